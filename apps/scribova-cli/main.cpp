@@ -1,0 +1,11 @@
+#include "cli.h"
+
+#include <csignal>
+
+int main(int argc, char** argv)
+{
+    // A closed pipe on standard output must end in a quiet success, not a signal.
+    std::signal(SIGPIPE, SIG_IGN);
+    std::vector<std::string> args(argv + 1, argv + argc);
+    return calvera::cli::finish(calvera::cli::run_cli(args));
+}

@@ -1,0 +1,27 @@
+# calvera_module(NAME SOURCES...): the static library calvera_NAME, with src/ as its include root.
+function(calvera_module name)
+    add_library(calvera_${name} STATIC ${ARGN})
+    target_include_directories(calvera_${name} PUBLIC ${PROJECT_SOURCE_DIR}/src)
+    target_compile_options(calvera_${name} PRIVATE ${CALVERA_WARNINGS})
+endfunction()
+
+# calvera_test(MODULE SOURCES... LIBS ...): one GoogleTest executable per module.
+function(calvera_test module)
+    cmake_parse_arguments(T "" "" "LIBS" ${ARGN})
+    set(target ${module}_tests)
+    add_executable(${target} ${T_UNPARSED_ARGUMENTS})
+    target_compile_options(${target} PRIVATE ${CALVERA_WARNINGS})
+    target_link_libraries(${target} PRIVATE ${T_LIBS} GTest::gtest GTest::gtest_main GTest::gmock)
+    target_compile_definitions(${target} PRIVATE
+        CALVERA_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
+        CALVERA_BINARY_DIR="${PROJECT_BINARY_DIR}")
+    gtest_discover_tests(${target} DISCOVERY_TIMEOUT 60 PROPERTIES ENVIRONMENT "TZ=UTC")
+endfunction()
+
+# calvera_bench(NAME SOURCES... LIBS ...): a Google Benchmark executable, built but never run by CI.
+function(calvera_bench name)
+    cmake_parse_arguments(B "" "" "LIBS" ${ARGN})
+    add_executable(bench_${name} ${B_UNPARSED_ARGUMENTS})
+    target_compile_options(bench_${name} PRIVATE ${CALVERA_WARNINGS})
+    target_link_libraries(bench_${name} PRIVATE ${B_LIBS} benchmark::benchmark)
+endfunction()

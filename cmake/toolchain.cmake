@@ -1,0 +1,24 @@
+# Compiler, linker and cache settings shared by every target.
+
+find_program(CALVERA_CCACHE ccache)
+if(CALVERA_CCACHE)
+    set(CMAKE_C_COMPILER_LAUNCHER ${CALVERA_CCACHE})
+    set(CMAKE_CXX_COMPILER_LAUNCHER ${CALVERA_CCACHE})
+endif()
+
+# CMake 3.25 has no linker-type setting, so mold goes in through the flags.
+find_program(CALVERA_MOLD mold)
+if(CALVERA_MOLD)
+    add_link_options(-fuse-ld=mold)
+endif()
+
+add_compile_options(-ffunction-sections -fdata-sections)
+add_link_options(-Wl,--gc-sections)
+
+if(CALVERA_SANITIZE)
+    add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
+    add_link_options(-fsanitize=address,undefined)
+endif()
+
+# Warnings apply to our own code only; third-party headers come in as system includes.
+set(CALVERA_WARNINGS -Wall -Wextra -Wno-missing-field-initializers)
