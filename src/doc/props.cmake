@@ -1,0 +1,4 @@
+calvera_module(doc_props
+    ${CMAKE_CURRENT_LIST_DIR}/props.cpp
+)
+target_link_libraries(calvera_doc_props PUBLIC calvera_base calvera_json)

@@ -1,0 +1,15 @@
+#include "doc/props.h"
+
+namespace calvera::doc {
+
+CharProps clone_char_props(const CharProps& props)
+{
+    return props;
+}
+
+ParaProps clone_para_props(const ParaProps& props)
+{
+    return props;
+}
+
+}

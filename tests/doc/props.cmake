@@ -1,0 +1,4 @@
+calvera_test(doc_props
+    ${CMAKE_CURRENT_LIST_DIR}/props_records_test.cpp
+    LIBS calvera_doc_props
+)
