@@ -1,4 +1,5 @@
 calvera_module(doc_props
+    ${CMAKE_CURRENT_LIST_DIR}/overlay.cpp
     ${CMAKE_CURRENT_LIST_DIR}/props.cpp
 )
 target_link_libraries(calvera_doc_props PUBLIC calvera_base calvera_json)
