@@ -1,0 +1,489 @@
+#include "base/files.h"
+
+#include "base/try.h"
+
+#include <unicode/unistr.h>
+#include <unicode/locid.h>
+
+#include <algorithm>
+#include <atomic>
+#include <climits>
+#include <cerrno>
+#include <cstring>
+#include <dirent.h>
+#include <csignal>
+#include <fcntl.h>
+#include <optional>
+#include <sys/stat.h>
+#include <sys/types.h>
+#include <unistd.h>
+
+namespace calvera::base {
+
+namespace {
+
+constexpr int kSaveTempAttempts = 128;
+
+std::atomic<std::uint64_t> g_save_temp_counter{0};
+
+FileErrorKind kind_for_errno(int error)
+{
+    switch (error) {
+    case ENOENT:
+        return FileErrorKind::NotFound;
+    case EEXIST:
+        return FileErrorKind::AlreadyExists;
+    case EACCES:
+    case EPERM:
+        return FileErrorKind::PermissionDenied;
+    case EINVAL:
+        return FileErrorKind::InvalidInput;
+    default:
+        return FileErrorKind::Other;
+    }
+}
+
+// A path with a NUL byte cannot reach the system at all: refuse it instead of cutting it short.
+FileResult<std::string> c_path(std::string_view path)
+{
+    if (path.find('\0') != std::string_view::npos)
+        return tl::make_unexpected(FileError(FileErrorKind::InvalidInput, "path contains a NUL byte"));
+    return std::string(path);
+}
+
+FileResult<std::string> c_path_for(std::string_view path)
+{
+    auto result = c_path(path);
+    if (!result)
+        return tl::make_unexpected(FileError(FileErrorKind::InvalidInput, std::string(path) + ": " + result.error().message()));
+    return result;
+}
+
+struct SplitPath {
+    std::string_view folder;  // empty when the path has no "/"; "/" for the root
+    std::string_view name;
+};
+
+SplitPath split_path(std::string_view path)
+{
+    const auto slash = path.rfind('/');
+    if (slash == std::string_view::npos)
+        return {{}, path};
+    return {slash == 0 ? path.substr(0, 1) : path.substr(0, slash), path.substr(slash + 1)};
+}
+
+bool is_plain_file_name(std::string_view name)
+{
+    return !name.empty() && name != "." && name != "..";
+}
+
+class UniqueFd {
+public:
+    UniqueFd() = default;
+    explicit UniqueFd(int fd) : m_fd(fd) {}
+    UniqueFd(const UniqueFd&) = delete;
+    UniqueFd& operator=(const UniqueFd&) = delete;
+    ~UniqueFd()
+    {
+        if (m_fd >= 0)
+            ::close(m_fd);
+    }
+    int get() const { return m_fd; }
+    int release()
+    {
+        const int fd = m_fd;
+        m_fd = -1;
+        return fd;
+    }
+
+private:
+    int m_fd = -1;
+};
+
+// The temporary file while it is written. Until persist(), the destructor closes and deletes it,
+// so every way out of a save, errors included, leaves no temporary behind.
+class SaveTemp {
+public:
+    SaveTemp(std::string path, int fd) : m_path(std::move(path)), m_fd(fd) {}
+    SaveTemp(const SaveTemp&) = delete;
+    SaveTemp& operator=(const SaveTemp&) = delete;
+    SaveTemp(SaveTemp&& other) noexcept
+        : m_path(std::move(other.m_path)), m_fd(other.m_fd), m_persisted(other.m_persisted)
+    {
+        other.m_fd = -1;
+        other.m_persisted = true;
+    }
+    ~SaveTemp()
+    {
+        if (m_fd >= 0)
+            ::close(m_fd);
+        if (!m_persisted)
+            ::unlink(m_path.c_str());  // a failure to delete changes nothing for the caller
+    }
+
+    const std::string& path() const { return m_path; }
+    int fd() const { return m_fd; }
+    void mark_persisted() { m_persisted = true; }
+
+    FileResult<void> close()
+    {
+        const int fd = m_fd;
+        m_fd = -1;
+        // close() is not retried after EINTR on Linux: the descriptor is gone either way.
+        if (::close(fd) != 0 && errno != EINTR)
+            return tl::make_unexpected(FileError::from_errno(errno));
+        return {};
+    }
+
+private:
+    std::string m_path;
+    int m_fd = -1;
+    bool m_persisted = false;
+};
+
+FileResult<SaveTemp> create_save_temp(std::string_view dest, mode_t mode)
+{
+    for (int attempt = 0; attempt < kSaveTempAttempts; ++attempt) {
+        const std::uint64_t counter = g_save_temp_counter.fetch_add(1, std::memory_order_relaxed);
+        std::string path = save_temp_path(dest, static_cast<int>(::getpid()), counter);
+        // O_EXCL never follows a link at the name, and O_NOFOLLOW says so twice.
+        const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
+        if (fd >= 0)
+            return SaveTemp(std::move(path), fd);
+        if (errno != EEXIST)
+            return tl::make_unexpected(FileError::from_errno(errno));
+    }
+    return tl::make_unexpected(FileError(FileErrorKind::AlreadyExists, "could not create a save temporary file"));
+}
+
+FileResult<void> write_all(int fd, std::span<const std::uint8_t> bytes)
+{
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            return tl::make_unexpected(FileError::from_errno(errno));
+        }
+        if (n == 0)
+            return tl::make_unexpected(FileError(FileErrorKind::WriteZero, "failed to write whole buffer"));
+        done += static_cast<std::size_t>(n);
+    }
+    return {};
+}
+
+template <typename Call>
+int retry_eintr(Call&& call)
+{
+    int rc;
+    do {
+        rc = call();
+    } while (rc != 0 && errno == EINTR);
+    return rc;
+}
+
+FileResult<void> sync_folder_of(std::string_view dest)
+{
+    const auto folder = split_path(dest).folder;
+    const std::string path = folder.empty() ? std::string(".") : std::string(folder);
+    UniqueFd fd(::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (fd.get() < 0)
+        return tl::make_unexpected(FileError::from_errno(errno));
+    if (retry_eintr([&] { return ::fsync(fd.get()); }) != 0)
+        return tl::make_unexpected(FileError::from_errno(errno));
+    return {};
+}
+
+// Reads until the end of the file or `limit` bytes, whichever comes first.
+FileResult<std::vector<std::uint8_t>> read_up_to(int fd, std::uint64_t limit, std::size_t size_hint)
+{
+    std::vector<std::uint8_t> out;
+    out.reserve(static_cast<std::size_t>(std::min<std::uint64_t>(size_hint, limit)));
+    std::uint8_t buffer[65536];
+    while (out.size() < limit) {
+        const std::size_t want = static_cast<std::size_t>(std::min<std::uint64_t>(sizeof buffer, limit - out.size()));
+        const ssize_t n = ::read(fd, buffer, want);
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            return tl::make_unexpected(FileError::from_errno(errno));
+        }
+        if (n == 0)
+            break;
+        out.insert(out.end(), buffer, buffer + n);
+    }
+    return out;
+}
+
+// A name that create_save_temp makes, and the process id inside it.
+std::optional<long> save_temp_pid(std::string_view name)
+{
+    constexpr std::string_view prefix = ".scribova-save-";
+    constexpr std::string_view suffix = ".tmp";
+    if (!name.starts_with(prefix) || !name.ends_with(suffix))
+        return std::nullopt;
+    const auto middle = name.substr(prefix.size(), name.size() - prefix.size() - suffix.size());
+    const auto dash = middle.find('-');
+    if (dash == std::string_view::npos || dash == 0 || dash + 1 == middle.size() || dash > 9)
+        return std::nullopt;
+    auto all_digits = [](std::string_view text) {
+        return std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
+    };
+    if (!all_digits(middle.substr(0, dash)) || !all_digits(middle.substr(dash + 1)))
+        return std::nullopt;
+    long pid = 0;
+    for (char c : middle.substr(0, dash))
+        pid = pid * 10 + (c - '0');
+    return pid;
+}
+
+// A save killed between creating its temporary file and moving it into place leaves the file
+// behind, and nothing else ever removes it. Only files of processes that no longer exist are
+// taken: a live process (or one we may not signal) may still be writing its file.
+void sweep_stale_temps(std::string_view dest)
+{
+    const auto folder = split_path(dest).folder;
+    const std::string path = folder.empty() ? std::string(".") : std::string(folder);
+    DIR* dir = ::opendir(path.c_str());
+    if (dir == nullptr)
+        return;
+    const long own_pid = static_cast<long>(::getpid());
+    while (const dirent* entry = ::readdir(dir)) {
+        const auto pid = save_temp_pid(entry->d_name);
+        if (!pid || *pid == own_pid || *pid <= 0)
+            continue;
+        if (::kill(static_cast<pid_t>(*pid), 0) == 0 || errno != ESRCH)
+            continue;
+        ::unlinkat(::dirfd(dir), entry->d_name, 0);
+    }
+    ::closedir(dir);
+}
+
+std::vector<std::string_view> folder_components(std::string_view folder)
+{
+    std::vector<std::string_view> parts;
+    if (folder.starts_with('/'))
+        parts.push_back("/");
+    std::size_t start = 0;
+    while (start <= folder.size()) {
+        const auto end = std::min(folder.find('/', start), folder.size());
+        const auto part = folder.substr(start, end - start);
+        if (!part.empty() && part != ".")
+            parts.push_back(part);
+        start = end + 1;
+    }
+    return parts;
+}
+
+std::string unicode_lower(std::string_view text)
+{
+    auto unicode = icu::UnicodeString::fromUTF8(icu::StringPiece(text.data(), static_cast<std::int32_t>(text.size())));
+    unicode.toLower(icu::Locale::getRoot());
+    std::string out;
+    unicode.toUTF8String(out);
+    return out;
+}
+
+}
+
+FileError FileError::from_errno(int os_error)
+{
+    return FileError(kind_for_errno(os_error), std::strerror(os_error), os_error);
+}
+
+FileError FileError::from_errno(int os_error, std::string_view path)
+{
+    return FileError(kind_for_errno(os_error), std::string(path) + ": " + std::strerror(os_error), os_error);
+}
+
+std::string save_temp_path(std::string_view dest, int pid, std::uint64_t counter)
+{
+    const auto split = split_path(dest);
+    if (!is_plain_file_name(split.name))
+        return {};
+    std::string name = ".scribova-save-" + std::to_string(pid) + "-" + std::to_string(counter) + ".tmp";
+    if (dest.find('/') == std::string_view::npos)
+        return name;
+    std::string path(dest.substr(0, dest.size() - split.name.size()));
+    return path + name;
+}
+
+std::uint64_t peek_save_temp_counter()
+{
+    return g_save_temp_counter.load(std::memory_order_relaxed);
+}
+
+FileResult<void> atomic_write(std::string_view dest, std::span<const std::uint8_t> bytes,
+                              const AtomicWriteOptions& options)
+{
+    const std::string dest_path = TRY(c_path(dest));
+    if (!is_plain_file_name(split_path(dest).name))
+        return tl::make_unexpected(FileError(FileErrorKind::InvalidInput, "save destination needs a file name"));
+
+    std::optional<mode_t> kept_mode;
+    if (options.finish == AtomicFinish::Replace && options.keep_existing_mode) {
+        struct stat st {};
+        if (::stat(dest_path.c_str(), &st) == 0) {
+            if (S_ISREG(st.st_mode))
+                kept_mode = st.st_mode & 07777;
+        } else if (errno != ENOENT) {
+            return tl::make_unexpected(FileError::from_errno(errno));
+        }
+    }
+
+    SaveTemp temp = TRY(create_save_temp(dest, kept_mode ? 0600 : 0666));
+    TRY(write_all(temp.fd(), bytes));
+    if (kept_mode && retry_eintr([&] { return ::fchmod(temp.fd(), *kept_mode); }) != 0)
+        return tl::make_unexpected(FileError::from_errno(errno));
+    if (retry_eintr([&] { return ::fsync(temp.fd()); }) != 0)
+        return tl::make_unexpected(FileError::from_errno(errno));
+    TRY(temp.close());
+
+    if (options.finish == AtomicFinish::Replace) {
+        if (::rename(temp.path().c_str(), dest_path.c_str()) != 0)
+            return tl::make_unexpected(FileError::from_errno(errno));
+        temp.mark_persisted();
+    } else {
+        // link() never replaces an existing name; the temporary name goes when `temp` does.
+        if (::link(temp.path().c_str(), dest_path.c_str()) != 0)
+            return tl::make_unexpected(FileError::from_errno(errno));
+    }
+    if (options.sync_folder)
+        TRY(sync_folder_of(dest));
+    if (options.sweep_stale_temps)
+        sweep_stale_temps(dest);
+    return {};
+}
+
+FileResult<void> atomic_write(std::string_view dest, std::string_view bytes, const AtomicWriteOptions& options)
+{
+    return atomic_write(dest, std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()), options);
+}
+
+FileResult<std::vector<std::uint8_t>> read_file(std::string_view path)
+{
+    const std::string c = TRY(c_path_for(path));
+    UniqueFd fd(::open(c.c_str(), O_RDONLY | O_CLOEXEC));
+    if (fd.get() < 0)
+        return tl::make_unexpected(FileError::from_errno(errno, path));
+    struct stat st {};
+    const std::size_t hint = ::fstat(fd.get(), &st) == 0 && S_ISREG(st.st_mode) ? static_cast<std::size_t>(st.st_size) : 0;
+    auto bytes = read_up_to(fd.get(), UINT64_MAX, hint);
+    if (!bytes)
+        return tl::make_unexpected(FileError::from_errno(bytes.error().os_error(), path));
+    return bytes;
+}
+
+FileResult<std::vector<std::uint8_t>> read_file_limited(std::string_view path, std::uint64_t max_bytes,
+                                                        std::string_view what)
+{
+    const std::string c = TRY(c_path_for(path));
+    auto not_a_file = [&] { return FileError(FileErrorKind::NotAFile, std::string(path) + ": not a file"); };
+    auto too_large = [&] {
+        return FileError(FileErrorKind::TooLarge, std::string(path) + ": the " + std::string(what) + " is larger than " +
+                                                      std::to_string(max_bytes / 1'048'576) + " MB");
+    };
+    // The metadata first: opening a FIFO or a device to look at it could block or have effects.
+    struct stat st {};
+    if (::stat(c.c_str(), &st) != 0)
+        return tl::make_unexpected(FileError::from_errno(errno, path));
+    if (!S_ISREG(st.st_mode))
+        return tl::make_unexpected(not_a_file());
+    if (static_cast<std::uint64_t>(st.st_size) > max_bytes)
+        return tl::make_unexpected(too_large());
+
+    UniqueFd fd(::open(c.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
+    if (fd.get() < 0)
+        return tl::make_unexpected(FileError::from_errno(errno, path));
+    // The name may have been replaced between the two looks: judge what was actually opened.
+    if (::fstat(fd.get(), &st) != 0)
+        return tl::make_unexpected(FileError::from_errno(errno, path));
+    if (!S_ISREG(st.st_mode))
+        return tl::make_unexpected(not_a_file());
+    if (static_cast<std::uint64_t>(st.st_size) > max_bytes)
+        return tl::make_unexpected(too_large());
+    auto bytes = read_up_to(fd.get(), max_bytes + 1, static_cast<std::size_t>(st.st_size));
+    if (!bytes)
+        return tl::make_unexpected(FileError::from_errno(bytes.error().os_error(), path));
+    if (bytes->size() > max_bytes)
+        return tl::make_unexpected(too_large());
+    return bytes;
+}
+
+FileResult<std::vector<std::uint8_t>> read_file_prefix(std::string_view path, std::size_t max_bytes)
+{
+    const std::string c = TRY(c_path_for(path));
+    UniqueFd fd(::open(c.c_str(), O_RDONLY | O_CLOEXEC));
+    if (fd.get() < 0)
+        return tl::make_unexpected(FileError::from_errno(errno, path));
+    auto bytes = read_up_to(fd.get(), max_bytes, max_bytes);
+    if (!bytes)
+        return tl::make_unexpected(FileError::from_errno(bytes.error().os_error(), path));
+    return bytes;
+}
+
+bool is_empty_regular_file(std::string_view path)
+{
+    auto c = c_path(path);
+    if (!c)
+        return false;
+    struct stat st {};
+    return ::stat(c->c_str(), &st) == 0 && S_ISREG(st.st_mode) && st.st_size == 0;
+}
+
+FileResult<void> rename_document(std::string_view from, std::string_view to)
+{
+    auto fail = [](int error) {
+        return tl::make_unexpected(
+            FileError(kind_for_errno(error), std::string("Could not rename document: ") + std::strerror(error), error));
+    };
+    const auto from_c = c_path(from);
+    const auto to_c = c_path(to);
+    if (!from_c || !to_c)
+        return fail(EINVAL);
+    if (::link(from_c->c_str(), to_c->c_str()) == 0) {
+        if (::unlink(from_c->c_str()) != 0) {
+            const int error = errno;
+            ::unlink(to_c->c_str());
+            return fail(error);
+        }
+        return {};
+    }
+    const int link_error = errno;
+    if (link_error == EEXIST && is_case_only_rename(from, to)) {
+        if (::rename(from_c->c_str(), to_c->c_str()) != 0)
+            return fail(errno);
+        return {};
+    }
+    return fail(link_error);
+}
+
+bool is_case_only_rename(std::string_view from, std::string_view to)
+{
+    const auto a = split_path(from);
+    const auto b = split_path(to);
+    if (!is_plain_file_name(a.name) || !is_plain_file_name(b.name))
+        return false;
+    if (a.folder != b.folder && folder_components(a.folder) != folder_components(b.folder))
+        return false;
+    if (a.name == b.name || unicode_lower(a.name) != unicode_lower(b.name))
+        return false;
+    auto folder = c_path(a.folder.empty() ? std::string_view(".") : a.folder);
+    if (!folder)
+        return false;
+    DIR* dir = ::opendir(folder->c_str());
+    if (dir == nullptr)
+        return false;
+    bool found = false;
+    while (const dirent* entry = ::readdir(dir)) {
+        if (std::string_view(entry->d_name) == b.name) {
+            found = true;
+            break;
+        }
+    }
+    ::closedir(dir);
+    return !found;
+}
+
+}
