@@ -1,0 +1,212 @@
+#include "doc/prop_values.h"
+
+#include "base/utf8.h"
+
+#include <utility>
+
+namespace calvera::doc {
+namespace {
+
+constexpr std::size_t kLabelScanChars = 1020;
+constexpr std::size_t kLabelMaxChars = 255;
+
+std::optional<std::uint8_t> hex_digit(char c)
+{
+    if (c >= '0' && c <= '9')
+        return static_cast<std::uint8_t>(c - '0');
+    if (c >= 'a' && c <= 'f')
+        return static_cast<std::uint8_t>(c - 'a' + 10);
+    if (c >= 'A' && c <= 'F')
+        return static_cast<std::uint8_t>(c - 'A' + 10);
+    return std::nullopt;
+}
+
+std::optional<std::uint8_t> hex_byte(std::string_view two)
+{
+    const auto high = hex_digit(two[0]);
+    const auto low = hex_digit(two[1]);
+    if (!high || !low)
+        return std::nullopt;
+    return static_cast<std::uint8_t>(*high * 16 + *low);
+}
+
+template <typename T>
+struct NameOf {
+    std::string_view name;
+    T value;
+};
+
+template <typename T, std::size_t N>
+std::optional<T> look_up(const NameOf<T> (&table)[N], std::string_view name)
+{
+    for (const auto& entry : table) {
+        if (entry.name == name)
+            return entry.value;
+    }
+    return std::nullopt;
+}
+
+bool is_control(char32_t c)
+{
+    return c <= 0x1F || (c >= 0x7F && c <= 0x9F);
+}
+
+std::string_view trim_end(std::string_view text)
+{
+    // Trimming the whole text and keeping its start leaves only the end trimmed.
+    const std::string_view trimmed = base::trim_whitespace(text);
+    if (trimmed.empty())
+        return {};
+    return text.substr(0, static_cast<std::size_t>(trimmed.data() - text.data()) + trimmed.size());
+}
+
+}
+
+std::optional<Rgb> parse_color(std::string_view text)
+{
+    std::string_view digits = base::trim_whitespace(text);
+    while (!digits.empty() && digits.front() == '#')
+        digits.remove_prefix(1);
+    if (digits.size() != 6)
+        return std::nullopt;
+    const auto r = hex_byte(digits.substr(0, 2));
+    const auto g = hex_byte(digits.substr(2, 2));
+    const auto b = hex_byte(digits.substr(4, 2));
+    if (!r || !g || !b)
+        return std::nullopt;
+    return Rgb{*r, *g, *b};
+}
+
+std::optional<Color> parse_color_lenient(std::string_view text)
+{
+    if (base::equals_ignore_ascii_case(text, "auto") || base::equals_ignore_ascii_case(text, "automatic"))
+        return Color::automatic();
+    if (const auto rgb = parse_color(text))
+        return Color::rgb(*rgb);
+    return std::nullopt;
+}
+
+std::string rgb_to_hex(Rgb rgb)
+{
+    constexpr char kDigits[] = "0123456789ABCDEF";
+    std::string out;
+    out.reserve(6);
+    for (const std::uint8_t byte : {rgb.r, rgb.g, rgb.b}) {
+        out.push_back(kDigits[byte >> 4]);
+        out.push_back(kDigits[byte & 0x0F]);
+    }
+    return out;
+}
+
+UnderlineKind parse_underline_name(std::string_view value)
+{
+    using U = UnderlineKind;
+    static constexpr NameOf<U> kNames[] = {
+        {"none", U::None},
+        {"single", U::Single},
+        {"words", U::Words},
+        {"double", U::Double},
+        {"thick", U::Thick},
+        {"dotted", U::Dotted},
+        {"dottedHeavy", U::Dotted},
+        {"dash", U::Dash},
+        {"dashLong", U::Dash},
+        {"dashedHeavy", U::Dash},
+        {"dashLongHeavy", U::Dash},
+        {"thickDash", U::Dash},
+        {"dotDash", U::DotDash},
+        {"dashDotHeavy", U::DotDash},
+        {"dotDotDash", U::DotDotDash},
+        {"dashDotDotHeavy", U::DotDotDash},
+        {"wave", U::Wave},
+        {"wavyHeavy", U::Wave},
+        {"wavyDouble", U::DoubleWave},
+    };
+    return look_up(kNames, value).value_or(U::Single);
+}
+
+HighlightColor parse_highlight_name(std::string_view value)
+{
+    using H = HighlightColor;
+    static constexpr NameOf<H> kNames[] = {
+        {"yellow", H::Yellow},     {"green", H::BrightGreen},   {"cyan", H::Turquoise},
+        {"magenta", H::Pink},      {"blue", H::Blue},           {"red", H::Red},
+        {"darkBlue", H::DarkBlue}, {"darkCyan", H::Teal},       {"darkGreen", H::Green},
+        {"darkMagenta", H::Violet}, {"darkRed", H::DarkRed},    {"darkYellow", H::DarkYellow},
+        {"darkGray", H::Gray50},   {"lightGray", H::Gray25},    {"black", H::Black},
+        {"white", H::White},
+    };
+    return look_up(kNames, value).value_or(H::None);
+}
+
+BorderStyle parse_border_style(std::string_view value)
+{
+    using B = BorderStyle;
+    static constexpr NameOf<B> kNames[] = {
+        {"nil", B::None},         {"none", B::None},         {"double", B::Double},
+        {"dotted", B::Dotted},    {"dashed", B::Dashed},     {"dashSmallGap", B::Dashed},
+        {"thick", B::Thick},      {"triple", B::Triple},     {"dotDash", B::DotDash},
+        {"dotDotDash", B::DotDash}, {"wave", B::Wave},       {"doubleWave", B::Wave},
+    };
+    return look_up(kNames, value).value_or(B::Single);
+}
+
+TextDirection parse_text_direction(std::string_view value)
+{
+    using T = TextDirection;
+    // Both the transitional and the strict OOXML value sets.
+    static constexpr NameOf<T> kNames[] = {
+        {"tbRl", T::Down}, {"tbRlV", T::Down}, {"tbLrV", T::Down}, {"rl", T::Down},
+        {"rlV", T::Down},  {"lrV", T::Down},   {"btLr", T::Up},    {"lr", T::Up},
+    };
+    return look_up(kNames, value).value_or(T::Horizontal);
+}
+
+char32_t symbol_char_to_unicode(char32_t scalar, const SymbolTable& table)
+{
+    char32_t code = 0;
+    if (scalar >= 0xF020 && scalar <= 0xF0FF)
+        code = scalar - 0xF000;
+    else if (scalar >= 0x20 && scalar <= 0xFF && scalar != 0xAD)
+        code = scalar;
+    else
+        return scalar;
+    const char32_t mapped = table[code - 0x20];
+    const bool is_scalar = mapped <= 0x10FFFF && !(mapped >= 0xD800 && mapped <= 0xDFFF);
+    return mapped != 0 && is_scalar ? mapped : scalar;
+}
+
+std::string symbol_text_to_unicode(std::string_view text, std::string_view font)
+{
+    const SymbolTable* table = symbol_font_table(font);
+    if (!table)
+        return std::string(text);
+    std::string out;
+    out.reserve(text.size() + text.size() / 2);
+    for (std::size_t offset = 0; offset < text.size();) {
+        const auto decoded = base::utf8::decode(text, offset);
+        if (decoded.valid)
+            base::utf8::append(out, symbol_char_to_unicode(decoded.scalar, *table));
+        else
+            out.append(text.substr(offset, decoded.length));  // not ours to repair; keep the bytes
+        offset += decoded.length;
+    }
+    return out;
+}
+
+std::string sanitize_label_text(std::string_view text)
+{
+    std::string scanned;
+    scanned.reserve(std::min(text.size(), kLabelScanChars * 4));
+    std::size_t offset = 0;
+    for (std::size_t count = 0; count < kLabelScanChars && offset < text.size(); ++count) {
+        const auto decoded = base::utf8::decode(text, offset);
+        offset += decoded.length;
+        // An invalid sequence becomes U+FFFD, so what is stored is always valid UTF-8.
+        base::utf8::append(scanned, is_control(decoded.scalar) ? U' ' : decoded.scalar);
+    }
+    const std::string_view trimmed = base::trim_whitespace(scanned);
+    return std::string(trim_end(base::utf8::take_chars(trimmed, kLabelMaxChars)));
+}
+
+}
