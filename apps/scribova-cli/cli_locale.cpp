@@ -1,0 +1,65 @@
+#include "cli_locale.h"
+
+#include "base/env.h"
+#include "base/utf8.h"
+
+namespace calvera::cli {
+
+namespace {
+
+std::optional<std::string> usable(std::string_view name)
+{
+    auto value = base::env::get_utf8(name);
+    if (value && is_usable_locale(*value))
+        return value;
+    return std::nullopt;
+}
+
+// The platform's list of preferred locales: GNU gettext's LANGUAGE (colon-separated, in order of
+// preference), then the messages category. Not judged for usability.
+std::optional<std::string> first_preferred_locale()
+{
+    if (auto list = base::env::get_utf8("LANGUAGE")) {
+        std::string_view rest = *list;
+        while (!rest.empty()) {
+            const auto colon = rest.find(':');
+            const auto entry = rest.substr(0, colon);
+            if (!entry.empty())
+                return std::string(entry);
+            if (colon == std::string_view::npos)
+                break;
+            rest.remove_prefix(colon + 1);
+        }
+    }
+    if (auto messages = base::env::get_utf8("LC_MESSAGES"); messages && !messages->empty())
+        return messages;
+    return std::nullopt;
+}
+
+}
+
+bool is_usable_locale(std::string_view text)
+{
+    const auto trimmed = base::trim_whitespace(text);
+    if (trimmed.empty() || trimmed == "c" || trimmed == "C" || base::equals_ignore_ascii_case(trimmed, "posix"))
+        return false;
+    return !trimmed.starts_with("C.");
+}
+
+CliLocaleTexts cli_locale_texts()
+{
+    if (auto all = usable("LC_ALL"))
+        return {std::move(*all), std::nullopt, std::nullopt};
+    CliLocaleTexts texts;
+    if (auto numeric = usable("LC_NUMERIC"))
+        texts.base = std::move(*numeric);
+    else if (auto lang = usable("LANG"))
+        texts.base = std::move(*lang);
+    else if (auto preferred = first_preferred_locale())
+        texts.base = std::move(*preferred);
+    texts.paper = usable("LC_PAPER");
+    texts.measurement = usable("LC_MEASUREMENT");
+    return texts;
+}
+
+}

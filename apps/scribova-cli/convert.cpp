@@ -1,0 +1,227 @@
+#include "convert.h"
+
+#include "base/utf8.h"
+
+#include <array>
+#include <cerrno>
+#include <cstring>
+#include <exception>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
+
+namespace calvera::cli {
+
+namespace {
+
+constexpr std::size_t kDetailChars = 400;
+
+constexpr std::array<std::string_view, 6> kClassNames = {"usage", "input", "encrypted", "output", "unsupported",
+                                                         "internal"};
+
+CodedFailure usage(std::string detail)
+{
+    return convert_failure(FailureClass::Usage, detail);
+}
+
+// The path's components as a path parser sees them: empty pieces (repeated or trailing "/") and
+// "." are no components.
+std::vector<std::string_view> components(std::string_view path)
+{
+    std::vector<std::string_view> parts;
+    std::size_t start = 0;
+    while (start <= path.size()) {
+        const auto end = std::min(path.find('/', start), path.size());
+        const auto part = path.substr(start, end - start);
+        if (!part.empty() && part != ".")
+            parts.push_back(part);
+        start = end + 1;
+    }
+    return parts;
+}
+
+std::string parent_folder(std::string_view path)
+{
+    while (path.size() > 1 && path.ends_with('/'))
+        path.remove_suffix(1);
+    const auto slash = path.rfind('/');
+    if (slash == std::string_view::npos)
+        return ".";
+    if (slash == 0)
+        return "/";
+    std::string_view parent = path.substr(0, slash);
+    return parent.empty() ? "." : std::string(parent);
+}
+
+std::optional<CodedFailure> check_input(const std::string& input)
+{
+    struct stat st {};
+    if (::stat(input.c_str(), &st) != 0)
+        return convert_failure(FailureClass::Input, input + ": " + std::strerror(errno));
+    if (S_ISDIR(st.st_mode))
+        return convert_failure(FailureClass::Input, input + ": is a folder");
+    return std::nullopt;
+}
+
+}
+
+std::string one_line_detail(std::string_view detail)
+{
+    std::string joined;
+    std::size_t offset = 0;
+    bool pending_space = false;
+    while (offset < detail.size()) {
+        const auto decoded = base::utf8::decode(detail, offset);
+        const auto piece = detail.substr(offset, decoded.length);
+        offset += decoded.length;
+        if (decoded.valid && base::is_unicode_whitespace(decoded.scalar)) {
+            pending_space = !joined.empty();
+            continue;
+        }
+        if (pending_space)
+            joined += ' ';
+        pending_space = false;
+        joined += piece;
+    }
+    std::string out(base::utf8::take_chars(joined, kDetailChars));
+    return out.empty() ? std::string("no detail") : out;
+}
+
+CodedFailure convert_failure(FailureClass kind, std::string_view detail)
+{
+    const auto index = static_cast<std::size_t>(kind);
+    return CodedFailure{std::string(kClassNames[index]) + ": " + one_line_detail(detail),
+                        static_cast<std::uint8_t>(index + 2)};
+}
+
+CodedFailure output_failure(std::string_view path, std::string_view detail)
+{
+    return convert_failure(FailureClass::Output, std::string(path) + ": " + std::string(detail));
+}
+
+std::variant<ConvertArgs, CodedFailure> parse_convert_args(std::span<const std::string> args)
+{
+    ConvertArgs parsed;
+    std::vector<std::string> positionals;
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        const std::string& arg = args[i];
+        if (!is_option(arg)) {
+            positionals.push_back(arg);
+            continue;
+        }
+        std::string name = arg;
+        std::optional<std::string> inline_value;
+        if (const auto eq = arg.find('='); eq != std::string::npos && eq >= 2) {
+            name = arg.substr(0, eq);
+            inline_value = arg.substr(eq + 1);
+        }
+        if (name == "--markup" && !inline_value) {
+            parsed.markup = true;
+            continue;
+        }
+        if (name != "--format" && name != "--page-size")
+            return usage("convert: unknown option " + name);
+        std::string value;
+        if (inline_value) {
+            value = *inline_value;
+        } else {
+            if (i + 1 >= args.size() || is_option(args[i + 1]))
+                return usage("convert: " + name + " requires a value");
+            value = args[++i];
+        }
+        if (name == "--format") {
+            if (parsed.format)
+                return usage("convert: duplicate --format option");
+            parsed.format = value;
+            continue;
+        }
+        const std::string lower = base::to_ascii_lower(value);
+        if (lower != "a4" && lower != "letter")
+            return usage("convert: bad --page-size `" + value + "`: expected a4 or letter");
+        if (parsed.page_size)
+            return usage("convert: duplicate --page-size option");
+        parsed.page_size = lower == "a4" ? PageSize::A4 : PageSize::Letter;
+    }
+    if (positionals.size() < 2)
+        return usage("convert: missing argument: expected <in> <out>");
+    if (positionals.size() > 2)
+        return usage("convert: unexpected argument `" + positionals[2] + "`: expected <in> <out>");
+    parsed.input = positionals[0];
+    parsed.output = positionals[1];
+    return parsed;
+}
+
+std::optional<CodedFailure> check_convert_output(std::string_view output)
+{
+    const auto parts = components(output);
+    if (parts.empty() || parts.back() == "..")
+        return output_failure(output, "not a file name");
+    const std::string path(output);
+    struct stat st {};
+    if (::stat(path.c_str(), &st) == 0) {
+        if (S_ISDIR(st.st_mode))
+            return output_failure(output, "is a folder");
+        if ((st.st_mode & 0222) == 0)
+            return output_failure(output, "is read-only");
+    }
+    const std::string folder = parent_folder(output);
+    if (::stat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode))
+        return output_failure(output, "the folder does not exist");
+    const std::string probe = folder + "/.calvera-convert-probe-" + std::to_string(::getpid());
+    const int fd = ::open(probe.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd < 0) {
+        // Someone else's probe of the same name proves the folder takes new files just as well.
+        if (errno == EEXIST)
+            return std::nullopt;
+        return output_failure(output, std::strerror(errno));
+    }
+    ::close(fd);
+    ::unlink(probe.c_str());
+    return std::nullopt;
+}
+
+FailureClass classify_open_failure(std::string_view text)
+{
+    struct Rule {
+        std::string_view needle;
+        FailureClass kind;
+    };
+    static constexpr Rule kRules[] = {
+        {"this document is protected with a password", FailureClass::Encrypted},
+        {"the password is incorrect", FailureClass::Encrypted},
+        {"encrypted document:", FailureClass::Encrypted},
+        {"(compound file)", FailureClass::Input},
+        {"not a Word document: ", FailureClass::Unsupported},
+        {"not a Word 97-2003 document", FailureClass::Unsupported},
+        {"not a Word XML document", FailureClass::Unsupported},
+        {"unsupported format", FailureClass::Unsupported},
+        {"not a document or text file", FailureClass::Unsupported},
+    };
+    for (const auto& rule : kRules) {
+        if (text.find(rule.needle) != std::string_view::npos)
+            return rule.kind;
+    }
+    return FailureClass::Input;
+}
+
+CliOutcome run_convert(std::span<const std::string> args, const std::optional<std::string>& raw_input)
+{
+    auto parsed = parse_convert_args(args);
+    if (auto* failure = std::get_if<CodedFailure>(&parsed))
+        return *failure;
+    const auto& convert = std::get<ConvertArgs>(parsed);
+    // A failure that escapes the reading or writing code must still end as one line and exit 7,
+    // never as a crash report.
+    try {
+        const std::string input = raw_input.value_or(convert.input);
+        if (auto failure = check_input(input))
+            return *failure;
+        // FIXME: open the input with the engine, check the output with check_convert_output, save.
+        return convert_failure(FailureClass::Unsupported, "convert: not available yet");
+    } catch (const std::exception&) {
+        return convert_failure(FailureClass::Internal, "unexpected failure while converting");
+    }
+}
+
+}
