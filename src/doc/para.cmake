@@ -1,0 +1,8 @@
+# Paragraphs and runs with their editing operations, cluster boundaries and number formats.
+find_package(ICU REQUIRED COMPONENTS uc)
+
+calvera_module(doc_para
+    ${CMAKE_CURRENT_LIST_DIR}/number_format.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/segmentation.cpp
+)
+target_link_libraries(calvera_doc_para PUBLIC calvera_doc_props calvera_base PRIVATE ICU::uc)
