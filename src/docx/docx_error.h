@@ -1,0 +1,55 @@
+#pragma once
+
+#include <tl/expected.hpp>
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace calvera::docx {
+
+// In declaration order; the order is part of the error's contract with the callers that log it.
+enum class DocxErrorKind : std::uint8_t {
+    Zip,               // "not a valid zip package: {}"
+    MissingPart,       // "missing part: {}"
+    Xml,               // "malformed XML: {}"
+    LimitExceeded,     // "limit exceeded: {}"
+    NotWord,           // "not a Word document: {}"
+    NotWordXml,        // "not a Word XML document"
+    PasswordRequired,  // "this document is protected with a password"
+    WrongPassword,     // "the password is incorrect"
+    Encrypted,         // "encrypted document: {}"
+};
+
+// The one error of every path that reads or writes a word-processing package or a single-file XML
+// document. Users only ever see message(); the detail is stored as given and shown verbatim.
+class DocxError {
+public:
+    DocxError(DocxErrorKind kind, std::string detail = {}) : m_kind(kind), m_detail(std::move(detail)) {}
+
+    static DocxError zip(std::string detail) { return {DocxErrorKind::Zip, std::move(detail)}; }
+    static DocxError missing_part(std::string name) { return {DocxErrorKind::MissingPart, std::move(name)}; }
+    static DocxError xml(std::string detail) { return {DocxErrorKind::Xml, std::move(detail)}; }
+    static DocxError limit(std::string detail) { return {DocxErrorKind::LimitExceeded, std::move(detail)}; }
+    static DocxError not_word(std::string detail) { return {DocxErrorKind::NotWord, std::move(detail)}; }
+    static DocxError not_word_xml() { return {DocxErrorKind::NotWordXml}; }
+    static DocxError password_required() { return {DocxErrorKind::PasswordRequired}; }
+    static DocxError wrong_password() { return {DocxErrorKind::WrongPassword}; }
+    static DocxError encrypted(std::string detail) { return {DocxErrorKind::Encrypted, std::move(detail)}; }
+
+    DocxErrorKind kind() const { return m_kind; }
+    // Empty for the kinds that carry no detail.
+    const std::string& detail() const { return m_detail; }
+    std::string message() const;
+
+    friend bool operator==(const DocxError&, const DocxError&) = default;
+
+private:
+    DocxErrorKind m_kind;
+    std::string m_detail;
+};
+
+template <typename T>
+using Result = tl::expected<T, DocxError>;
+
+}

@@ -1,0 +1,74 @@
+#pragma once
+
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <variant>
+#include <vector>
+
+namespace calvera::docx {
+
+struct XmlChild;
+
+using XmlAttr = std::pair<std::string, std::string>;
+
+// One element of a parsed OOXML part. Names carry the canonical prefix of their namespace ("w:p"),
+// whatever prefix the file used, so readers compare plain strings. A node owns its subtree; there
+// are no parent links, and a tree is a plain value.
+struct XmlNode {
+    std::string name;
+    std::vector<XmlAttr> attrs;       // document order, namespace declarations left out, keys may repeat
+    std::vector<XmlChild> children;   // elements and texts in document order; two texts are never adjacent
+
+    // The first attribute named exactly `key`; failing that, for a prefixed key, the first attribute
+    // named by its local part alone ("w:val" finds "val", "val" never finds "w:val").
+    [[nodiscard]] std::optional<std::string_view> attr(std::string_view key) const;
+    // The name after its last ":", or the whole name.
+    [[nodiscard]] std::string_view local_name() const;
+    // The direct text children joined; descendants' text is not included.
+    [[nodiscard]] std::string text() const;
+    // The text of the whole subtree in document order, down to 256 levels below this node.
+    [[nodiscard]] std::string all_text() const;
+    [[nodiscard]] std::string deep_text() const { return all_text(); }
+    // The first child element named exactly `element_name`.
+    [[nodiscard]] const XmlNode* child(std::string_view element_name) const;
+    // The "w:val" attribute of the first child element named `element_name`.
+    [[nodiscard]] std::optional<std::string_view> child_val(std::string_view element_name) const;
+    // The first descendant element of that name, depth first in document order, at most 257 levels
+    // down; the node itself is never compared.
+    [[nodiscard]] const XmlNode* find(std::string_view element_name) const;
+    // The subtree as XML text; elements and attributes of unknown namespaces ("?:") are left out.
+    [[nodiscard]] std::string to_xml() const;
+
+    friend bool operator==(const XmlNode& a, const XmlNode& b);
+};
+
+struct XmlChild {
+    std::variant<XmlNode, std::string> value;  // an element or a text run
+
+    XmlChild(XmlNode element) : value(std::move(element)) {}
+    XmlChild(std::string text) : value(std::move(text)) {}
+    XmlChild(const char* text) : value(std::string(text)) {}
+
+    [[nodiscard]] const XmlNode* element() const { return std::get_if<XmlNode>(&value); }
+    [[nodiscard]] XmlNode* element() { return std::get_if<XmlNode>(&value); }
+    [[nodiscard]] const std::string* text() const { return std::get_if<std::string>(&value); }
+
+    friend bool operator==(const XmlChild&, const XmlChild&) = default;
+};
+
+// Walks stop this many levels below the node they start from, the parser's nesting bound, so every
+// tree the parser builds is walked whole and no walk recurses without bound.
+inline constexpr std::size_t kMaxXmlWalkDepth = 256;
+
+// Appends the node's XML; `depth` is the node's level below the walk's start (callers pass 0).
+void write_xml_tree(const XmlNode& node, std::string& out, std::size_t depth = 0);
+// Appends the unescaped text of every text child below the node, in document order.
+void collect_xml_text(const XmlNode& node, std::string& out, std::size_t depth = 0);
+
+// Adds text as the parser does: to the last child when that is a text, else as a new text child.
+void append_text(XmlNode& node, std::string_view text);
+
+}

@@ -1,0 +1,637 @@
+#include "docx/xml_parse.h"
+
+#include "base/try.h"
+#include "base/utf8.h"
+
+#include <pugixml.hpp>
+
+#include <charconv>
+
+namespace calvera::docx {
+
+const std::array<XmlNamespace, 29> kNamespaces = {{
+    {"w", "http://schemas.openxmlformats.org/wordprocessingml/2006/main"},
+    {"r", "http://schemas.openxmlformats.org/officeDocument/2006/relationships"},
+    {"wp", "http://schemas.openxmlformats.org/drawingml/2006/wordprocessingDrawing"},
+    {"a", "http://schemas.openxmlformats.org/drawingml/2006/main"},
+    {"c", "http://schemas.openxmlformats.org/drawingml/2006/chart"},
+    {"pic", "http://schemas.openxmlformats.org/drawingml/2006/picture"},
+    {"mc", "http://schemas.openxmlformats.org/markup-compatibility/2006"},
+    {"w14", "http://schemas.microsoft.com/office/word/2010/wordml"},
+    {"wpi", "http://schemas.microsoft.com/office/word/2010/wordprocessingInk"},
+    {"w15", "http://schemas.microsoft.com/office/word/2012/wordml"},
+    {"wp14", "http://schemas.microsoft.com/office/word/2010/wordprocessingDrawing"},
+    {"wps", "http://schemas.microsoft.com/office/word/2010/wordprocessingShape"},
+    {"wpg", "http://schemas.microsoft.com/office/word/2010/wordprocessingGroup"},
+    {"wpc", "http://schemas.microsoft.com/office/word/2010/wordprocessingCanvas"},
+    {"dgm", "http://schemas.openxmlformats.org/drawingml/2006/diagram"},
+    {"dsp", "http://schemas.microsoft.com/office/drawing/2008/diagram"},
+    {"m", "http://schemas.openxmlformats.org/officeDocument/2006/math"},
+    {"v", "urn:schemas-microsoft-com:vml"},
+    {"o", "urn:schemas-microsoft-com:office:office"},
+    {"w10", "urn:schemas-microsoft-com:office:word"},
+    {"cx", "http://schemas.microsoft.com/office/drawing/2014/chartex"},
+    {"cx1", "http://schemas.microsoft.com/office/drawing/2015/9/8/chartex"},
+    {"cx2", "http://schemas.microsoft.com/office/drawing/2015/10/21/chartex"},
+    {"cx3", "http://schemas.microsoft.com/office/drawing/2016/5/9/chartex"},
+    {"cx4", "http://schemas.microsoft.com/office/drawing/2016/5/10/chartex"},
+    {"cx5", "http://schemas.microsoft.com/office/drawing/2016/5/11/chartex"},
+    {"cx6", "http://schemas.microsoft.com/office/drawing/2016/5/12/chartex"},
+    {"cx7", "http://schemas.microsoft.com/office/drawing/2016/5/13/chartex"},
+    {"cx8", "http://schemas.microsoft.com/office/drawing/2016/5/14/chartex"},
+}};
+
+const std::array<XmlNamespace, 11> kExtraNamespaces = {{
+    {"b", "http://schemas.openxmlformats.org/officeDocument/2006/bibliography"},
+    {"rel", "http://schemas.openxmlformats.org/package/2006/relationships"},
+    {"ct", "http://schemas.openxmlformats.org/package/2006/content-types"},
+    {"cp", "http://schemas.openxmlformats.org/package/2006/metadata/core-properties"},
+    {"dc", "http://purl.org/dc/elements/1.1/"},
+    {"dcterms", "http://purl.org/dc/terms/"},
+    {"xsi", "http://www.w3.org/2001/XMLSchema-instance"},
+    {"xml", "http://www.w3.org/XML/1998/namespace"},
+    {"ep", "http://schemas.openxmlformats.org/officeDocument/2006/extended-properties"},
+    {"op", "http://schemas.openxmlformats.org/officeDocument/2006/custom-properties"},
+    {"vt", "http://schemas.openxmlformats.org/officeDocument/2006/docPropsVTypes"},
+}};
+
+const std::array<XmlNamespace, 6> kStrictNamespaces = {{
+    {"w", "http://purl.oclc.org/ooxml/wordprocessingml/main"},
+    {"r", "http://purl.oclc.org/ooxml/officeDocument/relationships"},
+    {"wp", "http://purl.oclc.org/ooxml/drawingml/wordprocessingDrawing"},
+    {"a", "http://purl.oclc.org/ooxml/drawingml/main"},
+    {"pic", "http://purl.oclc.org/ooxml/drawingml/picture"},
+    {"m", "http://purl.oclc.org/ooxml/officeDocument/math"},
+}};
+
+namespace {
+
+namespace utf8 = base::utf8;
+
+constexpr std::string_view kXmlNamespaceUri = "http://www.w3.org/XML/1998/namespace";
+
+// Office extension namespaces that files name in mc:Choice requirements but that never name an
+// element the readers look at.
+constexpr XmlNamespace kRequirementNamespaces[] = {
+    {"a14", "http://schemas.microsoft.com/office/drawing/2010/main"},
+    {"w16se", "http://schemas.microsoft.com/office/word/2015/wordml/symex"},
+    {"w16cid", "http://schemas.microsoft.com/office/word/2016/wordml/cid"},
+    {"w16cex", "http://schemas.microsoft.com/office/word/2018/wordml/cex"},
+    {"w16", "http://schemas.microsoft.com/office/word/2018/wordml"},
+    {"w16sdtdh", "http://schemas.microsoft.com/office/word/2020/wordml/sdtdatahash"},
+};
+
+constexpr std::size_t kMaxRequirementTokens = 64;
+constexpr std::size_t kMaxRequirementTokenBytes = 128;
+
+template <typename Table>
+std::optional<std::string_view> search(const Table& table, std::string_view uri)
+{
+    for (const auto& ns : table)
+        if (ns.uri == uri)
+            return ns.prefix;
+    return std::nullopt;
+}
+
+// The prefix element and attribute names get: the caller's pairs, then the three tables.
+std::string_view canonical_prefix(std::span<const XmlNamespace> extra, std::string_view uri)
+{
+    if (auto p = search(extra, uri))
+        return *p;
+    if (auto p = search(kNamespaces, uri))
+        return *p;
+    if (auto p = search(kExtraNamespaces, uri))
+        return *p;
+    if (auto p = search(kStrictNamespaces, uri))
+        return *p;
+    return "?";
+}
+
+// The texts follow the wording users of other tools know for UTF-8 faults; the index counts from
+// the start of the text piece being decoded.
+std::optional<std::string> utf8_fault(std::string_view text)
+{
+    auto bad = utf8::first_invalid(text);
+    if (!bad)
+        return std::nullopt;
+    auto decoded = utf8::decode(text, *bad);
+    auto lead = static_cast<unsigned char>(text[*bad]);
+    std::size_t needed = 0;
+    if (lead >= 0xC2 && lead <= 0xDF)
+        needed = 2;
+    else if (lead >= 0xE0 && lead <= 0xEF)
+        needed = 3;
+    else if (lead >= 0xF0 && lead <= 0xF4)
+        needed = 4;
+    std::string message = "cannot decode input using UTF-8: ";
+    if (needed != 0 && decoded.length < needed && *bad + decoded.length == text.size())
+        message += "incomplete utf-8 byte sequence from index " + std::to_string(*bad);
+    else
+        message += "invalid utf-8 sequence of " + std::to_string(decoded.length) + " bytes from index " +
+                   std::to_string(*bad);
+    return message;
+}
+
+// "#65" or "#x41" without the ampersand and semicolon. NUL, surrogates and values past U+10FFFF
+// denote no character.
+std::optional<char32_t> char_ref(std::string_view body)
+{
+    if (body.size() < 2 || body[0] != '#')
+        return std::nullopt;
+    int base = 10;
+    std::string_view digits = body.substr(1);
+    if (digits[0] == 'x') {
+        base = 16;
+        digits.remove_prefix(1);
+    }
+    if (digits.empty() || digits.size() > 10)
+        return std::nullopt;
+    std::uint64_t value = 0;
+    auto [end, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), value, base);
+    if (ec != std::errc() || end != digits.data() + digits.size())
+        return std::nullopt;
+    if (value == 0 || value > 0x10FFFF || (value >= 0xD800 && value <= 0xDFFF))
+        return std::nullopt;
+    return static_cast<char32_t>(value);
+}
+
+std::optional<char> predefined_entity(std::string_view name)
+{
+    if (name == "lt")
+        return '<';
+    if (name == "gt")
+        return '>';
+    if (name == "amp")
+        return '&';
+    if (name == "apos")
+        return '\'';
+    if (name == "quot")
+        return '"';
+    return std::nullopt;
+}
+
+// Attribute-value normalisation of XML 1.0 §3.3.3 for CDATA attributes: literal tabs and line breaks
+// become spaces, references are resolved (so a line feed written as a reference stays one). Nothing
+// when the value holds a reference that cannot be resolved or is not UTF-8.
+std::optional<std::string> normalise_attr_value(std::string_view raw)
+{
+    std::string out;
+    out.reserve(raw.size());
+    for (std::size_t i = 0; i < raw.size(); ++i) {
+        char c = raw[i];
+        if (c == '\t' || c == '\n') {
+            out += ' ';
+        } else if (c == '\r') {
+            out += ' ';
+            if (i + 1 < raw.size() && raw[i + 1] == '\n')
+                ++i;
+        } else if (c == '&') {
+            auto semi = raw.find(';', i + 1);
+            if (semi == std::string_view::npos || semi == i + 1)
+                return std::nullopt;
+            auto name = raw.substr(i + 1, semi - i - 1);
+            if (name[0] == '#') {
+                auto scalar = char_ref(name);
+                if (!scalar)
+                    return std::nullopt;
+                utf8::append(out, *scalar);
+            } else if (auto ch = predefined_entity(name)) {
+                out += *ch;
+            } else {
+                return std::nullopt;
+            }
+            i = semi;
+        } else {
+            out += c;
+        }
+    }
+    if (!utf8::is_valid(out))
+        return std::nullopt;
+    return out;
+}
+
+std::string attr_value(std::string_view raw)
+{
+    if (auto value = normalise_attr_value(raw))
+        return std::move(*value);
+    return utf8::decode_lossy(raw);
+}
+
+struct Binding {
+    std::string prefix;  // as written; empty for the default namespace
+    std::string uri;     // empty when the declaration undoes a binding
+    std::string_view canonical;
+};
+
+class Builder {
+public:
+    explicit Builder(std::span<const XmlNamespace> extra) : m_extra(extra) {}
+
+    Result<void> open_element(pugi::xml_node element, XmlNode& node)
+    {
+        for (auto a = element.first_attribute(); a; a = a.next_attribute()) {
+            std::string_view key = a.name();
+            if (key == "xmlns")
+                declare("", a.value());
+            else if (key.starts_with("xmlns:"))
+                declare(key.substr(6), a.value());
+        }
+        node.name = qualified_name(element.name(), true);
+        for (auto a = element.first_attribute(); a; a = a.next_attribute()) {
+            std::string_view key = a.name();
+            if (key == "xmlns" || key.starts_with("xmlns:"))
+                continue;
+            node.attrs.emplace_back(qualified_name(key, false), attr_value(a.value()));
+        }
+        if (node.name == "mc:Choice") {
+            for (auto& [key, value] : node.attrs)
+                if (key == "Requires")
+                    value = canonical_requirements(value);
+        }
+        return {};
+    }
+
+    std::size_t scope_mark() const { return m_scope.size(); }
+    void close_scope(std::size_t mark) { m_scope.resize(mark); }
+
+private:
+    void declare(std::string_view prefix, std::string_view raw_uri)
+    {
+        Binding b;
+        b.prefix = std::string(prefix);
+        b.uri = attr_value(raw_uri);
+        b.canonical = b.uri.empty() ? std::string_view() : canonical_prefix(m_extra, b.uri);
+        m_scope.push_back(std::move(b));
+    }
+
+    // The binding in force for a written prefix, or none (undeclared or undone).
+    const Binding* resolve(std::string_view prefix) const
+    {
+        for (auto it = m_scope.rbegin(); it != m_scope.rend(); ++it) {
+            if (it->prefix == prefix)
+                return it->uri.empty() ? nullptr : &*it;
+        }
+        if (prefix == "xml")
+            return &xml_binding();
+        return nullptr;
+    }
+
+    static const Binding& xml_binding()
+    {
+        static const Binding binding{"xml", std::string(kXmlNamespaceUri), "xml"};
+        return binding;
+    }
+
+    // Elements take the default namespace when unprefixed; attributes never do.
+    std::string qualified_name(std::string_view written, bool is_element) const
+    {
+        auto colon = written.find(':');
+        if (colon == std::string_view::npos) {
+            std::string local = utf8::decode_lossy(written);
+            if (is_element) {
+                if (const Binding* b = resolve(""))
+                    return std::string(b->canonical) + ":" + local;
+            }
+            return local;
+        }
+        std::string local = utf8::decode_lossy(written.substr(colon + 1));
+        const Binding* b = resolve(written.substr(0, colon));
+        if (!b)
+            return local;
+        return std::string(b->canonical) + ":" + local;
+    }
+
+    // So that readers choosing between mc:Choice and mc:Fallback compare requirements in canonical
+    // prefixes, whatever prefixes the file bound.
+    std::string canonical_requirements(std::string_view value) const
+    {
+        std::vector<std::string_view> tokens;
+        std::size_t i = 0;
+        while (i < value.size()) {
+            auto d = utf8::decode(value, i);
+            if (d.valid && base::is_unicode_whitespace(d.scalar)) {
+                i += d.length;
+                continue;
+            }
+            std::size_t start = i;
+            while (i < value.size()) {
+                auto e = utf8::decode(value, i);
+                if (e.valid && base::is_unicode_whitespace(e.scalar))
+                    break;
+                i += e.length;
+            }
+            tokens.push_back(value.substr(start, i - start));
+            if (tokens.size() > kMaxRequirementTokens || tokens.back().size() > kMaxRequirementTokenBytes)
+                return "?";
+        }
+        std::string out;
+        for (auto token : tokens) {
+            if (!out.empty())
+                out += ' ';
+            auto prefix = token.substr(0, token.find(':'));
+            const Binding* b = prefix.empty() ? nullptr : resolve(prefix);
+            out += b ? prefix_for_namespace(b->uri) : std::string_view("?");
+        }
+        return out;
+    }
+
+    std::span<const XmlNamespace> m_extra;
+    std::vector<Binding> m_scope;
+};
+
+// Text as the file holds it, with its references resolved: character references and the five
+// predefined entities become their characters; other entities are dropped, never expanded, so a
+// DOCTYPE's entity declarations cannot make the tree grow.
+Result<void> append_raw_text(XmlNode& node, std::string_view raw)
+{
+    std::string out;
+    std::size_t pos = 0;
+    while (pos <= raw.size()) {
+        auto amp = raw.find('&', pos);
+        auto piece = raw.substr(pos, amp == std::string_view::npos ? std::string_view::npos : amp - pos);
+        if (auto fault = utf8_fault(piece))
+            return tl::make_unexpected(DocxError::xml(std::move(*fault)));
+        out += piece;
+        if (amp == std::string_view::npos)
+            break;
+        std::size_t end = amp + 1;
+        while (end < raw.size() && raw[end] != ';' && raw[end] != '&' && raw[end] != '<' && raw[end] != ' ' &&
+               raw[end] != '\t' && raw[end] != '\n' && raw[end] != '\r')
+            ++end;
+        if (end >= raw.size() || raw[end] != ';' || end == amp + 1)
+            return tl::make_unexpected(DocxError::xml("an ampersand in text does not begin a complete reference"));
+        auto name = raw.substr(amp + 1, end - amp - 1);
+        if (name[0] == '#') {
+            if (auto scalar = char_ref(name))
+                utf8::append(out, *scalar);
+        } else {
+            if (auto fault = utf8_fault(name))
+                return tl::make_unexpected(DocxError::xml(std::move(*fault)));
+            if (auto ch = predefined_entity(name))
+                out += *ch;
+        }
+        pos = end + 1;
+    }
+    if (!out.empty())
+        append_text(node, out);
+    return {};
+}
+
+// Skips to the '>' that ends a tag, stepping over quoted attribute values (which may hold '>').
+std::size_t tag_end(std::string_view s, std::size_t from)
+{
+    char quote = 0;
+    for (std::size_t i = from; i < s.size(); ++i) {
+        char c = s[i];
+        if (quote) {
+            if (c == quote)
+                quote = 0;
+        } else if (c == '"' || c == '\'') {
+            quote = c;
+        } else if (c == '>') {
+            return i;
+        }
+    }
+    return std::string_view::npos;
+}
+
+std::size_t doctype_end(std::string_view s, std::size_t from)
+{
+    char quote = 0;
+    std::size_t brackets = 0;
+    for (std::size_t i = from; i < s.size(); ++i) {
+        char c = s[i];
+        if (quote) {
+            if (c == quote)
+                quote = 0;
+        } else if (c == '"' || c == '\'') {
+            quote = c;
+        } else if (c == '[') {
+            ++brackets;
+        } else if (c == ']') {
+            if (brackets > 0)
+                --brackets;
+        } else if (c == '>' && brackets == 0) {
+            return i;
+        }
+    }
+    return std::string_view::npos;
+}
+
+// A pass over the markup before the tree parser runs. It enforces the element and nesting bounds
+// before any node is allocated, and finds where the root element ends: nothing after the root is
+// part of the document, so what follows it (trailing garbage included) is never parsed. Returns
+// the length of the input up to the root's end, or the whole length when the root never closes.
+Result<std::size_t> scan_markup(std::string_view s)
+{
+    std::size_t i = 0;
+    std::size_t depth = 0;
+    std::size_t elements = 0;
+    auto skip_past = [&](std::string_view terminator, std::size_t from) {
+        auto at = s.find(terminator, from);
+        return at == std::string_view::npos ? at : at + terminator.size();
+    };
+    while (true) {
+        i = s.find('<', i);
+        if (i == std::string_view::npos)
+            return s.size();
+        char kind = i + 1 < s.size() ? s[i + 1] : '\0';
+        std::size_t next;
+        if (kind == '!') {
+            auto rest = s.substr(i);
+            if (rest.starts_with("<!--")) {
+                next = skip_past("-->", i + 4);
+            } else if (rest.starts_with("<![CDATA[")) {
+                next = skip_past("]]>", i + 9);
+            } else {
+                next = doctype_end(s, i + 2);
+                if (next != std::string_view::npos)
+                    ++next;
+            }
+        } else if (kind == '?') {
+            next = skip_past("?>", i + 2);
+        } else if (kind == '/') {
+            next = tag_end(s, i + 2);
+            if (next == std::string_view::npos)
+                return s.size();
+            ++next;
+            if (depth > 0 && --depth == 0)
+                return next;
+        } else {
+            if (++elements > kMaxXmlElements)
+                return tl::make_unexpected(DocxError::limit("too many XML elements"));
+            auto close = tag_end(s, i + 1);
+            if (close == std::string_view::npos)
+                return s.size();
+            bool empty = close > i + 1 && s[close - 1] == '/';
+            if (empty) {
+                if (depth == 0)
+                    return close + 1;
+            } else {
+                if (depth >= kMaxXmlNesting)
+                    return tl::make_unexpected(DocxError::limit("XML nesting too deep"));
+                ++depth;
+            }
+            next = close + 1;
+        }
+        if (next == std::string_view::npos)
+            return s.size();
+        i = next;
+    }
+}
+
+std::string utf16_to_utf8(std::span<const std::uint8_t> bytes, bool little_endian)
+{
+    std::string out;
+    out.reserve(bytes.size());
+    auto unit = [&](std::size_t i) -> char32_t {
+        return little_endian ? static_cast<char32_t>(bytes[i] | (bytes[i + 1] << 8))
+                             : static_cast<char32_t>((bytes[i] << 8) | bytes[i + 1]);
+    };
+    std::size_t i = 0;
+    while (i + 1 < bytes.size()) {
+        char32_t u = unit(i);
+        i += 2;
+        if (u >= 0xD800 && u <= 0xDBFF) {
+            if (i + 1 < bytes.size()) {
+                char32_t low = unit(i);
+                if (low >= 0xDC00 && low <= 0xDFFF) {
+                    i += 2;
+                    utf8::append(out, 0x10000 + ((u - 0xD800) << 10) + (low - 0xDC00));
+                    continue;
+                }
+            }
+            utf8::append(out, utf8::kReplacement);
+        } else if (u >= 0xDC00 && u <= 0xDFFF) {
+            utf8::append(out, utf8::kReplacement);
+        } else {
+            utf8::append(out, u);
+        }
+    }
+    return out;
+}
+
+}
+
+std::string_view prefix_for_namespace(std::string_view uri)
+{
+    if (auto p = search(kNamespaces, uri))
+        return *p;
+    if (auto p = search(kExtraNamespaces, uri))
+        return *p;
+    if (auto p = search(kStrictNamespaces, uri))
+        return *p;
+    if (auto p = search(kRequirementNamespaces, uri))
+        return *p;
+    return "?";
+}
+
+Result<XmlNode> parse_xml(std::string_view text, std::span<const XmlNamespace> extra)
+{
+    return parse_xml(std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()), extra);
+}
+
+Result<XmlNode> parse_xml(std::span<const std::uint8_t> bytes, std::span<const XmlNamespace> extra)
+{
+    // The parser works in place, so it gets a copy it may write into (and the UTF-8 form of UTF-16).
+    std::string buffer;
+    if (bytes.size() >= 2 && bytes[0] == 0xFF && bytes[1] == 0xFE) {
+        buffer = utf16_to_utf8(bytes.subspan(2), true);
+    } else if (bytes.size() >= 2 && bytes[0] == 0xFE && bytes[1] == 0xFF) {
+        buffer = utf16_to_utf8(bytes.subspan(2), false);
+    } else {
+        if (bytes.size() >= 3 && bytes[0] == 0xEF && bytes[1] == 0xBB && bytes[2] == 0xBF)
+            bytes = bytes.subspan(3);
+        buffer.assign(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+    }
+
+    std::size_t length = TRY(scan_markup(buffer));
+
+    // Escapes, line ends and attribute values are left raw for our own code: the rules for references
+    // in text (unknown entities dropped, a stray ampersand an error) and for attribute normalisation
+    // are not the tree parser's.
+    constexpr unsigned kOptions = pugi::parse_cdata | pugi::parse_ws_pcdata;
+    // The tree parser turns the last byte it is given into its terminator, so it gets a NUL to spend.
+    buffer.resize(length);
+    buffer.push_back('\0');
+    pugi::xml_document document;
+    auto parsed = document.load_buffer_inplace(buffer.data(), buffer.size(), kOptions, pugi::encoding_utf8);
+    if (!parsed) {
+        // Elements still open at the end of the input are closed there: files cut short after the
+        // last paragraph keep what they hold. The tree parser reports that case at the input's last
+        // byte, the one it swaps for its terminator.
+        bool unclosed_at_end = parsed.status == pugi::status_end_element_mismatch &&
+                               static_cast<std::size_t>(parsed.offset) + 1 >= length;
+        if (parsed.status == pugi::status_no_document_element)
+            return tl::make_unexpected(DocxError::xml("no root element"));
+        if (!unclosed_at_end)
+            return tl::make_unexpected(DocxError::xml(std::string(parsed.description()) + " at byte " +
+                                                      std::to_string(parsed.offset)));
+    }
+
+    pugi::xml_node root_element;
+    for (auto n = document.first_child(); n; n = n.next_sibling()) {
+        if (n.type() == pugi::node_element) {
+            root_element = n;
+            break;
+        }
+    }
+    if (!root_element)
+        return tl::make_unexpected(DocxError::xml("no root element"));
+
+    // An explicit stack: nothing recurses while the tree is built.
+    struct Frame {
+        pugi::xml_node next;
+        XmlNode* node;
+        std::size_t scope_mark;
+    };
+    Builder builder(extra);
+    XmlNode root;
+    std::size_t elements = 1;
+    std::size_t mark = builder.scope_mark();
+    TRY(builder.open_element(root_element, root));
+    std::vector<Frame> stack;
+    stack.reserve(64);
+    stack.push_back({root_element.first_child(), &root, mark});
+    while (!stack.empty()) {
+        Frame& top = stack.back();
+        if (!top.next) {
+            builder.close_scope(top.scope_mark);
+            stack.pop_back();
+            continue;
+        }
+        pugi::xml_node current = top.next;
+        top.next = current.next_sibling();
+        XmlNode* parent = top.node;
+        switch (current.type()) {
+        case pugi::node_element: {
+            // The markup scan has checked both bounds; these hold them should the two passes ever
+            // disagree about a malformed input.
+            if (++elements > kMaxXmlElements)
+                return tl::make_unexpected(DocxError::limit("too many XML elements"));
+            if (stack.size() > kMaxXmlNesting)
+                return tl::make_unexpected(DocxError::limit("XML nesting too deep"));
+            parent->children.emplace_back(XmlNode{});
+            XmlNode* node = parent->children.back().element();
+            std::size_t child_mark = builder.scope_mark();
+            TRY(builder.open_element(current, *node));
+            stack.push_back({current.first_child(), node, child_mark});
+            break;
+        }
+        case pugi::node_pcdata:
+            TRY(append_raw_text(*parent, current.value()));
+            break;
+        case pugi::node_cdata: {
+            std::string_view content = current.value();
+            if (!content.empty())
+                append_text(*parent, utf8::decode_lossy(content));
+            break;
+        }
+        default:
+            break;
+        }
+    }
+    return root;
+}
+
+}

@@ -1,0 +1,138 @@
+#include "docx/xml_write.h"
+
+#include "base/utf8.h"
+#include "docx/xml_parse.h"
+
+namespace calvera::docx {
+
+void xml_escape_into(std::string& out, std::string_view text)
+{
+    namespace utf8 = base::utf8;
+    std::size_t i = 0;
+    while (i < text.size()) {
+        auto c = static_cast<unsigned char>(text[i]);
+        if (c < 0x80) {
+            ++i;
+            switch (c) {
+            case '\t':
+                out += "&#9;";
+                break;
+            case '\n':
+                out += "&#10;";
+                break;
+            case '\r':
+                out += "&#13;";
+                break;
+            case '"':
+                out += "&quot;";
+                break;
+            case '&':
+                out += "&amp;";
+                break;
+            case '\'':
+                out += "&apos;";
+                break;
+            case '<':
+                out += "&lt;";
+                break;
+            case '>':
+                out += "&gt;";
+                break;
+            default:
+                if (c >= 0x20)
+                    out += static_cast<char>(c);
+                break;
+            }
+            continue;
+        }
+        auto decoded = utf8::decode(text, i);
+        if (decoded.valid) {
+            if (decoded.scalar != 0xFFFE && decoded.scalar != 0xFFFF)
+                out.append(text.substr(i, decoded.length));
+        } else {
+            utf8::append(out, utf8::kReplacement);
+        }
+        i += decoded.length;
+    }
+}
+
+std::string xml_escape(std::string_view text)
+{
+    std::string out;
+    out.reserve(text.size());
+    xml_escape_into(out, text);
+    return out;
+}
+
+void xml_write_attrs(std::string& out, const XmlAttrList& attrs)
+{
+    for (std::size_t i = 0; i < attrs.size(); ++i) {
+        auto [key, value] = attrs[i];
+        out += ' ';
+        out += key;
+        out += "=\"";
+        xml_escape_into(out, value);
+        out += '"';
+    }
+}
+
+void xml_start_tag(std::string& out, std::string_view name, const XmlAttrList& attrs)
+{
+    out += '<';
+    out += name;
+    xml_write_attrs(out, attrs);
+    out += '>';
+}
+
+void xml_end_tag(std::string& out, std::string_view name)
+{
+    out += "</";
+    out += name;
+    out += '>';
+}
+
+void xml_empty_tag(std::string& out, std::string_view name, const XmlAttrList& attrs)
+{
+    out += '<';
+    out += name;
+    xml_write_attrs(out, attrs);
+    out += "/>";
+}
+
+void xml_text_element(std::string& out, std::string_view name, const XmlAttrList& attrs, std::string_view text)
+{
+    xml_start_tag(out, name, attrs);
+    xml_escape_into(out, text);
+    xml_end_tag(out, name);
+}
+
+void xml_val_element(std::string& out, std::string_view name, std::string_view value)
+{
+    xml_empty_tag(out, name, {{"w:val", value}});
+}
+
+std::vector<std::pair<std::string, std::string>> root_namespace_attrs()
+{
+    std::vector<std::pair<std::string, std::string>> attrs;
+    attrs.reserve(kNamespaces.size() + 1);
+    for (const auto& ns : kNamespaces)
+        attrs.emplace_back("xmlns:" + std::string(ns.prefix), std::string(ns.uri));
+    attrs.emplace_back("mc:Ignorable", "w14 w15 wp14");
+    return attrs;
+}
+
+std::optional<ByteRange> find_compat_mode_tag(std::string_view xml)
+{
+    auto at = xml.find("w:name=\"compatibilityMode\"");
+    if (at == std::string_view::npos)
+        return std::nullopt;
+    auto open = xml.rfind('<', at);
+    if (open == std::string_view::npos)
+        return std::nullopt;
+    auto close = xml.find('>', open);
+    if (close == std::string_view::npos)
+        return std::nullopt;
+    return ByteRange{open, close + 1};
+}
+
+}

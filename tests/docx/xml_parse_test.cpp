@@ -1,0 +1,284 @@
+#include "docx/xml_parse.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace calvera::docx {
+namespace {
+
+constexpr std::string_view kW = "http://schemas.openxmlformats.org/wordprocessingml/2006/main";
+constexpr std::string_view kWps = "http://schemas.microsoft.com/office/word/2010/wordprocessingShape";
+constexpr std::string_view kMc = "http://schemas.openxmlformats.org/markup-compatibility/2006";
+
+XmlNode parse_ok(std::string_view text, std::span<const XmlNamespace> extra = {})
+{
+    auto parsed = parse_xml(text, extra);
+    EXPECT_TRUE(parsed.has_value()) << (parsed ? "" : parsed.error().message());
+    return parsed ? *parsed : XmlNode{};
+}
+
+std::string nested(std::size_t open, std::string_view innermost = "")
+{
+    std::string s;
+    for (std::size_t i = 0; i < open; ++i)
+        s += "<e>";
+    s += innermost;
+    for (std::size_t i = 0; i < open; ++i)
+        s += "</e>";
+    return s;
+}
+
+TEST(ParseXml, GivesElementNamesTheirCanonicalPrefix)
+{
+    const std::string w(kW);
+    struct Case {
+        std::string xml;
+        std::string_view name;
+    };
+    const Case cases[] = {
+        {"<x:document xmlns:x=\"" + w + "\"/>", "w:document"},
+        {"<document xmlns=\"" + w + "\"/>", "w:document"},
+        {"<q:document xmlns:q=\"http://purl.oclc.org/ooxml/wordprocessingml/main\"/>", "w:document"},
+        {"<p:foo xmlns:p=\"http://example.com/unknown\"/>", "?:foo"},
+        {"<x:foo/>", "foo"},
+        {"<foo/>", "foo"},
+        // A default namespace undone by an empty declaration leaves the name bare.
+        {"<a xmlns=\"" + w + "\"><b xmlns=\"\"/></a>", "w:a"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.xml);
+        EXPECT_EQ(parse_ok(c.xml).name, c.name);
+    }
+    auto undone = parse_ok(cases[6].xml);
+    ASSERT_EQ(undone.children.size(), 1u);
+    EXPECT_EQ(undone.children[0].element()->name, "b");
+}
+
+TEST(ParseXml, SearchesTheCallersNamespacesFirst)
+{
+    const XmlNamespace extra[] = {{"w", "http://schemas.microsoft.com/office/word/2003/wordml"}};
+    auto root = parse_ok("<z:wordDocument xmlns:z=\"http://schemas.microsoft.com/office/word/2003/wordml\"/>", extra);
+    EXPECT_EQ(root.name, "w:wordDocument");
+}
+
+TEST(ParseXml, RewritesAttributeKeysAndDropsDeclarations)
+{
+    auto root = parse_ok("<q:p xmlns:q=\"" + std::string(kW) +
+                         "\" xmlns=\"" + std::string(kW) + "\" q:val=\"1\" plain=\"2\" x:bar=\"3\" xml:space=\"preserve\"/>");
+    const std::vector<XmlAttr> expected = {{"w:val", "1"}, {"plain", "2"}, {"bar", "3"}, {"xml:space", "preserve"}};
+    EXPECT_EQ(root.attrs, expected);
+}
+
+TEST(ParseXml, KeepsRepeatedAttributesInOrder)
+{
+    auto root = parse_ok("<a k=\"1\" k=\"2\"/>");
+    const std::vector<XmlAttr> expected = {{"k", "1"}, {"k", "2"}};
+    EXPECT_EQ(root.attrs, expected);
+    EXPECT_EQ(root.attr("k"), "1");
+}
+
+TEST(ParseXml, NormalisesAttributeValues)
+{
+    struct Case {
+        std::string_view raw;
+        std::string_view value;
+    };
+    const Case cases[] = {
+        {"a\nb", "a b"},
+        {"a&#10;b", "a\nb"},
+        {"a\tb\r\nc\rd", "a b c d"},
+        {"&lt;&amp;&quot;&apos;&gt;&#x41;", "<&\"'>A"},
+        {"x &foo; y", "x &foo; y"},   // unknown entity: kept as written
+        {"x &amp y", "x &amp y"},     // no semicolon
+        {"x &#0; y", "x &#0; y"},     // no character
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.raw);
+        auto root = parse_ok("<a v=\"" + std::string(c.raw) + "\"/>");
+        EXPECT_EQ(root.attr("v"), c.value);
+    }
+}
+
+TEST(ParseXml, RewritesChoiceRequirementsToCanonicalPrefixes)
+{
+    const std::string ns = "xmlns:mc=\"" + std::string(kMc) + "\" xmlns:s=\"" + std::string(kWps) +
+                           "\" xmlns:e=\"http://schemas.microsoft.com/office/drawing/2010/main\"";
+    std::string many;
+    for (int i = 0; i < 65; ++i)
+        many += "s ";
+    struct Case {
+        std::string requires_value;
+        std::string_view expected;
+    };
+    const Case cases[] = {
+        {"s", "wps"},
+        {" s\t e ", "wps a14"},
+        {"zz", "?"},
+        {"", ""},
+        {many, "?"},
+        {std::string(129, 's'), "?"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.requires_value);
+        auto root = parse_ok("<mc:AlternateContent " + ns + "><mc:Choice Requires=\"" + c.requires_value +
+                             "\"/></mc:AlternateContent>");
+        ASSERT_NE(root.child("mc:Choice"), nullptr);
+        EXPECT_EQ(root.child("mc:Choice")->attr("Requires"), c.expected);
+    }
+    // Declarations on the mc:Choice element itself count.
+    auto own = parse_ok("<mc:Choice xmlns:mc=\"" + std::string(kMc) + "\" xmlns:k=\"" + std::string(kWps) +
+                        "\" Requires=\"k\"/>");
+    EXPECT_EQ(own.attr("Requires"), "wps");
+}
+
+TEST(ParseXml, MergesTextReferencesAndCdataIntoOneChild)
+{
+    auto root = parse_ok("<a>x&amp;y&#x41;&#66;&undeclared;z<![CDATA[<c>]]>&#0;&#xD800;&#99999999;.</a>");
+    ASSERT_EQ(root.children.size(), 1u);
+    EXPECT_EQ(*root.children[0].text(), "x&yABz<c>.");
+}
+
+TEST(ParseXml, KeepsTextExactlyAsWritten)
+{
+    auto root = parse_ok("<a>\n  <b> x\r\n</b>\t</a>");
+    ASSERT_EQ(root.children.size(), 3u);
+    EXPECT_EQ(*root.children[0].text(), "\n  ");
+    EXPECT_EQ(root.children[1].element()->text(), " x\r\n");
+    EXPECT_EQ(*root.children[2].text(), "\t");
+}
+
+TEST(ParseXml, ReadsUtf16AndByteOrderMarks)
+{
+    const std::string xml = "<a v=\"\xD8\xA8\">\xF0\x9F\x98\x80</a>";  // U+0628 and U+1F600
+    auto expected = parse_ok(xml);
+    auto to_utf16 = [](std::u16string_view units, bool little) {
+        std::vector<std::uint8_t> bytes = little ? std::vector<std::uint8_t>{0xFF, 0xFE} : std::vector<std::uint8_t>{0xFE, 0xFF};
+        for (char16_t u : units) {
+            auto hi = static_cast<std::uint8_t>(u >> 8), lo = static_cast<std::uint8_t>(u & 0xFF);
+            bytes.push_back(little ? lo : hi);
+            bytes.push_back(little ? hi : lo);
+        }
+        return bytes;
+    };
+    const std::u16string utf16 = u"<a v=\"\u0628\">\U0001F600</a>";
+    for (bool little : {true, false}) {
+        SCOPED_TRACE(little);
+        auto parsed = parse_xml(to_utf16(utf16, little));
+        ASSERT_TRUE(parsed.has_value()) << parsed.error().message();
+        EXPECT_EQ(*parsed, expected);
+    }
+    EXPECT_EQ(parse_ok("\xEF\xBB\xBF" + xml), expected);
+}
+
+TEST(ParseXml, HoldsTheNestingBound)
+{
+    EXPECT_TRUE(parse_xml(nested(256)).has_value());
+    EXPECT_TRUE(parse_xml(nested(256, "<leaf/>")).has_value());
+    auto deep = parse_xml(nested(257));
+    ASSERT_FALSE(deep.has_value());
+    EXPECT_EQ(deep.error().kind(), DocxErrorKind::LimitExceeded);
+    EXPECT_EQ(deep.error().message(), "limit exceeded: XML nesting too deep");
+}
+
+TEST(ParseXml, RefusesTooManyElementsBeforeBuildingThem)
+{
+    std::string xml(kMaxXmlElements * 4 + 7, '\0');
+    xml.replace(0, 3, "<r>");
+    for (std::size_t i = 0; i < kMaxXmlElements; ++i)
+        xml.replace(3 + i * 4, 4, "<a/>");
+    xml.replace(xml.size() - 4, 4, "</r>");
+    auto parsed = parse_xml(xml);
+    ASSERT_FALSE(parsed.has_value());
+    EXPECT_EQ(parsed.error().message(), "limit exceeded: too many XML elements");
+}
+
+TEST(ParseXml, ReadsNothingAfterTheRoot)
+{
+    const std::string_view cases[] = {
+        "<a/><<<&>",
+        "<a></a>junk</z>",
+        "<a><b/></a><c>",
+    };
+    for (auto xml : cases) {
+        SCOPED_TRACE(xml);
+        EXPECT_EQ(parse_ok(xml).name, "a");
+    }
+}
+
+TEST(ParseXml, ClosesElementsLeftOpenAtTheEnd)
+{
+    auto root = parse_ok("<a><b>text");
+    ASSERT_EQ(root.children.size(), 1u);
+    EXPECT_EQ(root.children[0].element()->name, "b");
+    EXPECT_EQ(root.children[0].element()->text(), "text");
+}
+
+TEST(ParseXml, DoesNotExpandDeclaredEntities)
+{
+    std::string xml = "<?xml version=\"1.0\"?><!DOCTYPE lolz [<!ENTITY lol \"lol\">";
+    for (int i = 1; i <= 9; ++i) {
+        xml += "<!ENTITY lol" + std::to_string(i) + " \"";
+        for (int j = 0; j < 10; ++j)
+            xml += "&lol" + (i == 1 ? std::string() : std::to_string(i - 1)) + ";";
+        xml += "\">";
+    }
+    xml += "]><lolz a=\"&lol9;\">&lol9;</lolz>";
+    auto root = parse_ok(xml);
+    EXPECT_EQ(root.name, "lolz");
+    EXPECT_TRUE(root.children.empty());
+    EXPECT_EQ(root.attr("a"), "&lol9;");
+}
+
+TEST(ParseXml, RejectsMalformedInputWithItsReason)
+{
+    struct Case {
+        std::string xml;
+        std::string_view message;  // empty: only the kind is checked
+    };
+    const Case cases[] = {
+        {"", "malformed XML: no root element"},
+        {"<?xml version=\"1.0\"?><!-- only a comment -->", "malformed XML: no root element"},
+        {"<a>\xFF</a>", "malformed XML: cannot decode input using UTF-8: invalid utf-8 sequence of 1 bytes from index 0"},
+        {"<a>ok<b/>ab\xE2\x82</a>", "malformed XML: cannot decode input using UTF-8: incomplete utf-8 byte sequence from index 2"},
+        {"<a>x&y\xE2\x82;</a>", ""},
+        {"<a>fish & chips</a>", "malformed XML: an ampersand in text does not begin a complete reference"},
+        {"<a>&;</a>", "malformed XML: an ampersand in text does not begin a complete reference"},
+        {"</a>", ""},
+        {"<a <b/></a>", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.xml);
+        auto parsed = parse_xml(c.xml);
+        ASSERT_FALSE(parsed.has_value());
+        EXPECT_EQ(parsed.error().kind(), DocxErrorKind::Xml);
+        if (!c.message.empty()) {
+            EXPECT_EQ(parsed.error().message(), c.message);
+        }
+    }
+}
+
+TEST(PrefixForNamespace, KnowsTheTablesAndTheRequirementNamespaces)
+{
+    struct Case {
+        std::string_view uri;
+        std::string_view prefix;
+    };
+    const Case cases[] = {
+        {kW, "w"},
+        {"http://schemas.microsoft.com/office/drawing/2016/5/14/chartex", "cx8"},
+        {"http://www.w3.org/XML/1998/namespace", "xml"},
+        {"http://purl.oclc.org/ooxml/officeDocument/math", "m"},
+        {"http://schemas.microsoft.com/office/word/2018/wordml/cex", "w16cex"},
+        {"http://schemas.microsoft.com/office/word/2020/wordml/sdtdatahash", "w16sdtdh"},
+        {"http://example.com/", "?"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.uri);
+        EXPECT_EQ(prefix_for_namespace(c.uri), c.prefix);
+    }
+}
+
+}
+}
