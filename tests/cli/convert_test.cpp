@@ -1,0 +1,131 @@
+#include "convert.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sys/stat.h>
+#include <unistd.h>
+
+using namespace calvera::cli;
+
+TEST(ConvertArgs, ParsesTheGrammarOrGivesAUsageFailure)
+{
+    struct Case {
+        std::vector<std::string> args;
+        std::string failure;  // empty: parses
+    };
+    const Case cases[] = {
+        {{"in.docx", "out.txt", "--markup", "--format=--x=1", "--page-size=LETTER"}, ""},  // an inline value is taken as is
+        {{"in.docx", "out.txt", "--format", ""}, ""},
+        {{"-", "-x"}, ""},
+        {{"in.docx"}, "usage: convert: missing argument: expected <in> <out>"},
+        {{"a", "b", "c"}, "usage: convert: unexpected argument `c`: expected <in> <out>"},
+        {{"a", "b", "--markup=yes"}, "usage: convert: unknown option --markup"},
+        {{"a", "b", "--format", "--markup"}, "usage: convert: --format requires a value"},
+        {{"a", "b", "--page-size"}, "usage: convert: --page-size requires a value"},
+        {{"a", "b", "--format=x", "--format", "y"}, "usage: convert: duplicate --format option"},
+        {{"a", "b", "--page-size", "A5"}, "usage: convert: bad --page-size `A5`: expected a4 or letter"},
+        {{"a", "b", "--page-size", "a4", "--page-size", "A5"}, "usage: convert: bad --page-size `A5`: expected a4 or letter"},
+        {{"a", "b", "--page-size", "a4", "--page-size", "letter"}, "usage: convert: duplicate --page-size option"},
+        {{"a", "b", "--"}, "usage: convert: unknown option --"},
+        {{"a", "b", "--pages=2"}, "usage: convert: unknown option --pages"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::PrintToString(c.args));
+        const auto got = parse_convert_args(c.args);
+        if (c.failure.empty()) {
+            EXPECT_TRUE(std::holds_alternative<ConvertArgs>(got));
+        } else {
+            ASSERT_TRUE(std::holds_alternative<CodedFailure>(got));
+            EXPECT_EQ(std::get<CodedFailure>(got).message, c.failure);
+            EXPECT_EQ(std::get<CodedFailure>(got).code, 2);
+        }
+    }
+    const auto parsed = std::get<ConvertArgs>(parse_convert_args(std::vector<std::string>{
+        "in.docx", "--page-size=LETTER", "out.xml", "--format", "wordml2003", "--markup"}));
+    EXPECT_EQ(parsed.input, "in.docx");
+    EXPECT_EQ(parsed.output, "out.xml");
+    EXPECT_EQ(parsed.format, std::optional<std::string>("wordml2003"));
+    EXPECT_TRUE(parsed.markup);
+    EXPECT_EQ(parsed.page_size, PageSize::Letter);
+}
+
+TEST(ConvertFailure, DetailIsOneLineOfAtMost400Characters)
+{
+    EXPECT_EQ(one_line_detail("  a\n\tb \u00A0 c\r\n"), "a b c");
+    EXPECT_EQ(one_line_detail(" \n "), "no detail");
+    EXPECT_EQ(one_line_detail(""), "no detail");
+    std::string arabic;
+    for (int i = 0; i < 500; ++i)
+        arabic += "\u0639";
+    EXPECT_EQ(one_line_detail(arabic), arabic.substr(0, 800));  // 400 characters of two bytes
+    const auto failure = convert_failure(FailureClass::Encrypted, "x");
+    EXPECT_EQ(failure.message, "encrypted: x");
+    EXPECT_EQ(failure.code, 4);
+    EXPECT_EQ(convert_failure(FailureClass::Internal, "y").code, 7);
+}
+
+TEST(ConvertFailure, ClassifiesOpenFailures)
+{
+    struct Case {
+        std::string text;
+        FailureClass kind;
+    };
+    const Case cases[] = {
+        {"a.docx: this document is protected with a password", FailureClass::Encrypted},
+        {"encrypted document: RC4 (compound file)", FailureClass::Encrypted},
+        {"a.doc: bad sector chain (compound file) unsupported format", FailureClass::Input},
+        {"x: not a Word document: no main part", FailureClass::Unsupported},
+        {"x: unsupported format", FailureClass::Unsupported},
+        {"x: No such file or directory", FailureClass::Input},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(classify_open_failure(c.text), c.kind);
+    }
+}
+
+TEST(ConvertOutput, ChecksThePathBeforeWriting)
+{
+    std::string pattern = testing::TempDir() + "calvera-convert-XXXXXX";
+    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+    const std::string dir = pattern;
+    const std::string readonly = dir + "/readonly.txt";
+    std::ofstream(readonly) << "x";
+    ::chmod(readonly.c_str(), 0444);
+    struct Case {
+        std::string output;
+        std::string failure;  // empty: passes
+    };
+    const Case cases[] = {
+        {dir + "/out.txt", ""},
+        {dir + "/./out.txt/", ""},
+        {"", ": not a file name"},
+        {".", ".: not a file name"},
+        {"/", "/: not a file name"},
+        {dir + "/..", dir + "/..: not a file name"},
+        {dir + "/", dir + "/: is a folder"},
+        {readonly, readonly + ": is read-only"},
+        {dir + "/missing/out.txt", dir + "/missing/out.txt: the folder does not exist"},
+        {readonly + "/out.txt", readonly + "/out.txt: the folder does not exist"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.output);
+        const auto got = check_convert_output(c.output);
+        if (c.failure.empty()) {
+            EXPECT_FALSE(got.has_value()) << got->message;
+        } else {
+            ASSERT_TRUE(got.has_value());
+            EXPECT_EQ(got->message, "output: " + c.failure);
+            EXPECT_EQ(got->code, 5);
+        }
+    }
+    // The probe is removed again: only the read-only file remains.
+    std::size_t entries = 0;
+    for ([[maybe_unused]] const auto& e : std::filesystem::directory_iterator(dir))
+        ++entries;
+    EXPECT_EQ(entries, 1u);
+    std::error_code ignored;
+    std::filesystem::remove_all(dir, ignored);
+}
