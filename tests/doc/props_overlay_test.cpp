@@ -31,6 +31,66 @@ CharProps with_change(std::uint32_t rev, bool old_bold)
     return props;
 }
 
+template <typename T>
+void set_some(std::optional<T>& value)
+{
+    value.emplace();
+}
+void set_some(OptStr& value) { value = ""; }
+template <typename T>
+void set_some(Box<T>& value)
+{
+    value.ensure();
+}
+
+// One record per field table entry, each with only that field set.
+template <typename R>
+std::vector<R> one_field_records()
+{
+    std::vector<R> records;
+    json::for_each_field<R>([&](const auto& field) {
+        R record;
+        set_some(field.get(record));
+        records.push_back(std::move(record));
+    });
+    return records;
+}
+
+template <typename R, typename Overlay>
+void expect_tables_cover_distinct_members(Overlay overlay)
+{
+    const std::vector<R> records = one_field_records<R>();
+    for (std::size_t i = 0; i < records.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_NE(records[i], R{});
+        for (std::size_t j = 0; j < i; ++j)
+            EXPECT_NE(records[i], records[j]) << "two table entries name one member";
+        R base;
+        overlay(base, records[i]);
+        EXPECT_EQ(base, records[i]);
+    }
+}
+
+TEST(OverlayCharProps, TakesEveryFieldOfTheTable)
+{
+    expect_tables_cover_distinct_members<CharProps>(
+        [](CharProps& base, const CharProps& overlay) { overlay_char_props(base, overlay); });
+}
+
+TEST(OverlayParaProps, TakesEveryFieldButTheChangeRecords)
+{
+    const std::vector<ParaProps> records = one_field_records<ParaProps>();
+    for (std::size_t i = 0; i < records.size(); ++i) {
+        SCOPED_TRACE(i);
+        for (std::size_t j = 0; j < i; ++j)
+            EXPECT_NE(records[i], records[j]) << "two table entries name one member";
+        ParaProps base;
+        overlay_para_props(base, records[i]);
+        const bool change_record = records[i].numChange.has_value() || records[i].fmtChange.has_value();
+        EXPECT_EQ(base, change_record ? ParaProps{} : records[i]);
+    }
+}
+
 TEST(OverlayCharProps, SetFalseOverridesTrue)
 {
     CharProps base;
