@@ -33,6 +33,35 @@
 // the readers and writers call instead of the generic rule for the member's type:
 //
 //     json::field<RgbTriple>("color", &Border::color, json::Presence::Optional, json::Omit::WhenUnset)
+//
+// The codec's static member templates (declared in the codec struct, defined in a header that only
+// .cpp files include) are what `json/record_io.h` calls; that header documents their signatures.
+//
+// A tagged union (a named struct holding a std::variant, alternatives in variant-index order)
+// declares its tag style and its alternative names:
+//
+//     template <>
+//     struct json::Variant<GraphicItem> {
+//         static constexpr std::string_view name = "GraphicItem";   // "internally tagged enum GraphicItem"
+//         static constexpr auto member = &GraphicItem::value;        // left out when the type is the variant
+//         static constexpr auto tagging = json::Tagging::Internal;
+//         static constexpr std::string_view tag = "type";            // Internal only
+//         static constexpr std::array<std::string_view, 4> names = {"shape", "path", "text", "image"};
+//     };
+//
+// Each alternative is a declared record; a record with no fields is a variant without data. The
+// record name of an alternative that is a variant's own data is spelt "GraphicItem::Shape": names
+// holding "::" are described as "struct variant GraphicItem::Shape" in messages, other names as
+// "struct Paragraph". Internal: the alternative's fields stand beside the tag. External: the
+// alternative is written {"name": <its record>}, a variant without data as "name".
+//
+// Presence in the array form of a record: a Required field needs its element, a Defaulted field
+// takes its default when the array ends before it. An Optional field takes none when the record
+// has no Required field, and needs its element (null for none) when it has one; a record can
+// state the other choice with `static constexpr json::ArrayForm array_form = ...;`.
+//
+// Members that may be unset (Optional, NullWhenUnset, null accepted): std::optional<T>, OptStr,
+// Box<T> and any holder with has_value(), operator* and a constructor from T.
 
 #include <array>
 #include <cstddef>
@@ -84,6 +113,19 @@ constexpr Field<R, M, Codec> field(std::string_view key, M R::*member, Presence 
     return Field<R, M, Codec>{key, member, presence, omit};
 }
 
+// How the array form of a record treats Optional fields that the array leaves out.
+enum class ArrayForm : std::uint8_t {
+    OptionalTakesNone,     // default when the record has no Required field
+    OptionalNeedsElement,  // default when it has one: "invalid length {}, expected struct X with N elements"
+};
+
+// How a tagged union is spelt.
+enum class Tagging : std::uint8_t {
+    Internal,       // {"<tag>": "name", ...the alternative's fields...}, or ["name", ...fields in order...]
+    External,       // "name" for an alternative without fields, else {"name": <the alternative's record>}
+    ExternalTuple,  // as External, the alternative's fields always as an array ("tuple variant X::Y")
+};
+
 // Specialised next to each record: `name` (the text of error messages, "struct {name}") and
 // `fields` (a tuple of Field, in the record's key order, which is also its positional order).
 template <typename R>
@@ -93,6 +135,12 @@ struct Record;
 template <typename E>
 struct Enum;
 
+// Specialised next to each tagged union: `name`, `tagging`, `tag` (Internal), `names` (one per
+// alternative, in variant-index order) and `member` (the std::variant inside the struct), unless
+// the type itself is the std::variant.
+template <typename V>
+struct Variant;
+
 template <typename T>
 concept DeclaredRecord = requires {
     Record<T>::name;
@@ -101,6 +149,13 @@ concept DeclaredRecord = requires {
 
 template <typename T>
 concept DeclaredEnum = std::is_enum_v<T> && requires { Enum<T>::names; };
+
+template <typename T>
+concept DeclaredVariant = requires {
+    Variant<T>::name;
+    Variant<T>::tagging;
+    Variant<T>::names;
+};
 
 // Calls fn(field) for each field of R, in declaration order.
 template <DeclaredRecord R, typename Fn>
