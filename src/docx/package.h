@@ -1,0 +1,94 @@
+#pragma once
+
+#include "base/bytes.h"
+#include "docx/docx_error.h"
+#include "docx/xml_node.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace calvera::docx {
+
+// An opened package: part name (no leading "/", case kept) to bytes, in byte order of the names.
+// Directory entries are not parts.
+using PartTable = std::map<std::string, base::Bytes, std::less<>>;
+
+// The bounds of open_package, checked before the memory they guard is spent. Tests shrink them;
+// every caller in the program uses the defaults.
+struct PackageLimits {
+    std::size_t max_entries = 20000;                // directories included
+    std::uint64_t max_part_bytes = 268'435'456;      // declared and decompressed, per entry
+    std::uint64_t max_total_bytes = 536'870'912;     // decompressed, all entries together
+    std::size_t max_reserve_bytes = 16'777'216;      // reserved ahead of reading an entry
+};
+
+// Reads every entry of a ZIP package held in memory. Errors: DocxErrorKind::Zip when the archive
+// cannot be opened or an entry name climbs out of the package; DocxErrorKind::LimitExceeded for too
+// many entries or an entry that declares or decompresses past its share of the budget. An entry that
+// cannot be opened or read is left out with a warning.
+[[nodiscard]] Result<PartTable> open_package(std::span<const std::uint8_t> bytes, const PackageLimits& limits = {});
+
+// The named part (leading "/" ignored); failing an exact match, the first name equal to it under
+// ASCII case folding. Null when there is none.
+[[nodiscard]] const base::Bytes* find_part(const PartTable& table, std::string_view name);
+
+// Nothing when the part is missing; the parser's error when it does not parse.
+[[nodiscard]] Result<std::optional<XmlNode>> read_xml_part(const PartTable& table, std::string_view name);
+
+struct ContentTypes {
+    std::map<std::string, std::string, std::less<>> overrides;  // part name, lower-cased, no leading "/"
+    std::map<std::string, std::string, std::less<>> defaults;   // extension, lower-cased
+};
+
+// Empty maps when "[Content_Types].xml" is missing or unreadable (the latter with a warning).
+[[nodiscard]] ContentTypes read_content_types(const PartTable& table);
+[[nodiscard]] std::optional<std::string> content_type_for_part(const ContentTypes& types, std::string_view part_name);
+
+struct Relationship {
+    std::string id;
+    std::string rel_type;  // empty when the attribute is absent
+    std::string target;    // internal: the resolved part name; external: as written
+    bool external = false;
+
+    friend bool operator==(const Relationship&, const Relationship&) = default;
+};
+
+// The relationships of a part in document order; the package's own for an empty source name.
+// Never fails: a missing part gives none, an unreadable one none and a warning.
+[[nodiscard]] std::vector<Relationship> read_relationships(const PartTable& table, std::string_view source);
+
+// Equal, or equal in their last "/" segment, so Strict and Transitional types match.
+[[nodiscard]] bool rel_type_matches(std::string_view a, std::string_view b);
+
+// The parsed target of the first relationship of that type; nothing when it is missing or does not
+// parse (later relationships of the type are not tried).
+[[nodiscard]] std::optional<XmlNode> find_related_xml(std::span<const Relationship> rels, const PartTable& table,
+                                                      std::string_view rel_type);
+
+using NotesById = std::map<std::string, XmlNode, std::less<>>;
+
+struct RelatedNotes {
+    NotesById notes;
+    std::vector<Relationship> rels;  // the note part's own relationships
+};
+
+[[nodiscard]] RelatedNotes collect_related_notes(std::span<const Relationship> rels, const PartTable& table,
+                                                 std::string_view rel_type, std::string_view element_name);
+// Elements of that name with a "w:id" and no "w:type" (separators carry one), by id; a later
+// duplicate replaces the earlier one.
+[[nodiscard]] NotesById index_notes_by_id(std::span<const XmlChild> children, std::string_view element_name);
+
+// The Target text for a relationship from `source` to `target`, both part names.
+[[nodiscard]] std::string relative_target(std::string_view source, std::string_view target);
+
+// An OLE compound file holding "EncryptionInfo" and "EncryptedPackage": a password-encrypted
+// package, which needs decrypting before open_package can read it.
+[[nodiscard]] bool is_encrypted_package(std::span<const std::uint8_t> bytes);
+
+}
