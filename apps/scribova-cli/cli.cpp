@@ -201,6 +201,17 @@ CliOutcome run_document_command(std::string_view name, std::span<const std::stri
     if (name == "zotero") {
         if (auto failure = check_options(name, args, kZoteroOptions))
             return *failure;
+        static constexpr std::string_view kCitationCommands[] = {"addEditCitation", "addEditBibliography", "addNote",
+                                                                 "refresh",         "removeCodes",         "setDocPrefs"};
+        auto command = positional_argument(args, Position::First);
+        if (auto* failure = std::get_if<Failure>(&command))
+            return *failure;
+        const auto& command_name = std::get<std::string>(command);
+        if (std::find(std::begin(kCitationCommands), std::end(kCitationCommands), command_name) ==
+            std::end(kCitationCommands))
+            return Failure{"unknown Zotero command `" + command_name + "`\n\n" + usage_text()};
+        if (auto path = positional_argument(args, Position::Second); std::holds_alternative<Failure>(path))
+            return std::get<Failure>(path);
         return not_available(name);
     }
     return Failure{"unknown command `" + std::string(name) + "`\n\n" + usage_text()};

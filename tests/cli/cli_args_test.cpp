@@ -202,3 +202,32 @@ TEST(CliDispatch, ChecksMcpAutomationRoots)
         EXPECT_EQ(std::get<Failure>(outcome).message, c.message);
     }
 }
+
+TEST(CliDispatch, DocumentCommandsCheckTheirArgumentsFirst)
+{
+    struct Case {
+        std::vector<std::string> args;
+        std::string message_start;
+    };
+    const Case cases[] = {
+        {{"zotero", "nope", "a.docx"}, "unknown Zotero command `nope`\n\n"},
+        {{"zotero", "refresh"}, "missing argument\n\n"},
+        {{"zotero", "refresh", "a.docx", "--port=1"}, "zotero: unknown option --port=1"},
+        {{"zotero", "refresh", "a.docx"}, "zotero: not available yet"},
+        {{"grammar", "--pack", "p.pack"}, "missing argument\n\n"},  // the pack is not the file
+        {{"grammar", "--pack", "p.pack", "a.docx"}, "grammar: not available yet"},
+        {{"text", "a.txt", "--json"}, "text: unknown option --json"},
+        {{"inspect"}, "missing argument\n\n"},
+        {{"info", "a.docx"}, "info: not available yet"},
+        {{"commands", "--json"}, "commands: not available yet"},
+        {{"parity", "--json"}, "parity: unknown option --json"},
+        {{"run", "--page", "0"}, "run: invalid --page `0`: page numbers start at 1"},
+        {{"render", "a.docx", "--page"}, "missing argument\n\n"},  // before the page value is looked at
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::PrintToString(c.args));
+        const auto outcome = run_cli(c.args);
+        ASSERT_TRUE(std::holds_alternative<Failure>(outcome));
+        EXPECT_TRUE(std::get<Failure>(outcome).message.starts_with(c.message_start)) << std::get<Failure>(outcome).message;
+    }
+}
