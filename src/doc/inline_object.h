@@ -251,7 +251,9 @@ struct PathSeg {
     using Value = std::variant<Move, Line, Cubic, Close>;
     Value value;
 
-    PathSeg() = default;
+    // Spelled out: clang does not see a nested alternative's member initialisers before the enclosing
+    // class is complete, and would delete a defaulted constructor.
+    PathSeg() : value(Move{}) {}
     template <typename Alternative>
         requires(!std::is_same_v<std::remove_cvref_t<Alternative>, PathSeg> &&
                  std::is_constructible_v<Value, Alternative &&>)
@@ -298,7 +300,7 @@ struct GraphicItem {
     using Value = std::variant<Shape, Path, Text, Image>;
     Value value;
 
-    GraphicItem() = default;
+    GraphicItem() : value(Shape{}) {}
     template <typename Alternative>
         requires(!std::is_same_v<std::remove_cvref_t<Alternative>, GraphicItem> &&
                  std::is_constructible_v<Value, Alternative &&>)

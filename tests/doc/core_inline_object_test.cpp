@@ -10,6 +10,12 @@ using namespace calvera::doc;
 
 namespace {
 
+template <typename Variant>
+InlineObject obj(Variant variant)
+{
+    return InlineObject{std::move(variant)};
+}
+
 std::string repeat(std::string_view piece, int count)
 {
     std::string out;
@@ -131,21 +137,22 @@ TEST(InlineObject, EqualityFollowsFieldValues)
         bool equal;
     };
     const Case cases[] = {
-        {"offsets 0.0 and -0.0", InlineObject::Group{.children = {child(0.0f, a)}},
-         InlineObject::Group{.children = {child(-0.0f, a)}}, true},
-        {"children in another order", InlineObject::Group{.children = {child(0, a), child(0, b)}},
-         InlineObject::Group{.children = {child(0, b), child(0, a)}}, false},
+        {"offsets 0.0 and -0.0", obj(InlineObject::Group{.children = {child(0.0f, a)}}),
+         obj(InlineObject::Group{.children = {child(-0.0f, a)}}), true},
+        {"children in another order", obj(InlineObject::Group{.children = {child(0, a), child(0, b)}}),
+         obj(InlineObject::Group{.children = {child(0, b), child(0, a)}}), false},
         {"nested groups compare to any depth",
-         InlineObject::Group{.children = {child(0, InlineObject{InlineObject::Group{.children = {child(1, a)}}})}},
-         InlineObject::Group{.children = {child(0, InlineObject{InlineObject::Group{.children = {child(1, b)}}})}}, false},
-        {"a canvas without fill or stroke is still a canvas", InlineObject::Group{.canvas = CanvasStyle{}},
-         InlineObject::Group{}, false},
-        {"texts differing in case", InlineObject::BookmarkStart{.name = "Intro"},
-         InlineObject::BookmarkStart{.name = "intro"}, false},
-        {"same fields under another variant", InlineObject::BookmarkStart{.name = "x"},
-         InlineObject::BookmarkEnd{.name = "x"}, false},
-        {"a control by value", InlineObject::ControlStart{.control = {.tag = "t"}},
-         InlineObject::ControlStart{.control = {.tag = "t"}}, true},
+         obj(InlineObject::Group{.children = {child(0, obj(InlineObject::Group{.children = {child(1, a)}}))}}),
+         obj(InlineObject::Group{.children = {child(0, obj(InlineObject::Group{.children = {child(1, b)}}))}}),
+         false},
+        {"a canvas without fill or stroke is still a canvas", obj(InlineObject::Group{.canvas = CanvasStyle{}}),
+         obj(InlineObject::Group{}), false},
+        {"texts differing in case", obj(InlineObject::BookmarkStart{.name = "Intro"}),
+         obj(InlineObject::BookmarkStart{.name = "intro"}), false},
+        {"same fields under another variant", obj(InlineObject::BookmarkStart{.name = "x"}),
+         obj(InlineObject::BookmarkEnd{.name = "x"}), false},
+        {"a control by value", obj(InlineObject::ControlStart{.control = {.tag = "t"}}),
+         obj(InlineObject::ControlStart{.control = {.tag = "t"}}), true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
