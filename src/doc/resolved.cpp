@@ -1,0 +1,191 @@
+#include "doc/resolved.h"
+
+#include "doc/overlay.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace calvera::doc {
+namespace {
+
+// Font sizes as DOCX can express them (half-points up to 3276); lengths within 22 inches.
+constexpr float kMinFontSize = 1;
+constexpr float kMaxFontSize = 1638;
+constexpr float kMaxLength = 1584;
+constexpr float kAutoSpacing = 14;  // what automatic space before and after amounts to
+constexpr std::uint8_t kBodyTextLevel = 9;
+constexpr std::uint8_t kMaxDropCapLines = 10;
+
+// An unset value takes `fallback`; so does one that is not finite, which no range can place.
+float limited(std::optional<float> value, float fallback, float lo, float hi)
+{
+    if (!value || !std::isfinite(*value))
+        return fallback;
+    return std::clamp(*value, lo, hi);
+}
+
+bool flag(std::optional<bool> value, bool fallback) { return value.value_or(fallback); }
+
+LineSpacing limited_line_spacing(const std::optional<LineSpacing>& spacing)
+{
+    if (!spacing)
+        return LineSpacing{LineRule::Multiple, 1};
+    switch (spacing->rule) {
+    case LineRule::Multiple:
+        return LineSpacing{LineRule::Multiple, limited(spacing->value, 1, 0.06f, 132)};
+    case LineRule::AtLeast:
+        return LineSpacing{LineRule::AtLeast, limited(spacing->value, 0, 0, kMaxLength)};
+    case LineRule::Exactly:
+        return LineSpacing{LineRule::Exactly, limited(spacing->value, 12, 0.7f, kMaxLength)};
+    }
+    return LineSpacing{LineRule::Multiple, 1};
+}
+
+bool border_visible(const Border& border) { return border.style != BorderStyle::None && border.width > 0; }
+
+}
+
+std::optional<Rgb> highlight_rgb(HighlightColor highlight)
+{
+    switch (highlight) {
+    case HighlightColor::None: return std::nullopt;
+    case HighlightColor::Yellow: return Rgb{255, 255, 0};
+    case HighlightColor::BrightGreen: return Rgb{0, 255, 0};
+    case HighlightColor::Turquoise: return Rgb{0, 255, 255};
+    case HighlightColor::Pink: return Rgb{255, 0, 255};
+    case HighlightColor::Blue: return Rgb{0, 0, 255};
+    case HighlightColor::Red: return Rgb{255, 0, 0};
+    case HighlightColor::DarkBlue: return Rgb{0, 0, 128};
+    case HighlightColor::Teal: return Rgb{0, 128, 128};
+    case HighlightColor::Green: return Rgb{0, 128, 0};
+    case HighlightColor::Violet: return Rgb{128, 0, 128};
+    case HighlightColor::DarkRed: return Rgb{128, 0, 0};
+    case HighlightColor::DarkYellow: return Rgb{128, 128, 0};
+    case HighlightColor::Gray50: return Rgb{128, 128, 128};
+    case HighlightColor::Gray25: return Rgb{192, 192, 192};
+    case HighlightColor::Black: return Rgb{0, 0, 0};
+    case HighlightColor::White: return Rgb{255, 255, 255};
+    }
+    return std::nullopt;
+}
+
+ResolvedRunFormat resolve_run_format(const CharProps& p)
+{
+    ResolvedRunFormat r;
+    if (p.font)
+        r.font = p.font.view();
+    r.size = limited(p.size, kDefaultFontSize, kMinFontSize, kMaxFontSize);
+    r.bold = flag(p.bold, false);
+    r.italic = flag(p.italic, false);
+    r.underline = p.underline.value_or(UnderlineKind::None);
+    r.underlineColor = p.underlineColor;
+    r.strike = flag(p.strike, false);
+    r.doubleStrike = flag(p.doubleStrike, false);
+    r.color = p.color.value_or(Color::automatic());
+    if (p.highlight)
+        r.highlight = highlight_rgb(*p.highlight);
+    r.shading = p.shading;
+    if (p.border && border_visible(*p.border))
+        r.border = *p.border;
+    r.vertAlign = p.vertAlign.value_or(VertAlign::Baseline);
+    r.caps = flag(p.caps, false);
+    r.smallCaps = flag(p.smallCaps, false);
+    r.hidden = flag(p.hidden, false);
+    r.spacing = limited(p.spacing, 0, -100, 100);
+    r.scale = limited(p.scale, 100, 1, 600);
+    r.position = limited(p.position, 0, -800, 800);
+    r.kern = limited(p.kern, 0, 0, kMaxFontSize);
+    r.outline = flag(p.outline, false);
+    r.shadow = flag(p.shadow, false);
+    r.emboss = flag(p.emboss, false);
+    r.engrave = flag(p.engrave, false);
+    if (p.textEffects && *p.textEffects != TextEffects{})
+        r.textEffects = *p.textEffects;
+    r.link = p.link;
+    r.ins = p.ins;
+    r.del = p.del;
+    if (p.fmtChange)
+        r.fmt = p.fmtChange->rev;
+    r.noProof = flag(p.noProof, false);
+    r.lang = p.lang;
+    r.rtl = flag(p.rtl, false);
+    r.cs = flag(p.cs, false);
+    if (p.fontCs)
+        r.fontCs = p.fontCs.view();
+    else
+        r.fontCs = r.font;
+    r.fontEa = p.fontEa;
+    // The complex-script size falls back to the Latin one before the built-in default.
+    r.sizeCs = p.sizeCs && std::isfinite(*p.sizeCs) ? std::clamp(*p.sizeCs, kMinFontSize, kMaxFontSize) : r.size;
+    r.boldCs = flag(p.boldCs, r.bold);
+    r.italicCs = flag(p.italicCs, r.italic);
+    return r;
+}
+
+ResolvedRunFormat complex_script_run_format(const ResolvedRunFormat& format)
+{
+    ResolvedRunFormat cs = format;
+    cs.font = format.fontCs;
+    cs.size = format.sizeCs;
+    cs.bold = format.boldCs;
+    cs.italic = format.italicCs;
+    return cs;
+}
+
+ResolvedParaFormat resolve_para_format(const ParaProps& p, std::string_view style_id)
+{
+    ResolvedParaFormat r;
+    r.style = style_id;
+    r.align = p.align.value_or(ParaAlign::Left);
+    r.indentLeft = limited(p.indentLeft, 0, -kMaxLength, kMaxLength);
+    r.indentRight = limited(p.indentRight, 0, -kMaxLength, kMaxLength);
+    r.indentFirst = limited(p.indentFirst, 0, -kMaxLength, kMaxLength);
+    r.indentChars = {limited(p.indentLeftChars, 0, -kMaxLength, kMaxLength),
+                     limited(p.indentRightChars, 0, -kMaxLength, kMaxLength),
+                     limited(p.indentFirstChars, 0, -kMaxLength, kMaxLength)};
+    r.beforeAuto = flag(p.spaceBeforeAuto, false);
+    r.afterAuto = flag(p.spaceAfterAuto, false);
+    r.spaceBefore = r.beforeAuto ? kAutoSpacing : limited(p.spaceBefore, 0, 0, kMaxLength);
+    r.spaceAfter = r.afterAuto ? kAutoSpacing : limited(p.spaceAfter, 0, 0, kMaxLength);
+    r.lineSpacing = limited_line_spacing(p.lineSpacing);
+    r.contextualSpacing = flag(p.contextualSpacing, false);
+    r.mirrorIndents = flag(p.mirrorIndents, false);
+    r.keepNext = flag(p.keepNext, false);
+    r.keepLines = flag(p.keepLines, false);
+    r.pageBreakBefore = flag(p.pageBreakBefore, false);
+    r.widowControl = flag(p.widowControl, true);
+    if (p.outlineLevel && *p.outlineLevel < kBodyTextLevel)
+        r.outlineLevel = p.outlineLevel;
+    if (p.numbering && p.numbering->num != 0)
+        r.numbering = p.numbering;
+    if (p.tabs) {
+        r.tabs.reserve(p.tabs->size());
+        for (const TabStop& stop : *p.tabs) {
+            if (std::isfinite(stop.pos) && stop.align != TabAlign::Clear)
+                r.tabs.push_back(stop);
+        }
+        std::stable_sort(r.tabs.begin(), r.tabs.end(),
+                         [](const TabStop& a, const TabStop& b) { return a.pos < b.pos; });
+    }
+    r.shading = p.shading;
+    if (p.borders && borders_visible(*p.borders))
+        r.borders = *p.borders;
+    r.bidi = flag(p.bidi, false);
+    r.dropCap = p.dropCap ? std::min(*p.dropCap, kMaxDropCapLines) : std::uint8_t{0};
+    // In DOCX a drop cap is a frame property (w:framePr w:dropCap): such a paragraph's frame describes
+    // the drop cap, not a text frame.
+    if (p.frame && r.dropCap == 0)
+        r.frame = *p.frame;
+    r.suppressHyphens = flag(p.suppressHyphens, false);
+    r.suppressLineNumbers = flag(p.suppressLineNumbers, false);
+    r.kinsoku = flag(p.kinsoku, true);
+    r.wordWrap = flag(p.wordWrap, true);
+    r.overflowPunct = flag(p.overflowPunct, true);
+    r.topLinePunct = flag(p.topLinePunct, false);
+    r.autoSpaceDe = flag(p.autoSpaceDE, true);
+    r.autoSpaceDn = flag(p.autoSpaceDN, true);
+    r.snapToGrid = flag(p.snapToGrid, true);
+    return r;
+}
+
+}

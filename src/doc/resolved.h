@@ -1,0 +1,224 @@
+#pragma once
+
+// Resolved formats: the effective property records with every value concrete and in range, ready for
+// layout. The built-in defaults of all formatting live here: text that nothing describes is 11-point
+// "Aptos" with single line spacing and widow control. A default-constructed record is what an
+// all-unset property record resolves to.
+
+#include "base/box.h"
+#include "base/opt_str.h"
+#include "doc/props.h"
+#include "json/fields.h"
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <tuple>
+#include <vector>
+
+namespace calvera::doc {
+
+inline constexpr std::string_view kDefaultFont = "Aptos";
+inline constexpr float kDefaultFontSize = 11;
+
+struct ResolvedRunFormat {
+    std::string font{kDefaultFont};  // family for Latin text
+    float size = kDefaultFontSize;   // points
+    bool bold = false;
+    bool italic = false;
+    UnderlineKind underline = UnderlineKind::None;
+    std::optional<Rgb> underlineColor;
+    bool strike = false;
+    bool doubleStrike = false;
+    Color color = Color::automatic();
+    std::optional<Rgb> highlight;  // the marker colour itself, not its name
+    std::optional<Rgb> shading;
+    std::optional<Border> border;  // only a visible one
+    VertAlign vertAlign = VertAlign::Baseline;
+    bool caps = false;
+    bool smallCaps = false;
+    bool hidden = false;
+    float spacing = 0;   // points
+    float scale = 100;   // percent
+    float position = 0;  // points
+    float kern = 0;      // points
+    bool outline = false;
+    bool shadow = false;
+    bool emboss = false;
+    bool engrave = false;
+    Box<TextEffects> textEffects;
+    OptStr link;
+    std::optional<std::uint32_t> ins;  // revision ids
+    std::optional<std::uint32_t> del;
+    std::optional<std::uint32_t> fmt;  // the revision of the run's tracked formatting change
+    bool noProof = false;
+    OptStr lang;
+    bool rtl = false;
+    bool cs = false;
+    std::string fontCs{kDefaultFont};  // family for complex-script text
+    OptStr fontEa;                     // family for East Asian text
+    float sizeCs = kDefaultFontSize;
+    bool boldCs = false;
+    bool italicCs = false;
+
+    friend bool operator==(const ResolvedRunFormat&, const ResolvedRunFormat&) = default;
+};
+
+struct ResolvedParaFormat {
+    std::string style;  // the paragraph style id it was resolved for
+    ParaAlign align = ParaAlign::Left;
+    float indentLeft = 0;  // points
+    float indentRight = 0;
+    float indentFirst = 0;
+    float spaceBefore = 0;
+    float spaceAfter = 0;
+    bool beforeAuto = false;
+    bool afterAuto = false;
+    LineSpacing lineSpacing;
+    bool contextualSpacing = false;
+    bool mirrorIndents = false;
+    bool keepNext = false;
+    bool keepLines = false;
+    bool pageBreakBefore = false;
+    bool widowControl = true;
+    std::optional<std::uint8_t> outlineLevel;  // 0 .. 8
+    std::optional<NumRef> numbering;
+    std::vector<TabStop> tabs;  // sorted by position
+    std::optional<Rgb> shading;
+    Box<Borders> borders;  // only when some border is visible
+    bool bidi = false;
+    std::uint8_t dropCap = 0;  // lines, 0 none
+    Box<TextFrame> frame;
+    bool suppressHyphens = false;
+    bool suppressLineNumbers = false;
+    bool kinsoku = true;
+    bool wordWrap = true;
+    bool overflowPunct = true;
+    bool topLinePunct = false;
+    bool autoSpaceDe = true;
+    bool autoSpaceDn = true;
+    bool snapToGrid = true;
+    std::array<float, 3> indentChars{};  // characters: left, right, first
+
+    friend bool operator==(const ResolvedParaFormat&, const ResolvedParaFormat&) = default;
+};
+
+// The RGB value a highlight marker stands for; none for HighlightColor::None.
+[[nodiscard]] std::optional<Rgb> highlight_rgb(HighlightColor highlight);
+
+// The last step of character style resolution. `style`, `fontSource` and `langBidi` do not reach the
+// resolved format. A value that is not finite takes the field's default.
+[[nodiscard]] ResolvedRunFormat resolve_run_format(const CharProps& effective);
+
+// The variant layout uses for complex-script text: the complex-script font, size, bold and italic
+// take the place of the Latin ones.
+[[nodiscard]] ResolvedRunFormat complex_script_run_format(const ResolvedRunFormat& format);
+
+// The last step of paragraph style resolution; `style_id` is recorded as given. The change records
+// `numChange` and `fmtChange` do not reach the resolved format.
+[[nodiscard]] ResolvedParaFormat resolve_para_format(const ParaProps& effective, std::string_view style_id);
+
+}
+
+namespace calvera::json {
+
+template <>
+struct Record<doc::ResolvedRunFormat> {
+    using R = doc::ResolvedRunFormat;
+    static constexpr std::string_view name = "ResolvedRunFormat";
+    // Every key is written, with null for an absent optional, except `textEffects` and `fontEa`,
+    // which are left out when absent.
+    static constexpr auto fields = std::make_tuple(
+        field("font", &R::font, Presence::Defaulted, Omit::Never),
+        field("size", &R::size, Presence::Defaulted, Omit::Never),
+        field("bold", &R::bold, Presence::Defaulted, Omit::Never),
+        field("italic", &R::italic, Presence::Defaulted, Omit::Never),
+        field("underline", &R::underline, Presence::Defaulted, Omit::Never),
+        field<doc::RgbTripleCodec>("underlineColor", &R::underlineColor, Presence::Optional, Omit::NullWhenUnset),
+        field("strike", &R::strike, Presence::Defaulted, Omit::Never),
+        field("doubleStrike", &R::doubleStrike, Presence::Defaulted, Omit::Never),
+        field<doc::ColorCodec>("color", &R::color, Presence::Defaulted, Omit::Never),
+        field<doc::RgbTripleCodec>("highlight", &R::highlight, Presence::Optional, Omit::NullWhenUnset),
+        field<doc::RgbTripleCodec>("shading", &R::shading, Presence::Optional, Omit::NullWhenUnset),
+        field("border", &R::border, Presence::Optional, Omit::NullWhenUnset),
+        field("vertAlign", &R::vertAlign, Presence::Defaulted, Omit::Never),
+        field("caps", &R::caps, Presence::Defaulted, Omit::Never),
+        field("smallCaps", &R::smallCaps, Presence::Defaulted, Omit::Never),
+        field("hidden", &R::hidden, Presence::Defaulted, Omit::Never),
+        field("spacing", &R::spacing, Presence::Defaulted, Omit::Never),
+        field("scale", &R::scale, Presence::Defaulted, Omit::Never),
+        field("position", &R::position, Presence::Defaulted, Omit::Never),
+        field("kern", &R::kern, Presence::Defaulted, Omit::Never),
+        field("outline", &R::outline, Presence::Defaulted, Omit::Never),
+        field("shadow", &R::shadow, Presence::Defaulted, Omit::Never),
+        field("emboss", &R::emboss, Presence::Defaulted, Omit::Never),
+        field("engrave", &R::engrave, Presence::Defaulted, Omit::Never),
+        field("textEffects", &R::textEffects, Presence::Optional, Omit::WhenUnset),
+        field("link", &R::link, Presence::Optional, Omit::NullWhenUnset),
+        field("ins", &R::ins, Presence::Optional, Omit::NullWhenUnset),
+        field("del", &R::del, Presence::Optional, Omit::NullWhenUnset),
+        field("fmt", &R::fmt, Presence::Optional, Omit::NullWhenUnset),
+        field("noProof", &R::noProof, Presence::Defaulted, Omit::Never),
+        field("lang", &R::lang, Presence::Optional, Omit::NullWhenUnset),
+        field("rtl", &R::rtl, Presence::Defaulted, Omit::Never),
+        field("cs", &R::cs, Presence::Defaulted, Omit::Never),
+        field("fontCs", &R::fontCs, Presence::Defaulted, Omit::Never),
+        field("fontEa", &R::fontEa, Presence::Optional, Omit::WhenUnset),
+        field("sizeCs", &R::sizeCs, Presence::Defaulted, Omit::Never),
+        field("boldCs", &R::boldCs, Presence::Defaulted, Omit::Never),
+        field("italicCs", &R::italicCs, Presence::Defaulted, Omit::Never));
+};
+
+template <>
+struct Record<doc::ResolvedParaFormat> {
+    using R = doc::ResolvedParaFormat;
+    static constexpr std::string_view name = "ResolvedParaFormat";
+    // Every key is written, with null for an absent optional, except `frame`, which is left out when
+    // absent. Note the spellings `beforeAuto`, `afterAuto`, `autoSpaceDe` and `autoSpaceDn`.
+    static constexpr auto fields = std::make_tuple(
+        field("style", &R::style, Presence::Defaulted, Omit::Never),
+        field("align", &R::align, Presence::Defaulted, Omit::Never),
+        field("indentLeft", &R::indentLeft, Presence::Defaulted, Omit::Never),
+        field("indentRight", &R::indentRight, Presence::Defaulted, Omit::Never),
+        field("indentFirst", &R::indentFirst, Presence::Defaulted, Omit::Never),
+        field("spaceBefore", &R::spaceBefore, Presence::Defaulted, Omit::Never),
+        field("spaceAfter", &R::spaceAfter, Presence::Defaulted, Omit::Never),
+        field("beforeAuto", &R::beforeAuto, Presence::Defaulted, Omit::Never),
+        field("afterAuto", &R::afterAuto, Presence::Defaulted, Omit::Never),
+        field<doc::LineSpacingCodec>("lineSpacing", &R::lineSpacing, Presence::Defaulted, Omit::Never),
+        field("contextualSpacing", &R::contextualSpacing, Presence::Defaulted, Omit::Never),
+        field("mirrorIndents", &R::mirrorIndents, Presence::Defaulted, Omit::Never),
+        field("keepNext", &R::keepNext, Presence::Defaulted, Omit::Never),
+        field("keepLines", &R::keepLines, Presence::Defaulted, Omit::Never),
+        field("pageBreakBefore", &R::pageBreakBefore, Presence::Defaulted, Omit::Never),
+        field("widowControl", &R::widowControl, Presence::Defaulted, Omit::Never),
+        field("outlineLevel", &R::outlineLevel, Presence::Optional, Omit::NullWhenUnset),
+        field("numbering", &R::numbering, Presence::Optional, Omit::NullWhenUnset),
+        field("tabs", &R::tabs, Presence::Defaulted, Omit::Never),
+        field<doc::RgbTripleCodec>("shading", &R::shading, Presence::Optional, Omit::NullWhenUnset),
+        field("borders", &R::borders, Presence::Optional, Omit::NullWhenUnset),
+        field("bidi", &R::bidi, Presence::Defaulted, Omit::Never),
+        field("dropCap", &R::dropCap, Presence::Defaulted, Omit::Never),
+        field("frame", &R::frame, Presence::Optional, Omit::WhenUnset),
+        field("suppressHyphens", &R::suppressHyphens, Presence::Defaulted, Omit::Never),
+        field("suppressLineNumbers", &R::suppressLineNumbers, Presence::Defaulted, Omit::Never),
+        field("kinsoku", &R::kinsoku, Presence::Defaulted, Omit::Never),
+        field("wordWrap", &R::wordWrap, Presence::Defaulted, Omit::Never),
+        field("overflowPunct", &R::overflowPunct, Presence::Defaulted, Omit::Never),
+        field("topLinePunct", &R::topLinePunct, Presence::Defaulted, Omit::Never),
+        field("autoSpaceDe", &R::autoSpaceDe, Presence::Defaulted, Omit::Never),
+        field("autoSpaceDn", &R::autoSpaceDn, Presence::Defaulted, Omit::Never),
+        field("snapToGrid", &R::snapToGrid, Presence::Defaulted, Omit::Never),
+        field("indentChars", &R::indentChars, Presence::Defaulted, Omit::Never));
+};
+
+}
+
+namespace calvera::doc {
+
+static_assert(json::field_count<ResolvedRunFormat>() == 38);
+static_assert(json::field_count<ResolvedParaFormat>() == 34);
+
+}

@@ -1,0 +1,83 @@
+#pragma once
+
+// A style: a named bundle of paragraph and character properties (and, for table styles, of table
+// formatting) that inherits through `basedOn`. A style sets only what differs from what it inherits.
+
+#include "base/box.h"
+#include "base/opt_str.h"
+#include "doc/props.h"
+#include "doc/table_style.h"
+#include "json/fields.h"
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <tuple>
+
+namespace calvera::doc {
+
+enum class StyleKind : std::uint8_t { Paragraph, Character, Table, Numbering };
+
+// `basedOn`, `next` and `linked` are plain ids: imported documents name missing styles and build
+// cycles, and every walker of the sheet stops safely at such a point.
+struct Style {
+    std::string id;    // key within the sheet, compared byte for byte ("Heading1")
+    std::string name;  // display name ("Heading 1")
+    StyleKind kind = StyleKind::Paragraph;
+    OptStr basedOn;  // id of the parent style
+    OptStr next;     // id of the style a new paragraph takes after Enter in this one
+    OptStr linked;   // id of the counterpart of the other kind (a paragraph style's character style)
+    ParaProps para;  // all unset for a character style
+    CharProps chr;
+    std::optional<std::uint32_t> priority;  // sort key in galleries and lists
+    bool quick = false;                     // shown in the quick-style gallery
+    bool hidden = false;                    // hidden from style lists
+    bool builtin = false;
+    bool locked = false;     // kept and written back
+    bool isDefault = false;  // the default style of its kind; the JSON key is "default"
+    Box<TableStyleParts> table;  // table styles only
+
+    friend bool operator==(const Style&, const Style&) = default;
+};
+
+}
+
+namespace calvera::json {
+
+template <>
+struct Enum<doc::StyleKind> {
+    static constexpr std::array<std::string_view, 4> names = {"paragraph", "character", "table", "numbering"};
+};
+
+template <>
+struct Record<doc::Style> {
+    using S = doc::Style;
+    static constexpr std::string_view name = "Style";
+    // No key is required; `locked` and `default` are written only when true.
+    static constexpr auto fields = std::make_tuple(
+        field("id", &S::id, Presence::Defaulted, Omit::Never),
+        field("name", &S::name, Presence::Defaulted, Omit::Never),
+        field("kind", &S::kind, Presence::Defaulted, Omit::Never),
+        field("basedOn", &S::basedOn, Presence::Optional, Omit::NullWhenUnset),
+        field("next", &S::next, Presence::Optional, Omit::NullWhenUnset),
+        field("linked", &S::linked, Presence::Optional, Omit::NullWhenUnset),
+        field("para", &S::para, Presence::Defaulted, Omit::Never),
+        field("chr", &S::chr, Presence::Defaulted, Omit::Never),
+        field("priority", &S::priority, Presence::Optional, Omit::NullWhenUnset),
+        field("quick", &S::quick, Presence::Defaulted, Omit::Never),
+        field("hidden", &S::hidden, Presence::Defaulted, Omit::Never),
+        field("builtin", &S::builtin, Presence::Defaulted, Omit::Never),
+        field("locked", &S::locked, Presence::Defaulted, Omit::WhenEmptyOrFalse),
+        field("default", &S::isDefault, Presence::Defaulted, Omit::WhenEmptyOrFalse),
+        field("table", &S::table, Presence::Optional, Omit::NullWhenUnset));
+};
+
+}
+
+namespace calvera::doc {
+
+static_assert(json::field_count<Style>() == 15);
+
+}

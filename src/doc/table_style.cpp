@@ -1,0 +1,247 @@
+#include "doc/table_style.h"
+
+#include "doc/overlay.h"
+#include "doc/style_sheet.h"
+
+#include <algorithm>
+#include <type_traits>
+#include <utility>
+
+namespace calvera::doc {
+namespace {
+
+constexpr std::uint32_t kMaxBandSize = 1000;
+
+// The named fields of one legacy-field region.
+struct RegionFields {
+    CharProps* chr;  // null for wholeTable, whose text formatting belongs to the style itself
+    std::optional<Rgb>* fill;
+    std::optional<Borders>* borders;  // null for lastRow, whose borders are split in two fields
+};
+
+struct ConstRegionFields {
+    const CharProps* chr;
+    const std::optional<Rgb>* fill;
+    const std::optional<Borders>* borders;
+};
+
+template <typename Parts, typename Fields>
+std::optional<Fields> region_fields(Parts& parts, TableRegion region)
+{
+    switch (region) {
+    case TableRegion::WholeTable: return Fields{nullptr, &parts.fill, &parts.borders};
+    case TableRegion::FirstRow: return Fields{&parts.headerChr, &parts.headerFill, &parts.headerBorders};
+    case TableRegion::LastRow: return Fields{&parts.totalChr, &parts.totalFill, nullptr};
+    case TableRegion::FirstCol: return Fields{&parts.firstColChr, &parts.firstColFill, &parts.firstColBorders};
+    case TableRegion::LastCol: return Fields{&parts.lastColChr, &parts.lastColFill, &parts.lastColBorders};
+    case TableRegion::Band1Vert: return Fields{&parts.colBandChr, &parts.colBandFill, &parts.colBandBorders};
+    case TableRegion::Band1Horz: return Fields{&parts.bandChr, &parts.bandFill, &parts.bandBorders};
+    default: return std::nullopt;
+    }
+}
+
+bool is_empty(const PartFormat& format)
+{
+    // A set borders record counts even with no member set: it says "no borders here" explicitly.
+    return props_are_default(format.chr) && !format.fill && !format.borders && !format.align && !format.vAlign;
+}
+
+// Members set in the overlay replace the base's, one by one.
+void overlay_borders(std::optional<Borders>& base, const std::optional<Borders>& overlay)
+{
+    if (!overlay)
+        return;
+    if (!base) {
+        base = overlay;
+        return;
+    }
+    json::for_each_field<Borders>([&](const auto& field) {
+        if (const auto& member = field.get(*overlay))
+            field.get(*base) = member;
+    });
+}
+
+}
+
+std::optional<TableRegion> parse_table_region(std::string_view name)
+{
+    const auto& names = json::Enum<TableRegion>::names;
+    const auto it = std::find(names.begin(), names.end(), name);
+    if (it == names.end())
+        return std::nullopt;
+    return static_cast<TableRegion>(it - names.begin());
+}
+
+std::string_view table_region_name(TableRegion region)
+{
+    return json::enum_name(region);
+}
+
+PartFormat table_style_region_props(const TableStyleParts& parts, TableRegion region)
+{
+    PartFormat entry;
+    if (const PartFormat* found = parts.regions.get(region))
+        entry = *found;
+    const auto fields = region_fields<const TableStyleParts, ConstRegionFields>(parts, region);
+    if (!fields)
+        return entry;
+
+    PartFormat result;
+    if (fields->chr)
+        result.chr = *fields->chr;
+    result.fill = *fields->fill;
+    if (fields->borders) {
+        result.borders = *fields->borders;
+    } else if (parts.totalBorders) {
+        result.borders = parts.totalBorders;
+        if (!result.borders->top)
+            result.borders->top = parts.totalBorderTop;
+    } else if (parts.totalBorderTop) {
+        result.borders = Borders{};
+        result.borders->top = parts.totalBorderTop;
+    }
+    result.align = entry.align;
+    result.vAlign = entry.vAlign;
+    return result;
+}
+
+void set_table_style_region(TableStyleParts& parts, TableRegion region, PartFormat format)
+{
+    PartFormat remainder;
+    if (const auto fields = region_fields<TableStyleParts, RegionFields>(parts, region)) {
+        if (fields->chr)
+            *fields->chr = std::move(format.chr);
+        *fields->fill = format.fill;
+        if (fields->borders) {
+            *fields->borders = std::move(format.borders);
+        } else {
+            parts.totalBorderTop.reset();
+            parts.totalBorders.reset();
+            if (format.borders) {
+                Borders rest = *format.borders;
+                parts.totalBorderTop = std::exchange(rest.top, std::nullopt);
+                if (rest != Borders{})
+                    parts.totalBorders = rest;
+            }
+        }
+        if (region != TableRegion::WholeTable)
+            remainder.align = format.align;
+        remainder.vAlign = format.vAlign;
+    } else {
+        remainder = std::move(format);
+    }
+
+    if (is_empty(remainder))
+        parts.regions.erase(region);
+    else
+        parts.regions.insert_or_assign(region, std::move(remainder));
+}
+
+void overlay_part_format(PartFormat& base, const PartFormat& overlay)
+{
+    overlay_char_props(base.chr, overlay.chr);
+    overlay_borders(base.borders, overlay.borders);
+    if (overlay.fill)
+        base.fill = overlay.fill;
+    if (overlay.align)
+        base.align = overlay.align;
+    if (overlay.vAlign)
+        base.vAlign = overlay.vAlign;
+}
+
+void overlay_table_style_parts(TableStyleParts& base, const TableStyleParts& overlay)
+{
+    // Walks the field table so that a field added to the record takes part by its type alone.
+    json::for_each_field<TableStyleParts>([&](const auto& field) {
+        using Member = typename std::remove_cvref_t<decltype(field)>::Member;
+        auto& into = field.get(base);
+        const auto& from = field.get(overlay);
+        if constexpr (std::is_same_v<Member, std::optional<Borders>>) {
+            overlay_borders(into, from);
+        } else if constexpr (std::is_same_v<Member, CharProps>) {
+            overlay_char_props(into, from);
+        } else if constexpr (std::is_same_v<Member, base::FlatMap<TableRegion, PartFormat>>) {
+            for (const auto& [region, format] : from)
+                overlay_part_format(into[region], format);
+        } else {
+            if (from)
+                into = from;
+        }
+    });
+}
+
+PartFormat style_region_format(const Style& style, TableRegion region)
+{
+    if (!style.table)
+        return PartFormat{};
+    PartFormat format = table_style_region_props(*style.table, region);
+    if (region == TableRegion::WholeTable) {
+        format.chr = style.chr;
+        format.align = style.para.align;
+    }
+    return format;
+}
+
+void set_style_region_format(Style& style, TableRegion region, PartFormat format)
+{
+    if (region == TableRegion::WholeTable) {
+        style.chr = format.chr;
+        style.para.align = format.align;
+    }
+    set_table_style_region(style.table.ensure(), region, std::move(format));
+}
+
+std::optional<ResolvedTableStyle> resolve_table_style(const StyleSheet& sheet, std::string_view id)
+{
+    const StyleChain chain = style_chain(sheet, id);
+    const Style* last = nullptr;
+    for (const Style* style : chain) {
+        if (style->kind == StyleKind::Table)
+            last = style;
+    }
+    if (!last || last->id != id)
+        return std::nullopt;
+
+    ResolvedTableStyle resolved;
+    for (const Style* style : chain) {
+        if (style->kind != StyleKind::Table)
+            continue;
+        overlay_para_props(resolved.para, style->para);
+        overlay_char_props(resolved.chr, style->chr);
+        if (style->table)
+            overlay_table_style_parts(resolved.parts, *style->table);
+    }
+    resolved.para.style.reset();
+    resolved.chr.style.reset();
+    return resolved;
+}
+
+std::uint32_t effective_band_size(std::optional<std::uint32_t> band_size)
+{
+    const std::uint32_t size = band_size.value_or(1);
+    return size == 0 ? 1 : std::min(size, kMaxBandSize);
+}
+
+CellText table_cell_text_layers(const ResolvedTableStyle& style, TableRegionMask regions)
+{
+    CellText layers;
+    layers.para = style.para;
+    std::optional<ParaAlign> align;
+    for (const TableRegion region : kTableRegionPrecedence) {
+        if (!regions.contains(region))
+            continue;
+        PartFormat format = table_style_region_props(style.parts, region);
+        if (region == TableRegion::WholeTable) {
+            format.chr = style.chr;
+            format.align = style.para.align;
+        }
+        overlay_char_props(layers.chr, format.chr);
+        if (format.align)
+            align = format.align;
+    }
+    if (align)
+        layers.para.align = align;
+    return layers;
+}
+
+}
