@@ -22,7 +22,7 @@ struct ProcessRun {
     std::string err;
 };
 
-enum class Stdout { Captured, ClosedByReader };
+enum class Stdout { Captured, ClosedByReader, Closed, Full };
 
 ProcessRun run_cli_process(const std::vector<std::string>& args, const std::vector<std::string>& extra_env = {},
                     Stdout stdout_mode = Stdout::Captured)
@@ -32,7 +32,12 @@ ProcessRun run_cli_process(const std::vector<std::string>& args, const std::vect
         return {};
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, out_pipe[1], 1);
+    if (stdout_mode == Stdout::Closed)
+        posix_spawn_file_actions_addclose(&actions, 1);
+    else if (stdout_mode == Stdout::Full)
+        posix_spawn_file_actions_addopen(&actions, 1, "/dev/full", O_WRONLY, 0);
+    else
+        posix_spawn_file_actions_adddup2(&actions, out_pipe[1], 1);
     posix_spawn_file_actions_adddup2(&actions, err_pipe[1], 2);
 
     std::vector<std::string> owned_args = {CALVERA_CLI_PATH};
@@ -50,7 +55,7 @@ ProcessRun run_cli_process(const std::vector<std::string>& args, const std::vect
         envp.push_back(e.data());
     envp.push_back(nullptr);
 
-    if (stdout_mode == Stdout::ClosedByReader)
+    if (stdout_mode != Stdout::Captured)
         ::close(out_pipe[0]);  // the reader is gone before the program writes
     pid_t pid = 0;
     const int rc = posix_spawn(&pid, CALVERA_CLI_PATH, &actions, nullptr, argv.data(), envp.data());
@@ -175,6 +180,24 @@ TEST(CliProcess, ReaderClosingStandardOutputIsAQuietSuccess)
     const ProcessRun run = run_cli_process({"--help"}, {}, Stdout::ClosedByReader);
     EXPECT_EQ(run.exit_code, 0);
     EXPECT_EQ(run.err, "");
+}
+
+TEST(CliProcess, OtherWriteErrorsFailWithTheSystemText)
+{
+    struct Case {
+        Stdout mode;
+        std::string line;
+    };
+    const Case cases[] = {
+        {Stdout::Closed, "calvera-cli: Bad file descriptor\n"},
+        {Stdout::Full, "calvera-cli: No space left on device\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.line);
+        const ProcessRun run = run_cli_process({"--version"}, {}, c.mode);
+        EXPECT_EQ(run.exit_code, 1);
+        EXPECT_EQ(run.err, c.line);
+    }
 }
 
 TEST(CliProcess, EnvironmentProofShowsTheGuardRanFirst)
