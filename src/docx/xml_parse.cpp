@@ -82,6 +82,26 @@ constexpr XmlNamespace kRequirementNamespaces[] = {
 };
 
 constexpr std::size_t kMaxRequirementTokens = 64;
+
+// Names and values are nearly always ASCII; only text with high bytes pays for validation.
+std::string lossy(std::string_view text)
+{
+    for (char c : text) {
+        if (static_cast<unsigned char>(c) >= 0x80)
+            return utf8::is_valid(text) ? std::string(text) : utf8::decode_lossy(text);
+    }
+    return std::string(text);
+}
+
+std::string joined(std::string_view prefix, std::string_view local)
+{
+    std::string out;
+    out.reserve(prefix.size() + 1 + local.size());
+    out += prefix;
+    out += ':';
+    out += local;
+    return out;
+}
 constexpr std::size_t kMaxRequirementTokenBytes = 128;
 
 template <typename Table>
@@ -212,6 +232,16 @@ std::optional<std::string> normalise_attr_value(std::string_view raw)
 
 std::string attr_value(std::string_view raw)
 {
+    bool plain = true;
+    for (char c : raw) {
+        auto u = static_cast<unsigned char>(c);
+        if (u >= 0x80 || c == '&' || c == '\t' || c == '\n' || c == '\r') {
+            plain = false;
+            break;
+        }
+    }
+    if (plain)
+        return std::string(raw);
     if (auto value = normalise_attr_value(raw))
         return std::move(*value);
     return utf8::decode_lossy(raw);
@@ -237,6 +267,10 @@ public:
                 declare(key.substr(6), a.value());
         }
         node.name = qualified_name(element.name(), true);
+        std::size_t count = 0;
+        for (auto a = element.first_attribute(); a; a = a.next_attribute())
+            ++count;
+        node.attrs.reserve(count);
         for (auto a = element.first_attribute(); a; a = a.next_attribute()) {
             std::string_view key = a.name();
             if (key == "xmlns" || key.starts_with("xmlns:"))
@@ -287,18 +321,28 @@ private:
     {
         auto colon = written.find(':');
         if (colon == std::string_view::npos) {
-            std::string local = utf8::decode_lossy(written);
             if (is_element) {
                 if (const Binding* b = resolve(""))
-                    return std::string(b->canonical) + ":" + local;
+                    return joined(b->canonical, lossy(written));
             }
-            return local;
+            return lossy(written);
         }
-        std::string local = utf8::decode_lossy(written.substr(colon + 1));
+        auto local = written.substr(colon + 1);
         const Binding* b = resolve(written.substr(0, colon));
-        if (!b)
-            return local;
-        return std::string(b->canonical) + ":" + local;
+        if (!b) {
+            // Dropping an undeclared prefix must still leave a name ("x:" or "x:1a" would not be
+            // one), or the tree could not be written back as well-formed XML.
+            if (local.empty() || !starts_name(local))
+                return lossy(written);
+            return lossy(local);
+        }
+        return joined(b->canonical, lossy(local));
+    }
+
+    static bool starts_name(std::string_view name)
+    {
+        auto c = static_cast<unsigned char>(name[0]);
+        return c >= 0x80 || c == '_' || c == ':' || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
     }
 
     // So that readers choosing between mc:Choice and mc:Fallback compare requirements in canonical
@@ -344,6 +388,12 @@ private:
 // DOCTYPE's entity declarations cannot make the tree grow.
 Result<void> append_raw_text(XmlNode& node, std::string_view raw)
 {
+    if (raw.find('&') == std::string_view::npos) {
+        if (auto fault = utf8_fault(raw))
+            return tl::make_unexpected(DocxError::xml(std::move(*fault)));
+        append_text(node, raw);
+        return {};
+    }
     std::string out;
     std::size_t pos = 0;
     while (pos <= raw.size()) {
@@ -480,6 +530,18 @@ Result<std::size_t> scan_markup(std::string_view s)
     }
 }
 
+// Sized once, so building a node never moves the siblings already built.
+void reserve_children(pugi::xml_node element, XmlNode& node)
+{
+    std::size_t count = 0;
+    for (auto c = element.first_child(); c; c = c.next_sibling()) {
+        auto type = c.type();
+        if (type == pugi::node_element || type == pugi::node_pcdata || type == pugi::node_cdata)
+            ++count;
+    }
+    node.children.reserve(count);
+}
+
 std::string utf16_to_utf8(std::span<const std::uint8_t> bytes, bool little_endian)
 {
     std::string out;
@@ -590,6 +652,7 @@ Result<XmlNode> parse_xml(std::span<const std::uint8_t> bytes, std::span<const X
     std::size_t elements = 1;
     std::size_t mark = builder.scope_mark();
     TRY(builder.open_element(root_element, root));
+    reserve_children(root_element, root);
     std::vector<Frame> stack;
     stack.reserve(64);
     stack.push_back({root_element.first_child(), &root, mark});
@@ -615,6 +678,7 @@ Result<XmlNode> parse_xml(std::span<const std::uint8_t> bytes, std::span<const X
             XmlNode* node = parent->children.back().element();
             std::size_t child_mark = builder.scope_mark();
             TRY(builder.open_element(current, *node));
+            reserve_children(current, *node);
             stack.push_back({current.first_child(), node, child_mark});
             break;
         }

@@ -71,6 +71,19 @@ TEST(ParseXml, RewritesAttributeKeysAndDropsDeclarations)
     EXPECT_EQ(root.attrs, expected);
 }
 
+TEST(ParseXml, KeepsUndeclaredPrefixesThatLeaveNoName)
+{
+    auto root = parse_ok("<x:><y:1a q:=\"1\" r:2=\"2\" s:t=\"3\"/></x:>");
+    EXPECT_EQ(root.name, "x:");
+    ASSERT_EQ(root.children.size(), 1u);
+    const XmlNode& child = *root.children[0].element();
+    EXPECT_EQ(child.name, "y:1a");
+    const std::vector<XmlAttr> expected = {{"q:", "1"}, {"r:2", "2"}, {"t", "3"}};
+    EXPECT_EQ(child.attrs, expected);
+    // The tree writes back as XML that parses to the same tree.
+    EXPECT_EQ(parse_ok(root.to_xml()), root);
+}
+
 TEST(ParseXml, KeepsRepeatedAttributesInOrder)
 {
     auto root = parse_ok("<a k=\"1\" k=\"2\"/>");
