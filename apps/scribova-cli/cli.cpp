@@ -6,7 +6,6 @@
 #include "base/utf8.h"
 
 #include <algorithm>
-#include <array>
 #include <cerrno>
 #include <charconv>
 #include <cmath>
@@ -18,10 +17,8 @@ namespace calvera::cli {
 
 namespace {
 
-constexpr std::array kKnownCommands = {
-    std::string_view("run"),   std::string_view("mcp"),    std::string_view("info"),    std::string_view("text"),
-    std::string_view("render"), std::string_view("parity"), std::string_view("zotero"),  std::string_view("convert"),
-    std::string_view("inspect"), std::string_view("grammar"), std::string_view("commands"),
+constexpr std::string_view kKnownCommands[] = {
+    "run", "mcp", "info", "text", "render", "parity", "zotero", "convert", "inspect", "grammar", "commands",
 };
 
 constexpr OptionSpec kRunOptions[] = {
@@ -420,7 +417,7 @@ CliOutcome run_cli(const std::vector<std::string>& raw)
     const std::string name = decoded.empty() ? std::string() : decoded.front();
     const std::span<const std::string> args = decoded.empty() ? std::span<const std::string>()
                                                               : std::span<const std::string>(decoded).subspan(1);
-    const bool known = std::find(kKnownCommands.begin(), kKnownCommands.end(), name) != kKnownCommands.end();
+    const bool known = std::find(std::begin(kKnownCommands), std::end(kKnownCommands), name) != std::end(kKnownCommands);
     if (known && (has_flag(args, "-h") || has_flag(args, "--help")))
         return write_stdout(usage_text());
     if (name.empty() || name == "-h" || name == "help" || name == "--help")
