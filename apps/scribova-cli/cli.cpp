@@ -255,10 +255,10 @@ std::optional<Failure> check_options(std::string_view command, std::span<const s
     for (std::size_t i = 0; i < args.size(); ++i) {
         if (!is_option(args[i]))
             continue;
-        const auto spec = std::find_if(table.begin(), table.end(), [&](const OptionSpec& s) { return s.name == args[i]; });
-        if (spec == table.end())
+        const auto entry = std::find_if(table.begin(), table.end(), [&](const OptionSpec& s) { return s.name == args[i]; });
+        if (entry == table.end())
             return Failure{std::string(command) + ": unknown option --" + args[i].substr(2)};
-        if (spec->takes_value && i + 1 < args.size() && !is_option(args[i + 1]))
+        if (entry->takes_value && i + 1 < args.size() && !is_option(args[i + 1]))
             ++i;
     }
     return std::nullopt;
