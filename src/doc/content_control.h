@@ -222,9 +222,30 @@ struct Record<doc::ControlKind::RepeatingSection> {
         field("noInsertDelete", &T::noInsertDelete, Presence::Defaulted, Omit::Never));
 };
 
-// TODO: declare ControlKind as a tagged union (tag key "type", names kControlKindNames; RichText,
-// Picture and RepeatingSectionItem carry no keys) once the field vocabulary has a declaration for
-// variants.
+template <>
+struct Record<doc::ControlKind::RichText> {
+    static constexpr std::string_view name = "ControlKind::RichText";
+    static constexpr auto fields = std::make_tuple();
+};
+template <>
+struct Record<doc::ControlKind::Picture> {
+    static constexpr std::string_view name = "ControlKind::Picture";
+    static constexpr auto fields = std::make_tuple();
+};
+template <>
+struct Record<doc::ControlKind::RepeatingSectionItem> {
+    static constexpr std::string_view name = "ControlKind::RepeatingSectionItem";
+    static constexpr auto fields = std::make_tuple();
+};
+
+template <>
+struct Variant<doc::ControlKind> {
+    static constexpr std::string_view name = "ControlKind";
+    static constexpr auto member = &doc::ControlKind::value;
+    static constexpr auto tagging = Tagging::Internal;
+    static constexpr std::string_view tag = "type";
+    static constexpr auto names = doc::kControlKindNames;
+};
 
 template <>
 struct Record<doc::ContentControl> {

@@ -609,10 +609,9 @@ inline constexpr std::array<std::string_view, 4> kPathSegNames = {"move", "line"
 
 namespace calvera::json {
 
-// Reading a field table: Required fails with "missing field", Defaulted takes the member's value in
-// a default-constructed record, Optional gives none. A record-valued member marked
-// Omit::WhenEmptyOrFalse is left out when it equals its default-constructed record (nothing set).
-// A Shared member reads into a fresh handle of its own. The float placement is keyed "float".
+// A record-valued member marked Omit::WhenEmptyOrFalse is left out when it would be written as an
+// empty object (nothing in it set). A Shared member reads into a fresh handle of its own. The
+// float placement is keyed "float".
 
 template <>
 struct Enum<doc::WrapKind> {
@@ -765,7 +764,8 @@ struct Record<doc::TextWarp> {
         field("preset", &T::preset, Presence::Defaulted, Omit::Never),
         field("adj", &T::adj, Presence::Defaulted, Omit::WhenEmptyOrFalse));
 };
-// `id` 0 is no id and is left out like an unset value.
+// `id` 0 is no id and is left out, so an all-default ShapeExtra writes nothing.
+// TODO: WhenEmptyOrFalse stands in for an "omit when zero" rule the field vocabulary lacks.
 template <>
 struct Record<doc::ShapeExtra> {
     using T = doc::ShapeExtra;
@@ -800,9 +800,47 @@ struct Record<doc::Freeform> {
         field("order", &T::order, Presence::Optional, Omit::WhenUnset));
 };
 
-// TODO: declare PathSeg as an externally tagged union ("close" a plain string; "move" and "line"
-// {name: [x, y]}, "cubic" {name: [x1, y1, x2, y2, x, y]}, names kPathSegNames) once the field
-// vocabulary has a declaration for variants.
+// "close" is a plain string; "move" and "line" are {name: [x, y]}, "cubic" {name: [x1, y1, x2, y2, x, y]}.
+template <>
+struct Record<doc::PathSeg::Move> {
+    using T = doc::PathSeg::Move;
+    static constexpr std::string_view name = "PathSeg::Move";
+    static constexpr auto fields = std::make_tuple(
+        field("x", &T::x, Presence::Required, Omit::Never),
+        field("y", &T::y, Presence::Required, Omit::Never));
+};
+template <>
+struct Record<doc::PathSeg::Line> {
+    using T = doc::PathSeg::Line;
+    static constexpr std::string_view name = "PathSeg::Line";
+    static constexpr auto fields = std::make_tuple(
+        field("x", &T::x, Presence::Required, Omit::Never),
+        field("y", &T::y, Presence::Required, Omit::Never));
+};
+template <>
+struct Record<doc::PathSeg::Cubic> {
+    using T = doc::PathSeg::Cubic;
+    static constexpr std::string_view name = "PathSeg::Cubic";
+    static constexpr auto fields = std::make_tuple(
+        field("x1", &T::x1, Presence::Required, Omit::Never),
+        field("y1", &T::y1, Presence::Required, Omit::Never),
+        field("x2", &T::x2, Presence::Required, Omit::Never),
+        field("y2", &T::y2, Presence::Required, Omit::Never),
+        field("x", &T::x, Presence::Required, Omit::Never),
+        field("y", &T::y, Presence::Required, Omit::Never));
+};
+template <>
+struct Record<doc::PathSeg::Close> {
+    static constexpr std::string_view name = "PathSeg::Close";
+    static constexpr auto fields = std::make_tuple();
+};
+template <>
+struct Variant<doc::PathSeg> {
+    static constexpr std::string_view name = "PathSeg";
+    static constexpr auto member = &doc::PathSeg::value;
+    static constexpr auto tagging = Tagging::ExternalTuple;
+    static constexpr auto names = doc::kPathSegNames;
+};
 
 template <>
 struct Record<doc::GraphicItem::Shape> {
@@ -847,8 +885,14 @@ struct Record<doc::GraphicItem::Image> {
         field("media", &T::media, Presence::Required, Omit::Never));
 };
 
-// TODO: declare GraphicItem as a tagged union (tag key "type", names kGraphicItemNames) once the
-// field vocabulary has a declaration for variants.
+template <>
+struct Variant<doc::GraphicItem> {
+    static constexpr std::string_view name = "GraphicItem";
+    static constexpr auto member = &doc::GraphicItem::value;
+    static constexpr auto tagging = Tagging::Internal;
+    static constexpr std::string_view tag = "type";
+    static constexpr auto names = doc::kGraphicItemNames;
+};
 
 template <>
 struct Record<doc::EmbeddedRef> {
@@ -949,10 +993,12 @@ struct Record<doc::GroupChild> {
 
 // The variants of InlineObject. FieldEnd and ControlEnd carry no keys.
 
+// An array that ends after `h` takes the defaults of every later key, `ole` included.
 template <>
 struct Record<doc::InlineObject::Image> {
     using T = doc::InlineObject::Image;
     static constexpr std::string_view name = "InlineObject::Image";
+    static constexpr auto array_form = ArrayForm::OptionalTakesNone;
     static constexpr auto fields = std::make_tuple(
         field("media", &T::media, Presence::Required, Omit::Never),
         field("w", &T::w, Presence::Required, Omit::Never),
@@ -974,6 +1020,8 @@ struct Record<doc::InlineObject::Graphic> {
         field("graphic", &T::graphic, Presence::Required, Omit::Never));
 };
 // In the array form `fill` and `stroke` must be given (null for none).
+// TODO: the array form lets `story` and `freeform` take none when the array ends before them,
+// which needs a per-field choice the array-form rule does not offer yet.
 template <>
 struct Record<doc::InlineObject::Shape> {
     using T = doc::InlineObject::Shape;
@@ -995,6 +1043,7 @@ template <>
 struct Record<doc::InlineObject::Group> {
     using T = doc::InlineObject::Group;
     static constexpr std::string_view name = "InlineObject::Group";
+    static constexpr auto array_form = ArrayForm::OptionalTakesNone;
     static constexpr auto fields = std::make_tuple(
         field("w", &T::w, Presence::Required, Omit::Never),
         field("h", &T::h, Presence::Required, Omit::Never),
@@ -1115,8 +1164,25 @@ struct Record<doc::InlineObject::Opaque> {
         field("text", &T::text, Presence::Defaulted, Omit::Never));
 };
 
-// TODO: declare InlineObject as a tagged union (tag key "type", names Enum<InlineObjectKind>;
-// FieldEnd and ControlEnd carry no keys) once the field vocabulary has a declaration for variants.
+template <>
+struct Record<doc::InlineObject::FieldEnd> {
+    static constexpr std::string_view name = "InlineObject::FieldEnd";
+    static constexpr auto fields = std::make_tuple();
+};
+template <>
+struct Record<doc::InlineObject::ControlEnd> {
+    static constexpr std::string_view name = "InlineObject::ControlEnd";
+    static constexpr auto fields = std::make_tuple();
+};
+
+template <>
+struct Variant<doc::InlineObject> {
+    static constexpr std::string_view name = "InlineObject";
+    static constexpr auto member = &doc::InlineObject::value;
+    static constexpr auto tagging = Tagging::Internal;
+    static constexpr std::string_view tag = "type";
+    static constexpr auto names = Enum<doc::InlineObjectKind>::names;
+};
 
 }
 

@@ -215,10 +215,12 @@ struct Enum<doc::MathScr> {
 
 // A char32_t member is written as a string of exactly that one character. Every key of a
 // structure is written, empty lists included; an unset character is written as null.
+// In the array form only `text` is required; the optional fields take none when left out.
 template <>
 struct Record<doc::MRun> {
     using T = doc::MRun;
     static constexpr std::string_view name = "MRun";
+    static constexpr auto array_form = ArrayForm::OptionalTakesNone;
     // TODO: `scr` is left out when roman; the field vocabulary has no "omit when default" rule yet.
     static constexpr auto fields = std::make_tuple(
         field("text", &T::text, Presence::Required, Omit::Never),
@@ -370,7 +372,14 @@ struct Record<doc::MNode::Phant> {
         field("e", &T::e, Presence::Required, Omit::Never));
 };
 
-// TODO: declare MNode as a tagged union (tag key "t", names kMNodeNames, the run's fields beside
-// the tag) once the field vocabulary has a declaration for variants.
+// The run's fields stand beside the tag, like those of every other node.
+template <>
+struct Variant<doc::MNode> {
+    static constexpr std::string_view name = "MNode";
+    static constexpr auto member = &doc::MNode::value;
+    static constexpr auto tagging = Tagging::Internal;
+    static constexpr std::string_view tag = "t";
+    static constexpr auto names = doc::kMNodeNames;
+};
 
 }

@@ -9,6 +9,9 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <type_traits>
+#include <utility>
+#include <variant>
 
 using namespace calvera;
 using namespace calvera::doc;
@@ -26,6 +29,29 @@ std::string keys()
     });
     return out;
 }
+
+template <typename V>
+constexpr bool every_alternative_declared()
+{
+    using Alternatives = std::remove_cvref_t<decltype(std::declval<V>().*json::Variant<V>::member)>;
+    return []<std::size_t... I>(std::index_sequence<I...>) {
+        return (json::DeclaredRecord<std::variant_alternative_t<I, Alternatives>> && ...);
+    }(std::make_index_sequence<std::variant_size_v<Alternatives>>());
+}
+
+template <typename V>
+constexpr bool one_name_per_alternative()
+{
+    using Alternatives = std::remove_cvref_t<decltype(std::declval<V>().*json::Variant<V>::member)>;
+    return json::Variant<V>::names.size() == std::variant_size_v<Alternatives>;
+}
+
+// Every alternative of a tagged union is read and written through its own field table.
+static_assert(every_alternative_declared<MNode>() && one_name_per_alternative<MNode>());
+static_assert(every_alternative_declared<ControlKind>() && one_name_per_alternative<ControlKind>());
+static_assert(every_alternative_declared<InlineObject>() && one_name_per_alternative<InlineObject>());
+static_assert(every_alternative_declared<GraphicItem>() && one_name_per_alternative<GraphicItem>());
+static_assert(every_alternative_declared<PathSeg>() && one_name_per_alternative<PathSeg>());
 
 struct Case {
     const char* record;
