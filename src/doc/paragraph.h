@@ -1,0 +1,250 @@
+#pragma once
+
+// The paragraph: the unit of text of the whole model. Its text carries no paragraph mark; every
+// inline object stands in it as one U+FFFC, the n-th for entry n of `objects`. Runs give the
+// character formatting as consecutive byte spans that cover the text exactly.
+//
+// Layout caches key on the change stamp, so a change that keeps an old stamp shows stale text on
+// screen. The members are therefore read through const accessors only, and every change goes
+// through a ParagraphEdit, whose end takes the fresh stamp: there is no other way to a mutable
+// member, so no change can forget its stamp.
+
+#include "base/box.h"
+#include "doc/inline_object.h"
+#include "doc/model_error.h"
+#include "doc/props.h"
+#include "doc/section.h"
+#include "doc/segmentation.h"
+#include "json/fields.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <tuple>
+#include <utility>
+#include <vector>
+
+namespace calvera::doc {
+
+// A run has no start of its own: run i starts where run i - 1 ends, run 0 at byte 0.
+struct Run {
+    std::uint64_t len = 0;  // bytes of the paragraph's text
+    CharProps props;
+
+    friend bool operator==(const Run&, const Run&) = default;
+};
+
+class ParagraphEdit;
+class Paragraph;
+
+namespace detail {
+struct RunUpkeep;
+}
+
+// Compares text, runs, props, mark, objects and section; never the stamp or auto_direction.
+[[nodiscard]] bool paragraph_content_eq(const Paragraph& a, const Paragraph& b);
+
+class Paragraph {
+public:
+    // An empty paragraph with a fresh stamp. Prefer new_paragraph(); this one exists for readers
+    // that fill the members through the field table.
+    Paragraph();
+
+    const std::string& text() const { return m_text; }
+    const std::vector<Run>& runs() const { return m_runs; }
+    const ParaProps& props() const { return m_props; }
+    // The character properties of the paragraph mark, also those in force in a paragraph without runs.
+    const CharProps& mark() const { return m_mark; }
+    const std::vector<InlineObject>& objects() const { return m_objects; }
+    // Present when this paragraph ends a section.
+    const SectionProps* section() const { return m_section.get(); }
+    std::uint64_t stamp() const { return m_stamp; }
+    // What automatic direction detection last gave (true: right to left); kept in memory only.
+    std::optional<bool> auto_direction() const { return m_auto_direction; }
+
+    // The one way to change the paragraph; the stamp is renewed when the edit ends.
+    [[nodiscard]] ParagraphEdit edit();
+
+    friend bool operator==(const Paragraph& a, const Paragraph& b) { return paragraph_content_eq(a, b); }
+
+private:
+    friend class ParagraphEdit;
+    friend struct detail::RunUpkeep;
+    friend struct json::Record<Paragraph>;
+
+    std::string m_text;
+    std::vector<Run> m_runs;
+    ParaProps m_props;
+    CharProps m_mark;
+    std::vector<InlineObject> m_objects;
+    base::Box<SectionProps> m_section;
+    std::uint64_t m_stamp;
+    std::optional<bool> m_auto_direction;
+    // Set only by the operations that leave the runs normal (they cover the text, none is empty,
+    // no neighbours are equal) and cleared by any other access to the text or the runs. While it
+    // holds, an edit renormalises only around the place it changed, which keeps typing into a long
+    // paragraph independent of its run count.
+    bool m_runs_normal = false;
+};
+
+// A change in progress. Hands out the members for writing and takes the paragraph's fresh stamp
+// when it ends, also when nothing was written: open one only for a change.
+class ParagraphEdit {
+public:
+    ~ParagraphEdit();
+    ParagraphEdit(const ParagraphEdit&) = delete;
+    ParagraphEdit& operator=(const ParagraphEdit&) = delete;
+
+    std::string& text()
+    {
+        m_paragraph.m_runs_normal = false;
+        return m_paragraph.m_text;
+    }
+    std::vector<Run>& runs()
+    {
+        m_paragraph.m_runs_normal = false;
+        return m_paragraph.m_runs;
+    }
+    ParaProps& props() { return m_paragraph.m_props; }
+    CharProps& mark() { return m_paragraph.m_mark; }
+    std::vector<InlineObject>& objects() { return m_paragraph.m_objects; }
+    base::Box<SectionProps>& section() { return m_paragraph.m_section; }
+    std::optional<bool>& auto_direction() { return m_paragraph.m_auto_direction; }
+    const Paragraph& paragraph() const { return m_paragraph; }
+
+private:
+    friend class Paragraph;
+    friend struct detail::RunUpkeep;
+    explicit ParagraphEdit(Paragraph& paragraph) : m_paragraph(paragraph) {}
+
+    Paragraph& m_paragraph;
+};
+
+inline ParagraphEdit Paragraph::edit() { return ParagraphEdit(*this); }
+
+// Construction. Both take a fresh stamp and leave auto_direction unset.
+[[nodiscard]] Paragraph new_paragraph();
+// The text without its U+FFFC characters in one run of `props`, which are also the mark's; no run
+// when nothing remains.
+[[nodiscard]] Paragraph paragraph_from_text(std::string_view text, const CharProps& props);
+
+// Read-only queries. An offset out of range or inside a character is first cut to the text and
+// moved back to the start of its character.
+
+// The properties in force at the offset: at a run boundary those of the run that ends there; the
+// first run's at 0; the mark's in a paragraph without runs.
+[[nodiscard]] const CharProps& char_props_at(const Paragraph& paragraph, std::uint64_t offset);
+// The object whose U+FFFC starts exactly at the offset; null elsewhere, also when the paragraph has
+// fewer objects than U+FFFC characters.
+[[nodiscard]] const InlineObject* object_at(const Paragraph& paragraph, std::uint64_t offset);
+// The same for change, through the edit that will renew the stamp.
+[[nodiscard]] InlineObject* object_at_mut(ParagraphEdit& edit, std::uint64_t offset);
+
+// The text with each U+FFFC replaced by its object's visible text (dropped when it has no object).
+[[nodiscard]] std::string visible_text(const Paragraph& paragraph);
+// As visible_text, with the characters of symbol-font runs mapped to Unicode.
+[[nodiscard]] std::string mapped_visible_text(const Paragraph& paragraph);
+struct ByteRange {
+    std::uint64_t start = 0;
+    std::uint64_t end = 0;  // exclusive
+};
+// As visible_text, leaving out every character whose offset lies in one of the ranges.
+[[nodiscard]] std::string visible_text_excluding(const Paragraph& paragraph, std::span<const ByteRange> ranges);
+
+struct TextRange {
+    std::uint64_t start = 0;
+    std::uint64_t end = 0;
+
+    friend bool operator==(const TextRange&, const TextRange&) = default;
+};
+// The word at the offset with the U+0020 spaces after it; a lone non-word character otherwise.
+[[nodiscard]] TextRange word_range_at(std::string_view text, std::uint64_t offset);
+// The sentence around the offset, its trailing spaces included. Terminators are ASCII . ! ?
+[[nodiscard]] TextRange sentence_range_at(std::string_view text, std::uint64_t offset);
+// Where word-wise caret movement to the left or right lands.
+[[nodiscard]] std::uint64_t prev_word_start(std::string_view text, std::uint64_t offset);
+[[nodiscard]] std::uint64_t next_word_start(std::string_view text, std::uint64_t offset);
+
+// Editing. Offsets are byte offsets into the text and must lie on a character boundary, the text
+// length included; any other offset (past the end or inside a character) fails with
+// NotCharBoundary before anything changes. Every change ends with a fresh stamp; an operation that
+// changes nothing keeps the old one.
+
+// Inserts the text without its U+FFFC characters, in runs of exactly `props`; returns the bytes
+// inserted (0 and no change when nothing remains). Invalid UTF-8 is inserted with U+FFFD in place
+// of each bad sequence, since a stray continuation byte would move the character boundaries of
+// the text around it.
+[[nodiscard]] Result<std::uint64_t> insert_text_in_paragraph(Paragraph& paragraph, std::uint64_t offset,
+                                                             std::string_view text, const CharProps& props);
+// Inserts the object with its U+FFFC in a run of `props`. On failure the object is dropped.
+[[nodiscard]] Result<void> insert_object_in_paragraph(Paragraph& paragraph, std::uint64_t offset,
+                                                      InlineObject object, const CharProps& props);
+// Deletes the bytes between the two offsets (in either order) with their objects. A deletion of
+// the whole text hands its formatting to the mark, which keeps its own revision marks.
+[[nodiscard]] Result<void> delete_in_paragraph(Paragraph& paragraph, std::uint64_t a, std::uint64_t b);
+// As delete_in_paragraph, keeping the object characters at the listed offsets (content-control
+// markers that must survive a range deletion). Callers pass checked offsets: the pieces are
+// deleted from the last to the first and the first failure stops there.
+[[nodiscard]] Result<void> delete_in_paragraph_keeping(Paragraph& paragraph, std::uint64_t a, std::uint64_t b,
+                                                       std::span<const std::uint64_t> keep);
+// Calls `edit` once on the properties of every run piece between the two offsets.
+using CharPropsEdit = std::function<void(CharProps&)>;
+[[nodiscard]] Result<void> apply_char_props(Paragraph& paragraph, std::uint64_t a, std::uint64_t b,
+                                            const CharPropsEdit& edit);
+// Keeps the text before the offset and returns a new paragraph with the rest, the objects of the
+// rest, a copy of the paragraph properties and the section (which moves to the tail).
+[[nodiscard]] Result<Paragraph> split_paragraph(Paragraph& paragraph, std::uint64_t offset);
+// Joins `other` to the end; its section record, if any, replaces this one's.
+void append_paragraph(Paragraph& paragraph, Paragraph other);
+// Rebuilds the runs so that they cover the text exactly, with no empty run and no two equal
+// neighbours; returns the run count. Renews the stamp only when something changed.
+std::size_t normalize_runs(Paragraph& paragraph);
+// Inserts a run of `len` bytes at the offset, for text the edit has already put into the text.
+void insert_run_at(ParagraphEdit& edit, std::uint64_t offset, std::uint64_t len, const CharProps& props);
+
+namespace detail {
+// The number of U+FFFC characters that start before `end`.
+[[nodiscard]] std::size_t count_object_chars(std::string_view text, std::size_t end);
+
+// For the paragraph operations only.
+struct RunUpkeep {
+    static bool known_normal(const Paragraph& paragraph) { return paragraph.m_runs_normal; }
+    static void set_known_normal(ParagraphEdit& edit) { edit.m_paragraph.m_runs_normal = true; }
+    static void set_known_normal(Paragraph& paragraph) { paragraph.m_runs_normal = true; }
+};
+}
+
+}
+
+namespace calvera::json {
+
+template <>
+struct Record<doc::Run> {
+    static constexpr std::string_view name = "Run";
+    static constexpr auto fields = std::make_tuple(
+        field("len", &doc::Run::len, Presence::Required, Omit::Never),
+        // Left out when every property is unset.
+        field("props", &doc::Run::props, Presence::Defaulted, Omit::WhenEmptyOrFalse));
+};
+
+// The stamp and auto_direction live only in memory. A paragraph read through this table was
+// default-constructed, so it has a fresh stamp, and its runs are not taken as normal.
+template <>
+struct Record<doc::Paragraph> {
+    using P = doc::Paragraph;
+    static constexpr std::string_view name = "Paragraph";
+    // props and mark are left out when every property is unset, objects when there are none.
+    static constexpr auto fields = std::make_tuple(
+        field("text", &P::m_text, Presence::Required, Omit::Never),
+        field("runs", &P::m_runs, Presence::Required, Omit::Never),
+        field("props", &P::m_props, Presence::Defaulted, Omit::WhenEmptyOrFalse),
+        field("mark", &P::m_mark, Presence::Defaulted, Omit::WhenEmptyOrFalse),
+        field("objects", &P::m_objects, Presence::Defaulted, Omit::WhenEmptyOrFalse),
+        field("section", &P::m_section, Presence::Optional, Omit::WhenUnset));
+};
+
+}
