@@ -22,6 +22,8 @@ void command_error_display(const CommandError& error, std::string& sink)
     sink += error.text();
 }
 
+CommandError command_error_from_doc(doc::ModelError error) { return CommandError(error); }
+
 std::string CommandError::message() const
 {
     std::string text;

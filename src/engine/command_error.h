@@ -1,5 +1,7 @@
 #pragma once
 
+#include "doc/model_error.h"
+
 #include <tl/expected.hpp>
 
 #include <cstdint>
@@ -23,6 +25,9 @@ enum class CommandErrorKind : std::uint8_t {
 class CommandError {
 public:
     CommandError(CommandErrorKind kind, std::string text) : m_kind(kind), m_text(std::move(text)) {}
+    // A document-model error becomes Failed with its display text, never reworded; this is what
+    // lets TRY carry model errors out of handlers.
+    CommandError(const doc::ModelError& error) : CommandError(CommandErrorKind::Failed, error.message()) {}
 
     static CommandError unknown_command(std::string id) { return {CommandErrorKind::UnknownCommand, std::move(id)}; }
     static CommandError bad_params(std::string text) { return {CommandErrorKind::BadParams, std::move(text)}; }
@@ -45,6 +50,10 @@ private:
 // Appends the display text to `sink`: "unknown command `{}`", "bad parameters: {}",
 // "not available: {}", or the carried text alone for Failed; no full stop, newline or quoting.
 void command_error_display(const CommandError& error, std::string& sink);
+
+// Failed with the model error's display text ("no paragraph at 2/0", "offset 5 is not a character
+// boundary in the paragraph").
+[[nodiscard]] CommandError command_error_from_doc(doc::ModelError error);
 
 template <typename T>
 using Result = tl::expected<T, CommandError>;
