@@ -98,7 +98,6 @@ struct PropChange {
 struct RgbTripleCodec {};     // Rgb as [r, g, b] (readers also take "RRGGBB" and "#RRGGBB")
 struct ColorCodec {};         // Color as "Auto" or {"Rgb": [r, g, b]} (readers also take "auto", "RRGGBB")
 struct LineSpacingCodec {};   // LineSpacing as {"rule": ..., "value": ...}, adjacently tagged
-struct TextFillCodec {};      // TextFill as an object tagged by "type"
 
 }
 

@@ -103,14 +103,9 @@ struct GradientFill {
     friend bool operator==(const GradientFill&, const GradientFill&) = default;
 };
 
-// The variant index of TextFill, named as its "type" tag names it.
-enum class TextFillKind : std::uint8_t { None, Solid, Gradient };
-
 // How glyphs are filled. `NoFill` is hollow text, unlike an unset fill, which keeps the run's colour.
 struct TextFill {
     std::variant<NoFill, SolidFill, GradientFill> value;
-
-    TextFillKind kind() const { return static_cast<TextFillKind>(value.index()); }
 
     friend bool operator==(const TextFill&, const TextFill&) = default;
 };
@@ -362,8 +357,9 @@ struct Record<doc::GradStop> {
 };
 
 template <>
-struct Enum<doc::TextFillKind> {
-    static constexpr std::array<std::string_view, 3> names = {"none", "solid", "gradient"};
+struct Record<doc::NoFill> {
+    static constexpr std::string_view name = "TextFill::None";
+    static constexpr auto fields = std::make_tuple();
 };
 
 template <>
@@ -380,6 +376,15 @@ struct Record<doc::GradientFill> {
     static constexpr auto fields = std::make_tuple(
         field("stops", &doc::GradientFill::stops, Presence::Required, Omit::Never),
         field("angle", &doc::GradientFill::angle, Presence::Defaulted, Omit::Never));
+};
+
+template <>
+struct Variant<doc::TextFill> {
+    static constexpr std::string_view name = "TextFill";
+    static constexpr auto member = &doc::TextFill::value;
+    static constexpr auto tagging = Tagging::Internal;
+    static constexpr std::string_view tag = "type";
+    static constexpr std::array<std::string_view, 3> names = {"none", "solid", "gradient"};
 };
 
 template <>
@@ -427,7 +432,7 @@ template <>
 struct Record<doc::TextEffects> {
     static constexpr std::string_view name = "TextEffects";
     static constexpr auto fields = std::make_tuple(
-        field<doc::TextFillCodec>("fill", &doc::TextEffects::fill),
+        field("fill", &doc::TextEffects::fill),
         field("outline", &doc::TextEffects::outline),
         field("shadow", &doc::TextEffects::shadow),
         field("glow", &doc::TextEffects::glow),

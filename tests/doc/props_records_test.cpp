@@ -111,7 +111,6 @@ TEST(PropRecords, EnumNamesFollowMemberOrder)
     EXPECT_EQ(json::enum_name(BorderStyle::Wave), "wave");
     EXPECT_EQ(json::enum_name(TabLeader::MiddleDot), "middleDot");
     EXPECT_EQ(json::enum_name(AnchorRel::Line), "line");
-    EXPECT_EQ(json::enum_name(TextFillKind::Gradient), "gradient");
     EXPECT_EQ(json::enum_name(VMerge::Continue), "continue");
 }
 
