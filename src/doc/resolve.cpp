@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string>
 #include <utility>
 
 namespace calvera::doc {
@@ -15,13 +16,13 @@ constexpr float kTabMergeDistance = 0.5f;
 constexpr float kFallbackCharHeight = 12;
 constexpr float kMaxIndent = 1584;
 
-// The running paragraph record takes one style's `para`, its tab list merged with the inherited one.
+// The running paragraph record takes one layer, its tab list merged with the inherited one.
 void overlay_para_layer(ParaProps& running, const ParaProps& layer)
 {
     if (running.tabs && layer.tabs) {
-        ParaProps merged = layer;
-        merged.tabs = merge_tab_stops(*running.tabs, *layer.tabs);
-        overlay_para_props(running, merged);
+        std::vector<TabStop> merged = merge_tab_stops(*running.tabs, *layer.tabs);
+        overlay_para_props(running, layer);
+        running.tabs = std::move(merged);
     } else {
         overlay_para_props(running, layer);
     }
@@ -43,17 +44,57 @@ void apply_chain_chr(const StyleChain& chain, CharProps& chr)
     }
 }
 
-// Overlays a copy without its `style`: the style of a layer is resolved by the chain, not inherited.
-template <typename Props, typename Overlay>
-void overlay_without_style(Props& running, const Props& layer, Overlay overlay)
+// The `style` of the layers lands in the running records unread: the chains are chosen by the style
+// ids given, a run's character style comes from its own direct record, and the resolved formats take
+// no style from the records.
+
+ParaProps para_beneath_direct(const StyleSheet& sheet, const StyleChain& chain, const ParaProps* extra)
 {
-    if (!layer.style) {
-        overlay(running, layer);
-        return;
+    ParaProps para = sheet.defaultPara;
+    if (extra)
+        overlay_para_props(para, *extra);
+    apply_chain_para(chain, para);
+    return para;
+}
+
+CharProps text_base_of(const StyleSheet& sheet, const StyleChain& chain, const CharProps* extra)
+{
+    CharProps chr = sheet.defaultChr;
+    if (extra)
+        overlay_char_props(chr, *extra);
+    apply_chain_chr(chain, chr);
+    chr.style.reset();
+    return chr;
+}
+
+template <typename Chains>
+ResolvedRunFormat run_from_base(const CharProps& base, const CharProps& direct, Chains&& chains)
+{
+    if (!direct.style)
+        return resolve_run_format_over(base, direct);
+    CharProps chr = base;
+    // A run whose style names a paragraph style takes that style's character properties.
+    for (const Style* style : chains(direct.style.view())) {
+        if (style->kind == StyleKind::Paragraph || style->kind == StyleKind::Character)
+            overlay_char_props(chr, style->chr);
     }
-    Props copy = layer;
-    copy.style.reset();
-    overlay(running, copy);
+    return resolve_run_format_over(chr, direct);
+}
+
+// Indents in characters become points at the size of the paragraph style's text.
+template <typename TextSize>
+void indents_from_chars(ResolvedParaFormat& resolved, TextSize&& text_size)
+{
+    const auto& chars = resolved.indentChars;
+    if (chars[0] == 0 && chars[1] == 0 && chars[2] == 0)
+        return;
+    float height = text_size();
+    height = std::isfinite(height) ? std::clamp(height, 1.0f, 1638.0f) : kFallbackCharHeight;
+    float* const points[] = {&resolved.indentLeft, &resolved.indentRight, &resolved.indentFirst};
+    for (std::size_t i = 0; i < 3; ++i) {
+        if (chars[i] != 0)
+            *points[i] = std::clamp(chars[i] * height, -kMaxIndent, kMaxIndent);
+    }
 }
 
 }
@@ -94,44 +135,92 @@ StyleProps apply_style_chain(const StyleSheet& sheet, std::string_view id, ParaP
 ResolvedParaFormat resolve_para_style(const StyleSheet& sheet, const ParaProps& direct, const ParaProps* extra)
 {
     const std::string_view style_id = paragraph_style_id(direct);
-    ParaProps para = sheet.defaultPara;
-    if (extra)
-        overlay_without_style(para, *extra, overlay_para_props);
-    apply_chain_para(style_chain(sheet, style_id), para);
-    para.style.reset();
+    const StyleChain chain = style_chain(sheet, style_id);
+    ParaProps para = para_beneath_direct(sheet, chain, extra);
     overlay_para_layer(para, direct);
-
     ResolvedParaFormat resolved = resolve_para_format(para, style_id);
-
-    const auto& chars = resolved.indentChars;
-    if (chars[0] != 0 || chars[1] != 0 || chars[2] != 0) {
-        float height = resolve_char_style(sheet, style_id, nullptr, CharProps{}).size;
-        height = std::isfinite(height) ? std::clamp(height, 1.0f, 1638.0f) : kFallbackCharHeight;
-        float* const points[] = {&resolved.indentLeft, &resolved.indentRight, &resolved.indentFirst};
-        for (std::size_t i = 0; i < 3; ++i) {
-            if (chars[i] != 0)
-                *points[i] = std::clamp(chars[i] * height, -kMaxIndent, kMaxIndent);
-        }
-    }
+    indents_from_chars(resolved, [&] {
+        return run_from_base(text_base_of(sheet, chain, nullptr), CharProps{},
+                             [&](std::string_view id) { return style_chain(sheet, id); })
+            .size;
+    });
     return resolved;
 }
 
 ResolvedRunFormat resolve_char_style(const StyleSheet& sheet, std::optional<std::string_view> paragraph_style,
                                      const CharProps* extra, const CharProps& direct)
 {
-    CharProps chr = sheet.defaultChr;
-    if (extra)
-        overlay_without_style(chr, *extra, overlay_char_props);
-    apply_chain_chr(style_chain(sheet, paragraph_style.value_or(kNormalStyleId)), chr);
-    if (direct.style) {
-        // A run whose style names a paragraph style takes that style's character properties.
-        for (const Style* style : style_chain(sheet, direct.style.view())) {
-            if (style->kind == StyleKind::Paragraph || style->kind == StyleKind::Character)
-                overlay_char_props(chr, style->chr);
-        }
+    const CharProps base = text_base_of(sheet, style_chain(sheet, paragraph_style.value_or(kNormalStyleId)), extra);
+    return run_from_base(base, direct, [&](std::string_view id) { return style_chain(sheet, id); });
+}
+
+struct StyleResolver::Entry {
+    std::string id;
+    StyleChain chain;
+    std::optional<ParaProps> para;  // defaults and the chain, without an extra layer
+    std::optional<CharProps> text;  // the text base, without an extra layer
+};
+
+StyleResolver::StyleResolver(const StyleSheet& sheet) : m_sheet(&sheet) {}
+StyleResolver::~StyleResolver() = default;
+StyleResolver::StyleResolver(StyleResolver&&) noexcept = default;
+StyleResolver& StyleResolver::operator=(StyleResolver&&) noexcept = default;
+
+StyleResolver::Entry& StyleResolver::entry(std::string_view id)
+{
+    // A document uses a handful of distinct styles; a linear search beats hashing the id.
+    for (const auto& entry : m_entries) {
+        if (entry->id == id)
+            return *entry;
     }
-    overlay_without_style(chr, direct, overlay_char_props);
-    return resolve_run_format(chr);
+    auto entry = std::make_unique<Entry>();
+    entry->id = id;
+    entry->chain = style_chain(*m_sheet, id);
+    m_entries.push_back(std::move(entry));
+    return *m_entries.back();
+}
+
+const StyleChain& StyleResolver::chain(std::string_view id)
+{
+    return entry(id).chain;
+}
+
+ResolvedParaFormat StyleResolver::para(const ParaProps& direct, const ParaProps* extra)
+{
+    const std::string_view style_id = paragraph_style_id(direct);
+    Entry& e = entry(style_id);
+    ParaProps para;
+    if (extra) {
+        para = para_beneath_direct(*m_sheet, e.chain, extra);
+    } else {
+        if (!e.para)
+            e.para = para_beneath_direct(*m_sheet, e.chain, nullptr);
+        para = *e.para;
+    }
+    overlay_para_layer(para, direct);
+    ResolvedParaFormat resolved = resolve_para_format(para, style_id);
+    indents_from_chars(resolved, [&] { return run(text_base(style_id), CharProps{}).size; });
+    return resolved;
+}
+
+const CharProps& StyleResolver::text_base(std::optional<std::string_view> paragraph_style)
+{
+    Entry& e = entry(paragraph_style.value_or(kNormalStyleId));
+    if (!e.text)
+        e.text = text_base_of(*m_sheet, e.chain, nullptr);
+    return *e.text;
+}
+
+CharProps StyleResolver::text_base(std::optional<std::string_view> paragraph_style, const CharProps* extra)
+{
+    if (!extra)
+        return text_base(paragraph_style);
+    return text_base_of(*m_sheet, chain(paragraph_style.value_or(kNormalStyleId)), extra);
+}
+
+ResolvedRunFormat StyleResolver::run(const CharProps& base, const CharProps& direct)
+{
+    return run_from_base(base, direct, [&](std::string_view id) -> const StyleChain& { return chain(id); });
 }
 
 }

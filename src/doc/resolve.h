@@ -11,6 +11,7 @@
 #include "doc/resolved.h"
 #include "doc/style_sheet.h"
 
+#include <memory>
 #include <optional>
 #include <string_view>
 #include <vector>
@@ -52,5 +53,42 @@ struct StyleProps {
 [[nodiscard]] ResolvedRunFormat resolve_char_style(const StyleSheet& sheet,
                                                    std::optional<std::string_view> paragraph_style,
                                                    const CharProps* extra, const CharProps& direct);
+
+// Resolves many paragraphs and runs against one sheet, remembering each style's chain and what a
+// paragraph style gives a paragraph and its text, so that a document costs one chain walk per
+// distinct style rather than several per paragraph and run. Every result equals that of the free
+// functions above. The sheet is borrowed and must neither change nor move while the resolver lives;
+// the resolver itself belongs to one thread.
+class StyleResolver {
+public:
+    explicit StyleResolver(const StyleSheet& sheet);
+    ~StyleResolver();
+    StyleResolver(StyleResolver&&) noexcept;
+    StyleResolver& operator=(StyleResolver&&) noexcept;
+
+    const StyleSheet& sheet() const { return *m_sheet; }
+
+    // As resolve_para_style.
+    [[nodiscard]] ResolvedParaFormat para(const ParaProps& direct, const ParaProps* extra = nullptr);
+
+    // What every run of a paragraph starts from: document defaults, the table style's cell layer (when
+    // given) and the paragraph style chain ("Normal" when none is given). Without an extra layer the
+    // record is kept, and the reference stays valid as long as the resolver.
+    [[nodiscard]] const CharProps& text_base(std::optional<std::string_view> paragraph_style);
+    [[nodiscard]] CharProps text_base(std::optional<std::string_view> paragraph_style, const CharProps* extra);
+
+    // One run from its paragraph's text base; run(text_base(s, extra), direct) equals
+    // resolve_char_style(sheet, s, extra, direct).
+    [[nodiscard]] ResolvedRunFormat run(const CharProps& base, const CharProps& direct);
+
+    [[nodiscard]] const StyleChain& chain(std::string_view id);
+
+private:
+    struct Entry;
+    Entry& entry(std::string_view id);
+
+    const StyleSheet* m_sheet;
+    std::vector<std::unique_ptr<Entry>> m_entries;
+};
 
 }

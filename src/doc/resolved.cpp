@@ -69,57 +69,100 @@ std::optional<Rgb> highlight_rgb(HighlightColor highlight)
     return std::nullopt;
 }
 
-ResolvedRunFormat resolve_run_format(const CharProps& p)
+namespace {
+
+// The fields of one record, or of a record overlaid on another without building the overlaid copy:
+// layout resolves every run over its paragraph's text base, and the copy would cost more than the
+// resolution. The rule is that of overlay_char_props for every field that reaches the resolved
+// format: a set field of the top record wins, and text effects merge part by part.
+struct OneRecord {
+    const CharProps& p;
+    template <typename M>
+    const M& operator()(M CharProps::*member) const { return p.*member; }
+};
+
+struct Overlaid {
+    const CharProps& base;
+    const CharProps& top;
+    template <typename M>
+    const M& operator()(M CharProps::*member) const
+    {
+        const M& value = top.*member;
+        return value.has_value() ? value : base.*member;
+    }
+};
+
+template <typename Get>
+ResolvedRunFormat resolve_run_fields(const Get& get, const TextEffects* effects)
 {
     ResolvedRunFormat r;
-    if (p.font)
-        r.font = p.font.view();
-    r.size = limited(p.size, kDefaultFontSize, kMinFontSize, kMaxFontSize);
-    r.bold = flag(p.bold, false);
-    r.italic = flag(p.italic, false);
-    r.underline = p.underline.value_or(UnderlineKind::None);
-    r.underlineColor = p.underlineColor;
-    r.strike = flag(p.strike, false);
-    r.doubleStrike = flag(p.doubleStrike, false);
-    r.color = p.color.value_or(Color::automatic());
-    if (p.highlight)
-        r.highlight = highlight_rgb(*p.highlight);
-    r.shading = p.shading;
-    if (p.border && border_visible(*p.border))
-        r.border = *p.border;
-    r.vertAlign = p.vertAlign.value_or(VertAlign::Baseline);
-    r.caps = flag(p.caps, false);
-    r.smallCaps = flag(p.smallCaps, false);
-    r.hidden = flag(p.hidden, false);
-    r.spacing = limited(p.spacing, 0, -100, 100);
-    r.scale = limited(p.scale, 100, 1, 600);
-    r.position = limited(p.position, 0, -800, 800);
-    r.kern = limited(p.kern, 0, 0, kMaxFontSize);
-    r.outline = flag(p.outline, false);
-    r.shadow = flag(p.shadow, false);
-    r.emboss = flag(p.emboss, false);
-    r.engrave = flag(p.engrave, false);
-    if (p.textEffects && *p.textEffects != TextEffects{})
-        r.textEffects = *p.textEffects;
-    r.link = p.link;
-    r.ins = p.ins;
-    r.del = p.del;
-    if (p.fmtChange)
-        r.fmt = p.fmtChange->rev;
-    r.noProof = flag(p.noProof, false);
-    r.lang = p.lang;
-    r.rtl = flag(p.rtl, false);
-    r.cs = flag(p.cs, false);
-    if (p.fontCs)
-        r.fontCs = p.fontCs.view();
+    if (const OptStr& font = get(&CharProps::font))
+        r.font = font.view();
+    r.size = limited(get(&CharProps::size), kDefaultFontSize, kMinFontSize, kMaxFontSize);
+    r.bold = flag(get(&CharProps::bold), false);
+    r.italic = flag(get(&CharProps::italic), false);
+    r.underline = get(&CharProps::underline).value_or(UnderlineKind::None);
+    r.underlineColor = get(&CharProps::underlineColor);
+    r.strike = flag(get(&CharProps::strike), false);
+    r.doubleStrike = flag(get(&CharProps::doubleStrike), false);
+    r.color = get(&CharProps::color).value_or(Color::automatic());
+    if (const auto& highlight = get(&CharProps::highlight))
+        r.highlight = highlight_rgb(*highlight);
+    r.shading = get(&CharProps::shading);
+    if (const Box<Border>& border = get(&CharProps::border); border && border_visible(*border))
+        r.border = *border;
+    r.vertAlign = get(&CharProps::vertAlign).value_or(VertAlign::Baseline);
+    r.caps = flag(get(&CharProps::caps), false);
+    r.smallCaps = flag(get(&CharProps::smallCaps), false);
+    r.hidden = flag(get(&CharProps::hidden), false);
+    r.spacing = limited(get(&CharProps::spacing), 0, -100, 100);
+    r.scale = limited(get(&CharProps::scale), 100, 1, 600);
+    r.position = limited(get(&CharProps::position), 0, -800, 800);
+    r.kern = limited(get(&CharProps::kern), 0, 0, kMaxFontSize);
+    r.outline = flag(get(&CharProps::outline), false);
+    r.shadow = flag(get(&CharProps::shadow), false);
+    r.emboss = flag(get(&CharProps::emboss), false);
+    r.engrave = flag(get(&CharProps::engrave), false);
+    if (effects && *effects != TextEffects{})
+        r.textEffects = *effects;
+    r.link = get(&CharProps::link);
+    r.ins = get(&CharProps::ins);
+    r.del = get(&CharProps::del);
+    if (const auto& change = get(&CharProps::fmtChange))
+        r.fmt = change->rev;
+    r.noProof = flag(get(&CharProps::noProof), false);
+    r.lang = get(&CharProps::lang);
+    r.rtl = flag(get(&CharProps::rtl), false);
+    r.cs = flag(get(&CharProps::cs), false);
+    if (const OptStr& font_cs = get(&CharProps::fontCs))
+        r.fontCs = font_cs.view();
     else
         r.fontCs = r.font;
-    r.fontEa = p.fontEa;
+    r.fontEa = get(&CharProps::fontEa);
     // The complex-script size falls back to the Latin one before the built-in default.
-    r.sizeCs = p.sizeCs && std::isfinite(*p.sizeCs) ? std::clamp(*p.sizeCs, kMinFontSize, kMaxFontSize) : r.size;
-    r.boldCs = flag(p.boldCs, r.bold);
-    r.italicCs = flag(p.italicCs, r.italic);
+    const auto& size_cs = get(&CharProps::sizeCs);
+    r.sizeCs = size_cs && std::isfinite(*size_cs) ? std::clamp(*size_cs, kMinFontSize, kMaxFontSize) : r.size;
+    r.boldCs = flag(get(&CharProps::boldCs), r.bold);
+    r.italicCs = flag(get(&CharProps::italicCs), r.italic);
     return r;
+}
+
+}
+
+ResolvedRunFormat resolve_run_format(const CharProps& effective)
+{
+    return resolve_run_fields(OneRecord{effective}, effective.textEffects.get());
+}
+
+ResolvedRunFormat resolve_run_format_over(const CharProps& base, const CharProps& top)
+{
+    if (base.textEffects && top.textEffects) {
+        TextEffects merged = *base.textEffects;
+        overlay_text_effects(merged, *top.textEffects);
+        return resolve_run_fields(Overlaid{base, top}, &merged);
+    }
+    const TextEffects* effects = top.textEffects ? top.textEffects.get() : base.textEffects.get();
+    return resolve_run_fields(Overlaid{base, top}, effects);
 }
 
 ResolvedRunFormat complex_script_run_format(const ResolvedRunFormat& format)
@@ -164,8 +207,15 @@ ResolvedParaFormat resolve_para_format(const ParaProps& p, std::string_view styl
             if (std::isfinite(stop.pos) && stop.align != TabAlign::Clear)
                 r.tabs.push_back(stop);
         }
-        std::stable_sort(r.tabs.begin(), r.tabs.end(),
-                         [](const TabStop& a, const TabStop& b) { return a.pos < b.pos; });
+        // A stable insertion sort: tab lists are short, and std::stable_sort would allocate a buffer
+        // for every paragraph laid out.
+        for (std::size_t i = 1; i < r.tabs.size(); ++i) {
+            const TabStop stop = r.tabs[i];
+            std::size_t j = i;
+            for (; j > 0 && stop.pos < r.tabs[j - 1].pos; --j)
+                r.tabs[j] = r.tabs[j - 1];
+            r.tabs[j] = stop;
+        }
     }
     r.shading = p.shading;
     if (p.borders && borders_visible(*p.borders))

@@ -112,6 +112,10 @@ struct ResolvedParaFormat {
 // resolved format. A value that is not finite takes the field's default.
 [[nodiscard]] ResolvedRunFormat resolve_run_format(const CharProps& effective);
 
+// The resolved format of `top` overlaid on `base` (overlay_char_props), without building the
+// overlaid record.
+[[nodiscard]] ResolvedRunFormat resolve_run_format_over(const CharProps& base, const CharProps& top);
+
 // The variant layout uses for complex-script text: the complex-script font, size, bold and italic
 // take the place of the Latin ones.
 [[nodiscard]] ResolvedRunFormat complex_script_run_format(const ResolvedRunFormat& format);

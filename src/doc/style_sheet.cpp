@@ -20,6 +20,13 @@ bool is_id_char(char32_t c)
     return u_hasBinaryProperty(scalar, UCHAR_ALPHABETIC) || (U_GET_GC_MASK(scalar) & U_GC_N_MASK) != 0;
 }
 
+// Resolution looks ids up for every run laid out, in sheets where many ids share a length ("Heading1"
+// … "Heading9"): telling most of them apart by their last byte saves the call to memcmp.
+bool same_id(std::string_view a, std::string_view b)
+{
+    return a.size() == b.size() && (a.empty() || (a.back() == b.back() && a == b));
+}
+
 bool id_taken(const StyleSheet& sheet, std::string_view id)
 {
     return style_by_exact_id(sheet, id) != nullptr;
@@ -37,7 +44,7 @@ StyleSheet empty_style_sheet()
 const Style* style_by_exact_id(const StyleSheet& sheet, std::string_view id)
 {
     for (const Style& style : sheet.styles) {
-        if (style.id == id)
+        if (same_id(style.id, id))
             return &style;
     }
     return nullptr;
@@ -65,9 +72,9 @@ StyleChain style_chain(const StyleSheet& sheet, std::string_view id)
         const Style* parent = style_by_exact_id(sheet, current->basedOn.view());
         if (!parent || chain.m_size == kMaxStyleChain)
             break;
+        // Lookups return the first style with an id, so a repeated id is a repeated pointer.
         const auto first = chain.m_items.begin();
-        const auto last = first + static_cast<std::ptrdiff_t>(chain.m_size);
-        if (std::any_of(first, last, [&](const Style* seen) { return seen->id == parent->id; }))
+        if (std::find(first, first + static_cast<std::ptrdiff_t>(chain.m_size), parent) != first + static_cast<std::ptrdiff_t>(chain.m_size))
             break;
         chain.m_items[chain.m_size++] = parent;
         current = parent;
