@@ -578,6 +578,7 @@ struct GroupChild {
     friend bool operator==(const GroupChild&, const GroupChild&) = default;
 };
 
+// The variant names of the JSON form, in alternative order.
 inline constexpr std::array<std::string_view, 4> kGraphicItemNames = {"shape", "path", "text", "image"};
 inline constexpr std::array<std::string_view, 4> kPathSegNames = {"move", "line", "cubic", "close"};
 
