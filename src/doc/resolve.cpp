@@ -81,6 +81,16 @@ ResolvedRunFormat run_from_base(const CharProps& base, const CharProps& direct, 
     return resolve_run_format_over(chr, direct);
 }
 
+ResolvedParaFormat resolve_beneath_direct(const ParaProps& beneath, const ParaProps& direct, std::string_view style_id)
+{
+    if (beneath.tabs && direct.tabs) {
+        ParaProps para = beneath;
+        overlay_para_layer(para, direct);
+        return resolve_para_format(para, style_id);
+    }
+    return resolve_para_format_over(beneath, direct, style_id);
+}
+
 // Indents in characters become points at the size of the paragraph style's text.
 template <typename TextSize>
 void indents_from_chars(ResolvedParaFormat& resolved, TextSize&& text_size)
@@ -136,9 +146,7 @@ ResolvedParaFormat resolve_para_style(const StyleSheet& sheet, const ParaProps& 
 {
     const std::string_view style_id = paragraph_style_id(direct);
     const StyleChain chain = style_chain(sheet, style_id);
-    ParaProps para = para_beneath_direct(sheet, chain, extra);
-    overlay_para_layer(para, direct);
-    ResolvedParaFormat resolved = resolve_para_format(para, style_id);
+    ResolvedParaFormat resolved = resolve_beneath_direct(para_beneath_direct(sheet, chain, extra), direct, style_id);
     indents_from_chars(resolved, [&] {
         return run_from_base(text_base_of(sheet, chain, nullptr), CharProps{},
                              [&](std::string_view id) { return style_chain(sheet, id); })
@@ -189,16 +197,14 @@ ResolvedParaFormat StyleResolver::para(const ParaProps& direct, const ParaProps*
 {
     const std::string_view style_id = paragraph_style_id(direct);
     Entry& e = entry(style_id);
-    ParaProps para;
+    ResolvedParaFormat resolved;
     if (extra) {
-        para = para_beneath_direct(*m_sheet, e.chain, extra);
+        resolved = resolve_beneath_direct(para_beneath_direct(*m_sheet, e.chain, extra), direct, style_id);
     } else {
         if (!e.para)
             e.para = para_beneath_direct(*m_sheet, e.chain, nullptr);
-        para = *e.para;
+        resolved = resolve_beneath_direct(*e.para, direct, style_id);
     }
-    overlay_para_layer(para, direct);
-    ResolvedParaFormat resolved = resolve_para_format(para, style_id);
     indents_from_chars(resolved, [&] { return run(text_base(style_id), CharProps{}).size; });
     return resolved;
 }

@@ -175,35 +175,59 @@ ResolvedRunFormat complex_script_run_format(const ResolvedRunFormat& format)
     return cs;
 }
 
-ResolvedParaFormat resolve_para_format(const ParaProps& p, std::string_view style_id)
+
+namespace {
+
+// As for runs: a paragraph resolves over the record beneath its direct properties without the copy.
+// Every field that reaches the resolved format follows overlay_para_props (a set field wins); the
+// caller merges tab lists that both records set.
+struct OneParaRecord {
+    const ParaProps& p;
+    template <typename M>
+    const M& operator()(M ParaProps::*member) const { return p.*member; }
+};
+
+struct OverlaidPara {
+    const ParaProps& base;
+    const ParaProps& top;
+    template <typename M>
+    const M& operator()(M ParaProps::*member) const
+    {
+        const M& value = top.*member;
+        return value.has_value() ? value : base.*member;
+    }
+};
+
+template <typename Get>
+ResolvedParaFormat resolve_para_fields(const Get& get, std::string_view style_id)
 {
     ResolvedParaFormat r;
     r.style = style_id;
-    r.align = p.align.value_or(ParaAlign::Left);
-    r.indentLeft = limited(p.indentLeft, 0, -kMaxLength, kMaxLength);
-    r.indentRight = limited(p.indentRight, 0, -kMaxLength, kMaxLength);
-    r.indentFirst = limited(p.indentFirst, 0, -kMaxLength, kMaxLength);
-    r.indentChars = {limited(p.indentLeftChars, 0, -kMaxLength, kMaxLength),
-                     limited(p.indentRightChars, 0, -kMaxLength, kMaxLength),
-                     limited(p.indentFirstChars, 0, -kMaxLength, kMaxLength)};
-    r.beforeAuto = flag(p.spaceBeforeAuto, false);
-    r.afterAuto = flag(p.spaceAfterAuto, false);
-    r.spaceBefore = r.beforeAuto ? kAutoSpacing : limited(p.spaceBefore, 0, 0, kMaxLength);
-    r.spaceAfter = r.afterAuto ? kAutoSpacing : limited(p.spaceAfter, 0, 0, kMaxLength);
-    r.lineSpacing = limited_line_spacing(p.lineSpacing);
-    r.contextualSpacing = flag(p.contextualSpacing, false);
-    r.mirrorIndents = flag(p.mirrorIndents, false);
-    r.keepNext = flag(p.keepNext, false);
-    r.keepLines = flag(p.keepLines, false);
-    r.pageBreakBefore = flag(p.pageBreakBefore, false);
-    r.widowControl = flag(p.widowControl, true);
-    if (p.outlineLevel && *p.outlineLevel < kBodyTextLevel)
-        r.outlineLevel = p.outlineLevel;
-    if (p.numbering && p.numbering->num != 0)
-        r.numbering = p.numbering;
-    if (p.tabs) {
-        r.tabs.reserve(p.tabs->size());
-        for (const TabStop& stop : *p.tabs) {
+    r.align = get(&ParaProps::align).value_or(ParaAlign::Left);
+    r.indentLeft = limited(get(&ParaProps::indentLeft), 0, -kMaxLength, kMaxLength);
+    r.indentRight = limited(get(&ParaProps::indentRight), 0, -kMaxLength, kMaxLength);
+    r.indentFirst = limited(get(&ParaProps::indentFirst), 0, -kMaxLength, kMaxLength);
+    r.indentChars = {limited(get(&ParaProps::indentLeftChars), 0, -kMaxLength, kMaxLength),
+                     limited(get(&ParaProps::indentRightChars), 0, -kMaxLength, kMaxLength),
+                     limited(get(&ParaProps::indentFirstChars), 0, -kMaxLength, kMaxLength)};
+    r.beforeAuto = flag(get(&ParaProps::spaceBeforeAuto), false);
+    r.afterAuto = flag(get(&ParaProps::spaceAfterAuto), false);
+    r.spaceBefore = r.beforeAuto ? kAutoSpacing : limited(get(&ParaProps::spaceBefore), 0, 0, kMaxLength);
+    r.spaceAfter = r.afterAuto ? kAutoSpacing : limited(get(&ParaProps::spaceAfter), 0, 0, kMaxLength);
+    r.lineSpacing = limited_line_spacing(get(&ParaProps::lineSpacing));
+    r.contextualSpacing = flag(get(&ParaProps::contextualSpacing), false);
+    r.mirrorIndents = flag(get(&ParaProps::mirrorIndents), false);
+    r.keepNext = flag(get(&ParaProps::keepNext), false);
+    r.keepLines = flag(get(&ParaProps::keepLines), false);
+    r.pageBreakBefore = flag(get(&ParaProps::pageBreakBefore), false);
+    r.widowControl = flag(get(&ParaProps::widowControl), true);
+    if (const auto& level = get(&ParaProps::outlineLevel); level && *level < kBodyTextLevel)
+        r.outlineLevel = level;
+    if (const auto& numbering = get(&ParaProps::numbering); numbering && numbering->num != 0)
+        r.numbering = numbering;
+    if (const auto& tabs = get(&ParaProps::tabs)) {
+        r.tabs.reserve(tabs->size());
+        for (const TabStop& stop : *tabs) {
             if (std::isfinite(stop.pos) && stop.align != TabAlign::Clear)
                 r.tabs.push_back(stop);
         }
@@ -217,25 +241,38 @@ ResolvedParaFormat resolve_para_format(const ParaProps& p, std::string_view styl
             r.tabs[j] = stop;
         }
     }
-    r.shading = p.shading;
-    if (p.borders && borders_visible(*p.borders))
-        r.borders = *p.borders;
-    r.bidi = flag(p.bidi, false);
-    r.dropCap = p.dropCap ? std::min(*p.dropCap, kMaxDropCapLines) : std::uint8_t{0};
+    r.shading = get(&ParaProps::shading);
+    if (const Box<Borders>& borders = get(&ParaProps::borders); borders && borders_visible(*borders))
+        r.borders = *borders;
+    r.bidi = flag(get(&ParaProps::bidi), false);
+    const auto& drop_cap = get(&ParaProps::dropCap);
+    r.dropCap = drop_cap ? std::min(*drop_cap, kMaxDropCapLines) : std::uint8_t{0};
     // In DOCX a drop cap is a frame property (w:framePr w:dropCap): such a paragraph's frame describes
     // the drop cap, not a text frame.
-    if (p.frame && r.dropCap == 0)
-        r.frame = *p.frame;
-    r.suppressHyphens = flag(p.suppressHyphens, false);
-    r.suppressLineNumbers = flag(p.suppressLineNumbers, false);
-    r.kinsoku = flag(p.kinsoku, true);
-    r.wordWrap = flag(p.wordWrap, true);
-    r.overflowPunct = flag(p.overflowPunct, true);
-    r.topLinePunct = flag(p.topLinePunct, false);
-    r.autoSpaceDe = flag(p.autoSpaceDE, true);
-    r.autoSpaceDn = flag(p.autoSpaceDN, true);
-    r.snapToGrid = flag(p.snapToGrid, true);
+    if (const Box<TextFrame>& frame = get(&ParaProps::frame); frame && r.dropCap == 0)
+        r.frame = *frame;
+    r.suppressHyphens = flag(get(&ParaProps::suppressHyphens), false);
+    r.suppressLineNumbers = flag(get(&ParaProps::suppressLineNumbers), false);
+    r.kinsoku = flag(get(&ParaProps::kinsoku), true);
+    r.wordWrap = flag(get(&ParaProps::wordWrap), true);
+    r.overflowPunct = flag(get(&ParaProps::overflowPunct), true);
+    r.topLinePunct = flag(get(&ParaProps::topLinePunct), false);
+    r.autoSpaceDe = flag(get(&ParaProps::autoSpaceDE), true);
+    r.autoSpaceDn = flag(get(&ParaProps::autoSpaceDN), true);
+    r.snapToGrid = flag(get(&ParaProps::snapToGrid), true);
     return r;
+}
+
+}
+
+ResolvedParaFormat resolve_para_format(const ParaProps& effective, std::string_view style_id)
+{
+    return resolve_para_fields(OneParaRecord{effective}, style_id);
+}
+
+ResolvedParaFormat resolve_para_format_over(const ParaProps& base, const ParaProps& top, std::string_view style_id)
+{
+    return resolve_para_fields(OverlaidPara{base, top}, style_id);
 }
 
 }

@@ -124,6 +124,11 @@ struct ResolvedParaFormat {
 // `numChange` and `fmtChange` do not reach the resolved format.
 [[nodiscard]] ResolvedParaFormat resolve_para_format(const ParaProps& effective, std::string_view style_id);
 
+// The resolved format of `top` overlaid on `base` (overlay_para_props), without building the
+// overlaid record. A set tab list of `top` replaces that of `base`: callers merge tab stops first.
+[[nodiscard]] ResolvedParaFormat resolve_para_format_over(const ParaProps& base, const ParaProps& top,
+                                                          std::string_view style_id);
+
 }
 
 namespace calvera::json {

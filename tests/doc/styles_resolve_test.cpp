@@ -427,5 +427,30 @@ TEST(ResolveRunFormatOver, EqualsResolvingTheOverlaidRecord)
     }
 }
 
+TEST(ResolveParaFormatOver, EqualsResolvingTheOverlaidRecord)
+{
+    ParaProps base;
+    base.spaceAfter = 8;
+    base.tabs = stops({10});
+    base.frame = TextFrame{};
+    base.borders = Borders{};
+    base.borders->top = Border{BorderStyle::Single, 1, std::nullopt, 0};
+    base.outlineLevel = 2;
+
+    std::vector<ParaProps> tops(4);
+    tops[1].spaceAfter = 0;
+    tops[1].outlineLevel = 9;
+    tops[1].dropCap = 2;
+    tops[2].tabs = std::vector<TabStop>{};
+    tops[3].numChange = NumChange{1, "1."};
+    tops[3].borders = Borders{};
+    for (std::size_t i = 0; i < tops.size(); ++i) {
+        SCOPED_TRACE(i);
+        ParaProps overlaid = base;
+        overlay_para_props(overlaid, tops[i]);
+        EXPECT_EQ(resolve_para_format_over(base, tops[i], "S"), resolve_para_format(overlaid, "S"));
+    }
+}
+
 }
 }
