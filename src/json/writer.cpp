@@ -1,0 +1,343 @@
+#include "json/writer.h"
+
+#include "base/try.h"
+#include "json/number.h"
+
+#include <array>
+#include <cmath>
+
+namespace calvera::json {
+
+namespace {
+
+// The escape of each byte: 0 none, a letter for the short forms, 'u' for \u00XX.
+constexpr auto kEscape = [] {
+    std::array<char, 256> t{};
+    for (int i = 0; i < 0x20; ++i)
+        t[static_cast<std::size_t>(i)] = 'u';
+    t['\b'] = 'b';
+    t['\t'] = 't';
+    t['\n'] = 'n';
+    t['\f'] = 'f';
+    t['\r'] = 'r';
+    t['"'] = '"';
+    t['\\'] = '\\';
+    return t;
+}();
+
+// Calls emit(piece) for the runs between escapes and for each escape, as the compact form
+// writes them: one write per run, one per escape.
+template <typename Emit>
+Result<void> escaped_pieces(std::string_view text, Emit&& emit)
+{
+    static constexpr char kHex[] = "0123456789abcdef";
+    std::size_t start = 0;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const auto byte = static_cast<unsigned char>(text[i]);
+        const char esc = kEscape[byte];
+        if (!esc)
+            continue;
+        if (start < i)
+            TRY(emit(text.substr(start, i - start)));
+        if (esc == 'u') {
+            const char buf[6] = {'\\', 'u', '0', '0', kHex[byte >> 4], kHex[byte & 0xF]};
+            TRY(emit(std::string_view(buf, 6)));
+        } else {
+            const char buf[2] = {'\\', esc};
+            TRY(emit(std::string_view(buf, 2)));
+        }
+        start = i + 1;
+    }
+    if (start < text.size())
+        TRY(emit(text.substr(start)));
+    return {};
+}
+
+void append_string(std::string& out, std::string_view text)
+{
+    out.push_back('"');
+    MUST(escaped_pieces(text, [&](std::string_view piece) -> Result<void> {
+        out.append(piece);
+        return {};
+    }));
+    out.push_back('"');
+}
+
+}
+
+Result<void> Writer::value(const Value& v) { return write_value(*this, v); }
+
+Result<void> write_value(Writer& w, const Value& v)
+{
+    switch (v.type()) {
+    case Value::Type::Null: return w.null();
+    case Value::Type::Bool: return w.boolean(v.boolean());
+    case Value::Type::U64: return w.u64(v.u64());
+    case Value::Type::I64: return w.i64(v.i64());
+    case Value::Type::F64: return w.f64(v.f64());
+    case Value::Type::String: return w.string(v.str());
+    case Value::Type::Array:
+        TRY(w.begin_array());
+        for (const auto& item : *v.as_array()) {
+            TRY(w.element());
+            TRY(write_value(w, item));
+        }
+        return w.end_array();
+    case Value::Type::Object:
+        TRY(w.begin_object());
+        for (const auto& member : *v.as_object()) {
+            TRY(w.key(member.key));
+            TRY(write_value(w, member.value));
+        }
+        return w.end_object();
+    }
+    return {};
+}
+
+// Pretty.
+
+void PrettyWriter::separate()
+{
+    if (!m_has_members.empty()) {
+        m_out.append(m_has_members.back() ? ",\n" : "\n");
+        m_has_members.back() = true;
+    }
+    m_out.append(2 * m_has_members.size(), ' ');
+}
+
+void PrettyWriter::close(char bracket)
+{
+    const bool had = m_has_members.back();
+    m_has_members.pop_back();
+    if (had) {
+        m_out.push_back('\n');
+        m_out.append(2 * m_has_members.size(), ' ');
+    }
+    m_out.push_back(bracket);
+}
+
+Result<void> PrettyWriter::null()
+{
+    m_out.append("null");
+    return {};
+}
+
+Result<void> PrettyWriter::boolean(bool v)
+{
+    m_out.append(v ? "true" : "false");
+    return {};
+}
+
+Result<void> PrettyWriter::u64(std::uint64_t v)
+{
+    char buf[kNumberBufferSize];
+    m_out.append(buf, format_u64(v, buf));
+    return {};
+}
+
+Result<void> PrettyWriter::i64(std::int64_t v)
+{
+    char buf[kNumberBufferSize];
+    m_out.append(buf, format_i64(v, buf));
+    return {};
+}
+
+Result<void> PrettyWriter::f32(float v)
+{
+    char buf[kNumberBufferSize];
+    m_out.append(buf, format_f32(v, buf));
+    return {};
+}
+
+Result<void> PrettyWriter::f64(double v)
+{
+    char buf[kNumberBufferSize];
+    m_out.append(buf, format_f64(v, buf));
+    return {};
+}
+
+Result<void> PrettyWriter::string(std::string_view v)
+{
+    append_string(m_out, v);
+    return {};
+}
+
+Result<void> PrettyWriter::begin_object()
+{
+    m_out.push_back('{');
+    m_has_members.push_back(false);
+    return {};
+}
+
+Result<void> PrettyWriter::key(std::string_view k)
+{
+    separate();
+    append_string(m_out, k);
+    m_out.append(": ");
+    return {};
+}
+
+Result<void> PrettyWriter::end_object()
+{
+    close('}');
+    return {};
+}
+
+Result<void> PrettyWriter::begin_array()
+{
+    m_out.push_back('[');
+    m_has_members.push_back(false);
+    return {};
+}
+
+Result<void> PrettyWriter::element()
+{
+    separate();
+    return {};
+}
+
+Result<void> PrettyWriter::end_array()
+{
+    close(']');
+    return {};
+}
+
+// Compact.
+
+Result<void> CompactWriter::separate()
+{
+    if (!m_has_members.empty()) {
+        if (m_has_members.back())
+            TRY(m_sink.write(","));
+        m_has_members.back() = true;
+    }
+    return {};
+}
+
+Result<void> CompactWriter::null() { return m_sink.write("null"); }
+Result<void> CompactWriter::boolean(bool v) { return m_sink.write(v ? "true" : "false"); }
+
+Result<void> CompactWriter::u64(std::uint64_t v)
+{
+    char buf[kNumberBufferSize];
+    return m_sink.write(std::string_view(buf, format_u64(v, buf)));
+}
+
+Result<void> CompactWriter::i64(std::int64_t v)
+{
+    char buf[kNumberBufferSize];
+    return m_sink.write(std::string_view(buf, format_i64(v, buf)));
+}
+
+Result<void> CompactWriter::f32(float v)
+{
+    char buf[kNumberBufferSize];
+    return m_sink.write(std::string_view(buf, format_f32(v, buf)));
+}
+
+Result<void> CompactWriter::f64(double v)
+{
+    char buf[kNumberBufferSize];
+    return m_sink.write(std::string_view(buf, format_f64(v, buf)));
+}
+
+Result<void> CompactWriter::string(std::string_view v)
+{
+    TRY(m_sink.write("\""));
+    TRY(escaped_pieces(v, [&](std::string_view piece) { return m_sink.write(piece); }));
+    return m_sink.write("\"");
+}
+
+Result<void> CompactWriter::begin_object()
+{
+    TRY(m_sink.write("{"));
+    m_has_members.push_back(false);
+    return {};
+}
+
+Result<void> CompactWriter::key(std::string_view k)
+{
+    TRY(separate());
+    TRY(string(k));
+    return m_sink.write(":");
+}
+
+Result<void> CompactWriter::end_object()
+{
+    m_has_members.pop_back();
+    return m_sink.write("}");
+}
+
+Result<void> CompactWriter::begin_array()
+{
+    TRY(m_sink.write("["));
+    m_has_members.push_back(false);
+    return {};
+}
+
+Result<void> CompactWriter::element() { return separate(); }
+
+Result<void> CompactWriter::end_array()
+{
+    m_has_members.pop_back();
+    return m_sink.write("]");
+}
+
+// Tree.
+
+Result<void> TreeWriter::f32(float v)
+{
+    if (!std::isfinite(v))
+        return place(Value());
+    return place(Value(static_cast<double>(v)));
+}
+
+Result<void> TreeWriter::f64(double v)
+{
+    if (!std::isfinite(v))
+        return place(Value());
+    return place(Value(v));
+}
+
+Result<void> TreeWriter::begin_object()
+{
+    m_stack.push_back(Frame{Value(Object()), {}});
+    return {};
+}
+
+Result<void> TreeWriter::key(std::string_view k)
+{
+    m_stack.back().key.assign(k);
+    return {};
+}
+
+Result<void> TreeWriter::end_object()
+{
+    Value done = std::move(m_stack.back().container);
+    m_stack.pop_back();
+    return place(std::move(done));
+}
+
+Result<void> TreeWriter::begin_array()
+{
+    m_stack.push_back(Frame{Value(Array()), {}});
+    return {};
+}
+
+Result<void> TreeWriter::end_array() { return end_object(); }
+
+Result<void> TreeWriter::place(Value v)
+{
+    if (m_stack.empty()) {
+        m_root = std::move(v);
+        return {};
+    }
+    Frame& top = m_stack.back();
+    if (top.container.is_object())
+        top.container.as_object()->set(std::move(top.key), std::move(v));
+    else
+        top.container.as_array()->push_back(std::move(v));
+    return {};
+}
+
+}

@@ -1,0 +1,150 @@
+#pragma once
+
+#include "json/error.h"
+#include "json/value.h"
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace calvera::json {
+
+enum class Form : std::uint8_t { Pretty, Compact, Tree };
+
+// Where the compact form goes. write() takes every byte or fails; the compact writer stops at
+// the first failure and returns it unchanged.
+class Sink {
+public:
+    virtual ~Sink() = default;
+    [[nodiscard]] virtual Result<void> write(std::string_view bytes) = 0;
+};
+
+class StringSink final : public Sink {
+public:
+    [[nodiscard]] Result<void> write(std::string_view bytes) override
+    {
+        m_out.append(bytes);
+        return {};
+    }
+    [[nodiscard]] std::string take() { return std::move(m_out); }
+    [[nodiscard]] const std::string& text() const { return m_out; }
+
+private:
+    std::string m_out;
+};
+
+// One output form. The record writers call key() before each object member's value and
+// element() before each array element's value; containers nest freely.
+class Writer {
+public:
+    virtual ~Writer() = default;
+    [[nodiscard]] virtual Form form() const = 0;
+    [[nodiscard]] virtual Result<void> null() = 0;
+    [[nodiscard]] virtual Result<void> boolean(bool v) = 0;
+    [[nodiscard]] virtual Result<void> u64(std::uint64_t v) = 0;
+    [[nodiscard]] virtual Result<void> i64(std::int64_t v) = 0;
+    // Not finite: null. In a tree the float is widened to 64 bits.
+    [[nodiscard]] virtual Result<void> f32(float v) = 0;
+    [[nodiscard]] virtual Result<void> f64(double v) = 0;
+    [[nodiscard]] virtual Result<void> string(std::string_view v) = 0;
+    [[nodiscard]] virtual Result<void> begin_object() = 0;
+    [[nodiscard]] virtual Result<void> key(std::string_view k) = 0;
+    [[nodiscard]] virtual Result<void> end_object() = 0;
+    [[nodiscard]] virtual Result<void> begin_array() = 0;
+    [[nodiscard]] virtual Result<void> element() = 0;
+    [[nodiscard]] virtual Result<void> end_array() = 0;
+    // A free value tree, copied unchanged (the tree writer keeps it whole).
+    [[nodiscard]] virtual Result<void> value(const Value& v);
+};
+
+[[nodiscard]] Result<void> write_value(Writer& w, const Value& v);
+
+// The indented text: two spaces per level, "key": value, no newline at the end.
+class PrettyWriter final : public Writer {
+public:
+    PrettyWriter() { m_out.reserve(128); }
+    Form form() const override { return Form::Pretty; }
+    Result<void> null() override;
+    Result<void> boolean(bool v) override;
+    Result<void> u64(std::uint64_t v) override;
+    Result<void> i64(std::int64_t v) override;
+    Result<void> f32(float v) override;
+    Result<void> f64(double v) override;
+    Result<void> string(std::string_view v) override;
+    Result<void> begin_object() override;
+    Result<void> key(std::string_view k) override;
+    Result<void> end_object() override;
+    Result<void> begin_array() override;
+    Result<void> element() override;
+    Result<void> end_array() override;
+
+    [[nodiscard]] std::string take() { return std::move(m_out); }
+
+private:
+    void separate();
+    void close(char bracket);
+
+    std::string m_out;
+    std::vector<bool> m_has_members;
+};
+
+// Text without white space, token by token into a sink.
+class CompactWriter final : public Writer {
+public:
+    explicit CompactWriter(Sink& sink) : m_sink(sink) {}
+    Form form() const override { return Form::Compact; }
+    Result<void> null() override;
+    Result<void> boolean(bool v) override;
+    Result<void> u64(std::uint64_t v) override;
+    Result<void> i64(std::int64_t v) override;
+    Result<void> f32(float v) override;
+    Result<void> f64(double v) override;
+    Result<void> string(std::string_view v) override;
+    Result<void> begin_object() override;
+    Result<void> key(std::string_view k) override;
+    Result<void> end_object() override;
+    Result<void> begin_array() override;
+    Result<void> element() override;
+    Result<void> end_array() override;
+
+private:
+    Result<void> separate();
+
+    Sink& m_sink;
+    std::vector<bool> m_has_members;
+};
+
+// Builds a value tree; objects keep their keys sorted.
+class TreeWriter final : public Writer {
+public:
+    Form form() const override { return Form::Tree; }
+    Result<void> null() override { return place(Value()); }
+    Result<void> boolean(bool v) override { return place(Value(v)); }
+    Result<void> u64(std::uint64_t v) override { return place(Value(v)); }
+    Result<void> i64(std::int64_t v) override { return place(Value(v)); }
+    Result<void> f32(float v) override;
+    Result<void> f64(double v) override;
+    Result<void> string(std::string_view v) override { return place(Value(v)); }
+    Result<void> begin_object() override;
+    Result<void> key(std::string_view k) override;
+    Result<void> end_object() override;
+    Result<void> begin_array() override;
+    Result<void> element() override { return {}; }
+    Result<void> end_array() override;
+    Result<void> value(const Value& v) override { return place(v); }
+
+    [[nodiscard]] Value take() { return std::move(m_root); }
+
+private:
+    Result<void> place(Value v);
+
+    struct Frame {
+        Value container;
+        std::string key;
+    };
+    std::vector<Frame> m_stack;
+    Value m_root;
+};
+
+}
