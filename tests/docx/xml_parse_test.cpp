@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -200,7 +201,7 @@ TEST(ParseXml, RefusesTooManyElementsBeforeBuildingThem)
     std::string xml(kMaxXmlElements * 4 + 7, '\0');
     xml.replace(0, 3, "<r>");
     for (std::size_t i = 0; i < kMaxXmlElements; ++i)
-        xml.replace(3 + i * 4, 4, "<a/>");
+        std::memcpy(xml.data() + 3 + i * 4, "<a/>", 4);
     xml.replace(xml.size() - 4, 4, "</r>");
     auto parsed = parse_xml(xml);
     ASSERT_FALSE(parsed.has_value());
