@@ -6,6 +6,31 @@
 #include <cmath>
 
 namespace calvera::doc {
+
+std::optional<Rgb> highlight_rgb(HighlightColor highlight)
+{
+    switch (highlight) {
+    case HighlightColor::None: return std::nullopt;
+    case HighlightColor::Yellow: return Rgb{255, 255, 0};
+    case HighlightColor::BrightGreen: return Rgb{0, 255, 0};
+    case HighlightColor::Turquoise: return Rgb{0, 255, 255};
+    case HighlightColor::Pink: return Rgb{255, 0, 255};
+    case HighlightColor::Blue: return Rgb{0, 0, 255};
+    case HighlightColor::Red: return Rgb{255, 0, 0};
+    case HighlightColor::DarkBlue: return Rgb{0, 0, 128};
+    case HighlightColor::Teal: return Rgb{0, 128, 128};
+    case HighlightColor::Green: return Rgb{0, 128, 0};
+    case HighlightColor::Violet: return Rgb{128, 0, 128};
+    case HighlightColor::DarkRed: return Rgb{128, 0, 0};
+    case HighlightColor::DarkYellow: return Rgb{128, 128, 0};
+    case HighlightColor::Gray50: return Rgb{128, 128, 128};
+    case HighlightColor::Gray25: return Rgb{192, 192, 192};
+    case HighlightColor::Black: return Rgb{0, 0, 0};
+    case HighlightColor::White: return Rgb{255, 255, 255};
+    }
+    return std::nullopt;
+}
+
 namespace {
 
 // Font sizes as DOCX can express them (half-points up to 3276); lengths within 22 inches.
@@ -43,49 +68,24 @@ LineSpacing limited_line_spacing(const std::optional<LineSpacing>& spacing)
 
 bool border_visible(const Border& border) { return border.style != BorderStyle::None && border.width > 0; }
 
-}
-
-std::optional<Rgb> highlight_rgb(HighlightColor highlight)
-{
-    switch (highlight) {
-    case HighlightColor::None: return std::nullopt;
-    case HighlightColor::Yellow: return Rgb{255, 255, 0};
-    case HighlightColor::BrightGreen: return Rgb{0, 255, 0};
-    case HighlightColor::Turquoise: return Rgb{0, 255, 255};
-    case HighlightColor::Pink: return Rgb{255, 0, 255};
-    case HighlightColor::Blue: return Rgb{0, 0, 255};
-    case HighlightColor::Red: return Rgb{255, 0, 0};
-    case HighlightColor::DarkBlue: return Rgb{0, 0, 128};
-    case HighlightColor::Teal: return Rgb{0, 128, 128};
-    case HighlightColor::Green: return Rgb{0, 128, 0};
-    case HighlightColor::Violet: return Rgb{128, 0, 128};
-    case HighlightColor::DarkRed: return Rgb{128, 0, 0};
-    case HighlightColor::DarkYellow: return Rgb{128, 128, 0};
-    case HighlightColor::Gray50: return Rgb{128, 128, 128};
-    case HighlightColor::Gray25: return Rgb{192, 192, 192};
-    case HighlightColor::Black: return Rgb{0, 0, 0};
-    case HighlightColor::White: return Rgb{255, 255, 255};
-    }
-    return std::nullopt;
-}
-
-namespace {
-
 // The fields of one record, or of a record overlaid on another without building the overlaid copy:
-// layout resolves every run over its paragraph's text base, and the copy would cost more than the
-// resolution. The rule is that of overlay_char_props for every field that reaches the resolved
-// format: a set field of the top record wins, and text effects merge part by part.
+// layout resolves every run over its paragraph's text base and every paragraph over what its style
+// gives it, and the copy would cost more than the resolution. For every field that reaches a resolved
+// format the rule is that of the overlays: a set field of the top record wins. (Text effects, which
+// merge part by part, and tab lists, which merge by position, are left to the callers.)
+template <typename R>
 struct OneRecord {
-    const CharProps& p;
+    const R& p;
     template <typename M>
-    const M& operator()(M CharProps::*member) const { return p.*member; }
+    const M& operator()(M R::*member) const { return p.*member; }
 };
 
+template <typename R>
 struct Overlaid {
-    const CharProps& base;
-    const CharProps& top;
+    const R& base;
+    const R& top;
     template <typename M>
-    const M& operator()(M CharProps::*member) const
+    const M& operator()(M R::*member) const
     {
         const M& value = top.*member;
         return value.has_value() ? value : base.*member;
@@ -146,57 +146,6 @@ ResolvedRunFormat resolve_run_fields(const Get& get, const TextEffects* effects)
     r.italicCs = flag(get(&CharProps::italicCs), r.italic);
     return r;
 }
-
-}
-
-ResolvedRunFormat resolve_run_format(const CharProps& effective)
-{
-    return resolve_run_fields(OneRecord{effective}, effective.textEffects.get());
-}
-
-ResolvedRunFormat resolve_run_format_over(const CharProps& base, const CharProps& top)
-{
-    if (base.textEffects && top.textEffects) {
-        TextEffects merged = *base.textEffects;
-        overlay_text_effects(merged, *top.textEffects);
-        return resolve_run_fields(Overlaid{base, top}, &merged);
-    }
-    const TextEffects* effects = top.textEffects ? top.textEffects.get() : base.textEffects.get();
-    return resolve_run_fields(Overlaid{base, top}, effects);
-}
-
-ResolvedRunFormat complex_script_run_format(const ResolvedRunFormat& format)
-{
-    ResolvedRunFormat cs = format;
-    cs.font = format.fontCs;
-    cs.size = format.sizeCs;
-    cs.bold = format.boldCs;
-    cs.italic = format.italicCs;
-    return cs;
-}
-
-
-namespace {
-
-// As for runs: a paragraph resolves over the record beneath its direct properties without the copy.
-// Every field that reaches the resolved format follows overlay_para_props (a set field wins); the
-// caller merges tab lists that both records set.
-struct OneParaRecord {
-    const ParaProps& p;
-    template <typename M>
-    const M& operator()(M ParaProps::*member) const { return p.*member; }
-};
-
-struct OverlaidPara {
-    const ParaProps& base;
-    const ParaProps& top;
-    template <typename M>
-    const M& operator()(M ParaProps::*member) const
-    {
-        const M& value = top.*member;
-        return value.has_value() ? value : base.*member;
-    }
-};
 
 template <typename Get>
 ResolvedParaFormat resolve_para_fields(const Get& get, std::string_view style_id)
@@ -265,14 +214,40 @@ ResolvedParaFormat resolve_para_fields(const Get& get, std::string_view style_id
 
 }
 
+ResolvedRunFormat resolve_run_format(const CharProps& effective)
+{
+    return resolve_run_fields(OneRecord<CharProps>{effective}, effective.textEffects.get());
+}
+
+ResolvedRunFormat resolve_run_format_over(const CharProps& base, const CharProps& top)
+{
+    if (base.textEffects && top.textEffects) {
+        TextEffects merged = *base.textEffects;
+        overlay_text_effects(merged, *top.textEffects);
+        return resolve_run_fields(Overlaid<CharProps>{base, top}, &merged);
+    }
+    const TextEffects* effects = top.textEffects ? top.textEffects.get() : base.textEffects.get();
+    return resolve_run_fields(Overlaid<CharProps>{base, top}, effects);
+}
+
+ResolvedRunFormat complex_script_run_format(const ResolvedRunFormat& format)
+{
+    ResolvedRunFormat cs = format;
+    cs.font = format.fontCs;
+    cs.size = format.sizeCs;
+    cs.bold = format.boldCs;
+    cs.italic = format.italicCs;
+    return cs;
+}
+
 ResolvedParaFormat resolve_para_format(const ParaProps& effective, std::string_view style_id)
 {
-    return resolve_para_fields(OneParaRecord{effective}, style_id);
+    return resolve_para_fields(OneRecord<ParaProps>{effective}, style_id);
 }
 
 ResolvedParaFormat resolve_para_format_over(const ParaProps& base, const ParaProps& top, std::string_view style_id)
 {
-    return resolve_para_fields(OverlaidPara{base, top}, style_id);
+    return resolve_para_fields(Overlaid<ParaProps>{base, top}, style_id);
 }
 
 }
