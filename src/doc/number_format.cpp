@@ -272,19 +272,25 @@ std::string english_words(std::uint32_t m)
         return std::string(small[m]);
     if (m < 100) {
         std::string out(tens[m / 10]);
-        if (m % 10 != 0)
-            out += "-" + std::string(small[m % 10]);
+        if (m % 10 != 0) {
+            out += '-';
+            out += small[m % 10];
+        }
         return out;
     }
     if (m < 1000) {
         std::string out = english_words(m / 100) + " hundred";
-        if (m % 100 != 0)
-            out += " " + english_words(m % 100);
+        if (m % 100 != 0) {
+            out += ' ';
+            out += english_words(m % 100);
+        }
         return out;
     }
     std::string out = english_words(m / 1000) + " thousand";
-    if (m % 1000 != 0)
-        out += " " + english_words(m % 1000);
+    if (m % 1000 != 0) {
+        out += ' ';
+        out += english_words(m % 1000);
+    }
     return out;
 }
 
@@ -362,9 +368,9 @@ std::string format_list_number(NumFormat format, std::uint32_t n)
     case F::DollarText:
         return decimal_text(n);
     case F::DecimalZero:
-        return n < 10 ? "0" + decimal_text(n) : decimal_text(n);
+        return n < 10 ? std::string(1, '0').append(decimal_text(n)) : decimal_text(n);
     case F::NumberInDash:
-        return "- " + decimal_text(n) + " -";
+        return std::string("- ").append(decimal_text(n)).append(" -");
     case F::Ordinal:
         return ordinal_text(n);
     case F::LowerRoman:

@@ -461,7 +461,11 @@ Result<Paragraph> split_paragraph(Paragraph& paragraph, std::uint64_t offset)
             if (offset == 0 && had_text) {
                 rest.mark() = head.mark();
             } else {
-                CharProps mark = char_props_at(head.paragraph(), offset);
+                // Normal runs of the head end at the offset, so the last one is what char_props_at
+                // would find; that spares a second walk over the runs.
+                const auto& head_runs = head.paragraph().runs();
+                CharProps mark = was_normal ? (head_runs.empty() ? head.paragraph().mark() : head_runs.back().props)
+                                            : char_props_at(head.paragraph(), offset);
                 mark.link.reset();
                 if (mark.style == "Hyperlink")
                     mark.style.reset();
