@@ -427,24 +427,6 @@ Result<void> append_raw_text(XmlNode& node, std::string_view raw)
     return {};
 }
 
-// Skips to the '>' that ends a tag, stepping over quoted attribute values (which may hold '>').
-std::size_t tag_end(std::string_view s, std::size_t from)
-{
-    char quote = 0;
-    for (std::size_t i = from; i < s.size(); ++i) {
-        char c = s[i];
-        if (quote) {
-            if (c == quote)
-                quote = 0;
-        } else if (c == '"' || c == '\'') {
-            quote = c;
-        } else if (c == '>') {
-            return i;
-        }
-    }
-    return std::string_view::npos;
-}
-
 std::size_t doctype_end(std::string_view s, std::size_t from)
 {
     char quote = 0;
@@ -468,15 +450,131 @@ std::size_t doctype_end(std::string_view s, std::size_t from)
     return std::string_view::npos;
 }
 
+bool is_space(char c)
+{
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r';
+}
+
+// The tree parser's name characters: letters, '_', ':' and every byte of a multi-byte character
+// begin a name; digits, '-' and '.' may follow.
+bool is_name_start(char c)
+{
+    auto u = static_cast<unsigned char>(c);
+    return u >= 0x80 || c == '_' || c == ':' || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+}
+
+bool is_name_char(char c)
+{
+    return is_name_start(c) || (c >= '0' && c <= '9') || c == '-' || c == '.';
+}
+
+// A change to the input before the tree parser sees it: bytes [begin, end) give way to the
+// replacement (a view into the input, or a literal).
+struct Repair {
+    std::size_t begin;
+    std::size_t end;
+    std::string_view replacement;
+};
+
+struct Markup {
+    std::size_t length = 0;        // up to the end of the root element, or the whole input
+    std::vector<Repair> repairs;   // in input order, never overlapping
+};
+
+constexpr std::size_t kUnclosed = std::string_view::npos;
+
+// Reads the attributes of a start tag from `from` (just after the element name) to its '>'. What
+// the tree parser would refuse but files in the wild carry, and what the format's readers have always
+// passed over, is repaired: a key without "=" or without a value, an unquoted value, and stray bytes
+// are cut out; attributes written without a blank between them get one. Returns the offset of the
+// '>' and whether the tag is empty, or kUnclosed when the input ends inside the tag.
+std::size_t scan_attributes(std::string_view s, std::size_t from, std::vector<Repair>& repairs, bool& empty)
+{
+    std::size_t j = from;
+    bool after_value = false;
+    auto token_end = [&](std::size_t k) {
+        while (k < s.size() && !is_space(s[k]) && s[k] != '>' && s[k] != '/')
+            ++k;
+        return k;
+    };
+    while (true) {
+        std::size_t blank = j;
+        while (j < s.size() && is_space(s[j]))
+            ++j;
+        if (j >= s.size())
+            return kUnclosed;
+        char c = s[j];
+        if (c == '>') {
+            empty = false;
+            return j;
+        }
+        if (c == '/') {
+            if (j + 1 < s.size() && s[j + 1] == '>') {
+                empty = true;
+                return j + 1;
+            }
+            repairs.push_back({j, j + 1, {}});
+            ++j;
+            after_value = false;
+            continue;
+        }
+        if (!is_name_start(c)) {
+            auto end = std::max(token_end(j), j + 1);
+            repairs.push_back({j, end, {}});
+            j = end;
+            after_value = false;
+            continue;
+        }
+        std::size_t key_begin = j;
+        while (j < s.size() && is_name_char(s[j]))
+            ++j;
+        std::size_t key_end = j;
+        std::size_t k = key_end;
+        while (k < s.size() && is_space(s[k]))
+            ++k;
+        if (k >= s.size())
+            return kUnclosed;
+        if (s[k] != '=') {
+            repairs.push_back({key_begin, key_end, {}});
+            after_value = false;
+            continue;
+        }
+        std::size_t after_equals = ++k;
+        while (k < s.size() && is_space(s[k]))
+            ++k;
+        if (k >= s.size())
+            return kUnclosed;
+        if (s[k] != '"' && s[k] != '\'') {
+            // "b=1" loses its unquoted value with it; in "b= c='1'" the blank ends the faulty key.
+            auto end = k > after_equals ? after_equals : token_end(k);
+            repairs.push_back({key_begin, end, {}});
+            j = end;
+            after_value = false;
+            continue;
+        }
+        auto close = s.find(s[k], k + 1);
+        if (close == std::string_view::npos)
+            return kUnclosed;
+        if (after_value && blank == key_begin)
+            repairs.push_back({key_begin, key_begin, " "});
+        j = close + 1;
+        after_value = true;
+    }
+}
+
 // A pass over the markup before the tree parser runs. It enforces the element and nesting bounds
 // before any node is allocated, and finds where the root element ends: nothing after the root is
-// part of the document, so what follows it (trailing garbage included) is never parsed. Returns
-// the length of the input up to the root's end, or the whole length when the root never closes.
-Result<std::size_t> scan_markup(std::string_view s)
+// part of the document, so what follows it (trailing garbage included) is never parsed. An end tag
+// closes the innermost open element whatever name it carries (writers that lose track of their
+// nesting still produce files with a meaning), so a mismatched name is rewritten to the one the
+// tree parser expects; faulty attributes are repaired as scan_attributes says.
+Result<Markup> scan_markup(std::string_view s)
 {
+    Markup markup;
+    markup.length = s.size();
     std::size_t i = 0;
-    std::size_t depth = 0;
     std::size_t elements = 0;
+    std::vector<std::string_view> open;
     auto skip_past = [&](std::string_view terminator, std::size_t from) {
         auto at = s.find(terminator, from);
         return at == std::string_view::npos ? at : at + terminator.size();
@@ -484,7 +582,7 @@ Result<std::size_t> scan_markup(std::string_view s)
     while (true) {
         i = s.find('<', i);
         if (i == std::string_view::npos)
-            return s.size();
+            return markup;
         char kind = i + 1 < s.size() ? s[i + 1] : '\0';
         std::size_t next;
         if (kind == '!') {
@@ -501,33 +599,65 @@ Result<std::size_t> scan_markup(std::string_view s)
         } else if (kind == '?') {
             next = skip_past("?>", i + 2);
         } else if (kind == '/') {
-            next = tag_end(s, i + 2);
-            if (next == std::string_view::npos)
-                return s.size();
-            ++next;
-            if (depth > 0 && --depth == 0)
-                return next;
+            auto close = s.find('>', i + 2);
+            if (close == std::string_view::npos)
+                return markup;
+            next = close + 1;
+            if (!open.empty()) {
+                std::size_t name_end = close;
+                while (name_end > i + 2 && is_space(s[name_end - 1]))
+                    --name_end;
+                if (s.substr(i + 2, name_end - (i + 2)) != open.back())
+                    markup.repairs.push_back({i + 2, close, open.back()});
+                open.pop_back();
+                if (open.empty()) {
+                    markup.length = next;
+                    return markup;
+                }
+            }
         } else {
             if (++elements > kMaxXmlElements)
                 return tl::make_unexpected(DocxError::limit("too many XML elements"));
-            auto close = tag_end(s, i + 1);
-            if (close == std::string_view::npos)
-                return s.size();
-            bool empty = close > i + 1 && s[close - 1] == '/';
+            std::size_t name_end = i + 1;
+            while (name_end < s.size() && !is_space(s[name_end]) && s[name_end] != '/' && s[name_end] != '>')
+                ++name_end;
+            bool empty = false;
+            auto close = scan_attributes(s, name_end, markup.repairs, empty);
+            if (close == kUnclosed)
+                return markup;
             if (empty) {
-                if (depth == 0)
-                    return close + 1;
+                if (open.empty()) {
+                    markup.length = close + 1;
+                    return markup;
+                }
             } else {
-                if (depth >= kMaxXmlNesting)
+                if (open.size() >= kMaxXmlNesting)
                     return tl::make_unexpected(DocxError::limit("XML nesting too deep"));
-                ++depth;
+                open.push_back(s.substr(i + 1, name_end - (i + 1)));
             }
             next = close + 1;
         }
         if (next == std::string_view::npos)
-            return s.size();
+            return markup;
         i = next;
     }
+}
+
+std::string apply_repairs(std::string_view s, std::size_t length, const std::vector<Repair>& repairs)
+{
+    std::string fixed;
+    fixed.reserve(length + repairs.size());
+    std::size_t pos = 0;
+    for (const auto& r : repairs) {
+        if (r.begin >= length)
+            break;
+        fixed.append(s.substr(pos, r.begin - pos));
+        fixed.append(r.replacement);
+        pos = r.end;
+    }
+    if (pos < length)
+        fixed.append(s.substr(pos, length - pos));
+    return fixed;
 }
 
 // Sized once, so building a node never moves the siblings already built.
@@ -607,7 +737,12 @@ Result<XmlNode> parse_xml(std::span<const std::uint8_t> bytes, std::span<const X
         buffer.assign(reinterpret_cast<const char*>(bytes.data()), bytes.size());
     }
 
-    std::size_t length = TRY(scan_markup(buffer));
+    auto markup = TRY(scan_markup(buffer));
+    std::size_t length = markup.length;
+    if (!markup.repairs.empty()) {
+        buffer = apply_repairs(buffer, length, markup.repairs);
+        length = buffer.size();
+    }
 
     // Escapes, line ends and attribute values are left raw for our own code: the rules for references
     // in text (unknown entities dropped, a stray ampersand an error) and for attribute normalisation

@@ -221,6 +221,42 @@ TEST(ParseXml, ReadsNothingAfterTheRoot)
     }
 }
 
+TEST(ParseXml, ClosesTheInnermostElementWhateverTheEndTagSays)
+{
+    auto root = parse_ok("<a><b></a>");
+    EXPECT_EQ(root.name, "a");
+    ASSERT_EQ(root.children.size(), 1u);
+    EXPECT_EQ(root.children[0].element()->name, "b");
+    EXPECT_TRUE(root.children[0].element()->children.empty());
+
+    auto spaced = parse_ok("<a><b>x</c d ><c>y</b  ></a>");
+    ASSERT_EQ(spaced.children.size(), 2u);
+    EXPECT_EQ(spaced.children[1].element()->name, "c");
+    EXPECT_EQ(spaced.all_text(), "xy");
+}
+
+TEST(ParseXml, SkipsFaultyAttributesAndKeepsTheRest)
+{
+    struct Case {
+        std::string_view xml;
+        std::vector<XmlAttr> attrs;
+    };
+    const Case cases[] = {
+        {"<a b c=\"1\"/>", {{"c", "1"}}},
+        {"<a b= c=\"1\">x</a>", {{"c", "1"}}},
+        {"<a b=1 c='2'/>", {{"c", "2"}}},
+        {"<a c=\"1\" b/>", {{"c", "1"}}},
+        {"<a c=\"1\"d=\"2\"/>", {{"c", "1"}, {"d", "2"}}},
+        {"<a c=\"1\" 9=\"2\" / e=\"3\"/>", {{"c", "1"}, {"e", "3"}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.xml);
+        auto root = parse_ok(c.xml);
+        EXPECT_EQ(root.name, "a");
+        EXPECT_EQ(root.attrs, c.attrs);
+    }
+}
+
 TEST(ParseXml, ClosesElementsLeftOpenAtTheEnd)
 {
     auto root = parse_ok("<a><b>text");
@@ -260,7 +296,8 @@ TEST(ParseXml, RejectsMalformedInputWithItsReason)
         {"<a>fish & chips</a>", "malformed XML: an ampersand in text does not begin a complete reference"},
         {"<a>&;</a>", "malformed XML: an ampersand in text does not begin a complete reference"},
         {"</a>", ""},
-        {"<a <b/></a>", ""},
+        {"<1a/>", ""},
+        {"<a b=\"1/>", ""},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.xml);
