@@ -1092,26 +1092,38 @@ Result<Value> TextReader::parse_any()
     case 'f': ++m_index; TRY(parse_ident("alse")); return Value(false);
     case '"': {
         ++m_index;
-        return Value(std::string(TRY(parse_str())));
+        return Value(TRY(parse_str()));
     }
     case '[': {
         TRY(enter());
-        Array items;
-        while (TRY(next_element()))
-            items.push_back(TRY(parse_any()));
-        TRY(end_array(items.size()));
-        return Value(std::move(items));
+        const auto level = static_cast<std::size_t>(kNestingBudget - m_remaining);
+        if (m_items.size() <= level)
+            m_items.resize(level + 1);
+        m_items[level].clear();
+        while (TRY(next_element())) {
+            Value item = TRY(parse_any());
+            m_items[level].push_back(std::move(item));
+        }
+        TRY(end_array(m_items[level].size()));
+        auto& scratch = m_items[level];
+        return Value(Array(std::make_move_iterator(scratch.begin()), std::make_move_iterator(scratch.end())));
     }
     case '{': {
         TRY(enter());
-        std::vector<Member> members;
+        const auto level = static_cast<std::size_t>(kNestingBudget - m_remaining);
+        if (m_members.size() <= level)
+            m_members.resize(level + 1);
+        m_members[level].clear();
         while (auto key = TRY(next_key())) {
             std::string k(*key);
             TRY(parse_colon());
-            members.push_back(Member{std::move(k), TRY(parse_any())});
+            Value item = TRY(parse_any());
+            m_members[level].push_back(Member{std::move(k), std::move(item)});
         }
         TRY(end_object());
-        return Value(Object::from_unsorted(std::move(members)));
+        auto& scratch = m_members[level];
+        return Value(Object::from_unsorted(
+            std::vector<Member>(std::make_move_iterator(scratch.begin()), std::make_move_iterator(scratch.end()))));
     }
     default:
         if (c == '-' || is_digit(c)) {

@@ -84,6 +84,10 @@ private:
     std::string m_skip_frames;
     Tape m_tape;
     std::vector<ContentFrame> m_content_frames;
+    // Per nesting level, reused while a tree is built so that each container is allocated once
+    // at its final size.
+    std::vector<std::vector<Value>> m_items;
+    std::vector<std::vector<Member>> m_members;
 };
 
 }

@@ -5,6 +5,8 @@
 #include "json/writer.h"
 
 #include <algorithm>
+#include <cstddef>
+#include <cstring>
 
 namespace calvera::json {
 
@@ -64,8 +66,21 @@ bool Object::erase(std::string_view key)
 Object Object::from_unsorted(std::vector<Member> members)
 {
     Object out;
-    if (!std::is_sorted(members.begin(), members.end(), [](const Member& a, const Member& b) { return a.key < b.key; }))
-        std::stable_sort(members.begin(), members.end(), [](const Member& a, const Member& b) { return a.key < b.key; });
+    auto less = [](const Member& a, const Member& b) { return a.key < b.key; };
+    if (members.size() <= 16) {
+        // Objects are small: an insertion sort keeps equal keys in text order without a buffer.
+        for (std::size_t i = 1; i < members.size(); ++i) {
+            if (!less(members[i], members[i - 1]))
+                continue;
+            Member moving = std::move(members[i]);
+            std::size_t j = i;
+            for (; j > 0 && less(moving, members[j - 1]); --j)
+                members[j] = std::move(members[j - 1]);
+            members[j] = std::move(moving);
+        }
+    } else if (!std::is_sorted(members.begin(), members.end(), less)) {
+        std::stable_sort(members.begin(), members.end(), less);
+    }
     // Equal keys are adjacent in their text order: the last of each run wins.
     std::size_t out_n = 0;
     for (std::size_t i = 0; i < members.size(); ++i) {
@@ -83,14 +98,27 @@ Object Object::from_unsorted(std::vector<Member> members)
 
 bool operator==(const Object& a, const Object& b) { return a.m_members == b.m_members; }
 
-Value::Value(std::string v) : m_type(Type::String) { m_u.s = new std::string(std::move(v)); }
+Value::Str* Value::Str::make(std::string_view text)
+{
+    void* raw = ::operator new(offsetof(Str, data) + text.size() + 1);
+    Str* s = static_cast<Str*>(raw);
+    s->size = text.size();
+    if (!text.empty())
+        std::memcpy(s->data, text.data(), text.size());
+    s->data[text.size()] = '\0';
+    return s;
+}
+
+void Value::Str::free(Str* s) noexcept { ::operator delete(s); }
+
+Value::Value(std::string_view v) : m_type(Type::String) { m_u.s = Str::make(v); }
 Value::Value(Array v) : m_type(Type::Array) { m_u.a = new Array(std::move(v)); }
 Value::Value(Object v) : m_type(Type::Object) { m_u.o = new Object(std::move(v)); }
 
 Value::Value(const Value& other) : m_type(other.m_type), m_u(other.m_u)
 {
     switch (m_type) {
-    case Type::String: m_u.s = new std::string(*other.m_u.s); break;
+    case Type::String: m_u.s = Str::make(other.str()); break;
     case Type::Array: m_u.a = new Array(*other.m_u.a); break;
     case Type::Object: m_u.o = new Object(*other.m_u.o); break;
     default: break;
@@ -120,7 +148,7 @@ Value& Value::operator=(Value&& other) noexcept
 void Value::destroy() noexcept
 {
     switch (m_type) {
-    case Type::String: delete m_u.s; break;
+    case Type::String: Str::free(m_u.s); break;
     case Type::Array: delete m_u.a; break;
     case Type::Object: delete m_u.o; break;
     default: break;
@@ -164,7 +192,7 @@ std::optional<double> Value::as_f64() const
 std::optional<std::string_view> Value::as_string() const
 {
     if (m_type == Type::String)
-        return std::string_view(*m_u.s);
+        return str();
     return std::nullopt;
 }
 
@@ -212,7 +240,7 @@ bool operator==(const Value& a, const Value& b)
     case Value::Type::U64: return a.m_u.u == b.m_u.u;
     case Value::Type::I64: return a.m_u.i == b.m_u.i;
     case Value::Type::F64: return a.m_u.f == b.m_u.f;
-    case Value::Type::String: return *a.m_u.s == *b.m_u.s;
+    case Value::Type::String: return a.str() == b.str();
     case Value::Type::Array: return *a.m_u.a == *b.m_u.a;
     case Value::Type::Object: return *a.m_u.o == *b.m_u.o;
     }

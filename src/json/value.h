@@ -74,9 +74,9 @@ public:
     }
     Value(double v) noexcept : m_type(Type::F64) { m_u.f = v; }
     Value(float v) noexcept : Value(static_cast<double>(v)) {}
-    Value(std::string v);
-    Value(std::string_view v) : Value(std::string(v)) {}
-    Value(const char* v) : Value(std::string(v)) {}
+    Value(std::string_view v);
+    Value(const std::string& v) : Value(std::string_view(v)) {}
+    Value(const char* v) : Value(std::string_view(v)) {}
     Value(Array v);
     Value(Object v);
 
@@ -131,7 +131,7 @@ public:
     [[nodiscard]] std::int64_t i64() const { return m_u.i; }
     [[nodiscard]] double f64() const { return m_u.f; }
     [[nodiscard]] bool boolean() const { return m_u.b; }
-    [[nodiscard]] const std::string& str() const { return *m_u.s; }
+    [[nodiscard]] std::string_view str() const { return std::string_view(m_u.s->data, m_u.s->size); }
 
     // Text forms: keys come out in the object's (sorted) order.
     [[nodiscard]] std::string to_pretty() const;
@@ -140,6 +140,13 @@ public:
     friend bool operator==(const Value& a, const Value& b);
 
 private:
+    // A string in one allocation: its length, then its bytes.
+    struct Str {
+        std::size_t size;
+        char data[1];
+        static Str* make(std::string_view text);
+        static void free(Str* s) noexcept;
+    };
     void destroy() noexcept;
 
     Type m_type = Type::Null;
@@ -148,7 +155,7 @@ private:
         std::uint64_t u;
         std::int64_t i;
         double f;
-        std::string* s;
+        Str* s;
         Array* a;
         Object* o;
     } m_u{.u = 0};
