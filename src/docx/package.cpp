@@ -226,22 +226,19 @@ Result<PartTable> open_package(std::span<const std::uint8_t> bytes, const Packag
         // reserve bound, and the read itself stops one byte past the cap whatever the data holds.
         std::vector<std::uint8_t> data;
         data.reserve(static_cast<std::size_t>(std::min<std::uint64_t>(declared, limits.max_reserve_bytes)));
-        constexpr std::size_t kChunk = 65536;
+        std::uint8_t chunk[65536];
         std::uint64_t wanted = cap + 1;
         bool failed = false;
         while (data.size() < wanted) {
-            std::size_t step = static_cast<std::size_t>(std::min<std::uint64_t>(kChunk, wanted - data.size()));
-            std::size_t at = data.size();
-            data.resize(at + step);
-            zip_int64_t got = zip_fread(file.get(), data.data() + at, step);
+            auto step = static_cast<zip_uint64_t>(std::min<std::uint64_t>(sizeof chunk, wanted - data.size()));
+            zip_int64_t got = zip_fread(file.get(), chunk, step);
             if (got < 0) {
                 failed = true;
-                data.resize(at);
                 break;
             }
-            data.resize(at + static_cast<std::size_t>(got));
             if (got == 0)
                 break;
+            data.insert(data.end(), chunk, chunk + got);
         }
         if (failed) {
             warn(kPackageLogTarget, "docx: zip entry " + name + " unreadable: " +
@@ -250,7 +247,7 @@ Result<PartTable> open_package(std::span<const std::uint8_t> bytes, const Packag
         }
         if (data.size() > cap)
             return tl::make_unexpected(DocxError::limit("part " + name + " decompresses past the size limit"));
-        total = std::min<std::uint64_t>(total + data.size(), UINT64_MAX);
+        total += data.size();
         data.shrink_to_fit();
         table.insert_or_assign(std::move(name), base::make_bytes(std::move(data)));
     }
