@@ -1,0 +1,63 @@
+#pragma once
+
+// A block of a story: a paragraph or a table. Stories never hold blocks by value; every block list
+// holds shared handles (SharedBlock), and make_block_mut is the one way to change a block.
+
+#include "base/cow.h"
+#include "doc/paragraph.h"
+#include "doc/table.h"
+#include "json/fields.h"
+
+#include <array>
+#include <string_view>
+#include <utility>
+#include <variant>
+
+namespace calvera::doc {
+
+struct Block {
+    // The variant index is the JSON form's variant index: 0 "para", 1 "table".
+    using Value = std::variant<Paragraph, Table>;
+    Value value;
+
+    Block() = default;
+    Block(Paragraph paragraph) : value(std::move(paragraph)) {}
+    Block(Table table) : value(std::move(table)) {}
+
+    bool is_paragraph() const { return value.index() == 0; }
+    bool is_table() const { return value.index() == 1; }
+    const Paragraph* paragraph() const { return std::get_if<Paragraph>(&value); }
+    Paragraph* paragraph() { return std::get_if<Paragraph>(&value); }
+    const Table* table() const { return std::get_if<Table>(&value); }
+    Table* table() { return std::get_if<Table>(&value); }
+
+    friend bool operator==(const Block&, const Block&) = default;
+};
+
+// Opens the block for change: in place when this handle is its only holder, otherwise the handle
+// is pointed at a fresh deep copy (clone_block) and the other holders keep the old block.
+inline Block& make_block_mut(SharedBlock& block) { return block.make_mut(); }
+
+// A deep copy: a paragraph field by field with its stamp kept; a table with its rows and cells,
+// each cell copying only the handles of its blocks.
+[[nodiscard]] inline Block clone_block(const Block& block) { return block; }
+
+// A new handle holding the block, its only holder.
+[[nodiscard]] inline SharedBlock share_block(Block block) { return SharedBlock(std::move(block)); }
+
+inline constexpr std::array<std::string_view, 2> kBlockNames = {"para", "table"};
+
+}
+
+namespace calvera::json {
+
+template <>
+struct Variant<doc::Block> {
+    static constexpr std::string_view name = "Block";
+    static constexpr auto member = &doc::Block::value;
+    static constexpr auto tagging = Tagging::Internal;
+    static constexpr std::string_view tag = "kind";
+    static constexpr auto names = doc::kBlockNames;
+};
+
+}

@@ -1,0 +1,85 @@
+#pragma once
+
+// Tables hold their rows and cells directly; each cell holds a list of shared blocks again, so
+// tables nest to any depth and a copy of a table shares the blocks of its cells until one of them
+// is written.
+
+#include "base/cow.h"
+#include "doc/content_control.h"
+#include "doc/table_props.h"
+#include "json/fields.h"
+
+#include <string_view>
+#include <tuple>
+#include <vector>
+
+namespace calvera::doc {
+
+struct Block;
+
+// Every story, cell and separator holds its blocks through shared handles: copies of a document
+// share the blocks that neither of them has changed.
+using SharedBlock = base::Cow<Block>;
+using BlockList = std::vector<SharedBlock>;
+
+struct Cell {
+    CellProps props;
+    BlockList blocks;  // at least one block in a repaired document
+    ControlWrap controls;
+
+    friend bool operator==(const Cell&, const Cell&) = default;
+};
+
+struct Row {
+    RowProps props;
+    std::vector<Cell> cells;
+    ControlWrap controls;
+
+    friend bool operator==(const Row&, const Row&) = default;
+};
+
+struct Table {
+    TableProps props;
+    std::vector<float> grid;  // column widths, points
+    std::vector<Row> rows;
+    ControlWrap controls;  // the content controls around the table
+
+    friend bool operator==(const Table&, const Table&) = default;
+};
+
+}
+
+namespace calvera::json {
+
+template <>
+struct Record<doc::Cell> {
+    using T = doc::Cell;
+    static constexpr std::string_view name = "Cell";
+    static constexpr auto fields = std::make_tuple(
+        field("props", &T::props, Presence::Defaulted, Omit::Never),
+        field("blocks", &T::blocks, Presence::Required, Omit::Never),
+        field("controls", &T::controls, Presence::Defaulted, Omit::Never));
+};
+
+template <>
+struct Record<doc::Row> {
+    using T = doc::Row;
+    static constexpr std::string_view name = "Row";
+    static constexpr auto fields = std::make_tuple(
+        field("props", &T::props, Presence::Defaulted, Omit::Never),
+        field("cells", &T::cells, Presence::Required, Omit::Never),
+        field("controls", &T::controls, Presence::Defaulted, Omit::Never));
+};
+
+template <>
+struct Record<doc::Table> {
+    using T = doc::Table;
+    static constexpr std::string_view name = "Table";
+    static constexpr auto fields = std::make_tuple(
+        field("props", &T::props, Presence::Defaulted, Omit::Never),
+        field("grid", &T::grid, Presence::Required, Omit::Never),
+        field("rows", &T::rows, Presence::Required, Omit::Never),
+        field("controls", &T::controls, Presence::Defaulted, Omit::Never));
+};
+
+}
