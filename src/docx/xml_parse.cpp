@@ -568,6 +568,18 @@ std::size_t scan_attributes(std::string_view s, std::size_t from, std::vector<Re
 // closes the innermost open element whatever name it carries (writers that lose track of their
 // nesting still produce files with a meaning), so a mismatched name is rewritten to the one the
 // tree parser expects; faulty attributes are repaired as scan_attributes says.
+// Counts what could still start an element from `from` on. When the markup pass meets a construct it
+// cannot follow to its end, the tree parser might read that construct differently and go on
+// building elements, so the element bound is then held by this plain count.
+Result<void> bound_remaining_elements(std::string_view s, std::size_t from, std::size_t elements)
+{
+    for (std::size_t i = s.find('<', from); i != std::string_view::npos; i = s.find('<', i + 1)) {
+        if (i + 1 < s.size() && is_name_start(s[i + 1]) && ++elements > kMaxXmlElements)
+            return tl::make_unexpected(DocxError::limit("too many XML elements"));
+    }
+    return {};
+}
+
 Result<Markup> scan_markup(std::string_view s)
 {
     Markup markup;
@@ -600,8 +612,10 @@ Result<Markup> scan_markup(std::string_view s)
             next = skip_past("?>", i + 2);
         } else if (kind == '/') {
             auto close = s.find('>', i + 2);
-            if (close == std::string_view::npos)
+            if (close == std::string_view::npos) {
+                TRY(bound_remaining_elements(s, i + 1, elements));
                 return markup;
+            }
             next = close + 1;
             if (!open.empty()) {
                 std::size_t name_end = close;
@@ -623,8 +637,10 @@ Result<Markup> scan_markup(std::string_view s)
                 ++name_end;
             bool empty = false;
             auto close = scan_attributes(s, name_end, markup.repairs, empty);
-            if (close == kUnclosed)
+            if (close == kUnclosed) {
+                TRY(bound_remaining_elements(s, i + 1, elements));
                 return markup;
+            }
             if (empty) {
                 if (open.empty()) {
                     markup.length = close + 1;
@@ -637,8 +653,10 @@ Result<Markup> scan_markup(std::string_view s)
             }
             next = close + 1;
         }
-        if (next == std::string_view::npos)
+        if (next == std::string_view::npos) {
+            TRY(bound_remaining_elements(s, i + 1, elements));
             return markup;
+        }
         i = next;
     }
 }

@@ -206,6 +206,12 @@ TEST(ParseXml, RefusesTooManyElementsBeforeBuildingThem)
     auto parsed = parse_xml(xml);
     ASSERT_FALSE(parsed.has_value());
     EXPECT_EQ(parsed.error().message(), "limit exceeded: too many XML elements");
+
+    // Also behind a construct the markup pass cannot follow to its end.
+    xml.insert(0, "<!DOCTYPE r [>");
+    auto hidden = parse_xml(xml);
+    ASSERT_FALSE(hidden.has_value());
+    EXPECT_EQ(hidden.error().message(), "limit exceeded: too many XML elements");
 }
 
 TEST(ParseXml, ReadsNothingAfterTheRoot)
