@@ -227,7 +227,11 @@ struct Record<doc::ResolvedParaFormat> {
 
 namespace calvera::doc {
 
+// The counts catch a field left out of a table; the sizes catch growth of records made for every run
+// and paragraph laid out.
 static_assert(json::field_count<ResolvedRunFormat>() == 38);
 static_assert(json::field_count<ResolvedParaFormat>() == 34);
+static_assert(sizeof(ResolvedRunFormat) == 216);
+static_assert(sizeof(ResolvedParaFormat) == 168);
 
 }
