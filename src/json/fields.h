@@ -90,6 +90,8 @@ enum class Omit : std::uint8_t {
 
 // The codec of a field that follows the generic rule for its member's type.
 struct DefaultCodec {};
+// An unsigned size count: read and written as u64, named "usize" in messages.
+struct UsizeCodec {};
 
 template <typename RecordT, typename MemberT, typename CodecT = DefaultCodec>
 struct Field {

@@ -49,6 +49,7 @@
 #include "json/error.h"
 #include "json/fields.h"
 #include "json/reader.h"
+#include "json/stream.h"
 #include "json/text_reader.h"
 #include "json/value.h"
 #include "json/writer.h"
@@ -231,13 +232,27 @@ decltype(auto) with_field(std::size_t index, Fn&& fn)
     return with_field_impl<T>(index, std::forward<Fn>(fn), std::make_index_sequence<field_count<T>()>());
 }
 
+template <typename I>
+Result<void> read_int(Reader& r, I& out, std::string_view word);
+
 template <typename F>
 constexpr bool has_codec = !std::is_same_v<typename F::Codec, DefaultCodec>;
 
 template <typename F, typename M>
-Result<void> read_member(Reader& r, M& m)
+Result<void> read_member(Reader& r, M& m, Presence presence)
 {
-    if constexpr (!has_codec<F>) {
+    if constexpr (std::is_same_v<typename F::Codec, UsizeCodec>) {
+        return read_int(r, m, "usize");
+    } else if constexpr (Holder<M> && !has_codec<F>) {
+        // A required owned record is never null; the holder only keeps it small.
+        if (presence == Presence::Required) {
+            Inner<M> inner{};
+            TRY(read_into(r, inner));
+            m = M(std::move(inner));
+            return {};
+        }
+        return read_into(r, m);
+    } else if constexpr (!has_codec<F>) {
         return read_into(r, m);
     } else if constexpr (IsOptional<M>::value || Holder<M>) {
         if (TRY(r.read_null())) {
@@ -256,7 +271,7 @@ Result<void> read_member(Reader& r, M& m)
 template <typename F, typename M>
 Result<void> write_member(Writer& w, const M& m)
 {
-    if constexpr (!has_codec<F>) {
+    if constexpr (!has_codec<F> || std::is_same_v<typename F::Codec, UsizeCodec>) {
         return write_any(w, m);
     } else if constexpr (IsOptional<M>::value || Holder<M>) {
         if (!m.has_value())
@@ -315,7 +330,7 @@ Result<void> read_record(Reader& r, T& out)
             TRY(r.begin_value());
             TRY(with_field<T>(index, [&](const auto& f) -> Result<void> {
                 using F = std::remove_cvref_t<decltype(f)>;
-                return read_member<F>(r, f.get(out));
+                return read_member<F>(r, f.get(out), f.presence);
             }));
         }
         TRY(r.end_object());
@@ -339,7 +354,7 @@ Result<void> read_record(Reader& r, T& out)
         if (!ended)
             ended = !TRY(r.next_element());
         if (!ended)
-            return read_member<F>(r, f.get(out));
+            return read_member<F>(r, f.get(out), f.presence);
         const bool has_default = f.presence == Presence::Defaulted ||
                                  (f.presence == Presence::Optional && !needs_element);
         if (has_default)
@@ -366,7 +381,7 @@ Result<void> read_tuple(Reader& r, T& out, std::string_view name)
         if (!TRY(r.next_element()))
             return tl::make_unexpected(r.error_in(
                 Container::Array, invalid_length(position, Expected{"tuple variant ", name, CountText<N>::with})));
-        return read_member<F>(r, f.get(out));
+        return read_member<F>(r, f.get(out), f.presence);
     };
     Result<void> result;
     std::apply([&](const auto&... f) { ((result = result ? step(f) : result), ...); }, Record<T>::fields);
@@ -498,9 +513,8 @@ Result<void> read_enum(Reader& r, E& out)
 }
 
 template <typename I>
-Result<void> read_int(Reader& r, I& out)
+Result<void> read_int(Reader& r, I& out, std::string_view word)
 {
-    static constexpr std::string_view word = int_word<I>();
     const Expected expected{word};
     const Number n = TRY(r.read_number(expected));
     switch (n.kind) {
@@ -655,7 +669,7 @@ Result<void> read_into(Reader& r, T& out)
         out = base::utf8::decode(s, 0).scalar;
         return {};
     } else if constexpr (std::is_integral_v<T>) {
-        return read_int(r, out);
+        return read_int(r, out, int_word<T>());
     } else if constexpr (std::is_same_v<T, float>) {
         out = TRY(r.read_f32(Expected{"f32"}));
         return {};
@@ -820,6 +834,14 @@ template <typename T>
     TRY(read_into(reader, out));
     TRY(reader.finish());
     return out;
+}
+
+// The same from a stream, read whole through the caller's buffer (closed in every case).
+template <typename T>
+[[nodiscard]] Result<T> read_json(ByteStream& stream, std::span<char> buffer, std::size_t limit)
+{
+    const std::string text = TRY(read_all(stream, buffer, limit));
+    return read_json<T>(text);
 }
 
 template <typename T>

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 
@@ -348,6 +349,60 @@ TEST(RecordRead, ExternalTupleVariants)
               "invalid type: unit variant, expected tuple variant at line 1 column 15");
     EXPECT_EQ(text_error<Shape>(R"({"segs":[{"move":[1]}]})"),
               "invalid length 1, expected tuple variant Seg::Move with 2 elements at line 1 column 20");
+}
+
+TEST(RecordRead, OwnedRecordsAndSizes)
+{
+    auto change = read_json<Change>(R"({"rev":2,"old":{"x":1},"len":9})").value();
+    EXPECT_EQ(change.old->x, 1.0f);
+    EXPECT_EQ(change.len, 9u);
+    EXPECT_EQ(text_error<Change>(R"({"rev":2,"old":null})"), "invalid type: null, expected struct Frame at line 1 column 19");
+    EXPECT_EQ(text_error<Change>(R"({"rev":2})"), "missing field `old` at line 1 column 9");
+    EXPECT_EQ(text_error<Change>(R"({"rev":2,"old":{},"len":-1})"), "invalid value: integer `-1`, expected usize at line 1 column 26");
+    EXPECT_EQ(read_json<Change>(to_compact_string(change)).value(), change);
+}
+
+TEST(RecordRead, WholeStreamThroughTheCallersBuffer)
+{
+    struct Chunks final : ByteStream {
+        std::string text;
+        std::size_t at = 0;
+        bool interrupt_next = true;
+        bool fail = false;
+        bool closed = false;
+        tl::expected<StreamRead, std::string> read(std::span<char> buffer) override
+        {
+            if (fail)
+                return tl::make_unexpected(std::string("Input/output error"));
+            if (interrupt_next) {
+                interrupt_next = false;
+                return StreamRead{0, true};
+            }
+            interrupt_next = true;
+            const std::size_t n = std::min(buffer.size(), text.size() - at);
+            std::copy_n(text.data() + at, n, buffer.data());
+            at += n;
+            return StreamRead{n, false};
+        }
+        void close() override { closed = true; }
+    };
+    char buffer[3];
+    Chunks ok;
+    ok.text = R"({"num":3,"level":1})";
+    EXPECT_EQ(read_json<NumRef>(ok, buffer, 1 << 20).value(), (NumRef{3, 1}));
+    EXPECT_TRUE(ok.closed);
+
+    Chunks broken;
+    broken.fail = true;
+    auto r = read_json<NumRef>(broken, buffer, 1 << 20);
+    ASSERT_FALSE(r.has_value());
+    EXPECT_EQ(r.error().message(), "Input/output error");
+    EXPECT_TRUE(broken.closed);
+
+    Chunks bad;
+    bad.text = R"({"num":3})";
+    EXPECT_EQ(read_json<NumRef>(bad, buffer, 1 << 20).error().message(), "missing field `level` at line 1 column 9");
+    EXPECT_TRUE(bad.closed);
 }
 
 TEST(RecordRoundTrip, PrettyCompactAndTreeReadBack)

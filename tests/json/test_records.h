@@ -92,6 +92,14 @@ struct Seg {
     friend bool operator==(const Seg&, const Seg&) = default;
 };
 
+// A tracked change: the whole record as it was, owned but never absent.
+struct Change {
+    std::uint32_t rev = 0;
+    base::Box<Frame> old;
+    std::uint64_t len = 0;
+    friend bool operator==(const Change&, const Change&) = default;
+};
+
 struct Shape {
     std::string name;
     std::optional<Fill> fill;
@@ -207,6 +215,15 @@ struct Variant<test::Seg> {
     static constexpr auto member = &test::Seg::value;
     static constexpr auto tagging = Tagging::ExternalTuple;
     static constexpr std::array<std::string_view, 2> names = {"move", "close"};
+};
+
+template <>
+struct Record<test::Change> {
+    using T = test::Change;
+    static constexpr std::string_view name = "Change";
+    static constexpr auto fields = std::make_tuple(field("rev", &T::rev, Presence::Required, Omit::Never),
+                                                   field("old", &T::old, Presence::Required, Omit::Never),
+                                                   field<UsizeCodec>("len", &T::len, Presence::Defaulted, Omit::Never));
 };
 
 template <>
