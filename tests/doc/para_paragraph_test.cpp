@@ -58,6 +58,27 @@ Paragraph make(std::vector<std::pair<std::string, CharProps>> pieces, std::vecto
     return p;
 }
 
+// The keys, their order (also the positional order) and which are required, as the JSON form has them.
+template <typename R>
+std::string field_keys()
+{
+    std::string out;
+    json::for_each_field<R>([&](const auto& f) {
+        if (!out.empty())
+            out += ' ';
+        out += f.key;
+        if (f.presence == json::Presence::Required)
+            out += '!';
+    });
+    return out;
+}
+
+TEST(FieldTables, ParagraphAndRunKeys)
+{
+    EXPECT_EQ(field_keys<Paragraph>(), "text! runs! props mark objects section");
+    EXPECT_EQ(field_keys<doc::Run>(), "len! props");
+}
+
 TEST(ChangeStamp, IsUniqueAndIncreasing)
 {
     const auto a = take_paragraph_stamp();
