@@ -79,12 +79,10 @@ std::string_view table_region_name(TableRegion region)
 
 PartFormat table_style_region_props(const TableStyleParts& parts, TableRegion region)
 {
-    PartFormat entry;
-    if (const PartFormat* found = parts.regions.get(region))
-        entry = *found;
+    const PartFormat* entry = parts.regions.get(region);
     const auto fields = region_fields<const TableStyleParts, ConstRegionFields>(parts, region);
     if (!fields)
-        return entry;
+        return entry ? *entry : PartFormat{};
 
     PartFormat result;
     if (fields->chr)
@@ -100,8 +98,10 @@ PartFormat table_style_region_props(const TableStyleParts& parts, TableRegion re
         result.borders = Borders{};
         result.borders->top = parts.totalBorderTop;
     }
-    result.align = entry.align;
-    result.vAlign = entry.vAlign;
+    if (entry) {
+        result.align = entry->align;
+        result.vAlign = entry->vAlign;
+    }
     return result;
 }
 
