@@ -218,10 +218,10 @@ decltype(auto) with_field_impl(std::size_t index, Fn&& fn, std::index_sequence<I
 {
     using R = decltype(fn(std::get<0>(Record<T>::fields)));
     if constexpr (std::is_void_v<R>) {
-        ((index == I ? (fn(std::get<I>(Record<T>::fields)), true) : false) || ...);
+        (void)((index == I ? (fn(std::get<I>(Record<T>::fields)), true) : false) || ...);
     } else {
         R result{};
-        ((index == I ? (result = fn(std::get<I>(Record<T>::fields)), true) : false) || ...);
+        (void)((index == I ? (result = fn(std::get<I>(Record<T>::fields)), true) : false) || ...);
         return result;
     }
 }
@@ -421,7 +421,7 @@ template <typename VT, typename Fn, std::size_t... I>
 Result<void> with_alternative_impl(std::size_t index, Fn&& fn, std::index_sequence<I...>)
 {
     Result<void> result;
-    ((index == I ? (result = fn(std::integral_constant<std::size_t, I>{}), true) : false) || ...);
+    (void)((index == I ? (result = fn(std::integral_constant<std::size_t, I>{}), true) : false) || ...);
     return result;
 }
 

@@ -111,6 +111,13 @@ Value::Str* Value::Str::make(std::string_view text)
 
 void Value::Str::free(Str* s) noexcept { ::operator delete(s); }
 
+Value Value::array(std::initializer_list<Value> items) { return Value(Array(items)); }
+
+Value Value::object(std::initializer_list<std::pair<std::string_view, Value>> members)
+{
+    return Value(Object(members));
+}
+
 Value::Value(std::string_view v) : m_type(Type::String) { m_u.s = Str::make(v); }
 Value::Value(Array v) : m_type(Type::Array) { m_u.a = new Array(std::move(v)); }
 Value::Value(Object v) : m_type(Type::Object) { m_u.o = new Object(std::move(v)); }

@@ -32,11 +32,11 @@ public:
     Value& operator[](std::string_view key);
     bool erase(std::string_view key);
 
-    [[nodiscard]] std::size_t size() const { return m_members.size(); }
-    [[nodiscard]] bool empty() const { return m_members.empty(); }
+    [[nodiscard]] std::size_t size() const;
+    [[nodiscard]] bool empty() const;
     [[nodiscard]] const std::vector<Member>& members() const { return m_members; }
-    auto begin() const { return m_members.begin(); }
-    auto end() const { return m_members.end(); }
+    std::vector<Member>::const_iterator begin() const;
+    std::vector<Member>::const_iterator end() const;
 
     // Takes members in any order; a later member replaces an earlier one with the same key.
     static Object from_unsorted(std::vector<Member> members);
@@ -80,11 +80,8 @@ public:
     Value(Array v);
     Value(Object v);
 
-    static Value array(std::initializer_list<Value> items = {}) { return Value(Array(items)); }
-    static Value object(std::initializer_list<std::pair<std::string_view, Value>> members = {})
-    {
-        return Value(Object(members));
-    }
+    static Value array(std::initializer_list<Value> items = {});
+    static Value object(std::initializer_list<std::pair<std::string_view, Value>> members = {});
 
     Value(const Value& other);
     Value(Value&& other) noexcept : m_type(other.m_type), m_u(other.m_u) { other.m_type = Type::Null; }
@@ -168,6 +165,11 @@ struct Member {
     Value value;
     friend bool operator==(const Member&, const Member&) = default;
 };
+
+inline std::size_t Object::size() const { return m_members.size(); }
+inline bool Object::empty() const { return m_members.empty(); }
+inline std::vector<Member>::const_iterator Object::begin() const { return m_members.begin(); }
+inline std::vector<Member>::const_iterator Object::end() const { return m_members.end(); }
 
 // Reads one whole JSON text: exactly one value, then only white space. Errors carry the position.
 [[nodiscard]] Result<Value> parse(std::string_view text);
