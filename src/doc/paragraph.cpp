@@ -80,6 +80,13 @@ Paragraph new_paragraph()
 
 Paragraph paragraph_from_text(std::string_view text, const CharProps& props)
 {
+    // Invalid UTF-8 would move the character boundaries under the runs; it comes in with U+FFFD
+    // in place of each bad sequence, as insert_text_in_paragraph takes it.
+    std::string repaired;
+    if (!utf8::is_valid(text)) {
+        repaired = utf8::decode_lossy(text);
+        text = repaired;
+    }
     Paragraph paragraph;
     {
         auto edit = paragraph.edit();

@@ -129,7 +129,7 @@ inline ParagraphEdit Paragraph::edit() { return ParagraphEdit(*this); }
 // Construction. Both take a fresh stamp and leave auto_direction unset.
 [[nodiscard]] Paragraph new_paragraph();
 // The text without its U+FFFC characters in one run of `props`, which are also the mark's; no run
-// when nothing remains.
+// when nothing remains. Invalid UTF-8 comes in with U+FFFD in place of each bad sequence.
 [[nodiscard]] Paragraph paragraph_from_text(std::string_view text, const CharProps& props);
 
 // Read-only queries. An offset out of range or inside a character is first cut to the text and

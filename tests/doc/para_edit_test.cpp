@@ -93,6 +93,10 @@ TEST(InsertText, InvalidUtf8IsReplaced)
     ASSERT_TRUE(insert_text_in_paragraph(p, 1, "\x80", {}));
     EXPECT_EQ(p.text(), "a\uFFFDb");
     EXPECT_EQ(lengths(p), (std::vector<std::uint64_t>{1, 3, 1}));
+
+    const Paragraph from_text = paragraph_from_text("a\xC3", {});
+    EXPECT_EQ(from_text.text(), "a\uFFFD");
+    EXPECT_EQ(lengths(from_text), (std::vector<std::uint64_t>{4}));
 }
 
 TEST(Edits, RefuseOffsetsOffCharacterBoundaries)
