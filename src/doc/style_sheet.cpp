@@ -74,7 +74,8 @@ StyleChain style_chain(const StyleSheet& sheet, std::string_view id)
             break;
         // Lookups return the first style with an id, so a repeated id is a repeated pointer.
         const auto first = chain.m_items.begin();
-        if (std::find(first, first + static_cast<std::ptrdiff_t>(chain.m_size), parent) != first + static_cast<std::ptrdiff_t>(chain.m_size))
+        const auto last = first + static_cast<std::ptrdiff_t>(chain.m_size);
+        if (std::find(first, last, parent) != last)
             break;
         chain.m_items[chain.m_size++] = parent;
         current = parent;
