@@ -4,6 +4,7 @@
 // the enumerations that more than one record uses.
 
 #include "base/box.h"
+#include "json/error.h"
 #include "json/fields.h"
 
 #include <array>
@@ -12,6 +13,11 @@
 #include <string_view>
 #include <tuple>
 #include <variant>
+
+namespace calvera::json {
+class Reader;
+class Writer;
+}
 
 namespace calvera::doc {
 
@@ -93,11 +99,28 @@ struct PropChange {
     friend bool operator==(const PropChange&, const PropChange&) = default;
 };
 
-// Codecs of the values whose JSON spelling the generic rules cannot give. The JSON readers and
-// writers give them their meaning; here they only mark the fields.
-struct RgbTripleCodec {};     // Rgb as [r, g, b] (readers also take "RRGGBB" and "#RRGGBB")
-struct ColorCodec {};         // Color as "Auto" or {"Rgb": [r, g, b]} (readers also take "auto", "RRGGBB")
-struct LineSpacingCodec {};   // LineSpacing as {"rule": ..., "value": ...}, adjacently tagged
+struct LineSpacing;
+
+// Codecs of the values whose JSON spelling the generic rules cannot give (defined with the JSON
+// instantiations of the records). For an optional member they see the inner value.
+struct RgbTripleCodec {
+    // Writes [r, g, b]; reads that or a text of six hexadecimal digits after white space and "#"s.
+    [[nodiscard]] static json::Result<void> read(json::Reader& r, Rgb& out);
+    [[nodiscard]] static json::Result<void> write(json::Writer& w, const Rgb& v);
+};
+
+struct ColorCodec {
+    // Writes "Auto" or {"Rgb": [r, g, b]}; reads those, "auto" and "automatic" in any case, and
+    // the six-digit texts.
+    [[nodiscard]] static json::Result<void> read(json::Reader& r, Color& out);
+    [[nodiscard]] static json::Result<void> write(json::Writer& w, const Color& v);
+};
+
+struct LineSpacingCodec {
+    // The adjacently tagged form {"rule": name, "value": number}; reads [name, number] too.
+    [[nodiscard]] static json::Result<void> read(json::Reader& r, LineSpacing& out);
+    [[nodiscard]] static json::Result<void> write(json::Writer& w, const LineSpacing& v);
+};
 
 }
 
