@@ -358,3 +358,121 @@ TEST(OptionsCommand, ShowsInitialsFromTheAuthorWhenNoneAreStored)
         EXPECT_EQ(engine::shown_initials(c.stored, c.author), c.shown);
     }
 }
+
+namespace {
+
+// Records what the command asks of the session, in order.
+class FakeHost : public engine::OptionsHost {
+public:
+    Options record = engine::default_options();
+    engine::OptionsServices rules = test_services();
+    std::vector<std::string> calls;
+    bool author_fails = false;
+
+    Options& options() override { return record; }
+    const engine::OptionsServices& services() override { return rules; }
+    engine::Result<void> set_author(std::string_view name) override
+    {
+        calls.push_back("author " + std::string(name));
+        if (author_fails)
+            return tl::make_unexpected(engine::CommandError::bad_params("`name` (string) is required"));
+        return {};
+    }
+    void set_initials(std::string initials) override { calls.push_back("initials " + initials); }
+    void set_dictionaries_folder(const engine::OptStr& folder) override
+    {
+        calls.push_back("folder " + (folder ? folder.str() : "none"));
+    }
+    void apply_grammar_settings(bool english, bool arabic, const std::vector<std::string>& off) override
+    {
+        std::string call = "grammar " + std::to_string(english) + std::to_string(arabic);
+        for (const auto& id : off)
+            call += " " + id;
+        calls.push_back(call);
+    }
+    void set_mark_ambiguous(bool on) override { calls.push_back("ambiguous " + std::to_string(on)); }
+    void set_check_spelling(bool on) override { calls.push_back("spelling " + std::to_string(on)); }
+    void add_dictionary_word(std::string_view word) override { calls.push_back("add " + std::string(word)); }
+    void remove_dictionary_word(std::string_view word) override { calls.push_back("remove " + std::string(word)); }
+    void save_dictionary(const std::vector<std::string>& removed) override
+    {
+        calls.push_back("save " + std::to_string(removed.size()));
+    }
+    void reset_layout_caches() override { calls.push_back("reset"); }
+    void request_ui(json::Value request) override { calls.push_back("ui " + request.to_compact()); }
+    json::Value settings() override { return json::Value::object({{"overtype", record.overtype}}); }
+};
+
+}
+
+TEST(OptionsCommand, WithoutSettingsRequestsTheDialogAndChangesNothing)
+{
+    FakeHost host;
+    const auto result = engine::options_command(host, parse(R"({"pane": "language", "overtype": null})"));
+    ASSERT_TRUE(result.has_value()) << result.error().message();
+    EXPECT_EQ(*result, parse(R"({"overtype": false, "opened": true})"));
+    EXPECT_EQ(host.calls, (std::vector<std::string>{R"(ui {"open":"options","pane":"language"})"}));
+    EXPECT_EQ(host.record, engine::default_options());
+}
+
+TEST(OptionsCommand, RefusedParametersChangeNothingAndOpenNothing)
+{
+    for (std::string_view params : {R"({"pane": "nowhere"})", R"({"marks": {"tabs": true}, "overtype": "on"})"}) {
+        SCOPED_TRACE(params);
+        FakeHost host;
+        const auto result = engine::options_command(host, parse(params));
+        ASSERT_FALSE(result.has_value());
+        EXPECT_EQ(result.error().kind(), CommandErrorKind::BadParams);
+        EXPECT_TRUE(host.calls.empty());
+        EXPECT_EQ(host.record, engine::default_options());
+    }
+}
+
+TEST(OptionsCommand, AppliesSettingsInTheirOrder)
+{
+    TempDir folder;
+    FakeHost host;
+    const auto params = parse(R"({"author": "Ada", "initials": " al ", "overtype": true, "markAmbiguous": true,
+                                  "grammarArabic": false, "grammarRules": {"ar.ila": false},
+                                  "checkSpelling": false, "addWords": ["one", "two"], "removeWords": ["three"],
+                                  "dictionariesFolder": ")" + folder.path().string() + R"("})");
+    const auto result = engine::options_command(host, params);
+    ASSERT_TRUE(result.has_value()) << result.error().message();
+    EXPECT_EQ(*result, parse(R"({"overtype": true, "opened": false})"));
+    const std::vector<std::string> expected = {
+        "author Ada",   "initials al",  "folder " + folder.path().string(), "grammar 10 ar.ila", "ambiguous 1",
+        "spelling 0",   "add one",      "add two",  "remove three",  "save 1", "reset",
+    };
+    EXPECT_EQ(host.calls, expected);
+    EXPECT_TRUE(host.record.overtype);
+    EXPECT_TRUE(host.record.markAmbiguous);
+    EXPECT_FALSE(host.record.grammarArabic);
+    EXPECT_EQ(host.record.dictionariesFolder, folder.path().string());
+}
+
+TEST(OptionsCommand, OnlyTouchesTheServicesOfWhatWasGiven)
+{
+    FakeHost host;
+    const auto result = engine::options_command(host, parse(R"({"ignoreNumbers": false})"));
+    ASSERT_TRUE(result.has_value());
+    EXPECT_EQ(host.calls, (std::vector<std::string>{"reset"}));
+    EXPECT_FALSE(host.record.ignoreNumbers);
+}
+
+TEST(OptionsCommand, FailingAuthorLeavesEverythingElseAlone)
+{
+    FakeHost host;
+    host.author_fails = true;
+    const auto result = engine::options_command(host, parse(R"({"author": "", "overtype": true})"));
+    ASSERT_FALSE(result.has_value());
+    EXPECT_EQ(result.error().message(), "bad parameters: `name` (string) is required");
+    EXPECT_EQ(host.calls, (std::vector<std::string>{"author "}));
+    EXPECT_EQ(host.record, engine::default_options());
+}
+
+TEST(OptionsCommand, OvertypeAnswersTheNewState)
+{
+    Options options = engine::default_options();
+    EXPECT_EQ(engine::overtype_command(options, parse(R"({"value": 1})")), parse(R"({"value": true})"));
+    EXPECT_EQ(engine::overtype_command(options, parse(R"({"value": true})")), parse(R"({"value": true})"));
+}

@@ -304,6 +304,50 @@ bool apply_overtype(Options& options, const json::Value& params)
     return options.overtype;
 }
 
+json::Value overtype_command(Options& options, const json::Value& params)
+{
+    return json::Value::object({{"value", apply_overtype(options, params)}});
+}
+
+Result<json::Value> options_command(OptionsHost& host, const json::Value& params)
+{
+    const OptionsParams given = TRY(read_options_params(params, host.services()));
+
+    if (!given.any_setting()) {
+        host.request_ui(json::Value::object({{"open", "options"}, {"pane", given.pane}}));
+        json::Value settings = host.settings();
+        settings.set("opened", true);
+        return settings;
+    }
+
+    if (given.author)
+        TRY(host.set_author(*given.author));
+    if (given.initials)
+        host.set_initials(*given.initials);
+    Options& options = host.options();
+    apply_options_params(options, given, host.services());
+    if (given.dictionariesFolder)
+        host.set_dictionaries_folder(options.dictionariesFolder);
+    if (given.switch_value(&Options::grammarEnglish) || given.switch_value(&Options::grammarArabic) ||
+        !given.grammarRules.empty())
+        host.apply_grammar_settings(options.grammarEnglish, options.grammarArabic, options.grammarRulesOff);
+    if (const auto ambiguous = given.switch_value(&Options::markAmbiguous))
+        host.set_mark_ambiguous(*ambiguous);
+    if (given.checkSpelling)
+        host.set_check_spelling(*given.checkSpelling);
+    for (const auto& word : given.addWords)
+        host.add_dictionary_word(word);
+    for (const auto& word : given.removeWords)
+        host.remove_dictionary_word(word);
+    if (!given.addWords.empty() || !given.removeWords.empty())
+        host.save_dictionary(given.removeWords);
+    host.reset_layout_caches();
+
+    json::Value settings = host.settings();
+    settings.set("opened", false);
+    return settings;
+}
+
 std::string shown_initials(std::string_view stored, std::string_view author)
 {
     const auto trimmed = base::trim_whitespace(stored);

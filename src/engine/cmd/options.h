@@ -98,6 +98,42 @@ void apply_options_params(Options& options, const OptionsParams& params, const O
 
 // "text.overtype": true or false sets overtype, anything else toggles it. Returns the new state.
 bool apply_overtype(Options& options, const json::Value& params);
+// The command's result, {"value": new state}.
+[[nodiscard]] json::Value overtype_command(Options& options, const json::Value& params);
+
+// What "file.options" reaches beyond the Options record. The session implements it over itself and
+// the proofing services; the command decides what is called, and in which order.
+class OptionsHost {
+public:
+    virtual ~OptionsHost() = default;
+
+    virtual Options& options() = 0;
+    [[nodiscard]] virtual const OptionsServices& services() = 0;
+    // Runs the "file.setAuthor" handler with {"name": name}; its error is the command's.
+    [[nodiscard]] virtual Result<void> set_author(std::string_view name) = 0;
+    virtual void set_initials(std::string initials) = 0;
+    // Hunspell dictionaries are looked for again, in `folder` first when set.
+    virtual void set_dictionaries_folder(const OptStr& folder) = 0;
+    virtual void apply_grammar_settings(bool english, bool arabic, const std::vector<std::string>& rules_off) = 0;
+    // The process-wide flag: a change makes every checker run again, and turning it on loads the
+    // lexicon packs.
+    virtual void set_mark_ambiguous(bool on) = 0;
+    virtual void set_check_spelling(bool on) = 0;
+    virtual void add_dictionary_word(std::string_view word) = 0;
+    virtual void remove_dictionary_word(std::string_view word) = 0;
+    // Saves the custom dictionary when the session has one; a failure is only logged.
+    virtual void save_dictionary(const std::vector<std::string>& removed) = 0;
+    virtual void reset_layout_caches() = 0;
+    // Appends a request for the desktop interface.
+    virtual void request_ui(json::Value request) = 0;
+    // The settings object, without `opened`.
+    [[nodiscard]] virtual json::Value settings() = 0;
+};
+
+// "file.options": with no setting given it asks the interface for the dialog at `pane`; otherwise
+// it changes the settings. Either way it answers the settings with `opened`. Nothing changes unless
+// every parameter is valid and the author could be set.
+[[nodiscard]] Result<json::Value> options_command(OptionsHost& host, const json::Value& params);
 
 // The initials the settings show: the stored ones when not empty after trimming, else the first
 // character of each white-space separated word of the author name.
