@@ -6,7 +6,9 @@
 
 #include "base/opt_str.h"
 #include "doc/prop_types.h"
+#include "json/error.h"
 #include "json/fields.h"
+#include "json/value.h"
 
 #include <array>
 #include <cstdint>
@@ -140,6 +142,24 @@ struct Options {
 // The record a new session starts with. The interface also fills the members its state file lacks
 // from it.
 [[nodiscard]] Options default_options();
+
+// The JSON form: every key written, in declaration order, absent values as null. Reading takes an
+// object (unknown keys skipped, missing keys defaulted) or the positional array form.
+[[nodiscard]] json::Value options_to_json(const Options& options);
+[[nodiscard]] json::Result<Options> options_from_json(const json::Value& value);
+[[nodiscard]] json::Result<Options> options_from_json_text(std::string_view text);
+[[nodiscard]] json::Value formatting_marks_to_json(const FormattingMarks& marks);
+
+// Units follow the region when none are chosen: inches in the US, Liberia and Myanmar, centimetres
+// everywhere else.
+[[nodiscard]] Units units_for_region(std::string_view region);
+[[nodiscard]] Units effective_units(const Options& options, std::string_view locale_region);
+
+// The members of the Options command's settings object that come from the record alone: `units`,
+// `unitsFromRegion`, `regionFromSystem`, the ten switches it reports, `marks`, `grammarRulesOff` and
+// `dictionariesFolder`. `locale_region` is the session locale's region code. The session adds the
+// members it holds itself.
+[[nodiscard]] json::Value options_settings_members(const Options& options, std::string_view locale_region);
 
 }
 
