@@ -59,10 +59,11 @@ struct ProcessSlot {
     std::atomic<bool> published{false};
 };
 
+// Never destroyed: a worker still checking paths while the process exits must not meet a freed slot.
 ProcessSlot& process_slot()
 {
-    static ProcessSlot slot;
-    return slot;
+    static ProcessSlot* const slot = new ProcessSlot;
+    return *slot;
 }
 
 struct ThreadSlot {
