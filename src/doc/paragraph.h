@@ -6,8 +6,9 @@
 //
 // Layout caches key on the change stamp, so a change that keeps an old stamp shows stale text on
 // screen. The members are therefore read through const accessors only, and every change goes
-// through a ParagraphEdit, whose end takes the fresh stamp: there is no other way to a mutable
-// member, so no change can forget its stamp.
+// through a ParagraphEdit, whose end takes the fresh stamp: apart from the field table, through
+// which a reader fills a paragraph it has just made, there is no other way to a mutable member, so
+// no change can forget its stamp.
 
 #include "base/box.h"
 #include "doc/inline_object.h"
@@ -37,6 +38,9 @@ struct Run {
 
     friend bool operator==(const Run&, const Run&) = default;
 };
+
+// Runs are moved whenever a run is inserted, removed or split off, so every byte counts.
+static_assert(sizeof(Run) == sizeof(std::uint64_t) + sizeof(CharProps));
 
 class ParagraphEdit;
 class Paragraph;
