@@ -176,6 +176,9 @@ TEST(RecordRead, EnumerationsAsStringOrOneKeyObject)
         EXPECT_EQ(text_error<Props>(c.text), c.on_text);
         EXPECT_EQ(tree_error<Props>(c.text), c.on_tree);
     }
+    // A name that is not optional refuses null as any other kind.
+    EXPECT_EQ(text_error<std::vector<Align>>("[null]"), "expected value at line 1 column 2");
+    EXPECT_EQ(tree_error<std::vector<Align>>("[null]"), "invalid type: null, expected string or map");
     EXPECT_EQ(text_error<Zoom>(R"({"percent":1,"fit":"over"})"),
               "unknown variant `over`, expected `undOvr` or `subSup` at line 1 column 25");
 }
