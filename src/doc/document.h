@@ -111,15 +111,11 @@ struct MathProps {
 
 // The theme's twelve colours: dark 1, light 1, dark 2, light 2, accents 1-6, hyperlink, followed
 // hyperlink.
-inline const std::vector<Rgb>& default_theme_colors()
-{
-    static const std::vector<Rgb> colors = {
-        {0x00, 0x00, 0x00}, {0xFF, 0xFF, 0xFF}, {0x0E, 0x28, 0x41}, {0xE8, 0xE8, 0xE8},
-        {0x15, 0x60, 0x82}, {0xE9, 0x71, 0x32}, {0x19, 0x6B, 0x24}, {0x0F, 0x9E, 0xD5},
-        {0xA0, 0x2B, 0x93}, {0x4E, 0xA7, 0x2E}, {0x46, 0x78, 0x86}, {0x96, 0x60, 0x7D},
-    };
-    return colors;
-}
+inline constexpr std::array<Rgb, 12> kDefaultThemeColors = {{
+    {0x00, 0x00, 0x00}, {0xFF, 0xFF, 0xFF}, {0x0E, 0x28, 0x41}, {0xE8, 0xE8, 0xE8},
+    {0x15, 0x60, 0x82}, {0xE9, 0x71, 0x32}, {0x19, 0x6B, 0x24}, {0x0F, 0x9E, 0xD5},
+    {0xA0, 0x2B, 0x93}, {0x4E, 0xA7, 0x2E}, {0x46, 0x78, 0x86}, {0x96, 0x60, 0x7D},
+}};
 
 // A default-constructed record holds the settings of a new document.
 struct Settings {
@@ -136,7 +132,7 @@ struct Settings {
     std::optional<Watermark> watermark;
     std::string majorFont = "Aptos Display";
     std::string minorFont = "Aptos";
-    std::vector<Rgb> themeColors = default_theme_colors();
+    std::vector<Rgb> themeColors{kDefaultThemeColors.begin(), kDefaultThemeColors.end()};
     std::string themeName = "Norvel Calvera";
     NumFormat footnoteFormat = NumFormat::Decimal;
     NumFormat endnoteFormat = NumFormat::LowerRoman;
@@ -447,5 +443,6 @@ namespace calvera::doc {
 static_assert(json::field_count<Settings>() == 35);
 static_assert(json::field_count<Document>() == 15);
 static_assert(json::field_count<CoreProps>() == 10);
+static_assert(sizeof(StoryRef) == 8);
 
 }
