@@ -1,0 +1,6 @@
+# List services, table construction and grid edits, paragraph walks and style references, and
+# block fragments.
+calvera_module(doc_lists
+    ${CMAKE_CURRENT_LIST_DIR}/list_label.cpp
+)
+target_link_libraries(calvera_doc_lists PUBLIC calvera_doc_model calvera_base)

@@ -1,0 +1,4 @@
+calvera_test(doc_lists
+    ${CMAKE_CURRENT_LIST_DIR}/lists_label_test.cpp
+    LIBS calvera_doc_lists
+)
