@@ -29,6 +29,11 @@
 //         static json::Result<void> write(json::Writer& w, const Rgb& v);
 //     };
 //
+// A codec may add `static bool is_empty(const M&)`: Omit::WhenEmptyOrFalse then asks it (for
+// rules on a member's contents, such as "left out when its node list is empty"); a codec of
+// DefaultCodec's kind that only carries that test may forward read and write to
+// json::read_into and json::write_any.
+//
 // For a member that may be unset (std::optional<Rgb>, Box<T>, ...) the codec sees the inner value:
 // null, absence and the omission rules are handled around it. A codec reads through the
 // json::Reader primitives (json/reader.h); reader.route() tells the routes apart where their rules
@@ -292,7 +297,9 @@ bool omitted(const F& f, const R& record)
     case Omit::NullWhenUnset: return false;
     case Omit::WhenUnset: return !is_set(m);
     case Omit::WhenEmptyOrFalse:
-        if constexpr (MaybeUnset<M>) {
+        if constexpr (requires { F::Codec::is_empty(m); }) {
+            return F::Codec::is_empty(m);
+        } else if constexpr (MaybeUnset<M>) {
             return !is_set(m);
         } else if constexpr (std::is_same_v<M, bool>) {
             return !m;

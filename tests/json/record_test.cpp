@@ -31,6 +31,13 @@ struct Variant<test::Wrap> {
 };
 }
 
+namespace calvera::json {
+
+Result<void> BlankCodec::read(Reader& r, std::string& out) { return read_into(r, out); }
+Result<void> BlankCodec::write(Writer& w, const std::string& v) { return write_any(w, v); }
+
+}
+
 namespace calvera::json::test {
 namespace {
 
@@ -412,6 +419,7 @@ TEST(RecordRoundTrip, PrettyCompactAndTreeReadBack)
 {
     Shape shape;
     shape.name = "tab\t\"q\" \u2612";
+    shape.note = " x ";
     shape.fill = Fill{Fill::Gradient{{1, 2}, 45}};
     shape.fills = {Fill{}, Fill{Fill::Solid{7, 0.1f}}};
     shape.segs = {Seg{Seg::Move{1.5f, -2}}, Seg{Seg::Close{}}};
@@ -457,6 +465,7 @@ TEST(RecordWrite, OmissionRulesAndForms)
     frame.x = 0.1f;
     EXPECT_EQ(to_tree(frame).to_compact(), R"({"hExact":false,"w":null,"wrap":"around","x":0.10000000149011612})");
     Shape shape;
+    shape.note = "   ";
     EXPECT_EQ(to_pretty(shape), "{\n  \"name\": \"\",\n  \"fills\": [],\n  \"frame\": {\n    \"w\": null,\n"
                                 "    \"x\": 0.0,\n    \"hExact\": false,\n    \"wrap\": \"around\"\n  }\n}");
 }

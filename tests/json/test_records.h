@@ -5,6 +5,7 @@
 #include "base/box.h"
 #include "base/flat_map.h"
 #include "base/opt_str.h"
+#include "json/error.h"
 #include "json/fields.h"
 #include "json/value.h"
 
@@ -102,6 +103,7 @@ struct Change {
 
 struct Shape {
     std::string name;
+    std::string note;
     std::optional<Fill> fill;
     std::vector<Fill> fills;
     std::vector<Seg> segs;
@@ -113,6 +115,9 @@ struct Shape {
 }
 
 namespace calvera::json {
+
+class Reader;
+class Writer;
 
 template <>
 struct Enum<test::Align> {
@@ -226,11 +231,19 @@ struct Record<test::Change> {
                                                    field<UsizeCodec>("len", &T::len, Presence::Defaulted, Omit::Never));
 };
 
+// Left out when it holds nothing but blanks.
+struct BlankCodec {
+    static Result<void> read(Reader& r, std::string& out);
+    static Result<void> write(Writer& w, const std::string& v);
+    static bool is_empty(const std::string& v) { return v.find_first_not_of(' ') == std::string::npos; }
+};
+
 template <>
 struct Record<test::Shape> {
     using T = test::Shape;
     static constexpr std::string_view name = "Shape";
     static constexpr auto fields = std::make_tuple(field("name", &T::name, Presence::Defaulted, Omit::Never),
+                                                   field<BlankCodec>("note", &T::note, Presence::Defaulted, Omit::WhenEmptyOrFalse),
                                                    field("fill", &T::fill, Presence::Optional, Omit::WhenUnset),
                                                    field("fills", &T::fills, Presence::Defaulted, Omit::Never),
                                                    field("segs", &T::segs, Presence::Defaulted, Omit::WhenEmptyOrFalse),
