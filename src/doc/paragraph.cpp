@@ -6,7 +6,6 @@
 #include "doc/prop_values.h"
 
 #include <algorithm>
-#include <cstring>
 
 namespace calvera::doc {
 
