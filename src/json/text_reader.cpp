@@ -205,15 +205,30 @@ Result<TextReader::NumberText> TextReader::scan_number(bool negative)
         n.is_float = true;
     }
     if (peek() == 'e' || peek() == 'E') {
-        ++m_index;
+        const std::size_t e_at = m_index++;
+        bool negative_exponent = false;
         if (peek() == '+' || peek() == '-')
-            ++m_index;
+            negative_exponent = m_data[m_index++] == '-';
         if (m_index >= m_size)
             return tl::make_unexpected(err(msg::kEofValue));
-        if (!is_digit(m_data[m_index++]))
+        const char first_digit = m_data[m_index++];
+        if (!is_digit(first_digit))
             return tl::make_unexpected(err(msg::kInvalidNumber));
-        while (is_digit(peek()))
-            ++m_index;
+        // An exponent beyond 32 bits is out of range at once unless the value is a zero.
+        std::int64_t exponent = first_digit - '0';
+        bool zero = true;
+        for (std::size_t k = n.start; k < e_at; ++k) {
+            if (m_data[k] >= '1' && m_data[k] <= '9')
+                zero = false;
+        }
+        while (is_digit(peek())) {
+            exponent = exponent * 10 + (m_data[m_index++] - '0');
+            if (exponent > std::numeric_limits<std::int32_t>::max()) {
+                if (!zero && !negative_exponent)
+                    return tl::make_unexpected(err(msg::kNumberOutOfRange));
+                exponent = std::numeric_limits<std::int32_t>::max();
+            }
+        }
         n.is_float = true;
     }
     return n;

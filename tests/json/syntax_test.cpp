@@ -49,6 +49,14 @@ TEST(Syntax, EveryMessageWithItsPosition)
         {"1e+x", "invalid number at line 1 column 4"},
         {"1e400", "number out of range at line 1 column 5"},
         {"-1e400", "number out of range at line 1 column 6"},
+        {"1e+", "EOF while parsing a value at line 1 column 3"},
+        {"100e777777777777777777777777777", "number out of range at line 1 column 14"},
+        {"-100e777777777777777777777777777", "number out of range at line 1 column 15"},
+        {"[]a", "trailing characters at line 1 column 3"},
+        {"{\"a\" ", "EOF while parsing an object at line 1 column 5"},
+        {"{\"a\":1,", "EOF while parsing a value at line 1 column 7"},
+        {"\"\n\"", "control character (\\u0000-\\u001F) found while parsing a string at line 2 column 0"},
+        {"\"\\uD83C\\uFFFF\"", "lone leading surrogate in hex escape at line 1 column 13"},
         {"\"\\x\"", "invalid escape at line 1 column 3"},
         {"\"\\u12x4\"", "invalid escape at line 1 column 6"},
         {"\"\\ud800\"", "unexpected end of hex escape at line 1 column 8"},
@@ -95,6 +103,8 @@ TEST(Syntax, ReadsWhatIsWellFormed)
         {"18446744073709551616", Value(18446744073709551616.0)},
         {"-0", Value(-0.0)},
         {"1e-400", Value(0.0)},
+        {"0e777777777777777777777777777", Value(0.0)},
+        {"1e-777777777777777777777777777", Value(0.0)},
         {"{\"b\":1,\"a\":2,\"b\":3}", Value::object({{"a", 2}, {"b", 3}})},
     };
     for (const auto& c : cases) {
