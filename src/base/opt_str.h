@@ -34,7 +34,11 @@ public:
         swap(moved);
         return *this;
     }
-    ~OptStr() { release(); }
+    ~OptStr()
+    {
+        if (m_rep)
+            release();
+    }
 
     bool has_value() const { return m_rep != nullptr; }
     explicit operator bool() const { return has_value(); }
