@@ -7,17 +7,21 @@
 
 #include "doc/block.h"
 #include "doc/document.h"
+#include "json/fields.h"
 
 #include <span>
 #include <string>
 #include <string_view>
+#include <tuple>
 #include <vector>
 
 namespace calvera::doc {
 
 struct Fragment {
-    std::vector<Block> blocks;
-    PartMap parts;  // the parts of the source document that the blocks refer to, by their ids there
+    std::vector<Block> blocks;  // in reading order
+    // Copies of the text-box stories that shapes in `blocks` show, under the ids those shapes name;
+    // their blocks stay shared with the document they came from.
+    PartMap text_boxes;
 
     friend bool operator==(const Fragment&, const Fragment&) = default;
 };
@@ -31,5 +35,18 @@ struct Fragment {
 // One paragraph per line, unformatted. Lines end at line feeds, which drop the carriage returns
 // before them; an empty text, like a text ending in a line feed, gives an empty last paragraph.
 [[nodiscard]] Fragment blocks_from_plain_text(std::string_view text);
+
+}
+
+namespace calvera::json {
+
+template <>
+struct Record<doc::Fragment> {
+    using T = doc::Fragment;
+    static constexpr std::string_view name = "Fragment";
+    static constexpr auto fields = std::make_tuple(
+        field("blocks", &T::blocks, Presence::Required, Omit::Never),
+        field("text_boxes", &T::text_boxes, Presence::Defaulted, Omit::Never));
+};
 
 }

@@ -42,7 +42,7 @@ TEST(BlocksFromPlainText, MakesOneParagraphPerLine)
         SCOPED_TRACE(c.text);
         const Fragment fragment = blocks_from_plain_text(c.text);
         EXPECT_EQ(paragraph_texts(fragment), c.expected);
-        EXPECT_TRUE(fragment.parts.empty());
+        EXPECT_TRUE(fragment.text_boxes.empty());
     }
 }
 
