@@ -8,6 +8,7 @@
 #include <benchmark/benchmark.h>
 
 #include <atomic>
+#include <chrono>
 #include <cstdlib>
 #include <new>
 #include <string>
@@ -19,15 +20,16 @@ std::atomic<std::size_t> g_allocations{0};
 }
 
 // Counts every allocation of the process, so the copy benchmark can report allocations per copy.
-void* operator new(std::size_t size)
+// Kept out of line so that the compiler does not pair our malloc and free with inlined callers.
+__attribute__((noinline)) void* operator new(std::size_t size)
 {
     g_allocations.fetch_add(1, std::memory_order_relaxed);
     if (void* p = std::malloc(size == 0 ? 1 : size))
         return p;
     throw std::bad_alloc();
 }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+__attribute__((noinline)) void operator delete(void* p) noexcept { std::free(p); }
+__attribute__((noinline)) void operator delete(void* p, std::size_t) noexcept { std::free(p); }
 
 namespace calvera::doc {
 namespace {
@@ -69,21 +71,37 @@ Document long_document()
     return doc;
 }
 
+using Clock = std::chrono::steady_clock;
+
+// The copy alone: an undo step keeps it, and dropping it later is measured apart.
 void BM_CopyDocumentForUndo(benchmark::State& state)
 {
     const Document doc = long_document();
     std::size_t allocations = 0;
     for (auto _ : state) {
         const std::size_t before = g_allocations.load(std::memory_order_relaxed);
+        const auto start = Clock::now();
         Document copy = doc;
+        const auto end = Clock::now();
         allocations += g_allocations.load(std::memory_order_relaxed) - before;
         benchmark::DoNotOptimize(copy);
+        state.SetIterationTime(std::chrono::duration<double>(end - start).count());
     }
     state.counters["blocks"] = static_cast<double>(doc.body.size());
     state.counters["allocs/copy"] =
         benchmark::Counter(static_cast<double>(allocations), benchmark::Counter::kAvgIterations);
 }
-BENCHMARK(BM_CopyDocumentForUndo)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_CopyDocumentForUndo)->UseManualTime()->Unit(benchmark::kMicrosecond);
+
+void BM_CopyAndDropDocument(benchmark::State& state)
+{
+    const Document doc = long_document();
+    for (auto _ : state) {
+        Document copy = doc;
+        benchmark::DoNotOptimize(copy);
+    }
+}
+BENCHMARK(BM_CopyAndDropDocument)->Unit(benchmark::kMicrosecond);
 
 void BM_InsertCharacter(benchmark::State& state)
 {
