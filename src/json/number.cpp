@@ -141,6 +141,17 @@ std::string display_float(double value)
     if (d.negative)
         out.push_back('-');
     const int e = d.exponent;
+    if (e < -4 || e >= 16) {
+        // Far from 1 the exponent form is the shorter one: "1e40", "1.5e-7".
+        out.push_back(d.digits[0]);
+        if (d.count > 1) {
+            out.push_back('.');
+            out.append(d.digits + 1, static_cast<std::size_t>(d.count - 1));
+        }
+        out.push_back('e');
+        out.append(std::to_string(e));
+        return out;
+    }
     if (e >= 0) {
         for (int i = 0; i <= e; ++i)
             out.push_back(i < d.count ? d.digits[i] : '0');

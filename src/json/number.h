@@ -17,8 +17,9 @@ std::size_t format_f64(double value, char* out);
 std::size_t format_u64(unsigned long long value, char* out);
 std::size_t format_i64(long long value, char* out);
 
-// How messages show a float: the shortest digits in plain decimal notation, ".0" added to a
-// whole value; "inf", "-inf", "NaN".
+// How messages show a float: the shortest digits that read back to it, in plain notation with
+// ".0" added to a whole value ("2.0", "-0.0", "0.0001"), or with an exponent below 1e-4 and from
+// 1e16 on ("1e40", "1.5e-7"); "inf", "-inf", "NaN".
 [[nodiscard]] std::string display_float(double value);
 
 }

@@ -380,7 +380,9 @@ template <DeclaredRecord T>
 Result<void> read_tuple(Reader& r, T& out, std::string_view name)
 {
     constexpr std::size_t N = field_count<T>();
-    TRY(r.begin_array(Expected{"tuple variant"}));
+    // Text names the variant in this message; buffered content, where such variants are usually
+    // read, says only what kind of data it wanted.
+    TRY(r.begin_array(r.route() == Route::Text ? Expected{"tuple variant ", name} : Expected{"tuple variant"}));
     std::size_t i = 0;
     auto step = [&](const auto& f) -> Result<void> {
         using F = std::remove_cvref_t<decltype(f)>;

@@ -81,8 +81,12 @@ TEST(NumberSpelling, InMessages)
 {
     EXPECT_EQ(display_float(3.0), "3.0");
     EXPECT_EQ(display_float(-0.0), "-0.0");
-    EXPECT_EQ(display_float(1e40), "10000000000000000000000000000000000000000.0");
-    EXPECT_EQ(display_float(1.5e-7), "0.00000015");
+    EXPECT_EQ(display_float(1e40), "1e40");
+    EXPECT_EQ(display_float(1.5e-7), "1.5e-7");
+    EXPECT_EQ(display_float(0.0001), "0.0001");
+    EXPECT_EQ(display_float(1e15), "1000000000000000.0");
+    EXPECT_EQ(display_float(1e16), "1e16");
+    EXPECT_EQ(display_float(0.1), "0.1");
     EXPECT_EQ(display_float(std::numeric_limits<double>::infinity()), "inf");
     EXPECT_EQ(display_float(std::nan("")), "NaN");
 }

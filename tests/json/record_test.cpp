@@ -357,6 +357,12 @@ TEST(RecordRead, ExternalTupleVariants)
     EXPECT_EQ(shape.segs[2], (Seg{Seg::Close{}}));
     EXPECT_EQ(text_error<Shape>(R"({"segs":["move"]})"),
               "invalid type: unit variant, expected tuple variant at line 1 column 15");
+    EXPECT_EQ(text_error<Shape>(R"({"segs":[{"move":{}}]})"),
+              "invalid type: map, expected tuple variant Seg::Move at line 1 column 17");
+    EXPECT_EQ(text_error<Wrap>(R"({"kind":"shape","segs":[{"move":{}}]})"),
+              "invalid type: map, expected tuple variant at line 1 column 37");
+    EXPECT_EQ(text_error<Wrap>(R"({"kind":"shape","segs":[{"move":[1,2,3]}]})"),
+              "invalid length 3, expected 2 elements in sequence at line 1 column 42");
     EXPECT_EQ(text_error<Shape>(R"({"segs":[{"move":[1]}]})"),
               "invalid length 1, expected tuple variant Seg::Move with 2 elements at line 1 column 20");
 }
