@@ -1,0 +1,454 @@
+#include "engine/cmd/format_char.h"
+
+#include "base/try.h"
+#include "base/utf8.h"
+#include "doc/char_class.h"
+#include "doc/edit.h"
+#include "doc/overlay.h"
+#include "doc/prop_values.h"
+#include "doc/resolve.h"
+#include "doc/story.h"
+#include "engine/cmd/routines.h"
+#include "engine/params.h"
+#include "engine/session.h"
+
+#include <array>
+#include <cmath>
+#include <string>
+
+namespace calvera::engine {
+
+std::vector<PosRange> single_paragraph_ranges(const doc::Document& document, const std::vector<Selection>& ranges,
+                                              KeepCollapsed keep_collapsed)
+{
+    std::vector<PosRange> out;
+    for (const auto& range : ranges) {
+        Selection clamped{doc::clamp_pos(document, range.anchor), doc::clamp_pos(document, range.focus)};
+        if (!(clamped.anchor.story == clamped.focus.story) || clamped.anchor.path != clamped.focus.path)
+            continue;
+        if (clamped.collapsed() && keep_collapsed == KeepCollapsed::No)
+            continue;
+        out.push_back(selection_range(clamped));
+    }
+    return out;
+}
+
+bool is_word_char(char32_t c)
+{
+    if (c == U'\'' || c == U'_')
+        return true;
+    if (c < 0x80)
+        return (c >= U'a' && c <= U'z') || (c >= U'A' && c <= U'Z') || (c >= U'0' && c <= U'9');
+    return doc::word_char_class(c);
+}
+
+std::optional<PosRange> selection_or_word_range(const Session& session)
+{
+    auto range = selection_range(session.selection);
+    if (!(range.first == range.second))
+        return range;
+    const auto& caret = session.selection.focus;
+    const auto* paragraph = doc::paragraph_at(session.document, caret.story, caret.path);
+    if (!paragraph)
+        return std::nullopt;
+    const std::string_view text = paragraph->text();
+    if (caret.off == 0 || caret.off >= text.size() || !base::utf8::is_char_boundary(text, caret.off))
+        return std::nullopt;
+    const auto before = base::utf8::decode(text, base::utf8::prev_boundary(text, caret.off)).scalar;
+    const auto after = base::utf8::decode(text, caret.off).scalar;
+    if (!is_word_char(before) || !is_word_char(after))
+        return std::nullopt;
+    auto word = doc::word_range_at(text, caret.off);
+    // Trailing white space belongs to the gap after the word, not to the word.
+    while (word.end > word.start) {
+        const auto back = base::utf8::prev_boundary(text, word.end);
+        const auto c = base::utf8::decode(text, back).scalar;
+        const bool space = c == U' ' || c == U'\t' || c == U'\n' || c == 0xA0 || c == 0x3000 ||
+                           (c >= 0x2000 && c <= 0x200A) || c == 0x202F || c == 0x205F || c == 0x1680;
+        if (!space)
+            break;
+        word.end = back;
+    }
+    doc::Pos start{caret.story, caret.path, word.start};
+    doc::Pos end{caret.story, caret.path, word.end};
+    return PosRange{start, end};
+}
+
+namespace {
+
+std::vector<PosRange> cell_ranges(const Session& session)
+{
+    auto cells = cell_selection_cells(session);
+    if (!cells || cells->empty())
+        return {};
+    return single_paragraph_ranges(session.document, *cells, KeepCollapsed::Yes);
+}
+
+}
+
+Result<json::Value> for_each_selected_paragraph(Session& session, const doc::CharPropsEdit& edit)
+{
+    const auto cells = cell_ranges(session);
+    if (!cells.empty()) {
+        for (const auto& [start, end] : cells) {
+            TRY(doc::edit_char_props_in_range(session.document, start, end, edit));
+            if (start == end) {
+                auto* paragraph = TRY(doc::paragraph_mut_at(session.document, start.story, start.path));
+                (void)paragraph->edit();  // a fresh stamp, so the empty cell is laid out again
+            }
+        }
+        return selection_to_json(session);
+    }
+    if (auto range = selection_or_word_range(session)) {
+        TRY(doc::edit_char_props_in_range(session.document, range->first, range->second, edit));
+        return selection_to_json(session);
+    }
+    doc::CharProps props = typing_char_props(session);
+    edit(props);
+    session.typing_props = std::move(props);
+    const auto& caret = session.selection.focus;
+    if (const auto* paragraph = doc::paragraph_at(session.document, caret.story, caret.path);
+        paragraph && paragraph->text().empty()) {
+        if (auto target = doc::paragraph_mut_at(session.document, caret.story, caret.path)) {
+            auto change = (*target)->edit();
+            edit(change.mark());
+        }
+    }
+    return selection_to_json(session);
+}
+
+std::vector<doc::ResolvedRunFormat> collect_selection_formats(const Session& session)
+{
+    const auto& document = session.document;
+    const auto& sheet = *document.styles;
+    std::vector<doc::ResolvedRunFormat> out;
+    auto entry = [&](const doc::Paragraph* paragraph, const doc::CharProps& props) {
+        const auto style = paragraph ? doc::paragraph_style_id(paragraph->props()) : std::string_view("Normal");
+        out.push_back(doc::resolve_char_style(sheet, style, nullptr, props));
+    };
+    auto add_runs = [&](const doc::Paragraph& paragraph, std::uint64_t from, std::uint64_t to) {
+        std::uint64_t start = 0;
+        for (const auto& run : paragraph.runs()) {
+            const std::uint64_t end = start + run.len;
+            if (start < to && end > from)
+                entry(&paragraph, run.props);
+            start = end;
+        }
+    };
+
+    for (const auto& [start, end] : cell_ranges(session)) {
+        const auto* paragraph = doc::paragraph_at(document, start.story, start.path);
+        if (!paragraph)
+            continue;
+        if (start == end)
+            entry(paragraph, paragraph->mark());
+        add_runs(*paragraph, start.off, end.off);
+        if (out.size() > kMaxCollectedFormats)
+            break;
+    }
+    if (!out.empty())
+        return out;
+
+    const auto range = selection_or_word_range(session);
+    if (!range) {
+        const auto& caret = session.selection.focus;
+        entry(doc::paragraph_at(document, caret.story, caret.path), typing_char_props(session));
+        return out;
+    }
+    const auto& [start, end] = *range;
+    for (const auto& path : doc::paragraphs_in_range(document, start, end)) {
+        const auto* paragraph = doc::paragraph_at(document, start.story, path);
+        if (!paragraph)
+            continue;
+        const std::uint64_t from = path == start.path ? start.off : 0;
+        const std::uint64_t to = path == end.path ? end.off : paragraph->text().size();
+        add_runs(*paragraph, from, to);
+        if (out.size() > kMaxCollectedFormats)
+            break;
+    }
+    if (out.empty())
+        entry(doc::paragraph_at(document, start.story, start.path), typing_char_props(session));
+    return out;
+}
+
+namespace {
+
+using Formats = std::vector<doc::ResolvedRunFormat>;
+
+struct Toggle {
+    std::string_view id;
+    bool (*has)(const doc::ResolvedRunFormat&);
+    void (*set)(doc::CharProps&, bool on);
+};
+
+constexpr std::array kToggles = {
+    Toggle{"format.bold", [](const doc::ResolvedRunFormat& f) { return f.bold; },
+           [](doc::CharProps& p, bool on) { p.bold = on, p.boldCs = on; }},
+    Toggle{"format.italic", [](const doc::ResolvedRunFormat& f) { return f.italic; },
+           [](doc::CharProps& p, bool on) { p.italic = on, p.italicCs = on; }},
+    Toggle{"format.strikethrough", [](const doc::ResolvedRunFormat& f) { return f.strike; },
+           [](doc::CharProps& p, bool on) { p.strike = on; }},
+    Toggle{"format.doubleStrikethrough", [](const doc::ResolvedRunFormat& f) { return f.doubleStrike; },
+           [](doc::CharProps& p, bool on) { p.doubleStrike = on; }},
+    Toggle{"format.allCaps", [](const doc::ResolvedRunFormat& f) { return f.caps; },
+           [](doc::CharProps& p, bool on) { p.caps = on; }},
+    Toggle{"format.smallCaps", [](const doc::ResolvedRunFormat& f) { return f.smallCaps; },
+           [](doc::CharProps& p, bool on) { p.smallCaps = on; }},
+    Toggle{"format.hidden", [](const doc::ResolvedRunFormat& f) { return f.hidden; },
+           [](doc::CharProps& p, bool on) { p.hidden = on; }},
+    Toggle{"format.outline", [](const doc::ResolvedRunFormat& f) { return f.outline; },
+           [](doc::CharProps& p, bool on) { p.outline = on; }},
+    Toggle{"format.shadow", [](const doc::ResolvedRunFormat& f) { return f.shadow; },
+           [](doc::CharProps& p, bool on) { p.shadow = on; }},
+    Toggle{"format.emboss", [](const doc::ResolvedRunFormat& f) { return f.emboss; },
+           [](doc::CharProps& p, bool on) { p.emboss = on; }},
+    Toggle{"format.engrave", [](const doc::ResolvedRunFormat& f) { return f.engrave; },
+           [](doc::CharProps& p, bool on) { p.engrave = on; }},
+    Toggle{"format.subscript", [](const doc::ResolvedRunFormat& f) { return f.vertAlign == doc::VertAlign::Subscript; },
+           [](doc::CharProps& p, bool on) { p.vertAlign = on ? doc::VertAlign::Subscript : doc::VertAlign::Baseline; }},
+    Toggle{"format.superscript",
+           [](const doc::ResolvedRunFormat& f) { return f.vertAlign == doc::VertAlign::Superscript; },
+           [](doc::CharProps& p, bool on) {
+               p.vertAlign = on ? doc::VertAlign::Superscript : doc::VertAlign::Baseline;
+           }},
+    Toggle{"format.border", [](const doc::ResolvedRunFormat& f) { return f.border.has_value(); },
+           [](doc::CharProps& p, bool on) {
+               if (on)
+                   p.border = doc::Border{doc::BorderStyle::Single, 0.5F, std::nullopt, 0};
+               else
+                   p.border.reset();
+           }},
+};
+
+template <std::size_t I>
+Result<json::Value> toggle_handler(Session& session, const json::Value& params)
+{
+    const auto& toggle = kToggles[I];
+    bool on = false;
+    if (const auto* value = params.get("value"); value && value->is_bool()) {
+        on = value->boolean();
+    } else {
+        const auto formats = collect_selection_formats(session);
+        bool all = true;
+        for (const auto& format : formats)
+            all = all && toggle.has(format);
+        on = !all;
+    }
+    return for_each_selected_paragraph(session, [&](doc::CharProps& props) { toggle.set(props, on); });
+}
+
+Result<json::Value> underline_with(Session& session, const json::Value& params)
+{
+    doc::UnderlineKind kind = doc::UnderlineKind::Single;
+    const auto* value = params.get("value");
+    const bool given = value && value->is_bool();
+    if (auto style = param_str(params, "style")) {
+        kind = doc::parse_underline_name(*style);
+        if (given && !value->boolean())
+            kind = doc::UnderlineKind::None;
+    } else if (given) {
+        kind = value->boolean() ? doc::UnderlineKind::Single : doc::UnderlineKind::None;
+    } else {
+        bool all = true;
+        for (const auto& format : collect_selection_formats(session))
+            all = all && format.underline != doc::UnderlineKind::None;
+        kind = all ? doc::UnderlineKind::None : doc::UnderlineKind::Single;
+    }
+    return for_each_selected_paragraph(session, [kind](doc::CharProps& props) { props.underline = kind; });
+}
+
+Result<json::Value> format_underline(Session& session, const json::Value& params)
+{
+    return underline_with(session, params);
+}
+
+Result<json::Value> format_double_underline(Session& session, const json::Value&)
+{
+    return underline_with(session, json::Value::object({{"style", "double"}}));
+}
+
+Result<json::Value> format_word_underline(Session& session, const json::Value&)
+{
+    return underline_with(session, json::Value::object({{"style", "words"}}));
+}
+
+constexpr std::size_t kMaxFontNameBytes = 128;
+
+std::string_view trim_ascii_and_unicode_space(std::string_view text)
+{
+    auto is_space = [](char32_t c) {
+        return c == U' ' || (c >= U'\t' && c <= U'\r') || c == 0x85 || c == 0xA0 || c == 0x1680 ||
+               (c >= 0x2000 && c <= 0x200A) || c == 0x2028 || c == 0x2029 || c == 0x202F || c == 0x205F ||
+               c == 0x3000;
+    };
+    while (!text.empty()) {
+        const auto d = base::utf8::decode(text, 0);
+        if (!is_space(d.scalar))
+            break;
+        text.remove_prefix(d.length);
+    }
+    while (!text.empty()) {
+        const auto back = base::utf8::prev_boundary(text, text.size());
+        if (!is_space(base::utf8::decode(text, back).scalar))
+            break;
+        text = text.substr(0, back);
+    }
+    return text;
+}
+
+Result<std::optional<std::string>> read_font_name(const json::Value& params, std::string_view key)
+{
+    const auto* value = params.get(key);
+    if (!value || value->is_null())
+        return std::optional<std::string>();
+    const auto text = value->as_string();
+    const auto trimmed = text ? trim_ascii_and_unicode_space(*text) : std::string_view();
+    if (!text || trimmed.empty() || trimmed.size() > kMaxFontNameBytes) {
+        std::string message = "bad font name `";
+        message += key;
+        message += '`';
+        return tl::make_unexpected(CommandError::bad_params(std::move(message)));
+    }
+    return std::optional<std::string>(std::string(trimmed));
+}
+
+Result<json::Value> format_font(Session& session, const json::Value& params)
+{
+    const auto name = TRY(read_font_name(params, "name"));
+    const auto east_asia = TRY(read_font_name(params, "eastAsia"));
+    if (!name && !east_asia)
+        return tl::make_unexpected(CommandError::bad_params("`name` or `eastAsia` (string) is required"));
+    // FIXME: a name alone should also become the East Asian font when the installed family covers
+    // East Asian text; that needs the font database.
+    return for_each_selected_paragraph(session, [&](doc::CharProps& props) {
+        if (name) {
+            doc::clear_font_source_slots(props, doc::FontSlots{true, true, false});
+            props.font = base::OptStr(*name);
+            props.fontCs = base::OptStr(*name);
+        }
+        if (east_asia) {
+            doc::clear_font_source_slots(props, doc::FontSlots{false, false, true});
+            props.fontEa = base::OptStr(*east_asia);
+        }
+    });
+}
+
+constexpr float kMinFontSize = 1;
+constexpr float kMaxFontSize = 1638;
+
+Result<json::Value> set_size(Session& session, float size)
+{
+    return for_each_selected_paragraph(session, [size](doc::CharProps& props) {
+        props.size = size;
+        props.sizeCs = size;
+    });
+}
+
+Result<json::Value> format_size(Session& session, const json::Value& params)
+{
+    const float size = TRY(param_f32_required(params, "size"));
+    if (size < kMinFontSize || size > kMaxFontSize)
+        return tl::make_unexpected(CommandError::bad_params("size must be between 1 and 1638"));
+    return set_size(session, static_cast<float>(std::round(static_cast<double>(size) * 2) / 2));
+}
+
+constexpr std::array<float, 17> kSizeLadder = {8, 9, 10, 10.5F, 11, 12, 14, 16, 18, 20, 22, 24, 26, 28, 36, 48, 72};
+
+float current_size(const Session& session)
+{
+    const auto formats = collect_selection_formats(session);
+    return formats.empty() ? 12.0F : formats.front().size;
+}
+
+float grown(float current)
+{
+    for (float step : kSizeLadder) {
+        if (step > current + 0.01F)
+            return step;
+    }
+    return static_cast<float>((std::floor(current / 10) + 1) * 10);
+}
+
+float shrunk(float current)
+{
+    if (current <= 8.01F)
+        return 1;
+    for (std::size_t i = kSizeLadder.size(); i-- > 0;) {
+        if (kSizeLadder[i] < current - 0.01F)
+            return kSizeLadder[i];
+    }
+    return 1;
+}
+
+Result<json::Value> format_grow_font(Session& session, const json::Value&)
+{
+    return set_size(session, std::clamp(grown(current_size(session)), kMinFontSize, kMaxFontSize));
+}
+
+Result<json::Value> format_shrink_font(Session& session, const json::Value&)
+{
+    return set_size(session, std::clamp(shrunk(current_size(session)), kMinFontSize, kMaxFontSize));
+}
+
+Result<json::Value> format_grow_font1(Session& session, const json::Value&)
+{
+    return set_size(session, std::clamp(current_size(session) + 1, kMinFontSize, kMaxFontSize));
+}
+
+Result<json::Value> format_shrink_font1(Session& session, const json::Value&)
+{
+    return set_size(session, std::clamp(current_size(session) - 1, kMinFontSize, kMaxFontSize));
+}
+
+constexpr std::string_view kValueParams = R"({"value"?: bool})";
+
+template <std::size_t I>
+constexpr CommandSpec toggle_spec(std::string_view label, std::string_view group, std::string_view shortcut,
+                                  std::string_view params = "{}")
+{
+    return CommandSpec{kToggles[I].id, label, group, shortcut, params, always_available, toggle_handler<I>, true};
+}
+
+// The colour, measure, style, clearing, change-case, enclose, font-dialog and state commands take
+// their places in this list as they are written.
+constexpr std::array kFormatCommands = {
+    toggle_spec<0>("Bold", "Home › Font", "Mod+B", kValueParams),
+    toggle_spec<1>("Italic", "Home › Font", "Mod+I", kValueParams),
+    CommandSpec{"format.underline", "Underline", "Home › Font", "Mod+U",
+                R"({"value"?: bool, "style"?: "single|double|thick|dotted|dash|dotDash|dotDotDash|wave|words"})",
+                always_available, format_underline, true},
+    CommandSpec{"format.doubleUnderline", "Double Underline", "Home › Font › Underline", "Mod+Shift+D", "{}",
+                always_available, format_double_underline, true},
+    CommandSpec{"format.wordUnderline", "Underline Words Only", "Home › Font › Underline", "Mod+Shift+W", "{}",
+                always_available, format_word_underline, true},
+    toggle_spec<2>("Strikethrough", "Home › Font", "Mod+Shift+X", kValueParams),
+    toggle_spec<13>("Character Border", "Home › Font", "", kValueParams),
+    toggle_spec<3>("Double Strikethrough", "Home › Font › Font", ""),
+    toggle_spec<11>("Subscript", "Home › Font", "Mod+="),
+    toggle_spec<12>("Superscript", "Home › Font", "Mod+Shift+="),
+    toggle_spec<4>("All Caps", "Home › Font › Font", "Mod+Shift+A"),
+    toggle_spec<5>("Small Caps", "Home › Font › Font", "Mod+Shift+K"),
+    toggle_spec<6>("Hidden", "Home › Font › Font", "Mod+Shift+H"),
+    toggle_spec<7>("Outline", "Home › Font › Text Effects", ""),
+    toggle_spec<8>("Shadow", "Home › Font › Text Effects", ""),
+    toggle_spec<9>("Emboss", "Home › Font › Font", ""),
+    toggle_spec<10>("Engrave", "Home › Font › Font", ""),
+    CommandSpec{"format.font", "Font", "Home › Font", "Mod+Shift+F", R"({"name"?: string, "eastAsia"?: string})",
+                always_available, format_font, true},
+    CommandSpec{"format.size", "Font Size", "Home › Font", "Mod+Shift+P", R"({"size": number})", always_available,
+                format_size, true},
+    CommandSpec{"format.growFont", "Increase Font Size", "Home › Font", "Mod+Shift+. / Mod+Shift+>", "{}",
+                always_available, format_grow_font, true},
+    CommandSpec{"format.shrinkFont", "Decrease Font Size", "Home › Font", "Mod+Shift+, / Mod+Shift+<", "{}",
+                always_available, format_shrink_font, true},
+    CommandSpec{"format.growFont1", "Grow Font 1 Point", "Home › Font", "Mod+]", "{}", always_available,
+                format_grow_font1, true},
+    CommandSpec{"format.shrinkFont1", "Shrink Font 1 Point", "Home › Font", "Mod+[", "{}", always_available,
+                format_shrink_font1, true},
+};
+
+}
+
+std::span<const CommandSpec> format_commands() { return kFormatCommands; }
+
+}

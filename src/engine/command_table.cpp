@@ -1,0 +1,72 @@
+#include "engine/command_table.h"
+
+#include "engine/cmd/edit.h"
+#include "engine/cmd/format_char.h"
+#include "engine/cmd/text_input.h"
+
+#include <random>
+
+namespace calvera::engine {
+
+std::size_t SeededHash::operator()(std::string_view text) const
+{
+    // FNV-1a over the seed and the bytes, then a final avalanche (splitmix64) so the seed reaches
+    // every bit of the result.
+    std::uint64_t h = 0xcbf29ce484222325ULL ^ seed;
+    for (unsigned char c : text) {
+        h ^= c;
+        h *= 0x100000001b3ULL;
+    }
+    h += 0x9e3779b97f4a7c15ULL;
+    h = (h ^ (h >> 30)) * 0xbf58476d1ce4e5b9ULL;
+    h = (h ^ (h >> 27)) * 0x94d049bb133111ebULL;
+    return static_cast<std::size_t>(h ^ (h >> 31));
+}
+
+namespace {
+
+std::uint64_t fresh_seed()
+{
+    std::random_device device;
+    return (static_cast<std::uint64_t>(device()) << 32) ^ device();
+}
+
+void append(std::vector<CommandSpec>& specs, std::span<const CommandSpec> list)
+{
+    specs.insert(specs.end(), list.begin(), list.end());
+}
+
+}
+
+CommandTable build_command_index(std::vector<CommandSpec> specs)
+{
+    CommandTable table;
+    table.index = decltype(table.index)(specs.size(), SeededHash{fresh_seed()});
+    for (std::size_t i = 0; i < specs.size(); ++i)
+        table.index.insert_or_assign(specs[i].id, i);
+    table.specs = std::move(specs);
+    return table;
+}
+
+CommandTable command_table_new()
+{
+    // The lists join in this fixed order; the areas whose commands are not written yet are left
+    // out, and the others keep their places relative to each other.
+    std::vector<CommandSpec> specs;
+    append(specs, text_commands());
+    append(specs, edit_commands());
+    append(specs, format_commands());
+    return build_command_index(std::move(specs));
+}
+
+const CommandSpec* command_spec_by_id(const CommandTable& table, std::string_view id)
+{
+    if (table.index.empty())
+        return nullptr;
+    const auto found = table.index.find(id);
+    if (found == table.index.end() || found->second >= table.specs.size())
+        return nullptr;
+    return &table.specs[found->second];
+}
+
+}

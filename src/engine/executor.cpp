@@ -1,0 +1,185 @@
+#include "engine/executor.h"
+
+#include "doc/construct.h"
+#include "engine/command_table.h"
+#include "engine/session.h"
+
+#include <array>
+#include <string>
+
+namespace calvera::engine {
+
+namespace {
+
+bool starts_with(std::string_view text, std::string_view prefix) { return text.substr(0, prefix.size()) == prefix; }
+
+bool one_of(std::string_view id, std::initializer_list<std::string_view> ids)
+{
+    for (auto candidate : ids) {
+        if (id == candidate)
+            return true;
+    }
+    return false;
+}
+
+struct Snapshot {
+    doc::Document document;
+    Selection selection;
+    std::vector<SharedUndoStep> undo_stack;
+    std::vector<SharedUndoStep> redo_stack;
+    std::uint64_t dropped_steps = 0;
+    bool typing_open = false;
+    std::optional<CellSelection> cell_selection;
+    std::optional<doc::CharProps> typing_props;
+};
+
+Snapshot take_snapshot(const Session& session)
+{
+    return Snapshot{session.document,     session.selection,     session.undo_stack,     session.redo_stack,
+                    session.dropped_steps, session.typing_open, session.cell_selection, session.typing_props};
+}
+
+void put_back(Session& session, Snapshot snapshot)
+{
+    session.document = std::move(snapshot.document);
+    session.selection = std::move(snapshot.selection);
+    session.undo_stack = std::move(snapshot.undo_stack);
+    session.redo_stack = std::move(snapshot.redo_stack);
+    session.dropped_steps = snapshot.dropped_steps;
+    session.typing_open = snapshot.typing_open;
+    session.cell_selection = std::move(snapshot.cell_selection);
+    session.typing_props = std::move(snapshot.typing_props);
+}
+
+bool macro_records(const CommandSpec& spec)
+{
+    if (one_of(spec.id, {"edit.undo", "edit.redo", "edit.repeat", "tools.macros", "tools.recordMacro"}))
+        return false;
+    return spec.changes_document || starts_with(spec.id, "caret.") || starts_with(spec.id, "select.");
+}
+
+// What the command runner does around every handler: a cell selection made for another selection
+// is dropped (and with it the extension mode), and the two commands that set the caret outright
+// drop any cell selection.
+Result<json::Value> run_command(Session& session, const CommandSpec& spec, const json::Value& params)
+{
+    if (session.cell_selection && !(session.cell_selection->made_for == session.selection)) {
+        session.cell_selection.reset();
+        session.extend_mode = false;
+    }
+    if (spec.id == "select.collapse" || spec.id == "caret.set")
+        session.cell_selection.reset();
+    return spec.handler(session, params);
+}
+
+void record_edit_location(Session& session)
+{
+    const auto& focus = session.selection.focus;
+    auto& history = session.edit_history;
+    if (!history.empty() && history.back().story == focus.story && history.back().path == focus.path) {
+        history.back() = focus;
+    } else {
+        history.push_back(focus);
+        if (history.size() > kEditHistoryLength)
+            history.erase(history.begin());
+    }
+    session.go_back_count = 0;
+}
+
+}
+
+json::Value keep_params(const json::Value& params)
+{
+    json::Value copy = params;
+    if (auto* object = copy.as_object())
+        object->erase("password");
+    return copy;
+}
+
+Result<json::Value> execute(Session& session, std::string_view id, const json::Value& params)
+{
+    const bool join = session.join_next;
+    session.join_next = false;
+    // Held for the call: a handler that replaces the session's table cannot pull it from under us.
+    const std::shared_ptr<const CommandTable> table = session.commands;
+
+    const CommandSpec* spec = table ? command_spec_by_id(*table, id) : nullptr;
+    if (!spec || !spec->handler)
+        return tl::make_unexpected(CommandError::unknown_command(std::string(id)));
+
+    if (spec->availability) {
+        if (auto reason = spec->availability(session)) {
+            std::string text(spec->id);
+            text += ": ";
+            text += *reason;
+            return tl::make_unexpected(CommandError::not_available(std::move(text)));
+        }
+    }
+
+    const bool changes = spec->changes_document;
+    // FIXME: the editing-restriction check belongs here once protection is modelled: refuse what a
+    // read-only, comments-only or forms document forbids, and check editable regions afterwards.
+    if (changes && session.document.settings->protection &&
+        *session.document.settings->protection == "trackedChanges" && !session.document.settings->trackChanges)
+        session.document.settings.make_mut().trackChanges = true;
+
+    if (session.macro && macro_records(*spec))
+        session.macro->steps.push_back(MacroStep{std::string(spec->id), keep_params(params)});
+    if (changes && !one_of(spec->id, {"edit.undo", "edit.redo", "edit.repeat"}))
+        session.last_repeat = RepeatCommand{std::string(spec->id), keep_params(params)};
+
+    if (session.equation_edit) {
+        if (starts_with(id, "text.") || starts_with(id, "caret.") || starts_with(id, "select.") ||
+            starts_with(id, "edit.paste")) {
+            auto pos = session.equation_edit->pos;
+            session.equation_edit.reset();
+            // Just behind the equation's object character, U+FFFC being three bytes.
+            pos.off += 3;
+            session.selection = selection_caret(pos);
+        }
+    }
+
+    std::optional<Snapshot> snapshot;
+    if (changes) {
+        snapshot = take_snapshot(session);
+        const bool typing = spec->id == "text.insert" || spec->id == "equation.type";
+        if (!typing)
+            session.typing_open = false;
+        if (!(join && !session.undo_stack.empty()))
+            push_undo(session, typing ? kTypingLabel : spec->label);
+    } else if (starts_with(id, "caret.")) {
+        session.typing_open = false;
+    }
+
+    if ((changes && !one_of(id, {"edit.cut", "edit.paste", "edit.pasteSpecial"})) ||
+        one_of(id, {"edit.undo", "edit.redo", "edit.undoTo"}))
+        session.pending_move.reset();
+
+    const Selection before = session.selection;
+    auto result = run_command(session, *spec, params);
+
+    if (!result) {
+        if (snapshot)
+            put_back(session, std::move(*snapshot));
+        session.last_error = result.error().message();
+        return result;
+    }
+
+    if (changes) {
+        baseline_step(session);
+        ++session.revision;
+        session.modified = true;
+        doc::normalize_document(session.document);
+    }
+    clamp_selection(session);
+    const bool moved = !(session.selection == before);
+    if (!changes && moved)
+        session.typing_open = false;
+    if (changes && !one_of(id, {"edit.undo", "edit.redo"}))
+        record_edit_location(session);
+    if (!one_of(id, {"arrange.ungroup", "select.addObject"}) && (changes || moved))
+        session.selected_objects.clear();
+    return result;
+}
+
+}

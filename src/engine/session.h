@@ -1,0 +1,136 @@
+#pragma once
+
+// The editing session over one open document: the document with its file binding and password,
+// the selection, the undo history, what commands carry from one call to the next, and the options.
+// A session is owned by one thread and takes no locks; every change goes through `execute`.
+
+#include "doc/document.h"
+#include "doc/props.h"
+#include "engine/options.h"
+#include "engine/selection.h"
+#include "engine/undo.h"
+#include "json/value.h"
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace calvera::engine {
+
+struct CommandTable;
+
+// A text whose bytes are overwritten with zeros before it is released or replaced.
+class SecretText {
+public:
+    SecretText() = default;
+    explicit SecretText(std::string text) : m_text(std::move(text)) {}
+    SecretText(const SecretText& other) = default;
+    SecretText(SecretText&& other) noexcept;
+    SecretText& operator=(const SecretText& other);
+    SecretText& operator=(SecretText&& other) noexcept;
+    ~SecretText() { wipe(); }
+
+    const std::string& text() const { return m_text; }
+    void wipe();
+
+    friend bool operator==(const SecretText& a, const SecretText& b) { return a.m_text == b.m_text; }
+
+private:
+    std::string m_text;
+};
+
+struct SavedBaseline {
+    // Taken at the last save or open, with the four save-time properties emptied.
+    doc::Document document;
+    std::optional<SecretText> password;
+    std::uint64_t checked_revision = 0;
+    bool armed = false;
+    bool differs = false;
+};
+
+struct MacroStep {
+    std::string id;
+    json::Value params;  // without a top-level "password"
+};
+
+struct MacroRecording {
+    std::string name;
+    std::vector<MacroStep> steps;
+};
+
+struct RepeatCommand {
+    std::string id;
+    json::Value params;  // without a top-level "password"
+};
+
+// A tracked cut waiting for its paste: the deletion revision it made.
+struct PendingMove {
+    std::uint32_t revision = 0;
+};
+
+inline constexpr std::string_view kDefaultAuthor = "Norvel User";
+inline constexpr std::size_t kEditHistoryLength = 4;
+
+struct Session {
+    std::shared_ptr<const CommandTable> commands;
+    doc::Document document;
+    std::optional<std::string> file_path;
+    std::optional<std::string> unsaved_name;
+    std::optional<SecretText> password;
+    std::uint64_t generation = 1;
+    std::uint64_t revision = 1;
+    bool modified = false;
+    std::optional<SavedBaseline> saved_baseline;
+    bool direction_fixed = false;
+    std::string author{kDefaultAuthor};
+    std::string initials;
+    std::vector<json::Value> interface_requests;
+    std::string last_error;
+    Options options;
+
+    Selection selection;
+    std::optional<CellSelection> cell_selection;
+    std::optional<DisplaySelection> display_selection;
+    std::vector<doc::Pos> selected_objects;
+    bool extend_mode = false;
+    std::optional<EquationEdit> equation_edit;
+    std::optional<doc::CharProps> typing_props;
+
+    std::vector<SharedUndoStep> undo_stack;  // newest last
+    std::vector<SharedUndoStep> redo_stack;  // newest last
+    std::uint64_t dropped_steps = 0;
+    bool typing_open = false;
+    bool join_next = false;
+    std::optional<RepeatCommand> last_repeat;
+    std::optional<MacroRecording> macro;
+    std::optional<PendingMove> pending_move;
+    std::vector<doc::Pos> edit_history;  // at most kEditHistoryLength, newest last
+    std::uint64_t go_back_count = 0;
+};
+
+// Builds the session around the document, with the built-in command table.
+[[nodiscard]] Session session_new(doc::Document document);
+// As session_new with the given table, for hosts that assembled their own.
+[[nodiscard]] Session session_with_commands(doc::Document document, std::shared_ptr<const CommandTable> commands);
+
+// Installs a document (open, new, recovery): a new generation, fresh selection, no history.
+void replace_document(Session& session, doc::Document document);
+// The bookkeeping of a change made outside the executor.
+void mark_document_changed(Session& session);
+// The baseline step alone, which the executor, undo, redo and checkpoint restore run before they
+// count a change.
+void baseline_step(Session& session);
+// False when the document equals the last saved or opened state, even after edits that were undone.
+[[nodiscard]] bool is_modified(Session& session);
+// Takes a new baseline from the current document; callers set `modified` themselves.
+void mark_saved(Session& session);
+[[nodiscard]] std::string author_initials(const Session& session);
+
+// The document with the created and modified dates, the last-modified-by text and the revision
+// number emptied: what the modified test compares.
+[[nodiscard]] doc::Document without_save_stamps(doc::Document document);
+
+}

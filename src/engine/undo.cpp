@@ -1,0 +1,167 @@
+#include "engine/undo.h"
+
+#include "engine/session.h"
+
+#include <algorithm>
+#include <utility>
+
+namespace calvera::engine {
+
+namespace {
+
+void append_limited(Session& session, SharedUndoStep step)
+{
+    if (session.undo_stack.size() >= kUndoLimit) {
+        session.undo_stack.erase(session.undo_stack.begin());
+        ++session.dropped_steps;
+    }
+    session.undo_stack.push_back(std::move(step));
+}
+
+void count_change(Session& session)
+{
+    baseline_step(session);
+    ++session.revision;
+    session.modified = true;
+}
+
+// The step's saved state and the session's current one change places; the step keeps its label.
+void swap_state(Session& session, UndoStep& step)
+{
+    std::swap(step.document, session.document);
+    std::swap(step.selection, session.selection);
+    std::swap(step.typing_props, session.typing_props);
+    std::swap(step.cell_selection, session.cell_selection);
+}
+
+}
+
+void push_undo(Session& session, std::string_view label)
+{
+    if (label == kTypingLabel) {
+        if (session.typing_open)
+            return;
+        session.typing_open = true;
+    } else {
+        session.typing_open = false;
+    }
+    auto step = std::make_shared<UndoStep>(
+        UndoStep{std::string(label), session.document, session.selection, session.typing_props, session.cell_selection});
+    append_limited(session, std::move(step));
+    session.redo_stack.clear();
+}
+
+void push_undo_step(Session& session, std::string_view label, doc::Document document, Selection selection)
+{
+    auto step = std::make_shared<UndoStep>(
+        UndoStep{std::string(label), std::move(document), std::move(selection), session.typing_props, std::nullopt});
+    append_limited(session, std::move(step));
+    session.typing_open = false;
+}
+
+UndoStep owned_step(SharedUndoStep step)
+{
+    if (step.use_count() == 1)
+        return std::move(*step);
+    return *step;
+}
+
+bool undo(Session& session)
+{
+    session.typing_open = false;
+    if (session.undo_stack.empty())
+        return false;
+    auto step = owned_step(std::move(session.undo_stack.back()));
+    session.undo_stack.pop_back();
+    swap_state(session, step);
+    session.redo_stack.push_back(std::make_shared<UndoStep>(std::move(step)));
+    count_change(session);
+    return true;
+}
+
+bool redo(Session& session)
+{
+    session.typing_open = false;
+    if (session.redo_stack.empty())
+        return false;
+    auto step = owned_step(std::move(session.redo_stack.back()));
+    session.redo_stack.pop_back();
+    swap_state(session, step);
+    session.undo_stack.push_back(std::make_shared<UndoStep>(std::move(step)));
+    count_change(session);
+    return true;
+}
+
+bool same_protection(const doc::Document& a, const doc::Document& b)
+{
+    const auto& x = *a.settings;
+    const auto& y = *b.settings;
+    return x.protection == y.protection && x.protectFormatting == y.protectFormatting &&
+           x.protectHash == y.protectHash;
+}
+
+std::size_t undo_steps(Session& session, std::size_t count)
+{
+    std::size_t done = 0;
+    while (done < count) {
+        if (!session.undo_stack.empty() && session.document.settings->protection &&
+            !same_protection(session.undo_stack.back()->document, session.document))
+            break;
+        if (!undo(session))
+            break;
+        ++done;
+    }
+    return done;
+}
+
+void clear_undo_history(Session& session)
+{
+    session.undo_stack.clear();
+    session.redo_stack.clear();
+    session.typing_open = false;
+}
+
+Checkpoint checkpoint(const Session& session)
+{
+    Checkpoint saved;
+    saved.document = session.document;
+    saved.selection = session.selection;
+    constexpr std::size_t kDroppable = 4;
+    if (session.undo_stack.size() > kUndoLimit - kDroppable)
+        saved.oldest_steps.assign(session.undo_stack.begin(), session.undo_stack.begin() + kDroppable);
+    saved.redo_stack = session.redo_stack;
+    saved.undo_length = session.undo_stack.size();
+    saved.dropped_steps = session.dropped_steps;
+    saved.typing_open = session.typing_open;
+    saved.join_next = session.join_next;
+    saved.modified = session.modified;
+    saved.direction_fixed = session.direction_fixed;
+    return saved;
+}
+
+void restore_checkpoint(Session& session, Checkpoint saved)
+{
+    session.direction_fixed = saved.direction_fixed;
+    if (session.dropped_steps > saved.dropped_steps) {
+        const auto grown = session.dropped_steps - saved.dropped_steps;
+        const auto count = static_cast<std::size_t>(std::min<std::uint64_t>(grown, saved.oldest_steps.size()));
+        session.undo_stack.insert(session.undo_stack.begin(), saved.oldest_steps.begin(),
+                                  saved.oldest_steps.begin() + static_cast<std::ptrdiff_t>(count));
+    }
+    session.dropped_steps = saved.dropped_steps;
+    session.document = std::move(saved.document);
+    session.selection = std::move(saved.selection);
+    session.selected_objects.clear();
+    if (session.undo_stack.size() > saved.undo_length)
+        session.undo_stack.resize(saved.undo_length);
+    session.redo_stack = std::move(saved.redo_stack);
+    session.typing_open = saved.typing_open;
+    session.join_next = saved.join_next;
+    baseline_step(session);
+    ++session.revision;
+    session.modified = saved.modified;
+    if (!session.modified)
+        mark_saved(session);
+}
+
+}

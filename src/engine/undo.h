@@ -1,0 +1,73 @@
+#pragma once
+
+// Undo by whole-document steps: before an undoable command runs, a copy of the document and the
+// selection is stored, and undo swaps it back in. Copies share every block neither side changed,
+// so a step costs the handles of the blocks plus the blocks changed afterwards.
+
+#include "doc/document.h"
+#include "doc/props.h"
+#include "engine/selection.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace calvera::engine {
+
+struct Session;
+
+inline constexpr std::size_t kUndoLimit = 500;
+inline constexpr std::string_view kTypingLabel = "Typing";
+
+struct UndoStep {
+    std::string label;
+    doc::Document document;
+    Selection selection;
+    std::optional<doc::CharProps> typing_props;
+    std::optional<CellSelection> cell_selection;
+};
+
+// Shared so that the executor's snapshot and checkpoints copy references, not documents.
+using SharedUndoStep = std::shared_ptr<UndoStep>;
+
+// What `checkpoint` saves to put the session back after a batch of commands.
+struct Checkpoint {
+    doc::Document document;
+    Selection selection;
+    std::vector<SharedUndoStep> oldest_steps;  // the steps the next pushes could drop at the limit
+    std::vector<SharedUndoStep> redo_stack;
+    std::size_t undo_length = 0;
+    std::uint64_t dropped_steps = 0;
+    bool typing_open = false;
+    bool join_next = false;
+    bool modified = false;
+    bool direction_fixed = false;
+};
+
+// Records the state before a change. A "Typing" push while a typing run is open adds nothing: the
+// open step already holds the state before the whole run.
+void push_undo(Session& session, std::string_view label);
+// Pushes a step prepared elsewhere; the redo stack stays.
+void push_undo_step(Session& session, std::string_view label, doc::Document document, Selection selection);
+// False, with nothing but the typing run ended, when there is nothing to undo.
+bool undo(Session& session);
+bool redo(Session& session);
+// Undoes up to `count` steps, stopping before a step whose document is protected differently from
+// the current, protected one. Returns the steps undone.
+std::size_t undo_steps(Session& session, std::size_t count);
+void clear_undo_history(Session& session);
+
+[[nodiscard]] Checkpoint checkpoint(const Session& session);
+void restore_checkpoint(Session& session, Checkpoint saved);
+
+// The step itself when this is its only holder, else a full copy.
+[[nodiscard]] UndoStep owned_step(SharedUndoStep step);
+
+// Same protection mode, enforcement of formatting and attribute pairs in order.
+[[nodiscard]] bool same_protection(const doc::Document& a, const doc::Document& b);
+
+}
