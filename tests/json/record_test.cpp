@@ -224,6 +224,11 @@ TEST(RecordRead, TaggedChoices)
         SCOPED_TRACE(c.text);
         EXPECT_EQ(text_error<Fill>(c.text), c.message);
     }
+    // A parsed tree: the same rules without positions.
+    EXPECT_EQ(tree_error<Fill>("\"solid\""), "invalid type: string \"solid\", expected internally tagged enum Fill");
+    EXPECT_EQ(tree_error<Fill>(R"({"color":1})"), "missing field `type`");
+    EXPECT_EQ(tree_error<Fill>(R"({"type":"solid"})"), "missing field `color`");
+    EXPECT_EQ(tree_error<Fill>("[]"), "missing field `type`");
 }
 
 TEST(RecordRead, BufferedContentRules)
