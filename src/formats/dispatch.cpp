@@ -1,0 +1,115 @@
+#include "formats/dispatch.h"
+
+#include "base/utf8.h"
+#include "doc/construct.h"
+#include "formats/plain_text.h"
+
+#include <utility>
+
+namespace calvera::formats {
+
+namespace {
+
+struct FormatName {
+    std::string_view extension;
+    TextFormat format;
+};
+
+// The same extensions are recognised on import and on export.
+constexpr FormatName kFormats[] = {
+    {"md", TextFormat::Markdown},  {"markdown", TextFormat::Markdown}, {"txt", TextFormat::PlainText},
+    {"text", TextFormat::PlainText}, {"htm", TextFormat::Html},        {"html", TextFormat::Html},
+    {"xhtml", TextFormat::Html},   {"rtf", TextFormat::Rtf},           {"odt", TextFormat::Odt},
+    {"tex", TextFormat::Latex},    {"ltx", TextFormat::Latex},         {"latex", TextFormat::Latex},
+};
+
+std::vector<std::uint8_t> to_bytes(std::string_view text)
+{
+    return {text.begin(), text.end()};
+}
+
+ImportOutcome finish_plain_text(doc::Document document)
+{
+    doc::normalize_document(document);
+    detect_plain_text_direction(document);
+    return document;
+}
+
+}
+
+std::string normalize_extension(std::string_view extension)
+{
+    while (extension.starts_with('.'))
+        extension.remove_prefix(1);
+    return base::to_ascii_lower(extension);
+}
+
+std::optional<TextFormat> text_format_from_extension(std::string_view extension)
+{
+    const std::string normal = normalize_extension(extension);
+    for (const auto& entry : kFormats) {
+        if (entry.extension == normal)
+            return entry.format;
+    }
+    return std::nullopt;
+}
+
+ImportOutcome import_document(std::string_view extension, std::span<const std::uint8_t> bytes,
+                              const doc::SectionProps& page_defaults)
+{
+    const auto format = text_format_from_extension(extension);
+    if (format == TextFormat::PlainText) {
+        doc::Document document = read_plain_text(bytes);
+        document.lastSection = page_defaults;
+        return finish_plain_text(std::move(document));
+    }
+    // Markdown and HTML take the page defaults once their readers exist; until then they are as
+    // unsupported as every other format without a reader.
+    return import_by_extension(extension, bytes);
+}
+
+ImportOutcome import_by_extension(std::string_view extension, std::span<const std::uint8_t> bytes)
+{
+    const auto format = text_format_from_extension(extension);
+    if (!format)
+        return Unsupported{};
+    switch (*format) {
+    case TextFormat::PlainText:
+        return finish_plain_text(read_plain_text(bytes));
+    case TextFormat::Markdown:
+    case TextFormat::Html:
+    case TextFormat::Rtf:
+    case TextFormat::Odt:
+    case TextFormat::Latex:
+        break;
+    }
+    return Unsupported{};
+}
+
+ExportOutcome export_by_extension(std::string_view extension, const doc::Document& document)
+{
+    const auto format = text_format_from_extension(extension);
+    if (!format)
+        return Unsupported{};
+    switch (*format) {
+    case TextFormat::PlainText:
+        return to_bytes(write_plain_text(document));
+    case TextFormat::Markdown:
+    case TextFormat::Html:
+    case TextFormat::Rtf:
+    case TextFormat::Odt:
+    case TextFormat::Latex:
+        break;
+    }
+    return Unsupported{};
+}
+
+ExportOutcome export_document(std::string_view extension, const doc::Document& document, bool include_comments)
+{
+    // The list of comments that plain text, Markdown and HTML can carry is not appended yet, so
+    // the request for comments changes nothing for now.
+    (void)include_comments;
+    return export_by_extension(extension, document);
+}
+
+}

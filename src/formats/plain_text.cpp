@@ -1,0 +1,253 @@
+#include "formats/plain_text.h"
+
+#include "base/utf8.h"
+#include "doc/char_class.h"
+#include "doc/construct.h"
+#include "doc/number_format.h"
+#include "formats/text_decode.h"
+
+#include <unicode/uchar.h>
+
+#include <algorithm>
+
+namespace calvera::formats {
+
+namespace {
+
+constexpr std::size_t kMaxCellDepth = 8;
+constexpr std::string_view kBullets[] = {"•", "◦", "▪"};
+constexpr doc::NumFormat kNumberFormats[] = {doc::NumFormat::Decimal, doc::NumFormat::LowerLetter,
+                                              doc::NumFormat::LowerRoman};
+constexpr char32_t kObjectChar = 0xFFFC;
+
+bool is_dropped_control(char32_t c)
+{
+    if (c < 0x20)
+        return c != U'\t' && c != U'\n' && c != U'\f';
+    return c >= 0x7F && c <= 0x9F;
+}
+
+// The text of a file as lines: CR LF and a lone CR both end a line, and control characters that
+// have no meaning in a paragraph are dropped.
+std::string clean_plain_text(std::string_view text)
+{
+    std::string out;
+    out.reserve(text.size());
+    std::size_t offset = 0;
+    while (offset < text.size()) {
+        const auto decoded = base::utf8::decode(text, offset);
+        const auto piece = text.substr(offset, decoded.length);
+        offset += decoded.length;
+        if (decoded.scalar == U'\r') {
+            out += '\n';
+            if (offset < text.size() && text[offset] == '\n')
+                ++offset;
+            continue;
+        }
+        if (is_dropped_control(decoded.scalar))
+            continue;
+        out += piece;
+    }
+    return out;
+}
+
+ListItemKind list_item_kind(const doc::Document& document, const doc::Paragraph& paragraph)
+{
+    const auto& ref = paragraph.props().numbering;
+    if (!ref || ref->num == 0)
+        return ListItemKind::None;
+    const auto& numbering = *document.numbering;
+    const auto num = std::find_if(numbering.nums.begin(), numbering.nums.end(),
+                                  [&](const doc::Num& n) { return n.id == ref->num; });
+    if (num == numbering.nums.end())
+        return ListItemKind::None;
+    const doc::Level* level = nullptr;
+    for (const auto& [index, replacement] : num->levelOverrides) {
+        if (index == ref->level)
+            level = &replacement;
+    }
+    if (!level) {
+        const auto abstract = std::find_if(numbering.abstracts.begin(), numbering.abstracts.end(),
+                                           [&](const doc::AbstractNum& a) { return a.id == num->abstractId; });
+        if (abstract == numbering.abstracts.end() || ref->level >= abstract->levels.size())
+            return ListItemKind::None;
+        level = &abstract->levels[ref->level];
+    }
+    if (level->format == doc::NumFormat::None)
+        return ListItemKind::None;
+    return level->format == doc::NumFormat::Bullet ? ListItemKind::Bullet : ListItemKind::Numbered;
+}
+
+// The paragraph's text as a line: objects drop out, line breaks end a line inside it, and page and
+// column breaks have no place in a text file.
+std::string export_line_text(const doc::Paragraph& paragraph)
+{
+    const std::string& text = paragraph.text();
+    std::string out;
+    out.reserve(text.size());
+    std::size_t offset = 0;
+    while (offset < text.size()) {
+        const auto decoded = base::utf8::decode(text, offset);
+        const auto piece = std::string_view(text).substr(offset, decoded.length);
+        offset += decoded.length;
+        switch (decoded.scalar) {
+        case U'\n':
+            out += "\r\n";
+            break;
+        case U'\f':
+        case U'\x0E':
+        case kObjectChar:
+            break;
+        default:
+            out += piece;
+        }
+    }
+    return out;
+}
+
+std::string join(const std::vector<std::string>& lines, std::string_view separator)
+{
+    std::string out;
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        if (i > 0)
+            out += separator;
+        out += lines[i];
+    }
+    return out;
+}
+
+bool is_rtl_letter(char32_t c)
+{
+    const auto direction = u_charDirection(static_cast<UChar32>(c));
+    return direction == U_RIGHT_TO_LEFT || direction == U_RIGHT_TO_LEFT_ARABIC;
+}
+
+void count_letters(const doc::BlockList& blocks, LetterCounts& counts)
+{
+    for (const auto& block : blocks) {
+        if (const auto* paragraph = block->paragraph()) {
+            const std::string& text = paragraph->text();
+            std::size_t offset = 0;
+            while (offset < text.size()) {
+                const auto decoded = base::utf8::decode(text, offset);
+                offset += decoded.length;
+                if (!decoded.valid || !u_isalpha(static_cast<UChar32>(decoded.scalar)))
+                    continue;
+                ++counts.letters;
+                if (is_rtl_letter(decoded.scalar))
+                    ++counts.rtl_letters;
+            }
+        } else if (const auto* table = block->table()) {
+            for (const auto& row : table->rows) {
+                for (const auto& cell : row.cells)
+                    count_letters(cell.blocks, counts);
+            }
+        }
+    }
+}
+
+void mark_paragraphs_rtl(doc::BlockList& blocks, bool mostly_rtl)
+{
+    for (auto& handle : blocks) {
+        if (const auto* paragraph = handle->paragraph()) {
+            if (paragraph->props().bidi)
+                continue;
+            if (!mostly_rtl && !doc::first_strong_char_class(paragraph->text()))
+                continue;
+            doc::make_block_mut(handle).paragraph()->edit().props().bidi = true;
+        } else if (handle->is_table()) {
+            auto* table = doc::make_block_mut(handle).table();
+            for (auto& row : table->rows) {
+                for (auto& cell : row.cells)
+                    mark_paragraphs_rtl(cell.blocks, mostly_rtl);
+            }
+        }
+    }
+}
+
+}
+
+doc::Document read_plain_text(std::span<const std::uint8_t> bytes)
+{
+    return doc::document_from_plain_text(clean_plain_text(decode_text_bytes(bytes)));
+}
+
+std::string list_marker_text(PlainTextListState& state, ListItemKind kind, std::uint8_t level)
+{
+    const std::size_t slot = std::min<std::size_t>(level, 8);
+    if (state.kinds[slot] == kind && state.counters[slot] > 0)
+        ++state.counters[slot];
+    else
+        state.counters[slot] = 1;
+    state.kinds[slot] = kind;
+    for (std::size_t deeper = slot + 1; deeper < state.counters.size(); ++deeper) {
+        state.counters[deeper] = 0;
+        state.kinds[deeper] = ListItemKind::None;
+    }
+    if (kind == ListItemKind::Bullet)
+        return std::string(kBullets[level % 3]);
+    return doc::format_list_number(kNumberFormats[level % 3], state.counters[slot]) + ".";
+}
+
+void plain_text_lines(const doc::Document& document, std::span<const doc::SharedBlock> blocks,
+                      std::vector<std::string>& lines, PlainTextListState& state, std::size_t depth)
+{
+    for (const auto& block : blocks) {
+        if (const auto* table = block->table()) {
+            state = PlainTextListState{};
+            for (const auto& row : table->rows) {
+                std::vector<std::string> cells;
+                for (const auto& cell : row.cells) {
+                    if (depth > kMaxCellDepth) {
+                        cells.emplace_back();
+                        continue;
+                    }
+                    std::vector<std::string> cell_lines;
+                    PlainTextListState cell_state;
+                    plain_text_lines(document, cell.blocks, cell_lines, cell_state, depth + 1);
+                    cells.push_back(join(cell_lines, " "));
+                }
+                lines.push_back(join(cells, "\t"));
+            }
+            continue;
+        }
+        const auto& paragraph = *block->paragraph();
+        const auto kind = list_item_kind(document, paragraph);
+        if (kind == ListItemKind::None) {
+            state = PlainTextListState{};
+            lines.push_back(export_line_text(paragraph));
+            continue;
+        }
+        const std::uint8_t level = paragraph.props().numbering->level;
+        std::string line(level, '\t');
+        line += list_marker_text(state, kind, level);
+        line += '\t';
+        line += export_line_text(paragraph);
+        lines.push_back(std::move(line));
+    }
+}
+
+std::string write_plain_text(const doc::Document& document)
+{
+    std::vector<std::string> lines;
+    PlainTextListState state;
+    plain_text_lines(document, document.body, lines, state, 0);
+    return join(lines, "\r\n");
+}
+
+LetterCounts count_text_direction_letters(const doc::Document& document)
+{
+    LetterCounts counts;
+    count_letters(document.body, counts);
+    return counts;
+}
+
+void detect_plain_text_direction(doc::Document& document)
+{
+    const auto counts = count_text_direction_letters(document);
+    if (counts.rtl_letters == 0)
+        return;
+    mark_paragraphs_rtl(document.body, 2 * counts.rtl_letters > counts.letters);
+}
+
+}

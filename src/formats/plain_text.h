@@ -1,0 +1,56 @@
+#pragma once
+
+// Plain-text files in and out of the document model: reading any supported encoding into one
+// paragraph per line, writing the body as UTF-8 with CR LF line ends, and the direction fix-up that
+// a text file needs because it carries no direction of its own.
+
+#include "doc/block.h"
+#include "doc/document.h"
+
+#include <array>
+#include <cstdint>
+#include <span>
+#include <string>
+#include <vector>
+
+namespace calvera::formats {
+
+// Decodes the bytes (decode_text_bytes), folds CR LF and lone CR to LF, drops control characters
+// other than tab, line feed and form feed, and makes one paragraph per line.
+[[nodiscard]] doc::Document read_plain_text(std::span<const std::uint8_t> bytes);
+
+// The body as lines joined by CR LF, without a final line end. Tables give one line per row with
+// the cells separated by tabs; list items are indented by tabs and carry their marker.
+[[nodiscard]] std::string write_plain_text(const doc::Document& document);
+
+enum class ListItemKind : std::uint8_t { None, Bullet, Numbered };
+
+// The counters and kinds of list levels 0 to 8 during one walk of one block sequence.
+struct PlainTextListState {
+    std::array<std::uint32_t, 9> counters{};
+    std::array<ListItemKind, 9> kinds{};
+};
+
+// "•", "◦", "▪" for bullets and "{n}." in decimal, lower-case letters and lower-case roman
+// numerals for numbers, chosen by the level modulo 3; advances the state.
+[[nodiscard]] std::string list_marker_text(PlainTextListState& state, ListItemKind kind, std::uint8_t level);
+
+// Appends the lines of the blocks; cells of tables nested 9 deep come out empty.
+void plain_text_lines(const doc::Document& document, std::span<const doc::SharedBlock> blocks,
+                      std::vector<std::string>& lines, PlainTextListState& state, std::size_t depth);
+
+struct LetterCounts {
+    std::uint64_t letters = 0;
+    std::uint64_t rtl_letters = 0;
+};
+
+// The letters of every body paragraph, cells at any depth included, and those of right-to-left
+// scripts among them.
+[[nodiscard]] LetterCounts count_text_direction_letters(const doc::Document& document);
+
+// Paragraphs without a direction become right to left when the text is mostly right to left
+// (strictly more than half its letters) or when their own first strong character is; nothing
+// changes when no letter is right to left.
+void detect_plain_text_direction(doc::Document& document);
+
+}

@@ -1,0 +1,81 @@
+#include "formats/dispatch.h"
+
+#include "doc/construct.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace calvera::formats {
+namespace {
+
+std::vector<std::uint8_t> bytes_of(std::string_view text)
+{
+    return {text.begin(), text.end()};
+}
+
+TEST(formats_dispatch, extensions_are_normalised_before_lookup)
+{
+    struct Case {
+        std::string_view extension;
+        std::optional<TextFormat> format;
+    };
+    const Case cases[] = {
+        {"MD", TextFormat::Markdown},      {".md", TextFormat::Markdown},    {"..Markdown", TextFormat::Markdown},
+        {"MARKDOWN", TextFormat::Markdown}, {"TXT", TextFormat::PlainText},   {"text", TextFormat::PlainText},
+        {"xhtml", TextFormat::Html},       {"rtf", TextFormat::Rtf},         {"odt", TextFormat::Odt},
+        {"LTX", TextFormat::Latex},        {"md ", std::nullopt},            {"mdown", std::nullopt},
+        {"", std::nullopt},                {".", std::nullopt},              {"docx", std::nullopt},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.extension));
+        EXPECT_EQ(text_format_from_extension(c.extension), c.format);
+    }
+}
+
+TEST(formats_dispatch, plain_text_import_takes_the_page_defaults)
+{
+    doc::SectionProps defaults;
+    defaults.pageW = 595;
+    const auto bytes = bytes_of("one\ntwo");
+    auto outcome = import_document(".TXT", bytes, defaults);
+    ASSERT_TRUE(std::holds_alternative<doc::Document>(outcome));
+    const auto& document = std::get<doc::Document>(outcome);
+    EXPECT_EQ(document.lastSection, defaults);
+    EXPECT_EQ(document.body.size(), 2u);
+}
+
+TEST(formats_dispatch, unknown_and_empty_extensions_are_unsupported_both_ways)
+{
+    const auto bytes = bytes_of("x");
+    const auto document = doc::new_document();
+    for (std::string_view extension : {"", ".", "docx", "pdf", "md ", "png"}) {
+        SCOPED_TRACE(std::string(extension));
+        EXPECT_TRUE(std::holds_alternative<Unsupported>(import_by_extension(extension, bytes)));
+        EXPECT_TRUE(std::holds_alternative<Unsupported>(import_document(extension, bytes, doc::SectionProps{})));
+        EXPECT_TRUE(std::holds_alternative<Unsupported>(export_document(extension, document, true)));
+    }
+}
+
+TEST(formats_dispatch, text_formats_without_a_back_end_answer_unsupported)
+{
+    const auto bytes = bytes_of("x");
+    const auto document = doc::new_document();
+    for (std::string_view extension : {"md", "html", "rtf", "odt", "tex"}) {
+        SCOPED_TRACE(std::string(extension));
+        EXPECT_TRUE(std::holds_alternative<Unsupported>(import_by_extension(extension, bytes)));
+        EXPECT_TRUE(std::holds_alternative<Unsupported>(export_by_extension(extension, document)));
+    }
+}
+
+TEST(formats_dispatch, export_to_txt_writes_plain_text)
+{
+    const auto document = doc::document_from_plain_text("x\ny");
+    const auto outcome = export_document("TXT", document, false);
+    ASSERT_TRUE(std::holds_alternative<std::vector<std::uint8_t>>(outcome));
+    EXPECT_EQ(std::get<std::vector<std::uint8_t>>(outcome), bytes_of("x\r\ny"));
+}
+
+}
+}

@@ -1,0 +1,194 @@
+#include "formats/plain_text.h"
+
+#include "doc/construct.h"
+#include "doc/paragraph.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace calvera::formats {
+namespace {
+
+std::vector<std::uint8_t> bytes_of(std::string_view text)
+{
+    return {text.begin(), text.end()};
+}
+
+std::vector<std::string> texts(const doc::Document& document)
+{
+    std::vector<std::string> out;
+    for (const auto& block : document.body)
+        out.push_back(block->paragraph() ? block->paragraph()->text() : "<table>");
+    return out;
+}
+
+doc::SharedBlock para(std::string_view text, std::optional<doc::NumRef> numbering = std::nullopt)
+{
+    auto paragraph = doc::paragraph_from_text(text, doc::CharProps{});
+    if (numbering)
+        paragraph.edit().props().numbering = numbering;
+    return doc::share_block(std::move(paragraph));
+}
+
+doc::SharedBlock table(std::vector<std::vector<doc::BlockList>> rows)
+{
+    doc::Table t;
+    for (auto& cells : rows) {
+        doc::Row row;
+        for (auto& blocks : cells) {
+            doc::Cell cell;
+            cell.blocks = std::move(blocks);
+            row.cells.push_back(std::move(cell));
+        }
+        t.rows.push_back(std::move(row));
+    }
+    return doc::share_block(std::move(t));
+}
+
+// One list instance (id 1) whose level 0 is numbered and level 1 a bullet, another (id 2) all
+// bullets.
+doc::Document list_document(doc::BlockList body)
+{
+    auto document = doc::new_document();
+    auto& numbering = document.numbering.make_mut();
+    doc::AbstractNum numbered{.id = 10};
+    numbered.levels.resize(9);
+    for (auto& level : numbered.levels)
+        level.format = doc::NumFormat::Bullet;
+    numbered.levels[0].format = doc::NumFormat::Decimal;
+    doc::AbstractNum bullets{.id = 20};
+    bullets.levels.resize(9);
+    for (auto& level : bullets.levels)
+        level.format = doc::NumFormat::Bullet;
+    numbering.abstracts = {numbered, bullets};
+    numbering.nums = {doc::Num{.id = 1, .abstractId = 10}, doc::Num{.id = 2, .abstractId = 20}};
+    document.body = std::move(body);
+    return document;
+}
+
+TEST(plain_text_read, line_ends_and_control_characters)
+{
+    struct Case {
+        std::string_view bytes;
+        std::vector<std::string> paragraphs;
+    };
+    const Case cases[] = {
+        {"a\r\nb\rc\n", {"a", "b", "c", ""}},
+        {"page\fbreak", {"page\fbreak"}},
+        {"v\vt\tx", {"vt\tx"}},
+        {"n\xC2\x85" "el", {"nel"}},
+        {"\r\r\n", {"", "", ""}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.bytes));
+        EXPECT_EQ(texts(read_plain_text(bytes_of(c.bytes))), c.paragraphs);
+    }
+}
+
+TEST(plain_text_read, decodes_the_encodings_of_text_files)
+{
+    struct Case {
+        std::string_view name;
+        std::vector<std::uint8_t> bytes;
+        std::string text;
+    };
+    const Case cases[] = {
+        {"utf-8", bytes_of("caf\xC3\xA9"), "café"},
+        {"utf-8 with mark", bytes_of("\xEF\xBB\xBF" "caf\xC3\xA9"), "café"},
+        {"utf-16 le with mark", {0xFF, 0xFE, 'h', 0, 'i', 0}, "hi"},
+        {"utf-16 be with mark", {0xFE, 0xFF, 0, 'h', 0, 'i'}, "hi"},
+        {"utf-16 le without mark", {'h', 0, 'i', 0, '!', 0}, "hi!"},
+        {"utf-16 le arabic", {0xFF, 0xFE, 0x44, 0x06, 0x27, 0x06}, "\u0644\u0627"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.name));
+        EXPECT_EQ(texts(read_plain_text(c.bytes)), std::vector<std::string>{c.text});
+    }
+}
+
+TEST(plain_text_direction, follows_the_letters_of_the_text)
+{
+    struct Case {
+        std::string_view name;
+        std::string_view text;
+        std::vector<std::optional<bool>> bidi;
+    };
+    const Case cases[] = {
+        {"mostly arabic", "\u0645\u0631\u062D\u0628\u0627 \u0628\u0643\u0645\nok", {true, true}},
+        {"mostly english", "hello there my friend\n\u0645\u0631\u062D\u0628\u0627 x", {std::nullopt, true}},
+        {"no right-to-left letters", "one\ntwo", {std::nullopt, std::nullopt}},
+        {"left-to-right mark first", "\u200E\u0645 abc defgh\nhello", {std::nullopt, std::nullopt}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.name));
+        auto document = doc::document_from_plain_text(c.text);
+        detect_plain_text_direction(document);
+        std::vector<std::optional<bool>> bidi;
+        for (const auto& block : document.body)
+            bidi.push_back(block->paragraph()->props().bidi);
+        EXPECT_EQ(bidi, c.bidi);
+    }
+}
+
+TEST(plain_text_direction, keeps_a_direction_already_set)
+{
+    auto document = doc::document_from_plain_text("\u0645\u0631\u062D\u0628\u0627");
+    doc::make_block_mut(document.body[0]).paragraph()->edit().props().bidi = false;
+    detect_plain_text_direction(document);
+    EXPECT_EQ(document.body[0]->paragraph()->props().bidi, false);
+}
+
+TEST(plain_text_write, lines_lists_tables_and_breaks)
+{
+    struct Case {
+        std::string_view name;
+        doc::BlockList body;
+        std::string text;
+    };
+    const doc::NumRef numbered{1, 0};
+    const doc::NumRef bullet1{1, 1};
+    Case cases[] = {
+        {"paragraphs", {para("x"), para("y")}, "x\r\ny"},
+        {"numbered", {para("a", numbered), para("b", numbered), para("c", numbered)}, "1.\ta\r\n2.\tb\r\n3.\tc"},
+        {"plain paragraph restarts", {para("a", numbered), para("p"), para("b", numbered)}, "1.\ta\r\np\r\n1.\tb"},
+        {"bullet at level 1", {para("a", bullet1)}, "\t◦\ta"},
+        {"table", {table({{{para("a")}, {para("b")}}, {{para("c")}, {para("d"), para("e")}}})}, "a\tb\r\nc\td e"},
+        {"table restarts numbering",
+         {para("a", numbered), table({{{para("t")}}}), para("b", numbered)},
+         "1.\ta\r\nt\r\n1.\tb"},
+        {"breaks", {para("l1\nl2\fp\x0E" "c")}, "l1\r\nl2pc"},
+        {"empty body", {}, ""},
+    };
+    for (auto& c : cases) {
+        SCOPED_TRACE(std::string(c.name));
+        EXPECT_EQ(write_plain_text(list_document(std::move(c.body))), c.text);
+    }
+}
+
+TEST(plain_text_write, nested_tables_empty_out_below_nine_levels)
+{
+    doc::SharedBlock inner = table({{{para("deep")}}});
+    for (int i = 0; i < 9; ++i)
+        inner = table({{{inner}}});
+    EXPECT_EQ(write_plain_text(list_document({inner})), "");
+    doc::SharedBlock shallow = table({{{para("deep")}}});
+    for (int i = 0; i < 8; ++i)
+        shallow = table({{{shallow}}});
+    EXPECT_EQ(write_plain_text(list_document({shallow})), "deep");
+}
+
+TEST(plain_text_write, markers_cycle_by_level)
+{
+    PlainTextListState state;
+    EXPECT_EQ(list_marker_text(state, ListItemKind::Numbered, 1), "a.");
+    EXPECT_EQ(list_marker_text(state, ListItemKind::Numbered, 1), "b.");
+    EXPECT_EQ(list_marker_text(state, ListItemKind::Numbered, 2), "i.");
+    EXPECT_EQ(list_marker_text(state, ListItemKind::Numbered, 1), "c.");
+    EXPECT_EQ(list_marker_text(state, ListItemKind::Numbered, 2), "i.");
+    EXPECT_EQ(list_marker_text(state, ListItemKind::Bullet, 5), "▪");
+}
+
+}
+}
