@@ -1,0 +1,615 @@
+#include "docx/read_blocks.h"
+
+#include "base/utf8.h"
+#include "doc/style_sheet.h"
+#include "docx/read_fields.h"
+#include "docx/read_props.h"
+#include "docx/read_revisions.h"
+#include "docx/read_values.h"
+
+#include <algorithm>
+
+namespace calvera::docx {
+
+namespace {
+
+constexpr std::size_t kMaxBlockDepth = 256;
+constexpr std::size_t kMaxContentDepth = 255;
+constexpr std::size_t kDeepTableDepth = 96;
+constexpr std::size_t kMaxDropCapBytes = 16;
+constexpr std::size_t kMaxMarkerSearchTables = 24;
+constexpr std::uint32_t kLevelOnlyNum = 4294967295u;
+constexpr std::string_view kObjectChar = "\xEF\xBF\xBC";
+
+using IO = doc::InlineObject;
+
+doc::CharProps default_run_props(const InheritedRun& inherited)
+{
+    doc::CharProps props;
+    if (inherited.link)
+        props.link = *inherited.link;
+    props.ins = inherited.ins;
+    props.del = inherited.del;
+    return props;
+}
+
+// Keeps tabs, turns line breaks into spaces and drops other controls and U+FFFC.
+std::string flatten_table_text(std::string_view text)
+{
+    std::string out;
+    out.reserve(text.size());
+    for (std::size_t i = 0; i < text.size();) {
+        auto d = base::utf8::decode(text, i);
+        char32_t c = d.scalar;
+        if (c == '\n' || c == '\r')
+            out += ' ';
+        else if (c == '\t' || (c >= 0x20 && c != 0xFFFC))
+            base::utf8::append(out, c);
+        i += d.length;
+    }
+    return out;
+}
+
+doc::Paragraph* last_paragraph(doc::BlockList& blocks)
+{
+    doc::BlockList* list = &blocks;
+    for (std::size_t level = 0; level <= kMaxMarkerSearchTables; ++level) {
+        if (list->empty())
+            return nullptr;
+        doc::Block& block = doc::make_block_mut(list->back());
+        if (doc::Paragraph* p = block.paragraph())
+            return p;
+        if (level == kMaxMarkerSearchTables)
+            return nullptr;
+        doc::Table* table = block.table();
+        if (table->rows.empty() || table->rows.back().cells.empty())
+            return nullptr;
+        list = &table->rows.back().cells.back().blocks;
+    }
+    return nullptr;
+}
+
+// A drop cap is a framed paragraph of its own in the file; the model marks the paragraph it
+// belongs to instead.
+bool fold_drop_cap(doc::BlockList& out, doc::Paragraph& p)
+{
+    if (out.empty() || !out.back()->is_paragraph())
+        return false;
+    const doc::Paragraph& last = *out.back()->paragraph();
+    if (!last.props().dropCap || last.section() || last.text().size() > kMaxDropCapBytes || p.props().dropCap)
+        return false;
+    doc::Paragraph merged = *out.back()->paragraph();
+    out.pop_back();
+    auto drop = merged.props().dropCap;
+    doc::ParaProps props = doc::clone_para_props(p.props());
+    doc::append_paragraph(merged, std::move(p));
+    props.dropCap = drop;
+    merged.edit().props() = std::move(props);
+    p = std::move(merged);
+    return true;
+}
+
+std::optional<doc::NumRef> resolve_level_only(const ReaderContext& ctx, const doc::ParaProps& props)
+{
+    if (!props.numbering || props.numbering->num != kLevelOnlyNum)
+        return props.numbering;
+    std::string_view style = props.style ? props.style.view() : std::string_view("Normal");
+    auto chain = doc::style_chain(*ctx.doc.styles, style);
+    for (std::size_t i = chain.size(); i-- > 0;) {
+        const auto& numbering = chain[i].para.numbering;
+        if (numbering && numbering->num != kLevelOnlyNum)
+            return doc::NumRef{numbering->num, props.numbering->level};
+    }
+    return std::nullopt;
+}
+
+std::optional<std::int64_t> note_map_id(const XmlNode& element)
+{
+    auto v = element.attr("w:id");
+    if (!v)
+        return std::nullopt;
+    return attr_int(*v);
+}
+
+std::optional<char32_t> parse_hex_u32(std::string_view text)
+{
+    text = base::trim_whitespace(text);
+    if (!text.empty() && text.front() == '+')
+        text.remove_prefix(1);
+    if (text.empty())
+        return std::nullopt;
+    std::uint64_t value = 0;
+    for (char c : text) {
+        unsigned digit;
+        if (c >= '0' && c <= '9')
+            digit = static_cast<unsigned>(c - '0');
+        else if (c >= 'a' && c <= 'f')
+            digit = static_cast<unsigned>(c - 'a' + 10);
+        else if (c >= 'A' && c <= 'F')
+            digit = static_cast<unsigned>(c - 'A' + 10);
+        else
+            return std::nullopt;
+        value = value * 16 + digit;
+        if (value > 0xFFFFFFFFu)
+            return std::nullopt;
+    }
+    return static_cast<char32_t>(value);
+}
+
+void complete_note(StoryState& story, ContentBuilder& builder, std::optional<PendingNote>& note,
+                   const doc::CharProps& props)
+{
+    if (!note)
+        return;
+    IO::NoteRef ref{note->kind, note->id, note->custom.value_or("")};
+    note.reset();
+    push_inline_object(story, builder, IO{std::move(ref)}, props);
+}
+
+void read_run(ReaderContext& ctx, StoryState& story, ContentBuilder& builder, const XmlNode& run, Rels rels,
+              const InheritedRun& inherited, std::size_t depth)
+{
+    const XmlNode* rpr = run.child("w:rPr");
+    doc::CharProps props = rpr ? read_run_props_in_context(ctx, *rpr, inherited) : default_run_props(inherited);
+    std::optional<PendingNote> note;
+    for (const XmlChild& child : run.children)
+        if (const XmlNode* el = child.element())
+            read_run_child(ctx, story, builder, *el, props, rels, note, depth + 1);
+    complete_note(story, builder, note, props);
+}
+
+std::optional<std::string> hyperlink_target(const XmlNode& link, Rels rels)
+{
+    auto id = link.attr("r:id");
+    if (!id)
+        return std::nullopt;
+    for (const auto& rel : rels) {
+        if (rel.id != *id)
+            continue;
+        auto t = base::trim_whitespace(rel.target);
+        if (t.empty())
+            return std::nullopt;
+        return std::string(t);
+    }
+    return std::nullopt;
+}
+
+void read_simple_field(ReaderContext& ctx, StoryState& story, ContentBuilder& builder, const XmlNode& fld, Rels rels,
+                       const InheritedRun& inherited, std::size_t depth)
+{
+    std::string instr(fld.attr("w:instr").value_or(""));
+    doc::CharProps props = default_run_props(inherited);
+    if (const XmlNode* r = fld.child("w:r"))
+        if (const XmlNode* rpr = r->child("w:rPr"))
+            props = read_run_props_in_context(ctx, *rpr, inherited);
+    open_field(story, props, std::move(instr), attr_flag(fld, "w:fldLock"), attr_flag(fld, "w:dirty"), {});
+    separate_field(story, builder);
+    read_inline_children(ctx, story, builder, fld, rels, inherited, depth + 1);
+    close_field(story, builder);
+}
+
+void read_field_char(StoryState& story, ContentBuilder& builder, const XmlNode& el, const doc::CharProps& props)
+{
+    auto type = el.attr("w:fldCharType");
+    if (!type)
+        return;
+    if (*type == "begin") {
+        std::string form;
+        if (const XmlNode* ff = el.child("w:ffData")) {
+            form = ff->to_xml();
+            if (form.size() > 65'536)
+                form.clear();
+        }
+        open_field(story, props, {}, attr_flag(el, "w:fldLock"), attr_flag(el, "w:dirty"), std::move(form));
+    } else if (*type == "separate") {
+        separate_field(story, builder);
+    } else if (*type == "end") {
+        close_field(story, builder);
+    }
+}
+
+}
+
+void ContentBuilder::append_text(std::string_view bytes, const doc::CharProps& props)
+{
+    if (bytes.empty())
+        return;
+    text += bytes;
+    if (!runs.empty() && runs.back().props == props) {
+        runs.back().len += bytes.size();
+        return;
+    }
+    runs.push_back(doc::Run{bytes.size(), props});
+}
+
+void ContentBuilder::append_object(doc::InlineObject object, const doc::CharProps& props)
+{
+    objects.push_back(std::move(object));
+    append_text(kObjectChar, props);
+}
+
+std::string sanitize_flat_text(std::string_view text)
+{
+    std::string out;
+    out.reserve(text.size());
+    for (std::size_t i = 0; i < text.size();) {
+        auto d = base::utf8::decode(text, i);
+        char32_t c = d.scalar;
+        if (c == '\n' || c == '\r')
+            out += ' ';
+        else if (c == '\t' || (c >= 0x20 && c != 0xFFFC))
+            base::utf8::append(out, c);
+        i += d.length;
+    }
+    return out;
+}
+
+void read_blocks(ReaderContext& ctx, StoryState& story, const XmlNode& element, Rels rels, doc::BlockList& out,
+                 std::size_t depth)
+{
+    if (depth > kMaxBlockDepth)
+        return;
+    for (const XmlChild& child : element.children) {
+        const XmlNode* el = child.element();
+        if (!el)
+            continue;
+        const std::string& n = el->name;
+        if (n == "w:p") {
+            doc::Paragraph p = read_paragraph(ctx, story, *el, rels, depth);
+            fold_drop_cap(out, p);
+            out.push_back(doc::share_block(doc::Block(std::move(p))));
+        } else if (n == "w:tbl") {
+            if (depth >= kDeepTableDepth) {
+                std::string text;
+                collect_xml_text(*el, text);
+                out.push_back(doc::share_block(doc::Block(doc::paragraph_from_text(flatten_table_text(text), {}))));
+                continue;
+            }
+            if (auto table = read_table(ctx, story, *el, rels, depth))
+                out.push_back(doc::share_block(doc::Block(std::move(*table))));
+        } else if (n == "w:sdt") {
+            // Block content controls are read through their content until the control records
+            // are modelled for blocks; their paragraphs and tables stay.
+            if (const XmlNode* content = el->child("w:sdtContent"))
+                read_blocks(ctx, story, *content, rels, out, depth + 1);
+        } else if (n == "w:ins" || n == "w:moveTo" || n == "w:smartTag" || n == "w:customXml") {
+            read_blocks(ctx, story, *el, rels, out, depth + 1);
+        } else if (n == "mc:AlternateContent") {
+            // The fallback is what a reader without the newer features shows.
+            if (const XmlNode* fallback = el->child("mc:Fallback"))
+                read_blocks(ctx, story, *fallback, rels, out, depth + 1);
+        } else if (n == "w:bookmarkStart" || n == "w:bookmarkEnd" || n == "w:permStart" || n == "w:permEnd" ||
+                   n == "w:commentRangeStart" || n == "w:commentRangeEnd") {
+            if (auto marker = read_range_marker(ctx, *el))
+                story.pendingMarkers.push_back(std::move(*marker));
+        } else if (n == "w:moveFromRangeStart" || n == "w:moveFromRangeEnd" || n == "w:moveToRangeStart" ||
+                   n == "w:moveToRangeEnd") {
+            track_move_range(ctx, *el);
+        }
+    }
+}
+
+void finish_story(StoryState& story, doc::BlockList& blocks)
+{
+    if (story.pendingMarkers.empty())
+        return;
+    std::vector<doc::InlineObject> markers = std::move(story.pendingMarkers);
+    story.pendingMarkers.clear();
+    doc::Paragraph* p = last_paragraph(blocks);
+    if (!p)
+        return;
+    {
+        auto edit = p->edit();
+        for (auto& marker : markers) {
+            doc::CharProps props = edit.paragraph().runs().empty() ? doc::CharProps{} : edit.paragraph().runs().back().props;
+            edit.text() += kObjectChar;
+            edit.objects().push_back(std::move(marker));
+            edit.runs().push_back(doc::Run{kObjectChar.size(), std::move(props)});
+        }
+    }
+    doc::normalize_runs(*p);
+}
+
+doc::BlockList read_story_blocks(ReaderContext& ctx, const XmlNode& element, Rels rels, bool header_or_footer)
+{
+    StoryState story;
+    story.headerOrFooter = header_or_footer;
+    doc::BlockList blocks;
+    read_blocks(ctx, story, element, rels, blocks, 0);
+    finish_story(story, blocks);
+    return blocks;
+}
+
+std::optional<doc::PropChange<doc::CharProps>> read_run_prop_change(ReaderContext& ctx, const XmlNode& parent)
+{
+    const XmlNode* change = parent.child("w:rPrChange");
+    if (!change)
+        return std::nullopt;
+    doc::PropChange<doc::CharProps> out;
+    if (const XmlNode* old = change->child("w:rPr"))
+        out.old = read_props(ctx, *old);
+    out.rev = intern_docx_revision(ctx, doc::RevisionKind::Format, *change);
+    return out;
+}
+
+doc::CharProps read_run_props_in_context(ReaderContext& ctx, const XmlNode& rpr, const InheritedRun& inherited)
+{
+    doc::CharProps props = read_props(ctx, rpr);
+    props.link = inherited.link ? doc::OptStr(*inherited.link) : doc::OptStr();
+    props.ins = inherited.ins;
+    props.del = inherited.del;
+    if (auto change = read_run_prop_change(ctx, rpr))
+        props.fmtChange = std::move(*change);
+    else
+        props.fmtChange.reset();
+    return props;
+}
+
+doc::Paragraph read_paragraph(ReaderContext& ctx, StoryState& story, const XmlNode& p, Rels rels, std::size_t depth)
+{
+    doc::Paragraph para = doc::new_paragraph();
+    ContentBuilder builder;
+    ctx.moves[0].lastClosed.reset();
+    ctx.moves[1].lastClosed.reset();
+
+    for (auto& marker : story.pendingMarkers)
+        builder.append_object(std::move(marker), {});
+    story.pendingMarkers.clear();
+
+    doc::ParaProps props;
+    doc::CharProps mark;
+    std::unique_ptr<doc::SectionProps> section;
+    const XmlNode* move_from = nullptr;
+    const XmlNode* move_to = nullptr;
+    if (const XmlNode* ppr = p.child("w:pPr")) {
+        auto read = read_para_props(ctx, *ppr);
+        props = std::move(read.props);
+        mark = std::move(read.mark);
+        props.numbering = resolve_level_only(ctx, props);
+        if (const XmlNode* rpr = ppr->child("w:rPr")) {
+            for (const XmlChild& c : rpr->children) {
+                const XmlNode* el = c.element();
+                if (!el)
+                    continue;
+                if (el->name == "w:ins")
+                    mark.ins = intern_docx_revision(ctx, doc::RevisionKind::Insert, *el);
+                else if (el->name == "w:del")
+                    mark.del = intern_docx_revision(ctx, doc::RevisionKind::Delete, *el);
+                else if (el->name == "w:moveFrom")
+                    move_from = el;
+                else if (el->name == "w:moveTo")
+                    move_to = el;
+            }
+            if (auto change = read_run_prop_change(ctx, *rpr))
+                mark.fmtChange = std::move(*change);
+        }
+        if (const XmlNode* change = ppr->child("w:pPrChange")) {
+            doc::ParaProps old;
+            if (const XmlNode* old_ppr = change->child("w:pPr")) {
+                old = read_para_props(ctx, *old_ppr).props;
+                old.numbering = resolve_level_only(ctx, old);
+            }
+            auto rev = intern_docx_revision(ctx, doc::RevisionKind::Format, *change);
+            props.fmtChange = doc::PropChange<doc::ParaProps>{rev, std::move(old)};
+        }
+        if (props.numbering)
+            if (const XmlNode* numpr = ppr->child("w:numPr"))
+                if (const XmlNode* nc = numpr->child("w:numberingChange")) {
+                    std::string original = attr_text(*nc, "w:original", 256);
+                    auto rev = intern_docx_revision(ctx, doc::RevisionKind::Format, *nc);
+                    props.numChange = doc::NumChange{rev, std::move(original)};
+                }
+        if (const XmlNode* sect = ppr->child("w:sectPr"))
+            section = std::make_unique<doc::SectionProps>(read_section(ctx, *sect, rels));
+    }
+
+    if (depth <= kMaxContentDepth) {
+        InheritedRun inherited;
+        for (const XmlChild& c : p.children)
+            if (const XmlNode* el = c.element())
+                read_inline_content(ctx, story, builder, *el, rels, inherited, depth + 1);
+    }
+
+    for (auto& f : story.fields) {
+        if (f.placed || f.live)
+            continue;
+        f.placed = true;
+        IO::Field field{std::string(base::trim_whitespace(f.instruction)), {}, f.locked, f.dirty, false,
+                        std::move(f.form)};
+        f.form.clear();
+        builder.append_object(IO{std::move(field)}, f.props);
+        for (auto& piece : f.pieces) {
+            if (auto* t = std::get_if<std::string>(&piece.value))
+                builder.append_text(*t, piece.props);
+            else
+                builder.append_object(std::move(std::get<IO>(piece.value)), piece.props);
+        }
+        f.pieces.clear();
+    }
+
+    if (move_from)
+        mark.del = read_move_revision(ctx, MoveKind::From, *move_from, true);
+    if (move_to)
+        mark.ins = read_move_revision(ctx, MoveKind::To, *move_to, true);
+
+    {
+        auto edit = para.edit();
+        edit.text() = std::move(builder.text);
+        edit.runs() = std::move(builder.runs);
+        edit.objects() = std::move(builder.objects);
+        edit.props() = std::move(props);
+        edit.mark() = std::move(mark);
+        if (section)
+            edit.section() = std::move(*section);
+    }
+    bool unseparated = std::any_of(story.fields.begin(), story.fields.end(), [](const OpenField& f) {
+        return !f.separated;
+    });
+    if (unseparated && doc::visible_text(para).empty())
+        para.edit().mark().hidden = true;
+    doc::normalize_runs(para);
+    return para;
+}
+
+void read_inline_children(ReaderContext& ctx, StoryState& story, ContentBuilder& builder, const XmlNode& element,
+                          Rels rels, const InheritedRun& inherited, std::size_t depth)
+{
+    if (depth > kMaxBlockDepth)
+        return;
+    for (const XmlChild& c : element.children)
+        if (const XmlNode* el = c.element())
+            read_inline_content(ctx, story, builder, *el, rels, inherited, depth);
+}
+
+void read_inline_content(ReaderContext& ctx, StoryState& story, ContentBuilder& builder, const XmlNode& el,
+                         Rels rels, const InheritedRun& inherited, std::size_t depth)
+{
+    const std::string& n = el.name;
+    if (n == "w:r") {
+        read_run(ctx, story, builder, el, rels, inherited, depth);
+    } else if (n == "w:br" || n == "w:cr") {
+        std::optional<PendingNote> note;
+        read_run_child(ctx, story, builder, el, default_run_props(inherited), rels, note, depth + 1);
+    } else if (n == "w:hyperlink") {
+        auto target = hyperlink_target(el, rels);
+        auto anchor = el.attr("w:anchor");
+        InheritedRun next = inherited;
+        if (anchor && !anchor->empty())
+            next.link = (target ? *target : std::string()) + "#" + std::string(*anchor);
+        else if (target)
+            next.link = *target;
+        read_inline_children(ctx, story, builder, el, rels, next, depth + 1);
+    } else if (n == "w:ins" || n == "w:moveTo") {
+        InheritedRun next = inherited;
+        next.ins = n == "w:ins" ? intern_docx_revision(ctx, doc::RevisionKind::Insert, el)
+                                : read_move_revision(ctx, MoveKind::To, el, false);
+        read_inline_children(ctx, story, builder, el, rels, next, depth + 1);
+    } else if (n == "w:del" || n == "w:moveFrom") {
+        InheritedRun next = inherited;
+        next.del = n == "w:del" ? intern_docx_revision(ctx, doc::RevisionKind::Delete, el)
+                                : read_move_revision(ctx, MoveKind::From, el, false);
+        read_inline_children(ctx, story, builder, el, rels, next, depth + 1);
+    } else if (n == "w:smartTag" || n == "w:customXml" || n == "w:dir" || n == "w:bdo") {
+        read_inline_children(ctx, story, builder, el, rels, inherited, depth + 1);
+    } else if (n == "w:sdt") {
+        // Inline content controls keep their content; the control record itself is left to the
+        // content-control readers.
+        if (const XmlNode* content = el.child("w:sdtContent"))
+            read_inline_children(ctx, story, builder, *content, rels, inherited, depth + 1);
+    } else if (n == "w:fldSimple") {
+        read_simple_field(ctx, story, builder, el, rels, inherited, depth);
+    } else if (n == "w:bookmarkStart" || n == "w:bookmarkEnd" || n == "w:permStart" || n == "w:permEnd" ||
+               n == "w:commentRangeStart" || n == "w:commentRangeEnd") {
+        if (auto marker = read_range_marker(ctx, el))
+            builder.append_object(std::move(*marker), default_run_props(inherited));
+    } else if (n == "w:moveFromRangeStart" || n == "w:moveFromRangeEnd" || n == "w:moveToRangeStart" ||
+               n == "w:moveToRangeEnd") {
+        track_move_range(ctx, el);
+    } else if (n == "m:oMath" || n == "m:oMathPara") {
+        // Equations are kept whole for the writer until the math reader is part of this module;
+        // their text stays visible through the object's text.
+        std::string text;
+        collect_xml_text(el, text);
+        push_inline_object(story, builder,
+                           IO{IO::Opaque{"docx", el.to_xml(), sanitize_flat_text(text)}},
+                           default_run_props(inherited));
+    } else if (n == "mc:AlternateContent") {
+        if (const XmlNode* fallback = el.child("mc:Fallback"))
+            read_inline_children(ctx, story, builder, *fallback, rels, inherited, depth + 1);
+    }
+}
+
+void read_run_child(ReaderContext& ctx, StoryState& story, ContentBuilder& builder, const XmlNode& el,
+                    const doc::CharProps& props, Rels rels, std::optional<PendingNote>& note, std::size_t depth)
+{
+    (void)rels;
+    if (depth > kMaxBlockDepth)
+        return;
+    const std::string& n = el.name;
+    if (note && note->custom && n == "w:t") {
+        *note->custom += sanitize_flat_text(el.text());
+        return;
+    }
+    if (n == "w:rPr")
+        return;
+    complete_note(story, builder, note, props);
+
+    if (n == "w:t" || n == "w:delText") {
+        push_text(story, builder, sanitize_flat_text(el.text()), props);
+    } else if (n == "w:tab" || n == "w:ptab") {
+        push_text(story, builder, "\t", props);
+    } else if (n == "w:br" || n == "w:cr") {
+        if (in_field_instruction(story))
+            return;
+        std::string_view ch = "\n";
+        if (n == "w:br") {
+            auto type = el.attr("w:type");
+            if (type == std::optional<std::string_view>("column"))
+                ch = "\x0E";
+            else if (type == std::optional<std::string_view>("page"))
+                ch = "\x0C";
+        }
+        push_text(story, builder, ch, props);
+    } else if (n == "w:softHyphen") {
+        push_text(story, builder, "\xC2\xAD", props);
+    } else if (n == "w:noBreakHyphen") {
+        push_text(story, builder, "\xE2\x80\x91", props);
+    } else if (n == "w:sym") {
+        auto code = parse_hex_u32(el.attr("w:char").value_or(""));
+        if (!code || *code < 32 || *code > 0x10FFFF || (*code >= 0xD800 && *code <= 0xDFFF))
+            return;
+        doc::CharProps sym = props;
+        if (auto font = el.attr("w:font"); font && !font->empty())
+            sym.font = *font;
+        push_text(story, builder, base::utf8::encode(*code), sym);
+    } else if (n == "w:fldChar") {
+        read_field_char(story, builder, el, props);
+    } else if (n == "w:instrText" || n == "w:delInstrText") {
+        add_instruction(story, el.text(), props.size);
+    } else if (n == "w:pgNum") {
+        push_inline_object(story, builder, IO{IO::Field{"PAGE", {}, false, false, false, {}}}, props);
+    } else if (n == "w:footnoteReference" || n == "w:endnoteReference") {
+        bool foot = n == "w:footnoteReference";
+        auto id = note_map_id(el);
+        if (!id)
+            return;
+        const auto& map = foot ? ctx.footnoteIds : ctx.endnoteIds;
+        auto it = map.find(*id);
+        if (it == map.end())
+            return;
+        PendingNote pending{foot ? doc::NoteKind::Footnote : doc::NoteKind::Endnote, it->second, std::nullopt};
+        if (attr_flag(el, "w:customMarkFollows"))
+            pending.custom = std::string();
+        note = std::move(pending);
+    } else if (n == "w:footnoteRef" || n == "w:endnoteRef") {
+        if (!ctx.currentNote)
+            return;
+        auto kind = n == "w:footnoteRef" ? doc::NoteKind::Footnote : doc::NoteKind::Endnote;
+        if (ctx.currentNote->first == kind)
+            note = PendingNote{kind, ctx.currentNote->second, std::nullopt};
+    } else if (n == "w:commentReference") {
+        auto it = ctx.commentIds.find(el.attr("w:id").value_or(""));
+        if (it == ctx.commentIds.end() || ctx.commentEndsSeen.contains(it->second))
+            return;
+        ctx.commentEndsSeen.insert(it->second);
+        builder.append_object(IO{IO::CommentEnd{it->second}}, props);
+    } else if (n == "w:separator" || n == "w:continuationSeparator") {
+        if (!ctx.readingSeparator)
+            return;
+        push_inline_object(story, builder, IO{IO::Opaque{"docx", "<w:r><" + n + "/></w:r>", {}}}, props);
+    } else if (n == "w:drawing" || n == "w:pict" || n == "w:object" || n == "w:contentPart" || n == "w:ruby") {
+        // Drawings, VML, embedded objects and ruby are kept whole for the writer until their
+        // readers join this module; their text stays visible through the object's text.
+        std::string text;
+        collect_xml_text(el, text);
+        push_inline_object(story, builder, IO{IO::Opaque{"docx", "<w:r>" + el.to_xml() + "</w:r>", sanitize_flat_text(text)}},
+                           props);
+    } else if (n == "mc:AlternateContent") {
+        if (const XmlNode* fallback = el.child("mc:Fallback"))
+            for (const XmlChild& c : fallback->children)
+                if (const XmlNode* child = c.element())
+                    read_run_child(ctx, story, builder, *child, props, rels, note, depth + 1);
+    }
+}
+
+}

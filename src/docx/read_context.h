@@ -1,0 +1,133 @@
+#pragma once
+
+// The state one read of a word-processing package shares between its readers: the document under
+// construction, the package, and the tables that let later parts refer to earlier ones (theme
+// colours and fonts for properties, style renames, note and comment ids, revisions, bookmarks and
+// move ranges). One context lives exactly as long as one call of read_document_parts.
+
+#include "doc/document.h"
+#include "doc/inline_object.h"
+#include "doc/paragraph.h"
+#include "doc/props.h"
+#include "docx/package.h"
+
+#include <array>
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <set>
+#include <string>
+#include <tuple>
+#include <variant>
+#include <vector>
+
+namespace calvera::docx {
+
+inline constexpr std::string_view kReadLogTarget = "scribova_docx::read";
+
+// Theme font slots, in this order.
+enum class ThemeFont : std::uint8_t { MajorLatin, MinorLatin, MajorCs, MinorCs, MajorEa, MinorEa };
+
+struct MoveRangeState {
+    struct Open {
+        std::string id;
+        std::string name;
+    };
+    std::vector<Open> open;
+    std::optional<std::string> lastClosed;
+};
+
+enum class MoveKind : std::uint8_t { From, To };
+
+struct ReaderContext {
+    ReaderContext(const PartTable& package, doc::Document document) : package(package), doc(std::move(document)) {}
+
+    const PartTable& package;
+    doc::Document doc;
+    std::string mainPart;
+
+    // Theme and colour-scheme mapping: index 0 text1 ... 11 followedHyperlink, each a theme colour index.
+    std::optional<std::array<std::uint8_t, 12>> colorMap;
+    std::array<std::string, 6> themeFonts;
+    std::vector<doc::Rgb> themeColors;
+
+    // Style ids as written in the package to the ids the model keeps.
+    std::map<std::string, std::string, std::less<>> styleIds;
+
+    // Notes: "w:id" to part id; the note being read while a notes part is read.
+    std::map<std::int64_t, std::uint32_t> footnoteIds;
+    std::map<std::int64_t, std::uint32_t> endnoteIds;
+    bool readingSeparator = false;
+    std::optional<std::pair<doc::NoteKind, std::uint32_t>> currentNote;
+
+    // Comments: "w:id" text to comment id; ids whose range end was met.
+    std::map<std::string, std::uint32_t, std::less<>> commentIds;
+    std::set<std::uint32_t> commentEndsSeen;
+
+    // Revisions: the complete record to its index in the document's table.
+    std::map<std::tuple<std::uint8_t, std::string, std::string, std::optional<std::string>>, std::uint32_t> revisionIndex;
+
+    std::map<std::string, std::string, std::less<>> bookmarks;     // "w:id" to name
+    std::map<std::string, std::uint32_t, std::less<>> permissions; // "w:id" to number
+
+    std::array<MoveRangeState, 2> moves;                        // by MoveKind
+    std::map<std::string, std::uint8_t, std::less<>> moveNames;  // name to opened/closed bits
+
+    // Header and footer parts already read (part name to story id) and how deep they nest.
+    std::map<std::string, std::uint32_t, std::less<>> headerFooterParts;
+    std::uint32_t headerFooterDepth = 0;
+};
+
+// The reading state of one story.
+struct ResultPiece {
+    std::variant<std::string, doc::InlineObject> value;
+    doc::CharProps props;
+};
+
+struct SegmentMark {
+    std::uint64_t offset = 0;
+    std::optional<float> size;
+};
+
+struct OpenField {
+    std::string instruction;
+    std::vector<ResultPiece> pieces;
+    std::vector<SegmentMark> marks;
+    std::string form;
+    doc::CharProps props;
+    bool separated = false;
+    bool placed = false;
+    bool locked = false;
+    bool dirty = false;
+    bool live = false;
+
+    bool in_instruction() const { return !separated && !placed && !live; }
+    bool collecting() const { return separated && !placed && !live; }
+};
+
+struct StoryState {
+    std::vector<OpenField> fields;
+    std::uint32_t skippedFields = 0;
+    std::vector<doc::InlineObject> pendingMarkers;
+    std::uint32_t textBoxDepth = 0;
+    bool headerOrFooter = false;
+};
+
+// The content of one paragraph under construction.
+struct ContentBuilder {
+    std::string text;
+    std::vector<doc::Run> runs;
+    std::vector<doc::InlineObject> objects;
+
+    void append_text(std::string_view bytes, const doc::CharProps& props);
+    void append_object(doc::InlineObject object, const doc::CharProps& props);
+};
+
+// What hyperlinks and change containers hand down to the runs beneath them.
+struct InheritedRun {
+    std::optional<std::string> link;
+    std::optional<std::uint32_t> ins;
+    std::optional<std::uint32_t> del;
+};
+
+}

@@ -1,0 +1,182 @@
+#include "docx/read_docx.h"
+
+#include "base/try.h"
+#include "base/utf8.h"
+#include "doc/construct.h"
+#include "doc/prop_values.h"
+#include "docx/read_blocks.h"
+#include "docx/read_parts.h"
+#include "docx/read_revisions.h"
+#include "docx/read_values.h"
+#include "docx/warnings.h"
+#include "docx/xml_parse.h"
+
+namespace calvera::docx {
+
+namespace {
+
+constexpr std::string_view kRelBase = "http://schemas.openxmlformats.org/officeDocument/2006/relationships/";
+constexpr std::string_view kCommentsExtended = "http://schemas.microsoft.com/office/2011/relationships/commentsExtended";
+
+std::string rel_type(std::string_view word) { return std::string(kRelBase) + std::string(word); }
+
+const Relationship* find_rel(std::span<const Relationship> rels, std::string_view type)
+{
+    for (const auto& rel : rels)
+        if (rel_type_matches(rel.rel_type, type))
+            return rel.external ? nullptr : &rel;
+    return nullptr;
+}
+
+struct RelatedPart {
+    std::string name;
+    XmlNode root;
+};
+
+// The first relationship of the type, read and parsed. Nothing when it is missing or external;
+// the parser's error when it does not parse.
+Result<std::optional<RelatedPart>> related_part(const ReaderContext& ctx, std::span<const Relationship> rels,
+                                                std::string_view word)
+{
+    const Relationship* rel = find_rel(rels, word.starts_with("http") ? std::string(word) : rel_type(word));
+    if (!rel)
+        return std::optional<RelatedPart>();
+    const base::Bytes* bytes = read_part_bytes(ctx.package, rel->target);
+    if (!bytes)
+        return std::optional<RelatedPart>();
+    auto root = parse_xml(std::span<const std::uint8_t>((*bytes)->data(), (*bytes)->size()));
+    if (!root)
+        return tl::make_unexpected(root.error());
+    return std::optional<RelatedPart>(RelatedPart{rel->target, std::move(*root)});
+}
+
+void warn_unreadable(std::string_view label, const DocxError& error)
+{
+    warn(kReadLogTarget, "docx: ignoring unreadable " + std::string(label) + ": " + error.message());
+}
+
+void keep_original(ReaderContext& ctx, std::string_view key, std::span<const Relationship> rels, std::string_view word)
+{
+    const Relationship* rel = find_rel(rels, rel_type(word));
+    if (!rel)
+        return;
+    if (const base::Bytes* bytes = read_part_bytes(ctx.package, rel->target))
+        ctx.doc.passthrough.make_mut().insert_or_assign(std::string(key), *bytes);
+}
+
+}
+
+const base::Bytes* read_part_bytes(const PartTable& package, std::string_view name)
+{
+    return find_part(package, name);
+}
+
+Result<doc::Document> read_docx(std::span<const std::uint8_t> bytes)
+{
+    if (is_encrypted_package(bytes))
+        return tl::make_unexpected(DocxError::password_required());
+    auto package = TRY(open_package(bytes));
+    return read_document_parts(package);
+}
+
+Result<doc::Document> read_document_parts(const PartTable& package)
+{
+    // Step 1: the main part.
+    std::string main_part = "word/document.xml";
+    {
+        auto package_rels = read_relationships(package, "");
+        for (const auto& rel : package_rels) {
+            if (!rel_type_matches(rel.rel_type, rel_type("officeDocument")))
+                continue;
+            if (!rel.external)
+                main_part = rel.target;
+            break;
+        }
+    }
+    const base::Bytes* main_bytes = read_part_bytes(package, main_part);
+    if (!main_bytes)
+        return tl::make_unexpected(DocxError::missing_part(main_part));
+    auto root = TRY(parse_xml(std::span<const std::uint8_t>((*main_bytes)->data(), (*main_bytes)->size())));
+    if (root.name != "w:document")
+        return tl::make_unexpected(DocxError::not_word("root element is " + root.name));
+    auto rels = read_relationships(package, main_part);
+
+    // Step 2: a new document without its body.
+    doc::Document start = doc::new_document();
+    start.body.clear();
+    ReaderContext ctx(package, std::move(start));
+    ctx.mainPart = main_part;
+    ctx.themeFonts[static_cast<std::size_t>(ThemeFont::MajorLatin)] = ctx.doc.settings->majorFont;
+    ctx.themeFonts[static_cast<std::size_t>(ThemeFont::MinorLatin)] = ctx.doc.settings->minorFont;
+
+    // Steps 4 and 5: theme and colour mapping, which the property readers resolve through.
+    if (auto theme = related_part(ctx, rels, "theme"); theme && *theme)
+        read_theme_part(ctx, (*theme)->root);
+    keep_original(ctx, "scribova:theme.orig", rels, "theme");
+    auto settings = related_part(ctx, rels, "settings");
+    if (settings && *settings)
+        read_color_mapping(ctx, (*settings)->root);
+
+    // Step 6: styles.
+    if (auto styles = related_part(ctx, rels, "styles"); !styles)
+        warn_unreadable("styles", styles.error());
+    else if (*styles)
+        read_styles_part(ctx, (*styles)->root);
+
+    // Step 7: numbering.
+    if (auto numbering = related_part(ctx, rels, "numbering"); !numbering)
+        warn_unreadable("numbering", numbering.error());
+    else if (*numbering)
+        read_numbering_part(ctx, (*numbering)->root);
+
+    // Steps 8 and 9: settings.
+    ctx.doc.settings.make_mut().compatMode = 12;
+    if (!settings)
+        warn_unreadable("settings", settings.error());
+    else if (*settings)
+        read_settings_part(ctx, (*settings)->root);
+    keep_original(ctx, "scribova:settings.orig", rels, "settings");
+
+    // Steps 10 and 11: notes.
+    for (bool foot : {true, false}) {
+        auto notes = related_part(ctx, rels, foot ? "footnotes" : "endnotes");
+        if (!notes) {
+            warn_unreadable(foot ? "footnotes" : "endnotes", notes.error());
+        } else if (*notes) {
+            auto note_rels = read_relationships(package, (*notes)->name);
+            read_notes_part(ctx, (*notes)->root, note_rels, foot);
+        }
+    }
+
+    // Step 12: comments and their threads.
+    if (auto comments = related_part(ctx, rels, "comments"); !comments) {
+        warn_unreadable("comments", comments.error());
+    } else if (*comments) {
+        auto comment_rels = read_relationships(package, (*comments)->name);
+        auto extended = related_part(ctx, rels, kCommentsExtended);
+        const XmlNode* ext = extended && *extended ? &(*extended)->root : nullptr;
+        read_comments_part(ctx, (*comments)->root, comment_rels, ext);
+    }
+
+    // Step 14: background, body and last section.
+    if (const XmlNode* background = root.child("w:background"))
+        if (auto color = background->attr("w:color"))
+            if (auto rgb = doc::parse_color(*color))
+                ctx.doc.settings.make_mut().pageColor = *rgb;
+    if (const XmlNode* body = root.child("w:body")) {
+        StoryState story;
+        doc::BlockList blocks;
+        read_blocks(ctx, story, *body, rels, blocks, 0);
+        finish_story(story, blocks);
+        ctx.doc.body = std::move(blocks);
+        if (const XmlNode* sect = body->child("w:sectPr"))
+            ctx.doc.lastSection = read_section(ctx, *sect, rels);
+    }
+
+    // Step 17: closing steps.
+    check_move_names(ctx);
+    doc::normalize_document(ctx.doc);
+    return std::move(ctx.doc);
+}
+
+}

@@ -1,0 +1,25 @@
+#pragma once
+
+// Opening a word-processing package ("docx", "docm", "dotx", "dotm") into the document model.
+
+#include "base/bytes.h"
+#include "doc/document.h"
+#include "docx/docx_error.h"
+#include "docx/package.h"
+
+#include <cstdint>
+#include <span>
+#include <string_view>
+
+namespace calvera::docx {
+
+// The whole read: an encrypted package is refused with PasswordRequired, a damaged or oversized
+// archive gives the package opener's error, and only the main document part can fail the read
+// after that (missing, not well-formed, or not a word-processing document).
+[[nodiscard]] Result<doc::Document> read_docx(std::span<const std::uint8_t> bytes);
+// The read driver for an opened package, whatever built it.
+[[nodiscard]] Result<doc::Document> read_document_parts(const PartTable& package);
+// The part's bytes (leading "/" ignored, ASCII case ignored when there is no exact match).
+[[nodiscard]] const base::Bytes* read_part_bytes(const PartTable& package, std::string_view name);
+
+}

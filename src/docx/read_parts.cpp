@@ -1,0 +1,422 @@
+#include "docx/read_parts.h"
+
+#include "base/utf8.h"
+#include "doc/construct.h"
+#include "doc/prop_values.h"
+#include "doc/style_sheet.h"
+#include "docx/read_blocks.h"
+#include "docx/read_props.h"
+#include "docx/read_table.h"
+#include "docx/read_values.h"
+
+#include <algorithm>
+#include <map>
+
+namespace calvera::docx {
+
+namespace {
+
+constexpr std::size_t kMaxStyles = 10'000;
+constexpr std::size_t kMaxLists = 10'000;
+
+std::optional<doc::Rgb> scheme_color(const XmlNode& slot)
+{
+    if (const XmlNode* srgb = slot.child("a:srgbClr"))
+        return doc::parse_color(srgb->attr("val").value_or(""));
+    if (const XmlNode* sys = slot.child("a:sysClr"))
+        return doc::parse_color(sys->attr("lastClr").value_or(""));
+    return std::nullopt;
+}
+
+std::string typeface(const XmlNode* font, std::string_view child)
+{
+    if (!font)
+        return {};
+    const XmlNode* el = font->child(child);
+    if (!el)
+        return {};
+    return std::string(el->attr("typeface").value_or(""));
+}
+
+doc::StyleKind style_kind(std::string_view type)
+{
+    if (type == "character")
+        return doc::StyleKind::Character;
+    if (type == "table")
+        return doc::StyleKind::Table;
+    if (type == "numbering")
+        return doc::StyleKind::Numbering;
+    return doc::StyleKind::Paragraph;
+}
+
+doc::LevelSuffix level_suffix(std::string_view v)
+{
+    if (v == "space")
+        return doc::LevelSuffix::Space;
+    if (v == "nothing")
+        return doc::LevelSuffix::Nothing;
+    return doc::LevelSuffix::Tab;
+}
+
+doc::Level read_level(ReaderContext& ctx, const XmlNode& lvl)
+{
+    doc::Level level;
+    if (const XmlNode* el = lvl.child("w:start"))
+        if (auto v = int_attr(*el, "w:val"))
+            level.start = static_cast<std::uint32_t>(std::clamp<std::int64_t>(*v, 0, 2147483647));
+    if (auto v = lvl.child_val("w:numFmt"))
+        level.format = doc::numformat_from_name(*v);
+    if (const XmlNode* el = lvl.child("w:lvlText"))
+        level.text = std::string(el->attr("w:val").value_or(""));
+    if (auto v = lvl.child_val("w:lvlJc"))
+        level.align = parse_jc(*v);
+    if (auto v = lvl.child_val("w:suff"))
+        level.suffix = level_suffix(*v);
+    if (const XmlNode* el = lvl.child("w:lvlRestart"))
+        if (auto v = int_attr(*el, "w:val")) {
+            level.restartAfter = static_cast<std::uint8_t>(std::clamp<std::int64_t>(*v, 0, 9));
+            level.restart = *v != 0;
+        }
+    if (const XmlNode* el = lvl.child("w:isLgl"))
+        level.legal = attr_on_off(*el);
+    if (auto v = lvl.child_val("w:pStyle"); v && !v->empty())
+        level.style = lookup_style_id(ctx, *v);
+    if (const XmlNode* ppr = lvl.child("w:pPr")) {
+        auto props = read_para_props(ctx, *ppr).props;
+        if (props.indentLeft)
+            level.indent = *props.indentLeft;
+        if (props.indentFirst)
+            level.hanging = -*props.indentFirst;
+        if (props.tabs && !props.tabs->empty())
+            level.tab = props.tabs->front().pos;
+    }
+    if (const XmlNode* rpr = lvl.child("w:rPr"))
+        level.chr = read_props(ctx, *rpr);
+    return level;
+}
+
+std::uint32_t clamp_u32(std::int64_t v) { return static_cast<std::uint32_t>(std::clamp<std::int64_t>(v, 0, 4294967295)); }
+
+// The last "w14:paraId" among a comment's paragraphs: the id its thread entries name.
+std::optional<std::string> last_para_id(const XmlNode& comment)
+{
+    std::optional<std::string> id;
+    for (const XmlChild& c : comment.children)
+        if (const XmlNode* p = c.element(); p && p->name == "w:p")
+            if (auto v = p->attr("w14:paraId"))
+                id = std::string(*v);
+    return id;
+}
+
+}
+
+void read_theme_part(ReaderContext& ctx, const XmlNode& theme)
+{
+    const XmlNode* elements = theme.child("a:themeElements");
+    if (!elements)
+        return;
+    if (const XmlNode* scheme = elements->child("a:clrScheme")) {
+        static constexpr std::array<std::string_view, 12> kSlots = {
+            "a:dk1", "a:lt1", "a:dk2", "a:lt2", "a:accent1", "a:accent2",
+            "a:accent3", "a:accent4", "a:accent5", "a:accent6", "a:hlink", "a:folHlink"};
+        std::vector<doc::Rgb> colors;
+        for (std::size_t i = 0; i < kSlots.size(); ++i) {
+            const XmlNode* slot = scheme->child(kSlots[i]);
+            auto rgb = slot ? scheme_color(*slot) : std::nullopt;
+            colors.push_back(rgb.value_or(doc::kDefaultThemeColors[i]));
+        }
+        ctx.themeColors = colors;
+        ctx.doc.settings.make_mut().themeColors = std::move(colors);
+    }
+    if (const XmlNode* fonts = elements->child("a:fontScheme")) {
+        const XmlNode* major = fonts->child("a:majorFont");
+        const XmlNode* minor = fonts->child("a:minorFont");
+        auto set = [&](ThemeFont slot, std::string value) { ctx.themeFonts[static_cast<std::size_t>(slot)] = std::move(value); };
+        set(ThemeFont::MajorLatin, typeface(major, "a:latin"));
+        set(ThemeFont::MinorLatin, typeface(minor, "a:latin"));
+        set(ThemeFont::MajorCs, typeface(major, "a:cs"));
+        set(ThemeFont::MinorCs, typeface(minor, "a:cs"));
+        set(ThemeFont::MajorEa, typeface(major, "a:ea"));
+        set(ThemeFont::MinorEa, typeface(minor, "a:ea"));
+        auto& settings = ctx.doc.settings.make_mut();
+        if (!ctx.themeFonts[0].empty())
+            settings.majorFont = ctx.themeFonts[0];
+        if (!ctx.themeFonts[1].empty())
+            settings.minorFont = ctx.themeFonts[1];
+    }
+    if (auto name = theme.attr("name"); name && !name->empty())
+        ctx.doc.settings.make_mut().themeName = std::string(*name);
+}
+
+void read_color_mapping(ReaderContext& ctx, const XmlNode& settings)
+{
+    const XmlNode* map = settings.child("w:clrSchemeMapping");
+    if (!map)
+        return;
+    static constexpr std::array<std::string_view, 12> kKeys = {
+        "w:t1",      "w:bg1",     "w:t2",      "w:bg2",      "w:accent1",   "w:accent2",
+        "w:accent3", "w:accent4", "w:accent5", "w:accent6",  "w:hyperlink", "w:followedHyperlink"};
+    static constexpr std::array<std::pair<std::string_view, std::uint8_t>, 12> kValues = {{
+        {"dark1", 0}, {"light1", 1}, {"dark2", 2}, {"light2", 3}, {"accent1", 4}, {"accent2", 5},
+        {"accent3", 6}, {"accent4", 7}, {"accent5", 8}, {"accent6", 9}, {"hyperlink", 10}, {"followedHyperlink", 11}}};
+    std::array<std::uint8_t, 12> out{0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11};
+    for (std::size_t i = 0; i < kKeys.size(); ++i)
+        if (auto v = map->attr(kKeys[i]))
+            for (const auto& [name, index] : kValues)
+                if (name == *v)
+                    out[i] = index;
+    ctx.colorMap = out;
+}
+
+void read_styles_part(ReaderContext& ctx, const XmlNode& root)
+{
+    doc::StyleSheet& sheet = ctx.doc.styles.make_mut();
+    if (const XmlNode* defaults = root.child("w:docDefaults")) {
+        if (const XmlNode* r = defaults->child("w:rPrDefault"))
+            if (const XmlNode* rpr = r->child("w:rPr"))
+                sheet.defaultChr = read_props(ctx, *rpr);
+        if (const XmlNode* p = defaults->child("w:pPrDefault")) {
+            if (const XmlNode* ppr = p->child("w:pPr"))
+                sheet.defaultPara = read_para_props(ctx, *ppr).props;
+            sheet.defaultParaPresent = true;
+        } else {
+            sheet.defaultParaPresent = false;
+        }
+    }
+    if (const XmlNode* latent = root.child("w:latentStyles"))
+        sheet.latentStyles = latent->to_xml();
+    std::size_t count = 0;
+    for (const XmlChild& c : root.children) {
+        const XmlNode* el = c.element();
+        if (!el || el->name != "w:style")
+            continue;
+        if (++count > kMaxStyles)
+            break;
+        auto id = el->attr("w:styleId");
+        if (!id || id->empty())
+            continue;
+        doc::Style style;
+        style.id = lookup_style_id(ctx, *id);
+        style.kind = style_kind(el->attr("w:type").value_or("paragraph"));
+        style.isDefault = attr_flag(*el, "w:default");
+        style.builtin = !attr_flag(*el, "w:customStyle");
+        style.name = std::string(el->child_val("w:name").value_or(*id));
+        if (auto v = el->child_val("w:basedOn"); v && !v->empty())
+            style.basedOn = lookup_style_id(ctx, *v);
+        if (auto v = el->child_val("w:next"); v && !v->empty())
+            style.next = lookup_style_id(ctx, *v);
+        if (auto v = el->child_val("w:link"); v && !v->empty())
+            style.linked = lookup_style_id(ctx, *v);
+        if (const XmlNode* p = el->child("w:uiPriority"))
+            if (auto v = int_attr(*p, "w:val"))
+                style.priority = clamp_u32(*v);
+        style.quick = child_on_off(*el, "w:qFormat").value_or(false);
+        style.hidden = child_on_off(*el, "w:semiHidden").value_or(false) || child_on_off(*el, "w:hidden").value_or(false);
+        style.locked = child_on_off(*el, "w:locked").value_or(false);
+        if (style.kind != doc::StyleKind::Character)
+            if (const XmlNode* ppr = el->child("w:pPr"))
+                style.para = read_para_props(ctx, *ppr).props;
+        if (const XmlNode* rpr = el->child("w:rPr"))
+            style.chr = read_props(ctx, *rpr);
+        doc::upsert_style(sheet, std::move(style));
+    }
+}
+
+void read_numbering_part(ReaderContext& ctx, const XmlNode& root)
+{
+    doc::Numbering numbering;
+    for (const XmlChild& c : root.children) {
+        const XmlNode* el = c.element();
+        if (!el)
+            continue;
+        if (el->name == "w:abstractNum" && numbering.abstracts.size() < kMaxLists) {
+            auto id = int_attr(*el, "w:abstractNumId");
+            if (!id)
+                continue;
+            doc::AbstractNum abs;
+            abs.id = clamp_u32(*id);
+            if (auto v = el->child_val("w:name"))
+                abs.name = *v;
+            if (auto v = el->child_val("w:nsid"))
+                abs.nsid = *v;
+            if (auto v = el->child_val("w:tmpl"))
+                abs.tmpl = *v;
+            if (auto v = el->child_val("w:multiLevelType"))
+                abs.multi_level_type = *v;
+            for (const XmlChild& lc : el->children) {
+                const XmlNode* lvl = lc.element();
+                if (!lvl || lvl->name != "w:lvl")
+                    continue;
+                auto ilvl = int_attr(*lvl, "w:ilvl");
+                if (!ilvl || *ilvl < 0 || *ilvl >= static_cast<std::int64_t>(doc::kListLevels))
+                    continue;
+                auto index = static_cast<std::size_t>(*ilvl);
+                if (abs.levels.size() <= index)
+                    abs.levels.resize(index + 1);
+                abs.levels[index] = read_level(ctx, *lvl);
+            }
+            std::erase_if(numbering.abstracts, [&](const doc::AbstractNum& a) { return a.id == abs.id; });
+            numbering.abstracts.push_back(std::move(abs));
+        } else if (el->name == "w:num" && numbering.nums.size() < kMaxLists) {
+            auto id = int_attr(*el, "w:numId");
+            if (!id || *id <= 0)
+                continue;
+            doc::Num num;
+            num.id = clamp_u32(*id);
+            if (const XmlNode* a = el->child("w:abstractNumId"))
+                if (auto v = int_attr(*a, "w:val"))
+                    num.abstractId = clamp_u32(*v);
+            for (const XmlChild& oc : el->children) {
+                const XmlNode* ov = oc.element();
+                if (!ov || ov->name != "w:lvlOverride")
+                    continue;
+                auto ilvl = int_attr(*ov, "w:ilvl");
+                if (!ilvl || *ilvl < 0 || *ilvl >= static_cast<std::int64_t>(doc::kListLevels))
+                    continue;
+                auto level = static_cast<std::uint8_t>(*ilvl);
+                if (const XmlNode* so = ov->child("w:startOverride"))
+                    if (auto v = int_attr(*so, "w:val"))
+                        num.startOverrides.emplace_back(level, static_cast<std::uint32_t>(std::clamp<std::int64_t>(*v, 0, 2147483647)));
+                if (const XmlNode* lvl = ov->child("w:lvl"))
+                    num.levelOverrides.emplace_back(level, read_level(ctx, *lvl));
+            }
+            std::erase_if(numbering.nums, [&](const doc::Num& n) { return n.id == num.id; });
+            numbering.nums.push_back(std::move(num));
+        }
+    }
+    ctx.doc.numbering = base::Cow<doc::Numbering>(std::move(numbering));
+}
+
+void read_settings_part(ReaderContext& ctx, const XmlNode& root)
+{
+    doc::Settings& s = ctx.doc.settings.make_mut();
+    for (const XmlChild& c : root.children) {
+        const XmlNode* el = c.element();
+        if (!el)
+            continue;
+        const std::string& n = el->name;
+        if (n == "w:trackRevisions")
+            s.trackChanges = attr_on_off(*el);
+        else if (n == "w:defaultTabStop") {
+            if (auto v = len_attr(*el, "w:val", 20); v && *v > 0)
+                s.defaultTab = std::clamp(*v, 1.0f, 1584.0f);
+        } else if (n == "w:evenAndOddHeaders")
+            s.evenOddHeaders = attr_on_off(*el);
+        else if (n == "w:mirrorMargins")
+            s.mirrorMargins = attr_on_off(*el);
+        else if (n == "w:autoHyphenation")
+            s.autoHyphenation = attr_on_off(*el);
+        else if (n == "w:doNotHyphenateCaps")
+            s.hyphenateCaps = !attr_on_off(*el);
+        else if (n == "w:hyphenationZone") {
+            if (auto v = len_attr(*el, "w:val", 20); v && *v >= 0)
+                s.hyphenationZone = *v;
+        } else if (n == "w:consecutiveHyphenLimit") {
+            if (auto v = int_attr(*el, "w:val"))
+                s.consecutiveHyphenLimit = clamp_u32(*v);
+        } else if (n == "w:compat") {
+            for (const XmlChild& cc : el->children)
+                if (const XmlNode* set = cc.element(); set && set->name == "w:compatSetting")
+                    if (set->attr("w:name") == std::optional<std::string_view>("compatibilityMode"))
+                        if (auto v = int_attr(*set, "w:val"))
+                            s.compatMode = static_cast<std::uint32_t>(std::clamp<std::int64_t>(*v, 0, 99));
+        } else if (n == "w:removePersonalInformation")
+            s.removePersonalInfo = attr_on_off(*el);
+        else if (n == "w:removeDateAndTime")
+            s.removeDateTime = attr_on_off(*el);
+        else if (n == "w:linkStyles")
+            s.linkStyles = attr_on_off(*el);
+    }
+}
+
+void read_notes_part(ReaderContext& ctx, const XmlNode& root, std::span<const Relationship> rels, bool footnotes)
+{
+    std::string_view element = footnotes ? "w:footnote" : "w:endnote";
+    auto kind = footnotes ? doc::NoteKind::Footnote : doc::NoteKind::Endnote;
+    auto part_kind = footnotes ? doc::PartKind::Footnote : doc::PartKind::Endnote;
+    auto& ids = footnotes ? ctx.footnoteIds : ctx.endnoteIds;
+    doc::NoteSeparators& separators = footnotes ? ctx.doc.footnoteSeparators : ctx.doc.endnoteSeparators;
+    for (const XmlChild& c : root.children) {
+        const XmlNode* note = c.element();
+        if (!note || note->name != element)
+            continue;
+        auto type = note->attr("w:type");
+        if (type && *type != "normal") {
+            std::optional<doc::BlockList>* slot = *type == "separator"              ? &separators.separator
+                                                  : *type == "continuationSeparator" ? &separators.continuationSeparator
+                                                  : *type == "continuationNotice"   ? &separators.continuationNotice
+                                                                                    : nullptr;
+            if (!slot)
+                continue;
+            ctx.readingSeparator = true;
+            *slot = read_story_blocks(ctx, *note, rels);
+            ctx.readingSeparator = false;
+            continue;
+        }
+        auto id = int_attr(*note, "w:id");
+        if (!id)
+            continue;
+        // The part is added first so that the note's own reference mark can name it.
+        std::uint32_t part = doc::add_part_or_zero(ctx.doc, part_kind, {});
+        if (part == 0)
+            break;
+        ctx.currentNote = std::make_pair(kind, part);
+        doc::BlockList blocks = read_story_blocks(ctx, *note, rels);
+        ctx.currentNote.reset();
+        if (blocks.empty())
+            blocks.push_back(doc::share_block(doc::Block(doc::new_paragraph())));
+        ctx.doc.parts.make_mut().get(part)->blocks = std::move(blocks);
+        ids[*id] = part;
+    }
+}
+
+void read_comments_part(ReaderContext& ctx, const XmlNode& root, std::span<const Relationship> rels,
+                        const XmlNode* extended)
+{
+    // Thread entries from the extension part, by paragraph id: parent paragraph id and done flag.
+    std::map<std::string, std::pair<std::optional<std::string>, bool>, std::less<>> threads;
+    if (extended)
+        for (const XmlChild& c : extended->children)
+            if (const XmlNode* ex = c.element(); ex && ex->name == "w15:commentEx")
+                if (auto para = ex->attr("w15:paraId")) {
+                    std::optional<std::string> parent;
+                    if (auto p = ex->attr("w15:paraIdParent"))
+                        parent = std::string(*p);
+                    threads[std::string(*para)] = {parent, attr_flag(*ex, "w15:done")};
+                }
+
+    std::map<std::string, std::uint32_t, std::less<>> by_para;
+    std::vector<std::pair<std::uint32_t, std::string>> parents;  // comment id, parent paragraph id
+    std::uint32_t next_id = 0;
+    for (const XmlChild& c : root.children) {
+        const XmlNode* el = c.element();
+        if (!el || el->name != "w:comment")
+            continue;
+        std::string wid(el->attr("w:id").value_or(""));
+        if (ctx.commentIds.contains(wid))
+            continue;
+        std::uint32_t id = next_id++;
+        doc::Comment comment;
+        comment.author = attr_text(*el, "w:author", 256);
+        comment.initials = attr_text(*el, "w:initials", 64);
+        comment.date = attr_text(*el, "w:date", 64);
+        comment.part = doc::add_part_or_zero(ctx.doc, doc::PartKind::Comment, read_story_blocks(ctx, *el, rels));
+        if (comment.part == 0)
+            break;
+        if (auto para = last_para_id(*el)) {
+            by_para[*para] = id;
+            if (auto it = threads.find(*para); it != threads.end()) {
+                comment.resolved = it->second.second;
+                if (it->second.first)
+                    parents.emplace_back(id, *it->second.first);
+            }
+        }
+        ctx.commentIds.emplace(std::move(wid), id);
+        ctx.doc.comments.make_mut().insert_or_assign(id, std::move(comment));
+    }
+    for (const auto& [id, parent_para] : parents)
+        if (auto it = by_para.find(parent_para); it != by_para.end() && it->second != id)
+            ctx.doc.comments.make_mut().get(id)->parent = it->second;
+}
+
+}

@@ -1,0 +1,24 @@
+#pragma once
+
+// The part readers the read driver runs, in its order: theme and colour mapping, styles,
+// numbering, settings, notes and comments. Each fills the reader context and its document.
+
+#include "docx/docx_error.h"
+#include "docx/package.h"
+#include "docx/read_context.h"
+#include "docx/xml_node.h"
+
+#include <span>
+
+namespace calvera::docx {
+
+void read_theme_part(ReaderContext& ctx, const XmlNode& theme);
+void read_color_mapping(ReaderContext& ctx, const XmlNode& settings);
+void read_styles_part(ReaderContext& ctx, const XmlNode& styles);
+void read_numbering_part(ReaderContext& ctx, const XmlNode& numbering);
+void read_settings_part(ReaderContext& ctx, const XmlNode& settings);
+void read_notes_part(ReaderContext& ctx, const XmlNode& notes, std::span<const Relationship> rels, bool footnotes);
+void read_comments_part(ReaderContext& ctx, const XmlNode& comments, std::span<const Relationship> rels,
+                        const XmlNode* extended);
+
+}

@@ -1,0 +1,28 @@
+#pragma once
+
+// Tracked-change records and named ranges: revisions interned once per distinct author, date,
+// kind and move name; bookmark, permission and comment ranges turned into marker objects; move
+// ranges followed so that moved text can name its move.
+
+#include "doc/inline_object.h"
+#include "doc/review.h"
+#include "docx/read_context.h"
+#include "docx/xml_node.h"
+
+#include <cstdint>
+#include <optional>
+
+namespace calvera::docx {
+
+[[nodiscard]] std::uint32_t intern_docx_revision(ReaderContext& ctx, doc::RevisionKind kind, const XmlNode& element,
+                                                 const std::optional<std::string>& move_name = std::nullopt);
+void track_move_range(ReaderContext& ctx, const XmlNode& element);
+[[nodiscard]] std::uint32_t read_move_revision(ReaderContext& ctx, MoveKind kind, const XmlNode& element,
+                                               bool fallback);
+[[nodiscard]] std::optional<doc::InlineObject> read_range_marker(ReaderContext& ctx, const XmlNode& element);
+
+// A move name stays on its revisions only when both ranges of the move were opened and closed and
+// both a deletion and an insertion carry it.
+void check_move_names(ReaderContext& ctx);
+
+}

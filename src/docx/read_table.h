@@ -1,0 +1,15 @@
+#pragma once
+
+// Table, row and cell property elements into the model's records.
+
+#include "doc/table_props.h"
+#include "docx/read_context.h"
+#include "docx/xml_node.h"
+
+namespace calvera::docx {
+
+[[nodiscard]] doc::TableProps read_table_props(ReaderContext& ctx, const XmlNode& tbl_pr);
+[[nodiscard]] doc::RowProps read_row_props(ReaderContext& ctx, const XmlNode& tr_pr);
+[[nodiscard]] doc::CellProps read_cell_props(ReaderContext& ctx, const XmlNode& tc_pr);
+
+}
