@@ -1,0 +1,4 @@
+calvera_test(doc_edits
+    ${CMAKE_CURRENT_LIST_DIR}/edits_control_test.cpp
+    LIBS calvera_doc_edits
+)
