@@ -181,7 +181,9 @@ std::optional<float> attr_f64(std::string_view text, float divisor)
     if (text.empty() || text.size() > kMaxNumberText)
         return std::nullopt;
     std::size_t n = 0;
-    while (n < text.size() && (is_digit(text[n]) || text[n] == '+' || text[n] == '-' || text[n] == '.' ||
+    // "emu" is the one unit that begins with an exponent letter.
+    std::size_t limit = text.ends_with("emu") ? text.size() - 3 : text.size();
+    while (n < limit && (is_digit(text[n]) || text[n] == '+' || text[n] == '-' || text[n] == '.' ||
                                text[n] == 'e' || text[n] == 'E'))
         ++n;
     auto number = parse_double(text.substr(0, n));
