@@ -1,0 +1,303 @@
+#include "engine/io/open_save.h"
+
+#include "base/files.h"
+#include "base/try.h"
+#include "base/utf8.h"
+#include "doc/construct.h"
+#include "docx/docx_error.h"
+#include "docx/package.h"
+#include "docx/read_docx.h"
+#include "engine/file_access.h"
+#include "engine/io/dispatch.h"
+#include "formats/dispatch.h"
+#include "formats/plain_text.h"
+#include "formats/text_decode.h"
+
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <array>
+#include <cerrno>
+#include <cstring>
+
+namespace calvera::engine {
+
+namespace {
+
+constexpr std::array<std::uint8_t, 4> kZipSignature = {0x50, 0x4B, 0x03, 0x04};
+constexpr std::array<std::uint8_t, 8> kOleSignature = {0xD0, 0xCF, 0x11, 0xE0, 0xA1, 0xB1, 0x1A, 0xE1};
+constexpr std::string_view kRtfSignature = "{\\rtf";
+constexpr std::string_view kPasswordMissing = "this document is protected with a password";
+constexpr std::string_view kPasswordWrong = "the password is incorrect";
+
+// The regions whose paper is US Letter; everyone else uses A4.
+constexpr std::string_view kLetterRegions[] = {"US", "CA", "MX", "PR", "PH", "CL", "CO", "VE", "GT", "SV",
+                                               "NI", "CR", "PA", "DO", "BZ"};
+
+constexpr float kLetterWidth = 612;
+constexpr float kLetterHeight = 792;
+constexpr float kA4Width = 595.2756F;   // 210 mm
+constexpr float kA4Height = 841.8898F;  // 297 mm
+
+enum class ContentKind : std::uint8_t { None, Zip, Ole, Rtf };
+
+bool begins_with(std::span<const std::uint8_t> bytes, std::span<const std::uint8_t> prefix)
+{
+    return bytes.size() >= prefix.size() && std::equal(prefix.begin(), prefix.end(), bytes.begin());
+}
+
+bool begins_with(std::span<const std::uint8_t> bytes, std::string_view prefix)
+{
+    return bytes.size() >= prefix.size() &&
+           std::equal(prefix.begin(), prefix.end(), bytes.begin(),
+                      [](char a, std::uint8_t b) { return static_cast<std::uint8_t>(a) == b; });
+}
+
+ContentKind content_kind(std::span<const std::uint8_t> bytes)
+{
+    const auto n = bytes.size();
+    if (n < 4)
+        return ContentKind::None;
+    if (begins_with(bytes, kZipSignature))
+        return ContentKind::Zip;
+    if (n >= 5 && n <= 7)
+        return begins_with(bytes, kRtfSignature) ? ContentKind::Rtf : ContentKind::None;
+    if (n >= 8 && begins_with(bytes, kOleSignature))
+        return ContentKind::Ole;
+    if (n >= 8 && begins_with(bytes, kRtfSignature))
+        return ContentKind::Rtf;
+    return ContentKind::None;
+}
+
+ContentKind expected_kind(std::string_view extension)
+{
+    if (extension == "doc" || extension == "dot")
+        return ContentKind::Ole;
+    if (extension == "rtf")
+        return ContentKind::Rtf;
+    if (is_docx_family_path(std::string(".") + std::string(extension)))
+        return ContentKind::Zip;
+    return ContentKind::None;
+}
+
+bool opens_as_docx_or_doc(std::string_view extension)
+{
+    return extension == "doc" || extension == "dot" || extension == "docx" || extension == "docm" ||
+           extension == "dotx" || extension == "dotm";
+}
+
+CommandError failure(std::string text)
+{
+    return CommandError::failed(std::move(text));
+}
+
+std::string quoted_open_failure(std::string_view name, std::string_view detail)
+{
+    return std::string(name) + ": not a document Norvel Calvera can open (" + std::string(detail) + ")";
+}
+
+// Decryption of password-protected packages is not part of the program yet, so a password given
+// for one cannot be used; without one the reader's own refusal stands.
+Result<OpenedDocument> read_encrypted_package(std::optional<std::string_view> password)
+{
+    if (!password)
+        return tl::make_unexpected(failure(std::string(kPasswordMissing)));
+    return tl::make_unexpected(failure(docx::DocxError::encrypted("decryption is not available yet").message()));
+}
+
+// The steps every opened document goes through before it reaches an editor.
+OpenedDocument finish_open(doc::Document document, bool encrypted)
+{
+    doc::normalize_document(document);
+    return OpenedDocument{std::move(document), encrypted};
+}
+
+Result<OpenedDocument> open_plain_text(std::span<const std::uint8_t> bytes, const doc::SectionProps& section_defaults)
+{
+    auto outcome = formats::import_document("txt", bytes, section_defaults);
+    return finish_open(std::move(std::get<doc::Document>(outcome)), false);
+}
+
+}
+
+Paper default_paper_size(const Locale& locale)
+{
+    if (locale.paper)
+        return *locale.paper;
+    const bool letter = std::any_of(std::begin(kLetterRegions), std::end(kLetterRegions),
+                                    [&](std::string_view r) { return base::equals_ignore_ascii_case(r, locale.region); });
+    return letter ? Paper::Letter : Paper::A4;
+}
+
+doc::SectionProps import_section_defaults(const Locale& locale)
+{
+    doc::SectionProps section;
+    const bool letter = default_paper_size(locale) == Paper::Letter;
+    section.pageW = letter ? kLetterWidth : kA4Width;
+    section.pageH = letter ? kLetterHeight : kA4Height;
+    return section;
+}
+
+std::string path_extension(std::string_view name)
+{
+    const auto separator = name.find_last_of("/\\");
+    const std::string_view file = separator == std::string_view::npos ? name : name.substr(separator + 1);
+    const auto dot = file.rfind('.');
+    if (dot == std::string_view::npos || dot + 1 == file.size())
+        return {};
+    return base::to_ascii_lower(file.substr(dot + 1));
+}
+
+bool is_docx_family_path(std::string_view path)
+{
+    const std::string extension = path_extension(path);
+    return extension == "docx" || extension == "docm" || extension == "dotx" || extension == "dotm";
+}
+
+Result<OpenedDocument> open_document_path(std::string_view path)
+{
+    return open_path_with_locale(path, std::nullopt, Locale{});
+}
+
+Result<OpenedDocument> open_document_bytes(std::string_view name, std::span<const std::uint8_t> bytes)
+{
+    return open_bytes_with_locale(name, bytes, std::nullopt, Locale{});
+}
+
+Result<OpenedDocument> open_path_with_locale(std::string_view path, std::optional<std::string_view> password,
+                                             const Locale& locale)
+{
+    TRY(automation_read_path(path));
+    const std::string shown(path);
+    struct stat st {};
+    if (::stat(shown.c_str(), &st) != 0)
+        return tl::make_unexpected(failure(shown + ": " + std::strerror(errno)));
+    if (static_cast<std::uint64_t>(st.st_size) > kMaxOpenBytes)
+        return tl::make_unexpected(failure(shown + ": file is larger than 2 GB"));
+    // The bounded read refuses a file that grew past the limit since the size was looked at.
+    auto bytes = base::read_file_limited(path, kMaxOpenBytes, "file");
+    if (!bytes) {
+        if (bytes.error().kind() == base::FileErrorKind::TooLarge)
+            return tl::make_unexpected(failure(shown + ": file is larger than 2 GB"));
+        return tl::make_unexpected(failure(bytes.error().message()));
+    }
+    // HTML files with their local pictures take a way of their own once the HTML reader exists;
+    // until then they go the way of any other bytes, which answers that the format is not read.
+    return open_bytes_with_locale(path, *bytes, password, locale);
+}
+
+Result<OpenedDocument> open_bytes_with_locale(std::string_view name, std::span<const std::uint8_t> bytes,
+                                              std::optional<std::string_view> password, const Locale& locale)
+{
+    const doc::SectionProps defaults = import_section_defaults(locale);
+    const std::string extension = path_extension(name);
+    if (extension.empty())
+        return open_by_content(name, extension, bytes, password, defaults);
+    if (opens_as_docx_or_doc(extension) && docx::is_encrypted_package(bytes))
+        return read_encrypted_package(password).transform([](OpenedDocument opened) {
+            return finish_open(std::move(opened.document), true);
+        });
+    const auto found = content_kind(bytes);
+    const auto expected = expected_kind(extension);
+    if (found != ContentKind::None && expected != ContentKind::None && found != expected)
+        return open_by_content(name, extension, bytes, password, defaults);
+
+    if (extension == "txt" || extension == "text")
+        return open_plain_text(bytes, defaults);
+    if (extension == "json")
+        return tl::make_unexpected(
+            failure(std::string(name) + ": unsupported format `.json`: the JSON form cannot be read yet"));
+    if (extension == "doc" || extension == "dot")
+        return read_doc_bytes(bytes, password).transform([](OpenedDocument opened) {
+            return finish_open(std::move(opened.document), opened.encrypted);
+        });
+    auto outcome = open_by_extension(extension, bytes, defaults);
+    if (auto* document = std::get_if<doc::Document>(&outcome))
+        return finish_open(std::move(*document), false);
+    if (auto* error = std::get_if<formats::FormatError>(&outcome))
+        return tl::make_unexpected(failure(error->message));
+    return open_by_content(name, extension, bytes, password, defaults);
+}
+
+Result<OpenedDocument> open_by_content(std::string_view name, std::string_view extension,
+                                       std::span<const std::uint8_t> bytes, std::optional<std::string_view> password,
+                                       const doc::SectionProps& section_defaults)
+{
+    if (bytes.size() >= kOleSignature.size() && begins_with(bytes, kOleSignature)) {
+        if (docx::is_encrypted_package(bytes))
+            return read_encrypted_package(password).transform([](OpenedDocument opened) {
+                return finish_open(std::move(opened.document), true);
+            });
+        auto read = read_doc_bytes(bytes, password);
+        if (!read) {
+            const std::string& text = read.error().text();
+            if (text.find(kPasswordMissing) != std::string::npos || text.find(kPasswordWrong) != std::string::npos)
+                return read;
+            return tl::make_unexpected(failure(quoted_open_failure(name, text)));
+        }
+        return finish_open(std::move(read->document), read->encrypted);
+    }
+    if (begins_with(bytes, kZipSignature)) {
+        auto read = docx::read_docx(bytes);
+        if (!read)
+            return tl::make_unexpected(failure(quoted_open_failure(name, read.error().message())));
+        return finish_open(std::move(*read), false);
+    }
+    if (begins_with(bytes, kRtfSignature)) {
+        auto outcome = formats::import_by_extension("rtf", bytes);
+        if (auto* document = std::get_if<doc::Document>(&outcome))
+            return finish_open(std::move(*document), false);
+        if (auto* error = std::get_if<formats::FormatError>(&outcome))
+            return tl::make_unexpected(failure(error->message));
+        return tl::make_unexpected(failure(std::string(name) + ": unsupported format `.rtf`: RTF cannot be read yet"));
+    }
+    if (!formats::looks_like_text(bytes)) {
+        if (extension.empty())
+            return tl::make_unexpected(failure(std::string(name) + ": not a document or text file Norvel Calvera can open"));
+        return tl::make_unexpected(failure(std::string(name) + ": unsupported format `." + std::string(extension) +
+                                           "` (not a document or text file)"));
+    }
+    return open_plain_text(bytes, section_defaults);
+}
+
+Result<OpenedDocument> read_doc_bytes(std::span<const std::uint8_t>, std::optional<std::string_view>)
+{
+    return tl::make_unexpected(failure("unsupported format: Word 97-2003 documents cannot be read yet"));
+}
+
+Result<std::vector<std::uint8_t>> encode_document(std::string_view path, const doc::Document& document,
+                                                  const ExportOptions& options)
+{
+    const std::string extension = path_extension(path);
+    const bool with_comments = options.markup && options.markup_mode != 0;
+    if (extension == "txt" || extension == "text") {
+        auto outcome = formats::export_document(extension, document, with_comments);
+        return std::move(std::get<std::vector<std::uint8_t>>(outcome));
+    }
+    if (extension == "json")
+        return tl::make_unexpected(failure(std::string(path) + ": can't save as `.json` yet"));
+    const SaveOptions save{.markup = options.markup,
+                           .comments = with_comments,
+                           .wordml2003 = options.wordml2003,
+                           .compact_pdf = options.compact_pdf};
+    auto outcome = save_by_extension(extension, document, save);
+    if (auto* bytes = std::get_if<std::vector<std::uint8_t>>(&outcome))
+        return std::move(*bytes);
+    if (auto* error = std::get_if<formats::FormatError>(&outcome))
+        return tl::make_unexpected(failure(error->message));
+    return tl::make_unexpected(failure(std::string(path) + ": can't save as `." + extension + "`"));
+}
+
+Result<std::vector<std::uint8_t>> encode_for_save(std::string_view path, const doc::Document& document,
+                                                  std::optional<std::string_view> password,
+                                                  const ExportOptions& options)
+{
+    auto bytes = TRY(encode_document(path, document, options));
+    if (!password || !is_docx_family_path(path))
+        return bytes;
+    // Writing an encrypted package needs the package encryption, which is not part of the program
+    // yet; saving the document unprotected instead would give away what the user asked to protect.
+    return tl::make_unexpected(failure(docx::DocxError::encrypted("encryption is not available yet").message()));
+}
+
+}
