@@ -1,6 +1,7 @@
 #include "cli.h"
 
 #include "convert.h"
+#include "documents.h"
 
 #include "base/env.h"
 #include "base/utf8.h"
@@ -21,15 +22,10 @@ constexpr std::string_view kKnownCommands[] = {
     "run", "mcp", "info", "text", "render", "parity", "zotero", "convert", "inspect", "grammar", "commands",
 };
 
-constexpr OptionSpec kRunOptions[] = {
-    {"--file", true}, {"--template", true}, {"--cmd", true},  {"--save", true},
-    {"--page", true}, {"--scale", true},    {"--print", false}, {"--author", true},
-};
 constexpr OptionSpec kRenderOptions[] = {{"--page", true}, {"--scale", true}};
 constexpr OptionSpec kZoteroOptions[] = {{"--cmd", true}, {"--save", true}, {"--trace", false}, {"--port", true}};
 constexpr OptionSpec kMcpOptions[] = {{"--connect", true}, {"--author", true}};
 constexpr OptionSpec kParityOptions[] = {{"--markdown", false}};
-constexpr OptionSpec kCommandsOptions[] = {{"--json", false}};
 constexpr OptionSpec kGrammarOptions[] = {{"--pack", true}, {"--json", false}};
 
 Failure missing_argument()
@@ -133,20 +129,24 @@ CliOutcome run_mcp(std::vector<std::string> args)
     return not_available("mcp");
 }
 
-CliOutcome run_document_command(std::string_view name, std::span<const std::string> args)
+CliOutcome run_document_command(std::string_view name, std::span<const std::string> args,
+                                const std::optional<std::string>& raw_path)
 {
-    if (name == "info" || name == "inspect") {
+    if (name == "info")
+        return run_info(args, raw_path);
+    if (name == "text")
+        return run_text(args, raw_path);
+    if (name == "commands")
+        return run_commands(args);
+    if (name == "run")
+        return run_run(args, raw_path);
+    // The structure report needs the JSON form of the document and the picture of a page needs
+    // layout; neither is part of the program yet.
+    if (name == "inspect") {
         for (const auto& arg : args) {
             if (is_option(arg))
                 return Failure{std::string(name) + ": unknown option --" + arg.substr(2)};
         }
-        if (auto path = positional_argument(args, Position::First); std::holds_alternative<Failure>(path))
-            return std::get<Failure>(path);
-        return not_available(name);
-    }
-    if (name == "text") {
-        if (auto failure = check_options(name, args, {}))
-            return *failure;
         if (auto path = positional_argument(args, Position::First); std::holds_alternative<Failure>(path))
             return std::get<Failure>(path);
         return not_available(name);
@@ -164,15 +164,6 @@ CliOutcome run_document_command(std::string_view name, std::span<const std::stri
             return std::get<Failure>(scale);
         return not_available(name);
     }
-    if (name == "run") {
-        if (auto failure = check_options(name, args, kRunOptions))
-            return *failure;
-        if (auto page = parse_page_option(name, args); std::holds_alternative<Failure>(page))
-            return std::get<Failure>(page);
-        if (auto scale = parse_scale_option(name, args); std::holds_alternative<Failure>(scale))
-            return std::get<Failure>(scale);
-        return not_available(name);
-    }
     if (name == "grammar") {
         if (auto failure = check_options(name, args, kGrammarOptions))
             return *failure;
@@ -183,11 +174,6 @@ CliOutcome run_document_command(std::string_view name, std::span<const std::stri
         });
         if (!has_file)
             return missing_argument();
-        return not_available(name);
-    }
-    if (name == "commands") {
-        if (auto failure = check_options(name, args, kCommandsOptions))
-            return *failure;
         return not_available(name);
     }
     if (name == "parity") {
@@ -434,7 +420,7 @@ CliOutcome run_cli(const std::vector<std::string>& raw)
     if (name == "mcp")
         return run_mcp(std::vector<std::string>(args.begin(), args.end()));
     if (known)
-        return run_document_command(name, args);
+        return run_document_command(name, args, raw_path);
     return Failure{"unknown command `" + name + "`\n\n" + usage_text()};
 }
 

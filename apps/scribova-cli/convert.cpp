@@ -1,9 +1,13 @@
 #include "convert.h"
 
+#include "documents.h"
+
 #include "base/utf8.h"
+#include "engine/executor.h"
 
 #include <array>
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <exception>
 #include <fcntl.h>
@@ -205,6 +209,28 @@ FailureClass classify_open_failure(std::string_view text)
     return FailureClass::Input;
 }
 
+FailureClass classify_command_failure(const engine::CommandError& error, std::string_view output)
+{
+    switch (error.kind()) {
+    case engine::CommandErrorKind::UnknownCommand:
+        return FailureClass::Internal;
+    case engine::CommandErrorKind::BadParams:
+        return FailureClass::Usage;
+    case engine::CommandErrorKind::NotAvailable:
+        return FailureClass::Unsupported;
+    case engine::CommandErrorKind::Failed:
+        break;
+    }
+    const std::string& text = error.text();
+    if (text.find("can't save as") != std::string::npos)
+        return FailureClass::Unsupported;
+    if (text.starts_with(output))
+        return FailureClass::Output;
+    if (text.find("write authority") != std::string::npos)
+        return FailureClass::Output;
+    return FailureClass::Internal;
+}
+
 CliOutcome run_convert(std::span<const std::string> args, const std::optional<std::string>& raw_input)
 {
     auto parsed = parse_convert_args(args);
@@ -217,9 +243,37 @@ CliOutcome run_convert(std::span<const std::string> args, const std::optional<st
         const std::string input = raw_input.value_or(convert.input);
         if (auto failure = check_input(input))
             return *failure;
-        // FIXME: open the input with the engine, check the output with check_convert_output, save.
-        return convert_failure(FailureClass::Unsupported, "convert: not available yet");
-    } catch (const std::exception&) {
+        engine::Locale locale = cli_engine_locale();
+        if (convert.page_size)
+            locale.paper = *convert.page_size == PageSize::A4 ? engine::Paper::A4 : engine::Paper::Letter;
+        auto opened = engine::open_path_with_locale(input, std::nullopt, locale);
+        if (!opened) {
+            const std::string text = command_error_text(opened.error());
+            return convert_failure(classify_open_failure(text), text);
+        }
+        engine::Session session = engine::session_new(std::move(opened->document));
+        session.file_path = input;
+        if (auto failure = check_convert_output(convert.output))
+            return *failure;
+
+        engine::Result<json::Value> written;
+        if (base::to_ascii_lower(convert.output).ends_with(".png")) {
+            written = engine::execute(
+                session, "file.exportPng",
+                json::Value::object({{"path", convert.output}, {"page", 1}, {"markup", convert.markup}}));
+        } else {
+            json::Object params{{"path", convert.output}, {"markup", convert.markup}};
+            if (convert.format)
+                params.set("format", json::Value(*convert.format));
+            written = save_session_document(session, json::Value(std::move(params)));
+        }
+        if (!written)
+            return convert_failure(classify_command_failure(written.error(), convert.output),
+                                   command_error_text(written.error()));
+        const std::string line = "wrote " + convert.output + "\n";
+        std::fputs(line.c_str(), stderr);
+        return Success{};
+    } catch (...) {
         return convert_failure(FailureClass::Internal, "unexpected failure while converting");
     }
 }

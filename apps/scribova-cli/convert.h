@@ -2,6 +2,8 @@
 
 #include "cli.h"
 
+#include "engine/command_error.h"
+
 #include <cstdint>
 #include <optional>
 #include <span>
@@ -37,6 +39,9 @@ struct ConvertArgs {
 [[nodiscard]] std::optional<CodedFailure> check_convert_output(std::string_view output);
 // Which class an open failure text belongs to.
 [[nodiscard]] FailureClass classify_open_failure(std::string_view text);
+
+// Which class a failure of the save or export command belongs to; `output` as given.
+[[nodiscard]] FailureClass classify_command_failure(const engine::CommandError& error, std::string_view output);
 
 // `args` are the arguments after "convert"; `raw_input` the input path's bytes when they are not
 // valid UTF-8.

@@ -1,0 +1,313 @@
+#include "documents.h"
+
+#include "cli_locale.h"
+
+#include "base/files.h"
+#include "base/utf8.h"
+#include "doc/construct.h"
+#include "engine/command_table.h"
+#include "engine/executor.h"
+#include "engine/file_access.h"
+
+#include <algorithm>
+#include <cstdio>
+
+namespace calvera::cli {
+
+namespace {
+
+constexpr OptionSpec kRunOptions[] = {
+    {"--file", true}, {"--template", true}, {"--cmd", true},  {"--save", true},
+    {"--page", true}, {"--scale", true},    {"--print", false}, {"--author", true},
+};
+constexpr OptionSpec kCommandsOptions[] = {{"--json", false}};
+
+std::string padded(std::string_view text, std::size_t width)
+{
+    std::string out(text);
+    const std::size_t chars = base::utf8::scalar_count(text);
+    if (chars < width)
+        out.append(width - chars, ' ');
+    return out;
+}
+
+bool has_command(const engine::Session& session, std::string_view id)
+{
+    return session.commands && engine::command_spec_by_id(*session.commands, id) != nullptr;
+}
+
+std::variant<std::string, Failure> document_path(std::span<const std::string> args,
+                                                 const std::optional<std::string>& raw_path)
+{
+    auto path = positional_argument(args, Position::First);
+    if (std::holds_alternative<Failure>(path))
+        return path;
+    if (raw_path)
+        return *raw_path;
+    return path;
+}
+
+bool ends_with_png(std::string_view path)
+{
+    return base::to_ascii_lower(path).ends_with(".png");
+}
+
+CliOutcome write_json_line(const json::Value& value)
+{
+    return write_stdout(value.to_pretty() + "\n");
+}
+
+}
+
+engine::Locale parse_locale(std::string_view text)
+{
+    engine::Locale locale;
+    const auto end = std::min(text.find_first_of(".@"), text.size());
+    text = text.substr(0, end);
+    if (text.empty())
+        return locale;
+    const auto separator = text.find_first_of("_-");
+    locale.language = base::to_ascii_lower(text.substr(0, separator));
+    locale.region = separator == std::string_view::npos ? std::string() : std::string(text.substr(separator + 1));
+    return locale;
+}
+
+engine::Locale cli_engine_locale()
+{
+    const auto texts = cli_locale_texts();
+    engine::Locale locale = parse_locale(texts.base);
+    if (texts.paper)
+        locale.paper = engine::default_paper_size(parse_locale(*texts.paper));
+    return locale;
+}
+
+std::variant<engine::Session, Failure> open_document_session(const std::string& path)
+{
+    auto opened = engine::open_path_with_locale(path, std::nullopt, cli_engine_locale());
+    if (!opened)
+        return Failure{command_error_text(opened.error())};
+    engine::Session session = engine::session_new(std::move(opened->document));
+    session.file_path = path;
+    return session;
+}
+
+engine::Session new_document_session(doc::Document document)
+{
+    return engine::session_new(std::move(document));
+}
+
+std::string command_error_text(const engine::CommandError& error)
+{
+    std::string text;
+    engine::command_error_display(error, text);
+    return text;
+}
+
+std::variant<std::string, Failure> document_plain_text(const engine::Session& session)
+{
+    auto bytes = engine::encode_document("out.txt", session.document, engine::ExportOptions{});
+    if (!bytes)
+        return Failure{command_error_text(bytes.error())};
+    const std::string text =
+        base::utf8::decode_lossy(std::string_view(reinterpret_cast<const char*>(bytes->data()), bytes->size()));
+    std::string out;
+    out.reserve(text.size());
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n')
+            continue;
+        out += text[i];
+    }
+    return out;
+}
+
+json::Value command_list_json(const engine::Session& session)
+{
+    json::Array list;
+    if (session.commands) {
+        for (const auto& spec : session.commands->specs) {
+            list.push_back(json::Value::object({
+                {"id", spec.id},
+                {"label", spec.label},
+                {"location", spec.group},
+                {"mutates", spec.changes_document},
+                {"params", spec.params},
+                {"shortcut", spec.shortcut},
+            }));
+        }
+    }
+    return json::Value(std::move(list));
+}
+
+std::string command_list_line(std::string_view id, std::string_view label, std::string_view shortcut,
+                              std::string_view location)
+{
+    return padded(id, 32) + " " + padded(label, 36) + " " + padded(shortcut, 24) + " " + std::string(location) + "\n";
+}
+
+CommandArgument split_command_argument(std::string_view argument)
+{
+    const auto eq = argument.find('=');
+    if (eq == std::string_view::npos)
+        return {std::string(argument), std::nullopt};
+    return {std::string(argument.substr(0, eq)), std::string(argument.substr(eq + 1))};
+}
+
+std::optional<Failure> set_author_from_option(engine::Session& session, std::string_view name)
+{
+    auto result = engine::execute(session, "file.setAuthor", json::Value::object({{"name", name}}));
+    if (!result)
+        return Failure{"--author: " + command_error_text(result.error())};
+    return std::nullopt;
+}
+
+engine::Result<json::Value> save_session_document(engine::Session& session, const json::Value& params)
+{
+    if (has_command(session, "file.save"))
+        return engine::execute(session, "file.save", params);
+    const json::Value* path_value = params.is_object() ? params.as_object()->get("path") : nullptr;
+    if (!path_value || !path_value->is_string())
+        return tl::make_unexpected(engine::CommandError::bad_params("`path` (string) is required"));
+    const std::string path(path_value->str());
+    const json::Value* markup = params.as_object()->get("markup");
+    const json::Value* format = params.as_object()->get("format");
+    engine::ExportOptions options;
+    options.markup = markup && markup->is_bool() && markup->boolean();
+    options.markup_mode = options.markup ? 1 : 0;
+    options.wordml2003 = format && format->is_string() && format->str() == "wordml2003";
+    if (auto allowed = engine::automation_write_path(path); !allowed)
+        return tl::make_unexpected(allowed.error());
+    auto bytes = engine::encode_document(path, session.document, options);
+    if (!bytes)
+        return tl::make_unexpected(bytes.error());
+    if (auto written = base::atomic_save(path, *bytes); !written)
+        return tl::make_unexpected(engine::CommandError::failed(written.error().message()));
+    return json::Value::object({{"path", path}});
+}
+
+CliOutcome run_info(std::span<const std::string> args, const std::optional<std::string>& raw_path)
+{
+    for (const auto& arg : args) {
+        if (is_option(arg))
+            return Failure{"info: unknown option --" + arg.substr(2)};
+    }
+    auto path = document_path(args, raw_path);
+    if (auto* failure = std::get_if<Failure>(&path))
+        return *failure;
+    auto session = open_document_session(std::get<std::string>(path));
+    if (auto* failure = std::get_if<Failure>(&session))
+        return *failure;
+    auto result = engine::execute(std::get<engine::Session>(session), "file.info", json::Value::object());
+    if (!result)
+        return Failure{command_error_text(result.error())};
+    return write_json_line(*result);
+}
+
+CliOutcome run_text(std::span<const std::string> args, const std::optional<std::string>& raw_path)
+{
+    if (auto failure = check_options("text", args, {}))
+        return *failure;
+    auto path = document_path(args, raw_path);
+    if (auto* failure = std::get_if<Failure>(&path))
+        return *failure;
+    auto session = open_document_session(std::get<std::string>(path));
+    if (auto* failure = std::get_if<Failure>(&session))
+        return *failure;
+    auto text = document_plain_text(std::get<engine::Session>(session));
+    if (auto* failure = std::get_if<Failure>(&text))
+        return *failure;
+    return write_stdout(std::get<std::string>(text) + "\n");
+}
+
+CliOutcome run_commands(std::span<const std::string> args)
+{
+    if (auto failure = check_options("commands", args, kCommandsOptions))
+        return *failure;
+    const engine::Session session = new_document_session(doc::new_document());
+    if (has_flag(args, "--json"))
+        return write_json_line(command_list_json(session));
+    std::string listing;
+    if (session.commands) {
+        for (const auto& spec : session.commands->specs)
+            listing += command_list_line(spec.id, spec.label, spec.shortcut, spec.group);
+    }
+    // One write and one flush after the last line: a reader that goes away ends the listing.
+    return write_stdout(listing);
+}
+
+CliOutcome run_run(std::span<const std::string> args, const std::optional<std::string>& raw_path)
+{
+    if (auto failure = check_options("run", args, kRunOptions))
+        return *failure;
+    const auto page = parse_page_option("run", args);
+    if (auto* failure = std::get_if<Failure>(&page))
+        return *failure;
+    const auto scale = parse_scale_option("run", args);
+    if (auto* failure = std::get_if<Failure>(&scale))
+        return *failure;
+
+    std::optional<engine::Session> session;
+    if (auto file = option_value(args, "--file")) {
+        auto opened = open_document_session(raw_path.value_or(*file));
+        if (auto* failure = std::get_if<Failure>(&opened))
+            return *failure;
+        session.emplace(std::move(std::get<engine::Session>(opened)));
+    } else {
+        session.emplace(new_document_session(doc::new_document()));
+        json::Value params = json::Value::object();
+        if (auto template_path = option_value(args, "--template"))
+            params = json::Value::object({{"template", *template_path}});
+        auto created = engine::execute(*session, "file.new", params);
+        if (!created)
+            return Failure{command_error_text(created.error())};
+    }
+    if (auto author = option_value(args, "--author")) {
+        if (auto failure = set_author_from_option(*session, *author))
+            return *failure;
+    }
+
+    const bool print = has_flag(args, "--print");
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        if (args[i] != "--cmd")
+            continue;
+        if (i + 1 >= args.size())
+            return Failure{"--cmd needs a value"};
+        const auto command = split_command_argument(args[++i]);
+        json::Value params = json::Value::object();
+        if (command.params) {
+            auto parsed = json::parse(*command.params);
+            if (!parsed)
+                return Failure{command.id + ": bad JSON params: " + parsed.error().message()};
+            params = std::move(*parsed);
+        }
+        auto result = engine::execute(*session, command.id, params);
+        if (!result)
+            return Failure{command.id + ": " + command_error_text(result.error())};
+        if (print) {
+            auto written = write_stdout(command.id + ": " + result->to_compact() + "\n");
+            if (!std::holds_alternative<Success>(written))
+                return written;
+        }
+    }
+
+    const auto out = option_value(args, "--save");
+    if (!out)
+        return Success{};
+    engine::Result<json::Value> saved;
+    if (ends_with_png(*out)) {
+        json::Object params{{"path", *out}};
+        if (const auto* n = std::get_if<std::uint64_t>(&page))
+            params.set("page", json::Value(*n));
+        if (const auto* s = std::get_if<double>(&scale))
+            params.set("scale", json::Value(*s));
+        saved = engine::execute(*session, "file.exportPng", json::Value(std::move(params)));
+    } else {
+        saved = save_session_document(*session, json::Value::object({{"path", *out}}));
+    }
+    if (!saved)
+        return Failure{command_error_text(saved.error())};
+    const std::string line = "wrote " + *out + "\n";
+    std::fputs(line.c_str(), stderr);
+    return Success{};
+}
+
+}

@@ -1,0 +1,61 @@
+#pragma once
+
+// The sub-commands that work on a document in an editing session of their own: the session
+// routines they share, and `info`, `text`, `commands` and `run`.
+
+#include "cli.h"
+
+#include "doc/document.h"
+#include "engine/command_error.h"
+#include "engine/io/open_save.h"
+#include "engine/session.h"
+#include "json/value.h"
+
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <variant>
+
+namespace calvera::cli {
+
+// The engine's locale from the command-line locale texts: language and region of the base text,
+// the paper of LC_PAPER's region when that counts.
+[[nodiscard]] engine::Locale cli_engine_locale();
+// "ar_SA.UTF-8" gives language "ar" and region "SA"; the empty text gives the default locale.
+[[nodiscard]] engine::Locale parse_locale(std::string_view text);
+
+// Opens the file with the process locale; the session records `path` as its file.
+[[nodiscard]] std::variant<engine::Session, Failure> open_document_session(const std::string& path);
+[[nodiscard]] engine::Session new_document_session(doc::Document document);
+[[nodiscard]] std::string command_error_text(const engine::CommandError& error);
+
+// The session's document as plain text with LF line ends.
+[[nodiscard]] std::variant<std::string, Failure> document_plain_text(const engine::Session& session);
+// One object per command of the table, in table order.
+[[nodiscard]] json::Value command_list_json(const engine::Session& session);
+// The id in 32 characters, the label in 36, the shortcut in 24, then the location; never cut.
+[[nodiscard]] std::string command_list_line(std::string_view id, std::string_view label, std::string_view shortcut,
+                                            std::string_view location);
+
+// The id before the first "=", and the parameter text after it when there is one.
+struct CommandArgument {
+    std::string id;
+    std::optional<std::string> params;
+};
+[[nodiscard]] CommandArgument split_command_argument(std::string_view argument);
+
+// Runs "file.setAuthor"; its error reads "--author: {}".
+[[nodiscard]] std::optional<Failure> set_author_from_option(engine::Session& session, std::string_view name);
+
+// `raw_path` holds the document path's bytes when they are not valid UTF-8.
+[[nodiscard]] CliOutcome run_info(std::span<const std::string> args, const std::optional<std::string>& raw_path);
+[[nodiscard]] CliOutcome run_text(std::span<const std::string> args, const std::optional<std::string>& raw_path);
+[[nodiscard]] CliOutcome run_commands(std::span<const std::string> args);
+[[nodiscard]] CliOutcome run_run(std::span<const std::string> args, const std::optional<std::string>& raw_path);
+
+// The save step shared by `convert` and `run`: the engine's "file.save" command when the table
+// has it, else the same encoding and atomic write done here.
+[[nodiscard]] engine::Result<json::Value> save_session_document(engine::Session& session, const json::Value& params);
+
+}
