@@ -119,8 +119,15 @@ doc::CharProps typing_char_props(const Session& session)
         const auto& text = paragraph->text();
         bool continues = false;
         if (focus.off > 0 && focus.off < text.size()) {
-            const auto& after = doc::char_props_at(*paragraph, focus.off);
-            continues = after.link == result.link;
+            // The run holding the character after the caret.
+            std::uint64_t end = 0;
+            for (const auto& run : runs) {
+                end += run.len;
+                if (end > focus.off) {
+                    continues = run.props.link == result.link;
+                    break;
+                }
+            }
         }
         // At a link's edge typing starts plain text; inside it, typing extends the link.
         if (!continues) {
