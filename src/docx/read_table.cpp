@@ -15,9 +15,14 @@ namespace {
 // Cell content is read this much deeper than its table, so that the nesting guard of the block
 // reader counts the table, row, cell and content levels.
 constexpr std::size_t kCellDepthStep = 4;
-constexpr std::size_t kMaxGridColumns = 1000;
-constexpr std::size_t kMaxRows = 100'000;
-constexpr std::size_t kMaxCellsPerRow = 1000;
+constexpr std::size_t kMaxGridColumns = 63;
+constexpr std::size_t kMaxRows = 32'767;
+constexpr std::size_t kMaxCellsPerRow = 63;
+constexpr std::uint32_t kMaxSpan = 63;
+constexpr std::size_t kMaxWrapperLevels = 9;
+constexpr float kDefaultColumnWidth = 72;
+
+std::uint32_t span_of(const doc::CellProps& p) { return std::clamp<std::uint32_t>(p.span, 1, kMaxSpan); }
 
 float clampf(float v, float lo, float hi) { return std::clamp(v, lo, hi); }
 
@@ -216,7 +221,7 @@ doc::CellProps read_cell_props(ReaderContext& ctx, const XmlNode& tc_pr)
             p.widthPct = w.pct;
         } else if (n == "w:gridSpan") {
             if (auto v = int_attr(*el, "w:val"))
-                p.span = static_cast<std::uint32_t>(std::clamp<std::int64_t>(*v, 1, 63));
+                p.span = static_cast<std::uint32_t>(std::clamp<std::int64_t>(*v, 0, 63));
         } else if (n == "w:vMerge") {
             auto v = el->attr("w:val");
             p.vmerge = v == std::optional<std::string_view>("restart") ? doc::VMerge::Restart : doc::VMerge::Continue;
@@ -254,13 +259,25 @@ doc::CellProps read_cell_props(ReaderContext& ctx, const XmlNode& tc_pr)
 
 namespace {
 
-void read_cell(ReaderContext& ctx, StoryState& story, const XmlNode& tc, Rels rels, std::size_t depth, doc::Row& row)
+// Horizontally merged continuation cells are folded into the span of the cell they continue.
+void read_cell(ReaderContext& ctx, StoryState& story, const XmlNode& tc, Rels rels, std::size_t depth, doc::Row& row,
+               std::size_t& examined)
 {
-    if (row.cells.size() >= kMaxCellsPerRow)
+    if (examined >= kMaxCellsPerRow)
         return;
+    ++examined;
     doc::Cell cell;
-    if (const XmlNode* pr = tc.child("w:tcPr"))
+    bool continues = false;
+    if (const XmlNode* pr = tc.child("w:tcPr")) {
         cell.props = read_cell_props(ctx, *pr);
+        if (const XmlNode* h = pr->child("w:hMerge"))
+            continues = h->attr("w:val") != std::optional<std::string_view>("restart");
+    }
+    if (continues && !row.cells.empty()) {
+        auto& prev = row.cells.back().props;
+        prev.span = std::min(span_of(prev) + span_of(cell.props), kMaxSpan);
+        return;
+    }
     read_blocks(ctx, story, tc, rels, cell.blocks, depth + kCellDepthStep);
     finish_story(story, cell.blocks);
     row.cells.push_back(std::move(cell));
@@ -268,32 +285,32 @@ void read_cell(ReaderContext& ctx, StoryState& story, const XmlNode& tc, Rels re
 
 void read_row(ReaderContext& ctx, StoryState& story, const XmlNode& tr, Rels rels, std::size_t depth, doc::Table& table)
 {
-    if (table.rows.size() >= kMaxRows)
-        return;
     doc::Row row;
     if (const XmlNode* pr = tr.child("w:trPr"))
         row.props = read_row_props(ctx, *pr);
     if (const XmlNode* ex = tr.child("w:tblPrEx"))
         row.props.exceptions = read_table_props(ctx, *ex);
     // Cells may stand in content controls and custom XML around them.
+    std::size_t examined = 0;
     auto walk = [&](auto&& self, const XmlNode& parent, std::size_t level) -> void {
-        if (level > 8)
+        if (level >= kMaxWrapperLevels)
             return;
         for (const XmlChild& c : parent.children) {
             const XmlNode* el = c.element();
             if (!el)
                 continue;
             if (el->name == "w:tc")
-                read_cell(ctx, story, *el, rels, depth, row);
+                read_cell(ctx, story, *el, rels, depth, row, examined);
             else if (el->name == "w:sdt") {
                 if (const XmlNode* content = el->child("w:sdtContent"))
                     self(self, *content, level + 1);
-            } else if (el->name == "w:customXml" || el->name == "w:smartTag")
+            } else if (el->name == "w:customXml")
                 self(self, *el, level + 1);
         }
     };
     walk(walk, tr, 0);
-    table.rows.push_back(std::move(row));
+    if (!row.cells.empty())
+        table.rows.push_back(std::move(row));
 }
 
 }
@@ -308,25 +325,37 @@ std::optional<doc::Table> read_table(ReaderContext& ctx, StoryState& story, cons
         for (const XmlChild& c : grid->children)
             if (const XmlNode* col = c.element(); col && col->name == "w:gridCol" && table.grid.size() < kMaxGridColumns)
                 table.grid.push_back(clampf(len_attr(*col, "w:w", 20).value_or(0), 0, 14400));
+    std::size_t examined = 0;
     auto walk = [&](auto&& self, const XmlNode& parent, std::size_t level) -> void {
-        if (level > 8)
+        if (level >= kMaxWrapperLevels)
             return;
         for (const XmlChild& c : parent.children) {
             const XmlNode* el = c.element();
             if (!el)
                 continue;
-            if (el->name == "w:tr")
-                read_row(ctx, story, *el, rels, depth, table);
-            else if (el->name == "w:sdt") {
+            if (el->name == "w:tr") {
+                if (examined++ < kMaxRows)
+                    read_row(ctx, story, *el, rels, depth, table);
+            } else if (el->name == "w:sdt") {
                 if (const XmlNode* content = el->child("w:sdtContent"))
                     self(self, *content, level + 1);
-            } else if (el->name == "w:customXml" || el->name == "w:smartTag")
+            } else if (el->name == "w:customXml")
                 self(self, *el, level + 1);
         }
     };
     walk(walk, tbl, 0);
     if (table.rows.empty())
         return std::nullopt;
+    if (table.grid.empty()) {
+        std::size_t widest = 1;
+        for (const auto& row : table.rows) {
+            std::size_t columns = 0;
+            for (const auto& cell : row.cells)
+                columns += span_of(cell.props);
+            widest = std::max(widest, columns);
+        }
+        table.grid.assign(std::min(widest, kMaxGridColumns), kDefaultColumnWidth);
+    }
     return table;
 }
 

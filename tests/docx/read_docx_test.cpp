@@ -273,6 +273,42 @@ TEST(ReadDocx, TablesWithSpansAndVerticalMerges)
     EXPECT_EQ(para(inner->rows[0].cells[0].blocks, 0).text(), "inner");
 }
 
+TEST(ReadDocx, TableShapes)
+{
+    struct Case {
+        std::string name;
+        std::string table;
+        bool present;
+        std::vector<std::uint32_t> first_row_spans;
+        std::vector<float> grid;
+    };
+    const std::string cell = "<w:tc><w:p/></w:tc>";
+    const std::string cont = "<w:tc><w:tcPr><w:hMerge/></w:tcPr><w:p><w:r><w:t>lost</w:t></w:r></w:p></w:tc>";
+    const Case cases[] = {
+        {"no rows", "<w:tbl><w:tblPr/><w:tblGrid><w:gridCol w:w=\"100\"/></w:tblGrid></w:tbl>", false, {}, {}},
+        {"horizontal merge folds", "<w:tbl><w:tr><w:tc><w:tcPr><w:gridSpan w:val=\"2\"/></w:tcPr><w:p/></w:tc>" + cont + cont + "</w:tr></w:tbl>",
+         true, {4}, {72, 72, 72, 72}},
+        {"leading continuation is a cell", "<w:tbl><w:tr>" + cont + cont + "</w:tr></w:tbl>", true, {2}, {72, 72}},
+        {"default grid from widest row", "<w:tbl><w:tr>" + cell + cell + cell + "</w:tr><w:tr>" + cell + cell + cell + cell + cell + "</w:tr></w:tbl>",
+         true, {1, 1, 1}, {72, 72, 72, 72, 72}},
+        {"grid widths", "<w:tbl><w:tblGrid><w:gridCol w:w=\"2880\"/><w:gridCol w:w=\"-5\"/><w:gridCol w:w=\"1in\"/></w:tblGrid><w:tr>" + cell + "</w:tr></w:tbl>",
+         true, {1}, {144, 0, 72}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto doc = read_ok(make_docx(c.table));
+        const doc::Table* t = doc.body.empty() ? nullptr : doc.body[0]->table();
+        ASSERT_EQ(t != nullptr, c.present);
+        if (!t)
+            continue;
+        std::vector<std::uint32_t> spans;
+        for (const auto& cl : t->rows[0].cells)
+            spans.push_back(cl.props.span);
+        EXPECT_EQ(spans, c.first_row_spans);
+        EXPECT_EQ(t->grid, c.grid);
+    }
+}
+
 TEST(ReadDocx, SectionsWithFirstPageHeaders)
 {
     std::string header = part_xml("w:hdr", "<w:p><w:r><w:t>first header</w:t></w:r></w:p>");
