@@ -1,0 +1,81 @@
+#pragma once
+
+// The state that every story writer of one save shares. It lives for one write_story call.
+
+#include "docx/write_props.h"
+#include "docx/write_rels.h"
+
+#include "doc/document.h"
+
+#include <array>
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <set>
+#include <string>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+namespace calvera::docx {
+
+struct HeaderEntry {
+    std::string file;  // "header1.xml"
+    std::uint32_t id = 0;
+    bool footer = false;
+};
+
+struct OpenMoveRange {
+    std::string id;
+    std::uint32_t rev = 0;
+    bool to = false;
+};
+
+struct PendingPart {
+    std::string name;
+    std::vector<std::uint8_t> bytes;
+    std::string contentType;
+    RelationshipRegistry rels;
+};
+
+struct WriterContext {
+    explicit WriterContext(const doc::Document& d) : document(d) {}
+
+    const doc::Document& document;
+    std::vector<HeaderEntry> headers;
+    std::uint32_t reservedHeaderId = 0xFFFFFFFFu;
+    std::array<std::optional<std::uint32_t>, 3> headerMemory;  // default, first, even
+    std::uint32_t revisionCounter = 0;
+    std::vector<OpenMoveRange> openMoves;
+    std::map<std::string, std::string> mediaNames;
+    std::set<std::string> usedMedia;
+    std::vector<PendingPart> pending;
+    std::unordered_map<const doc::Paragraph*, std::string> paraIds;
+    std::vector<std::pair<std::uint32_t, std::string>> commentParaIds;
+    std::optional<std::string> pendingRefMark;
+    std::optional<std::string> watermark;
+    std::vector<std::uint64_t> markerOffsets;
+};
+
+struct RevisionIdentity {
+    std::string id;
+    std::string author;
+    std::string date;
+};
+
+[[nodiscard]] RevisionIdentity revision_identity(WriterContext& ctx, std::uint32_t index);
+[[nodiscard]] OwnedAttrs revision_attributes(WriterContext& ctx, std::uint32_t index);
+
+void write_blocks(WriterContext& ctx, std::string& out, const doc::BlockList& blocks, RelationshipRegistry& rels,
+                  bool is_body, std::uint32_t depth);
+void write_section(WriterContext& ctx, std::string& out, const doc::SectionProps& section, RelationshipRegistry& rels);
+
+// The "word/styles.xml" part.
+// The w:name written for a style name: the lower-case forms of the built-in names.
+[[nodiscard]] std::string written_style_name(std::string_view name);
+[[nodiscard]] std::string write_styles_part(const doc::StyleSheet& styles);
+
+inline constexpr std::string_view kXmlDeclaration = "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n";
+inline constexpr std::string_view kWordContentPrefix = "application/vnd.openxmlformats-officedocument.wordprocessingml.";
+
+}
