@@ -208,6 +208,42 @@ TEST(ReadDocx, StylesWithBasedOn)
     EXPECT_FALSE(para(doc.body, 1).props().numbering);
 }
 
+TEST(ReadDocx, StyleIdsNamesAndDefaults)
+{
+    std::string styles = part_xml("w:styles",
+        "<w:style w:type=\"paragraph\" w:default=\"1\" w:styleId=\"Standard\"><w:name w:val=\"Standard\"/></w:style>"
+        "<w:style w:type=\"paragraph\" w:styleId=\"H1\"><w:name w:val=\"heading 1\"/><w:basedOn w:val=\"Standard\"/></w:style>"
+        "<w:style w:type=\"paragraph\" w:styleId=\"H1\"><w:name w:val=\"second definition\"/></w:style>"
+        "<w:style w:type=\"paragraph\" w:styleId=\"Self\"><w:name w:val=\"heading 12\"/><w:basedOn w:val=\"Self\"/></w:style>"
+        "<w:style w:type=\"character\" w:styleId=\"Cap\"><w:name w:val=\"caption\"/></w:style>");
+    auto doc = read_ok(make_docx("<w:p><w:pPr><w:pStyle w:val=\"Standard\"/></w:pPr></w:p>", {{"styles", "styles.xml", styles}}));
+    struct Case {
+        std::string id;
+        std::string name;
+        std::optional<std::string> based_on;
+    };
+    const Case cases[] = {
+        {"Normal", "Standard", std::nullopt},
+        {"H1", "Heading 1", "Normal"},
+        {"Self", "heading 12", std::nullopt},
+        {"Cap", "Caption", std::nullopt},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.id);
+        const doc::Style* style = doc::style_by_exact_id(*doc.styles, c.id);
+        ASSERT_NE(style, nullptr);
+        EXPECT_EQ(style->name, c.name);
+        EXPECT_EQ(style->basedOn.has_value(), c.based_on.has_value());
+        if (c.based_on) {
+            EXPECT_EQ(style->basedOn, *c.based_on);
+        }
+    }
+    EXPECT_EQ(doc.styles->styles.size(), 4u);
+    EXPECT_EQ(doc.styles->defaultChr.size, 10.0f);
+    EXPECT_FALSE(doc.styles->defaultParaPresent);
+    EXPECT_EQ(para(doc.body, 0).props().style, "Normal");
+}
+
 TEST(ReadDocx, UnreadableStylesKeepTheNewDocumentStyles)
 {
     auto doc = read_ok(make_docx("<w:p/>", {{"styles", "styles.xml", "<w:styles"}}));
