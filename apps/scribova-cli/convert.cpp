@@ -3,7 +3,6 @@
 #include "documents.h"
 
 #include "base/utf8.h"
-#include "engine/executor.h"
 
 #include <array>
 #include <cerrno>
@@ -258,8 +257,8 @@ CliOutcome run_convert(std::span<const std::string> args, const std::optional<st
 
         engine::Result<json::Value> written;
         if (base::to_ascii_lower(convert.output).ends_with(".png")) {
-            written = engine::execute(
-                session, "file.exportPng",
+            written = export_session_png(
+                session,
                 json::Value::object({{"path", convert.output}, {"page", 1}, {"markup", convert.markup}}));
         } else {
             json::Object params{{"path", convert.output}, {"markup", convert.markup}};

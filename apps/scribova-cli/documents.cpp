@@ -184,6 +184,17 @@ engine::Result<json::Value> save_session_document(engine::Session& session, cons
     return json::Value::object({{"path", path}});
 }
 
+engine::Result<json::Value> export_session_png(engine::Session& session, const json::Value& params)
+{
+    if (has_command(session, "file.exportPng"))
+        return engine::execute(session, "file.exportPng", params);
+    // Pictures of pages need layout and rendering, which are not part of the program yet: the
+    // format is refused as one nobody writes.
+    const json::Value* path = params.is_object() ? params.as_object()->get("path") : nullptr;
+    const std::string shown = path && path->is_string() ? std::string(path->str()) : std::string();
+    return tl::make_unexpected(engine::CommandError::failed(shown + ": can't save as `.png`"));
+}
+
 CliOutcome run_info(std::span<const std::string> args, const std::optional<std::string>& raw_path)
 {
     for (const auto& arg : args) {
@@ -254,11 +265,16 @@ CliOutcome run_run(std::span<const std::string> args, const std::optional<std::s
     } else {
         session.emplace(new_document_session(doc::new_document()));
         json::Value params = json::Value::object();
-        if (auto template_path = option_value(args, "--template"))
+        const auto template_path = option_value(args, "--template");
+        if (template_path)
             params = json::Value::object({{"template", *template_path}});
-        auto created = engine::execute(*session, "file.new", params);
-        if (!created)
-            return Failure{command_error_text(created.error())};
+        // The session already holds a blank document; until the table has "file.new" only a
+        // template needs it, and asking for one then fails with the executor's own answer.
+        if (template_path || has_command(*session, "file.new")) {
+            auto created = engine::execute(*session, "file.new", params);
+            if (!created)
+                return Failure{command_error_text(created.error())};
+        }
     }
     if (auto author = option_value(args, "--author")) {
         if (auto failure = set_author_from_option(*session, *author))
@@ -299,7 +315,7 @@ CliOutcome run_run(std::span<const std::string> args, const std::optional<std::s
             params.set("page", json::Value(*n));
         if (const auto* s = std::get_if<double>(&scale))
             params.set("scale", json::Value(*s));
-        saved = engine::execute(*session, "file.exportPng", json::Value(std::move(params)));
+        saved = export_session_png(*session, json::Value(std::move(params)));
     } else {
         saved = save_session_document(*session, json::Value::object({{"path", *out}}));
     }

@@ -57,5 +57,7 @@ struct CommandArgument {
 // The save step shared by `convert` and `run`: the engine's "file.save" command when the table
 // has it, else the same encoding and atomic write done here.
 [[nodiscard]] engine::Result<json::Value> save_session_document(engine::Session& session, const json::Value& params);
+// The same for "file.exportPng"; without it the picture format is refused as one nobody writes.
+[[nodiscard]] engine::Result<json::Value> export_session_png(engine::Session& session, const json::Value& params);
 
 }

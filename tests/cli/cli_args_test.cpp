@@ -165,8 +165,8 @@ TEST(CliDispatch, RefusesArgumentsThatAreNotUnicodeExceptTheDocumentPath)
     const Case cases[] = {
         {{"\xC3"}, "argument 1 is not valid Unicode: \xEF\xBF\xBD"},
         {{"text", "\xff.txt", "--x\xff"}, "argument 3 is not valid Unicode: --x\xEF\xBF\xBD"},
-        {{"text", "\xff.txt"}, "text: not available yet"},
-        {{"run", "--file", "\xff.docx"}, "run: not available yet"},
+        {{"text", "\xff.txt"}, "\xff.txt: No such file or directory"},
+        {{"run", "--file", "\xff.docx"}, "\xff.docx: No such file or directory"},
         {{"run", "--save", "\xff.docx"}, "argument 3 is not valid Unicode: \xEF\xBF\xBD.docx"},
     };
     for (const auto& c : cases) {
@@ -218,8 +218,9 @@ TEST(CliDispatch, DocumentCommandsCheckTheirArgumentsFirst)
         {{"grammar", "--pack", "p.pack", "a.docx"}, "grammar: not available yet"},
         {{"text", "a.txt", "--json"}, "text: unknown option --json"},
         {{"inspect"}, "missing argument\n\n"},
-        {{"info", "a.docx"}, "info: not available yet"},
-        {{"commands", "--json"}, "commands: not available yet"},
+        {{"info", "a.docx"}, "a.docx: No such file or directory"},
+        {{"inspect", "a.docx"}, "inspect: not available yet"},
+        {{"commands", "--xml"}, "commands: unknown option --xml"},
         {{"parity", "--json"}, "parity: unknown option --json"},
         {{"run", "--page", "0"}, "run: invalid --page `0`: page numbers start at 1"},
         {{"render", "a.docx", "--page"}, "missing argument\n\n"},  // before the page value is looked at

@@ -4,12 +4,16 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <fcntl.h>
 #include <poll.h>
 #include <spawn.h>
 #include <string>
+#include <string_view>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <utility>
 #include <vector>
 
 extern char** environ;
@@ -210,4 +214,174 @@ TEST(CliProcess, EnvironmentProofShowsTheGuardRanFirst)
     EXPECT_EQ(run.out.find("true"), std::string::npos) << run.out;
     EXPECT_NE(run.out.find("\"SCRIBOVA_CONTROL_KEY\":false"), std::string::npos);
     EXPECT_NE(run.out.find("\"CALVERA_LEX_PACK\":false"), std::string::npos);
+}
+
+namespace {
+
+// A folder of its own for the files one test converts, removed with everything in it.
+class ScratchFolder {
+public:
+    ScratchFolder()
+    {
+        std::string pattern = testing::TempDir() + "calvera-cli-XXXXXX";
+        m_path = ::mkdtemp(pattern.data()) ? pattern : std::string();
+    }
+    ~ScratchFolder()
+    {
+        if (!m_path.empty())
+            std::system(("rm -rf '" + m_path + "'").c_str());
+    }
+    std::string file(std::string_view name, std::string_view bytes) const
+    {
+        const std::string path = m_path + "/" + std::string(name);
+        if (FILE* f = std::fopen(path.c_str(), "wb")) {
+            std::fwrite(bytes.data(), 1, bytes.size(), f);
+            std::fclose(f);
+        }
+        return path;
+    }
+    std::string path(std::string_view name) const { return m_path + "/" + std::string(name); }
+
+private:
+    std::string m_path;
+};
+
+std::string read_all(const std::string& path)
+{
+    std::string out;
+    if (FILE* f = std::fopen(path.c_str(), "rb")) {
+        char buffer[4096];
+        std::size_t n = 0;
+        while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0)
+            out.append(buffer, n);
+        std::fclose(f);
+    }
+    return out;
+}
+
+}
+
+TEST(CliProcess, ConvertFailuresOfFilesAndFormats)
+{
+    const ScratchFolder dir;
+    const std::string text = dir.file("in.txt", "Hello\n");
+    const std::string corrupt = dir.file("bad.docx", std::string("PK\x03\x04garbage", 11));
+    const std::string binary = dir.file("blob.bin", std::string("\x00\x01\x02\x03\x00\x00\x07\x00\x01", 9));
+    const std::string raw_text = dir.file("caf\xe9.txt", "x");
+    struct Case {
+        std::vector<std::string> args;
+        int exit_code;
+        std::string line;
+    };
+    const Case cases[] = {
+        {{"convert", text + "/x", dir.path("o.txt")}, 3, "calvera-cli: input: " + text + "/x: Not a directory"},
+        {{"convert", corrupt, dir.path("o.txt")}, 3,
+         "calvera-cli: input: not a valid zip package: invalid Zip archive: Could not find EOCD"},
+        {{"convert", binary, dir.path("o.txt")}, 6,
+         "calvera-cli: unsupported: " + binary + ": unsupported format `.bin` (not a document or text file)"},
+        {{"convert", text, dir.path("o.xyz")}, 6, "calvera-cli: unsupported: " + dir.path("o.xyz") + ": can't save as `.xyz`"},
+        {{"convert", text, dir.path("o.PNG")}, 6, "calvera-cli: unsupported: " + dir.path("o.PNG") + ": can't save as `.png`"},
+        {{"convert", text, dir.path("nowhere/o.txt")}, 5,
+         "calvera-cli: output: " + dir.path("nowhere/o.txt") + ": the folder does not exist"},
+        {{"convert", text, "/proc/self/o.txt"}, 5, "calvera-cli: output: /proc/self/o.txt: No such file or directory"},
+        {{"convert", text, dir.path("")}, 5, "calvera-cli: output: " + dir.path("") + ": is a folder"},
+        {{"convert", binary, "/proc/self/o.txt"}, 6,
+         "calvera-cli: unsupported: " + binary + ": unsupported format `.bin` (not a document or text file)"},
+        {{"convert", raw_text, dir.path("raw.txt")}, 0, "wrote " + dir.path("raw.txt")},
+        {{"text", text + "/x"}, 1, "calvera-cli: " + text + "/x: Not a directory"},
+        {{"run", "--cmd"}, 1, "calvera-cli: --cmd needs a value"},
+        {{"run", "--cmd", "bad="}, 1, "calvera-cli: bad: bad JSON params: EOF while parsing a value at line 1 column 0"},
+        {{"run", "--cmd", "text.insert", "--cmd"}, 1, "calvera-cli: text.insert: bad parameters: `text` (string) is required"},
+    };
+    for (const auto& c : cases) {
+        std::string shown;
+        for (const auto& a : c.args)
+            shown += a + " ";
+        SCOPED_TRACE(shown);
+        const ProcessRun run = run_cli_process(c.args);
+        EXPECT_EQ(run.exit_code, c.exit_code);
+        EXPECT_EQ(run.err, c.line + "\n");
+        EXPECT_EQ(run.out, "");
+    }
+}
+
+TEST(CliProcess, ConvertRoundTripsLatinAndArabicText)
+{
+    const ScratchFolder dir;
+    const std::string input = dir.file("in.txt", "Hello world\r\n\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7");
+    const std::string docx = dir.path("mid.docx");
+    const std::string output = dir.path("out.txt");
+    for (const auto& [from, to] : {std::pair{input, docx}, std::pair{docx, output}}) {
+        SCOPED_TRACE(to);
+        const ProcessRun run = run_cli_process({"convert", from, to});
+        EXPECT_EQ(run.exit_code, 0);
+        EXPECT_EQ(run.err, "wrote " + to + "\n");
+        EXPECT_EQ(run.out, "");
+    }
+    EXPECT_EQ(read_all(output), "Hello world\r\n\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7");
+    const ProcessRun text = run_cli_process({"text", docx});
+    EXPECT_EQ(text.exit_code, 0);
+    EXPECT_EQ(text.out, "Hello world\n\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7\n");
+}
+
+TEST(CliProcess, RunAppliesCommandsAndSaves)
+{
+    const ScratchFolder dir;
+    const std::string output = dir.path("typed.txt");
+    const ProcessRun run =
+        run_cli_process({"run", "--cmd", "text.insert={\"text\":\"Hi\"}", "--print", "--save", output});
+    EXPECT_EQ(run.exit_code, 0);
+    EXPECT_EQ(run.out, "text.insert: {\"anchor\":{\"off\":2,\"path\":[0],\"story\":\"body\"},"
+                       "\"focus\":{\"off\":2,\"path\":[0],\"story\":\"body\"}}\n");
+    EXPECT_EQ(run.err, "wrote " + output + "\n");
+    EXPECT_EQ(read_all(output), "Hi");
+}
+
+TEST(CliProcess, CommandsListsTheSameTableBothWays)
+{
+    const ProcessRun lines = run_cli_process({"commands"});
+    const ProcessRun json = run_cli_process({"commands", "--json"});
+    ASSERT_EQ(lines.exit_code, 0);
+    ASSERT_EQ(json.exit_code, 0);
+    std::vector<std::string> ids_from_lines;
+    for (std::size_t start = 0; start < lines.out.size();) {
+        const auto end = lines.out.find('\n', start);
+        const std::string line = lines.out.substr(start, end - start);
+        ids_from_lines.push_back(line.substr(0, line.find(' ')));
+        start = end + 1;
+    }
+    std::vector<std::string> ids_from_json;
+    const std::string key = "\"id\": \"";
+    for (auto at = json.out.find(key); at != std::string::npos; at = json.out.find(key, at + 1)) {
+        const auto begin = at + key.size();
+        ids_from_json.push_back(json.out.substr(begin, json.out.find('"', begin) - begin));
+    }
+    EXPECT_FALSE(ids_from_lines.empty());
+    EXPECT_EQ(ids_from_lines, ids_from_json);
+}
+
+TEST(CliProcess, ConvertsTheSampleDocumentToDocxAndText)
+{
+    const ScratchFolder dir;
+    const std::string sample = std::string(CALVERA_SOURCE_DIR) + "/tests/data/sample.docx";
+    const std::string docx = dir.path("sample.docx");
+    const std::string text = dir.path("sample.txt");
+    for (const auto& out : {docx, text}) {
+        SCOPED_TRACE(out);
+        const ProcessRun run = run_cli_process({"convert", sample, out});
+        EXPECT_EQ(run.exit_code, 0);
+        EXPECT_EQ(run.err, "wrote " + out + "\n");
+    }
+    const std::string written = read_all(text);
+    EXPECT_TRUE(written.starts_with("Welcome to Calvera\r\n")) << written;
+    EXPECT_NE(written.find("\xd9\x83\xd8\xa7\xd9\x84\xd9\x81\xd9\x8a\xd8\xb1\xd8\xa7"), std::string::npos);  // كالفيرا
+    // The package written again reads back with the same text.
+    const ProcessRun again = run_cli_process({"text", docx});
+    EXPECT_EQ(again.exit_code, 0);
+    std::string expected;
+    for (std::size_t i = 0; i < written.size(); ++i) {
+        if (written[i] != '\r')
+            expected += written[i];
+    }
+    EXPECT_EQ(again.out, expected + "\n");
 }
