@@ -75,6 +75,18 @@ void write_section(WriterContext& ctx, std::string& out, const doc::SectionProps
 [[nodiscard]] std::string written_style_name(std::string_view name);
 [[nodiscard]] std::string write_styles_part(const doc::StyleSheet& styles);
 
+// "word/settings.xml" (its registry receives the attached template) and "word/theme/theme1.xml".
+[[nodiscard]] std::string write_settings_part(const doc::Document& document, RelationshipRegistry& rels,
+                                              bool footnotes_collected, bool endnotes_collected);
+[[nodiscard]] std::string write_theme_part(const doc::Document& document);
+// "docProps/core.xml" and "docProps/app.xml".
+[[nodiscard]] std::string write_core_props_part(const doc::Document& document);
+[[nodiscard]] std::string write_app_props_part(const doc::Document& document);
+// The lines of a kept text of the passthrough map, read as UTF-8 with invalid sequences replaced and
+// a carriage return before a line feed dropped; nothing when the key is absent.
+[[nodiscard]] std::optional<std::vector<std::string>> kept_text_lines(const doc::Document& document,
+                                                                      std::string_view key);
+
 inline constexpr std::string_view kXmlDeclaration = "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n";
 inline constexpr std::string_view kWordContentPrefix = "application/vnd.openxmlformats-officedocument.wordprocessingml.";
 

@@ -392,6 +392,20 @@ Result<DocxParts> write_story(const doc::Document& document, DocxKind kind)
     add_package_part(parts, overrides, "word/styles.xml", to_bytes(write_styles_part(*document.styles)),
                      word_type("styles+xml"), {});
 
+    {
+        RelationshipRegistry settings_rels;
+        std::string settings = write_settings_part(document, settings_rels, false, false);
+        (void)add_relationship(main_rels,
+                               "http://schemas.openxmlformats.org/officeDocument/2006/relationships/settings",
+                               "settings.xml");
+        add_package_part(parts, overrides, "word/settings.xml", to_bytes(settings), word_type("settings+xml"),
+                         std::move(settings_rels));
+        (void)add_relationship(main_rels, "http://schemas.openxmlformats.org/officeDocument/2006/relationships/theme",
+                               "theme/theme1.xml");
+        add_package_part(parts, overrides, "word/theme/theme1.xml", to_bytes(write_theme_part(document)),
+                         "application/vnd.openxmlformats-officedocument.theme+xml", {});
+    }
+
     std::map<std::string, std::string> defaults;
     for (const auto& [key, file] : ctx.mediaNames) {
         if (!ctx.usedMedia.count(key))
@@ -415,6 +429,18 @@ Result<DocxParts> write_story(const doc::Document& document, DocxKind kind)
     (void)add_relationship(package_rels,
                            "http://schemas.openxmlformats.org/officeDocument/2006/relationships/officeDocument",
                            "word/document.xml");
+    (void)add_relationship(package_rels,
+                           "http://schemas.openxmlformats.org/package/2006/relationships/metadata/core-properties",
+                           "docProps/core.xml");
+    (void)add_relationship(package_rels,
+                           "http://schemas.openxmlformats.org/officeDocument/2006/relationships/extended-properties",
+                           "docProps/app.xml");
+    parts.push_back({"docProps/core.xml", to_bytes(write_core_props_part(document))});
+    overrides.emplace_back("/docProps/core.xml", "application/vnd.openxmlformats-package.core-properties+xml");
+    parts.push_back({"docProps/app.xml", to_bytes(write_app_props_part(document))});
+    overrides.emplace_back("/docProps/app.xml",
+                           "application/vnd.openxmlformats-officedocument.extended-properties+xml");
+
     parts.insert(parts.begin(), {"_rels/.rels", to_bytes(write_relationships_part(package_rels))});
     parts.insert(parts.begin(), {"[Content_Types].xml", to_bytes(content_types_part(defaults, overrides))});
     return parts;

@@ -80,7 +80,9 @@ TEST(WriteDocx, OrdersThePartsOfAPlainDocument)
 {
     const DocxParts parts = write_story(doc_with({para("Hello")})).value();
     EXPECT_EQ(part_names(parts), (std::vector<std::string>{"[Content_Types].xml", "_rels/.rels", "word/document.xml",
-                                                           "word/_rels/document.xml.rels", "word/styles.xml"}));
+                                                           "word/_rels/document.xml.rels", "word/styles.xml",
+                                                           "word/settings.xml", "word/theme/theme1.xml",
+                                                           "docProps/core.xml", "docProps/app.xml"}));
     const std::string types = part_text(parts, "[Content_Types].xml");
     EXPECT_NE(types.find("<Default Extension=\"rels\" ContentType=\"application/vnd.openxmlformats-package."
                          "relationships+xml\"/><Default Extension=\"xml\" ContentType=\"application/xml\"/>"
@@ -115,7 +117,7 @@ TEST(WriteDocx, PackagesOpenWithThePackageReader)
     EXPECT_EQ(content_type_for_part(types, "/word/styles.xml"),
               "application/vnd.openxmlformats-officedocument.wordprocessingml.styles+xml");
     const auto rels = read_relationships(table, "word/document.xml");
-    ASSERT_EQ(rels.size(), 1u);
+    ASSERT_EQ(rels.size(), 3u);  // styles, settings, theme
     const auto root = read_xml_part(table, "word/document.xml").value();
     ASSERT_TRUE(root.has_value());
     EXPECT_EQ(root->name, "w:document");

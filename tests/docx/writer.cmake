@@ -1,5 +1,6 @@
 calvera_test(docx_write
     ${CMAKE_CURRENT_LIST_DIR}/write_docx_test.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/write_parts_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/write_props_test.cpp
     LIBS calvera_docx_write
 )
