@@ -166,7 +166,6 @@ TEST(RandomEdits, KeepTheDocumentValid)
         Edits edits(seed);
         Document doc = fixture();
         for (int i = 0; i < 300; ++i) {
-            const Document before = doc;
             const std::string what = edits.step(doc);
             check_list(doc.body, 0, "step " + std::to_string(i) + ": " + what);
             if (::testing::Test::HasFailure())
@@ -174,7 +173,6 @@ TEST(RandomEdits, KeepTheDocumentValid)
             // Documents grow with every copy; keep them small enough to stay quick.
             if (story_paragraph_paths(doc, StoryRef::body()).size() > 80)
                 doc = fixture();
-            (void)before;
         }
     }
 }
