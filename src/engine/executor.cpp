@@ -22,10 +22,13 @@ bool one_of(std::string_view id, std::initializer_list<std::string_view> ids)
     return false;
 }
 
+// What a failing document-changing command must put back. The document is kept as an image that
+// shares the chunks of the newest undo step; the stacks are kept by what one push can change.
 struct Snapshot {
-    doc::Document document;
+    DocumentImage document;
     Selection selection;
-    std::vector<SharedUndoStep> undo_stack;
+    std::size_t undo_length = 0;
+    SharedUndoStep oldest_step;  // the step a push at the limit drops
     std::vector<SharedUndoStep> redo_stack;
     std::uint64_t dropped_steps = 0;
     bool typing_open = false;
@@ -35,15 +38,27 @@ struct Snapshot {
 
 Snapshot take_snapshot(const Session& session)
 {
-    return Snapshot{session.document,     session.selection,     session.undo_stack,     session.redo_stack,
-                    session.dropped_steps, session.typing_open, session.cell_selection, session.typing_props};
+    Snapshot snapshot;
+    snapshot.selection = session.selection;
+    snapshot.undo_length = session.undo_stack.size();
+    if (!session.undo_stack.empty())
+        snapshot.oldest_step = session.undo_stack.front();
+    snapshot.redo_stack = session.redo_stack;
+    snapshot.dropped_steps = session.dropped_steps;
+    snapshot.typing_open = session.typing_open;
+    snapshot.cell_selection = session.cell_selection;
+    snapshot.typing_props = session.typing_props;
+    return snapshot;
 }
 
 void put_back(Session& session, Snapshot snapshot)
 {
-    session.document = std::move(snapshot.document);
+    session.document = restore_document(snapshot.document);
     session.selection = std::move(snapshot.selection);
-    session.undo_stack = std::move(snapshot.undo_stack);
+    if (session.dropped_steps > snapshot.dropped_steps && snapshot.oldest_step)
+        session.undo_stack.insert(session.undo_stack.begin(), std::move(snapshot.oldest_step));
+    if (session.undo_stack.size() > snapshot.undo_length)
+        session.undo_stack.resize(snapshot.undo_length);
     session.redo_stack = std::move(snapshot.redo_stack);
     session.dropped_steps = snapshot.dropped_steps;
     session.typing_open = snapshot.typing_open;
@@ -145,8 +160,17 @@ Result<json::Value> execute(Session& session, std::string_view id, const json::V
         const bool typing = spec->id == "text.insert" || spec->id == "equation.type";
         if (!typing)
             session.typing_open = false;
+        const std::size_t depth = session.undo_stack.size();
+        const std::uint64_t dropped = session.dropped_steps;
         if (!(join && !session.undo_stack.empty()))
             push_undo(session, typing ? kTypingLabel : spec->label);
+        // A step pushed just now holds exactly the state to roll back to.
+        const bool pushed = session.undo_stack.size() > depth || session.dropped_steps > dropped;
+        if (pushed)
+            snapshot->document = session.undo_stack.back()->document;
+        else
+            snapshot->document = capture_document(
+                session.document, session.undo_stack.empty() ? nullptr : &session.undo_stack.back()->document);
     } else if (starts_with(id, "caret.")) {
         session.typing_open = false;
     }

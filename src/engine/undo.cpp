@@ -7,7 +7,54 @@
 
 namespace calvera::engine {
 
+DocumentImage capture_document(doc::Document& document, const DocumentImage* previous)
+{
+    DocumentImage image;
+    doc::BlockList body = std::move(document.body);
+    document.body.clear();
+    image.frame = document;
+    document.body = std::move(body);
+
+    const auto& blocks = document.body;
+    const std::size_t chunks = (blocks.size() + kImageChunk - 1) / kImageChunk;
+    image.body.reserve(chunks);
+    for (std::size_t c = 0; c < chunks; ++c) {
+        const std::size_t begin = c * kImageChunk;
+        const std::size_t end = std::min(begin + kImageChunk, blocks.size());
+        if (previous && c < previous->body.size()) {
+            const auto& old = *previous->body[c];
+            bool same = old.size() == end - begin;
+            for (std::size_t i = 0; same && i < old.size(); ++i)
+                same = old[i].shares_with(blocks[begin + i]);
+            if (same) {
+                image.body.push_back(previous->body[c]);
+                continue;
+            }
+        }
+        image.body.push_back(std::make_shared<const BlockChunk>(blocks.begin() + static_cast<std::ptrdiff_t>(begin),
+                                                                blocks.begin() + static_cast<std::ptrdiff_t>(end)));
+    }
+    return image;
+}
+
+doc::Document restore_document(const DocumentImage& image)
+{
+    doc::Document document = image.frame;
+    std::size_t count = 0;
+    for (const auto& chunk : image.body)
+        count += chunk->size();
+    document.body.reserve(count);
+    for (const auto& chunk : image.body)
+        document.body.insert(document.body.end(), chunk->begin(), chunk->end());
+    return document;
+}
+
 namespace {
+
+const DocumentImage* newest_image(const Session& session)
+{
+    return session.undo_stack.empty() ? nullptr : &session.undo_stack.back()->document;
+}
 
 void append_limited(Session& session, SharedUndoStep step)
 {
@@ -28,7 +75,10 @@ void count_change(Session& session)
 // The step's saved state and the session's current one change places; the step keeps its label.
 void swap_state(Session& session, UndoStep& step)
 {
-    std::swap(step.document, session.document);
+    // The step's own image is the nearest to the current document, so it shares the most.
+    auto current = capture_document(session.document, &step.document);
+    session.document = restore_document(step.document);
+    step.document = std::move(current);
     std::swap(step.selection, session.selection);
     std::swap(step.typing_props, session.typing_props);
     std::swap(step.cell_selection, session.cell_selection);
@@ -45,16 +95,18 @@ void push_undo(Session& session, std::string_view label)
     } else {
         session.typing_open = false;
     }
-    auto step = std::make_shared<UndoStep>(
-        UndoStep{std::string(label), session.document, session.selection, session.typing_props, session.cell_selection});
+    auto step = std::make_shared<UndoStep>(UndoStep{std::string(label),
+                                                    capture_document(session.document, newest_image(session)),
+                                                    session.selection, session.typing_props, session.cell_selection});
     append_limited(session, std::move(step));
     session.redo_stack.clear();
 }
 
 void push_undo_step(Session& session, std::string_view label, doc::Document document, Selection selection)
 {
-    auto step = std::make_shared<UndoStep>(
-        UndoStep{std::string(label), std::move(document), std::move(selection), session.typing_props, std::nullopt});
+    auto step = std::make_shared<UndoStep>(UndoStep{std::string(label),
+                                                    capture_document(document, newest_image(session)),
+                                                    std::move(selection), session.typing_props, std::nullopt});
     append_limited(session, std::move(step));
     session.typing_open = false;
 }
@@ -105,7 +157,7 @@ std::size_t undo_steps(Session& session, std::size_t count)
     std::size_t done = 0;
     while (done < count) {
         if (!session.undo_stack.empty() && session.document.settings->protection &&
-            !same_protection(session.undo_stack.back()->document, session.document))
+            !same_protection(session.undo_stack.back()->document.frame, session.document))
             break;
         if (!undo(session))
             break;

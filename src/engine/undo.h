@@ -23,9 +23,25 @@ struct Session;
 inline constexpr std::size_t kUndoLimit = 500;
 inline constexpr std::string_view kTypingLabel = "Typing";
 
+// The body's block handles in fixed-size chunks: a copy that shares every chunk whose blocks did
+// not change since the previous copy, so a step costs the changed chunks, not a handle per block.
+inline constexpr std::size_t kImageChunk = 64;
+using BlockChunk = std::vector<doc::SharedBlock>;
+
+// A full copy of a document, restored exactly by restore_document.
+struct DocumentImage {
+    doc::Document frame;  // every member but the body, which is empty here
+    std::vector<std::shared_ptr<const BlockChunk>> body;
+};
+
+// Shares the chunks of `previous` that hold the same blocks. The document is only borrowed: its
+// body is set aside while the frame is copied and put back unchanged.
+[[nodiscard]] DocumentImage capture_document(doc::Document& document, const DocumentImage* previous);
+[[nodiscard]] doc::Document restore_document(const DocumentImage& image);
+
 struct UndoStep {
     std::string label;
-    doc::Document document;
+    DocumentImage document;
     Selection selection;
     std::optional<doc::CharProps> typing_props;
     std::optional<CellSelection> cell_selection;

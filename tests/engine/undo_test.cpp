@@ -101,7 +101,7 @@ TEST(Undo, StepsShareUnchangedBlocks)
     auto session = session_new(doc::document_from_plain_text("a\nb\nc"));
     push_undo(session, "Type");
     ASSERT_TRUE(doc::insert_text_at(session.document, doc::body_pos(0, 1), "x", {}).has_value());
-    const auto& saved = session.undo_stack.back()->document.body;
+    const auto saved = restore_document(session.undo_stack.back()->document).body;
     EXPECT_FALSE(saved[0].shares_with(session.document.body[0]));
     EXPECT_TRUE(saved[1].shares_with(session.document.body[1]));
     EXPECT_TRUE(saved[2].shares_with(session.document.body[2]));
