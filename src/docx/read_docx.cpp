@@ -17,6 +17,9 @@ namespace {
 
 constexpr std::string_view kRelBase = "http://schemas.openxmlformats.org/officeDocument/2006/relationships/";
 constexpr std::string_view kCommentsExtended = "http://schemas.microsoft.com/office/2011/relationships/commentsExtended";
+constexpr std::string_view kCommentsIds = "http://schemas.microsoft.com/office/2016/09/relationships/commentsIds";
+constexpr std::string_view kCommentsExtensible =
+    "http://schemas.microsoft.com/office/2018/08/relationships/commentsExtensible";
 
 std::string rel_type(std::string_view word) { return std::string(kRelBase) + std::string(word); }
 
@@ -154,8 +157,13 @@ Result<doc::Document> read_document_parts(const PartTable& package)
     } else if (*comments) {
         auto comment_rels = read_relationships(package, (*comments)->name);
         auto extended = related_part(ctx, rels, kCommentsExtended);
-        const XmlNode* ext = extended && *extended ? &(*extended)->root : nullptr;
-        read_comments_part(ctx, (*comments)->root, comment_rels, ext);
+        auto ids = related_part(ctx, rels, kCommentsIds);
+        auto extensible = related_part(ctx, rels, kCommentsExtensible);
+        auto root_of = [](const Result<std::optional<RelatedPart>>& part) -> const XmlNode* {
+            return part && *part ? &(*part)->root : nullptr;
+        };
+        read_comments_part(ctx, (*comments)->root, comment_rels,
+                           CommentExtensions{root_of(extended), root_of(ids), root_of(extensible)});
     }
 
     // Step 14: background, body and last section.

@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <map>
+#include <set>
 
 namespace calvera::docx {
 
@@ -18,6 +19,7 @@ namespace {
 
 constexpr std::size_t kMaxStyles = 10'000;
 constexpr std::size_t kMaxLists = 10'000;
+constexpr std::size_t kMaxParts = 49'999;
 constexpr std::size_t kMaxLatentStylesBytes = 1'048'576;
 constexpr float kDefaultFontSize = 10;
 constexpr std::uint32_t kLevelOnlyNum = 4294967295u;
@@ -139,15 +141,55 @@ doc::Level read_level(ReaderContext& ctx, const XmlNode& lvl)
 
 std::uint32_t clamp_u32(std::int64_t v) { return static_cast<std::uint32_t>(std::clamp<std::int64_t>(v, 0, 4294967295)); }
 
-// The last "w14:paraId" among a comment's paragraphs: the id its thread entries name.
-std::optional<std::string> last_para_id(const XmlNode& comment)
+std::optional<std::uint32_t> parse_u32(std::string_view text)
 {
-    std::optional<std::string> id;
-    for (const XmlChild& c : comment.children)
-        if (const XmlNode* p = c.element(); p && p->name == "w:p")
-            if (auto v = p->attr("w14:paraId"))
-                id = std::string(*v);
-    return id;
+    if (!text.empty() && text.front() == '+')
+        text.remove_prefix(1);
+    if (text.empty())
+        return std::nullopt;
+    std::uint64_t value = 0;
+    for (char c : text) {
+        if (c < '0' || c > '9')
+            return std::nullopt;
+        value = value * 10 + static_cast<unsigned>(c - '0');
+        if (value > 0xFFFFFFFFu)
+            return std::nullopt;
+    }
+    return static_cast<std::uint32_t>(value);
+}
+
+bool valid_durable_id(std::string_view v)
+{
+    if (v.empty() || v.size() > 8)
+        return false;
+    std::string_view digits = v.front() == '+' ? v.substr(1) : v;
+    if (digits.empty())
+        return false;
+    std::uint64_t value = 0;
+    for (char c : digits) {
+        unsigned d;
+        if (c >= '0' && c <= '9')
+            d = static_cast<unsigned>(c - '0');
+        else if (c >= 'a' && c <= 'f')
+            d = static_cast<unsigned>(c - 'a' + 10);
+        else if (c >= 'A' && c <= 'F')
+            d = static_cast<unsigned>(c - 'A' + 10);
+        else
+            return false;
+        value = value * 16 + d;
+    }
+    return value >= 1 && value <= 2147483646;
+}
+
+bool valid_utc_date(std::string_view v)
+{
+    if (v.size() > 40)
+        return false;
+    for (char c : v)
+        if (!((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == ':' || c == '-' ||
+              c == '.' || c == '+'))
+            return false;
+    return true;
 }
 
 }
@@ -444,16 +486,21 @@ void read_notes_part(ReaderContext& ctx, const XmlNode& root, std::span<const Re
                                                   : *type == "continuationSeparator" ? &separators.continuationSeparator
                                                   : *type == "continuationNotice"   ? &separators.continuationNotice
                                                                                     : nullptr;
-            if (!slot)
+            if (!slot || *slot)
                 continue;
             ctx.readingSeparator = true;
-            *slot = read_story_blocks(ctx, *note, rels);
+            doc::BlockList blocks = read_story_blocks(ctx, *note, rels);
             ctx.readingSeparator = false;
+            if (blocks.empty())
+                blocks.push_back(doc::share_block(doc::Block(doc::new_paragraph())));
+            *slot = std::move(blocks);
             continue;
         }
         auto id = int_attr(*note, "w:id");
         if (!id)
             continue;
+        if (ctx.doc.parts->size() > kMaxParts)
+            break;
         // The part is added first so that the note's own reference mark can name it.
         std::uint32_t part = doc::add_part_or_zero(ctx.doc, part_kind, {});
         if (part == 0)
@@ -469,52 +516,105 @@ void read_notes_part(ReaderContext& ctx, const XmlNode& root, std::span<const Re
 }
 
 void read_comments_part(ReaderContext& ctx, const XmlNode& root, std::span<const Relationship> rels,
-                        const XmlNode* extended)
+                        const CommentExtensions& ext)
 {
-    // Thread entries from the extension part, by paragraph id: parent paragraph id and done flag.
-    std::map<std::string, std::pair<std::optional<std::string>, bool>, std::less<>> threads;
-    if (extended)
-        for (const XmlChild& c : extended->children)
-            if (const XmlNode* ex = c.element(); ex && ex->name == "w15:commentEx")
-                if (auto para = ex->attr("w15:paraId")) {
-                    std::optional<std::string> parent;
-                    if (auto p = ex->attr("w15:paraIdParent"))
-                        parent = std::string(*p);
-                    threads[std::string(*para)] = {parent, attr_flag(*ex, "w15:done")};
-                }
-
+    doc::CommentMap comments;
     std::map<std::string, std::uint32_t, std::less<>> by_para;
-    std::vector<std::pair<std::uint32_t, std::string>> parents;  // comment id, parent paragraph id
-    std::uint32_t next_id = 0;
+    std::map<std::string, std::uint32_t, std::less<>> by_durable;
+    std::set<std::uint32_t> taken;  // ids handed out through the w:id table
+    std::uint32_t next_free = 0;
     for (const XmlChild& c : root.children) {
         const XmlNode* el = c.element();
         if (!el || el->name != "w:comment")
             continue;
+        if (ctx.doc.parts->size() >= kMaxParts + 1)
+            break;
         std::string wid(el->attr("w:id").value_or(""));
         if (ctx.commentIds.contains(wid))
             continue;
-        std::uint32_t id = next_id++;
-        doc::Comment comment;
-        comment.author = attr_text(*el, "w:author", 256);
-        comment.initials = attr_text(*el, "w:initials", 64);
-        comment.date = attr_text(*el, "w:date", 64);
-        comment.part = doc::add_part_or_zero(ctx.doc, doc::PartKind::Comment, read_story_blocks(ctx, *el, rels));
-        if (comment.part == 0)
-            break;
-        if (auto para = last_para_id(*el)) {
-            by_para[*para] = id;
-            if (auto it = threads.find(*para); it != threads.end()) {
-                comment.resolved = it->second.second;
-                if (it->second.first)
-                    parents.emplace_back(id, *it->second.first);
-            }
+        std::optional<std::uint32_t> id = parse_u32(wid);
+        if (!id || comments.contains(*id)) {
+            while (comments.contains(next_free) || taken.contains(next_free))
+                ++next_free;
+            id = next_free;
         }
-        ctx.commentIds.emplace(std::move(wid), id);
-        ctx.doc.comments.make_mut().insert_or_assign(id, std::move(comment));
+        doc::Comment comment;
+        comment.author = std::string(el->attr("w:author").value_or(""));
+        comment.initials = std::string(el->attr("w:initials").value_or(""));
+        comment.date = std::string(el->attr("w:date").value_or(""));
+        comment.part = doc::add_part_or_zero(ctx.doc, doc::PartKind::Comment, read_story_blocks(ctx, *el, rels));
+        const XmlNode* last = nullptr;
+        for (const XmlChild& pc : el->children)
+            if (const XmlNode* p = pc.element(); p && p->name == "w:p")
+                last = p;
+        if (last)
+            if (auto para = last->attr("w14:paraId"))
+                by_para.insert_or_assign(std::string(*para), *id);
+        comments.insert_or_assign(*id, std::move(comment));
+        ctx.commentIds.emplace(std::move(wid), *id);
+        taken.insert(*id);
     }
-    for (const auto& [id, parent_para] : parents)
-        if (auto it = by_para.find(parent_para); it != by_para.end() && it->second != id)
-            ctx.doc.comments.make_mut().get(id)->parent = it->second;
+    auto first_attr = [](const XmlNode& el, std::string_view local) -> std::optional<std::string_view> {
+        for (const auto& [name, value] : el.attrs) {
+            auto colon = name.rfind(':');
+            if ((colon == std::string::npos ? std::string_view(name) : std::string_view(name).substr(colon + 1)) == local)
+                return value;
+        }
+        return std::nullopt;
+    };
+    if (ext.extended)
+        for (const XmlChild& c : ext.extended->children) {
+            const XmlNode* ex = c.element();
+            if (!ex || ex->local_name() != "commentEx")
+                continue;
+            auto it = by_para.find(ex->attr("w15:paraId").value_or(""));
+            if (it == by_para.end())
+                continue;
+            doc::Comment* comment = comments.get(it->second);
+            comment->parent.reset();
+            if (auto parent = ex->attr("w15:paraIdParent"))
+                if (auto p = by_para.find(*parent); p != by_para.end() && p->second != it->second)
+                    comment->parent = p->second;
+            auto done = ex->attr("w15:done");
+            comment->resolved = done == std::optional<std::string_view>("true") || done == std::optional<std::string_view>("1");
+        }
+    if (ext.ids)
+        for (const XmlChild& c : ext.ids->children) {
+            const XmlNode* el = c.element();
+            if (!el || el->local_name() != "commentId")
+                continue;
+            auto para = first_attr(*el, "paraId");
+            auto it = para ? by_para.find(*para) : by_para.end();
+            if (it == by_para.end())
+                continue;
+            auto durable = first_attr(*el, "durableId");
+            if (!durable || !valid_durable_id(*durable))
+                continue;
+            std::string upper;
+            for (char ch : *durable)
+                upper += base::ascii_upper(ch);
+            comments.get(it->second)->durableId = upper;
+            by_durable.insert_or_assign(upper, it->second);
+        }
+    if (ext.extensible)
+        for (const XmlChild& c : ext.extensible->children) {
+            const XmlNode* el = c.element();
+            if (!el || el->local_name() != "commentExtensible")
+                continue;
+            auto durable = first_attr(*el, "durableId");
+            if (!durable)
+                continue;
+            std::string upper;
+            for (char ch : *durable)
+                upper += base::ascii_upper(ch);
+            auto it = by_durable.find(upper);
+            if (it == by_durable.end())
+                continue;
+            auto date = first_attr(*el, "dateUtc");
+            if (date && valid_utc_date(*date))
+                comments.get(it->second)->dateUtc = *date;
+        }
+    ctx.doc.comments = base::Cow<doc::CommentMap>(std::move(comments));
 }
 
 }

@@ -18,7 +18,13 @@ void read_styles_part(ReaderContext& ctx, const XmlNode& styles);
 void read_numbering_part(ReaderContext& ctx, const XmlNode& numbering);
 void read_settings_part(ReaderContext& ctx, const XmlNode& settings);
 void read_notes_part(ReaderContext& ctx, const XmlNode& notes, std::span<const Relationship> rels, bool footnotes);
+// The roots of the comment extension parts that were found and parsed.
+struct CommentExtensions {
+    const XmlNode* extended = nullptr;    // threads and done state
+    const XmlNode* ids = nullptr;         // durable ids
+    const XmlNode* extensible = nullptr;  // UTC dates
+};
 void read_comments_part(ReaderContext& ctx, const XmlNode& comments, std::span<const Relationship> rels,
-                        const XmlNode* extended);
+                        const CommentExtensions& extensions);
 
 }

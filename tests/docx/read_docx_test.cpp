@@ -18,7 +18,9 @@ constexpr std::string_view kNs =
     "xmlns:w=\"http://schemas.openxmlformats.org/wordprocessingml/2006/main\" "
     "xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships\" "
     "xmlns:w14=\"http://schemas.microsoft.com/office/word/2010/wordml\" "
-    "xmlns:w15=\"http://schemas.microsoft.com/office/word/2012/wordml\"";
+    "xmlns:w15=\"http://schemas.microsoft.com/office/word/2012/wordml\" "
+    "xmlns:w16cid=\"http://schemas.microsoft.com/office/word/2016/wordml/cid\" "
+    "xmlns:w16cex=\"http://schemas.microsoft.com/office/word/2018/wordml/cex\"";
 constexpr std::string_view kRel = "http://schemas.openxmlformats.org/officeDocument/2006/relationships/";
 
 struct Related {
@@ -423,23 +425,45 @@ TEST(ReadDocx, CommentsWithReplies)
         "<w:r><w:commentReference w:id=\"10\"/></w:r><w:r><w:commentReference w:id=\"11\"/></w:r>"
         "<w:r><w:commentReference w:id=\"11\"/></w:r><w:commentRangeStart w:id=\"99\"/></w:p>",
         {{"comments", "comments.xml", comments},
-         {"", "commentsExtended.xml", extended, "http://schemas.microsoft.com/office/2011/relationships/commentsExtended"}}));
+         {"", "commentsExtended.xml", extended, "http://schemas.microsoft.com/office/2011/relationships/commentsExtended"},
+         {"", "commentsIds.xml", part_xml("w16cid:commentsIds", "<w16cid:commentId w16cid:paraId=\"AAAA0002\" w16cid:durableId=\"0bcdef01\"/>"),
+          "http://schemas.microsoft.com/office/2016/09/relationships/commentsIds"},
+         {"", "commentsExtensible.xml", part_xml("w16cex:commentsExtensible",
+              "<w16cex:commentExtensible w16cex:durableId=\"0BCDEF01\" w16cex:dateUtc=\"2024-01-03T00:00:00Z\"/>"),
+          "http://schemas.microsoft.com/office/2018/08/relationships/commentsExtensible"}}));
     ASSERT_EQ(doc.comments->size(), 2u);
-    const doc::Comment* q = doc.comments->get(0);
-    const doc::Comment* a = doc.comments->get(1);
+    // Numeric w:id values are kept as the comment ids.
+    const doc::Comment* q = doc.comments->get(10);
+    const doc::Comment* a = doc.comments->get(11);
     ASSERT_TRUE(q && a);
     EXPECT_EQ(q->author, "Ann");
     EXPECT_EQ(q->initials, "A");
     EXPECT_EQ(q->date, "2024-01-02T03:04:05Z");
     EXPECT_TRUE(q->resolved);
     EXPECT_FALSE(q->parent);
-    EXPECT_EQ(a->parent, 0u);
+    EXPECT_EQ(a->parent, 10u);
+    EXPECT_FALSE(a->resolved);
+    EXPECT_EQ(a->durableId, "0BCDEF01");
+    EXPECT_EQ(a->dateUtc, "2024-01-03T00:00:00Z");
     EXPECT_EQ(para(doc.parts->get(a->part)->blocks, 0).text(), "answer");
     const auto& objects = para(doc.body, 0).objects();
     ASSERT_EQ(objects.size(), 3u);  // start, end of 10; one end for 11; nothing for the unknown id
-    EXPECT_EQ(std::get<IO::CommentStart>(objects[0].value).id, 0u);
-    EXPECT_EQ(std::get<IO::CommentEnd>(objects[1].value).id, 0u);
-    EXPECT_EQ(std::get<IO::CommentEnd>(objects[2].value).id, 1u);
+    EXPECT_EQ(std::get<IO::CommentStart>(objects[0].value).id, 10u);
+    EXPECT_EQ(std::get<IO::CommentEnd>(objects[1].value).id, 10u);
+    EXPECT_EQ(std::get<IO::CommentEnd>(objects[2].value).id, 11u);
+}
+
+TEST(ReadDocx, CommentIdsThatDoNotParseAreAllocated)
+{
+    std::string comments = part_xml("w:comments",
+        "<w:comment w:id=\"x\"><w:p/></w:comment><w:comment w:id=\"0\"><w:p/></w:comment>"
+        "<w:comment w:id=\"x\"><w:p/></w:comment><w:comment w:id=\"-3\"><w:p/></w:comment>");
+    auto doc = read_ok(make_docx("<w:p/>", {{"comments", "comments.xml", comments}}));
+    std::vector<std::uint32_t> ids;
+    for (const auto& [id, comment] : *doc.comments)
+        ids.push_back(id);
+    // "x" takes 0, so "0" moves on to 1; the second "x" is dropped and "-3" takes 2.
+    EXPECT_EQ(ids, (std::vector<std::uint32_t>{0, 1, 2}));
 }
 
 TEST(ReadDocx, TrackedInsertionsDeletionsAndMoves)
