@@ -11,6 +11,7 @@
 #include "doc/story.h"
 #include "doc/style_sheet.h"
 #include "docx/read_docx.h"
+#include "docx/write_docx.h"
 
 #include <gtest/gtest.h>
 
@@ -315,6 +316,49 @@ TEST(LibreOfficeFixtures, NumbersTheListItems)
         "Report back in March <3.>",
     };
     EXPECT_EQ(labels, expected);
+}
+
+// What the tests above look at, one line per paragraph ("style|rtl|label|text") and per table
+// (its shape), so that a round trip can be compared as a whole and a difference reads in the diff.
+void summarize(const doc::Document& doc, const doc::BlockList& blocks, doc::ListCounters& counters, std::string& out)
+{
+    for (const auto& block : blocks) {
+        if (const doc::Paragraph* p = block->paragraph()) {
+            std::string label;
+            if (const auto& numbering = p->props().numbering) {
+                auto got = doc::list_label(counters, *doc.numbering, numbering->num, numbering->level);
+                label = got ? got->text : "no label";
+            }
+            out += p->props().style.str() + "|" + (p->props().bidi.value_or(false) ? "rtl" : "ltr") + "|" + label +
+                   "|" + doc::visible_text(*p) + "\n";
+        } else if (const doc::Table* t = block->table()) {
+            out += "table " + table_shape(*t) + "\n";
+            for (const auto& row : t->rows)
+                for (const auto& cell : row.cells)
+                    summarize(doc, cell.blocks, counters, out);
+        }
+    }
+}
+
+std::string summary(const doc::Document& doc)
+{
+    std::string out;
+    doc::ListCounters counters;
+    summarize(doc, doc.body, counters, out);
+    return out;
+}
+
+TEST(LibreOfficeFixtures, RoundTripKeepsStylesListsTablesAndDirection)
+{
+    for (auto file : {kLatin, kArabic, kMixed, kSample}) {
+        SCOPED_TRACE(file);
+        auto original = read_fixture(file);
+        auto written = write_docx(original);
+        ASSERT_TRUE(written) << written.error().message();
+        auto reread = read_docx(*written);
+        ASSERT_TRUE(reread) << reread.error().message();
+        EXPECT_EQ(summary(*reread), summary(original));
+    }
 }
 
 }
