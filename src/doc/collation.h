@@ -61,7 +61,7 @@ template <>
 struct calvera::json::Record<calvera::doc::CollationKey> {
     using T = calvera::doc::CollationKey;
     static constexpr std::string_view name = "CollationKey";
-    static constexpr auto fields = std::make_tuple(
+    static constexpr auto fields = json::make_fields(
         json::field("primaries", &T::primaries, Presence::Required, Omit::Never),
         json::field("secondaries", &T::secondaries, Presence::Required, Omit::Never),
         json::field("text", &T::text, Presence::Required, Omit::Never));

@@ -153,7 +153,7 @@ template <>
 struct Record<doc::ListItem> {
     using T = doc::ListItem;
     static constexpr std::string_view name = "ListItem";
-    static constexpr auto fields = std::make_tuple(
+    static constexpr auto fields = json::make_fields(
         field("display", &T::display, Presence::Defaulted, Omit::Never),
         field("value", &T::value, Presence::Defaulted, Omit::Never));
 };
@@ -163,13 +163,13 @@ template <>
 struct Record<doc::ControlKind::Text> {
     using T = doc::ControlKind::Text;
     static constexpr std::string_view name = "ControlKind::Text";
-    static constexpr auto fields = std::make_tuple(field("multiLine", &T::multiLine, Presence::Defaulted, Omit::Never));
+    static constexpr auto fields = json::make_fields(field("multiLine", &T::multiLine, Presence::Defaulted, Omit::Never));
 };
 template <>
 struct Record<doc::ControlKind::CheckBox> {
     using T = doc::ControlKind::CheckBox;
     static constexpr std::string_view name = "ControlKind::CheckBox";
-    static constexpr auto fields = std::make_tuple(
+    static constexpr auto fields = json::make_fields(
         field("checked", &T::checked, Presence::Required, Omit::Never),
         field("checkedChar", &T::checkedChar, Presence::Required, Omit::Never),
         field("checkedFont", &T::checkedFont, Presence::Required, Omit::Never),
@@ -180,7 +180,7 @@ template <>
 struct Record<doc::ControlKind::ComboBox> {
     using T = doc::ControlKind::ComboBox;
     static constexpr std::string_view name = "ControlKind::ComboBox";
-    static constexpr auto fields = std::make_tuple(
+    static constexpr auto fields = json::make_fields(
         field("items", &T::items, Presence::Required, Omit::Never),
         field("lastValue", &T::lastValue, Presence::Defaulted, Omit::Never));
 };
@@ -188,7 +188,7 @@ template <>
 struct Record<doc::ControlKind::DropDown> {
     using T = doc::ControlKind::DropDown;
     static constexpr std::string_view name = "ControlKind::DropDown";
-    static constexpr auto fields = std::make_tuple(
+    static constexpr auto fields = json::make_fields(
         field("items", &T::items, Presence::Required, Omit::Never),
         field("lastValue", &T::lastValue, Presence::Defaulted, Omit::Never));
 };
@@ -196,7 +196,7 @@ template <>
 struct Record<doc::ControlKind::Date> {
     using T = doc::ControlKind::Date;
     static constexpr std::string_view name = "ControlKind::Date";
-    static constexpr auto fields = std::make_tuple(
+    static constexpr auto fields = json::make_fields(
         field("fullDate", &T::fullDate, Presence::Defaulted, Omit::Never),
         field("format", &T::format, Presence::Defaulted, Omit::Never),
         field("lid", &T::lid, Presence::Defaulted, Omit::Never),
@@ -207,7 +207,7 @@ template <>
 struct Record<doc::ControlKind::Gallery> {
     using T = doc::ControlKind::Gallery;
     static constexpr std::string_view name = "ControlKind::Gallery";
-    static constexpr auto fields = std::make_tuple(
+    static constexpr auto fields = json::make_fields(
         field("list", &T::list, Presence::Defaulted, Omit::Never),
         field("gallery", &T::gallery, Presence::Defaulted, Omit::Never),
         field("category", &T::category, Presence::Defaulted, Omit::Never),
@@ -217,7 +217,7 @@ template <>
 struct Record<doc::ControlKind::RepeatingSection> {
     using T = doc::ControlKind::RepeatingSection;
     static constexpr std::string_view name = "ControlKind::RepeatingSection";
-    static constexpr auto fields = std::make_tuple(
+    static constexpr auto fields = json::make_fields(
         field("title", &T::title, Presence::Defaulted, Omit::Never),
         field("noInsertDelete", &T::noInsertDelete, Presence::Defaulted, Omit::Never));
 };
@@ -225,17 +225,17 @@ struct Record<doc::ControlKind::RepeatingSection> {
 template <>
 struct Record<doc::ControlKind::RichText> {
     static constexpr std::string_view name = "ControlKind::RichText";
-    static constexpr auto fields = std::make_tuple();
+    static constexpr auto fields = json::make_fields();
 };
 template <>
 struct Record<doc::ControlKind::Picture> {
     static constexpr std::string_view name = "ControlKind::Picture";
-    static constexpr auto fields = std::make_tuple();
+    static constexpr auto fields = json::make_fields();
 };
 template <>
 struct Record<doc::ControlKind::RepeatingSectionItem> {
     static constexpr std::string_view name = "ControlKind::RepeatingSectionItem";
-    static constexpr auto fields = std::make_tuple();
+    static constexpr auto fields = json::make_fields();
 };
 
 template <>
@@ -251,7 +251,7 @@ template <>
 struct Record<doc::ContentControl> {
     using T = doc::ContentControl;
     static constexpr std::string_view name = "ContentControl";
-    static constexpr auto fields = std::make_tuple(
+    static constexpr auto fields = json::make_fields(
         field("id", &T::id, Presence::Optional, Omit::WhenUnset),
         field("tag", &T::tag, Presence::Defaulted, Omit::Never),
         field("title", &T::title, Presence::Defaulted, Omit::Never),
@@ -271,7 +271,7 @@ template <>
 struct Record<doc::ControlWrap> {
     using T = doc::ControlWrap;
     static constexpr std::string_view name = "ControlWrap";
-    static constexpr auto fields = std::make_tuple(
+    static constexpr auto fields = json::make_fields(
         field("open", &T::open, Presence::Defaulted, Omit::Never),
         field("close", &T::close, Presence::Defaulted, Omit::Never));
 };

@@ -272,7 +272,7 @@ template <>
 struct Record<doc::TextBody> {
     using T = doc::TextBody;
     static constexpr std::string_view name = "TextBody";
-    static constexpr auto fields = std::make_tuple(
+    static constexpr auto fields = json::make_fields(
         field("vert", &T::vert, Presence::Defaulted, Omit::Never),
         field("anchor", &T::anchor, Presence::Defaulted, Omit::Never),
         field("next", &T::next, Presence::Optional, Omit::NullWhenUnset),
@@ -284,7 +284,7 @@ template <>
 struct Record<doc::Part> {
     using T = doc::Part;
     static constexpr std::string_view name = "Part";
-    static constexpr auto fields = std::make_tuple(
+    static constexpr auto fields = json::make_fields(
         field("kind", &T::kind, Presence::Required, Omit::Never),
         field("blocks", &T::blocks, Presence::Required, Omit::Never),
         field("body", &T::body, Presence::Defaulted, Omit::Never));
@@ -294,7 +294,7 @@ template <>
 struct Record<doc::NoteSeparators> {
     using T = doc::NoteSeparators;
     static constexpr std::string_view name = "NoteSeparators";
-    static constexpr auto fields = std::make_tuple(
+    static constexpr auto fields = json::make_fields(
         field("separator", &T::separator, Presence::Optional, Omit::NullWhenUnset),
         field("continuationSeparator", &T::continuationSeparator, Presence::Optional, Omit::NullWhenUnset),
         field("continuationNotice", &T::continuationNotice, Presence::Optional, Omit::NullWhenUnset));
@@ -304,7 +304,7 @@ template <>
 struct Record<doc::Watermark> {
     using T = doc::Watermark;
     static constexpr std::string_view name = "Watermark";
-    static constexpr auto fields = std::make_tuple(
+    static constexpr auto fields = json::make_fields(
         field("text", &T::text, Presence::Defaulted, Omit::Never),
         field("font", &T::font, Presence::Defaulted, Omit::Never),
         field<doc::RgbTripleCodec>("color", &T::color, Presence::Defaulted, Omit::Never),
@@ -316,7 +316,7 @@ template <>
 struct Record<doc::PagePicture> {
     using T = doc::PagePicture;
     static constexpr std::string_view name = "PagePicture";
-    static constexpr auto fields = std::make_tuple(
+    static constexpr auto fields = json::make_fields(
         field("media", &T::media, Presence::Defaulted, Omit::Never),
         field("fill_type", &T::fill_type, Presence::Defaulted, Omit::Never),
         field("title", &T::title, Presence::Defaulted, Omit::Never));
@@ -326,7 +326,7 @@ template <>
 struct Record<doc::Zoom> {
     using T = doc::Zoom;
     static constexpr std::string_view name = "Zoom";
-    static constexpr auto fields = std::make_tuple(
+    static constexpr auto fields = json::make_fields(
         field("percent", &T::percent, Presence::Required, Omit::Never),
         field("fit", &T::fit, Presence::Optional, Omit::NullWhenUnset));
 };
@@ -335,7 +335,7 @@ template <>
 struct Record<doc::MathProps> {
     using T = doc::MathProps;
     static constexpr std::string_view name = "MathProps";
-    static constexpr auto fields = std::make_tuple(
+    static constexpr auto fields = json::make_fields(
         field("brkBin", &T::brkBin, Presence::Defaulted, Omit::Never),
         field("brkBinSub", &T::brkBinSub, Presence::Defaulted, Omit::Never),
         field("wrapIndent", &T::wrapIndent, Presence::Defaulted, Omit::Never),
@@ -347,7 +347,7 @@ struct Record<doc::Settings> {
     using T = doc::Settings;
     static constexpr std::string_view name = "Settings";
     // Every key has the new-document value as its default.
-    static constexpr auto fields = std::make_tuple(
+    static constexpr auto fields = json::make_fields(
         field("trackChanges", &T::trackChanges, Presence::Defaulted, Omit::Never),
         field("defaultTab", &T::defaultTab, Presence::Defaulted, Omit::Never),
         field("evenOddHeaders", &T::evenOddHeaders, Presence::Defaulted, Omit::Never),
@@ -390,7 +390,7 @@ template <>
 struct Record<doc::CoreProps> {
     using T = doc::CoreProps;
     static constexpr std::string_view name = "CoreProps";
-    static constexpr auto fields = std::make_tuple(
+    static constexpr auto fields = json::make_fields(
         field("title", &T::title, Presence::Defaulted, Omit::Never),
         field("subject", &T::subject, Presence::Defaulted, Omit::Never),
         field("creator", &T::creator, Presence::Defaulted, Omit::Never),
@@ -407,7 +407,7 @@ template <>
 struct Record<doc::CustomProp> {
     using T = doc::CustomProp;
     static constexpr std::string_view name = "CustomProp";
-    static constexpr auto fields = std::make_tuple(
+    static constexpr auto fields = json::make_fields(
         field("name", &T::name, Presence::Defaulted, Omit::Never),
         field("kind", &T::kind, Presence::Defaulted, Omit::Never),
         field("value", &T::value, Presence::Defaulted, Omit::Never));
@@ -418,7 +418,7 @@ template <>
 struct Record<doc::Document> {
     using T = doc::Document;
     static constexpr std::string_view name = "Document";
-    static constexpr auto fields = std::make_tuple(
+    static constexpr auto fields = json::make_fields(
         field("body", &T::body, Presence::Defaulted, Omit::Never),
         field("lastSection", &T::lastSection, Presence::Defaulted, Omit::Never),
         field("parts", &T::parts, Presence::Defaulted, Omit::Never),

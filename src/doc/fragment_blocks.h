@@ -44,7 +44,7 @@ template <>
 struct Record<doc::Fragment> {
     using T = doc::Fragment;
     static constexpr std::string_view name = "Fragment";
-    static constexpr auto fields = std::make_tuple(
+    static constexpr auto fields = json::make_fields(
         field("blocks", &T::blocks, Presence::Required, Omit::Never),
         field("text_boxes", &T::text_boxes, Presence::Defaulted, Omit::Never));
 };

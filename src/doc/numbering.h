@@ -113,7 +113,7 @@ template <>
 struct Record<doc::Level> {
     using T = doc::Level;
     static constexpr std::string_view name = "Level";
-    static constexpr auto fields = std::make_tuple(
+    static constexpr auto fields = json::make_fields(
         field("start", &T::start, Presence::Defaulted, Omit::Never),
         field("format", &T::format, Presence::Defaulted, Omit::Never),
         field("text", &T::text, Presence::Defaulted, Omit::Never),
@@ -133,7 +133,7 @@ template <>
 struct Record<doc::AbstractNum> {
     using T = doc::AbstractNum;
     static constexpr std::string_view name = "AbstractNum";
-    static constexpr auto fields = std::make_tuple(
+    static constexpr auto fields = json::make_fields(
         field("id", &T::id, Presence::Defaulted, Omit::Never),
         field("name", &T::name, Presence::Optional, Omit::NullWhenUnset),
         field("levels", &T::levels, Presence::Defaulted, Omit::Never),
@@ -146,7 +146,7 @@ template <>
 struct Record<doc::Num> {
     using T = doc::Num;
     static constexpr std::string_view name = "Num";
-    static constexpr auto fields = std::make_tuple(
+    static constexpr auto fields = json::make_fields(
         field("id", &T::id, Presence::Defaulted, Omit::Never),
         field("abstractId", &T::abstractId, Presence::Defaulted, Omit::Never),
         field("startOverrides", &T::startOverrides, Presence::Defaulted, Omit::Never),
@@ -157,7 +157,7 @@ template <>
 struct Record<doc::Numbering> {
     using T = doc::Numbering;
     static constexpr std::string_view name = "Numbering";
-    static constexpr auto fields = std::make_tuple(
+    static constexpr auto fields = json::make_fields(
         field("abstracts", &T::abstracts, Presence::Defaulted, Omit::Never),
         field("nums", &T::nums, Presence::Defaulted, Omit::Never));
 };

@@ -229,7 +229,7 @@ namespace calvera::json {
 template <>
 struct Record<doc::Run> {
     static constexpr std::string_view name = "Run";
-    static constexpr auto fields = std::make_tuple(
+    static constexpr auto fields = json::make_fields(
         field("len", &doc::Run::len, Presence::Required, Omit::Never),
         // Left out when every property is unset.
         field("props", &doc::Run::props, Presence::Defaulted, Omit::WhenEmptyOrFalse));
@@ -242,7 +242,7 @@ struct Record<doc::Paragraph> {
     using P = doc::Paragraph;
     static constexpr std::string_view name = "Paragraph";
     // props and mark are left out when every property is unset, objects when there are none.
-    static constexpr auto fields = std::make_tuple(
+    static constexpr auto fields = json::make_fields(
         field("text", &P::m_text, Presence::Required, Omit::Never),
         field("runs", &P::m_runs, Presence::Required, Omit::Never),
         field("props", &P::m_props, Presence::Defaulted, Omit::WhenEmptyOrFalse),

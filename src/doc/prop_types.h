@@ -145,7 +145,7 @@ struct Enum<doc::TextDirection> {
 template <>
 struct Record<doc::Border> {
     static constexpr std::string_view name = "Border";
-    static constexpr auto fields = std::make_tuple(
+    static constexpr auto fields = json::make_fields(
         field("style", &doc::Border::style, Presence::Defaulted, Omit::Never),
         field("width", &doc::Border::width, Presence::Defaulted, Omit::Never),
         field<doc::RgbTripleCodec>("color", &doc::Border::color, Presence::Optional, Omit::NullWhenUnset),
@@ -155,7 +155,7 @@ struct Record<doc::Border> {
 template <>
 struct Record<doc::Borders> {
     static constexpr std::string_view name = "Borders";
-    static constexpr auto fields = std::make_tuple(
+    static constexpr auto fields = json::make_fields(
         field("top", &doc::Borders::top, Presence::Optional, Omit::NullWhenUnset),
         field("left", &doc::Borders::left, Presence::Optional, Omit::NullWhenUnset),
         field("bottom", &doc::Borders::bottom, Presence::Optional, Omit::NullWhenUnset),
@@ -167,7 +167,7 @@ struct Record<doc::Borders> {
 template <typename Props>
 struct Record<doc::PropChange<Props>> {
     static constexpr std::string_view name = "PropChange";
-    static constexpr auto fields = std::make_tuple(
+    static constexpr auto fields = json::make_fields(
         field("rev", &doc::PropChange<Props>::rev, Presence::Required, Omit::Never),
         field("old", &doc::PropChange<Props>::old, Presence::Required, Omit::Never));
 };

@@ -340,7 +340,7 @@ struct Enum<doc::LineRule> {
 template <>
 struct Record<doc::FontSource> {
     static constexpr std::string_view name = "FontSource";
-    static constexpr auto fields = std::make_tuple(
+    static constexpr auto fields = json::make_fields(
         field("attrs", &doc::FontSource::attrs, Presence::Defaulted, Omit::Never),
         field("font", &doc::FontSource::font, Presence::Optional, Omit::NullWhenUnset),
         field("fontCs", &doc::FontSource::fontCs, Presence::Optional, Omit::NullWhenUnset),
@@ -350,7 +350,7 @@ struct Record<doc::FontSource> {
 template <>
 struct Record<doc::GradStop> {
     static constexpr std::string_view name = "GradStop";
-    static constexpr auto fields = std::make_tuple(
+    static constexpr auto fields = json::make_fields(
         field("pos", &doc::GradStop::pos, Presence::Defaulted, Omit::Never),
         field<doc::RgbTripleCodec>("color", &doc::GradStop::color, Presence::Defaulted, Omit::Never),
         field("transparency", &doc::GradStop::transparency, Presence::Defaulted, Omit::Never));
@@ -359,13 +359,13 @@ struct Record<doc::GradStop> {
 template <>
 struct Record<doc::NoFill> {
     static constexpr std::string_view name = "TextFill::None";
-    static constexpr auto fields = std::make_tuple();
+    static constexpr auto fields = json::make_fields();
 };
 
 template <>
 struct Record<doc::SolidFill> {
     static constexpr std::string_view name = "TextFill::Solid";
-    static constexpr auto fields = std::make_tuple(
+    static constexpr auto fields = json::make_fields(
         field<doc::RgbTripleCodec>("color", &doc::SolidFill::color, Presence::Required, Omit::Never),
         field("transparency", &doc::SolidFill::transparency, Presence::Defaulted, Omit::Never));
 };
@@ -373,7 +373,7 @@ struct Record<doc::SolidFill> {
 template <>
 struct Record<doc::GradientFill> {
     static constexpr std::string_view name = "TextFill::Gradient";
-    static constexpr auto fields = std::make_tuple(
+    static constexpr auto fields = json::make_fields(
         field("stops", &doc::GradientFill::stops, Presence::Required, Omit::Never),
         field("angle", &doc::GradientFill::angle, Presence::Defaulted, Omit::Never));
 };
@@ -391,7 +391,7 @@ template <>
 struct Record<doc::TextOutline> {
     static constexpr std::string_view name = "TextOutline";
     // A missing colour reads as black, an explicit null as no colour.
-    static constexpr auto fields = std::make_tuple(
+    static constexpr auto fields = json::make_fields(
         field<doc::RgbTripleCodec>("color", &doc::TextOutline::color, Presence::Defaulted, Omit::NullWhenUnset),
         field("width", &doc::TextOutline::width, Presence::Defaulted, Omit::Never),
         field("transparency", &doc::TextOutline::transparency, Presence::Defaulted, Omit::Never));
@@ -400,7 +400,7 @@ struct Record<doc::TextOutline> {
 template <>
 struct Record<doc::Shadow> {
     static constexpr std::string_view name = "Shadow";
-    static constexpr auto fields = std::make_tuple(
+    static constexpr auto fields = json::make_fields(
         field<doc::RgbTripleCodec>("color", &doc::Shadow::color, Presence::Defaulted, Omit::Never),
         field("transparency", &doc::Shadow::transparency, Presence::Defaulted, Omit::Never),
         field("blur", &doc::Shadow::blur, Presence::Defaulted, Omit::Never),
@@ -412,7 +412,7 @@ struct Record<doc::Shadow> {
 template <>
 struct Record<doc::Glow> {
     static constexpr std::string_view name = "Glow";
-    static constexpr auto fields = std::make_tuple(
+    static constexpr auto fields = json::make_fields(
         field<doc::RgbTripleCodec>("color", &doc::Glow::color, Presence::Defaulted, Omit::Never),
         field("size", &doc::Glow::size, Presence::Defaulted, Omit::Never),
         field("transparency", &doc::Glow::transparency, Presence::Defaulted, Omit::Never));
@@ -421,7 +421,7 @@ struct Record<doc::Glow> {
 template <>
 struct Record<doc::Reflection> {
     static constexpr std::string_view name = "Reflection";
-    static constexpr auto fields = std::make_tuple(
+    static constexpr auto fields = json::make_fields(
         field("transparency", &doc::Reflection::transparency, Presence::Defaulted, Omit::Never),
         field("size", &doc::Reflection::size, Presence::Defaulted, Omit::Never),
         field("distance", &doc::Reflection::distance, Presence::Defaulted, Omit::Never),
@@ -431,7 +431,7 @@ struct Record<doc::Reflection> {
 template <>
 struct Record<doc::TextEffects> {
     static constexpr std::string_view name = "TextEffects";
-    static constexpr auto fields = std::make_tuple(
+    static constexpr auto fields = json::make_fields(
         field("fill", &doc::TextEffects::fill),
         field("outline", &doc::TextEffects::outline),
         field("shadow", &doc::TextEffects::shadow),
@@ -444,7 +444,7 @@ struct Record<doc::CharProps> {
     using P = doc::CharProps;
     static constexpr std::string_view name = "CharProps";
     // Every key optional and left out when unset; null reads as unset.
-    static constexpr auto fields = std::make_tuple(
+    static constexpr auto fields = json::make_fields(
         field("style", &P::style),
         field("font", &P::font),
         field("fontSource", &P::fontSource),
@@ -491,7 +491,7 @@ struct Record<doc::CharProps> {
 template <>
 struct Record<doc::TabStop> {
     static constexpr std::string_view name = "TabStop";
-    static constexpr auto fields = std::make_tuple(
+    static constexpr auto fields = json::make_fields(
         field("pos", &doc::TabStop::pos, Presence::Required, Omit::Never),
         field("align", &doc::TabStop::align, Presence::Defaulted, Omit::Never),
         field("leader", &doc::TabStop::leader, Presence::Defaulted, Omit::Never));
@@ -500,7 +500,7 @@ struct Record<doc::TabStop> {
 template <>
 struct Record<doc::NumRef> {
     static constexpr std::string_view name = "NumRef";
-    static constexpr auto fields = std::make_tuple(
+    static constexpr auto fields = json::make_fields(
         field("num", &doc::NumRef::num, Presence::Required, Omit::Never),
         field("level", &doc::NumRef::level, Presence::Required, Omit::Never));
 };
@@ -509,7 +509,7 @@ template <>
 struct Record<doc::LineSpacing> {
     // Written as {"rule": ..., "value": ...} through LineSpacingCodec; the table gives the keys.
     static constexpr std::string_view name = "LineSpacing";
-    static constexpr auto fields = std::make_tuple(
+    static constexpr auto fields = json::make_fields(
         field("rule", &doc::LineSpacing::rule, Presence::Required, Omit::Never),
         field("value", &doc::LineSpacing::value, Presence::Required, Omit::Never));
 };
@@ -518,7 +518,7 @@ template <>
 struct Record<doc::TextFrame> {
     using F = doc::TextFrame;
     static constexpr std::string_view name = "TextFrame";
-    static constexpr auto fields = std::make_tuple(
+    static constexpr auto fields = json::make_fields(
         field("w", &F::w, Presence::Optional, Omit::NullWhenUnset),
         field("h", &F::h, Presence::Optional, Omit::NullWhenUnset),
         field("hExact", &F::hExact, Presence::Defaulted, Omit::Never),
@@ -536,7 +536,7 @@ struct Record<doc::TextFrame> {
 template <>
 struct Record<doc::NumChange> {
     static constexpr std::string_view name = "NumChange";
-    static constexpr auto fields = std::make_tuple(
+    static constexpr auto fields = json::make_fields(
         field("rev", &doc::NumChange::rev, Presence::Defaulted, Omit::Never),
         field("original", &doc::NumChange::original, Presence::Defaulted, Omit::Never));
 };
@@ -546,7 +546,7 @@ struct Record<doc::ParaProps> {
     using P = doc::ParaProps;
     static constexpr std::string_view name = "ParaProps";
     // Every key optional and left out when unset; null reads as unset.
-    static constexpr auto fields = std::make_tuple(
+    static constexpr auto fields = json::make_fields(
         field("style", &P::style),
         field("align", &P::align),
         field("indentLeft", &P::indentLeft),

@@ -139,7 +139,7 @@ struct Record<doc::ResolvedRunFormat> {
     static constexpr std::string_view name = "ResolvedRunFormat";
     // Every key is written, with null for an absent optional, except `textEffects` and `fontEa`,
     // which are left out when absent.
-    static constexpr auto fields = std::make_tuple(
+    static constexpr auto fields = json::make_fields(
         field("font", &R::font, Presence::Defaulted, Omit::Never),
         field("size", &R::size, Presence::Defaulted, Omit::Never),
         field("bold", &R::bold, Presence::Defaulted, Omit::Never),
@@ -186,7 +186,7 @@ struct Record<doc::ResolvedParaFormat> {
     static constexpr std::string_view name = "ResolvedParaFormat";
     // Every key is written, with null for an absent optional, except `frame`, which is left out when
     // absent. Note the spellings `beforeAuto`, `afterAuto`, `autoSpaceDe` and `autoSpaceDn`.
-    static constexpr auto fields = std::make_tuple(
+    static constexpr auto fields = json::make_fields(
         field("style", &R::style, Presence::Defaulted, Omit::Never),
         field("align", &R::align, Presence::Defaulted, Omit::Never),
         field("indentLeft", &R::indentLeft, Presence::Defaulted, Omit::Never),

@@ -85,7 +85,7 @@ template <>
 struct Record<doc::Revision> {
     using T = doc::Revision;
     static constexpr std::string_view name = "Revision";
-    static constexpr auto fields = std::make_tuple(
+    static constexpr auto fields = json::make_fields(
         field("kind", &T::kind, Presence::Defaulted, Omit::Never),
         field("author", &T::author, Presence::Defaulted, Omit::Never),
         field("date", &T::date, Presence::Defaulted, Omit::Never),
@@ -96,7 +96,7 @@ template <>
 struct Record<doc::Comment> {
     using T = doc::Comment;
     static constexpr std::string_view name = "Comment";
-    static constexpr auto fields = std::make_tuple(
+    static constexpr auto fields = json::make_fields(
         field("author", &T::author, Presence::Defaulted, Omit::Never),
         field("initials", &T::initials, Presence::Defaulted, Omit::Never),
         field("date", &T::date, Presence::Defaulted, Omit::Never),
@@ -111,7 +111,7 @@ template <>
 struct Record<doc::Source> {
     using T = doc::Source;
     static constexpr std::string_view name = "Source";
-    static constexpr auto fields = std::make_tuple(
+    static constexpr auto fields = json::make_fields(
         field("tag", &T::tag, Presence::Defaulted, Omit::Never),
         field("kind", &T::kind, Presence::Defaulted, Omit::Never),
         field("author", &T::author, Presence::Defaulted, Omit::Never),

@@ -188,7 +188,7 @@ template <>
 struct Record<doc::Columns> {
     using C = doc::Columns;
     static constexpr std::string_view name = "Columns";
-    static constexpr auto fields = std::make_tuple(
+    static constexpr auto fields = json::make_fields(
         field("count", &C::count, Presence::Defaulted, Omit::Never),
         field("space", &C::space, Presence::Defaulted, Omit::Never),
         field("separator", &C::separator, Presence::Defaulted, Omit::Never),
@@ -199,7 +199,7 @@ template <>
 struct Record<doc::HeaderSet> {
     using H = doc::HeaderSet;
     static constexpr std::string_view name = "HeaderSet";
-    static constexpr auto fields = std::make_tuple(
+    static constexpr auto fields = json::make_fields(
         field("default", &H::primary, Presence::Optional, Omit::NullWhenUnset),
         field("first", &H::first, Presence::Optional, Omit::NullWhenUnset),
         field("even", &H::even, Presence::Optional, Omit::NullWhenUnset));
@@ -209,7 +209,7 @@ template <>
 struct Record<doc::LineNumbers> {
     using L = doc::LineNumbers;
     static constexpr std::string_view name = "LineNumbering";
-    static constexpr auto fields = std::make_tuple(
+    static constexpr auto fields = json::make_fields(
         field("countBy", &L::countBy, Presence::Defaulted, Omit::Never),
         field("start", &L::start, Presence::Defaulted, Omit::Never),
         field("distance", &L::distance, Presence::Defaulted, Omit::Never),
@@ -220,7 +220,7 @@ template <>
 struct Record<doc::DocGrid> {
     using G = doc::DocGrid;
     static constexpr std::string_view name = "DocGrid";
-    static constexpr auto fields = std::make_tuple(
+    static constexpr auto fields = json::make_fields(
         field("type", &G::type, Presence::Defaulted, Omit::Never),
         field("linePitch", &G::linePitch, Presence::Defaulted, Omit::Never),
         field("charSpace", &G::charSpace, Presence::Defaulted, Omit::Never));
@@ -230,7 +230,7 @@ template <>
 struct Record<doc::NoteProps> {
     using N = doc::NoteProps;
     static constexpr std::string_view name = "NoteProps";
-    static constexpr auto fields = std::make_tuple(
+    static constexpr auto fields = json::make_fields(
         field("pos", &N::pos),
         field("numFmt", &N::numFmt),
         field("numStart", &N::numStart),
@@ -243,7 +243,7 @@ struct Record<doc::SectionProps> {
     static constexpr std::string_view name = "SectionProps";
     // No key is required: a missing one takes the new-document value. `textDirection` is left out
     // while horizontal and the note settings while all their fields are unset.
-    static constexpr auto fields = std::make_tuple(
+    static constexpr auto fields = json::make_fields(
         field("start", &S::start, Presence::Defaulted, Omit::Never),
         field("pageW", &S::pageW, Presence::Defaulted, Omit::Never),
         field("pageH", &S::pageH, Presence::Defaulted, Omit::Never),

@@ -56,7 +56,7 @@ struct Record<doc::Style> {
     using S = doc::Style;
     static constexpr std::string_view name = "Style";
     // No key is required; `locked` and `default` are written only when true.
-    static constexpr auto fields = std::make_tuple(
+    static constexpr auto fields = json::make_fields(
         field("id", &S::id, Presence::Defaulted, Omit::Never),
         field("name", &S::name, Presence::Defaulted, Omit::Never),
         field("kind", &S::kind, Presence::Defaulted, Omit::Never),

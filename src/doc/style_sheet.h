@@ -94,7 +94,7 @@ struct Record<doc::StyleSheet> {
     static constexpr std::string_view name = "StyleSheet";
     // A missing key takes the value of the built-in sheet, not of a default-constructed one; the
     // readers of the JSON form fill those in themselves.
-    static constexpr auto fields = std::make_tuple(
+    static constexpr auto fields = json::make_fields(
         field("defaultChr", &S::defaultChr, Presence::Defaulted, Omit::Never),
         field("defaultPara", &S::defaultPara, Presence::Defaulted, Omit::Never),
         field("defaultParaPresent", &S::defaultParaPresent, Presence::Defaulted, Omit::Never),

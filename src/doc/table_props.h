@@ -158,7 +158,7 @@ template <>
 struct Record<doc::TableLook> {
     using L = doc::TableLook;
     static constexpr std::string_view name = "TableLook";
-    static constexpr auto fields = std::make_tuple(
+    static constexpr auto fields = json::make_fields(
         field("headerRow", &L::headerRow, Presence::Defaulted, Omit::Never),
         field("totalRow", &L::totalRow, Presence::Defaulted, Omit::Never),
         field("bandedRows", &L::bandedRows, Presence::Defaulted, Omit::Never),
@@ -171,7 +171,7 @@ template <>
 struct Record<doc::TableFloat> {
     using F = doc::TableFloat;
     static constexpr std::string_view name = "TableFloat";
-    static constexpr auto fields = std::make_tuple(
+    static constexpr auto fields = json::make_fields(
         field("hRel", &F::hRel, Presence::Defaulted, Omit::Never),
         field("vRel", &F::vRel, Presence::Defaulted, Omit::Never),
         field("x", &F::x, Presence::Defaulted, Omit::Never),
@@ -186,7 +186,7 @@ template <>
 struct Record<doc::TableProps> {
     using P = doc::TableProps;
     static constexpr std::string_view name = "TableProps";
-    static constexpr auto fields = std::make_tuple(
+    static constexpr auto fields = json::make_fields(
         field("style", &P::style, Presence::Optional, Omit::NullWhenUnset),
         field("width", &P::width, Presence::Optional, Omit::NullWhenUnset),
         field("widthPct", &P::widthPct, Presence::Optional, Omit::NullWhenUnset),
@@ -209,7 +209,7 @@ struct Record<doc::RowProps> {
     using P = doc::RowProps;
     static constexpr std::string_view name = "RowProps";
     // gridBefore and gridAfter are left out when 0.
-    static constexpr auto fields = std::make_tuple(
+    static constexpr auto fields = json::make_fields(
         field("height", &P::height, Presence::Optional, Omit::NullWhenUnset),
         field("heightRule", &P::heightRule, Presence::Defaulted, Omit::Never),
         field("header", &P::header, Presence::Defaulted, Omit::Never),
@@ -226,7 +226,7 @@ template <>
 struct Record<doc::CellProps> {
     using P = doc::CellProps;
     static constexpr std::string_view name = "CellProps";
-    static constexpr auto fields = std::make_tuple(
+    static constexpr auto fields = json::make_fields(
         field("width", &P::width, Presence::Optional, Omit::NullWhenUnset),
         field("widthPct", &P::widthPct, Presence::Optional, Omit::WhenUnset),
         field("span", &P::span, Presence::Defaulted, Omit::Never),

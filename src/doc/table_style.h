@@ -199,7 +199,7 @@ template <>
 struct Record<doc::PartFormat> {
     using P = doc::PartFormat;
     static constexpr std::string_view name = "PartFormat";
-    static constexpr auto fields = std::make_tuple(
+    static constexpr auto fields = json::make_fields(
         field("chr", &P::chr, Presence::Defaulted, Omit::Never),
         field<doc::RgbTripleCodec>("fill", &P::fill, Presence::Optional, Omit::NullWhenUnset),
         field("borders", &P::borders, Presence::Optional, Omit::NullWhenUnset),
@@ -213,7 +213,7 @@ struct Record<doc::TableStyleParts> {
     static constexpr std::string_view name = "TableStyleParts";
     // The character properties may not be null; `regions` is an object keyed by region name, written
     // only when it has entries.
-    static constexpr auto fields = std::make_tuple(
+    static constexpr auto fields = json::make_fields(
         field("borders", &P::borders, Presence::Optional, Omit::NullWhenUnset),
         field<doc::RgbTripleCodec>("fill", &P::fill, Presence::Optional, Omit::NullWhenUnset),
         field("cellMargins", &P::cellMargins, Presence::Optional, Omit::NullWhenUnset),
@@ -244,7 +244,7 @@ template <>
 struct Record<doc::ResolvedTableStyle> {
     using R = doc::ResolvedTableStyle;
     static constexpr std::string_view name = "ResolvedTableStyle";
-    static constexpr auto fields = std::make_tuple(
+    static constexpr auto fields = json::make_fields(
         field("para", &R::para, Presence::Defaulted, Omit::Never),
         field("chr", &R::chr, Presence::Defaulted, Omit::Never),
         field("parts", &R::parts, Presence::Defaulted, Omit::Never));
@@ -253,7 +253,7 @@ struct Record<doc::ResolvedTableStyle> {
 template <>
 struct Record<doc::CellText> {
     static constexpr std::string_view name = "CellText";
-    static constexpr auto fields = std::make_tuple(
+    static constexpr auto fields = json::make_fields(
         field("para", &doc::CellText::para, Presence::Defaulted, Omit::Never),
         field("chr", &doc::CellText::chr, Presence::Defaulted, Omit::Never));
 };

@@ -214,7 +214,7 @@ template <>
 struct Record<engine::FormattingMarks> {
     using R = engine::FormattingMarks;
     static constexpr std::string_view name = "FormattingMarks";
-    static constexpr auto fields = std::make_tuple(field("tabs", &R::tabs, Presence::Defaulted, Omit::Never),
+    static constexpr auto fields = json::make_fields(field("tabs", &R::tabs, Presence::Defaulted, Omit::Never),
                                                    field("spaces", &R::spaces, Presence::Defaulted, Omit::Never),
                                                    field("paragraphs", &R::paragraphs, Presence::Defaulted, Omit::Never),
                                                    field("hidden", &R::hidden, Presence::Defaulted, Omit::Never));
@@ -224,7 +224,7 @@ template <>
 struct Record<engine::MarkupOptions> {
     using R = engine::MarkupOptions;
     static constexpr std::string_view name = "MarkupOptions";
-    static constexpr auto fields = std::make_tuple(
+    static constexpr auto fields = json::make_fields(
         field("comments", &R::comments, Presence::Defaulted, Omit::Never),
         field("ink", &R::ink, Presence::Defaulted, Omit::Never),
         field("insertionsDeletions", &R::insertionsDeletions, Presence::Defaulted, Omit::Never),
@@ -245,7 +245,7 @@ template <>
 struct Record<engine::AutoCorrectPrefs> {
     using R = engine::AutoCorrectPrefs;
     static constexpr std::string_view name = "AutoCorrectPrefs";
-    static constexpr auto fields = std::make_tuple(
+    static constexpr auto fields = json::make_fields(
         field("enabled", &R::enabled, Presence::Defaulted, Omit::Never),
         field("replaceText", &R::replaceText, Presence::Defaulted, Omit::Never),
         field("twoInitialCaps", &R::twoInitialCaps, Presence::Defaulted, Omit::Never),
@@ -272,7 +272,7 @@ template <>
 struct Record<engine::IrabPrefs> {
     using R = engine::IrabPrefs;
     static constexpr std::string_view name = "IrabPrefs";
-    static constexpr auto fields = std::make_tuple(field("on", &R::on, Presence::Defaulted, Omit::Never),
+    static constexpr auto fields = json::make_fields(field("on", &R::on, Presence::Defaulted, Omit::Never),
                                                    field("layer", &R::layer, Presence::Defaulted, Omit::Never),
                                                    field("legend", &R::legend, Presence::Defaulted, Omit::Never),
                                                    field("panel", &R::panel, Presence::Defaulted, Omit::Never));
@@ -282,7 +282,7 @@ template <>
 struct Record<engine::Options> {
     using R = engine::Options;
     static constexpr std::string_view name = "Options";
-    static constexpr auto fields = std::make_tuple(
+    static constexpr auto fields = json::make_fields(
         field("countNotes", &R::countNotes, Presence::Defaulted, Omit::Never),
         field("markup", &R::markup, Presence::Defaulted, Omit::Never),
         field("printMarkup", &R::printMarkup, Presence::Defaulted, Omit::Never),

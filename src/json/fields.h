@@ -16,7 +16,7 @@
 //     template <>
 //     struct json::Record<PropChange> {
 //         static constexpr std::string_view name = "PropChange";
-//         static constexpr auto fields = std::make_tuple(
+//         static constexpr auto fields = json::make_fields(
 //             json::field("rev", &PropChange::rev, json::Presence::Required, json::Omit::Never),
 //             json::field("old", &PropChange::old, json::Presence::Required, json::Omit::Never));
 //     };
@@ -128,6 +128,67 @@ enum class Tagging : std::uint8_t {
     ExternalTuple,  // as External, the alternative's fields always as an array ("tuple variant X::Y")
 };
 
+
+// The fields of a record: a flat, light tuple. std::tuple's recursive layout made every header that
+// declares a large record cost seconds of compile time; this one costs next to nothing.
+template <std::size_t I, typename T>
+struct FieldSlot {
+    T value;
+};
+
+template <typename Indices, typename... Fs>
+struct FieldListBase;
+
+template <std::size_t... I, typename... Fs>
+struct FieldListBase<std::index_sequence<I...>, Fs...> : FieldSlot<I, Fs>... {
+};
+
+template <typename... Fs>
+struct FieldList : FieldListBase<std::index_sequence_for<Fs...>, Fs...> {
+    static constexpr std::size_t size = sizeof...(Fs);
+};
+
+template <typename... Fs>
+constexpr FieldList<Fs...> make_fields(Fs... fs)
+{
+    return [&]<std::size_t... I>(std::index_sequence<I...>) {
+        return FieldList<Fs...>{{FieldSlot<I, Fs>{fs}...}};
+    }(std::index_sequence_for<Fs...>{});
+}
+
+template <std::size_t I, typename T>
+constexpr const T& get_field(const FieldSlot<I, T>& slot)
+{
+    return slot.value;
+}
+
+template <typename... Fs, typename Fn>
+constexpr decltype(auto) apply_fields(const FieldList<Fs...>& list, Fn&& fn)
+{
+    return [&]<std::size_t... I>(std::index_sequence<I...>) -> decltype(auto) {
+        return fn(get_field<I>(list)...);
+    }(std::index_sequence_for<Fs...>{});
+}
+
+// Records declared with std::make_tuple still work; they only compile more slowly.
+template <typename... Fs, typename Fn>
+constexpr decltype(auto) apply_fields(const std::tuple<Fs...>& list, Fn&& fn)
+{
+    return std::apply(fn, list);
+}
+
+template <std::size_t I, typename... Fs>
+constexpr const auto& get_field(const std::tuple<Fs...>& list)
+{
+    return std::get<I>(list);
+}
+
+template <typename List>
+inline constexpr std::size_t field_list_size = List::size;
+
+template <typename... Fs>
+inline constexpr std::size_t field_list_size<std::tuple<Fs...>> = sizeof...(Fs);
+
 // Specialised next to each record: `name` (the text of error messages, "struct {name}") and
 // `fields` (a tuple of Field, in the record's key order, which is also its positional order).
 template <typename R>
@@ -163,11 +224,11 @@ concept DeclaredVariant = requires {
 template <DeclaredRecord R, typename Fn>
 constexpr void for_each_field(Fn&& fn)
 {
-    std::apply([&](const auto&... f) { (fn(f), ...); }, Record<R>::fields);
+    apply_fields(Record<R>::fields, [&](const auto&... f) { (fn(f), ...); });
 }
 
 template <DeclaredRecord R>
-constexpr std::size_t field_count() { return std::tuple_size_v<std::remove_cvref_t<decltype(Record<R>::fields)>>; }
+constexpr std::size_t field_count() { return field_list_size<std::remove_cvref_t<decltype(Record<R>::fields)>>; }
 
 template <DeclaredEnum E>
 constexpr std::string_view enum_name(E value)

@@ -190,8 +190,7 @@ constexpr bool optional_needs_element()
         return Record<T>::array_form == ArrayForm::OptionalNeedsElement;
     } else {
         bool any_required = false;
-        std::apply([&](const auto&... f) { ((any_required = any_required || f.presence == Presence::Required), ...); },
-                   Record<T>::fields);
+        apply_fields(Record<T>::fields, [&](const auto&... f) { ((any_required = any_required || f.presence == Presence::Required), ...); });
         return any_required;
     }
 }
@@ -202,7 +201,7 @@ constexpr auto field_keys()
     constexpr std::size_t N = field_count<T>();
     std::array<std::string_view, N> keys{};
     std::size_t i = 0;
-    std::apply([&](const auto&... f) { ((keys[i++] = f.key), ...); }, Record<T>::fields);
+    apply_fields(Record<T>::fields, [&](const auto&... f) { ((keys[i++] = f.key), ...); });
     return keys;
 }
 
@@ -221,12 +220,12 @@ std::size_t field_index(std::string_view key)
 template <DeclaredRecord T, typename Fn, std::size_t... I>
 decltype(auto) with_field_impl(std::size_t index, Fn&& fn, std::index_sequence<I...>)
 {
-    using R = decltype(fn(std::get<0>(Record<T>::fields)));
+    using R = decltype(fn(get_field<0>(Record<T>::fields)));
     if constexpr (std::is_void_v<R>) {
-        (void)((index == I ? (fn(std::get<I>(Record<T>::fields)), true) : false) || ...);
+        (void)((index == I ? (fn(get_field<I>(Record<T>::fields)), true) : false) || ...);
     } else {
         R result{};
-        (void)((index == I ? (result = fn(std::get<I>(Record<T>::fields)), true) : false) || ...);
+        (void)((index == I ? (result = fn(get_field<I>(Record<T>::fields)), true) : false) || ...);
         return result;
     }
 }
@@ -370,7 +369,7 @@ Result<void> read_record(Reader& r, T& out)
             Container::Array, invalid_length(position, Expected{expected.a, expected.b, CountText<N>::with})));
     };
     Result<void> result;
-    std::apply([&](const auto&... f) { ((result = result ? step(f) : result), ...); }, Record<T>::fields);
+    apply_fields(Record<T>::fields, [&](const auto&... f) { ((result = result ? step(f) : result), ...); });
     TRY(std::move(result));
     return r.end_array(N);
 }
@@ -393,7 +392,7 @@ Result<void> read_tuple(Reader& r, T& out, std::string_view name)
         return read_member<F>(r, f.get(out), f.presence);
     };
     Result<void> result;
-    std::apply([&](const auto&... f) { ((result = result ? step(f) : result), ...); }, Record<T>::fields);
+    apply_fields(Record<T>::fields, [&](const auto&... f) { ((result = result ? step(f) : result), ...); });
     TRY(std::move(result));
     return r.end_array(N);
 }
@@ -596,7 +595,7 @@ Result<void> write_fields(Writer& w, const T& v)
         TRY(w.key(f.key));
         return write_member<F>(w, f.get(v));
     };
-    std::apply([&](const auto&... f) { ((result = result ? step(f) : result), ...); }, Record<T>::fields);
+    apply_fields(Record<T>::fields, [&](const auto&... f) { ((result = result ? step(f) : result), ...); });
     return result;
 }
 
@@ -630,8 +629,7 @@ Result<void> write_variant(Writer& w, const V& v)
                             TRY(w.element());
                             return write_member<F>(w, f.get(alt));
                         };
-                        std::apply([&](const auto&... f) { ((result = result ? step(f) : result), ...); },
-                                   Record<Alt>::fields);
+                        apply_fields(Record<Alt>::fields, [&](const auto&... f) { ((result = result ? step(f) : result), ...); });
                         TRY(std::move(result));
                         TRY(w.end_array());
                     } else {
