@@ -95,6 +95,7 @@ TEST(engine_io, open_failures_name_the_file)
         {"scan.pdf", bytes_of("%PDF-1.7 xyz"), "scan.pdf: unsupported format `.pdf` (not a document or text file)"},
         {"blob.bin", binary, "blob.bin: unsupported format `.bin` (not a document or text file)"},
         {"doc.docx", bytes_of("PK\x03\x04"), "not a valid zip package: "},
+        {"page.html", bytes_of("<p>hi</p>"), "page.html: unsupported format `.html`: this format cannot be read yet"},
         {"zip.rtf", bytes_of("PK\x03\x04"), "zip.rtf: not a document Norvel Calvera can open (not a valid zip package: "},
     };
     for (const auto& c : cases) {

@@ -216,6 +216,11 @@ Result<OpenedDocument> open_bytes_with_locale(std::string_view name, std::span<c
         return finish_open(std::move(*document), false);
     if (auto* error = std::get_if<formats::FormatError>(&outcome))
         return tl::make_unexpected(failure(error->message));
+    // A text format whose reader is not part of the program yet: read by its content it would
+    // open as its own markup, which is no faithful reading of the document.
+    if (formats::text_format_from_extension(extension))
+        return tl::make_unexpected(failure(std::string(name) + ": unsupported format `." + extension +
+                                           "`: this format cannot be read yet"));
     return open_by_content(name, extension, bytes, password, defaults);
 }
 
