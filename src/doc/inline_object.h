@@ -74,22 +74,10 @@ private:
 enum class WrapKind : std::uint8_t { Inline, Square, Tight, Through, TopAndBottom, BehindText, InFrontOfText };
 // Sides text flows on around a square, tight or through object; Largest picks the wider side line by line.
 enum class WrapSide : std::uint8_t { BothSides, Left, Right, Largest };
-enum class RelFrom : std::uint8_t {
-    Column,
-    Margin,
-    Page,
-    Paragraph,
-    LeftMargin,
-    RightMargin,
-    TopMargin,
-    BottomMargin,
-    InsideMargin,
-    OutsideMargin,
-    Character,
-    Line,
-};
-// Start is left or top, End right or bottom.
-enum class ObjAlign : std::uint8_t { Start, Center, End, Inside, Outside };
+// Floating objects measure and align their positions in the words floating tables use; Start is
+// left or top, End right or bottom.
+using RelFrom = AnchorRel;
+using ObjAlign = AnchorAlign;
 
 struct AltText {
     std::string text;  // at most 10000 characters when stored through the model
@@ -622,17 +610,6 @@ struct Enum<doc::WrapKind> {
 template <>
 struct Enum<doc::WrapSide> {
     static constexpr std::array<std::string_view, 4> names = {"bothSides", "left", "right", "largest"};
-};
-template <>
-struct Enum<doc::RelFrom> {
-    static constexpr std::array<std::string_view, 12> names = {
-        "column",      "margin",       "page",          "paragraph",     "leftMargin", "rightMargin",
-        "topMargin",   "bottomMargin", "insideMargin",  "outsideMargin", "character",  "line",
-    };
-};
-template <>
-struct Enum<doc::ObjAlign> {
-    static constexpr std::array<std::string_view, 5> names = {"start", "center", "end", "inside", "outside"};
 };
 template <>
 struct Enum<doc::ShapeKind> {
