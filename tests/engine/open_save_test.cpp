@@ -122,7 +122,7 @@ TEST(engine_io, open_path_reports_the_system_error)
 TEST(engine_io, encode_chooses_by_extension)
 {
     const auto document = doc::document_from_plain_text("x\ny");
-    auto text = encode_document("/tmp/out.TXT", document, ExportOptions{});
+    auto text = encode_document("notes/out.TXT", document, ExportOptions{});
     ASSERT_TRUE(text);
     EXPECT_EQ(*text, bytes_of("x\r\ny"));
     auto package = encode_document("report.DOCX", document, ExportOptions{});
