@@ -168,13 +168,9 @@ doc::SectionProps read_section_props(ReaderContext& ctx, const XmlNode& s, Rels 
                 set.primary = part;
         }
     }
-    if (const XmlNode* change = s.child("w:sectPrChange")) {
-        doc::SectionProps old;
-        if (const XmlNode* old_pr = change->child("w:sectPr"))
-            old = read_section_props(ctx, *old_pr, rels, false);
-        p.fmtChange = doc::PropChange<doc::SectionProps>{intern_docx_revision(ctx, doc::RevisionKind::Format, *change),
-                                                         std::move(old)};
-    }
+    if (auto change = read_format_change<doc::SectionProps>(ctx, s, "w:sectPrChange", "w:sectPr",
+                                                   [&](const XmlNode& old) { return read_section_props(ctx, old, rels, false); }))
+        p.fmtChange = std::move(*change);
     return p;
 }
 

@@ -156,13 +156,9 @@ doc::TableProps read_table_props(ReaderContext& ctx, const XmlNode& tbl_pr)
             p.bidiVisual = attr_on_off(*el);
         }
     }
-    if (const XmlNode* change = tbl_pr.child("w:tblPrChange")) {
-        doc::TableProps old;
-        if (const XmlNode* old_pr = change->child("w:tblPr"))
-            old = read_table_props(ctx, *old_pr);
-        p.fmtChange = doc::PropChange<doc::TableProps>{intern_docx_revision(ctx, doc::RevisionKind::Format, *change),
-                                                       std::move(old)};
-    }
+    if (auto change = read_format_change<doc::TableProps>(ctx, tbl_pr, "w:tblPrChange", "w:tblPr",
+                                                   [&](const XmlNode& old) { return read_table_props(ctx, old); }))
+        p.fmtChange = std::move(*change);
     return p;
 }
 
@@ -197,13 +193,9 @@ doc::RowProps read_row_props(ReaderContext& ctx, const XmlNode& tr_pr)
             p.wAfter = read_width(*el).points;
         }
     }
-    if (const XmlNode* change = tr_pr.child("w:trPrChange")) {
-        doc::RowProps old;
-        if (const XmlNode* old_pr = change->child("w:trPr"))
-            old = read_row_props(ctx, *old_pr);
-        p.fmtChange = doc::PropChange<doc::RowProps>{intern_docx_revision(ctx, doc::RevisionKind::Format, *change),
-                                                     std::move(old)};
-    }
+    if (auto change = read_format_change<doc::RowProps>(ctx, tr_pr, "w:trPrChange", "w:trPr",
+                                                   [&](const XmlNode& old) { return read_row_props(ctx, old); }))
+        p.fmtChange = std::move(*change);
     return p;
 }
 
@@ -247,13 +239,9 @@ doc::CellProps read_cell_props(ReaderContext& ctx, const XmlNode& tc_pr)
             p.hideMark = attr_on_off(*el);
         }
     }
-    if (const XmlNode* change = tc_pr.child("w:tcPrChange")) {
-        doc::CellProps old;
-        if (const XmlNode* old_pr = change->child("w:tcPr"))
-            old = read_cell_props(ctx, *old_pr);
-        p.fmtChange = doc::PropChange<doc::CellProps>{intern_docx_revision(ctx, doc::RevisionKind::Format, *change),
-                                                      std::move(old)};
-    }
+    if (auto change = read_format_change<doc::CellProps>(ctx, tc_pr, "w:tcPrChange", "w:tcPr",
+                                                   [&](const XmlNode& old) { return read_cell_props(ctx, old); }))
+        p.fmtChange = std::move(*change);
     return p;
 }
 
