@@ -6,6 +6,8 @@
 #include "doc/math.h"
 #include "doc/review.h"
 
+#include "fixtures.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -18,17 +20,7 @@ using namespace calvera::doc;
 
 namespace {
 
-template <typename R>
-std::string keys()
-{
-    std::string out;
-    json::for_each_field<R>([&](const auto& f) {
-        if (!out.empty())
-            out += ' ';
-        out += f.key;
-    });
-    return out;
-}
+using namespace calvera::doc_test;
 
 template <typename V>
 constexpr bool every_alternative_declared()
@@ -73,68 +65,68 @@ TEST(FieldTables, InlineObjectVariantsKeepTheirKeyOrder)
 {
     using IO = InlineObject;
     check({
-        {"Image", keys<IO::Image>(), "media w h alt float crop ole"},
-        {"Graphic", keys<IO::Graphic>(), "w h alt float graphic"},
-        {"Shape", keys<IO::Shape>(), "kind w h fill stroke stroke_width float story freeform effects extra"},
-        {"Group", keys<IO::Group>(), "w h float ch_w ch_h children canvas"},
-        {"Field", keys<IO::Field>(), "instr result locked dirty code form"},
-        {"FieldStart", keys<IO::FieldStart>(), "instr locked dirty"},
-        {"ControlStart", keys<IO::ControlStart>(), "control"},
-        {"NoteRef", keys<IO::NoteRef>(), "kind id custom"},
-        {"BookmarkStart", keys<IO::BookmarkStart>(), "name"},
-        {"BookmarkEnd", keys<IO::BookmarkEnd>(), "name"},
-        {"CommentStart", keys<IO::CommentStart>(), "id"},
-        {"CommentEnd", keys<IO::CommentEnd>(), "id"},
-        {"PermStart", keys<IO::PermStart>(), "id group editor"},
-        {"PermEnd", keys<IO::PermEnd>(), "id"},
-        {"Equation", keys<IO::Equation>(), "linear display math"},
-        {"Ruby", keys<IO::Ruby>(), "base ruby align size raise base_size lang props"},
-        {"Opaque", keys<IO::Opaque>(), "format xml text"},
-        {"Float", keys<Float>(),
+        {"Image", field_keys<IO::Image>(), "media w h alt float crop ole"},
+        {"Graphic", field_keys<IO::Graphic>(), "w h alt float graphic"},
+        {"Shape", field_keys<IO::Shape>(), "kind w h fill stroke stroke_width float story freeform effects extra"},
+        {"Group", field_keys<IO::Group>(), "w h float ch_w ch_h children canvas"},
+        {"Field", field_keys<IO::Field>(), "instr result locked dirty code form"},
+        {"FieldStart", field_keys<IO::FieldStart>(), "instr locked dirty"},
+        {"ControlStart", field_keys<IO::ControlStart>(), "control"},
+        {"NoteRef", field_keys<IO::NoteRef>(), "kind id custom"},
+        {"BookmarkStart", field_keys<IO::BookmarkStart>(), "name"},
+        {"BookmarkEnd", field_keys<IO::BookmarkEnd>(), "name"},
+        {"CommentStart", field_keys<IO::CommentStart>(), "id"},
+        {"CommentEnd", field_keys<IO::CommentEnd>(), "id"},
+        {"PermStart", field_keys<IO::PermStart>(), "id group editor"},
+        {"PermEnd", field_keys<IO::PermEnd>(), "id"},
+        {"Equation", field_keys<IO::Equation>(), "linear display math"},
+        {"Ruby", field_keys<IO::Ruby>(), "base ruby align size raise base_size lang props"},
+        {"Opaque", field_keys<IO::Opaque>(), "format xml text"},
+        {"Float", field_keys<Float>(),
          "wrap wrapText hRel vRel x y hAlign vAlign dist distTop distBottom effect rot flipH flipV wrapPolygon alt "
          "hidden"},
-        {"ShapeExtra", keys<ShapeExtra>(), "id warp start end arrowStart arrowEnd corner"},
-        {"Graphic record", keys<doc::Graphic>(), "kind items w h source smartArt chart"},
-        {"Freeform", keys<Freeform>(), "w h paths alpha ink order"},
-        {"Math", keys<Math>(), "nodes omml jc linear"},
-        {"GroupChild", keys<GroupChild>(), "x y obj"},
-        {"CanvasStyle", keys<CanvasStyle>(), "fill stroke strokeWidth"},
+        {"ShapeExtra", field_keys<ShapeExtra>(), "id warp start end arrowStart arrowEnd corner"},
+        {"Graphic record", field_keys<doc::Graphic>(), "kind items w h source smartArt chart"},
+        {"Freeform", field_keys<Freeform>(), "w h paths alpha ink order"},
+        {"Math", field_keys<Math>(), "nodes omml jc linear"},
+        {"GroupChild", field_keys<GroupChild>(), "x y obj"},
+        {"CanvasStyle", field_keys<CanvasStyle>(), "fill stroke strokeWidth"},
     });
 }
 
 TEST(FieldTables, MathNodesKeepTheirKeyOrder)
 {
     check({
-        {"MRun", keys<MRun>(), "text sty scr nor lit size color font brk"},
-        {"Frac", keys<MNode::Frac>(), "kind num den"},
-        {"Script", keys<MNode::Script>(), "kind base sub sup"},
-        {"Rad", keys<MNode::Rad>(), "deg deg_hide e"},
-        {"Nary", keys<MNode::Nary>(), "chr lim_loc grow sub_hide sup_hide sub sup e"},
-        {"Delim", keys<MNode::Delim>(), "beg end sep grow shp_match elems"},
-        {"Func", keys<MNode::Func>(), "name e"},
-        {"Lim", keys<MNode::Lim>(), "upper e lim"},
-        {"Acc", keys<MNode::Acc>(), "chr e"},
-        {"Bar", keys<MNode::Bar>(), "top e"},
-        {"BorderBox", keys<MNode::BorderBox>(), "hide strike e"},
-        {"Boxed", keys<MNode::Boxed>(), "e"},
-        {"GroupChr", keys<MNode::GroupChr>(), "chr top e"},
-        {"EqArr", keys<MNode::EqArr>(), "rows"},
-        {"Matrix", keys<MNode::Matrix>(), "rows col_jc"},
-        {"Phant", keys<MNode::Phant>(), "show zero_wid zero_asc zero_desc e"},
+        {"MRun", field_keys<MRun>(), "text sty scr nor lit size color font brk"},
+        {"Frac", field_keys<MNode::Frac>(), "kind num den"},
+        {"Script", field_keys<MNode::Script>(), "kind base sub sup"},
+        {"Rad", field_keys<MNode::Rad>(), "deg deg_hide e"},
+        {"Nary", field_keys<MNode::Nary>(), "chr lim_loc grow sub_hide sup_hide sub sup e"},
+        {"Delim", field_keys<MNode::Delim>(), "beg end sep grow shp_match elems"},
+        {"Func", field_keys<MNode::Func>(), "name e"},
+        {"Lim", field_keys<MNode::Lim>(), "upper e lim"},
+        {"Acc", field_keys<MNode::Acc>(), "chr e"},
+        {"Bar", field_keys<MNode::Bar>(), "top e"},
+        {"BorderBox", field_keys<MNode::BorderBox>(), "hide strike e"},
+        {"Boxed", field_keys<MNode::Boxed>(), "e"},
+        {"GroupChr", field_keys<MNode::GroupChr>(), "chr top e"},
+        {"EqArr", field_keys<MNode::EqArr>(), "rows"},
+        {"Matrix", field_keys<MNode::Matrix>(), "rows col_jc"},
+        {"Phant", field_keys<MNode::Phant>(), "show zero_wid zero_asc zero_desc e"},
     });
 }
 
 TEST(FieldTables, ControlsAndReviewRecordsKeepTheirKeyOrder)
 {
     check({
-        {"ContentControl", keys<ContentControl>(),
+        {"ContentControl", field_keys<ContentControl>(),
          "id tag title lock placeholder showingPlaceholder temporary kind placeholderText block rprXml extra endPrXml"},
-        {"CheckBox", keys<ControlKind::CheckBox>(), "checked checkedChar checkedFont uncheckedChar uncheckedFont"},
-        {"Date", keys<ControlKind::Date>(), "fullDate format lid calendar storeAs"},
-        {"Gallery", keys<ControlKind::Gallery>(), "list gallery category unique"},
-        {"Revision", keys<Revision>(), "kind author date move_name"},
-        {"Comment", keys<Comment>(), "author initials date parent resolved part durableId dateUtc"},
-        {"Source", keys<Source>(),
+        {"CheckBox", field_keys<ControlKind::CheckBox>(), "checked checkedChar checkedFont uncheckedChar uncheckedFont"},
+        {"Date", field_keys<ControlKind::Date>(), "fullDate format lid calendar storeAs"},
+        {"Gallery", field_keys<ControlKind::Gallery>(), "list gallery category unique"},
+        {"Revision", field_keys<Revision>(), "kind author date move_name"},
+        {"Comment", field_keys<Comment>(), "author initials date parent resolved part durableId dateUtc"},
+        {"Source", field_keys<Source>(),
          "tag kind author title year publisher city journal volume pages url editor edition issue month day accessed "
          "doi"},
     });

@@ -5,6 +5,8 @@
 #include "doc/paragraph.h"
 #include "doc/story.h"
 
+#include "fixtures.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -13,6 +15,8 @@
 
 namespace calvera::doc {
 namespace {
+
+using namespace calvera::doc_test;
 
 ContentControl control_named(std::string tag, bool block = false, ControlLock lock = ControlLock::Unlocked)
 {
@@ -42,14 +46,6 @@ Paragraph marked(std::string_view pattern, std::string_view tags = "abcdefgh")
         }
     }
     return paragraph;
-}
-
-Document doc_of(std::vector<Block> blocks)
-{
-    Document doc;
-    for (Block& block : blocks)
-        doc.body.push_back(share_block(std::move(block)));
-    return doc;
 }
 
 Table one_cell_row(std::vector<Paragraph> cells)

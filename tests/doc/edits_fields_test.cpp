@@ -5,6 +5,8 @@
 #include "doc/paragraph.h"
 #include "doc/story.h"
 
+#include "fixtures.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -12,6 +14,8 @@
 
 namespace calvera::doc {
 namespace {
+
+using namespace calvera::doc_test;
 
 // '(' a FieldStart whose instruction is the next letter of `instrs`, ')' a FieldEnd, 'f' and 'e'
 // references to notes 1 and 2, anything else itself.
@@ -59,14 +63,6 @@ Table two_cells(Paragraph a, Paragraph b)
     }
     table.rows.push_back(std::move(row));
     return table;
-}
-
-Document doc_of(std::vector<Block> blocks)
-{
-    Document doc;
-    for (Block& block : blocks)
-        doc.body.push_back(share_block(std::move(block)));
-    return doc;
 }
 
 const Paragraph& para(const Document& doc, StoryRef story, BlockPath path)

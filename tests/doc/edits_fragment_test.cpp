@@ -5,6 +5,8 @@
 #include "doc/paragraph.h"
 #include "doc/story.h"
 
+#include "fixtures.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -12,6 +14,8 @@
 
 namespace calvera::doc {
 namespace {
+
+using namespace calvera::doc_test;
 
 Paragraph text_paragraph(std::string_view text) { return paragraph_from_text(text, CharProps{}); }
 
@@ -39,20 +43,6 @@ Table one_cell(std::string_view text)
     row.cells.push_back(std::move(cell));
     table.rows.push_back(std::move(row));
     return table;
-}
-
-Document doc_of(std::vector<Block> blocks)
-{
-    Document doc;
-    for (Block& block : blocks)
-        doc.body.push_back(share_block(std::move(block)));
-    return doc;
-}
-
-std::string text_at(const Document& doc, BlockPath path)
-{
-    const Paragraph* paragraph = paragraph_at(doc, StoryRef::body(), path);
-    return paragraph ? paragraph->text() : "<none>";
 }
 
 Paragraph showing_text_box(std::uint32_t id)

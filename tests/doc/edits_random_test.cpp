@@ -10,6 +10,8 @@
 #include "doc/range_edit.h"
 #include "doc/story.h"
 
+#include "fixtures.h"
+
 #include <gtest/gtest.h>
 
 #include <random>
@@ -20,25 +22,7 @@
 namespace calvera::doc {
 namespace {
 
-constexpr std::string_view kObjectChar = "\xEF\xBF\xBC";
-
-// '[' ControlStart, ']' ControlEnd, '#' an image, anything else itself.
-Paragraph marked(std::string_view pattern)
-{
-    Paragraph paragraph = new_paragraph();
-    for (const char c : pattern) {
-        const std::uint64_t end = paragraph.text().size();
-        if (c == '[')
-            MUST(insert_object_in_paragraph(paragraph, end, InlineObject{InlineObject::ControlStart{}}, CharProps{}));
-        else if (c == ']')
-            MUST(insert_object_in_paragraph(paragraph, end, InlineObject{InlineObject::ControlEnd{}}, CharProps{}));
-        else if (c == '#')
-            MUST(insert_object_in_paragraph(paragraph, end, InlineObject{InlineObject::Image{}}, CharProps{}));
-        else
-            MUST(insert_text_in_paragraph(paragraph, end, std::string(1, c), CharProps{}));
-    }
-    return paragraph;
-}
+using namespace calvera::doc_test;
 
 Table grid_of(std::vector<std::vector<std::vector<std::string>>> rows)
 {

@@ -6,6 +6,8 @@
 #include "doc/paragraph.h"
 #include "doc/story.h"
 
+#include "fixtures.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -15,55 +17,9 @@
 namespace calvera::doc {
 namespace {
 
+using namespace calvera::doc_test;
+
 const std::string kObj = "\xEF\xBF\xBC";
-
-// '[' a ControlStart, ']' a ControlEnd, '*' a bookmark start, anything else itself.
-Paragraph marked(std::string_view pattern)
-{
-    Paragraph paragraph = new_paragraph();
-    for (const char c : pattern) {
-        const std::uint64_t end = paragraph.text().size();
-        if (c == '[')
-            MUST(insert_object_in_paragraph(paragraph, end, InlineObject{InlineObject::ControlStart{}}, CharProps{}));
-        else if (c == ']')
-            MUST(insert_object_in_paragraph(paragraph, end, InlineObject{InlineObject::ControlEnd{}}, CharProps{}));
-        else if (c == '*')
-            MUST(insert_object_in_paragraph(paragraph, end, InlineObject{InlineObject::BookmarkStart{"b"}}, CharProps{}));
-        else
-            MUST(insert_text_in_paragraph(paragraph, end, std::string(1, c), CharProps{}));
-    }
-    return paragraph;
-}
-
-Table grid_of(std::vector<std::vector<std::string>> rows)
-{
-    Table table;
-    for (auto& cells : rows) {
-        Row row;
-        for (const std::string& text : cells) {
-            Cell cell;
-            cell.blocks.push_back(share_block(Block(marked(text))));
-            row.cells.push_back(std::move(cell));
-        }
-        table.rows.push_back(std::move(row));
-    }
-    table.grid.assign(table.rows.empty() ? 0 : table.rows[0].cells.size(), 72.0f);
-    return table;
-}
-
-Document doc_of(std::vector<Block> blocks)
-{
-    Document doc;
-    for (Block& block : blocks)
-        doc.body.push_back(share_block(std::move(block)));
-    return doc;
-}
-
-std::string text_at(const Document& doc, BlockPath path)
-{
-    const Paragraph* paragraph = paragraph_at(doc, StoryRef::body(), path);
-    return paragraph ? paragraph->text() : "<none>";
-}
 
 Pos at(BlockPath path, std::uint64_t off) { return Pos{StoryRef::body(), std::move(path), off}; }
 

@@ -52,8 +52,9 @@ std::string cell_text(const Cell& cell)
     return out;
 }
 
-// "2r 1 / 2c 1": each cell's stored span, "r" or "c" for a vertical merge it starts or continues.
-std::string shape(const Table& table)
+// The cells row by row: cells apart by spaces, rows by " / ".
+template <typename Describe>
+std::string each_cell(const Table& table, Describe describe)
 {
     std::string out;
     for (const Row& row : table.rows) {
@@ -62,30 +63,31 @@ std::string shape(const Table& table)
         for (std::size_t c = 0; c < row.cells.size(); ++c) {
             if (c > 0)
                 out += ' ';
-            out += std::to_string(row.cells[c].props.span);
-            if (row.cells[c].props.vmerge == VMerge::Restart)
-                out += 'r';
-            else if (row.cells[c].props.vmerge == VMerge::Continue)
-                out += 'c';
+            out += describe(row.cells[c]);
         }
     }
     return out;
 }
 
+// "2r 1 / 2c 1": each cell's stored span, "r" or "c" for a vertical merge it starts or continues.
+std::string shape(const Table& table)
+{
+    return each_cell(table, [](const Cell& cell) {
+        std::string out = std::to_string(cell.props.span);
+        if (cell.props.vmerge == VMerge::Restart)
+            out += 'r';
+        else if (cell.props.vmerge == VMerge::Continue)
+            out += 'c';
+        return out;
+    });
+}
+
 std::string texts(const Table& table)
 {
-    std::string out;
-    for (const Row& row : table.rows) {
-        if (!out.empty())
-            out += " / ";
-        for (std::size_t c = 0; c < row.cells.size(); ++c) {
-            if (c > 0)
-                out += ' ';
-            const std::string text = cell_text(row.cells[c]);
-            out += text.empty() ? std::string("_") : text;
-        }
-    }
-    return out;
+    return each_cell(table, [](const Cell& cell) {
+        const std::string text = cell_text(cell);
+        return text.empty() ? std::string("_") : text;
+    });
 }
 
 std::string grid_text(const Table& table)

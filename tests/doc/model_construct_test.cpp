@@ -3,6 +3,8 @@
 #include "base/try.h"
 #include "doc/story.h"
 
+#include "fixtures.h"
+
 #include <gtest/gtest.h>
 
 #include <limits>
@@ -13,6 +15,8 @@ using namespace calvera;
 using namespace calvera::doc;
 
 namespace {
+
+using namespace calvera::doc_test;
 
 SharedBlock para(std::string_view text) { return share_block(Block(paragraph_from_text(text, CharProps{}))); }
 
@@ -33,32 +37,6 @@ InlineObject shape_showing(std::optional<std::uint32_t> story, float w = 10, flo
     shape.h = h;
     shape.extra.id = id;
     return InlineObject{std::move(shape)};
-}
-
-Document doc_with(BlockList body)
-{
-    Document doc = new_document();
-    doc.body = std::move(body);
-    return doc;
-}
-
-std::vector<std::string> body_texts(const Document& doc)
-{
-    std::vector<std::string> out;
-    for (const auto& block : doc.body)
-        out.push_back(block->paragraph() ? block->paragraph()->text() : std::string("<table>"));
-    return out;
-}
-
-SharedBlock one_cell_table(BlockList blocks)
-{
-    Cell cell;
-    cell.blocks = std::move(blocks);
-    Row row;
-    row.cells.push_back(std::move(cell));
-    Table table;
-    table.rows.push_back(std::move(row));
-    return share_block(Block(std::move(table)));
 }
 
 void add_text_box(Document& doc, std::uint32_t id, std::optional<std::uint32_t> next)

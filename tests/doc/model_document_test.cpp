@@ -8,6 +8,8 @@
 #include "doc/edit.h"
 #include "doc/story.h"
 
+#include "fixtures.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -20,30 +22,9 @@ using namespace calvera::doc;
 
 namespace {
 
+using namespace calvera::doc_test;
+
 SharedBlock para(std::string_view text) { return share_block(Block(paragraph_from_text(text, CharProps{}))); }
-
-SharedBlock one_cell_table(BlockList blocks)
-{
-    Cell cell;
-    cell.blocks = std::move(blocks);
-    Row row;
-    row.cells.push_back(std::move(cell));
-    Table table;
-    table.rows.push_back(std::move(row));
-    return share_block(Block(std::move(table)));
-}
-
-template <typename R>
-std::string keys()
-{
-    std::string out;
-    json::for_each_field<R>([&](const auto& f) {
-        if (!out.empty())
-            out += ' ';
-        out += f.key;
-    });
-    return out;
-}
 
 // Body: 0 "zero", 1 "one", 2 table [["cell a", "cell b"]], 3 "three", 4 "four"; a header part.
 Document sample()
@@ -220,32 +201,32 @@ TEST(DocumentRecords, FieldTablesKeepTheJsonKeyOrder)
         const char* want;
     };
     const Case cases[] = {
-        {"Document", keys<Document>(),
+        {"Document", field_keys<Document>(),
          "body lastSection parts styles numbering comments revisions settings core sources customProps "
          "footnoteSeparators endnoteSeparators media passthrough"},
-        {"Part", keys<Part>(), "kind blocks body"},
-        {"TextBody", keys<TextBody>(), "vert anchor next inset autoFit"},
-        {"NoteSeparators", keys<NoteSeparators>(), "separator continuationSeparator continuationNotice"},
-        {"CoreProps", keys<CoreProps>(),
+        {"Part", field_keys<Part>(), "kind blocks body"},
+        {"TextBody", field_keys<TextBody>(), "vert anchor next inset autoFit"},
+        {"NoteSeparators", field_keys<NoteSeparators>(), "separator continuationSeparator continuationNotice"},
+        {"CoreProps", field_keys<CoreProps>(),
          "title subject creator keywords description category lastModifiedBy created modified revision"},
-        {"CustomProp", keys<CustomProp>(), "name kind value"},
-        {"Zoom", keys<Zoom>(), "percent fit"},
-        {"PagePicture", keys<PagePicture>(), "media fill_type title"},
-        {"Watermark", keys<Watermark>(), "text font color diagonal semitransparent"},
-        {"MathProps", keys<MathProps>(), "brkBin brkBinSub wrapIndent wrapRight"},
-        {"Settings", keys<Settings>(),
+        {"CustomProp", field_keys<CustomProp>(), "name kind value"},
+        {"Zoom", field_keys<Zoom>(), "percent fit"},
+        {"PagePicture", field_keys<PagePicture>(), "media fill_type title"},
+        {"Watermark", field_keys<Watermark>(), "text font color diagonal semitransparent"},
+        {"MathProps", field_keys<MathProps>(), "brkBin brkBinSub wrapIndent wrapRight"},
+        {"Settings", field_keys<Settings>(),
          "trackChanges defaultTab evenOddHeaders mirrorMargins autoHyphenation hyphenationZone hyphenateCaps "
          "consecutiveHyphenLimit pageColor pagePicture watermark majorFont minorFont themeColors themeName "
          "footnoteFormat endnoteFormat footnotePr endnotePr protection protectFormatting protectHash compatMode "
          "romanFonts sumParagraphSpacing allowSpaceOfSameStyleInTable gridH gridV math bibStyle attachedTemplate "
          "linkStyles zoom removePersonalInfo removeDateTime"},
-        {"Table", keys<Table>(), "props grid rows controls"},
-        {"Row", keys<Row>(), "props cells controls"},
-        {"Cell", keys<Cell>(), "props blocks controls"},
-        {"Numbering", keys<Numbering>(), "abstracts nums"},
-        {"AbstractNum", keys<AbstractNum>(), "id name levels nsid tmpl multi_level_type"},
-        {"Num", keys<Num>(), "id abstractId startOverrides levelOverrides"},
-        {"Level", keys<Level>(),
+        {"Table", field_keys<Table>(), "props grid rows controls"},
+        {"Row", field_keys<Row>(), "props cells controls"},
+        {"Cell", field_keys<Cell>(), "props blocks controls"},
+        {"Numbering", field_keys<Numbering>(), "abstracts nums"},
+        {"AbstractNum", field_keys<AbstractNum>(), "id name levels nsid tmpl multi_level_type"},
+        {"Num", field_keys<Num>(), "id abstractId startOverrides levelOverrides"},
+        {"Level", field_keys<Level>(),
          "start format text align indent hanging suffix chr restart restartAfter tab legal style"},
     };
     for (const auto& c : cases) {

@@ -5,6 +5,8 @@
 
 #include "base/try.h"
 
+#include "fixtures.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -14,6 +16,8 @@ using namespace calvera;
 using namespace calvera::doc;
 
 namespace {
+
+using namespace calvera::doc_test;
 
 SharedBlock para(std::string_view text) { return share_block(Block(paragraph_from_text(text, CharProps{}))); }
 
@@ -28,21 +32,6 @@ SharedBlock table_of_cells(std::vector<BlockList> cells)
     }
     t.rows.push_back(std::move(row));
     return share_block(Block(std::move(t)));
-}
-
-Document doc_with(BlockList body)
-{
-    Document doc = new_document();
-    doc.body = std::move(body);
-    return doc;
-}
-
-std::vector<std::string> body_texts(const Document& doc)
-{
-    std::vector<std::string> out;
-    for (const auto& block : doc.body)
-        out.push_back(block->paragraph() ? block->paragraph()->text() : std::string("<table>"));
-    return out;
 }
 
 const Paragraph& body_para(const Document& doc, std::size_t i) { return *doc.body[i]->paragraph(); }

@@ -4,6 +4,8 @@
 
 #include "base/try.h"
 
+#include "fixtures.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -13,6 +15,8 @@ using namespace calvera;
 using namespace calvera::doc;
 
 namespace {
+
+using namespace calvera::doc_test;
 
 SharedBlock para(std::string_view text) { return share_block(Block(paragraph_from_text(text, CharProps{}))); }
 
@@ -34,13 +38,6 @@ SharedBlock table(std::vector<std::vector<BlockList>> rows)
         t.rows.push_back(std::move(row));
     }
     return share_block(Block(std::move(t)));
-}
-
-Document doc_with(BlockList body)
-{
-    Document doc = new_document();
-    doc.body = std::move(body);
-    return doc;
 }
 
 // a | table [[x, y], [p q]] | b
