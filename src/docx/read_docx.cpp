@@ -4,9 +4,13 @@
 #include "base/utf8.h"
 #include "doc/construct.h"
 #include "doc/prop_values.h"
+#include "docx/read_bibliography.h"
 #include "docx/read_blocks.h"
+#include "docx/read_docprops.h"
+#include "docx/read_fonts.h"
 #include "docx/read_parts.h"
 #include "docx/read_revisions.h"
+#include "docx/read_settings.h"
 #include "docx/read_values.h"
 #include "docx/warnings.h"
 #include "docx/xml_parse.h"
@@ -112,13 +116,14 @@ Result<doc::Document> read_document_parts(const PartTable& package)
     ctx.themeFonts[static_cast<std::size_t>(ThemeFont::MajorLatin)] = ctx.doc.settings->majorFont;
     ctx.themeFonts[static_cast<std::size_t>(ThemeFont::MinorLatin)] = ctx.doc.settings->minorFont;
 
-    // Steps 4 and 5: theme and colour mapping, which the property readers resolve through.
-    if (auto theme = related_part(ctx, rels, "theme"); theme && *theme)
-        read_theme_part(ctx, (*theme)->root);
-    keep_original(ctx, "scribova:theme.orig", rels, "theme");
-    auto settings = related_part(ctx, rels, "settings");
-    if (settings && *settings)
-        read_color_mapping(ctx, (*settings)->root);
+    // Steps 3 to 5: font table, theme and colour mapping, which the property readers resolve through.
+    const auto settings_part = related_part_name(rels, "settings");
+    if (auto part = related_part_name(rels, "fontTable"))
+        read_font_table(ctx, *part);
+    if (auto part = related_part_name(rels, "theme"))
+        read_theme(ctx, *part);
+    if (settings_part)
+        read_color_mapping(ctx, *settings_part);
 
     // Step 6: styles.
     if (auto styles = related_part(ctx, rels, "styles"); !styles)
@@ -134,10 +139,8 @@ Result<doc::Document> read_document_parts(const PartTable& package)
 
     // Steps 8 and 9: settings.
     ctx.doc.settings.make_mut().compatMode = 12;
-    if (!settings)
-        warn_unreadable("settings", settings.error());
-    else if (*settings)
-        read_settings_part(ctx, (*settings)->root);
+    if (settings_part)
+        read_settings(ctx, *settings_part);
     keep_original(ctx, "scribova:settings.orig", rels, "settings");
 
     // Steps 10 and 11: notes.
@@ -166,6 +169,9 @@ Result<doc::Document> read_document_parts(const PartTable& package)
                            CommentExtensions{root_of(extended), root_of(ids), root_of(extensible)});
     }
 
+    // Step 13: bibliography sources.
+    read_bibliography(ctx, rels);
+
     // Step 14: background, body and last section.
     if (const XmlNode* background = root.child("w:background"))
         if (auto color = background->attr("w:color"))
@@ -180,6 +186,9 @@ Result<doc::Document> read_document_parts(const PartTable& package)
         if (const XmlNode* sect = body->child("w:sectPr"))
             ctx.doc.lastSection = read_section(ctx, *sect, rels);
     }
+
+    // Step 15: document properties.
+    read_document_properties(ctx);
 
     // Step 17: closing steps.
     check_move_names(ctx);

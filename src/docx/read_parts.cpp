@@ -3,7 +3,9 @@
 #include "base/utf8.h"
 #include "doc/construct.h"
 #include "doc/prop_values.h"
+#include "doc/overlay.h"
 #include "doc/style_sheet.h"
+#include "doc/table_style.h"
 #include "docx/read_blocks.h"
 #include "docx/read_props.h"
 #include "docx/read_table.h"
@@ -61,25 +63,6 @@ std::string_view conventional_default_id(doc::StyleKind kind)
         break;
     }
     return "Normal";
-}
-
-std::optional<doc::Rgb> scheme_color(const XmlNode& slot)
-{
-    if (const XmlNode* srgb = slot.child("a:srgbClr"))
-        return doc::parse_color(srgb->attr("val").value_or(""));
-    if (const XmlNode* sys = slot.child("a:sysClr"))
-        return doc::parse_color(sys->attr("lastClr").value_or(""));
-    return std::nullopt;
-}
-
-std::string typeface(const XmlNode* font, std::string_view child)
-{
-    if (!font)
-        return {};
-    const XmlNode* el = font->child(child);
-    if (!el)
-        return {};
-    return std::string(el->attr("typeface").value_or(""));
 }
 
 doc::StyleKind style_kind(std::string_view type)
@@ -141,6 +124,71 @@ doc::Level read_level(ReaderContext& ctx, const XmlNode& lvl)
 
 std::uint32_t clamp_u32(std::int64_t v) { return static_cast<std::uint32_t>(std::clamp<std::int64_t>(v, 0, 4294967295)); }
 
+constexpr std::size_t kMaxTableStyleRegions = 64;
+constexpr std::int64_t kMaxBandSize = 1000;
+
+// The table-wide formatting of a table style and its conditional regions. The whole-table region's
+// text formatting belongs to the style itself and is merged into it.
+std::optional<doc::TableStyleParts> read_table_style_parts(ReaderContext& ctx, const XmlNode& el, doc::Style& style)
+{
+    doc::TableStyleParts parts;
+    if (const XmlNode* tbl_pr = el.child("w:tblPr")) {
+        doc::TableProps table = read_table_props(ctx, *tbl_pr);
+        if (table.borders)
+            parts.borders = *table.borders;
+        parts.fill = table.shading;
+        parts.cellMargins = table.cellMargins;
+        if (const XmlNode* band = tbl_pr->child("w:tblStyleRowBandSize"))
+            if (auto v = int_attr(*band, "w:val"); v && *v > 0)
+                parts.bandSize = static_cast<std::uint32_t>(std::min(*v, kMaxBandSize));
+    }
+    std::size_t visited = 0;
+    for (const XmlChild& c : el.children) {
+        const XmlNode* pr = c.element();
+        if (!pr || pr->name != "w:tblStylePr")
+            continue;
+        if (++visited > kMaxTableStyleRegions)
+            break;
+        auto region = doc::parse_table_region(pr->attr("w:type").value_or(""));
+        if (!region)
+            continue;
+        doc::PartFormat format;
+        if (const XmlNode* rpr = pr->child("w:rPr"))
+            format.chr = read_props(ctx, *rpr);
+        if (const XmlNode* tc_pr = pr->child("w:tcPr")) {
+            doc::CellProps cell = read_cell_props(ctx, *tc_pr);
+            format.fill = cell.shading;
+            if (cell.borders)
+                format.borders = *cell.borders;
+            format.vAlign = cell.valign;
+        }
+        doc::ParaProps para;
+        if (const XmlNode* ppr = pr->child("w:pPr")) {
+            para = read_para_props(ctx, *ppr).props;
+            format.align = para.align;
+        }
+        if (*region != doc::TableRegion::WholeTable) {
+            doc::set_table_style_region(parts, *region, std::move(format));
+            continue;
+        }
+        doc::overlay_para_props(style.para, para);
+        doc::overlay_char_props(style.chr, format.chr);
+        if (format.fill)
+            parts.fill = format.fill;
+        if (const XmlNode* tbl_pr = pr->child("w:tblPr"))
+            if (const XmlNode* borders = tbl_pr->child("w:tblBorders"))
+                parts.borders = read_borders(*borders);
+        if (format.align) {
+            doc::PartFormat align_only;
+            align_only.align = format.align;
+            parts.regions.insert_or_assign(doc::TableRegion::WholeTable, std::move(align_only));
+        }
+    }
+    if (parts == doc::TableStyleParts{})
+        return std::nullopt;
+    return parts;
+}
+
 std::optional<std::uint32_t> parse_u32(std::string_view text)
 {
     if (!text.empty() && text.front() == '+')
@@ -192,64 +240,6 @@ bool valid_utc_date(std::string_view v)
     return true;
 }
 
-}
-
-void read_theme_part(ReaderContext& ctx, const XmlNode& theme)
-{
-    const XmlNode* elements = theme.child("a:themeElements");
-    if (!elements)
-        return;
-    if (const XmlNode* scheme = elements->child("a:clrScheme")) {
-        static constexpr std::array<std::string_view, 12> kSlots = {
-            "a:dk1", "a:lt1", "a:dk2", "a:lt2", "a:accent1", "a:accent2",
-            "a:accent3", "a:accent4", "a:accent5", "a:accent6", "a:hlink", "a:folHlink"};
-        std::vector<doc::Rgb> colors;
-        for (std::size_t i = 0; i < kSlots.size(); ++i) {
-            const XmlNode* slot = scheme->child(kSlots[i]);
-            auto rgb = slot ? scheme_color(*slot) : std::nullopt;
-            colors.push_back(rgb.value_or(doc::kDefaultThemeColors[i]));
-        }
-        ctx.themeColors = colors;
-        ctx.doc.settings.make_mut().themeColors = std::move(colors);
-    }
-    if (const XmlNode* fonts = elements->child("a:fontScheme")) {
-        const XmlNode* major = fonts->child("a:majorFont");
-        const XmlNode* minor = fonts->child("a:minorFont");
-        auto set = [&](ThemeFont slot, std::string value) { ctx.themeFonts[static_cast<std::size_t>(slot)] = std::move(value); };
-        set(ThemeFont::MajorLatin, typeface(major, "a:latin"));
-        set(ThemeFont::MinorLatin, typeface(minor, "a:latin"));
-        set(ThemeFont::MajorCs, typeface(major, "a:cs"));
-        set(ThemeFont::MinorCs, typeface(minor, "a:cs"));
-        set(ThemeFont::MajorEa, typeface(major, "a:ea"));
-        set(ThemeFont::MinorEa, typeface(minor, "a:ea"));
-        auto& settings = ctx.doc.settings.make_mut();
-        if (!ctx.themeFonts[0].empty())
-            settings.majorFont = ctx.themeFonts[0];
-        if (!ctx.themeFonts[1].empty())
-            settings.minorFont = ctx.themeFonts[1];
-    }
-    if (auto name = theme.attr("name"); name && !name->empty())
-        ctx.doc.settings.make_mut().themeName = std::string(*name);
-}
-
-void read_color_mapping(ReaderContext& ctx, const XmlNode& settings)
-{
-    const XmlNode* map = settings.child("w:clrSchemeMapping");
-    if (!map)
-        return;
-    static constexpr std::array<std::string_view, 12> kKeys = {
-        "w:t1",      "w:bg1",     "w:t2",      "w:bg2",      "w:accent1",   "w:accent2",
-        "w:accent3", "w:accent4", "w:accent5", "w:accent6",  "w:hyperlink", "w:followedHyperlink"};
-    static constexpr std::array<std::pair<std::string_view, std::uint8_t>, 12> kValues = {{
-        {"dark1", 0}, {"light1", 1}, {"dark2", 2}, {"light2", 3}, {"accent1", 4}, {"accent2", 5},
-        {"accent3", 6}, {"accent4", 7}, {"accent5", 8}, {"accent6", 9}, {"hyperlink", 10}, {"followedHyperlink", 11}}};
-    std::array<std::uint8_t, 12> out{0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11};
-    for (std::size_t i = 0; i < kKeys.size(); ++i)
-        if (auto v = map->attr(kKeys[i]))
-            for (const auto& [name, index] : kValues)
-                if (name == *v)
-                    out[i] = index;
-    ctx.colorMap = out;
 }
 
 void read_styles_part(ReaderContext& ctx, const XmlNode& root)
@@ -337,6 +327,9 @@ void read_styles_part(ReaderContext& ctx, const XmlNode& root)
             style.para = read_para_props(ctx, *ppr).props;
         if (const XmlNode* rpr = el->child("w:rPr"))
             style.chr = read_props(ctx, *rpr);
+        if (style.kind == doc::StyleKind::Table)
+            if (auto parts = read_table_style_parts(ctx, *el, style))
+                style.table = std::move(*parts);
         sheet.styles.push_back(std::move(style));
     }
 
@@ -365,6 +358,7 @@ void read_styles_part(ReaderContext& ctx, const XmlNode& root)
 void read_numbering_part(ReaderContext& ctx, const XmlNode& root)
 {
     doc::Numbering numbering;
+    std::vector<std::pair<std::uint32_t, std::string>> style_links;  // (abstract id, numbering style)
     for (const XmlChild& c : root.children) {
         const XmlNode* el = c.element();
         if (!el)
@@ -383,6 +377,8 @@ void read_numbering_part(ReaderContext& ctx, const XmlNode& root)
                 abs.tmpl = *v;
             if (auto v = el->child_val("w:multiLevelType"))
                 abs.multi_level_type = *v;
+            if (auto v = el->child_val("w:numStyleLink"))
+                style_links.emplace_back(abs.id, std::string(*v));
             for (const XmlChild& lc : el->children) {
                 const XmlNode* lvl = lc.element();
                 if (!lvl || lvl->name != "w:lvl")
@@ -424,49 +420,27 @@ void read_numbering_part(ReaderContext& ctx, const XmlNode& root)
             numbering.nums.push_back(std::move(num));
         }
     }
-    ctx.doc.numbering = base::Cow<doc::Numbering>(std::move(numbering));
-}
-
-void read_settings_part(ReaderContext& ctx, const XmlNode& root)
-{
-    doc::Settings& s = ctx.doc.settings.make_mut();
-    for (const XmlChild& c : root.children) {
-        const XmlNode* el = c.element();
-        if (!el)
+    // A definition that links to a numbering style takes its levels from the list that style uses.
+    auto abstract_by_id = [&](std::uint32_t id) -> doc::AbstractNum* {
+        for (auto& a : numbering.abstracts)
+            if (a.id == id)
+                return &a;
+        return nullptr;
+    };
+    for (const auto& [abstract_id, link] : style_links) {
+        const doc::Style* style = doc::style_by_exact_id(*ctx.doc.styles, lookup_style_id(ctx, link));
+        if (!style || !style->para.numbering)
             continue;
-        const std::string& n = el->name;
-        if (n == "w:trackRevisions")
-            s.trackChanges = attr_on_off(*el);
-        else if (n == "w:defaultTabStop") {
-            if (auto v = len_attr(*el, "w:val", 20); v && *v > 0)
-                s.defaultTab = std::clamp(*v, 1.0f, 1584.0f);
-        } else if (n == "w:evenAndOddHeaders")
-            s.evenOddHeaders = attr_on_off(*el);
-        else if (n == "w:mirrorMargins")
-            s.mirrorMargins = attr_on_off(*el);
-        else if (n == "w:autoHyphenation")
-            s.autoHyphenation = attr_on_off(*el);
-        else if (n == "w:doNotHyphenateCaps")
-            s.hyphenateCaps = !attr_on_off(*el);
-        else if (n == "w:hyphenationZone") {
-            if (auto v = len_attr(*el, "w:val", 20); v && *v >= 0)
-                s.hyphenationZone = *v;
-        } else if (n == "w:consecutiveHyphenLimit") {
-            if (auto v = int_attr(*el, "w:val"))
-                s.consecutiveHyphenLimit = clamp_u32(*v);
-        } else if (n == "w:compat") {
-            for (const XmlChild& cc : el->children)
-                if (const XmlNode* set = cc.element(); set && set->name == "w:compatSetting")
-                    if (set->attr("w:name") == std::optional<std::string_view>("compatibilityMode"))
-                        if (auto v = int_attr(*set, "w:val"))
-                            s.compatMode = static_cast<std::uint32_t>(std::clamp<std::int64_t>(*v, 0, 99));
-        } else if (n == "w:removePersonalInformation")
-            s.removePersonalInfo = attr_on_off(*el);
-        else if (n == "w:removeDateAndTime")
-            s.removeDateTime = attr_on_off(*el);
-        else if (n == "w:linkStyles")
-            s.linkStyles = attr_on_off(*el);
+        auto num = std::find_if(numbering.nums.begin(), numbering.nums.end(),
+                                [&](const doc::Num& n) { return n.id == style->para.numbering->num; });
+        if (num == numbering.nums.end() || num->abstractId == abstract_id)
+            continue;
+        const doc::AbstractNum* source = abstract_by_id(num->abstractId);
+        doc::AbstractNum* target = abstract_by_id(abstract_id);
+        if (source && target)
+            target->levels = source->levels;
     }
+    ctx.doc.numbering = base::Cow<doc::Numbering>(std::move(numbering));
 }
 
 void read_notes_part(ReaderContext& ctx, const XmlNode& root, std::span<const Relationship> rels, bool footnotes)

@@ -1,7 +1,7 @@
 #pragma once
 
-// The part readers the read driver runs, in its order: theme and colour mapping, styles,
-// numbering, settings, notes and comments. Each fills the reader context and its document.
+// The part readers the read driver runs, in its order: styles, numbering, notes and comments.
+// Each fills the reader context and its document.
 
 #include "docx/docx_error.h"
 #include "docx/package.h"
@@ -12,11 +12,8 @@
 
 namespace calvera::docx {
 
-void read_theme_part(ReaderContext& ctx, const XmlNode& theme);
-void read_color_mapping(ReaderContext& ctx, const XmlNode& settings);
 void read_styles_part(ReaderContext& ctx, const XmlNode& styles);
 void read_numbering_part(ReaderContext& ctx, const XmlNode& numbering);
-void read_settings_part(ReaderContext& ctx, const XmlNode& settings);
 void read_notes_part(ReaderContext& ctx, const XmlNode& notes, std::span<const Relationship> rels, bool footnotes);
 // The roots of the comment extension parts that were found and parsed.
 struct CommentExtensions {

@@ -1,6 +1,7 @@
 #include "docx/read_blocks.h"
 #include "docx/read_props.h"
 #include "docx/read_revisions.h"
+#include "docx/read_section.h"
 #include "docx/read_values.h"
 
 #include "doc/construct.h"
@@ -15,9 +16,19 @@ namespace {
 
 // Headers may hold text boxes whose stories hold fields naming headers again; the chain of parts
 // being read is bounded.
-constexpr std::uint32_t kMaxHeaderFooterDepth = 4;
+constexpr std::uint32_t kMaxHeaderFooterDepth = 3;
+constexpr std::size_t kMaxParts = 49'999;
+constexpr std::int64_t kMaxColumnCount = 45;
+constexpr float kMinPageSide = 36;
+constexpr float kMaxGridPitch = 1584;
+constexpr float kDefaultGridPitch = 18;
+constexpr std::int64_t kMaxCharSpace = 6'488'064;
+constexpr std::int64_t kMaxLineNumberCount = 100;
+constexpr std::int64_t kMaxLineNumberStart = 32'767;
+constexpr std::int64_t kMaxNoteStart = 32'767;
 
-float clampf(float v, float lo, float hi) { return std::clamp(v, lo, hi); }
+// Present and not exactly "false", "off" or "0".
+bool on_unless_off_word(std::optional<std::string_view> v) { return v && *v != "false" && *v != "off" && *v != "0"; }
 
 std::optional<std::uint32_t> read_header_footer(ReaderContext& ctx, const XmlNode& ref, Rels rels, bool header)
 {
@@ -26,54 +37,133 @@ std::optional<std::uint32_t> read_header_footer(ReaderContext& ctx, const XmlNod
         return std::nullopt;
     const Relationship* rel = nullptr;
     for (const auto& r : rels)
-        if (r.id == *id)
+        if (r.id == *id) {
             rel = &r;
+            break;
+        }
     if (!rel || rel->external)
         return std::nullopt;
     if (auto it = ctx.headerFooterParts.find(rel->target); it != ctx.headerFooterParts.end())
         return it->second;
-    if (ctx.headerFooterDepth >= kMaxHeaderFooterDepth)
+    if (ctx.doc.parts->size() > kMaxParts || ctx.headerFooterDepth > kMaxHeaderFooterDepth)
         return std::nullopt;
+    // The part is entered before it is read, so that a header whose own sections name it again is
+    // not read a second time.
+    std::uint32_t part = doc::add_part_or_zero(ctx.doc, header ? doc::PartKind::Header : doc::PartKind::Footer, {});
+    if (part == 0)
+        return std::nullopt;
+    ctx.headerFooterParts.emplace(rel->target, part);
     auto xml = read_xml_part(ctx.package, rel->target);
     if (!xml || !*xml)
-        return std::nullopt;
+        return part;
     auto part_rels = read_relationships(ctx.package, rel->target);
     ++ctx.headerFooterDepth;
     doc::BlockList blocks = read_story_blocks(ctx, **xml, part_rels, true);
     --ctx.headerFooterDepth;
-    std::uint32_t part = doc::add_part_or_zero(ctx.doc, header ? doc::PartKind::Header : doc::PartKind::Footer,
-                                               std::move(blocks));
-    if (part == 0)
-        return std::nullopt;
-    ctx.headerFooterParts.emplace(rel->target, part);
+    if (!blocks.empty())
+        ctx.doc.parts.make_mut().get(part)->blocks = std::move(blocks);
     return part;
 }
 
-void read_note_props(const XmlNode& el, doc::NoteProps& out)
+void read_page_size(const XmlNode& el, doc::SectionProps& p)
 {
-    if (const XmlNode* pos = el.child("w:pos"))
-        if (auto v = pos->attr("w:val")) {
-            if (*v == "pageBottom")
-                out.pos = doc::NotePos::PageBottom;
-            else if (*v == "beneathText")
-                out.pos = doc::NotePos::BeneathText;
-            else if (*v == "sectEnd")
-                out.pos = doc::NotePos::SectEnd;
-            else if (*v == "docEnd")
-                out.pos = doc::NotePos::DocEnd;
+    if (auto w = len_attr(el, "w:w", 20); w && *w >= kMinPageSide)
+        p.pageW = *w;
+    if (auto h = len_attr(el, "w:h", 20); h && *h >= kMinPageSide)
+        p.pageH = *h;
+    auto orient = el.attr("w:orient");
+    p.landscape = orient ? *orient == "landscape" : p.pageW > p.pageH;
+}
+
+void read_page_margins(const XmlNode& el, doc::SectionProps& p)
+{
+    const float limit = std::max(p.pageW, p.pageH);
+    auto side = [&](std::string_view name, float& field) {
+        if (auto v = len_attr(el, name, 20))
+            field = std::fabs(*v);
+        field = std::min(field, limit);
+    };
+    side("w:top", p.marginTop);
+    side("w:bottom", p.marginBottom);
+    side("w:left", p.marginLeft);
+    side("w:right", p.marginRight);
+    side("w:header", p.header);
+    side("w:footer", p.footer);
+    side("w:gutter", p.gutter);
+}
+
+doc::Columns read_columns(const XmlNode& el)
+{
+    doc::Columns cols;
+    cols.count = static_cast<std::uint32_t>(std::clamp<std::int64_t>(int_attr(el, "w:num").value_or(1), 1, kMaxColumnCount));
+    if (auto v = len_attr(el, "w:space", 20))
+        cols.space = std::max(*v, 0.0f);
+    cols.separator = on_unless_off_word(el.attr("w:sep"));
+    if (auto equal = el.attr("w:equalWidth"); equal && !on_unless_off_word(equal)) {
+        auto positive = [](std::optional<float> v) { return v && *v > 0 ? *v : 0.0f; };
+        for (const XmlChild& c : el.children) {
+            if (cols.widths.size() >= static_cast<std::size_t>(kMaxColumnCount))
+                break;
+            if (const XmlNode* col = c.element(); col && col->name == "w:col")
+                cols.widths.emplace_back(positive(len_attr(*col, "w:w", 20)), positive(len_attr(*col, "w:space", 20)));
         }
-    if (const XmlNode* fmt = el.child("w:numFmt"))
-        if (auto v = fmt->attr("w:val"))
-            out.numFmt = doc::numformat_from_name(*v);
-    if (const XmlNode* restart = el.child("w:numRestart"))
-        if (auto v = restart->attr("w:val")) {
-            if (*v == "eachSect")
-                out.numRestart = doc::NoteRestart::EachSect;
-            else if (*v == "eachPage")
-                out.numRestart = doc::NoteRestart::EachPage;
-            else if (*v == "continuous")
-                out.numRestart = doc::NoteRestart::Continuous;
-        }
+        if (!cols.widths.empty())
+            cols.count = static_cast<std::uint32_t>(cols.widths.size());
+    }
+    return cols;
+}
+
+doc::DocGrid read_doc_grid(const XmlNode& el)
+{
+    doc::DocGrid grid;
+    if (auto v = el.attr("w:type"))
+        grid.type = doc::parse_doc_grid_type(*v).value_or(doc::DocGridType::Default);
+    auto pitch = len_attr(el, "w:linePitch", 20);
+    grid.linePitch = pitch && *pitch > 0 ? std::min(*pitch, kMaxGridPitch) : kDefaultGridPitch;
+    if (auto v = int_attr(el, "w:charSpace"))
+        grid.charSpace = static_cast<std::int32_t>(std::clamp<std::int64_t>(*v, -kMaxCharSpace, kMaxCharSpace));
+    return grid;
+}
+
+doc::LineNumbers read_line_numbers(const XmlNode& el)
+{
+    doc::LineNumbers ln;
+    if (auto v = int_attr(el, "w:countBy"))
+        ln.countBy = static_cast<std::uint32_t>(std::clamp<std::int64_t>(*v, 1, kMaxLineNumberCount));
+    if (auto v = int_attr(el, "w:start"))
+        ln.start = static_cast<std::uint32_t>(std::clamp<std::int64_t>(*v, 0, kMaxLineNumberStart) + 1);
+    if (auto v = len_attr(el, "w:distance", 20))
+        ln.distance = std::max(*v, 0.0f);
+    auto restart = el.attr("w:restart");
+    ln.restart = restart == std::optional<std::string_view>("newSection")   ? doc::LineNumberRestart::Section
+                 : restart == std::optional<std::string_view>("continuous") ? doc::LineNumberRestart::Continuous
+                                                                            : doc::LineNumberRestart::Page;
+    return ln;
+}
+
+void read_page_numbers(const XmlNode& el, doc::SectionProps& p)
+{
+    p.pageNumStart.reset();
+    if (auto v = int_attr(el, "w:start"))
+        p.pageNumStart = static_cast<std::uint32_t>(std::clamp<std::int64_t>(*v, 0, 4294967295));
+    p.pageNumFormat = doc::NumFormat::Decimal;
+    if (auto v = el.attr("w:fmt"))
+        p.pageNumFormat = doc::numformat_from_name(*v);
+    // An empty element is remembered too, so that it is written back.
+    p.pageNumSet = !p.pageNumStart && p.pageNumFormat == doc::NumFormat::Decimal;
+}
+
+void read_page_borders(const XmlNode& el, doc::SectionProps& p)
+{
+    p.pageBorders = read_borders(el);
+    p.pgOffsetFrom = el.attr("w:offsetFrom") == std::optional<std::string_view>("page") ? doc::PageBorderOffset::Page
+                                                                                       : doc::PageBorderOffset::Text;
+    auto display = el.attr("w:display");
+    p.pgDisplay = display == std::optional<std::string_view>("firstPage")      ? doc::PageBorderDisplay::FirstPage
+                  : display == std::optional<std::string_view>("notFirstPage") ? doc::PageBorderDisplay::NotFirstPage
+                                                                               : doc::PageBorderDisplay::AllPages;
+    p.pgZOrder = el.attr("w:zOrder") == std::optional<std::string_view>("back") ? doc::PageBorderZOrder::Back
+                                                                               : doc::PageBorderZOrder::Front;
 }
 
 doc::SectionProps read_section_props(ReaderContext& ctx, const XmlNode& s, Rels rels, bool with_stories)
@@ -92,43 +182,19 @@ doc::SectionProps read_section_props(ReaderContext& ctx, const XmlNode& s, Rels 
                       : v == "nextColumn" ? doc::SectionStart::NextColumn
                                           : doc::SectionStart::NextPage;
         } else if (n == "w:pgSz") {
-            if (auto w = len_attr(*el, "w:w", 20); w && *w > 0)
-                p.pageW = clampf(*w, 1, 1584);
-            if (auto h = len_attr(*el, "w:h", 20); h && *h > 0)
-                p.pageH = clampf(*h, 1, 1584);
-            p.landscape = el->attr("w:orient") == std::optional<std::string_view>("landscape");
+            read_page_size(*el, p);
         } else if (n == "w:pgMar") {
-            auto side = [&](std::string_view name, float& field, bool absolute) {
-                if (auto v = len_attr(*el, name, 20))
-                    field = clampf(absolute ? std::fabs(*v) : *v, absolute ? 0.0f : -1584.0f, 1584);
-            };
-            side("w:top", p.marginTop, false);
-            side("w:bottom", p.marginBottom, false);
-            side("w:left", p.marginLeft, true);
-            side("w:right", p.marginRight, true);
-            side("w:header", p.header, true);
-            side("w:footer", p.footer, true);
-            side("w:gutter", p.gutter, true);
+            read_page_margins(*el, p);
         } else if (n == "w:cols") {
-            if (auto v = int_attr(*el, "w:num"))
-                p.columns.count = static_cast<std::uint32_t>(std::clamp<std::int64_t>(*v, 1, 45));
-            if (auto v = len_attr(*el, "w:space", 20))
-                p.columns.space = clampf(*v, 0, 1584);
-            p.columns.separator = attr_flag(*el, "w:sep");
-            if (!attr_flag(*el, "w:equalWidth") && el->attr("w:equalWidth"))
-                for (const XmlChild& cc : el->children)
-                    if (const XmlNode* col = cc.element(); col && col->name == "w:col")
-                        p.columns.widths.emplace_back(clampf(len_attr(*col, "w:w", 20).value_or(0), 0, 1584),
-                                                      clampf(len_attr(*col, "w:space", 20).value_or(0), 0, 1584));
+            p.columns = read_columns(*el);
         } else if (n == "w:titlePg") {
             p.titlePage = attr_on_off(*el);
         } else if (n == "w:pgNumType") {
-            if (auto v = int_attr(*el, "w:start")) {
-                p.pageNumStart = static_cast<std::uint32_t>(std::clamp<std::int64_t>(*v, 0, 2147483647));
-                p.pageNumSet = true;
-            }
-            if (auto v = el->attr("w:fmt"))
-                p.pageNumFormat = doc::numformat_from_name(*v);
+            read_page_numbers(*el, p);
+        } else if (n == "w:lnNumType") {
+            p.lineNumbers = read_line_numbers(*el);
+        } else if (n == "w:docGrid") {
+            p.docGrid = read_doc_grid(*el);
         } else if (n == "w:vAlign") {
             std::string_view v = el->attr("w:val").value_or("top");
             p.valign = v == "center" ? doc::PageVAlign::Center
@@ -138,21 +204,18 @@ doc::SectionProps read_section_props(ReaderContext& ctx, const XmlNode& s, Rels 
         } else if (n == "w:formProt") {
             p.formProt = attr_on_off(*el);
         } else if (n == "w:pgBorders") {
-            p.pageBorders = read_borders(*el);
-            p.pgOffsetFrom = el->attr("w:offsetFrom") == std::optional<std::string_view>("page")
-                                 ? doc::PageBorderOffset::Page
-                                 : doc::PageBorderOffset::Text;
+            read_page_borders(*el, p);
         } else if (n == "w:bidi") {
             p.rtl = attr_on_off(*el);
         } else if (n == "w:textDirection") {
-            if (auto v = el->attr("w:val")) {
-                p.textDirection = doc::parse_text_direction(*v);
-                p.textDirectionSet = true;
-            }
+            auto v = el->attr("w:val");
+            p.textDirection = doc::parse_text_direction(v.value_or(""));
+            // "lrTb" is the default direction; it is remembered so that it is written back.
+            p.textDirectionSet = v == std::optional<std::string_view>("lrTb");
         } else if (n == "w:footnotePr") {
-            read_note_props(*el, p.footnotePr);
+            p.footnotePr = read_note_props(*el, true);
         } else if (n == "w:endnotePr") {
-            read_note_props(*el, p.endnotePr);
+            p.endnotePr = read_note_props(*el, true);
         } else if (with_stories && (n == "w:headerReference" || n == "w:footerReference")) {
             bool header = n == "w:headerReference";
             auto part = read_header_footer(ctx, *el, rels, header);
@@ -174,6 +237,36 @@ doc::SectionProps read_section_props(ReaderContext& ctx, const XmlNode& s, Rels 
     return p;
 }
 
+}
+
+doc::NoteProps read_note_props(const XmlNode& el, bool with_format)
+{
+    doc::NoteProps out;
+    if (auto v = el.child_val("w:pos")) {
+        if (*v == "pageBottom")
+            out.pos = doc::NotePos::PageBottom;
+        else if (*v == "beneathText")
+            out.pos = doc::NotePos::BeneathText;
+        else if (*v == "sectEnd")
+            out.pos = doc::NotePos::SectEnd;
+        else if (*v == "docEnd")
+            out.pos = doc::NotePos::DocEnd;
+    }
+    if (with_format)
+        if (auto v = el.child_val("w:numFmt"))
+            out.numFmt = doc::numformat_from_name(*v);
+    if (const XmlNode* start = el.child("w:numStart"))
+        if (auto v = int_attr(*start, "w:val"))
+            out.numStart = static_cast<std::uint32_t>(std::clamp<std::int64_t>(*v, 1, kMaxNoteStart));
+    if (auto v = el.child_val("w:numRestart")) {
+        if (*v == "eachSect")
+            out.numRestart = doc::NoteRestart::EachSect;
+        else if (*v == "eachPage")
+            out.numRestart = doc::NoteRestart::EachPage;
+        else if (*v == "continuous")
+            out.numRestart = doc::NoteRestart::Continuous;
+    }
+    return out;
 }
 
 doc::SectionProps read_section(ReaderContext& ctx, const XmlNode& sect_pr, Rels rels)
