@@ -2,7 +2,9 @@
 
 #include "base/utf8.h"
 #include "doc/style_sheet.h"
+#include "docx/read_controls.h"
 #include "docx/read_fields.h"
+#include "docx/read_math.h"
 #include "docx/read_props.h"
 #include "docx/read_revisions.h"
 #include "docx/read_values.h"
@@ -188,6 +190,19 @@ void read_simple_field(ReaderContext& ctx, StoryState& story, ContentBuilder& bu
     close_field(story, builder);
 }
 
+// An equation stands in the paragraph as one object; a colour shared by all of its runs becomes the
+// colour of the run that holds it, so that recolouring the equation is one change.
+void push_equation(StoryState& story, ContentBuilder& builder, const XmlNode& omath, doc::MathJc jc, bool display,
+                   const InheritedRun& inherited)
+{
+    doc::Math math = read_math(omath, jc);
+    doc::CharProps props = default_run_props(inherited);
+    if (auto color = hoist_math_color(math.nodes))
+        props.color = doc::Color::rgb(*color);
+    std::string linear = math_to_linear_string(math.nodes);
+    push_inline_object(story, builder, IO{IO::Equation{std::move(linear), display, std::move(math)}}, props);
+}
+
 void read_field_char(StoryState& story, ContentBuilder& builder, const XmlNode& el, const doc::CharProps& props)
 {
     auto type = el.attr("w:fldCharType");
@@ -268,16 +283,12 @@ void read_blocks(ReaderContext& ctx, StoryState& story, const XmlNode& element, 
             if (auto table = read_table(ctx, story, *el, rels, depth))
                 out.push_back(doc::share_block(doc::Block(std::move(*table))));
         } else if (n == "w:sdt") {
-            // Block content controls are read through their content until the control records
-            // are modelled for blocks; their paragraphs and tables stay.
-            if (const XmlNode* content = el->child("w:sdtContent"))
-                read_blocks(ctx, story, *content, rels, out, depth + 1);
+            read_block_control(ctx, story, *el, rels, out, depth);
         } else if (n == "w:ins" || n == "w:moveTo" || n == "w:smartTag" || n == "w:customXml") {
             read_blocks(ctx, story, *el, rels, out, depth + 1);
         } else if (n == "mc:AlternateContent") {
-            // The fallback is what a reader without the newer features shows.
-            if (const XmlNode* fallback = el->child("mc:Fallback"))
-                read_blocks(ctx, story, *fallback, rels, out, depth + 1);
+            if (const XmlNode* branch = choose_alternate(*el))
+                read_blocks(ctx, story, *branch, rels, out, depth + 1);
         } else if (n == "w:bookmarkStart" || n == "w:bookmarkEnd" || n == "w:permStart" || n == "w:permEnd" ||
                    n == "w:commentRangeStart" || n == "w:commentRangeEnd") {
             if (auto marker = read_range_marker(ctx, *el))
@@ -492,10 +503,7 @@ void read_inline_content(ReaderContext& ctx, StoryState& story, ContentBuilder& 
     } else if (n == "w:smartTag" || n == "w:customXml" || n == "w:dir" || n == "w:bdo") {
         read_inline_children(ctx, story, builder, el, rels, inherited, depth + 1);
     } else if (n == "w:sdt") {
-        // Inline content controls keep their content; the control record itself is left to the
-        // content-control readers.
-        if (const XmlNode* content = el.child("w:sdtContent"))
-            read_inline_children(ctx, story, builder, *content, rels, inherited, depth + 1);
+        read_inline_control(ctx, story, builder, el, rels, inherited, depth);
     } else if (n == "w:fldSimple") {
         read_simple_field(ctx, story, builder, el, rels, inherited, depth);
     } else if (n == "w:bookmarkStart" || n == "w:bookmarkEnd" || n == "w:permStart" || n == "w:permEnd" ||
@@ -505,17 +513,16 @@ void read_inline_content(ReaderContext& ctx, StoryState& story, ContentBuilder& 
     } else if (n == "w:moveFromRangeStart" || n == "w:moveFromRangeEnd" || n == "w:moveToRangeStart" ||
                n == "w:moveToRangeEnd") {
         track_move_range(ctx, el);
-    } else if (n == "m:oMath" || n == "m:oMathPara") {
-        // Equations are kept whole for the writer until the math reader is part of this module;
-        // their text stays visible through the object's text.
-        std::string text;
-        collect_xml_text(el, text);
-        push_inline_object(story, builder,
-                           IO{IO::Opaque{"docx", el.to_xml(), sanitize_flat_text(text)}},
-                           default_run_props(inherited));
+    } else if (n == "m:oMath") {
+        push_equation(story, builder, el, doc::MathJc::CenterGroup, false, inherited);
+    } else if (n == "m:oMathPara") {
+        const doc::MathJc jc = omath_para_jc(el);
+        for (const XmlChild& c : el.children)
+            if (const XmlNode* omath = c.element(); omath && omath->name == "m:oMath")
+                push_equation(story, builder, *omath, jc, true, inherited);
     } else if (n == "mc:AlternateContent") {
-        if (const XmlNode* fallback = el.child("mc:Fallback"))
-            read_inline_children(ctx, story, builder, *fallback, rels, inherited, depth + 1);
+        if (const XmlNode* branch = choose_alternate(el))
+            read_inline_children(ctx, story, builder, *branch, rels, inherited, depth + 1);
     }
 }
 
@@ -605,8 +612,8 @@ void read_run_child(ReaderContext& ctx, StoryState& story, ContentBuilder& build
         push_inline_object(story, builder, IO{IO::Opaque{"docx", "<w:r>" + el.to_xml() + "</w:r>", sanitize_flat_text(text)}},
                            props);
     } else if (n == "mc:AlternateContent") {
-        if (const XmlNode* fallback = el.child("mc:Fallback"))
-            for (const XmlChild& c : fallback->children)
+        if (const XmlNode* branch = choose_alternate(el))
+            for (const XmlChild& c : branch->children)
                 if (const XmlNode* child = c.element())
                     read_run_child(ctx, story, builder, *child, props, rels, note, depth + 1);
     }

@@ -2,6 +2,7 @@
 
 #include "base/utf8.h"
 #include "doc/prop_values.h"
+#include "docx/read_effects.h"
 #include "docx/read_values.h"
 
 #include <algorithm>
@@ -432,9 +433,16 @@ doc::CharProps read_props(const ReaderContext& ctx, const XmlNode& rpr)
             c.border = read_border(*el);
         } else if (n == "w:shd") {
             c.shading = read_shading(ctx, *el);
+        } else if (n.starts_with("w14:")) {
+            // Set only once an effect was read, so a run with only unknown w14 markup compares
+            // equal to a plain one.
+            doc::TextEffects effects = c.textEffects ? *c.textEffects : doc::TextEffects{};
+            read_w14_effect(*el, ctx.themeColors, effects);
+            if (effects == doc::TextEffects{})
+                c.textEffects.reset();
+            else
+                c.textEffects = std::move(effects);
         }
-        // w14 text effects need the DrawingML effect readers, which are not part of this module
-        // yet; the run keeps its other properties.
     }
     return c;
 }
