@@ -2,6 +2,7 @@
 
 #include "base/utf8.h"
 #include "doc/construct.h"
+#include "formats/comment_export.h"
 #include "formats/plain_text.h"
 
 #include <utility>
@@ -106,10 +107,10 @@ ExportOutcome export_by_extension(std::string_view extension, const doc::Documen
 
 ExportOutcome export_document(std::string_view extension, const doc::Document& document, bool include_comments)
 {
-    // The list of comments that plain text, Markdown and HTML can carry is not appended yet, so
-    // the request for comments changes nothing for now.
-    (void)include_comments;
-    return export_by_extension(extension, document);
+    auto outcome = export_by_extension(extension, document);
+    if (auto* bytes = std::get_if<std::vector<std::uint8_t>>(&outcome); bytes && include_comments)
+        *bytes = export_comments(normalize_extension(extension), document, std::move(*bytes));
+    return outcome;
 }
 
 }
