@@ -158,11 +158,14 @@ CliOutcome run_document_command(std::string_view name, std::span<const std::stri
             if (auto path = positional_argument(args, which); std::holds_alternative<Failure>(path))
                 return std::get<Failure>(path);
         }
-        if (auto page = parse_page_option(name, args); std::holds_alternative<Failure>(page))
-            return std::get<Failure>(page);
-        if (auto scale = parse_scale_option(name, args); std::holds_alternative<Failure>(scale))
-            return std::get<Failure>(scale);
-        return not_available(name);
+        const auto page = parse_page_option(name, args);
+        if (auto* failure = std::get_if<Failure>(&page))
+            return *failure;
+        const auto scale = parse_scale_option(name, args);
+        if (auto* failure = std::get_if<Failure>(&scale))
+            return *failure;
+        return run_render(args, raw_path, std::holds_alternative<std::uint64_t>(page) ? std::get<std::uint64_t>(page) : 1,
+                          std::holds_alternative<double>(scale) ? std::get<double>(scale) : 2.0);
     }
     if (name == "grammar") {
         if (auto failure = check_options(name, args, kGrammarOptions))

@@ -2,12 +2,10 @@
 
 #include "cli_locale.h"
 
-#include "base/files.h"
 #include "base/utf8.h"
 #include "doc/construct.h"
 #include "engine/command_table.h"
 #include "engine/executor.h"
-#include "engine/file_access.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -29,11 +27,6 @@ std::string padded(std::string_view text, std::size_t width)
     if (chars < width)
         out.append(width - chars, ' ');
     return out;
-}
-
-bool has_command(const engine::Session& session, std::string_view id)
-{
-    return session.commands && engine::command_spec_by_id(*session.commands, id) != nullptr;
 }
 
 std::variant<std::string, Failure> document_path(std::span<const std::string> args,
@@ -162,37 +155,12 @@ std::optional<Failure> set_author_from_option(engine::Session& session, std::str
 
 engine::Result<json::Value> save_session_document(engine::Session& session, const json::Value& params)
 {
-    if (has_command(session, "file.save"))
-        return engine::execute(session, "file.save", params);
-    const json::Value* path_value = params.is_object() ? params.as_object()->get("path") : nullptr;
-    if (!path_value || !path_value->is_string())
-        return tl::make_unexpected(engine::CommandError::bad_params("`path` (string) is required"));
-    const std::string path(path_value->str());
-    const json::Value* markup = params.as_object()->get("markup");
-    const json::Value* format = params.as_object()->get("format");
-    engine::ExportOptions options;
-    options.markup = markup && markup->is_bool() && markup->boolean();
-    options.markup_mode = options.markup ? 1 : 0;
-    options.wordml2003 = format && format->is_string() && format->str() == "wordml2003";
-    if (auto allowed = engine::automation_write_path(path); !allowed)
-        return tl::make_unexpected(allowed.error());
-    auto bytes = engine::encode_document(path, session.document, options);
-    if (!bytes)
-        return tl::make_unexpected(bytes.error());
-    if (auto written = base::atomic_save(path, *bytes); !written)
-        return tl::make_unexpected(engine::CommandError::failed(written.error().message()));
-    return json::Value::object({{"path", path}});
+    return engine::execute(session, "file.save", params);
 }
 
 engine::Result<json::Value> export_session_png(engine::Session& session, const json::Value& params)
 {
-    if (has_command(session, "file.exportPng"))
-        return engine::execute(session, "file.exportPng", params);
-    // Pictures of pages need layout and rendering, which are not part of the program yet: the
-    // format is refused as one nobody writes.
-    const json::Value* path = params.is_object() ? params.as_object()->get("path") : nullptr;
-    const std::string shown = path && path->is_string() ? std::string(path->str()) : std::string();
-    return tl::make_unexpected(engine::CommandError::failed(shown + ": can't save as `.png`"));
+    return engine::execute(session, "file.exportPng", params);
 }
 
 CliOutcome run_info(std::span<const std::string> args, const std::optional<std::string>& raw_path)
@@ -227,6 +195,26 @@ CliOutcome run_text(std::span<const std::string> args, const std::optional<std::
     if (auto* failure = std::get_if<Failure>(&text))
         return *failure;
     return write_stdout(std::get<std::string>(text) + "\n");
+}
+
+CliOutcome run_render(std::span<const std::string> args, const std::optional<std::string>& raw_path,
+                      std::uint64_t page, double scale)
+{
+    auto path = document_path(args, raw_path);
+    if (auto* failure = std::get_if<Failure>(&path))
+        return *failure;
+    auto out = positional_argument(args, Position::Second);
+    if (auto* failure = std::get_if<Failure>(&out))
+        return *failure;
+    auto session = open_document_session(std::get<std::string>(path));
+    if (auto* failure = std::get_if<Failure>(&session))
+        return *failure;
+    const json::Value params = json::Value::object(
+        {{"path", std::get<std::string>(out)}, {"page", json::Value(page)}, {"scale", json::Value(scale)}});
+    auto result = export_session_png(std::get<engine::Session>(session), params);
+    if (!result)
+        return Failure{command_error_text(result.error())};
+    return write_stdout(result->to_compact() + "\n");
 }
 
 CliOutcome run_commands(std::span<const std::string> args)
@@ -268,13 +256,9 @@ CliOutcome run_run(std::span<const std::string> args, const std::optional<std::s
         const auto template_path = option_value(args, "--template");
         if (template_path)
             params = json::Value::object({{"template", *template_path}});
-        // The session already holds a blank document; until the table has "file.new" only a
-        // template needs it, and asking for one then fails with the executor's own answer.
-        if (template_path || has_command(*session, "file.new")) {
-            auto created = engine::execute(*session, "file.new", params);
-            if (!created)
-                return Failure{command_error_text(created.error())};
-        }
+        auto created = engine::execute(*session, "file.new", params);
+        if (!created)
+            return Failure{command_error_text(created.error())};
     }
     if (auto author = option_value(args, "--author")) {
         if (auto failure = set_author_from_option(*session, *author))

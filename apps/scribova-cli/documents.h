@@ -11,6 +11,7 @@
 #include "engine/session.h"
 #include "json/value.h"
 
+#include <cstdint>
 #include <optional>
 #include <span>
 #include <string>
@@ -51,13 +52,15 @@ struct CommandArgument {
 // `raw_path` holds the document path's bytes when they are not valid UTF-8.
 [[nodiscard]] CliOutcome run_info(std::span<const std::string> args, const std::optional<std::string>& raw_path);
 [[nodiscard]] CliOutcome run_text(std::span<const std::string> args, const std::optional<std::string>& raw_path);
+// After the option checks: exports page `page` at `scale` pixels per point.
+[[nodiscard]] CliOutcome run_render(std::span<const std::string> args, const std::optional<std::string>& raw_path,
+                                    std::uint64_t page, double scale);
 [[nodiscard]] CliOutcome run_commands(std::span<const std::string> args);
 [[nodiscard]] CliOutcome run_run(std::span<const std::string> args, const std::optional<std::string>& raw_path);
 
-// The save step shared by `convert` and `run`: the engine's "file.save" command when the table
-// has it, else the same encoding and atomic write done here.
+// The save step shared by `convert` and `run`: the engine's "file.save" command.
 [[nodiscard]] engine::Result<json::Value> save_session_document(engine::Session& session, const json::Value& params);
-// The same for "file.exportPng"; without it the picture format is refused as one nobody writes.
+// The page-picture step of `convert`, `run` and `render`: the engine's "file.exportPng" command.
 [[nodiscard]] engine::Result<json::Value> export_session_png(engine::Session& session, const json::Value& params);
 
 }

@@ -1,6 +1,7 @@
 #include "engine/command_table.h"
 
 #include "engine/cmd/edit.h"
+#include "engine/cmd/file.h"
 #include "engine/cmd/format_char.h"
 #include "engine/cmd/text_input.h"
 
@@ -56,6 +57,7 @@ CommandTable command_table_new()
     append(specs, text_commands());
     append(specs, edit_commands());
     append(specs, format_commands());
+    append(specs, file_commands());
     return build_command_index(std::move(specs));
 }
 

@@ -280,7 +280,10 @@ TEST(CliProcess, ConvertFailuresOfFilesAndFormats)
         {{"convert", binary, dir.path("o.txt")}, 6,
          "calvera-cli: unsupported: " + binary + ": unsupported format `.bin` (not a document or text file)"},
         {{"convert", text, dir.path("o.xyz")}, 6, "calvera-cli: unsupported: " + dir.path("o.xyz") + ": can't save as `.xyz`"},
-        {{"convert", text, dir.path("o.PNG")}, 6, "calvera-cli: unsupported: " + dir.path("o.PNG") + ": can't save as `.png`"},
+        {{"convert", text, dir.path("o.PNG")}, 6,
+         "calvera-cli: unsupported: not available: file.exportPng: pages cannot be drawn yet"},
+        {{"convert", text, dir.path("o.txt"), "--format", "flatopc"}, 2,
+         "calvera-cli: usage: bad parameters: `format` is \"wordml2003\" or \"flatopc\", and only for an .xml file"},
         {{"convert", text, dir.path("nowhere/o.txt")}, 5,
          "calvera-cli: output: " + dir.path("nowhere/o.txt") + ": the folder does not exist"},
         {{"convert", text, "/proc/self/o.txt"}, 5, "calvera-cli: output: /proc/self/o.txt: No such file or directory"},
@@ -292,6 +295,12 @@ TEST(CliProcess, ConvertFailuresOfFilesAndFormats)
         {{"run", "--cmd"}, 1, "calvera-cli: --cmd needs a value"},
         {{"run", "--cmd", "bad="}, 1, "calvera-cli: bad: bad JSON params: EOF while parsing a value at line 1 column 0"},
         {{"run", "--cmd", "text.insert", "--cmd"}, 1, "calvera-cli: text.insert: bad parameters: `text` (string) is required"},
+        {{"run", "--template", "letter"}, 1,
+         "calvera-cli: not available: file.new: the built-in document `letter` is not part of the program yet"},
+        {{"run", "--save", dir.path("o.xyz")}, 1, "calvera-cli: " + dir.path("o.xyz") + ": can't save as `.xyz`"},
+        {{"render", text, dir.path("page.png")}, 1,
+         "calvera-cli: not available: file.exportPng: pages cannot be drawn yet"},
+        {{"info", text + "/x"}, 1, "calvera-cli: " + text + "/x: Not a directory"},
     };
     for (const auto& c : cases) {
         std::string shown;
@@ -384,4 +393,82 @@ TEST(CliProcess, ConvertsTheSampleDocumentToDocxAndText)
             expected += written[i];
     }
     EXPECT_EQ(again.out, expected + "\n");
+}
+
+TEST(CliProcess, InfoPrintsTheSummaryOfTheDocument)
+{
+    const ScratchFolder dir;
+    const std::string text = dir.file("notes.txt", "two words\nand three more\n");
+    const ProcessRun run = run_cli_process({"info", text});
+    EXPECT_EQ(run.exit_code, 0);
+    EXPECT_EQ(run.err, "");
+    const std::string expected = R"({
+  "comments": 0,
+  "dirty": false,
+  "encrypted": false,
+  "layoutMs": null,
+  "pages": null,
+  "paragraphs": 3,
+  "path": ")" + text + R"(",
+  "properties": {
+    "category": "",
+    "created": "",
+    "creator": "",
+    "description": "",
+    "keywords": "",
+    "lastModifiedBy": "",
+    "modified": "",
+    "revision": 0,
+    "subject": "",
+    "title": ""
+  },
+  "sections": 1,
+  "trackChanges": false,
+  "words": 5
+}
+)";
+    EXPECT_EQ(run.out, expected);
+}
+
+TEST(CliProcess, InfoOpensAPathThatIsNotUnicodeByItsBytes)
+{
+    const ScratchFolder dir;
+    const std::string raw = dir.file("caf\xe9.txt", "x");
+    const ProcessRun run = run_cli_process({"info", raw});
+    EXPECT_EQ(run.exit_code, 0);
+    EXPECT_NE(run.out.find("\"words\": 1"), std::string::npos) << run.out;
+}
+
+TEST(CliProcess, InfoRefusesOptionsAndNeedsAFile)
+{
+    struct Case {
+        std::vector<std::string> args;
+        std::string line;
+    };
+    const Case cases[] = {
+        {{"info"}, "calvera-cli: missing argument"},
+        {{"info", "--page", "a.txt"}, "calvera-cli: info: unknown option --page"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.line);
+        const ProcessRun run = run_cli_process(c.args);
+        EXPECT_EQ(run.exit_code, 1);
+        EXPECT_EQ(first_line(run.err), c.line);
+        EXPECT_EQ(run.out, "");
+    }
+}
+
+TEST(CliProcess, RunSavesThroughTheEngineAndPrintsResults)
+{
+    const ScratchFolder dir;
+    const std::string source = dir.file("in.txt", "old text");
+    const std::string output = dir.path("out.docx");
+    const ProcessRun run = run_cli_process({"run", "--file", source, "--author", "Ann", "--cmd",
+                                            R"(document.setText={"text":"new text"})", "--cmd", "file.info",
+                                            "--print", "--save", output});
+    EXPECT_EQ(run.exit_code, 0) << run.err;
+    EXPECT_EQ(run.err, "wrote " + output + "\n");
+    EXPECT_NE(run.out.find("file.info: {\"comments\":0,\"dirty\":true,"), std::string::npos) << run.out;
+    const ProcessRun text = run_cli_process({"text", output});
+    EXPECT_EQ(text.out, "new text\n");
 }

@@ -1,0 +1,495 @@
+#include "engine/cmd/file.h"
+
+#include "base/files.h"
+#include "base/try.h"
+#include "base/utf8.h"
+#include "docx/docx_error.h"
+#include "doc/construct.h"
+#include "doc/story.h"
+#include "engine/availability.h"
+#include "engine/cmd/document_info.h"
+#include "engine/cmd/routines.h"
+#include "engine/file_access.h"
+#include "engine/io/open_save.h"
+#include "engine/params.h"
+#include "engine/session.h"
+
+#include <algorithm>
+#include <array>
+
+namespace calvera::engine {
+
+namespace {
+
+namespace utf8 = base::utf8;
+
+constexpr std::string_view kWordExtensions[] = {"docx", "docm", "dotx", "dotm"};
+// The formats a save binds the session to: those it reads back as the document it wrote.
+constexpr std::string_view kBoundExtensions[] = {"docx", "docm", "dotx", "dotm", "json", "odt", "rtf", "xml"};
+constexpr std::string_view kBuiltInDocuments[] = {"sample", "letter", "resume", "report"};
+
+CommandError bad(std::string text) { return CommandError::bad_params(std::move(text)); }
+
+bool one_of(std::string_view value, std::span<const std::string_view> list)
+{
+    return std::find(list.begin(), list.end(), value) != list.end();
+}
+
+std::string lower_extension(std::string_view path) { return base::to_ascii_lower(file_extension(path).value_or("")); }
+
+bool is_word_path(std::string_view path) { return one_of(lower_extension(path), kWordExtensions); }
+
+const json::Value* object_member(const json::Value& params, std::string_view key)
+{
+    return params.is_object() ? params.get(key) : nullptr;
+}
+
+CommandError password_too_long()
+{
+    return bad(docx::DocxError::encrypted("passwords are at most " + std::to_string(kMaxPasswordChars) + " characters")
+                   .message());
+}
+
+void request_interface(Session& session, std::string_view key, json::Value value)
+{
+    json::Object request;
+    request.set(std::string(key), std::move(value));
+    session.interface_requests.emplace_back(std::move(request));
+}
+
+void set_password(Session& session, std::string_view password)
+{
+    if (session.password)
+        session.password->wipe();
+    session.password = SecretText(std::string(password));
+}
+
+// The pages of a document are not laid out or drawn yet, so the commands that need them refuse
+// instead of writing something that is not the document.
+CommandError no_pages(std::string_view id, std::string_view what)
+{
+    return CommandError::not_available(std::string(id) + ": " + std::string(what));
+}
+
+// --- file.new, file.open, file.rename --------------------------------------------------------------
+
+Result<json::Value> file_new(Session& session, const json::Value& params)
+{
+    const auto name = param_str(params, "template");
+    if (name && name->size() == 6 && one_of(*name, kBuiltInDocuments))
+        return tl::make_unexpected(CommandError::not_available(
+            "file.new: the built-in document `" + std::string(*name) + "` is not part of the program yet"));
+    doc::Document document = blank_session_document(session);
+    const std::string author = clean_user_name(session.author).value_or(std::string(kFallbackAuthor));
+    auto& core = document.core.make_mut();
+    core.creator = author;
+    core.lastModifiedBy = author;
+    replace_document(session, std::move(document));
+    session.file_path.reset();
+    return selection_to_json(session);
+}
+
+Result<OpenedDocument> open_from_params(const Session& session, std::string_view path,
+                                        std::optional<std::string_view> password, const json::Value& params)
+{
+    // The session keeps no locale of its own yet; documents made from text get the default page.
+    const Locale locale;
+    if (const auto data = param_str(params, "data")) {
+        auto bytes = base64_decode(*data);
+        if (!bytes)
+            return tl::make_unexpected(bad("bad base64"));
+        if (bytes->empty())
+            return OpenedDocument{blank_session_document(session), false};
+        return open_bytes_with_locale(path, *bytes, password, locale);
+    }
+    if (base::is_empty_regular_file(path) && automation_read_path(path))
+        return OpenedDocument{blank_session_document(session), false};
+    return open_path_with_locale(path, password, locale);
+}
+
+Result<json::Value> file_open(Session& session, const json::Value& params)
+{
+    const auto path = param_str(params, "path");
+    if (!path) {
+        request_interface(session, "open", json::Value("openFile"));
+        return selection_to_json(session);
+    }
+    const auto password = param_str(params, "password");
+    auto opened = TRY(open_from_params(session, *path, password, params));
+    replace_document(session, std::move(opened.document));
+    session.direction_fixed = true;
+    session.file_path = std::string(*path);
+    if (opened.encrypted) {
+        if (password)
+            set_password(session, *password);
+        mark_saved(session);
+    }
+    return json::Value::object({
+        {"path", *path},
+        {"paragraphs", static_cast<std::uint64_t>(doc::paragraph_count(session.document.body))},
+        {"words", doc::story_word_count(session.document, doc::StoryRef::body())},
+        {"encrypted", opened.encrypted},
+    });
+}
+
+std::string renamed_path(std::string_view current, std::string_view name)
+{
+    const auto slash = current.rfind('/');
+    std::string path(slash == std::string_view::npos ? std::string_view() : current.substr(0, slash + 1));
+    path += name;
+    if (const auto extension = file_extension(current)) {
+        path += '.';
+        path += *extension;
+    }
+    return path;
+}
+
+Result<json::Value> file_rename(Session& session, const json::Value& params)
+{
+    const auto given = TRY(param_str_required(params, "name"));
+    const std::string name(base::trim_whitespace(given));
+    if (!is_valid_document_name(name))
+        return tl::make_unexpected(
+            bad("Enter a valid document name (up to 200 characters, without path separators)."));
+    if (!session.file_path) {
+        session.unsaved_name = name;
+    } else {
+        const std::string target = renamed_path(*session.file_path, name);
+        if (target != *session.file_path) {
+            TRY(automation_read_path(*session.file_path));
+            TRY(automation_write_path(*session.file_path));
+            TRY(automation_read_path(target));
+            TRY(automation_write_path(target));
+            if (auto renamed = base::rename_document(*session.file_path, target); !renamed)
+                return tl::make_unexpected(CommandError::failed(renamed.error().message()));
+            session.file_path = target;
+        }
+    }
+    const json::Value path = session.file_path ? json::Value(*session.file_path) : json::Value();
+    return json::Value::object({{"name", name}, {"path", path}});
+}
+
+// --- file.save, file.saveAs, file.encrypt ----------------------------------------------------------
+
+// Step 2 of a save: a password given with it protects this and later saves of Word files.
+Result<void> take_save_password(Session& session, const json::Value& params, std::string_view destination)
+{
+    const json::Value* password = object_member(params, "password");
+    if (!password || password->is_null())
+        return {};
+    if (!password->is_string() || password->str().empty())
+        return tl::make_unexpected(bad("`password` must be a non-empty string (file.encrypt removes a password)"));
+    if (!is_word_path(destination))
+        return tl::make_unexpected(bad("only Word documents (.docx, .docm, .dotx, .dotm) can be saved with a password"));
+    if (utf8::scalar_count(password->str()) > kMaxPasswordChars)
+        return tl::make_unexpected(password_too_long());
+    set_password(session, password->str());
+    return {};
+}
+
+Result<void> check_format(const json::Value& params, std::string_view extension)
+{
+    const json::Value* format = object_member(params, "format");
+    if (!format || format->is_null())
+        return {};
+    const bool known = format->is_string() && (format->str() == "flatopc" || format->str() == "wordml2003");
+    if (!known || extension != "xml")
+        return tl::make_unexpected(bad(R"(`format` is "wordml2003" or "flatopc", and only for an .xml file)"));
+    return {};
+}
+
+Result<void> write_document(Session& session, std::string_view destination, const SaveOptions& save, bool create_new)
+{
+    TRY(automation_write_path(destination));
+    const ExportOptions options{.markup = save.markup,
+                                .markup_mode = static_cast<std::uint8_t>(save.comments ? 1 : 0),
+                                .wordml2003 = save.wordml2003,
+                                .compact_pdf = save.compact_pdf};
+    std::optional<std::string_view> password;
+    if (session.password)
+        password = session.password->text();
+    const auto bytes = TRY(encode_for_save(destination, session.document, password, options));
+    auto written = create_new ? base::atomic_save_new(destination, bytes) : base::atomic_save(destination, bytes);
+    if (!written)
+        return tl::make_unexpected(CommandError::failed(std::string(destination) + ": " + written.error().message()));
+    return {};
+}
+
+Result<json::Value> file_save(Session& session, const json::Value& params)
+{
+    std::string destination;
+    if (const auto path = param_str(params, "path")) {
+        destination = std::string(*path);
+    } else if (session.file_path) {
+        destination = *session.file_path;
+    } else {
+        request_interface(session, "open", json::Value("saveAs"));
+        return json::Value::object({{"saved", false}});
+    }
+    TRY(take_save_password(session, params, destination));
+    const std::string extension = lower_extension(destination);
+    const SaveOptions save = markup_param(session, params);
+    TRY(check_format(params, extension));
+    // Saving over a Word 2003 XML file keeps that format once .xml files are written at all; until
+    // then there is no choice to make between the two XML flavours.
+    const auto create_new = param_bool(params, "createNew");
+    TRY(write_document(session, destination, save, create_new.value_or(false)));
+
+    const bool encrypted = session.password.has_value() && one_of(extension, kWordExtensions);
+    if (one_of(extension, kBoundExtensions)) {
+        session.file_path = destination;
+        session.modified = false;
+        mark_saved(session);
+    }
+    return json::Value::object({{"saved", true}, {"path", destination}, {"encrypted", encrypted}});
+}
+
+Result<json::Value> file_save_as(Session& session, const json::Value& params)
+{
+    if (param_str(params, "path"))
+        return file_save(session, params);
+    request_interface(session, "open", json::Value("saveAs"));
+    return json::Value::object({{"saved", false}});
+}
+
+Result<json::Value> file_encrypt(Session& session, const json::Value& params)
+{
+    const json::Value* password = object_member(params, "password");
+    if (!password || !(password->is_null() || password->is_string()))
+        return tl::make_unexpected(bad("`password` must be a string, or null to remove the password"));
+    if (password->is_null() || password->str().empty()) {
+        if (session.password) {
+            session.password->wipe();
+            session.password.reset();
+            mark_document_changed(session);
+        }
+    } else if (utf8::scalar_count(password->str()) > kMaxPasswordChars) {
+        return tl::make_unexpected(password_too_long());
+    } else if (!session.password || session.password->text() != password->str()) {
+        set_password(session, password->str());
+        mark_document_changed(session);
+    }
+    return json::Value::object({{"encrypted", session.password.has_value()}});
+}
+
+// --- Export, print and close ------------------------------------------------------------------------
+
+Result<json::Value> file_export_pdf(Session&, const json::Value&)
+{
+    return tl::make_unexpected(no_pages("file.exportPdf", "pages are not laid out yet"));
+}
+
+Result<json::Value> file_export_png(Session&, const json::Value& params)
+{
+    TRY(param_str_required(params, "path"));
+    return tl::make_unexpected(no_pages("file.exportPng", "pages cannot be drawn yet"));
+}
+
+Result<json::Value> file_print_pdf(Session&, const json::Value&)
+{
+    return tl::make_unexpected(no_pages("file.printPdf", "pages are not laid out yet"));
+}
+
+Result<json::Value> file_print_markup(Session& session, const json::Value& params)
+{
+    const auto value = param_bool(params, "value");
+    session.options.printMarkup = value.value_or(!session.options.printMarkup);
+    return json::Value::object({{"value", session.options.printMarkup}});
+}
+
+Result<json::Value> file_print(Session& session, const json::Value&)
+{
+    request_interface(session, "open", json::Value("print"));
+    return selection_to_json(session);
+}
+
+Result<json::Value> file_close(Session& session, const json::Value&)
+{
+    request_interface(session, "close", json::Value(true));
+    return selection_to_json(session);
+}
+
+// --- Privacy ----------------------------------------------------------------------------------------
+
+json::Value privacy_json(const doc::Document& document)
+{
+    return json::Value::object({{"removePersonalInfo", document.settings->removePersonalInfo},
+                                {"removeDateTime", document.settings->removeDateTime}});
+}
+
+Result<json::Value> file_privacy_options(Session& session, const json::Value& params)
+{
+    const auto personal = param_bool(params, "removePersonalInfo");
+    const auto dates = param_bool(params, "removeDateTime");
+    if (!personal && !dates)
+        return tl::make_unexpected(bad("give removePersonalInfo or removeDateTime (file.privacy reads them)"));
+    auto& settings = session.document.settings.make_mut();
+    if (personal)
+        settings.removePersonalInfo = *personal;
+    if (dates)
+        settings.removeDateTime = *dates;
+    return privacy_json(session.document);
+}
+
+Result<json::Value> file_privacy(Session& session, const json::Value&) { return privacy_json(session.document); }
+
+// --- The list ----------------------------------------------------------------------------------------
+
+// Left out until their machinery exists: "file.exportCopy" (after "file.saveAs"), and
+// "document.inspect" and "document.paragraph" (after "file.privacy"), which need the JSON form of
+// paragraphs and inline objects.
+constexpr std::array kFileCommands = {
+    CommandSpec{"file.rename", "Rename Document", "File \u203a Info", "",
+                R"({"name": string (document name without its extension)})", always_available, file_rename, false},
+    CommandSpec{"file.new", "New", "File", "Mod+N", R"({"template"?: "blank|sample|letter|resume|report"})",
+                always_available, file_new, false},
+    CommandSpec{"file.open", "Open", "File", "Mod+O / Mod+F12 / Mod+Alt+F2",
+                R"({"path": string, "data"?: base64 (the file's bytes; `path` then only names it), "password"?: string (for a password-protected Word document)})",
+                always_available, file_open, false},
+    CommandSpec{"file.save", "Save", "File", "Mod+S / Shift+F12 / Alt+Shift+F2",
+                R"({"path"?: string, "password"?: string (encrypt this and later saves with it, as file.encrypt does), "markup"?: bool (Print Markup for a PDF, PNG, HTML, Markdown or text copy: comments shown; default file.printMarkup), "format"?: "wordml2003" (an .xml file as a Word 2003 XML Document) | "flatopc" (as a Word XML Document, the default; saving over a Word 2003 XML file keeps that format)})",
+                always_available, file_save, false},
+    CommandSpec{"file.saveAs", "Save As", "File", "F12 / Alt+F2",
+                R"({"path": string, "password"?: string, "markup"?: bool, "format"?: string (as file.save)})",
+                always_available, file_save_as, false},
+    CommandSpec{"file.encrypt", "Encrypt with Password", "File \u203a Info \u203a Protect Document", "",
+                R"({"password": string (Word documents are saved encrypted with it) | null or "" (saved unencrypted)})",
+                always_available, file_encrypt, false},
+    CommandSpec{"file.exportPdf", "Export PDF", "File \u203a Export", "",
+                R"({"path": string, "markup"?: bool (Print Markup: tracked changes marked up and each page scaled down beside the comments in balloons; default file.printMarkup)})",
+                always_available, file_export_pdf, false},
+    CommandSpec{"file.exportPng", "Export Page as PNG", "File \u203a Export", "",
+                R"({"path": string, "page"?: n (1-based), "scale"?: px per pt, "markup"?: bool (the page with its comments in balloons beside it; default file.printMarkup)})",
+                always_available, file_export_png, false},
+    CommandSpec{"file.printMarkup", "Print Markup", "File \u203a Print", "",
+                "{\"value\"?: bool (omit to toggle)} \u2014 PDFs, prints and copies show comments (balloons beside "
+                "each page; a list at the end of HTML, Markdown and text) and tracked changes",
+                always_available, file_print_markup, false},
+    CommandSpec{"file.printPdf", "Print to PDF", "File \u203a Print", "",
+                R"({"path": string, "range"?: "all" | "current" | "selection" (the pages the selection touches) | "custom", "pages"?: "1-3,5" (implies custom), "parity"?: "all" | "odd" | "even", "copies"?: 1-999, "collate"?: bool (default true)})",
+                always_available, file_print_pdf, false},
+    CommandSpec{"file.print", "Print", "File", "Mod+P / Mod+Shift+F12 / Mod+F2 / Mod+Alt+I", "{}", always_available,
+                file_print, false},
+    CommandSpec{"file.close", "Close", "File", "Mod+W / Mod+F4",
+                R"({"force"?: bool (desktop app's control channel and MCP bridge only: without it a document with unsaved changes is an error and stays open; with it the changes are discarded. Headless sessions never ask)})",
+                always_available, file_close, false},
+    CommandSpec{"file.properties", "Properties", "File \u203a Info", "",
+                "{\"title\"?, \"subject\"?, \"author\"?, \"keywords\"?, \"comments\"?, \"category\"?, \"custom\"?: "
+                "{name: string | null (removes)}}",
+                always_available, file_properties, true},
+    CommandSpec{"file.info", "Info", "File", "", "{}", always_available, file_info, false},
+    CommandSpec{"file.setAuthor", "User Name", "File \u203a Options \u203a General", "",
+                R"({"name": string (author of new tracked changes and comments)})", always_available, file_set_author,
+                false},
+    CommandSpec{"file.privacyOptions", "Privacy Options", "File \u203a Options \u203a Save", "",
+                "{\"removePersonalInfo\"?: bool (save comment and revision authors as \"Author\", no creator or "
+                "last-modified-by), \"removeDateTime\"?: bool (save comments and tracked changes without dates)} "
+                "\u2014 at least one; the open document keeps its real names and dates",
+                always_available, file_privacy_options, true},
+    CommandSpec{"file.privacy", "Privacy Settings", "File \u203a Options \u203a Save", "",
+                "{} \u2192 {\"removePersonalInfo\": bool, \"removeDateTime\": bool} (file.privacyOptions changes them)",
+                always_available, file_privacy, false},
+    CommandSpec{"document.text", "Document Text", "Agents", "", "{}", always_available, document_text, false},
+    CommandSpec{"document.selection", "Selection", "Agents", "", "{}", always_available, document_selection, false},
+    CommandSpec{"document.layout", "Layout Summary", "Agents", "", "{}", always_available, document_layout, false},
+    CommandSpec{"document.setText", "Replace Document Text", "Agents", "", R"({"text": string})", always_available,
+                document_set_text, true},
+};
+
+}
+
+doc::Document blank_session_document(const Session&)
+{
+    // The session has no default document language yet; the blank document keeps the built-in one.
+    doc::Document document = doc::new_document();
+    doc::normalize_document(document);
+    return document;
+}
+
+SaveOptions markup_param(const Session& session, const json::Value& params)
+{
+    SaveOptions options;
+    options.markup = param_bool(params, "markup").value_or(session.options.printMarkup);
+    options.comments = options.markup && session.options.markup.comments;
+    const auto format = param_str(params, "format");
+    options.wordml2003 = format && *format == "wordml2003";
+    options.compact_pdf = param_bool(params, "compactPdf").value_or(false);
+    return options;
+}
+
+std::optional<std::string> file_extension(std::string_view path)
+{
+    const auto slash = path.rfind('/');
+    const std::string_view name = slash == std::string_view::npos ? path : path.substr(slash + 1);
+    if (name == "..")
+        return std::nullopt;
+    const auto dot = name.rfind('.');
+    if (dot == std::string_view::npos || dot == 0)
+        return std::nullopt;
+    return std::string(name.substr(dot + 1));
+}
+
+bool is_valid_document_name(std::string_view name)
+{
+    if (name.empty() || name == "." || name == ".." || name.ends_with(' ') || name.ends_with('.'))
+        return false;
+    if (utf8::scalar_count(name) > kMaxDocumentNameChars)
+        return false;
+    for (std::size_t i = 0; i < name.size();) {
+        const auto decoded = utf8::decode(name, i);
+        i += decoded.length;
+        const char32_t c = decoded.scalar;
+        if (c < 0x20 || (c >= 0x7F && c <= 0x9F))
+            return false;
+        if (c < 0x80 && std::string_view("\"*/:<>?\\|").find(static_cast<char>(c)) != std::string_view::npos)
+            return false;
+    }
+    return true;
+}
+
+std::optional<std::vector<std::uint8_t>> base64_decode(std::string_view text)
+{
+    auto value_of = [](char c) -> int {
+        if (c >= 'A' && c <= 'Z')
+            return c - 'A';
+        if (c >= 'a' && c <= 'z')
+            return c - 'a' + 26;
+        if (c >= '0' && c <= '9')
+            return c - '0' + 52;
+        if (c == '+')
+            return 62;
+        if (c == '/')
+            return 63;
+        return -1;
+    };
+    if (text.size() % 4 != 0)
+        return std::nullopt;
+    std::vector<std::uint8_t> out;
+    out.reserve(text.size() / 4 * 3);
+    for (std::size_t i = 0; i < text.size(); i += 4) {
+        const bool last = i + 4 == text.size();
+        const int padding = last ? (text[i + 3] == '=' ? (text[i + 2] == '=' ? 2 : 1) : 0) : 0;
+        std::uint32_t group = 0;
+        for (std::size_t k = 0; k < 4; ++k) {
+            int v = 0;
+            if (k >= 4 - static_cast<std::size_t>(padding)) {
+                v = 0;
+            } else {
+                v = value_of(text[i + k]);
+                if (v < 0)
+                    return std::nullopt;
+            }
+            group = (group << 6) | static_cast<std::uint32_t>(v);
+        }
+        out.push_back(static_cast<std::uint8_t>(group >> 16));
+        if (padding < 2)
+            out.push_back(static_cast<std::uint8_t>(group >> 8));
+        if (padding < 1)
+            out.push_back(static_cast<std::uint8_t>(group));
+    }
+    return out;
+}
+
+std::span<const CommandSpec> file_commands() { return kFileCommands; }
+
+}

@@ -1,0 +1,603 @@
+#include "engine/cmd/file.h"
+
+#include "base/utf8.h"
+#include "doc/construct.h"
+#include "doc/paragraph.h"
+#include "doc/story.h"
+#include "engine/cmd/document_info.h"
+#include "engine/executor.h"
+#include "engine/session.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
+
+namespace calvera::engine {
+namespace {
+
+// A folder of its own for each test, removed with everything in it.
+class Scratch {
+public:
+    Scratch()
+    {
+        std::string pattern = ::testing::TempDir() + "file-commands-XXXXXX";
+        m_path = ::mkdtemp(pattern.data()) ? pattern : std::string();
+    }
+    ~Scratch()
+    {
+        const std::string command = "rm -rf '" + m_path + "'";
+        (void)std::system(command.c_str());
+    }
+    std::string path(std::string_view name) const { return m_path + "/" + std::string(name); }
+    std::string file(std::string_view name, std::string_view content) const
+    {
+        std::ofstream(path(name), std::ios::binary) << content;
+        return path(name);
+    }
+
+private:
+    std::string m_path;
+};
+
+bool exists(const std::string& path)
+{
+    struct stat st {};
+    return ::stat(path.c_str(), &st) == 0;
+}
+
+std::string read_all(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream out;
+    out << in.rdbuf();
+    return out.str();
+}
+
+Session fresh_session() { return session_new(doc::new_document()); }
+
+json::Value params(std::string_view text)
+{
+    auto parsed = json::parse(text);
+    EXPECT_TRUE(parsed) << text;
+    return parsed ? *parsed : json::Value();
+}
+
+std::string error_of(const Result<json::Value>& result)
+{
+    return result ? std::string("<ok> ") + result->to_compact() : result.error().message();
+}
+
+std::string body_text(const Session& session)
+{
+    return doc::story_plain_text(session.document, doc::StoryRef::body(), doc::PlainTextMode::Visible);
+}
+
+TEST(FileCommands, ListKeepsItsOrderAndFlags)
+{
+    std::vector<std::string_view> ids;
+    std::vector<std::string_view> changing;
+    Session session = fresh_session();
+    for (const auto& spec : file_commands()) {
+        ids.push_back(spec.id);
+        if (spec.changes_document)
+            changing.push_back(spec.id);
+        SCOPED_TRACE(std::string(spec.id));
+        ASSERT_NE(spec.availability, nullptr);
+        EXPECT_EQ(spec.availability(session), std::nullopt);
+    }
+    const std::vector<std::string_view> expected = {
+        "file.rename",      "file.new",      "file.open",         "file.save",          "file.saveAs",
+        "file.encrypt",     "file.exportPdf", "file.exportPng",   "file.printMarkup",   "file.printPdf",
+        "file.print",       "file.close",    "file.properties",   "file.info",          "file.setAuthor",
+        "file.privacyOptions", "file.privacy", "document.text",   "document.selection", "document.layout",
+        "document.setText",
+    };
+    EXPECT_EQ(ids, expected);
+    const std::vector<std::string_view> expected_changing = {"file.properties", "file.privacyOptions",
+                                                             "document.setText"};
+    EXPECT_EQ(changing, expected_changing);
+    EXPECT_EQ(file_commands()[8].params,
+              "{\"value\"?: bool (omit to toggle)} \u2014 PDFs, prints and copies show comments (balloons beside each "
+              "page; a list at the end of HTML, Markdown and text) and tracked changes");
+    EXPECT_EQ(file_commands()[16].params,
+              "{} \u2192 {\"removePersonalInfo\": bool, \"removeDateTime\": bool} (file.privacyOptions changes them)");
+}
+
+TEST(FileCommands, NewGivesABlankDocumentStampedWithTheAuthor)
+{
+    for (std::string_view given : {R"({})", R"({"template": "blank"})", R"({"template": "Letter"})",
+                                   R"({"template": "memo"})", R"({"template": 6})"}) {
+        SCOPED_TRACE(std::string(given));
+        Session session = fresh_session();
+        session.author = "  Hana Q  ";
+        session.file_path = "/somewhere/old.docx";
+        ASSERT_TRUE(execute(session, "text.insert", params(R"({"text": "old"})")));
+        const auto result = execute(session, "file.new", params(given));
+        ASSERT_TRUE(result) << error_of(result);
+        EXPECT_EQ(body_text(session), "");
+        EXPECT_EQ(session.document.core->creator, "Hana Q");
+        EXPECT_EQ(session.document.core->lastModifiedBy, "Hana Q");
+        EXPECT_EQ(session.file_path, std::nullopt);
+        EXPECT_TRUE(session.undo_stack.empty());
+        EXPECT_FALSE(is_modified(session));
+    }
+}
+
+TEST(FileCommands, NewRefusesBuiltInDocumentsItCannotBuild)
+{
+    Session session = fresh_session();
+    ASSERT_TRUE(execute(session, "text.insert", params(R"({"text": "kept"})")));
+    const auto result = execute(session, "file.new", params(R"({"template": "letter"})"));
+    ASSERT_FALSE(result);
+    EXPECT_EQ(result.error().kind(), CommandErrorKind::NotAvailable);
+    EXPECT_EQ(body_text(session), "kept");
+}
+
+TEST(FileCommands, OpenReadsFilesAndBytes)
+{
+    const Scratch dir;
+    const std::string text = dir.file("note.txt", "one\ntwo");
+    const std::string empty = dir.file("empty.docx", "");
+    const std::string missing = dir.path("missing.txt");
+    struct Case {
+        std::string name;
+        std::string params;
+        std::string body;
+        std::string path;
+    };
+    const Case cases[] = {
+        {"a text file", R"({"path": ")" + text + R"("})", "one\ntwo", text},
+        {"an empty file opens blank", R"({"path": ")" + empty + R"("})", "", empty},
+        // "aGk=" is "hi"; the named file is never read.
+        {"bytes name their format by the path", R"({"path": ")" + missing + R"(", "data": "aGk="})", "hi", missing},
+        {"empty bytes open blank", R"({"path": "x.docx", "data": ""})", "", "x.docx"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Session session = fresh_session();
+        ASSERT_TRUE(execute(session, "text.insert", params(R"({"text": "before"})")));
+        const auto result = execute(session, "file.open", params(c.params));
+        ASSERT_TRUE(result) << error_of(result);
+        EXPECT_EQ(body_text(session), c.body);
+        EXPECT_EQ(session.file_path, c.path);
+        EXPECT_TRUE(session.direction_fixed);
+        EXPECT_TRUE(session.undo_stack.empty());
+        EXPECT_FALSE(is_modified(session));
+        EXPECT_EQ(result->get("encrypted")->boolean(), false);
+        EXPECT_EQ(result->get("path")->str(), c.path);
+    }
+}
+
+TEST(FileCommands, OpenFailuresLeaveTheSessionAlone)
+{
+    const Scratch dir;
+    const std::string missing = dir.path("missing.txt");
+    struct Case {
+        std::string params;
+        std::string message;
+    };
+    const Case cases[] = {
+        {R"({"path": ")" + missing + R"("})", missing + ": No such file or directory"},
+        {R"({"path": "a.txt", "data": "not base64!"})", "bad parameters: bad base64"},
+        {R"({"path": "a.txt", "data": "aGk"})", "bad parameters: bad base64"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.params);
+        Session session = fresh_session();
+        session.file_path = "kept.docx";
+        ASSERT_TRUE(execute(session, "text.insert", params(R"({"text": "kept"})")));
+        EXPECT_EQ(error_of(execute(session, "file.open", params(c.params))), c.message);
+        EXPECT_EQ(body_text(session), "kept");
+        EXPECT_EQ(session.file_path, "kept.docx");
+    }
+}
+
+TEST(FileCommands, OpenWithoutAPathAsksForTheDialog)
+{
+    Session session = fresh_session();
+    ASSERT_TRUE(execute(session, "file.open", params(R"({"path": 3})")));
+    ASSERT_EQ(session.interface_requests.size(), 1U);
+    EXPECT_EQ(session.interface_requests[0].to_compact(), R"({"open":"openFile"})");
+}
+
+TEST(FileCommands, SaveBindsOnlyFormatsItReadsBack)
+{
+    const Scratch dir;
+    struct Case {
+        std::string name;
+        bool binds;
+    };
+    for (const Case& c : {Case{"out.txt", false}, Case{"out.docx", true}, Case{"OUT.DOCX", true}}) {
+        SCOPED_TRACE(c.name);
+        Session session = fresh_session();
+        ASSERT_TRUE(execute(session, "text.insert", params(R"({"text": "Hi"})")));
+        const std::string target = dir.path(c.name);
+        const auto result = execute(session, "file.save", json::Value::object({{"path", target}}));
+        ASSERT_TRUE(result) << error_of(result);
+        EXPECT_EQ(result->to_compact(), json::Value::object({{"encrypted", false}, {"path", target}, {"saved", true}})
+                                            .to_compact());
+        EXPECT_TRUE(exists(target));
+        EXPECT_EQ(session.file_path.has_value(), c.binds);
+        EXPECT_EQ(is_modified(session), !c.binds);
+    }
+}
+
+TEST(FileCommands, SaveWithoutADestinationAsksForOne)
+{
+    Session session = fresh_session();
+    for (std::string_view id : {"file.save", "file.saveAs"}) {
+        SCOPED_TRACE(std::string(id));
+        const auto result = execute(session, id, params("{}"));
+        ASSERT_TRUE(result);
+        EXPECT_EQ(result->to_compact(), R"({"saved":false})");
+    }
+    ASSERT_EQ(session.interface_requests.size(), 2U);
+    EXPECT_EQ(session.interface_requests[1].to_compact(), R"({"open":"saveAs"})");
+}
+
+TEST(FileCommands, SaveGoesToTheBoundFileByDefault)
+{
+    const Scratch dir;
+    Session session = fresh_session();
+    session.file_path = dir.path("bound.txt");
+    ASSERT_TRUE(execute(session, "text.insert", params(R"({"text": "again"})")));
+    ASSERT_TRUE(execute(session, "file.save", params("{}")));
+    EXPECT_EQ(read_all(dir.path("bound.txt")), "again");
+}
+
+TEST(FileCommands, SaveRefusalsWriteNothing)
+{
+    const Scratch dir;
+    struct Case {
+        std::string name;
+        std::string params;
+        std::string message;
+    };
+    const std::string odt = dir.path("a.odt");
+    const std::string docx = dir.path("a.docx");
+    const std::string xml = dir.path("a.xml");
+    const Case cases[] = {
+        {"a password for a non-Word file", R"({"path": ")" + odt + R"(", "password": "pw"})",
+         "bad parameters: only Word documents (.docx, .docm, .dotx, .dotm) can be saved with a password"},
+        {"an empty password", R"({"path": ")" + docx + R"(", "password": ""})",
+         "bad parameters: `password` must be a non-empty string (file.encrypt removes a password)"},
+        {"a password that is not text", R"({"path": ")" + docx + R"(", "password": 7})",
+         "bad parameters: `password` must be a non-empty string (file.encrypt removes a password)"},
+        {"a password too long", R"({"path": ")" + docx + R"(", "password": ")" + std::string(256, 'p') + R"("})",
+         "bad parameters: encrypted document: passwords are at most 255 characters"},
+        {"a format for a Word file", R"({"path": ")" + docx + R"(", "format": "flatopc"})",
+         "bad parameters: `format` is \"wordml2003\" or \"flatopc\", and only for an .xml file"},
+        {"an unknown format", R"({"path": ")" + xml + R"(", "format": "odf"})",
+         "bad parameters: `format` is \"wordml2003\" or \"flatopc\", and only for an .xml file"},
+        // Package encryption is not written yet; the document must not go out unprotected instead.
+        {"a password for a Word file", R"({"path": ")" + docx + R"(", "password": "pw"})",
+         "encrypted document: encryption is not available yet"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Session session = fresh_session();
+        ASSERT_TRUE(execute(session, "text.insert", params(R"({"text": "secret"})")));
+        EXPECT_EQ(error_of(execute(session, "file.save", params(c.params))), c.message);
+        EXPECT_FALSE(exists(odt));
+        EXPECT_FALSE(exists(docx));
+        EXPECT_FALSE(exists(xml));
+        EXPECT_EQ(session.file_path, std::nullopt);
+        EXPECT_TRUE(is_modified(session));
+    }
+}
+
+TEST(FileCommands, SaveFailuresNameTheDestination)
+{
+    const Scratch dir;
+    Session session = fresh_session();
+    const std::string target = dir.path("no/such/folder/a.docx");
+    EXPECT_EQ(error_of(execute(session, "file.save", json::Value::object({{"path", target}}))),
+              target + ": No such file or directory");
+    EXPECT_EQ(session.file_path, std::nullopt);
+
+    const std::string taken = dir.file("taken.txt", "old");
+    EXPECT_FALSE(execute(session, "file.save", json::Value::object({{"path", taken}, {"createNew", true}})));
+    EXPECT_EQ(read_all(taken), "old");
+}
+
+TEST(FileCommands, EncryptSetsAndRemovesThePassword)
+{
+    Session session = fresh_session();
+    struct Step {
+        std::string params;
+        std::string answer;
+        bool modified;
+    };
+    const Step steps[] = {
+        {R"({"password": null})", R"(<ok> {"encrypted":false})", false},
+        {R"({"password": "pw"})", R"(<ok> {"encrypted":true})", true},
+        {R"({"password": 5})", "bad parameters: `password` must be a string, or null to remove the password", true},
+        {R"({})", "bad parameters: `password` must be a string, or null to remove the password", true},
+        {R"({"password": ")" + std::string(256, 'x') + R"("})",
+         "bad parameters: encrypted document: passwords are at most 255 characters", true},
+        {R"({"password": ""})", R"(<ok> {"encrypted":false})", true},
+    };
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.params);
+        EXPECT_EQ(error_of(execute(session, "file.encrypt", params(step.params))), step.answer);
+        EXPECT_EQ(session.modified, step.modified);
+    }
+    // The same password again changes nothing.
+    Session same = fresh_session();
+    same.password = SecretText("pw");
+    ASSERT_TRUE(execute(same, "file.encrypt", params(R"({"password": "pw"})")));
+    EXPECT_FALSE(same.modified);
+}
+
+TEST(FileCommands, RenameChecksTheName)
+{
+    const std::string longest = std::string(198, 'a') + "\xd8\xb9\xd8\xb1";  // 200 characters, Arabic included
+    struct Case {
+        std::string name;
+        bool valid;
+    };
+    const Case cases[] = {
+        {"  Report  ", true}, {longest, true},      {longest + "b", false}, {"", false},   {"   ", false},
+        {"a/b", false},       {"a:b", false},       {"end.", false},        {"..", false}, {"tab\there", false},
+        {"q?", false},        {"c\xc2\x85" "d", false}, {"v1.2 final", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Session session = fresh_session();
+        const auto result = execute(session, "file.rename", json::Value::object({{"name", c.name}}));
+        if (c.valid) {
+            ASSERT_TRUE(result) << error_of(result);
+            EXPECT_EQ(session.unsaved_name, std::string(base::trim_whitespace(c.name)));
+            EXPECT_TRUE(result->get("path")->is_null());
+        } else {
+            EXPECT_EQ(error_of(result),
+                      "bad parameters: Enter a valid document name (up to 200 characters, without path separators).");
+            EXPECT_EQ(session.unsaved_name, std::nullopt);
+        }
+    }
+    Session session = fresh_session();
+    EXPECT_EQ(error_of(execute(session, "file.rename", params("{}"))), "bad parameters: `name` (string) is required");
+}
+
+TEST(FileCommands, RenameMovesTheFileAndKeepsItsExtension)
+{
+    const Scratch dir;
+    const std::string old_path = dir.file("old.docx", "bytes");
+    Session session = fresh_session();
+    session.file_path = old_path;
+    const auto result = execute(session, "file.rename", params(R"({"name": "Report"})"));
+    ASSERT_TRUE(result) << error_of(result);
+    EXPECT_EQ(session.file_path, dir.path("Report.docx"));
+    EXPECT_EQ(read_all(dir.path("Report.docx")), "bytes");
+    EXPECT_FALSE(exists(old_path));
+    // The current name again is no rename at all.
+    EXPECT_TRUE(execute(session, "file.rename", params(R"({"name": "Report"})")));
+    EXPECT_EQ(session.file_path, dir.path("Report.docx"));
+
+    // A name that is taken is never overwritten.
+    dir.file("Taken.docx", "other");
+    EXPECT_EQ(error_of(execute(session, "file.rename", params(R"({"name": "Taken"})"))),
+              "Could not rename document: File exists");
+    EXPECT_EQ(read_all(dir.path("Taken.docx")), "other");
+    EXPECT_EQ(session.file_path, dir.path("Report.docx"));
+}
+
+TEST(FileCommands, PropertiesSetCoreAndCustomProperties)
+{
+    Session session = fresh_session();
+    const auto result = execute(
+        session, "file.properties",
+        params(R"({"title": 5, "author": "Ann", "comments": "", "custom": {"Client": "ACME", "gone": null}})"));
+    ASSERT_TRUE(result) << error_of(result);
+    EXPECT_EQ(session.document.core->title, "");
+    EXPECT_EQ(session.document.core->creator, "Ann");
+    EXPECT_EQ(session.document.core->lastModifiedBy, "");
+    EXPECT_EQ(result->get("creator")->str(), "Ann");
+    EXPECT_EQ(result->get("custom")->to_compact(), R"([{"kind":"lpwstr","name":"Client","value":"ACME"}])");
+    ASSERT_TRUE(execute(session, "file.properties", params(R"({"custom": {"CLIENT": null}})")));
+    EXPECT_TRUE(session.document.customProps->empty());
+}
+
+TEST(FileCommands, PropertiesFailAtTheFirstBadMemberAndChangeNothing)
+{
+    const std::string too_big(1'048'577, 'v');
+    struct Case {
+        std::string params;
+        std::string message;
+    };
+    const Case cases[] = {
+        {R"({"title": "T", "custom": null})", "bad parameters: `custom` must be an object of name \u2192 string or null"},
+        {R"({"title": "T", "custom": {"a": "1", "b": "2", "c": 3}})",
+         "bad parameters: custom property `c` must be a string (\u2264 1048576 bytes) or null"},
+        {R"({"custom": {"   ": "x"}})", "bad parameters: custom property names are 1\u2013255 characters"},
+        {R"({"custom": {")" + std::string(256, 'n') + R"(": "x"}})",
+         "bad parameters: custom property names are 1\u2013255 characters"},
+        {R"({"custom": {"big": ")" + too_big + R"("}})",
+         "bad parameters: custom property `big` must be a string (\u2264 1048576 bytes) or null"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.message);
+        Session session = fresh_session();
+        EXPECT_EQ(error_of(execute(session, "file.properties", params(c.params))), c.message);
+        EXPECT_EQ(session.document.core->title, "");
+        EXPECT_TRUE(session.document.customProps->empty());
+    }
+}
+
+TEST(FileCommands, SetAuthorCleansTheName)
+{
+    struct Case {
+        std::string name;
+        std::string result;
+    };
+    const Case cases[] = {
+        {"  Ann Lee \t", "<ok> Ann Lee"},
+        {"A\x01" "b\x7f" "c", "<ok> Abc"},
+        {std::string(300, 'z'), "<ok> " + std::string(255, 'z')},
+        {" \x01\x02 \t", "bad parameters: `name` must not be blank"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Session session = fresh_session();
+        const auto result = execute(session, "file.setAuthor", json::Value::object({{"name", c.name}}));
+        if (result) {
+            EXPECT_EQ("<ok> " + session.author, c.result);
+            EXPECT_EQ(result->get("name")->str(), session.author);
+            EXPECT_TRUE(result->get("anchor"));
+        } else {
+            EXPECT_EQ(result.error().message(), c.result);
+            EXPECT_EQ(session.author, kDefaultAuthor);
+        }
+    }
+}
+
+TEST(FileCommands, InfoSummarisesTheSession)
+{
+    Session session = fresh_session();
+    ASSERT_TRUE(execute(session, "file.new", params("{}")));
+    const auto fresh = execute(session, "file.info", params("{}"));
+    ASSERT_TRUE(fresh);
+    EXPECT_TRUE(fresh->get("path")->is_null());
+    EXPECT_FALSE(fresh->get("dirty")->boolean());
+    EXPECT_FALSE(fresh->get("encrypted")->boolean());
+    EXPECT_EQ(fresh->get("comments")->u64(), 0U);
+    EXPECT_EQ(fresh->get("sections")->u64(), 1U);
+    EXPECT_EQ(fresh->get("paragraphs")->u64(), 1U);
+    EXPECT_TRUE(fresh->get("pages")->is_null());
+    EXPECT_TRUE(fresh->get("layoutMs")->is_null());
+    EXPECT_EQ(fresh->get("properties")->get("creator")->str(), kDefaultAuthor);
+
+    ASSERT_TRUE(execute(session, "document.setText", params(R"({"text": "two words\nmore"})")));
+    session.file_path = "a.docx";
+    session.password = SecretText("pw");
+    const auto edited = execute(session, "file.info", params("{}"));
+    ASSERT_TRUE(edited);
+    EXPECT_EQ(edited->get("path")->str(), "a.docx");
+    EXPECT_TRUE(edited->get("dirty")->boolean());
+    EXPECT_TRUE(edited->get("encrypted")->boolean());
+    EXPECT_EQ(edited->get("words")->u64(), 3U);
+    EXPECT_EQ(edited->get("paragraphs")->u64(), 2U);
+}
+
+TEST(FileCommands, SetTextReplacesTheBodyAndUndoBringsItBack)
+{
+    Session session = fresh_session();
+    ASSERT_TRUE(execute(session, "text.insert", params(R"({"text": "old"})")));
+    const auto result = execute(session, "document.setText", params(R"({"text": "one\ntwo\n"})"));
+    ASSERT_TRUE(result) << error_of(result);
+    EXPECT_EQ(body_text(session), "one\ntwo\n");
+    EXPECT_EQ(session.document.body.size(), 3U);
+    EXPECT_EQ(session.selection.focus.path, doc::BlockPath{0});
+    EXPECT_EQ(session.selection.focus.off, 0U);
+    EXPECT_EQ(session.undo_stack.back()->label, "Replace Document Text");
+    ASSERT_TRUE(execute(session, "edit.undo", params("{}")));
+    EXPECT_EQ(body_text(session), "old");
+
+    EXPECT_EQ(error_of(execute(session, "document.setText", params("{}"))),
+              "bad parameters: `text` (string) is required");
+}
+
+TEST(FileCommands, TextAndSelectionReadTheDocument)
+{
+    Session session = fresh_session();
+    ASSERT_TRUE(execute(session, "document.setText", params(R"({"text": "alpha\nbeta"})")));
+    EXPECT_EQ(error_of(execute(session, "document.text", params(R"({"story": "nonsense"})"))),
+              R"(<ok> {"text":"alpha\nbeta"})");
+    session.selection.anchor = doc::story_start_pos(session.document, doc::StoryRef::body());
+    session.selection.focus = doc::story_end_pos(session.document, doc::StoryRef::body());
+    const auto selection = execute(session, "document.selection", params("{}"));
+    ASSERT_TRUE(selection);
+    EXPECT_EQ(selection->get("text")->str(), "alpha\nbeta");
+    EXPECT_TRUE(selection->get("anchor"));
+    EXPECT_TRUE(selection->get("focus"));
+}
+
+TEST(FileCommands, PageCommandsAreNotAvailableYet)
+{
+    for (std::string_view id : {"file.exportPdf", "file.exportPng", "file.printPdf", "document.layout"}) {
+        SCOPED_TRACE(std::string(id));
+        Session session = fresh_session();
+        const auto result = execute(session, id, params(R"({"path": "out.png"})"));
+        ASSERT_FALSE(result);
+        EXPECT_EQ(result.error().kind(), CommandErrorKind::NotAvailable);
+        EXPECT_TRUE(result.error().text().starts_with(std::string(id) + ": "));
+    }
+    Session session = fresh_session();
+    EXPECT_EQ(error_of(execute(session, "file.exportPng", params("{}"))), "bad parameters: `path` (string) is required");
+}
+
+TEST(FileCommands, PrintMarkupToggles)
+{
+    Session session = fresh_session();
+    struct Step {
+        std::string params;
+        std::string answer;
+    };
+    const Step steps[] = {
+        {"{}", R"({"value":true})"},
+        {"{}", R"({"value":false})"},
+        {R"({"value": false})", R"({"value":false})"},
+        {R"({"value": true})", R"({"value":true})"},
+    };
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.params);
+        const auto result = execute(session, "file.printMarkup", params(step.params));
+        ASSERT_TRUE(result);
+        EXPECT_EQ(result->to_compact(), step.answer);
+    }
+}
+
+TEST(FileCommands, PrintAndCloseAskTheInterface)
+{
+    Session session = fresh_session();
+    ASSERT_TRUE(execute(session, "file.print", params("{}")));
+    ASSERT_TRUE(execute(session, "file.close", params("{}")));
+    ASSERT_EQ(session.interface_requests.size(), 2U);
+    EXPECT_EQ(session.interface_requests[0].to_compact(), R"({"open":"print"})");
+    EXPECT_EQ(session.interface_requests[1].to_compact(), R"({"close":true})");
+}
+
+TEST(FileCommands, PrivacyOptionsNeedOneSetting)
+{
+    Session session = fresh_session();
+    EXPECT_EQ(error_of(execute(session, "file.privacyOptions", params(R"({"removeDateTime": "yes"})"))),
+              "bad parameters: give removePersonalInfo or removeDateTime (file.privacy reads them)");
+    EXPECT_EQ(error_of(execute(session, "file.privacyOptions", params(R"({"removeDateTime": true})"))),
+              R"(<ok> {"removeDateTime":true,"removePersonalInfo":false})");
+    EXPECT_TRUE(session.modified);
+    EXPECT_EQ(error_of(execute(session, "file.privacy", params("{}"))),
+              R"(<ok> {"removeDateTime":true,"removePersonalInfo":false})");
+}
+
+TEST(FileCommands, Base64Decoding)
+{
+    struct Case {
+        std::string_view text;
+        std::optional<std::string> bytes;
+    };
+    const Case cases[] = {
+        {"", std::string()},     {"aGk=", std::string("hi")}, {"aGk/", std::string("hi?")},
+        {"YQ==", std::string("a")}, {"YQ", std::nullopt},       {"Y===", std::nullopt},
+        {"a=bc", std::nullopt},  {"aGk=aGk=", std::nullopt},   {"aG k", std::nullopt},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.text));
+        const auto decoded = base64_decode(c.text);
+        if (!c.bytes) {
+            EXPECT_EQ(decoded, std::nullopt);
+        } else {
+            ASSERT_TRUE(decoded);
+            EXPECT_EQ(std::string(decoded->begin(), decoded->end()), *c.bytes);
+        }
+    }
+}
+
+}
+}
