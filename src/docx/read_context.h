@@ -9,6 +9,7 @@
 #include "doc/inline_object.h"
 #include "doc/paragraph.h"
 #include "doc/props.h"
+#include "docx/kept_parts.h"
 #include "docx/package.h"
 
 #include <array>
@@ -76,6 +77,9 @@ struct ReaderContext {
     // Header and footer parts already read (part name to story id) and how deep they nest.
     std::map<std::string, std::uint32_t, std::less<>> headerFooterParts;
     std::uint32_t headerFooterDepth = 0;
+
+    // Parts behind embedded objects and other kept content, for the passthrough steps.
+    EmbeddedPartStore embedded;
 };
 
 // The reading state of one story.

@@ -9,6 +9,7 @@
 #include "docx/read_docprops.h"
 #include "docx/read_fonts.h"
 #include "docx/read_parts.h"
+#include "docx/read_passthrough.h"
 #include "docx/read_revisions.h"
 #include "docx/read_settings.h"
 #include "docx/read_values.h"
@@ -60,15 +61,6 @@ Result<std::optional<RelatedPart>> related_part(const ReaderContext& ctx, std::s
 void warn_unreadable(std::string_view label, const DocxError& error)
 {
     warn(kReadLogTarget, "docx: ignoring unreadable " + std::string(label) + ": " + error.message());
-}
-
-void keep_original(ReaderContext& ctx, std::string_view key, std::span<const Relationship> rels, std::string_view word)
-{
-    const Relationship* rel = find_rel(rels, rel_type(word));
-    if (!rel)
-        return;
-    if (const base::Bytes* bytes = read_part_bytes(ctx.package, rel->target))
-        ctx.doc.passthrough.make_mut().insert_or_assign(std::string(key), *bytes);
 }
 
 }
@@ -141,7 +133,7 @@ Result<doc::Document> read_document_parts(const PartTable& package)
     ctx.doc.settings.make_mut().compatMode = 12;
     if (settings_part)
         read_settings(ctx, *settings_part);
-    keep_original(ctx, "scribova:settings.orig", rels, "settings");
+    keep_settings_original(ctx, rels);
 
     // Steps 10 and 11: notes.
     for (bool foot : {true, false}) {
@@ -189,6 +181,8 @@ Result<doc::Document> read_document_parts(const PartTable& package)
 
     // Step 15: document properties.
     read_document_properties(ctx);
+
+    read_passthrough(ctx, read_relationships(package, ""), rels);
 
     // Step 17: closing steps.
     check_move_names(ctx);

@@ -1,6 +1,7 @@
 #include "docx/write_docx.h"
 
 #include "docx/write_context.h"
+#include "docx/write_passthrough.h"
 
 #include "base/try.h"
 #include "base/utf8.h"
@@ -418,9 +419,13 @@ Result<DocxParts> write_story(const doc::Document& document, DocxKind kind)
         defaults[base::to_ascii_lower(dot == std::string::npos ? file : file.substr(dot + 1))] =
             std::string(media_content_type(file));
     }
+    queue_kept_parts(ctx, main_rels, package_rels, parts);
     for (PendingPart& pending : ctx.pending)
         add_package_part(parts, overrides, std::move(pending.name), std::move(pending.bytes),
                          std::move(pending.contentType), std::move(pending.rels));
+    for (PendingPart& vba : vba_project_parts(document, kind, main_rels, parts))
+        add_package_part(parts, overrides, std::move(vba.name), std::move(vba.bytes), std::move(vba.contentType),
+                         std::move(vba.rels));
 
     parts.insert(parts.begin(), {"word/_rels/document.xml.rels", to_bytes(write_relationships_part(main_rels))});
     parts.insert(parts.begin(), {"word/document.xml", to_bytes(main)});
@@ -440,6 +445,7 @@ Result<DocxParts> write_story(const doc::Document& document, DocxKind kind)
     parts.push_back({"docProps/app.xml", to_bytes(write_app_props_part(document))});
     overrides.emplace_back("/docProps/app.xml",
                            "application/vnd.openxmlformats-officedocument.extended-properties+xml");
+    add_custom_props_part(document, package_rels, parts, overrides);
 
     parts.insert(parts.begin(), {"_rels/.rels", to_bytes(write_relationships_part(package_rels))});
     parts.insert(parts.begin(), {"[Content_Types].xml", to_bytes(content_types_part(defaults, overrides))});

@@ -3,6 +3,8 @@
 #include "base/utf8.h"
 #include "docx/xml_node.h"
 #include "docx/xml_parse.h"
+#include "docx/kept_parts.h"
+#include "docx/settings_merge.h"
 
 #include <algorithm>
 #include <cmath>
@@ -78,8 +80,10 @@ std::optional<std::string> kept_font_scheme(const doc::Document& document)
 
 }  // namespace
 
-std::string write_settings_part(const doc::Document& document, RelationshipRegistry& rels, bool footnotes_collected,
-                                bool endnotes_collected)
+namespace {
+
+std::string generated_settings_part(const doc::Document& document, RelationshipRegistry& rels,
+                                    bool footnotes_collected, bool endnotes_collected)
 {
     const doc::Settings& s = *document.settings;
     std::optional<std::string> template_id;
@@ -162,6 +166,20 @@ std::string write_settings_part(const doc::Document& document, RelationshipRegis
     out += "</w:compat>";
     xml_end_tag(out, "w:settings");
     return out;
+}
+
+}  // namespace
+
+std::string write_settings_part(const doc::Document& document, RelationshipRegistry& rels, bool footnotes_collected,
+                                bool endnotes_collected)
+{
+    std::string generated = generated_settings_part(document, rels, footnotes_collected, endnotes_collected);
+    // The settings part that was read carries what the model does not; the generated elements are
+    // merged into it, and when that cannot be done safely the generated part stands alone.
+    if (const base::Bytes* stored = document.passthrough->get(std::string(kSettingsOrigKey)); stored && *stored)
+        if (auto merged = merge_settings(bytes_text(*stored), generated))
+            return std::move(*merged);
+    return generated;
 }
 
 std::string write_theme_part(const doc::Document& document)
