@@ -1,5 +1,6 @@
 #include "engine/command_table.h"
 
+#include "engine/cmd/caret.h"
 #include "engine/cmd/edit.h"
 #include "engine/cmd/file.h"
 #include "engine/cmd/format_char.h"
@@ -55,6 +56,7 @@ CommandTable command_table_new()
     // out, and the others keep their places relative to each other.
     std::vector<CommandSpec> specs;
     append(specs, text_commands());
+    append(specs, caret_commands());
     append(specs, edit_commands());
     append(specs, format_commands());
     append(specs, file_commands());

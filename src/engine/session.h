@@ -6,6 +6,7 @@
 
 #include "doc/document.h"
 #include "doc/props.h"
+#include "engine/caret_geometry.h"
 #include "engine/options.h"
 #include "engine/selection.h"
 #include "engine/undo.h"
@@ -98,6 +99,7 @@ struct Session {
     bool extend_mode = false;
     std::optional<EquationEdit> equation_edit;
     std::optional<doc::CharProps> typing_props;
+    CaretState caret;
 
     std::vector<SharedUndoStep> undo_stack;  // newest last
     std::vector<SharedUndoStep> redo_stack;  // newest last

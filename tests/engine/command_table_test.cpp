@@ -1,5 +1,6 @@
 #include "engine/command_table.h"
 
+#include "engine/cmd/caret.h"
 #include "engine/cmd/edit.h"
 #include "engine/cmd/file.h"
 #include "engine/cmd/format_char.h"
@@ -21,7 +22,7 @@ TEST(CommandTable, ListsJoinInTheirFixedOrder)
     // first, so "text.insert" sits at position 0.
     const auto table = command_table_new();
     std::vector<std::string_view> expected;
-    for (auto list : {text_commands(), edit_commands(), format_commands(), file_commands()}) {
+    for (auto list : {text_commands(), caret_commands(), edit_commands(), format_commands(), file_commands()}) {
         for (const auto& spec : list)
             expected.push_back(spec.id);
     }
