@@ -1,4 +1,6 @@
 #include "docx/write_context.h"
+#include "docx/write_controls.h"
+#include "docx/write_inline.h"
 
 #include "base/utf8.h"
 #include "doc/overlay.h"
@@ -14,7 +16,6 @@ using doc::CharProps;
 using doc::InlineObject;
 using doc::Paragraph;
 
-constexpr std::string_view kControlEnd = "</w:sdtContent></w:sdt>";
 constexpr std::uint32_t kMaxDepth = 25;
 
 const doc::Revision* revision_at(const WriterContext& ctx, std::uint32_t index)
@@ -36,6 +37,8 @@ std::string_view wrapper_name(const WriterContext& ctx, std::uint32_t index, boo
         return is_move(rev) ? "w:moveTo" : "w:ins";
     return is_move(rev) ? "w:moveFrom" : "w:del";
 }
+
+}  // namespace
 
 void open_revision_wrappers(WriterContext& ctx, std::string& out, const CharProps& p)
 {
@@ -68,6 +71,8 @@ bool is_deleted_text(const WriterContext& ctx, const CharProps& p)
     const doc::Revision* rev = revision_at(ctx, *p.del);
     return !rev || (!is_format(rev) && !is_move(rev));
 }
+
+namespace {
 
 using Membership = std::pair<std::uint32_t, bool>;  // revision index, moved-to
 
@@ -109,6 +114,8 @@ void sync_move_ranges(WriterContext& ctx, std::string& out, const std::vector<Me
     }
 }
 
+}  // namespace
+
 void write_rpr_change(WriterContext& ctx, std::string& out, const doc::PropChange<CharProps>& change)
 {
     start_tag_with_attrs(out, "w:rPrChange", revision_attributes(ctx, change.rev));
@@ -129,6 +136,8 @@ void write_run_props_with_change(WriterContext& ctx, std::string& out, const Cha
         write_rpr_element(out, p);
     }
 }
+
+namespace {
 
 enum class PieceKind : std::uint8_t { Text, Tab, Break, NoBreakHyphen, SoftHyphen, Object };
 
@@ -203,18 +212,17 @@ bool is_marker(const InlineObject* object)
                       std::holds_alternative<InlineObject::ControlEnd>(object->value));
 }
 
-void write_control_start(std::string& out, const doc::ContentControl& control)
+// Whether the paragraph holds the reference to the note being written, which then writes the
+// note's reference mark at its own place.
+bool holds_own_note_ref(const WriterContext& ctx, const Paragraph& para)
 {
-    // Only the wrapper is written until the content-control properties have their own writer; the
-    // control's content stays where it is.
-    (void)control;
-    out += "<w:sdt><w:sdtPr></w:sdtPr><w:sdtContent>";
-}
-
-void write_inline_object(WriterContext&, std::string&, const InlineObject&, const doc::Run&, RelationshipRegistry&,
-                         std::uint32_t)
-{
-    // Inline objects other than content-control markers are not written yet.
+    if (!ctx.currentNote)
+        return false;
+    for (const InlineObject& object : para.objects())
+        if (const auto* ref = std::get_if<InlineObject::NoteRef>(&object.value))
+            if (ref->kind == ctx.currentNote->first && ref->id == ctx.currentNote->second)
+                return true;
+    return false;
 }
 
 void write_paragraph(WriterContext& ctx, std::string& out, const Paragraph& para, RelationshipRegistry& rels,
@@ -267,7 +275,7 @@ void write_paragraph(WriterContext& ctx, std::string& out, const Paragraph& para
         xml_end_tag(out, "w:pPr");
     }
 
-    if (ctx.pendingRefMark) {
+    if (ctx.pendingRefMark && !holds_own_note_ref(ctx, para)) {
         const std::string name = std::move(*ctx.pendingRefMark);
         ctx.pendingRefMark.reset();
         out += "<w:r><w:rPr><w:vertAlign w:val=\"superscript\"/></w:rPr>";
@@ -408,50 +416,6 @@ void write_block_paragraph(WriterContext& ctx, std::string& out, const Paragraph
     write_paragraph(ctx, out, para, rels, is_body, depth, false);
 }
 
-struct ControlPlan {
-    std::vector<std::vector<const doc::ContentControl*>> opens;
-    std::vector<std::uint32_t> closes;
-    std::vector<std::vector<std::uint64_t>> markers;
-};
-
-// Block-level controls come from the tables' wraps; inline markers whose start and end lie in the
-// same paragraph are written where they stand.
-ControlPlan plan_content_controls(const doc::BlockList& blocks)
-{
-    ControlPlan plan;
-    plan.opens.resize(blocks.size());
-    plan.closes.resize(blocks.size());
-    plan.markers.resize(blocks.size());
-    for (std::size_t k = 0; k < blocks.size(); ++k) {
-        const doc::Block& block = *blocks[k];
-        if (const doc::Table* table = block.table()) {
-            for (const auto& control : table->controls.open)
-                plan.opens[k].push_back(&control);
-            plan.closes[k] = std::min<std::uint32_t>(
-                table->controls.close, static_cast<std::uint32_t>(table->controls.open.size()));
-            continue;
-        }
-        const Paragraph& para = *block.paragraph();
-        std::vector<std::uint64_t> stack;
-        std::size_t object_index = 0;
-        const std::string& text = para.text();
-        for (std::size_t at = text.find("\xEF\xBF\xBC"); at != std::string::npos;
-             at = text.find("\xEF\xBF\xBC", at + 3), ++object_index) {
-            if (object_index >= para.objects().size())
-                break;
-            const auto& value = para.objects()[object_index].value;
-            if (std::holds_alternative<InlineObject::ControlStart>(value)) {
-                stack.push_back(at);
-            } else if (std::holds_alternative<InlineObject::ControlEnd>(value) && !stack.empty()) {
-                plan.markers[k].push_back(stack.back());
-                plan.markers[k].push_back(at);
-                stack.pop_back();
-            }
-        }
-    }
-    return plan;
-}
-
 void write_table(WriterContext& ctx, std::string& out, const doc::Table& table, RelationshipRegistry& rels,
                  std::uint32_t depth)
 {
@@ -572,7 +536,7 @@ void write_blocks(WriterContext& ctx, std::string& out, const doc::BlockList& bl
             write_control_start(out, *control);
         const doc::Block& block = *blocks[k];
         if (const Paragraph* para = block.paragraph()) {
-            ctx.markerOffsets = plan.markers[k];
+            ctx.markerOffsets = block_marker_offsets(plan, static_cast<std::uint32_t>(k));
             write_block_paragraph(ctx, out, *para, rels, is_body, depth);
         } else {
             write_table(ctx, out, *block.table(), rels, depth);

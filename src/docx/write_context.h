@@ -38,6 +38,14 @@ struct PendingPart {
     RelationshipRegistry rels;
 };
 
+// The contents field of the first table-of-contents block, held until the entry paragraphs are written.
+struct PendingTocField {
+    std::string instr;
+    bool locked = false;
+    bool dirty = false;
+    doc::CharProps props;
+};
+
 struct WriterContext {
     explicit WriterContext(const doc::Document& d) : document(d) {}
 
@@ -55,6 +63,17 @@ struct WriterContext {
     std::optional<std::string> pendingRefMark;
     std::optional<std::string> watermark;
     std::vector<std::uint64_t> markerOffsets;
+    // Inline objects: bookmark numbers by name, model note ids in order of first reference, the
+    // note whose story is being written, the table-of-contents capture and the equation count.
+    std::unordered_map<std::string, std::uint32_t> bookmarkIds;
+    std::vector<std::uint32_t> footnoteRefs;
+    std::vector<std::uint32_t> endnoteRefs;
+    std::optional<std::pair<doc::NoteKind, std::uint32_t>> currentNote;
+    bool tocFirstBlock = false;
+    bool tocAfterFirst = false;
+    bool tocLastBlock = false;
+    std::optional<PendingTocField> pendingToc;
+    std::uint32_t equationCounter = 0;
 };
 
 struct RevisionIdentity {

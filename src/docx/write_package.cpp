@@ -1,6 +1,8 @@
 #include "docx/write_docx.h"
 
 #include "docx/write_context.h"
+#include "docx/write_inline.h"
+#include "docx/write_numbering.h"
 #include "docx/write_passthrough.h"
 
 #include "base/try.h"
@@ -132,9 +134,7 @@ void notes_part(WriterContext& ctx, DocxParts& parts, Overrides& overrides, Rela
                 bool endnotes)
 {
     const doc::NoteSeparators& seps = endnotes ? ctx.document.endnoteSeparators : ctx.document.footnoteSeparators;
-    // Note references are written with the inline objects; until then only the separators reach
-    // the part.
-    const std::vector<std::uint32_t> refs;
+    const std::vector<std::uint32_t>& refs = endnotes ? ctx.endnoteRefs : ctx.footnoteRefs;
     if (refs.empty() && seps.empty())
         return;
     RelationshipRegistry rels;
@@ -166,6 +166,7 @@ void notes_part(WriterContext& ctx, DocxParts& parts, Overrides& overrides, Rela
             xml_end_tag(out, entry);
         }
     }
+    write_note_entries(ctx, out, endnotes, rels);
     xml_end_tag(out, root);
     const std::string file = endnotes ? "endnotes.xml" : "footnotes.xml";
     (void)add_relationship(main_rels,
@@ -392,6 +393,10 @@ Result<DocxParts> write_story(const doc::Document& document, DocxKind kind)
                            "styles.xml");
     add_package_part(parts, overrides, "word/styles.xml", to_bytes(write_styles_part(*document.styles)),
                      word_type("styles+xml"), {});
+    if (auto numbering = write_numbering_part(*document.numbering)) {
+        (void)add_relationship(main_rels, kRelNumbering, "numbering.xml");
+        add_package_part(parts, overrides, "word/numbering.xml", to_bytes(*numbering), word_type("numbering+xml"), {});
+    }
 
     {
         RelationshipRegistry settings_rels;
@@ -452,6 +457,10 @@ Result<DocxParts> write_story(const doc::Document& document, DocxKind kind)
     return parts;
 }
 
+// Deflate's fastest level: about ten times quicker than the usual 6 on the repetitive markup of a
+// long document, for archives about a third larger. Every reader inflates any level alike.
+constexpr zip_uint32_t kDeflateLevel = 1;
+
 Result<Bytes> pack_parts(const DocxParts& parts)
 {
     zip_error_t error;
@@ -490,7 +499,8 @@ Result<Bytes> pack_parts(const DocxParts& parts)
         const bool stored = lower.ends_with(".png") || lower.ends_with(".jpg") || lower.ends_with(".jpeg") ||
                             lower.ends_with(".gif") || lower.ends_with(".webp");
         // 1980-01-01 00:00:00, the earliest DOS date: time 0, date (0 << 9) | (1 << 5) | 1.
-        if (zip_set_file_compression(archive, i, stored ? ZIP_CM_STORE : ZIP_CM_DEFLATE, stored ? 0 : 6) < 0 ||
+        const zip_int32_t method = stored ? ZIP_CM_STORE : ZIP_CM_DEFLATE;
+        if (zip_set_file_compression(archive, i, method, stored ? 0 : kDeflateLevel) < 0 ||
             zip_file_set_dostime(archive, i, 0, 0x21, 0) < 0 ||
             zip_file_set_external_attributes(archive, i, 0, ZIP_OPSYS_UNIX, 0100644u << 16) < 0)
             return fail();
