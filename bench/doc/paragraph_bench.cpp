@@ -107,6 +107,21 @@ void BM_SplitParagraphAtEnd(benchmark::State& state)
 }
 BENCHMARK(BM_SplitParagraphAtEnd)->UseManualTime();
 
+// Enter at the start, which opens an empty line above: every run moves, as one list.
+void BM_SplitParagraphAtStart(benchmark::State& state)
+{
+    Paragraph p = long_paragraph();
+    for (auto _ : state) {
+        const auto start = Clock::now();
+        auto tail = split_paragraph(p, 0);
+        const auto end = Clock::now();
+        benchmark::DoNotOptimize(tail);
+        set_time(state, start, end);
+        append_paragraph(p, std::move(*tail));
+    }
+}
+BENCHMARK(BM_SplitParagraphAtStart)->UseManualTime();
+
 }
 }
 

@@ -419,37 +419,59 @@ Result<Paragraph> split_paragraph(Paragraph& paragraph, std::uint64_t offset)
         {
             auto rest = tail.edit();
             std::string& text = head.text();
+            const std::uint64_t text_size = text.size();
             rest.text().assign(text, off);
             text.resize(off);
 
             auto& objects = head.objects();
-            const std::size_t kept_objects = detail::count_object_chars(text, off);
-            if (kept_objects < objects.size()) {
-                const auto from = objects.begin() + static_cast<std::ptrdiff_t>(kept_objects);
-                rest.objects().assign(std::make_move_iterator(from), std::make_move_iterator(objects.end()));
-                objects.erase(from, objects.end());
+            if (!objects.empty()) {
+                const std::size_t kept_objects = detail::count_object_chars(text, off);
+                if (kept_objects < objects.size()) {
+                    const auto from = objects.begin() + static_cast<std::ptrdiff_t>(kept_objects);
+                    rest.objects().assign(std::make_move_iterator(from), std::make_move_iterator(objects.end()));
+                    objects.erase(from, objects.end());
+                }
             }
 
+            // i: the first run that ends after the offset; start: where it starts.
             auto& runs = head.runs();
             std::size_t i = 0;
             std::uint64_t start = 0;
+            if (was_normal && offset > text_size / 2) {
+                // Normal runs end at the end of the text, so a split in the second half finds its
+                // run sooner from there; Enter at the end of a long paragraph then walks no run.
+                i = runs.size();
+                start = text_size;
+                while (i > 0 && start > offset) {
+                    start -= runs[i - 1].len;
+                    --i;
+                }
+            }
             while (i < runs.size() && saturating_add(start, runs[i].len) <= offset) {
                 start += runs[i].len;
                 ++i;
             }
             auto& tail_runs = rest.runs();
-            tail_runs.reserve(runs.size() - i);
-            if (i < runs.size() && start < offset) {
-                // The straddling run: the head keeps a copy of its properties, the tail its own.
-                CharProps head_props = runs[i].props;
-                tail_runs.push_back(Run{runs[i].len - (offset - start), std::move(runs[i].props)});
-                runs[i].props = std::move(head_props);
-                runs[i].len = offset - start;
-                ++i;
+            const bool straddles = i < runs.size() && start < offset;
+            if (i == 0 && !straddles) {
+                // Every run goes to the tail: hand over the whole list rather than run by run.
+                tail_runs = std::move(runs);
+                runs.clear();
+            } else {
+                tail_runs.reserve(runs.size() - i);
+                if (straddles) {
+                    // The straddling run: the head keeps a copy of its properties, the tail its own.
+                    CharProps head_props = runs[i].props;
+                    tail_runs.push_back(Run{runs[i].len - (offset - start), std::move(runs[i].props)});
+                    runs[i].props = std::move(head_props);
+                    runs[i].len = offset - start;
+                    ++i;
+                }
+                tail_runs.insert(tail_runs.end(),
+                                 std::make_move_iterator(runs.begin() + static_cast<std::ptrdiff_t>(i)),
+                                 std::make_move_iterator(runs.end()));
+                runs.erase(runs.begin() + static_cast<std::ptrdiff_t>(i), runs.end());
             }
-            tail_runs.insert(tail_runs.end(), std::make_move_iterator(runs.begin() + static_cast<std::ptrdiff_t>(i)),
-                             std::make_move_iterator(runs.end()));
-            runs.erase(runs.begin() + static_cast<std::ptrdiff_t>(i), runs.end());
 
             rest.props() = head.props();
             rest.section() = std::move(head.section());
