@@ -551,6 +551,18 @@ struct InlineObject {
                                Equation, Ruby, Opaque>;
     Value value;
 
+    // The variant cannot give a default itself: it is declared while the alternatives' member
+    // initialisers are not yet usable, so it takes its first alternative as not constructible.
+    // Readers and containers need one, and an empty picture is the neutral value. It is defined
+    // below, where the alternatives are complete.
+    InlineObject();
+    template <typename Alternative>
+        requires(!std::is_same_v<std::remove_cvref_t<Alternative>, InlineObject> &&
+                 std::is_constructible_v<Value, Alternative &&>)
+    InlineObject(Alternative&& alternative) : value(std::forward<Alternative>(alternative))
+    {
+    }
+
     InlineObjectKind kind() const { return static_cast<InlineObjectKind>(value.index()); }
 
     friend bool operator==(const InlineObject&, const InlineObject&) = default;
@@ -565,6 +577,8 @@ struct GroupChild {
 
     friend bool operator==(const GroupChild&, const GroupChild&) = default;
 };
+
+inline InlineObject::InlineObject() : value(Image{}) {}
 
 // The variant names of the JSON form, in alternative order.
 inline constexpr std::array<std::string_view, 4> kGraphicItemNames = {"shape", "path", "text", "image"};
