@@ -293,7 +293,7 @@ TEST(ReadSettings, MissingOrUnreadablePart)
         EXPECT_EQ(*ctx.doc.settings, fresh);
     }
     test::ReadWarnings warnings;
-    auto package = test::part_table({{std::string(kSettingsPart), "<w:settings><w:trackRevisions/>"}});
+    auto package = test::part_table({{std::string(kSettingsPart), "<w:settings"}});
     ReaderContext ctx(package, doc::new_document());
     read_settings(ctx, kSettingsPart);
     EXPECT_EQ(*ctx.doc.settings, fresh);

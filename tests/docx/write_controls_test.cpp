@@ -207,7 +207,7 @@ TEST(WriteControls, PlanPlacesBlockAndInlineControls)
                      {paragraph_of({start(control("outer", true)), "a", start(control("inner", true)), "b", end(), end()})},
                      {{"outer"}},
                      {1},
-                     {{0, 4}, {0, 10}}});
+                     {{0, 4}, {0, 8}}});
     cases.push_back({"a control starting where another ends begins one block on",
                      {paragraph_of({start(control("a")), "one"}), paragraph_of({"two"}),
                       paragraph_of({"three"}), paragraph_of({"four", end(), start(control("b"))}),

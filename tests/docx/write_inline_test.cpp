@@ -91,7 +91,7 @@ TEST(WriteInline, ObjectsAreWrittenAtTheirPlace)
         {"field end", IO{IO::FieldEnd{}}, "<w:r><w:fldChar w:fldCharType=\"end\"/></w:r>", ""},
         {"kept markup", IO{IO::Opaque{"docx", "<w:r><w:drawing><wp:inline/></w:drawing></w:r>", "pic"}},
          "a</w:t></w:r><w:r><w:drawing><wp:inline/></w:drawing></w:r><w:r>", "pic"},
-        {"broken kept markup", IO{IO::Opaque{"docx", "<w:r><w:drawing>", "pic"}},
+        {"broken kept markup", IO{IO::Opaque{"docx", "<w:r><w:drawing", "pic"}},
          "<w:r><w:t xml:space=\"preserve\">pic</w:t></w:r>", "w:drawing"},
         {"markup of another format", IO{IO::Opaque{"odt", "<text:span/>", "odf"}},
          "<w:r><w:t xml:space=\"preserve\">odf</w:t></w:r>", "text:span"},
