@@ -53,31 +53,6 @@ std::optional<double> parse_double(std::string_view text)
 
 double round_half_away(double value) { return std::round(value); }
 
-struct Hsl {
-    double h = 0, s = 0, l = 0;
-};
-
-Hsl to_hsl(doc::Rgb rgb)
-{
-    double r = rgb.r / 255.0, g = rgb.g / 255.0, b = rgb.b / 255.0;
-    double max = std::max({r, g, b}), min = std::min({r, g, b});
-    Hsl out;
-    out.l = (max + min) / 2;
-    if (max == min)
-        return out;
-    double d = max - min;
-    out.s = out.l <= 0.5 ? d / (max + min) : d / (2 - max - min);
-    double h;
-    if (max == r)
-        h = (g - b) / d + (g < b ? 6 : 0);
-    else if (max == g)
-        h = (b - r) / d + 2;
-    else
-        h = (r - g) / d + 4;
-    out.h = h / 6;
-    return out;
-}
-
 double hue_channel(double p, double q, double t)
 {
     if (t < 0)
@@ -97,18 +72,6 @@ std::uint8_t to_byte(double fraction)
 {
     double v = std::round(fraction * 255);
     return static_cast<std::uint8_t>(std::clamp(v, 0.0, 255.0));
-}
-
-doc::Rgb from_hsl(Hsl hsl)
-{
-    if (hsl.s == 0) {
-        auto v = to_byte(hsl.l);
-        return {v, v, v};
-    }
-    double q = hsl.l < 0.5 ? hsl.l * (1 + hsl.s) : hsl.l + hsl.s - hsl.l * hsl.s;
-    double p = 2 * hsl.l - q;
-    return {to_byte(hue_channel(p, q, hsl.h + 1.0 / 3)), to_byte(hue_channel(p, q, hsl.h)),
-            to_byte(hue_channel(p, q, hsl.h - 1.0 / 3))};
 }
 
 std::optional<std::uint8_t> theme_color_index(const ReaderContext& ctx, std::string_view name)
@@ -141,6 +104,39 @@ std::optional<std::string> usable_font(std::string_view name)
     return std::string(name);
 }
 
+}
+
+Hsl to_hsl(doc::Rgb rgb)
+{
+    double r = rgb.r / 255.0, g = rgb.g / 255.0, b = rgb.b / 255.0;
+    double max = std::max({r, g, b}), min = std::min({r, g, b});
+    Hsl out;
+    out.l = (max + min) / 2;
+    if (max == min)
+        return out;
+    double d = max - min;
+    out.s = out.l <= 0.5 ? d / (max + min) : d / (2 - max - min);
+    double h;
+    if (max == r)
+        h = (g - b) / d + (g < b ? 6 : 0);
+    else if (max == g)
+        h = (b - r) / d + 2;
+    else
+        h = (r - g) / d + 4;
+    out.h = h / 6;
+    return out;
+}
+
+doc::Rgb from_hsl(Hsl hsl)
+{
+    if (hsl.s == 0) {
+        auto v = to_byte(hsl.l);
+        return {v, v, v};
+    }
+    double q = hsl.l < 0.5 ? hsl.l * (1 + hsl.s) : hsl.l + hsl.s - hsl.l * hsl.s;
+    double p = 2 * hsl.l - q;
+    return {to_byte(hue_channel(p, q, hsl.h + 1.0 / 3)), to_byte(hue_channel(p, q, hsl.h)),
+            to_byte(hue_channel(p, q, hsl.h - 1.0 / 3))};
 }
 
 std::optional<std::int64_t> attr_int(std::string_view text)

@@ -24,6 +24,13 @@ namespace calvera::docx {
 [[nodiscard]] std::optional<float> attr_hex_fraction(const XmlNode& element, std::string_view name);
 // Present and not "0", "off" or "false".
 [[nodiscard]] bool attr_flag(const XmlNode& element, std::string_view name);
+// A colour as hue, saturation and lightness, each from 0 to 1: the form the colour transforms
+// (tints, shades, luminance changes) work in.
+struct Hsl {
+    double h = 0, s = 0, l = 0;
+};
+[[nodiscard]] Hsl to_hsl(doc::Rgb rgb);
+[[nodiscard]] doc::Rgb from_hsl(Hsl hsl);
 [[nodiscard]] std::optional<doc::Rgb> resolve_theme_color(const ReaderContext& ctx, const XmlNode& element,
                                                           std::string_view color, std::string_view tint,
                                                           std::string_view shade);
