@@ -35,23 +35,6 @@ doc::CharProps default_run_props(const InheritedRun& inherited)
     return props;
 }
 
-// Keeps tabs, turns line breaks into spaces and drops other controls and U+FFFC.
-std::string flatten_table_text(std::string_view text)
-{
-    std::string out;
-    out.reserve(text.size());
-    for (std::size_t i = 0; i < text.size();) {
-        auto d = base::utf8::decode(text, i);
-        char32_t c = d.scalar;
-        if (c == '\n' || c == '\r')
-            out += ' ';
-        else if (c == '\t' || (c >= 0x20 && c != 0xFFFC))
-            base::utf8::append(out, c);
-        i += d.length;
-    }
-    return out;
-}
-
 doc::Paragraph* last_paragraph(doc::BlockList& blocks)
 {
     doc::BlockList* list = &blocks;
@@ -277,7 +260,7 @@ void read_blocks(ReaderContext& ctx, StoryState& story, const XmlNode& element, 
             if (depth >= kDeepTableDepth) {
                 std::string text;
                 collect_xml_text(*el, text);
-                out.push_back(doc::share_block(doc::Block(doc::paragraph_from_text(flatten_table_text(text), {}))));
+                out.push_back(doc::share_block(doc::Block(doc::paragraph_from_text(sanitize_flat_text(text), {}))));
                 continue;
             }
             if (auto table = read_table(ctx, story, *el, rels, depth))

@@ -35,39 +35,6 @@ constexpr std::array<std::string_view, 36> kKnownKinds = {
     "ink",
 };
 
-// The namespaces a captured element may use, declared on its root so the kept text stands alone.
-constexpr std::array<std::pair<std::string_view, std::string_view>, 29> kCaptureNamespaces = {{
-    {"w", "http://schemas.openxmlformats.org/wordprocessingml/2006/main"},
-    {"r", "http://schemas.openxmlformats.org/officeDocument/2006/relationships"},
-    {"wp", "http://schemas.openxmlformats.org/drawingml/2006/wordprocessingDrawing"},
-    {"a", "http://schemas.openxmlformats.org/drawingml/2006/main"},
-    {"c", "http://schemas.openxmlformats.org/drawingml/2006/chart"},
-    {"pic", "http://schemas.openxmlformats.org/drawingml/2006/picture"},
-    {"mc", "http://schemas.openxmlformats.org/markup-compatibility/2006"},
-    {"w14", "http://schemas.microsoft.com/office/word/2010/wordml"},
-    {"wpi", "http://schemas.microsoft.com/office/word/2010/wordprocessingInk"},
-    {"w15", "http://schemas.microsoft.com/office/word/2012/wordml"},
-    {"wp14", "http://schemas.microsoft.com/office/word/2010/wordprocessingDrawing"},
-    {"wps", "http://schemas.microsoft.com/office/word/2010/wordprocessingShape"},
-    {"wpg", "http://schemas.microsoft.com/office/word/2010/wordprocessingGroup"},
-    {"wpc", "http://schemas.microsoft.com/office/word/2010/wordprocessingCanvas"},
-    {"dgm", "http://schemas.openxmlformats.org/drawingml/2006/diagram"},
-    {"dsp", "http://schemas.microsoft.com/office/drawing/2008/diagram"},
-    {"m", "http://schemas.openxmlformats.org/officeDocument/2006/math"},
-    {"v", "urn:schemas-microsoft-com:vml"},
-    {"o", "urn:schemas-microsoft-com:office:office"},
-    {"w10", "urn:schemas-microsoft-com:office:word"},
-    {"cx", "http://schemas.microsoft.com/office/drawing/2014/chartex"},
-    {"cx1", "http://schemas.microsoft.com/office/drawing/2015/9/8/chartex"},
-    {"cx2", "http://schemas.microsoft.com/office/drawing/2015/10/21/chartex"},
-    {"cx3", "http://schemas.microsoft.com/office/drawing/2016/5/9/chartex"},
-    {"cx4", "http://schemas.microsoft.com/office/drawing/2016/5/10/chartex"},
-    {"cx5", "http://schemas.microsoft.com/office/drawing/2016/5/11/chartex"},
-    {"cx6", "http://schemas.microsoft.com/office/drawing/2016/5/12/chartex"},
-    {"cx7", "http://schemas.microsoft.com/office/drawing/2016/5/13/chartex"},
-    {"cx8", "http://schemas.microsoft.com/office/drawing/2016/5/14/chartex"},
-}};
-
 // A name as a warning shows it: in double quotes, with quotes, backslashes and controls escaped.
 std::string quoted(std::string_view text)
 {
@@ -270,8 +237,9 @@ std::string serialize_with_namespaces(const XmlNode& node)
     write_xml_tree(node, body);
     if (body.empty())
         return body;
+    // Every namespace the readers know is declared on the root, so the kept text stands alone.
     std::string declarations;
-    for (const auto& [prefix, uri] : kCaptureNamespaces) {
+    for (const auto& [prefix, uri] : kNamespaces) {
         declarations += " xmlns:";
         declarations += prefix;
         declarations += "=\"";
