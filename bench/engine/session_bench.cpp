@@ -49,6 +49,30 @@ void BM_TypeCharacterWithUndoStep(benchmark::State& state)
 }
 BENCHMARK(BM_TypeCharacterWithUndoStep)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
 
+// As above, but the caret goes on to the next paragraph after every 64 characters, so that the
+// paragraph typed into keeps an ordinary length instead of growing by every iteration: this is the
+// cost of the executor and the undo step, not of copying one ever longer paragraph.
+void BM_TypeCharacterWithUndoStepInOrdinaryParagraphs(benchmark::State& state)
+{
+    auto session = engine::session_new(long_document());
+    std::uint32_t paragraph = kParagraphs / 2;
+    std::uint32_t typed = 0;
+    session.selection = engine::selection_caret(doc::body_pos(paragraph, 40));
+    for (auto _ : state) {
+        if (++typed % 64 == 0) {
+            paragraph = (paragraph + 1) % kParagraphs;
+            session.selection = engine::selection_caret(doc::body_pos(paragraph, 40));
+        }
+        session.typing_open = false;
+        auto result = engine::execute(session, "text.insert", typed_x());
+        benchmark::DoNotOptimize(result);
+    }
+}
+BENCHMARK(BM_TypeCharacterWithUndoStepInOrdinaryParagraphs)
+    ->Unit(benchmark::kMicrosecond)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
+
 // A typing run: one step for the whole run, the executor's rollback copy for every character.
 void BM_TypeCharacterInTypingRun(benchmark::State& state)
 {

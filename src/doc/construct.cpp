@@ -166,25 +166,34 @@ Document document_from_plain_text(std::string_view text)
     return doc;
 }
 
-void normalize_document(Document& doc)
+bool normalize_document_touched(Document& doc, std::span<const BlockSpan> touched)
 {
-    if (doc.body.empty() || doc.body.back()->is_table())
-        doc.body.push_back(empty_paragraph_block());
-
+    bool repaired = false;
     const auto needs_paragraph = [](const Cell& cell) { return cell.blocks.empty() || cell.blocks.back()->is_table(); };
-    for (SharedBlock& shared : doc.body) {
-        const Table* peek = shared->table();
-        if (!peek)
-            continue;
-        const bool repair = std::any_of(peek->rows.begin(), peek->rows.end(), [&](const Row& row) {
-            return std::any_of(row.cells.begin(), row.cells.end(), needs_paragraph);
-        });
-        if (!repair)
-            continue;
-        for (Row& row : make_block_mut(shared).table()->rows)
-            for (Cell& cell : row.cells)
-                if (needs_paragraph(cell))
-                    cell.blocks.push_back(empty_paragraph_block());
+    for (const BlockSpan& span : touched) {
+        const std::size_t end = std::min(span.end, doc.body.size());
+        for (std::size_t i = span.begin; i < end; ++i) {
+            SharedBlock& shared = doc.body[i];
+            const Table* peek = shared->table();
+            if (!peek)
+                continue;
+            const bool repair = std::any_of(peek->rows.begin(), peek->rows.end(), [&](const Row& row) {
+                return std::any_of(row.cells.begin(), row.cells.end(), needs_paragraph);
+            });
+            if (!repair)
+                continue;
+            for (Row& row : make_block_mut(shared).table()->rows)
+                for (Cell& cell : row.cells)
+                    if (needs_paragraph(cell))
+                        cell.blocks.push_back(empty_paragraph_block());
+            repaired = true;
+        }
+    }
+
+    // After the cells: a paragraph appended here is new and needs no look of its own.
+    if (doc.body.empty() || doc.body.back()->is_table()) {
+        doc.body.push_back(empty_paragraph_block());
+        repaired = true;
     }
 
     const bool empty_part = std::any_of(doc.parts->begin(), doc.parts->end(),
@@ -193,7 +202,15 @@ void normalize_document(Document& doc)
         for (auto& [id, part] : doc.parts.make_mut())
             if (part.blocks.empty())
                 part.blocks.push_back(empty_paragraph_block());
+        repaired = true;
     }
+    return repaired;
+}
+
+void normalize_document(Document& doc)
+{
+    const BlockSpan whole{0, doc.body.size()};
+    normalize_document_touched(doc, {&whole, 1});
 }
 
 void normalize_all_runs(Document& doc)

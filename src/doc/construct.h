@@ -13,6 +13,7 @@
 #include <functional>
 #include <optional>
 #include <set>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -29,6 +30,18 @@ namespace calvera::doc {
 // The body gets a final paragraph when empty or ending with a table; so does every cell of a
 // top-level body table that is empty or ends with a table; every empty part gets one paragraph.
 void normalize_document(Document& doc);
+
+// Body blocks [begin, end) by index.
+struct BlockSpan {
+    std::size_t begin = 0;
+    std::size_t end = 0;
+
+    friend bool operator==(const BlockSpan&, const BlockSpan&) = default;
+};
+// The same repair after an edit of a normalised document: the body's end and the parts are looked at
+// as always, but the cells of body tables only within `touched`, because every other block is one the
+// normalised document already held. Returns whether anything was repaired.
+bool normalize_document_touched(Document& doc, std::span<const BlockSpan> touched);
 // Normalises the runs of every paragraph of every story at any depth; unshares every block.
 void normalize_all_runs(Document& doc);
 

@@ -1,9 +1,12 @@
 #include "engine/executor.h"
 
+#include "base/try.h"
 #include "doc/construct.h"
 #include "engine/command_table.h"
+#include "engine/protection.h"
 #include "engine/session.h"
 
+#include <algorithm>
 #include <array>
 #include <string>
 
@@ -25,11 +28,13 @@ bool one_of(std::string_view id, std::initializer_list<std::string_view> ids)
 // What a failing document-changing command must put back. The document is kept as an image that
 // shares the chunks of the newest undo step; the stacks are kept by what one push can change.
 struct Snapshot {
-    DocumentImage document;
+    // The step pushed for this command holds the state to roll back to; without one, own_image does.
+    SharedUndoStep pushed;
+    DocumentImage own_image;
     Selection selection;
     std::size_t undo_length = 0;
     SharedUndoStep oldest_step;  // the step a push at the limit drops
-    std::vector<SharedUndoStep> redo_stack;
+    UndoStack redo_stack;
     std::uint64_t dropped_steps = 0;
     bool typing_open = false;
     std::optional<CellSelection> cell_selection;
@@ -51,9 +56,14 @@ Snapshot take_snapshot(const Session& session)
     return snapshot;
 }
 
+const DocumentImage& image_of(const Snapshot& snapshot)
+{
+    return snapshot.pushed ? snapshot.pushed->document : snapshot.own_image;
+}
+
 void put_back(Session& session, Snapshot snapshot)
 {
-    session.document = restore_document(snapshot.document);
+    session.document = restore_document(image_of(snapshot));
     session.selection = std::move(snapshot.selection);
     if (session.dropped_steps > snapshot.dropped_steps && snapshot.oldest_step)
         session.undo_stack.insert(session.undo_stack.begin(), std::move(snapshot.oldest_step));
@@ -85,6 +95,33 @@ Result<json::Value> run_command(Session& session, const CommandSpec& spec, const
     if (spec.id == "select.collapse" || spec.id == "caret.set")
         session.cell_selection.reset();
     return spec.handler(session, params);
+}
+
+// The repair every change needs, and the body of its result for the next command. When the
+// document before the handler was a normalised one, only the chunks of blocks the handler replaced
+// (or moved) can need repair.
+void settle_document(Session& session, const BodyImage& before, bool before_normal)
+{
+    auto& document = session.document;
+    BodyImage after = capture_body(document.body, &before);
+    std::vector<doc::BlockSpan> touched;
+    if (before_normal) {
+        for (std::size_t c = 0; c < after.size(); ++c) {
+            if (c < before.size() && after[c] == before[c])
+                continue;
+            const std::size_t begin = c * kImageChunk;
+            const std::size_t end = std::min(begin + kImageChunk, document.body.size());
+            if (!touched.empty() && touched.back().end == begin)
+                touched.back().end = end;
+            else
+                touched.push_back({begin, end});
+        }
+    } else {
+        touched.push_back({0, document.body.size()});
+    }
+    if (doc::normalize_document_touched(document, touched))
+        after = capture_body(document.body, &after);
+    session.normal_body = std::move(after);
 }
 
 void record_edit_location(Session& session)
@@ -132,8 +169,11 @@ Result<json::Value> execute(Session& session, std::string_view id, const json::V
     }
 
     const bool changes = spec->changes_document;
-    // FIXME: the editing-restriction check belongs here once protection is modelled: refuse what a
-    // read-only, comments-only or forms document forbids, and check editable regions afterwards.
+    AfterCheck after_check = AfterCheck::None;
+    if (changes) {
+        after_check = TRY(check_protection(session, spec->id, params));
+    }
+    // The change is to be recorded as a tracked change, so tracking goes on before anything else.
     if (changes && session.document.settings->protection &&
         *session.document.settings->protection == "trackedChanges" && !session.document.settings->trackChanges)
         session.document.settings.make_mut().trackChanges = true;
@@ -155,6 +195,8 @@ Result<json::Value> execute(Session& session, std::string_view id, const json::V
     }
 
     std::optional<Snapshot> snapshot;
+    // Whether the document before the handler is the one the executor last normalised.
+    bool before_normal = false;
     if (changes) {
         snapshot = take_snapshot(session);
         const bool typing = spec->id == "text.insert" || spec->id == "equation.type";
@@ -167,10 +209,10 @@ Result<json::Value> execute(Session& session, std::string_view id, const json::V
         // A step pushed just now holds exactly the state to roll back to.
         const bool pushed = session.undo_stack.size() > depth || session.dropped_steps > dropped;
         if (pushed)
-            snapshot->document = session.undo_stack.back()->document;
+            snapshot->pushed = session.undo_stack.back();
         else
-            snapshot->document = capture_document(
-                session.document, session.undo_stack.empty() ? nullptr : &session.undo_stack.back()->document);
+            snapshot->own_image = capture_document(session.document, sharing_body(session));
+        before_normal = session.normal_body && same_body(image_of(*snapshot).body, *session.normal_body);
     } else if (starts_with(id, "caret.")) {
         session.typing_open = false;
     }
@@ -182,9 +224,19 @@ Result<json::Value> execute(Session& session, std::string_view id, const json::V
     const Selection before = session.selection;
     auto result = run_command(session, *spec, params);
 
+    if (result && snapshot && after_check == AfterCheck::EditableRegions &&
+        !edits_within_editable_regions(restore_document(image_of(*snapshot)), session.document, session.author)) {
+        std::string text(spec->id);
+        text += ": only the editable regions of this protected document can change";
+        result = tl::make_unexpected(CommandError::not_available(std::move(text)));
+    }
+
     if (!result) {
-        if (snapshot)
+        if (snapshot) {
+            if (before_normal)
+                session.normal_body = image_of(*snapshot).body;
             put_back(session, std::move(*snapshot));
+        }
         session.last_error = result.error().message();
         return result;
     }
@@ -193,7 +245,7 @@ Result<json::Value> execute(Session& session, std::string_view id, const json::V
         baseline_step(session);
         ++session.revision;
         session.modified = true;
-        doc::normalize_document(session.document);
+        settle_document(session, image_of(*snapshot).body, before_normal);
     }
     clamp_selection(session);
     const bool moved = !(session.selection == before);

@@ -22,6 +22,7 @@
 namespace calvera::engine {
 
 struct CommandTable;
+class ProofingHost;
 
 // A text whose bytes are overwritten with zeros before it is released or replaced.
 class SecretText {
@@ -91,6 +92,11 @@ struct Session {
     std::vector<json::Value> interface_requests;
     std::string last_error;
     Options options;
+    // The view's spell-check switch, shown by the Options command as `checkSpelling`.
+    bool proofing = true;
+    // The proofing services of the program; none until the Options command first needs them, which
+    // then takes the in-memory host.
+    std::shared_ptr<ProofingHost> proofing_host;
 
     Selection selection;
     std::optional<CellSelection> cell_selection;
@@ -101,8 +107,8 @@ struct Session {
     std::optional<doc::CharProps> typing_props;
     CaretState caret;
 
-    std::vector<SharedUndoStep> undo_stack;  // newest last
-    std::vector<SharedUndoStep> redo_stack;  // newest last
+    UndoStack undo_stack;
+    UndoStack redo_stack;
     std::uint64_t dropped_steps = 0;
     bool typing_open = false;
     bool join_next = false;
@@ -111,6 +117,10 @@ struct Session {
     std::optional<PendingMove> pending_move;
     std::vector<doc::Pos> edit_history;  // at most kEditHistoryLength, newest last
     std::uint64_t go_back_count = 0;
+
+    // The body as the executor last left it, normalised. While the document still holds the same
+    // blocks, the repair after the next command looks only at the blocks that command changed.
+    std::optional<BodyImage> normal_body;
 };
 
 // Builds the session around the document, with the built-in command table.

@@ -3,37 +3,47 @@
 #include "engine/session.h"
 
 #include <algorithm>
+#include <cstring>
 #include <utility>
 
 namespace calvera::engine {
 
-DocumentImage capture_document(doc::Document& document, const DocumentImage* previous)
+// The chunk compare reads the handles as bytes: a handle must be exactly its two pointers.
+static_assert(sizeof(doc::SharedBlock) == 2 * sizeof(void*));
+
+BodyImage capture_body(const doc::BlockList& blocks, const BodyImage* previous)
+{
+    BodyImage body;
+    const std::size_t chunks = (blocks.size() + kImageChunk - 1) / kImageChunk;
+    body.reserve(chunks);
+    for (std::size_t c = 0; c < chunks; ++c) {
+        const std::size_t begin = c * kImageChunk;
+        const std::size_t end = std::min(begin + kImageChunk, blocks.size());
+        if (previous && c < previous->size()) {
+            // Handles that hold the same block have the same bytes, so one compare of the whole
+            // chunk tells; equal bytes can only mean the same blocks.
+            const auto& old = *(*previous)[c];
+            if (old.size() == end - begin &&
+                std::memcmp(static_cast<const void*>(old.data()), static_cast<const void*>(blocks.data() + begin),
+                            old.size() * sizeof(doc::SharedBlock)) == 0) {
+                body.push_back((*previous)[c]);
+                continue;
+            }
+        }
+        body.push_back(std::make_shared<const BlockChunk>(blocks.begin() + static_cast<std::ptrdiff_t>(begin),
+                                                          blocks.begin() + static_cast<std::ptrdiff_t>(end)));
+    }
+    return body;
+}
+
+DocumentImage capture_document(doc::Document& document, const BodyImage* previous)
 {
     DocumentImage image;
     doc::BlockList body = std::move(document.body);
     document.body.clear();
     image.frame = document;
     document.body = std::move(body);
-
-    const auto& blocks = document.body;
-    const std::size_t chunks = (blocks.size() + kImageChunk - 1) / kImageChunk;
-    image.body.reserve(chunks);
-    for (std::size_t c = 0; c < chunks; ++c) {
-        const std::size_t begin = c * kImageChunk;
-        const std::size_t end = std::min(begin + kImageChunk, blocks.size());
-        if (previous && c < previous->body.size()) {
-            const auto& old = *previous->body[c];
-            bool same = old.size() == end - begin;
-            for (std::size_t i = 0; same && i < old.size(); ++i)
-                same = old[i].shares_with(blocks[begin + i]);
-            if (same) {
-                image.body.push_back(previous->body[c]);
-                continue;
-            }
-        }
-        image.body.push_back(std::make_shared<const BlockChunk>(blocks.begin() + static_cast<std::ptrdiff_t>(begin),
-                                                                blocks.begin() + static_cast<std::ptrdiff_t>(end)));
-    }
+    image.body = capture_body(document.body, previous);
     return image;
 }
 
@@ -49,12 +59,16 @@ doc::Document restore_document(const DocumentImage& image)
     return document;
 }
 
-namespace {
+bool same_body(const BodyImage& a, const BodyImage& b) { return a == b; }
 
-const DocumentImage* newest_image(const Session& session)
+const BodyImage* sharing_body(const Session& session)
 {
-    return session.undo_stack.empty() ? nullptr : &session.undo_stack.back()->document;
+    if (session.normal_body)
+        return &*session.normal_body;
+    return session.undo_stack.empty() ? nullptr : &session.undo_stack.back()->document.body;
 }
+
+namespace {
 
 void append_limited(Session& session, SharedUndoStep step)
 {
@@ -76,7 +90,7 @@ void count_change(Session& session)
 void swap_state(Session& session, UndoStep& step)
 {
     // The step's own image is the nearest to the current document, so it shares the most.
-    auto current = capture_document(session.document, &step.document);
+    auto current = capture_document(session.document, &step.document.body);
     session.document = restore_document(step.document);
     step.document = std::move(current);
     std::swap(step.selection, session.selection);
@@ -96,7 +110,7 @@ void push_undo(Session& session, std::string_view label)
         session.typing_open = false;
     }
     auto step = std::make_shared<UndoStep>(UndoStep{std::string(label),
-                                                    capture_document(session.document, newest_image(session)),
+                                                    capture_document(session.document, sharing_body(session)),
                                                     session.selection, session.typing_props, session.cell_selection});
     append_limited(session, std::move(step));
     session.redo_stack.clear();
@@ -105,7 +119,7 @@ void push_undo(Session& session, std::string_view label)
 void push_undo_step(Session& session, std::string_view label, doc::Document document, Selection selection)
 {
     auto step = std::make_shared<UndoStep>(UndoStep{std::string(label),
-                                                    capture_document(document, newest_image(session)),
+                                                    capture_document(document, sharing_body(session)),
                                                     std::move(selection), session.typing_props, std::nullopt});
     append_limited(session, std::move(step));
     session.typing_open = false;

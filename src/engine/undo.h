@@ -10,6 +10,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <deque>
 #include <memory>
 #include <optional>
 #include <string>
@@ -28,16 +29,22 @@ inline constexpr std::string_view kTypingLabel = "Typing";
 inline constexpr std::size_t kImageChunk = 64;
 using BlockChunk = std::vector<doc::SharedBlock>;
 
+using BodyImage = std::vector<std::shared_ptr<const BlockChunk>>;
+
 // A full copy of a document, restored exactly by restore_document.
 struct DocumentImage {
     doc::Document frame;  // every member but the body, which is empty here
-    std::vector<std::shared_ptr<const BlockChunk>> body;
+    BodyImage body;
 };
 
-// Shares the chunks of `previous` that hold the same blocks. The document is only borrowed: its
-// body is set aside while the frame is copied and put back unchanged.
-[[nodiscard]] DocumentImage capture_document(doc::Document& document, const DocumentImage* previous);
+// The body's blocks in chunks, sharing the chunks of `previous` that hold the same blocks.
+[[nodiscard]] BodyImage capture_body(const doc::BlockList& blocks, const BodyImage* previous);
+// As capture_body for the body, plus the frame. The document is only borrowed: its body is set
+// aside while the frame is copied and put back unchanged.
+[[nodiscard]] DocumentImage capture_document(doc::Document& document, const BodyImage* previous);
 [[nodiscard]] doc::Document restore_document(const DocumentImage& image);
+// True when both hold the very same blocks, chunk for chunk.
+[[nodiscard]] bool same_body(const BodyImage& a, const BodyImage& b);
 
 struct UndoStep {
     std::string label;
@@ -49,13 +56,16 @@ struct UndoStep {
 
 // Shared so that the executor's snapshot and checkpoints copy references, not documents.
 using SharedUndoStep = std::shared_ptr<UndoStep>;
+// A deque: a push at the step limit drops the oldest step, which a vector pays for with a move of
+// every other step.
+using UndoStack = std::deque<SharedUndoStep>;  // newest last
 
 // What `checkpoint` saves to put the session back after a batch of commands.
 struct Checkpoint {
     doc::Document document;
     Selection selection;
     std::vector<SharedUndoStep> oldest_steps;  // the steps the next pushes could drop at the limit
-    std::vector<SharedUndoStep> redo_stack;
+    UndoStack redo_stack;
     std::size_t undo_length = 0;
     std::uint64_t dropped_steps = 0;
     bool typing_open = false;
@@ -63,6 +73,10 @@ struct Checkpoint {
     bool modified = false;
     bool direction_fixed = false;
 };
+
+// The body a new copy of the session's document shares the most with: the document as the
+// executor last left it, else the newest undo step's.
+[[nodiscard]] const BodyImage* sharing_body(const Session& session);
 
 // Records the state before a change. A "Typing" push while a typing run is open adds nothing: the
 // open step already holds the state before the whole run.

@@ -20,6 +20,7 @@ struct KeyLess {
 
 Object::Object(std::initializer_list<std::pair<std::string_view, Value>> members)
 {
+    m_members.reserve(members.size());
     for (const auto& [key, value] : members)
         set(std::string(key), value);
 }

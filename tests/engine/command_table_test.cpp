@@ -4,6 +4,7 @@
 #include "engine/cmd/edit.h"
 #include "engine/cmd/file.h"
 #include "engine/cmd/format_char.h"
+#include "engine/cmd/options.h"
 #include "engine/cmd/text_input.h"
 
 #include <gtest/gtest.h>
@@ -22,7 +23,8 @@ TEST(CommandTable, ListsJoinInTheirFixedOrder)
     // first, so "text.insert" sits at position 0.
     const auto table = command_table_new();
     std::vector<std::string_view> expected;
-    for (auto list : {text_commands(), caret_commands(), edit_commands(), format_commands(), file_commands()}) {
+    for (auto list : {text_commands(), caret_commands(), edit_commands(), format_commands(), file_commands(),
+                      options_commands()}) {
         for (const auto& spec : list)
             expected.push_back(spec.id);
     }

@@ -60,11 +60,11 @@ TEST(EditCommands, UndoToCountsAndTruncates)
 TEST(EditCommands, ProtectionGuardStopsUndo)
 {
     auto session = session_new(doc::new_document());
-    for (int i = 0; i < 3; ++i) {
-        if (i == 1)
-            session.document.settings.make_mut().protection = base::OptStr("readOnly");
-        ASSERT_TRUE(execute(session, "format.bold", json::Value::object()).has_value());
-    }
+    // Commands are refused under protection, so the steps after the first are pushed directly.
+    ASSERT_TRUE(execute(session, "format.bold", json::Value::object()).has_value());
+    session.document.settings.make_mut().protection = base::OptStr("readOnly");
+    push_undo(session, "Bold");
+    push_undo(session, "Bold");
     // The oldest step holds the document from before protection was switched on.
     auto result = execute(session, "edit.undoTo", json::Value::object({{"count", 5}}));
     ASSERT_TRUE(result.has_value());
@@ -85,7 +85,7 @@ TEST(EditCommands, ProtectionAttributesInAnotherOrderDiffer)
     auto& settings = session.document.settings.make_mut();
     settings.protection = base::OptStr("forms");
     settings.protectHash = {{"a", "1"}, {"b", "2"}};
-    ASSERT_TRUE(execute(session, "format.bold", json::Value::object()).has_value());
+    push_undo(session, "Bold");
     session.document.settings.make_mut().protectHash = {{"b", "2"}, {"a", "1"}};
     EXPECT_FALSE(execute(session, "edit.undo", json::Value::object()).has_value());
 }

@@ -51,6 +51,30 @@ Result<json::Value> delegating(Session& session, const json::Value&)
     return execute(session, "test.append", json::Value::object());
 }
 
+// A table whose one cell is empty, which the repair after every command fills.
+doc::Block bare_table()
+{
+    doc::Table table;
+    table.rows.resize(1);
+    table.rows[0].cells.resize(1);
+    return doc::Block(std::move(table));
+}
+
+// Puts a bare table in the middle of the body.
+Result<json::Value> insert_table(Session& session, const json::Value&)
+{
+    const auto middle = static_cast<std::uint32_t>(session.document.body.size() / 2);
+    if (!doc::insert_block_at(session.document, doc::StoryRef::body(), {middle}, bare_table()))
+        return tl::make_unexpected(CommandError::failed("no body"));
+    return json::Value::object();
+}
+
+bool cell_filled(const doc::Document& document, std::size_t index)
+{
+    const doc::Table* table = document.body.at(index)->table();
+    return table && !table->rows.at(0).cells.at(0).blocks.empty();
+}
+
 AvailabilityReason never(const Session&) { return "the cursor isn't in a table"; }
 
 std::shared_ptr<const CommandTable> test_table()
@@ -63,6 +87,7 @@ std::shared_ptr<const CommandTable> test_table()
         CommandSpec{"test.never", "Never", "", "", "{}", never, append_x, true},
         CommandSpec{"outline.test", "Outline Step", "", "", "{}", always_available, delegating, true},
         CommandSpec{"text.insert", "Type Text", "", "", "{}", always_available, append_x, true},
+        CommandSpec{"test.table", "Table", "", "", "{}", always_available, insert_table, true},
     }));
 }
 
@@ -96,6 +121,35 @@ TEST(Executor, RefusalsGiveExactTextsAndChangeNothing)
         EXPECT_FALSE(session.join_next);
         EXPECT_EQ(body_text(session), "a\nb\nc\nd\ne\nf");
     }
+}
+
+TEST(Executor, RepairAfterACommandReachesWhatChanged)
+{
+    std::string text;
+    for (int i = 0; i < 300; ++i)
+        text += "line\n";
+    // A table the command puts far from the caret, after earlier commands.
+    auto session = test_session(text);
+    ASSERT_TRUE(execute(session, "test.append", json::Value::object()).has_value());
+    ASSERT_TRUE(execute(session, "test.table", json::Value::object()).has_value());
+    const std::size_t middle = (session.document.body.size() - 1) / 2;
+    EXPECT_TRUE(cell_filled(session.document, middle));
+
+    // A table put in by hand, outside the executor, is repaired by the next command anywhere.
+    session.document.body[200] = doc::share_block(bare_table());
+    ASSERT_TRUE(execute(session, "test.append", json::Value::object()).has_value());
+    EXPECT_TRUE(cell_filled(session.document, 200));
+
+    // So is one that an undone step brings back.
+    auto undone = test_session(text);
+    undone.document.body[10] = doc::share_block(bare_table());
+    undone.undo_stack.clear();
+    ASSERT_TRUE(execute(undone, "test.append", json::Value::object()).has_value());
+    EXPECT_TRUE(cell_filled(undone.document, 10));
+    ASSERT_TRUE(undo(undone));
+    EXPECT_FALSE(cell_filled(undone.document, 10));
+    ASSERT_TRUE(execute(undone, "test.append", json::Value::object()).has_value());
+    EXPECT_TRUE(cell_filled(undone.document, 10));
 }
 
 TEST(Executor, FailingChangeIsRolledBack)

@@ -21,7 +21,7 @@ void append_text(Session& session, std::string_view text)
     ASSERT_TRUE(doc::insert_text_at(session.document, end, text, {}).has_value());
 }
 
-std::vector<std::string> labels(const std::vector<SharedUndoStep>& stack)
+std::vector<std::string> labels(const UndoStack& stack)
 {
     std::vector<std::string> out;
     for (const auto& step : stack)

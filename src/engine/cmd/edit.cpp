@@ -17,7 +17,7 @@ constexpr std::size_t kHistoryLabels = 100;
 
 // Undo and redo never lift or change protection: a step whose document is protected differently
 // from the current, protected one is not restored.
-bool guard_passes(const Session& session, const std::vector<SharedUndoStep>& stack)
+bool guard_passes(const Session& session, const UndoStack& stack)
 {
     if (stack.empty() || !session.document.settings->protection)
         return true;

@@ -5,19 +5,24 @@
 // phases (read everything, then change), so nothing changes unless every parameter is valid.
 
 #include "engine/command_error.h"
+#include "engine/command_spec.h"
 #include "engine/options.h"
 #include "json/value.h"
 
 #include <array>
 #include <cstddef>
 #include <functional>
+#include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
 
 namespace calvera::engine {
+
+struct Session;
 
 inline constexpr std::size_t kMaxWordListLength = 1000;
 inline constexpr std::size_t kMaxWordChars = 64;
@@ -129,6 +134,46 @@ public:
     // The settings object, without `opened`.
     [[nodiscard]] virtual json::Value settings() = 0;
 };
+
+// What the Options command reaches beyond the session: the proofing engines, the custom dictionary
+// and the process-wide proofing flags. The desktop program puts its own in the session; without one
+// the command uses `memory_proofing_host`.
+class ProofingHost {
+public:
+    virtual ~ProofingHost() = default;
+
+    [[nodiscard]] virtual const OptionsServices& services() = 0;
+    virtual void set_dictionaries_folder(const OptStr& folder) = 0;
+    virtual void apply_grammar_settings(bool english, bool arabic, const std::vector<std::string>& rules_off) = 0;
+    virtual void set_mark_ambiguous(bool on) = 0;
+    virtual void add_dictionary_word(std::string_view word) = 0;
+    virtual void remove_dictionary_word(std::string_view word) = 0;
+    // A save failure is only logged.
+    virtual void save_dictionary(const std::vector<std::string>& removed) = 0;
+    // Sorted.
+    [[nodiscard]] virtual std::vector<std::string> dictionary_words() = 0;
+    [[nodiscard]] virtual std::optional<std::string> dictionary_path() = 0;
+    // The Hunspell dictionary file found for the language.
+    [[nodiscard]] virtual std::optional<std::string> dictionary_file(std::string_view language) = 0;
+};
+
+// A host for programs without proofing engines (the command-line program, tests): it keeps the
+// words and flags it is given in memory, knows no grammar rules and finds no dictionary files.
+[[nodiscard]] std::shared_ptr<ProofingHost> memory_proofing_host();
+
+// A locale text as the stored tag: the text is cut at the first "." or "@"; the language is 2 or 3
+// letters (lower case), the region 2 letters (upper case) or 3 digits, joined by "-". "C", "POSIX"
+// and text without a readable language give "en-US", and so does "en" alone.
+[[nodiscard]] std::string locale_tag(std::string_view text);
+// "," for the languages that write a decimal comma, "." for the others and for the regions of
+// those languages that write a point.
+[[nodiscard]] std::string_view decimal_separator_for_language(std::string_view language, std::string_view region);
+
+// The settings object of "file.options" for the session, without `opened`.
+[[nodiscard]] json::Value options_settings_json(Session& session);
+
+// The options list of the command table: "file.options" and "text.overtype".
+[[nodiscard]] std::span<const CommandSpec> options_commands();
 
 // "file.options": with no setting given it asks the interface for the dialog at `pane`; otherwise
 // it changes the settings. Either way it answers the settings with `opened`. Nothing changes unless

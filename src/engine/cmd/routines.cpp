@@ -27,14 +27,20 @@ json::Value pos_value(const doc::Pos& pos)
     path.reserve(pos.path.size());
     for (auto index : pos.path)
         path.emplace_back(index);
-    return json::Value::object(
-        {{"story", story_value(pos.story)}, {"path", json::Value(std::move(path))}, {"off", json::Value(pos.off)}});
+    // Built by moves: every command that moves the caret answers with two of these.
+    json::Object object;
+    object.set("story", story_value(pos.story));
+    object.set("path", json::Value(std::move(path)));
+    object.set("off", json::Value(pos.off));
+    return json::Value(std::move(object));
 }
 
 json::Value selection_to_json(const Session& session)
 {
-    return json::Value::object(
-        {{"anchor", pos_value(session.selection.anchor)}, {"focus", pos_value(session.selection.focus)}});
+    json::Object object;
+    object.set("anchor", pos_value(session.selection.anchor));
+    object.set("focus", pos_value(session.selection.focus));
+    return json::Value(std::move(object));
 }
 
 namespace {

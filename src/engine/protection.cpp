@@ -1,0 +1,305 @@
+#include "engine/protection.h"
+
+#include "base/utf8.h"
+#include "doc/construct.h"
+#include "doc/control.h"
+#include "doc/paragraph.h"
+#include "doc/story.h"
+#include "doc/style_sheet.h"
+#include "engine/session.h"
+
+#include <algorithm>
+#include <array>
+#include <optional>
+#include <set>
+#include <utility>
+#include <variant>
+
+namespace calvera::engine {
+
+namespace {
+
+constexpr std::string_view kObjectChar = "\xEF\xBF\xBC";
+
+bool starts_with(std::string_view text, std::string_view prefix) { return text.substr(0, prefix.size()) == prefix; }
+
+// The body, then every part in ascending id.
+std::vector<doc::StoryRef> stories_in_order(const doc::Document& document)
+{
+    std::vector<doc::StoryRef> stories{doc::StoryRef::body()};
+    for (const auto& entry : *document.parts)
+        stories.push_back(doc::StoryRef::part(entry.first));
+    return stories;
+}
+
+CommandError refuse(std::string_view id, std::string_view text)
+{
+    std::string message(id);
+    message += ": ";
+    message += text;
+    return CommandError::not_available(std::move(message));
+}
+
+// The style a style-applying command names; none when it names none and the general formatting
+// rules decide.
+std::optional<std::string_view> applied_style(std::string_view id, const json::Value& params)
+{
+    if (id == "para.style" || id == "format.charStyle") {
+        if (const auto* object = params.as_object()) {
+            if (const auto* style = object->get("style"); style && style->is_string())
+                return std::string_view(style->str());
+        }
+        return std::nullopt;
+    }
+    if (id == "para.normal")
+        return "Normal";
+    if (id == "para.heading1")
+        return "Heading1";
+    if (id == "para.heading2")
+        return "Heading2";
+    if (id == "para.heading3")
+        return "Heading3";
+    return std::nullopt;
+}
+
+// Ids match exactly, names without regard to ASCII case.
+bool style_locked(const doc::Document& document, std::string_view style)
+{
+    for (const auto& candidate : document.styles->styles) {
+        if (candidate.locked && (candidate.id == style || base::equals_ignore_ascii_case(candidate.name, style)))
+            return true;
+    }
+    return false;
+}
+
+bool formatting_command(std::string_view id)
+{
+    if (starts_with(id, "format."))
+        return id != "format.state" && id != "format.changeCase" && id != "format.fontDialog";
+    if (starts_with(id, "para."))
+        return id != "para.dialog" && id != "para.sort";
+    // Thirteen characters: "styles.updateToMatch" is caught by its "styles.update".
+    const std::string_view head = id.substr(0, 13);
+    return head == "styles.create" || head == "styles.modify" || head == "styles.update" || head == "styles.delete";
+}
+
+bool comment_command(std::string_view id)
+{
+    return (starts_with(id, "review.") && id.find("Comment") != std::string_view::npos) || id == "review.reply";
+}
+
+// One element of the content that protection keeps from changing.
+struct TextSegment {
+    std::string text;
+    doc::CharProps props;
+    friend bool operator==(const TextSegment&, const TextSegment&) = default;
+};
+struct ObjectSegment {
+    std::optional<doc::InlineObject> object;  // none for a U+FFFC with no object behind it
+    friend bool operator==(const ObjectSegment&, const ObjectSegment&) = default;
+};
+struct MarkSegment {
+    doc::ParaProps props;
+    doc::CharProps mark;
+    friend bool operator==(const MarkSegment&, const MarkSegment&) = default;
+};
+using LockedSegment = std::variant<TextSegment, ObjectSegment, MarkSegment>;
+
+struct MarkerPlace {
+    doc::BlockPath path;
+    std::uint64_t offset = 0;
+    friend auto operator<=>(const MarkerPlace&, const MarkerPlace&) = default;
+};
+
+// With no editor the document is judged as protected for form filling: the contents of controls
+// whose lock lets them be edited are left out. Otherwise the regions open to the editor are.
+std::vector<LockedSegment> locked_segments(const doc::Document& document, const std::optional<std::string_view>& editor)
+{
+    const bool forms = !editor;
+    std::set<std::uint32_t> editable;
+    if (!forms) {
+        for (const PermissionRange& range : permission_ranges(document))
+            if (user_may_edit(range, *editor))
+                editable.insert(range.id);
+    }
+
+    std::vector<LockedSegment> segments;
+    for (const doc::StoryRef story : stories_in_order(document)) {
+        std::vector<std::uint32_t> open;
+        std::vector<bool> stack;
+        std::set<MarkerPlace> control_markers;
+        if (forms) {
+            for (const doc::ControlEntry& entry : doc::content_controls_in_story(document, story)) {
+                control_markers.insert({entry.start.path, entry.start.off});
+                control_markers.insert({entry.end.path, entry.end.off});
+            }
+        }
+        const auto outside = [&] { return forms ? stack.empty() || !stack.back() : open.empty(); };
+
+        for (const doc::BlockPath& path : doc::story_paragraph_paths(document, story)) {
+            const doc::Paragraph* paragraph = doc::paragraph_at(document, story, path);
+            if (!paragraph)
+                continue;
+            const std::string& text = paragraph->text();
+            const auto& objects = paragraph->objects();
+            std::size_t k = 0;
+            std::uint64_t run_start = 0;
+            for (const doc::Run& run : paragraph->runs()) {
+                const std::uint64_t start = run_start;
+                run_start += run.len;
+                if (start > text.size() || run.len > text.size() - start ||
+                    !base::utf8::is_char_boundary(text, start) || !base::utf8::is_char_boundary(text, start + run.len))
+                    continue;
+                std::string buffer;
+                const auto flush = [&] {
+                    if (outside() && !buffer.empty())
+                        segments.emplace_back(TextSegment{std::move(buffer), run.props});
+                    buffer.clear();
+                };
+                const std::uint64_t end = start + run.len;
+                for (std::uint64_t at = start; at < end;) {
+                    const std::uint64_t next = base::utf8::next_boundary(text, at);
+                    const std::string_view character = std::string_view(text).substr(at, next - at);
+                    if (character != kObjectChar) {
+                        if (outside())
+                            buffer += character;
+                        at = next;
+                        continue;
+                    }
+                    const doc::InlineObject* object = k < objects.size() ? &objects[k] : nullptr;
+                    ++k;
+                    const bool marker = control_markers.contains({path, at});
+                    if (forms && object && marker && std::holds_alternative<doc::InlineObject::ControlStart>(object->value)) {
+                        flush();
+                        const auto lock = std::get<doc::InlineObject::ControlStart>(object->value).control.lock;
+                        stack.push_back(doc::control_content_editable(lock));
+                    } else if (forms && object && marker &&
+                               std::holds_alternative<doc::InlineObject::ControlEnd>(object->value)) {
+                        flush();
+                        if (!stack.empty())
+                            stack.pop_back();
+                    } else if (const auto* start_marker =
+                                   !forms && object ? std::get_if<doc::InlineObject::PermStart>(&object->value) : nullptr;
+                               start_marker && editable.contains(start_marker->id)) {
+                        flush();
+                        open.push_back(start_marker->id);
+                    } else if (const auto* end_marker =
+                                   !forms && object ? std::get_if<doc::InlineObject::PermEnd>(&object->value) : nullptr;
+                               end_marker && editable.contains(end_marker->id)) {
+                        flush();
+                        if (auto last = std::find(open.rbegin(), open.rend(), end_marker->id); last != open.rend())
+                            open.erase(std::next(last).base());
+                    } else if (outside()) {
+                        flush();
+                        segments.emplace_back(ObjectSegment{object ? std::optional(*object) : std::nullopt});
+                    }
+                    at = next;
+                }
+                flush();
+            }
+            if (outside())
+                segments.emplace_back(MarkSegment{paragraph->props(), paragraph->mark()});
+        }
+    }
+    return segments;
+}
+
+}
+
+std::vector<PermissionRange> permission_ranges(const doc::Document& document)
+{
+    std::vector<PermissionRange> ranges;
+    for (const doc::StoryRef story : stories_in_order(document)) {
+        std::vector<std::size_t> open;
+        for (const doc::BlockPath& path : doc::story_paragraph_paths(document, story)) {
+            const doc::Paragraph* paragraph = doc::paragraph_at(document, story, path);
+            if (!paragraph)
+                continue;
+            const std::string& text = paragraph->text();
+            const auto& objects = paragraph->objects();
+            std::size_t index = 0;
+            for (std::size_t at = text.find(kObjectChar); at != std::string::npos && index < objects.size();
+                 at = text.find(kObjectChar, at + kObjectChar.size()), ++index) {
+                const auto& value = objects[index].value;
+                if (const auto* start = std::get_if<doc::InlineObject::PermStart>(&value)) {
+                    const doc::Pos after{story, path, at + kObjectChar.size()};
+                    ranges.push_back(PermissionRange{start->group, start->editor, after, after, start->id});
+                    open.push_back(ranges.size() - 1);
+                } else if (const auto* end = std::get_if<doc::InlineObject::PermEnd>(&value)) {
+                    const auto found = std::find_if(open.rbegin(), open.rend(),
+                                                    [&](std::size_t i) { return ranges[i].id == end->id; });
+                    if (found == open.rend())
+                        continue;
+                    ranges[*found].end = doc::Pos{story, path, at};
+                    open.erase(std::next(found).base());
+                }
+            }
+        }
+    }
+    return ranges;
+}
+
+bool user_may_edit(const PermissionRange& range, std::string_view author)
+{
+    if (doc::is_everyone_group(range.group))
+        return true;
+    return !range.editor.empty() && base::equals_ignore_ascii_case(range.editor, base::trim_whitespace(author));
+}
+
+bool user_has_editable_range(const Session& session)
+{
+    const auto ranges = permission_ranges(session.document);
+    return std::any_of(ranges.begin(), ranges.end(),
+                       [&](const PermissionRange& range) { return user_may_edit(range, session.author); });
+}
+
+Result<AfterCheck> check_protection(const Session& session, std::string_view id, const json::Value& params)
+{
+    const auto& settings = *session.document.settings;
+    if (!settings.protection)
+        return AfterCheck::None;
+    if (id == "review.restrict" || starts_with(id, "file.") || id == "edit.undo" || id == "edit.redo")
+        return AfterCheck::None;
+    if (id == "developer.properties") {
+        if (const auto* object = params.as_object(); object && (object->contains("lockEdit") || object->contains("lockDelete")))
+            return tl::make_unexpected(refuse(id, "stop protection before changing a content control's locks"));
+    }
+
+    if (settings.protectFormatting) {
+        if (const auto style = applied_style(id, params)) {
+            if (style_locked(session.document, *style))
+                return tl::make_unexpected(refuse(id, "the style " + std::string(*style) + " is locked in this document"));
+        } else if (formatting_command(id)) {
+            return tl::make_unexpected(refuse(id, "formatting is limited to the document's styles"));
+        }
+    }
+
+    const std::string_view mode = *settings.protection;
+    if (mode == "readOnly") {
+        if (user_has_editable_range(session))
+            return AfterCheck::EditableRegions;
+        return tl::make_unexpected(refuse(id, "the document is protected (read only)"));
+    }
+    if (mode == "comments") {
+        if (comment_command(id))
+            return AfterCheck::None;
+        if (user_has_editable_range(session))
+            return AfterCheck::EditableRegions;
+        return tl::make_unexpected(refuse(id, "only comments are allowed in this document"));
+    }
+    if (mode == "forms") {
+        if (doc::editable_control_count(session.document) != 0)
+            return AfterCheck::EditableRegions;
+        return tl::make_unexpected(refuse(id, "the document is protected (read only)"));
+    }
+    return AfterCheck::None;
+}
+
+bool edits_within_editable_regions(const doc::Document& before, const doc::Document& after, std::string_view author)
+{
+    const bool forms = before.settings->protection && *before.settings->protection == "forms";
+    const std::optional<std::string_view> editor = forms ? std::nullopt : std::optional(author);
+    return locked_segments(before, editor) == locked_segments(after, editor);
+}
+
+}
