@@ -6,6 +6,7 @@
 #include "doc/story.h"
 #include "engine/cmd/document_info.h"
 #include "engine/executor.h"
+#include "engine/file_access.h"
 #include "engine/session.h"
 
 #include <gtest/gtest.h>
@@ -21,6 +22,12 @@
 
 namespace calvera::engine {
 namespace {
+
+// Automation file access is judged by the thread's policy; one other test installs a process-wide
+// one, so these run under no restriction of their own wherever they run.
+class FileCommands : public ::testing::Test {
+    FileAccessScope m_unrestricted{nullptr};
+};
 
 // A folder of its own for each test, removed with everything in it.
 class Scratch {
@@ -79,7 +86,7 @@ std::string body_text(const Session& session)
     return doc::story_plain_text(session.document, doc::StoryRef::body(), doc::PlainTextMode::Visible);
 }
 
-TEST(FileCommands, ListKeepsItsOrderAndFlags)
+TEST_F(FileCommands, ListKeepsItsOrderAndFlags)
 {
     std::vector<std::string_view> ids;
     std::vector<std::string_view> changing;
@@ -110,7 +117,7 @@ TEST(FileCommands, ListKeepsItsOrderAndFlags)
               "{} \u2192 {\"removePersonalInfo\": bool, \"removeDateTime\": bool} (file.privacyOptions changes them)");
 }
 
-TEST(FileCommands, NewGivesABlankDocumentStampedWithTheAuthor)
+TEST_F(FileCommands, NewGivesABlankDocumentStampedWithTheAuthor)
 {
     for (std::string_view given : {R"({})", R"({"template": "blank"})", R"({"template": "Letter"})",
                                    R"({"template": "memo"})", R"({"template": 6})"}) {
@@ -130,7 +137,7 @@ TEST(FileCommands, NewGivesABlankDocumentStampedWithTheAuthor)
     }
 }
 
-TEST(FileCommands, NewRefusesBuiltInDocumentsItCannotBuild)
+TEST_F(FileCommands, NewRefusesBuiltInDocumentsItCannotBuild)
 {
     Session session = fresh_session();
     ASSERT_TRUE(execute(session, "text.insert", params(R"({"text": "kept"})")));
@@ -140,7 +147,7 @@ TEST(FileCommands, NewRefusesBuiltInDocumentsItCannotBuild)
     EXPECT_EQ(body_text(session), "kept");
 }
 
-TEST(FileCommands, OpenReadsFilesAndBytes)
+TEST_F(FileCommands, OpenReadsFilesAndBytes)
 {
     const Scratch dir;
     const std::string text = dir.file("note.txt", "one\ntwo");
@@ -175,7 +182,7 @@ TEST(FileCommands, OpenReadsFilesAndBytes)
     }
 }
 
-TEST(FileCommands, OpenFailuresLeaveTheSessionAlone)
+TEST_F(FileCommands, OpenFailuresLeaveTheSessionAlone)
 {
     const Scratch dir;
     const std::string missing = dir.path("missing.txt");
@@ -199,7 +206,7 @@ TEST(FileCommands, OpenFailuresLeaveTheSessionAlone)
     }
 }
 
-TEST(FileCommands, OpenWithoutAPathAsksForTheDialog)
+TEST_F(FileCommands, OpenWithoutAPathAsksForTheDialog)
 {
     Session session = fresh_session();
     ASSERT_TRUE(execute(session, "file.open", params(R"({"path": 3})")));
@@ -207,7 +214,7 @@ TEST(FileCommands, OpenWithoutAPathAsksForTheDialog)
     EXPECT_EQ(session.interface_requests[0].to_compact(), R"({"open":"openFile"})");
 }
 
-TEST(FileCommands, SaveBindsOnlyFormatsItReadsBack)
+TEST_F(FileCommands, SaveBindsOnlyFormatsItReadsBack)
 {
     const Scratch dir;
     struct Case {
@@ -229,7 +236,7 @@ TEST(FileCommands, SaveBindsOnlyFormatsItReadsBack)
     }
 }
 
-TEST(FileCommands, SaveWithoutADestinationAsksForOne)
+TEST_F(FileCommands, SaveWithoutADestinationAsksForOne)
 {
     Session session = fresh_session();
     for (std::string_view id : {"file.save", "file.saveAs"}) {
@@ -242,7 +249,7 @@ TEST(FileCommands, SaveWithoutADestinationAsksForOne)
     EXPECT_EQ(session.interface_requests[1].to_compact(), R"({"open":"saveAs"})");
 }
 
-TEST(FileCommands, SaveGoesToTheBoundFileByDefault)
+TEST_F(FileCommands, SaveGoesToTheBoundFileByDefault)
 {
     const Scratch dir;
     Session session = fresh_session();
@@ -252,7 +259,7 @@ TEST(FileCommands, SaveGoesToTheBoundFileByDefault)
     EXPECT_EQ(read_all(dir.path("bound.txt")), "again");
 }
 
-TEST(FileCommands, SaveRefusalsWriteNothing)
+TEST_F(FileCommands, SaveRefusalsWriteNothing)
 {
     const Scratch dir;
     struct Case {
@@ -293,7 +300,7 @@ TEST(FileCommands, SaveRefusalsWriteNothing)
     }
 }
 
-TEST(FileCommands, SaveFailuresNameTheDestination)
+TEST_F(FileCommands, SaveFailuresNameTheDestination)
 {
     const Scratch dir;
     Session session = fresh_session();
@@ -307,7 +314,7 @@ TEST(FileCommands, SaveFailuresNameTheDestination)
     EXPECT_EQ(read_all(taken), "old");
 }
 
-TEST(FileCommands, EncryptSetsAndRemovesThePassword)
+TEST_F(FileCommands, EncryptSetsAndRemovesThePassword)
 {
     Session session = fresh_session();
     struct Step {
@@ -336,7 +343,7 @@ TEST(FileCommands, EncryptSetsAndRemovesThePassword)
     EXPECT_FALSE(same.modified);
 }
 
-TEST(FileCommands, RenameChecksTheName)
+TEST_F(FileCommands, RenameChecksTheName)
 {
     const std::string longest = std::string(198, 'a') + "\xd8\xb9\xd8\xb1";  // 200 characters, Arabic included
     struct Case {
@@ -366,7 +373,7 @@ TEST(FileCommands, RenameChecksTheName)
     EXPECT_EQ(error_of(execute(session, "file.rename", params("{}"))), "bad parameters: `name` (string) is required");
 }
 
-TEST(FileCommands, RenameMovesTheFileAndKeepsItsExtension)
+TEST_F(FileCommands, RenameMovesTheFileAndKeepsItsExtension)
 {
     const Scratch dir;
     const std::string old_path = dir.file("old.docx", "bytes");
@@ -389,7 +396,7 @@ TEST(FileCommands, RenameMovesTheFileAndKeepsItsExtension)
     EXPECT_EQ(session.file_path, dir.path("Report.docx"));
 }
 
-TEST(FileCommands, PropertiesSetCoreAndCustomProperties)
+TEST_F(FileCommands, PropertiesSetCoreAndCustomProperties)
 {
     Session session = fresh_session();
     const auto result = execute(
@@ -405,7 +412,7 @@ TEST(FileCommands, PropertiesSetCoreAndCustomProperties)
     EXPECT_TRUE(session.document.customProps->empty());
 }
 
-TEST(FileCommands, PropertiesFailAtTheFirstBadMemberAndChangeNothing)
+TEST_F(FileCommands, PropertiesFailAtTheFirstBadMemberAndChangeNothing)
 {
     const std::string too_big(1'048'577, 'v');
     struct Case {
@@ -431,7 +438,7 @@ TEST(FileCommands, PropertiesFailAtTheFirstBadMemberAndChangeNothing)
     }
 }
 
-TEST(FileCommands, SetAuthorCleansTheName)
+TEST_F(FileCommands, SetAuthorCleansTheName)
 {
     struct Case {
         std::string name;
@@ -458,7 +465,7 @@ TEST(FileCommands, SetAuthorCleansTheName)
     }
 }
 
-TEST(FileCommands, InfoSummarisesTheSession)
+TEST_F(FileCommands, InfoSummarisesTheSession)
 {
     Session session = fresh_session();
     ASSERT_TRUE(execute(session, "file.new", params("{}")));
@@ -486,7 +493,7 @@ TEST(FileCommands, InfoSummarisesTheSession)
     EXPECT_EQ(edited->get("paragraphs")->u64(), 2U);
 }
 
-TEST(FileCommands, SetTextReplacesTheBodyAndUndoBringsItBack)
+TEST_F(FileCommands, SetTextReplacesTheBodyAndUndoBringsItBack)
 {
     Session session = fresh_session();
     ASSERT_TRUE(execute(session, "text.insert", params(R"({"text": "old"})")));
@@ -504,7 +511,7 @@ TEST(FileCommands, SetTextReplacesTheBodyAndUndoBringsItBack)
               "bad parameters: `text` (string) is required");
 }
 
-TEST(FileCommands, TextAndSelectionReadTheDocument)
+TEST_F(FileCommands, TextAndSelectionReadTheDocument)
 {
     Session session = fresh_session();
     ASSERT_TRUE(execute(session, "document.setText", params(R"({"text": "alpha\nbeta"})")));
@@ -519,7 +526,7 @@ TEST(FileCommands, TextAndSelectionReadTheDocument)
     EXPECT_TRUE(selection->get("focus"));
 }
 
-TEST(FileCommands, PageCommandsAreNotAvailableYet)
+TEST_F(FileCommands, PageCommandsAreNotAvailableYet)
 {
     for (std::string_view id : {"file.exportPdf", "file.exportPng", "file.printPdf", "document.layout"}) {
         SCOPED_TRACE(std::string(id));
@@ -533,7 +540,7 @@ TEST(FileCommands, PageCommandsAreNotAvailableYet)
     EXPECT_EQ(error_of(execute(session, "file.exportPng", params("{}"))), "bad parameters: `path` (string) is required");
 }
 
-TEST(FileCommands, PrintMarkupToggles)
+TEST_F(FileCommands, PrintMarkupToggles)
 {
     Session session = fresh_session();
     struct Step {
@@ -554,7 +561,7 @@ TEST(FileCommands, PrintMarkupToggles)
     }
 }
 
-TEST(FileCommands, PrintAndCloseAskTheInterface)
+TEST_F(FileCommands, PrintAndCloseAskTheInterface)
 {
     Session session = fresh_session();
     ASSERT_TRUE(execute(session, "file.print", params("{}")));
@@ -564,7 +571,7 @@ TEST(FileCommands, PrintAndCloseAskTheInterface)
     EXPECT_EQ(session.interface_requests[1].to_compact(), R"({"close":true})");
 }
 
-TEST(FileCommands, PrivacyOptionsNeedOneSetting)
+TEST_F(FileCommands, PrivacyOptionsNeedOneSetting)
 {
     Session session = fresh_session();
     EXPECT_EQ(error_of(execute(session, "file.privacyOptions", params(R"({"removeDateTime": "yes"})"))),
@@ -576,7 +583,7 @@ TEST(FileCommands, PrivacyOptionsNeedOneSetting)
               R"(<ok> {"removeDateTime":true,"removePersonalInfo":false})");
 }
 
-TEST(FileCommands, Base64Decoding)
+TEST_F(FileCommands, Base64Decoding)
 {
     struct Case {
         std::string_view text;

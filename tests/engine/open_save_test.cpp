@@ -3,6 +3,7 @@
 
 #include "doc/construct.h"
 #include "doc/paragraph.h"
+#include "engine/file_access.h"
 
 #include <gtest/gtest.h>
 
@@ -115,6 +116,7 @@ TEST(engine_io, a_short_docx_is_not_sniffed)
 
 TEST(engine_io, open_path_reports_the_system_error)
 {
+    FileAccessScope unrestricted(nullptr);
     const std::string path = testing::TempDir() + "/missing-calvera-input.txt";
     EXPECT_EQ(error_text(open_document_path(path)), path + ": No such file or directory");
 }
