@@ -58,6 +58,17 @@ namespace calvera::base {
 // Case folding of ASCII letters only: the locale never changes how keys and names compare.
 [[nodiscard]] constexpr char ascii_lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
 [[nodiscard]] constexpr char ascii_upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
+// The value of an ASCII hexadecimal digit of either case, or -1 for any other character.
+[[nodiscard]] constexpr int ascii_hex_value(char c)
+{
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    return -1;
+}
 [[nodiscard]] bool equals_ignore_ascii_case(std::string_view a, std::string_view b);
 [[nodiscard]] std::string to_ascii_lower(std::string_view text);
 

@@ -76,17 +76,6 @@ bool valid_utf8(const unsigned char* s, std::size_t n)
     return true;
 }
 
-inline int hex_val(unsigned char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
-}
-
 inline bool is_digit(int c) { return c >= '0' && c <= '9'; }
 
 }
@@ -346,7 +335,7 @@ Result<std::uint16_t> TextReader::decode_hex_escape()
     }
     std::uint16_t n = 0;
     for (int k = 0; k < 4; ++k) {
-        const int v = hex_val(static_cast<unsigned char>(m_data[m_index++]));
+        const int v = base::ascii_hex_value(m_data[m_index++]);
         if (v < 0)
             return tl::make_unexpected(err(msg::kInvalidEscape));
         n = static_cast<std::uint16_t>((n << 4) | v);
