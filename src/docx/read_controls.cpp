@@ -193,12 +193,47 @@ void mark_first_block(doc::SharedBlock& shared, doc::ContentControl control)
     }
 }
 
+void close_control(doc::ControlWrap& wrap)
+{
+    if (wrap.close < std::numeric_limits<std::uint32_t>::max())
+        ++wrap.close;
+}
+
+void collect_wrapped(const XmlNode& parent, std::string_view name, std::vector<WrappedElement>& out,
+                     std::vector<doc::ContentControl>& pending, std::size_t level)
+{
+    for (const XmlChild& c : parent.children) {
+        const XmlNode* el = c.element();
+        if (!el)
+            continue;
+        if (el->name == name) {
+            out.push_back(WrappedElement{el, doc::ControlWrap{std::move(pending), 0}});
+            pending.clear();
+        } else if (level < kMaxRowWrapperLevels && el->name == "w:customXml") {
+            collect_wrapped(*el, name, out, pending, level + 1);
+        } else if (level < kMaxRowWrapperLevels && el->name == "w:sdt") {
+            const XmlNode* content = el->child("w:sdtContent");
+            if (!content)
+                continue;
+            doc::ContentControl control = read_control_props(el->child("w:sdtPr"), true);
+            control.endPrXml = end_props_xml(el->child("w:sdtEndPr"));
+            pending.push_back(std::move(control));
+            const std::size_t before = out.size();
+            collect_wrapped(*content, name, out, pending, level + 1);
+            // A control that found nothing to wrap is still the last one waiting.
+            if (out.size() == before)
+                pending.pop_back();
+            else
+                close_control(out.back().controls);
+        }
+    }
+}
+
 void mark_last_block(doc::SharedBlock& shared)
 {
     doc::Block& block = doc::make_block_mut(shared);
     if (doc::Table* table = block.table()) {
-        if (table->controls.close < std::numeric_limits<std::uint32_t>::max())
-            ++table->controls.close;
+        close_control(table->controls);
     } else if (doc::Paragraph* p = block.paragraph()) {
         doc::CharProps props = last_run_props(*p);
         (void)doc::insert_object_in_paragraph(*p, p->text().size(), IO{IO::ControlEnd{}}, props);
@@ -327,6 +362,14 @@ void read_block_control(ReaderContext& ctx, StoryState& story, const XmlNode& sd
     }
     for (auto& block : blocks)
         out.push_back(std::move(block));
+}
+
+std::vector<WrappedElement> collect_rows_or_cells(const XmlNode& parent, std::string_view name)
+{
+    std::vector<WrappedElement> out;
+    std::vector<doc::ContentControl> pending;
+    collect_wrapped(parent, name, out, pending, 0);
+    return out;
 }
 
 void read_inline_control(ReaderContext& ctx, StoryState& story, ContentBuilder& builder, const XmlNode& sdt,

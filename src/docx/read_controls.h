@@ -13,6 +13,7 @@
 #include <cstddef>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace calvera::docx {
 
@@ -36,6 +37,21 @@ void read_block_control(ReaderContext& ctx, StoryState& story, const XmlNode& sd
 // An inline "w:sdt": ControlStart, the content, ControlEnd.
 void read_inline_control(ReaderContext& ctx, StoryState& story, ContentBuilder& builder, const XmlNode& sdt,
                          Rels rels, const InheritedRun& inherited, std::size_t depth);
+
+// Rows of a table and cells of a row may stand inside content controls and custom XML; this
+// many wrapper levels are searched for them.
+inline constexpr std::size_t kMaxRowWrapperLevels = 9;
+
+// A row or cell found through its wrappers, with the controls that begin at it (outermost first)
+// and the number that end with it.
+struct WrappedElement {
+    const XmlNode* element = nullptr;
+    doc::ControlWrap controls;
+};
+
+// The descendants named `name` ("w:tr" or "w:tc") of `parent`, reached through "w:sdt" and
+// "w:customXml" wrappers. A control that wraps none of them is dropped.
+[[nodiscard]] std::vector<WrappedElement> collect_rows_or_cells(const XmlNode& parent, std::string_view name);
 
 // The branch of an "mc:AlternateContent" to read: the first "mc:Choice" that requires only
 // namespaces this reader understands, else the fallback, else the first choice; none without.

@@ -1,4 +1,5 @@
 #include "docx/read_blocks.h"
+#include "docx/read_controls.h"
 #include "docx/read_props.h"
 #include "docx/read_revisions.h"
 #include "docx/read_table.h"
@@ -19,7 +20,6 @@ constexpr std::size_t kMaxGridColumns = 63;
 constexpr std::size_t kMaxRows = 32'767;
 constexpr std::size_t kMaxCellsPerRow = 63;
 constexpr std::uint32_t kMaxSpan = 63;
-constexpr std::size_t kMaxWrapperLevels = 9;
 constexpr float kDefaultColumnWidth = 72;
 
 std::uint32_t span_of(const doc::CellProps& p) { return std::clamp<std::uint32_t>(p.span, 1, kMaxSpan); }
@@ -247,9 +247,10 @@ doc::CellProps read_cell_props(ReaderContext& ctx, const XmlNode& tc_pr)
 
 namespace {
 
-// Horizontally merged continuation cells are folded into the span of the cell they continue.
-void read_cell(ReaderContext& ctx, StoryState& story, const XmlNode& tc, Rels rels, std::size_t depth, doc::Row& row,
-               std::size_t& examined)
+// Horizontally merged continuation cells are folded into the span of the cell they continue; the
+// controls that begin at such a cell go with it.
+void read_cell(ReaderContext& ctx, StoryState& story, const XmlNode& tc, doc::ControlWrap controls, Rels rels,
+               std::size_t depth, doc::Row& row, std::size_t& examined)
 {
     if (examined >= kMaxCellsPerRow)
         return;
@@ -268,35 +269,22 @@ void read_cell(ReaderContext& ctx, StoryState& story, const XmlNode& tc, Rels re
     }
     read_blocks(ctx, story, tc, rels, cell.blocks, depth + kCellDepthStep);
     finish_story(story, cell.blocks);
+    cell.controls = std::move(controls);
     row.cells.push_back(std::move(cell));
 }
 
-void read_row(ReaderContext& ctx, StoryState& story, const XmlNode& tr, Rels rels, std::size_t depth, doc::Table& table)
+void read_row(ReaderContext& ctx, StoryState& story, const XmlNode& tr, doc::ControlWrap controls, Rels rels,
+              std::size_t depth, doc::Table& table)
 {
     doc::Row row;
     if (const XmlNode* pr = tr.child("w:trPr"))
         row.props = read_row_props(ctx, *pr);
     if (const XmlNode* ex = tr.child("w:tblPrEx"))
         row.props.exceptions = read_table_props(ctx, *ex);
-    // Cells may stand in content controls and custom XML around them.
     std::size_t examined = 0;
-    auto walk = [&](auto&& self, const XmlNode& parent, std::size_t level) -> void {
-        if (level >= kMaxWrapperLevels)
-            return;
-        for (const XmlChild& c : parent.children) {
-            const XmlNode* el = c.element();
-            if (!el)
-                continue;
-            if (el->name == "w:tc")
-                read_cell(ctx, story, *el, rels, depth, row, examined);
-            else if (el->name == "w:sdt") {
-                if (const XmlNode* content = el->child("w:sdtContent"))
-                    self(self, *content, level + 1);
-            } else if (el->name == "w:customXml")
-                self(self, *el, level + 1);
-        }
-    };
-    walk(walk, tr, 0);
+    for (WrappedElement& tc : collect_rows_or_cells(tr, "w:tc"))
+        read_cell(ctx, story, *tc.element, std::move(tc.controls), rels, depth, row, examined);
+    row.controls = std::move(controls);
     if (!row.cells.empty())
         table.rows.push_back(std::move(row));
 }
@@ -314,24 +302,11 @@ std::optional<doc::Table> read_table(ReaderContext& ctx, StoryState& story, cons
             if (const XmlNode* col = c.element(); col && col->name == "w:gridCol" && table.grid.size() < kMaxGridColumns)
                 table.grid.push_back(clampf(len_attr(*col, "w:w", 20).value_or(0), 0, 14400));
     std::size_t examined = 0;
-    auto walk = [&](auto&& self, const XmlNode& parent, std::size_t level) -> void {
-        if (level >= kMaxWrapperLevels)
-            return;
-        for (const XmlChild& c : parent.children) {
-            const XmlNode* el = c.element();
-            if (!el)
-                continue;
-            if (el->name == "w:tr") {
-                if (examined++ < kMaxRows)
-                    read_row(ctx, story, *el, rels, depth, table);
-            } else if (el->name == "w:sdt") {
-                if (const XmlNode* content = el->child("w:sdtContent"))
-                    self(self, *content, level + 1);
-            } else if (el->name == "w:customXml")
-                self(self, *el, level + 1);
-        }
-    };
-    walk(walk, tbl, 0);
+    for (WrappedElement& tr : collect_rows_or_cells(tbl, "w:tr")) {
+        if (examined++ >= kMaxRows)
+            break;
+        read_row(ctx, story, *tr.element, std::move(tr.controls), rels, depth, table);
+    }
     if (table.rows.empty())
         return std::nullopt;
     if (table.grid.empty()) {

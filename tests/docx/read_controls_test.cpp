@@ -170,8 +170,7 @@ TEST(ReadControlProps, EndPropertiesUpToTheLimit)
     EXPECT_EQ(end_props_xml(nullptr), "");
 }
 
-// Disabled until the reader and this expectation agree on cutting before trimming.
-TEST(PlaceholderText, DISABLED_TrimsCutsAndBlanksControls)
+TEST(PlaceholderText, TrimsCutsAndBlanksControls)
 {
     struct Case {
         std::string name;
@@ -183,7 +182,7 @@ TEST(PlaceholderText, DISABLED_TrimsCutsAndBlanksControls)
         {"tab becomes a space", "a\tb", "a b"},
         {"C1 control becomes a space", "a\xC2\x85" "b", "a b"},
         {"first 1024 characters", std::string(1500, 'x'), std::string(1024, 'x')},
-        {"cut before trimming", std::string(1023, ' ') + "ab", ""},
+        {"cut before trimming", std::string(1023, ' ') + "ab", "a"},
         {"arabic", " \xD8\xA7\xD9\x83\xD8\xAA\xD8\xA8 ", "\xD8\xA7\xD9\x83\xD8\xAA\xD8\xA8"},
     };
     for (const auto& c : cases) {
@@ -302,8 +301,7 @@ TEST(ReadBlockControl, PlaceholderTextComesFromTheFirstParagraph)
     }
 }
 
-// Disabled until two controls around one table read as one block.
-TEST(ReadBlockControl, DISABLED_TablesCarryTheControlsTheyStartAndEnd)
+TEST(ReadBlockControl, TablesCarryTheControlsTheyStartAndEnd)
 {
     const std::string table = "<w:tbl><w:tr><w:tc><w:p><w:r><w:t>cell</w:t></w:r></w:p></w:tc></w:tr></w:tbl>";
     {
@@ -325,7 +323,8 @@ TEST(ReadBlockControl, DISABLED_TablesCarryTheControlsTheyStartAndEnd)
         auto doc = read_body("<w:sdt><w:sdtPr><w:tag w:val=\"outer\"/></w:sdtPr><w:sdtContent><w:sdt><w:sdtPr>"
                              "<w:tag w:val=\"inner\"/></w:sdtPr><w:sdtContent>" + table +
                              "</w:sdtContent></w:sdt></w:sdtContent></w:sdt>");
-        ASSERT_EQ(doc.body.size(), 1u);
+        // The body may not end with a table: the repair adds the paragraph after it.
+        ASSERT_EQ(doc.body.size(), 2u);
         const doc::Table* t = doc.body[0]->table();
         ASSERT_TRUE(t);
         ASSERT_EQ(t->controls.open.size(), 2u);
