@@ -40,6 +40,12 @@ struct MoveRangeState {
 
 enum class MoveKind : std::uint8_t { From, To };
 
+struct TextBoxLink {
+    std::uint32_t chain = 0;
+    std::uint32_t seq = 0;   // place within the chain, 0 first
+    std::uint32_t part = 0;  // the story holding the box's text
+};
+
 struct ReaderContext {
     ReaderContext(const PartTable& package, doc::Document document) : package(package), doc(std::move(document)) {}
 
@@ -80,6 +86,18 @@ struct ReaderContext {
 
     // Parts behind embedded objects and other kept content, for the passthrough steps.
     EmbeddedPartStore embedded;
+
+    // Picture parts already stored in the document's media: part name to media name.
+    std::map<std::string, std::string, std::less<>> mediaNames;
+
+    // Linked text boxes as the shape reader meets them; the chains are linked once all are known.
+    std::vector<TextBoxLink> textBoxLinks;
+    // Drawing ids that connectors glue to, and whether any drawing carried an id at all.
+    std::set<std::uint32_t> connectorIds;
+    bool drawingIdsSeen = false;
+
+    // The first text watermark met in a header or footer, for the settings.
+    std::optional<doc::Watermark> watermark;
 };
 
 // The reading state of one story.

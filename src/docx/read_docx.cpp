@@ -7,6 +7,7 @@
 #include "docx/read_bibliography.h"
 #include "docx/read_blocks.h"
 #include "docx/read_docprops.h"
+#include "docx/read_fixups.h"
 #include "docx/read_fonts.h"
 #include "docx/read_parts.h"
 #include "docx/read_passthrough.h"
@@ -165,19 +166,7 @@ Result<doc::Document> read_document_parts(const PartTable& package)
     read_bibliography(ctx, rels);
 
     // Step 14: background, body and last section.
-    if (const XmlNode* background = root.child("w:background"))
-        if (auto color = background->attr("w:color"))
-            if (auto rgb = doc::parse_color(*color))
-                ctx.doc.settings.make_mut().pageColor = *rgb;
-    if (const XmlNode* body = root.child("w:body")) {
-        StoryState story;
-        doc::BlockList blocks;
-        read_blocks(ctx, story, *body, rels, blocks, 0);
-        finish_story(story, blocks);
-        ctx.doc.body = std::move(blocks);
-        if (const XmlNode* sect = body->child("w:sectPr"))
-            ctx.doc.lastSection = read_section(ctx, *sect, rels);
-    }
+    read_main_story(ctx, root, rels);
 
     // Step 15: document properties.
     read_document_properties(ctx);
@@ -185,8 +174,7 @@ Result<doc::Document> read_document_parts(const PartTable& package)
     read_passthrough(ctx, read_relationships(package, ""), rels);
 
     // Step 17: closing steps.
-    check_move_names(ctx);
-    doc::normalize_document(ctx.doc);
+    close_read(ctx);
     return std::move(ctx.doc);
 }
 

@@ -1,6 +1,7 @@
 #include "docx/read_fonts.h"
 
 #include "doc/prop_values.h"
+#include "docx/read_passthrough.h"
 
 #include <array>
 
@@ -73,6 +74,9 @@ std::optional<std::string> related_part_name(std::span<const Relationship> rels,
 
 void read_font_table(ReaderContext& ctx, std::string_view part_name)
 {
+    // Embedded font files hang off the font table; keeping the part with what it relates to lets a
+    // save write them back unchanged.
+    (void)embed_part(ctx, part_name);
     auto root = part_root(ctx, part_name);
     if (!root)
         return;

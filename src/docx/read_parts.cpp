@@ -1,6 +1,7 @@
 #include "docx/read_parts.h"
 
 #include "base/utf8.h"
+#include "doc/builtin_styles.h"
 #include "doc/construct.h"
 #include "doc/prop_values.h"
 #include "doc/overlay.h"
@@ -352,6 +353,9 @@ void read_styles_part(ReaderContext& ctx, const XmlNode& root)
     }
     if (sheet.defaultPara.numbering && sheet.defaultPara.numbering->num == kLevelOnlyNum)
         sheet.defaultPara.numbering.reset();
+    // A file that marks no style for the gallery would leave it empty; the built-in marks stand in.
+    if (std::none_of(sheet.styles.begin(), sheet.styles.end(), [](const doc::Style& s) { return s.quick; }))
+        doc::add_missing_quick_styles(sheet.styles);
     ctx.doc.styles = base::Cow<doc::StyleSheet>(std::move(sheet));
 }
 

@@ -155,7 +155,7 @@ void check_move_names(ReaderContext& ctx)
         if (!rev.move_name)
             continue;
         auto& bits = carried[rev.move_name.str()];
-        bits |= rev.kind == doc::RevisionKind::Delete ? 1 : rev.kind == doc::RevisionKind::Insert ? 2 : 0;
+        bits |= rev.kind == doc::RevisionKind::Delete ? 1 : 2;
     }
     bool any_dropped = false;
     for (const auto& rev : *revisions) {

@@ -213,7 +213,7 @@ TEST(ReadDocx, StylesWithBasedOn)
 TEST(ReadDocx, StyleIdsNamesAndDefaults)
 {
     std::string styles = part_xml("w:styles",
-        "<w:style w:type=\"paragraph\" w:default=\"1\" w:styleId=\"Standard\"><w:name w:val=\"Standard\"/></w:style>"
+        "<w:style w:type=\"paragraph\" w:default=\"1\" w:styleId=\"Standard\"><w:name w:val=\"Standard\"/><w:qFormat/></w:style>"
         "<w:style w:type=\"paragraph\" w:styleId=\"H1\"><w:name w:val=\"heading 1\"/><w:basedOn w:val=\"Standard\"/></w:style>"
         "<w:style w:type=\"paragraph\" w:styleId=\"H1\"><w:name w:val=\"second definition\"/></w:style>"
         "<w:style w:type=\"paragraph\" w:styleId=\"Self\"><w:name w:val=\"heading 12\"/><w:basedOn w:val=\"Self\"/></w:style>"
@@ -240,6 +240,7 @@ TEST(ReadDocx, StyleIdsNamesAndDefaults)
             EXPECT_EQ(style->basedOn, *c.based_on);
         }
     }
+    // One style marked for the gallery keeps the built-in quick styles out.
     EXPECT_EQ(doc.styles->styles.size(), 4u);
     EXPECT_EQ(doc.styles->defaultChr.size, 10.0f);
     EXPECT_FALSE(doc.styles->defaultParaPresent);
