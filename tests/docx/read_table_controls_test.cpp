@@ -1,6 +1,7 @@
 #include "docx/read_controls.h"
 
 #include "doc/table.h"
+#include "docx/write_docx.h"
 #include "read_fixture.h"
 
 #include <gtest/gtest.h>
@@ -114,6 +115,33 @@ TEST(ReadTableControls, EndPropertiesAreKept)
     const auto& controls = doc.body[0]->table()->rows.at(0).controls;
     ASSERT_EQ(controls.open.size(), 1u);
     EXPECT_EQ(controls.open[0].endPrXml, "<w:sdtEndPr><w:rPr><w:b/></w:rPr></w:sdtEndPr>");
+}
+
+
+TEST(ReadTableControls, RowAndCellControlsSurviveASave)
+{
+    auto doc = read_body("<w:tbl>" + sdt("rows", row(cell("a") + sdt("cell", cell("b"))) + row(cell("c"))) +
+                         row(cell("d")) + "</w:tbl>");
+    auto bytes = write_docx(doc);
+    ASSERT_TRUE(bytes);
+    auto back = read_docx(*bytes);
+    ASSERT_TRUE(back);
+    ASSERT_TRUE(back->body[0]->table() && doc.body[0]->table());
+    const auto& before = doc.body[0]->table()->rows;
+    const auto& after = back->body[0]->table()->rows;
+    ASSERT_EQ(after.size(), before.size());
+    for (std::size_t r = 0; r < after.size(); ++r) {
+        SCOPED_TRACE("row " + std::to_string(r));
+        EXPECT_EQ(tags(after[r].controls), tags(before[r].controls));
+        EXPECT_EQ(after[r].controls.close, before[r].controls.close);
+        ASSERT_EQ(after[r].cells.size(), before[r].cells.size());
+        for (std::size_t c = 0; c < after[r].cells.size(); ++c) {
+            EXPECT_EQ(tags(after[r].cells[c].controls), tags(before[r].cells[c].controls));
+            EXPECT_EQ(after[r].cells[c].controls.close, before[r].cells[c].controls.close);
+        }
+    }
+    EXPECT_EQ(tags(before[0].controls), Tags{"rows"});
+    EXPECT_EQ(tags(before[0].cells[1].controls), Tags{"cell"});
 }
 
 }
