@@ -171,6 +171,7 @@ Result<doc::Document> read_document_parts(const PartTable& package)
     // Step 15: document properties.
     read_document_properties(ctx);
 
+    // Step 16: what the model does not represent, kept for saving.
     read_passthrough(ctx, read_relationships(package, ""), rels);
 
     // Step 17: closing steps.

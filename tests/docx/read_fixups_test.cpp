@@ -108,6 +108,30 @@ TEST(ReadDriver, StylesWithoutGalleryMarksTakeTheBuiltInOnes)
     }
 }
 
+TEST(ReadDriver, TheFirstInternalRelationshipOfATypeCounts)
+{
+    const std::string first = test::word_part("w:styles",
+        "<w:style w:type=\"paragraph\" w:styleId=\"First\"><w:qFormat/></w:style>");
+    const std::string second = test::word_part("w:styles",
+        "<w:style w:type=\"paragraph\" w:styleId=\"Second\"><w:qFormat/></w:style>");
+    const std::string settings = test::word_part("w:settings", "<w:defaultTabStop w:val=\"1440\"/>");
+    {
+        SCOPED_TRACE("two styles parts");
+        auto doc = read_ok(test::make_word_package(
+            "<w:p/>", {{"styles", "styles.xml", first}, {"styles", "styles2.xml", second}}));
+        EXPECT_TRUE(doc::style_by_exact_id(*doc.styles, "First"));
+        EXPECT_FALSE(doc::style_by_exact_id(*doc.styles, "Second"));
+    }
+    {
+        SCOPED_TRACE("external settings");
+        auto doc = read_ok(test::make_word_package(
+            "<w:p/>", {{"settings", "http://example.com/settings.xml", "", true}, {"settings", "settings.xml", settings}}));
+        doc::Settings expected = *doc::new_document().settings;
+        expected.compatMode = 12;
+        EXPECT_EQ(*doc.settings, expected);
+    }
+}
+
 // --- Page background ------------------------------------------------------------------------------
 
 TEST(ReadPageBackground, ColourNeedsSixHexDigits)
