@@ -22,3 +22,9 @@ endif()
 
 # Warnings apply to our own code only; third-party headers come in as system includes.
 set(CALVERA_WARNINGS -Wall -Wextra -Wno-missing-field-initializers)
+# GCC 12 with full optimisation reports string concatenation inside libstdc++ as overlapping copies
+# (GCC bug 105329): the warning points into the standard library and no rewrite of ours makes it go
+# for good.
+if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_GREATER_EQUAL 12)
+    list(APPEND CALVERA_WARNINGS $<$<CONFIG:Release,RelWithDebInfo>:-Wno-restrict>)
+endif()
