@@ -158,8 +158,9 @@ void convert_paragraph(Paragraph& paragraph, const std::set<std::uint32_t>& ids,
             const std::uint64_t run_end = run_start + run.len;
             const bool holds = std::any_of(offsets.begin(), offsets.end(),
                                            [&](std::uint64_t o) { return o >= run_start && o < run_end; });
-            if (holds)
-                rename_note_style(run.props.style);
+            // Only a styled run can change; the others keep sharing their properties.
+            if (holds && run.props->style)
+                rename_note_style(run.props.make_mut().style);
             run_start = run_end;
         }
     }
@@ -176,7 +177,7 @@ std::size_t count_uses(const Block& block, std::string_view name)
         uses += paragraph.props().style == name;
         uses += paragraph.mark().style == name;
         for (const Run& run : paragraph.runs())
-            uses += run.props.style == name;
+            uses += run.props->style == name;
     };
     // for_each_paragraph has no depth limit; the renaming stops at the same depth as this count.
     const auto walk = [&](const auto& self, const Block& b, std::size_t level) -> void {

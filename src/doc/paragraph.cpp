@@ -3,6 +3,7 @@
 #include "base/utf8.h"
 #include "doc/change_stamp.h"
 #include "doc/char_class.h"
+#include "doc/overlay.h"
 #include "doc/prop_values.h"
 
 #include <algorithm>
@@ -66,6 +67,17 @@ std::size_t detail::count_object_chars(std::string_view text, std::size_t end)
     return count;
 }
 
+base::Cow<CharProps> unset_run_props()
+{
+    static const base::Cow<CharProps> unset{CharProps{}};
+    return unset;
+}
+
+base::Cow<CharProps> share_run_props(const CharProps& props)
+{
+    return props_are_default(props) ? unset_run_props() : base::Cow<CharProps>(props);
+}
+
 Paragraph::Paragraph() : m_stamp(take_paragraph_stamp()) {}
 
 ParagraphEdit::~ParagraphEdit() { m_paragraph.m_stamp = take_paragraph_stamp(); }
@@ -99,7 +111,7 @@ Paragraph paragraph_from_text(std::string_view text, const CharProps& props)
         own.append(text.substr(from));
         edit.mark() = props;
         if (!own.empty())
-            edit.runs().push_back(Run{own.size(), props});
+            edit.runs().push_back(Run{own.size(), share_run_props(props)});
         // One non-empty run ending at the end of the text is normal whatever the bytes are.
         detail::RunUpkeep::set_known_normal(edit);
     }
@@ -111,12 +123,12 @@ const CharProps& char_props_at(const Paragraph& paragraph, std::uint64_t offset)
     const auto& runs = paragraph.runs();
     const std::uint64_t off = start_of_char(paragraph.text(), offset);
     if (off == 0)
-        return runs.empty() ? paragraph.mark() : runs.front().props;
+        return runs.empty() ? paragraph.mark() : *runs.front().props;
     std::uint64_t start = 0;
     for (const Run& run : runs) {
         const std::uint64_t end = start + run.len;
         if (off < end || (off == end && start < off))
-            return run.props;
+            return *run.props;
         start = end;
     }
     return paragraph.mark();
@@ -189,8 +201,8 @@ std::string mapped_visible_text(const Paragraph& paragraph)
         }
         if (!table_known) {
             table = nullptr;
-            if (run_index < runs.size() && runs[run_index].props.font.has_value())
-                table = symbol_font_table(runs[run_index].props.font.view());
+            if (run_index < runs.size() && runs[run_index].props->font.has_value())
+                table = symbol_font_table(runs[run_index].props->font.view());
             table_known = true;
         }
         if (table && decoded.valid)
@@ -320,7 +332,7 @@ bool paragraph_content_eq(const Paragraph& a, const Paragraph& b)
     if (a.runs().size() != b.runs().size())
         return false;
     for (std::size_t i = 0; i < a.runs().size(); ++i) {
-        if (a.runs()[i].len != b.runs()[i].len || !(a.runs()[i].props == b.runs()[i].props))
+        if (!(a.runs()[i] == b.runs()[i]))
             return false;
     }
     if (!(a.props() == b.props()) || !(a.mark() == b.mark()))

@@ -11,6 +11,7 @@
 // no change can forget its stamp.
 
 #include "base/box.h"
+#include "base/cow.h"
 #include "doc/inline_object.h"
 #include "doc/model_error.h"
 #include "doc/props.h"
@@ -31,16 +32,26 @@
 
 namespace calvera::doc {
 
+// One process-wide all-unset record, shared by every run made without properties, so that
+// building plain runs allocates nothing.
+[[nodiscard]] base::Cow<CharProps> unset_run_props();
+// The properties as a run's shared handle; the all-unset record comes back as unset_run_props().
+[[nodiscard]] base::Cow<CharProps> share_run_props(const CharProps& props);
+
 // A run has no start of its own: run i starts where run i - 1 ends, run 0 at byte 0.
 struct Run {
     std::uint64_t len = 0;  // bytes of the paragraph's text
-    CharProps props;
+    // Shared between runs and copies of the paragraph; change it through make_mut().
+    base::Cow<CharProps> props = unset_run_props();
 
-    friend bool operator==(const Run&, const Run&) = default;
+    // By value, field by field: the handle's own test would take one shared record holding a NaN
+    // as equal to itself, and such runs must never compare equal.
+    friend bool operator==(const Run& a, const Run& b) { return a.len == b.len && *a.props == *b.props; }
 };
 
-// Runs are moved whenever a run is inserted, removed or split off, so every byte counts.
-static_assert(sizeof(Run) == sizeof(std::uint64_t) + sizeof(CharProps));
+// Runs are moved whenever a run is inserted, removed or split off, so every byte counts; the
+// properties stay behind their handle.
+static_assert(sizeof(Run) == 24);
 
 class ParagraphEdit;
 class Paragraph;

@@ -61,7 +61,7 @@ void normalize_span(std::string_view text, std::vector<Run>& runs, std::size_t f
             ++end;
         if (end == p)
             continue;
-        if (write > first && runs[write - 1].props == runs[read].props) {
+        if (write > first && *runs[write - 1].props == *runs[read].props) {
             runs[write - 1].len += end - p;
         } else {
             if (write != read)
@@ -76,7 +76,7 @@ void normalize_span(std::string_view text, std::vector<Run>& runs, std::size_t f
         if (write > 0)
             runs[write - 1].len += text.size() - p;
         else
-            runs.push_back(Run{text.size() - p, mark});
+            runs.push_back(Run{text.size() - p, share_run_props(mark)});
     }
 }
 
@@ -109,14 +109,14 @@ bool runs_are_normal(std::string_view text, const std::vector<Run>& runs)
         p += run.len;
         if (!utf8::is_char_boundary(text, static_cast<std::size_t>(p)))
             return false;
-        if (i > 0 && runs[i - 1].props == run.props)
+        if (i > 0 && *runs[i - 1].props == *run.props)
             return false;
     }
     return p == text.size();
 }
 
 // The text has already received `len` new bytes at `offset`; the runs still describe the old text.
-void insert_run(ParagraphEdit& edit, std::uint64_t offset, std::uint64_t len, CharProps props, bool was_normal)
+void insert_run(ParagraphEdit& edit, std::uint64_t offset, std::uint64_t len, const CharProps& props, bool was_normal)
 {
     auto& runs = edit.runs();
     std::size_t i = 0;
@@ -135,29 +135,30 @@ void insert_run(ParagraphEdit& edit, std::uint64_t offset, std::uint64_t len, Ch
     if (inside) {
         // With normal runs an insertion of the run's own properties merges all three pieces
         // back, and any other leaves three pieces that differ from their neighbours.
-        if (was_normal && runs[i].props == props) {
+        if (was_normal && *runs[i].props == props) {
             runs[i].len += len;
             return;
         }
         const std::uint64_t end = start + runs[i].len;
-        Run pieces[2] = {Run{len, std::move(props)}, Run{end - offset, runs[i].props}};
+        Run pieces[2] = {Run{len, share_run_props(props)}, Run{end - offset, runs[i].props}};
         runs[i].len = offset - start;
         runs.insert(runs.begin() + static_cast<std::ptrdiff_t>(i) + 1, std::make_move_iterator(std::begin(pieces)),
                     std::make_move_iterator(std::end(pieces)));
     } else {
         // Between two normal runs the new one can join at most one of them.
         if (was_normal) {
-            if (i > 0 && runs[i - 1].props == props) {
+            if (i > 0 && *runs[i - 1].props == props) {
                 runs[i - 1].len += len;
                 return;
             }
-            if (i < runs.size() && runs[i].props == props) {
+            if (i < runs.size() && *runs[i].props == props) {
+                // The first of two equal runs keeps its properties, as a rebuild would keep them.
                 runs[i].len += len;
-                runs[i].props = std::move(props);
+                runs[i].props = share_run_props(props);
                 return;
             }
         }
-        runs.insert(runs.begin() + static_cast<std::ptrdiff_t>(i), Run{len, std::move(props)});
+        runs.insert(runs.begin() + static_cast<std::ptrdiff_t>(i), Run{len, share_run_props(props)});
     }
     if (!was_normal)
         normalize_all(edit.paragraph().text(), runs, edit.paragraph().mark());
@@ -248,7 +249,7 @@ Result<void> delete_in_paragraph(Paragraph& paragraph, std::uint64_t a, std::uin
         for (const Run& run : runs) {
             end = saturating_add(end, run.len);
             if (end > lo) {
-                taken = &run.props;
+                taken = &*run.props;
                 break;
             }
         }
@@ -374,7 +375,7 @@ Result<void> apply_char_props(Paragraph& paragraph, std::uint64_t a, std::uint64
                 pieces.push_back(Run{cut_lo - start, runs[i].props});
             if (cut_hi > cut_lo) {
                 Run middle{cut_hi - cut_lo, runs[i].props};
-                change(middle.props);
+                change(middle.props.make_mut());
                 pieces.push_back(std::move(middle));
             }
             if (end > cut_hi)
@@ -460,10 +461,8 @@ Result<Paragraph> split_paragraph(Paragraph& paragraph, std::uint64_t offset)
             } else {
                 tail_runs.reserve(runs.size() - i);
                 if (straddles) {
-                    // The straddling run: the head keeps a copy of its properties, the tail its own.
-                    CharProps head_props = runs[i].props;
-                    tail_runs.push_back(Run{runs[i].len - (offset - start), std::move(runs[i].props)});
-                    runs[i].props = std::move(head_props);
+                    // The straddling run: both halves share its properties.
+                    tail_runs.push_back(Run{runs[i].len - (offset - start), runs[i].props});
                     runs[i].len = offset - start;
                     ++i;
                 }
@@ -486,7 +485,7 @@ Result<Paragraph> split_paragraph(Paragraph& paragraph, std::uint64_t offset)
                 // Normal runs of the head end at the offset, so the last one is what char_props_at
                 // would find; that spares a second walk over the runs.
                 const auto& head_runs = head.paragraph().runs();
-                CharProps mark = was_normal ? (head_runs.empty() ? head.paragraph().mark() : head_runs.back().props)
+                CharProps mark = was_normal ? (head_runs.empty() ? head.paragraph().mark() : *head_runs.back().props)
                                             : char_props_at(head.paragraph(), offset);
                 mark.link.reset();
                 if (mark.style == "Hyperlink")

@@ -22,7 +22,7 @@ bool paragraph_uses_style(const Paragraph& paragraph, std::string_view style_id)
     if (paragraph.props().style == style_id || paragraph.mark().style == style_id)
         return true;
     for (const Run& run : paragraph.runs())
-        if (run.props.style == style_id)
+        if (run.props->style == style_id)
             return true;
     return false;
 }
@@ -46,7 +46,8 @@ std::size_t rename_in_paragraph(Paragraph& paragraph, std::string_view old_id, s
         rename(edit.props().style, old_id, new_id);
         rename(edit.mark().style, old_id, new_id);
         for (Run& run : edit.runs())
-            rename(run.props.style, old_id, new_id);
+            if (run.props->style == old_id)
+                rename(run.props.make_mut().style, old_id, new_id);
     }
     // Two runs that differed only in the old style are one run now.
     normalize_runs(paragraph);

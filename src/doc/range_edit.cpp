@@ -156,7 +156,7 @@ const CharProps& props_in_force(const Paragraph& paragraph, std::uint64_t off)
     for (const Run& run : paragraph.runs()) {
         end += run.len;
         if (end > off)
-            return run.props;
+            return *run.props;
     }
     return paragraph.mark();
 }

@@ -91,7 +91,7 @@ std::string paragraph_text(const Paragraph& paragraph, PlainTextMode mode)
         std::vector<ByteRange> deleted;
         std::uint64_t at = 0;
         for (const Run& run : paragraph.runs()) {
-            if (run.props.del && run.len > 0) {
+            if (run.props->del && run.len > 0) {
                 if (!deleted.empty() && deleted.back().end == at)
                     deleted.back().end = at + run.len;
                 else

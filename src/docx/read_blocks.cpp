@@ -213,11 +213,11 @@ void ContentBuilder::append_text(std::string_view bytes, const doc::CharProps& p
     if (bytes.empty())
         return;
     text += bytes;
-    if (!runs.empty() && runs.back().props == props) {
+    if (!runs.empty() && *runs.back().props == props) {
         runs.back().len += bytes.size();
         return;
     }
-    runs.push_back(doc::Run{bytes.size(), props});
+    runs.push_back(doc::Run{bytes.size(), doc::share_run_props(props)});
 }
 
 void ContentBuilder::append_object(doc::InlineObject object, const doc::CharProps& props)
@@ -295,7 +295,8 @@ void finish_story(StoryState& story, doc::BlockList& blocks)
     {
         auto edit = p->edit();
         for (auto& marker : markers) {
-            doc::CharProps props = edit.paragraph().runs().empty() ? doc::CharProps{} : edit.paragraph().runs().back().props;
+            base::Cow<doc::CharProps> props =
+                edit.paragraph().runs().empty() ? doc::unset_run_props() : edit.paragraph().runs().back().props;
             edit.text() += kObjectChar;
             edit.objects().push_back(std::move(marker));
             edit.runs().push_back(doc::Run{kObjectChar.size(), std::move(props)});

@@ -173,13 +173,13 @@ const doc::CharProps& first_run_props(const doc::Paragraph& p)
 {
     for (const auto& run : p.runs())
         if (run.len > 0)
-            return run.props;
+            return *run.props;
     return p.mark();
 }
 
 const doc::CharProps& last_run_props(const doc::Paragraph& p)
 {
-    return p.runs().empty() ? p.mark() : p.runs().back().props;
+    return p.runs().empty() ? p.mark() : *p.runs().back().props;
 }
 
 void mark_first_block(doc::SharedBlock& shared, doc::ContentControl control)
@@ -411,7 +411,7 @@ void read_inline_control(ReaderContext& ctx, StoryState& story, ContentBuilder& 
             start->control.placeholderText = placeholder_text_of(added);
         }
 
-    doc::CharProps end_props = builder.runs.empty() ? marker : builder.runs.back().props;
+    doc::CharProps end_props = builder.runs.empty() ? marker : *builder.runs.back().props;
     builder.append_object(IO{IO::ControlEnd{}}, end_props);
 }
 

@@ -136,7 +136,7 @@ doc::CharProps first_text_props(const doc::Paragraph& p)
 {
     for (const doc::Run& run : p.runs())
         if (run.len > 0)
-            return run.props;
+            return *run.props;
     return p.mark();
 }
 

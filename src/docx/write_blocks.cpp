@@ -312,7 +312,7 @@ void write_paragraph(WriterContext& ctx, std::string& out, const Paragraph& para
             ++i;
             continue;
         }
-        const CharProps& p = piece.run->props;
+        const CharProps& p = *piece.run->props;
         if (!p.link) {
             close_link();
         } else if (!open_link || *open_link != *p.link) {
@@ -335,7 +335,7 @@ void write_paragraph(WriterContext& ctx, std::string& out, const Paragraph& para
         }
         std::size_t j = i;
         while (j < pieces.size() && pieces[j].kind != PieceKind::Object &&
-               (pieces[j].run == piece.run || pieces[j].run->props == p))
+               (pieces[j].run == piece.run || *pieces[j].run->props == p))
             ++j;
         sync_move_ranges(ctx, out, move_memberships(ctx, p));
         open_revision_wrappers(ctx, out, p);

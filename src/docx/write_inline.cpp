@@ -256,7 +256,7 @@ void write_inline_object(WriterContext& ctx, std::string& out, const InlineObjec
 {
     (void)rels;
     (void)depth;
-    const CharProps& props = run.props;
+    const CharProps& props = *run.props;
     std::visit(
         doc::overloaded{
             [](const InlineObject::Image&) {},

@@ -153,7 +153,7 @@ std::vector<LockedSegment> locked_segments(const doc::Document& document, const 
                 std::string buffer;
                 const auto flush = [&] {
                     if (outside() && !buffer.empty())
-                        segments.emplace_back(TextSegment{std::move(buffer), run.props});
+                        segments.emplace_back(TextSegment{std::move(buffer), *run.props});
                     buffer.clear();
                 };
                 const std::uint64_t end = start + run.len;

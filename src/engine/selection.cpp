@@ -106,12 +106,12 @@ doc::CharProps typing_char_props(const Session& session)
         for (const auto& run : runs) {
             end += run.len;
             if (end > focus.off || (end == focus.off && run.len > 0)) {
-                source = &run.props;
+                source = &*run.props;
                 break;
             }
         }
     } else if (!runs.empty()) {
-        source = &runs.front().props;
+        source = &*runs.front().props;
     }
 
     doc::CharProps result = *source;
@@ -124,7 +124,7 @@ doc::CharProps typing_char_props(const Session& session)
             for (const auto& run : runs) {
                 end += run.len;
                 if (end > focus.off) {
-                    continues = run.props.link == result.link;
+                    continues = run.props->link == result.link;
                     break;
                 }
             }

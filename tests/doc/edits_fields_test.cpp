@@ -138,7 +138,7 @@ TEST(Styles, RenameCountsUsesAndRemoves)
     {
         ParagraphEdit edit = styled.edit();
         edit.mark().style = OptStr("Quote");
-        edit.runs()[0].props.style = OptStr("Quote");
+        edit.runs()[0].props.make_mut().style = OptStr("Quote");
     }
     Document doc = doc_of({std::move(styled), marked("plain")});
     doc.parts.make_mut()[3] = Part{PartKind::Header, {share_block(Block(with_style(marked("h"), "Quote")))}, {}};

@@ -51,7 +51,7 @@ TEST(BlocksFromPlainText, LeavesTheParagraphsUnformatted)
     const Fragment fragment = blocks_from_plain_text("text\n");
     const Paragraph& first = *fragment.blocks[0].paragraph();
     ASSERT_EQ(first.runs().size(), 1u);
-    EXPECT_EQ(first.runs()[0].props, CharProps{});
+    EXPECT_EQ(*first.runs()[0].props, CharProps{});
     EXPECT_EQ(first.props(), ParaProps{});
     EXPECT_EQ(first.mark(), CharProps{});
     EXPECT_TRUE(fragment.blocks[1].paragraph()->runs().empty());

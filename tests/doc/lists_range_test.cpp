@@ -49,7 +49,7 @@ Paragraph styled_paragraph(const char* para_style, const char* mark_style, std::
         for (const char* style : run_styles) {
             Run run{1, CharProps{}};
             if (style)
-                run.props.style = OptStr(style);
+                run.props.make_mut().style = OptStr(style);
             edit.runs().push_back(run);
         }
     }
@@ -160,8 +160,8 @@ TEST(RenameStyleReferences, RenamesAllThreeReferences)
     EXPECT_EQ(p.props().style, "New");
     EXPECT_EQ(p.mark().style, "New");
     ASSERT_EQ(p.runs().size(), 3u);
-    EXPECT_EQ(p.runs()[0].props.style, "New");
-    EXPECT_EQ(p.runs()[1].props.style, "Other");
+    EXPECT_EQ(p.runs()[0].props->style, "New");
+    EXPECT_EQ(p.runs()[1].props->style, "Other");
     EXPECT_NE(p.stamp(), stamp);
 
     const std::uint64_t after = p.stamp();
@@ -175,7 +175,7 @@ TEST(RenameStyleReferences, RemovingAStyleMergesTheRunsItSeparated)
     EXPECT_EQ(rename_style_references(block, "Gone", std::nullopt, 0), 1u);
     ASSERT_EQ(block.paragraph()->runs().size(), 1u);
     EXPECT_EQ(block.paragraph()->runs()[0].len, 2u);
-    EXPECT_FALSE(block.paragraph()->runs()[0].props.style);
+    EXPECT_FALSE(block.paragraph()->runs()[0].props->style);
 }
 
 TEST(RenameStyleReferences, CopiesOnlyTheTablesThatHoldTheStyle)

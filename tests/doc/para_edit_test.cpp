@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -76,7 +77,7 @@ TEST(InsertText, TakesExactlyTheGivenProperties)
     Paragraph bold_into_plain = paragraph_from_text("abcd", {});
     ASSERT_TRUE(insert_text_in_paragraph(bold_into_plain, 2, "XY", bold()));
     EXPECT_EQ(lengths(bold_into_plain), (std::vector<std::uint64_t>{2, 2, 2}));
-    EXPECT_EQ(bold_into_plain.runs()[1].props, bold());
+    EXPECT_EQ(*bold_into_plain.runs()[1].props, bold());
 
     // At a boundary the text joins the run with its own properties, on either side.
     Paragraph two = paragraph_from_text("ab", {});
@@ -211,7 +212,7 @@ TEST(ApplyCharProps, CutsRunsAtTheRange)
     }));
     EXPECT_EQ(calls, 1);
     EXPECT_EQ(lengths(changed), (std::vector<std::uint64_t>{2, 3, 2}));
-    EXPECT_EQ(changed.runs()[1].props, bold());
+    EXPECT_EQ(*changed.runs()[1].props, bold());
 
     Paragraph unchanged = paragraph_from_text("abcdefg", {});
     ASSERT_TRUE(apply_char_props(unchanged, 2, 5, [](CharProps&) {}));
@@ -312,6 +313,67 @@ TEST(Append, JoinsAndTakesTheSection)
     EXPECT_EQ(lengths(a), (std::vector<std::uint64_t>{4, 1}));
 }
 
+// Runs, their pieces and copies of a paragraph share one properties record until one changes it.
+TEST(SharedRunProps, AChangeReachesOnlyTheRunItIsMadeTo)
+{
+    CharProps italic_bold = bold();
+    italic_bold.italic = true;
+    const auto add_italic = [](CharProps& props) { props.italic = true; };
+
+    // The halves of a split run.
+    Paragraph head = paragraph_from_text("abcd", bold());
+    auto tail = split_paragraph(head, 2);
+    ASSERT_TRUE(tail.has_value());
+    ASSERT_TRUE(apply_char_props(head, 0, 2, add_italic));
+    EXPECT_EQ(*head.runs()[0].props, italic_bold);
+    EXPECT_EQ(*tail->runs()[0].props, bold());
+
+    // A copy of the paragraph, and the pieces of a run cut by an insertion.
+    Paragraph original = paragraph_from_text("abcd", bold());
+    Paragraph copy = original;
+    ASSERT_TRUE(insert_text_in_paragraph(copy, 2, "x", CharProps{}));
+    ASSERT_TRUE(apply_char_props(copy, 0, 1, add_italic));
+    ASSERT_EQ(lengths(copy), (std::vector<std::uint64_t>{1, 1, 1, 2}));
+    EXPECT_EQ(*copy.runs()[0].props, italic_bold);
+    EXPECT_EQ(*copy.runs()[1].props, bold());
+    EXPECT_EQ(*copy.runs()[3].props, bold());
+    ASSERT_EQ(lengths(original), (std::vector<std::uint64_t>{4}));
+    EXPECT_EQ(*original.runs()[0].props, bold());
+}
+
+TEST(SharedRunProps, RunsWithoutPropertiesShareOneRecord)
+{
+    const auto unset = unset_run_props();
+    EXPECT_TRUE(doc::Run{}.props.shares_with(unset));
+    EXPECT_TRUE(share_run_props(CharProps{}).shares_with(unset));
+    EXPECT_FALSE(share_run_props(bold()).shares_with(unset));
+    Paragraph p = paragraph_from_text("ab", CharProps{});
+    ASSERT_TRUE(insert_text_in_paragraph(p, 1, "x", bold()));
+    ASSERT_EQ(lengths(p), (std::vector<std::uint64_t>{1, 1, 1}));
+    EXPECT_TRUE(p.runs()[0].props.shares_with(unset));
+    EXPECT_TRUE(p.runs()[2].props.shares_with(unset));
+
+    // Changing a run that holds the shared record gives it its own.
+    ASSERT_TRUE(apply_char_props(p, 0, 1, [](CharProps& props) { props.italic = true; }));
+    EXPECT_EQ(p.runs()[0].props->italic, true);
+    EXPECT_EQ(*unset, CharProps{});
+}
+
+// A split leaves both halves holding the same record; with a NaN in it they still differ, as
+// runs with a NaN always do, so joining them again keeps two runs.
+TEST(SharedRunProps, HalvesHoldingNanStayApart)
+{
+    CharProps nan;
+    nan.size = std::nanf("");
+    Paragraph p = paragraph_from_text("abcd", nan);
+    auto tail = split_paragraph(p, 2);
+    ASSERT_TRUE(tail.has_value());
+    EXPECT_NE(p.runs()[0], tail->runs()[0]);
+    append_paragraph(p, std::move(*tail));
+    EXPECT_EQ(lengths(p), (std::vector<std::uint64_t>{2, 2}));
+    EXPECT_EQ(normalize_runs(p), 2u);
+}
+
 TEST(NormalizeRuns, RebuildsRunsThatDisagreeWithTheText)
 {
     struct Case {
@@ -339,7 +401,7 @@ TEST(NormalizeRuns, RebuildsRunsThatDisagreeWithTheText)
     }
     Paragraph gap = raw("xyz", {}, bold());
     normalize_runs(gap);
-    EXPECT_EQ(gap.runs()[0].props, bold());
+    EXPECT_EQ(*gap.runs()[0].props, bold());
 
     Paragraph normal = paragraph_from_text("abc", {});
     const auto stamp = normal.stamp();

@@ -117,7 +117,7 @@ TEST(Paragraph, FromTextDropsObjectCharacters)
     EXPECT_EQ(p.text(), "abc");
     ASSERT_EQ(p.runs().size(), 1u);
     EXPECT_EQ(p.runs()[0].len, 3u);
-    EXPECT_EQ(p.runs()[0].props, bold());
+    EXPECT_EQ(*p.runs()[0].props, bold());
     EXPECT_EQ(p.mark(), bold());
 
     const Paragraph empty = paragraph_from_text(kObj, bold());

@@ -65,10 +65,10 @@ void check_invariants(const Paragraph& p, const Model& model)
         const doc::Run& run = p.runs()[i];
         ASSERT_GT(run.len, 0u) << "empty run " << i;
         if (i > 0) {
-            ASSERT_FALSE(run.props == p.runs()[i - 1].props) << "equal neighbours at " << i;
+            ASSERT_FALSE(*run.props == *p.runs()[i - 1].props) << "equal neighbours at " << i;
         }
         for (std::uint64_t b = covered; b < covered + run.len; ++b)
-            ASSERT_EQ(run.props, model.bytes.at(b)) << "byte " << b;
+            ASSERT_EQ(*run.props, model.bytes.at(b)) << "byte " << b;
         covered += run.len;
         ASSERT_TRUE(base::utf8::is_char_boundary(p.text(), covered));
     }

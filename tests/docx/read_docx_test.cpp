@@ -172,10 +172,10 @@ TEST(ReadDocx, RunPropertiesAndHyperlinks)
     EXPECT_EQ(p.text(), "bold plaintocweb\n");
     ASSERT_EQ(p.runs().size(), 4u);
     EXPECT_EQ(p.runs()[0].len, 4u);
-    EXPECT_EQ(p.runs()[0].props.bold, true);
-    EXPECT_FALSE(p.runs()[1].props.bold);
-    EXPECT_EQ(p.runs()[2].props.link, "#_Toc1");
-    EXPECT_EQ(p.runs()[3].props.link, "files/a.htm#x");
+    EXPECT_EQ(p.runs()[0].props->bold, true);
+    EXPECT_FALSE(p.runs()[1].props->bold);
+    EXPECT_EQ(p.runs()[2].props->link, "#_Toc1");
+    EXPECT_EQ(p.runs()[3].props->link, "files/a.htm#x");
     EXPECT_EQ(p.runs()[3].len, 4u);
 }
 
@@ -206,7 +206,7 @@ TEST(ReadDocx, StylesWithBasedOn)
     EXPECT_EQ(p.props().style, "Child");
     // A level-only list reference takes its list from the style chain.
     EXPECT_EQ(p.props().numbering, (doc::NumRef{5, 2}));
-    EXPECT_EQ(p.runs()[0].props.style, "Strong");
+    EXPECT_EQ(p.runs()[0].props->style, "Strong");
     EXPECT_FALSE(para(doc.body, 1).props().numbering);
 }
 
@@ -482,17 +482,17 @@ TEST(ReadDocx, TrackedInsertionsDeletionsAndMoves)
     const auto& revs = *doc.revisions;
     const auto& p0 = para(doc.body, 0);
     ASSERT_EQ(p0.runs().size(), 3u);
-    auto ins = p0.runs()[0].props.ins;
+    auto ins = p0.runs()[0].props->ins;
     ASSERT_TRUE(ins);
     EXPECT_EQ(revs[*ins].kind, doc::RevisionKind::Insert);
     EXPECT_EQ(revs[*ins].author, "Ann");
-    EXPECT_EQ(p0.runs()[1].props.ins, ins);
-    ASSERT_TRUE(p0.runs()[1].props.del);
-    EXPECT_EQ(revs[*p0.runs()[1].props.del].author, "Bob");
+    EXPECT_EQ(p0.runs()[1].props->ins, ins);
+    ASSERT_TRUE(p0.runs()[1].props->del);
+    EXPECT_EQ(revs[*p0.runs()[1].props->del].author, "Bob");
     // The same author and date share one revision record.
-    EXPECT_EQ(p0.runs()[2].props.ins, ins);
-    const auto& from = para(doc.body, 1).runs()[0].props;
-    const auto& to = para(doc.body, 2).runs()[0].props;
+    EXPECT_EQ(p0.runs()[2].props->ins, ins);
+    const auto& from = *para(doc.body, 1).runs()[0].props;
+    const auto& to = *para(doc.body, 2).runs()[0].props;
     ASSERT_TRUE(from.del && to.ins);
     EXPECT_EQ(revs[*from.del].move_name, "move1");
     EXPECT_EQ(revs[*to.ins].move_name, "move1");
@@ -500,9 +500,9 @@ TEST(ReadDocx, TrackedInsertionsDeletionsAndMoves)
     EXPECT_EQ(p3.mark().ins, ins);
     ASSERT_TRUE(p3.props().fmtChange);
     EXPECT_EQ(p3.props().fmtChange->old, doc::ParaProps{});
-    ASSERT_TRUE(p3.runs()[0].props.fmtChange);
-    EXPECT_EQ(p3.runs()[0].props.fmtChange->old.italic, true);
-    EXPECT_EQ(revs[p3.runs()[0].props.fmtChange->rev].kind, doc::RevisionKind::Format);
+    ASSERT_TRUE(p3.runs()[0].props->fmtChange);
+    EXPECT_EQ(p3.runs()[0].props->fmtChange->old.italic, true);
+    EXPECT_EQ(revs[p3.runs()[0].props->fmtChange->rev].kind, doc::RevisionKind::Format);
 }
 
 TEST(ReadDocx, MoveNamesNeedBothHalves)
@@ -510,7 +510,7 @@ TEST(ReadDocx, MoveNamesNeedBothHalves)
     auto doc = read_ok(make_docx(
         "<w:p><w:moveFromRangeStart w:id=\"5\" w:name=\"lonely\"/><w:moveFrom w:id=\"6\" w:author=\"C\"><w:r><w:t>x</w:t></w:r></w:moveFrom>"
         "<w:moveFromRangeEnd w:id=\"5\"/></w:p>"));
-    auto del = para(doc.body, 0).runs()[0].props.del;
+    auto del = para(doc.body, 0).runs()[0].props->del;
     ASSERT_TRUE(del);
     EXPECT_FALSE((*doc.revisions)[*del].move_name);
 }
@@ -582,8 +582,8 @@ TEST(ReadDocx, Bookmarks)
     const auto& p = para(doc.body, 0);
     EXPECT_EQ(p.text(), "\xEF\xBF\xBC" "abc" "\xEF\xBF\xBC");
     ASSERT_EQ(p.runs().size(), 3u);
-    EXPECT_FALSE(p.runs()[0].props.bold);
-    EXPECT_EQ(p.runs()[1].props.bold, true);
+    EXPECT_FALSE(p.runs()[0].props->bold);
+    EXPECT_EQ(p.runs()[1].props->bold, true);
     EXPECT_EQ(p.objects()[0], (IO{IO::BookmarkStart{"top"}}));
     EXPECT_EQ(p.objects()[1], (IO{IO::BookmarkEnd{"top"}}));
     // Markers after the last block, a table, land at the end of its last cell.

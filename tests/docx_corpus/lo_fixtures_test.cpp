@@ -79,7 +79,7 @@ std::optional<doc::CharProps> run_holding(const doc::Document& doc, std::string_
         std::uint64_t start = 0;
         for (const auto& run : p->runs()) {
             if (std::string_view(p->text()).substr(start, run.len) == piece)
-                return run.props;
+                return *run.props;
             start += run.len;
         }
     }
@@ -289,7 +289,7 @@ TEST(LibreOfficeFixtures, KeepsTheDirectionOfParagraphsAndRuns)
         ASSERT_NE(p, nullptr);
         EXPECT_EQ(p->props().bidi.value_or(false), c.bidi);
         ASSERT_FALSE(p->runs().empty());
-        EXPECT_EQ(p->runs().front().props.rtl.value_or(false), c.first_run_rtl);
+        EXPECT_EQ(p->runs().front().props->rtl.value_or(false), c.first_run_rtl);
     }
 }
 

@@ -131,7 +131,7 @@ std::vector<doc::ResolvedRunFormat> collect_selection_formats(const Session& ses
         for (const auto& run : paragraph.runs()) {
             const std::uint64_t end = start + run.len;
             if (start < to && end > from)
-                entry(&paragraph, run.props);
+                entry(&paragraph, *run.props);
             start = end;
         }
     };

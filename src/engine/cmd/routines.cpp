@@ -230,8 +230,8 @@ Result<doc::Pos> tracked_delete_range(Session& session, const doc::Pos& start, c
             const std::uint64_t run_end = run_start + run.len;
             const std::uint64_t a = std::max(run_start, from);
             const std::uint64_t b = std::min(run_end, to);
-            if (a < b && !run.props.del)
-                pieces.push_back(Piece{a, b, own_insertion(run.props)});
+            if (a < b && !run.props->del)
+                pieces.push_back(Piece{a, b, own_insertion(*run.props)});
             run_start = run_end;
         }
         for (std::size_t p = pieces.size(); p-- > 0;) {
