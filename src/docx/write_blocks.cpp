@@ -100,7 +100,7 @@ void sync_move_ranges(WriterContext& ctx, std::string& out, const std::vector<Me
     }
     for (const auto& [rev, to] : list) {
         const bool already = std::any_of(open.begin(), open.end(),
-                                         [&](const OpenMoveRange& r) { return r.rev == rev && r.to == to; });
+                                         [&, rev = rev, to = to](const OpenMoveRange& r) { return r.rev == rev && r.to == to; });
         if (already)
             continue;
         const doc::Revision* revision = revision_at(ctx, rev);
