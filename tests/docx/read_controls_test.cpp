@@ -182,6 +182,7 @@ TEST(PlaceholderText, TrimsCutsAndBlanksControls)
         {"tab becomes a space", "a\tb", "a b"},
         {"C1 control becomes a space", "a\xC2\x85" "b", "a b"},
         {"first 1024 characters", std::string(1500, 'x'), std::string(1024, 'x')},
+        // The cut comes first, so the character after the limit never reaches the trimmed text.
         {"cut before trimming", std::string(1023, ' ') + "ab", "a"},
         {"arabic", " \xD8\xA7\xD9\x83\xD8\xAA\xD8\xA8 ", "\xD8\xA7\xD9\x83\xD8\xAA\xD8\xA8"},
     };
@@ -323,10 +324,12 @@ TEST(ReadBlockControl, TablesCarryTheControlsTheyStartAndEnd)
         auto doc = read_body("<w:sdt><w:sdtPr><w:tag w:val=\"outer\"/></w:sdtPr><w:sdtContent><w:sdt><w:sdtPr>"
                              "<w:tag w:val=\"inner\"/></w:sdtPr><w:sdtContent>" + table +
                              "</w:sdtContent></w:sdt></w:sdtContent></w:sdt>");
-        // The body may not end with a table: the repair adds the paragraph after it.
+        // The body cannot end in a table, so the closing repair adds an empty paragraph that
+        // neither control reaches.
         ASSERT_EQ(doc.body.size(), 2u);
         const doc::Table* t = doc.body[0]->table();
         ASSERT_TRUE(t);
+        EXPECT_EQ(paragraph_at(doc.body, 1).objects().size(), 0u);
         ASSERT_EQ(t->controls.open.size(), 2u);
         EXPECT_EQ(t->controls.open[0].tag, "outer");
         EXPECT_EQ(t->controls.open[1].tag, "inner");

@@ -148,8 +148,7 @@ TEST(ReadW14Effect, OtherW14ElementsAreNotEffects)
     EXPECT_EQ(effects, doc::TextEffects{});
 }
 
-// Disabled until a run without a readable effect is kept free of effects.
-TEST(ReadW14Effect, DISABLED_RunPropertiesCarryEffectsOnlyWhenRead)
+TEST(ReadW14Effect, RunPropertiesCarryEffectsOnlyWhenRead)
 {
     auto doc = read_body("<w:p><w:r><w:rPr><w14:glow w14:rad=\"63500\"><w14:srgbClr w14:val=\"FF0000\"/></w14:glow>"
                          "<w14:ligatures w14:val=\"all\"/></w:rPr><w:t>a</w:t></w:r><w:r><w:rPr><w14:glow w14:rad=\"0\"/>"
@@ -159,7 +158,9 @@ TEST(ReadW14Effect, DISABLED_RunPropertiesCarryEffectsOnlyWhenRead)
     ASSERT_TRUE(a.textEffects);
     ASSERT_TRUE(a.textEffects->glow);
     EXPECT_EQ(a.textEffects->glow->color, (doc::Rgb{255, 0, 0}));
-    EXPECT_FALSE(doc::char_props_at(p, 1).textEffects);
+    // At a run boundary the properties are those of the run ending there, so the second run is
+    // asked for at its end.
+    EXPECT_FALSE(doc::char_props_at(p, 2).textEffects);
 }
 
 }
