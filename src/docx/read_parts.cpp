@@ -22,6 +22,7 @@ namespace {
 
 constexpr std::size_t kMaxStyles = 10'000;
 constexpr std::size_t kMaxLists = 10'000;
+constexpr std::size_t kMaxLevelTextChars = 64;
 constexpr std::size_t kMaxParts = 49'999;
 constexpr std::size_t kMaxLatentStylesBytes = 1'048'576;
 constexpr float kDefaultFontSize = 10;
@@ -86,24 +87,27 @@ doc::LevelSuffix level_suffix(std::string_view v)
     return doc::LevelSuffix::Tab;
 }
 
+std::uint32_t clamp_u32(std::int64_t v) { return static_cast<std::uint32_t>(std::clamp<std::int64_t>(v, 0, 4294967295)); }
+
 doc::Level read_level(ReaderContext& ctx, const XmlNode& lvl)
 {
     doc::Level level;
     if (const XmlNode* el = lvl.child("w:start"))
         if (auto v = int_attr(*el, "w:val"))
-            level.start = static_cast<std::uint32_t>(std::clamp<std::int64_t>(*v, 0, 2147483647));
+            level.start = clamp_u32(*v);
     if (auto v = lvl.child_val("w:numFmt"))
         level.format = doc::numformat_from_name(*v);
     if (const XmlNode* el = lvl.child("w:lvlText"))
-        level.text = std::string(el->attr("w:val").value_or(""));
+        level.text = std::string(base::utf8::take_chars(el->attr("w:val").value_or(""), kMaxLevelTextChars));
     if (auto v = lvl.child_val("w:lvlJc"))
         level.align = parse_jc(*v);
     if (auto v = lvl.child_val("w:suff"))
         level.suffix = level_suffix(*v);
     if (const XmlNode* el = lvl.child("w:lvlRestart"))
         if (auto v = int_attr(*el, "w:val")) {
-            level.restartAfter = static_cast<std::uint8_t>(std::clamp<std::int64_t>(*v, 0, 9));
             level.restart = *v != 0;
+            level.restartAfter = *v >= 1 && *v <= 9 ? std::optional<std::uint8_t>(static_cast<std::uint8_t>(*v))
+                                                    : std::nullopt;
         }
     if (const XmlNode* el = lvl.child("w:isLgl"))
         level.legal = attr_on_off(*el);
@@ -115,15 +119,19 @@ doc::Level read_level(ReaderContext& ctx, const XmlNode& lvl)
             level.indent = *props.indentLeft;
         if (props.indentFirst)
             level.hanging = -*props.indentFirst;
-        if (props.tabs && !props.tabs->empty())
-            level.tab = props.tabs->front().pos;
+        // Only the stop marked as the number's own tab places the text after the label.
+        if (const XmlNode* tabs = ppr->child("w:tabs"))
+            for (const XmlChild& tc : tabs->children)
+                if (const XmlNode* tab = tc.element(); tab && tab->name == "w:tab" && tab->attr("w:val") == "num") {
+                    if (auto pos = len_attr(*tab, "w:pos", 20))
+                        level.tab = std::clamp(*pos, -1584.0f, 1584.0f);
+                    break;
+                }
     }
     if (const XmlNode* rpr = lvl.child("w:rPr"))
         level.chr = read_props(ctx, *rpr);
     return level;
 }
-
-std::uint32_t clamp_u32(std::int64_t v) { return static_cast<std::uint32_t>(std::clamp<std::int64_t>(v, 0, 4294967295)); }
 
 constexpr std::size_t kMaxTableStyleRegions = 64;
 constexpr std::int64_t kMaxBandSize = 1000;
@@ -363,11 +371,16 @@ void read_numbering_part(ReaderContext& ctx, const XmlNode& root)
 {
     doc::Numbering numbering;
     std::vector<std::pair<std::uint32_t, std::string>> style_links;  // (abstract id, numbering style)
+    std::size_t abstracts_seen = 0;
+    std::size_t nums_seen = 0;
     for (const XmlChild& c : root.children) {
         const XmlNode* el = c.element();
         if (!el)
             continue;
-        if (el->name == "w:abstractNum" && numbering.abstracts.size() < kMaxLists) {
+        if (el->name == "w:abstractNum") {
+            // The cap counts every definition met, usable or not, so skipped ones cannot stretch it.
+            if (abstracts_seen++ >= kMaxLists)
+                continue;
             auto id = int_attr(*el, "w:abstractNumId");
             if (!id)
                 continue;
@@ -387,40 +400,49 @@ void read_numbering_part(ReaderContext& ctx, const XmlNode& root)
                 const XmlNode* lvl = lc.element();
                 if (!lvl || lvl->name != "w:lvl")
                     continue;
-                auto ilvl = int_attr(*lvl, "w:ilvl");
-                if (!ilvl || *ilvl < 0 || *ilvl >= static_cast<std::int64_t>(doc::kListLevels))
+                // A level without a readable number is level 0; numbers past the last level are ignored.
+                auto ilvl = std::max<std::int64_t>(int_attr(*lvl, "w:ilvl").value_or(0), 0);
+                if (ilvl >= static_cast<std::int64_t>(doc::kListLevels))
                     continue;
-                auto index = static_cast<std::size_t>(*ilvl);
+                auto index = static_cast<std::size_t>(ilvl);
                 if (abs.levels.size() <= index)
                     abs.levels.resize(index + 1);
                 abs.levels[index] = read_level(ctx, *lvl);
             }
-            std::erase_if(numbering.abstracts, [&](const doc::AbstractNum& a) { return a.id == abs.id; });
+            // Definitions sharing an id are all kept; every lookup by id takes the first.
             numbering.abstracts.push_back(std::move(abs));
-        } else if (el->name == "w:num" && numbering.nums.size() < kMaxLists) {
+        } else if (el->name == "w:num") {
+            if (nums_seen++ >= kMaxLists)
+                continue;
             auto id = int_attr(*el, "w:numId");
-            if (!id || *id <= 0)
+            const XmlNode* a = el->child("w:abstractNumId");
+            auto abstract_id = a ? int_attr(*a, "w:val") : std::nullopt;
+            if (!id || !abstract_id)
                 continue;
             doc::Num num;
             num.id = clamp_u32(*id);
-            if (const XmlNode* a = el->child("w:abstractNumId"))
-                if (auto v = int_attr(*a, "w:val"))
-                    num.abstractId = clamp_u32(*v);
+            num.abstractId = clamp_u32(*abstract_id);
+            std::size_t overrides_seen = 0;
             for (const XmlChild& oc : el->children) {
                 const XmlNode* ov = oc.element();
                 if (!ov || ov->name != "w:lvlOverride")
                     continue;
-                auto ilvl = int_attr(*ov, "w:ilvl");
-                if (!ilvl || *ilvl < 0 || *ilvl >= static_cast<std::int64_t>(doc::kListLevels))
-                    continue;
-                auto level = static_cast<std::uint8_t>(*ilvl);
+                if (overrides_seen++ >= doc::kListLevels)
+                    break;
+                auto level = static_cast<std::uint8_t>(
+                    std::clamp<std::int64_t>(int_attr(*ov, "w:ilvl").value_or(0), 0, doc::kListLevels - 1));
+                const XmlNode* lvl = ov->child("w:lvl");
+                std::optional<std::int64_t> start;
                 if (const XmlNode* so = ov->child("w:startOverride"))
-                    if (auto v = int_attr(*so, "w:val"))
-                        num.startOverrides.emplace_back(level, static_cast<std::uint32_t>(std::clamp<std::int64_t>(*v, 0, 2147483647)));
-                if (const XmlNode* lvl = ov->child("w:lvl"))
+                    start = int_attr(*so, "w:val");
+                if (!start && lvl)
+                    if (const XmlNode* ls = lvl->child("w:start"))
+                        start = int_attr(*ls, "w:val");
+                if (start)
+                    num.startOverrides.emplace_back(level, clamp_u32(*start));
+                if (lvl)
                     num.levelOverrides.emplace_back(level, read_level(ctx, *lvl));
             }
-            std::erase_if(numbering.nums, [&](const doc::Num& n) { return n.id == num.id; });
             numbering.nums.push_back(std::move(num));
         }
     }
