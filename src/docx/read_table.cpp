@@ -5,9 +5,11 @@
 #include "docx/read_table.h"
 #include "docx/read_values.h"
 
+#include "base/utf8.h"
 #include "doc/prop_values.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace calvera::docx {
 
@@ -21,6 +23,7 @@ constexpr std::size_t kMaxRows = 32'767;
 constexpr std::size_t kMaxCellsPerRow = 63;
 constexpr std::uint32_t kMaxSpan = 63;
 constexpr float kDefaultColumnWidth = 72;
+constexpr std::size_t kMaxAltTextChars = 10'000;
 
 std::uint32_t span_of(const doc::CellProps& p) { return std::clamp<std::uint32_t>(p.span, 1, kMaxSpan); }
 
@@ -29,42 +32,51 @@ float clampf(float v, float lo, float hi) { return std::clamp(v, lo, hi); }
 struct Width {
     std::optional<float> points;
     std::optional<float> pct;
+    bool changes = true;  // false for the types that leave both fields as they are
 };
 
-// "w:tblW", "w:tcW", "w:wBefore", "w:wAfter": twips by default, fiftieths of a percent for "pct"
-// (or a number with a "%" sign).
-Width read_width(const XmlNode& el)
+// "w:tblW" and "w:tcW": twips by default, fiftieths of a percent for "pct" (or a number with a "%"
+// sign); "auto" and "nil" name no width. Tables may be wider than the page in percent, cells not.
+Width read_width(const XmlNode& el, float max_pct, bool only_dxa_is_twips)
 {
     Width out;
     std::string_view type = el.attr("w:type").value_or("dxa");
-    auto raw = el.attr("w:w");
-    if (!raw)
+    std::string_view raw = el.attr("w:w").value_or(only_dxa_is_twips ? "" : "0");
+    if (type == "auto" || type == "nil" || (only_dxa_is_twips && type != "pct" && type != "dxa")) {
+        out.changes = false;
         return out;
+    }
     if (type == "pct") {
-        std::string_view t = *raw;
-        bool percent_sign = !t.empty() && t.back() == '%';
+        bool percent_sign = !raw.empty() && raw.back() == '%';
         if (percent_sign)
-            t.remove_suffix(1);
-        if (auto v = attr_f64(t, percent_sign ? 1.0f : 50.0f); v && *v > 0)
-            out.pct = clampf(*v, 0, 100);
-    } else if (type == "dxa" || type.empty()) {
-        if (auto v = attr_f64(*raw, 20); v && *v > 0)
-            out.points = clampf(*v, 0, 1584 * 2);
+            raw.remove_suffix(1);
+        if (auto v = attr_f64(raw, percent_sign ? 1.0f : 50.0f); v && *v > 0)
+            out.pct = clampf(*v, 0, max_pct);
+    } else if (auto v = attr_f64(raw, 20); v && *v > 0) {
+        out.points = *v;
     }
     return out;
 }
 
-std::optional<std::array<float, 4>> read_margins(const XmlNode& el)
+// "w:wBefore" and "w:wAfter": twips only.
+std::optional<float> read_row_width(const XmlNode& el)
+{
+    auto type = el.attr("w:type");
+    if (type && *type != "dxa")
+        return std::nullopt;
+    auto v = len_attr(el, "w:w", 20);
+    if (!v || *v < 0)
+        return std::nullopt;
+    return std::min(*v, 14400.0f);
+}
+
+std::array<float, 4> read_margins(const XmlNode& el)
 {
     std::array<float, 4> m{};
-    bool any = false;
     auto side = [&](std::size_t index, std::initializer_list<std::string_view> names) {
         for (auto name : names)
             if (const XmlNode* c = el.child(name)) {
-                if (auto v = len_attr(*c, "w:w", 20)) {
-                    m[index] = clampf(*v, 0, 1584);
-                    any = true;
-                }
+                m[index] = clampf(len_attr(*c, "w:w", 20).value_or(0), 0, 1584);
                 return;
             }
     };
@@ -72,52 +84,130 @@ std::optional<std::array<float, 4>> read_margins(const XmlNode& el)
     side(1, {"w:left", "w:start"});
     side(2, {"w:bottom"});
     side(3, {"w:right", "w:end"});
-    if (!any)
-        return std::nullopt;
     return m;
 }
 
-doc::TableLook read_look(const XmlNode& el)
+// An unsigned 32-bit hexadecimal number: an optional "+", then at most eight significant digits.
+std::optional<std::uint32_t> parse_hex_u32(std::string_view text)
+{
+    text = base::trim_whitespace(text);
+    if (!text.empty() && text.front() == '+')
+        text.remove_prefix(1);
+    while (text.size() > 1 && text.front() == '0')
+        text.remove_prefix(1);
+    if (text.empty() || text.size() > 8)
+        return std::nullopt;
+    std::uint32_t value = 0;
+    for (char c : text) {
+        unsigned digit = 0;
+        if (c >= '0' && c <= '9')
+            digit = static_cast<unsigned>(c - '0');
+        else if (c >= 'a' && c <= 'f')
+            digit = static_cast<unsigned>(c - 'a' + 10);
+        else if (c >= 'A' && c <= 'F')
+            digit = static_cast<unsigned>(c - 'A' + 10);
+        else
+            return std::nullopt;
+        value = value << 4 | digit;
+    }
+    return value;
+}
+
+constexpr std::uint32_t kDefaultLook = 0x04A0;
+
+doc::TableLook look_of_mask(std::uint32_t mask)
 {
     doc::TableLook look;
-    auto flag = [&](std::string_view name) {
-        auto v = el.attr(name);
-        return v && (*v == "1" || *v == "true" || *v == "on");
-    };
-    if (auto v = el.attr("w:val"); v && !el.attr("w:firstRow")) {
-        // The older form packs the flags into a hexadecimal mask.
-        unsigned mask = 0;
-        for (char c : *v) {
-            mask <<= 4;
-            if (c >= '0' && c <= '9')
-                mask |= static_cast<unsigned>(c - '0');
-            else if (c >= 'a' && c <= 'f')
-                mask |= static_cast<unsigned>(c - 'a' + 10);
-            else if (c >= 'A' && c <= 'F')
-                mask |= static_cast<unsigned>(c - 'A' + 10);
-        }
-        look.headerRow = mask & 0x20;
-        look.totalRow = mask & 0x40;
-        look.firstColumn = mask & 0x80;
-        look.lastColumn = mask & 0x100;
-        look.bandedRows = !(mask & 0x200);
-        look.bandedColumns = !(mask & 0x400);
-        return look;
-    }
-    look.headerRow = flag("w:firstRow");
-    look.totalRow = flag("w:lastRow");
-    look.firstColumn = flag("w:firstColumn");
-    look.lastColumn = flag("w:lastColumn");
-    look.bandedRows = !flag("w:noHBand");
-    look.bandedColumns = !flag("w:noVBand");
+    look.headerRow = mask & 0x20;
+    look.totalRow = mask & 0x40;
+    look.firstColumn = mask & 0x80;
+    look.lastColumn = mask & 0x100;
+    look.bandedRows = !(mask & 0x200);
+    look.bandedColumns = !(mask & 0x400);
     return look;
 }
 
+// The older form packs the flags into a hexadecimal mask; the attribute forms, when present,
+// override it flag by flag.
+doc::TableLook read_look(const XmlNode& el)
+{
+    auto mask = el.attr("w:val") ? parse_hex_u32(*el.attr("w:val")) : std::nullopt;
+    doc::TableLook look = look_of_mask(mask.value_or(kDefaultLook));
+    auto apply = [&](std::string_view name, bool& flag, bool negated) {
+        if (auto v = el.attr(name)) {
+            bool on = !(*v == "false" || *v == "off" || *v == "0");
+            flag = negated ? !on : on;
+        }
+    };
+    apply("w:firstRow", look.headerRow, false);
+    apply("w:lastRow", look.totalRow, false);
+    apply("w:firstColumn", look.firstColumn, false);
+    apply("w:lastColumn", look.lastColumn, false);
+    apply("w:noHBand", look.bandedRows, true);
+    apply("w:noVBand", look.bandedColumns, true);
+    return look;
+}
+
+doc::AnchorRel anchor_rel(std::optional<std::string_view> v, doc::AnchorRel fallback)
+{
+    if (v == "margin")
+        return doc::AnchorRel::Margin;
+    if (v == "page")
+        return doc::AnchorRel::Page;
+    return fallback;
+}
+
+float float_offset(const XmlNode& el, std::string_view name, float bound)
+{
+    return clampf(len_attr(el, name, 20).value_or(0), -bound, bound);
+}
+
+doc::TableFloat read_float(const XmlNode& el)
+{
+    doc::TableFloat f;
+    f.hRel = anchor_rel(el.attr("w:horzAnchor"), doc::AnchorRel::Column);
+    f.vRel = anchor_rel(el.attr("w:vertAnchor"), doc::AnchorRel::Paragraph);
+    f.x = float_offset(el, "w:tblpX", 31680);
+    f.y = float_offset(el, "w:tblpY", 31680);
+    if (auto v = el.attr("w:tblpXSpec"))
+        f.hAlign = parse_float_align(*v);
+    if (auto v = el.attr("w:tblpYSpec"))
+        f.vAlign = parse_float_align(*v);
+    f.dist = {std::max(float_offset(el, "w:leftFromText", 1584), 0.0f),
+              std::max(float_offset(el, "w:topFromText", 1584), 0.0f),
+              std::max(float_offset(el, "w:rightFromText", 1584), 0.0f),
+              std::max(float_offset(el, "w:bottomFromText", 1584), 0.0f)};
+    f.overlap = true;
+    return f;
+}
+
+doc::OptStr capped_val(const XmlNode& el, std::size_t max_chars)
+{
+    auto v = el.attr("w:val");
+    return v ? doc::OptStr(base::utf8::take_chars(*v, max_chars)) : doc::OptStr();
+}
+
+}
+
+std::optional<doc::AnchorAlign> parse_float_align(std::string_view value)
+{
+    if (value == "left" || value == "top")
+        return doc::AnchorAlign::Start;
+    if (value == "center")
+        return doc::AnchorAlign::Center;
+    if (value == "right" || value == "bottom")
+        return doc::AnchorAlign::End;
+    if (value == "inside")
+        return doc::AnchorAlign::Inside;
+    if (value == "outside")
+        return doc::AnchorAlign::Outside;
+    return std::nullopt;
 }
 
 doc::TableProps read_table_props(ReaderContext& ctx, const XmlNode& tbl_pr)
 {
     doc::TableProps p;
+    p.look = look_of_mask(kDefaultLook);
     for (const XmlChild& c : tbl_pr.children) {
         const XmlNode* el = c.element();
         if (!el)
@@ -126,32 +216,40 @@ doc::TableProps read_table_props(ReaderContext& ctx, const XmlNode& tbl_pr)
         if (n == "w:tblStyle") {
             if (auto v = el->attr("w:val"); v && !v->empty())
                 p.style = lookup_style_id(ctx, *v);
+            else
+                p.style = {};
         } else if (n == "w:tblW") {
-            auto w = read_width(*el);
-            p.width = w.points;
-            p.widthPct = w.pct;
+            if (auto w = read_width(*el, 1000, false); w.changes) {
+                p.width = w.points;
+                p.widthPct = w.pct;
+            }
         } else if (n == "w:jc") {
             if (auto v = el->attr("w:val"))
                 p.align = parse_jc(*v);
+            else
+                p.align.reset();
         } else if (n == "w:tblInd") {
-            if (auto v = len_attr(*el, "w:w", 20))
-                p.indent = clampf(*v, -1584, 1584);
+            p.indent = len_attr(*el, "w:w", 20);
+        } else if (n == "w:tblpPr") {
+            p.placement = doc::TableFloat(read_float(*el));
+        } else if (n == "w:tblOverlap") {
+            // Only a floating table can overlap; before its position there is nothing to change.
+            if (p.placement)
+                p.placement->overlap = el->attr("w:val") != "never";
         } else if (n == "w:tblBorders") {
             p.borders = read_borders(*el);
         } else if (n == "w:tblCellMar") {
             p.cellMargins = read_margins(*el);
         } else if (n == "w:tblLayout") {
-            p.fixed = el->attr("w:type") == std::optional<std::string_view>("fixed");
+            p.fixed = el->attr("w:type") == "fixed";
         } else if (n == "w:tblLook") {
             p.look = read_look(*el);
         } else if (n == "w:shd") {
             p.shading = read_shading(ctx, *el);
         } else if (n == "w:tblCaption") {
-            if (auto v = el->attr("w:val"))
-                p.caption = *v;
+            p.caption = capped_val(*el, kMaxAltTextChars);
         } else if (n == "w:tblDescription") {
-            if (auto v = el->attr("w:val"))
-                p.description = *v;
+            p.description = capped_val(*el, kMaxAltTextChars);
         } else if (n == "w:bidiVisual") {
             p.bidiVisual = attr_on_off(*el);
         }
@@ -165,32 +263,33 @@ doc::TableProps read_table_props(ReaderContext& ctx, const XmlNode& tbl_pr)
 doc::RowProps read_row_props(ReaderContext& ctx, const XmlNode& tr_pr)
 {
     doc::RowProps p;
+    auto grid_count = [](const XmlNode& el) {
+        return static_cast<std::uint32_t>(std::clamp<std::int64_t>(int_attr(el, "w:val").value_or(0), 0, 63));
+    };
     for (const XmlChild& c : tr_pr.children) {
         const XmlNode* el = c.element();
         if (!el)
             continue;
         const std::string& n = el->name;
         if (n == "w:trHeight") {
-            if (auto v = len_attr(*el, "w:val", 20); v && *v > 0)
-                p.height = clampf(*v, 0, 1584);
-            std::string_view rule = el->attr("w:hRule").value_or("atLeast");
-            p.heightRule = rule == "exact" ? doc::HeightRule::Exact
-                           : rule == "auto" ? doc::HeightRule::Auto
-                                            : doc::HeightRule::AtLeast;
+            auto v = len_attr(*el, "w:val", 20);
+            p.height = v ? std::optional<float>(std::fabs(*v)) : std::nullopt;
+            std::string_view rule = el->attr("w:hRule").value_or("");
+            p.heightRule = base::equals_ignore_ascii_case(rule, "exact")  ? doc::HeightRule::Exact
+                           : base::equals_ignore_ascii_case(rule, "auto") ? doc::HeightRule::Auto
+                                                               : doc::HeightRule::AtLeast;
         } else if (n == "w:tblHeader") {
             p.header = attr_on_off(*el);
         } else if (n == "w:cantSplit") {
             p.cantSplit = attr_on_off(*el);
         } else if (n == "w:gridBefore") {
-            if (auto v = int_attr(*el, "w:val"))
-                p.gridBefore = static_cast<std::uint32_t>(std::clamp<std::int64_t>(*v, 0, 63));
+            p.gridBefore = grid_count(*el);
         } else if (n == "w:gridAfter") {
-            if (auto v = int_attr(*el, "w:val"))
-                p.gridAfter = static_cast<std::uint32_t>(std::clamp<std::int64_t>(*v, 0, 63));
+            p.gridAfter = grid_count(*el);
         } else if (n == "w:wBefore") {
-            p.wBefore = read_width(*el).points;
+            p.wBefore = read_row_width(*el);
         } else if (n == "w:wAfter") {
-            p.wAfter = read_width(*el).points;
+            p.wAfter = read_row_width(*el);
         }
     }
     if (auto change = read_format_change<doc::RowProps>(ctx, tr_pr, "w:trPrChange", "w:trPr",
@@ -208,15 +307,15 @@ doc::CellProps read_cell_props(ReaderContext& ctx, const XmlNode& tc_pr)
             continue;
         const std::string& n = el->name;
         if (n == "w:tcW") {
-            auto w = read_width(*el);
-            p.width = w.points;
-            p.widthPct = w.pct;
+            if (auto w = read_width(*el, 100, true); w.changes) {
+                p.width = w.points;
+                p.widthPct = w.pct;
+            }
         } else if (n == "w:gridSpan") {
-            if (auto v = int_attr(*el, "w:val"))
-                p.span = static_cast<std::uint32_t>(std::clamp<std::int64_t>(*v, 0, 63));
+            p.span = static_cast<std::uint32_t>(
+                std::clamp<std::int64_t>(int_attr(*el, "w:val").value_or(1), 1, std::int64_t{kMaxSpan}));
         } else if (n == "w:vMerge") {
-            auto v = el->attr("w:val");
-            p.vmerge = v == std::optional<std::string_view>("restart") ? doc::VMerge::Restart : doc::VMerge::Continue;
+            p.vmerge = el->attr("w:val") == "restart" ? doc::VMerge::Restart : doc::VMerge::Continue;
         } else if (n == "w:shd") {
             p.shading = read_shading(ctx, *el);
         } else if (n == "w:tcBorders") {
@@ -229,10 +328,10 @@ doc::CellProps read_cell_props(ReaderContext& ctx, const XmlNode& tc_pr)
         } else if (n == "w:tcMar") {
             p.margins = read_margins(*el);
         } else if (n == "w:textDirection") {
-            if (auto v = el->attr("w:val")) {
-                p.textDirection = doc::parse_text_direction(*v);
-                p.textDirectionSet = true;
-            }
+            auto v = el->attr("w:val");
+            p.textDirection = doc::parse_text_direction(v.value_or(""));
+            // Only the explicit default direction needs remembering; the others show in the value.
+            p.textDirectionSet = v == "lrTb";
         } else if (n == "w:noWrap") {
             p.noWrap = attr_on_off(*el);
         } else if (n == "w:hideMark") {
