@@ -186,7 +186,8 @@ std::optional<std::string_view> StyleDeclarationCollector::next_kept_style_decla
 std::vector<std::string> accent_color_names(int first, int last)
 {
     std::vector<std::string> out;
-    for (int i = first; i <= last; ++i)
+    // Counted in a wider type so that a range ending at the largest int still ends.
+    for (std::int64_t i = first; i <= last; ++i)
         out.push_back("accent" + std::to_string(i));
     return out;
 }
