@@ -87,11 +87,34 @@ doc::LevelSuffix level_suffix(std::string_view v)
     return doc::LevelSuffix::Tab;
 }
 
+// Definition and template ids: exactly eight hexadecimal digits, kept in upper case.
+doc::OptStr hex_id(std::string_view v)
+{
+    auto hex = [](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); };
+    if (v.size() != 8 || !std::all_of(v.begin(), v.end(), hex))
+        return {};
+    std::string out(v);
+    for (char& c : out)
+        c = base::ascii_upper(c);
+    return doc::OptStr(out);
+}
+
 std::uint32_t clamp_u32(std::int64_t v) { return static_cast<std::uint32_t>(std::clamp<std::int64_t>(v, 0, 4294967295)); }
+
+// What a level is where the file says nothing: unlike a level made in the editor, it has no label
+// text and no indent of its own.
+doc::Level file_default_level()
+{
+    doc::Level level;
+    level.text.clear();
+    level.indent = 0;
+    level.hanging = 0;
+    return level;
+}
 
 doc::Level read_level(ReaderContext& ctx, const XmlNode& lvl)
 {
-    doc::Level level;
+    doc::Level level = file_default_level();
     if (const XmlNode* el = lvl.child("w:start"))
         if (auto v = int_attr(*el, "w:val"))
             level.start = clamp_u32(*v);
@@ -114,11 +137,16 @@ doc::Level read_level(ReaderContext& ctx, const XmlNode& lvl)
     if (auto v = lvl.child_val("w:pStyle"); v && !v->empty())
         level.style = lookup_style_id(ctx, *v);
     if (const XmlNode* ppr = lvl.child("w:pPr")) {
-        auto props = read_para_props(ctx, *ppr).props;
-        if (props.indentLeft)
-            level.indent = *props.indentLeft;
-        if (props.indentFirst)
-            level.hanging = -*props.indentFirst;
+        if (const XmlNode* ind = ppr->child("w:ind")) {
+            if (auto v = len_attr(*ind, "w:left", 20))
+                level.indent = *v;
+            else if (auto start = len_attr(*ind, "w:start", 20))
+                level.indent = *start;
+            if (auto v = len_attr(*ind, "w:hanging", 20))
+                level.hanging = *v;
+            else if (auto first = len_attr(*ind, "w:firstLine", 20))
+                level.hanging = -*first;
+        }
         // Only the stop marked as the number's own tab places the text after the label.
         if (const XmlNode* tabs = ppr->child("w:tabs"))
             for (const XmlChild& tc : tabs->children)
@@ -388,11 +416,13 @@ void read_numbering_part(ReaderContext& ctx, const XmlNode& root)
             abs.id = clamp_u32(*id);
             if (auto v = el->child_val("w:name"))
                 abs.name = *v;
+            abs.levels.assign(doc::kListLevels, file_default_level());
             if (auto v = el->child_val("w:nsid"))
-                abs.nsid = *v;
+                abs.nsid = hex_id(*v);
             if (auto v = el->child_val("w:tmpl"))
-                abs.tmpl = *v;
-            if (auto v = el->child_val("w:multiLevelType"))
+                abs.tmpl = hex_id(*v);
+            // "multilevel" is what the writer puts for a definition with more than one level anyway.
+            if (auto v = el->child_val("w:multiLevelType"); v && (*v == "singleLevel" || *v == "hybridMultilevel"))
                 abs.multi_level_type = *v;
             if (auto v = el->child_val("w:numStyleLink"))
                 style_links.emplace_back(abs.id, std::string(*v));
@@ -404,10 +434,7 @@ void read_numbering_part(ReaderContext& ctx, const XmlNode& root)
                 auto ilvl = std::max<std::int64_t>(int_attr(*lvl, "w:ilvl").value_or(0), 0);
                 if (ilvl >= static_cast<std::int64_t>(doc::kListLevels))
                     continue;
-                auto index = static_cast<std::size_t>(ilvl);
-                if (abs.levels.size() <= index)
-                    abs.levels.resize(index + 1);
-                abs.levels[index] = read_level(ctx, *lvl);
+                abs.levels[static_cast<std::size_t>(ilvl)] = read_level(ctx, *lvl);
             }
             // Definitions sharing an id are all kept; every lookup by id takes the first.
             numbering.abstracts.push_back(std::move(abs));

@@ -267,7 +267,7 @@ TEST(ReadDocx, NumberingWithOverrides)
     ASSERT_EQ(doc.numbering->abstracts.size(), 1u);
     const auto& abs = doc.numbering->abstracts[0];
     EXPECT_EQ(abs.id, 3u);
-    ASSERT_EQ(abs.levels.size(), 2u);
+    ASSERT_EQ(abs.levels.size(), 9u);
     EXPECT_EQ(abs.levels[0].format, doc::NumFormat::UpperRoman);
     EXPECT_EQ(abs.levels[0].text, "%1)");
     EXPECT_EQ(abs.levels[0].align, doc::ParaAlign::Right);

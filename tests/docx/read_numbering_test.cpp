@@ -90,11 +90,73 @@ TEST(ReadNumbering, LevelNumbersOfDefinitions)
            "<w:lvl w:ilvl=\"2\"><w:lvlText w:val=\"two\"/></w:lvl>"));
     ASSERT_EQ(numbering.abstracts.size(), 1u);
     const auto& levels = numbering.abstracts[0].levels;
-    ASSERT_GE(levels.size(), 3u);
+    ASSERT_EQ(levels.size(), 9u);
     EXPECT_EQ(levels[0].text, "negative");  // a later level 0 replaces an earlier one
     EXPECT_EQ(levels[2].text, "two");
     for (const auto& level : levels)
         EXPECT_NE(level.text, "nine");
+}
+
+TEST(ReadNumbering, DefinitionWithoutLevelsHasNineDefaultLevels)
+{
+    auto numbering = read_numbering(abstract_num(1, ""));
+    ASSERT_EQ(numbering.abstracts.size(), 1u);
+    const auto& levels = numbering.abstracts[0].levels;
+    ASSERT_EQ(levels.size(), 9u);
+    for (const auto& level : levels) {
+        EXPECT_EQ(level.start, 1u);
+        EXPECT_EQ(level.format, doc::NumFormat::Decimal);
+        EXPECT_EQ(level.text, "");
+        EXPECT_EQ(level.indent, 0.0f);
+        EXPECT_EQ(level.suffix, doc::LevelSuffix::Tab);
+        EXPECT_TRUE(level.restart);
+    }
+}
+
+TEST(ReadNumbering, DefinitionIds)
+{
+    struct Case {
+        std::string name;
+        std::string children;
+        std::optional<std::string> nsid;
+        std::optional<std::string> type;
+    };
+    const Case cases[] = {
+        {"ids are kept in upper case", "<w:nsid w:val=\"1a2b3c4d\"/><w:multiLevelType w:val=\"hybridMultilevel\"/>",
+         "1A2B3C4D", "hybridMultilevel"},
+        {"six digits are no id", "<w:nsid w:val=\"1a2b3c\"/><w:multiLevelType w:val=\"singleLevel\"/>",
+         std::nullopt, "singleLevel"},
+        {"not hexadecimal", "<w:nsid w:val=\"1a2b3c4g\"/><w:multiLevelType w:val=\"multilevel\"/>", std::nullopt,
+         std::nullopt},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto numbering = read_numbering(abstract_num(1, c.children));
+        ASSERT_EQ(numbering.abstracts.size(), 1u);
+        const auto& a = numbering.abstracts[0];
+        EXPECT_EQ(a.nsid ? std::optional<std::string>(a.nsid.str()) : std::nullopt, c.nsid);
+        EXPECT_EQ(a.multi_level_type ? std::optional<std::string>(a.multi_level_type.str()) : std::nullopt, c.type);
+    }
+}
+
+TEST(ReadNumbering, LevelIndents)
+{
+    struct Case {
+        std::string ind;
+        float indent;
+        float hanging;
+    };
+    const Case cases[] = {
+        {"<w:ind w:left=\"720\" w:hanging=\"360\"/>", 36, 18},
+        {"<w:ind w:start=\"720\" w:firstLine=\"360\"/>", 36, -18},
+        {"<w:ind w:left=\"x\" w:start=\"200\" w:hanging=\"x\" w:firstLine=\"-100\"/>", 10, 5},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.ind);
+        auto level = level_of("<w:pPr>" + c.ind + "</w:pPr>");
+        EXPECT_EQ(level.indent, c.indent);
+        EXPECT_EQ(level.hanging, c.hanging);
+    }
 }
 
 TEST(ReadNumbering, LevelOverrides)
