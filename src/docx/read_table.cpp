@@ -358,8 +358,10 @@ void read_cell(ReaderContext& ctx, StoryState& story, const XmlNode& tc, doc::Co
     bool continues = false;
     if (const XmlNode* pr = tc.child("w:tcPr")) {
         cell.props = read_cell_props(ctx, *pr);
-        if (const XmlNode* h = pr->child("w:hMerge"))
-            continues = h->attr("w:val") != std::optional<std::string_view>("restart");
+        // Like every cell property, a repeated merge mark counts as the last one written.
+        for (const XmlChild& c : pr->children)
+            if (const XmlNode* h = c.element(); h && h->name == "w:hMerge")
+                continues = h->attr("w:val") != "restart";
     }
     if (continues && !row.cells.empty()) {
         auto& prev = row.cells.back().props;

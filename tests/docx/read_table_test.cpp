@@ -237,12 +237,14 @@ TEST(ReadTable, HorizontalMergeWithoutValueContinues)
 {
     auto doc = read_body("<w:tbl><w:tr><w:tc><w:tcPr><w:hMerge/></w:tcPr><w:p/></w:tc>"
                          "<w:tc><w:tcPr><w:hMerge/></w:tcPr><w:p/></w:tc>"
-                         "<w:tc><w:tcPr><w:hMerge w:val=\"restart\"/></w:tcPr><w:p/></w:tc></w:tr></w:tbl>");
+                         "<w:tc><w:tcPr><w:hMerge w:val=\"restart\"/></w:tcPr><w:p/></w:tc>"
+                         "<w:tc><w:tcPr><w:hMerge/><w:hMerge w:val=\"restart\"/></w:tcPr><w:p/></w:tc></w:tr></w:tbl>");
     const auto& t = first_table(doc);
     ASSERT_EQ(t.rows.size(), 1u);
-    ASSERT_EQ(t.rows[0].cells.size(), 2u);
+    ASSERT_EQ(t.rows[0].cells.size(), 3u);
     EXPECT_EQ(t.rows[0].cells[0].props.span, 2u);
     EXPECT_EQ(t.rows[0].cells[1].props.span, 1u);
+    EXPECT_EQ(t.rows[0].cells[2].props.span, 1u);
 }
 
 }
