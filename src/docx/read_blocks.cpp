@@ -74,18 +74,23 @@ bool fold_drop_cap(doc::BlockList& out, doc::Paragraph& p)
     return true;
 }
 
-std::optional<doc::NumRef> resolve_level_only(const ReaderContext& ctx, const doc::ParaProps& props)
+std::optional<doc::NumRef> resolve_level_only(ReaderContext& ctx, const doc::ParaProps& props)
 {
     if (!props.numbering || props.numbering->num != kLevelOnlyNum)
         return props.numbering;
     std::string_view style = props.style ? props.style.view() : std::string_view("Normal");
-    auto chain = doc::style_chain(*ctx.doc.styles, style);
-    for (std::size_t i = chain.size(); i-- > 0;) {
-        const auto& numbering = chain[i].para.numbering;
-        if (numbering && numbering->num != kLevelOnlyNum)
-            return doc::NumRef{numbering->num, props.numbering->level};
+    auto known = ctx.levelOnlyLists.find(style);
+    if (known == ctx.levelOnlyLists.end()) {
+        std::optional<std::uint32_t> num;
+        auto chain = doc::style_chain(*ctx.doc.styles, style);
+        for (std::size_t i = chain.size(); i-- > 0 && !num;)
+            if (const auto& numbering = chain[i].para.numbering; numbering && numbering->num != kLevelOnlyNum)
+                num = numbering->num;
+        known = ctx.levelOnlyLists.emplace(std::string(style), num).first;
     }
-    return std::nullopt;
+    if (!known->second)
+        return std::nullopt;
+    return doc::NumRef{*known->second, props.numbering->level};
 }
 
 std::optional<std::int64_t> note_map_id(const XmlNode& element)

@@ -60,6 +60,10 @@ struct ReaderContext {
 
     // Style ids as written in the package to the ids the model keeps.
     std::map<std::string, std::string, std::less<>> styleIds;
+    // Paragraph style id to the list a level-only list reference under it takes, filled as
+    // paragraphs ask: the style sheet is fixed once the body is read, and a walk up a long chain
+    // for every paragraph would make hostile sheets slow.
+    std::map<std::string, std::optional<std::uint32_t>, std::less<>> levelOnlyLists;
 
     // Notes: "w:id" to part id; the note being read while a notes part is read.
     std::map<std::int64_t, std::uint32_t> footnoteIds;

@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <map>
 #include <set>
+#include <unordered_map>
 
 namespace calvera::docx {
 
@@ -320,6 +321,7 @@ void read_styles_part(ReaderContext& ctx, const XmlNode& root)
             sheet.latentStyles = xml;
     }
     std::size_t count = 0;
+    std::set<std::string, std::less<>> ids_seen;  // the first style with an id wins
     for (const XmlChild& c : root.children) {
         const XmlNode* el = c.element();
         if (!el || el->name != "w:style")
@@ -331,7 +333,7 @@ void read_styles_part(ReaderContext& ctx, const XmlNode& root)
             continue;
         doc::Style style;
         style.id = lookup_style_id(ctx, *id);
-        if (doc::style_by_exact_id(sheet, style.id))
+        if (!ids_seen.insert(style.id).second)
             continue;
         style.kind = style_kind(el->attr("w:type").value_or("paragraph"));
         if (const XmlNode* name = el->child("w:name"); name && name->attr("w:val"))
@@ -370,17 +372,32 @@ void read_styles_part(ReaderContext& ctx, const XmlNode& root)
         sheet.styles.push_back(std::move(style));
     }
 
-    // A level-only list reference takes its list from the nearest ancestor that names one.
+    // A level-only list reference takes its list from the nearest ancestor that names one, within
+    // the chain the model walks: at most kMaxStyleChain styles, ending at a missing id or a repeat.
+    // The ancestors are found through an index, as a sheet of many styles would otherwise cost a
+    // walk over the whole sheet for every step of every chain.
+    std::unordered_map<std::string_view, doc::Style*> by_id;
+    for (auto& style : sheet.styles)
+        by_id.try_emplace(style.id, &style);
+    auto find_style = [&](const doc::OptStr& id) -> const doc::Style* {
+        if (!id)
+            return nullptr;
+        auto it = by_id.find(id.view());
+        return it == by_id.end() ? nullptr : it->second;
+    };
     for (auto& style : sheet.styles) {
         auto& numbering = style.para.numbering;
         if (!numbering || numbering->num != kLevelOnlyNum)
             continue;
         std::optional<std::uint32_t> num;
-        if (style.basedOn) {
-            auto chain = doc::style_chain(sheet, style.basedOn.view());
-            for (std::size_t i = chain.size(); i-- > 0 && !num;)
-                if (const auto& n = chain[i].para.numbering; n && n->num != kLevelOnlyNum)
-                    num = n->num;
+        std::array<const doc::Style*, doc::kMaxStyleChain> seen{};
+        std::size_t count = 0;
+        for (const doc::Style* s = find_style(style.basedOn); s && !num && count < seen.size(); s = find_style(s->basedOn)) {
+            if (std::find(seen.begin(), seen.begin() + static_cast<std::ptrdiff_t>(count), s) != seen.begin() + static_cast<std::ptrdiff_t>(count))
+                break;
+            seen[count++] = s;
+            if (const auto& n = s->para.numbering; n && n->num != kLevelOnlyNum)
+                num = n->num;
         }
         if (num)
             numbering->num = *num;

@@ -1,6 +1,7 @@
 #include "read_fixture.h"
 
 #include "doc/numbering.h"
+#include "doc/style_sheet.h"
 
 #include <gtest/gtest.h>
 
@@ -255,6 +256,45 @@ TEST(ReadNumbering, LevelTextAndNumberTab)
         SCOPED_TRACE(c.name);
         EXPECT_EQ(level_of("<w:pPr><w:tabs>" + c.tabs + "</w:tabs></w:pPr>").tab, c.tab);
     }
+}
+
+TEST(ReadNumbering, LevelOnlyReferencesTakeTheListOfANearAncestor)
+{
+    // A0 names list 7; A1 .. A40 each rest on the one before; L31 and L32 give only a level.
+    std::string styles;
+    auto style = [&](const std::string& id, const std::string& based_on, const std::string& num_pr) {
+        styles += "<w:style w:type=\"paragraph\" w:styleId=\"" + id + "\">" +
+                  (based_on.empty() ? "" : "<w:basedOn w:val=\"" + based_on + "\"/>") + "<w:pPr><w:numPr>" + num_pr +
+                  "</w:numPr></w:pPr></w:style>";
+    };
+    style("A0", "", "<w:numId w:val=\"7\"/>");
+    for (int i = 1; i <= 40; ++i)
+        style("A" + std::to_string(i), "A" + std::to_string(i - 1), "");
+    style("L31", "A31", "<w:ilvl w:val=\"1\"/>");  // the chain from A31 holds 32 styles
+    style("L32", "A32", "<w:ilvl w:val=\"1\"/>");  // 33 would be needed
+    style("C1", "C2", "<w:ilvl w:val=\"1\"/>");
+    style("C2", "C1", "");
+    auto paragraph = [](const std::string& id, int level) {
+        return "<w:p><w:pPr><w:pStyle w:val=\"" + id + "\"/><w:numPr><w:ilvl w:val=\"" + std::to_string(level) +
+               "\"/></w:numPr></w:pPr></w:p>";
+    };
+    auto doc = read_docx(make_word_package(
+        paragraph("L31", 2) + paragraph("L31", 3) + paragraph("L32", 2) + paragraph("C1", 2),
+        {{"styles", "styles.xml", word_part("w:styles", styles)}}));
+    ASSERT_TRUE(doc) << doc.error().message();
+    auto numbering_of_style = [&](std::string_view id) {
+        const doc::Style* s = doc::style_by_exact_id(*doc->styles, id);
+        return s ? s->para.numbering : std::nullopt;
+    };
+    EXPECT_EQ(numbering_of_style("L31"), (doc::NumRef{7, 1}));
+    EXPECT_FALSE(numbering_of_style("L32"));
+    EXPECT_FALSE(numbering_of_style("C1"));
+
+    auto numbering_at = [&](std::size_t i) { return test::paragraph_at(doc->body, i).props().numbering; };
+    EXPECT_EQ(numbering_at(0), (doc::NumRef{7, 2}));
+    EXPECT_EQ(numbering_at(1), (doc::NumRef{7, 3}));
+    EXPECT_FALSE(numbering_at(2));
+    EXPECT_FALSE(numbering_at(3));
 }
 
 }
