@@ -74,23 +74,42 @@ bool fold_drop_cap(doc::BlockList& out, doc::Paragraph& p)
     return true;
 }
 
+const doc::Style* indexed_style(ReaderContext& ctx, std::string_view id)
+{
+    const doc::StyleSheet& sheet = *ctx.doc.styles;
+    if (ctx.styleIndexSize != sheet.styles.size()) {
+        ctx.styleIndex.clear();
+        for (std::size_t i = 0; i < sheet.styles.size(); ++i)
+            ctx.styleIndex.try_emplace(sheet.styles[i].id, i);
+        ctx.styleIndexSize = sheet.styles.size();
+    }
+    auto it = ctx.styleIndex.find(std::string(id));
+    if (it == ctx.styleIndex.end())
+        return nullptr;
+    if (it->second < sheet.styles.size() && sheet.styles[it->second].id == id)
+        return &sheet.styles[it->second];
+    return doc::style_by_exact_id(sheet, id);
+}
+
+// The list of the nearest style in the chain the model walks (the style itself first, at most
+// kMaxStyleChain styles, ending at a missing id or a repeat) that names a list.
 std::optional<doc::NumRef> resolve_level_only(ReaderContext& ctx, const doc::ParaProps& props)
 {
     if (!props.numbering || props.numbering->num != kLevelOnlyNum)
         return props.numbering;
-    std::string_view style = props.style ? props.style.view() : std::string_view("Normal");
-    auto known = ctx.levelOnlyLists.find(style);
-    if (known == ctx.levelOnlyLists.end()) {
-        std::optional<std::uint32_t> num;
-        auto chain = doc::style_chain(*ctx.doc.styles, style);
-        for (std::size_t i = chain.size(); i-- > 0 && !num;)
-            if (const auto& numbering = chain[i].para.numbering; numbering && numbering->num != kLevelOnlyNum)
-                num = numbering->num;
-        known = ctx.levelOnlyLists.emplace(std::string(style), num).first;
+    std::string_view id = props.style ? props.style.view() : std::string_view("Normal");
+    std::array<const doc::Style*, doc::kMaxStyleChain> seen{};
+    std::size_t count = 0;
+    for (const doc::Style* s = indexed_style(ctx, id); s && count < seen.size();
+         s = s->basedOn ? indexed_style(ctx, s->basedOn.view()) : nullptr) {
+        const auto end = seen.begin() + static_cast<std::ptrdiff_t>(count);
+        if (std::find(seen.begin(), end, s) != end)
+            break;
+        seen[count++] = s;
+        if (const auto& numbering = s->para.numbering; numbering && numbering->num != kLevelOnlyNum)
+            return doc::NumRef{numbering->num, props.numbering->level};
     }
-    if (!known->second)
-        return std::nullopt;
-    return doc::NumRef{*known->second, props.numbering->level};
+    return std::nullopt;
 }
 
 std::optional<std::int64_t> note_map_id(const XmlNode& element)

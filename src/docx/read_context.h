@@ -19,6 +19,7 @@
 #include <set>
 #include <string>
 #include <tuple>
+#include <unordered_map>
 #include <variant>
 #include <vector>
 
@@ -60,10 +61,12 @@ struct ReaderContext {
 
     // Style ids as written in the package to the ids the model keeps.
     std::map<std::string, std::string, std::less<>> styleIds;
-    // Paragraph style id to the list a level-only list reference under it takes, filled as
-    // paragraphs ask: the style sheet is fixed once the body is read, and a walk up a long chain
-    // for every paragraph would make hostile sheets slow.
-    std::map<std::string, std::optional<std::uint32_t>, std::less<>> levelOnlyLists;
+    // Style id to its position in the document's sheet (the first style with that id), for the
+    // lookups that paragraphs make while they are read: the sheet's own lookup walks every style,
+    // which a long sheet and many paragraphs would turn quadratic. Rebuilt when the sheet's size
+    // changes; an entry is trusted only when the style at its position still has that id.
+    std::unordered_map<std::string, std::size_t> styleIndex;
+    std::size_t styleIndexSize = SIZE_MAX;
 
     // Notes: "w:id" to part id; the note being read while a notes part is read.
     std::map<std::int64_t, std::uint32_t> footnoteIds;
