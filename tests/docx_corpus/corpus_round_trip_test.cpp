@@ -10,7 +10,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstdio>
 #include <string>
 #include <string_view>
 
@@ -48,41 +47,6 @@ std::string first_difference(std::string_view before, std::string_view after)
     return "line " + std::to_string(line) + ": '" + excerpt(before) + "' became '" + excerpt(after) + "'";
 }
 
-// Files whose body text the writer cannot keep yet, each with what it loses. Saving writes no field
-// results, equations, drawings or text boxes so far, and drops the deleted text of one tracked change.
-// A file listed here is still read, written and read again; only the comparison of its text waits
-// until the writer keeps that content.
-struct KnownLoss {
-    std::string_view file;
-    std::string_view what;
-};
-constexpr KnownLoss kKnownLosses[] = {
-    {"aspose__Various_fields.docx", "field results"},
-    {"docx4j__Docx4j_GettingStarted.docx", "page numbers of the table of contents (field results)"},
-    {"docx4j__toc.docx", "page numbers of the table of contents (field results)"},
-    {"oxpt__HC022-Table-Of-Contents.docx", "page numbers of the table of contents (field results)"},
-    {"pandoc__pageref.docx", "page reference field results"},
-    {"tika__017097.docx", "hyperlink field result"},
-    {"tika__014760.docx", "form field results"},
-    {"aspose__Office_math.docx", "equations"},
-    {"pandoc__equations.docx", "equations"},
-    {"oxpt__DB007-Notes.docx", "drawing and text-box content"},
-    {"oxpt__HC031-Complicated-Document.docx", "drawing and text-box content"},
-    {"poi__bib-chernigovka.netdo.ru_download_docs_17459.docx", "text-box content"},
-    {"oxsdk__632399964516872542_1.docx", "drawing content"},
-    {"oxsdk__bookmark.docx", "drawing content"},
-    {"poi__delins.docx", "deleted text of a tracked change"},
-};
-
-const KnownLoss* known_loss(std::string_view file)
-{
-    for (const auto& loss : kKnownLosses) {
-        if (loss.file == file)
-            return &loss;
-    }
-    return nullptr;
-}
-
 TEST(DocxCorpus, RoundTripKeepsBodyText)
 {
     auto dir = corpus::corpus_docx_dir();
@@ -105,12 +69,6 @@ TEST(DocxCorpus, RoundTripKeepsBodyText)
         auto reread = read_docx(*written);
         if (!reread) {
             ADD_FAILURE() << name << ": the written package does not open: " << reread.error().message();
-            continue;
-        }
-        if (const KnownLoss* loss = known_loss(name)) {
-            // TODO: compare these too once the writer keeps their content.
-            std::printf("%s: text not compared, the writer does not keep its %s yet\n", name.c_str(),
-                        std::string(loss->what).c_str());
             continue;
         }
         std::string before = body_text(*original);

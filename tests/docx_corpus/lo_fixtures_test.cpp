@@ -348,27 +348,6 @@ std::string summary(const doc::Document& doc)
     return out;
 }
 
-// The summary with the label field of each paragraph line emptied.
-std::string without_labels(const std::string& text)
-{
-    std::string out;
-    std::size_t start = 0;
-    while (start < text.size()) {
-        std::size_t end = text.find('\n', start);
-        if (end == std::string::npos)
-            end = text.size();
-        std::string line = text.substr(start, end - start);
-        std::size_t first = line.find('|');
-        std::size_t second = first == std::string::npos ? first : line.find('|', first + 1);
-        std::size_t third = second == std::string::npos ? second : line.find('|', second + 1);
-        if (third != std::string::npos && line.rfind("table ", 0) != 0)
-            line = line.substr(0, second + 1) + line.substr(third);
-        out += line + "\n";
-        start = end + 1;
-    }
-    return out;
-}
-
 TEST(LibreOfficeFixtures, RoundTripKeepsStylesListsTablesAndDirection)
 {
     for (auto file : {kLatin, kArabic, kMixed, kSample}) {
@@ -378,12 +357,6 @@ TEST(LibreOfficeFixtures, RoundTripKeepsStylesListsTablesAndDirection)
         ASSERT_TRUE(written) << written.error().message();
         auto reread = read_docx(*written);
         ASSERT_TRUE(reread) << reread.error().message();
-        if (std::string_view(file) == kLatin) {
-            // TODO: compare the list labels too once the writer writes the numbering part; until then
-            // a saved list item comes back without its definition, so everything but the label is compared.
-            EXPECT_EQ(without_labels(summary(*reread)), without_labels(summary(original)));
-            continue;
-        }
         EXPECT_EQ(summary(*reread), summary(original));
     }
 }
