@@ -7,6 +7,8 @@
 #include "doc/paragraph.h"
 
 #include <algorithm>
+#include <optional>
+#include <utility>
 
 namespace calvera::docx {
 
@@ -286,6 +288,16 @@ void write_paragraph(WriterContext& ctx, std::string& out, const Paragraph& para
         out += *ctx.watermark;
         ctx.watermark.reset();
     }
+    // The contents field captured in the block before opens in the first entry paragraph.
+    const bool toc_begin = std::exchange(ctx.tocAfterFirst, false);
+    if (toc_begin && ctx.pendingToc) {
+        const PendingTocField field = std::move(*ctx.pendingToc);
+        ctx.pendingToc.reset();
+        open_revision_wrappers(ctx, out, field.props);
+        write_field_start(ctx, out, field.instr, field.locked, field.dirty, {}, field.props);
+        close_revision_wrappers(ctx, out, field.props);
+    }
+    const bool toc_end = std::exchange(ctx.tocLastBlock, false);
 
     std::vector<std::uint64_t> markers = std::move(ctx.markerOffsets);
     ctx.markerOffsets.clear();
@@ -366,6 +378,8 @@ void write_paragraph(WriterContext& ctx, std::string& out, const Paragraph& para
         i = std::max(i + 1, j);
     }
     close_link();
+    if (toc_end)
+        out += "<w:r><w:fldChar w:fldCharType=\"end\"/></w:r>";
     sync_move_ranges(ctx, out, move_memberships(ctx, mark));
     out += "</w:p>";
 }
@@ -494,6 +508,50 @@ void write_table(WriterContext& ctx, std::string& out, const doc::Table& table, 
     out += "</w:tbl>";
 }
 
+struct TocRange {
+    std::size_t first = 0;
+    std::size_t last = 0;
+};
+
+bool is_toc_field_paragraph(const Paragraph& para)
+{
+    for (const InlineObject& object : para.objects())
+        if (const auto* field = std::get_if<InlineObject::Field>(&object.value))
+            if (field->result.empty() && is_toc_instruction(field->instr))
+                return true;
+    return false;
+}
+
+bool is_toc_entry(const doc::Block& block)
+{
+    const Paragraph* para = block.paragraph();
+    if (!para || para->section())
+        return false;
+    const std::string_view style = para->props().style.view();
+    return style.size() >= 3 && style.starts_with("TOC") && style != "TOCHeading";
+}
+
+// The field paragraph of the first table of contents and the entry paragraphs right after it.
+std::optional<TocRange> find_toc_range(const doc::BlockList& blocks)
+{
+    for (std::size_t k = 0; k < blocks.size(); ++k) {
+        const Paragraph* para = blocks[k]->paragraph();
+        if (!para || para->section() || !is_toc_field_paragraph(*para))
+            continue;
+        std::size_t last = k;
+        while (last + 1 < blocks.size() && is_toc_entry(*blocks[last + 1]))
+            ++last;
+        if (last == k)
+            return std::nullopt;
+        return TocRange{k, last};
+    }
+    return std::nullopt;
+}
+
+constexpr std::string_view kTocControlStart =
+    "<w:sdt><w:sdtPr><w:docPartObj><w:docPartGallery w:val=\"Table of Contents\"/><w:docPartUnique/>"
+    "</w:docPartObj></w:sdtPr><w:sdtContent>";
+
 }  // namespace
 
 RevisionIdentity revision_identity(WriterContext& ctx, std::uint32_t index)
@@ -531,15 +589,43 @@ void write_blocks(WriterContext& ctx, std::string& out, const doc::BlockList& bl
         return;
     }
     const ControlPlan plan = plan_content_controls(blocks);
+    // The table of contents gets a wrapper of its own unless a block-level control already holds it.
+    std::optional<TocRange> toc = is_body ? find_toc_range(blocks) : std::nullopt;
+    if (toc) {
+        std::int64_t open = 0;
+        for (std::size_t k = 0; k <= toc->first; ++k)
+            open += static_cast<std::int64_t>(plan.opens[k].size());
+        for (std::size_t k = 0; k < toc->first; ++k)
+            open -= plan.closes[k];
+        if (open > 0)
+            toc.reset();
+    }
+    bool captured = false;
     for (std::size_t k = 0; k < blocks.size(); ++k) {
         for (const doc::ContentControl* control : plan.opens[k])
             write_control_start(out, *control);
+        if (toc) {
+            if (k == toc->first) {
+                out += kTocControlStart;
+                ctx.tocFirstBlock = true;
+            }
+            ctx.tocAfterFirst = k == toc->first + 1 && captured;
+            ctx.tocLastBlock = k == toc->last && captured;
+        }
         const doc::Block& block = *blocks[k];
         if (const Paragraph* para = block.paragraph()) {
             ctx.markerOffsets = block_marker_offsets(plan, static_cast<std::uint32_t>(k));
             write_block_paragraph(ctx, out, *para, rels, is_body, depth);
         } else {
             write_table(ctx, out, *block.table(), rels, depth);
+        }
+        if (toc) {
+            if (k == toc->first) {
+                ctx.tocFirstBlock = false;
+                captured = ctx.pendingToc.has_value();
+            }
+            if (k == toc->last)
+                out += kControlEnd;
         }
         for (std::uint32_t i = 0; i < plan.closes[k]; ++i)
             out += kControlEnd;

@@ -133,26 +133,47 @@ void write_comment_mark(WriterContext& ctx, std::string& out, std::uint32_t id, 
 
 bool parses_as_xml(std::string_view xml) { return !xml.empty() && parse_xml(xml).has_value(); }
 
+std::string_view math_jc_name(doc::MathJc jc)
+{
+    switch (jc) {
+    case doc::MathJc::Center: return "center";
+    case doc::MathJc::Left: return "left";
+    case doc::MathJc::Right: return "right";
+    case doc::MathJc::CenterGroup: break;
+    }
+    return {};
+}
+
 void write_equation(std::string& out, const InlineObject::Equation& equation, const CharProps& props)
 {
-    // Office Math kept from the source goes back as it was read.
-    if (parses_as_xml(equation.math.omml)) {
-        out += equation.math.omml;
-        return;
-    }
+    const bool kept = parses_as_xml(equation.math.omml);
     // Without kept markup the linear form is written as one math run, so the equation's text stays.
-    if (equation.linear.empty())
+    if (!kept && equation.linear.empty())
         return;
-    if (equation.display)
+    // A display equation stands in its own math paragraph, which carries its justification; the
+    // default, centred as a group, needs no properties.
+    if (equation.display) {
         out += "<m:oMathPara>";
-    out += "<m:oMath><m:r>";
-    if (props.color && props.color->explicit_rgb()) {
-        out += "<w:rPr>";
-        xml_val_element(out, "w:color", hex_color(*props.color->explicit_rgb()));
-        out += "</w:rPr>";
+        if (const std::string_view jc = math_jc_name(equation.math.jc.value_or(doc::MathJc::CenterGroup));
+            !jc.empty()) {
+            out += "<m:oMathParaPr>";
+            xml_empty_tag(out, "m:jc", {{"m:val", jc}});
+            out += "</m:oMathParaPr>";
+        }
     }
-    xml_text_element(out, "m:t", {{"xml:space", "preserve"}}, equation.linear);
-    out += "</m:r></m:oMath>";
+    if (kept) {
+        // Office Math kept from the source goes back as it was read.
+        out += equation.math.omml;
+    } else {
+        out += "<m:oMath><m:r>";
+        if (props.color && props.color->explicit_rgb()) {
+            out += "<w:rPr>";
+            xml_val_element(out, "w:color", hex_color(*props.color->explicit_rgb()));
+            out += "</w:rPr>";
+        }
+        xml_text_element(out, "m:t", {{"xml:space", "preserve"}}, equation.linear);
+        out += "</m:r></m:oMath>";
+    }
     if (equation.display)
         out += "</m:oMathPara>";
 }
