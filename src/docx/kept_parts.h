@@ -8,6 +8,7 @@
 #include "docx/package.h"
 
 #include <cstddef>
+#include <cstdint>
 #include <map>
 #include <optional>
 #include <string>
@@ -23,6 +24,11 @@ inline constexpr std::string_view kUnmodelledRootsKey = "scribova:unmodelled.roo
 inline constexpr std::string_view kVbaRelatedKey = "scribova:vbaProject.related";
 inline constexpr std::string_view kSettingsOrigKey = "scribova:settings.orig";
 inline constexpr std::string_view kVbaProjectPart = "word/vbaProject.bin";
+// The relationships that kept run markup (drawings, VML, embedded objects) names: one line per id,
+// "id", type, target (a kept part's name, or the external target) and "I" or "E", TAB-separated.
+// The reader renames the ids in the kept markup to ones unique in the document, so markup from
+// different parts never shares an id and a save can relate each again from the part it lands in.
+inline constexpr std::string_view kKeptMarkupRelsKey = "calvera:markup.rels";
 
 // Bounds of the embedded-parts record, as the reader keeps and the writer reads it back.
 inline constexpr std::size_t kMaxKeptParts = 4096;
@@ -44,6 +50,9 @@ using KeptParts = std::map<std::string, KeptPart, std::less<>>;
 struct EmbeddedPartStore {
     KeptParts registry;
     std::optional<ContentTypes> contentTypes;
+    // The lines of the kept-markup relationships record, and how many ids it has handed out.
+    std::string markupRels;
+    std::uint32_t markupIds = 0;
 };
 
 // The record text: "P" lines (name, content type) for every part, then "R" lines (part, Id, type,

@@ -5,6 +5,7 @@
 #include "docx/read_controls.h"
 #include "docx/read_fields.h"
 #include "docx/read_math.h"
+#include "docx/read_passthrough.h"
 #include "docx/read_props.h"
 #include "docx/read_revisions.h"
 #include "docx/read_values.h"
@@ -537,7 +538,6 @@ void read_inline_content(ReaderContext& ctx, StoryState& story, ContentBuilder& 
 void read_run_child(ReaderContext& ctx, StoryState& story, ContentBuilder& builder, const XmlNode& el,
                     const doc::CharProps& props, Rels rels, std::optional<PendingNote>& note, std::size_t depth)
 {
-    (void)rels;
     if (depth > kMaxBlockDepth)
         return;
     const std::string& n = el.name;
@@ -617,7 +617,8 @@ void read_run_child(ReaderContext& ctx, StoryState& story, ContentBuilder& build
         // readers join this module; their text stays visible through the object's text.
         std::string text;
         collect_xml_text(el, text);
-        push_inline_object(story, builder, IO{IO::Opaque{"docx", "<w:r>" + el.to_xml() + "</w:r>", sanitize_flat_text(text)}},
+        push_inline_object(story, builder,
+                           IO{IO::Opaque{"docx", "<w:r>" + keep_run_markup(ctx, el, rels) + "</w:r>", sanitize_flat_text(text)}},
                            props);
     } else if (n == "mc:AlternateContent") {
         if (const XmlNode* branch = choose_alternate(el))

@@ -280,6 +280,51 @@ doc::Shared<doc::Embedded> capture_graphic_xml(ReaderContext& ctx, const XmlNode
     return doc::Shared<doc::Embedded>(std::move(embedded));
 }
 
+namespace {
+
+void rename_relationship_ids(XmlNode& node, const std::vector<std::pair<std::string, std::string>>& names,
+                             std::size_t depth)
+{
+    if (depth > kMaxXmlWalkDepth)
+        return;
+    for (auto& [key, value] : node.attrs) {
+        if (!key.starts_with("r:") && key != "o:relid")
+            continue;
+        for (const auto& [from, to] : names)
+            if (value == from) {
+                value = to;
+                break;
+            }
+    }
+    for (auto& child : node.children)
+        if (XmlNode* element = child.element())
+            rename_relationship_ids(*element, names, depth + 1);
+}
+
+}  // namespace
+
+std::string keep_run_markup(ReaderContext& ctx, const XmlNode& element, std::span<const Relationship> rels)
+{
+    auto ids = collect_relationship_ids(element, kMaxCaptureIds);
+    if (!ids || ids->empty())
+        return element.to_xml();
+    std::vector<std::pair<std::string, std::string>> names;
+    for (const std::string& id : *ids) {
+        EmbeddedPartStore& store = ctx.embedded;
+        std::string name = "rIdK" + std::to_string(++store.markupIds);
+        const Relationship* rel = rel_with_id(rels, id);
+        const bool usable = rel && !has_line_break_or_tab(rel->rel_type) && !has_line_break_or_tab(rel->target) &&
+                            !rel->rel_type.empty() && !rel->target.empty() &&
+                            (rel->external || embed_part(ctx, rel->target));
+        if (usable)
+            append_line(store.markupRels, {name, rel->rel_type, rel->target, rel->external ? "E" : "I"});
+        names.emplace_back(id, std::move(name));
+    }
+    XmlNode copy = element;
+    rename_relationship_ids(copy, names, 0);
+    return copy.to_xml();
+}
+
 void keep_vba_project(ReaderContext& ctx, std::span<const Relationship> main_rels)
 {
     const Relationship* project = nullptr;
@@ -374,6 +419,8 @@ void keep_unmodelled_roots(ReaderContext& ctx, std::span<const Relationship> pac
 
 void keep_embedded_parts(ReaderContext& ctx)
 {
+    if (!ctx.embedded.markupRels.empty())
+        keep_text(ctx, kKeptMarkupRelsKey, ctx.embedded.markupRels);
     if (ctx.embedded.registry.empty())
         return;
     keep_text(ctx, kEmbeddedPartsKey, embedded_parts_manifest(ctx.embedded.registry));

@@ -44,8 +44,15 @@ inline constexpr std::string_view kRelCustomXml =
                                                             std::span<const Relationship> rels,
                                                             std::span<const std::string> extra_ids = {});
 
+// Run markup kept whole: the element as XML text with every relationship id it names renamed to one
+// unique in the document and recorded, with its type and target, for the writer; the parts of the
+// internal targets are kept. An id that names no relationship, or whose part cannot be kept, is
+// renamed all the same but not recorded, so a save cannot point it at an unrelated relationship.
+[[nodiscard]] std::string keep_run_markup(ReaderContext& ctx, const XmlNode& element,
+                                          std::span<const Relationship> rels);
+
 // The four closing passthrough steps, in order: the VBA project, the custom XML roots, the
-// unmodelled roots and the registry of embedded parts.
+// unmodelled roots and the registry of embedded parts (with the kept-markup relationships).
 void keep_vba_project(ReaderContext& ctx, std::span<const Relationship> main_rels);
 void keep_custom_xml_roots(ReaderContext& ctx, std::span<const Relationship> package_rels,
                            std::span<const Relationship> main_rels);

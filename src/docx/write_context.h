@@ -10,6 +10,7 @@
 #include <array>
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <optional>
 #include <set>
 #include <string>
@@ -46,6 +47,15 @@ struct PendingTocField {
     doc::CharProps props;
 };
 
+class KeptPartCopier;
+
+// One relationship that kept run markup names, as the reader recorded it.
+struct KeptMarkupRel {
+    std::string type;
+    std::string target;
+    bool external = false;
+};
+
 struct WriterContext {
     explicit WriterContext(const doc::Document& d) : document(d) {}
 
@@ -74,6 +84,10 @@ struct WriterContext {
     bool tocLastBlock = false;
     std::optional<PendingTocField> pendingToc;
     std::uint32_t equationCounter = 0;
+    // Kept run markup: the relationships its ids stand for (read once per save) and the copier that
+    // puts the parts they reach into this package, shared with the closing kept-content step.
+    std::optional<std::map<std::string, KeptMarkupRel, std::less<>>> keptMarkupRels;
+    std::shared_ptr<KeptPartCopier> keptCopier;
 };
 
 struct RevisionIdentity {

@@ -1,5 +1,6 @@
 #include "docx/write_inline.h"
 
+#include "docx/write_passthrough.h"
 #include "docx/write_props.h"
 #include "docx/xml_parse.h"
 #include "docx/xml_write.h"
@@ -229,11 +230,21 @@ void write_ruby(WriterContext& ctx, std::string& out, const InlineObject::Ruby& 
     close_revision_wrappers(ctx, out, props);
 }
 
-void write_opaque(WriterContext& ctx, std::string& out, const InlineObject::Opaque& opaque, const CharProps& props)
+void write_opaque(WriterContext& ctx, std::string& out, const InlineObject::Opaque& opaque, const CharProps& props,
+                  RelationshipRegistry& rels)
 {
     if (opaque.format == "docx" && parses_as_xml(opaque.xml)) {
-        out += opaque.xml;
-        return;
+        // The ids the kept markup names are related again in this package; markup whose
+        // relationships cannot be carried over would point at something else and is left out.
+        if (std::optional<std::string> markup = relate_kept_markup(ctx, opaque.xml, rels)) {
+            // The run formatting was read off the kept run; it goes back inside it.
+            std::string run_props;
+            write_rpr_element(run_props, props);
+            if (!run_props.empty() && markup->starts_with("<w:r>") && !markup->starts_with("<w:r><w:rPr"))
+                markup->insert(5, run_props);
+            out += *markup;
+            return;
+        }
     }
     if (opaque.text.empty())
         return;
@@ -275,7 +286,6 @@ void write_field_start(WriterContext& ctx, std::string& out, std::string_view in
 void write_inline_object(WriterContext& ctx, std::string& out, const InlineObject& object, const doc::Run& run,
                          RelationshipRegistry& rels, std::uint32_t depth)
 {
-    (void)rels;
     (void)depth;
     const CharProps& props = *run.props;
     std::visit(
@@ -323,7 +333,7 @@ void write_inline_object(WriterContext& ctx, std::string& out, const InlineObjec
                 write_equation(out, equation, props);
             },
             [&](const InlineObject::Ruby& ruby) { write_ruby(ctx, out, ruby, props); },
-            [&](const InlineObject::Opaque& opaque) { write_opaque(ctx, out, opaque, props); },
+            [&](const InlineObject::Opaque& opaque) { write_opaque(ctx, out, opaque, props, rels); },
         },
         object.value);
 }

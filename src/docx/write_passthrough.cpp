@@ -2,6 +2,8 @@
 
 #include "base/utf8.h"
 #include "docx/package.h"
+#include "docx/read_passthrough.h"
+#include "docx/xml_parse.h"
 
 #include <algorithm>
 #include <limits>
@@ -16,8 +18,8 @@ constexpr std::size_t kMaxSizedParts = 4096;
 constexpr std::uint64_t kPartOverhead = 4096;
 constexpr std::string_view kOctetStream = "application/octet-stream";
 constexpr std::string_view kRelFontTable = "http://schemas.openxmlformats.org/officeDocument/2006/relationships/fontTable";
-constexpr std::string_view kRelCustomXml = "http://schemas.openxmlformats.org/officeDocument/2006/relationships/customXml";
 constexpr std::string_view kMainPart = "word/document.xml";
+constexpr std::size_t kMaxMarkupIds = 64;
 
 // The names the writer always produces, so a kept part never takes one.
 constexpr std::string_view kReservedNames[] = {
@@ -213,6 +215,12 @@ std::uint64_t KeptPartCopier::kept_parts_size(std::span<const std::string> names
     return total;
 }
 
+std::optional<std::string> KeptPartCopier::copy_shared_part(std::string_view name)
+{
+    std::vector<std::size_t> produced;
+    return copy_kept_part(name, m_shared, produced);
+}
+
 void KeptPartCopier::copy_kept_font_table(RelationshipRegistry& main_rels)
 {
     KeptVisitedMap visited;
@@ -254,10 +262,86 @@ void KeptPartCopier::copy_unmodelled_roots(std::string_view owner, RelationshipR
 
 std::vector<KeptOutputPart> KeptPartCopier::take_output_parts() { return std::exchange(m_output, {}); }
 
+KeptPartCopier& kept_part_copier(WriterContext& ctx)
+{
+    if (!ctx.keptCopier)
+        ctx.keptCopier = std::make_shared<KeptPartCopier>(ctx.document);
+    return *ctx.keptCopier;
+}
+
+namespace {
+
+const std::map<std::string, KeptMarkupRel, std::less<>>& kept_markup_rels(WriterContext& ctx)
+{
+    if (ctx.keptMarkupRels)
+        return *ctx.keptMarkupRels;
+    auto& table = ctx.keptMarkupRels.emplace();
+    const base::Bytes* record = ctx.document.passthrough->get(std::string(kKeptMarkupRelsKey));
+    if (!record || !*record)
+        return table;
+    for (const std::string& line : record_lines(bytes_text(*record))) {
+        const std::vector<std::string_view> fields = record_fields(line);
+        if (fields.size() != 4 || fields[0].empty() || fields[1].empty() || fields[2].empty())
+            continue;
+        table.try_emplace(std::string(fields[0]), KeptMarkupRel{std::string(fields[1]), std::string(fields[2]), fields[3] == "E"});
+    }
+    return table;
+}
+
+}  // namespace
+
+std::optional<std::string> relate_kept_markup(WriterContext& ctx, std::string_view xml, RelationshipRegistry& rels)
+{
+    // Kept markup is a fragment without declarations; the namespaces every story root declares
+    // give its prefixes their meaning.
+    std::string wrapped = "<w:x";
+    for (const XmlNamespace& ns : kNamespaces) {
+        wrapped += " xmlns:";
+        wrapped += ns.prefix;
+        wrapped += "=\"";
+        wrapped += ns.uri;
+        wrapped += '"';
+    }
+    wrapped += '>';
+    wrapped += xml;
+    wrapped += "</w:x>";
+    auto node = parse_xml(wrapped);
+    if (!node)
+        return std::nullopt;
+    auto ids = collect_relationship_ids(*node, kMaxMarkupIds);
+    if (!ids)
+        return std::nullopt;
+    if (ids->empty())
+        return std::string(xml);
+    const auto& table = kept_markup_rels(ctx);
+    std::string out(xml);
+    for (const std::string& id : *ids) {
+        const auto it = table.find(id);
+        if (it == table.end())
+            return std::nullopt;
+        const KeptMarkupRel& rel = it->second;
+        std::string new_id;
+        if (rel.external) {
+            new_id = add_relationship(rels, rel.type, rel.target, true);
+        } else {
+            const auto copy = kept_part_copier(ctx).copy_shared_part(rel.target);
+            if (!copy)
+                return std::nullopt;
+            new_id = add_relationship(rels, rel.type, relative_target(kMainPart, *copy));
+        }
+        // The reader made every kept id unique in the document, so its quoted form names only it.
+        const std::string from = "\"" + id + "\"";
+        const std::string to = "\"" + new_id + "\"";
+        for (std::size_t at = out.find(from); at != std::string::npos; at = out.find(from, at + to.size()))
+            out.replace(at, from.size(), to);
+    }
+    return out;
+}
+
 void queue_kept_parts(WriterContext& ctx, RelationshipRegistry& main_rels, RelationshipRegistry& package_rels,
                       const DocxParts& parts)
 {
-    KeptPartCopier copier(ctx.document);
+    KeptPartCopier& copier = kept_part_copier(ctx);
     for (const PackagePart& part : parts)
         copier.reserve_name(part.name);
     for (const PendingPart& pending : ctx.pending)

@@ -62,6 +62,8 @@ public:
                                                             std::vector<std::size_t>& produced);
     // Bytes of the parts and of what they reach, plus 4096 per part, each part counted once.
     [[nodiscard]] std::uint64_t kept_parts_size(std::span<const std::string> names) const;
+    // copy_kept_part through the one map of the whole save, so a part reached twice is copied once.
+    [[nodiscard]] std::optional<std::string> copy_shared_part(std::string_view name);
 
     void copy_kept_font_table(RelationshipRegistry& main_rels);
     // The kept roots of one owner ("D": the main document part, "P": the package).
@@ -90,6 +92,14 @@ private:
 // The closing step of the save for kept content: the kept font table, then the custom XML roots
 // ("D", then "P") and the unmodelled roots ("D", then "P"), all queued on the pending list with
 // their relationships registered. The copies take no name `parts` or the pending list already hold.
+// The copier of the save, made on first use.
+[[nodiscard]] KeptPartCopier& kept_part_copier(WriterContext& ctx);
+// Kept run markup with every relationship id it names related again in `rels` (the registry of the
+// part being written), the parts of internal targets copied into the package. Nothing when an id
+// has no recorded relationship or its part cannot be copied: the markup would point elsewhere.
+[[nodiscard]] std::optional<std::string> relate_kept_markup(WriterContext& ctx, std::string_view xml,
+                                                            RelationshipRegistry& rels);
+
 void queue_kept_parts(WriterContext& ctx, RelationshipRegistry& main_rels, RelationshipRegistry& package_rels,
                       const DocxParts& parts);
 
