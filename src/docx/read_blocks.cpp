@@ -535,6 +535,30 @@ void read_inline_content(ReaderContext& ctx, StoryState& story, ContentBuilder& 
     }
 }
 
+namespace {
+
+bool is_kept_run_markup(std::string_view name)
+{
+    return name == "w:drawing" || name == "w:pict" || name == "w:object" || name == "w:contentPart";
+}
+
+// A branch of run content that holds kept drawing markup and nothing else.
+bool holds_only_kept_markup(const XmlNode& branch)
+{
+    bool any = false;
+    for (const XmlChild& c : branch.children) {
+        const XmlNode* child = c.element();
+        if (!child)
+            continue;
+        if (!is_kept_run_markup(child->name))
+            return false;
+        any = true;
+    }
+    return any;
+}
+
+}  // namespace
+
 void read_run_child(ReaderContext& ctx, StoryState& story, ContentBuilder& builder, const XmlNode& el,
                     const doc::CharProps& props, Rels rels, std::optional<PendingNote>& note, std::size_t depth)
 {
@@ -621,10 +645,23 @@ void read_run_child(ReaderContext& ctx, StoryState& story, ContentBuilder& build
                            IO{IO::Opaque{"docx", "<w:r>" + keep_run_markup(ctx, el, rels) + "</w:r>", sanitize_flat_text(text)}},
                            props);
     } else if (n == "mc:AlternateContent") {
-        if (const XmlNode* branch = choose_alternate(el))
-            for (const XmlChild& c : branch->children)
-                if (const XmlNode* child = c.element())
-                    read_run_child(ctx, story, builder, *child, props, rels, note, depth + 1);
+        const XmlNode* branch = choose_alternate(el);
+        if (!branch)
+            return;
+        if (holds_only_kept_markup(*branch)) {
+            // A drawing is kept with its alternatives: programs that cannot show the chosen branch
+            // (a drawing canvas, say) fall back to the picture beside it instead of failing.
+            std::string text;
+            collect_xml_text(*branch, text);
+            push_inline_object(
+                story, builder,
+                IO{IO::Opaque{"docx", "<w:r>" + keep_run_markup(ctx, el, rels) + "</w:r>", sanitize_flat_text(text)}},
+                props);
+            return;
+        }
+        for (const XmlChild& c : branch->children)
+            if (const XmlNode* child = c.element())
+                read_run_child(ctx, story, builder, *child, props, rels, note, depth + 1);
     }
 }
 

@@ -102,5 +102,24 @@ TEST(WriteKeptMarkup, RelatesThePicturesOfEveryPartAgain)
     }
 }
 
+TEST(WriteKeptMarkup, KeepsTheAlternativesOfADrawing)
+{
+    // The fallback picture names the relationship too; both branches go back, related again.
+    const std::string body =
+        "<w:p><w:r><mc:AlternateContent><mc:Choice Requires=\"wps\"><w:drawing><wp:inline/></w:drawing></mc:Choice>"
+        "<mc:Fallback>" + picture("rId1") + "</mc:Fallback></mc:AlternateContent></w:r></w:p>";
+    const doc::Document d = read_docx(test::make_word_package(body, {{"image", "media/a.png", "fallback"}})).value();
+    const auto written = write_docx(d).value();
+    const PartTable table = open_package(written).value();
+    const base::Bytes* main = find_part(table, "word/document.xml");
+    ASSERT_NE(main, nullptr);
+    const std::string xml((*main)->begin(), (*main)->end());
+    EXPECT_NE(xml.find("<w:r><mc:AlternateContent><mc:Choice Requires=\"wps\"><w:drawing><wp:inline/></w:drawing>"
+                       "</mc:Choice><mc:Fallback><w:pict>"),
+              std::string::npos)
+        << xml;
+    EXPECT_EQ(picture_targets(table, "word/document.xml"), std::vector<std::string>{"fallback"});
+}
+
 }  // namespace
 }
