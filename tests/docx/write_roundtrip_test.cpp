@@ -1,3 +1,5 @@
+#include "read_fixture.h"
+
 #include "docx/read_docx.h"
 #include "docx/write_docx.h"
 
@@ -51,6 +53,46 @@ TEST(WriteRoundTrip, ParagraphsRunsAndTablesReadBackUnchanged)
         }
     }
     EXPECT_EQ(back.lastSection, d.lastSection);
+}
+
+TEST(WriteRoundTrip, FloatingTablesKeepTheirPlacement)
+{
+    struct Case {
+        const char* what;
+        std::string tbl_pr;
+        base::Box<doc::TableFloat> placement;
+    };
+    doc::TableFloat centred;
+    centred.hRel = doc::AnchorRel::Margin;
+    centred.vRel = doc::AnchorRel::Paragraph;
+    centred.hAlign = doc::AnchorAlign::Center;
+    centred.y = 56.2f;
+    centred.dist = {17.3f, 25.9f, 17.3f, 25.9f};
+    doc::TableFloat only_y_spec;
+    only_y_spec.vRel = doc::AnchorRel::Paragraph;
+    only_y_spec.vAlign = doc::AnchorAlign::Center;
+    only_y_spec.overlap = true;
+    const Case cases[] = {
+        {"placed and not overlapping",
+         "<w:tblpPr w:leftFromText=\"346\" w:rightFromText=\"346\" w:topFromText=\"518\" w:bottomFromText=\"518\" "
+         "w:vertAnchor=\"text\" w:horzAnchor=\"margin\" w:tblpXSpec=\"center\" w:tblpY=\"1124\"/>"
+         "<w:tblOverlap w:val=\"never\"/>",
+         centred},
+        {"only a vertical alignment", "<w:tblpPr w:tblpYSpec=\"center\"/>", only_y_spec},
+        {"an overlap rule without a placement", "<w:tblOverlap w:val=\"never\"/>", {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const doc::Document d = test::read_body("<w:tbl><w:tblPr>" + c.tbl_pr +
+                                                "</w:tblPr><w:tblGrid><w:gridCol w:w=\"2000\"/></w:tblGrid><w:tr><w:tc>"
+                                                "<w:p><w:r><w:t>x</w:t></w:r></w:p></w:tc></w:tr></w:tbl><w:p/>");
+        ASSERT_FALSE(d.body.empty());
+        ASSERT_TRUE(d.body[0]->is_table());
+        EXPECT_EQ(d.body[0]->table()->props.placement, c.placement);
+        const doc::Document back = read_docx(write_docx(d).value()).value();
+        ASSERT_TRUE(back.body[0]->is_table());
+        EXPECT_EQ(back.body[0]->table()->props.placement, c.placement);
+    }
 }
 
 }  // namespace
