@@ -1,5 +1,7 @@
 #include "docx/write_props.h"
 
+#include "docx/write_effects.h"
+
 #include "doc/number_format.h"
 #include "doc/overlay.h"
 
@@ -418,8 +420,8 @@ void write_char_props(std::string& out, const doc::CharProps& p)
             attrs.emplace_back("w:bidi", std::string(*p.langBidi));
         xml_empty_tag(out, "w:lang", attrs);
     }
-    // The w14 text effects belong to the writer of those extensions; until it exists they are left
-    // out rather than written in a form other programs might misread.
+    if (p.textEffects)
+        write_text_effects(out, *p.textEffects);
 }
 
 bool has_formatting(const doc::CharProps& props)
