@@ -301,11 +301,35 @@ void rename_relationship_ids(XmlNode& node, const std::vector<std::pair<std::str
             rename_relationship_ids(*element, names, depth + 1);
 }
 
+// The relationship ids of the markup that its XML text keeps: elements of unknown namespaces are
+// left out of the text, so the ids only they name are neither renamed nor recorded.
+void collect_written_ids(const XmlNode& node, std::vector<std::string>& ids, std::size_t depth, bool& overflow)
+{
+    if (depth > kMaxXmlWalkDepth || overflow || node.name.starts_with("?:"))
+        return;
+    for (const auto& [key, value] : node.attrs) {
+        if ((!key.starts_with("r:") && key != "o:relid") || std::find(ids.begin(), ids.end(), value) != ids.end())
+            continue;
+        if (ids.size() >= kMaxCaptureIds) {
+            overflow = true;
+            return;
+        }
+        ids.push_back(value);
+    }
+    for (const auto& child : node.children)
+        if (const XmlNode* element = child.element())
+            collect_written_ids(*element, ids, depth + 1, overflow);
+}
+
 }  // namespace
 
 std::string keep_run_markup(ReaderContext& ctx, const XmlNode& element, std::span<const Relationship> rels)
 {
-    auto ids = collect_relationship_ids(element, kMaxCaptureIds);
+    std::vector<std::string> found;
+    bool overflow = false;
+    collect_written_ids(element, found, 0, overflow);
+    const std::optional<std::vector<std::string>> ids =
+        overflow ? std::nullopt : std::optional<std::vector<std::string>>(std::move(found));
     if (!ids || ids->empty())
         return element.to_xml();
     std::vector<std::pair<std::string, std::string>> names;

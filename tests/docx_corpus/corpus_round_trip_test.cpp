@@ -1,8 +1,11 @@
-// Saving a real document and opening the result again must keep its words: the body's plain text
-// after the round trip equals the text read from the original, for every corpus file that opens.
+// Saving a real document and opening the result again must keep it: the body's plain text after
+// the round trip equals the text read from the original, and so does every field of every block of
+// the body, for every corpus file and fixture that opens.
 
 #include "fixture_files.h"
 
+#include "doc/paragraph_json.h"
+#include "doc/props_json.h"
 #include "doc/story.h"
 #include "docx/read_docx.h"
 #include "docx/write_docx.h"
@@ -10,8 +13,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
+#include <cctype>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace calvera::docx {
 namespace {
@@ -75,6 +81,173 @@ TEST(DocxCorpus, RoundTripKeepsBodyText)
         std::string after = body_text(*reread);
         if (before != after)
             ADD_FAILURE() << name << ": body text changed, " << first_difference(before, after);
+    }
+}
+
+
+// Files whose model changes over a round trip although nothing is lost, each with the reason.
+struct KnownChange {
+    std::string_view file;
+    std::string_view what;
+};
+constexpr KnownChange kKnownChanges[] = {
+    // A bookmark that stands before the paragraph of a block-level content control puts a marker
+    // before the control's start, and such a control is written inline around the paragraph's runs.
+    {"oxpt__CU009-Chart-Embedded-Xlsx-01.docx", "block-level control after a bookmark becomes inline"},
+    // The table look of a row's property exceptions is not written (Word takes the look from the
+    // table), so it reads back as the default.
+    {"tika__014760.docx", "look of row exceptions"},
+    // The source's revision list holds equal revisions (same kind, author and date) more than once;
+    // written, they are one, and neighbouring runs that named different copies become one run.
+    {"oxpt__RA001-Tracked-Revisions-01.docx", "equal revisions merged"},
+};
+
+bool is_known_change(std::string_view file)
+{
+    return std::any_of(std::begin(kKnownChanges), std::end(kKnownChanges),
+                       [&](const KnownChange& c) { return c.file == file; });
+}
+
+// Kept markup whose element lost children of unknown namespaces reads back in the short form.
+std::string short_empty_elements(std::string text)
+{
+    for (std::size_t close = text.find("></"); close != std::string::npos; close = text.find("></", close + 1)) {
+        const std::size_t open = text.rfind('<', close);
+        const std::size_t name_end = text.find_first_of(" >/", open + 1);
+        if (open == std::string::npos || text[open + 1] == '/' || name_end == std::string::npos)
+            continue;
+        const std::string name = text.substr(open + 1, name_end - open - 1);
+        const std::string end_tag = "</" + name + ">";
+        if (text.compare(close + 1, end_tag.size(), end_tag) != 0)
+            continue;
+        text.replace(close, 1 + end_tag.size(), "/>");
+    }
+    return text;
+}
+
+// A revision as its fields, for the marks that refer to one by its index in the document's list.
+std::string revision_text(const doc::Document& doc, std::uint32_t index)
+{
+    if (index >= doc.revisions->size())
+        return "no revision";
+    const doc::Revision& rev = (*doc.revisions)[index];
+    return "revision " + std::to_string(static_cast<int>(rev.kind)) + " by " + rev.author + " at " + rev.date +
+           (rev.move_name ? " moving " + rev.move_name.str() : std::string());
+}
+
+// The pretty JSON of a record made comparable across a round trip: header and footer references
+// name their story by its text, and revision marks their revision by its fields, rather than by
+// ids and indexes handed out in reading order; a negative zero is a zero, and kept markup uses the
+// short form of empty elements.
+std::string comparable(const doc::Document& doc, std::string json)
+{
+    std::string out;
+    bool in_references = false;
+    std::size_t start = 0;
+    while (start < json.size()) {
+        std::size_t end = json.find('\n', start);
+        if (end == std::string::npos)
+            end = json.size();
+        std::string line = json.substr(start, end - start);
+        start = end + 1;
+        if (line.ends_with("\"headers\": {") || line.ends_with("\"footers\": {")) {
+            in_references = true;
+        } else if (in_references && line.find('}') != std::string::npos) {
+            in_references = false;
+        } else if (in_references) {
+            const std::size_t colon = line.find(": ");
+            if (colon != std::string::npos && std::isdigit(static_cast<unsigned char>(line[colon + 2]))) {
+                std::string digits = line.substr(colon + 2);
+                const bool comma = digits.ends_with(",");
+                if (comma)
+                    digits.pop_back();
+                const auto id = static_cast<std::uint32_t>(std::stoul(digits));
+                line = line.substr(0, colon + 2) + "story \"" +
+                       doc::story_plain_text(doc, doc::StoryRef::part(id), doc::PlainTextMode::Visible) + "\"" +
+                       (comma ? "," : "");
+            }
+        }
+        for (std::string_view key : {"\"ins\": ", "\"del\": ", "\"rev\": "}) {
+            const std::size_t at = line.find(key);
+            if (at == std::string::npos || !std::isdigit(static_cast<unsigned char>(line[at + key.size()])))
+                continue;
+            std::size_t digits_end = at + key.size();
+            while (digits_end < line.size() && std::isdigit(static_cast<unsigned char>(line[digits_end])))
+                ++digits_end;
+            const auto index = static_cast<std::uint32_t>(std::stoul(line.substr(at + key.size())));
+            line.replace(at + key.size(), digits_end - at - key.size(), "\"" + revision_text(doc, index) + "\"");
+        }
+        for (std::size_t at = line.find("-0.0"); at != std::string::npos; at = line.find("-0.0", at + 1)) {
+            const std::size_t after = at + 4;
+            if (after == line.size() || line[after] == ',')
+                line.erase(at, 1);
+        }
+        out += line;
+        out += '\n';
+    }
+    return short_empty_elements(std::move(out));
+}
+
+void describe_blocks(const doc::Document& doc, const doc::BlockList& blocks, std::vector<std::string>& out)
+{
+    for (const auto& block : blocks) {
+        if (const doc::Paragraph* p = block->paragraph()) {
+            out.push_back(comparable(doc, doc::write_paragraph_pretty(*p)));
+        } else if (const doc::Table* t = block->table()) {
+            out.push_back(comparable(doc, "table " + doc::write_table_props_pretty(t->props)));
+            for (const auto& row : t->rows) {
+                out.push_back("row " + doc::write_row_props_pretty(row.props));
+                for (const auto& cell : row.cells) {
+                    out.push_back("cell " + doc::write_cell_props_pretty(cell.props));
+                    describe_blocks(doc, cell.blocks, out);
+                }
+            }
+        }
+    }
+}
+
+std::vector<std::string> describe(const doc::Document& doc)
+{
+    std::vector<std::string> out;
+    describe_blocks(doc, doc.body, out);
+    out.push_back(comparable(doc, "last section " + doc::write_section_props_pretty(doc.lastSection)));
+    return out;
+}
+
+TEST(DocxCorpus, RoundTripKeepsEveryFieldOfTheBody)
+{
+    std::vector<std::filesystem::path> files;
+    for (std::string_view name : {"lo_latin_lists_table.docx", "lo_arabic_rtl.docx", "lo_mixed.docx", "sample.docx"})
+        files.push_back(corpus::fixture_path(name));
+    if (auto dir = corpus::corpus_docx_dir())
+        for (const auto& path : corpus::corpus_docx_files(*dir))
+            files.push_back(path);
+    for (const auto& path : files) {
+        const std::string name = path.filename().string();
+        auto bytes = corpus::read_file(path);
+        if (!bytes)
+            continue;
+        auto original = read_docx(*bytes);
+        if (!original)
+            continue;
+        auto written = write_docx(*original);
+        if (!written)
+            continue;  // reported by the text round trip
+        auto reread = read_docx(*written);
+        if (!reread || is_known_change(name))
+            continue;
+        const std::vector<std::string> before = describe(*original);
+        const std::vector<std::string> after = describe(*reread);
+        if (before.size() != after.size()) {
+            ADD_FAILURE() << name << ": " << before.size() << " records became " << after.size();
+            continue;
+        }
+        for (std::size_t i = 0; i < before.size(); ++i) {
+            if (before[i] != after[i]) {
+                ADD_FAILURE() << name << ": record " << i << " changed, " << first_difference(before[i], after[i]);
+                break;
+            }
+        }
     }
 }
 
