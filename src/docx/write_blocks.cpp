@@ -590,27 +590,30 @@ void write_blocks(WriterContext& ctx, std::string& out, const doc::BlockList& bl
     }
     const ControlPlan plan = plan_content_controls(blocks);
     // The table of contents gets a wrapper of its own unless a block-level control already holds it.
-    std::optional<TocRange> toc = is_body ? find_toc_range(blocks) : std::nullopt;
-    if (toc) {
-        std::int64_t open = 0;
-        for (std::size_t k = 0; k <= toc->first; ++k)
-            open += static_cast<std::int64_t>(plan.opens[k].size());
-        for (std::size_t k = 0; k < toc->first; ++k)
-            open -= plan.closes[k];
-        if (open > 0)
-            toc.reset();
+    TocRange toc;
+    bool wrapper = false;
+    if (is_body) {
+        if (const std::optional<TocRange> range = find_toc_range(blocks)) {
+            toc = *range;
+            std::int64_t open = 0;
+            for (std::size_t k = 0; k <= toc.first; ++k)
+                open += static_cast<std::int64_t>(plan.opens[k].size());
+            for (std::size_t k = 0; k < toc.first; ++k)
+                open -= plan.closes[k];
+            wrapper = open <= 0;
+        }
     }
     bool captured = false;
     for (std::size_t k = 0; k < blocks.size(); ++k) {
         for (const doc::ContentControl* control : plan.opens[k])
             write_control_start(out, *control);
-        if (toc) {
-            if (k == toc->first) {
+        if (wrapper) {
+            if (k == toc.first) {
                 out += kTocControlStart;
                 ctx.tocFirstBlock = true;
             }
-            ctx.tocAfterFirst = k == toc->first + 1 && captured;
-            ctx.tocLastBlock = k == toc->last && captured;
+            ctx.tocAfterFirst = k == toc.first + 1 && captured;
+            ctx.tocLastBlock = k == toc.last && captured;
         }
         const doc::Block& block = *blocks[k];
         if (const Paragraph* para = block.paragraph()) {
@@ -619,12 +622,12 @@ void write_blocks(WriterContext& ctx, std::string& out, const doc::BlockList& bl
         } else {
             write_table(ctx, out, *block.table(), rels, depth);
         }
-        if (toc) {
-            if (k == toc->first) {
+        if (wrapper) {
+            if (k == toc.first) {
                 ctx.tocFirstBlock = false;
                 captured = ctx.pendingToc.has_value();
             }
-            if (k == toc->last)
+            if (k == toc.last)
                 out += kControlEnd;
         }
         for (std::uint32_t i = 0; i < plan.closes[k]; ++i)
