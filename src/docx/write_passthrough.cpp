@@ -264,8 +264,12 @@ std::vector<KeptOutputPart> KeptPartCopier::take_output_parts() { return std::ex
 
 KeptPartCopier& kept_part_copier(WriterContext& ctx)
 {
-    if (!ctx.keptCopier)
+    if (!ctx.keptCopier) {
         ctx.keptCopier = std::make_shared<KeptPartCopier>(ctx.document);
+        // The model's media are named before any story is written; a copy never takes their names.
+        for (const auto& [key, file] : ctx.mediaNames)
+            ctx.keptCopier->reserve_name("word/media/" + file);
+    }
     return *ctx.keptCopier;
 }
 

@@ -102,6 +102,22 @@ TEST(WriteKeptMarkup, RelatesThePicturesOfEveryPartAgain)
     }
 }
 
+TEST(WriteKeptMarkup, CopiesNeverTakeTheNamesOfTheModelsMedia)
+{
+    // The page picture is the model's own medium named like the kept body picture.
+    doc::Document d = read_docx(pictures_package()).value();
+    d.media.make_mut().insert_or_assign("body.png", base::make_bytes(std::vector<std::uint8_t>{'p', 'a', 'g', 'e'}));
+    d.settings.make_mut().pagePicture = doc::PagePicture{"body.png", "frame", ""};
+    const auto written = write_docx(d);
+    ASSERT_TRUE(written.has_value()) << written.error().message();
+    const PartTable table = open_package(*written).value();
+    const base::Bytes* page = find_part(table, "word/media/body.png");
+    ASSERT_NE(page, nullptr);
+    EXPECT_EQ(std::string((*page)->begin(), (*page)->end()), "page");
+    EXPECT_EQ(picture_targets(table, "word/document.xml"),
+              (std::vector<std::string>{"body picture", "http://example.com/far.png"}));
+}
+
 TEST(WriteKeptMarkup, KeepsTheAlternativesOfADrawing)
 {
     // The fallback picture names the relationship too; both branches go back, related again.
