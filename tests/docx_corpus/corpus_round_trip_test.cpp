@@ -1,6 +1,6 @@
 // Saving a real document and opening the result again must keep it: the body's plain text after
 // the round trip equals the text read from the original, and so does every field of every block of
-// the body, for every corpus file and fixture that opens.
+// the body and of the other stories, for every corpus file and fixture that opens.
 
 #include "fixture_files.h"
 
@@ -100,6 +100,10 @@ constexpr KnownChange kKnownChanges[] = {
     // The source's revision list holds equal revisions (same kind, author and date) more than once;
     // written, they are one, and neighbouring runs that named different copies become one run.
     {"oxpt__RA001-Tracked-Revisions-01.docx", "equal revisions merged"},
+    // A note's own reference mark in a run with neither a character style nor a vertical alignment
+    // is written superscript, as note marks are shown, and reads back as a run of its own.
+    {"mammoth__endnotes.docx", "plain note mark written superscript"},
+    {"poi__stress011.docx", "plain note mark written superscript"},
 };
 
 bool is_known_change(std::string_view file)
@@ -211,10 +215,23 @@ std::vector<std::string> describe(const doc::Document& doc)
     std::vector<std::string> out;
     describe_blocks(doc, doc.body, out);
     out.push_back(comparable(doc, "last section " + doc::write_section_props_pretty(doc.lastSection)));
+    // The other stories, each as one record; their ids follow the reading order, so they are
+    // compared as a sorted list.
+    std::vector<std::string> stories;
+    for (const auto& [id, part] : *doc.parts) {
+        std::vector<std::string> records;
+        describe_blocks(doc, part.blocks, records);
+        std::string story = "story " + std::to_string(static_cast<int>(part.kind)) + "\n";
+        for (const std::string& record : records)
+            story += record;
+        stories.push_back(std::move(story));
+    }
+    std::sort(stories.begin(), stories.end());
+    out.insert(out.end(), stories.begin(), stories.end());
     return out;
 }
 
-TEST(DocxCorpus, RoundTripKeepsEveryFieldOfTheBody)
+TEST(DocxCorpus, RoundTripKeepsEveryFieldOfEveryStory)
 {
     std::vector<std::filesystem::path> files;
     for (std::string_view name : {"lo_latin_lists_table.docx", "lo_arabic_rtl.docx", "lo_mixed.docx", "sample.docx"})
