@@ -118,6 +118,29 @@ TEST(WriteKeptMarkup, CopiesNeverTakeTheNamesOfTheModelsMedia)
               (std::vector<std::string>{"body picture", "http://example.com/far.png"}));
 }
 
+TEST(WriteKeptMarkup, KeepsTheFontTableWithItsFonts)
+{
+    const std::string fonts = test::word_part(
+        "w:fonts", "<w:font w:name=\"Serif A\"><w:family w:val=\"roman\"/><w:embedRegular r:id=\"rId1\"/></w:font>");
+    const doc::Document d = read_docx(test::make_word_package(
+                                          "<w:p/>", {{"fontTable", "fontTable.xml", fonts}}, {},
+                                          {{"word/_rels/fontTable.xml.rels",
+                                            test::relationships_xml({{"font", "fonts/serif.odttf"}})},
+                                           {"word/fonts/serif.odttf", "font bytes"}}))
+                                .value();
+    const auto written = write_docx(d).value();
+    const PartTable table = open_package(written).value();
+    const base::Bytes* kept = find_part(table, "word/fontTable.xml");
+    ASSERT_NE(kept, nullptr);
+    EXPECT_EQ(std::string((*kept)->begin(), (*kept)->end()), fonts);
+    const auto rels = read_relationships(table, "word/fontTable.xml");
+    ASSERT_EQ(rels.size(), 1u);
+    const base::Bytes* font = find_part(table, rels[0].target);
+    ASSERT_NE(font, nullptr);
+    EXPECT_EQ(std::string((*font)->begin(), (*font)->end()), "font bytes");
+    EXPECT_EQ(read_docx(written).value().settings->romanFonts, std::vector<std::string>{"Serif A"});
+}
+
 TEST(WriteKeptMarkup, KeepsTheAlternativesOfADrawing)
 {
     // The fallback picture names the relationship too; both branches go back, related again.
