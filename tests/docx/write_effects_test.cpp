@@ -112,7 +112,7 @@ TEST(WriteTextEffects, PartsFollowInTheirOrderAndReadBack)
     const doc::Document back = read_docx(write_docx(d).value()).value();
     ASSERT_FALSE(back.body.empty());
     ASSERT_FALSE(back.body[0]->paragraph()->runs().empty());
-    const auto& read = back.body[0]->paragraph()->runs()[0].props.textEffects;
+    const auto& read = back.body[0]->paragraph()->runs()[0].props->textEffects;
     ASSERT_TRUE(read.has_value());
     EXPECT_EQ(*read, effects);
 }
