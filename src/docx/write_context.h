@@ -112,6 +112,8 @@ void write_section(WriterContext& ctx, std::string& out, const doc::SectionProps
 [[nodiscard]] std::string write_settings_part(const doc::Document& document, RelationshipRegistry& rels,
                                               bool footnotes_collected, bool endnotes_collected);
 [[nodiscard]] std::string write_theme_part(const doc::Document& document);
+// The document's math settings as m:mathPr, the last child of w:settings.
+void write_math_props(std::string& out, const doc::MathProps& math);
 // "docProps/core.xml" and "docProps/app.xml".
 [[nodiscard]] std::string write_core_props_part(const doc::Document& document);
 [[nodiscard]] std::string write_app_props_part(const doc::Document& document);

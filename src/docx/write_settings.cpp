@@ -164,11 +164,30 @@ std::string generated_settings_part(const doc::Document& document, RelationshipR
     xml_empty_tag(out, "w:compatSetting",
                   {{"w:name", "compatibilityMode"}, {"w:uri", "http://schemas.microsoft.com/office/word"}, {"w:val", mode}});
     out += "</w:compat>";
+    if (s.math)
+        write_math_props(out, *s.math);
     xml_end_tag(out, "w:settings");
     return out;
 }
 
 }  // namespace
+
+void write_math_props(std::string& out, const doc::MathProps& math)
+{
+    static constexpr std::string_view bins[] = {"before", "after", "repeat"};
+    static constexpr std::string_view subs[] = {"--", "-+", "+-"};
+    xml_start_tag(out, "m:mathPr");
+    xml_empty_tag(out, "m:brkBin", {{"m:val", bins[static_cast<std::size_t>(math.brkBin) % 3]}});
+    xml_empty_tag(out, "m:brkBinSub", {{"m:val", subs[static_cast<std::size_t>(math.brkBinSub) % 3]}});
+    if (math.wrapRight) {
+        xml_empty_tag(out, "m:wrapRight");
+    } else {
+        // Twips; a value that is not a number stands for the one-inch default.
+        const double points = std::isfinite(math.wrapIndent) ? std::clamp<double>(math.wrapIndent, 0, 1584) : 72;
+        xml_empty_tag(out, "m:wrapIndent", {{"m:val", std::to_string(std::lround(points * 20))}});
+    }
+    xml_end_tag(out, "m:mathPr");
+}
 
 std::string write_settings_part(const doc::Document& document, RelationshipRegistry& rels, bool footnotes_collected,
                                 bool endnotes_collected)

@@ -1,3 +1,4 @@
+#include "docx/read_docx.h"
 #include "docx/write_context.h"
 #include "docx/write_docx.h"
 
@@ -5,6 +6,8 @@
 #include "doc/paragraph.h"
 
 #include <gtest/gtest.h>
+
+#include <limits>
 
 namespace calvera::docx {
 namespace {
@@ -45,6 +48,43 @@ TEST(WriteSettings, WritesTheSettingsOfANewDocument)
                               "w:uri=\"http://schemas.microsoft.com/office/word\" w:val=\"15\"/></w:compat>"))
         << xml;
     EXPECT_TRUE(rels.empty());
+}
+
+TEST(WriteSettings, WritesMathSettingsLastAndReadsThemBack)
+{
+    struct Case {
+        const char* name;
+        doc::MathProps math;
+        const char* xml;
+    };
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const Case cases[] = {
+        {"defaults", {}, "<m:mathPr><m:brkBin m:val=\"before\"/><m:brkBinSub m:val=\"--\"/><m:wrapIndent m:val=\"1440\"/></m:mathPr>"},
+        {"wrap right replaces the indent",
+         {doc::MathBreakBin::Repeat, doc::MathBreakBinSub::PlusMinus, 10, true},
+         "<m:mathPr><m:brkBin m:val=\"repeat\"/><m:brkBinSub m:val=\"+-\"/><m:wrapRight/></m:mathPr>"},
+        {"indent rounds half away from zero",
+         {doc::MathBreakBin::After, doc::MathBreakBinSub::MinusPlus, 0.025f, false},
+         "<m:brkBin m:val=\"after\"/><m:brkBinSub m:val=\"-+\"/><m:wrapIndent m:val=\"1\"/>"},
+        {"indent clamped", {doc::MathBreakBin::Before, doc::MathBreakBinSub::MinusMinus, 5000, false}, "<m:wrapIndent m:val=\"31680\"/>"},
+        {"indent not a number", {doc::MathBreakBin::Before, doc::MathBreakBinSub::MinusMinus, nan, false}, "<m:wrapIndent m:val=\"1440\"/>"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto d = doc::new_document();
+        d.settings.make_mut().math = c.math;
+        RelationshipRegistry rels;
+        const std::string xml = write_settings_part(d, rels, false, false);
+        EXPECT_TRUE(contains(xml, c.xml)) << xml;
+        EXPECT_TRUE(contains(xml, "</w:compat><m:mathPr>") && contains(xml, "</m:mathPr></w:settings>")) << xml;
+    }
+
+    auto d = doc::new_document();
+    const doc::MathProps math{doc::MathBreakBin::After, doc::MathBreakBinSub::MinusPlus, 36, false};
+    d.settings.make_mut().math = math;
+    const auto back = read_docx(write_docx(d).value()).value();
+    ASSERT_TRUE(back.settings->math.has_value());
+    EXPECT_EQ(*back.settings->math, math);
 }
 
 TEST(WriteSettings, LinksTheAttachedTemplateFromItsOwnRelationships)
