@@ -130,14 +130,8 @@ std::optional<char32_t> parse_hex_u32(std::string_view text)
         return std::nullopt;
     std::uint64_t value = 0;
     for (char c : text) {
-        unsigned digit;
-        if (c >= '0' && c <= '9')
-            digit = static_cast<unsigned>(c - '0');
-        else if (c >= 'a' && c <= 'f')
-            digit = static_cast<unsigned>(c - 'a' + 10);
-        else if (c >= 'A' && c <= 'F')
-            digit = static_cast<unsigned>(c - 'A' + 10);
-        else
+        const int digit = base::ascii_hex_value(c);
+        if (digit < 0)
             return std::nullopt;
         value = value * 16 + digit;
         if (value > 0xFFFFFFFFu)

@@ -253,14 +253,8 @@ bool valid_durable_id(std::string_view v)
         return false;
     std::uint64_t value = 0;
     for (char c : digits) {
-        unsigned d;
-        if (c >= '0' && c <= '9')
-            d = static_cast<unsigned>(c - '0');
-        else if (c >= 'a' && c <= 'f')
-            d = static_cast<unsigned>(c - 'a' + 10);
-        else if (c >= 'A' && c <= 'F')
-            d = static_cast<unsigned>(c - 'A' + 10);
-        else
+        const int d = base::ascii_hex_value(c);
+        if (d < 0)
             return false;
         value = value * 16 + d;
     }

@@ -242,14 +242,8 @@ std::optional<float> attr_hex_fraction(const XmlNode& element, std::string_view 
         return std::nullopt;
     unsigned value = 0;
     for (char c : text) {
-        unsigned digit;
-        if (is_digit(c))
-            digit = static_cast<unsigned>(c - '0');
-        else if (c >= 'a' && c <= 'f')
-            digit = static_cast<unsigned>(c - 'a' + 10);
-        else if (c >= 'A' && c <= 'F')
-            digit = static_cast<unsigned>(c - 'A' + 10);
-        else
+        const int digit = base::ascii_hex_value(c);
+        if (digit < 0)
             return std::nullopt;
         value = value * 16 + digit;
         if (value > 0xFF)

@@ -185,14 +185,8 @@ bool usable_durable_id(std::string_view text, std::uint32_t& value)
         return false;
     std::uint64_t v = 0;
     for (char c : text) {
-        int digit;
-        if (c >= '0' && c <= '9')
-            digit = c - '0';
-        else if (c >= 'a' && c <= 'f')
-            digit = c - 'a' + 10;
-        else if (c >= 'A' && c <= 'F')
-            digit = c - 'A' + 10;
-        else
+        const int digit = base::ascii_hex_value(c);
+        if (digit < 0)
             return false;
         v = v * 16 + static_cast<std::uint64_t>(digit);
     }
