@@ -2,6 +2,7 @@
 #include "doc/paragraph.h"
 #include "doc/style_sheet.h"
 #include "docx/read_docx.h"
+#include "read_fixture.h"
 #include "test_package.h"
 
 #include <gtest/gtest.h>
@@ -61,13 +62,6 @@ std::vector<std::uint8_t> make_docx(std::string_view body, const std::vector<Rel
     for (auto& e : extra)
         entries.push_back(std::move(e));
     return test::make_zip(entries);
-}
-
-doc::Document read_ok(const std::vector<std::uint8_t>& bytes)
-{
-    auto doc = read_docx(bytes);
-    EXPECT_TRUE(doc) << (doc ? "" : doc.error().message());
-    return doc ? std::move(*doc) : doc::new_document();
 }
 
 const doc::Paragraph& para(const doc::BlockList& blocks, std::size_t i)
@@ -130,7 +124,7 @@ TEST(ReadDocx, FindsTheMainPart)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        auto doc = read_ok(test::make_zip(c.entries));
+        auto doc = test::read_package_ok(test::make_zip(c.entries));
         EXPECT_EQ(para(doc.body, 0).text(), "found");
         EXPECT_EQ(doc.settings->compatMode, 12u);
     }
@@ -156,14 +150,14 @@ TEST(ReadDocx, RunsAndSpecialCharacters)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        auto doc = read_ok(make_docx("<w:p>" + c.runs + "</w:p>"));
+        auto doc = test::read_package_ok(make_docx("<w:p>" + c.runs + "</w:p>"));
         EXPECT_EQ(para(doc.body, 0).text(), c.text);
     }
 }
 
 TEST(ReadDocx, RunPropertiesAndHyperlinks)
 {
-    auto doc = read_ok(make_docx(
+    auto doc = test::read_package_ok(make_docx(
         "<w:p><w:r><w:rPr><w:b/></w:rPr><w:t>bold</w:t></w:r><w:r><w:t xml:space=\"preserve\"> plain</w:t></w:r>"
         "<w:hyperlink w:anchor=\"_Toc1\"><w:r><w:t>toc</w:t></w:r></w:hyperlink>"
         "<w:hyperlink r:id=\"rId1\" w:anchor=\"x\"><w:r><w:t>web</w:t></w:r><w:br/></w:hyperlink></w:p>",
@@ -188,7 +182,7 @@ TEST(ReadDocx, StylesWithBasedOn)
         "<w:style w:type=\"paragraph\" w:styleId=\"Child\"><w:name w:val=\"Child style\"/><w:basedOn w:val=\"Base\"/>"
         "<w:next w:val=\"Base\"/><w:rPr><w:i/></w:rPr></w:style>"
         "<w:style w:type=\"character\" w:styleId=\"Strong\"><w:name w:val=\"Strong\"/><w:rPr><w:b/></w:rPr></w:style>");
-    auto doc = read_ok(make_docx("<w:p><w:pPr><w:pStyle w:val=\"Child\"/><w:numPr><w:ilvl w:val=\"2\"/></w:numPr></w:pPr>"
+    auto doc = test::read_package_ok(make_docx("<w:p><w:pPr><w:pStyle w:val=\"Child\"/><w:numPr><w:ilvl w:val=\"2\"/></w:numPr></w:pPr>"
                                  "<w:r><w:rPr><w:rStyle w:val=\"Strong\"/></w:rPr><w:t>x</w:t></w:r></w:p>"
                                  "<w:p><w:pPr><w:numPr><w:ilvl w:val=\"1\"/></w:numPr></w:pPr></w:p>",
                                  {{"styles", "styles.xml", styles}}));
@@ -218,7 +212,7 @@ TEST(ReadDocx, StyleIdsNamesAndDefaults)
         "<w:style w:type=\"paragraph\" w:styleId=\"H1\"><w:name w:val=\"second definition\"/></w:style>"
         "<w:style w:type=\"paragraph\" w:styleId=\"Self\"><w:name w:val=\"heading 12\"/><w:basedOn w:val=\"Self\"/></w:style>"
         "<w:style w:type=\"character\" w:styleId=\"Cap\"><w:name w:val=\"caption\"/></w:style>");
-    auto doc = read_ok(make_docx("<w:p><w:pPr><w:pStyle w:val=\"Standard\"/></w:pPr></w:p>", {{"styles", "styles.xml", styles}}));
+    auto doc = test::read_package_ok(make_docx("<w:p><w:pPr><w:pStyle w:val=\"Standard\"/></w:pPr></w:p>", {{"styles", "styles.xml", styles}}));
     struct Case {
         std::string id;
         std::string name;
@@ -249,7 +243,7 @@ TEST(ReadDocx, StyleIdsNamesAndDefaults)
 
 TEST(ReadDocx, UnreadableStylesKeepTheNewDocumentStyles)
 {
-    auto doc = read_ok(make_docx("<w:p/>", {{"styles", "styles.xml", "<w:styles"}}));
+    auto doc = test::read_package_ok(make_docx("<w:p/>", {{"styles", "styles.xml", "<w:styles"}}));
     EXPECT_EQ(*doc.styles, *doc::new_document().styles);
 }
 
@@ -262,7 +256,7 @@ TEST(ReadDocx, NumberingWithOverrides)
         "<w:lvl w:ilvl=\"1\"><w:numFmt w:val=\"bullet\"/><w:lvlText w:val=\"•\"/><w:suff w:val=\"space\"/></w:lvl></w:abstractNum>"
         "<w:num w:numId=\"7\"><w:abstractNumId w:val=\"3\"/><w:lvlOverride w:ilvl=\"0\"><w:startOverride w:val=\"4\"/></w:lvlOverride>"
         "<w:lvlOverride w:ilvl=\"1\"><w:lvl w:ilvl=\"1\"><w:numFmt w:val=\"decimal\"/><w:lvlText w:val=\"%2.\"/></w:lvl></w:lvlOverride></w:num>");
-    auto doc = read_ok(make_docx("<w:p><w:pPr><w:numPr><w:ilvl w:val=\"0\"/><w:numId w:val=\"7\"/></w:numPr></w:pPr></w:p>",
+    auto doc = test::read_package_ok(make_docx("<w:p><w:pPr><w:numPr><w:ilvl w:val=\"0\"/><w:numId w:val=\"7\"/></w:numPr></w:pPr></w:p>",
                                  {{"numbering", "numbering.xml", numbering}}));
     ASSERT_EQ(doc.numbering->abstracts.size(), 1u);
     const auto& abs = doc.numbering->abstracts[0];
@@ -286,7 +280,7 @@ TEST(ReadDocx, NumberingWithOverrides)
 
 TEST(ReadDocx, TablesWithSpansAndVerticalMerges)
 {
-    auto doc = read_ok(make_docx(
+    auto doc = test::read_package_ok(make_docx(
         "<w:tbl><w:tblPr><w:tblW w:w=\"5000\" w:type=\"pct\"/><w:tblBorders><w:top w:val=\"single\" w:sz=\"8\"/></w:tblBorders></w:tblPr>"
         "<w:tblGrid><w:gridCol w:w=\"2000\"/><w:gridCol w:w=\"2000\"/><w:gridCol w:w=\"1000\"/></w:tblGrid>"
         "<w:tr><w:trPr><w:tblHeader/></w:trPr><w:tc><w:tcPr><w:gridSpan w:val=\"2\"/></w:tcPr><w:p><w:r><w:t>wide</w:t></w:r></w:p></w:tc>"
@@ -335,7 +329,7 @@ TEST(ReadDocx, TableShapes)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        auto doc = read_ok(make_docx(c.table));
+        auto doc = test::read_package_ok(make_docx(c.table));
         const doc::Table* t = doc.body.empty() ? nullptr : doc.body[0]->table();
         ASSERT_EQ(t != nullptr, c.present);
         if (!t)
@@ -353,7 +347,7 @@ TEST(ReadDocx, SectionsWithFirstPageHeaders)
     std::string header = part_xml("w:hdr", "<w:p><w:r><w:t>first header</w:t></w:r></w:p>");
     std::string plain = part_xml("w:hdr", "<w:p><w:r><w:t>header</w:t></w:r></w:p>");
     std::string footer = part_xml("w:ftr", "<w:p><w:r><w:t>footer</w:t></w:r></w:p>");
-    auto doc = read_ok(make_docx(
+    auto doc = test::read_package_ok(make_docx(
         "<w:p><w:pPr><w:sectPr><w:pgSz w:w=\"16838\" w:h=\"11906\" w:orient=\"landscape\"/></w:sectPr></w:pPr><w:r><w:t>one</w:t></w:r></w:p>"
         "<w:p><w:r><w:t>two</w:t></w:r></w:p>"
         "<w:sectPr><w:headerReference w:type=\"first\" r:id=\"rId1\"/><w:headerReference w:type=\"default\" r:id=\"rId2\"/>"
@@ -383,7 +377,7 @@ TEST(ReadDocx, FootnotesAndEndnotes)
         "<w:footnote w:type=\"separator\" w:id=\"-1\"><w:p><w:r><w:separator/></w:r></w:p></w:footnote>"
         "<w:footnote w:id=\"1\"><w:p><w:r><w:footnoteRef/></w:r><w:r><w:t>note text</w:t></w:r></w:p></w:footnote>");
     std::string endnotes = part_xml("w:endnotes", "<w:endnote w:id=\"2\"><w:p><w:r><w:t>end</w:t></w:r></w:p></w:endnote>");
-    auto doc = read_ok(make_docx(
+    auto doc = test::read_package_ok(make_docx(
         "<w:p><w:r><w:t>a</w:t><w:footnoteReference w:id=\"1\"/></w:r>"
         "<w:r><w:footnoteReference w:customMarkFollows=\"1\" w:id=\"1\"/><w:t>*</w:t></w:r>"
         "<w:r><w:endnoteReference w:id=\"2\"/></w:r><w:r><w:footnoteRef/><w:footnoteReference w:id=\"9\"/></w:r></w:p>",
@@ -421,7 +415,7 @@ TEST(ReadDocx, CommentsWithReplies)
     std::string extended = part_xml("w15:commentsEx",
         "<w15:commentEx w15:paraId=\"AAAA0001\" w15:done=\"1\"/>"
         "<w15:commentEx w15:paraId=\"AAAA0002\" w15:paraIdParent=\"AAAA0001\" w15:done=\"0\"/>");
-    auto doc = read_ok(make_docx(
+    auto doc = test::read_package_ok(make_docx(
         "<w:p><w:commentRangeStart w:id=\"10\"/><w:r><w:t>text</w:t></w:r><w:commentRangeEnd w:id=\"10\"/>"
         "<w:r><w:commentReference w:id=\"10\"/></w:r><w:r><w:commentReference w:id=\"11\"/></w:r>"
         "<w:r><w:commentReference w:id=\"11\"/></w:r><w:commentRangeStart w:id=\"99\"/></w:p>",
@@ -459,7 +453,7 @@ TEST(ReadDocx, CommentIdsThatDoNotParseAreAllocated)
     std::string comments = part_xml("w:comments",
         "<w:comment w:id=\"x\"><w:p/></w:comment><w:comment w:id=\"0\"><w:p/></w:comment>"
         "<w:comment w:id=\"x\"><w:p/></w:comment><w:comment w:id=\"-3\"><w:p/></w:comment>");
-    auto doc = read_ok(make_docx("<w:p/>", {{"comments", "comments.xml", comments}}));
+    auto doc = test::read_package_ok(make_docx("<w:p/>", {{"comments", "comments.xml", comments}}));
     std::vector<std::uint32_t> ids;
     for (const auto& [id, comment] : *doc.comments)
         ids.push_back(id);
@@ -469,7 +463,7 @@ TEST(ReadDocx, CommentIdsThatDoNotParseAreAllocated)
 
 TEST(ReadDocx, TrackedInsertionsDeletionsAndMoves)
 {
-    auto doc = read_ok(make_docx(
+    auto doc = test::read_package_ok(make_docx(
         "<w:p><w:ins w:id=\"1\" w:author=\"Ann\" w:date=\"d1\"><w:r><w:t>new</w:t></w:r>"
         "<w:del w:id=\"2\" w:author=\"Bob\"><w:r><w:delText>both</w:delText></w:r></w:del></w:ins>"
         "<w:ins w:id=\"3\" w:author=\"Ann\" w:date=\"d1\"><w:r><w:t>again</w:t></w:r></w:ins></w:p>"
@@ -507,7 +501,7 @@ TEST(ReadDocx, TrackedInsertionsDeletionsAndMoves)
 
 TEST(ReadDocx, MoveNamesNeedBothHalves)
 {
-    auto doc = read_ok(make_docx(
+    auto doc = test::read_package_ok(make_docx(
         "<w:p><w:moveFromRangeStart w:id=\"5\" w:name=\"lonely\"/><w:moveFrom w:id=\"6\" w:author=\"C\"><w:r><w:t>x</w:t></w:r></w:moveFrom>"
         "<w:moveFromRangeEnd w:id=\"5\"/></w:p>"));
     auto del = para(doc.body, 0).runs()[0].props->del;
@@ -549,7 +543,7 @@ TEST(ReadDocx, ComplexFields)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        auto doc = read_ok(make_docx(c.body));
+        auto doc = test::read_package_ok(make_docx(c.body));
         const auto& p = para(doc.body, 0);
         EXPECT_EQ(p.text(), c.text);
         EXPECT_EQ(p.objects(), c.objects);
@@ -558,7 +552,7 @@ TEST(ReadDocx, ComplexFields)
 
 TEST(ReadDocx, FieldInstructionAcrossParagraphsHidesTheirMarks)
 {
-    auto doc = read_ok(make_docx(
+    auto doc = test::read_package_ok(make_docx(
         "<w:p><w:r><w:fldChar w:fldCharType=\"begin\"/><w:instrText>QUOTE one</w:instrText></w:r></w:p>"
         "<w:p><w:r><w:instrText>two</w:instrText></w:r></w:p>"
         "<w:p><w:r><w:fldChar w:fldCharType=\"separate\"/><w:t>res</w:t><w:fldChar w:fldCharType=\"end\"/></w:r></w:p>"));
@@ -574,7 +568,7 @@ TEST(ReadDocx, FieldInstructionAcrossParagraphsHidesTheirMarks)
 
 TEST(ReadDocx, Bookmarks)
 {
-    auto doc = read_ok(make_docx(
+    auto doc = test::read_package_ok(make_docx(
         "<w:bookmarkStart w:id=\"0\" w:name=\"top\"/><w:p><w:r><w:rPr><w:b/></w:rPr><w:t>abc</w:t></w:r>"
         "<w:bookmarkEnd w:id=\"0\"/><w:bookmarkEnd w:id=\"42\"/><w:bookmarkStart w:id=\"1\" w:name=\"\"/></w:p>"
         "<w:tbl><w:tr><w:tc><w:p><w:r><w:t>cell</w:t></w:r></w:p></w:tc></w:tr></w:tbl>"
@@ -598,7 +592,7 @@ TEST(ReadDocx, Bookmarks)
 
 TEST(ReadDocx, DropCapFoldsIntoItsParagraph)
 {
-    auto doc = read_ok(make_docx(
+    auto doc = test::read_package_ok(make_docx(
         "<w:p><w:pPr><w:framePr w:dropCap=\"drop\" w:lines=\"2\"/></w:pPr><w:r><w:t>Dr</w:t></w:r></w:p>"
         "<w:p><w:pPr><w:jc w:val=\"center\"/></w:pPr><w:r><w:t>op cap</w:t></w:r></w:p>"));
     ASSERT_EQ(doc.body.size(), 1u);
@@ -610,7 +604,7 @@ TEST(ReadDocx, DropCapFoldsIntoItsParagraph)
 
 TEST(ReadDocx, DrawingsKeepTheirMarkupAndText)
 {
-    auto doc = read_ok(make_docx(
+    auto doc = test::read_package_ok(make_docx(
         "<w:p><w:r><w:t>before</w:t><w:pict><v:shape xmlns:v=\"urn:schemas-microsoft-com:vml\"><v:textbox><w:txbxContent>"
         "<w:p><w:r><w:t>boxed</w:t></w:r></w:p></w:txbxContent></v:textbox></v:shape></w:pict></w:r></w:p>"));
     const auto& p = para(doc.body, 0);

@@ -59,12 +59,15 @@ inline std::vector<std::uint8_t> docx_with_body(std::string_view body)
     });
 }
 
-inline doc::Document read_body(std::string_view body)
+// The package read; a failure fails the test and gives a new document.
+inline doc::Document read_package_ok(const std::vector<std::uint8_t>& bytes)
 {
-    auto doc = read_docx(docx_with_body(body));
+    auto doc = read_docx(bytes);
     EXPECT_TRUE(doc) << (doc ? "" : doc.error().message());
     return doc ? std::move(*doc) : doc::new_document();
 }
+
+inline doc::Document read_body(std::string_view body) { return read_package_ok(docx_with_body(body)); }
 
 inline const doc::Paragraph& paragraph_at(const doc::BlockList& blocks, std::size_t i)
 {

@@ -43,13 +43,6 @@ std::vector<std::uint8_t> docx_with_root(std::string_view inner, const std::vect
     return test::make_zip(entries);
 }
 
-doc::Document read_ok(const std::vector<std::uint8_t>& bytes)
-{
-    auto doc = read_docx(bytes);
-    EXPECT_TRUE(doc) << (doc ? "" : doc.error().message());
-    return doc ? std::move(*doc) : doc::new_document();
-}
-
 std::string para(std::string_view style, std::string_view runs)
 {
     std::string ppr = style.empty() ? "" : "<w:pPr><w:pStyle w:val=\"" + std::string(style) + "\"/></w:pPr>";
@@ -68,7 +61,7 @@ TEST(ReadDriver, KeepsTheFontTableWithTheFontsItEmbeds)
 {
     const std::string fonts = test::word_part("w:fonts",
         "<w:font w:name=\"Amiri\"><w:family w:val=\"roman\"/><w:embedRegular r:id=\"rId1\"/></w:font>");
-    auto doc = read_ok(test::make_word_package(
+    auto doc = test::read_package_ok(test::make_word_package(
         "<w:p/>", {{"fontTable", "fontTable.xml", fonts}}, {},
         {{"word/_rels/fontTable.xml.rels", test::relationships_xml({{"font", "fonts/font1.odttf"}})},
          {"word/fonts/font1.odttf", "font bytes"}}));
@@ -96,7 +89,7 @@ TEST(ReadDriver, StylesWithoutGalleryMarksTakeTheBuiltInOnes)
             "<w:style w:type=\"paragraph\" w:default=\"1\" w:styleId=\"Normal\"><w:name w:val=\"Normal\"/>" +
             c.normal_extra + "</w:style>"
             "<w:style w:type=\"paragraph\" w:customStyle=\"1\" w:styleId=\"Title\"><w:name w:val=\"Title\"/></w:style>");
-        auto doc = read_ok(test::make_word_package("<w:p/>", {{"styles", "styles.xml", styles}}));
+        auto doc = test::read_package_ok(test::make_word_package("<w:p/>", {{"styles", "styles.xml", styles}}));
         const doc::Style* normal = doc::style_by_exact_id(*doc.styles, "Normal");
         ASSERT_TRUE(normal);
         EXPECT_EQ(normal->quick, c.normal_quick);
@@ -117,14 +110,14 @@ TEST(ReadDriver, TheFirstInternalRelationshipOfATypeCounts)
     const std::string settings = test::word_part("w:settings", "<w:defaultTabStop w:val=\"1440\"/>");
     {
         SCOPED_TRACE("two styles parts");
-        auto doc = read_ok(test::make_word_package(
+        auto doc = test::read_package_ok(test::make_word_package(
             "<w:p/>", {{"styles", "styles.xml", first}, {"styles", "styles2.xml", second}}));
         EXPECT_TRUE(doc::style_by_exact_id(*doc.styles, "First"));
         EXPECT_FALSE(doc::style_by_exact_id(*doc.styles, "Second"));
     }
     {
         SCOPED_TRACE("external settings");
-        auto doc = read_ok(test::make_word_package(
+        auto doc = test::read_package_ok(test::make_word_package(
             "<w:p/>", {{"settings", "http://example.com/settings.xml", "", true}, {"settings", "settings.xml", settings}}));
         doc::Settings expected = *doc::new_document().settings;
         expected.compatMode = 12;
@@ -149,7 +142,7 @@ TEST(ReadPageBackground, ColourNeedsSixHexDigits)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.color);
-        auto doc = read_ok(docx_with_root("<w:background w:color=\"" + c.color + "\"/><w:body><w:p/></w:body>"));
+        auto doc = test::read_package_ok(docx_with_root("<w:background w:color=\"" + c.color + "\"/><w:body><w:p/></w:body>"));
         EXPECT_EQ(doc.settings->pageColor, c.expected);
     }
 }
@@ -173,7 +166,7 @@ TEST(ReadPageBackground, PictureFromTheVmlFill)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        auto doc = read_ok(docx_with_root("<w:background w:color=\"FFFFFF\"><v:background><v:fill " + c.fill_attrs +
+        auto doc = test::read_package_ok(docx_with_root("<w:background w:color=\"FFFFFF\"><v:background><v:fill " + c.fill_attrs +
                                               "/></v:background></w:background><w:body><w:p/></w:body>",
                                           related));
         EXPECT_EQ(doc.settings->pagePicture, c.expected);
@@ -191,7 +184,7 @@ TEST(ReadMainStory, WithoutABodyKeepsTheNewDocumentsSection)
     const doc::Document fresh = doc::new_document();
     for (std::string inner : {"", "<w:background w:color=\"FF0000\"/>"}) {
         SCOPED_TRACE(inner);
-        auto doc = read_ok(docx_with_root(inner));
+        auto doc = test::read_package_ok(docx_with_root(inner));
         ASSERT_EQ(doc.body.size(), 1u);
         EXPECT_EQ(paragraph_at(doc.body, 0).text(), "");
         EXPECT_EQ(doc.lastSection, fresh.lastSection);
