@@ -201,4 +201,27 @@ std::vector<std::string> diagram_part_name_candidates(std::span<const std::strin
     return out;
 }
 
+bool is_toc_instruction(std::string_view instr)
+{
+    std::size_t at = 0;
+    // Skip leading white space, then take the first word.
+    std::size_t begin = std::string_view::npos;
+    std::size_t end = instr.size();
+    while (at < instr.size()) {
+        const auto decoded = base::utf8::decode(instr, at);
+        const bool space = decoded.valid && base::is_unicode_whitespace(decoded.scalar);
+        if (begin == std::string_view::npos) {
+            if (!space)
+                begin = at;
+        } else if (space) {
+            end = at;
+            break;
+        }
+        at += decoded.length;
+    }
+    if (begin == std::string_view::npos)
+        return false;
+    return base::equals_ignore_ascii_case(instr.substr(begin, end - begin), "toc");
+}
+
 }

@@ -24,6 +24,10 @@ namespace calvera::docx {
 [[nodiscard]] std::vector<std::pair<float, float>> collect_section_columns(std::span<const XmlChild> children,
                                                                            std::size_t limit);
 
+// Whether the first word of a field instruction is "TOC", in any ASCII case: the table-of-contents
+// field that both the reader's repairs and the writer's wrapper look for.
+[[nodiscard]] bool is_toc_instruction(std::string_view instr);
+
 // The first `max_chars` characters with every control (below U+0020, U+007F to U+009F) and U+FFFC
 // dropped from them.
 [[nodiscard]] std::string collect_printable(std::string_view text, std::size_t max_chars);

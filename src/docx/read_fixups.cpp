@@ -5,6 +5,7 @@
 #include "doc/edit.h"
 #include "doc/fields.h"
 #include "doc/prop_values.h"
+#include "docx/collect.h"
 #include "docx/read_blocks.h"
 #include "docx/read_media.h"
 #include "docx/read_revisions.h"
@@ -148,24 +149,6 @@ void remove_bytes(doc::SharedBlock& block, std::uint64_t from, std::uint64_t to)
 
 }
 
-bool is_toc_instruction(std::string_view instr)
-{
-    std::size_t i = 0;
-    while (i < instr.size()) {
-        auto d = base::utf8::decode(instr, i);
-        if (!base::is_unicode_whitespace(d.scalar))
-            break;
-        i += d.length;
-    }
-    const std::size_t start = i;
-    while (i < instr.size()) {
-        auto d = base::utf8::decode(instr, i);
-        if (base::is_unicode_whitespace(d.scalar))
-            break;
-        i += d.length;
-    }
-    return base::equals_ignore_ascii_case(instr.substr(start, i - start), "TOC");
-}
 
 void drop_hyperlink_char_style(doc::CharProps& props)
 {

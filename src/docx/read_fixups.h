@@ -20,9 +20,6 @@
 
 namespace calvera::docx {
 
-// True when the first word of the instruction is "TOC" in any ASCII case.
-[[nodiscard]] bool is_toc_instruction(std::string_view instr);
-
 // The page colour and picture of "w:background", the body with its table-of-contents repairs and
 // the final section properties. A root without children changes nothing.
 void read_main_story(ReaderContext& ctx, const XmlNode& root, std::span<const Relationship> rels);

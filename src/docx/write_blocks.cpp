@@ -1,4 +1,5 @@
 #include "docx/write_context.h"
+#include "docx/collect.h"
 #include "docx/write_controls.h"
 #include "docx/write_inline.h"
 

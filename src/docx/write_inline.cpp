@@ -1,5 +1,6 @@
 #include "docx/write_inline.h"
 
+#include "docx/collect.h"
 #include "docx/write_passthrough.h"
 #include "docx/write_props.h"
 #include "docx/xml_parse.h"
@@ -403,27 +404,5 @@ std::string comment_reference_style(const doc::Document& document)
     return "CommentReference";
 }
 
-bool is_toc_instruction(std::string_view instr)
-{
-    std::size_t at = 0;
-    // Skip leading white space, then take the first word.
-    std::size_t begin = std::string_view::npos;
-    std::size_t end = instr.size();
-    while (at < instr.size()) {
-        const auto decoded = base::utf8::decode(instr, at);
-        const bool space = decoded.valid && base::is_unicode_whitespace(decoded.scalar);
-        if (begin == std::string_view::npos) {
-            if (!space)
-                begin = at;
-        } else if (space) {
-            end = at;
-            break;
-        }
-        at += decoded.length;
-    }
-    if (begin == std::string_view::npos)
-        return false;
-    return base::equals_ignore_ascii_case(instr.substr(begin, end - begin), "toc");
-}
 
 }

@@ -44,7 +44,5 @@ void write_text_with_breaks(bool deleted, std::string_view text, std::string& ou
 [[nodiscard]] std::string bookmark_id(WriterContext& ctx, std::string_view name);
 // The style id that comment reference runs carry.
 [[nodiscard]] std::string comment_reference_style(const doc::Document& document);
-// Whether the first word of a field instruction is TOC, in any ASCII case.
-[[nodiscard]] bool is_toc_instruction(std::string_view instr);
 
 }

@@ -4,6 +4,7 @@
 #include "doc/construct.h"
 #include "doc/style_sheet.h"
 #include "doc/table.h"
+#include "docx/collect.h"
 #include "docx/read_media.h"
 #include "read_fixture.h"
 

@@ -1,3 +1,4 @@
+#include "docx/collect.h"
 #include "docx/read_docx.h"
 #include "docx/write_context.h"
 #include "docx/write_docx.h"
