@@ -268,7 +268,8 @@ TEST(WriteInline, NoteReferenceMarks)
     };
     doc::CharProps styled;
     styled.style = "FootnoteReference";
-    const Case cases[] = {
+    // A vector rather than an array: GCC's optimiser reads the array's strings as uninitialised.
+    const std::vector<Case> cases = {
         {"custom mark", {doc::NoteKind::Footnote, 10, "*"}, {},
          "<w:footnoteReference w:customMarkFollows=\"1\" w:id=\"1\"/><w:t xml:space=\"preserve\">*</w:t></w:r>"},
         {"own character style", {doc::NoteKind::Footnote, 10, ""}, styled,
