@@ -42,25 +42,7 @@ std::optional<std::vector<std::string>> kept_text_lines(const doc::Document& doc
     const auto it = document.passthrough->find(std::string(key));
     if (it == document.passthrough->end() || !it->second)
         return std::nullopt;
-    const std::string text =
-        base::utf8::decode_lossy(std::string_view(reinterpret_cast<const char*>(it->second->data()), it->second->size()));
-    std::vector<std::string> lines;
-    std::size_t start = 0;
-    while (start <= text.size()) {
-        std::size_t end = text.find('\n', start);
-        const bool last = end == std::string::npos;
-        if (last)
-            end = text.size();
-        std::string line = text.substr(start, end - start);
-        if (!last && !line.empty() && line.back() == '\r')
-            line.pop_back();
-        if (!(last && line.empty()))
-            lines.push_back(std::move(line));
-        if (last)
-            break;
-        start = end + 1;
-    }
-    return lines;
+    return record_lines(std::string_view(reinterpret_cast<const char*>(it->second->data()), it->second->size()));
 }
 
 std::string write_core_props_part(const doc::Document& document)

@@ -20,18 +20,6 @@ std::string_view suffix_name(doc::LevelSuffix suffix)
     return suffix == doc::LevelSuffix::Space ? "space" : "nothing";
 }
 
-std::string_view level_align_name(doc::ParaAlign align)
-{
-    switch (align) {
-    case doc::ParaAlign::Left: return "left";
-    case doc::ParaAlign::Center: return "center";
-    case doc::ParaAlign::Right: return "right";
-    case doc::ParaAlign::Justify: return "both";
-    case doc::ParaAlign::Distribute: return "distribute";
-    }
-    return "left";
-}
-
 // Override lists name levels by a byte; anything past the last level counts as that level.
 std::uint32_t override_level(std::uint8_t level) { return std::min<std::uint32_t>(level, 8); }
 
@@ -54,7 +42,7 @@ void write_numbering_level(std::string& out, std::uint32_t index, const doc::Lev
     if (level.suffix != doc::LevelSuffix::Tab)
         xml_val_element(out, "w:suff", suffix_name(level.suffix));
     xml_val_element(out, "w:lvlText", level.text);
-    xml_val_element(out, "w:lvlJc", level_align_name(level.align));
+    xml_val_element(out, "w:lvlJc", align_word(level.align));
 
     out += "<w:pPr>";
     if (level.tab && std::isfinite(*level.tab)) {

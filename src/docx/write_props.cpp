@@ -49,18 +49,6 @@ void shading(std::string& out, doc::Rgb fill)
     xml_empty_tag(out, "w:shd", {{"w:val", "clear"}, {"w:color", "auto"}, {"w:fill", text}});
 }
 
-std::string_view align_word(doc::ParaAlign align)
-{
-    switch (align) {
-    case doc::ParaAlign::Left: return "left";
-    case doc::ParaAlign::Center: return "center";
-    case doc::ParaAlign::Right: return "right";
-    case doc::ParaAlign::Justify: return "both";
-    case doc::ParaAlign::Distribute: return "distribute";
-    }
-    return "left";
-}
-
 std::string_view table_align_word(doc::ParaAlign align)
 {
     switch (align) {
@@ -208,6 +196,18 @@ std::string size_text(float points)
 void val(std::string& out, std::string_view name, const std::string& value) { xml_val_element(out, name, value); }
 
 }  // namespace
+
+std::string_view align_word(doc::ParaAlign align)
+{
+    switch (align) {
+    case doc::ParaAlign::Left: return "left";
+    case doc::ParaAlign::Center: return "center";
+    case doc::ParaAlign::Right: return "right";
+    case doc::ParaAlign::Justify: return "both";
+    case doc::ParaAlign::Distribute: return "distribute";
+    }
+    return "left";
+}
 
 std::int64_t round_half_away(double value)
 {

@@ -28,6 +28,8 @@ using OwnedAttrs = std::vector<std::pair<std::string, std::string>>;
 [[nodiscard]] std::string scaled_text(float points, double factor, double lo, double hi);
 [[nodiscard]] std::string twips_text(float points, double lo = -14400, double hi = 14400);
 [[nodiscard]] std::string hex_color(doc::Rgb rgb);
+// The w:jc word of a paragraph or list-level alignment.
+[[nodiscard]] std::string_view align_word(doc::ParaAlign align);
 
 void write_toggle(std::string& out, std::string_view name, std::optional<bool> flag);
 
