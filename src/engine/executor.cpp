@@ -34,7 +34,7 @@ struct Snapshot {
     Selection selection;
     std::size_t undo_length = 0;
     SharedUndoStep oldest_step;  // the step a push at the limit drops
-    UndoStack redo_stack;
+    std::optional<UndoStack> redo_stack;
     std::uint64_t dropped_steps = 0;
     bool typing_open = false;
     std::optional<CellSelection> cell_selection;
@@ -48,7 +48,9 @@ Snapshot take_snapshot(const Session& session)
     snapshot.undo_length = session.undo_stack.size();
     if (!session.undo_stack.empty())
         snapshot.oldest_step = session.undo_stack.front();
-    snapshot.redo_stack = session.redo_stack;
+    // An empty deque still allocates, so an empty redo stack is not copied.
+    if (!session.redo_stack.empty())
+        snapshot.redo_stack = session.redo_stack;
     snapshot.dropped_steps = session.dropped_steps;
     snapshot.typing_open = session.typing_open;
     snapshot.cell_selection = session.cell_selection;
@@ -69,7 +71,10 @@ void put_back(Session& session, Snapshot snapshot)
         session.undo_stack.insert(session.undo_stack.begin(), std::move(snapshot.oldest_step));
     if (session.undo_stack.size() > snapshot.undo_length)
         session.undo_stack.resize(snapshot.undo_length);
-    session.redo_stack = std::move(snapshot.redo_stack);
+    if (snapshot.redo_stack)
+        session.redo_stack = std::move(*snapshot.redo_stack);
+    else
+        session.redo_stack.clear();
     session.dropped_steps = snapshot.dropped_steps;
     session.typing_open = snapshot.typing_open;
     session.cell_selection = std::move(snapshot.cell_selection);
@@ -211,7 +216,8 @@ Result<json::Value> execute(Session& session, std::string_view id, const json::V
         if (pushed)
             snapshot->pushed = session.undo_stack.back();
         else
-            snapshot->own_image = capture_document(session.document, sharing_body(session));
+            snapshot->own_image =
+                capture_document(session.document, sharing_body(session), sharing_frame(session));
         before_normal = session.normal_body && same_body(image_of(*snapshot).body, *session.normal_body);
     } else if (starts_with(id, "caret.")) {
         session.typing_open = false;

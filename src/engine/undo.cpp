@@ -36,12 +36,17 @@ BodyImage capture_body(const doc::BlockList& blocks, const BodyImage* previous)
     return body;
 }
 
-DocumentImage capture_document(doc::Document& document, const BodyImage* previous)
+DocumentImage capture_document(doc::Document& document, const BodyImage* previous,
+                                const DocumentFrame* previous_frame)
 {
     DocumentImage image;
     doc::BlockList body = std::move(document.body);
     document.body.clear();
-    image.frame = document;
+    // Unchanged members share their records, so the compare is mostly pointer checks.
+    if (previous_frame && *previous_frame && **previous_frame == document)
+        image.frame = *previous_frame;
+    else
+        image.frame = std::make_shared<const doc::Document>(document);
     document.body = std::move(body);
     image.body = capture_body(document.body, previous);
     return image;
@@ -49,7 +54,7 @@ DocumentImage capture_document(doc::Document& document, const BodyImage* previou
 
 doc::Document restore_document(const DocumentImage& image)
 {
-    doc::Document document = image.frame;
+    doc::Document document = *image.frame;
     std::size_t count = 0;
     for (const auto& chunk : image.body)
         count += chunk->size();
@@ -66,6 +71,11 @@ const BodyImage* sharing_body(const Session& session)
     if (session.normal_body)
         return &*session.normal_body;
     return session.undo_stack.empty() ? nullptr : &session.undo_stack.back()->document.body;
+}
+
+const DocumentFrame* sharing_frame(const Session& session)
+{
+    return session.undo_stack.empty() ? nullptr : &session.undo_stack.back()->document.frame;
 }
 
 namespace {
@@ -90,7 +100,7 @@ void count_change(Session& session)
 void swap_state(Session& session, UndoStep& step)
 {
     // The step's own image is the nearest to the current document, so it shares the most.
-    auto current = capture_document(session.document, &step.document.body);
+    auto current = capture_document(session.document, &step.document.body, &step.document.frame);
     session.document = restore_document(step.document);
     step.document = std::move(current);
     std::swap(step.selection, session.selection);
@@ -109,17 +119,17 @@ void push_undo(Session& session, std::string_view label)
     } else {
         session.typing_open = false;
     }
-    auto step = std::make_shared<UndoStep>(UndoStep{std::string(label),
-                                                    capture_document(session.document, sharing_body(session)),
-                                                    session.selection, session.typing_props, session.cell_selection});
+    auto image = capture_document(session.document, sharing_body(session), sharing_frame(session));
+    auto step = std::make_shared<UndoStep>(UndoStep{std::string(label), std::move(image), session.selection,
+                                                    session.typing_props, session.cell_selection});
     append_limited(session, std::move(step));
     session.redo_stack.clear();
 }
 
 void push_undo_step(Session& session, std::string_view label, doc::Document document, Selection selection)
 {
-    auto step = std::make_shared<UndoStep>(UndoStep{std::string(label),
-                                                    capture_document(document, sharing_body(session)),
+    auto image = capture_document(document, sharing_body(session), sharing_frame(session));
+    auto step = std::make_shared<UndoStep>(UndoStep{std::string(label), std::move(image),
                                                     std::move(selection), session.typing_props, std::nullopt});
     append_limited(session, std::move(step));
     session.typing_open = false;
@@ -171,7 +181,7 @@ std::size_t undo_steps(Session& session, std::size_t count)
     std::size_t done = 0;
     while (done < count) {
         if (!session.undo_stack.empty() && session.document.settings->protection &&
-            !same_protection(session.undo_stack.back()->document.frame, session.document))
+            !same_protection(*session.undo_stack.back()->document.frame, session.document))
             break;
         if (!undo(session))
             break;

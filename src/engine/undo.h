@@ -31,17 +31,23 @@ using BlockChunk = std::vector<doc::SharedBlock>;
 
 using BodyImage = std::vector<std::shared_ptr<const BlockChunk>>;
 
+// Every member of a document but the body, which is empty here. Shared: most commands leave the
+// frame alone, so consecutive images hold one copy of it.
+using DocumentFrame = std::shared_ptr<const doc::Document>;
+
 // A full copy of a document, restored exactly by restore_document.
 struct DocumentImage {
-    doc::Document frame;  // every member but the body, which is empty here
+    DocumentFrame frame;
     BodyImage body;
 };
 
 // The body's blocks in chunks, sharing the chunks of `previous` that hold the same blocks.
 [[nodiscard]] BodyImage capture_body(const doc::BlockList& blocks, const BodyImage* previous);
-// As capture_body for the body, plus the frame. The document is only borrowed: its body is set
-// aside while the frame is copied and put back unchanged.
-[[nodiscard]] DocumentImage capture_document(doc::Document& document, const BodyImage* previous);
+// As capture_body for the body, plus the frame, which is `previous_frame` itself when the
+// document's frame equals it. The document is only borrowed: its body is set aside while the frame
+// is compared or copied, and put back unchanged.
+[[nodiscard]] DocumentImage capture_document(doc::Document& document, const BodyImage* previous,
+                                             const DocumentFrame* previous_frame);
 [[nodiscard]] doc::Document restore_document(const DocumentImage& image);
 // True when both hold the very same blocks, chunk for chunk.
 [[nodiscard]] bool same_body(const BodyImage& a, const BodyImage& b);
@@ -77,6 +83,8 @@ struct Checkpoint {
 // The body a new copy of the session's document shares the most with: the document as the
 // executor last left it, else the newest undo step's.
 [[nodiscard]] const BodyImage* sharing_body(const Session& session);
+// The frame a new copy shares when the document's frame has not changed: the newest undo step's.
+[[nodiscard]] const DocumentFrame* sharing_frame(const Session& session);
 
 // Records the state before a change. A "Typing" push while a typing run is open adds nothing: the
 // open step already holds the state before the whole run.

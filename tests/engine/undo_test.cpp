@@ -107,6 +107,27 @@ TEST(Undo, StepsShareUnchangedBlocks)
     EXPECT_TRUE(saved[2].shares_with(session.document.body[2]));
 }
 
+TEST(Undo, StepsShareTheFrameUntilItChanges)
+{
+    auto session = session_new(doc::document_from_plain_text("a"));
+    push_undo(session, "One");
+    append_text(session, "x");
+    push_undo(session, "Two");
+    const auto& first = session.undo_stack[0]->document.frame;
+    EXPECT_EQ(first, session.undo_stack[1]->document.frame);
+
+    session.document.settings.make_mut().trackChanges = true;
+    push_undo(session, "Three");
+    EXPECT_NE(first, session.undo_stack[2]->document.frame);
+    // Undoing back over the change restores the frame each step saved.
+    session.document.settings.make_mut().trackChanges = false;
+    ASSERT_TRUE(undo(session));
+    EXPECT_TRUE(session.document.settings->trackChanges);
+    ASSERT_TRUE(undo(session));
+    EXPECT_FALSE(session.document.settings->trackChanges);
+    EXPECT_EQ(body_text(session), "ax");
+}
+
 TEST(Undo, StepsStopAtDifferentProtection)
 {
     struct Case {

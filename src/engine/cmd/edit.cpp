@@ -21,7 +21,7 @@ bool guard_passes(const Session& session, const UndoStack& stack)
 {
     if (stack.empty() || !session.document.settings->protection)
         return true;
-    return same_protection(stack.back()->document.frame, session.document);
+    return same_protection(*stack.back()->document.frame, session.document);
 }
 
 CommandError protection_refusal(std::string_view id)
