@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdint>
 #include <utility>
 
 namespace calvera::docx {
@@ -107,10 +108,15 @@ bool ends_with_ignore_case(std::string_view text, std::string_view suffix)
            base::equals_ignore_ascii_case(text.substr(text.size() - suffix.size()), suffix);
 }
 
+// Which ids a walk collects: all, or only those of the markup that its XML text keeps. Elements of
+// unknown namespaces are left out of the text, so the ids only they name are neither renamed nor
+// recorded.
+enum class IdScope : std::uint8_t { All, Written };
+
 void collect_ids(const XmlNode& node, std::vector<std::string>& ids, std::size_t depth, bool& overflow,
-                 std::size_t limit)
+                 std::size_t limit, IdScope scope)
 {
-    if (depth > kMaxXmlWalkDepth || overflow)
+    if (depth > kMaxXmlWalkDepth || overflow || (scope == IdScope::Written && node.name.starts_with("?:")))
         return;
     for (const auto& [key, value] : node.attrs) {
         if (!key.starts_with("r:") && key != "o:relid")
@@ -125,7 +131,7 @@ void collect_ids(const XmlNode& node, std::vector<std::string>& ids, std::size_t
     }
     for (const auto& child : node.children)
         if (const XmlNode* element = child.element())
-            collect_ids(*element, ids, depth + 1, overflow, limit);
+            collect_ids(*element, ids, depth + 1, overflow, limit, scope);
 }
 
 const Relationship* rel_with_id(std::span<const Relationship> rels, std::string_view id)
@@ -225,7 +231,7 @@ std::optional<std::vector<std::string>> collect_relationship_ids(const XmlNode& 
 {
     std::vector<std::string> ids;
     bool overflow = false;
-    collect_ids(node, ids, 0, overflow, limit);
+    collect_ids(node, ids, 0, overflow, limit, IdScope::All);
     if (overflow)
         return std::nullopt;
     return ids;
@@ -301,39 +307,17 @@ void rename_relationship_ids(XmlNode& node, const std::vector<std::pair<std::str
             rename_relationship_ids(*element, names, depth + 1);
 }
 
-// The relationship ids of the markup that its XML text keeps: elements of unknown namespaces are
-// left out of the text, so the ids only they name are neither renamed nor recorded.
-void collect_written_ids(const XmlNode& node, std::vector<std::string>& ids, std::size_t depth, bool& overflow)
-{
-    if (depth > kMaxXmlWalkDepth || overflow || node.name.starts_with("?:"))
-        return;
-    for (const auto& [key, value] : node.attrs) {
-        if ((!key.starts_with("r:") && key != "o:relid") || std::find(ids.begin(), ids.end(), value) != ids.end())
-            continue;
-        if (ids.size() >= kMaxCaptureIds) {
-            overflow = true;
-            return;
-        }
-        ids.push_back(value);
-    }
-    for (const auto& child : node.children)
-        if (const XmlNode* element = child.element())
-            collect_written_ids(*element, ids, depth + 1, overflow);
-}
-
 }  // namespace
 
 std::string keep_run_markup(ReaderContext& ctx, const XmlNode& element, std::span<const Relationship> rels)
 {
-    std::vector<std::string> found;
+    std::vector<std::string> ids;
     bool overflow = false;
-    collect_written_ids(element, found, 0, overflow);
-    const std::optional<std::vector<std::string>> ids =
-        overflow ? std::nullopt : std::optional<std::vector<std::string>>(std::move(found));
-    if (!ids || ids->empty())
+    collect_ids(element, ids, 0, overflow, kMaxCaptureIds, IdScope::Written);
+    if (overflow || ids.empty())
         return element.to_xml();
     std::vector<std::pair<std::string, std::string>> names;
-    for (const std::string& id : *ids) {
+    for (const std::string& id : ids) {
         EmbeddedPartStore& store = ctx.embedded;
         std::string name = "rIdK" + std::to_string(++store.markupIds);
         const Relationship* rel = rel_with_id(rels, id);
