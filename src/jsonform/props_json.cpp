@@ -1,7 +1,7 @@
-#include "doc/props_json.h"
+#include "jsonform/props_json.h"
 
 #include "doc/prop_values.h"
-#include "json/record_io.h"
+#include "jsonform/instances.h"
 
 #include <span>
 
@@ -193,7 +193,11 @@ json::Result<void> LineSpacingCodec::write(json::Writer& w, const LineSpacing& v
     return w.end_object();
 }
 
-// One instantiation of the generic readers and writers per top-level record.
+}
+
+namespace calvera::jsonform {
+
+// The top-level entry points; the records themselves are compiled in their own files.
 #define CALVERA_PROPS_JSON(Type, stem)                                                              \
     json::Result<Type> read_##stem##_json(std::string_view text) { return json::read_json<Type>(text); } \
     json::Result<Type> read_##stem##_value(const json::Value& value) { return json::read_tree<Type>(value); } \
@@ -204,12 +208,12 @@ json::Result<void> LineSpacingCodec::write(json::Writer& w, const LineSpacing& v
     }                                                                                               \
     json::Value stem##_to_json(const Type& props) { return json::to_tree(props); }
 
-CALVERA_PROPS_JSON(CharProps, char_props)
-CALVERA_PROPS_JSON(ParaProps, para_props)
-CALVERA_PROPS_JSON(TableProps, table_props)
-CALVERA_PROPS_JSON(RowProps, row_props)
-CALVERA_PROPS_JSON(CellProps, cell_props)
-CALVERA_PROPS_JSON(SectionProps, section_props)
+CALVERA_PROPS_JSON(doc::CharProps, char_props)
+CALVERA_PROPS_JSON(doc::ParaProps, para_props)
+CALVERA_PROPS_JSON(doc::TableProps, table_props)
+CALVERA_PROPS_JSON(doc::RowProps, row_props)
+CALVERA_PROPS_JSON(doc::CellProps, cell_props)
+CALVERA_PROPS_JSON(doc::SectionProps, section_props)
 
 #undef CALVERA_PROPS_JSON
 
