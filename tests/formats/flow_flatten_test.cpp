@@ -39,6 +39,30 @@ doc::Paragraph make_para(std::vector<Piece> pieces, std::vector<IO> objects = {}
     return paragraph;
 }
 
+IO field(std::string instr, std::string result)
+{
+    IO::Field f;
+    f.instr = std::move(instr);
+    f.result = std::move(result);
+    return IO{f};
+}
+
+IO ruby(std::string base, std::string text)
+{
+    IO::Ruby r;
+    r.base = std::move(base);
+    r.ruby = std::move(text);
+    return IO{r};
+}
+
+IO opaque(std::string text)
+{
+    IO::Opaque o;
+    o.format = "docx";
+    o.text = std::move(text);
+    return IO{o};
+}
+
 doc::SharedBlock block(doc::Paragraph paragraph) { return doc::share_block(std::move(paragraph)); }
 doc::SharedBlock text_block(std::string text, doc::ParaProps props = {})
 {
@@ -157,7 +181,7 @@ TEST(ExportBlocks, DeletedAndHiddenRuns)
     const std::string obj(kObj);
     auto document = document_of({block(make_para(
         {{"keep ", inserted}, {"gone" + obj, deleted}, {"hid" + obj, hidden}, {" " + obj}},
-        {IO{IO::Field{"A", "first"}}, IO{IO::Field{"B", "second"}}, IO{IO::Field{"C", "third"}}}))});
+        {field("A", "first"), field("B", "second"), field("C", "third")}))});
 
     const auto dropped = flatten(document, Revisions::Drop);
     EXPECT_EQ(para_text(para_at(dropped, 0)), "keep  third") << "objects in skipped runs are passed over";
@@ -256,7 +280,7 @@ TEST(ExportBlocks, InlineObjects)
         text += kObj;
     document.body = {block(make_para({{text}}, {IO{present}, IO{missing}, IO{hidden}, IO{graphic}, IO{blank_graphic},
                                                 IO{IO::BookmarkStart{"_GoBack"}}, IO{IO::BookmarkStart{"target"}},
-                                                IO{IO::Ruby{"base", "ruby"}}, IO{IO::Opaque{"docx", "<x/>", "boxed"}},
+                                                ruby("base", "ruby"), opaque("boxed"),
                                                 IO{equation}}))};
     const auto flow = flatten(document);
     const auto& inlines = para_at(flow, 0).inlines;
@@ -494,10 +518,16 @@ TEST(ExportBlocks, EveryKindOfContentAsAWhole)
     image.alt = "dot";
     IO::Equation equation;
     equation.linear = "a/b";
+    IO::Graphic graphic;
+    graphic.alt = "sales chart";
+    IO::Image missing;
+    missing.media = "absent.png";
+    missing.alt = "[lost picture]";
     const std::string obj(kObj);
 
     doc::Paragraph marked = make_para({{"mark"}});
     marked.edit().mark().ins = 0;
+    marked.edit().mark().del = 1;
 
     doc::Table table;
     table.grid = {100, 100};
@@ -519,9 +549,10 @@ TEST(ExportBlocks, EveryKindOfContentAsAWhole)
         block(make_para({{"Centered "}, {"heading", bold}}, {}, centered)),
         block(make_para({{"Styled ", styled_run}, {"link", link}, {" \xEF\x81\x8A", symbol}, {" new", inserted},
                          {" old", deleted}, {" secret", hidden}, {" marked", highlight}, {"2", sup}})),
-        block(make_para({{"Objects " + obj + " " + obj + obj + " " + obj + obj + obj}},
+        block(make_para({{"Objects " + obj + " " + obj + obj + " " + obj + obj + obj + obj + obj + obj}},
                         {IO{image}, IO{IO::BookmarkStart{"target"}}, IO{IO::BookmarkEnd{"target"}},
-                         IO{IO::Field{"PAGE", "3"}}, IO{equation}, IO{IO::Ruby{"kanji", "kana"}}})),
+                         field("PAGE", "3"), IO{equation}, ruby("kanji", "kana"), IO{graphic}, IO{missing},
+                         opaque(" boxed")})),
         text_block("one", listed(1, 0)),
         text_block("one a", listed(1, 1)),
         text_block("two", listed(1, 0)),

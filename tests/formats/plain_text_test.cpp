@@ -196,8 +196,11 @@ TEST(plain_text_write, leaves_out_what_the_reader_does_not_see)
         edit.runs() = {doc::Run{5, doc::share_run_props({})}, doc::Run{5, doc::share_run_props(deleted)},
                        doc::Run{4, doc::share_run_props(hidden)}, doc::Run{4, doc::share_run_props(symbol)},
                        doc::Run{7, doc::share_run_props({})}};
-        edit.objects() = {doc::InlineObject{doc::InlineObject::Field{"PAGE", "7"}},
-                          doc::InlineObject{doc::InlineObject::Ruby{"base", "ruby"}}};
+        doc::InlineObject::Field field;
+        field.result = "7";
+        doc::InlineObject::Ruby ruby;
+        ruby.base = "base";
+        edit.objects() = {doc::InlineObject{field}, doc::InlineObject{ruby}};
     }
     document.body = {doc::share_block(std::move(paragraph))};
     // U+F021 in the Symbol font is the exclamation mark.
