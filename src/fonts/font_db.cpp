@@ -1,0 +1,301 @@
+#include "fonts/font_db.h"
+
+#include "base/utf8.h"
+#include "fonts/builtin_faces.h"
+#include "fonts/font_files.h"
+#include "fonts/internal.h"
+#include "fonts/names.h"
+
+#include <fmt/format.h>
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <climits>
+#include <cstdlib>
+#include <cstring>
+#include <set>
+
+namespace calvera::fonts {
+
+namespace {
+
+std::mutex g_hook_lock;
+FontWarningHook g_hook;
+
+std::vector<FaceRef> faces_of_file(const base::Bytes& bytes)
+{
+    std::vector<FaceRef> out;
+    FontData data = FontData::from_shared(bytes);
+    std::uint32_t count = std::min(count_faces(data.bytes()), kMaxCollectionFaces);
+    for (std::uint32_t i = 0; i < count; ++i) {
+        for (auto& d : describe_faces(data.bytes(), i)) {
+            auto face = make_face(data, d.index, d.family, d.style, d.legacy_family, d.variations);
+            if (face)
+                out.push_back(std::move(face));
+        }
+    }
+    return out;
+}
+
+bool has_font_extension(std::string_view name)
+{
+    auto dot = name.rfind('.');
+    if (dot == std::string_view::npos)
+        return false;
+    std::string ext = base::to_ascii_lower(name.substr(dot + 1));
+    return ext == "ttf" || ext == "otf" || ext == "ttc" || ext == "otc";
+}
+
+struct FileCloser {
+    int fd;
+    ~FileCloser() { ::close(fd); }
+};
+
+void catalog_file(FontDb::State& s, const std::string& path, std::vector<CatalogEntry>& out)
+{
+    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0) {
+        detail::note_skipped(s, path, "it could not be opened");
+        return;
+    }
+    FileCloser closer{fd};
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode))
+        return;
+    std::uint8_t head[12];
+    ssize_t got = ::pread(fd, head, sizeof head, 0);
+    if (got != static_cast<ssize_t>(sizeof head)) {
+        detail::note_skipped(s, path, st.st_size == 0 ? "the file is empty" : "the file is too short for a font");
+        return;
+    }
+    std::vector<std::uint32_t> offsets;
+    if (std::memcmp(head, "ttcf", 4) == 0) {
+        std::uint32_t n = detail::read_u32(std::span<const std::uint8_t>(head, 12), 8);
+        n = std::min(n, kMaxCollectionFaces);
+        std::vector<std::uint8_t> table(std::size_t(n) * 4);
+        if (n > 0 && ::pread(fd, table.data(), table.size(), 12) != static_cast<ssize_t>(table.size())) {
+            detail::note_skipped(s, path, "the collection's offset table is cut short");
+            return;
+        }
+        for (std::uint32_t i = 0; i < n; ++i)
+            offsets.push_back(detail::read_u32(table, std::size_t(i) * 4));
+    } else {
+        offsets.push_back(0);
+    }
+    for (std::uint32_t i = 0; i < offsets.size(); ++i) {
+        auto described = describe_file_face(fd, offsets[i]);
+        if (!described || described->empty()) {
+            detail::note_skipped(s, path, fmt::format("face {} has no readable names", i));
+            continue;
+        }
+        for (auto& d : *described) {
+            CatalogEntry e;
+            e.family = std::move(d.family);
+            e.legacy_family = std::move(d.legacy_family);
+            e.style = std::move(d.style);
+            e.localized_families = std::move(d.localized_families);
+            e.is_cjk = d.is_cjk;
+            e.path = path;
+            e.index = i;
+            out.push_back(std::move(e));
+        }
+    }
+}
+
+std::string canonical_path(const std::string& path)
+{
+    char buffer[PATH_MAX];
+    if (::realpath(path.c_str(), buffer))
+        return buffer;
+    return path;
+}
+
+}
+
+void detail::note_skipped(FontDb::State& state, std::string path, std::string reason)
+{
+    std::string line = fmt::format("skipped the font file {}: {}", path, reason);
+    {
+        std::lock_guard lock(state.skipped_lock);
+        if (state.skipped.size() >= kMaxSkippedFiles)
+            state.skipped.pop_front();
+        state.skipped.push_back({std::move(path), std::move(reason)});
+    }
+    FontWarningHook hook;
+    {
+        std::lock_guard lock(g_hook_lock);
+        hook = g_hook;
+    }
+    if (hook)
+        hook(line);
+}
+
+std::size_t detail::ClusterKeyHash::operator()(const ClusterKey& k) const
+{
+    std::size_t h = std::hash<std::uint64_t>{}((std::uint64_t(k.face_id) << 2) | (k.bold ? 2 : 0) | (k.italic ? 1 : 0));
+    for (char32_t c : k.chars)
+        h = h * 1000003u ^ std::hash<std::uint32_t>{}(c);
+    return h;
+}
+
+FontDb::FontDb(std::vector<std::string> folders) : m_state(std::make_unique<State>())
+{
+    m_state->folders = std::move(folders);
+    for (const auto& font : builtin_fonts()) {
+        FontData data = FontData::from_static(font.data);
+        std::uint32_t count = count_faces(font.data);
+        for (std::uint32_t i = 0; i < count; ++i) {
+            for (auto& d : describe_faces(font.data, i)) {
+                auto face = make_face(data, d.index, d.family, d.style, d.legacy_family, d.variations);
+                if (face)
+                    m_state->faces.push_back(std::move(face));
+            }
+        }
+    }
+}
+
+FontDb::~FontDb() = default;
+
+FontDb& font_db()
+{
+    static FontDb* db = new FontDb(font_directories());  // lives as long as the process
+    return *db;
+}
+
+std::unique_ptr<FontDb> open_font_db(std::vector<std::string> folders)
+{
+    return std::make_unique<FontDb>(std::move(folders));
+}
+
+std::vector<FaceRef> all_faces(const FontDb& db)
+{
+    auto& s = db.state();
+    std::shared_lock lock(s.faces_lock);
+    return s.faces;
+}
+
+std::size_t face_count(const FontDb& db)
+{
+    auto& s = db.state();
+    std::shared_lock lock(s.faces_lock);
+    return s.faces.size();
+}
+
+std::uint64_t font_generation(const FontDb& db)
+{
+    return db.state().generation.load(std::memory_order_acquire);
+}
+
+std::size_t scan_system_fonts(FontDb& db)
+{
+    auto& s = db.state();
+    std::call_once(s.catalog_once, [&] {
+        std::vector<CatalogEntry> entries;
+        std::vector<std::string> stack = s.folders;  // taken from the back
+        std::set<std::string> visited;
+        while (!stack.empty()) {
+            std::string folder = std::move(stack.back());
+            stack.pop_back();
+            std::string canonical = canonical_path(folder);
+            if (!visited.insert(canonical).second)
+                continue;
+            DIR* dir = ::opendir(folder.c_str());
+            if (!dir)
+                continue;
+            std::vector<std::string> files;
+            while (dirent* entry = ::readdir(dir)) {
+                std::string_view name = entry->d_name;
+                if (name == "." || name == "..")
+                    continue;
+                std::string path = folder + (folder.ends_with('/') ? "" : "/") + std::string(name);
+                unsigned char type = entry->d_type;
+                if (type == DT_UNKNOWN) {
+                    struct stat st {};
+                    if (::lstat(path.c_str(), &st) != 0)
+                        continue;
+                    type = S_ISDIR(st.st_mode) ? DT_DIR : S_ISLNK(st.st_mode) ? DT_LNK : DT_REG;
+                }
+                if (type == DT_DIR)
+                    stack.push_back(std::move(path));
+                else if (has_font_extension(name))
+                    files.push_back(std::move(path));
+            }
+            ::closedir(dir);
+            // Directory order is the file system's; sorting keeps the catalog the same from run to run.
+            std::sort(files.begin(), files.end());
+            for (const auto& f : files)
+                catalog_file(s, f, entries);
+        }
+        s.catalog_scanned = entries.size();
+        std::unique_lock lock(s.catalog_lock);
+        s.catalog = std::move(entries);
+        ++s.catalog_generation;
+    });
+    return s.catalog_scanned;
+}
+
+std::vector<CatalogEntry> catalog_entries(FontDb& db)
+{
+    scan_system_fonts(db);
+    auto& s = db.state();
+    std::shared_lock lock(s.catalog_lock);
+    return s.catalog;
+}
+
+std::size_t add_font_files(FontDb& db, std::vector<base::Bytes> files)
+{
+    std::vector<FaceRef> made;
+    for (auto& file : files) {
+        if (!file)
+            continue;
+        for (auto& face : faces_of_file(file))
+            made.push_back(std::move(face));
+    }
+    auto& s = db.state();
+    std::size_t added = 0;
+    {
+        std::unique_lock lock(s.faces_lock);
+        for (auto& face : made) {
+            bool dup = std::any_of(s.faces.begin(), s.faces.end(), [&](const FaceRef& f) {
+                return base::equals_ignore_ascii_case(f->family, face->family) &&
+                       base::equals_ignore_ascii_case(f->style, face->style);
+            });
+            if (!dup) {
+                s.faces.push_back(std::move(face));
+                ++added;
+            }
+        }
+        if (added > 0)
+            s.generation.fetch_add(1, std::memory_order_acq_rel);
+    }
+    return added;
+}
+
+void fonts_changed(FontDb& db)
+{
+    auto& s = db.state();
+    {
+        std::unique_lock lock(s.char_memo_lock);
+        s.char_memo.clear();
+    }
+    s.generation.fetch_add(1, std::memory_order_acq_rel);
+}
+
+std::vector<SkippedFontFile> skipped_font_files(const FontDb& db)
+{
+    auto& s = db.state();
+    std::lock_guard lock(s.skipped_lock);
+    return {s.skipped.begin(), s.skipped.end()};
+}
+
+void set_font_warning_hook(FontWarningHook hook)
+{
+    std::lock_guard lock(g_hook_lock);
+    g_hook = std::move(hook);
+}
+
+}

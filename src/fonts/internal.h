@@ -1,0 +1,151 @@
+#pragma once
+
+// Shared by the module's own sources only: the inner state of faces and of the database.
+#include "fonts/font_db.h"
+#include "fonts/font_face.h"
+#include "fonts/font_files.h"
+#include "fonts/glyphs.h"
+#include "fonts/resolve.h"
+
+#include <array>
+#include <atomic>
+#include <cstddef>
+#include <cstdint>
+#include <deque>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <shared_mutex>
+#include <span>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
+
+struct hb_blob_t;
+struct hb_face_t;
+struct hb_font_t;
+
+namespace calvera::fonts::detail {
+
+inline constexpr std::size_t kCoverageWords = 65'536 / 64;
+
+struct FaceInternals {
+    hb_blob_t* blob = nullptr;
+    hb_face_t* face = nullptr;
+    hb_font_t* font = nullptr;
+    std::uint32_t cmap_length = 0;
+
+    // What fallback ranks a face by and what never changes once the face is made, so that a lookup
+    // over hundreds of faces compares numbers instead of names and tables.
+    bool has_gsub = false;
+    std::uint32_t arabic_rank = 8;
+    bool ui_family = false;
+    std::int32_t weight_distance = 0;
+    std::string lower_family;  // ASCII lower case
+
+    std::once_flag coverage_once;
+    std::unique_ptr<std::array<std::uint64_t, kCoverageWords>> coverage;
+
+    FaceInternals() = default;
+    ~FaceInternals();
+    FaceInternals(const FaceInternals&) = delete;
+    FaceInternals& operator=(const FaceInternals&) = delete;
+};
+
+// A table of the face's font, copied out; empty when absent.
+[[nodiscard]] std::vector<std::uint8_t> face_table(const FontFace& face, std::uint32_t tag);
+
+[[nodiscard]] inline std::uint16_t read_u16(std::span<const std::uint8_t> d, std::size_t at)
+{
+    return static_cast<std::uint16_t>((d[at] << 8) | d[at + 1]);
+}
+[[nodiscard]] inline std::int16_t read_i16(std::span<const std::uint8_t> d, std::size_t at)
+{
+    return static_cast<std::int16_t>(read_u16(d, at));
+}
+[[nodiscard]] inline std::uint32_t read_u32(std::span<const std::uint8_t> d, std::size_t at)
+{
+    return (std::uint32_t(d[at]) << 24) | (std::uint32_t(d[at + 1]) << 16) | (std::uint32_t(d[at + 2]) << 8) |
+           std::uint32_t(d[at + 3]);
+}
+
+// Transparent hashing so that string_view lookups need no copy.
+struct StringHash {
+    using is_transparent = void;
+    std::size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
+};
+
+struct ClusterKey {
+    std::vector<char32_t> chars;
+    std::uint32_t face_id = 0;
+    bool bold = false;
+    bool italic = false;
+    friend bool operator==(const ClusterKey&, const ClusterKey&) = default;
+};
+
+struct ClusterKeyHash {
+    std::size_t operator()(const ClusterKey& k) const;
+};
+
+struct CoverageEntry {
+    std::string path;
+    std::optional<std::vector<CodeRange>> coverage;
+    bool tried = false;
+};
+
+// The preferred families of the script of `c` (empty for most scripts), shared by fallback and
+// on-demand loading.
+[[nodiscard]] std::span<const std::string_view> script_preferred_families(char32_t c);
+
+void note_skipped(FontDb::State& state, std::string path, std::string reason);
+
+}
+
+namespace calvera::fonts {
+
+struct FontDb::State {
+    std::vector<std::string> folders;
+
+    mutable std::shared_mutex faces_lock;
+    std::vector<FaceRef> faces;
+    std::atomic<std::uint64_t> generation{0};
+
+    std::once_flag catalog_once;
+    std::size_t catalog_scanned = 0;
+    mutable std::shared_mutex catalog_lock;
+    std::vector<CatalogEntry> catalog;
+    std::uint32_t catalog_generation = 0;
+
+    std::mutex outline_lock;
+    std::unordered_map<std::uint64_t, GlyphPathRef> outlines;
+
+    std::shared_mutex char_memo_lock;
+    std::unordered_map<std::uint64_t, FaceRef> char_memo;
+    std::size_t char_memo_generation = 0;
+    std::shared_mutex cluster_memo_lock;
+    std::unordered_map<detail::ClusterKey, FaceRef, detail::ClusterKeyHash> cluster_memo;
+    std::size_t cluster_memo_generation = 0;
+    std::size_t cluster_memo_chars = 0;
+    std::mutex fallback_slow_lock;
+
+    std::mutex family_load_lock;
+    std::mutex char_load_lock;
+    std::unordered_set<char32_t> tried_chars;
+    std::unordered_set<std::string> loaded_families;  // ASCII lower case
+    std::mutex coverage_lock;
+    std::vector<detail::CoverageEntry> coverage_index;
+    bool coverage_valid = false;
+    std::uint32_t coverage_generation = 0;
+
+    std::mutex resolve_lock;
+    std::unordered_map<std::string, std::array<std::optional<ResolvedFace>, 4>, detail::StringHash, std::equal_to<>>
+        resolve_cache;
+    std::uint64_t resolve_generation = 0;
+
+    mutable std::mutex skipped_lock;
+    std::deque<SkippedFontFile> skipped;
+};
+
+}

@@ -1,0 +1,214 @@
+#include "fonts/resolve.h"
+
+#include "base/utf8.h"
+#include "fonts/font_db.h"
+#include "fonts/internal.h"
+#include "fonts/matching.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <span>
+
+namespace calvera::fonts {
+
+namespace {
+
+using List = std::span<const std::string_view>;
+
+constexpr std::string_view kSerif[] = {"Caladea",     "Times New Roman", "Liberation Serif", "Georgia",
+                                       "Noto Serif",  "DejaVu Serif",    "Source Serif 4"};
+constexpr std::string_view kSans[] = {"Carlito",   "Helvetica Neue", "Arial",         "Liberation Sans",
+                                      "Noto Sans", "DejaVu Sans",    "Source Sans 3"};
+constexpr std::string_view kMono[] = {"Courier New", "Liberation Mono",  "Menlo",
+                                      "Consolas",    "DejaVu Sans Mono", "JetBrains Mono"};
+constexpr std::string_view kSymbol[] = {"Apple Symbols",     "Segoe UI Symbol",     "DejaVu Sans",
+                                        "Noto Sans Symbols", "Noto Sans Symbols 2", "Source Sans 3"};
+constexpr std::string_view kTimes[] = {"Liberation Serif", "Times", "Tinos", "Source Serif 4"};
+constexpr std::string_view kArial[] = {"Liberation Sans", "Helvetica", "Helvetica Neue", "Arimo", "Source Sans 3"};
+constexpr std::string_view kPalatino[] = {
+    "Palatino Linotype", "Palatino", "Book Antiqua", "TeX Gyre Pagella", "P052",         "URW Palladio L",
+    "Palladio",          "Caladea",  "Times New Roman", "Liberation Serif", "Georgia", "Noto Serif",
+    "DejaVu Serif",      "Source Serif 4"};
+constexpr std::string_view kPersian[] = {"Vazirmatn",        "Sahel",             "Shabnam",     "Samim",
+                                         "Noto Sans Arabic", "Noto Naskh Arabic", "DejaVu Sans", "Source Sans 3"};
+// Ends with the serif built-in, not the sans one: Arabic body text is set in Naskh-like faces.
+constexpr std::string_view kArabic[] = {"Noto Naskh Arabic", "XB Zar",           "XB Niloofar", "Amiri",
+                                        "Vazirmatn",         "Noto Sans Arabic", "DejaVu Sans", "Source Serif 4"};
+constexpr std::string_view kHebrew[] = {"Noto Sans Hebrew", "Segoe UI",    "Arial",
+                                        "Tahoma",           "DejaVu Sans", "Source Sans 3"};
+
+constexpr std::string_view kArabicNames[] = {
+    "b nazanin",  "b lotus",      "b zar",      "b mitra", "b badr",   "b yagut",  "b roya",
+    "b compset",  "b nazanin bold", "b lotus bold", "nazanin", "lotus",  "zar",      "mitra",
+    "badr",       "yagut",        "roya",       "ir nazanin", "ir lotus", "ir zar", "ir mitra",
+    "ir badr",    "irnazanin",    "irlotus",    "irzar",   "irmitra",  "irbadr",   "traditional arabic",
+    "simplified arabic", "arabic typesetting", "sakkal majalla", "adobe arabic", "andalus",
+};
+constexpr std::string_view kPersianNames[] = {
+    "b yekan",  "b titr",   "b homa",     "b koodak",  "b traffic",   "b jadid",     "b elham",  "b kamran",
+    "b davat",  "b ferdosi", "yekan",     "titr",      "homa",        "koodak",      "traffic",  "ir titr",
+    "ir homa",  "irtitr",   "irhoma",     "iransans",  "iransansweb", "iran sans",   "iranyekan", "iran yekan",
+    "iranyekanweb", "dana", "estedad",    "dubai",     "aldhabi",     "urdu typesetting", "arabic transparent",
+};
+
+struct WellKnown {
+    std::string_view name;
+    List list;
+};
+
+const WellKnown kWellKnown[] = {
+    {"arial", kArial},
+    {"arial nova", kArial},
+    {"helvetica", kArial},
+    {"times", kTimes},
+    {"times new roman", kTimes},
+    {"palatino", kPalatino},
+    {"palatino linotype", kPalatino},
+    {"book antiqua", kPalatino},
+    {"courier", kMono},
+    {"courier new", kMono},
+    {"consolas", kMono},
+    {"cascadia code", kMono},
+    {"cascadia mono", kMono},
+    {"lucida console", kMono},
+    {"symbol", kSymbol},
+    {"wingdings", kSymbol},
+    {"wingdings 2", kSymbol},
+    {"wingdings 3", kSymbol},
+    {"webdings", kSymbol},
+    {"segoe ui symbol", kSymbol},
+    {"cambria", kSerif},
+    {"cambria math", kSerif},
+    {"georgia", kSerif},
+    {"century", kSerif},
+    {"constantia", kSerif},
+    {"garamond", kSerif},
+    {"sitka", kSerif},
+    {"sitka text", kSerif},
+    {"aptos serif", kSerif},
+    {"bookman old style", kSerif},
+    {"century schoolbook", kSerif},
+    {"baskerville old face", kSerif},
+};
+
+constexpr std::string_view kSuffixes[] = {" cyr",      " ce",        " greek",        " tur",
+                                          " baltic",   " (arabic)",  " (hebrew)",     " (vietnamese)"};
+
+bool contains(List list, std::string_view key)
+{
+    return std::find(list.begin(), list.end(), key) != list.end();
+}
+
+List substitution_list(std::string_view stripped)
+{
+    std::string k = base::to_ascii_lower(stripped);
+    if (k == "david" || k == "miriam" || k.find("hebrew") != std::string::npos)
+        return kHebrew;
+    if (contains(kArabicNames, k))
+        return kArabic;
+    if (contains(kPersianNames, k) || k.starts_with("iransans") || k.starts_with("iranyekan"))
+        return kPersian;
+    for (const auto& w : kWellKnown)
+        if (w.name == k)
+            return w.list;
+    if (k.find("mono") != std::string::npos || k.find("code") != std::string::npos)
+        return kMono;
+    if (k.find("serif") != std::string::npos && k.find("sans") == std::string::npos)
+        return kSerif;
+    return kSans;
+}
+
+std::string_view trim_end(std::string_view s)
+{
+    while (!s.empty()) {
+        std::size_t start = base::utf8::prev_boundary(s, s.size());
+        auto d = base::utf8::decode(s, start);
+        if (!base::is_unicode_whitespace(d.scalar))
+            break;
+        s = s.substr(0, start);
+    }
+    return s;
+}
+
+}
+
+std::string_view strip_family_script_suffix(std::string_view family)
+{
+    std::string_view t = trim_end(family);
+    if (t.empty())
+        return family;
+    for (auto suffix : kSuffixes) {
+        if (t.size() > suffix.size() && base::equals_ignore_ascii_case(t.substr(t.size() - suffix.size()), suffix))
+            return trim_end(t.substr(0, t.size() - suffix.size()));
+    }
+    return family;
+}
+
+bool family_installed(FontDb& db, std::string_view family)
+{
+    return family_is_known(db, family);
+}
+
+bool family_installed(std::string_view family)
+{
+    return family_installed(font_db(), family);
+}
+
+ResolvedFace resolve_family(FontDb& db, std::string_view family, bool bold, bool italic)
+{
+    auto& s = db.state();
+    std::uint64_t generation = font_generation(db);
+    std::size_t slot = (bold ? 2 : 0) | (italic ? 1 : 0);
+    {
+        std::lock_guard lock(s.resolve_lock);
+        if (s.resolve_generation != generation) {
+            s.resolve_cache.clear();
+            s.resolve_generation = generation;
+        } else {
+            auto it = s.resolve_cache.find(family);
+            if (it != s.resolve_cache.end() && it->second[slot])
+                return *it->second[slot];
+        }
+    }
+    std::string_view stripped = strip_family_script_suffix(family);
+    std::string chosen;
+    bool substituted = false;
+    if (family_is_known(db, family)) {
+        chosen = family;
+    } else if (stripped != family && family_is_known(db, stripped)) {
+        chosen = stripped;
+    } else {
+        substituted = true;
+        chosen = "Source Sans 3";
+        for (auto candidate : substitution_list(stripped)) {
+            if (family_is_known(db, candidate)) {
+                chosen = candidate;
+                break;
+            }
+        }
+    }
+    std::string_view style = bold && italic ? "Bold Italic" : bold ? "Bold" : italic ? "Italic" : "Regular";
+    FaceRef face = resolve_face(db, chosen, style);
+    ResolvedFace result;
+    result.face = &face_by_id(face);
+    result.synthetic_bold = bold && face->weight < 600;
+    result.synthetic_italic = italic && !face->italic;
+    result.substituted = substituted;
+
+    std::lock_guard lock(s.resolve_lock);
+    if (s.resolve_generation == generation) {
+        auto it = s.resolve_cache.find(family);
+        if (it == s.resolve_cache.end())
+            it = s.resolve_cache.emplace(std::string(family), std::array<std::optional<ResolvedFace>, 4>{}).first;
+        it->second[slot] = result;
+    }
+    return result;
+}
+
+ResolvedFace resolve_family(std::string_view family, bool bold, bool italic)
+{
+    return resolve_family(font_db(), family, bold, italic);
+}
+
+}

@@ -1,0 +1,93 @@
+#pragma once
+
+// The state of one run of the page driver, handed to every layout sub-step: the references the
+// run works from, the values page fields show, the note numbers, the list counters and the small
+// memos and flags that the paragraph key and the page-count retry read.
+
+#include "doc/document.h"
+#include "doc/numbering.h"
+#include "layout/cell_text.h"
+#include "layout/layout_options.h"
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+namespace calvera::layout {
+
+struct FieldContext;
+struct LayoutContext;
+
+// A section's document grid as the paragraph key and paragraph layout read it; pitches absent
+// when their grid is off, everything zero for the "default" grid.
+struct SectionGrid {
+    std::optional<float> line_pitch;
+    std::optional<float> char_pitch;
+    float base_size = 0;
+    bool snap_to_chars = false;
+
+    friend bool operator==(const SectionGrid&, const SectionGrid&) = default;
+};
+
+// The grid of a section: line pitch clamped to 1..1584 (18 when not finite), character pitch the
+// "Normal" style's size (10.5 without one) plus charSpace / 4096, clamped to 1..1584.
+[[nodiscard]] SectionGrid section_grid(const doc::Document& document, const doc::SectionProps& section);
+
+// The number of one footnote or endnote.
+struct NoteNumber {
+    std::uint64_t section = 0;
+    std::uint32_t number = 0;
+    std::uint32_t sequence = 0;  // per kind, from 1
+    doc::NumFormat format = doc::NumFormat::Decimal;
+
+    friend bool operator==(const NoteNumber&, const NoteNumber&) = default;
+};
+
+// By the note's part id.
+using NoteNumbers = std::unordered_map<std::uint32_t, NoteNumber>;
+
+// Over the entries in ascending (part id, number, format) order, so that map order never matters.
+[[nodiscard]] std::uint64_t note_numbers_digest(const NoteNumbers& numbers);
+
+struct PageFieldState {
+    std::uint32_t page_number = 1;
+    std::uint32_t page_count = 1;
+    std::uint32_t section_page_count = 1;
+    std::uint32_t section_number = 1;
+    doc::NumFormat page_number_format = doc::NumFormat::Decimal;
+};
+
+struct LayoutState {
+    const doc::Document* document = nullptr;
+    LayoutContext* context = nullptr;
+    const LayoutOptions* options = nullptr;
+
+    // None except while the final pass lays out each page's headers and footers.
+    const FieldContext* field_context = nullptr;
+    PageFieldState page_fields;
+    std::uint64_t bookmark_pages_digest = 0;
+    std::shared_ptr<const NoteNumbers> note_numbers = std::make_shared<const NoteNumbers>();
+    std::uint64_t note_digest = note_numbers_digest(NoteNumbers{});
+    std::shared_ptr<const std::string> title;
+    std::shared_ptr<const std::string> author;
+    doc::ListCounters list_counters;
+    // From each text offset on, PAGE fields of the paragraph being laid out show the page number.
+    std::vector<std::pair<std::uint64_t, std::uint32_t>> page_field_overrides;
+    // The fingerprint memo of cell formatting; emptied whole when full.
+    std::vector<std::pair<CellText, std::uint64_t>> cell_text_hashes;
+    std::vector<std::uint64_t> invisible_paragraphs;  // sorted, unique top-level block indices
+    SectionGrid grid;
+    std::uint32_t equation_counter = 0;
+    bool hide_deleted = false;  // deleted text is hidden in the story being laid out
+    bool total_page_field_seen = false;
+    bool watch_total_page_fields = true;
+    bool mirror = false;
+};
+
+inline constexpr std::size_t kMaxCellTextHashes = 64;
+
+}

@@ -1,0 +1,35 @@
+#pragma once
+
+// The character classes that face choice and line breaking test, as code point ranges. U+3000 (the
+// ideographic space) and the kana voicing marks U+3099 and U+309A belong to none of them.
+
+namespace calvera::layout {
+
+[[nodiscard]] constexpr bool is_cjk(char32_t c)
+{
+    return (c >= 0x2E80 && c <= 0x2FFF) || (c >= 0x3001 && c <= 0x303F) || (c >= 0x3040 && c <= 0x3098) ||
+           (c >= 0x309B && c <= 0x30FF) || (c >= 0x3100 && c <= 0x312F) || (c >= 0x3190 && c <= 0x31FF) ||
+           (c >= 0x3400 && c <= 0x4DBF) || (c >= 0x4E00 && c <= 0x9FFF) || (c >= 0xF900 && c <= 0xFAFF) ||
+           (c >= 0xFE30 && c <= 0xFE4F) || (c >= 0xFF01 && c <= 0xFFEF) || (c >= 0x20000 && c <= 0x3FFFF);
+}
+
+// CJK plus Hangul.
+[[nodiscard]] constexpr bool is_east_asian(char32_t c)
+{
+    return is_cjk(c) || (c >= 0x1100 && c <= 0x11FF) || (c >= 0x3130 && c <= 0x318F) || (c >= 0xAC00 && c <= 0xD7AF);
+}
+
+// Hebrew, Arabic, Syriac, Thaana, N'Ko, the Indic scripts, Thai, Lao and their presentation forms:
+// text formatted with the complex-script fields of a run.
+[[nodiscard]] constexpr bool is_complex_script(char32_t c)
+{
+    return (c >= 0x0590 && c <= 0x08FF) || (c >= 0x0900 && c <= 0x0EFF) || (c >= 0xFB1D && c <= 0xFDFF) ||
+           (c >= 0xFE70 && c <= 0xFEFF) || (c >= 0x10800 && c <= 0x10FFF) || (c >= 0x1E800 && c <= 0x1EFFF);
+}
+
+[[nodiscard]] constexpr bool is_myanmar(char32_t c)
+{
+    return (c >= 0x1000 && c <= 0x109F) || (c >= 0xA9E0 && c <= 0xA9FF) || (c >= 0xAA60 && c <= 0xAA7F);
+}
+
+}

@@ -1,0 +1,42 @@
+#pragma once
+
+// What paragraph layout asks of the proofing side for hyphenation: the language code of a run's
+// tag, the points of a word, and the test that keeps Vietnamese text (whose syllables are words)
+// from being hyphenated.
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string_view>
+#include <vector>
+
+namespace calvera::layout {
+
+struct ProofLang {
+    std::uint8_t value = 0;    // 0 English, 9 Arabic, 10 a Hunspell language, 11 any other
+    std::uint8_t variant = 0;  // which Hunspell dictionary, for value 10
+
+    friend bool operator==(const ProofLang&, const ProofLang&) = default;
+};
+
+// By the tag's primary subtag, without ASCII case; no tag is English.
+[[nodiscard]] ProofLang language_code(std::optional<std::string_view> tag);
+
+struct HyphenOptions {
+    std::uint32_t min_word = 5;
+    std::uint32_t min_before = 2;
+    std::uint32_t min_after = 2;
+    bool enabled = true;
+};
+
+// Byte offsets inside the word where it may be hyphenated, ascending.
+// TODO: the hyphenation dictionaries come with the proofing packs; until they are installed no
+// word has points (soft hyphens still break, they do not come from here).
+[[nodiscard]] std::vector<std::size_t> hyphenation_points(std::string_view word, const HyphenOptions& options,
+                                                          ProofLang language);
+
+[[nodiscard]] bool word_has_vietnamese_letters(std::string_view word);
+// True when enough of the words carry Vietnamese-specific letters.
+[[nodiscard]] bool looks_vietnamese(std::string_view text);
+
+}

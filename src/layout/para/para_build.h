@@ -1,0 +1,40 @@
+#pragma once
+
+// What one paragraph's layout carries while it is built: the laid-out paragraph that grows as
+// pieces are shaped and clusters are made, the index that lets equal font uses share one run
+// metrics record, and the few document-wide values shaping reads. It lives for one paragraph; the
+// driver moves `para` out when the paragraph is finished.
+
+#include "layout/para/para_layout.h"
+
+#include <cstdint>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+namespace calvera::layout {
+
+// Which digits are shown.
+enum class NumeralMode : std::uint8_t {
+    Arabic,   // Arabic-Indic digits U+0660..U+0669 become ASCII digits
+    Hindi,    // ASCII digits become U+0660..U+0669
+    Context,  // as Hindi where the digit's context reads right to left, else as Arabic
+    System,   // as Arabic
+    Stored,   // unchanged
+};
+
+struct MetricsCandidate {
+    std::uint32_t index = 0;  // into `run_metrics`
+    bool small_caps = false;
+};
+
+struct ParaBuild {
+    ParaLayout para;
+    NumeralMode numerals = NumeralMode::Arabic;
+    // The document settings' `romanFonts`: families the document declares as roman fonts.
+    std::vector<std::string> roman_fonts;
+    // run_metrics_index's candidates by key hash; the records themselves decide equality.
+    std::unordered_map<std::uint64_t, std::vector<MetricsCandidate>> metrics_index;
+};
+
+}
