@@ -1,9 +1,10 @@
 // Arbitrary bytes as a font file: counting, naming and making its faces, reading names from the file
-// as the catalog does, and every glyph query a face answers.
+// as the catalog does, every glyph query a face answers, and the MATH table reader.
 #include "base/bytes.h"
 #include "fonts/font_face.h"
 #include "fonts/font_files.h"
 #include "fonts/glyphs.h"
+#include "fonts/math.h"
 #include "fonts/metrics.h"
 #include "fonts/names.h"
 
@@ -22,6 +23,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     auto bytes = calvera::base::make_bytes(std::vector<std::uint8_t>(data, data + size));
     FontData font = FontData::from_shared(bytes);
     std::uint32_t faces = std::min<std::uint32_t>(count_faces(font.bytes()), 4);
+
+    // The same bytes as a MATH table on their own.
+    (void)parse_math_table(std::span<const std::uint8_t>(data, size));
 
     int fd = ::memfd_create("font", MFD_CLOEXEC);
     if (fd >= 0) {
@@ -43,6 +47,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             (void)face_has_gsub(*face);
             (void)face_is_cjk(*face);
             (void)face_has_colour_glyphs(*face);
+            (void)math_data(*face);
             auto map = face_char_map(*face);
             for (char32_t c : {U'A', U'\u0627', U'\u4E2D', U'\U0001F600', U'\U0010FFFF'}) {
                 (void)face_covers_char(*face, c);

@@ -20,39 +20,48 @@ using HandlerFn = Result<json::Value> (*)(Session&, const json::Value&);
 // When a macro being recorded takes the command as a step.
 enum class MacroRule : std::uint8_t {
     IfChangesDocument,  // recorded when the command changes the document
-    Always,             // moves of caret and selection, which a macro replays too
-    Never,              // history and macro commands, which would replay themselves
+    Always,             // moves of caret and selection ("caret.", "select."), which a macro replays too
+    Never,              // undo, redo, repeat and the macro commands themselves, which would replay themselves
 };
 
 // What the command does to a tracked cut waiting for its paste.
 enum class PendingMoveRule : std::uint8_t {
     ClearsIfChangesDocument,
-    Keeps,   // the cut and the pastes that complete the move
-    Clears,  // the history commands, which change the document without being document-changing
+    Keeps,   // the cut and the pastes that complete the move (cut, paste, paste special)
+    Clears,  // undo, redo and undo-to, which change the document without being document-changing
 };
 
 // How document protection treats the command.
 enum class ProtectionClass : std::uint8_t {
-    Content,            // judged by the protection mode alone
-    Exempt,             // never refused: file commands, history, lifting the protection itself
-    Formatting,         // direct formatting, refused when formatting is limited to the styles
-    StyleFromParams,    // applies the style its "style" parameter names; without one, as Formatting
-    FixedStyle,         // applies the style `CommandTraits::style` names
-    Comment,            // allowed in a document open to comments only
-    ControlProperties,  // refused outright when it would change a content control's locks
+    Content,  // judged by the protection mode alone
+    // Never refused: the file commands, undo and redo, and restricting editing itself.
+    Exempt,
+    // Refused when formatting is limited to the styles: the character and paragraph formatting
+    // commands (not the state, change-case and dialog ones, nor paragraph sorting) and the commands
+    // that create, modify, update or delete styles.
+    Formatting,
+    // Applies the style its "style" parameter names (paragraph and character style); without one,
+    // as Formatting.
+    StyleFromParams,
+    // Applies the style `CommandTraits::style` names (Normal, the heading commands).
+    FixedStyle,
+    // Allowed in a document open to comments only: new, edited, deleted comments and replies.
+    Comment,
+    // A content control's properties: refused outright when they would change its locks.
+    ControlProperties,
 };
 
 // What the executor and the protection guard need to know of a command beyond its handler. The
 // defaults fit an ordinary command; a module states only what differs.
 struct CommandTraits {
-    bool typing = false;              // its undo steps join the open "Typing" group
+    bool typing = false;              // its undo steps join the open "Typing" group (typing text, equations)
     bool repeatable = true;           // a document-changing command becomes what edit.repeat runs
     MacroRule macro = MacroRule::IfChangesDocument;
     PendingMoveRule pending_move = PendingMoveRule::ClearsIfChangesDocument;
-    bool keeps_object_selection = false;  // the selected objects survive a change or a move
-    bool ends_equation_edit = false;      // text entry and caret moves leave the equation being edited
-    bool closes_typing = false;           // ends the typing group even when it changes nothing
-    bool sets_caret = false;              // places the caret outright, so any cell selection goes
+    bool keeps_object_selection = false;  // the selected objects survive it (ungrouping, adding an object)
+    bool ends_equation_edit = false;      // text entry, caret and selection moves and pastes leave the equation
+    bool closes_typing = false;           // ends the typing group even when it changes nothing (caret moves)
+    bool sets_caret = false;              // places the caret outright (setting, collapsing), dropping cell selections
     bool records_edit_location = true;    // a document change is remembered for "go back"
     ProtectionClass protection = ProtectionClass::Content;
     std::string_view style;  // the style a FixedStyle command applies

@@ -297,6 +297,27 @@ TEST(ExportBlocks, InlineObjects)
     EXPECT_TRUE(std::get<FlowInline::Equation>(inlines[5].value).display);
 }
 
+TEST(ExportBlocks, TextBoxTextJoinsTheParagraph)
+{
+    auto document = document_of({});
+    const auto box = doc::add_part_or_zero(document, doc::PartKind::TextBox,
+                                           {text_block("inside"), text_block("box")});
+    const auto header = doc::add_part_or_zero(document, doc::PartKind::Header, {text_block("not a box")});
+    IO::Shape shape;
+    shape.kind = doc::ShapeKind::TextBox;
+    shape.story = box;
+    IO::Shape hidden = shape;
+    hidden.placement.hidden = true;
+    IO::Shape wrong_kind = shape;
+    wrong_kind.story = header;
+    IO::Group group;
+    group.children.push_back(doc::GroupChild{0, 0, IO{shape}});
+    const std::string obj(kObj);
+    document.body = {block(make_para({{"a" + obj + obj + obj + obj + "z"}},
+                                     {IO{shape}, IO{hidden}, IO{wrong_kind}, IO{group}}))};
+    EXPECT_EQ(para_text(para_at(flatten(document), 0)), "a inside\nbox inside\nboxz");
+}
+
 TEST(ClassifyParagraph, KindsAndLists)
 {
     auto document = document_of({});
@@ -524,6 +545,9 @@ TEST(ExportBlocks, EveryKindOfContentAsAWhole)
     missing.media = "absent.png";
     missing.alt = "[lost picture]";
     const std::string obj(kObj);
+    IO::Shape text_box;
+    text_box.kind = doc::ShapeKind::TextBox;
+    text_box.story = doc::add_part_or_zero(document, doc::PartKind::TextBox, {text_block("boxed text")});
 
     doc::Paragraph marked = make_para({{"mark"}});
     marked.edit().mark().ins = 0;
@@ -549,10 +573,10 @@ TEST(ExportBlocks, EveryKindOfContentAsAWhole)
         block(make_para({{"Centered "}, {"heading", bold}}, {}, centered)),
         block(make_para({{"Styled ", styled_run}, {"link", link}, {" \xEF\x81\x8A", symbol}, {" new", inserted},
                          {" old", deleted}, {" secret", hidden}, {" marked", highlight}, {"2", sup}})),
-        block(make_para({{"Objects " + obj + " " + obj + obj + " " + obj + obj + obj + obj + obj + obj}},
+        block(make_para({{"Objects " + obj + " " + obj + obj + " " + obj + obj + obj + obj + obj + obj + obj}},
                         {IO{image}, IO{IO::BookmarkStart{"target"}}, IO{IO::BookmarkEnd{"target"}},
                          field("PAGE", "3"), IO{equation}, ruby("kanji", "kana"), IO{graphic}, IO{missing},
-                         opaque(" boxed")})),
+                         opaque(" boxed"), IO{text_box}})),
         text_block("one", listed(1, 0)),
         text_block("one a", listed(1, 1)),
         text_block("two", listed(1, 0)),

@@ -5,10 +5,12 @@
 #include "doc/overlay.h"
 #include "doc/resolve.h"
 #include "doc/resolved.h"
+#include "doc/story.h"
 #include "doc/style_sheet.h"
 #include "formats/flow/pictures.h"
 
 #include <algorithm>
+#include <iterator>
 #include <limits>
 #include <map>
 #include <string_view>
@@ -134,6 +136,7 @@ private:
     std::optional<bool> style_bidi(std::string_view style_id);
     SpanStyle span_style(const doc::CharProps& format, const doc::CharProps& direct, bool code_paragraph) const;
     const doc::CharProps& char_style_props(std::string_view style_id);
+    void append_text_box_text(const doc::InlineObject& object, std::string& pending, std::size_t depth) const;
 
     const doc::Document& m_document;
     doc::StyleResolver m_resolver;
@@ -164,6 +167,29 @@ const doc::CharProps& Flattener::char_style_props(std::string_view style_id)
         doc::overlay_char_props(props, style->chr);
     props.style.reset();
     return m_char_styles.emplace(std::string(style_id), std::move(props)).first->second;
+}
+
+// A text box is a story of its own, which the writers never visit: its text goes into the paragraph
+// that holds the shape, so that it is not lost. Group members count too.
+void Flattener::append_text_box_text(const doc::InlineObject& object, std::string& pending, std::size_t depth) const
+{
+    if (depth > kMaxNesting || placement_hidden(object))
+        return;
+    if (const auto* shape = std::get_if<doc::InlineObject::Shape>(&object.value)) {
+        if (!shape->story)
+            return;
+        const auto part = m_document.parts->find(*shape->story);
+        if (part == m_document.parts->end() || part->second.kind != doc::PartKind::TextBox)
+            return;
+        const std::string text =
+            doc::story_plain_text(m_document, doc::StoryRef::part(*shape->story), doc::PlainTextMode::WithoutDeletions);
+        if (!text.empty() && !pending.empty() && pending.back() != ' ')
+            pending += ' ';
+        pending += text;
+    } else if (const auto* group = std::get_if<doc::InlineObject::Group>(&object.value)) {
+        for (const auto& child : group->children)
+            append_text_box_text(child.obj, pending, depth + 1);
+    }
 }
 
 ParagraphClass Flattener::classify(const doc::Paragraph& paragraph)
@@ -376,6 +402,8 @@ void Flattener::paragraph(const doc::Paragraph& paragraph, std::vector<FlowBlock
                         push_pending();
                         if (!is_blank(value.alt))
                             para.inlines.push_back(FlowInline{FlowInline::DrawingText{value.alt}});
+                    } else if constexpr (std::is_same_v<T, IO::Shape> || std::is_same_v<T, IO::Group>) {
+                        append_text_box_text(*object, pending, 0);
                     }
                 },
                 object->value);

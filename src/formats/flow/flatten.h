@@ -3,7 +3,7 @@
 // The document model into the flow model, for the text-format writers. Only the body is flattened.
 // What the writers cannot look up is resolved here (character styles, list kinds, paragraph kinds,
 // picture formats) and what they cannot carry is dropped (spacing and indents, hidden text,
-// floating geometry, shapes).
+// floating geometry, shapes). The text of a text box joins the paragraph of its shape.
 
 #include "doc/block.h"
 #include "doc/document.h"
