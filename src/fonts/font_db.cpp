@@ -1,5 +1,6 @@
 #include "fonts/font_db.h"
 
+#include "base/log.h"
 #include "base/utf8.h"
 #include "fonts/builtin_faces.h"
 #include "fonts/font_files.h"
@@ -132,6 +133,8 @@ void detail::note_skipped(FontDb::State& state, std::string path, std::string re
     }
     if (hook)
         hook(line);
+    else
+        base::log::warn("scribova_fonts::db", line);
 }
 
 std::size_t detail::ClusterKeyHash::operator()(const ClusterKey& k) const

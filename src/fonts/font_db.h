@@ -83,7 +83,7 @@ inline constexpr std::size_t kMaxSkippedFiles = 256;
 [[nodiscard]] std::vector<SkippedFontFile> skipped_font_files(const FontDb& db);
 
 // Receives one line per skipped file ("skipped the font file {path}: {reason}"), from whichever
-// thread met it. Until the log facade takes it over, nothing is installed and lines are only kept.
+// thread met it. Without a hook the line goes to the log as a warning.
 using FontWarningHook = std::function<void(std::string_view line)>;
 void set_font_warning_hook(FontWarningHook hook);
 
