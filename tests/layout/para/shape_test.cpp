@@ -476,3 +476,45 @@ TEST(RunMetricsIndex, SharesEqualUses)
 
 }
 }
+
+namespace calvera::layout {
+namespace {
+
+TEST(MapSymbolChar, CodesBecomeTheirPicturesWithoutTheFont)
+{
+    const doc::SymbolTable* symbol = doc::symbol_font_table("Symbol");
+    ASSERT_NE(symbol, nullptr);
+    SymbolFont font{"Symbol", symbol, fonts::resolve_family(kLatin, false, false).face, false};
+    struct Case {
+        char32_t code;
+        char32_t shown;
+    };
+    const Case cases[] = {
+        {0x41, 0x0391},    // A is Alpha
+        {0xF041, 0x0391},  // as DOCX stores it, in the private use area
+        {0x22, 0x2200},
+        {0x20, 0x20},
+        {0x00AD, 0x00AD},  // the soft hyphen stays
+        {0x0391, 0x0391},  // outside the code range
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(static_cast<std::uint32_t>(c.code));
+        EXPECT_EQ(map_symbol_char(font, c.code), c.shown);
+    }
+}
+
+TEST(ShapeTextPiece, SymbolFontRunsDrawThePictures)
+{
+    REQUIRE_FAMILY(kLatin);
+    // Without an installed Symbol font the code for Alpha is drawn as U+0391 from some face.
+    if (fonts::family_installed("Symbol"))
+        GTEST_SKIP() << "a Symbol font is installed";
+    Shaped s = shape("\uF041", style_with([](RunStyle& st) { st.font = "Symbol"; }));
+    ASSERT_EQ(s.para().clusters.size(), 1u);
+    EXPECT_EQ(s.para().clusters[0].end, 3u);
+    EXPECT_EQ(s.glyph(0), fonts::glyph_for_char(s.face(0), 0x0391));
+    EXPECT_NE(s.glyph(0), 0u);
+}
+
+}
+}
