@@ -367,7 +367,24 @@ std::vector<std::size_t> shaped_graphemes(std::string_view text)
             starts[i] = i;
         return starts;
     }
-    return doc::grapheme_boundaries(text);
+    // Where every character is of break class Other, UAX #29 breaks between every two (GB999) and
+    // the walk costs a property lookup per character instead of a break iterator. The scripts that
+    // join clusters further (Myanmar, Khmer, Tai Tham) always take the full walk.
+    std::vector<std::size_t> starts;
+    starts.reserve(text.size());
+    for (std::size_t i = 0; i < text.size();) {
+        auto d = utf8::decode(text, i);
+        char32_t c = d.scalar;
+        bool joining_script = (c >= 0x1000 && c <= 0x109F) || (c >= 0x1780 && c <= 0x17FF) ||
+                              (c >= 0x1A20 && c <= 0x1AAF) || (c >= 0xA9E0 && c <= 0xA9FF) ||
+                              (c >= 0xAA60 && c <= 0xAA7F);
+        if (!d.valid || joining_script ||
+            u_getIntPropertyValue(static_cast<UChar32>(c), UCHAR_GRAPHEME_CLUSTER_BREAK) != U_GCB_OTHER)
+            return doc::grapheme_boundaries(text);
+        starts.push_back(i);
+        i += d.length;
+    }
+    return starts;
 }
 
 // Whether a face has the ASCII characters, learnt as the piece goes: most characters of most text
