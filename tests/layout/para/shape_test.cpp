@@ -580,3 +580,33 @@ TEST(ShapeTextPiece, ClustersAreGraphemes)
 
 }
 }
+
+namespace calvera::layout {
+namespace {
+
+TEST(ShapeTextPiece, FaceChoiceFollowsTheRunsDirectionAndMarks)
+{
+    REQUIRE_FAMILY(kLatin);
+    REQUIRE_FAMILY(kArabic);
+    // A right-to-left run takes the complex-script face for everything, Latin letters and digits too
+    // (DejaVu Sans has both scripts).
+    REQUIRE_FAMILY("DejaVu Sans");
+    Shaped rtl = shape("ab 12", style_with([](RunStyle& st) {
+                           st.rtl = true;
+                           st.fontCs = "DejaVu Sans";
+                       }));
+    for (std::size_t i = 0; i < rtl.para().clusters.size(); ++i)
+        EXPECT_EQ(rtl.face(i).family, "DejaVu Sans") << i;
+    EXPECT_EQ(rtl.para().run_metrics.size(), 1u);
+
+    // A mark after a letter that fell back stays in the letter's item and face, although the main
+    // face has the mark: one item, one record.
+    Shaped marked = shape("\u0915\u0301x", style_with([](RunStyle& st) { st.fontCs = std::string(kLatin); }));
+    ASSERT_EQ(marked.para().clusters.size(), 2u);
+    EXPECT_NE(marked.face(0).family, kLatin);
+    EXPECT_EQ(marked.face(1).family, kLatin);
+    EXPECT_EQ(marked.para().run_metrics.size(), 2u);
+}
+
+}
+}
