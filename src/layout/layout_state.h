@@ -10,6 +10,7 @@
 #include "layout/layout_options.h"
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -21,6 +22,12 @@ namespace calvera::layout {
 
 struct FieldContext;
 struct LayoutContext;
+struct ParaLayout;
+struct ParagraphLayoutRequest;
+
+// Paragraph layout as the paragraph cache calls it on a miss: a new, unshared layout.
+using ParagraphLayouter =
+    std::function<std::shared_ptr<ParaLayout>(const doc::Paragraph&, const ParagraphLayoutRequest&)>;
 
 // A section's document grid as the paragraph key and paragraph layout read it; pitches absent
 // when their grid is off, everything zero for the "default" grid.
@@ -65,6 +72,7 @@ struct LayoutState {
     const doc::Document* document = nullptr;
     LayoutContext* context = nullptr;
     const LayoutOptions* options = nullptr;
+    ParagraphLayouter paragraph_layouter;
 
     // None except while the final pass lays out each page's headers and footers.
     const FieldContext* field_context = nullptr;
