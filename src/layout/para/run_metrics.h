@@ -4,6 +4,7 @@
 // line heights, baselines, underlines and drawing read its face and vertical metrics from there.
 
 #include "doc/resolved.h"
+#include "fonts/font_face.h"
 
 #include <cstdint>
 #include <memory>
@@ -11,21 +12,19 @@
 #include <string>
 #include <vector>
 
-namespace calvera::fonts {
-struct FontFace;
-}
-
 namespace calvera::layout {
 
 // The effective character format of a run, as style resolution gives it. Shared by reference
 // count: every run metrics record and every piece of text keeps the record it was made for.
 using RunStyle = doc::ResolvedRunFormat;
 using RunStyleRef = std::shared_ptr<const RunStyle>;
-using FaceRef = std::shared_ptr<const fonts::FontFace>;
+// Layout keeps faces as registered records (fonts::face_by_id), which live for the rest of the
+// process: a plain pointer, never null where a face is required.
+using FacePtr = const fonts::FontFace*;
 
 // Lengths are points; ascent and descent are both positive.
 struct RunMetrics {
-    FaceRef face;
+    FacePtr face = nullptr;
     RunStyleRef style;
     float size = 0;     // em size after superscript, subscript and small-capitals scaling
     float ascent = 0;   // above the baseline
@@ -39,8 +38,8 @@ struct ParaBuild;
 
 // The index of the record for this style, face and small-capitals flag in the paragraph's
 // `run_metrics`, made on first use: equal font uses share one record. Without an explicit face the
-// style's own Latin face is used. Appends at most one record.
-[[nodiscard]] std::uint32_t run_metrics_index(ParaBuild& build, const RunStyleRef& style, const FaceRef& face,
+// style's own Latin face is used (`face` null). Appends at most one record.
+[[nodiscard]] std::uint32_t run_metrics_index(ParaBuild& build, const RunStyleRef& style, FacePtr face,
                                               bool small_caps);
 
 // The family to resolve for `name`: "Cambria" when the document declares the name a roman font and

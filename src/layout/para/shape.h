@@ -6,6 +6,7 @@
 // coverage); digits take the shape the numeral preference asks for; every item run is shaped whole
 // and comes back as glyphs and as one cluster per grapheme, in logical order.
 
+#include "doc/prop_values.h"
 #include "layout/para/para_build.h"
 
 #include <cstddef>
@@ -28,7 +29,8 @@ void shape_text_piece(ParaBuild& build, std::string_view text, std::size_t para_
 // A run whose `font` is "Symbol", "Webdings" or one of the "Wingdings" (trimmed, any ASCII case).
 struct SymbolFont {
     std::string family;
-    FaceRef face;         // the run's main face
+    const doc::SymbolTable* table = nullptr;  // the family's code table; never null in use
+    FacePtr face = nullptr;  // the run's main face
     bool direct = false;  // the family itself was found, not a substitute
 };
 

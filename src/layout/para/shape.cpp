@@ -1,0 +1,683 @@
+#include "layout/para/shape.h"
+
+#include "base/utf8.h"
+#include "doc/segmentation.h"
+#include "fonts/fallback.h"
+#include "fonts/glyphs.h"
+#include "fonts/harfbuzz_face.h"
+#include "fonts/resolve.h"
+#include "layout/para/char_ranges.h"
+
+#include <hb.h>
+#include <unicode/ucasemap.h>
+#include <unicode/uchar.h>
+#include <unicode/uscript.h>
+
+#include <algorithm>
+#include <array>
+#include <climits>
+#include <memory>
+#include <optional>
+
+namespace calvera::layout {
+
+namespace {
+
+namespace utf8 = base::utf8;
+
+constexpr char32_t kSoftHyphen = 0x00AD;
+constexpr char32_t kIdeographicSpace = 0x3000;
+constexpr char32_t kSymbolPrivateBase = 0xF000;
+// Arabic-Indic digits sit this far above the ASCII digits.
+constexpr char32_t kArabicIndicShift = 0x0660 - U'0';
+// Code points of pre- and post-context handed to the shaper around a rebuilt run.
+constexpr std::size_t kContextChars = 8;
+
+bool is_ascii_digit(char32_t c) { return c >= U'0' && c <= U'9'; }
+bool is_arabic_indic_digit(char32_t c) { return c >= 0x0660 && c <= 0x0669; }
+
+bool is_unicode_space(char32_t c) { return base::is_unicode_whitespace(c); }
+
+// Characters that never go looking for another face: controls, the soft hyphen and white space.
+bool never_falls_back(char32_t c)
+{
+    return c < 0x20 || (c >= 0x7F && c <= 0x9F) || c == kSoftHyphen || is_unicode_space(c);
+}
+
+bool is_lowercase(char32_t c)
+{
+    if (c < 0x80)
+        return c >= 'a' && c <= 'z';
+    return u_hasBinaryProperty(static_cast<UChar32>(c), UCHAR_LOWERCASE);
+}
+
+bool is_strong_rtl_class(UCharDirection d) { return d == U_RIGHT_TO_LEFT || d == U_RIGHT_TO_LEFT_ARABIC; }
+
+// Full upper-case mapping in the root locale, as code points; the character itself when it has none.
+void upper_mapping(char32_t c, std::u32string& out)
+{
+    if (c < 0x80) {
+        out.push_back(c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c);
+        return;
+    }
+    struct Close {
+        void operator()(UCaseMap* map) const { ucasemap_close(map); }
+    };
+    UErrorCode status = U_ZERO_ERROR;
+    thread_local std::unique_ptr<UCaseMap, Close> map{ucasemap_open("", 0, &status)};
+    std::string one;
+    utf8::append(one, c);
+    char buffer[32];
+    status = U_ZERO_ERROR;
+    int32_t length = map ? ucasemap_utf8ToUpper(map.get(), buffer, sizeof buffer, one.data(),
+                                                static_cast<int32_t>(one.size()), &status)
+                         : 0;
+    if (!map || U_FAILURE(status) || length <= 0 || length > static_cast<int32_t>(sizeof buffer)) {
+        out.push_back(c);
+        return;
+    }
+    std::string_view mapped(buffer, static_cast<std::size_t>(length));
+    for (std::size_t i = 0; i < mapped.size();) {
+        auto d = utf8::decode(mapped, i);
+        out.push_back(d.scalar);
+        i += d.length;
+    }
+}
+
+char32_t first_upper(char32_t c)
+{
+    if (c < 0x80)
+        return c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c;
+    std::u32string mapped;
+    upper_mapping(c, mapped);
+    return mapped.empty() ? c : mapped.front();
+}
+
+bool upper_lengthens(char32_t c)
+{
+    if (c < 0xB5)
+        return false;
+    std::u32string mapped;
+    upper_mapping(c, mapped);
+    return mapped.size() > 1;
+}
+
+bool same_face(FacePtr a, FacePtr b) { return a == b || (a && b && a->id == b->id); }
+
+struct Item {
+    std::size_t begin = 0;  // character indices into the piece
+    std::size_t end = 0;
+    FacePtr face = nullptr;  // null: the run style's own face
+    bool lower = false;
+    bool complex = false;
+    bool rtl = false;
+};
+
+struct ShapedGlyph {
+    std::uint32_t cluster = 0;  // byte offset in the text that was shaped
+    std::uint32_t glyph = 0;
+    std::int32_t x_advance = 0;
+    std::int32_t x_offset = 0;
+    std::int32_t y_offset = 0;
+};
+
+struct BufferClose {
+    void operator()(hb_buffer_t* b) const { hb_buffer_destroy(b); }
+};
+
+hb_buffer_t* thread_buffer()
+{
+    thread_local std::unique_ptr<hb_buffer_t, BufferClose> buffer{hb_buffer_create()};
+    return buffer.get();
+}
+
+// Kana and Bopomofo shape with the ideographs around them, and characters without a script of their
+// own (spaces, punctuation, combining marks) stay with the script before them.
+UScriptCode segment_script(char32_t c)
+{
+    UErrorCode status = U_ZERO_ERROR;
+    UScriptCode script = uscript_getScript(static_cast<UChar32>(c), &status);
+    if (U_FAILURE(status))
+        return USCRIPT_COMMON;
+    if (script == USCRIPT_HIRAGANA || script == USCRIPT_KATAKANA || script == USCRIPT_BOPOMOFO ||
+        script == USCRIPT_KATAKANA_OR_HIRAGANA)
+        return USCRIPT_HAN;
+    if (script == USCRIPT_INHERITED || script == USCRIPT_UNKNOWN)
+        return USCRIPT_COMMON;
+    return script;
+}
+
+// The text one shaper call sees: all of its code points (so that joining sees the neighbours of a
+// segment) and, per code point, the byte offset its glyphs are reported at.
+struct ShapeText {
+    const char32_t* cps = nullptr;
+    const std::uint32_t* offsets = nullptr;
+    std::size_t size = 0;
+};
+
+struct ShapeParams {
+    const fonts::FontFace* face = nullptr;
+    const hb_feature_t* features = nullptr;
+    unsigned feature_count = 0;
+};
+
+// Shapes [begin, end) of the text in one direction, split at script changes, appending glyphs in
+// logical order.
+void shape_direction_run(const ShapeText& text, std::size_t begin, std::size_t end, bool rtl,
+                         const ShapeParams& params, std::vector<ShapedGlyph>& out)
+{
+    if (begin >= end)
+        return;
+    hb_font_t* font = fonts::face_hb_font(*params.face);
+    if (!font) {
+        // No shaper for this face: one glyph per character from the character map.
+        for (std::size_t i = begin; i < end; ++i) {
+            std::uint32_t glyph = fonts::glyph_for_char(*params.face, text.cps[i]);
+            double advance = fonts::glyph_advance(*params.face, glyph);
+            out.push_back({text.offsets[i], glyph, static_cast<std::int32_t>(advance), 0, 0});
+        }
+        return;
+    }
+
+    bool ascii = std::all_of(text.cps + begin, text.cps + end, [](char32_t c) { return c < 0x80; });
+    std::size_t segment_start = begin;
+    while (segment_start < end) {
+        std::size_t segment_end = end;
+        if (!ascii) {
+            UScriptCode current = USCRIPT_COMMON;
+            for (std::size_t i = segment_start; i < end; ++i) {
+                UScriptCode script = segment_script(text.cps[i]);
+                if (script == USCRIPT_COMMON)
+                    continue;
+                if (current == USCRIPT_COMMON) {
+                    current = script;
+                } else if (script != current) {
+                    segment_end = i;
+                    break;
+                }
+            }
+        }
+
+        hb_buffer_t* buffer = thread_buffer();
+        hb_buffer_clear_contents(buffer);
+        hb_buffer_add_codepoints(buffer, reinterpret_cast<const hb_codepoint_t*>(text.cps),
+                                 static_cast<int>(text.size), static_cast<unsigned>(segment_start),
+                                 static_cast<int>(segment_end - segment_start));
+        hb_buffer_set_direction(buffer, rtl ? HB_DIRECTION_RTL : HB_DIRECTION_LTR);
+        hb_buffer_guess_segment_properties(buffer);
+        hb_shape(font, buffer, params.features, params.feature_count);
+
+        unsigned count = 0;
+        const hb_glyph_info_t* infos = hb_buffer_get_glyph_infos(buffer, &count);
+        const hb_glyph_position_t* positions = hb_buffer_get_glyph_positions(buffer, &count);
+        std::size_t first = out.size();
+        for (unsigned g = 0; g < count; ++g) {
+            std::uint32_t index = std::min<std::uint32_t>(infos[g].cluster, static_cast<std::uint32_t>(text.size - 1));
+            out.push_back({text.offsets[index], infos[g].codepoint, positions[g].x_advance, positions[g].x_offset,
+                           positions[g].y_offset});
+        }
+        if (rtl) {
+            // Right-to-left output comes in visual order. Glyphs of one cluster keep the shaper's order
+            // among themselves; the clusters go back into logical order.
+            struct Group {
+                std::uint32_t cluster;
+                std::size_t begin;
+                std::size_t end;
+            };
+            std::vector<Group> groups;
+            for (std::size_t g = first; g < out.size(); ++g) {
+                if (!groups.empty() && out[groups.back().begin].cluster == out[g].cluster)
+                    groups.back().end = g + 1;
+                else
+                    groups.push_back({out[g].cluster, g, g + 1});
+            }
+            std::stable_sort(groups.begin(), groups.end(),
+                             [](const Group& a, const Group& b) { return a.cluster < b.cluster; });
+            std::vector<ShapedGlyph> ordered;
+            ordered.reserve(out.size() - first);
+            for (const Group& group : groups)
+                ordered.insert(ordered.end(), out.begin() + group.begin, out.begin() + group.end);
+            std::copy(ordered.begin(), ordered.end(), out.begin() + first);
+        }
+        segment_start = segment_end;
+    }
+}
+
+// Shapes [begin, end) of the text. With the paragraph's levels the direction is given; without them
+// the text is cut where a strong character of the other direction begins.
+void shape_run_text(const ShapeText& text, std::size_t begin, std::size_t end, std::optional<bool> given_rtl,
+                    const ShapeParams& params, std::vector<ShapedGlyph>& out)
+{
+    if (given_rtl) {
+        shape_direction_run(text, begin, end, *given_rtl, params, out);
+        return;
+    }
+    bool any_rtl = false;
+    for (std::size_t i = begin; i < end && !any_rtl; ++i)
+        any_rtl = text.cps[i] >= 0x0590 && is_strong_rtl_class(u_charDirection(static_cast<UChar32>(text.cps[i])));
+    if (!any_rtl) {
+        shape_direction_run(text, begin, end, false, params, out);
+        return;
+    }
+    std::optional<bool> direction;
+    std::size_t run_start = begin;
+    for (std::size_t i = begin; i < end; ++i) {
+        UCharDirection d = u_charDirection(static_cast<UChar32>(text.cps[i]));
+        bool strong = d == U_LEFT_TO_RIGHT || is_strong_rtl_class(d);
+        if (!strong)
+            continue;
+        bool rtl = d != U_LEFT_TO_RIGHT;
+        if (!direction) {
+            direction = rtl;
+        } else if (rtl != *direction) {
+            shape_direction_run(text, run_start, i, *direction, params, out);
+            run_start = i;
+            direction = rtl;
+        }
+    }
+    shape_direction_run(text, run_start, end, direction.value_or(false), params, out);
+}
+
+// The per-character facts of one piece.
+struct PieceText {
+    std::vector<char32_t> stored;
+    std::vector<std::uint32_t> offsets;  // byte offset of each character, then the piece's length
+};
+
+PieceText decode_piece(std::string_view text)
+{
+    PieceText piece;
+    piece.stored.reserve(text.size());
+    piece.offsets.reserve(text.size() + 1);
+    for (std::size_t i = 0; i < text.size();) {
+        auto d = utf8::decode(text, i);
+        piece.stored.push_back(d.scalar);
+        piece.offsets.push_back(static_cast<std::uint32_t>(i));
+        i += d.length;
+    }
+    piece.offsets.push_back(static_cast<std::uint32_t>(text.size()));
+    return piece;
+}
+
+char32_t apply_numerals(char32_t c, NumeralMode mode, bool rtl_context)
+{
+    switch (mode) {
+    case NumeralMode::Hindi:
+        return is_ascii_digit(c) ? c + kArabicIndicShift : c;
+    case NumeralMode::Context:
+        if (rtl_context)
+            return is_ascii_digit(c) ? c + kArabicIndicShift : c;
+        return is_arabic_indic_digit(c) ? c - kArabicIndicShift : c;
+    case NumeralMode::Arabic:
+    case NumeralMode::System:
+        return is_arabic_indic_digit(c) ? c - kArabicIndicShift : c;
+    case NumeralMode::Stored:
+        return c;
+    }
+    return c;
+}
+
+bool is_digit_neutral(char32_t c)
+{
+    return is_ascii_digit(c) || is_arabic_indic_digit(c) || (c >= 0x06F0 && c <= 0x06F9) || c == 0x066B ||
+           c == 0x066C || c == U'\t' || c == U' ';
+}
+
+// Digits read right to left after right-to-left text, and before it at the start of a paragraph
+// (a number that opens an Arabic sentence).
+std::vector<bool> digit_context(const PieceText& piece, const std::vector<std::uint8_t>& char_levels)
+{
+    std::size_t n = piece.stored.size();
+    std::vector<bool> flags(n, false);
+    bool last_rtl = false;
+    for (std::size_t i = 0; i < n; ++i) {
+        char32_t c = piece.stored[i];
+        if (!is_digit_neutral(c)) {
+            last_rtl = char_levels[i] % 2 == 1;
+            continue;
+        }
+        if ((is_ascii_digit(c) || is_arabic_indic_digit(c)) && (char_levels[i] % 2 == 1 || last_rtl))
+            flags[i] = true;
+    }
+    bool next_rtl = false;
+    for (std::size_t i = n; i-- > 0;) {
+        char32_t c = piece.stored[i];
+        if (!is_digit_neutral(c)) {
+            next_rtl = char_levels[i] % 2 == 1;
+            continue;
+        }
+        if ((is_ascii_digit(c) || is_arabic_indic_digit(c)) && next_rtl)
+            flags[i] = true;
+    }
+    return flags;
+}
+
+std::vector<std::size_t> shaped_graphemes(std::string_view text)
+{
+    // Pieces never hold CR or LF, so ASCII text is one grapheme per byte.
+    if (std::all_of(text.begin(), text.end(), [](char ch) { return static_cast<unsigned char>(ch) < 0x80; })) {
+        std::vector<std::size_t> starts(text.size());
+        for (std::size_t i = 0; i < text.size(); ++i)
+            starts[i] = i;
+        return starts;
+    }
+    return doc::grapheme_boundaries(text);
+}
+
+struct Faces {
+    fonts::ResolvedFace main;
+    std::optional<fonts::ResolvedFace> complex;
+    FacePtr east_asian = nullptr;
+    FacePtr cjk_fallback = nullptr;
+    std::optional<SymbolFont> symbol;
+};
+
+}
+
+bool needs_cjk_fallback(const fonts::FontFace& face, char32_t c)
+{
+    return is_cjk(c) && !never_falls_back(c) && !fonts::face_covers_char(face, c);
+}
+
+char32_t map_symbol_char(const SymbolFont& font, char32_t c)
+{
+    if (font.direct && font.face) {
+        if (fonts::face_covers_char(*font.face, c))
+            return c;
+        if (c >= 0x20 && c < 0x100 && fonts::face_covers_char(*font.face, c + kSymbolPrivateBase))
+            return c + kSymbolPrivateBase;
+    }
+    bool private_code = c >= 0xF020 && c <= 0xF0FF;
+    if ((!private_code && (c < 0x20 || c > 0xFF)) || c == kSoftHyphen || !font.table)
+        return c;
+    char32_t index = private_code ? c - kSymbolPrivateBase : c;
+    char32_t u = (*font.table)[index - 0x20];
+    if (u == 0 || u > 0x10FFFF || (u >= 0xD800 && u <= 0xDFFF))
+        return c;
+
+    // Three pictures have a plainer twin that more faces carry.
+    char32_t alternative = 0;
+    if (u == 0x25FC)
+        alternative = 0x25A0;
+    else if (u == 0x26AB)
+        alternative = 0x25CF;
+    else if (u == 0x2B9A)
+        alternative = 0x27A2;
+    if (alternative == 0 || !font.face)
+        return u;
+    auto found = [&](char32_t candidate) {
+        return fonts::face_covers_char(*font.face, candidate) ||
+               fonts::fallback_face(candidate, font.face->id, false, false) != nullptr;
+    };
+    if (found(u))
+        return u;
+    if (found(alternative))
+        return alternative;
+    return u;
+}
+
+void shape_text_piece(ParaBuild& build, std::string_view text, std::size_t para_offset, const RunStyleRef& style_ref,
+                      TextSource source)
+{
+    if (text.empty())
+        return;
+    const RunStyle& style = *style_ref;
+    ParaLayout& para = build.para;
+    PieceText piece = decode_piece(text);
+    const std::size_t n = piece.stored.size();
+
+    // Levels per character, when the paragraph's apply.
+    bool use_levels = source == TextSource::Paragraph && !para.levels.empty();
+    std::vector<std::uint8_t> char_levels;
+    if (use_levels) {
+        char_levels.resize(n, 0);
+        for (std::size_t i = 0; i < n; ++i) {
+            std::size_t at = para_offset + piece.offsets[i];
+            char_levels[i] = at < para.levels.size() ? para.levels[at] : 0;
+        }
+    }
+
+    // 1. The complex-script variant, judged by the stored characters.
+    RunStyleRef variant;
+    if (style.rtl || style.cs ||
+        std::any_of(piece.stored.begin(), piece.stored.end(), [](char32_t c) { return is_complex_script(c); }))
+        variant = std::make_shared<const RunStyle>(doc::complex_script_run_format(style));
+
+    // 2. Faces.
+    Faces faces;
+    faces.main = fonts::resolve_family(family_or_cambria(build.roman_fonts, style.font), style.bold, style.italic);
+    FacePtr main = faces.main.face;
+    if (const doc::SymbolTable* table = doc::symbol_font_table(style.font))
+        faces.symbol = SymbolFont{style.font, table, main, !faces.main.substituted};
+    if (variant)
+        faces.complex =
+            fonts::resolve_family(family_or_cambria(build.roman_fonts, style.fontCs), style.boldCs, style.italicCs);
+    if (style.fontEa && !base::equals_ignore_ascii_case(*style.fontEa, style.font) &&
+        std::any_of(piece.stored.begin(), piece.stored.end(), [](char32_t c) { return is_east_asian(c); })) {
+        fonts::ResolvedFace ea = fonts::resolve_family(*style.fontEa, style.bold, style.italic);
+        if (!ea.substituted)
+            faces.east_asian = ea.face;
+    }
+    FacePtr complex_face = faces.complex ? faces.complex->face : nullptr;
+
+    // 3. Digit context.
+    std::vector<bool> context;
+    if (use_levels && build.numerals == NumeralMode::Context)
+        context = digit_context(piece, char_levels);
+    auto digit_rtl = [&](std::size_t i) {
+        if (!context.empty())
+            return static_cast<bool>(context[i]);
+        return use_levels && char_levels[i] % 2 == 1;
+    };
+
+    // 5. One face for every CJK character the main face lacks.
+    {
+        std::vector<char32_t> lacking;
+        for (char32_t c : piece.stored) {
+            if (needs_cjk_fallback(*main, c))
+                lacking.push_back(c);
+        }
+        if (!lacking.empty()) {
+            if (fonts::FaceRef found = fonts::fallback_face_for_chars(lacking, main->id, style.bold, style.italic))
+                faces.cjk_fallback = &fonts::face_by_id(found);
+        }
+    }
+
+    // 4, 6 and 7. Per character: its symbol mapping, digit shape and face; item runs of equal faces,
+    // capitals, variant and direction.
+    std::vector<char32_t> shown(n);  // the character after symbol mapping and digit shaping
+    std::vector<Item> items;
+    for (std::size_t i = 0; i < n; ++i) {
+        char32_t stored = piece.stored[i];
+        char32_t c = faces.symbol ? map_symbol_char(*faces.symbol, stored) : stored;
+        char32_t d = apply_numerals(c, build.numerals, digit_rtl(i));
+        shown[i] = d;
+        bool rtl = use_levels && char_levels[i] % 2 == 1;
+        Item* open = items.empty() ? nullptr : &items.back();
+
+        FacePtr face = nullptr;
+        bool complex = false;
+        UCharDirection direction = u_charDirection(static_cast<UChar32>(c));
+        if ((direction == U_DIR_NON_SPACING_MARK || direction == U_BOUNDARY_NEUTRAL) && c >= 0x20 &&
+            !(c >= 0x7F && c <= 0x9F) && open) {
+            // A mark stays with its base letter's face, even where the style's face has the mark.
+            face = open->face;
+            complex = open->complex;
+        } else {
+            FacePtr candidate = main;
+            bool decided = false;
+            if (variant && (style.rtl || style.cs || is_complex_script(d))) {
+                candidate = complex_face;
+                complex = true;
+            } else if (is_east_asian(c) && faces.east_asian) {
+                if (fonts::face_covers_char(*faces.east_asian, c)) {
+                    face = faces.east_asian;
+                    decided = true;
+                }
+            }
+            if (!decided && !fonts::face_covers_char(*candidate, d) && !never_falls_back(c)) {
+                if (open && open->face && fonts::face_covers_char(*open->face, d)) {
+                    face = open->face;
+                } else if (faces.cjk_fallback && !complex && is_cjk(c)) {
+                    face = faces.cjk_fallback;
+                } else {
+                    bool bold = complex ? style.boldCs : style.bold;
+                    bool italic = complex ? style.italicCs : style.italic;
+                    if (fonts::FaceRef found = fonts::fallback_face(d, candidate->id, bold, italic))
+                        face = &fonts::face_by_id(found);
+                }
+            }
+        }
+        bool lower = style.smallCaps && !style.caps && is_lowercase(c);
+
+        if (open && same_face(open->face, face) && open->lower == lower && open->complex == complex &&
+            open->rtl == rtl) {
+            open->end = i + 1;
+        } else {
+            items.push_back({i, i + 1, face, lower, complex, rtl});
+        }
+    }
+
+    // 8. Each item run.
+    std::vector<char32_t> buffer_cps(n);  // what the shaper is given, per character
+    std::vector<bool> item_upper(items.size());
+    for (std::size_t r = 0; r < items.size(); ++r) {
+        const Item& item = items[r];
+        const RunStyle& run_style = item.complex && variant ? *variant : style;
+        bool upper = run_style.caps || item.lower;
+        item_upper[r] = upper;
+        for (std::size_t i = item.begin; i < item.end; ++i) {
+            char32_t t = apply_numerals(piece.stored[i], build.numerals, digit_rtl(i));
+            char32_t x = faces.symbol ? map_symbol_char(*faces.symbol, t) : t;
+            if (x == t && upper)
+                x = first_upper(t);
+            buffer_cps[i] = x;
+        }
+    }
+
+    std::vector<ShapedGlyph> glyphs;
+    std::vector<hb_feature_t> features;
+    for (std::size_t r = 0; r < items.size(); ++r) {
+        const Item& item = items[r];
+        const RunStyleRef& run_style_ref = item.complex && variant ? variant : style_ref;
+        const RunStyle& run_style = *run_style_ref;
+        std::uint32_t run_index = run_metrics_index(build, run_style_ref, item.face, item.lower);
+        const RunMetrics& metrics = para.run_metrics[std::min<std::size_t>(run_index, para.run_metrics.size() - 1)];
+        const fonts::FontFace* face = metrics.face;
+        bool upper = item_upper[r];
+
+        const std::size_t run_begin = piece.offsets[item.begin];
+        const std::size_t run_end = piece.offsets[item.end];
+        std::string_view run_text = text.substr(run_begin, run_end - run_begin);
+
+        // Kerning below the style's threshold size, or with no threshold, is off.
+        features.clear();
+        if (!(run_style.kern > 0 && run_style.size >= run_style.kern)) {
+            hb_feature_t kern_off{HB_TAG('k', 'e', 'r', 'n'), 0, HB_FEATURE_GLOBAL_START, HB_FEATURE_GLOBAL_END};
+            features.push_back(kern_off);
+        }
+        ShapeParams params{face, features.data(), static_cast<unsigned>(features.size())};
+        std::optional<bool> given_rtl;
+        if (use_levels)
+            given_rtl = item.rtl;
+
+        // A capital that is longer than its letter (ß to SS) makes a text of its own; its clusters are
+        // mapped back to the stored letters afterwards.
+        bool expand = false;
+        if (upper && !faces.symbol) {
+            for (std::size_t i = item.begin; i < item.end && !expand; ++i)
+                expand = upper_lengthens(piece.stored[i]);
+        }
+
+        glyphs.clear();
+        std::string rebuilt;
+        std::vector<std::uint32_t> rebuilt_at;  // per source character: its offset in `rebuilt`
+        std::vector<std::uint32_t> source_at;   // per source character: its offset in the run, then the run's length
+        std::string_view shaped_text = run_text;
+        if (!expand) {
+            // The whole piece is context for joining; offsets come back relative to the run.
+            ShapeText shape{buffer_cps.data(), piece.offsets.data(), n};
+            shape_run_text(shape, item.begin, item.end, given_rtl, params, glyphs);
+            for (ShapedGlyph& glyph : glyphs)
+                glyph.cluster -= static_cast<std::uint32_t>(run_begin);
+        } else {
+            std::vector<char32_t> cps;
+            std::vector<std::uint32_t> offsets;
+            std::size_t pre_begin = item.begin > kContextChars ? item.begin - kContextChars : 0;
+            for (std::size_t i = pre_begin; i < item.begin; ++i) {
+                cps.push_back(buffer_cps[i]);
+                offsets.push_back(0);
+            }
+            std::size_t body = cps.size();
+            std::u32string mapped;
+            for (std::size_t i = item.begin; i < item.end; ++i) {
+                rebuilt_at.push_back(static_cast<std::uint32_t>(rebuilt.size()));
+                source_at.push_back(piece.offsets[i] - static_cast<std::uint32_t>(run_begin));
+                char32_t t = apply_numerals(piece.stored[i], build.numerals, digit_rtl(i));
+                mapped.clear();
+                upper_mapping(t, mapped);
+                for (char32_t m : mapped) {
+                    cps.push_back(m);
+                    offsets.push_back(static_cast<std::uint32_t>(rebuilt.size()));
+                    utf8::append(rebuilt, m);
+                }
+            }
+            source_at.push_back(static_cast<std::uint32_t>(run_text.size()));
+            std::size_t body_end = cps.size();
+            for (std::size_t i = item.end; i < n && i < item.end + kContextChars; ++i) {
+                cps.push_back(buffer_cps[i]);
+                offsets.push_back(static_cast<std::uint32_t>(rebuilt.size()));
+            }
+            ShapeText shape{cps.data(), offsets.data(), cps.size()};
+            shape_run_text(shape, body, body_end, given_rtl, params, glyphs);
+            shaped_text = rebuilt;
+        }
+
+        // A bound in the rebuilt text maps to the first source character that starts at or after it.
+        auto map_back = [&](std::size_t bound) -> std::size_t {
+            if (!expand)
+                return bound;
+            auto it = std::lower_bound(rebuilt_at.begin(), rebuilt_at.end(), static_cast<std::uint32_t>(bound));
+            return source_at[static_cast<std::size_t>(it - rebuilt_at.begin())];
+        };
+
+        // 7-8. Clusters, one per grapheme of the shaped text.
+        float scale = metrics.size / static_cast<float>(std::max(face->units_per_em, 1.0));
+        float hscale = run_style.scale / 100.0f;
+        std::vector<std::size_t> starts = shaped_graphemes(shaped_text);
+        std::size_t next_glyph = 0;
+        for (std::size_t g = 0; g < starts.size(); ++g) {
+            std::size_t grapheme_start = starts[g];
+            std::size_t grapheme_end = g + 1 < starts.size() ? starts[g + 1] : shaped_text.size();
+            Cluster cluster;
+            cluster.run = run_index;
+            cluster.glyph_start = static_cast<std::uint32_t>(para.glyphs.size());
+            float pen = 0;
+            while (next_glyph < glyphs.size() && glyphs[next_glyph].cluster < grapheme_end) {
+                const ShapedGlyph& sg = glyphs[next_glyph++];
+                para.glyphs.push_back({sg.glyph, static_cast<float>(sg.x_offset) * scale * hscale + pen,
+                                       static_cast<float>(sg.y_offset) * scale});
+                pen += static_cast<float>(sg.x_advance) * scale * hscale;
+            }
+            cluster.glyph_end = static_cast<std::uint32_t>(para.glyphs.size());
+            char32_t first = utf8::decode(shaped_text, grapheme_start).scalar;
+            if (first == kSoftHyphen) {
+                cluster.kind = ClusterKind::Empty;
+                cluster.advance = 0;
+                cluster.glyph_end = cluster.glyph_start;
+            } else {
+                cluster.kind = first == U' ' || first == kIdeographicSpace ? ClusterKind::Space : ClusterKind::Text;
+                cluster.advance = pen + run_style.spacing;
+            }
+            cluster.decimal_point =
+                grapheme_end - grapheme_start == 1 && (shaped_text[grapheme_start] == '.' || shaped_text[grapheme_start] == ',');
+            std::size_t a = map_back(grapheme_start);
+            std::size_t b = map_back(grapheme_end);
+            cluster.start = static_cast<std::uint32_t>(para_offset + run_begin + std::min(a, b));
+            cluster.end = static_cast<std::uint32_t>(para_offset + run_begin + std::max(a, b));
+            para.clusters.push_back(cluster);
+        }
+    }
+}
+
+}
