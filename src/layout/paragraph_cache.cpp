@@ -3,12 +3,73 @@
 #include "base/assert.h"
 #include "layout/layout_context.h"
 #include "layout/para/para_layout.h"
+#include "layout/para/paragraph_layout.h"
 #include "layout/paragraph_layout_key.h"
 #include "layout/spelling_marks.h"
 
 #include <utility>
 
 namespace calvera::layout {
+
+namespace {
+
+// What the fields of the paragraph show: the page and counts of the run state, the numbers of the
+// notes it refers to (only those, not the document's whole list) and the pages that begin inside it.
+ParaFields paragraph_fields(const LayoutState& state, const doc::Paragraph& paragraph)
+{
+    ParaFields fields;
+    if (state.field_context) {
+        fields.context = *state.field_context;
+    } else {
+        fields.context.document = state.document;
+        fields.context.title = state.title ? *state.title : std::string();
+        fields.context.author = state.author ? *state.author : std::string();
+        fields.context.total_pages = state.page_fields.page_count;
+        fields.context.section_pages = state.page_fields.section_page_count;
+        fields.context.section_number = state.page_fields.section_number;
+        fields.context.page_format = state.page_fields.page_number_format;
+    }
+    fields.page_number = state.page_fields.page_number;
+    for (const auto& [offset, page] : state.page_field_overrides)
+        fields.page_starts.push_back(PageStart{static_cast<std::size_t>(offset), page});
+    if (state.note_numbers) {
+        for (const auto& object : paragraph.objects()) {
+            const auto* note = std::get_if<doc::InlineObject::NoteRef>(&object.value);
+            if (!note)
+                continue;
+            if (const auto found = state.note_numbers->find(note->id); found != state.note_numbers->end())
+                fields.note_numbers.insert_or_assign(note->id, NoteNumber{found->second.number, found->second.format});
+        }
+    }
+    return fields;
+}
+
+}
+
+std::shared_ptr<ParaLayout> lay_out_paragraph(const doc::Paragraph& paragraph, const ParagraphLayoutRequest& request)
+{
+    ParaLayoutEnv env;
+    env.label = request.label;
+    env.exclusions.assign(request.exclusions.begin(), request.exclusions.end());
+    env.line_spacing_override = request.read_line_spacing;
+    env.document = request.document;
+    env.equation_counter = request.first_equation_number;
+    if (request.cell_text) {
+        env.table_para = &request.cell_text->para;
+        env.table_chr = &request.cell_text->chr;
+    }
+    if (request.state)
+        env.fields = paragraph_fields(*request.state, paragraph);
+    env.width = request.width;
+    env.show_hidden = request.show_marks;
+    env.show_field_codes = request.field_codes;
+    env.hide_deletions = request.hide_deleted;
+    env.fit_pictures = request.fit_objects;
+    env.grid = request.grid;
+    env.proofing.on = request.inline_marks;
+    env.numerals = request.numeral_mode;
+    return std::make_shared<ParaLayout>(layout_paragraph(paragraph, env));
+}
 
 namespace {
 
@@ -87,9 +148,9 @@ SharedParaLayout cached_layout(LayoutState& state, const doc::Paragraph& paragra
     }
 
     ++context.cache_misses;
-    CALVERA_ASSERT(state.paragraph_layouter);
-    std::shared_ptr<ParaLayout> laid_out =
-        state.paragraph_layouter(paragraph, layout_request(state, cell_text, exclusions, std::move(label), width, keyed));
+    const ParagraphLayoutRequest request = layout_request(state, cell_text, exclusions, std::move(label), width, keyed);
+    std::shared_ptr<ParaLayout> laid_out = state.paragraph_layouter ? state.paragraph_layouter(paragraph, request)
+                                                                    : lay_out_paragraph(paragraph, request);
     ParagraphMarks marks = paragraph_marks(document, paragraph, cell_chr, options);
     laid_out->proof_marks = std::move(marks.marks);
     SharedParaLayout shared = std::move(laid_out);

@@ -27,7 +27,7 @@ struct Exclusion;
 struct ParagraphLayoutRequest {
     std::optional<doc::ListLabel> label;
     std::optional<float> read_line_spacing;  // read mode only
-    SectionGrid grid;
+    GridMetrics grid;
     const doc::Document* document = nullptr;
     LayoutState* state = nullptr;
     std::span<const Exclusion> exclusions;
@@ -41,6 +41,11 @@ struct ParagraphLayoutRequest {
     bool fit_objects = false;  // inline objects wider than the line are scaled down to it
     NumeralMode numeral_mode = NumeralMode::Arabic;
 };
+
+// Paragraph layout with the request turned into its environment; what the cache calls on a miss
+// unless the run state names another layouter.
+[[nodiscard]] std::shared_ptr<ParaLayout> lay_out_paragraph(const doc::Paragraph& paragraph,
+                                                            const ParagraphLayoutRequest& request);
 
 // `block` must hold a paragraph; the proofing state keeps a handle to it rather than a copy.
 // The label is consumed whether the call hits or misses.

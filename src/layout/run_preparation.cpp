@@ -142,7 +142,7 @@ NoteNumbers number_notes(const doc::Document& document, const std::vector<doc::S
                 }
             }
             cursor.sequence = saturating_increment(cursor.sequence);
-            numbers.insert_or_assign(note->id, NoteNumber{section, number, cursor.sequence, settings.format});
+            numbers.insert_or_assign(note->id, NoteNumberEntry{section, number, cursor.sequence, settings.format});
             cursor.any = true;
             cursor.section = section;
             cursor.number = number;
@@ -263,7 +263,7 @@ RunPreparation prepare_run(const doc::Document& document, LayoutContext& context
     state.title = std::make_shared<const std::string>(document.core->title);
     state.author = std::make_shared<const std::string>(document.core->creator);
     state.invisible_paragraphs = zero_height_paragraphs(document, prep.sections, options);
-    state.grid = SectionGrid{};
+    state.grid = GridMetrics{};
     state.equation_counter = 0;
     state.hide_deleted = options.final_body != 0;
     state.total_page_field_seen = false;

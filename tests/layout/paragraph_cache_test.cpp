@@ -243,3 +243,27 @@ TEST(SpellingMarks, SpansFollowTheRuns)
 
 }
 }
+
+namespace calvera::layout {
+namespace {
+
+TEST(ParagraphCacheLayout, UsesParagraphLayoutWithoutAStandIn)
+{
+    doc::Document document = doc::new_document();
+    LayoutContext context;
+    LayoutOptions options;
+    LayoutState state;
+    state.document = &document;
+    state.context = &context;
+    state.options = &options;
+    const auto block = doc::share_block(doc::Block(doc::paragraph_from_text("Hello world, and hello again.", {})));
+    const auto narrow = layout_paragraph_cached(state, block, nullptr, {}, std::nullopt, 60);
+    const auto wide = layout_paragraph_cached(state, block, nullptr, {}, std::nullopt, 400);
+    ASSERT_FALSE(wide->lines.empty());
+    EXPECT_GT(narrow->lines.size(), wide->lines.size());
+    EXPECT_EQ(wide->text_len, block->paragraph()->text().size());
+    EXPECT_EQ(context.cache_misses, 2u);
+}
+
+}
+}

@@ -120,10 +120,10 @@ TEST(EndnoteQueue, BySequenceThenPart)
     add_parts(document, {4, 7, 9}, doc::PartKind::Endnote);
     add_parts(document, {8}, doc::PartKind::Footnote);
     NoteNumbers numbers;
-    numbers[9] = NoteNumber{0, 1, 1, {}};
-    numbers[4] = NoteNumber{1, 2, 2, {}};
-    numbers[7] = NoteNumber{1, 1, 1, {}};
-    numbers[8] = NoteNumber{0, 1, 1, {}};
+    numbers[9] = NoteNumberEntry{0, 1, 1, {}};
+    numbers[4] = NoteNumberEntry{1, 2, 2, {}};
+    numbers[7] = NoteNumberEntry{1, 1, 1, {}};
+    numbers[8] = NoteNumberEntry{0, 1, 1, {}};
     EXPECT_EQ(endnote_queue(numbers, document), (std::deque<QueuedEndnote>{{7, 1}, {9, 0}, {4, 1}}));
 }
 
