@@ -98,36 +98,37 @@ std::uint32_t float_bits(float v) { return std::bit_cast<std::uint32_t>(v); }
 
 }
 
+// Three maps and a set look every paragraph of every layout up by its key, so the key's hash is a
+// multiply-fold over its fields rather than a byte-stream hash; equal keys give equal values.
 std::size_t ParagraphLayoutKeyHash::operator()(const ParagraphLayoutKey& key) const
 {
-    HashStream hasher;
-    hasher.u64(key.change_stamp);
-    hasher.u32(key.width_bits);
-    hasher.u8(key.label_fingerprint ? 1 : 0);
-    hasher.u64(key.label_fingerprint.value_or(0));
-    hasher.u8(key.page_fields ? 1 : 0);
+    std::uint64_t h = 0x243F6A8885A308D3ULL;
+    const auto add = [&h](std::uint64_t v) { h = std::rotl((h ^ v) * 0x9E3779B97F4A7C15ULL, 29); };
+    add(key.change_stamp);
+    add((static_cast<std::uint64_t>(key.width_bits) << 32) | key.equation_base);
+    add(key.label_fingerprint ? *key.label_fingerprint ^ 0x5555555555555555ULL : 0);
     if (key.page_fields) {
-        hasher.u32(key.page_fields->page_number);
-        hasher.u32(key.page_fields->page_count);
-        hasher.u32(key.page_fields->section_page_count);
-        hasher.u32(key.page_fields->section_number);
-        hasher.u64(key.page_fields->bookmark_pages_digest);
+        const auto& fields = *key.page_fields;
+        add((static_cast<std::uint64_t>(fields.page_number) << 32) | fields.page_count);
+        add((static_cast<std::uint64_t>(fields.section_page_count) << 32) | fields.section_number);
+        add(fields.bookmark_pages_digest);
     }
-    hasher.u64(key.overrides_hash);
-    hasher.u64(key.cell_text_hash);
-    hasher.u64(key.note_numbers_hash);
-    hasher.u64(key.exclusions_hash);
-    hasher.u32(key.equation_base);
-    hasher.u8(key.read_line_spacing ? 1 : 0);
-    hasher.u32(key.read_line_spacing.value_or(0));
-    hasher.u32(key.grid_line_pitch);
-    hasher.u32(key.grid_char_pitch);
-    hasher.u32(key.grid_base_size);
-    hasher.u8(key.snap_to_chars);
-    hasher.u8(key.fit_objects);
-    hasher.u8(key.hide_deleted);
-    hasher.u64(key.styleref_hash);
-    return static_cast<std::size_t>(hasher.finish());
+    add(key.overrides_hash);
+    add(key.cell_text_hash);
+    add(key.note_numbers_hash);
+    add(key.exclusions_hash);
+    add(key.read_line_spacing ? (std::uint64_t{1} << 32) | *key.read_line_spacing : 0);
+    add((static_cast<std::uint64_t>(key.grid_line_pitch) << 32) | key.grid_char_pitch);
+    add((static_cast<std::uint64_t>(key.grid_base_size) << 32) | (std::uint64_t{key.snap_to_chars} << 16) |
+        (std::uint64_t{key.fit_objects} << 8) | key.hide_deleted);
+    add(key.styleref_hash);
+    // The finaliser of SplitMix64, so that the low bits the buckets use depend on every field.
+    h ^= h >> 30;
+    h *= 0xBF58476D1CE4E5B9ULL;
+    h ^= h >> 27;
+    h *= 0x94D049BB133111EBULL;
+    h ^= h >> 31;
+    return static_cast<std::size_t>(h);
 }
 
 KeyedParagraph paragraph_layout_key(LayoutState& state, const doc::Paragraph& paragraph, const CellText* cell_text,
@@ -187,7 +188,7 @@ KeyedParagraph paragraph_layout_key(LayoutState& state, const doc::Paragraph& pa
 
     key.grid_line_pitch = state.grid.line_pitch ? float_bits(*state.grid.line_pitch) : 0;
     key.grid_char_pitch = state.grid.char_pitch ? float_bits(*state.grid.char_pitch) : 0;
-    key.grid_base_size = float_bits(state.grid.base_size);
+    key.grid_base_size = float_bits(state.grid.base_font_size);
     key.snap_to_chars = state.grid.snap_to_chars ? 1 : 0;
     key.hide_deleted = state.hide_deleted ? 1 : 0;
 
