@@ -173,6 +173,16 @@ void append_change_bars(const doc::Document& doc, const LayoutPage& page, const 
                 mark_line = p->mark().fmtChange.has_value();
             }
         }
+        // Which font runs are tracked changes, once per item rather than once per cluster.
+        std::vector<bool> tracked_run(para.run_metrics.size(), false);
+        bool any_tracked = false;
+        for (std::size_t r = 0; r < para.run_metrics.size(); ++r) {
+            const RunStyleRef& style = para.run_metrics[r].style;
+            tracked_run[r] = style && ((ins_del && (style->ins || style->del)) || (formatting && style->fmt));
+            any_tracked = any_tracked || tracked_run[r];
+        }
+        if (!whole && !mark_line && !any_tracked)
+            continue;
         float first_top = para.lines[run->first_line].top;
         std::size_t end = std::min<std::size_t>(run->end_line, para.lines.size());
         for (std::size_t i = run->first_line; i < end; ++i) {
@@ -182,11 +192,8 @@ void append_change_bars(const doc::Document& doc, const LayoutPage& page, const 
                 bar = true;
             for (std::size_t c = line.first_cluster; !bar && c < line.end_cluster && c < para.clusters.size(); ++c) {
                 const Cluster& cluster = para.clusters[c];
-                if (cluster.glyph_end <= cluster.glyph_start || cluster.run >= para.run_metrics.size() ||
-                    !para.run_metrics[cluster.run].style)
-                    continue;
-                const RunStyle& style = *para.run_metrics[cluster.run].style;
-                bar = (ins_del && (style.ins || style.del)) || (formatting && style.fmt);
+                bar = cluster.glyph_end > cluster.glyph_start && cluster.run < tracked_run.size() &&
+                      tracked_run[cluster.run];
             }
             if (!bar)
                 continue;

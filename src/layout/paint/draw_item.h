@@ -39,12 +39,14 @@ struct GlyphText {
     friend bool operator==(const GlyphText&, const GlyphText&) = default;
 };
 
+inline constexpr std::uint32_t kNoRoleSpan = 0xFFFFFFFF;
+
 // Per glyph: where in the paragraph it comes from, for the colouring passes.
 struct GlyphSource {
     std::uint32_t start = 0;  // paragraph byte offsets
     std::uint32_t end = 0;
-    bool diacritic = false;  // the glyph stands only for Arabic diacritics
-    std::optional<std::uint32_t> role_span;
+    std::uint32_t role_span = kNoRoleSpan;  // the role span it lies in, once roles are known
+    bool diacritic = false;                 // the glyph stands only for Arabic diacritics
 
     friend bool operator==(const GlyphSource&, const GlyphSource&) = default;
 };

@@ -188,6 +188,8 @@ void paint_tab_leaders(PaintContext& ctx, const LineGeometry& g)
 // size until their painters exist; the box keeps the object's text.
 void paint_inline_objects(PaintContext& ctx, const LineGeometry& g)
 {
+    if (ctx.para.object_boxes.empty())
+        return;
     const LayoutLine& line = *g.line;
     for (std::size_t c = line.first_cluster; c < line.end_cluster && c < ctx.para.clusters.size(); ++c) {
         const Cluster& cluster = ctx.para.clusters[c];

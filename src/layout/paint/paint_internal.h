@@ -31,6 +31,7 @@ struct PaintContext {
     bool show_revisions = false;
     bool show_deleted = false;
     std::vector<std::string_view> authors;  // revision authors in order of first appearance
+    bool any_background = false;  // some run has a highlight, shading or character border
     DrawList& out;
 };
 
@@ -73,7 +74,9 @@ struct Edges {
     return run < para.run_metrics.size() ? &para.run_metrics[run] : nullptr;
 }
 
-[[nodiscard]] const RunStyle& style_of(const RunMetrics& run);
+// The record for runs made without one.
+[[nodiscard]] const RunStyle& plain_run_style();
+[[nodiscard]] inline const RunStyle& style_of(const RunMetrics& run) { return run.style ? *run.style : plain_run_style(); }
 
 // The palette colour of an author index.
 [[nodiscard]] doc::Rgb author_colour(std::uint32_t index);

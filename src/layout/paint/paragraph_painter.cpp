@@ -33,10 +33,10 @@ float luminance(doc::Rgb c) { return 0.299F * c.r + 0.587F * c.g + 0.114F * c.b;
 
 }
 
-const RunStyle& style_of(const RunMetrics& run)
+const RunStyle& plain_run_style()
 {
     static const RunStyle kPlain;
-    return run.style ? *run.style : kPlain;
+    return kPlain;
 }
 
 doc::Rgb author_colour(std::uint32_t index) { return kAuthorPalette[index % kAuthorPalette.size()]; }
@@ -118,7 +118,7 @@ bool is_diacritic(char32_t c) { return (c >= 0x064B && c <= 0x0652) || c == 0x06
 
 bool only_diacritics(std::string_view text)
 {
-    if (text.empty())
+    if (text.empty() || static_cast<unsigned char>(text[0]) < 0x80)
         return false;
     for (std::size_t i = 0; i < text.size();) {
         auto d = base::utf8::decode(text, i);
@@ -140,6 +140,8 @@ const TextUnit* substitution_of(const ParaLayout& para, std::size_t cluster)
 
 void paint_backgrounds(PaintContext& ctx, const LineGeometry& g)
 {
+    if (!ctx.any_background)
+        return;
     const LayoutLine& line = *g.line;
     std::optional<doc::Border> group;
     float gx0 = 0;
@@ -264,12 +266,6 @@ void paint_hyphen(PaintContext& ctx, const LineGeometry& g)
     ctx.out.emplace_back(std::move(glyphs));
 }
 
-struct RunGlyph {
-    PlacedGlyphId glyph;
-    GlyphText text;
-    GlyphSource source;
-};
-
 // The mark of a tracked run, as the painter reads it.
 enum class RunState : std::uint8_t { Plain, Inserted, Deleted };
 
@@ -308,10 +304,46 @@ void paint_text_run(PaintContext& ctx, const LineGeometry& g, std::size_t first,
 
     // 1. Text layer and glyphs.
     std::string text;
-    std::vector<RunGlyph> glyphs;
+    text.reserve(ctx.paragraph ? std::min<std::size_t>(ctx.paragraph->text().size(), (end - first) * 4) : 0);
+    // The glyphs, their text ranges and their sources, in step.
+    std::vector<PlacedGlyphId> placed;
+    std::vector<GlyphText> ranges;
+    std::vector<GlyphSource> sources;
+    placed.reserve(end - first);
+    ranges.reserve(end - first);
+    sources.reserve(end - first);
     const std::string* para_text = ctx.paragraph ? &ctx.paragraph->text() : nullptr;
     const doc::SymbolTable* symbols = doc::symbol_font_table(style.font);
-    for (std::size_t c = first; c < end; ++c) {
+    const float baseline = g.baseline - run.rise;
+    // Most runs show their paragraph text as it stands: no substituted clusters, no symbol font, no
+    // capitals. They take this plain loop.
+    bool plain_text = para.text_units.empty() && !symbols && !style.caps && !style.smallCaps && para_text;
+    for (std::size_t c = first; plain_text && c < end; ++c) {
+        const Cluster& cluster = para.clusters[c];
+        if (cluster.kind != ClusterKind::Text && cluster.kind != ClusterKind::Space)
+            continue;
+        if (cluster.end > para_text->size() || cluster.start > cluster.end)
+            continue;
+        Edges e = cluster_edges(para, line, c);
+        float x0 = std::min(e.left, e.right) + ctx.ox;
+        float x1 = std::max(e.left, e.right) + ctx.ox;
+        std::string_view piece(para_text->data() + cluster.start, cluster.end - cluster.start);
+        auto text_start = static_cast<std::uint32_t>(text.size());
+        text.append(piece);
+        auto text_end = static_cast<std::uint32_t>(text.size());
+        bool diacritic = only_diacritics(piece);
+        std::uint32_t glyph_end = std::min<std::uint32_t>(cluster.glyph_end, static_cast<std::uint32_t>(para.glyphs.size()));
+        for (std::uint32_t k = cluster.glyph_start; k < glyph_end; ++k) {
+            const PlacedGlyph& pg = para.glyphs[k];
+            placed.push_back({pg.glyph, e.left + ctx.ox + pg.x, baseline - pg.y});
+            ranges.push_back({text_start, text_end, x0, x1});
+            GlyphSource& source = sources.emplace_back();
+            source.start = cluster.start;
+            source.end = cluster.end;
+            source.diacritic = diacritic;
+        }
+    }
+    for (std::size_t c = first; !plain_text && c < end; ++c) {
         const Cluster& cluster = para.clusters[c];
         if (cluster.kind != ClusterKind::Text && cluster.kind != ClusterKind::Space)
             continue;
@@ -319,8 +351,8 @@ void paint_text_run(PaintContext& ctx, const LineGeometry& g, std::size_t first,
         float x0 = std::min(e.left, e.right) + ctx.ox;
         float x1 = std::max(e.left, e.right) + ctx.ox;
         auto text_start = static_cast<std::uint32_t>(text.size());
+        bool in_text = para_text && cluster.end <= para_text->size() && cluster.start <= cluster.end;
         const TextUnit* unit = substitution_of(para, c);
-        std::vector<std::size_t> pieces;  // byte starts in the cluster's text, per glyph
         if (unit) {
             caps_text(unit->text, style, text);
         } else if (para_text && cluster.end <= para_text->size() && cluster.start <= cluster.end) {
@@ -344,35 +376,36 @@ void paint_text_run(PaintContext& ctx, const LineGeometry& g, std::size_t first,
             graphemes = doc::grapheme_boundaries(std::string_view(text).substr(text_start));
         for (std::uint32_t k = 0; k < count && cluster.glyph_start + k < para.glyphs.size(); ++k) {
             const PlacedGlyph& pg = para.glyphs[cluster.glyph_start + k];
-            RunGlyph rg;
-            rg.glyph = {pg.glyph, e.left + ctx.ox + pg.x, g.baseline - run.rise - pg.y};
-            rg.text = {text_start, text_end, x0, x1};
+            GlyphText range{text_start, text_end, x0, x1};
             if (unit && count >= 2) {
                 if (unit->glyph_sources.size() == count) {
                     const ByteRange& r = unit->glyph_sources[k];
-                    rg.text.start = std::min(text_end, text_start + r.start);
-                    rg.text.end = std::min(text_end, text_start + r.end);
+                    range.start = std::min(text_end, text_start + r.start);
+                    range.end = std::min(text_end, text_start + r.end);
                 } else if (graphemes.size() >= 2) {
                     std::size_t i = std::min<std::size_t>(k, graphemes.size() - 2);
-                    rg.text.start = text_start + static_cast<std::uint32_t>(graphemes[i]);
-                    rg.text.end = text_start + static_cast<std::uint32_t>(graphemes[i + 1]);
+                    range.start = text_start + static_cast<std::uint32_t>(graphemes[i]);
+                    range.end = text_start + static_cast<std::uint32_t>(graphemes[i + 1]);
                 }
             }
-            rg.source.start = cluster.start;
-            rg.source.end = cluster.end;
-            if (para_text && cluster.end <= para_text->size() && cluster.start <= cluster.end)
-                rg.source.diacritic =
-                    only_diacritics(std::string_view(para_text->data() + cluster.start, cluster.end - cluster.start));
-            glyphs.push_back(rg);
+            bool diacritic =
+                in_text && only_diacritics(std::string_view(para_text->data() + cluster.start, cluster.end - cluster.start));
+            placed.push_back({pg.glyph, e.left + ctx.ox + pg.x, baseline - pg.y});
+            ranges.push_back(range);
+            // Filled in place: a record built aside and copied in stalls on its byte-sized flag.
+            GlyphSource& source = sources.emplace_back();
+            source.start = cluster.start;
+            source.end = cluster.end;
+            source.diacritic = diacritic;
         }
     }
     // The glyphs that close the run and share the last range reach the end of the run text.
-    if (!glyphs.empty()) {
-        GlyphText last = glyphs.back().text;
-        for (auto it = glyphs.rbegin(); it != glyphs.rend(); ++it) {
-            if (it->text.start != last.start || it->text.end != last.end)
+    if (!ranges.empty()) {
+        GlyphText last = ranges.back();
+        for (auto it = ranges.rbegin(); it != ranges.rend(); ++it) {
+            if (it->start != last.start || it->end != last.end)
                 break;
-            it->text.end = static_cast<std::uint32_t>(text.size());
+            it->end = static_cast<std::uint32_t>(text.size());
         }
     }
 
@@ -401,23 +434,18 @@ void paint_text_run(PaintContext& ctx, const LineGeometry& g, std::size_t first,
     }
     if (state == RunState::Deleted && markup.deleteMark == DeleteMark::Hash && run.face) {
         std::uint32_t hash = fonts::glyph_for_char(*run.face, U'#');
-        for (RunGlyph& rg : glyphs)
-            rg.glyph.glyph = hash;
+        for (PlacedGlyphId& p : placed)
+            p.glyph = hash;
     }
 
-    if (draw_glyphs && !glyphs.empty()) {
+    if (draw_glyphs && !placed.empty()) {
         Glyphs item;
-        item.glyphs.reserve(glyphs.size());
-        item.clusters.reserve(glyphs.size());
+        item.glyphs = std::move(placed);
+        item.clusters = std::move(ranges);
         SourceLink link;
         link.story = ctx.source.story;
         link.path = ctx.source.path;
-        link.glyphs.reserve(glyphs.size());
-        for (const RunGlyph& rg : glyphs) {
-            item.glyphs.push_back(rg.glyph);
-            item.clusters.push_back(rg.text);
-            link.glyphs.push_back(rg.source);
-        }
+        link.glyphs = std::move(sources);
         // 5. Text effects: the outlines carry the look, an invisible run keeps the text.
         float glyph_opacity = ctx.opacity;
         if (state == RunState::Plain && style.textEffects && run.face) {
@@ -578,12 +606,16 @@ void paint_paragraph_lines(const ParagraphSource& source, const ParaLayout& para
         return;
     end_line = std::min(end_line, para.lines.size());
     PaintContext ctx{source, doc::paragraph_at(source.doc, source.story, source.path), para, options, opacity,
-                     origin.x, false, false, {}, out};
+                     origin.x, false, false, {}, false, out};
     ctx.show_revisions = options.show_markup && options.markup.insertionsDeletions;
     ctx.show_deleted = ctx.show_revisions && options.markup.deleteMark != DeleteMark::Hidden;
     for (const doc::Revision& rev : *source.doc.revisions)
         if (std::find(ctx.authors.begin(), ctx.authors.end(), std::string_view(rev.author)) == ctx.authors.end())
             ctx.authors.push_back(rev.author);
+    for (const RunMetrics& run : para.run_metrics) {
+        const RunStyle& style = style_of(run);
+        ctx.any_background = ctx.any_background || style.highlight || style.shading || style.border;
+    }
     float first_top = para.lines[first_line].top;
     for (std::size_t i = first_line; i < end_line; ++i) {
         const LayoutLine& line = para.lines[i];

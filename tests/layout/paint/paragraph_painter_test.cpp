@@ -317,3 +317,40 @@ TEST(ParagraphPainter, NothingPastTheLastLine)
 
 }
 }
+
+namespace calvera::layout::paint {
+namespace {
+
+TEST(ParagraphPainter, ListLabelAndHyphen)
+{
+    doc::Document doc = document_with(doc::paragraph_from_text("abcd", {}));
+    RunStyle red = plain_style();
+    red.color = doc::Color::rgb({0xAA, 0, 0});
+    auto para = fixture::synthetic_para("abcd", {{4, red}}, {{2}, {4, LineEnd::ParagraphEnd}});
+    ListLabel label;
+    label.glyphs = {{49, 0, 0}, {46, 5, 0}};  // "1."
+    label.runs = {{"1.", 0, 2, 0}};
+    label.x = -18;
+    para->label = label;
+    LayoutLine& first = para->lines[0];
+    first.hyphenated = true;
+    first.hyphen_run = 0;
+    first.hyphen_glyph = 45;
+    first.hyphen_width = 4;
+    DrawList out = paint(doc, *para);
+    auto glyphs = items_of<Glyphs>(out);
+    ASSERT_EQ(glyphs.size(), 4u);  // label, hyphen, line one's text, line two's text
+    EXPECT_EQ(glyphs[0]->text, "1.");
+    EXPECT_FLOAT_EQ(glyphs[0]->glyphs[1].x, kOrigin.x - 18 + 5);
+    EXPECT_FLOAT_EQ(glyphs[0]->glyphs[1].y, kBaselineY);
+    EXPECT_EQ(glyphs[0]->color, (doc::Rgb{0xAA, 0, 0}));
+    EXPECT_EQ(glyphs[1]->text, "-");
+    EXPECT_EQ(glyphs[1]->glyphs[0].glyph, 45u);
+    EXPECT_FLOAT_EQ(glyphs[1]->glyphs[0].x, kOrigin.x + 12 - 4);  // the last boundary less the advance
+    EXPECT_EQ(glyphs[2]->text, "ab");
+    EXPECT_EQ(glyphs[3]->text, "cd");
+    EXPECT_FLOAT_EQ(glyphs[3]->glyphs[0].y, kBaselineY + fixture::kLineHeight);
+}
+
+}
+}
