@@ -44,8 +44,16 @@ const std::vector<std::string> kTokens = {
     "\"id\":", "\"method\":", "\"params\":", "\"name\":", "\"arguments\":", "\xd9\x85", "\xe2\x80\xa8", "\t", "\r",
 };
 
-// Lines for the server: seeds mutated one to four times, and now and then plain noise. Always valid
-// UTF-8, as the loop guarantees before a line reaches the handler.
+const std::vector<std::string> kWords = {
+    "", "ping", "tools/call", "execute", "batch", "type_text", "save_document", "open_document", "select_text",
+    "render_page", "screenshot", "key", "text.insert", "text.newParagraph", "edit.undo", "edit.redo", "file.new",
+    "file.save", "file.open", "file.exportPng", "document.setText", "format.bold", "format.size", "caret.docEnd",
+    "x.docx", "sub/../y.png", "in.txt", "\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7", "a\nb\r\n", "\xe2\x80\xa9",
+};
+
+// Lines for the server: seeds whose JSON values were replaced, dropped or added (so that tools see
+// odd arguments), seeds mutated byte-wise (so that the parser sees odd text), and now and then
+// plain noise. Always valid UTF-8, as the loop guarantees before a line reaches the handler.
 class LineMaker {
 public:
     explicit LineMaker(std::uint64_t seed) : m_random(seed) {}
@@ -60,9 +68,19 @@ public:
         } else if (pick(20) == 0) {
             const std::size_t depth = 100 + pick(60);
             line = std::string(depth, pick(2) ? '[' : '{') + "1";
+        } else if (pick(2) == 0) {
+            json::Value value = *json::parse(kSeeds[pick(kSeeds.size())]);
+            // Half the time only a tool's arguments change, so that the tools, not only the protocol,
+            // meet odd values.
+            for (std::size_t n = 1 + pick(3); n > 0; --n) {
+                json::Value* params = value.get("params");
+                json::Value* arguments = params ? params->get("arguments") : nullptr;
+                mutate_tree(arguments && pick(2) == 0 ? *arguments : value, 0);
+            }
+            line = value.to_compact();
         } else {
             line = kSeeds[pick(kSeeds.size())];
-            for (std::size_t n = 1 + pick(4); n > 0; --n)
+            for (std::size_t n = 1 + pick(2); n > 0; --n)
                 mutate(line);
         }
         return base::utf8::decode_lossy(line);
@@ -70,6 +88,48 @@ public:
 
 private:
     std::size_t pick(std::size_t bound) { return std::uniform_int_distribution<std::size_t>(0, bound - 1)(m_random); }
+
+    json::Value random_value(int depth)
+    {
+        switch (pick(depth > 3 ? 6 : 8)) {
+        case 0: return json::Value();
+        case 1: return json::Value(pick(2) == 0);
+        case 2: return json::Value(static_cast<std::int64_t>(pick(7)) - 2);
+        case 3: return json::Value(pick(2) ? 1e300 : 0.5);
+        case 4:
+        case 5: return json::Value(kWords[pick(kWords.size())]);
+        case 6: {
+            json::Value array = json::Value::array();
+            for (std::size_t n = pick(4); n > 0; --n)
+                array.push(random_value(depth + 1));
+            return array;
+        }
+        default: {
+            json::Value object = json::Value::object();
+            for (std::size_t n = pick(4); n > 0; --n)
+                object.set(kWords[pick(kWords.size())], random_value(depth + 1));
+            return object;
+        }
+        }
+    }
+
+    void mutate_tree(json::Value& value, int depth)
+    {
+        if (json::Object* object = value.as_object(); object && !object->empty() && pick(4) != 0) {
+            const std::string key = object->members()[pick(object->size())].key;
+            switch (pick(4)) {
+            case 0: object->erase(key); break;
+            case 1: object->set(kWords[pick(kWords.size())], random_value(depth + 1)); break;
+            default: mutate_tree(*object->get(key), depth + 1); break;
+            }
+            return;
+        }
+        if (json::Array* array = value.as_array(); array && !array->empty() && pick(4) != 0) {
+            mutate_tree((*array)[pick(array->size())], depth + 1);
+            return;
+        }
+        value = random_value(depth);
+    }
 
     void mutate(std::string& line)
     {

@@ -1,5 +1,7 @@
 #include "mcp/server.h"
 
+#include "base/log.h"
+
 #include "process.h"
 
 #include <gtest/gtest.h>
@@ -152,6 +154,28 @@ TEST(McpServer, TakesAReaderThatClosedItsOutputAsSuccess)
     const auto run = testing::run_server({}, input, testing::Output::ClosedByReader);
     EXPECT_EQ(run.exit_code, 0);
     EXPECT_EQ(run.err, "");
+}
+
+class RecordingLogger final : public base::log::Logger {
+public:
+    bool enabled(base::log::Level level, std::string_view) const override { return level <= base::log::Level::Debug; }
+    void write(base::log::Level level, std::string_view target, std::string_view message) override
+    {
+        lines.push_back(std::string(base::log::level_name(level)) + " " + std::string(target) + ": " + std::string(message));
+    }
+    std::vector<std::string> lines;
+};
+
+TEST(McpServer, LogsTheNotificationsItIgnores)
+{
+    auto logger = std::make_shared<RecordingLogger>();
+    ASSERT_TRUE(base::log::install_logger(logger)) << "another logger was installed first";
+    McpServer server(std::make_unique<HeadlessBackend>());
+    for (const auto* line : {R"({"method":"notifications/initialized"})", R"({"method":"ping"})",
+                             R"({"method":"notifications/roots/list_changed"})", R"({"method":"tools/list"})"})
+        EXPECT_FALSE(server.handle_line(line).has_value());
+    EXPECT_EQ(logger->lines, (std::vector<std::string>{"DEBUG scribova_mcp::server: ignoring notification ping",
+                                                       "DEBUG scribova_mcp::server: ignoring notification tools/list"}));
 }
 
 // The bytes the loop wrote for `input`, read back from a pipe.

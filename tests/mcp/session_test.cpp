@@ -152,5 +152,32 @@ TEST(McpSession, EditsSavesAndIsRefusedOutsideItsWriteRoot)
     EXPECT_NE(text->find(kArabic + "\n" + kLatin), std::string::npos) << *text;
 }
 
+TEST(McpSession, RefusesBeforeServingWhatItCannotServe)
+{
+    testing::TempFolder root;
+    const std::string missing = root.path() + "/missing";
+    struct Case {
+        std::vector<std::string> args;
+        std::string err;
+    };
+    const Case cases[] = {
+        {{"--connect", "127.0.0.1:7981"},
+         "calvera-cli: can't reach the Norvel Calvera app at 127.0.0.1:7981: the desktop app's control channel is not "
+         "part of this build\n"},
+        {{"--automation-read-root", missing},
+         "calvera-cli: cannot open the automation read root `" + missing + "`: No such file or directory (os error 2)\n"},
+        {{"--automation-write-root", root.path(), "--connect", "localhost:1"},
+         "calvera-cli: mcp: --automation-read-root and --automation-write-root confine the headless server; a running "
+         "app is not confined by them\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.args.front());
+        const auto run = testing::run_server(c.args, R"({"id":1,"method":"ping"})" "\n");
+        EXPECT_EQ(run.exit_code, 1);
+        EXPECT_EQ(run.out, "");
+        EXPECT_EQ(run.err, c.err);
+    }
+}
+
 }
 }
