@@ -49,7 +49,6 @@ TEST(HeadlessBackend, ServesTheMethodsOfItsSession)
          R"({"anchor":{"off":2,"path":[0],"story":"body"},"focus":{"off":2,"path":[0],"story":"body"}})"},
         {"engine.execute", R"({"command":"document.text","params":null})", R"({"text":"ab"})"},
         {"document.text", "{}", R"({"text":"ab"})"},
-        {"select.all", "{}", "error: unknown command `select.all`"},
         {"document.inspect", "{}", "error: not available: document.inspect: the document's structure cannot be reported yet"},
         {"ui.parity", "{}", "error: not available: ui.parity: the feature parity report is not part of the program yet"},
         {"ui.render", R"({"page":1})", "error: not available: ui.render: pages cannot be drawn yet"},

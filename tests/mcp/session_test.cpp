@@ -152,6 +152,18 @@ TEST(McpSession, EditsSavesAndIsRefusedOutsideItsWriteRoot)
     EXPECT_NE(text->find(kArabic + "\n" + kLatin), std::string::npos) << *text;
 }
 
+TEST(McpSession, NamesTheAuthorOfNewDocuments)
+{
+    const std::string input = tool_call(1, "new_document", json::Value()) + "\n" +
+                              tool_call(2, "execute", json::Value::object({{"command", "file.info"}})) + "\n";
+    const auto run = testing::run_server({"--author", "Agent Smith"}, input);
+    EXPECT_EQ(run.exit_code, 0);
+    const auto lines = testing::output_lines(run.out);
+    const auto info = json::parse(first_text(result_of(lines, 1)));
+    ASSERT_TRUE(info.has_value());
+    EXPECT_EQ(*info->get("properties")->get("creator"), json::Value("Agent Smith"));
+}
+
 TEST(McpSession, RefusesBeforeServingWhatItCannotServe)
 {
     testing::TempFolder root;
