@@ -14,6 +14,9 @@ namespace {
 
 constexpr std::string_view kLogTarget = "scribova_mcp::server";
 
+// Standard input is read in pieces of this size; lines are cut out of them.
+constexpr std::size_t kReadChunkBytes = 64 * 1024;
+
 constexpr std::string_view kProtocolVersions[] = {"2025-06-18", "2025-03-26", "2024-11-05"};
 
 constexpr std::string_view kSilentNotifications[] = {
@@ -257,7 +260,7 @@ Result<void> serve_stdio(McpServer& server, int input_fd, int output_fd, ServeOp
         return write_all(output_fd, *answer);
     };
 
-    char buffer[64 * 1024];
+    char buffer[kReadChunkBytes];
     for (;;) {
         const ssize_t n = ::read(input_fd, buffer, sizeof buffer);
         if (n < 0 && errno == EINTR)
