@@ -2,6 +2,7 @@
 
 #include "convert.h"
 #include "documents.h"
+#include "mcp_command.h"
 
 #include "base/env.h"
 #include "base/utf8.h"
@@ -116,17 +117,20 @@ CliOutcome run_mcp(std::vector<std::string> args)
     if (auto* failure = std::get_if<Failure>(&parsed))
         return *failure;
     const auto& roots = std::get<AutomationRoots>(parsed);
+    auto policy = automation_policy(roots.read, roots.write);
+    if (auto* failure = std::get_if<Failure>(&policy))
+        return *failure;
     if (auto failure = check_options("mcp", args, kMcpOptions))
         return *failure;
     const auto author = option_value(args, "--author");
     const auto connect = option_value(args, "--connect");
-    const bool confined = roots.read || roots.write;
-    if (confined && connect)
+    const auto& confinement = std::get<engine::SharedFileAccessPolicy>(policy);
+    if (confinement && connect)
         return Failure{"mcp: --automation-read-root and --automation-write-root confine the headless server; a running "
                        "app is not confined by them"};
     if (connect && author)
         return Failure{"mcp: --author applies to the headless server; with --connect, run file.setAuthor"};
-    return not_available("mcp");
+    return serve_mcp(confinement, author, connect);
 }
 
 CliOutcome run_document_command(std::string_view name, std::span<const std::string> args,

@@ -189,7 +189,7 @@ TEST(CliDispatch, ChecksMcpAutomationRoots)
         {{"mcp", "--automation-write-root"}, "--automation-write-root needs a folder"},
         {{"mcp", "--automation-read-root=a", "--automation-read-root", "b"}, "--automation-read-root given twice"},
         {{"mcp", "--automation-read-root-x=a"}, "mcp: unknown option --automation-read-root-x=a"},
-        {{"mcp", "--automation-read-root=/r", "--connect", "127.0.0.1:1"},
+        {{"mcp", "--automation-read-root=.", "--connect", "127.0.0.1:1"},
          "mcp: --automation-read-root and --automation-write-root confine the headless server; a running app is not "
          "confined by them"},
         {{"mcp", "--connect", "127.0.0.1:1", "--author", "A"},

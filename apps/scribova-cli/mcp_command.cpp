@@ -1,0 +1,76 @@
+#include "mcp_command.h"
+
+#include "documents.h"
+
+#include "mcp/backend.h"
+#include "mcp/server.h"
+
+#include <cerrno>
+#include <memory>
+#include <unistd.h>
+
+namespace calvera::cli {
+
+namespace {
+
+// One write, so that the line never interleaves with another process's output.
+void write_stderr_line(const std::string& message)
+{
+    const std::string line = "calvera-cli: " + message + "\n";
+    std::size_t done = 0;
+    while (done < line.size()) {
+        const ssize_t n = ::write(STDERR_FILENO, line.data() + done, line.size() - done);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return;
+        done += static_cast<std::size_t>(n);
+    }
+}
+
+std::string shown_root(const std::optional<engine::FileAuthority>& authority)
+{
+    return authority ? authority->shown_root : std::string("none");
+}
+
+}
+
+std::variant<engine::SharedFileAccessPolicy, Failure> automation_policy(const std::optional<std::string>& read_root,
+                                                                         const std::optional<std::string>& write_root)
+{
+    auto policy = engine::FileAccessPolicy::from_roots(read_root, write_root);
+    if (!policy)
+        return Failure{command_error_text(policy.error())};
+    return std::move(*policy);
+}
+
+CliOutcome serve_mcp(engine::SharedFileAccessPolicy policy, const std::optional<std::string>& author,
+                     const std::optional<std::string>& connect)
+{
+    if (connect) {
+        // TODO: bridge to the desktop program's control server once it exists; until then no app
+        // can be reached.
+        return Failure{"can't reach the Norvel Calvera app at " + *connect +
+                       ": the desktop app's control channel is not part of this build"};
+    }
+    auto backend = std::make_unique<mcp::HeadlessBackend>();
+    if (policy) {
+        engine::set_process_file_access_policy(policy);
+        write_stderr_line("files confined: read root " + shown_root(policy->read) + ", write root " +
+                          shown_root(policy->write));
+        backend->set_access_policy(policy);
+    }
+    if (author) {
+        if (auto failure = set_author_from_option(backend->session(), *author))
+            return *failure;
+    }
+    mcp::McpServer server(std::move(backend));
+    auto served = mcp::serve_stdio(server, STDIN_FILENO, STDOUT_FILENO);
+    if (served)
+        return Success{};
+    if (served.error().is_broken_pipe())
+        return QuietSuccess{};
+    return Failure{served.error().message()};
+}
+
+}

@@ -1,0 +1,38 @@
+#pragma once
+
+// Runs `calvera-cli mcp` as a child with the given standard input, as an agent would.
+
+#include <string>
+#include <vector>
+
+namespace calvera::mcp::testing {
+
+struct ServerRun {
+    int exit_code = -1;
+    std::string out;
+    std::string err;
+};
+
+enum class Output { Captured, ClosedByReader };
+
+// Feeds `input` and then closes standard input; collects both outputs until the child ends.
+ServerRun run_server(const std::vector<std::string>& args, const std::string& input,
+                     Output output = Output::Captured);
+
+// The output split at line feeds; the last line's feed is required.
+std::vector<std::string> output_lines(const std::string& out);
+
+// A fresh folder under the system's temporary folder, removed with its contents on destruction.
+class TempFolder {
+public:
+    TempFolder();
+    ~TempFolder();
+    TempFolder(const TempFolder&) = delete;
+    TempFolder& operator=(const TempFolder&) = delete;
+    const std::string& path() const { return m_path; }
+
+private:
+    std::string m_path;
+};
+
+}
