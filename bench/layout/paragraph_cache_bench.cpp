@@ -76,14 +76,4 @@ BENCHMARK(BM_FormattingFingerprint)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecon
 }
 }
 
-// The benchmarks of the layout module share one executable; a weak main lets another file of it
-// bring the main instead without a clash.
-__attribute__((weak)) int main(int argc, char** argv)
-{
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+BENCHMARK_MAIN();
