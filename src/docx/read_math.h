@@ -5,7 +5,7 @@
 
 #include "doc/inline_object.h"
 #include "doc/math.h"
-#include "docx/xml_node.h"
+#include "docx/xml.h"
 
 #include <cstddef>
 #include <optional>
