@@ -1,4 +1,6 @@
 #include "jsonform/instances.h"
 
+CALVERA_JSONFORM_INSTANTIATE(doc::Graphic)
 CALVERA_JSONFORM_INSTANTIATE(doc::Shared<doc::Graphic>)
+CALVERA_JSONFORM_INSTANTIATE(doc::Embedded)
 CALVERA_JSONFORM_INSTANTIATE(doc::Shared<doc::Embedded>)

@@ -15,7 +15,8 @@
 
 #include <vector>
 
-// X(type) for each type compiled apart.
+// X(type) for each type compiled apart. A holder's value is listed beside the holder: a required
+// holder is read through a value of its own.
 #define CALVERA_JSONFORM_TYPES(X)                       \
     /* char_props_io.cpp */                             \
     X(doc::CharProps)                                   \
@@ -30,9 +31,14 @@
     X(doc::SectionProps)                                \
     X(base::Box<doc::SectionProps>)                     \
     /* graphic_io.cpp */                                \
+    X(doc::Graphic)                                     \
     X(doc::Shared<doc::Graphic>)                        \
+    X(doc::Embedded)                                    \
     X(doc::Shared<doc::Embedded>)                       \
+    /* float_io.cpp */                                  \
+    X(doc::Float)                                       \
     /* shape_io.cpp */                                  \
+    X(doc::Freeform)                                    \
     X(doc::Shared<doc::Freeform>)                       \
     X(doc::ShapeEffects)                                \
     X(doc::ShapeExtra)                                  \
