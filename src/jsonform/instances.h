@@ -63,6 +63,7 @@ struct TableProps;
     X(doc::Shared<doc::Freeform>)                       \
     X(doc::ShapeEffects)                                \
     X(doc::ShapeExtra)                                  \
+    /* group_io.cpp */                                  \
     X(std::vector<doc::GroupChild>)                     \
     /* control_io.cpp */                                \
     X(doc::ContentControl)                              \
