@@ -3,7 +3,7 @@
 // bounds) stays in view.
 
 #include "docx/package.h"
-#include "docx/xml_parse.h"
+#include "docx/xml.h"
 
 #include "generated_document.h"
 

@@ -9,7 +9,7 @@
 #include "docx/package.h"
 #include "docx/read_docx.h"
 #include "docx/write_docx.h"
-#include "docx/xml_parse.h"
+#include "docx/xml.h"
 
 #include <benchmark/benchmark.h>
 

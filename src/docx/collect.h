@@ -7,7 +7,7 @@
 
 #include "doc/content_control.h"
 #include "doc/review.h"
-#include "docx/xml_node.h"
+#include "docx/xml.h"
 
 #include <array>
 #include <cstdint>

@@ -1,6 +1,10 @@
 #pragma once
 
+#include "xml/xml_error.h"
+
 #include <tl/expected.hpp>
+
+#include <optional>
 
 #include <cstdint>
 #include <string>
@@ -26,6 +30,13 @@ enum class DocxErrorKind : std::uint8_t {
 class DocxError {
 public:
     DocxError(DocxErrorKind kind, std::string detail = {}) : m_kind(kind), m_detail(std::move(detail)) {}
+    // A part that is not well-formed XML, or crosses a bound of the parser; the parser's error is
+    // kept as the cause.
+    DocxError(xml::Error cause)
+        : m_kind(cause.kind() == xml::ErrorKind::LimitExceeded ? DocxErrorKind::LimitExceeded : DocxErrorKind::Xml),
+          m_detail(cause.detail()), m_xml_cause(std::move(cause))
+    {
+    }
 
     static DocxError zip(std::string detail) { return {DocxErrorKind::Zip, std::move(detail)}; }
     static DocxError missing_part(std::string name) { return {DocxErrorKind::MissingPart, std::move(name)}; }
@@ -40,6 +51,8 @@ public:
     DocxErrorKind kind() const { return m_kind; }
     // Empty for the kinds that carry no detail.
     const std::string& detail() const { return m_detail; }
+    // The XML parser's error behind a DocxErrorKind::Xml or LimitExceeded error that it caused.
+    const std::optional<xml::Error>& xml_cause() const { return m_xml_cause; }
     std::string message() const;
 
     friend bool operator==(const DocxError&, const DocxError&) = default;
@@ -47,6 +60,7 @@ public:
 private:
     DocxErrorKind m_kind;
     std::string m_detail;
+    std::optional<xml::Error> m_xml_cause;
 };
 
 template <typename T>

@@ -2,7 +2,7 @@
 
 #include "base/bytes.h"
 #include "docx/docx_error.h"
-#include "docx/xml_node.h"
+#include "docx/xml.h"
 
 #include <cstddef>
 #include <cstdint>

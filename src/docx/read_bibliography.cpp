@@ -2,7 +2,7 @@
 
 #include "base/utf8.h"
 #include "docx/warnings.h"
-#include "docx/xml_parse.h"
+#include "docx/xml.h"
 
 #include <algorithm>
 #include <array>

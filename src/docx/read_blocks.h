@@ -9,7 +9,7 @@
 #include "doc/section.h"
 #include "docx/package.h"
 #include "docx/read_context.h"
-#include "docx/xml_node.h"
+#include "docx/xml.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -8,7 +8,7 @@
 #include "doc/content_control.h"
 #include "docx/read_blocks.h"
 #include "docx/read_context.h"
-#include "docx/xml_node.h"
+#include "docx/xml.h"
 
 #include <cstddef>
 #include <string>

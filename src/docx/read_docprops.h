@@ -5,7 +5,7 @@
 
 #include "doc/document.h"
 #include "docx/read_context.h"
-#include "docx/xml_node.h"
+#include "docx/xml.h"
 
 #include <vector>
 

@@ -15,7 +15,7 @@
 #include "docx/read_settings.h"
 #include "docx/read_values.h"
 #include "docx/warnings.h"
-#include "docx/xml_parse.h"
+#include "docx/xml.h"
 
 namespace calvera::docx {
 

@@ -4,7 +4,7 @@
 // "w14:glow", "w14:reflection") into the model's TextEffects, in points, degrees and percent.
 
 #include "doc/props.h"
-#include "docx/xml_node.h"
+#include "docx/xml.h"
 
 #include <optional>
 #include <span>

@@ -11,7 +11,7 @@
 #include "doc/props.h"
 #include "docx/package.h"
 #include "docx/read_context.h"
-#include "docx/xml_node.h"
+#include "docx/xml.h"
 
 #include <cstdint>
 #include <set>

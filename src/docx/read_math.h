@@ -6,7 +6,7 @@
 #include "doc/inline_object.h"
 #include "doc/math.h"
 #include "doc/math_linear.h"
-#include "docx/xml_node.h"
+#include "docx/xml.h"
 
 #include <cstddef>
 #include <optional>

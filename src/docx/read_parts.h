@@ -6,7 +6,7 @@
 #include "docx/docx_error.h"
 #include "docx/package.h"
 #include "docx/read_context.h"
-#include "docx/xml_node.h"
+#include "docx/xml.h"
 
 #include <span>
 

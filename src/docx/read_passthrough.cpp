@@ -5,8 +5,7 @@
 #include "docx/read_docx.h"
 #include "docx/settings_merge.h"
 #include "docx/warnings.h"
-#include "docx/xml_parse.h"
-#include "docx/xml_write.h"
+#include "docx/xml.h"
 
 #include <algorithm>
 #include <array>

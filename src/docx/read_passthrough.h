@@ -8,7 +8,7 @@
 #include "doc/inline_object.h"
 #include "docx/package.h"
 #include "docx/read_context.h"
-#include "docx/xml_node.h"
+#include "docx/xml.h"
 
 #include <optional>
 #include <span>

@@ -7,7 +7,7 @@
 #include "doc/inline_object.h"
 #include "doc/review.h"
 #include "docx/read_context.h"
-#include "docx/xml_node.h"
+#include "docx/xml.h"
 
 #include <cstdint>
 #include <optional>

@@ -3,7 +3,7 @@
 // Footnote and endnote settings, shared by the section reader and the document settings.
 
 #include "doc/section.h"
-#include "docx/xml_node.h"
+#include "docx/xml.h"
 
 namespace calvera::docx {
 

@@ -4,7 +4,7 @@
 
 #include "doc/document.h"
 #include "docx/read_context.h"
-#include "docx/xml_node.h"
+#include "docx/xml.h"
 
 #include <string_view>
 

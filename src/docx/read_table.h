@@ -4,7 +4,7 @@
 
 #include "doc/table_props.h"
 #include "docx/read_context.h"
-#include "docx/xml_node.h"
+#include "docx/xml.h"
 
 #include <optional>
 #include <string_view>

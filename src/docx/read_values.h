@@ -4,7 +4,7 @@
 // caller keeps its default.
 
 #include "docx/read_context.h"
-#include "docx/xml_node.h"
+#include "docx/xml.h"
 
 #include <cstdint>
 #include <optional>

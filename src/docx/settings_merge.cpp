@@ -1,7 +1,7 @@
 #include "docx/settings_merge.h"
 
 #include "base/utf8.h"
-#include "docx/xml_write.h"
+#include "docx/xml.h"
 
 #include <algorithm>
 #include <array>

@@ -1,6 +1,6 @@
 #include "docx/write_controls.h"
 
-#include "docx/xml_write.h"
+#include "docx/xml.h"
 
 #include "doc/control.h"
 #include "doc/overloaded.h"

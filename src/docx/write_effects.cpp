@@ -1,7 +1,7 @@
 #include "docx/write_effects.h"
 
 #include "docx/write_props.h"
-#include "docx/xml_write.h"
+#include "docx/xml.h"
 
 #include "doc/overloaded.h"
 

@@ -3,8 +3,7 @@
 #include "docx/collect.h"
 #include "docx/write_passthrough.h"
 #include "docx/write_props.h"
-#include "docx/xml_parse.h"
-#include "docx/xml_write.h"
+#include "docx/xml.h"
 
 #include "base/utf8.h"
 #include "doc/overlay.h"

@@ -2,7 +2,7 @@
 
 #include "docx/write_context.h"
 #include "docx/write_props.h"
-#include "docx/xml_write.h"
+#include "docx/xml.h"
 
 #include "doc/number_format.h"
 

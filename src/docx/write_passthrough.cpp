@@ -3,7 +3,7 @@
 #include "base/utf8.h"
 #include "docx/package.h"
 #include "docx/read_passthrough.h"
-#include "docx/xml_parse.h"
+#include "docx/xml.h"
 
 #include <algorithm>
 #include <limits>

@@ -4,7 +4,7 @@
 // w:sectPr, in the child order of the WordprocessingML schema. Nothing here can fail: a value out of
 // its element's range is clamped, a value that is not a number is written as 0.
 
-#include "docx/xml_write.h"
+#include "docx/xml.h"
 
 #include "doc/props.h"
 #include "doc/section.h"

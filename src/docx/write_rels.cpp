@@ -1,6 +1,6 @@
 #include "docx/write_rels.h"
 
-#include "docx/xml_write.h"
+#include "docx/xml.h"
 
 #include "base/utf8.h"
 

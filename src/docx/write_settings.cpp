@@ -1,8 +1,7 @@
 #include "docx/write_context.h"
 
 #include "base/utf8.h"
-#include "docx/xml_node.h"
-#include "docx/xml_parse.h"
+#include "docx/xml.h"
 #include "docx/kept_parts.h"
 #include "docx/settings_merge.h"
 

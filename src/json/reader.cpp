@@ -42,7 +42,7 @@ std::optional<std::size_t> find_name(std::span<const std::string_view> names, st
     return std::nullopt;
 }
 
-Result<std::uint64_t> parse_numeric_key(std::string_view key, std::string_view word, std::uint64_t max)
+[[nodiscard]] Result<std::uint64_t> parse_numeric_key(std::string_view key, std::string_view word, std::uint64_t max)
 {
     if (key.empty() || (key[0] != '-' && (key[0] < '0' || key[0] > '9')))
         return tl::make_unexpected(Error(std::string(msg::kExpectedNumericKey)));
@@ -82,7 +82,7 @@ Unexpected unexpected_of(const Tape& tape, const Token& t)
 
 // A 64-bit float narrowed to 32 bits; a finite value beyond the 32-bit range is refused rather
 // than kept as an infinity, which the writers could only spell as null.
-tl::expected<float, std::string_view> narrow(double d)
+[[nodiscard]] tl::expected<float, std::string_view> narrow(double d)
 {
     const float f = static_cast<float>(d);
     if (std::isinf(f) && std::isfinite(d))

@@ -162,28 +162,28 @@ public:
     Route route() const override { return Route::Content; }
     Error error(std::string text) override;
     Error error_in(Container, std::string text) override { return error(std::move(text)); }
-    Result<bool> read_null() override;
-    Result<bool> read_bool(const Expected& expected) override;
-    Result<Number> read_number(const Expected& expected) override;
-    Result<float> read_f32(const Expected& expected) override;
-    Result<double> read_f64(const Expected& expected) override;
-    Result<std::string_view> read_string(const Expected& expected) override;
-    Result<Container> begin_record(const Expected& expected) override;
-    Result<void> begin_array(const Expected& expected) override;
-    Result<bool> next_element() override;
-    Result<void> end_array(std::size_t consumed) override;
-    Result<void> begin_object(const Expected& expected) override;
-    Result<std::optional<std::string_view>> next_key() override;
-    Result<std::optional<std::uint64_t>> next_numeric_key(std::string_view word, std::uint64_t max) override;
+    [[nodiscard]] Result<bool> read_null() override;
+    [[nodiscard]] Result<bool> read_bool(const Expected& expected) override;
+    [[nodiscard]] Result<Number> read_number(const Expected& expected) override;
+    [[nodiscard]] Result<float> read_f32(const Expected& expected) override;
+    [[nodiscard]] Result<double> read_f64(const Expected& expected) override;
+    [[nodiscard]] Result<std::string_view> read_string(const Expected& expected) override;
+    [[nodiscard]] Result<Container> begin_record(const Expected& expected) override;
+    [[nodiscard]] Result<void> begin_array(const Expected& expected) override;
+    [[nodiscard]] Result<bool> next_element() override;
+    [[nodiscard]] Result<void> end_array(std::size_t consumed) override;
+    [[nodiscard]] Result<void> begin_object(const Expected& expected) override;
+    [[nodiscard]] Result<std::optional<std::string_view>> next_key() override;
+    [[nodiscard]] Result<std::optional<std::uint64_t>> next_numeric_key(std::string_view word, std::uint64_t max) override;
     Result<void> begin_value() override { return {}; }
-    Result<void> end_object() override;
-    Result<void> skip_value() override;
-    Result<EnumHead> begin_enum() override;
-    Result<void> unit_payload() override;
-    Result<void> end_enum() override;
-    Result<TaggedHead> begin_tagged(std::string_view tag, const Expected& expected,
+    [[nodiscard]] Result<void> end_object() override;
+    [[nodiscard]] Result<void> skip_value() override;
+    [[nodiscard]] Result<EnumHead> begin_enum() override;
+    [[nodiscard]] Result<void> unit_payload() override;
+    [[nodiscard]] Result<void> end_enum() override;
+    [[nodiscard]] Result<TaggedHead> begin_tagged(std::string_view tag, const Expected& expected,
                                     std::span<const std::string_view> names) override;
-    Result<Value> read_value() override;
+    [[nodiscard]] Result<Value> read_value() override;
 
     // The content reader of a tagged value found inside this content: the same tokens, the tag
     // passed over.
@@ -216,26 +216,26 @@ public:
     Route route() const override { return Route::Tree; }
     Error error(std::string text) override { return Error(std::move(text)); }
     Error error_in(Container, std::string text) override { return Error(std::move(text)); }
-    Result<bool> read_null() override;
-    Result<bool> read_bool(const Expected& expected) override;
-    Result<Number> read_number(const Expected& expected) override;
-    Result<float> read_f32(const Expected& expected) override;
-    Result<double> read_f64(const Expected& expected) override;
-    Result<std::string_view> read_string(const Expected& expected) override;
-    Result<Container> begin_record(const Expected& expected) override;
-    Result<void> begin_array(const Expected& expected) override;
-    Result<bool> next_element() override;
-    Result<void> end_array(std::size_t consumed) override;
-    Result<void> begin_object(const Expected& expected) override;
-    Result<std::optional<std::string_view>> next_key() override;
-    Result<std::optional<std::uint64_t>> next_numeric_key(std::string_view word, std::uint64_t max) override;
-    Result<void> begin_value() override;
-    Result<void> end_object() override;
+    [[nodiscard]] Result<bool> read_null() override;
+    [[nodiscard]] Result<bool> read_bool(const Expected& expected) override;
+    [[nodiscard]] Result<Number> read_number(const Expected& expected) override;
+    [[nodiscard]] Result<float> read_f32(const Expected& expected) override;
+    [[nodiscard]] Result<double> read_f64(const Expected& expected) override;
+    [[nodiscard]] Result<std::string_view> read_string(const Expected& expected) override;
+    [[nodiscard]] Result<Container> begin_record(const Expected& expected) override;
+    [[nodiscard]] Result<void> begin_array(const Expected& expected) override;
+    [[nodiscard]] Result<bool> next_element() override;
+    [[nodiscard]] Result<void> end_array(std::size_t consumed) override;
+    [[nodiscard]] Result<void> begin_object(const Expected& expected) override;
+    [[nodiscard]] Result<std::optional<std::string_view>> next_key() override;
+    [[nodiscard]] Result<std::optional<std::uint64_t>> next_numeric_key(std::string_view word, std::uint64_t max) override;
+    [[nodiscard]] Result<void> begin_value() override;
+    [[nodiscard]] Result<void> end_object() override;
     Result<void> skip_value() override { return {}; }
-    Result<EnumHead> begin_enum() override;
-    Result<void> unit_payload() override;
+    [[nodiscard]] Result<EnumHead> begin_enum() override;
+    [[nodiscard]] Result<void> unit_payload() override;
     Result<void> end_enum() override { return {}; }
-    Result<TaggedHead> begin_tagged(std::string_view tag, const Expected& expected,
+    [[nodiscard]] Result<TaggedHead> begin_tagged(std::string_view tag, const Expected& expected,
                                     std::span<const std::string_view> names) override;
     Result<Value> read_value() override { return *m_cur; }
 

@@ -52,12 +52,12 @@ std::size_t field_index(const RecordDesc& desc, std::string_view key)
     return desc.count;
 }
 
-Result<void> read_field(Reader& r, void* record, const FieldDesc& f)
+[[nodiscard]] Result<void> read_field(Reader& r, void* record, const FieldDesc& f)
 {
     return f.ops->read(r, f.at(record), f.presence);
 }
 
-Result<void> write_field(Writer& w, const void* record, const FieldDesc& f)
+[[nodiscard]] Result<void> write_field(Writer& w, const void* record, const FieldDesc& f)
 {
     // The accessor only computes an address; the member is read, never changed.
     return f.ops->write(w, f.at(const_cast<void*>(record)));
@@ -72,7 +72,7 @@ bool omitted(const void* record, const FieldDesc& f)
 
 }
 
-Result<void> read_record(Reader& r, void* out, const RecordDesc& desc)
+[[nodiscard]] Result<void> read_record(Reader& r, void* out, const RecordDesc& desc)
 {
     const std::size_t n = desc.count;
     const Expected expected{desc.prefix, desc.name};
@@ -119,7 +119,7 @@ Result<void> read_record(Reader& r, void* out, const RecordDesc& desc)
     return r.end_array(n);
 }
 
-Result<void> read_tuple(Reader& r, void* out, const RecordDesc& desc, std::string_view name)
+[[nodiscard]] Result<void> read_tuple(Reader& r, void* out, const RecordDesc& desc, std::string_view name)
 {
     const std::size_t n = desc.count;
     // Text names the variant in this message; buffered content, where such variants are usually
@@ -136,7 +136,7 @@ Result<void> read_tuple(Reader& r, void* out, const RecordDesc& desc, std::strin
     return r.end_array(n);
 }
 
-Result<void> write_fields(Writer& w, const void* v, const RecordDesc& desc)
+[[nodiscard]] Result<void> write_fields(Writer& w, const void* v, const RecordDesc& desc)
 {
     for (std::size_t i = 0; i < desc.count; ++i) {
         const FieldDesc& f = desc.fields[i];
@@ -148,14 +148,14 @@ Result<void> write_fields(Writer& w, const void* v, const RecordDesc& desc)
     return {};
 }
 
-Result<void> write_record(Writer& w, const void* v, const RecordDesc& desc)
+[[nodiscard]] Result<void> write_record(Writer& w, const void* v, const RecordDesc& desc)
 {
     TRY(w.begin_object());
     TRY(write_fields(w, v, desc));
     return w.end_object();
 }
 
-Result<void> read_variant(Reader& r, void* out, const VariantDesc& desc)
+[[nodiscard]] Result<void> read_variant(Reader& r, void* out, const VariantDesc& desc)
 {
     void* var = desc.variant_of(out);
     if (desc.tagging == Tagging::Internal) {
@@ -203,7 +203,7 @@ Result<void> read_variant(Reader& r, void* out, const VariantDesc& desc)
     return r.end_enum();
 }
 
-Result<void> write_variant(Writer& w, const void* v, const VariantDesc& desc)
+[[nodiscard]] Result<void> write_variant(Writer& w, const void* v, const VariantDesc& desc)
 {
     const void* var = desc.variant_of(const_cast<void*>(v));
     const std::size_t index = desc.index(var);
@@ -235,7 +235,7 @@ Result<void> write_variant(Writer& w, const void* v, const VariantDesc& desc)
     return w.end_object();
 }
 
-Result<std::size_t> read_enum_index(Reader& r, std::span<const std::string_view> names)
+[[nodiscard]] Result<std::size_t> read_enum_index(Reader& r, std::span<const std::string_view> names)
 {
     const EnumHead head = TRY(r.begin_enum());
     const auto index = find_name(names, head.name);
@@ -249,7 +249,7 @@ Result<std::size_t> read_enum_index(Reader& r, std::span<const std::string_view>
     return *index;
 }
 
-Result<std::optional<std::size_t>> read_enum_key(Reader& r, std::span<const std::string_view> names)
+[[nodiscard]] Result<std::optional<std::size_t>> read_enum_key(Reader& r, std::span<const std::string_view> names)
 {
     auto key = TRY(r.next_key());
     if (!key)
@@ -260,7 +260,7 @@ Result<std::optional<std::size_t>> read_enum_key(Reader& r, std::span<const std:
     return std::optional<std::size_t>(*index);
 }
 
-Result<std::uint64_t> read_unsigned(Reader& r, std::string_view word, std::uint64_t max)
+[[nodiscard]] Result<std::uint64_t> read_unsigned(Reader& r, std::string_view word, std::uint64_t max)
 {
     const Expected expected{word};
     const Number n = TRY(r.read_number(expected));
@@ -275,7 +275,7 @@ Result<std::uint64_t> read_unsigned(Reader& r, std::string_view word, std::uint6
     return tl::make_unexpected(r.error(invalid_type(n.unexpected(), expected)));
 }
 
-Result<std::int64_t> read_signed(Reader& r, std::string_view word, std::int64_t min, std::int64_t max)
+[[nodiscard]] Result<std::int64_t> read_signed(Reader& r, std::string_view word, std::int64_t min, std::int64_t max)
 {
     const Expected expected{word};
     const Number n = TRY(r.read_number(expected));
@@ -293,7 +293,7 @@ Result<std::int64_t> read_signed(Reader& r, std::string_view word, std::int64_t 
     return tl::make_unexpected(r.error(invalid_type(n.unexpected(), expected)));
 }
 
-Result<void> read_char(Reader& r, char32_t& out)
+[[nodiscard]] Result<void> read_char(Reader& r, char32_t& out)
 {
     const std::string_view s = TRY(r.read_string(Expected{"a character"}));
     if (s.empty() || base::utf8::next_boundary(s, 0) != s.size())
@@ -302,12 +302,12 @@ Result<void> read_char(Reader& r, char32_t& out)
     return {};
 }
 
-Result<void> write_char(Writer& w, char32_t v)
+[[nodiscard]] Result<void> write_char(Writer& w, char32_t v)
 {
     return w.string(base::utf8::encode(v));
 }
 
-Result<void> read_opt_str(Reader& r, base::OptStr& out)
+[[nodiscard]] Result<void> read_opt_str(Reader& r, base::OptStr& out)
 {
     if (TRY(r.read_null())) {
         out.reset();
@@ -317,7 +317,7 @@ Result<void> read_opt_str(Reader& r, base::OptStr& out)
     return {};
 }
 
-Result<void> read_bytes(Reader& r, base::Bytes& out)
+[[nodiscard]] Result<void> read_bytes(Reader& r, base::Bytes& out)
 {
     std::vector<std::uint8_t> bytes;
     TRY(r.begin_array(Expected{"a sequence"}));
@@ -331,7 +331,7 @@ Result<void> read_bytes(Reader& r, base::Bytes& out)
     return {};
 }
 
-Result<void> write_bytes(Writer& w, const base::Bytes& v)
+[[nodiscard]] Result<void> write_bytes(Writer& w, const base::Bytes& v)
 {
     TRY(w.begin_array());
     if (v) {

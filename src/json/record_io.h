@@ -456,7 +456,7 @@ std::string scalar_text(const T& v)
 }
 
 template <typename T>
-Result<void> read_into(Reader& r, T& out)
+[[nodiscard]] Result<void> read_into(Reader& r, T& out)
 {
     using namespace detail;
     if constexpr (DeclaredRecord<T>) {
@@ -546,7 +546,7 @@ Result<void> read_into(Reader& r, T& out)
 }
 
 template <typename T>
-Result<void> write_any(Writer& w, const T& v)
+[[nodiscard]] Result<void> write_any(Writer& w, const T& v)
 {
     using namespace detail;
     if constexpr (DeclaredRecord<T>) {

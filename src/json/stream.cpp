@@ -24,7 +24,7 @@ void FdStream::close()
     }
 }
 
-Result<std::string> read_all(ByteStream& stream, std::span<char> buffer, std::size_t limit)
+[[nodiscard]] Result<std::string> read_all(ByteStream& stream, std::span<char> buffer, std::size_t limit)
 {
     struct Closer {
         ByteStream& s;

@@ -31,7 +31,7 @@ public:
     FdStream(const FdStream&) = delete;
     FdStream& operator=(const FdStream&) = delete;
     ~FdStream() override { close(); }
-    tl::expected<StreamRead, std::string> read(std::span<char> buffer) override;
+    [[nodiscard]] tl::expected<StreamRead, std::string> read(std::span<char> buffer) override;
     void close() override;
 
 private:

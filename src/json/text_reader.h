@@ -17,28 +17,28 @@ public:
     Route route() const override { return Route::Text; }
     Error error(std::string text) override;
     Error error_in(Container open, std::string text) override;
-    Result<bool> read_null() override;
-    Result<bool> read_bool(const Expected& expected) override;
-    Result<Number> read_number(const Expected& expected) override;
-    Result<float> read_f32(const Expected& expected) override;
-    Result<double> read_f64(const Expected& expected) override;
-    Result<std::string_view> read_string(const Expected& expected) override;
-    Result<Container> begin_record(const Expected& expected) override;
-    Result<void> begin_array(const Expected& expected) override;
-    Result<bool> next_element() override;
-    Result<void> end_array(std::size_t consumed) override;
-    Result<void> begin_object(const Expected& expected) override;
-    Result<std::optional<std::string_view>> next_key() override;
-    Result<std::optional<std::uint64_t>> next_numeric_key(std::string_view word, std::uint64_t max) override;
-    Result<void> begin_value() override;
-    Result<void> end_object() override;
-    Result<void> skip_value() override;
-    Result<EnumHead> begin_enum() override;
-    Result<void> unit_payload() override;
-    Result<void> end_enum() override;
-    Result<TaggedHead> begin_tagged(std::string_view tag, const Expected& expected,
+    [[nodiscard]] Result<bool> read_null() override;
+    [[nodiscard]] Result<bool> read_bool(const Expected& expected) override;
+    [[nodiscard]] Result<Number> read_number(const Expected& expected) override;
+    [[nodiscard]] Result<float> read_f32(const Expected& expected) override;
+    [[nodiscard]] Result<double> read_f64(const Expected& expected) override;
+    [[nodiscard]] Result<std::string_view> read_string(const Expected& expected) override;
+    [[nodiscard]] Result<Container> begin_record(const Expected& expected) override;
+    [[nodiscard]] Result<void> begin_array(const Expected& expected) override;
+    [[nodiscard]] Result<bool> next_element() override;
+    [[nodiscard]] Result<void> end_array(std::size_t consumed) override;
+    [[nodiscard]] Result<void> begin_object(const Expected& expected) override;
+    [[nodiscard]] Result<std::optional<std::string_view>> next_key() override;
+    [[nodiscard]] Result<std::optional<std::uint64_t>> next_numeric_key(std::string_view word, std::uint64_t max) override;
+    [[nodiscard]] Result<void> begin_value() override;
+    [[nodiscard]] Result<void> end_object() override;
+    [[nodiscard]] Result<void> skip_value() override;
+    [[nodiscard]] Result<EnumHead> begin_enum() override;
+    [[nodiscard]] Result<void> unit_payload() override;
+    [[nodiscard]] Result<void> end_enum() override;
+    [[nodiscard]] Result<TaggedHead> begin_tagged(std::string_view tag, const Expected& expected,
                                     std::span<const std::string_view> names) override;
-    Result<Value> read_value() override;
+    [[nodiscard]] Result<Value> read_value() override;
 
     // After the one value: only white space may follow, else "trailing characters" at that byte.
     [[nodiscard]] Result<void> finish();
@@ -57,23 +57,23 @@ private:
     int skip_ws();
     Error err(std::string_view text) const;
     Error peek_err(std::string_view text) const;
-    Result<void> parse_ident(std::string_view rest);
-    Result<NumberText> scan_number(bool negative);
-    Result<Number> to_number(const NumberText& n);
-    Result<Number> parse_number_here();
-    Result<float> f32_from(const NumberText& n);
-    Result<std::string_view> parse_str();
-    Result<void> parse_escape(std::string& out);
-    Result<std::uint16_t> decode_hex_escape();
-    Result<void> ignore_str();
-    Result<void> ignore_number();
+    [[nodiscard]] Result<void> parse_ident(std::string_view rest);
+    [[nodiscard]] Result<NumberText> scan_number(bool negative);
+    [[nodiscard]] Result<Number> to_number(const NumberText& n);
+    [[nodiscard]] Result<Number> parse_number_here();
+    [[nodiscard]] Result<float> f32_from(const NumberText& n);
+    [[nodiscard]] Result<std::string_view> parse_str();
+    [[nodiscard]] Result<void> parse_escape(std::string& out);
+    [[nodiscard]] Result<std::uint16_t> decode_hex_escape();
+    [[nodiscard]] Result<void> ignore_str();
+    [[nodiscard]] Result<void> ignore_number();
     Error peek_invalid_type(const Expected& expected);
-    Result<void> enter();
+    [[nodiscard]] Result<void> enter();
     void leave() { ++m_remaining; }
-    Result<void> parse_colon();
-    Result<void> capture(Tape& tape);
-    Result<Value> parse_any();
-    Result<std::size_t> read_tag(std::span<const std::string_view> names);
+    [[nodiscard]] Result<void> parse_colon();
+    [[nodiscard]] Result<void> capture(Tape& tape);
+    [[nodiscard]] Result<Value> parse_any();
+    [[nodiscard]] Result<std::size_t> read_tag(std::span<const std::string_view> names);
 
     const char* m_data;
     std::size_t m_size;

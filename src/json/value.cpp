@@ -270,7 +270,7 @@ std::string Value::to_compact() const
     return sink.take();
 }
 
-Result<Value> parse(std::string_view text)
+[[nodiscard]] Result<Value> parse(std::string_view text)
 {
     TextReader reader(text);
     auto value = TRY(reader.read_value());

@@ -28,7 +28,7 @@ constexpr auto kEscape = [] {
 // Calls emit(piece) for the runs between escapes and for each escape, as the compact form
 // writes them: one write per run, one per escape.
 template <typename Emit>
-Result<void> escaped_pieces(std::string_view text, Emit&& emit)
+[[nodiscard]] Result<void> escaped_pieces(std::string_view text, Emit&& emit)
 {
     static constexpr char kHex[] = "0123456789abcdef";
     std::size_t start = 0;
@@ -67,7 +67,7 @@ void append_string(std::string& out, std::string_view text)
 
 Result<void> Writer::value(const Value& v) { return write_value(*this, v); }
 
-Result<void> write_value(Writer& w, const Value& v)
+[[nodiscard]] Result<void> write_value(Writer& w, const Value& v)
 {
     switch (v.type()) {
     case Value::Type::Null: return w.null();

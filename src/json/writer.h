@@ -65,19 +65,19 @@ class PrettyWriter final : public Writer {
 public:
     PrettyWriter() { m_out.reserve(128); }
     Form form() const override { return Form::Pretty; }
-    Result<void> null() override;
-    Result<void> boolean(bool v) override;
-    Result<void> u64(std::uint64_t v) override;
-    Result<void> i64(std::int64_t v) override;
-    Result<void> f32(float v) override;
-    Result<void> f64(double v) override;
-    Result<void> string(std::string_view v) override;
-    Result<void> begin_object() override;
-    Result<void> key(std::string_view k) override;
-    Result<void> end_object() override;
-    Result<void> begin_array() override;
-    Result<void> element() override;
-    Result<void> end_array() override;
+    [[nodiscard]] Result<void> null() override;
+    [[nodiscard]] Result<void> boolean(bool v) override;
+    [[nodiscard]] Result<void> u64(std::uint64_t v) override;
+    [[nodiscard]] Result<void> i64(std::int64_t v) override;
+    [[nodiscard]] Result<void> f32(float v) override;
+    [[nodiscard]] Result<void> f64(double v) override;
+    [[nodiscard]] Result<void> string(std::string_view v) override;
+    [[nodiscard]] Result<void> begin_object() override;
+    [[nodiscard]] Result<void> key(std::string_view k) override;
+    [[nodiscard]] Result<void> end_object() override;
+    [[nodiscard]] Result<void> begin_array() override;
+    [[nodiscard]] Result<void> element() override;
+    [[nodiscard]] Result<void> end_array() override;
 
     [[nodiscard]] std::string take() { return std::move(m_out); }
 
@@ -94,22 +94,22 @@ class CompactWriter final : public Writer {
 public:
     explicit CompactWriter(Sink& sink) : m_sink(sink) {}
     Form form() const override { return Form::Compact; }
-    Result<void> null() override;
-    Result<void> boolean(bool v) override;
-    Result<void> u64(std::uint64_t v) override;
-    Result<void> i64(std::int64_t v) override;
-    Result<void> f32(float v) override;
-    Result<void> f64(double v) override;
-    Result<void> string(std::string_view v) override;
-    Result<void> begin_object() override;
-    Result<void> key(std::string_view k) override;
-    Result<void> end_object() override;
-    Result<void> begin_array() override;
-    Result<void> element() override;
-    Result<void> end_array() override;
+    [[nodiscard]] Result<void> null() override;
+    [[nodiscard]] Result<void> boolean(bool v) override;
+    [[nodiscard]] Result<void> u64(std::uint64_t v) override;
+    [[nodiscard]] Result<void> i64(std::int64_t v) override;
+    [[nodiscard]] Result<void> f32(float v) override;
+    [[nodiscard]] Result<void> f64(double v) override;
+    [[nodiscard]] Result<void> string(std::string_view v) override;
+    [[nodiscard]] Result<void> begin_object() override;
+    [[nodiscard]] Result<void> key(std::string_view k) override;
+    [[nodiscard]] Result<void> end_object() override;
+    [[nodiscard]] Result<void> begin_array() override;
+    [[nodiscard]] Result<void> element() override;
+    [[nodiscard]] Result<void> end_array() override;
 
 private:
-    Result<void> separate();
+    [[nodiscard]] Result<void> separate();
 
     Sink& m_sink;
     std::vector<bool> m_has_members;
@@ -123,21 +123,21 @@ public:
     Result<void> boolean(bool v) override { return place(Value(v)); }
     Result<void> u64(std::uint64_t v) override { return place(Value(v)); }
     Result<void> i64(std::int64_t v) override { return place(Value(v)); }
-    Result<void> f32(float v) override;
-    Result<void> f64(double v) override;
+    [[nodiscard]] Result<void> f32(float v) override;
+    [[nodiscard]] Result<void> f64(double v) override;
     Result<void> string(std::string_view v) override { return place(Value(v)); }
-    Result<void> begin_object() override;
-    Result<void> key(std::string_view k) override;
-    Result<void> end_object() override;
-    Result<void> begin_array() override;
+    [[nodiscard]] Result<void> begin_object() override;
+    [[nodiscard]] Result<void> key(std::string_view k) override;
+    [[nodiscard]] Result<void> end_object() override;
+    [[nodiscard]] Result<void> begin_array() override;
     Result<void> element() override { return {}; }
-    Result<void> end_array() override;
+    [[nodiscard]] Result<void> end_array() override;
     Result<void> value(const Value& v) override { return place(v); }
 
     [[nodiscard]] Value take() { return std::move(m_root); }
 
 private:
-    Result<void> place(Value v);
+    [[nodiscard]] Result<void> place(Value v);
 
     struct Frame {
         Value container;

@@ -1,3 +1,4 @@
+#include "doc/content_control.h"
 #include "jsonform/instances.h"
 
 CALVERA_JSONFORM_INSTANTIATE(doc::ContentControl)

@@ -1,4 +1,7 @@
+#include "doc/inline_object.h"
 #include "jsonform/instances.h"
 
+CALVERA_JSONFORM_INSTANTIATE(doc::Graphic)
 CALVERA_JSONFORM_INSTANTIATE(doc::Shared<doc::Graphic>)
+CALVERA_JSONFORM_INSTANTIATE(doc::Embedded)
 CALVERA_JSONFORM_INSTANTIATE(doc::Shared<doc::Embedded>)

@@ -3,19 +3,41 @@
 // The readers and writers of the model's larger records are each compiled once, a group to a file
 // (named beside each group below), and every other file of the JSON form uses that one copy: the
 // record readers construct, move and destroy their records, and compiling those for the whole model
-// in each file that reads a paragraph is what made the JSON form slow to build. Include this header
-// right after json/record_io.h, before the first read or write.
+// in each file that reads a paragraph is what made the JSON form slow to build. The types are only
+// declared here, so that a file includes the model's headers it reads and no more; include this
+// header before the first read or write.
 
-#include "doc/inline_object.h"
-#include "doc/paragraph.h"
-#include "doc/props.h"
-#include "doc/section.h"
-#include "doc/table_props.h"
+#include "base/box.h"
+#include "base/cow.h"
 #include "json/record_io.h"
 
 #include <vector>
 
-// X(type) for each type compiled apart.
+namespace calvera::doc {
+template <typename T>
+class Shared;
+struct CellProps;
+struct CharProps;
+struct ContentControl;
+struct Embedded;
+struct Float;
+struct Freeform;
+struct Graphic;
+struct GroupChild;
+struct InlineObject;
+struct Math;
+class Paragraph;
+struct ParaProps;
+struct RowProps;
+struct Run;
+struct SectionProps;
+struct ShapeEffects;
+struct ShapeExtra;
+struct TableProps;
+}
+
+// X(type) for each type compiled apart. A holder's value is listed beside the holder: a required
+// holder is read through a value of its own.
 #define CALVERA_JSONFORM_TYPES(X)                       \
     /* char_props_io.cpp */                             \
     X(doc::CharProps)                                   \
@@ -30,12 +52,18 @@
     X(doc::SectionProps)                                \
     X(base::Box<doc::SectionProps>)                     \
     /* graphic_io.cpp */                                \
+    X(doc::Graphic)                                     \
     X(doc::Shared<doc::Graphic>)                        \
+    X(doc::Embedded)                                    \
     X(doc::Shared<doc::Embedded>)                       \
+    /* float_io.cpp */                                  \
+    X(doc::Float)                                       \
     /* shape_io.cpp */                                  \
+    X(doc::Freeform)                                    \
     X(doc::Shared<doc::Freeform>)                       \
     X(doc::ShapeEffects)                                \
     X(doc::ShapeExtra)                                  \
+    /* group_io.cpp */                                  \
     X(std::vector<doc::GroupChild>)                     \
     /* control_io.cpp */                                \
     X(doc::ContentControl)                              \

@@ -1,3 +1,4 @@
+#include "doc/section.h"
 #include "jsonform/instances.h"
 
 CALVERA_JSONFORM_INSTANTIATE(doc::SectionProps)

@@ -9,7 +9,7 @@
 #include "docx/package.h"
 #include "docx/read_docx.h"
 #include "docx/warnings.h"
-#include "docx/xml_parse.h"
+#include "docx/xml.h"
 #include "test_package.h"
 
 #include <gtest/gtest.h>

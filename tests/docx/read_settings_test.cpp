@@ -3,7 +3,7 @@
 
 #include "doc/construct.h"
 #include "docx/read_docx.h"
-#include "docx/xml_parse.h"
+#include "docx/xml.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #include "docx/read_props.h"
 #include "docx/read_values.h"
-#include "docx/xml_parse.h"
+#include "docx/xml.h"
 
 #include <gtest/gtest.h>
 

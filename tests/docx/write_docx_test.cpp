@@ -3,7 +3,7 @@
 #include "docx/package.h"
 #include "docx/write_context.h"
 #include "docx/write_rels.h"
-#include "docx/xml_parse.h"
+#include "docx/xml.h"
 
 #include "doc/construct.h"
 #include "doc/paragraph.h"

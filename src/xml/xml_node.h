@@ -8,7 +8,7 @@
 #include <variant>
 #include <vector>
 
-namespace calvera::docx {
+namespace calvera::xml {
 
 struct XmlChild;
 

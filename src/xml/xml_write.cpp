@@ -1,11 +1,10 @@
-#include "docx/xml_write.h"
+#include "xml/xml_write.h"
 
 #include "base/utf8.h"
-#include "docx/xml_parse.h"
 
 #include <array>
 
-namespace calvera::docx {
+namespace calvera::xml {
 
 namespace {
 
@@ -121,30 +120,6 @@ void xml_text_element(std::string& out, std::string_view name, const XmlAttrList
 void xml_val_element(std::string& out, std::string_view name, std::string_view value)
 {
     xml_empty_tag(out, name, {{"w:val", value}});
-}
-
-std::vector<std::pair<std::string, std::string>> root_namespace_attrs()
-{
-    std::vector<std::pair<std::string, std::string>> attrs;
-    attrs.reserve(kNamespaces.size() + 1);
-    for (const auto& ns : kNamespaces)
-        attrs.emplace_back("xmlns:" + std::string(ns.prefix), std::string(ns.uri));
-    attrs.emplace_back("mc:Ignorable", "w14 w15 wp14");
-    return attrs;
-}
-
-std::optional<ByteRange> find_compat_mode_tag(std::string_view xml)
-{
-    auto at = xml.find("w:name=\"compatibilityMode\"");
-    if (at == std::string_view::npos)
-        return std::nullopt;
-    auto open = xml.rfind('<', at);
-    if (open == std::string_view::npos)
-        return std::nullopt;
-    auto close = xml.find('>', open);
-    if (close == std::string_view::npos)
-        return std::nullopt;
-    return ByteRange{open, close + 1};
 }
 
 }

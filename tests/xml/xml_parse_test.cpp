@@ -1,4 +1,4 @@
-#include "docx/xml_parse.h"
+#include "xml/xml_parse.h"
 
 #include <gtest/gtest.h>
 
@@ -6,16 +6,38 @@
 #include <string>
 #include <vector>
 
-namespace calvera::docx {
+namespace calvera::xml {
 namespace {
 
 constexpr std::string_view kW = "http://schemas.openxmlformats.org/wordprocessingml/2006/main";
 constexpr std::string_view kWps = "http://schemas.microsoft.com/office/word/2010/wordprocessingShape";
 constexpr std::string_view kMc = "http://schemas.openxmlformats.org/markup-compatibility/2006";
 
+// A vocabulary of the kind a format gives the parser: two URIs under one prefix (a format's
+// transitional and strict namespaces), and a namespace only requirement tokens are looked up in.
+constexpr XmlNamespace kNames[] = {
+    {"w", kW},
+    {"w", "http://purl.oclc.org/ooxml/wordprocessingml/main"},
+    {"mc", kMc},
+    {"wps", kWps},
+};
+constexpr XmlNamespace kRequirementOnly[] = {{"a14", "http://schemas.microsoft.com/office/drawing/2010/main"}};
+
+Result<XmlNode> parse(std::span<const std::uint8_t> bytes, std::span<const XmlNamespace> extra = {})
+{
+    const std::span<const XmlNamespace> names[] = {extra, kNames};
+    const std::span<const XmlNamespace> requirements[] = {kNames, kRequirementOnly};
+    return parse_xml(bytes, NamespaceTables{names, requirements});
+}
+
+Result<XmlNode> parse(std::string_view text, std::span<const XmlNamespace> extra = {})
+{
+    return parse(std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()), extra);
+}
+
 XmlNode parse_ok(std::string_view text, std::span<const XmlNamespace> extra = {})
 {
-    auto parsed = parse_xml(text, extra);
+    auto parsed = parse(text, extra);
     EXPECT_TRUE(parsed.has_value()) << (parsed ? "" : parsed.error().message());
     return parsed ? *parsed : XmlNode{};
 }
@@ -179,7 +201,7 @@ TEST(ParseXml, ReadsUtf16AndByteOrderMarks)
     const std::u16string utf16 = u"<a v=\"\u0628\">\U0001F600</a>";
     for (bool little : {true, false}) {
         SCOPED_TRACE(little);
-        auto parsed = parse_xml(to_utf16(utf16, little));
+        auto parsed = parse(to_utf16(utf16, little));
         ASSERT_TRUE(parsed.has_value()) << parsed.error().message();
         EXPECT_EQ(*parsed, expected);
     }
@@ -188,11 +210,11 @@ TEST(ParseXml, ReadsUtf16AndByteOrderMarks)
 
 TEST(ParseXml, HoldsTheNestingBound)
 {
-    EXPECT_TRUE(parse_xml(nested(256)).has_value());
-    EXPECT_TRUE(parse_xml(nested(256, "<leaf/>")).has_value());
-    auto deep = parse_xml(nested(257));
+    EXPECT_TRUE(parse(nested(256)).has_value());
+    EXPECT_TRUE(parse(nested(256, "<leaf/>")).has_value());
+    auto deep = parse(nested(257));
     ASSERT_FALSE(deep.has_value());
-    EXPECT_EQ(deep.error().kind(), DocxErrorKind::LimitExceeded);
+    EXPECT_EQ(deep.error().kind(), ErrorKind::LimitExceeded);
     EXPECT_EQ(deep.error().message(), "limit exceeded: XML nesting too deep");
 }
 
@@ -203,13 +225,13 @@ TEST(ParseXml, RefusesTooManyElementsBeforeBuildingThem)
     for (std::size_t i = 0; i < kMaxXmlElements; ++i)
         std::memcpy(xml.data() + 3 + i * 4, "<a/>", 4);
     xml.replace(xml.size() - 4, 4, "</r>");
-    auto parsed = parse_xml(xml);
+    auto parsed = parse(xml);
     ASSERT_FALSE(parsed.has_value());
     EXPECT_EQ(parsed.error().message(), "limit exceeded: too many XML elements");
 
     // Also behind a construct the markup pass cannot follow to its end.
     xml.insert(0, "<!DOCTYPE r [>");
-    auto hidden = parse_xml(xml);
+    auto hidden = parse(xml);
     ASSERT_FALSE(hidden.has_value());
     EXPECT_EQ(hidden.error().message(), "limit exceeded: too many XML elements");
 }
@@ -307,33 +329,12 @@ TEST(ParseXml, RejectsMalformedInputWithItsReason)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.xml);
-        auto parsed = parse_xml(c.xml);
+        auto parsed = parse(c.xml);
         ASSERT_FALSE(parsed.has_value());
-        EXPECT_EQ(parsed.error().kind(), DocxErrorKind::Xml);
+        EXPECT_EQ(parsed.error().kind(), ErrorKind::Malformed);
         if (!c.message.empty()) {
             EXPECT_EQ(parsed.error().message(), c.message);
         }
-    }
-}
-
-TEST(PrefixForNamespace, KnowsTheTablesAndTheRequirementNamespaces)
-{
-    struct Case {
-        std::string_view uri;
-        std::string_view prefix;
-    };
-    const Case cases[] = {
-        {kW, "w"},
-        {"http://schemas.microsoft.com/office/drawing/2016/5/14/chartex", "cx8"},
-        {"http://www.w3.org/XML/1998/namespace", "xml"},
-        {"http://purl.oclc.org/ooxml/officeDocument/math", "m"},
-        {"http://schemas.microsoft.com/office/word/2018/wordml/cex", "w16cex"},
-        {"http://schemas.microsoft.com/office/word/2020/wordml/sdtdatahash", "w16sdtdh"},
-        {"http://example.com/", "?"},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.uri);
-        EXPECT_EQ(prefix_for_namespace(c.uri), c.prefix);
     }
 }
 

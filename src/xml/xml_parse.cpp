@@ -1,4 +1,4 @@
-#include "docx/xml_parse.h"
+#include "xml/xml_parse.h"
 
 #include "base/try.h"
 #include "base/utf8.h"
@@ -7,79 +7,13 @@
 
 #include <charconv>
 
-namespace calvera::docx {
-
-const std::array<XmlNamespace, 29> kNamespaces = {{
-    {"w", "http://schemas.openxmlformats.org/wordprocessingml/2006/main"},
-    {"r", "http://schemas.openxmlformats.org/officeDocument/2006/relationships"},
-    {"wp", "http://schemas.openxmlformats.org/drawingml/2006/wordprocessingDrawing"},
-    {"a", "http://schemas.openxmlformats.org/drawingml/2006/main"},
-    {"c", "http://schemas.openxmlformats.org/drawingml/2006/chart"},
-    {"pic", "http://schemas.openxmlformats.org/drawingml/2006/picture"},
-    {"mc", "http://schemas.openxmlformats.org/markup-compatibility/2006"},
-    {"w14", "http://schemas.microsoft.com/office/word/2010/wordml"},
-    {"wpi", "http://schemas.microsoft.com/office/word/2010/wordprocessingInk"},
-    {"w15", "http://schemas.microsoft.com/office/word/2012/wordml"},
-    {"wp14", "http://schemas.microsoft.com/office/word/2010/wordprocessingDrawing"},
-    {"wps", "http://schemas.microsoft.com/office/word/2010/wordprocessingShape"},
-    {"wpg", "http://schemas.microsoft.com/office/word/2010/wordprocessingGroup"},
-    {"wpc", "http://schemas.microsoft.com/office/word/2010/wordprocessingCanvas"},
-    {"dgm", "http://schemas.openxmlformats.org/drawingml/2006/diagram"},
-    {"dsp", "http://schemas.microsoft.com/office/drawing/2008/diagram"},
-    {"m", "http://schemas.openxmlformats.org/officeDocument/2006/math"},
-    {"v", "urn:schemas-microsoft-com:vml"},
-    {"o", "urn:schemas-microsoft-com:office:office"},
-    {"w10", "urn:schemas-microsoft-com:office:word"},
-    {"cx", "http://schemas.microsoft.com/office/drawing/2014/chartex"},
-    {"cx1", "http://schemas.microsoft.com/office/drawing/2015/9/8/chartex"},
-    {"cx2", "http://schemas.microsoft.com/office/drawing/2015/10/21/chartex"},
-    {"cx3", "http://schemas.microsoft.com/office/drawing/2016/5/9/chartex"},
-    {"cx4", "http://schemas.microsoft.com/office/drawing/2016/5/10/chartex"},
-    {"cx5", "http://schemas.microsoft.com/office/drawing/2016/5/11/chartex"},
-    {"cx6", "http://schemas.microsoft.com/office/drawing/2016/5/12/chartex"},
-    {"cx7", "http://schemas.microsoft.com/office/drawing/2016/5/13/chartex"},
-    {"cx8", "http://schemas.microsoft.com/office/drawing/2016/5/14/chartex"},
-}};
-
-const std::array<XmlNamespace, 11> kExtraNamespaces = {{
-    {"b", "http://schemas.openxmlformats.org/officeDocument/2006/bibliography"},
-    {"rel", "http://schemas.openxmlformats.org/package/2006/relationships"},
-    {"ct", "http://schemas.openxmlformats.org/package/2006/content-types"},
-    {"cp", "http://schemas.openxmlformats.org/package/2006/metadata/core-properties"},
-    {"dc", "http://purl.org/dc/elements/1.1/"},
-    {"dcterms", "http://purl.org/dc/terms/"},
-    {"xsi", "http://www.w3.org/2001/XMLSchema-instance"},
-    {"xml", "http://www.w3.org/XML/1998/namespace"},
-    {"ep", "http://schemas.openxmlformats.org/officeDocument/2006/extended-properties"},
-    {"op", "http://schemas.openxmlformats.org/officeDocument/2006/custom-properties"},
-    {"vt", "http://schemas.openxmlformats.org/officeDocument/2006/docPropsVTypes"},
-}};
-
-const std::array<XmlNamespace, 6> kStrictNamespaces = {{
-    {"w", "http://purl.oclc.org/ooxml/wordprocessingml/main"},
-    {"r", "http://purl.oclc.org/ooxml/officeDocument/relationships"},
-    {"wp", "http://purl.oclc.org/ooxml/drawingml/wordprocessingDrawing"},
-    {"a", "http://purl.oclc.org/ooxml/drawingml/main"},
-    {"pic", "http://purl.oclc.org/ooxml/drawingml/picture"},
-    {"m", "http://purl.oclc.org/ooxml/officeDocument/math"},
-}};
+namespace calvera::xml {
 
 namespace {
 
 namespace utf8 = base::utf8;
 
 constexpr std::string_view kXmlNamespaceUri = "http://www.w3.org/XML/1998/namespace";
-
-// Office extension namespaces that files name in mc:Choice requirements but that never name an
-// element the readers look at.
-constexpr XmlNamespace kRequirementNamespaces[] = {
-    {"a14", "http://schemas.microsoft.com/office/drawing/2010/main"},
-    {"w16se", "http://schemas.microsoft.com/office/word/2015/wordml/symex"},
-    {"w16cid", "http://schemas.microsoft.com/office/word/2016/wordml/cid"},
-    {"w16cex", "http://schemas.microsoft.com/office/word/2018/wordml/cex"},
-    {"w16", "http://schemas.microsoft.com/office/word/2018/wordml"},
-    {"w16sdtdh", "http://schemas.microsoft.com/office/word/2020/wordml/sdtdatahash"},
-};
 
 constexpr std::size_t kMaxRequirementTokens = 64;
 
@@ -113,17 +47,12 @@ std::optional<std::string_view> search(const Table& table, std::string_view uri)
     return std::nullopt;
 }
 
-// The prefix element and attribute names get: the caller's pairs, then the three tables.
-std::string_view canonical_prefix(std::span<const XmlNamespace> extra, std::string_view uri)
+std::string_view search_tables(std::span<const std::span<const XmlNamespace>> tables, std::string_view uri)
 {
-    if (auto p = search(extra, uri))
-        return *p;
-    if (auto p = search(kNamespaces, uri))
-        return *p;
-    if (auto p = search(kExtraNamespaces, uri))
-        return *p;
-    if (auto p = search(kStrictNamespaces, uri))
-        return *p;
+    for (const auto& table : tables) {
+        if (auto p = search(table, uri))
+            return *p;
+    }
     return "?";
 }
 
@@ -255,7 +184,7 @@ struct Binding {
 
 class Builder {
 public:
-    explicit Builder(std::span<const XmlNamespace> extra) : m_extra(extra) {}
+    explicit Builder(const NamespaceTables& tables) : m_tables(tables) {}
 
     [[nodiscard]] Result<void> open_element(pugi::xml_node element, XmlNode& node)
     {
@@ -294,7 +223,7 @@ private:
         Binding b;
         b.prefix = std::string(prefix);
         b.uri = attr_value(raw_uri);
-        b.canonical = b.uri.empty() ? std::string_view() : canonical_prefix(m_extra, b.uri);
+        b.canonical = b.uri.empty() ? std::string_view() : search_tables(m_tables.names, b.uri);
         m_scope.push_back(std::move(b));
     }
 
@@ -374,12 +303,12 @@ private:
                 out += ' ';
             auto prefix = token.substr(0, token.find(':'));
             const Binding* b = prefix.empty() ? nullptr : resolve(prefix);
-            out += b ? prefix_for_namespace(b->uri) : std::string_view("?");
+            out += b ? search_tables(m_tables.requirements, b->uri) : std::string_view("?");
         }
         return out;
     }
 
-    std::span<const XmlNamespace> m_extra;
+    const NamespaceTables& m_tables;
     std::vector<Binding> m_scope;
 };
 
@@ -390,7 +319,7 @@ private:
 {
     if (raw.find('&') == std::string_view::npos) {
         if (auto fault = utf8_fault(raw))
-            return tl::make_unexpected(DocxError::xml(std::move(*fault)));
+            return tl::make_unexpected(Error::malformed(std::move(*fault)));
         append_text(node, raw);
         return {};
     }
@@ -400,7 +329,7 @@ private:
         auto amp = raw.find('&', pos);
         auto piece = raw.substr(pos, amp == std::string_view::npos ? std::string_view::npos : amp - pos);
         if (auto fault = utf8_fault(piece))
-            return tl::make_unexpected(DocxError::xml(std::move(*fault)));
+            return tl::make_unexpected(Error::malformed(std::move(*fault)));
         out += piece;
         if (amp == std::string_view::npos)
             break;
@@ -409,14 +338,14 @@ private:
                raw[end] != '\t' && raw[end] != '\n' && raw[end] != '\r')
             ++end;
         if (end >= raw.size() || raw[end] != ';' || end == amp + 1)
-            return tl::make_unexpected(DocxError::xml("an ampersand in text does not begin a complete reference"));
+            return tl::make_unexpected(Error::malformed("an ampersand in text does not begin a complete reference"));
         auto name = raw.substr(amp + 1, end - amp - 1);
         if (name[0] == '#') {
             if (auto scalar = char_ref(name))
                 utf8::append(out, *scalar);
         } else {
             if (auto fault = utf8_fault(name))
-                return tl::make_unexpected(DocxError::xml(std::move(*fault)));
+                return tl::make_unexpected(Error::malformed(std::move(*fault)));
             if (auto ch = predefined_entity(name))
                 out += *ch;
         }
@@ -575,7 +504,7 @@ std::size_t scan_attributes(std::string_view s, std::size_t from, std::vector<Re
 {
     for (std::size_t i = s.find('<', from); i != std::string_view::npos; i = s.find('<', i + 1)) {
         if (i + 1 < s.size() && is_name_start(s[i + 1]) && ++elements > kMaxXmlElements)
-            return tl::make_unexpected(DocxError::limit("too many XML elements"));
+            return tl::make_unexpected(Error::limit("too many XML elements"));
     }
     return {};
 }
@@ -631,7 +560,7 @@ std::size_t scan_attributes(std::string_view s, std::size_t from, std::vector<Re
             }
         } else {
             if (++elements > kMaxXmlElements)
-                return tl::make_unexpected(DocxError::limit("too many XML elements"));
+                return tl::make_unexpected(Error::limit("too many XML elements"));
             std::size_t name_end = i + 1;
             while (name_end < s.size() && !is_space(s[name_end]) && s[name_end] != '/' && s[name_end] != '>')
                 ++name_end;
@@ -648,7 +577,7 @@ std::size_t scan_attributes(std::string_view s, std::size_t from, std::vector<Re
                 }
             } else {
                 if (open.size() >= kMaxXmlNesting)
-                    return tl::make_unexpected(DocxError::limit("XML nesting too deep"));
+                    return tl::make_unexpected(Error::limit("XML nesting too deep"));
                 open.push_back(s.substr(i + 1, name_end - (i + 1)));
             }
             next = close + 1;
@@ -723,25 +652,12 @@ std::string utf16_to_utf8(std::span<const std::uint8_t> bytes, bool little_endia
 
 }
 
-std::string_view prefix_for_namespace(std::string_view uri)
+Result<XmlNode> parse_xml(std::string_view text, const NamespaceTables& tables)
 {
-    if (auto p = search(kNamespaces, uri))
-        return *p;
-    if (auto p = search(kExtraNamespaces, uri))
-        return *p;
-    if (auto p = search(kStrictNamespaces, uri))
-        return *p;
-    if (auto p = search(kRequirementNamespaces, uri))
-        return *p;
-    return "?";
+    return parse_xml(std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()), tables);
 }
 
-Result<XmlNode> parse_xml(std::string_view text, std::span<const XmlNamespace> extra)
-{
-    return parse_xml(std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()), extra);
-}
-
-Result<XmlNode> parse_xml(std::span<const std::uint8_t> bytes, std::span<const XmlNamespace> extra)
+Result<XmlNode> parse_xml(std::span<const std::uint8_t> bytes, const NamespaceTables& tables)
 {
     // The parser works in place, so it gets a copy it may write into (and the UTF-8 form of UTF-16).
     std::string buffer;
@@ -778,9 +694,9 @@ Result<XmlNode> parse_xml(std::span<const std::uint8_t> bytes, std::span<const X
         bool unclosed_at_end = parsed.status == pugi::status_end_element_mismatch &&
                                static_cast<std::size_t>(parsed.offset) + 1 >= length;
         if (parsed.status == pugi::status_no_document_element)
-            return tl::make_unexpected(DocxError::xml("no root element"));
+            return tl::make_unexpected(Error::malformed("no root element"));
         if (!unclosed_at_end)
-            return tl::make_unexpected(DocxError::xml(std::string(parsed.description()) + " at byte " +
+            return tl::make_unexpected(Error::malformed(std::string(parsed.description()) + " at byte " +
                                                       std::to_string(parsed.offset)));
     }
 
@@ -792,7 +708,7 @@ Result<XmlNode> parse_xml(std::span<const std::uint8_t> bytes, std::span<const X
         }
     }
     if (!root_element)
-        return tl::make_unexpected(DocxError::xml("no root element"));
+        return tl::make_unexpected(Error::malformed("no root element"));
 
     // An explicit stack: nothing recurses while the tree is built.
     struct Frame {
@@ -800,7 +716,7 @@ Result<XmlNode> parse_xml(std::span<const std::uint8_t> bytes, std::span<const X
         XmlNode* node;
         std::size_t scope_mark;
     };
-    Builder builder(extra);
+    Builder builder(tables);
     XmlNode root;
     std::size_t elements = 1;
     std::size_t mark = builder.scope_mark();
@@ -824,9 +740,9 @@ Result<XmlNode> parse_xml(std::span<const std::uint8_t> bytes, std::span<const X
             // The markup scan has checked both bounds; these hold them should the two passes ever
             // disagree about a malformed input.
             if (++elements > kMaxXmlElements)
-                return tl::make_unexpected(DocxError::limit("too many XML elements"));
+                return tl::make_unexpected(Error::limit("too many XML elements"));
             if (stack.size() > kMaxXmlNesting)
-                return tl::make_unexpected(DocxError::limit("XML nesting too deep"));
+                return tl::make_unexpected(Error::limit("XML nesting too deep"));
             parent->children.emplace_back(XmlNode{});
             XmlNode* node = parent->children.back().element();
             std::size_t child_mark = builder.scope_mark();

@@ -9,7 +9,7 @@
 #include <utility>
 #include <vector>
 
-namespace calvera::docx {
+namespace calvera::xml {
 
 using XmlAttrView = std::pair<std::string_view, std::string_view>;
 
@@ -65,18 +65,5 @@ void xml_empty_tag(std::string& out, std::string_view name, const XmlAttrList& a
 void xml_text_element(std::string& out, std::string_view name, const XmlAttrList& attrs, std::string_view text);
 // An empty element with the one attribute "w:val".
 void xml_val_element(std::string& out, std::string_view name, std::string_view value);
-
-// The namespace declarations of every written story root: one "xmlns:" pair per entry of the main
-// namespace table, in table order, then "mc:Ignorable" = "w14 w15 wp14".
-[[nodiscard]] std::vector<std::pair<std::string, std::string>> root_namespace_attrs();
-
-struct ByteRange {
-    std::size_t begin = 0;
-    std::size_t end = 0;  // one past the last byte
-    friend bool operator==(const ByteRange&, const ByteRange&) = default;
-};
-
-// The whole tag that carries w:name="compatibilityMode" in raw settings XML, found without parsing.
-[[nodiscard]] std::optional<ByteRange> find_compat_mode_tag(std::string_view xml);
 
 }

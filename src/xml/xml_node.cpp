@@ -1,8 +1,8 @@
-#include "docx/xml_node.h"
+#include "xml/xml_node.h"
 
-#include "docx/xml_write.h"
+#include "xml/xml_write.h"
 
-namespace calvera::docx {
+namespace calvera::xml {
 
 namespace {
 

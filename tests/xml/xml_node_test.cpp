@@ -1,10 +1,10 @@
-#include "docx/xml_node.h"
+#include "xml/xml_node.h"
 
-#include "docx/xml_parse.h"
+#include "xml/xml_parse.h"
 
 #include <gtest/gtest.h>
 
-namespace calvera::docx {
+namespace calvera::xml {
 namespace {
 
 XmlNode element(std::string name, std::vector<XmlAttr> attrs = {}, std::vector<XmlChild> children = {})
@@ -102,7 +102,9 @@ TEST(WriteXmlTree, RoundTripsThroughTheParser)
     std::string xml = "<w:document xmlns:w=\"http://schemas.openxmlformats.org/wordprocessingml/2006/main\"";
     auto inner = node.to_xml();
     xml += inner.substr(std::string_view("<w:document").size());
-    auto parsed = parse_xml(xml);
+    const XmlNamespace w[] = {{"w", "http://schemas.openxmlformats.org/wordprocessingml/2006/main"}};
+    const std::span<const XmlNamespace> tables[] = {w};
+    auto parsed = parse_xml(xml, NamespaceTables{tables, {}});
     ASSERT_TRUE(parsed.has_value()) << parsed.error().message();
     EXPECT_EQ(*parsed, node);
 }

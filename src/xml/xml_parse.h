@@ -1,0 +1,39 @@
+#pragma once
+
+#include "xml/xml_error.h"
+#include "xml/xml_node.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <string_view>
+
+namespace calvera::xml {
+
+struct XmlNamespace {
+    std::string_view prefix;
+    std::string_view uri;
+};
+
+// How a parse names namespaces: an element or attribute in a namespace is named with the prefix
+// its URI has in these tables, whatever prefix the file bound, and "?" when no table knows it.
+// Each list of tables is searched in order and the first match wins. `requirements` names the
+// tokens of a markup-compatibility "mc:Choice Requires" value (ECMA-376 Part 3), so that readers
+// choosing a branch compare canonical prefixes; the format's own namespace tables give "mc".
+struct NamespaceTables {
+    std::span<const std::span<const XmlNamespace>> names;
+    std::span<const std::span<const XmlNamespace>> requirements;
+};
+
+// The parser's guards: its explicit stack and the tree's size.
+inline constexpr std::size_t kMaxXmlNesting = 256;
+inline constexpr std::size_t kMaxXmlElements = 8'000'000;
+
+// Parses a whole XML document into its root element. UTF-16 with a byte-order mark and UTF-8 (with
+// or without one) are read. Errors: ErrorKind::Malformed for input that is not well-formed or not
+// UTF-8, or has no root element; ErrorKind::LimitExceeded for "XML nesting too deep" and "too many
+// XML elements". Nothing after the root element is read.
+[[nodiscard]] Result<XmlNode> parse_xml(std::span<const std::uint8_t> bytes, const NamespaceTables& tables);
+[[nodiscard]] Result<XmlNode> parse_xml(std::string_view text, const NamespaceTables& tables);
+
+}
