@@ -147,6 +147,41 @@ TEST_F(FileCommands, NewRefusesBuiltInDocumentsItCannotBuild)
     EXPECT_EQ(body_text(session), "kept");
 }
 
+TEST_F(FileCommands, NewAndOpenedTextTakeThePaperOfTheSessionLocale)
+{
+    const Scratch dir;
+    const std::string text = dir.file("note.txt", "one");
+    constexpr float kA4Width = 595.28F;
+    struct Case {
+        std::string name;
+        Locale locale;
+        std::optional<std::string> region_option;
+        float width;
+    };
+    const Case cases[] = {
+        {"the built-in locale", Locale{}, std::nullopt, 612},
+        {"a German session", Locale{.language = "de", .region = "DE"}, std::nullopt, kA4Width},
+        {"a preference over the region", Locale{.language = "en", .region = "US", .paper = Paper::A4}, std::nullopt,
+         kA4Width},
+        {"the empty locale", Locale{.language = "", .region = ""}, std::nullopt, kA4Width},
+        {"the chosen region over the session's", Locale{.language = "de", .region = "DE"}, "es-MX", 612},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Session session = fresh_session();
+        session.locale = c.locale;
+        if (c.region_option)
+            session.options.region = base::OptStr(*c.region_option);
+        ASSERT_TRUE(execute(session, "file.new", params("{}")));
+        EXPECT_NEAR(session.document.lastSection.pageW, c.width, 0.01);
+        const auto opened = execute(session, "file.open", params(R"({"path": ")" + text + R"("})"));
+        ASSERT_TRUE(opened) << error_of(opened);
+        EXPECT_NEAR(session.document.lastSection.pageW, c.width, 0.01);
+        ASSERT_TRUE(execute(session, "file.open", params(R"({"path": "x.txt", "data": "aGk="})")));
+        EXPECT_NEAR(session.document.lastSection.pageW, c.width, 0.01);
+    }
+}
+
 TEST_F(FileCommands, OpenReadsFilesAndBytes)
 {
     const Scratch dir;
