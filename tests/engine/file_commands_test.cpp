@@ -119,8 +119,11 @@ TEST_F(FileCommands, ListKeepsItsOrderAndFlags)
 
 TEST_F(FileCommands, NewGivesABlankDocumentStampedWithTheAuthor)
 {
+    // Only the four built-in names themselves are built-in documents: a name of six bytes that is
+    // none of them, a different case, or one more character is an ordinary blank document.
     for (std::string_view given : {R"({})", R"({"template": "blank"})", R"({"template": "Letter"})",
-                                   R"({"template": "memo"})", R"({"template": 6})"}) {
+                                   R"({"template": "memo"})", R"({"template": 6})", R"({"template": "sampl3"})",
+                                   R"({"template": "reports"})", R"({"template": "resume "})"}) {
         SCOPED_TRACE(std::string(given));
         Session session = fresh_session();
         session.author = "  Hana Q  ";
@@ -139,12 +142,17 @@ TEST_F(FileCommands, NewGivesABlankDocumentStampedWithTheAuthor)
 
 TEST_F(FileCommands, NewRefusesBuiltInDocumentsItCannotBuild)
 {
-    Session session = fresh_session();
-    ASSERT_TRUE(execute(session, "text.insert", params(R"({"text": "kept"})")));
-    const auto result = execute(session, "file.new", params(R"({"template": "letter"})"));
-    ASSERT_FALSE(result);
-    EXPECT_EQ(result.error().kind(), CommandErrorKind::NotAvailable);
-    EXPECT_EQ(body_text(session), "kept");
+    for (std::string_view name : {"sample", "letter", "resume", "report"}) {
+        SCOPED_TRACE(std::string(name));
+        Session session = fresh_session();
+        ASSERT_TRUE(execute(session, "text.insert", params(R"({"text": "kept"})")));
+        const auto result = execute(session, "file.new", json::Value::object({{"template", name}}));
+        ASSERT_FALSE(result);
+        EXPECT_EQ(result.error().kind(), CommandErrorKind::NotAvailable);
+        EXPECT_EQ(result.error().message(), "not available: file.new: the built-in document `" + std::string(name) +
+                                                "` is not part of the program yet");
+        EXPECT_EQ(body_text(session), "kept");
+    }
 }
 
 TEST_F(FileCommands, NewAndOpenedTextTakeThePaperOfTheSessionLocale)
