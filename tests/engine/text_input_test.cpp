@@ -179,6 +179,39 @@ TEST(TextInput, TypedTextGivesAnEmptyParagraphItsDirection)
     EXPECT_EQ(paragraph(session, 0).auto_direction(), std::nullopt);
 }
 
+TEST(TextInput, ArabicTypedFirstTurnsAnUntouchedDocument)
+{
+    const std::string arabic = "\u0645\u0631\u062D\u0628\u0627";
+    struct Case {
+        std::string name;
+        std::string before;
+        bool from_file;
+        bool fixed;
+        bool on;
+        bool rtl;
+    };
+    const Case cases[] = {
+        {"a new document", "", false, false, true, true},
+        {"digits only so far", "12 ", false, false, true, true},
+        {"after Latin text", "hi ", false, false, true, false},
+        {"a document from a file", "", true, false, true, false},
+        {"a document whose direction is fixed", "", false, true, true, false},
+        {"the option off", "", false, false, false, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto session = session_new(doc::document_from_plain_text(c.before));
+        if (c.from_file)
+            session.file_path = "/some/where.docx";
+        session.direction_fixed = c.fixed;
+        session.options.autoPageDirection = c.on;
+        session.selection = selection_caret(doc::body_pos(0, c.before.size()));
+        ASSERT_TRUE(execute(session, "text.insert", json::Value::object({{"text", arabic}})));
+        EXPECT_EQ(session.document.lastSection.rtl, c.rtl);
+        EXPECT_EQ(session.document.styles->defaultPara.bidi, std::nullopt);
+    }
+}
+
 // The language tag in force at each byte offset of the first paragraph.
 std::vector<std::string> tags_at(const Session& session, std::initializer_list<std::uint64_t> offsets)
 {

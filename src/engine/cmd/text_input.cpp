@@ -161,6 +161,51 @@ void apply_auto_paragraph_direction(Session& session, const doc::Pos& pos, bool 
     }
 }
 
+// An untouched, never-saved document turns to the direction of the first strong text typed into
+// it: every top-level block a paragraph with no direction of its own and no strong character yet.
+bool body_without_strong_text(const doc::Document& document)
+{
+    for (const auto& block : document.body) {
+        const auto* paragraph = block->paragraph();
+        if (!paragraph || paragraph->props().bidi || has_letter(paragraph->text()))
+            return false;
+    }
+    return true;
+}
+
+// Before the insertion: the direction the whole document should take, if any.
+std::optional<bool> auto_page_direction(const Session& session, const doc::Pos& pos, std::string_view text)
+{
+    if (session.direction_fixed || !session.options.autoPageDirection || session.file_path ||
+        !pos.story.is_body() || !has_letter(text))
+        return std::nullopt;
+    const bool rtl = doc::first_strong_char_class(text);
+    if (rtl == session.document.lastSection.rtl)
+        return std::nullopt;
+    const auto* paragraph = doc::paragraph_at(session.document, pos.story, pos.path);
+    if (!paragraph || paragraph->props().bidi || style_sets_direction(session.document, *paragraph) ||
+        !body_without_strong_text(session.document))
+        return std::nullopt;
+    return rtl;
+}
+
+// The automatic turn of the whole document: every section; the default paragraph direction is
+// unset when turning to left to right and left alone otherwise. Only a body of paragraphs turns
+// this way, so there are no tables to turn with it.
+void turn_document_direction(doc::Document& document, bool rtl)
+{
+    document.lastSection.rtl = rtl;
+    for (auto& block : document.body) {
+        const auto* peek = block->paragraph();
+        if (!peek || !peek->section() || peek->section()->rtl == rtl)
+            continue;
+        auto edit = doc::make_block_mut(block).paragraph()->edit();
+        (*edit.section()).rtl = rtl;
+    }
+    if (!rtl && document.styles->defaultPara.bidi)
+        document.styles.make_mut().defaultPara.bidi.reset();
+}
+
 // --- Language tags ---------------------------------------------------------------------------------
 
 enum class LanguageKind : std::uint8_t { Arabic, English, Other };
@@ -271,6 +316,7 @@ Result<void> insert_text_at_caret(Session& session, std::string_view text, EndLi
         }
         const doc::Pos start = at;
         const bool open_to_direction = paragraph_open_to_auto_direction(session, start);
+        const std::optional<bool> page_direction = auto_page_direction(session, start, owned);
 
         const auto* paragraph = doc::paragraph_at(session.document, at.story, at.path);
         std::optional<doc::ResolvedRunFormat> style_text;
@@ -298,6 +344,8 @@ Result<void> insert_text_at_caret(Session& session, std::string_view text, EndLi
         } else {
             TRY(insert_with(owned, props));
         }
+        if (page_direction)
+            turn_document_direction(session.document, *page_direction);
         apply_auto_paragraph_direction(session, start, open_to_direction);
         return {};
     };
