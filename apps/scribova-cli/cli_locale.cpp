@@ -10,10 +10,8 @@ namespace {
 std::string ascii_upper(std::string_view text)
 {
     std::string out(text);
-    for (char& c : out) {
-        if (c >= 'a' && c <= 'z')
-            c = static_cast<char>(c - 'a' + 'A');
-    }
+    for (char& c : out)
+        c = base::ascii_upper(c);
     return out;
 }
 

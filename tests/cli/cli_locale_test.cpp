@@ -37,7 +37,7 @@ constexpr const char* kLocaleVariables[] = {"LC_ALL",         "LC_NUMERIC", "LAN
 // Sets exactly the given locale variables for its lifetime, and none of the others.
 class LocaleEnvironment {
 public:
-    explicit LocaleEnvironment(std::initializer_list<std::pair<const char*, const char*>> env)
+    explicit LocaleEnvironment(const std::vector<std::pair<const char*, const char*>>& env)
     {
         clear();
         for (const auto& [name, value] : env)
@@ -117,7 +117,7 @@ TEST(CliLocale, GivesTheEngineLocaleWithItsPreferences)
     using engine::Paper;
     struct Case {
         std::string name;
-        std::initializer_list<std::pair<const char*, const char*>> env;
+        std::vector<std::pair<const char*, const char*>> env;
         std::string_view region;
         Paper paper;
         Measurement measurement;
@@ -160,7 +160,7 @@ TEST(CliLocale, SessionsTakeTheProcessLocale)
     constexpr float kA4Width = 595.28F;
     struct Case {
         std::string name;
-        std::initializer_list<std::pair<const char*, const char*>> env;
+        std::vector<std::pair<const char*, const char*>> env;
         float width;
         std::string_view units;
     };
