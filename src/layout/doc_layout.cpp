@@ -1,0 +1,67 @@
+#include "layout/doc_layout.h"
+
+#include "layout/hash_stream.h"
+
+namespace calvera::layout {
+
+std::size_t StoryPathHash::operator()(const StoryPath& key) const
+{
+    HashStream hasher;
+    hasher.u64(key.path.size());
+    for (const auto index : key.path)
+        hasher.u32(index);
+    hasher.u8(static_cast<std::uint8_t>(key.story.kind));
+    hasher.u32(key.story.is_part() ? key.story.id : 0);
+    return static_cast<std::size_t>(hasher.finish());
+}
+
+void build_layout_index(DocLayout& layout)
+{
+    layout.index.clear();
+    for (std::size_t p = 0; p < layout.pages.size(); ++p) {
+        const auto& body = layout.pages[p].body;
+        for (std::size_t i = 0; i < body.size(); ++i) {
+            if (const auto* run = body[i].get_if<LineRun>())
+                layout.index[StoryPath{run->path, run->story}].push_back(ItemRef{p, i});
+        }
+    }
+}
+
+std::optional<ObjectPlacement> find_page_object(const std::vector<LayoutPage>& pages, const doc::Pos& pos,
+                                                std::size_t page)
+{
+    if (page >= pages.size())
+        return std::nullopt;
+    const auto& target = pages[page];
+    for (const auto* list : {&target.body, &target.header, &target.footer}) {
+        for (auto it = list->rbegin(); it != list->rend(); ++it) {
+            const auto* frame = it->get_if<ObjectFrame>();
+            if (!frame || !(frame->story == pos.story) || frame->path != pos.path || frame->offset != pos.off)
+                continue;
+            return ObjectPlacement{page,
+                                   doc::Pos{frame->story, frame->path, frame->offset},
+                                   frame->text_box,
+                                   frame->transform,
+                                   frame->rect,
+                                   frame->anchor,
+                                   frame->wrap};
+        }
+    }
+    return std::nullopt;
+}
+
+std::optional<ObjectPlacement> find_object_placement(const std::vector<LayoutPage>& pages, const doc::Pos& pos,
+                                                     std::size_t hint)
+{
+    if (auto found = find_page_object(pages, pos, hint))
+        return found;
+    for (std::size_t page = 0; page < pages.size(); ++page) {
+        if (page == hint)
+            continue;
+        if (auto found = find_page_object(pages, pos, page))
+            return found;
+    }
+    return std::nullopt;
+}
+
+}

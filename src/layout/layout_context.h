@@ -1,0 +1,93 @@
+#pragma once
+
+// The caches a caller keeps from one layout to the next. The editing session keeps one context per
+// view; print, export and one-off layouts make a fresh one just before the call. Layout has
+// exclusive use of a context while it runs.
+
+#include "base/cow.h"
+#include "doc/block.h"
+#include "doc/numbering.h"
+#include "doc/props.h"
+#include "doc/style_sheet.h"
+#include "layout/page_item.h"
+#include "layout/paragraph_layout_key.h"
+
+#include <array>
+#include <cstdint>
+#include <deque>
+#include <optional>
+#include <unordered_map>
+#include <unordered_set>
+
+namespace calvera::layout {
+
+// What the proofing marks of one cached paragraph were computed from.
+struct ProofState {
+    // The block as it was laid out: a shared handle, so a miss costs no copy of the paragraph.
+    doc::SharedBlock block;
+    std::optional<doc::CharProps> cell_format;  // the cell's character formatting, outside cells none
+    std::uint64_t generation = 0;               // the proofing generation read when the layout started
+    bool marks_final = false;
+    bool stale = false;  // set when the context's cache key changed since
+
+    const doc::Paragraph& paragraph() const { return *block->paragraph(); }
+};
+
+struct ProofCaches {
+    std::optional<std::uint64_t> cache_key;
+    std::unordered_map<ParagraphLayoutKey, ProofState, ParagraphLayoutKeyHash> proof_states;
+    // Keys whose marks the proofing refresh recomputes in place, oldest first.
+    std::deque<ParagraphLayoutKey> refresh_queue;
+    std::uint64_t queued = 0;  // length of the refresh queue when it was last rebuilt
+    // TODO: the proof index of the last layout and the refresh bookkeeping come with the proofing
+    // refresh of existing layouts.
+};
+
+struct ContentWidths {
+    float min = 0;
+    float max = 0;
+
+    friend bool operator==(const ContentWidths&, const ContentWidths&) = default;
+};
+
+// The style sheet and numbering the formatting fingerprint last hashed, held so that their
+// identities stay valid while they are compared.
+struct FormattingMemo {
+    base::Cow<doc::StyleSheet> styles;
+    base::Cow<doc::Numbering> numbering;
+    std::uint64_t hash = 0;
+};
+
+struct LayoutContext {
+    ProofCaches proof_caches;
+    // TODO: the style-reference index of STYLEREF fields, with the body and fingerprint it was
+    // built for, comes with the headers and footers per page.
+    std::unordered_map<ParagraphLayoutKey, SharedParaLayout, ParagraphLayoutKeyHash> paragraph_cache;
+    std::unordered_map<ParagraphLayoutKey, ContentWidths, ParagraphLayoutKeyHash> width_cache;
+    // Keep-with-next's look-ahead layouts, which must not count as hits or misses.
+    std::unordered_map<ParagraphLayoutKey, SharedParaLayout, ParagraphLayoutKeyHash> extra_cache;
+    std::unordered_set<ParagraphLayoutKey, ParagraphLayoutKeyHash> used_keys;
+    std::uint64_t formatting_fingerprint = 0;
+    std::uint64_t cache_hits = 0;
+    std::uint64_t cache_misses = 0;
+    std::optional<FormattingMemo> formatting_memo;
+};
+
+[[nodiscard]] ProofCaches new_layout_caches();
+// What the engine does after option, font, view or script changes: fresh proofing caches and empty
+// paragraph, width and extra caches; the used keys, the fingerprint and the counters stay.
+void reset_layout_caches(LayoutContext& context);
+// After a change of the cache key: every proofing state becomes stale with its marks not final,
+// and the refresh queue is rebuilt from them. Laid-out paragraphs stay cached.
+void invalidate_layout_caches(LayoutContext& context);
+// SipHash-1-3 with zero keys over show_proofing, the four proof_kinds bytes and the generation.
+[[nodiscard]] std::uint64_t layout_cache_key_hash(std::uint8_t show_proofing,
+                                                  const std::array<std::uint8_t, 4>& proof_kinds,
+                                                  std::uint64_t proofing_generation);
+
+// The process-wide proofing generation: the proofing services raise it whenever a result may have
+// changed. Layout only reads it.
+[[nodiscard]] std::uint64_t proofing_generation();
+void bump_proofing_generation();
+
+}
