@@ -274,3 +274,31 @@ TEST(TableLayout, ContentMarginsAndWidths)
 
 }
 }
+
+namespace calvera::layout {
+namespace {
+
+TEST(TableLayout, RealTextFitsItsColumns)
+{
+    test::TableFixture f;
+    f.state.paragraph_layouter = nullptr;  // real shaping and line breaking
+    doc::Table table;
+    table.grid = {100, 100};
+    table.props.bidiVisual = true;
+    table.rows.push_back(test::row({test::cell("قصير"), test::cell("هذه جملة أطول بكثير من الخلية الأولى في الجدول، "
+                                                                   "وهي تلتف على أكثر من سطر واحد عند الحاجة")}));
+    const TableLayout laid = f.lay_out(table, 300);
+    ASSERT_EQ(laid.rows.size(), 1u);
+    EXPECT_LE(laid.width, 300.01F);
+    const auto boxes = test::cell_boxes(laid.rows[0]);
+    ASSERT_EQ(boxes.size(), 2u);
+    EXPECT_GT(boxes[1].rect.w, boxes[0].rect.w);
+    EXPECT_GT(boxes[0].rect.x, boxes[1].rect.x);  // column 0 on the right
+    EXPECT_GT(laid.rows[0].height, 12);
+    const auto misses = f.context.cache_misses;
+    EXPECT_EQ(f.lay_out(table, 300), laid);  // relayout from the caches, same items
+    EXPECT_EQ(f.context.cache_misses, misses);
+}
+
+}
+}
