@@ -428,7 +428,7 @@ std::optional<std::vector<ContentWidths>> table_column_extents(LayoutState& stat
                                                                const doc::ResolvedTableStyle* style,
                                                                std::uint32_t depth)
 {
-    if (!state.document)
+    if (!state.document || !state.context)
         return std::nullopt;
     ExtentPass pass{state, *state.document, state.list_counters, {}, false};
     return column_extents(pass, table, style, depth);
