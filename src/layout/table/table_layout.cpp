@@ -121,12 +121,14 @@ struct TableRun {
     std::optional<RegionCache> regions;
     std::uint32_t band = 1;
     std::vector<std::vector<std::uint64_t>> continuations;
+    // One buffer for the paths of all cells; a nested table's run has its own.
+    std::vector<std::uint32_t> cell_path;
 
     CellFlow flow(const doc::Cell& cell, std::size_t row, std::size_t index, float width, const CellText* formatting)
     {
         if (!env.lay_out_cell)
             return {};
-        std::vector<std::uint32_t> cell_path(path.begin(), path.end());
+        cell_path.assign(path.begin(), path.end());
         cell_path.push_back(static_cast<std::uint32_t>(row));
         cell_path.push_back(static_cast<std::uint32_t>(index));
         CellFlowRequest request{story, &cell, cell_path, width, formatting, depth};
@@ -339,6 +341,11 @@ RowLayout emit_row(TableRun& run, std::vector<RowWork>& rows, std::size_t r)
     out.height = h;
     out.bottom_inset = work.bottom_inset;
     out.cells.reserve(work.cells.size());
+    // Content, then at most a fill, four lines and the box per cell.
+    std::size_t item_count = 0;
+    for (const CellRecord& record : work.cells)
+        item_count += record.items.size() + 6;
+    out.items.reserve(item_count);
     for (std::size_t ci = 0; ci < work.cells.size(); ++ci) {
         CellRecord& record = work.cells[ci];
         const bool continuation = record.vmerge == doc::VMerge::Continue;
@@ -439,7 +446,7 @@ TableLayout layout_table(LayoutState& state, const TableEnv& env, doc::StoryRef 
     if (depth > kMaxTableDepth)
         return {};
     depth = std::max<std::uint32_t>(depth, 1);
-    TableRun run{state, env, story, table, path, depth, {}, {}, {}, {}, 1, {}};
+    TableRun run{state, env, story, table, path, depth, {}, {}, {}, {}, 1, {}, {}};
     if (table.props.style && state.document)
         run.style = doc::resolve_table_style(*state.document->styles, *table.props.style);
     const doc::ResolvedTableStyle* style = run.style ? &*run.style : nullptr;
