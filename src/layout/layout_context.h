@@ -85,8 +85,8 @@ void invalidate_layout_caches(LayoutContext& context);
                                                   const std::array<std::uint8_t, 4>& proof_kinds,
                                                   std::uint64_t proofing_generation);
 
-// The process-wide proofing generation: the proofing services raise it whenever a result may have
-// changed. Layout only reads it.
+// The process-wide proofing generation, raised whenever a proofing result may have changed (a
+// dictionary, a pack or a background result). Layout only reads it.
 [[nodiscard]] std::uint64_t proofing_generation();
 void bump_proofing_generation();
 

@@ -124,4 +124,31 @@ std::uint64_t exclusions_fingerprint(std::span<const Exclusion> exclusions)
     return hasher.finish();
 }
 
+bool exclusions_equal(std::span<const Exclusion> a, std::span<const Exclusion> b)
+{
+    if (a.size() != b.size())
+        return false;
+    const auto contours_equal = [](const Contour* x, const Contour* y) {
+        if (!x || !y)
+            return x == y;
+        if (x->side_distance != y->side_distance || x->top_distance != y->top_distance ||
+            x->bottom_distance != y->bottom_distance || x->through != y->through ||
+            x->fingerprint != y->fingerprint || x->points.size() != y->points.size())
+            return false;
+        for (std::size_t i = 0; i < x->points.size(); ++i) {
+            if (x->points[i].x != y->points[i].x || x->points[i].y != y->points[i].y)
+                return false;
+        }
+        return true;
+    };
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        const Exclusion& x = a[i];
+        const Exclusion& y = b[i];
+        if (x.top != y.top || x.bottom != y.bottom || x.left != y.left || x.right != y.right ||
+            x.top_bottom != y.top_bottom || x.side != y.side || !contours_equal(x.contour.get(), y.contour.get()))
+            return false;
+    }
+    return true;
+}
+
 }

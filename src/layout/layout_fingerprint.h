@@ -8,9 +8,11 @@
 
 #include <cstdint>
 #include <optional>
+#include <span>
 
 namespace calvera::layout {
 
+struct Exclusion;
 struct FormattingMemo;
 
 // The style sheet and numbering hashed through their field tables, streamed into the hasher
@@ -22,5 +24,11 @@ struct FormattingMemo;
 // change empties the paragraph and width caches.
 [[nodiscard]] std::uint64_t formatting_fingerprint(const doc::Document& document, const LayoutOptions& options,
                                                    std::optional<FormattingMemo>& memo);
+
+
+// Whether a paragraph laid out against one list of exclusions must be laid out again for the
+// other. Unlike the fingerprints, numbers compare by value here: 0.0 equals -0.0 and a NaN equals
+// nothing. Lists of different lengths are unequal.
+[[nodiscard]] bool exclusions_equal(std::span<const Exclusion> a, std::span<const Exclusion> b);
 
 }

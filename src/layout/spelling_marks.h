@@ -1,8 +1,8 @@
 #pragma once
 
 // The spelling marks of a paragraph: whether checking applies, and the checker's results split
-// into the two mark lists of a laid-out paragraph. The checker itself belongs to the proofing
-// services, which install it; without one every paragraph checks clean.
+// into the two mark lists of a laid-out paragraph. The checker belongs to the proofing services;
+// the engine, which sits above both, installs it. Without one every paragraph checks clean.
 
 #include "doc/document.h"
 #include "doc/paragraph.h"
@@ -42,7 +42,7 @@ struct SpellingCheck {
 using ParagraphChecker = std::function<SpellingCheck(const doc::Paragraph&, const std::vector<ProofingSpan>&,
                                                      const std::array<std::uint8_t, 4>& proof_kinds)>;
 
-// Installed once by the proofing services at start-up, before any layout runs.
+// Installed once at start-up, before any layout runs.
 void set_paragraph_checker(ParagraphChecker checker);
 
 struct ParagraphMarks {

@@ -2,6 +2,7 @@
 
 #include "doc/construct.h"
 #include "layout/layout_context.h"
+#include "layout/layout_fingerprint.h"
 #include "layout/layout_state.h"
 #include "layout/para/contour.h"
 #include "layout/para/para_layout.h"
@@ -273,6 +274,38 @@ TEST(ParagraphLayoutKeyHash, AgreesWithEquality)
     EXPECT_NE(hash(a), hash(b));
 }
 
+
+}
+}
+
+namespace calvera::layout {
+namespace {
+
+TEST(ExclusionsEqual, NumbersByValueContoursPointByPoint)
+{
+    std::vector<Exclusion> a(1);
+    a[0].right = 50;
+    std::vector<Exclusion> b = a;
+    EXPECT_TRUE(exclusions_equal(a, b));
+    b[0].top = -0.0F;
+    EXPECT_TRUE(exclusions_equal(a, b));  // while the fingerprints differ
+    EXPECT_NE(exclusions_fingerprint(a), exclusions_fingerprint(b));
+    b[0].top = std::numeric_limits<float>::quiet_NaN();
+    std::vector<Exclusion> c = b;
+    EXPECT_FALSE(exclusions_equal(b, c));  // a NaN equals nothing
+    EXPECT_EQ(exclusions_fingerprint(b), exclusions_fingerprint(c));
+
+    std::vector<Exclusion> shaped = a;
+    shaped[0].contour = make_contour({{0, 0}, {10, 0}, {5, 10}}, 1, 0, 0, false);
+    std::vector<Exclusion> same_shape = a;
+    same_shape[0].contour = make_contour({{0, 0}, {10, 0}, {5, 10}}, 1, 0, 0, false);
+    std::vector<Exclusion> other_shape = a;
+    other_shape[0].contour = make_contour({{0, 0}, {10, 0}, {5, 11}}, 1, 0, 0, false);
+    EXPECT_TRUE(exclusions_equal(shaped, same_shape));
+    EXPECT_FALSE(exclusions_equal(shaped, other_shape));
+    EXPECT_FALSE(exclusions_equal(shaped, a));
+    EXPECT_FALSE(exclusions_equal(a, std::vector<Exclusion>(2)));
+}
 
 }
 }
