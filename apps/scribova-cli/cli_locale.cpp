@@ -7,6 +7,14 @@ namespace calvera::cli {
 
 namespace {
 
+std::string ascii_upper(std::string_view text)
+{
+    std::string out(text);
+    for (char& c : out)
+        c = base::ascii_upper(c);
+    return out;
+}
+
 std::optional<std::string> usable(std::string_view name)
 {
     auto value = base::env::get_utf8(name);
@@ -44,6 +52,37 @@ bool is_usable_locale(std::string_view text)
     if (trimmed.empty() || trimmed == "c" || trimmed == "C" || base::equals_ignore_ascii_case(trimmed, "posix"))
         return false;
     return !trimmed.starts_with("C.");
+}
+
+engine::Locale parse_locale(std::string_view text)
+{
+    engine::Locale locale{.language = {}, .region = {}};
+    text = text.substr(0, text.find_first_of(".@"));
+    if (text.empty())
+        return locale;
+    const auto separator = text.find_first_of("_-");
+    locale.language = base::to_ascii_lower(text.substr(0, separator));
+    if (separator != std::string_view::npos)
+        locale.region = ascii_upper(text.substr(separator + 1));
+    return locale;
+}
+
+engine::Locale apply_locale_categories(engine::Locale base, std::optional<std::string_view> paper,
+                                       std::optional<std::string_view> measurement)
+{
+    if (paper)
+        base.paper = engine::is_letter_region(parse_locale(*paper).region) ? engine::Paper::Letter : engine::Paper::A4;
+    if (measurement)
+        base.measurement = engine::is_us_measurement_region(parse_locale(*measurement).region)
+                               ? engine::Measurement::UsCustomary
+                               : engine::Measurement::Metric;
+    return base;
+}
+
+engine::Locale cli_locale()
+{
+    const auto texts = cli_locale_texts();
+    return apply_locale_categories(parse_locale(texts.base), texts.paper, texts.measurement);
 }
 
 CliLocaleTexts cli_locale_texts()

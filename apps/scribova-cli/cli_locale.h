@@ -1,5 +1,7 @@
 #pragma once
 
+#include "engine/locale.h"
+
 #include <optional>
 #include <string>
 #include <string_view>
@@ -23,5 +25,15 @@ struct CliLocaleTexts {
 // user's preferred locales (LANGUAGE's list, then LC_MESSAGES); LC_PAPER and LC_MEASUREMENT on top.
 // A variable that is not valid UTF-8 counts as absent. Nothing is kept between calls.
 [[nodiscard]] CliLocaleTexts cli_locale_texts();
+
+// "ar_SA.UTF-8" gives language "ar" and region "SA", the text being cut at its first "." or "@";
+// the empty text gives the empty locale (no language, no region). Both preferences stay open.
+[[nodiscard]] engine::Locale parse_locale(std::string_view text);
+// The base locale with the paper of LC_PAPER's region and the measurement of LC_MEASUREMENT's
+// region, for each that is given; an absent one leaves the base's preference as it is.
+[[nodiscard]] engine::Locale apply_locale_categories(engine::Locale base, std::optional<std::string_view> paper,
+                                                     std::optional<std::string_view> measurement);
+// The locale the program's sessions and conversions are built with, asked afresh each time.
+[[nodiscard]] engine::Locale cli_locale();
 
 }

@@ -1,5 +1,6 @@
 #include "convert.h"
 
+#include "cli_locale.h"
 #include "documents.h"
 
 #include "base/utf8.h"
@@ -242,13 +243,14 @@ CliOutcome run_convert(std::span<const std::string> args, const std::optional<st
         const std::string input = raw_input.value_or(convert.input);
         if (auto failure = check_input(input))
             return *failure;
-        engine::Locale locale = cli_engine_locale();
+        engine::Locale locale = cli_locale();
         if (convert.page_size)
             locale.paper = *convert.page_size == PageSize::A4 ? engine::Paper::A4 : engine::Paper::Letter;
         auto opened = engine::open_path_with_locale(input, std::nullopt, locale);
         if (!opened)
             return convert_failure(classify_open_failure(opened.error()), command_error_text(opened.error()));
         engine::Session session = engine::session_new(std::move(opened->document));
+        session.locale = locale;
         session.file_path = input;
         if (auto failure = check_convert_output(convert.output))
             return *failure;

@@ -54,41 +54,23 @@ CliOutcome write_json_line(const json::Value& value)
 
 }
 
-engine::Locale parse_locale(std::string_view text)
-{
-    engine::Locale locale;
-    const auto end = std::min(text.find_first_of(".@"), text.size());
-    text = text.substr(0, end);
-    if (text.empty())
-        return locale;
-    const auto separator = text.find_first_of("_-");
-    locale.language = base::to_ascii_lower(text.substr(0, separator));
-    locale.region = separator == std::string_view::npos ? std::string() : std::string(text.substr(separator + 1));
-    return locale;
-}
-
-engine::Locale cli_engine_locale()
-{
-    const auto texts = cli_locale_texts();
-    engine::Locale locale = parse_locale(texts.base);
-    if (texts.paper)
-        locale.paper = engine::default_paper_size(parse_locale(*texts.paper));
-    return locale;
-}
-
 std::variant<engine::Session, Failure> open_document_session(const std::string& path)
 {
-    auto opened = engine::open_path_with_locale(path, std::nullopt, cli_engine_locale());
+    const engine::Locale locale = cli_locale();
+    auto opened = engine::open_path_with_locale(path, std::nullopt, locale);
     if (!opened)
         return Failure{command_error_text(opened.error())};
     engine::Session session = engine::session_new(std::move(opened->document));
+    session.locale = locale;
     session.file_path = path;
     return session;
 }
 
 engine::Session new_document_session(doc::Document document)
 {
-    return engine::session_new(std::move(document));
+    engine::Session session = engine::session_new(std::move(document));
+    session.locale = cli_locale();
+    return session;
 }
 
 std::string command_error_text(const engine::CommandError& error)

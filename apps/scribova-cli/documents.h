@@ -20,14 +20,10 @@
 
 namespace calvera::cli {
 
-// The engine's locale from the command-line locale texts: language and region of the base text,
-// the paper of LC_PAPER's region when that counts.
-[[nodiscard]] engine::Locale cli_engine_locale();
-// "ar_SA.UTF-8" gives language "ar" and region "SA"; the empty text gives the default locale.
-[[nodiscard]] engine::Locale parse_locale(std::string_view text);
-
-// Opens the file with the process locale; the session records `path` as its file.
+// Opens the file with the process locale; the session takes that locale and records `path` as
+// its file.
 [[nodiscard]] std::variant<engine::Session, Failure> open_document_session(const std::string& path);
+// A session over the document with the process locale and no file.
 [[nodiscard]] engine::Session new_document_session(doc::Document document);
 [[nodiscard]] std::string command_error_text(const engine::CommandError& error);
 

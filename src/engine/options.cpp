@@ -14,20 +14,20 @@ json::Result<Options> options_from_json_text(std::string_view text) { return jso
 
 json::Value formatting_marks_to_json(const FormattingMarks& marks) { return json::to_tree(marks); }
 
-Units units_for_region(std::string_view region)
+Units units_for_locale(const Locale& locale)
 {
-    return region == "US" || region == "LR" || region == "MM" ? Units::Inches : Units::Centimeters;
+    return default_measurement(locale) == Measurement::UsCustomary ? Units::Inches : Units::Centimeters;
 }
 
-Units effective_units(const Options& options, std::string_view locale_region)
+Units effective_units(const Options& options, const Locale& locale)
 {
-    return options.measurementUnits.value_or(units_for_region(locale_region));
+    return options.measurementUnits.value_or(units_for_locale(locale));
 }
 
-json::Value options_settings_members(const Options& options, std::string_view locale_region)
+json::Value options_settings_members(const Options& options, const Locale& locale)
 {
     json::Value settings = json::Value::object();
-    settings.set("units", json::enum_name(effective_units(options, locale_region)));
+    settings.set("units", json::enum_name(effective_units(options, locale)));
     settings.set("unitsFromRegion", !options.measurementUnits.has_value());
     settings.set("regionFromSystem", !options.region.has_value());
     for (const auto& [key, member] : {

@@ -6,6 +6,7 @@
 
 #include "base/opt_str.h"
 #include "doc/prop_types.h"
+#include "engine/locale.h"
 #include "json/error.h"
 #include "json/fields.h"
 #include "json/value.h"
@@ -150,16 +151,16 @@ struct Options {
 [[nodiscard]] json::Result<Options> options_from_json_text(std::string_view text);
 [[nodiscard]] json::Value formatting_marks_to_json(const FormattingMarks& marks);
 
-// Units follow the region when none are chosen: inches in the US, Liberia and Myanmar, centimetres
-// everywhere else.
-[[nodiscard]] Units units_for_region(std::string_view region);
-[[nodiscard]] Units effective_units(const Options& options, std::string_view locale_region);
+// Units follow the locale when none are chosen: its measurement preference, else the region's
+// (inches in the US, Liberia and Myanmar, centimetres everywhere else).
+[[nodiscard]] Units units_for_locale(const Locale& locale);
+[[nodiscard]] Units effective_units(const Options& options, const Locale& locale);
 
 // The members of the Options command's settings object that come from the record alone: `units`,
 // `unitsFromRegion`, `regionFromSystem`, the ten switches it reports, `marks`, `grammarRulesOff` and
-// `dictionariesFolder`. `locale_region` is the session locale's region code. The session adds the
-// members it holds itself.
-[[nodiscard]] json::Value options_settings_members(const Options& options, std::string_view locale_region);
+// `dictionariesFolder`. `locale` is the session's (session_locale). The session adds the members it
+// holds itself.
+[[nodiscard]] json::Value options_settings_members(const Options& options, const Locale& locale);
 
 }
 

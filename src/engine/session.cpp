@@ -209,4 +209,18 @@ std::string author_initials(const Session& session)
     return out;
 }
 
+Locale session_locale(const Session& session)
+{
+    const auto& tag = session.options.region;
+    if (!tag)
+        return session.locale;
+    // The stored tag is "language" or "language-REGION", as the Options command wrote it.
+    const std::string_view text = *tag;
+    const auto dash = text.find('-');
+    Locale locale;
+    locale.language = std::string(text.substr(0, dash));
+    locale.region = dash == std::string_view::npos ? std::string() : std::string(text.substr(dash + 1));
+    return locale;
+}
+
 }

@@ -7,6 +7,7 @@
 #include "doc/document.h"
 #include "doc/props.h"
 #include "engine/caret_geometry.h"
+#include "engine/locale.h"
 #include "engine/options.h"
 #include "engine/selection.h"
 #include "engine/undo.h"
@@ -89,6 +90,9 @@ struct Session {
     bool direction_fixed = false;
     std::string author{kDefaultAuthor};
     std::string initials;
+    // The user's locale, which the program sets; the options' region, when chosen, stands over it
+    // (session_locale).
+    Locale locale;
     std::vector<json::Value> interface_requests;
     std::string last_error;
     Options options;
@@ -140,6 +144,9 @@ void baseline_step(Session& session);
 // Takes a new baseline from the current document; callers set `modified` themselves.
 void mark_saved(Session& session);
 [[nodiscard]] std::string author_initials(const Session& session);
+// The locale new documents, opened text files and the default units follow: the region chosen in
+// the options when there is one (its preferences open), else the session's own.
+[[nodiscard]] Locale session_locale(const Session& session);
 
 // The document with the created and modified dates, the last-modified-by text and the revision
 // number emptied: what the modified test compares.

@@ -46,12 +46,16 @@ std::optional<std::size_t> find_name(std::span<const std::string_view> names, st
 {
     if (key.empty() || (key[0] != '-' && (key[0] < '0' || key[0] > '9')))
         return tl::make_unexpected(Error(std::string(msg::kExpectedNumericKey)));
-    TextReader reader(key);
+    // Only the digits are the number: a fraction or an exponent is text after them.
+    std::size_t digits = key[0] == '-' ? 1 : 0;
+    while (digits < key.size() && key[digits] >= '0' && key[digits] <= '9')
+        ++digits;
+    TextReader reader(key.substr(0, digits));
     auto n = reader.read_number(Expected{word});
     if (!n)
         return tl::make_unexpected(Error(n.error().text()));
-    if (reader.offset() != key.size())
-        return tl::make_unexpected(Error(std::string(msg::kExpectedNumericKey)));
+    if (digits != key.size())
+        return tl::make_unexpected(Error(std::string(msg::kExpectedDoubleQuote)));
     switch (n->kind) {
     case Number::Kind::U64:
         if (n->u > max)

@@ -158,6 +158,17 @@ Result<void> TextReader::finish()
 
 // Numbers.
 
+namespace {
+
+// The "invalid value" text of an integer literal outside a whole-number kind's range, which names
+// the literal as written, whatever its size.
+std::string integer_out_of_range(std::string_view literal, const Expected& expected)
+{
+    return "invalid value: integer `" + std::string(literal) + "`, expected " + expected.str();
+}
+
+}
+
 Result<TextReader::NumberText> TextReader::scan_number(bool negative)
 {
     NumberText n;
@@ -581,8 +592,20 @@ Result<Number> TextReader::read_number(const Expected& expected)
     const int c = skip_ws();
     if (c < 0)
         return tl::make_unexpected(peek_err(msg::kEofValue));
-    if (c == '-' || is_digit(c))
-        return parse_number_here();
+    if (c == '-' || is_digit(c)) {
+        const bool negative = c == '-';
+        if (negative)
+            ++m_index;
+        const auto n = TRY(scan_number(negative));
+        // A whole-number field takes any integer literal in its range: -0 is the integer 0, and
+        // digits beyond 64 bits are an integer out of range, not a float.
+        if (!n.is_float && n.overflowed)
+            return tl::make_unexpected(
+                err(integer_out_of_range(std::string_view(m_data + n.start, m_index - n.start), expected)));
+        if (!n.is_float && n.negative && n.significand == 0)
+            return Number{};
+        return to_number(n);
+    }
     return tl::make_unexpected(peek_invalid_type(expected));
 }
 
@@ -762,20 +785,40 @@ Result<std::optional<std::uint64_t>> TextReader::next_numeric_key(std::string_vi
     const int d = peek();
     if (d != '-' && !is_digit(d))
         return tl::make_unexpected(err(msg::kExpectedNumericKey));
-    const Number n = TRY(parse_number_here());
-    const Expected expected{word};
-    switch (n.kind) {
-    case Number::Kind::U64:
-        if (n.u > max)
-            return tl::make_unexpected(err(invalid_value(n.unexpected(), expected)));
-        break;
-    case Number::Kind::I64: return tl::make_unexpected(err(invalid_value(n.unexpected(), expected)));
-    case Number::Kind::F64: return tl::make_unexpected(err(invalid_type(n.unexpected(), expected)));
+    // The key is an integer literal and nothing more: a fraction or an exponent is text after the
+    // digits, so only the digits are read here.
+    const std::size_t start = m_index;
+    const bool negative = d == '-';
+    if (negative)
+        ++m_index;
+    if (m_index >= m_size)
+        return tl::make_unexpected(err(msg::kEofValue));
+    if (!is_digit(peek())) {
+        ++m_index;
+        return tl::make_unexpected(err(msg::kInvalidNumber));
     }
+    std::uint64_t value = 0;
+    bool overflowed = false;
+    if (m_data[m_index] == '0') {
+        ++m_index;
+        if (is_digit(peek()))
+            return tl::make_unexpected(peek_err(msg::kInvalidNumber));
+    } else {
+        while (is_digit(peek())) {
+            const auto digit = static_cast<std::uint64_t>(m_data[m_index++] - '0');
+            if (value > (std::numeric_limits<std::uint64_t>::max() - digit) / 10)
+                overflowed = true;
+            else if (!overflowed)
+                value = value * 10 + digit;
+        }
+    }
+    if (overflowed || value > max || (negative && value != 0))
+        return tl::make_unexpected(
+            err(integer_out_of_range(std::string_view(m_data + start, m_index - start), Expected{word})));
     if (peek() != '"')
         return tl::make_unexpected(peek_err(msg::kExpectedDoubleQuote));
     ++m_index;
-    return n.u;
+    return value;
 }
 
 Result<void> TextReader::parse_colon()

@@ -1,8 +1,15 @@
 #include "cli_locale.h"
+#include "documents.h"
 
 #include "base/env.h"
+#include "doc/construct.h"
+#include "engine/executor.h"
 
 #include <gtest/gtest.h>
+
+#include <cstdio>
+#include <fstream>
+#include <unistd.h>
 
 using namespace calvera;
 using namespace calvera::cli;
@@ -24,9 +31,33 @@ TEST(CliLocale, TellsUsableLocaleTexts)
     }
 }
 
+constexpr const char* kLocaleVariables[] = {"LC_ALL",         "LC_NUMERIC", "LANG",       "LC_PAPER",
+                                             "LC_MEASUREMENT", "LANGUAGE",   "LC_MESSAGES"};
+
+// Sets exactly the given locale variables for its lifetime, and none of the others.
+class LocaleEnvironment {
+public:
+    explicit LocaleEnvironment(const std::vector<std::pair<const char*, const char*>>& env)
+    {
+        clear();
+        for (const auto& [name, value] : env)
+            EXPECT_TRUE(base::env::set(name, value));
+    }
+    ~LocaleEnvironment() { clear(); }
+    LocaleEnvironment(const LocaleEnvironment&) = delete;
+    LocaleEnvironment& operator=(const LocaleEnvironment&) = delete;
+
+private:
+    static void clear()
+    {
+        for (const char* name : kLocaleVariables)
+            EXPECT_TRUE(base::env::unset(name));
+    }
+};
+
 TEST(CliLocale, FollowsPosixPrecedence)
 {
-    const char* names[] = {"LC_ALL", "LC_NUMERIC", "LANG", "LC_PAPER", "LC_MEASUREMENT", "LANGUAGE", "LC_MESSAGES"};
+    const auto& names = kLocaleVariables;
     struct Case {
         std::vector<std::pair<const char*, const char*>> env;
         std::string base;
@@ -57,4 +88,108 @@ TEST(CliLocale, FollowsPosixPrecedence)
     }
     for (const char* name : names)
         ASSERT_TRUE(base::env::unset(name));
+}
+
+TEST(CliLocale, ParsesLocaleTexts)
+{
+    struct Case {
+        std::string_view text;
+        std::string_view language;
+        std::string_view region;
+    };
+    const Case cases[] = {
+        {"ar_SA.UTF-8", "ar", "SA"}, {"de_DE@euro", "de", "DE"}, {"EN_gb", "en", "GB"},
+        {"fr", "fr", ""},            {"", "", ""},               {".UTF-8", "", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.text));
+        const engine::Locale locale = parse_locale(c.text);
+        EXPECT_EQ(locale.language, c.language);
+        EXPECT_EQ(locale.region, c.region);
+        EXPECT_EQ(locale.paper, std::nullopt);
+        EXPECT_EQ(locale.measurement, std::nullopt);
+    }
+}
+
+TEST(CliLocale, GivesTheEngineLocaleWithItsPreferences)
+{
+    using engine::Measurement;
+    using engine::Paper;
+    struct Case {
+        std::string name;
+        std::vector<std::pair<const char*, const char*>> env;
+        std::string_view region;
+        Paper paper;
+        Measurement measurement;
+    };
+    const Case cases[] = {
+        {"no locale at all is the empty locale", {}, "", Paper::A4, Measurement::Metric},
+        {"German", {{"LANG", "de_DE.UTF-8"}}, "DE", Paper::A4, Measurement::Metric},
+        {"American", {{"LANG", "en_US.UTF-8"}}, "US", Paper::Letter, Measurement::UsCustomary},
+        {"the Dominican Republic uses A4", {{"LANG", "es_DO.UTF-8"}}, "DO", Paper::A4, Measurement::Metric},
+        {"LC_PAPER and LC_MEASUREMENT over LANG",
+         {{"LANG", "en_GB.UTF-8"}, {"LC_PAPER", "en_US.UTF-8"}, {"LC_MEASUREMENT", "my_MM.UTF-8"}},
+         "GB",
+         Paper::Letter,
+         Measurement::UsCustomary},
+        {"the categories of a metric region",
+         {{"LANG", "en_US.UTF-8"}, {"LC_PAPER", "de_DE.UTF-8"}, {"LC_MEASUREMENT", "fr_FR.UTF-8"}},
+         "US",
+         Paper::A4,
+         Measurement::Metric},
+        {"LC_ALL ends the lookup", {{"LC_ALL", "de_DE.UTF-8"}, {"LC_PAPER", "en_US.UTF-8"}}, "DE", Paper::A4,
+         Measurement::Metric},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const LocaleEnvironment env(c.env);
+        const engine::Locale locale = cli_locale();
+        EXPECT_EQ(locale.region, c.region);
+        EXPECT_EQ(engine::default_paper_size(locale), c.paper);
+        EXPECT_EQ(engine::default_measurement(locale), c.measurement);
+    }
+}
+
+// The page width a session's new and opened text documents get, and the units its Options show.
+TEST(CliLocale, SessionsTakeTheProcessLocale)
+{
+    std::string folder = ::testing::TempDir() + "cli-locale-XXXXXX";
+    ASSERT_NE(::mkdtemp(folder.data()), nullptr);
+    const std::string text = folder + "/note.txt";
+    std::ofstream(text, std::ios::binary) << "one";
+    constexpr float kA4Width = 595.28F;
+    struct Case {
+        std::string name;
+        std::vector<std::pair<const char*, const char*>> env;
+        float width;
+        std::string_view units;
+    };
+    const Case cases[] = {
+        {"German", {{"LANG", "de_DE.UTF-8"}}, kA4Width, "centimeters"},
+        {"no locale variables", {}, kA4Width, "centimeters"},
+        {"American", {{"LANG", "en_US.UTF-8"}}, 612, "inches"},
+        {"German with US measurement", {{"LANG", "de_DE.UTF-8"}, {"LC_MEASUREMENT", "en_US.UTF-8"}}, kA4Width,
+         "inches"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const LocaleEnvironment env(c.env);
+        engine::Session made = new_document_session(doc::new_document());
+        ASSERT_TRUE(engine::execute(made, "file.new", json::Value::object()));
+        EXPECT_NEAR(made.document.lastSection.pageW, c.width, 0.01);
+        const auto settings = engine::execute(made, "file.options", json::Value::object());
+        ASSERT_TRUE(settings);
+        EXPECT_EQ(settings->get("units")->str(), c.units);
+        ASSERT_TRUE(engine::execute(made, "file.open", json::Value::object({{"path", text}})));
+        EXPECT_NEAR(made.document.lastSection.pageW, c.width, 0.01);
+
+        auto opened = open_document_session(text);
+        ASSERT_TRUE(std::holds_alternative<engine::Session>(opened));
+        auto& session = std::get<engine::Session>(opened);
+        EXPECT_NEAR(session.document.lastSection.pageW, c.width, 0.01);
+        ASSERT_TRUE(engine::execute(session, "file.new", json::Value::object()));
+        EXPECT_NEAR(session.document.lastSection.pageW, c.width, 0.01);
+    }
+    std::remove(text.c_str());
+    ::rmdir(folder.c_str());
 }

@@ -21,32 +21,112 @@ namespace {
 
 Result<json::Value> nothing(Session&, const json::Value&) { return json::Value(); }
 
-TEST(CommandTable, ListsJoinInTheirFixedOrder)
-{
-    // The areas present so far, in the order the full table has them; the text commands come
-    // first, so "text.insert" sits at position 0.
-    const auto table = command_table_new();
-    std::vector<std::string_view> expected;
-    for (auto list : {text_commands(), caret_commands(), edit_commands(), format_commands(), file_commands(),
-                      options_commands()}) {
-        for (const auto& spec : list)
-            expected.push_back(spec.id);
-    }
-    std::vector<std::string_view> actual;
-    for (const auto& spec : table.specs)
-        actual.push_back(spec.id);
-    EXPECT_EQ(actual, expected);
-    ASSERT_FALSE(table.specs.empty());
-    EXPECT_EQ(table.specs.front().id, "text.insert");
+// The commands present so far, each with its place in the full built-in table of 664 entries and
+// its label. The table keeps the full table's order with the missing areas left out.
+struct TableRow {
+    std::size_t full_position;
+    std::string_view id;
+    std::string_view label;
+};
+constexpr TableRow kPresentRows[] = {
+        {0, "text.insert", "Type Text"},
+        {1, "text.newParagraph", "New Paragraph"},
+        {21, "caret.left", "Left"},
+        {22, "caret.right", "Right"},
+        {23, "caret.up", "Up"},
+        {24, "caret.down", "Down"},
+        {25, "caret.wordLeft", "Word Left"},
+        {26, "caret.wordRight", "Word Right"},
+        {27, "caret.home", "Line Start"},
+        {28, "caret.end", "Line End"},
+        {29, "caret.paraUp", "Paragraph Up"},
+        {30, "caret.paraDown", "Paragraph Down"},
+        {31, "caret.docStart", "Document Start"},
+        {32, "caret.docEnd", "Document End"},
+        {33, "caret.pageUp", "Page Up"},
+        {34, "caret.pageDown", "Page Down"},
+        {35, "caret.set", "Set Caret"},
+        {46, "edit.undo", "Undo"},
+        {47, "edit.undoTo", "Undo Actions"},
+        {48, "edit.undoHistory", "Undo History"},
+        {49, "edit.redo", "Redo"},
+        {74, "format.bold", "Bold"},
+        {75, "format.italic", "Italic"},
+        {76, "format.underline", "Underline"},
+        {77, "format.doubleUnderline", "Double Underline"},
+        {78, "format.wordUnderline", "Underline Words Only"},
+        {79, "format.strikethrough", "Strikethrough"},
+        {80, "format.border", "Character Border"},
+        {81, "format.doubleStrikethrough", "Double Strikethrough"},
+        {82, "format.subscript", "Subscript"},
+        {83, "format.superscript", "Superscript"},
+        {84, "format.allCaps", "All Caps"},
+        {85, "format.smallCaps", "Small Caps"},
+        {86, "format.hidden", "Hidden"},
+        {87, "format.outline", "Outline"},
+        {88, "format.shadow", "Shadow"},
+        {89, "format.emboss", "Emboss"},
+        {90, "format.engrave", "Engrave"},
+        {91, "format.font", "Font"},
+        {92, "format.size", "Font Size"},
+        {93, "format.growFont", "Increase Font Size"},
+        {94, "format.shrinkFont", "Decrease Font Size"},
+        {95, "format.growFont1", "Grow Font 1 Point"},
+        {96, "format.shrinkFont1", "Shrink Font 1 Point"},
+        {408, "file.rename", "Rename Document"},
+        {409, "file.new", "New"},
+        {410, "file.open", "Open"},
+        {411, "file.save", "Save"},
+        {412, "file.saveAs", "Save As"},
+        {414, "file.encrypt", "Encrypt with Password"},
+        {415, "file.exportPdf", "Export PDF"},
+        {416, "file.exportPng", "Export Page as PNG"},
+        {417, "file.printMarkup", "Print Markup"},
+        {418, "file.printPdf", "Print to PDF"},
+        {419, "file.print", "Print"},
+        {420, "file.close", "Close"},
+        {421, "file.properties", "Properties"},
+        {422, "file.info", "Info"},
+        {423, "file.setAuthor", "User Name"},
+        {424, "file.privacyOptions", "Privacy Options"},
+        {425, "file.privacy", "Privacy Settings"},
+        {427, "document.text", "Document Text"},
+        {429, "document.selection", "Selection"},
+        {430, "document.layout", "Layout Summary"},
+        {431, "document.setText", "Replace Document Text"},
+        {432, "file.options", "Options"},
+        {433, "text.overtype", "Overtype"},
+};
 
-    const std::vector<std::string_view> edit_order = {"edit.undo", "edit.undoTo", "edit.undoHistory", "edit.redo"};
-    std::vector<std::string_view> edit_ids;
-    for (const auto& spec : edit_commands())
-        edit_ids.push_back(spec.id);
-    EXPECT_EQ(edit_ids, edit_order);
-    EXPECT_EQ(format_commands()[0].id, "format.bold");
-    EXPECT_EQ(format_commands()[6].id, "format.border");
-    EXPECT_EQ(format_commands()[22].id, "format.shrinkFont1");
+TEST(CommandTable, KeepsTheOrderAndLabelsOfTheFullTable)
+{
+    const auto table = command_table_new();
+    ASSERT_EQ(table.specs.size(), std::size(kPresentRows));
+    for (std::size_t i = 0; i < table.specs.size(); ++i) {
+        SCOPED_TRACE(std::string(kPresentRows[i].id));
+        EXPECT_EQ(table.specs[i].id, kPresentRows[i].id);
+        EXPECT_EQ(table.specs[i].label, kPresentRows[i].label);
+        if (i > 0) {
+            EXPECT_LT(kPresentRows[i - 1].full_position, kPresentRows[i].full_position);
+        }
+    }
+    EXPECT_EQ(table.specs.front().id, "text.insert");
+    EXPECT_EQ(kPresentRows[0].full_position, 0U);
+    // The flags the table gives, shown on a few rows of each area.
+    for (const auto& [id, changes] : {std::pair<std::string_view, bool>{"text.insert", true},
+                                      {"text.newParagraph", true},
+                                      {"caret.set", false},
+                                      {"edit.undo", false},
+                                      {"format.bold", true},
+                                      {"file.new", false},
+                                      {"file.properties", true},
+                                      {"document.setText", true},
+                                      {"file.options", false}}) {
+        SCOPED_TRACE(std::string(id));
+        const auto* spec = command_spec_by_id(table, id);
+        ASSERT_NE(spec, nullptr);
+        EXPECT_EQ(spec->changes_document, changes);
+    }
 }
 
 TEST(CommandTable, EveryIdIsUniqueAndFoundAtItsPosition)

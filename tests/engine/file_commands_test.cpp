@@ -119,8 +119,11 @@ TEST_F(FileCommands, ListKeepsItsOrderAndFlags)
 
 TEST_F(FileCommands, NewGivesABlankDocumentStampedWithTheAuthor)
 {
+    // Only the four built-in names themselves are built-in documents: a name of six bytes that is
+    // none of them, a different case, or one more character is an ordinary blank document.
     for (std::string_view given : {R"({})", R"({"template": "blank"})", R"({"template": "Letter"})",
-                                   R"({"template": "memo"})", R"({"template": 6})"}) {
+                                   R"({"template": "memo"})", R"({"template": 6})", R"({"template": "sampl3"})",
+                                   R"({"template": "reports"})", R"({"template": "resume "})"}) {
         SCOPED_TRACE(std::string(given));
         Session session = fresh_session();
         session.author = "  Hana Q  ";
@@ -139,12 +142,52 @@ TEST_F(FileCommands, NewGivesABlankDocumentStampedWithTheAuthor)
 
 TEST_F(FileCommands, NewRefusesBuiltInDocumentsItCannotBuild)
 {
-    Session session = fresh_session();
-    ASSERT_TRUE(execute(session, "text.insert", params(R"({"text": "kept"})")));
-    const auto result = execute(session, "file.new", params(R"({"template": "letter"})"));
-    ASSERT_FALSE(result);
-    EXPECT_EQ(result.error().kind(), CommandErrorKind::NotAvailable);
-    EXPECT_EQ(body_text(session), "kept");
+    for (std::string_view name : {"sample", "letter", "resume", "report"}) {
+        SCOPED_TRACE(std::string(name));
+        Session session = fresh_session();
+        ASSERT_TRUE(execute(session, "text.insert", params(R"({"text": "kept"})")));
+        const auto result = execute(session, "file.new", json::Value::object({{"template", name}}));
+        ASSERT_FALSE(result);
+        EXPECT_EQ(result.error().kind(), CommandErrorKind::NotAvailable);
+        EXPECT_EQ(result.error().message(), "not available: file.new: the built-in document `" + std::string(name) +
+                                                "` is not part of the program yet");
+        EXPECT_EQ(body_text(session), "kept");
+    }
+}
+
+TEST_F(FileCommands, NewAndOpenedTextTakeThePaperOfTheSessionLocale)
+{
+    const Scratch dir;
+    const std::string text = dir.file("note.txt", "one");
+    constexpr float kA4Width = 595.28F;
+    struct Case {
+        std::string name;
+        Locale locale;
+        std::optional<std::string> region_option;
+        float width;
+    };
+    const Case cases[] = {
+        {"the built-in locale", Locale{}, std::nullopt, 612},
+        {"a German session", Locale{.language = "de", .region = "DE"}, std::nullopt, kA4Width},
+        {"a preference over the region", Locale{.language = "en", .region = "US", .paper = Paper::A4}, std::nullopt,
+         kA4Width},
+        {"the empty locale", Locale{.language = "", .region = ""}, std::nullopt, kA4Width},
+        {"the chosen region over the session's", Locale{.language = "de", .region = "DE"}, "es-MX", 612},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Session session = fresh_session();
+        session.locale = c.locale;
+        if (c.region_option)
+            session.options.region = base::OptStr(*c.region_option);
+        ASSERT_TRUE(execute(session, "file.new", params("{}")));
+        EXPECT_NEAR(session.document.lastSection.pageW, c.width, 0.01);
+        const auto opened = execute(session, "file.open", params(R"({"path": ")" + text + R"("})"));
+        ASSERT_TRUE(opened) << error_of(opened);
+        EXPECT_NEAR(session.document.lastSection.pageW, c.width, 0.01);
+        ASSERT_TRUE(execute(session, "file.open", params(R"({"path": "x.txt", "data": "aGk="})")));
+        EXPECT_NEAR(session.document.lastSection.pageW, c.width, 0.01);
+    }
 }
 
 TEST_F(FileCommands, OpenReadsFilesAndBytes)

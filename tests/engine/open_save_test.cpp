@@ -1,13 +1,25 @@
 #include "engine/io/dispatch.h"
+#include "engine/io/field_refresh.h"
 #include "engine/io/open_save.h"
 
+#include "base/try.h"
 #include "doc/construct.h"
+#include "doc/edit.h"
+#include "doc/inline_object.h"
 #include "doc/paragraph.h"
+#include "doc/story.h"
 #include "engine/file_access.h"
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace calvera::engine {
@@ -59,6 +71,20 @@ TEST(engine_io, import_page_follows_the_locale)
     EXPECT_NEAR(import_section_defaults(saudi).pageW, 595.28, 0.01);
     const Locale us_a4{.language = "en", .region = "US", .paper = Paper::A4};
     EXPECT_NEAR(import_section_defaults(us_a4).pageH, 841.89, 0.01);
+}
+
+TEST(engine_io, letter_paper_is_for_the_fourteen_letter_regions_alone)
+{
+    for (std::string_view region : {"BZ", "CA", "CL", "CO", "CR", "GT", "MX", "NI", "PA", "PH", "PR", "SV", "US", "VE"}) {
+        SCOPED_TRACE(std::string(region));
+        EXPECT_EQ(default_paper_size(Locale{.language = "es", .region = std::string(region)}), Paper::Letter);
+    }
+    // Neighbours of the Letter regions that use A4, a region given in lower case, and no region.
+    for (std::string_view region : {"DO", "AR", "GB", "DE", "SA", "us", ""}) {
+        SCOPED_TRACE(std::string(region));
+        EXPECT_EQ(default_paper_size(Locale{.language = "es", .region = std::string(region)}), Paper::A4);
+    }
+    EXPECT_EQ(default_paper_size(Locale{.language = "de", .region = "DE", .paper = Paper::Letter}), Paper::Letter);
 }
 
 TEST(engine_io, text_opens_by_extension_and_by_content)
@@ -119,6 +145,129 @@ TEST(engine_io, open_path_reports_the_system_error)
     FileAccessScope unrestricted(nullptr);
     const std::string path = testing::TempDir() + "/missing-calvera-input.txt";
     EXPECT_EQ(error_text(open_document_path(path)), path + ": No such file or directory");
+}
+
+TEST(engine_io, a_pipe_is_read_as_a_file)
+{
+    FileAccessScope unrestricted(nullptr);
+    const std::string fifo = testing::TempDir() + "/calvera-open-" + std::to_string(::getpid()) + ".txt";
+    ::unlink(fifo.c_str());
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0) << std::strerror(errno);
+    std::thread writer([&] {
+        const int fd = ::open(fifo.c_str(), O_WRONLY | O_CLOEXEC);
+        if (fd < 0)
+            return;
+        const std::string_view text = "piped\nin";
+        EXPECT_EQ(::write(fd, text.data(), text.size()), static_cast<ssize_t>(text.size()));
+        ::close(fd);
+    });
+    const auto opened = open_document_path(fifo);
+    writer.join();
+    ::unlink(fifo.c_str());
+    ASSERT_TRUE(opened) << opened.error().text();
+    EXPECT_EQ(body_text(opened->document), "piped|in");
+}
+
+TEST(engine_io, a_read_failure_names_the_path_and_the_system_error)
+{
+    FileAccessScope unrestricted(nullptr);
+    const std::string folder = testing::TempDir() + "/calvera-folder-" + std::to_string(::getpid()) + ".txt";
+    ASSERT_EQ(::mkdir(folder.c_str(), 0700), 0) << std::strerror(errno);
+    const auto opened = open_document_path(folder);
+    ::rmdir(folder.c_str());
+    EXPECT_EQ(error_text(opened), folder + ": " + std::strerror(EISDIR));
+}
+
+TEST(engine_io, odd_length_utf16_beyond_the_text_window_is_text)
+{
+    // UTF-16LE "ab" without a mark, 80,000 bytes, and one stray byte more: only the first 64 KiB
+    // decide, and they are plainly UTF-16.
+    std::vector<std::uint8_t> bytes;
+    for (int i = 0; i < 20'000; ++i)
+        bytes.insert(bytes.end(), {'a', 0, 'b', 0});
+    bytes.push_back('c');
+    ASSERT_EQ(bytes.size() % 2, 1U);
+    const auto opened = open_document_bytes("noext", bytes);
+    ASSERT_TRUE(opened) << opened.error().text();
+    ASSERT_FALSE(opened->document.body.empty());
+    EXPECT_EQ(opened->document.body[0]->paragraph()->text().substr(0, 4), "abab");
+}
+
+TEST(engine_io, date_pictures_write_the_moment)
+{
+    // 2024-05-06 13:07:09 UTC, a Monday.
+    const UtcTime time = utc_time_from_seconds(1'715'000'829);
+    ASSERT_EQ(time, (UtcTime{2024, 5, 6, 13, 7, 9, 19'849}));
+    struct Case {
+        std::string_view picture;
+        std::string_view text;
+    };
+    const Case cases[] = {
+        {"M/d/yyyy", "5/6/2024"},
+        {"dddd, MMMM d, yyyy", "Monday, May 6, 2024"},
+        {"dd MMM yy", "06 May 24"},
+        {"h:mm am/pm", "1:07 PM"},
+        {"HH:mm:ss", "13:07:09"},
+        {"yyyy-MM-dd", "2024-05-06"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.picture));
+        EXPECT_EQ(format_date_picture(c.picture, time), c.text);
+    }
+    EXPECT_EQ(format_date_picture("h a", utc_time_from_seconds(0)), "12 AM");
+    EXPECT_EQ(date_picture_switch(R"(DATE \@ "dd MMMM yyyy" \* MERGEFORMAT)"), "dd MMMM yyyy");
+    EXPECT_EQ(date_picture_switch(R"(TIME \@ HH:mm)"), "HH:mm");
+    EXPECT_EQ(date_picture_switch(R"(DATE \@)"), std::nullopt);
+    EXPECT_EQ(date_picture_switch("DATE"), std::nullopt);
+}
+
+doc::InlineObject field_object(std::string instr, bool locked = false)
+{
+    doc::InlineObject::Field field;
+    field.instr = std::move(instr);
+    field.result = "old";
+    field.locked = locked;
+    field.dirty = true;
+    return doc::InlineObject{std::move(field)};
+}
+
+std::vector<std::string> field_results(const doc::Document& document)
+{
+    std::vector<std::string> results;
+    for (const auto& object : document.body[0]->paragraph()->objects()) {
+        if (const auto* field = std::get_if<doc::InlineObject::Field>(&object.value))
+            results.push_back(field->result + (field->dirty ? " (dirty)" : ""));
+    }
+    return results;
+}
+
+TEST(engine_io, opening_refreshes_date_and_time_fields)
+{
+    doc::Document document = doc::document_from_plain_text("");
+    doc::Pos at = doc::body_pos(0, 0);
+    for (auto object : {field_object(R"( DATE \@ "yyyy")"), field_object("TIME"), field_object("=date"),
+                        field_object("DATE", true), field_object("PAGE")})
+        at = MUST(doc::insert_object_at(document, at, std::move(object), {}));
+
+    doc::Document refreshed = document;
+    const UtcTime time = utc_time_from_seconds(1'715'000'829);
+    refresh_date_time_fields(refreshed, time);
+    EXPECT_EQ(field_results(refreshed),
+              (std::vector<std::string>{"2024", "1:07 PM", "5/6/2024", "old (dirty)", "old (dirty)"}));
+
+    auto saved = encode_document("fields.docx", document, ExportOptions{});
+    ASSERT_TRUE(saved) << saved.error().text();
+    const UtcTime before = utc_now();
+    const auto opened = open_document_bytes("fields.docx", *saved);
+    const UtcTime after = utc_now();
+    ASSERT_TRUE(opened) << opened.error().text();
+    const auto results = field_results(opened->document);
+    ASSERT_EQ(results.size(), 5U);
+    EXPECT_TRUE(results[0] == std::to_string(before.year) || results[0] == std::to_string(after.year));
+    EXPECT_TRUE(results[2] == format_date_picture("M/d/yyyy", before) ||
+                results[2] == format_date_picture("M/d/yyyy", after));
+    EXPECT_EQ(results[3].substr(0, 3), "old");
+    EXPECT_EQ(results[4].substr(0, 3), "old");
 }
 
 TEST(engine_io, encode_chooses_by_extension)

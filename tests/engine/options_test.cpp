@@ -127,26 +127,32 @@ TEST(Options, RefusesValuesOfTheWrongForm)
     }
 }
 
-TEST(Options, UnitsFollowTheRegionUnlessChosen)
+TEST(Options, UnitsFollowTheLocaleUnlessChosen)
 {
+    using engine::Measurement;
     struct Case {
         std::optional<engine::Units> chosen;
         std::string_view region;
+        std::optional<Measurement> measurement;
         engine::Units effective;
     };
     const Case cases[] = {
-        {std::nullopt, "US", engine::Units::Inches},
-        {std::nullopt, "LR", engine::Units::Inches},
-        {std::nullopt, "MM", engine::Units::Inches},
-        {std::nullopt, "GB", engine::Units::Centimeters},
-        {std::nullopt, "", engine::Units::Centimeters},
-        {engine::Units::Points, "US", engine::Units::Points},
+        {std::nullopt, "US", std::nullopt, engine::Units::Inches},
+        {std::nullopt, "LR", std::nullopt, engine::Units::Inches},
+        {std::nullopt, "MM", std::nullopt, engine::Units::Inches},
+        {std::nullopt, "GB", std::nullopt, engine::Units::Centimeters},
+        {std::nullopt, "", std::nullopt, engine::Units::Centimeters},
+        // The locale's own preference stands over its region's.
+        {std::nullopt, "DE", Measurement::UsCustomary, engine::Units::Inches},
+        {std::nullopt, "US", Measurement::Metric, engine::Units::Centimeters},
+        {engine::Units::Points, "US", std::nullopt, engine::Units::Points},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.region);
         Options options = engine::default_options();
         options.measurementUnits = c.chosen;
-        EXPECT_EQ(engine::effective_units(options, c.region), c.effective);
+        const engine::Locale locale{.language = "en", .region = std::string(c.region), .measurement = c.measurement};
+        EXPECT_EQ(engine::effective_units(options, locale), c.effective);
     }
 }
 
@@ -166,12 +172,12 @@ TEST(Options, SettingsMembersComeFromTheRecord)
         "marks": {"tabs": false, "spaces": false, "paragraphs": false, "hidden": true},
         "grammarRulesOff": ["ar.ila"], "dictionariesFolder": "/srv/dicts"
     })");
-    EXPECT_EQ(engine::options_settings_members(options, "LR").to_pretty(), expected.to_pretty());
+    EXPECT_EQ(engine::options_settings_members(options, engine::Locale{.language = "en", .region = "LR"}).to_pretty(), expected.to_pretty());
 
     options.measurementUnits = engine::Units::Millimeters;
     options.region.reset();
     options.dictionariesFolder.reset();
-    const auto chosen = engine::options_settings_members(options, "US");
+    const auto chosen = engine::options_settings_members(options, engine::Locale{});
     EXPECT_EQ(*chosen.get("units"), json::Value("millimeters"));
     EXPECT_EQ(*chosen.get("unitsFromRegion"), json::Value(false));
     EXPECT_EQ(*chosen.get("regionFromSystem"), json::Value(true));

@@ -90,7 +90,7 @@ TEST(RecordRead, TextRouteErrors)
         {R"({"num":4294967296,"level":1})", "invalid value: integer `4294967296`, expected u32 at line 1 column 17"},
         {R"({"num":3.0,"level":1})", "invalid type: floating point `3.0`, expected u32 at line 1 column 10"},
         {R"({"num":1e2,"level":1})", "invalid type: floating point `100.0`, expected u32 at line 1 column 10"},
-        {R"({"num":-0,"level":1})", "invalid type: floating point `-0.0`, expected u32 at line 1 column 9"},
+        {R"({"num":-00,"level":1})", "invalid number at line 1 column 10"},
         {R"({"num":1,"level":256})", "invalid value: integer `256`, expected u8 at line 1 column 20"},
         {R"({"num":true,"level":1})", "invalid type: boolean `true`, expected u32 at line 1 column 11"},
         {R"({"num":null,"level":1})", "invalid type: null, expected u32 at line 1 column 11"},
@@ -101,6 +101,24 @@ TEST(RecordRead, TextRouteErrors)
         SCOPED_TRACE(c.text);
         EXPECT_EQ(text_error<NumRef>(c.text), c.message);
     }
+}
+
+TEST(RecordRead, WholeNumbersAreIntegerLiterals)
+{
+    // -0 is an integer literal whose value, 0, lies in every whole-number range.
+    EXPECT_EQ(read_json<NumRef>(R"({"num":-0,"level":-0})").value(), (NumRef{0, 0}));
+    EXPECT_EQ(read_json<Props>(R"({"charSpace":-0,"gen":-0})").value().gen, 0U);
+    // Digits beyond 64 bits are still an integer, out of range, however large.
+    EXPECT_EQ(text_error<Props>(R"({"gen":18446744073709551616})"),
+              "invalid value: integer `18446744073709551616`, expected u64 at line 1 column 27");
+    EXPECT_EQ(text_error<Props>(R"({"gen":-99999999999999999999})"),
+              "invalid value: integer `-99999999999999999999`, expected u64 at line 1 column 28");
+    EXPECT_EQ(text_error<NumRef>(R"({"num":123456789012345678901234567890,"level":0})"),
+              "invalid value: integer `123456789012345678901234567890`, expected u32 at line 1 column 37");
+    // A fraction or an exponent still makes a float, even of a whole value.
+    EXPECT_EQ(text_error<Props>(R"({"gen":-0.0})"), "invalid type: floating point `-0.0`, expected u64 at line 1 column 11");
+    EXPECT_EQ(text_error<Props>(R"({"gen":1e20})"),
+              "invalid type: floating point `1e20`, expected u64 at line 1 column 11");
 }
 
 TEST(RecordRead, ArrayFormOfOptionalFields)
@@ -315,6 +333,12 @@ TEST(RecordRead, ValueKinds)
         {R"({"parts":{"x":"a"}})", "invalid value: expected key to be a number in quotes at line 1 column 11"},
         {R"({"parts":{"7x":"a"}})", "expected `\"` at line 1 column 13"},
         {R"({"parts":{"4294967296":"a"}})", "invalid value: integer `4294967296`, expected u32 at line 1 column 21"},
+        // A key is an integer literal alone: a fraction or an exponent is text after its digits.
+        {R"({"parts":{"1e2":"a"}})", "expected `\"` at line 1 column 13"},
+        {R"({"parts":{"1.5":"a"}})", "expected `\"` at line 1 column 13"},
+        {R"({"parts":{"-1":"a"}})", "invalid value: integer `-1`, expected u32 at line 1 column 13"},
+        {R"({"parts":{"18446744073709551616":"a"}})",
+         "invalid value: integer `18446744073709551616`, expected u32 at line 1 column 31"},
         {R"({"charSpace":2147483648})", "invalid value: integer `2147483648`, expected i32 at line 1 column 23"},
         {R"({"chr":"ab"})", "invalid value: string \"ab\", expected a character at line 1 column 11"},
         {R"({"font":1})", "invalid type: integer `1`, expected a string at line 1 column 9"},

@@ -80,7 +80,7 @@ CommandError no_pages(std::string_view id, std::string_view what)
 [[nodiscard]] Result<json::Value> file_new(Session& session, const json::Value& params)
 {
     const auto name = param_str(params, "template");
-    if (name && name->size() == 6 && one_of(*name, kBuiltInDocuments))
+    if (name && one_of(*name, kBuiltInDocuments))
         return tl::make_unexpected(CommandError::not_available(
             "file.new: the built-in document `" + std::string(*name) + "` is not part of the program yet"));
     doc::Document document = blank_session_document(session);
@@ -97,8 +97,7 @@ CommandError no_pages(std::string_view id, std::string_view what)
                                                       std::optional<std::string_view> password,
                                                       const json::Value& params)
 {
-    // The session keeps no locale of its own yet; documents made from text get the default page.
-    const Locale locale;
+    const Locale locale = session_locale(session);
     if (const auto data = param_str(params, "data")) {
         auto bytes = base64_decode(*data);
         if (!bytes)
@@ -412,10 +411,13 @@ constexpr std::array kFileCommands = {
 
 }
 
-doc::Document blank_session_document(const Session&)
+doc::Document blank_session_document(const Session& session)
 {
     // The session has no default document language yet; the blank document keeps the built-in one.
     doc::Document document = doc::new_document();
+    const doc::SectionProps page = import_section_defaults(session_locale(session));
+    document.lastSection.pageW = page.pageW;
+    document.lastSection.pageH = page.pageH;
     doc::normalize_document(document);
     return document;
 }

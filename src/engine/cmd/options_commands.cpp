@@ -83,19 +83,6 @@ ProofingHost& proofing_of(Session& session)
     return *session.proofing_host;
 }
 
-// The session's locale: the chosen region's tag when there is one, else the session's own.
-Locale session_locale(const Session& session)
-{
-    Locale locale;
-    if (const auto& tag = session.options.region) {
-        const std::string_view text = *tag;
-        const auto dash = text.find('-');
-        locale.language = std::string(text.substr(0, dash));
-        locale.region = dash == std::string_view::npos ? std::string() : std::string(text.substr(dash + 1));
-    }
-    return locale;
-}
-
 class SessionOptionsHost final : public OptionsHost {
 public:
     explicit SessionOptionsHost(Session& session) : m_session(session), m_proofing(proofing_of(session)) {}
@@ -206,7 +193,7 @@ json::Value options_settings_json(Session& session)
 {
     ProofingHost& proofing = proofing_of(session);
     const Locale locale = session_locale(session);
-    json::Value settings = options_settings_members(session.options, locale.region);
+    json::Value settings = options_settings_members(session.options, locale);
     settings.set("author", session.author);
     settings.set("initials", shown_initials(session.initials, session.author));
     settings.set("region",

@@ -4,6 +4,7 @@
 #include "base/utf8.h"
 #include "doc/edit.h"
 #include "doc/story.h"
+#include "engine/cmd/control_checks.h"
 #include "engine/selection.h"
 #include "engine/session.h"
 
@@ -271,7 +272,7 @@ Result<doc::Pos> insertion_point(Session& session)
     const auto [start, end] = selection_range(session.selection);
     if (start == end)
         return start;
-    // FIXME: content-control locks are not consulted yet; locked controls can be typed over.
+    TRY(check_content_control_locks(session, start, end));
     doc::Pos at;
     if (session.document.settings->trackChanges) {
         const auto revision = intern_revision(session, doc::RevisionKind::Delete);

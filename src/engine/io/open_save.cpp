@@ -9,12 +9,15 @@
 #include "docx/read_docx.h"
 #include "engine/file_access.h"
 #include "engine/io/dispatch.h"
+#include "engine/io/field_refresh.h"
 #include "formats/dispatch.h"
 #include "formats/plain_text.h"
 #include "formats/registry.h"
 #include "formats/text_decode.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <array>
@@ -29,14 +32,13 @@ constexpr std::array<std::uint8_t, 4> kZipSignature = {0x50, 0x4B, 0x03, 0x04};
 constexpr std::array<std::uint8_t, 8> kOleSignature = {0xD0, 0xCF, 0x11, 0xE0, 0xA1, 0xB1, 0x1A, 0xE1};
 constexpr std::string_view kRtfSignature = "{\\rtf";
 
-// The regions whose paper is US Letter; everyone else uses A4.
-constexpr std::string_view kLetterRegions[] = {"US", "CA", "MX", "PR", "PH", "CL", "CO", "VE", "GT", "SV",
-                                               "NI", "CR", "PA", "DO", "BZ"};
-
 constexpr float kLetterWidth = 612;
 constexpr float kLetterHeight = 792;
 constexpr float kA4Width = 595.2756F;   // 210 mm
 constexpr float kA4Height = 841.8898F;  // 297 mm
+
+// How much of data without a known format the text test judges.
+constexpr std::size_t kTextTestBytes = 65'536;
 
 enum class ContentKind : std::uint8_t { None, Zip, Ole, Rtf };
 
@@ -137,6 +139,7 @@ std::string quoted_open_failure(std::string_view name, std::string_view detail)
 OpenedDocument finish_open(doc::Document document, bool encrypted)
 {
     doc::normalize_document(document);
+    refresh_date_time_fields(document, utc_now());
     return OpenedDocument{std::move(document), encrypted};
 }
 
@@ -147,15 +150,6 @@ OpenedDocument finish_open(doc::Document document, bool encrypted)
     return finish_open(std::move(std::get<doc::Document>(outcome)), false);
 }
 
-}
-
-Paper default_paper_size(const Locale& locale)
-{
-    if (locale.paper)
-        return *locale.paper;
-    const bool letter = std::any_of(std::begin(kLetterRegions), std::end(kLetterRegions),
-                                    [&](std::string_view r) { return base::equals_ignore_ascii_case(r, locale.region); });
-    return letter ? Paper::Letter : Paper::A4;
 }
 
 doc::SectionProps import_section_defaults(const Locale& locale)
@@ -194,24 +188,50 @@ Result<OpenedDocument> open_path_with_locale(std::string_view path, std::optiona
 {
     TRY(automation_read_path(path));
     const std::string shown(path);
-    struct stat st {};
-    if (::stat(shown.c_str(), &st) != 0) {
-        const int os_error = errno;
+    const auto system_failure = [&](int os_error) {
         return tl::make_unexpected(
             failure(shown + ": " + std::strerror(os_error), base::FileError::from_errno(os_error).kind()));
-    }
-    if (static_cast<std::uint64_t>(st.st_size) > kMaxOpenBytes)
+    };
+    const auto too_large = [&] {
         return tl::make_unexpected(failure(shown + ": file is larger than 2 GB", base::FileErrorKind::TooLarge));
-    // The bounded read refuses a file that grew past the limit since the size was looked at.
-    auto bytes = base::read_file_limited(path, kMaxOpenBytes, "file");
-    if (!bytes) {
-        if (bytes.error().kind() == base::FileErrorKind::TooLarge)
-            return tl::make_unexpected(failure(shown + ": file is larger than 2 GB", base::FileErrorKind::TooLarge));
-        return tl::make_unexpected(CommandError(bytes.error()));
+    };
+    if (shown.find('\0') != std::string::npos)
+        return system_failure(EINVAL);
+    struct stat st {};
+    if (::stat(shown.c_str(), &st) != 0)
+        return system_failure(errno);
+    if (S_ISREG(st.st_mode) && static_cast<std::uint64_t>(st.st_size) > kMaxOpenBytes)
+        return too_large();
+    // Whatever the path names is read as a file: a pipe or /dev/stdin gives what its writer sends.
+    // The read is bounded, which also refuses a file that grew past the limit since the look above.
+    const int fd = ::open(shown.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return system_failure(errno);
+    std::vector<std::uint8_t> bytes;
+    if (S_ISREG(st.st_mode))
+        bytes.reserve(static_cast<std::size_t>(st.st_size));
+    std::uint8_t buffer[65'536];
+    int read_error = 0;
+    while (bytes.size() <= kMaxOpenBytes) {
+        const ssize_t got = ::read(fd, buffer, sizeof buffer);
+        if (got < 0) {
+            if (errno == EINTR)
+                continue;
+            read_error = errno;
+            break;
+        }
+        if (got == 0)
+            break;
+        bytes.insert(bytes.end(), buffer, buffer + got);
     }
+    ::close(fd);
+    if (read_error != 0)
+        return system_failure(read_error);
+    if (bytes.size() > kMaxOpenBytes)
+        return too_large();
     // HTML files with their local pictures take a way of their own once the HTML reader exists;
     // until then they go the way of any other bytes, which answers that the format is not read.
-    return open_bytes_with_locale(path, *bytes, password, locale);
+    return open_bytes_with_locale(path, bytes, password, locale);
 }
 
 Result<OpenedDocument> open_bytes_with_locale(std::string_view name, std::span<const std::uint8_t> bytes,
@@ -285,7 +305,9 @@ Result<OpenedDocument> open_by_content(std::string_view name, std::string_view e
         return tl::make_unexpected(
             unsupported(std::string(name) + ": unsupported format `.rtf`: RTF cannot be read yet"));
     }
-    if (!formats::looks_like_text(bytes)) {
+    // The text test looks at the first 64 KiB alone, so it is asked about them: judged whole, a
+    // UTF-16 file of odd length would never be taken for UTF-16.
+    if (!formats::looks_like_text(bytes.first(std::min<std::size_t>(bytes.size(), kTextTestBytes)))) {
         if (extension.empty())
             return tl::make_unexpected(
                 unsupported(std::string(name) + ": not a document or text file Norvel Calvera can open"));

@@ -7,6 +7,7 @@
 #include "doc/document.h"
 #include "doc/section.h"
 #include "engine/command_error.h"
+#include "engine/locale.h"
 
 #include <cstdint>
 #include <optional>
@@ -17,19 +18,6 @@
 
 namespace calvera::engine {
 
-enum class Paper : std::uint8_t { Letter, A4 };
-
-// What the open operations need of the user's locale: the paper of documents made from text.
-struct Locale {
-    std::string language = "en";
-    std::string region = "US";
-    std::optional<Paper> paper;  // the locale's own paper preference, over the region's
-
-    friend bool operator==(const Locale&, const Locale&) = default;
-};
-
-// The paper preference, else Letter in the regions that use it, else A4.
-[[nodiscard]] Paper default_paper_size(const Locale& locale);
 // The page a document made from text, HTML or Markdown gets: the locale's paper, 72-point margins,
 // 36-point header and footer distances, no gutter, one column.
 [[nodiscard]] doc::SectionProps import_section_defaults(const Locale& locale);

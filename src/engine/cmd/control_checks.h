@@ -1,0 +1,33 @@
+#pragma once
+
+// What content controls ask of ordinary editing: the check before text goes in at the selection,
+// the refusal of paragraph breaks in single-line controls, and the lock check of a range that is
+// about to be deleted.
+
+#include "doc/document.h"
+#include "doc/props.h"
+#include "engine/command_error.h"
+
+#include <optional>
+
+namespace calvera::engine {
+
+struct Session;
+
+inline constexpr std::string_view kControlContentsLocked = "The contents of this content control can't be edited.";
+inline constexpr std::string_view kControlNotDeletable = "This content control can't be deleted.";
+
+// Before text is inserted at the selection. A caret at the inner edge of a protected control first
+// steps outside it. A refusal changes nothing in the document. A control showing its placeholder
+// gets the placeholder selected and its flag cleared, and the answer is the character properties
+// the new contents take in place of the typing properties; otherwise the answer is none.
+[[nodiscard]] Result<std::optional<doc::CharProps>> content_control_edit_check(Session& session);
+// True when the focus lies in a plain-text control without multiLine, a check box or a drop-down.
+[[nodiscard]] bool control_refuses_line_break(const Session& session);
+// Refuses deleting the range when it would remove a control locked against deletion, or change
+// the contents of one whose contents are locked; a range that only meets such contents at an
+// edge passes.
+[[nodiscard]] Result<void> check_content_control_locks(const Session& session, const doc::Pos& start,
+                                                       const doc::Pos& end);
+
+}
