@@ -132,3 +132,4 @@ BENCHMARK(BM_TableCellEdit)->Unit(benchmark::kMillisecond);
 
 }
 }
+BENCHMARK_MAIN();
