@@ -3,6 +3,8 @@
 // The description of a view that every caller of layout_document builds: which view, which marks,
 // markup and proofing show, and how digits are shaped.
 
+#include "layout/para/para_build.h"
+
 #include <array>
 #include <cstdint>
 #include <optional>
@@ -14,9 +16,6 @@ namespace calvera::layout {
 // The commands "view.printLayout", "view.webLayout", "view.draft", "view.readMode",
 // "view.outline" and "view.plainView", in this order.
 enum class ViewMode : std::uint8_t { PrintLayout, WebLayout, Draft, ReadMode, Outline, PlainView };
-
-// How digits are shaped. System is resolved to Arabic or Hindi before layout.
-enum class NumeralMode : std::uint8_t { Arabic, Hindi, Context, System, Stored };
 
 // The names "arabic", "hindi", "context", "system", "stored", in any case; no trimming.
 [[nodiscard]] std::optional<NumeralMode> parse_numeral_mode(std::string_view text);

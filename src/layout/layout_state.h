@@ -8,8 +8,10 @@
 #include "doc/numbering.h"
 #include "layout/cell_text.h"
 #include "layout/layout_options.h"
+#include "layout/para/paragraph_layout.h"
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -21,34 +23,26 @@ namespace calvera::layout {
 
 struct FieldContext;
 struct LayoutContext;
+struct ParaLayout;
+struct ParagraphLayoutRequest;
 
-// A section's document grid as the paragraph key and paragraph layout read it; pitches absent
-// when their grid is off, everything zero for the "default" grid.
-struct SectionGrid {
-    std::optional<float> line_pitch;
-    std::optional<float> char_pitch;
-    float base_size = 0;
-    bool snap_to_chars = false;
-
-    friend bool operator==(const SectionGrid&, const SectionGrid&) = default;
-};
-
-// The grid of a section: line pitch clamped to 1..1584 (18 when not finite), character pitch the
-// "Normal" style's size (10.5 without one) plus charSpace / 4096, clamped to 1..1584.
-[[nodiscard]] SectionGrid section_grid(const doc::Document& document, const doc::SectionProps& section);
+// Paragraph layout as the paragraph cache calls it on a miss: a new, unshared layout. Empty: the
+// paragraph layout of the para module (tests put a stand-in here).
+using ParagraphLayouter =
+    std::function<std::shared_ptr<ParaLayout>(const doc::Paragraph&, const ParagraphLayoutRequest&)>;
 
 // The number of one footnote or endnote.
-struct NoteNumber {
+struct NoteNumberEntry {
     std::uint64_t section = 0;
     std::uint32_t number = 0;
     std::uint32_t sequence = 0;  // per kind, from 1
     doc::NumFormat format = doc::NumFormat::Decimal;
 
-    friend bool operator==(const NoteNumber&, const NoteNumber&) = default;
+    friend bool operator==(const NoteNumberEntry&, const NoteNumberEntry&) = default;
 };
 
 // By the note's part id.
-using NoteNumbers = std::unordered_map<std::uint32_t, NoteNumber>;
+using NoteNumbers = std::unordered_map<std::uint32_t, NoteNumberEntry>;
 
 // Over the entries in ascending (part id, number, format) order, so that map order never matters.
 [[nodiscard]] std::uint64_t note_numbers_digest(const NoteNumbers& numbers);
@@ -65,6 +59,7 @@ struct LayoutState {
     const doc::Document* document = nullptr;
     LayoutContext* context = nullptr;
     const LayoutOptions* options = nullptr;
+    ParagraphLayouter paragraph_layouter;
 
     // None except while the final pass lays out each page's headers and footers.
     const FieldContext* field_context = nullptr;
@@ -80,7 +75,7 @@ struct LayoutState {
     // The fingerprint memo of cell formatting; emptied whole when full.
     std::vector<std::pair<CellText, std::uint64_t>> cell_text_hashes;
     std::vector<std::uint64_t> invisible_paragraphs;  // sorted, unique top-level block indices
-    SectionGrid grid;
+    GridMetrics grid;  // of the current section
     std::uint32_t equation_counter = 0;
     bool hide_deleted = false;  // deleted text is hidden in the story being laid out
     bool total_page_field_seen = false;

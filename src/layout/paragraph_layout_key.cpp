@@ -187,7 +187,7 @@ KeyedParagraph paragraph_layout_key(LayoutState& state, const doc::Paragraph& pa
 
     key.grid_line_pitch = state.grid.line_pitch ? float_bits(*state.grid.line_pitch) : 0;
     key.grid_char_pitch = state.grid.char_pitch ? float_bits(*state.grid.char_pitch) : 0;
-    key.grid_base_size = float_bits(state.grid.base_size);
+    key.grid_base_size = float_bits(state.grid.base_font_size);
     key.snap_to_chars = state.grid.snap_to_chars ? 1 : 0;
     key.hide_deleted = state.hide_deleted ? 1 : 0;
 

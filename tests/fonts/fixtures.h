@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -138,5 +139,73 @@ public:
 private:
     std::filesystem::path m_path;
 };
+
+}
+
+namespace calvera::fonts::fixtures {
+
+// The font with one more table, the directory and all tables laid out afresh.
+inline std::vector<std::uint8_t> add_table(const std::vector<std::uint8_t>& font, std::string_view tag,
+                                           const std::vector<std::uint8_t>& data)
+{
+    struct Table {
+        std::uint32_t tag;
+        std::vector<std::uint8_t> bytes;
+    };
+    std::vector<Table> tables;
+    std::size_t count = (std::size_t(font[4]) << 8) | font[5];
+    for (std::size_t i = 0; i < count; ++i) {
+        std::size_t rec = 12 + 16 * i;
+        std::uint32_t off = be32(font, rec + 8);
+        std::uint32_t len = be32(font, rec + 12);
+        tables.push_back({be32(font, rec), {font.begin() + off, font.begin() + off + len}});
+    }
+    std::uint32_t new_tag = (std::uint32_t(std::uint8_t(tag[0])) << 24) | (std::uint32_t(std::uint8_t(tag[1])) << 16) |
+                            (std::uint32_t(std::uint8_t(tag[2])) << 8) | std::uint8_t(tag[3]);
+    tables.push_back({new_tag, data});
+    std::sort(tables.begin(), tables.end(), [](const Table& a, const Table& b) { return a.tag < b.tag; });
+    std::vector<std::uint8_t> out(12 + 16 * tables.size(), 0);
+    std::copy(font.begin(), font.begin() + 4, out.begin());
+    put16(out, 4, std::uint16_t(tables.size()));
+    for (std::size_t i = 0; i < tables.size(); ++i) {
+        std::size_t rec = 12 + 16 * i;
+        put32(out, rec, tables[i].tag);
+        put32(out, rec + 8, std::uint32_t(out.size()));
+        put32(out, rec + 12, std::uint32_t(tables[i].bytes.size()));
+        out.insert(out.end(), tables[i].bytes.begin(), tables[i].bytes.end());
+        out.resize((out.size() + 3) & ~std::size_t(3), 0);
+    }
+    return out;
+}
+
+struct FvarInstance {
+    std::uint16_t name_id;
+    float wght;
+};
+
+// An 'fvar' table with one weight axis from 200 to 900 and the given named instances.
+inline std::vector<std::uint8_t> fvar_table(const std::vector<FvarInstance>& instances)
+{
+    std::vector<std::uint8_t> t(16 + 20 + 8 * instances.size(), 0);
+    put16(t, 0, 1);
+    put16(t, 4, 16);  // axes array offset
+    put16(t, 6, 2);
+    put16(t, 8, 1);   // axis count
+    put16(t, 10, 20);
+    put16(t, 12, std::uint16_t(instances.size()));
+    put16(t, 14, 8);  // instance size: name id, flags, one coordinate
+    auto fixed = [](float v) { return std::uint32_t(std::int32_t(v * 65536.0f)); };
+    put32(t, 16, 0x77676874);  // 'wght'
+    put32(t, 20, fixed(200));
+    put32(t, 24, fixed(400));
+    put32(t, 28, fixed(900));
+    put16(t, 34, 2);
+    for (std::size_t i = 0; i < instances.size(); ++i) {
+        std::size_t at = 36 + 8 * i;
+        put16(t, at, instances[i].name_id);
+        put32(t, at + 4, fixed(instances[i].wght));
+    }
+    return t;
+}
 
 }

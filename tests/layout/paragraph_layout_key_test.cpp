@@ -250,7 +250,7 @@ TEST_F(ParagraphLayoutKeyTest, ViewOptionsAndGrid)
 
     doc::SectionProps section;
     section.docGrid = doc::DocGrid{doc::DocGridType::Lines, 20, 0};
-    state.grid = section_grid(document, section);
+    state.grid = doc_grid_metrics(document, section);
     const auto lines = key(paragraph);
     EXPECT_EQ(lines.grid_line_pitch, std::bit_cast<std::uint32_t>(20.0F));
     EXPECT_EQ(lines.grid_char_pitch, 0u);
@@ -273,20 +273,6 @@ TEST(ParagraphLayoutKeyHash, AgreesWithEquality)
     EXPECT_NE(hash(a), hash(b));
 }
 
-TEST(SectionGrid, PitchesFromTheGridType)
-{
-    const doc::Document document = doc::new_document();
-    doc::SectionProps section;
-    EXPECT_EQ(section_grid(document, section), SectionGrid{});
-    section.docGrid = doc::DocGrid{doc::DocGridType::SnapToChars, std::numeric_limits<float>::infinity(), 4096};
-    const SectionGrid grid = section_grid(document, section);
-    EXPECT_EQ(grid.line_pitch, 18.0F);
-    ASSERT_TRUE(grid.char_pitch);
-    EXPECT_FLOAT_EQ(*grid.char_pitch, grid.base_size + 1);
-    EXPECT_TRUE(grid.snap_to_chars);
-    section.docGrid->linePitch = 5000;
-    EXPECT_EQ(section_grid(document, section).line_pitch, 1584.0F);
-}
 
 }
 }

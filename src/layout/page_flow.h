@@ -1,0 +1,106 @@
+#pragma once
+
+// The mutable record of one run of the page driver while it pours a section's blocks into pages,
+// opening pages, and the vertical alignment of a page's body when it is closed.
+
+#include "doc/section.h"
+#include "layout/doc_layout.h"
+#include "layout/page_item.h"
+
+#include <array>
+#include <cstdint>
+#include <limits>
+#include <optional>
+#include <vector>
+
+namespace calvera::layout {
+
+struct Exclusion;
+
+// One laid-out footnote, or the part of one that is still to be placed; content at (0, 0).
+struct NoteEntry {
+    std::vector<PageItem> items;
+    std::uint32_t note_id = 0;
+    float height = 0;
+    bool continued = false;  // the remainder of a note that began on an earlier page
+
+    friend bool operator==(const NoteEntry&, const NoteEntry&) = default;
+};
+
+// Laid-out separator content with its height; an empty slot counts 12 pt high.
+struct NoteSlot {
+    std::vector<PageItem> items;
+    float height = 0;
+
+    friend bool operator==(const NoteSlot&, const NoteSlot&) = default;
+};
+
+enum class NoteSlotKind : std::uint8_t { Separator, ContinuationSeparator, ContinuationNotice };
+
+inline constexpr float kEmptySeparatorHeight = 12;
+// The body keeps at least this much height whatever the footer takes.
+inline constexpr float kMinBodyHeight = 36;
+// Half the endless page height: the body limits of an endless page.
+inline constexpr float kEndlessBodyLimit = 4.2535293e37F;
+inline constexpr float kNoFooterTop = std::numeric_limits<float>::max();
+// Every fit comparison allows this much.
+inline constexpr float kFitTolerance = 0.01F;
+
+struct BalanceLimit {
+    std::uint64_t page = 0;
+    float height = 0;
+};
+
+struct PageFlow {
+    std::optional<BalanceLimit> balance_limit;  // while a column height is being tried
+    std::vector<LayoutPage> pages;              // the last one is being filled
+    std::vector<doc::ColumnBox> column_boxes;   // x from the left edge of the text area
+    std::vector<NoteEntry> pending_notes;       // referenced on the current page
+    std::vector<NoteEntry> carried_notes;       // remainders for the next page
+    std::vector<Exclusion> page_exclusions;
+    std::vector<Rect> page_frames;
+    std::vector<std::uint64_t> gap_items;  // body item indices where a new block begins
+    std::vector<std::uint64_t> page_marks;
+    std::array<std::optional<NoteSlot>, 3> note_separators;
+    std::optional<std::uint32_t> pending_page_number;  // a restart asked for by a new section
+    const doc::SectionProps* section = nullptr;
+    std::uint64_t section_index = 0;
+    std::uint64_t first_body_item = 0;  // the first item after the page decorations
+    float cursor_y = 0;
+    float body_top = 0;
+    float limit_bottom = 0;  // after the room kept for footnotes
+    std::uint32_t page_number = 0;
+    float body_bottom = 0;  // before the footnote reserve
+    std::uint32_t line_counter = 0;
+    std::uint64_t column_index = 0;
+    float columns_bottom = 0;
+    float content_bottom = 0;
+    float footer_top = kNoFooterTop;
+    bool section_started = false;
+    bool notes_beneath_text = false;
+    bool page_notes_beneath_text = false;
+    bool endless = false;
+    doc::PageVAlign valign = doc::PageVAlign::Top;  // of the section the current page began in
+    // TODO: the spacing memory of the last body paragraph and the flags of the paragraph flow
+    // come with body paragraph placement.
+
+    PageFlow();
+    ~PageFlow();
+    PageFlow(PageFlow&&) noexcept;
+    PageFlow& operator=(PageFlow&&) noexcept;
+};
+
+// pageW - marginLeft - marginRight - gutter, at least 18.
+[[nodiscard]] float text_width(const doc::SectionProps& section);
+// The room the pending footnotes take below the body: their separator and their heights; 0 without.
+[[nodiscard]] float note_reserve(const PageFlow& flow);
+
+// Closes the page being filled (vertical alignment, then its footnotes) and opens the next one with
+// its number, page borders, column separators, body rectangle and limits. `body_top` is what
+// measure_header_band gave for this page, or marginTop.
+void begin_page(PageFlow& flow, std::uint64_t first_block, float body_top);
+
+// Moves the body of the last page down as the alignment of the section it began in asks.
+void apply_vertical_alignment(PageFlow& flow);
+
+}

@@ -1,0 +1,180 @@
+#include "layout/paragraph_cache.h"
+
+#include "base/assert.h"
+#include "layout/layout_context.h"
+#include "layout/para/para_layout.h"
+#include "layout/para/paragraph_layout.h"
+#include "layout/paragraph_layout_key.h"
+#include "layout/spelling_marks.h"
+
+#include <utility>
+
+namespace calvera::layout {
+
+namespace {
+
+// What the fields of the paragraph show: the page and counts of the run state, the numbers of the
+// notes it refers to (only those, not the document's whole list) and the pages that begin inside it.
+ParaFields paragraph_fields(const LayoutState& state, const doc::Paragraph& paragraph)
+{
+    ParaFields fields;
+    if (state.field_context) {
+        fields.context = *state.field_context;
+    } else {
+        fields.context.document = state.document;
+        fields.context.title = state.title ? *state.title : std::string();
+        fields.context.author = state.author ? *state.author : std::string();
+        fields.context.total_pages = state.page_fields.page_count;
+        fields.context.section_pages = state.page_fields.section_page_count;
+        fields.context.section_number = state.page_fields.section_number;
+        fields.context.page_format = state.page_fields.page_number_format;
+    }
+    fields.page_number = state.page_fields.page_number;
+    for (const auto& [offset, page] : state.page_field_overrides)
+        fields.page_starts.push_back(PageStart{static_cast<std::size_t>(offset), page});
+    if (state.note_numbers) {
+        for (const auto& object : paragraph.objects()) {
+            const auto* note = std::get_if<doc::InlineObject::NoteRef>(&object.value);
+            if (!note)
+                continue;
+            if (const auto found = state.note_numbers->find(note->id); found != state.note_numbers->end())
+                fields.note_numbers.insert_or_assign(note->id, NoteNumber{found->second.number, found->second.format});
+        }
+    }
+    return fields;
+}
+
+}
+
+std::shared_ptr<ParaLayout> lay_out_paragraph(const doc::Paragraph& paragraph, const ParagraphLayoutRequest& request)
+{
+    ParaLayoutEnv env;
+    env.label = request.label;
+    env.exclusions.assign(request.exclusions.begin(), request.exclusions.end());
+    env.line_spacing_override = request.read_line_spacing;
+    env.document = request.document;
+    env.equation_counter = request.first_equation_number;
+    if (request.cell_text) {
+        env.table_para = &request.cell_text->para;
+        env.table_chr = &request.cell_text->chr;
+    }
+    if (request.state)
+        env.fields = paragraph_fields(*request.state, paragraph);
+    env.width = request.width;
+    env.show_hidden = request.show_marks;
+    env.show_field_codes = request.field_codes;
+    env.hide_deletions = request.hide_deleted;
+    env.fit_pictures = request.fit_objects;
+    env.grid = request.grid;
+    env.proofing.on = request.inline_marks;
+    env.numerals = request.numeral_mode;
+    return std::make_shared<ParaLayout>(layout_paragraph(paragraph, env));
+}
+
+namespace {
+
+void store_proof_state(LayoutContext& context, const ParagraphLayoutKey& key, doc::SharedBlock block,
+                       const CellText* cell_text, std::uint64_t generation, bool final)
+{
+    ProofState state;
+    state.block = std::move(block);
+    if (cell_text)
+        state.cell_format = cell_text->chr;
+    state.generation = generation;
+    // Marks computed while the generation moved may miss a result that arrived meanwhile.
+    state.marks_final = final && generation == proofing_generation();
+    state.stale = false;
+    context.proof_caches.proof_states.insert_or_assign(key, std::move(state));
+}
+
+ParagraphLayoutRequest layout_request(LayoutState& state, const CellText* cell_text,
+                                      std::span<const Exclusion> exclusions, std::optional<doc::ListLabel> label,
+                                      float width, const KeyedParagraph& keyed)
+{
+    const LayoutOptions& options = *state.options;
+    ParagraphLayoutRequest request;
+    request.label = std::move(label);
+    if (options.view_mode == ViewMode::ReadMode)
+        request.read_line_spacing = options.read_line_spacing;
+    request.grid = state.grid;
+    request.document = state.document;
+    request.state = &state;
+    request.exclusions = exclusions;
+    request.cell_text = cell_text;
+    request.inline_marks = false;
+    request.width = width;
+    request.first_equation_number = keyed.first_equation_number;
+    request.show_marks = options.show_marks != 0;
+    request.field_codes = options.field_codes != 0;
+    request.hide_deleted = keyed.key.hide_deleted != 0;
+    request.fit_objects = keyed.key.fit_objects != 0;
+    request.numeral_mode = options.numeral_mode;
+    return request;
+}
+
+// `block` holds the paragraph when the caller has one; otherwise a copy is shared on demand.
+SharedParaLayout cached_layout(LayoutState& state, const doc::Paragraph& paragraph, const doc::SharedBlock* block,
+                               const CellText* cell_text, std::span<const Exclusion> exclusions,
+                               std::optional<doc::ListLabel> label, float width)
+{
+    LayoutContext& context = *state.context;
+    const doc::Document& document = *state.document;
+    const LayoutOptions& options = *state.options;
+    const auto holder = [&] { return block ? *block : doc::share_block(doc::Block(paragraph)); };
+    const doc::CharProps* cell_chr = cell_text ? &cell_text->chr : nullptr;
+
+    const KeyedParagraph keyed =
+        paragraph_layout_key(state, paragraph, cell_text, exclusions, width, label ? &*label : nullptr);
+    context.used_keys.insert(keyed.key);
+    const std::uint64_t generation = proofing_generation();
+
+    if (!context.paragraph_cache.empty()) {
+        if (const auto found = context.paragraph_cache.find(keyed.key); found != context.paragraph_cache.end()) {
+            ++context.cache_hits;
+            const auto& states = context.proof_caches.proof_states;
+            const auto proof = states.find(keyed.key);
+            if (proof != states.end() && !proof->second.stale &&
+                (proof->second.marks_final || proof->second.generation == generation))
+                return found->second;
+            ParagraphMarks marks = paragraph_marks(document, paragraph, cell_chr, options);
+            if (!(marks.marks == found->second->proof_marks)) {
+                auto copy = std::make_shared<ParaLayout>(*found->second);
+                copy->proof_marks = std::move(marks.marks);
+                found->second = std::move(copy);
+            }
+            store_proof_state(context, keyed.key, holder(), cell_text, generation, marks.final);
+            return found->second;
+        }
+    }
+
+    ++context.cache_misses;
+    const ParagraphLayoutRequest request = layout_request(state, cell_text, exclusions, std::move(label), width, keyed);
+    std::shared_ptr<ParaLayout> laid_out = state.paragraph_layouter ? state.paragraph_layouter(paragraph, request)
+                                                                    : lay_out_paragraph(paragraph, request);
+    ParagraphMarks marks = paragraph_marks(document, paragraph, cell_chr, options);
+    laid_out->proof_marks = std::move(marks.marks);
+    SharedParaLayout shared = std::move(laid_out);
+    store_proof_state(context, keyed.key, holder(), cell_text, generation, marks.final);
+    context.paragraph_cache.insert_or_assign(keyed.key, shared);
+    return shared;
+}
+
+}
+
+SharedParaLayout layout_paragraph_cached(LayoutState& state, const doc::SharedBlock& block, const CellText* cell_text,
+                                         std::span<const Exclusion> exclusions, std::optional<doc::ListLabel> label,
+                                         float width)
+{
+    const doc::Paragraph* paragraph = block->paragraph();
+    CALVERA_ASSERT(paragraph);
+    return cached_layout(state, *paragraph, &block, cell_text, exclusions, std::move(label), width);
+}
+
+SharedParaLayout layout_paragraph_cached(LayoutState& state, const doc::Paragraph& paragraph,
+                                         const CellText* cell_text, std::span<const Exclusion> exclusions,
+                                         std::optional<doc::ListLabel> label, float width)
+{
+    return cached_layout(state, paragraph, nullptr, cell_text, exclusions, std::move(label), width);
+}
+
+}
