@@ -7,6 +7,7 @@
 #include "layout/paint/draw_item.h"
 #include "render/render_options.h"
 
+#include <functional>
 #include <span>
 
 typedef struct _cairo cairo_t;
@@ -27,10 +28,18 @@ struct VisibleRect {
 void set_cairo_path(cairo_t* cr, const DrawPath& path, const PathMatrix& m);
 void set_cairo_matrix(cairo_t* cr, const PathMatrix& m);
 
+// What a back end other than the rasteriser draws its own way.
+struct PaintHooks {
+    // Draws glyph runs in place of the painter (the PDF writer keeps their text).
+    std::function<void(cairo_t*, const layout::paint::Glyphs&, const PathMatrix&)> glyphs;
+    bool draw_marks = true;  // formatting marks and labels, which belong to the screen only
+};
+
 // Every kind the rasteriser draws, under the page transform, culled against the visible
 // rectangle. The context's state is saved and restored around each item.
 void paint_display_items(cairo_t* cr, const doc::Document& doc, std::span<const layout::paint::DrawItem> items,
-                         const PathMatrix& page, const VisibleRect& visible, const RenderOptions& options);
+                         const PathMatrix& page, const VisibleRect& visible, const RenderOptions& options,
+                         const PaintHooks* hooks = nullptr);
 
 // Fills the picture's bytes over the frame with the crop; false when the bytes do not decode.
 bool paint_raster_picture(cairo_t* cr, const base::Bytes& bytes, std::string_view key, const layout::Rect& frame,

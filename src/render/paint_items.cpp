@@ -44,6 +44,7 @@ struct Painter {
     cairo_t* cr;
     const doc::Document& doc;
     const RenderOptions& options;
+    const PaintHooks* hooks = nullptr;
 
     void items(std::span<const DrawItem> list, const PathMatrix& m, const VisibleRect& v)
     {
@@ -58,6 +59,10 @@ struct Painter {
     {
         if (!(run.opacity > 0) || !run.face || run.glyphs.empty())
             return;
+        if (hooks && hooks->glyphs) {
+            hooks->glyphs(cr, run, m);
+            return;
+        }
         const fonts::FontFace& face = *run.face;
         const doc::Rgb colour = dark_mode_text_colour(options, run.color, run.background);
         const double a = alpha8(run.opacity);
@@ -380,6 +385,8 @@ struct Painter {
 
     void draw(const Mark& mk, const PathMatrix& m, const VisibleRect&)
     {
+        if (hooks && !hooks->draw_marks)
+            return;
         auto [face, g] = mark_glyph(mk.code);
         if (g == 0)
             return;
@@ -389,6 +396,8 @@ struct Painter {
 
     void draw(const Label& lb, const PathMatrix& m, const VisibleRect&)
     {
+        if (hooks && !hooks->draw_marks)
+            return;
         set_colour(cr, dark_mode_colour(options, options.mark_colour), 229 / 255.0);
         double pen = lb.x;
         std::size_t at = 0;
@@ -492,9 +501,9 @@ bool paint_raster_picture(cairo_t* cr, const base::Bytes& bytes, std::string_vie
 }
 
 void paint_display_items(cairo_t* cr, const doc::Document& doc, std::span<const DrawItem> items, const PathMatrix& page,
-                         const VisibleRect& visible, const RenderOptions& options)
+                         const VisibleRect& visible, const RenderOptions& options, const PaintHooks* hooks)
 {
-    Painter{cr, doc, options}.items(items, page, visible);
+    Painter{cr, doc, options, hooks}.items(items, page, visible);
 }
 
 }
