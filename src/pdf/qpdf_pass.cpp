@@ -88,6 +88,12 @@ PdfFinishResult finish_pdf(const std::vector<std::uint8_t>& pdf, const PdfFinish
         xmp.getDict().replaceKey("/Type", QPDFObjectHandle::newName("/Metadata"));
         xmp.getDict().replaceKey("/Subtype", QPDFObjectHandle::newName("/XML"));
         root.replaceKey("/Metadata", xmp);
+        // The writer builds the structure tree but does not declare the file as tagged.
+        if (root.getKey("/StructTreeRoot").isDictionary()) {
+            QPDFObjectHandle mark = QPDFObjectHandle::newDictionary();
+            mark.replaceKey("/Marked", QPDFObjectHandle::newBool(true));
+            root.replaceKey("/MarkInfo", mark);
+        }
         if (!f.figure_alts.empty()) {
             QPDFObjectHandle tree = root.getKey("/StructTreeRoot");
             if (tree.isDictionary()) {
