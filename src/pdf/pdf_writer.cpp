@@ -537,6 +537,13 @@ Result<PdfOutput> assemble(const doc::Document& doc, const std::vector<PageSourc
     finish.title = title.value_or("");
     finish.author = author.value_or("");
     finish.figure_alts = w.figure_alts;
+    // The document's language: its default text language, when it is plain ASCII.
+    if (const auto& lang = doc.styles->defaultChr.lang; lang.has_value()) {
+        const std::string_view tag = lang.view();
+        if (!base::trim_whitespace(tag).empty() &&
+            std::all_of(tag.begin(), tag.end(), [](char c) { return (unsigned char)c < 0x80; }))
+            finish.language = std::string(tag);
+    }
     PdfFinishResult done = finish_pdf(bytes, finish);
     if (!done.error.empty())
         return tl::make_unexpected(PdfError::failed(done.error));
