@@ -88,6 +88,13 @@ struct Writer {
     std::unordered_map<std::uint32_t, bool> warned;
     std::vector<std::string> figure_alts;
     cairo_status_t failure = CAIRO_STATUS_SUCCESS;
+    std::unordered_map<const void*, cairo_surface_t*> pictures;
+
+    ~Writer()
+    {
+        for (auto& [key, picture] : pictures)
+            cairo_surface_destroy(picture);
+    }
 
     void check(cairo_t* cr)
     {
@@ -291,6 +298,7 @@ struct Writer {
     {
         render::PaintHooks hooks;
         hooks.draw_marks = false;
+        hooks.picture_surfaces = &pictures;
         hooks.glyphs = [this](cairo_t* c, const paint::Glyphs& run, const PathMatrix& pm) {
             cairo_save(c);
             draw_glyph_run(c, run, pm);

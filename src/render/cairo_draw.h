@@ -9,8 +9,10 @@
 
 #include <functional>
 #include <span>
+#include <unordered_map>
 
 typedef struct _cairo cairo_t;
+typedef struct _cairo_surface cairo_surface_t;
 
 namespace calvera::render {
 
@@ -33,6 +35,9 @@ struct PaintHooks {
     // Draws glyph runs in place of the painter (the PDF writer keeps their text).
     std::function<void(cairo_t*, const layout::paint::Glyphs&, const PathMatrix&)> glyphs;
     bool draw_marks = true;  // formatting marks and labels, which belong to the screen only
+    // Picture surfaces kept for the whole document, so that a picture shown on many pages is
+    // written once; owned by the caller, who destroys the surfaces.
+    std::unordered_map<const void*, cairo_surface_t*>* picture_surfaces = nullptr;
 };
 
 // Every kind the rasteriser draws, under the page transform, culled against the visible
@@ -43,6 +48,7 @@ void paint_display_items(cairo_t* cr, const doc::Document& doc, std::span<const 
 
 // Fills the picture's bytes over the frame with the crop; false when the bytes do not decode.
 bool paint_raster_picture(cairo_t* cr, const base::Bytes& bytes, std::string_view key, const layout::Rect& frame,
-                          const std::array<float, 4>& crop, const PathMatrix& page);
+                          const std::array<float, 4>& crop, const PathMatrix& page,
+                          std::unordered_map<const void*, cairo_surface_t*>* surfaces = nullptr);
 
 }

@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <cmath>
 #include <numbers>
+#include <string>
 
 namespace calvera::render {
 
@@ -212,7 +213,7 @@ struct Painter {
         const bool layer = std::isfinite(p.opacity) && p.opacity < 1;
         if (layer)
             cairo_push_group(cr);
-        if (!bytes || is_metafile(*bytes) || !paint_raster_picture(cr, bytes, p.media, f, p.extra, m))
+        if (!bytes || is_metafile(*bytes) || !paint_raster_picture(cr, bytes, p.media, f, p.extra, m, hooks ? hooks->picture_surfaces : nullptr))
             placeholder(f, m);
         if (layer) {
             cairo_pop_group_to_source(cr);
@@ -455,8 +456,41 @@ void set_cairo_path(cairo_t* cr, const DrawPath& path, const PathMatrix& m)
     }
 }
 
+namespace {
+
+// The library's pixels are premultiplied B, G, R, A words; the cached picture is R, G, B, A.
+cairo_surface_t* make_picture_surface(const ImagePixmap& picture, const base::Bytes& bytes)
+{
+    const ImagePixmap* pix = &picture;
+    const int stride = cairo_format_stride_for_width(CAIRO_FORMAT_ARGB32, int(pix->width));
+    cairo_surface_t* img = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, int(pix->width), int(pix->height));
+    if (cairo_surface_status(img) != CAIRO_STATUS_SUCCESS) {
+        cairo_surface_destroy(img);
+        return nullptr;
+    }
+    cairo_surface_flush(img);
+    unsigned char* dst = cairo_image_surface_get_data(img);
+    for (std::uint32_t y = 0; y < pix->height; ++y) {
+        const std::uint8_t* s = pix->data.data() + std::size_t(y) * pix->width * 4;
+        auto* d = reinterpret_cast<std::uint32_t*>(dst + std::size_t(y) * std::size_t(stride));
+        for (std::uint32_t x = 0; x < pix->width; ++x, s += 4)
+            d[x] = std::uint32_t(s[3]) << 24 | std::uint32_t(s[0]) << 16 | std::uint32_t(s[1]) << 8 | s[2];
+    }
+    cairo_surface_mark_dirty(img);
+    // For a PDF target a plain JPEG goes in as its own bytes; image targets ignore this.
+    if (pix->plain_jpeg) {
+        auto* held = new base::Bytes(bytes);
+        cairo_surface_set_mime_data(img, CAIRO_MIME_TYPE_JPEG, bytes->data(), bytes->size(),
+                                    [](void* p) { delete static_cast<base::Bytes*>(p); }, held);
+    }
+    return img;
+}
+
+}
+
 bool paint_raster_picture(cairo_t* cr, const base::Bytes& bytes, std::string_view key, const layout::Rect& f,
-                          const std::array<float, 4>& crop, const PathMatrix& m)
+                          const std::array<float, 4>& crop, const PathMatrix& m,
+                          std::unordered_map<const void*, cairo_surface_t*>* surfaces)
 {
     ImagePixmapRef pix = cached_bytes_pixmap(bytes, key);
     if (!pix)
@@ -469,22 +503,18 @@ bool paint_raster_picture(cairo_t* cr, const base::Bytes& bytes, std::string_vie
     if (!std::isfinite(sx) || !std::isfinite(sy) || sx <= 0 || sy <= 0)
         return true;  // nothing visible, and not a decoding failure
 
-    // The library's pixels are premultiplied B, G, R, A words; the cached picture is R, G, B, A.
-    const int stride = cairo_format_stride_for_width(CAIRO_FORMAT_ARGB32, int(pix->width));
-    cairo_surface_t* img = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, int(pix->width), int(pix->height));
-    if (cairo_surface_status(img) != CAIRO_STATUS_SUCCESS) {
-        cairo_surface_destroy(img);
-        return true;
+    cairo_surface_t* img = nullptr;
+    if (surfaces) {
+        if (auto it = surfaces->find(bytes.get()); it != surfaces->end())
+            img = cairo_surface_reference(it->second);
     }
-    cairo_surface_flush(img);
-    unsigned char* dst = cairo_image_surface_get_data(img);
-    for (std::uint32_t y = 0; y < pix->height; ++y) {
-        const std::uint8_t* s = pix->data.data() + std::size_t(y) * pix->width * 4;
-        auto* d = reinterpret_cast<std::uint32_t*>(dst + std::size_t(y) * std::size_t(stride));
-        for (std::uint32_t x = 0; x < pix->width; ++x, s += 4)
-            d[x] = std::uint32_t(s[3]) << 24 | std::uint32_t(s[0]) << 16 | std::uint32_t(s[1]) << 8 | s[2];
+    if (!img) {
+        img = make_picture_surface(*pix, bytes);
+        if (!img)
+            return true;
+        if (surfaces)
+            surfaces->emplace(bytes.get(), cairo_surface_reference(img));
     }
-    cairo_surface_mark_dirty(img);
     set_cairo_matrix(cr, m);
     cairo_save(cr);
     cairo_rectangle(cr, f.x, f.y, f.w, f.h);

@@ -57,6 +57,7 @@ struct ImagePixmap {
     std::uint32_t width = 0;
     std::uint32_t height = 0;
     std::vector<std::uint8_t> data;
+    bool plain_jpeg = false;  // decoded from an 8-bit grey or RGB JPEG, which a PDF can hold as it is
 };
 using ImagePixmapRef = std::shared_ptr<const ImagePixmap>;
 

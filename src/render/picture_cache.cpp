@@ -86,6 +86,7 @@ std::optional<ImagePixmap> decode_pixmap(std::span<const std::uint8_t> bytes)
     out.width = decoded->width;
     out.height = decoded->height;
     out.data = std::move(decoded->rgba);
+    out.plain_jpeg = decoded->format == PictureFormat::Jpeg && decoded->plain_jpeg;
     for (std::size_t i = 0; i + 3 < out.data.size(); i += 4) {
         const unsigned a = out.data[i + 3];
         if (a == 255)
