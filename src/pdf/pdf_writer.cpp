@@ -82,7 +82,6 @@ struct OutlineEntry {
 struct Writer {
     const doc::Document& doc;
     const PdfOptions& options;
-    cairo_surface_t* surface = nullptr;
     std::vector<std::string> warnings;
     std::unordered_map<std::uint32_t, bool> excluded;  // face id -> drawn as outlines
     std::unordered_map<std::uint32_t, bool> warned;
@@ -90,6 +89,9 @@ struct Writer {
     cairo_status_t failure = CAIRO_STATUS_SUCCESS;
     std::unordered_map<const void*, cairo_surface_t*> pictures;
 
+    Writer(const doc::Document& d, const PdfOptions& o) : doc(d), options(o) {}
+    Writer(const Writer&) = delete;
+    Writer& operator=(const Writer&) = delete;
     ~Writer()
     {
         for (auto& [key, picture] : pictures)
@@ -464,7 +466,7 @@ Result<PdfOutput> assemble(const doc::Document& doc, const std::vector<PageSourc
         return tl::make_unexpected(PdfError::no_pages());
     std::vector<std::uint8_t> bytes;
     cairo_surface_t* surface = cairo_pdf_surface_create_for_stream(append_bytes, &bytes, 612, 792);
-    Writer w{doc, options, surface};
+    Writer w(doc, options);
     const auto title = options.title ? non_blank(*options.title) : non_blank(doc.core->title);
     const auto author = options.author ? non_blank(*options.author) : non_blank(doc.core->creator);
     cairo_pdf_surface_set_metadata(surface, CAIRO_PDF_METADATA_CREATOR, std::string(kProducer).c_str());
