@@ -17,6 +17,7 @@
 #include <charconv>
 #include <cmath>
 #include <numeric>
+#include <set>
 #include <unordered_map>
 
 namespace calvera::pdf {
@@ -88,6 +89,7 @@ struct Writer {
     std::vector<std::string> figure_alts;
     cairo_status_t failure = CAIRO_STATUS_SUCCESS;
     std::unordered_map<const void*, cairo_surface_t*> pictures;
+    std::set<std::string, std::less<>> failed_pictures;
 
     Writer(const doc::Document& d, const PdfOptions& o) : doc(d), options(o) {}
     Writer(const Writer&) = delete;
@@ -301,6 +303,10 @@ struct Writer {
         render::PaintHooks hooks;
         hooks.draw_marks = false;
         hooks.picture_surfaces = &pictures;
+        hooks.picture_failed = [this](std::string_view media) {
+            if (failed_pictures.emplace(media).second)
+                warnings.push_back(fmt::format("PDF: picture `{}` could not be decoded", media));
+        };
         hooks.glyphs = [this](cairo_t* c, const paint::Glyphs& run, const PathMatrix& pm) {
             cairo_save(c);
             draw_glyph_run(c, run, pm);

@@ -38,6 +38,8 @@ struct PaintHooks {
     // Picture surfaces kept for the whole document, so that a picture shown on many pages is
     // written once; owned by the caller, who destroys the surfaces.
     std::unordered_map<const void*, cairo_surface_t*>* picture_surfaces = nullptr;
+    // Told the media name of each picture drawn as the placeholder because its bytes do not decode.
+    std::function<void(std::string_view media)> picture_failed;
 };
 
 // Every kind the rasteriser draws, under the page transform, culled against the visible

@@ -213,8 +213,12 @@ struct Painter {
         const bool layer = std::isfinite(p.opacity) && p.opacity < 1;
         if (layer)
             cairo_push_group(cr);
-        if (!bytes || is_metafile(*bytes) || !paint_raster_picture(cr, bytes, p.media, f, p.extra, m, hooks ? hooks->picture_surfaces : nullptr))
+        if (!bytes || is_metafile(*bytes) ||
+            !paint_raster_picture(cr, bytes, p.media, f, p.extra, m, hooks ? hooks->picture_surfaces : nullptr)) {
+            if (bytes && hooks && hooks->picture_failed)
+                hooks->picture_failed(p.media);
             placeholder(f, m);
+        }
         if (layer) {
             cairo_pop_group_to_source(cr);
             cairo_paint_with_alpha(cr, std::max(p.opacity, 0.0F));

@@ -438,4 +438,5 @@ TEST_F(PdfFiles, PicturesAreEmbeddedOnceAndBrokenOnesLeaveTheGreyBox)
     }
     EXPECT_EQ(uses, 3);
     EXPECT_EQ(objects.size(), 1U);
+    EXPECT_EQ(out->warnings, (std::vector<std::string>{"PDF: picture `media/broken.png` could not be decoded"}));
 }
