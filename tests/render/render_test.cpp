@@ -212,3 +212,45 @@ TEST(RenderItems, DrawsTextRectsAndPlaceholdersInBandsAlike)
     }
     EXPECT_GT(inked, 100);
 }
+
+TEST(RenderPage, PagePictureIsStretchedUnlessTiled)
+{
+    doc::Document doc;
+    doc.media.make_mut().insert_or_assign("bg.bmp", base::make_bytes(tiny_bmp()));
+    doc.settings.make_mut().pagePicture = doc::PagePicture{"bg.bmp", "", ""};
+    const auto page = letter_page();
+    RenderOptions options;
+    options.threads = 2;
+
+    Pixmap stretched = render_page(doc, page, 612, 792, PageTransform{}, options);
+    EXPECT_EQ(pixel(stretched, 100, 400), (std::array<std::uint8_t, 4>{255, 0, 0, 255}));
+    EXPECT_EQ(pixel(stretched, 500, 400), (std::array<std::uint8_t, 4>{0, 0, 255, 255}));
+
+    // One picture pixel covers 0.75 points, so at 4 pixels per point red and blue alternate
+    // every 3 pixels.
+    doc.settings.make_mut().pagePicture->fill_type = "TILE";
+    Pixmap tiled = render_page(doc, page, 40, 40, PageTransform::scale(4, 4), options);
+    int reddish = 0, bluish = 0;
+    for (std::uint32_t x = 0; x < 12; ++x) {
+        const auto p = pixel(tiled, x, 20);
+        reddish += p[0] > 200;
+        bluish += p[2] > 200;
+    }
+    EXPECT_GT(reddish, 0);
+    EXPECT_GT(bluish, 0);
+}
+
+TEST(RenderPage, WatermarkWithoutTextDrawsNothing)
+{
+    doc::Document doc;
+    doc.settings.make_mut().watermark = doc::Watermark{"", "Liberation Sans", {0, 0, 0}, true, false};
+    RenderOptions options;
+    Pixmap p = render_page(doc, letter_page(), 61, 79, PageTransform::scale(0.1, 0.1), options);
+    for (std::size_t i = 0; i < p.data.size(); ++i)
+        ASSERT_EQ(p.data[i], 255) << i;
+
+    doc.settings.make_mut().watermark->text = "DRAFT";
+    Pixmap marked = render_page(doc, letter_page(), 61, 79, PageTransform::scale(0.1, 0.1), options);
+    EXPECT_NE(marked.data, p.data);
+    EXPECT_EQ(pixel(marked, 0, 0), (std::array<std::uint8_t, 4>{255, 255, 255, 255}));
+}
