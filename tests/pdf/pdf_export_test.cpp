@@ -154,7 +154,7 @@ protected:
     void TearDown() override
     {
         for (const auto& f : m_files)
-            if (!std::getenv("KEEP_PDF")) std::filesystem::remove(f);
+            std::filesystem::remove(f);
     }
     std::string keep(const std::vector<std::uint8_t>& bytes, std::string_view name)
     {
