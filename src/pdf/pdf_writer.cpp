@@ -1,0 +1,612 @@
+#include "pdf/pdf_export.h"
+
+#include "base/files.h"
+#include "base/utf8.h"
+#include "doc/resolve.h"
+#include "doc/story.h"
+#include "layout/paint/display_list.h"
+#include "pdf/qpdf_pass.h"
+#include "render/cairo_draw.h"
+#include "render/cairo_fonts.h"
+
+#include <cairo-pdf.h>
+#include <cairo.h>
+#include <fmt/format.h>
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <numeric>
+#include <set>
+#include <unordered_map>
+
+namespace calvera::pdf {
+
+namespace {
+
+namespace paint = layout::paint;
+using render::PathMatrix;
+
+constexpr std::string_view kProducer = "Norvel Calvera";
+constexpr std::size_t kMaxTitleChars = 200;
+
+bool usable(double v) { return std::isfinite(v) && std::abs(v) < 1'000'000; }
+
+cairo_status_t append_bytes(void* closure, const unsigned char* data, unsigned int length)
+{
+    auto* out = static_cast<std::vector<std::uint8_t>*>(closure);
+    out->insert(out->end(), data, data + length);
+    return CAIRO_STATUS_SUCCESS;
+}
+
+std::optional<std::string> non_blank(std::string_view text)
+{
+    if (base::trim_whitespace(text).empty())
+        return std::nullopt;
+    return std::string(text);
+}
+
+// White space runs become one space, the ends are trimmed, and the title is cut to 200 characters.
+std::string tidy_title(std::string_view text)
+{
+    std::string out;
+    bool space = false;
+    std::size_t chars = 0;
+    for (std::size_t at = 0; at < text.size() && chars < kMaxTitleChars;) {
+        const auto d = base::utf8::decode(text, at);
+        if (base::is_unicode_whitespace(d.scalar)) {
+            space = !out.empty();
+        } else {
+            if (space) {
+                out += ' ';
+                ++chars;
+                space = false;
+                if (chars >= kMaxTitleChars)
+                    break;
+            }
+            out.append(text.substr(at, d.length));
+            ++chars;
+        }
+        at += d.length;
+    }
+    return out;
+}
+
+struct OutlineEntry {
+    std::string title;
+    std::uint32_t page = 0;  // output page index
+    float x = 0;
+    float y = 0;
+    std::uint8_t level = 0;
+};
+
+struct Writer {
+    const doc::Document& doc;
+    const PdfOptions& options;
+    std::vector<std::string> warnings;
+    std::unordered_map<std::uint32_t, bool> excluded;  // face id -> drawn as outlines
+    std::unordered_map<std::uint32_t, bool> warned;
+    std::vector<std::string> figure_alts;
+    cairo_status_t failure = CAIRO_STATUS_SUCCESS;
+    std::unordered_map<const void*, cairo_surface_t*> pictures;
+    std::set<std::string, std::less<>> failed_pictures;
+
+    Writer(const doc::Document& d, const PdfOptions& o) : doc(d), options(o) {}
+    Writer(const Writer&) = delete;
+    Writer& operator=(const Writer&) = delete;
+    ~Writer()
+    {
+        for (auto& [key, picture] : pictures)
+            cairo_surface_destroy(picture);
+    }
+
+    void check(cairo_t* cr)
+    {
+        if (failure == CAIRO_STATUS_SUCCESS && cairo_status(cr) != CAIRO_STATUS_SUCCESS)
+            failure = cairo_status(cr);
+    }
+
+    bool is_excluded(const fonts::FontFace& face)
+    {
+        auto it = excluded.find(face.id);
+        if (it != excluded.end())
+            return it->second;
+        const auto refusal = render::embedding_refusal(face);
+        excluded[face.id] = refusal.has_value();
+        if (refusal)
+            warnings.push_back(fmt::format("PDF: font {} {} could not be embedded ({}); its text is drawn as outlines",
+                                           face.family, face.style, *refusal));
+        return refusal.has_value();
+    }
+
+    void fill_and_stroke_outlines(cairo_t* cr, const paint::Glyphs& run, bool bold)
+    {
+        const paint::DrawPath path = paint::glyph_run_path(*run.face, run.glyphs, false, run.size);
+        if (path.empty())
+            return;
+        render::set_cairo_path(cr, path, PathMatrix{});
+        if (bold) {
+            cairo_fill_preserve(cr);
+            stroke_bold(cr, run.size);
+        } else {
+            cairo_fill(cr);
+        }
+    }
+
+    static void stroke_bold(cairo_t* cr, double size)
+    {
+        cairo_set_line_width(cr, 0.03 * size);
+        cairo_set_miter_limit(cr, 10);
+        cairo_set_line_cap(cr, CAIRO_LINE_CAP_BUTT);
+        cairo_set_line_join(cr, CAIRO_LINE_JOIN_MITER);
+        cairo_stroke(cr);
+    }
+
+    // Per glyph, its bytes of the run's text; empty when the run's own clusters cannot be used.
+    static std::vector<std::pair<std::uint32_t, std::uint32_t>> glyph_ranges(const paint::Glyphs& run)
+    {
+        std::vector<std::pair<std::uint32_t, std::uint32_t>> ranges;
+        if (run.clusters.size() != run.glyphs.size())
+            return ranges;
+        for (const auto& c : run.clusters) {
+            if (!(c.start < c.end && c.end <= run.text.size() && base::utf8::is_char_boundary(run.text, c.start) &&
+                  base::utf8::is_char_boundary(run.text, c.end)))
+                return {};
+            ranges.emplace_back(c.start, c.end);
+        }
+        return ranges;
+    }
+
+    // One call per maximal stretch of glyphs (in visual order) whose text ranges ascend or
+    // descend: a cluster list that goes both ways is refused by the writer.
+    void show_with_text(cairo_t* cr, const paint::Glyphs& run, const std::vector<std::size_t>& order,
+                        const std::vector<std::pair<std::uint32_t, std::uint32_t>>& ranges)
+    {
+        std::size_t i = 0;
+        while (i < order.size()) {
+            // Glyphs sharing one range stay together as one cluster.
+            std::vector<std::pair<std::size_t, std::size_t>> groups;  // [begin, end) into order
+            int direction = 0;                                         // 1 ascending, -1 descending
+            std::size_t j = i;
+            while (j < order.size()) {
+                std::size_t k = j + 1;
+                while (k < order.size() && ranges[order[k]] == ranges[order[j]])
+                    ++k;
+                if (!groups.empty()) {
+                    const auto& prev = ranges[order[groups.back().first]];
+                    const auto& cur = ranges[order[j]];
+                    const int d = cur.first >= prev.second ? 1 : (cur.second <= prev.first ? -1 : 0);
+                    if (d == 0 || (direction != 0 && d != direction))
+                        break;
+                    direction = d;
+                }
+                groups.emplace_back(j, k);
+                j = k;
+            }
+            std::vector<cairo_glyph_t> glyphs;
+            std::vector<cairo_text_cluster_t> clusters;
+            std::uint32_t lo = UINT32_MAX, hi = 0;
+            for (const auto& [b, e] : groups) {
+                lo = std::min(lo, ranges[order[b]].first);
+                hi = std::max(hi, ranges[order[b]].second);
+            }
+            for (const auto& [b, e] : groups) {
+                for (std::size_t n = b; n < e; ++n) {
+                    const auto& pg = run.glyphs[order[n]];
+                    glyphs.push_back({pg.glyph, pg.x, pg.y});
+                }
+            }
+            // Clusters go in text order; a backward list takes its glyphs from the end of the array.
+            // Bytes between clusters (hidden or unshown text) go with the cluster before them.
+            if (direction < 0)
+                std::reverse(groups.begin(), groups.end());
+            for (std::size_t g = 0; g < groups.size(); ++g) {
+                const auto [b, e] = groups[g];
+                const std::uint32_t start = ranges[order[b]].first;
+                const std::uint32_t next = g + 1 < groups.size() ? ranges[order[groups[g + 1].first]].first : hi;
+                clusters.push_back({int(next - start), int(e - b)});
+            }
+            cairo_show_text_glyphs(cr, run.text.data() + lo, int(hi - lo), glyphs.data(), int(glyphs.size()),
+                                   clusters.data(), int(clusters.size()),
+                                   direction < 0 ? CAIRO_TEXT_CLUSTER_FLAG_BACKWARD : cairo_text_cluster_flags_t(0));
+            check(cr);
+            i = j;
+        }
+    }
+
+    void draw_glyph_run(cairo_t* cr, const paint::Glyphs& run, const PathMatrix& m)
+    {
+        if (!std::isfinite(run.size) || run.size <= 0 || run.size > 5000 || run.glyphs.empty())
+            return;
+        for (const auto& g : run.glyphs) {
+            if (!usable(g.x) || !usable(g.y))
+                return;
+        }
+        const fonts::FontFace& face = *run.face;
+        PathMatrix matrix = m;
+        if (run.synthetic_italic) {
+            // Slanted about the run's dominant baseline: the y most glyphs share, the smallest on a tie.
+            std::vector<float> ys;
+            for (const auto& g : run.glyphs)
+                ys.push_back(g.y);
+            std::sort(ys.begin(), ys.end());
+            float best = ys[0];
+            std::size_t best_count = 0;
+            for (std::size_t i = 0; i < ys.size();) {
+                std::size_t j = i;
+                while (j < ys.size() && ys[j] == ys[i])
+                    ++j;
+                if (j - i > best_count)
+                    best = ys[i], best_count = j - i;
+                i = j;
+            }
+            matrix = m.after(PathMatrix{1, 0, -0.21, 1, 0.21 * best, 0});
+        }
+        const double opacity = std::isfinite(run.opacity) ? std::clamp(run.opacity, 0.0F, 1.0F) : 1.0;
+        render::set_cairo_matrix(cr, matrix);
+        cairo_set_source_rgba(cr, run.color.r / 255.0, run.color.g / 255.0, run.color.b / 255.0, opacity);
+
+        if (is_excluded(face)) {
+            fill_and_stroke_outlines(cr, run, run.synthetic_bold);
+            check(cr);
+            return;
+        }
+        const render::CairoFont* font = render::cairo_font_for(face);
+        if (!font) {
+            if (!warned[face.id])
+                warnings.push_back(fmt::format("PDF: font {} {} could not be embedded", face.family, face.style));
+            warned[face.id] = true;
+            return;
+        }
+        cairo_set_font_face(cr, font->face);
+        cairo_set_font_size(cr, run.size);
+        cairo_font_options_t* fo = cairo_font_options_create();
+        cairo_font_options_set_hint_style(fo, CAIRO_HINT_STYLE_NONE);
+        cairo_font_options_set_hint_metrics(fo, CAIRO_HINT_METRICS_OFF);
+        cairo_set_font_options(cr, fo);
+        cairo_font_options_destroy(fo);
+
+        // Visual order: right-to-left runs reach the writer left to right, each glyph keeping its text.
+        std::vector<std::size_t> order(run.glyphs.size());
+        std::iota(order.begin(), order.end(), 0);
+        auto ranges = glyph_ranges(run);
+        std::stable_sort(order.begin(), order.end(),
+                         [&](std::size_t a, std::size_t b) { return run.glyphs[a].x < run.glyphs[b].x; });
+        if (!ranges.empty()) {
+            show_with_text(cr, run, order, ranges);
+        } else {
+            std::vector<cairo_glyph_t> glyphs;
+            for (std::size_t i : order)
+                glyphs.push_back({run.glyphs[i].glyph, run.glyphs[i].x, run.glyphs[i].y});
+            if (!run.text.empty()) {
+                // One cluster for the whole run keeps the text extractable.
+                cairo_text_cluster_t all{int(run.text.size()), int(glyphs.size())};
+                cairo_show_text_glyphs(cr, run.text.data(), int(run.text.size()), glyphs.data(), int(glyphs.size()),
+                                       &all, 1, cairo_text_cluster_flags_t(0));
+            } else {
+                cairo_show_glyphs(cr, glyphs.data(), int(glyphs.size()));
+            }
+            check(cr);
+        }
+        if (run.synthetic_bold) {
+            std::vector<cairo_glyph_t> glyphs;
+            for (const auto& g : run.glyphs)
+                glyphs.push_back({g.glyph, g.x, g.y});
+            cairo_glyph_path(cr, glyphs.data(), int(glyphs.size()));
+            stroke_bold(cr, run.size);
+            check(cr);
+        }
+    }
+
+    void draw_items(cairo_t* cr, const paint::DrawList& items, const PathMatrix& m)
+    {
+        render::PaintHooks hooks;
+        hooks.draw_marks = false;
+        hooks.picture_surfaces = &pictures;
+        hooks.picture_failed = [this](std::string_view media) {
+            if (failed_pictures.emplace(media).second)
+                warnings.push_back(fmt::format("PDF: picture `{}` could not be decoded", media));
+        };
+        hooks.glyphs = [this](cairo_t* c, const paint::Glyphs& run, const PathMatrix& pm) {
+            cairo_save(c);
+            draw_glyph_run(c, run, pm);
+            cairo_restore(c);
+        };
+        render::RenderOptions ro;
+        ro.draw.show_markup = options.show_markup;
+        render::paint_display_items(cr, doc, items, m, render::VisibleRect{}, ro, &hooks);
+        check(cr);
+    }
+
+    static bool has_picture(const paint::DrawList& items)
+    {
+        for (const auto& it : items) {
+            if (it.get_if<paint::Picture>())
+                return true;
+        }
+        return false;
+    }
+
+    std::optional<std::uint8_t> outline_level(const layout::LineRun& run) const
+    {
+        const doc::Paragraph* para = doc::paragraph_at(doc, run.story, run.path);
+        if (!para)
+            return std::nullopt;
+        return doc::resolve_para_style(*doc.styles, para->props()).outlineLevel;
+    }
+
+    std::string heading_title(const layout::LineRun& run) const
+    {
+        const doc::Paragraph* para = doc::paragraph_at(doc, run.story, run.path);
+        return para ? tidy_title(para->text()) : std::string();
+    }
+
+    void draw_page(cairo_t* cr, const layout::LayoutPage& page, const PathMatrix& m, double width, double height)
+    {
+        paint::PageDrawOptions draw;
+        draw.show_markup = options.show_markup;
+        if (const auto& colour = doc.settings->pageColor; colour && width > 0 && height > 0) {
+            cairo_save(cr);
+            cairo_set_source_rgb(cr, colour->r / 255.0, colour->g / 255.0, colour->b / 255.0);
+            cairo_rectangle(cr, 0, 0, width, height);
+            cairo_fill(cr);
+            cairo_restore(cr);
+        }
+        if (!options.tagged) {
+            draw_items(cr, paint::page_overlay_items(doc, page, draw), m);
+            return;
+        }
+        for (const auto* list : {&page.header, &page.footer}) {
+            for (const auto& item : *list) {
+                paint::DrawList items;
+                paint::convert_page_item(doc, item, draw, layout::Spin{}, items, 1.0F);
+                draw_items(cr, items, m);
+            }
+        }
+        for (const auto& item : page.body) {
+            paint::DrawList items;
+            paint::convert_page_item(doc, item, draw, layout::Spin{}, items, 1.0F);
+            std::string tag;
+            if (const auto* run = std::get_if<layout::LineRun>(&item.value)) {
+                const auto level = outline_level(*run);
+                tag = level && *level < 6 ? fmt::format("H{}", *level + 1) : "P";
+            } else if (has_picture(items)) {
+                tag = "Figure";
+                figure_alts.emplace_back("picture");
+            }
+            if (!tag.empty())
+                cairo_tag_begin(cr, tag.c_str(), nullptr);
+            draw_items(cr, items, m);
+            if (!tag.empty())
+                cairo_tag_end(cr, tag.c_str());
+            check(cr);
+        }
+    }
+};
+
+// Headings deeper by more than one still nest under the previous shallower heading.
+void add_outline_level(cairo_surface_t* surface, const std::vector<OutlineEntry>& entries, std::size_t& cursor,
+                       int parent, std::uint8_t min_level)
+{
+    while (cursor < entries.size()) {
+        const OutlineEntry& e = entries[cursor];
+        if (e.level < min_level)
+            return;
+        ++cursor;
+        const std::string dest = fmt::format("page={} pos=[{:.2f} {:.2f}]", e.page + 1, e.x, e.y);
+        const int id = cairo_pdf_surface_add_outline(surface, parent, e.title.c_str(), dest.c_str(),
+                                                     cairo_pdf_outline_flags_t(0));
+        if (cursor < entries.size() && entries[cursor].level > e.level)
+            add_outline_level(surface, entries, cursor, id, std::uint8_t(e.level + 1));
+    }
+}
+
+}
+
+std::string PdfError::message() const
+{
+    switch (m_kind) {
+    case PdfErrorKind::NoPages: return "the document has no pages to export";
+    case PdfErrorKind::InvalidPage: return fmt::format("page {} does not exist", m_page);
+    case PdfErrorKind::Failed: return fmt::format("PDF writing failed: {}", m_detail);
+    }
+    return {};
+}
+
+std::vector<std::string> pdf_keywords(std::string_view keywords)
+{
+    std::vector<std::string> out;
+    std::size_t start = 0;
+    for (std::size_t i = 0; i <= keywords.size(); ++i) {
+        if (i == keywords.size() || keywords[i] == ',' || keywords[i] == ';') {
+            const auto piece = base::trim_whitespace(keywords.substr(start, i - start));
+            if (!piece.empty())
+                out.emplace_back(piece);
+            start = i + 1;
+        }
+    }
+    return out;
+}
+
+std::optional<std::string> pdf_creation_date(std::string_view t)
+{
+    if (t.size() < 10)
+        return std::nullopt;
+    auto read_int = [&](std::size_t from, std::size_t to, bool sign) -> std::optional<long> {
+        if (to > t.size())
+            return std::nullopt;
+        std::string_view s = t.substr(from, to - from);
+        if (sign && !s.empty() && s[0] == '+')
+            s.remove_prefix(1);
+        if (!sign && !s.empty() && s[0] == '-')
+            return std::nullopt;
+        long v = 0;
+        auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
+        if (ec != std::errc() || end != s.data() + s.size())
+            return std::nullopt;
+        return v;
+    };
+    const auto year = read_int(0, 4, true);
+    const auto month = read_int(5, 7, false);
+    const auto day = read_int(8, 10, false);
+    if (!year || !month || !day || *month < 1 || *month > 12 || *day < 1 || *day > 31)
+        return std::nullopt;
+    auto part = [&](std::size_t from, long cap) {
+        auto v = read_int(from, from + 2, false);
+        return v ? std::min(*v, cap) : 0L;
+    };
+    return fmt::format("{:04}-{:02}-{:02}T{:02}:{:02}:{:02}", std::clamp(*year, 0L, 9999L), *month, *day, part(11, 23),
+                       part(14, 59), part(17, 59));
+}
+
+namespace {
+
+struct PageSource {
+    const layout::LayoutPage* page = nullptr;  // or the items below
+    const ItemsPage* items = nullptr;
+};
+
+Result<PdfOutput> assemble(const doc::Document& doc, const std::vector<PageSource>& pages, const PdfOptions& options)
+{
+    if (pages.empty())
+        return tl::make_unexpected(PdfError::no_pages());
+    std::vector<std::uint8_t> bytes;
+    cairo_surface_t* surface = cairo_pdf_surface_create_for_stream(append_bytes, &bytes, 612, 792);
+    Writer w(doc, options);
+    const auto title = options.title ? non_blank(*options.title) : non_blank(doc.core->title);
+    const auto author = options.author ? non_blank(*options.author) : non_blank(doc.core->creator);
+    cairo_pdf_surface_set_metadata(surface, CAIRO_PDF_METADATA_CREATOR, std::string(kProducer).c_str());
+    if (title)
+        cairo_pdf_surface_set_metadata(surface, CAIRO_PDF_METADATA_TITLE, title->c_str());
+    if (author)
+        cairo_pdf_surface_set_metadata(surface, CAIRO_PDF_METADATA_AUTHOR, author->c_str());
+    if (auto subject = non_blank(doc.core->subject).or_else([&] { return non_blank(doc.core->description); }))
+        cairo_pdf_surface_set_metadata(surface, CAIRO_PDF_METADATA_SUBJECT, subject->c_str());
+    if (auto words = pdf_keywords(doc.core->keywords); !words.empty()) {
+        std::string joined;
+        for (const auto& k : words)
+            joined += (joined.empty() ? "" : ", ") + k;
+        cairo_pdf_surface_set_metadata(surface, CAIRO_PDF_METADATA_KEYWORDS, joined.c_str());
+    }
+    if (auto date = pdf_creation_date(doc.core->created))
+        cairo_pdf_surface_set_metadata(surface, CAIRO_PDF_METADATA_CREATE_DATE, date->c_str());
+
+    cairo_t* cr = cairo_create(surface);
+    std::vector<OutlineEntry> outline;
+    for (std::size_t out_index = 0; out_index < pages.size(); ++out_index) {
+        const PageSource& source = pages[out_index];
+        double width = source.page ? source.page->width : source.items->width;
+        double height = source.page ? source.page->height : source.items->height;
+        const double markup = source.page ? source.page->markup_width : 0;
+        double s = 1, offset = 0;
+        if (markup > 0 && markup < 1'000'000 && std::abs(width) < 1'000'000 && width - markup > 1) {
+            s = (width - markup) / width;
+            offset = (1 - s) * height * 0.5;
+            width -= markup;
+        }
+        auto clamp_side = [](double v) { return std::isfinite(v) ? std::clamp(v, 3.0, 14'400.0) : 612.0; };
+        width = clamp_side(width);
+        height = clamp_side(height);
+        cairo_pdf_surface_set_size(surface, width, height);
+        const PathMatrix m{s, 0, 0, s, 0, offset};
+
+        for (const auto& item : source.page ? source.page->body : std::vector<layout::PageItem>{}) {
+            const auto* run = std::get_if<layout::LineRun>(&item.value);
+            if (!run || !run->story.is_body() || run->first_line != 0)
+                continue;
+            const auto level = w.outline_level(*run);
+            if (!level)
+                continue;
+            std::string heading = w.heading_title(*run);
+            if (heading.empty())
+                continue;
+            outline.push_back({std::move(heading), std::uint32_t(out_index), float(run->origin.x * s),
+                               float(run->origin.y * s + offset), std::min<std::uint8_t>(*level, 8)});
+        }
+        cairo_save(cr);
+        if (source.page)
+            w.draw_page(cr, *source.page, m, width, height);
+        else
+            w.draw_items(cr, source.items->items, m);
+        cairo_restore(cr);
+        cairo_show_page(cr);
+        w.check(cr);
+    }
+    std::size_t cursor = 0;
+    while (cursor < outline.size()) {
+        const std::size_t before = cursor;
+        add_outline_level(surface, outline, cursor, CAIRO_PDF_OUTLINE_ROOT, 0);
+        if (cursor == before)
+            ++cursor;
+    }
+    cairo_destroy(cr);
+    cairo_surface_finish(surface);
+    cairo_status_t status = cairo_surface_status(surface);
+    if (status == CAIRO_STATUS_SUCCESS)
+        status = w.failure;
+    cairo_surface_destroy(surface);
+    if (status != CAIRO_STATUS_SUCCESS)
+        return tl::make_unexpected(PdfError::failed(cairo_status_to_string(status)));
+
+    PdfFinish finish;
+    finish.producer = std::string(kProducer);
+    finish.title = title.value_or("");
+    finish.author = author.value_or("");
+    finish.figure_alts = w.figure_alts;
+    // The document's language: its default text language, when it is plain ASCII.
+    if (const auto& lang = doc.styles->defaultChr.lang; lang.has_value()) {
+        const std::string_view tag = lang.view();
+        if (!base::trim_whitespace(tag).empty() &&
+            std::all_of(tag.begin(), tag.end(), [](char c) { return (unsigned char)c < 0x80; }))
+            finish.language = std::string(tag);
+    }
+    PdfFinishResult done = finish_pdf(bytes, finish);
+    if (!done.error.empty())
+        return tl::make_unexpected(PdfError::failed(done.error));
+    return PdfOutput{std::move(done.bytes), std::move(w.warnings)};
+}
+
+}
+
+Result<PdfOutput> write_pdf(const doc::Document& doc, const layout::DocLayout& layout, const PdfOptions& options)
+{
+    std::vector<PageSource> pages;
+    if (options.pages) {
+        for (std::uint32_t index : *options.pages) {
+            if (index >= layout.pages.size())
+                return tl::make_unexpected(PdfError::invalid_page(std::uint64_t(index) + 1));
+            pages.push_back({&layout.pages[index], nullptr});
+        }
+    } else {
+        for (const auto& page : layout.pages)
+            pages.push_back({&page, nullptr});
+    }
+    return assemble(doc, pages, options);
+}
+
+Result<PdfOutput> write_pdf_items(const doc::Document& doc, const std::vector<ItemsPage>& items, const PdfOptions& options)
+{
+    std::vector<PageSource> pages;
+    if (options.pages) {
+        for (std::uint32_t index : *options.pages) {
+            if (index >= items.size())
+                return tl::make_unexpected(PdfError::invalid_page(std::uint64_t(index) + 1));
+            pages.push_back({nullptr, &items[index]});
+        }
+    } else {
+        for (const auto& page : items)
+            pages.push_back({nullptr, &page});
+    }
+    return assemble(doc, pages, options);
+}
+
+
+Result<void> save_pdf(std::string_view dest, const std::vector<std::uint8_t>& bytes)
+{
+    auto written = base::atomic_write(dest, bytes, base::kDocumentSave);
+    if (!written)
+        return tl::make_unexpected(PdfError::failed(fmt::format("{}: {}", dest, written.error().message())));
+    return {};
+}
+
+}

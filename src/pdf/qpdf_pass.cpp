@@ -1,0 +1,124 @@
+#include "pdf/qpdf_pass.h"
+
+// Plain std::shared_ptr throughout; the library's old pointer type is not used here.
+#define POINTERHOLDER_TRANSITION 4
+#include <qpdf/Buffer.hh>
+#include <qpdf/QPDF.hh>
+#include <qpdf/QPDFObjectHandle.hh>
+#include <qpdf/QPDFWriter.hh>
+
+#include <exception>
+#include <memory>
+
+namespace calvera::pdf {
+
+namespace {
+
+std::string xml_escape(const std::string& text)
+{
+    std::string out;
+    for (char c : text) {
+        switch (c) {
+        case '<': out += "&lt;"; break;
+        case '>': out += "&gt;"; break;
+        case '&': out += "&amp;"; break;
+        case '"': out += "&quot;"; break;
+        default: out += c;
+        }
+    }
+    return out;
+}
+
+std::string xmp_packet(const PdfFinish& f)
+{
+    std::string x = "<?xpacket begin=\"\xEF\xBB\xBF\" id=\"W5M0MpCehiHzreSzNTczkc9d\"?>\n"
+                    "<x:xmpmeta xmlns:x=\"adobe:ns:meta/\"><rdf:RDF xmlns:rdf=\"http://www.w3.org/1999/02/22-rdf-syntax-ns#\">"
+                    "<rdf:Description rdf:about=\"\" xmlns:dc=\"http://purl.org/dc/elements/1.1/\" "
+                    "xmlns:pdf=\"http://ns.adobe.com/pdf/1.3/\" xmlns:xmp=\"http://ns.adobe.com/xap/1.0/\">";
+    x += "<pdf:Producer>" + xml_escape(f.producer) + "</pdf:Producer>";
+    x += "<xmp:CreatorTool>" + xml_escape(f.producer) + "</xmp:CreatorTool>";
+    if (!f.title.empty())
+        x += "<dc:title><rdf:Alt><rdf:li xml:lang=\"x-default\">" + xml_escape(f.title) + "</rdf:li></rdf:Alt></dc:title>";
+    if (!f.author.empty())
+        x += "<dc:creator><rdf:Seq><rdf:li>" + xml_escape(f.author) + "</rdf:li></rdf:Seq></dc:creator>";
+    if (!f.language.empty())
+        x += "<dc:language><rdf:Bag><rdf:li>" + xml_escape(f.language) + "</rdf:li></rdf:Bag></dc:language>";
+    x += "</rdf:Description></rdf:RDF></x:xmpmeta>\n<?xpacket end=\"w\"?>";
+    return x;
+}
+
+// The structure elements in document order, depth first.
+void collect_figures(QPDFObjectHandle node, std::vector<QPDFObjectHandle>& out, int depth)
+{
+    if (depth > 64)
+        return;
+    if (node.isArray()) {
+        for (int i = 0; i < node.getArrayNItems(); ++i)
+            collect_figures(node.getArrayItem(i), out, depth + 1);
+        return;
+    }
+    if (!node.isDictionary())
+        return;
+    QPDFObjectHandle s = node.getKey("/S");
+    if (s.isName() && s.getName() == "/Figure")
+        out.push_back(node);
+    collect_figures(node.getKey("/K"), out, depth + 1);
+}
+
+}
+
+PdfFinishResult finish_pdf(const std::vector<std::uint8_t>& pdf, const PdfFinish& f)
+{
+    PdfFinishResult result;
+    try {
+        QPDF q;
+        q.setSuppressWarnings(true);
+        q.processMemoryFile("export", reinterpret_cast<const char*>(pdf.data()), pdf.size());
+        QPDFObjectHandle root = q.getRoot();
+        if (!f.language.empty())
+            root.replaceKey("/Lang", QPDFObjectHandle::newUnicodeString(f.language));
+        QPDFObjectHandle trailer = q.getTrailer();
+        QPDFObjectHandle info = trailer.getKey("/Info");
+        if (!info.isDictionary()) {
+            info = q.makeIndirectObject(QPDFObjectHandle::newDictionary());
+            trailer.replaceKey("/Info", info);
+        }
+        info.replaceKey("/Producer", QPDFObjectHandle::newUnicodeString(f.producer));
+        QPDFObjectHandle xmp = QPDFObjectHandle::newStream(&q, xmp_packet(f));
+        xmp.getDict().replaceKey("/Type", QPDFObjectHandle::newName("/Metadata"));
+        xmp.getDict().replaceKey("/Subtype", QPDFObjectHandle::newName("/XML"));
+        root.replaceKey("/Metadata", xmp);
+        // The writer builds the structure tree but does not declare the file as tagged.
+        if (root.getKey("/StructTreeRoot").isDictionary()) {
+            QPDFObjectHandle mark = QPDFObjectHandle::newDictionary();
+            mark.replaceKey("/Marked", QPDFObjectHandle::newBool(true));
+            root.replaceKey("/MarkInfo", mark);
+        }
+        if (!f.figure_alts.empty()) {
+            QPDFObjectHandle tree = root.getKey("/StructTreeRoot");
+            if (tree.isDictionary()) {
+                std::vector<QPDFObjectHandle> figures;
+                collect_figures(tree.getKey("/K"), figures, 0);
+                for (std::size_t i = 0; i < figures.size() && i < f.figure_alts.size(); ++i)
+                    figures[i].replaceKey("/Alt", QPDFObjectHandle::newUnicodeString(f.figure_alts[i]));
+            }
+        }
+        QPDFWriter w(q);
+        w.setOutputMemory();
+        w.setObjectStreamMode(qpdf_o_generate);
+        w.setCompressStreams(true);
+        w.setDeterministicID(true);
+        w.write();
+        std::unique_ptr<Buffer> buffer(w.getBuffer());
+        const auto* data = buffer->getBuffer();
+        result.bytes.assign(data, data + buffer->getSize());
+    } catch (const std::exception& e) {
+        result.error = e.what();
+        result.bytes.clear();
+    }
+    if (result.error.empty() && result.bytes.empty())
+        result.error = "the PDF pass produced nothing";
+    return result;
+}
+
+}

@@ -1,0 +1,543 @@
+#include "render/cairo_draw.h"
+
+#include "fonts/fallback.h"
+#include "fonts/resolve.h"
+#include "render/cairo_fonts.h"
+#include "render/picture.h"
+#include "render/shape_path.h"
+#include "base/utf8.h"
+
+#include <cairo.h>
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+#include <string>
+
+namespace calvera::render {
+
+namespace {
+
+using namespace layout::paint;
+
+bool usable(double v) { return std::isfinite(v) && std::abs(v) < 1'000'000; }
+
+double alpha8(float a)
+{
+    if (!std::isfinite(a))
+        a = 1;
+    return std::floor(std::clamp(a, 0.0F, 1.0F) * 255) / 255.0;
+}
+
+void set_colour(cairo_t* cr, doc::Rgb c, double a) { cairo_set_source_rgba(cr, c.r / 255.0, c.g / 255.0, c.b / 255.0, a); }
+
+void set_stroke(cairo_t* cr, double width)
+{
+    cairo_set_line_width(cr, width);
+    cairo_set_miter_limit(cr, 4);
+    cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
+    cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
+    cairo_set_dash(cr, nullptr, 0, 0);
+}
+
+// Strokes in user space under the current matrix, so widths scale with the page.
+struct Painter {
+    cairo_t* cr;
+    const doc::Document& doc;
+    const RenderOptions& options;
+    const PaintHooks* hooks = nullptr;
+
+    void items(std::span<const DrawItem> list, const PathMatrix& m, const VisibleRect& v)
+    {
+        for (const auto& item : list) {
+            cairo_save(cr);
+            std::visit([&](const auto& x) { draw(x, m, v); }, item.value);
+            cairo_restore(cr);
+        }
+    }
+
+    void draw(const Glyphs& run, const PathMatrix& m, const VisibleRect& v)
+    {
+        if (!(run.opacity > 0) || !run.face || run.glyphs.empty())
+            return;
+        if (hooks && hooks->glyphs) {
+            hooks->glyphs(cr, run, m);
+            return;
+        }
+        const fonts::FontFace& face = *run.face;
+        const doc::Rgb colour = dark_mode_text_colour(options, run.color, run.background);
+        const double a = alpha8(run.opacity);
+        const double upem = face.units_per_em > 1 ? face.units_per_em : 1;
+        const double s = run.size / upem;
+        const double sigma = std::sqrt(std::abs(m.a * m.d - m.b * m.c));
+        double thicken = 0;
+        if (options.thicken_small_text && run.opacity >= 1) {
+            const double p = run.size * sigma;
+            if (p > 0 && std::isfinite(p) && p <= 72) {
+                const double t = (std::min(0.0121 * p, 0.3) + std::min(0.015125 * p, 0.3)) * 0.5;
+                if (t > 0 && sigma * s > 0)
+                    thicken = 2 * t / (sigma * s);
+            }
+        }
+        const double stroke = thicken + (run.synthetic_bold ? 0.03 * face.units_per_em : 0);
+        set_colour(cr, colour, a);
+
+        std::vector<cairo_glyph_t> visible;
+        visible.reserve(run.glyphs.size());
+        for (const auto& g : run.glyphs) {
+            if (v.x0 - 100 <= g.x && g.x <= v.x1 && v.y0 <= g.y && g.y <= v.y1 + 200)
+                visible.push_back({g.glyph, g.x, g.y});
+        }
+        if (visible.empty())
+            return;
+        // Upright, unstyled text goes through the library's glyph cache (masks made once per
+        // size); styled or turned text is filled from the outlines.
+        const bool upright = m.b == 0 && m.c == 0 && m.a > 0 && m.d > 0;
+        const CairoFont* font = (upright && stroke == 0 && !run.synthetic_italic) ? cairo_font_for(face) : nullptr;
+        if (font) {
+            set_cairo_matrix(cr, m);
+            cairo_set_font_face(cr, font->face);
+            cairo_set_font_size(cr, run.size);
+            cairo_font_options_t* fo = cairo_font_options_create();
+            cairo_font_options_set_hint_style(fo, CAIRO_HINT_STYLE_NONE);
+            cairo_font_options_set_hint_metrics(fo, CAIRO_HINT_METRICS_OFF);
+            cairo_set_font_options(cr, fo);
+            cairo_font_options_destroy(fo);
+            cairo_show_glyphs(cr, visible.data(), int(visible.size()));
+            return;
+        }
+        const double k = run.synthetic_italic ? -0.21 : 0;
+        for (const auto& g : visible) {
+            auto outline = fonts::glyph_outline(face, std::uint32_t(g.index));
+            if (!outline || outline->empty())
+                continue;
+            const PathMatrix glyph = m.after(PathMatrix::translate(g.x, g.y)).after(PathMatrix{s, 0, k * s, s, 0, 0});
+            set_cairo_matrix(cr, glyph);
+            DrawPath p;
+            p.elements = outline->elements;
+            set_cairo_path(cr, p, PathMatrix{});
+            if (stroke > 0) {
+                cairo_fill_preserve(cr);
+                cairo_set_line_width(cr, stroke);
+                cairo_set_miter_limit(cr, 4);
+                cairo_set_line_join(cr, thicken > 0 ? CAIRO_LINE_JOIN_ROUND : CAIRO_LINE_JOIN_MITER);
+                cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
+                cairo_stroke(cr);
+            } else {
+                cairo_fill(cr);
+            }
+        }
+    }
+
+    void draw(const Rect& r, const PathMatrix& m, const VisibleRect& v)
+    {
+        if (!(r.x <= v.x1 && r.y <= v.y1 && r.x + r.w >= v.x0 && r.y + r.h >= v.y0))
+            return;
+        set_cairo_matrix(cr, m);
+        set_colour(cr, dark_mode_colour(options, r.color), alpha8(r.opacity));
+        cairo_rectangle(cr, r.x, r.y, r.w, r.h);
+        cairo_fill(cr);
+    }
+
+    void draw(const Line& l, const PathMatrix& m, const VisibleRect&)
+    {
+        set_cairo_matrix(cr, m);
+        set_colour(cr, dark_mode_text_colour(options, l.color, l.background), alpha8(l.opacity));
+        const double w = l.width;
+        set_stroke(cr, w);
+        switch (l.dash) {
+        case Dash::Dotted: {
+            const double d[] = {w, 2 * w};
+            cairo_set_dash(cr, d, 2, 0);
+            break;
+        }
+        case Dash::Dashed: {
+            const double d[] = {4 * w, 2 * w};
+            cairo_set_dash(cr, d, 2, 0);
+            break;
+        }
+        case Dash::Double:
+            cairo_set_line_width(cr, 0.6 * w);
+            for (double off : {-0.9 * w, 0.9 * w}) {
+                cairo_move_to(cr, l.x0, l.y0 + off);
+                cairo_line_to(cr, l.x1, l.y1 + off);
+                cairo_stroke(cr);
+            }
+            return;
+        case Dash::Wavy: {
+            const double start = std::isnan(l.x1) ? l.x0 : std::min(l.x0, l.x1);
+            const double end = std::max(l.x0, l.x1);
+            const double h = std::max(1.2 * w, 0.8);
+            double x = start;
+            int n = 1;
+            cairo_move_to(cr, start, l.y0);
+            while (x < end && x - start < 20000) {
+                const double nx = std::min(x + 2 * h, end);
+                const double cx = (x + nx) / 2, cy = n % 2 ? l.y0 - h : l.y0 + h;
+                // The quadratic as the cubic with the same curve.
+                cairo_curve_to(cr, x + 2.0 / 3 * (cx - x), l.y0 + 2.0 / 3 * (cy - l.y0), nx + 2.0 / 3 * (cx - nx),
+                               l.y0 + 2.0 / 3 * (cy - l.y0), nx, l.y0);
+                x = nx;
+                ++n;
+            }
+            cairo_set_line_width(cr, 0.8 * w);
+            cairo_stroke(cr);
+            return;
+        }
+        case Dash::Solid: break;
+        }
+        cairo_move_to(cr, l.x0, l.y0);
+        cairo_line_to(cr, l.x1, l.y1);
+        cairo_stroke(cr);
+    }
+
+    void placeholder(const layout::Rect& f, const PathMatrix& m)
+    {
+        set_cairo_matrix(cr, m);
+        set_colour(cr, dark_mode_colour(options, {208, 208, 208}), 1);
+        cairo_rectangle(cr, f.x, f.y, f.w, f.h);
+        cairo_fill(cr);
+    }
+
+    void draw(const Picture& p, const PathMatrix& m, const VisibleRect& v)
+    {
+        const auto& f = p.frame;
+        if (!(f.x <= v.x1 && f.y <= v.y1 && f.x + f.w >= v.x0 && f.y + f.h >= v.y0))
+            return;
+        base::Bytes bytes = p.data;
+        if (!bytes) {
+            if (const base::Bytes* found = doc.media->get(p.media))
+                bytes = *found;
+        }
+        // Metafiles are drawn as the placeholder until they can be played.
+        const bool layer = std::isfinite(p.opacity) && p.opacity < 1;
+        if (layer)
+            cairo_push_group(cr);
+        if (!bytes || is_metafile(*bytes) ||
+            !paint_raster_picture(cr, bytes, p.media, f, p.extra, m, hooks ? hooks->picture_surfaces : nullptr)) {
+            if (bytes && hooks && hooks->picture_failed)
+                hooks->picture_failed(p.media);
+            placeholder(f, m);
+        }
+        if (layer) {
+            cairo_pop_group_to_source(cr);
+            cairo_paint_with_alpha(cr, std::max(p.opacity, 0.0F));
+        }
+    }
+
+    void draw(const Shape& sh, const PathMatrix& m, const VisibleRect&)
+    {
+        const auto& f = sh.frame;
+        const DrawPath path = shape_path(sh.kind, f.x, f.y, f.x + f.w, f.y + f.h);
+        set_cairo_matrix(cr, m);
+        const double a = std::isfinite(sh.opacity) ? std::clamp(sh.opacity, 0.0F, 1.0F) : 1.0;
+        if (sh.fill) {
+            set_cairo_path(cr, path, PathMatrix{});
+            set_colour(cr, dark_mode_colour(options, *sh.fill), a);
+            cairo_fill(cr);
+        }
+        if (sh.outline) {
+            set_cairo_path(cr, path, PathMatrix{});
+            set_colour(cr, dark_mode_colour(options, *sh.outline), a);
+            set_stroke(cr, std::isnan(sh.width) ? 0.25 : std::max(sh.width, 0.25F));
+            cairo_stroke(cr);
+        }
+    }
+
+    void draw(const Polyline& pl, const PathMatrix& m, const VisibleRect& v)
+    {
+        std::vector<layout::Point> kept;
+        for (const auto& p : pl.points) {
+            if (usable(p.x) && usable(p.y))
+                kept.push_back(p);
+        }
+        if (kept.empty())
+            return;
+        const double w = std::isfinite(pl.width) ? std::clamp(double(pl.width), 0.25, 200.0) : 1.0;
+        double x0 = kept[0].x, x1 = x0, y0 = kept[0].y, y1 = y0;
+        for (const auto& p : kept) {
+            x0 = std::min<double>(x0, p.x), x1 = std::max<double>(x1, p.x);
+            y0 = std::min<double>(y0, p.y), y1 = std::max<double>(y1, p.y);
+        }
+        if (x1 + w < v.x0 || x0 - w > v.x1 || y1 + w < v.y0 || y0 - w > v.y1)
+            return;
+        set_cairo_matrix(cr, m);
+        cairo_move_to(cr, kept[0].x, kept[0].y);
+        for (std::size_t i = kept.size() == 1 ? 0 : 1; i < kept.size(); ++i)
+            cairo_line_to(cr, kept[i].x, kept[i].y);
+        set_colour(cr, dark_mode_colour(options, pl.color), 1);
+        set_stroke(cr, w);
+        cairo_stroke(cr);
+    }
+
+    void draw(const Path& p, const PathMatrix& m, const VisibleRect&)
+    {
+        const DrawPath path = path_from_segments(p.segments);
+        if (path.empty())
+            return;
+        set_cairo_matrix(cr, m);
+        const double a = std::isfinite(p.opacity) ? std::clamp(p.opacity, 0.0F, 1.0F) : 1.0;
+        if (p.fill) {
+            set_cairo_path(cr, path, PathMatrix{});
+            set_colour(cr, dark_mode_colour(options, *p.fill), a);
+            cairo_fill(cr);
+        }
+        if (p.outline) {
+            set_cairo_path(cr, path, PathMatrix{});
+            set_colour(cr, dark_mode_colour(options, *p.outline), a);
+            set_stroke(cr, (p.width > 0 && std::isfinite(p.width)) ? std::clamp(double(p.width), 0.25, 200.0) : 0.75);
+            cairo_stroke(cr);
+        }
+    }
+
+    void draw(const GraphicGroup& g, const PathMatrix& m, const VisibleRect& v) { items(g.children, m, v); }
+
+    static VisibleRect inverse_rect(const PathMatrix& l, const VisibleRect& v)
+    {
+        const double det = l.a * l.d - l.b * l.c;
+        if (!(std::abs(det) > 1e-12))
+            return v;
+        const PathMatrix inv{l.d / det, -l.b / det, -l.c / det, l.a / det, (l.c * l.f - l.d * l.e) / det,
+                             (l.b * l.e - l.a * l.f) / det};
+        VisibleRect out{1e300, 1e300, -1e300, -1e300};
+        for (auto pt : {fonts::PathPoint{v.x0, v.y0}, {v.x1, v.y0}, {v.x0, v.y1}, {v.x1, v.y1}}) {
+            const auto q = inv.apply(pt);
+            out.x0 = std::min(out.x0, q.x), out.y0 = std::min(out.y0, q.y);
+            out.x1 = std::max(out.x1, q.x), out.y1 = std::max(out.y1, q.y);
+        }
+        return out;
+    }
+
+    void draw(const VerticalBlock& b, const PathMatrix& m, const VisibleRect& v)
+    {
+        PathMatrix l{1, 0, 0, 1, b.origin.x, b.origin.y};
+        if (b.turn == layout::Turn::Clockwise)
+            l = {0, 1, -1, 0, b.origin.x, b.origin.y};
+        else if (b.turn == layout::Turn::CounterClockwise)
+            l = {0, -1, 1, 0, b.origin.x, b.origin.y};
+        items(b.children, m.after(l), inverse_rect(l, v));
+    }
+
+    void draw(const Transform& t, const PathMatrix& m, const VisibleRect& v)
+    {
+        const float deg = layout::normalised_degrees(t.rotation.deg);
+        const double theta = double(float(deg * 0.017453292F));
+        const double mx = t.rotation.flip_h ? -1 : 1, my = t.rotation.flip_v ? -1 : 1;
+        const double cx = std::isfinite(t.centre.x) ? t.centre.x : 0, cy = std::isfinite(t.centre.y) ? t.centre.y : 0;
+        const double c = std::cos(theta), s = std::sin(theta);
+        PathMatrix l{c * mx, s * mx, -s * my, c * my, 0, 0};
+        l.e = cx - (l.a * cx + l.c * cy);
+        l.f = cy - (l.b * cx + l.d * cy);
+        items(t.children, m.after(l), inverse_rect(l, v));
+    }
+
+    void draw(const Clip& c, const PathMatrix& m, const VisibleRect& v)
+    {
+        const auto& r = c.clip;
+        if (!usable(r.x) || !usable(r.y) || !std::isfinite(r.x + r.w) || !std::isfinite(r.y + r.h))
+            return;
+        if (r.x > v.x1 || r.y > v.y1 || r.x + r.w < v.x0 || r.y + r.h < v.y0)
+            return;
+        set_cairo_matrix(cr, m);
+        cairo_rectangle(cr, r.x, r.y, r.w, r.h);
+        cairo_clip(cr);
+        VisibleRect inner{std::max<double>(v.x0, r.x), std::max<double>(v.y0, r.y), std::min<double>(v.x1, r.x + r.w),
+                          std::min<double>(v.y1, r.y + r.h)};
+        items(c.children, m, inner);
+    }
+
+    void draw(const TextPath& t, const PathMatrix& m, const VisibleRect& v)
+    {
+        auto bounds = path_bounds(t.outline);
+        if (!bounds || bounds->x1 + 200 < v.x0 || bounds->x0 - 200 > v.x1 || bounds->y1 + 200 < v.y0 ||
+            bounds->y0 - 200 > v.y1)
+            return;
+        // FIXME: the effect layers (outline, shadow, gradient fills) are not drawn yet; the text
+        // is filled plain.
+        set_cairo_matrix(cr, m);
+        set_cairo_path(cr, t.outline, PathMatrix{});
+        set_colour(cr, dark_mode_colour(options, t.color), alpha8(t.opacity));
+        cairo_fill(cr);
+    }
+
+    void glyph_at(const fonts::FontFace& face, std::uint32_t glyph, double x, double y, double size,
+                  const PathMatrix& m)
+    {
+        auto outline = fonts::glyph_outline(face, glyph);
+        if (!outline || outline->empty())
+            return;
+        const double s = size / std::max(face.units_per_em, 1.0);
+        set_cairo_matrix(cr, m.after(PathMatrix::translate(x, y)).after(PathMatrix::scale(s, s)));
+        DrawPath p;
+        p.elements = outline->elements;
+        set_cairo_path(cr, p, PathMatrix{});
+        cairo_fill(cr);
+    }
+
+    // The interface face, or a fallback face that has the character.
+    static std::pair<const fonts::FontFace*, std::uint32_t> mark_glyph(char32_t c)
+    {
+        const fonts::FontFace* face = fonts::resolve_family("Source Sans 3", false, false).face;
+        std::uint32_t g = fonts::glyph_for_char(*face, c);
+        if (g != 0)
+            return {face, g};
+        if (auto other = fonts::fallback_face(c, face->id, false, false)) {
+            const fonts::FontFace& kept = fonts::face_by_id(other);
+            return {&kept, fonts::glyph_for_char(kept, c)};
+        }
+        return {face, 0};
+    }
+
+    void draw(const Mark& mk, const PathMatrix& m, const VisibleRect&)
+    {
+        if (hooks && !hooks->draw_marks)
+            return;
+        auto [face, g] = mark_glyph(mk.code);
+        if (g == 0)
+            return;
+        set_colour(cr, dark_mode_colour(options, mk.color.value_or(options.mark_colour)), 229 / 255.0);
+        glyph_at(*face, g, mk.x, mk.y, mk.size, m);
+    }
+
+    void draw(const Label& lb, const PathMatrix& m, const VisibleRect&)
+    {
+        if (hooks && !hooks->draw_marks)
+            return;
+        set_colour(cr, dark_mode_colour(options, options.mark_colour), 229 / 255.0);
+        double pen = lb.x;
+        std::size_t at = 0;
+        while (at < lb.text.size()) {
+            const auto d = base::utf8::decode(lb.text, at);
+            at += d.length;
+            const char32_t c = d.scalar;
+            auto [face, g] = mark_glyph(c);
+            glyph_at(*face, g, pen, lb.y, lb.size, m);
+            pen += fonts::glyph_advance(*face, g) * lb.size / std::max(face->units_per_em, 1.0);
+        }
+    }
+};
+
+}
+
+void set_cairo_matrix(cairo_t* cr, const PathMatrix& m)
+{
+    cairo_matrix_t cm;
+    cairo_matrix_init(&cm, m.a, m.b, m.c, m.d, m.e, m.f);
+    cairo_set_matrix(cr, &cm);
+}
+
+void set_cairo_path(cairo_t* cr, const DrawPath& path, const PathMatrix& m)
+{
+    cairo_new_path(cr);
+    fonts::PathPoint current{0, 0};
+    for (const auto& e : path.elements) {
+        switch (e.verb) {
+        case fonts::PathVerb::MoveTo:
+            current = m.apply(e.points[0]);
+            cairo_move_to(cr, current.x, current.y);
+            break;
+        case fonts::PathVerb::LineTo:
+            current = m.apply(e.points[0]);
+            cairo_line_to(cr, current.x, current.y);
+            break;
+        case fonts::PathVerb::QuadTo: {
+            const auto c = m.apply(e.points[0]);
+            const auto p = m.apply(e.points[1]);
+            cairo_curve_to(cr, current.x + 2.0 / 3 * (c.x - current.x), current.y + 2.0 / 3 * (c.y - current.y),
+                           p.x + 2.0 / 3 * (c.x - p.x), p.y + 2.0 / 3 * (c.y - p.y), p.x, p.y);
+            current = p;
+            break;
+        }
+        case fonts::PathVerb::CubicTo: {
+            const auto c1 = m.apply(e.points[0]);
+            const auto c2 = m.apply(e.points[1]);
+            current = m.apply(e.points[2]);
+            cairo_curve_to(cr, c1.x, c1.y, c2.x, c2.y, current.x, current.y);
+            break;
+        }
+        case fonts::PathVerb::Close: cairo_close_path(cr); break;
+        }
+    }
+}
+
+namespace {
+
+// The library's pixels are premultiplied B, G, R, A words; the cached picture is R, G, B, A.
+cairo_surface_t* make_picture_surface(const ImagePixmap& picture, const base::Bytes& bytes)
+{
+    const ImagePixmap* pix = &picture;
+    const int stride = cairo_format_stride_for_width(CAIRO_FORMAT_ARGB32, int(pix->width));
+    cairo_surface_t* img = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, int(pix->width), int(pix->height));
+    if (cairo_surface_status(img) != CAIRO_STATUS_SUCCESS) {
+        cairo_surface_destroy(img);
+        return nullptr;
+    }
+    cairo_surface_flush(img);
+    unsigned char* dst = cairo_image_surface_get_data(img);
+    for (std::uint32_t y = 0; y < pix->height; ++y) {
+        const std::uint8_t* s = pix->data.data() + std::size_t(y) * pix->width * 4;
+        auto* d = reinterpret_cast<std::uint32_t*>(dst + std::size_t(y) * std::size_t(stride));
+        for (std::uint32_t x = 0; x < pix->width; ++x, s += 4)
+            d[x] = std::uint32_t(s[3]) << 24 | std::uint32_t(s[0]) << 16 | std::uint32_t(s[1]) << 8 | s[2];
+    }
+    cairo_surface_mark_dirty(img);
+    // For a PDF target a plain JPEG goes in as its own bytes; image targets ignore this.
+    if (pix->plain_jpeg) {
+        auto* held = new base::Bytes(bytes);
+        cairo_surface_set_mime_data(img, CAIRO_MIME_TYPE_JPEG, bytes->data(), bytes->size(),
+                                    [](void* p) { delete static_cast<base::Bytes*>(p); }, held);
+    }
+    return img;
+}
+
+}
+
+bool paint_raster_picture(cairo_t* cr, const base::Bytes& bytes, std::string_view key, const layout::Rect& f,
+                          const std::array<float, 4>& crop, const PathMatrix& m,
+                          std::unordered_map<const void*, cairo_surface_t*>* surfaces)
+{
+    ImagePixmapRef pix = cached_bytes_pixmap(bytes, key);
+    if (!pix)
+        return false;
+    auto frac = [](float v) { return std::isfinite(v) ? std::clamp(v, 0.0F, 0.95F) : 0.0F; };
+    const double left = frac(crop[0]), top = frac(crop[1]), right = frac(crop[2]), bottom = frac(crop[3]);
+    const double fx = std::max(1 - left - right, 0.05), fy = std::max(1 - top - bottom, 0.05);
+    const double pw = std::max<double>(pix->width, 1), ph = std::max<double>(pix->height, 1);
+    const double sx = f.w / (pw * fx), sy = f.h / (ph * fy);
+    if (!std::isfinite(sx) || !std::isfinite(sy) || sx <= 0 || sy <= 0)
+        return true;  // nothing visible, and not a decoding failure
+
+    cairo_surface_t* img = nullptr;
+    if (surfaces) {
+        if (auto it = surfaces->find(bytes.get()); it != surfaces->end())
+            img = cairo_surface_reference(it->second);
+    }
+    if (!img) {
+        img = make_picture_surface(*pix, bytes);
+        if (!img)
+            return true;
+        if (surfaces)
+            surfaces->emplace(bytes.get(), cairo_surface_reference(img));
+    }
+    set_cairo_matrix(cr, m);
+    cairo_save(cr);
+    cairo_rectangle(cr, f.x, f.y, f.w, f.h);
+    cairo_clip(cr);
+    cairo_translate(cr, f.x - left * pw * sx, f.y - top * ph * sy);
+    cairo_scale(cr, sx, sy);
+    cairo_set_source_surface(cr, img, 0, 0);
+    cairo_pattern_set_extend(cairo_get_source(cr), CAIRO_EXTEND_PAD);
+    cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_GOOD);
+    cairo_paint(cr);
+    cairo_restore(cr);
+    cairo_surface_destroy(img);
+    return true;
+}
+
+void paint_display_items(cairo_t* cr, const doc::Document& doc, std::span<const DrawItem> items, const PathMatrix& page,
+                         const VisibleRect& visible, const RenderOptions& options, const PaintHooks* hooks)
+{
+    Painter{cr, doc, options, hooks}.items(items, page, visible);
+}
+
+}
