@@ -7,6 +7,8 @@ namespace calvera::layout {
 
 [[nodiscard]] constexpr bool is_cjk(char32_t c)
 {
+    if (c < 0x2E80)
+        return false;
     return (c >= 0x2E80 && c <= 0x2FFF) || (c >= 0x3001 && c <= 0x303F) || (c >= 0x3040 && c <= 0x3098) ||
            (c >= 0x309B && c <= 0x30FF) || (c >= 0x3100 && c <= 0x312F) || (c >= 0x3190 && c <= 0x31FF) ||
            (c >= 0x3400 && c <= 0x4DBF) || (c >= 0x4E00 && c <= 0x9FFF) || (c >= 0xF900 && c <= 0xFAFF) ||
@@ -16,6 +18,8 @@ namespace calvera::layout {
 // CJK plus Hangul.
 [[nodiscard]] constexpr bool is_east_asian(char32_t c)
 {
+    if (c < 0x1100)
+        return false;
     return is_cjk(c) || (c >= 0x1100 && c <= 0x11FF) || (c >= 0x3130 && c <= 0x318F) || (c >= 0xAC00 && c <= 0xD7AF);
 }
 
@@ -23,6 +27,8 @@ namespace calvera::layout {
 // text formatted with the complex-script fields of a run.
 [[nodiscard]] constexpr bool is_complex_script(char32_t c)
 {
+    if (c < 0x0590)
+        return false;
     return (c >= 0x0590 && c <= 0x08FF) || (c >= 0x0900 && c <= 0x0EFF) || (c >= 0xFB1D && c <= 0xFDFF) ||
            (c >= 0xFE70 && c <= 0xFEFF) || (c >= 0x10800 && c <= 0x10FFF) || (c >= 0x1E800 && c <= 0x1EFFF);
 }

@@ -290,9 +290,15 @@ PieceText decode_piece(std::string_view text)
     piece.stored.reserve(text.size());
     piece.offsets.reserve(text.size() + 1);
     for (std::size_t i = 0; i < text.size();) {
+        auto byte = static_cast<unsigned char>(text[i]);
+        piece.offsets.push_back(static_cast<std::uint32_t>(i));
+        if (byte < 0x80) {
+            piece.stored.push_back(byte);
+            ++i;
+            continue;
+        }
         auto d = utf8::decode(text, i);
         piece.stored.push_back(d.scalar);
-        piece.offsets.push_back(static_cast<std::uint32_t>(i));
         i += d.length;
     }
     piece.offsets.push_back(static_cast<std::uint32_t>(text.size()));
@@ -361,8 +367,59 @@ std::vector<std::size_t> shaped_graphemes(std::string_view text)
             starts[i] = i;
         return starts;
     }
-    return doc::grapheme_boundaries(text);
+    // Where every character is of break class Other, UAX #29 breaks between every two (GB999) and
+    // the walk costs a property lookup per character instead of a break iterator. The scripts that
+    // join clusters further (Myanmar, Khmer, Tai Tham) always take the full walk.
+    std::vector<std::size_t> starts;
+    starts.reserve(text.size());
+    for (std::size_t i = 0; i < text.size();) {
+        auto d = utf8::decode(text, i);
+        char32_t c = d.scalar;
+        bool joining_script = (c >= 0x1000 && c <= 0x109F) || (c >= 0x1780 && c <= 0x17FF) ||
+                              (c >= 0x1A20 && c <= 0x1AAF) || (c >= 0xA9E0 && c <= 0xA9FF) ||
+                              (c >= 0xAA60 && c <= 0xAA7F);
+        if (!d.valid || joining_script ||
+            u_getIntPropertyValue(static_cast<UChar32>(c), UCHAR_GRAPHEME_CLUSTER_BREAK) != U_GCB_OTHER)
+            return doc::grapheme_boundaries(text);
+        starts.push_back(i);
+        i += d.length;
+    }
+    return starts;
 }
+
+// Whether a face has the ASCII characters, learnt as the piece goes: most characters of most text
+// are tested against the same one or two faces.
+class CoverageMemo {
+public:
+    bool covers(const fonts::FontFace& face, char32_t c)
+    {
+        if (c >= 0x80)
+            return fonts::face_covers_char(face, c);
+        for (Slot& slot : m_slots) {
+            if (slot.face == &face || !slot.face) {
+                slot.face = &face;
+                std::int8_t& known = slot.known[c];
+                if (known < 0)
+                    known = fonts::face_covers_char(face, c) ? 1 : 0;
+                return known == 1;
+            }
+        }
+        return fonts::face_covers_char(face, c);
+    }
+
+private:
+    struct Slot {
+        const fonts::FontFace* face = nullptr;
+        std::array<std::int8_t, 128> known = filled();
+    };
+    static constexpr std::array<std::int8_t, 128> filled()
+    {
+        std::array<std::int8_t, 128> a{};
+        a.fill(-1);
+        return a;
+    }
+    std::array<Slot, 2> m_slots;
+};
 
 struct Faces {
     fonts::ResolvedFace main;
@@ -485,19 +542,22 @@ void shape_text_piece(ParaBuild& build, std::string_view text, std::size_t para_
 
     // 4, 6 and 7. Per character: its symbol mapping, digit shape and face; item runs of equal faces,
     // capitals, variant and direction.
-    std::vector<char32_t> shown(n);  // the character after symbol mapping and digit shaping
+    std::vector<char32_t> digit_shaped(n);  // the stored character with its digit shape
     std::vector<Item> items;
+    CoverageMemo coverage;
     for (std::size_t i = 0; i < n; ++i) {
         char32_t stored = piece.stored[i];
+        bool rtl_context = digit_rtl(i);
         char32_t c = faces.symbol ? map_symbol_char(*faces.symbol, stored) : stored;
-        char32_t d = apply_numerals(c, build.numerals, digit_rtl(i));
-        shown[i] = d;
+        char32_t d = apply_numerals(c, build.numerals, rtl_context);
+        digit_shaped[i] = faces.symbol ? apply_numerals(stored, build.numerals, rtl_context) : d;
         bool rtl = use_levels && char_levels[i] % 2 == 1;
         Item* open = items.empty() ? nullptr : &items.back();
 
         FacePtr face = nullptr;
         bool complex = false;
-        UCharDirection direction = u_charDirection(static_cast<UChar32>(c));
+        // No ASCII character from U+0020 up is a mark or a boundary neutral.
+        UCharDirection direction = c < 0x80 ? U_LEFT_TO_RIGHT : u_charDirection(static_cast<UChar32>(c));
         if ((direction == U_DIR_NON_SPACING_MARK || direction == U_BOUNDARY_NEUTRAL) && c >= 0x20 &&
             !(c >= 0x7F && c <= 0x9F) && open) {
             // A mark stays with its base letter's face, even where the style's face has the mark.
@@ -510,13 +570,13 @@ void shape_text_piece(ParaBuild& build, std::string_view text, std::size_t para_
                 candidate = complex_face;
                 complex = true;
             } else if (is_east_asian(c) && faces.east_asian) {
-                if (fonts::face_covers_char(*faces.east_asian, c)) {
+                if (coverage.covers(*faces.east_asian, c)) {
                     face = faces.east_asian;
                     decided = true;
                 }
             }
-            if (!decided && !fonts::face_covers_char(*candidate, d) && !never_falls_back(c)) {
-                if (open && open->face && fonts::face_covers_char(*open->face, d)) {
+            if (!decided && !coverage.covers(*candidate, d) && !never_falls_back(c)) {
+                if (open && open->face && coverage.covers(*open->face, d)) {
                     face = open->face;
                 } else if (faces.cjk_fallback && !complex && is_cjk(c)) {
                     face = faces.cjk_fallback;
@@ -547,7 +607,7 @@ void shape_text_piece(ParaBuild& build, std::string_view text, std::size_t para_
         bool upper = run_style.caps || item.lower;
         item_upper[r] = upper;
         for (std::size_t i = item.begin; i < item.end; ++i) {
-            char32_t t = apply_numerals(piece.stored[i], build.numerals, digit_rtl(i));
+            char32_t t = digit_shaped[i];
             char32_t x = faces.symbol ? map_symbol_char(*faces.symbol, t) : t;
             if (x == t && upper)
                 x = first_upper(t);
@@ -613,7 +673,7 @@ void shape_text_piece(ParaBuild& build, std::string_view text, std::size_t para_
             for (std::size_t i = item.begin; i < item.end; ++i) {
                 rebuilt_at.push_back(static_cast<std::uint32_t>(rebuilt.size()));
                 source_at.push_back(piece.offsets[i] - static_cast<std::uint32_t>(run_begin));
-                char32_t t = apply_numerals(piece.stored[i], build.numerals, digit_rtl(i));
+                char32_t t = digit_shaped[i];
                 mapped.clear();
                 upper_mapping(t, mapped);
                 for (char32_t m : mapped) {
@@ -660,7 +720,8 @@ void shape_text_piece(ParaBuild& build, std::string_view text, std::size_t para_
                 pen += static_cast<float>(sg.x_advance) * scale * hscale;
             }
             cluster.glyph_end = static_cast<std::uint32_t>(para.glyphs.size());
-            char32_t first = utf8::decode(shaped_text, grapheme_start).scalar;
+            auto lead = static_cast<unsigned char>(shaped_text[grapheme_start]);
+            char32_t first = lead < 0x80 ? lead : utf8::decode(shaped_text, grapheme_start).scalar;
             if (first == kSoftHyphen) {
                 cluster.kind = ClusterKind::Empty;
                 cluster.advance = 0;
