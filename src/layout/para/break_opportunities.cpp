@@ -11,7 +11,6 @@
 #include <algorithm>
 #include <array>
 #include <memory>
-#include <unordered_set>
 
 namespace calvera::layout {
 
@@ -53,12 +52,86 @@ bool is_word_char(char32_t c) { return is_alnum(c) && !is_cjk(c) && !is_arabic_l
 char32_t char_at(std::string_view text, std::size_t pos) { return utf8::decode(text, pos).scalar; }
 char32_t char_before(std::string_view text, std::size_t pos) { return char_at(text, utf8::prev_boundary(text, pos)); }
 
-struct UTextClose {
-    void operator()(UText* t) const { utext_close(t); }
+// Opening a line break iterator loads and unpacks ICU's rule tables, which costs more than
+// walking a paragraph: each thread keeps one iterator and one UText and points them at each text.
+struct LineIterator {
+    UText* text = nullptr;
+    UBreakIterator* breaks = nullptr;
+    bool failed = false;
+
+    ~LineIterator()
+    {
+        if (breaks)
+            ubrk_close(breaks);
+        if (text)
+            utext_close(text);
+    }
 };
-struct BreakClose {
-    void operator()(UBreakIterator* b) const { ubrk_close(b); }
-};
+
+UBreakIterator* line_iterator_over(std::string_view text)
+{
+    thread_local LineIterator iterator;
+    if (iterator.failed)
+        return nullptr;
+    UErrorCode status = U_ZERO_ERROR;
+    if (!iterator.breaks) {
+        iterator.breaks = ubrk_open(UBRK_LINE, "", nullptr, 0, &status);
+        if (U_FAILURE(status)) {
+            iterator.breaks = nullptr;
+            iterator.failed = true;
+            return nullptr;
+        }
+    }
+    // Reopening the same UText reuses its storage.
+    UText* opened = utext_openUTF8(iterator.text, text.data(), static_cast<int64_t>(text.size()), &status);
+    if (U_FAILURE(status))
+        return nullptr;
+    iterator.text = opened;
+    ubrk_setUText(iterator.breaks, iterator.text, &status);
+    if (U_FAILURE(status))
+        return nullptr;
+    return iterator.breaks;
+}
+
+bool is_infix_separator(char c) { return c == ',' || c == '.' || c == ':' || c == ';'; }
+bool is_exclamation(char c) { return c == '!' || c == '?'; }
+bool is_ascii_alnum(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'); }
+bool is_ascii_digit(char c) { return c >= '0' && c <= '9'; }
+
+// Plain prose: ASCII letters and digits, spaces, the infix separators , . : ; (class IS), quotes
+// ' and " (QU), and ! ? (EX).
+bool is_plain_prose(std::string_view text)
+{
+    for (char c : text) {
+        if (!is_ascii_alnum(c) && c != ' ' && !is_infix_separator(c) && c != '\'' && c != '"' && !is_exclamation(c))
+            return false;
+    }
+    return true;
+}
+
+// UAX #14 over plain prose, as ICU's line rules give it without walking their state machine. A
+// line may start after spaces (LB18) except before a separator or an exclamation mark (LB13),
+// unless that separator begins a number (LB25: ".5"); and after an exclamation mark before a
+// letter or digit (LB31). Letters, digits, separators and quotes hold together otherwise (LB19,
+// LB23, LB25, LB28, LB29), and nothing breaks before a space (LB7). A test compares this with
+// ICU over every short string of these classes.
+void plain_prose_opportunities(std::string_view text, std::vector<std::size_t>& out)
+{
+    for (std::size_t i = 1; i < text.size(); ++i) {
+        const char before = text[i - 1];
+        const char c = text[i];
+        bool allowed = false;
+        if (before == ' ') {
+            const bool number_follows = i + 1 < text.size() && is_ascii_digit(text[i + 1]);
+            allowed = c != ' ' && !is_exclamation(c) && (!is_infix_separator(c) || number_follows);
+        } else if (is_exclamation(before)) {
+            allowed = is_ascii_alnum(c);
+        }
+        if (allowed)
+            out.push_back(i);
+    }
+    out.push_back(text.size());
+}
 
 // Every UAX #14 opportunity in text order, the end of the text included. ICU reads the UTF-8
 // directly, so its positions are byte offsets.
@@ -67,18 +140,16 @@ std::vector<std::size_t> uax14_opportunities(std::string_view text)
     std::vector<std::size_t> out;
     if (text.empty())
         return out;
-    UErrorCode status = U_ZERO_ERROR;
-    std::unique_ptr<UText, UTextClose> ut{
-        utext_openUTF8(nullptr, text.data(), static_cast<int64_t>(text.size()), &status)};
-    if (U_FAILURE(status))
+    if (is_plain_prose(text)) {
+        out.reserve(text.size() / 4 + 1);
+        plain_prose_opportunities(text, out);
         return out;
-    std::unique_ptr<UBreakIterator, BreakClose> it{ubrk_open(UBRK_LINE, "", nullptr, 0, &status)};
-    if (U_FAILURE(status))
+    }
+    UBreakIterator* it = line_iterator_over(text);
+    if (!it)
         return out;
-    ubrk_setUText(it.get(), ut.get(), &status);
-    if (U_FAILURE(status))
-        return out;
-    for (int32_t p = ubrk_next(it.get()); p != UBRK_DONE; p = ubrk_next(it.get()))
+    out.reserve(text.size() / 4 + 1);
+    for (int32_t p = ubrk_next(it); p != UBRK_DONE; p = ubrk_next(it))
         out.push_back(static_cast<std::size_t>(p));
     return out;
 }
@@ -123,10 +194,22 @@ bool kinsoku_allows(std::string_view text, std::size_t pos)
     return !in_set(kNoEnd, char_before(text, pos));
 }
 
-std::vector<std::size_t> break_opportunities(std::string_view text, bool kinsoku, bool word_wrap)
+namespace {
+
+// No ASCII character may begin or end a line under the East Asian rules.
+bool kinsoku_allows_fast(std::string_view text, std::size_t pos)
+{
+    const bool ascii_here = pos >= text.size() || static_cast<unsigned char>(text[pos]) < 0x80;
+    const bool ascii_before = pos == 0 || static_cast<unsigned char>(text[pos - 1]) < 0x80;
+    return (ascii_here && ascii_before) || kinsoku_allows(text, pos);
+}
+
+std::vector<std::size_t> breaks_from(std::string_view text, const std::vector<std::size_t>& opportunities,
+                                     bool kinsoku, bool word_wrap)
 {
     std::vector<std::size_t> breaks;
-    for (std::size_t p : uax14_opportunities(text)) {
+    breaks.reserve(opportunities.size());
+    for (std::size_t p : opportunities) {
         if (p >= text.size())
             continue;
         // Paths and addresses stay whole: a slash followed by a letter or digit is no break.
@@ -141,15 +224,26 @@ std::vector<std::size_t> break_opportunities(std::string_view text, bool kinsoku
         sort_unique(breaks);
     }
 
+    bool sorted = true;
     if (kinsoku) {
-        std::erase_if(breaks, [&](std::size_t p) { return !kinsoku_allows(text, p); });
+        std::erase_if(breaks, [&](std::size_t p) { return !kinsoku_allows_fast(text, p); });
     } else {
         char32_t prev = 0;
         bool have_prev = false;
         for (std::size_t i = 0; i < text.size();) {
+            const auto byte = static_cast<unsigned char>(text[i]);
+            if (byte < 0x80) {
+                // No ASCII character is CJK.
+                prev = byte;
+                have_prev = true;
+                ++i;
+                continue;
+            }
             auto d = utf8::decode(text, i);
-            if (have_prev && is_cjk(prev) && is_cjk(d.scalar))
+            if (have_prev && is_cjk(prev) && is_cjk(d.scalar)) {
                 breaks.push_back(i);
+                sorted = false;
+            }
             prev = d.scalar;
             have_prev = true;
             i += d.length;
@@ -161,20 +255,38 @@ std::vector<std::size_t> break_opportunities(std::string_view text, bool kinsoku
         bool prev_word = false;
         for (std::size_t start : starts) {
             bool word = is_word_char(char_at(text, start));
-            if (word && prev_word)
+            if (word && prev_word) {
                 breaks.push_back(start);
+                sorted = false;
+            }
             prev_word = word;
         }
     }
-    sort_unique(breaks);
+    if (!sorted)
+        sort_unique(breaks);
     return breaks;
 }
 
-std::vector<TextRange> arabic_keep_ranges(std::string_view text)
+bool has_arabic_letter(std::string_view text)
+{
+    for (std::size_t i = 0; i < text.size();) {
+        if (static_cast<unsigned char>(text[i]) < 0x80) {
+            ++i;
+            continue;
+        }
+        auto d = utf8::decode(text, i);
+        if (is_arabic_letter(d.scalar))
+            return true;
+        i += d.length;
+    }
+    return false;
+}
+
+std::vector<TextRange> keep_ranges_from(std::string_view text, const std::vector<std::size_t>& opportunities)
 {
     std::vector<TextRange> ranges;
     std::size_t segment_start = 0;
-    for (std::size_t p : uax14_opportunities(text)) {
+    for (std::size_t p : opportunities) {
         for (std::size_t i = segment_start; i < p;) {
             auto d = utf8::decode(text, i);
             if (is_arabic_letter(d.scalar)) {
@@ -188,17 +300,55 @@ std::vector<TextRange> arabic_keep_ranges(std::string_view text)
     return ranges;
 }
 
+}
+
+std::vector<std::size_t> break_opportunities(std::string_view text, bool kinsoku, bool word_wrap)
+{
+    return breaks_from(text, uax14_opportunities(text), kinsoku, word_wrap);
+}
+
+std::vector<TextRange> arabic_keep_ranges(std::string_view text)
+{
+    if (!has_arabic_letter(text))
+        return {};
+    return keep_ranges_from(text, uax14_opportunities(text));
+}
+
+BreakAnalysis analyse_breaks(std::string_view text, bool kinsoku, bool word_wrap)
+{
+    const std::vector<std::size_t> opportunities = uax14_opportunities(text);
+    BreakAnalysis analysis;
+    analysis.breaks = breaks_from(text, opportunities, kinsoku, word_wrap);
+    if (has_arabic_letter(text))
+        analysis.keep_ranges = keep_ranges_from(text, opportunities);
+    return analysis;
+}
+
 void mark_break_clusters(std::vector<Cluster>& clusters, const std::vector<std::size_t>& breaks,
                          const std::vector<TextRange>& keep_ranges)
 {
-    std::unordered_set<std::size_t> allowed;
+    std::vector<std::size_t> allowed;
     allowed.reserve(breaks.size());
     for (std::size_t p : breaks) {
         if (!strictly_inside(keep_ranges, p))
-            allowed.insert(p);
+            allowed.push_back(p);
     }
-    for (Cluster& c : clusters)
-        c.break_after = c.kind == ClusterKind::Tab || c.kind == ClusterKind::Object || allowed.contains(c.end);
+    if (!std::is_sorted(allowed.begin(), allowed.end()))
+        std::sort(allowed.begin(), allowed.end());
+    // Cluster ends rise through the text, so one cursor walks both lists; a cluster ending before
+    // its predecessor sends the cursor back.
+    std::size_t k = 0;
+    std::uint32_t previous_end = 0;
+    for (Cluster& c : clusters) {
+        if (c.end < previous_end)
+            k = static_cast<std::size_t>(std::lower_bound(allowed.begin(), allowed.end(), std::size_t{c.end}) -
+                                         allowed.begin());
+        previous_end = c.end;
+        while (k < allowed.size() && allowed[k] < c.end)
+            ++k;
+        const bool at_break = k < allowed.size() && allowed[k] == c.end;
+        c.break_after = c.kind == ClusterKind::Tab || c.kind == ClusterKind::Object || at_break;
+    }
 }
 
 }

@@ -421,8 +421,9 @@ void Driver::snap_to_character_grid()
 void Driver::mark_breaks(const VisibleText& visible)
 {
     const auto& format = para().format;
-    std::vector<std::size_t> breaks = break_opportunities(visible.text, format.kinsoku, format.wordWrap);
-    std::vector<TextRange> keep = arabic_keep_ranges(visible.text);
+    BreakAnalysis analysis = analyse_breaks(visible.text, format.kinsoku, format.wordWrap);
+    std::vector<std::size_t>& breaks = analysis.breaks;
+    std::vector<TextRange>& keep = analysis.keep_ranges;
     if (!visible.to_para.empty()) {
         for (auto& b : breaks)
             b = visible.start_of(b);
