@@ -49,7 +49,7 @@ bool is_arabic_letter(char32_t c) { return u_charDirection(static_cast<UChar32>(
 
 bool is_word_char(char32_t c) { return is_alnum(c) && !is_cjk(c) && !is_arabic_letter(c); }
 
-char32_t char_at(std::string_view text, std::size_t pos) { return utf8::decode(text, pos).scalar; }
+char32_t char_at(std::string_view text, std::size_t pos) { return decode_char(text, pos).scalar; }
 char32_t char_before(std::string_view text, std::size_t pos) { return char_at(text, utf8::prev_boundary(text, pos)); }
 
 // Opening a line break iterator loads and unpacks ICU's rule tables, which costs more than
@@ -157,7 +157,7 @@ std::vector<std::size_t> uax14_opportunities(std::string_view text)
 bool has_myanmar(std::string_view text)
 {
     for (std::size_t i = 0; i < text.size();) {
-        auto d = utf8::decode(text, i);
+        auto d = decode_char(text, i);
         if (is_myanmar(d.scalar))
             return true;
         i += d.length;
@@ -239,7 +239,7 @@ std::vector<std::size_t> breaks_from(std::string_view text, const std::vector<st
                 ++i;
                 continue;
             }
-            auto d = utf8::decode(text, i);
+            auto d = decode_char(text, i);
             if (have_prev && is_cjk(prev) && is_cjk(d.scalar)) {
                 breaks.push_back(i);
                 sorted = false;
@@ -274,7 +274,7 @@ bool has_arabic_letter(std::string_view text)
             ++i;
             continue;
         }
-        auto d = utf8::decode(text, i);
+        auto d = decode_char(text, i);
         if (is_arabic_letter(d.scalar))
             return true;
         i += d.length;
@@ -288,7 +288,7 @@ std::vector<TextRange> keep_ranges_from(std::string_view text, const std::vector
     std::size_t segment_start = 0;
     for (std::size_t p : opportunities) {
         for (std::size_t i = segment_start; i < p;) {
-            auto d = utf8::decode(text, i);
+            auto d = decode_char(text, i);
             if (is_arabic_letter(d.scalar)) {
                 ranges.push_back({segment_start, p});
                 break;

@@ -311,6 +311,11 @@ void Driver::visible_run(std::size_t start, std::size_t end, const RunStyleRef& 
             shape_text_piece(m_build, m_text.substr(stretch, to - stretch), stretch, style, TextSource::Paragraph);
     };
     for (std::size_t i = start; i < end;) {
+        const auto byte = static_cast<unsigned char>(m_text[i]);
+        if (byte >= 0x20 && byte < 0x80) {
+            ++i;  // no printable ASCII character is special
+            continue;
+        }
         const auto d = utf8::decode(m_text, i);
         const std::size_t next = i + d.length;
         if (!d.valid || !is_special(d.scalar)) {
@@ -518,6 +523,10 @@ void Driver::hyphen_points(const VisibleText& visible)
     std::vector<std::size_t> points;  // visible offsets
     const std::string& text = visible.text;
     for (std::size_t i = 0; i < text.size();) {
+        if (static_cast<unsigned char>(text[i]) < 0x80) {
+            ++i;  // the soft hyphen is not ASCII
+            continue;
+        }
         const auto d = utf8::decode(text, i);
         i += d.length;
         if (d.valid && d.scalar == kSoftHyphen)

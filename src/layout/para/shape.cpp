@@ -78,7 +78,7 @@ void upper_mapping(char32_t c, std::u32string& out)
     }
     std::string_view mapped(buffer, static_cast<std::size_t>(length));
     for (std::size_t i = 0; i < mapped.size();) {
-        auto d = utf8::decode(mapped, i);
+        auto d = decode_char(mapped, i);
         out.push_back(d.scalar);
         i += d.length;
     }
@@ -318,7 +318,7 @@ void decode_piece(std::string_view text, PieceText& piece)
             ++i;
             continue;
         }
-        auto d = utf8::decode(text, i);
+        auto d = decode_char(text, i);
         piece.stored[n++] = d.scalar;
         i += d.length;
     }
@@ -402,8 +402,14 @@ void shaped_graphemes(std::string_view text, std::vector<std::size_t>& starts)
             ++i;
             continue;
         }
-        auto d = utf8::decode(text, i);
+        auto d = decode_char(text, i);
         char32_t c = d.scalar;
+        if (c >= 0x0620 && c <= 0x064A) {
+            // The Arabic letters (and the tatweel) are of class Other too.
+            starts.push_back(i);
+            i += d.length;
+            continue;
+        }
         bool joining_script = (c >= 0x1000 && c <= 0x109F) || (c >= 0x1780 && c <= 0x17FF) ||
                               (c >= 0x1A20 && c <= 0x1AAF) || (c >= 0xA9E0 && c <= 0xA9FF) ||
                               (c >= 0xAA60 && c <= 0xAA7F);
@@ -830,7 +836,7 @@ void shape_text_piece(ParaBuild& build, std::string_view text, std::size_t para_
             }
             cluster.glyph_end = static_cast<std::uint32_t>(para.glyphs.size());
             auto lead = static_cast<unsigned char>(shaped_text[grapheme_start]);
-            char32_t first = lead < 0x80 ? lead : utf8::decode(shaped_text, grapheme_start).scalar;
+            char32_t first = lead < 0x80 ? lead : decode_char(shaped_text, grapheme_start).scalar;
             if (first == kSoftHyphen) {
                 cluster.kind = ClusterKind::Empty;
                 cluster.advance = 0;
