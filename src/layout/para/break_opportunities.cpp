@@ -93,20 +93,48 @@ UBreakIterator* line_iterator_over(std::string_view text)
     return iterator.breaks;
 }
 
-bool is_infix_separator(char c) { return c == ',' || c == '.' || c == ':' || c == ';'; }
-bool is_exclamation(char c) { return c == '!' || c == '?'; }
-bool is_ascii_alnum(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'); }
-bool is_ascii_digit(char c) { return c >= '0' && c <= '9'; }
+// Plain prose, for line breaking: letters (ASCII and the Arabic letters U+0620..U+064A, class AL),
+// ASCII digits (NU), the separators , . : ; and the Arabic comma (IS), the quotes ' and " (QU),
+// ! and ? (EX) and the space (SP).
+enum class Prose : std::uint8_t { Letter, Digit, Separator, Quote, Space, Exclamation, Other };
 
-// Plain prose: ASCII letters and digits, spaces, the infix separators , . : ; (class IS), quotes
-// ' and " (QU), and ! ? (EX).
-bool is_plain_prose(std::string_view text)
+Prose prose_class(std::string_view text, std::size_t i, std::size_t& length)
 {
-    for (char c : text) {
-        if (!is_ascii_alnum(c) && c != ' ' && !is_infix_separator(c) && c != '\'' && c != '"' && !is_exclamation(c))
-            return false;
+    const auto b0 = static_cast<unsigned char>(text[i]);
+    length = 1;
+    if ((b0 >= 'a' && b0 <= 'z') || (b0 >= 'A' && b0 <= 'Z'))
+        return Prose::Letter;
+    if (b0 >= '0' && b0 <= '9')
+        return Prose::Digit;
+    switch (b0) {
+    case ' ':
+        return Prose::Space;
+    case ',':
+    case '.':
+    case ':':
+    case ';':
+        return Prose::Separator;
+    case '\'':
+    case '"':
+        return Prose::Quote;
+    case '!':
+    case '?':
+        return Prose::Exclamation;
+    default:
+        break;
     }
-    return true;
+    if ((b0 == 0xD8 || b0 == 0xD9) && i + 1 < text.size()) {
+        const auto b1 = static_cast<unsigned char>(text[i + 1]);
+        const char32_t c = ((b0 & 0x1Fu) << 6) | (b1 & 0x3Fu);
+        if ((b1 & 0xC0) == 0x80) {
+            length = 2;
+            if (c >= 0x0620 && c <= 0x064A)
+                return Prose::Letter;
+            if (c == 0x060C)
+                return Prose::Separator;
+        }
+    }
+    return Prose::Other;
 }
 
 // UAX #14 over plain prose, as ICU's line rules give it without walking their state machine. A
@@ -114,23 +142,32 @@ bool is_plain_prose(std::string_view text)
 // unless that separator begins a number (LB25: ".5"); and after an exclamation mark before a
 // letter or digit (LB31). Letters, digits, separators and quotes hold together otherwise (LB19,
 // LB23, LB25, LB28, LB29), and nothing breaks before a space (LB7). A test compares this with
-// ICU over every short string of these classes.
-void plain_prose_opportunities(std::string_view text, std::vector<std::size_t>& out)
+// ICU over every short string of these classes. False, with `out` unspecified, for other text.
+bool plain_prose_opportunities(std::string_view text, std::vector<std::size_t>& out)
 {
-    for (std::size_t i = 1; i < text.size(); ++i) {
-        const char before = text[i - 1];
-        const char c = text[i];
+    std::size_t length = 0;
+    Prose before = prose_class(text, 0, length);
+    if (before == Prose::Other)
+        return false;
+    std::size_t i = length;
+    while (i < text.size()) {
+        const Prose c = prose_class(text, i, length);
+        if (c == Prose::Other)
+            return false;
         bool allowed = false;
-        if (before == ' ') {
-            const bool number_follows = i + 1 < text.size() && is_ascii_digit(text[i + 1]);
-            allowed = c != ' ' && !is_exclamation(c) && (!is_infix_separator(c) || number_follows);
-        } else if (is_exclamation(before)) {
-            allowed = is_ascii_alnum(c);
+        if (before == Prose::Space) {
+            const bool number_follows = i + length < text.size() && text[i + length] >= '0' && text[i + length] <= '9';
+            allowed = c != Prose::Space && c != Prose::Exclamation && (c != Prose::Separator || number_follows);
+        } else if (before == Prose::Exclamation) {
+            allowed = c == Prose::Letter || c == Prose::Digit;
         }
         if (allowed)
             out.push_back(i);
+        before = c;
+        i += length;
     }
     out.push_back(text.size());
+    return true;
 }
 
 // Every UAX #14 opportunity in text order, the end of the text included. ICU reads the UTF-8
@@ -140,11 +177,10 @@ std::vector<std::size_t> uax14_opportunities(std::string_view text)
     std::vector<std::size_t> out;
     if (text.empty())
         return out;
-    if (is_plain_prose(text)) {
-        out.reserve(text.size() / 4 + 1);
-        plain_prose_opportunities(text, out);
+    out.reserve(text.size() / 4 + 1);
+    if (plain_prose_opportunities(text, out))
         return out;
-    }
+    out.clear();
     UBreakIterator* it = line_iterator_over(text);
     if (!it)
         return out;

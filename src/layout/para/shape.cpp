@@ -253,6 +253,7 @@ void shape_direction_run(const ShapeText& text, std::size_t begin, std::size_t e
         const hb_glyph_info_t* infos = hb_buffer_get_glyph_infos(buffer, &count);
         const hb_glyph_position_t* positions = hb_buffer_get_glyph_positions(buffer, &count);
         std::size_t first = out.size();
+        out.reserve(first + count);
         for (unsigned g = 0; g < count; ++g) {
             std::uint32_t index = std::min<std::uint32_t>(infos[g].cluster, static_cast<std::uint32_t>(text.size - 1));
             out.push_back({text.offsets[index], infos[g].codepoint, positions[g].x_advance, positions[g].x_offset,
@@ -656,12 +657,17 @@ void shape_text_piece(ParaBuild& build, std::string_view text, std::size_t para_
     std::vector<Item>& items = scratch.items;
     items.clear();
     CoverageMemo coverage;
+    const SymbolFont* symbol = faces.symbol ? &*faces.symbol : nullptr;
+    auto is_digit = [](char32_t x) { return is_ascii_digit(x) || is_arabic_indic_digit(x); };
     for (std::size_t i = 0; i < n; ++i) {
         char32_t stored = piece.stored[i];
-        bool rtl_context = digit_rtl(i);
-        char32_t c = faces.symbol ? map_symbol_char(*faces.symbol, stored) : stored;
-        char32_t d = apply_numerals(c, build.numerals, rtl_context);
-        digit_shaped[i] = faces.symbol ? apply_numerals(stored, build.numerals, rtl_context) : d;
+        char32_t c = symbol ? map_symbol_char(*symbol, stored) : stored;
+        // Only digits change with the numeral preference.
+        char32_t d = is_digit(c) ? apply_numerals(c, build.numerals, digit_rtl(i)) : c;
+        if (symbol)
+            digit_shaped[i] = is_digit(stored) ? apply_numerals(stored, build.numerals, digit_rtl(i)) : stored;
+        else
+            digit_shaped[i] = d;
         bool rtl = use_levels && char_levels[i] % 2 == 1;
         Item* open = items.empty() ? nullptr : &items.back();
 
@@ -719,6 +725,12 @@ void shape_text_piece(ParaBuild& build, std::string_view text, std::size_t para_
         const RunStyle& run_style = item.complex && variant ? *variant : style;
         bool upper = run_style.caps || item.lower;
         item_upper[r] = upper;
+        if (!faces.symbol && !upper) {
+            std::copy(digit_shaped.begin() + static_cast<std::ptrdiff_t>(item.begin),
+                      digit_shaped.begin() + static_cast<std::ptrdiff_t>(item.end),
+                      buffer_cps.begin() + static_cast<std::ptrdiff_t>(item.begin));
+            continue;
+        }
         for (std::size_t i = item.begin; i < item.end; ++i) {
             char32_t t = digit_shaped[i];
             char32_t x = faces.symbol ? map_symbol_char(*faces.symbol, t) : t;

@@ -54,24 +54,27 @@ Breaks icu_line_breaks(UBreakIterator* it, const std::string& text)
     return out;
 }
 
-// Plain ASCII prose skips ICU's state machine; it must break exactly where ICU does.
+// Plain prose skips ICU's state machine; it must break exactly where ICU does.
 TEST(BreakOpportunities, PlainProseBreaksAsTheUnicodeRules)
 {
-    const std::string alphabet = "aZ7,.:;'\" !?";
+    // Letters, digits, separators, quotes, space, exclamation marks, an Arabic letter and the Arabic comma.
+    const std::vector<std::string> symbols = {"a", "Z", "7", ",", ".", ":", ";", "'", "\"", " ", "!", "?",
+                                              "\u0628", "\u060C"};
     std::vector<std::string> texts;
     for (std::size_t length = 1; length <= 4; ++length) {
         std::size_t total = 1;
         for (std::size_t i = 0; i < length; ++i)
-            total *= alphabet.size();
+            total *= symbols.size();
         for (std::size_t k = 0; k < total; ++k) {
             std::string text;
-            for (std::size_t i = 0, x = k; i < length; ++i, x /= alphabet.size())
-                text += alphabet[x % alphabet.size()];
+            for (std::size_t i = 0, x = k; i < length; ++i, x /= symbols.size())
+                text += symbols[x % symbols.size()];
             texts.push_back(text);
         }
     }
     std::mt19937 random(7);
-    const std::string wide = "abyzABYZ0189 ,.:;'\"!?";
+    const std::vector<std::string> wide = {"a", "y", "B", "Z", "0", "9", " ", ",", ".", ":", ";", "'", "\"", "!",
+                                           "?", "\u0627", "\u0644", "\u064A", "\u0640", "\u060C"};
     for (int t = 0; t < 2000; ++t) {
         std::string text;
         const std::size_t length = random() % 120;
