@@ -7,6 +7,7 @@
 #include "doc/resolve.h"
 #include "layout/para/bidi_levels.h"
 #include "layout/para/break_opportunities.h"
+#include "layout/para/char_ranges.h"
 #include "layout/para/hyphenation.h"
 #include "layout/para/inline_objects.h"
 #include "layout/para/line_breaker.h"
@@ -316,7 +317,7 @@ void Driver::visible_run(std::size_t start, std::size_t end, const RunStyleRef& 
             ++i;  // no printable ASCII character is special
             continue;
         }
-        const auto d = utf8::decode(m_text, i);
+        const auto d = decode_char(m_text, i);
         const std::size_t next = i + d.length;
         if (!d.valid || !is_special(d.scalar)) {
             i = next;
@@ -527,7 +528,7 @@ void Driver::hyphen_points(const VisibleText& visible)
             ++i;  // the soft hyphen is not ASCII
             continue;
         }
-        const auto d = utf8::decode(text, i);
+        const auto d = decode_char(text, i);
         i += d.length;
         if (d.valid && d.scalar == kSoftHyphen)
             points.push_back(i);

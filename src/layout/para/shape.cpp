@@ -135,6 +135,9 @@ hb_buffer_t* thread_buffer()
 // own (spaces, punctuation, combining marks) stay with the script before them.
 UScriptCode segment_script(char32_t c)
 {
+    // The Arabic letters, the tatweel U+0640 (of no script) left out.
+    if ((c >= 0x0620 && c <= 0x063F) || (c >= 0x0641 && c <= 0x064A))
+        return USCRIPT_ARABIC;
     UErrorCode status = U_ZERO_ERROR;
     UScriptCode script = uscript_getScript(static_cast<UChar32>(c), &status);
     if (U_FAILURE(status))
