@@ -30,9 +30,12 @@ std::string repeat_to(std::string_view piece, std::size_t bytes)
     return text;
 }
 
-doc::Paragraph paragraph(std::string_view text, bool rtl)
+doc::Paragraph paragraph(std::string_view text, bool rtl, bool rtl_runs = false)
 {
-    doc::Paragraph p = doc::paragraph_from_text(text, text_props());
+    doc::CharProps props = text_props();
+    if (rtl_runs)
+        props.rtl = true;
+    doc::Paragraph p = doc::paragraph_from_text(text, props);
     auto edit = p.edit();
     edit.mark() = text_props();
     if (rtl) {
@@ -66,17 +69,24 @@ void BM_LatinParagraph(benchmark::State& state)
 }
 BENCHMARK(BM_LatinParagraph)->Unit(benchmark::kMicrosecond);
 
-void BM_ArabicJustifiedParagraph(benchmark::State& state)
+// "The quick brown fox jumps over the lazy dog" in Arabic words, repeated.
+std::string arabic_text()
 {
-    // "The quick brown fox jumps over the lazy dog" in Arabic words, repeated.
-    const std::string text =
-        repeat_to("\xD8\xA7\xD9\x84\xD8\xAB\xD8\xB9\xD9\x84\xD8\xA8 \xD8\xA7\xD9\x84\xD8\xB3\xD8\xB1\xD9\x8A\xD8\xB9 "
+    return repeat_to("\xD8\xA7\xD9\x84\xD8\xAB\xD8\xB9\xD9\x84\xD8\xA8 \xD8\xA7\xD9\x84\xD8\xB3\xD8\xB1\xD9\x8A\xD8\xB9 "
                   "\xD9\x8A\xD9\x82\xD9\x81\xD8\xB2 \xD9\x81\xD9\x88\xD9\x82 \xD8\xA7\xD9\x84\xD9\x83\xD9\x84\xD8\xA8 "
                   "\xD8\xA7\xD9\x84\xD9\x83\xD8\xB3\xD9\x88\xD9\x84\xD8\x8C ",
                   700);
-    run(state, paragraph(text, true));
 }
+
+// The runs as given, without the right-to-left run property: the spaces take the Latin face, so
+// every word and every space is an item run of its own.
+void BM_ArabicJustifiedParagraph(benchmark::State& state) { run(state, paragraph(arabic_text(), true)); }
 BENCHMARK(BM_ArabicJustifiedParagraph)->Unit(benchmark::kMicrosecond);
+
+// The runs marked right to left, as word processors save Arabic text: one item run for the whole
+// paragraph.
+void BM_ArabicJustifiedRtlRuns(benchmark::State& state) { run(state, paragraph(arabic_text(), true, true)); }
+BENCHMARK(BM_ArabicJustifiedRtlRuns)->Unit(benchmark::kMicrosecond);
 
 // The line breaker alone, over the Latin paragraph already shaped: the part of the total that
 // breaking, tabs, heights and alignment take.

@@ -115,4 +115,4 @@ BENCHMARK(BM_BareHarfBuzzArabic);
 
 }
 
-BENCHMARK_MAIN();
+// The benchmark binary's main comes with paragraph_layout_bench.cpp.

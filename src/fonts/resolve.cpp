@@ -206,9 +206,58 @@ ResolvedFace resolve_family(FontDb& db, std::string_view family, bool bold, bool
     return result;
 }
 
+namespace {
+
+// The last few answers of this thread over the process-wide database, in front of the shared cache
+// and its lock: layout asks for the same one or two families run after run. An answer holds for the
+// generation it was made in, as the shared cache's do.
+struct RecentAnswer {
+    std::uint64_t generation = 0;
+    std::size_t slot = 0;
+    std::string family;
+    ResolvedFace result;
+    bool valid = false;
+};
+
+struct RecentAnswers {
+    std::array<RecentAnswer, 4> answers;
+    std::size_t next = 0;
+
+    const ResolvedFace* find(std::uint64_t generation, std::size_t slot, std::string_view family) const
+    {
+        for (const RecentAnswer& a : answers) {
+            if (a.valid && a.generation == generation && a.slot == slot && a.family == family)
+                return &a.result;
+        }
+        return nullptr;
+    }
+    void add(std::uint64_t generation, std::size_t slot, std::string_view family, const ResolvedFace& result)
+    {
+        RecentAnswer& a = answers[next];
+        next = (next + 1) % answers.size();
+        a.generation = generation;
+        a.slot = slot;
+        a.family.assign(family);
+        a.result = result;
+        a.valid = true;
+    }
+};
+
+}
+
 ResolvedFace resolve_family(std::string_view family, bool bold, bool italic)
 {
-    return resolve_family(font_db(), family, bold, italic);
+    thread_local RecentAnswers recent;
+    FontDb& db = font_db();
+    const std::uint64_t generation = font_generation(db);
+    const std::size_t slot = (bold ? 2 : 0) | (italic ? 1 : 0);
+    if (const ResolvedFace* known = recent.find(generation, slot, family))
+        return *known;
+    ResolvedFace result = resolve_family(db, family, bold, italic);
+    // Kept only when the database did not change meanwhile, as the shared cache keeps it.
+    if (font_generation(db) == generation)
+        recent.add(generation, slot, family, result);
+    return result;
 }
 
 }

@@ -1,6 +1,7 @@
 #include "layout/para/bidi_levels.h"
 
 #include "base/utf8.h"
+#include "layout/para/char_ranges.h"
 
 #include <unicode/ubidi.h>
 #include <unicode/uchar.h>
@@ -42,7 +43,7 @@ bool has_rtl_chars(std::string_view text)
             ++i;  // no ASCII character is right to left
             continue;
         }
-        const auto d = utf8::decode(text, i);
+        const auto d = decode_char(text, i);
         if (d.valid) {
             const auto dir = u_charDirection(static_cast<UChar32>(d.scalar));
             if (dir == U_RIGHT_TO_LEFT || dir == U_RIGHT_TO_LEFT_ARABIC)
@@ -78,7 +79,7 @@ void bidi_levels_into(std::string_view text, bool rtl, std::vector<std::uint8_t>
     s.units.clear();
     s.unit_of_byte.resize(text.size());
     for (std::size_t i = 0; i < text.size();) {
-        const auto d = utf8::decode(text, i);
+        const auto d = decode_char(text, i);
         const auto unit = static_cast<std::uint32_t>(s.units.size());
         for (std::size_t k = 0; k < d.length; ++k)
             s.unit_of_byte[i + k] = unit;

@@ -11,7 +11,6 @@
 #include <algorithm>
 #include <array>
 #include <memory>
-#include <unordered_set>
 
 namespace calvera::layout {
 
@@ -50,15 +49,126 @@ bool is_arabic_letter(char32_t c) { return u_charDirection(static_cast<UChar32>(
 
 bool is_word_char(char32_t c) { return is_alnum(c) && !is_cjk(c) && !is_arabic_letter(c); }
 
-char32_t char_at(std::string_view text, std::size_t pos) { return utf8::decode(text, pos).scalar; }
+char32_t char_at(std::string_view text, std::size_t pos) { return decode_char(text, pos).scalar; }
 char32_t char_before(std::string_view text, std::size_t pos) { return char_at(text, utf8::prev_boundary(text, pos)); }
 
-struct UTextClose {
-    void operator()(UText* t) const { utext_close(t); }
+// Opening a line break iterator loads and unpacks ICU's rule tables, which costs more than
+// walking a paragraph: each thread keeps one iterator and one UText and points them at each text.
+struct LineIterator {
+    UText* text = nullptr;
+    UBreakIterator* breaks = nullptr;
+    bool failed = false;
+
+    ~LineIterator()
+    {
+        if (breaks)
+            ubrk_close(breaks);
+        if (text)
+            utext_close(text);
+    }
 };
-struct BreakClose {
-    void operator()(UBreakIterator* b) const { ubrk_close(b); }
-};
+
+UBreakIterator* line_iterator_over(std::string_view text)
+{
+    thread_local LineIterator iterator;
+    if (iterator.failed)
+        return nullptr;
+    UErrorCode status = U_ZERO_ERROR;
+    if (!iterator.breaks) {
+        iterator.breaks = ubrk_open(UBRK_LINE, "", nullptr, 0, &status);
+        if (U_FAILURE(status)) {
+            iterator.breaks = nullptr;
+            iterator.failed = true;
+            return nullptr;
+        }
+    }
+    // Reopening the same UText reuses its storage.
+    UText* opened = utext_openUTF8(iterator.text, text.data(), static_cast<int64_t>(text.size()), &status);
+    if (U_FAILURE(status))
+        return nullptr;
+    iterator.text = opened;
+    ubrk_setUText(iterator.breaks, iterator.text, &status);
+    if (U_FAILURE(status))
+        return nullptr;
+    return iterator.breaks;
+}
+
+// Plain prose, for line breaking: letters (ASCII and the Arabic letters U+0620..U+064A, class AL),
+// ASCII digits (NU), the separators , . : ; and the Arabic comma (IS), the quotes ' and " (QU),
+// ! and ? (EX) and the space (SP).
+enum class Prose : std::uint8_t { Letter, Digit, Separator, Quote, Space, Exclamation, Other };
+
+Prose prose_class(std::string_view text, std::size_t i, std::size_t& length)
+{
+    const auto b0 = static_cast<unsigned char>(text[i]);
+    length = 1;
+    if ((b0 >= 'a' && b0 <= 'z') || (b0 >= 'A' && b0 <= 'Z'))
+        return Prose::Letter;
+    if (b0 >= '0' && b0 <= '9')
+        return Prose::Digit;
+    switch (b0) {
+    case ' ':
+        return Prose::Space;
+    case ',':
+    case '.':
+    case ':':
+    case ';':
+        return Prose::Separator;
+    case '\'':
+    case '"':
+        return Prose::Quote;
+    case '!':
+    case '?':
+        return Prose::Exclamation;
+    default:
+        break;
+    }
+    if ((b0 == 0xD8 || b0 == 0xD9) && i + 1 < text.size()) {
+        const auto b1 = static_cast<unsigned char>(text[i + 1]);
+        const char32_t c = ((b0 & 0x1Fu) << 6) | (b1 & 0x3Fu);
+        if ((b1 & 0xC0) == 0x80) {
+            length = 2;
+            if (c >= 0x0620 && c <= 0x064A)
+                return Prose::Letter;
+            if (c == 0x060C)
+                return Prose::Separator;
+        }
+    }
+    return Prose::Other;
+}
+
+// UAX #14 over plain prose, as ICU's line rules give it without walking their state machine. A
+// line may start after spaces (LB18) except before a separator or an exclamation mark (LB13),
+// unless that separator begins a number (LB25: ".5"); and after an exclamation mark before a
+// letter or digit (LB31). Letters, digits, separators and quotes hold together otherwise (LB19,
+// LB23, LB25, LB28, LB29), and nothing breaks before a space (LB7). A test compares this with
+// ICU over every short string of these classes. False, with `out` unspecified, for other text.
+bool plain_prose_opportunities(std::string_view text, std::vector<std::size_t>& out)
+{
+    std::size_t length = 0;
+    Prose before = prose_class(text, 0, length);
+    if (before == Prose::Other)
+        return false;
+    std::size_t i = length;
+    while (i < text.size()) {
+        const Prose c = prose_class(text, i, length);
+        if (c == Prose::Other)
+            return false;
+        bool allowed = false;
+        if (before == Prose::Space) {
+            const bool number_follows = i + length < text.size() && text[i + length] >= '0' && text[i + length] <= '9';
+            allowed = c != Prose::Space && c != Prose::Exclamation && (c != Prose::Separator || number_follows);
+        } else if (before == Prose::Exclamation) {
+            allowed = c == Prose::Letter || c == Prose::Digit;
+        }
+        if (allowed)
+            out.push_back(i);
+        before = c;
+        i += length;
+    }
+    out.push_back(text.size());
+    return true;
+}
 
 // Every UAX #14 opportunity in text order, the end of the text included. ICU reads the UTF-8
 // directly, so its positions are byte offsets.
@@ -67,18 +177,15 @@ std::vector<std::size_t> uax14_opportunities(std::string_view text)
     std::vector<std::size_t> out;
     if (text.empty())
         return out;
-    UErrorCode status = U_ZERO_ERROR;
-    std::unique_ptr<UText, UTextClose> ut{
-        utext_openUTF8(nullptr, text.data(), static_cast<int64_t>(text.size()), &status)};
-    if (U_FAILURE(status))
+    out.reserve(text.size() / 4 + 1);
+    if (plain_prose_opportunities(text, out))
         return out;
-    std::unique_ptr<UBreakIterator, BreakClose> it{ubrk_open(UBRK_LINE, "", nullptr, 0, &status)};
-    if (U_FAILURE(status))
+    out.clear();
+    UBreakIterator* it = line_iterator_over(text);
+    if (!it)
         return out;
-    ubrk_setUText(it.get(), ut.get(), &status);
-    if (U_FAILURE(status))
-        return out;
-    for (int32_t p = ubrk_next(it.get()); p != UBRK_DONE; p = ubrk_next(it.get()))
+    out.reserve(text.size() / 4 + 1);
+    for (int32_t p = ubrk_next(it); p != UBRK_DONE; p = ubrk_next(it))
         out.push_back(static_cast<std::size_t>(p));
     return out;
 }
@@ -86,7 +193,7 @@ std::vector<std::size_t> uax14_opportunities(std::string_view text)
 bool has_myanmar(std::string_view text)
 {
     for (std::size_t i = 0; i < text.size();) {
-        auto d = utf8::decode(text, i);
+        auto d = decode_char(text, i);
         if (is_myanmar(d.scalar))
             return true;
         i += d.length;
@@ -123,10 +230,22 @@ bool kinsoku_allows(std::string_view text, std::size_t pos)
     return !in_set(kNoEnd, char_before(text, pos));
 }
 
-std::vector<std::size_t> break_opportunities(std::string_view text, bool kinsoku, bool word_wrap)
+namespace {
+
+// No ASCII character may begin or end a line under the East Asian rules.
+bool kinsoku_allows_fast(std::string_view text, std::size_t pos)
+{
+    const bool ascii_here = pos >= text.size() || static_cast<unsigned char>(text[pos]) < 0x80;
+    const bool ascii_before = pos == 0 || static_cast<unsigned char>(text[pos - 1]) < 0x80;
+    return (ascii_here && ascii_before) || kinsoku_allows(text, pos);
+}
+
+std::vector<std::size_t> breaks_from(std::string_view text, const std::vector<std::size_t>& opportunities,
+                                     bool kinsoku, bool word_wrap)
 {
     std::vector<std::size_t> breaks;
-    for (std::size_t p : uax14_opportunities(text)) {
+    breaks.reserve(opportunities.size());
+    for (std::size_t p : opportunities) {
         if (p >= text.size())
             continue;
         // Paths and addresses stay whole: a slash followed by a letter or digit is no break.
@@ -141,15 +260,26 @@ std::vector<std::size_t> break_opportunities(std::string_view text, bool kinsoku
         sort_unique(breaks);
     }
 
+    bool sorted = true;
     if (kinsoku) {
-        std::erase_if(breaks, [&](std::size_t p) { return !kinsoku_allows(text, p); });
+        std::erase_if(breaks, [&](std::size_t p) { return !kinsoku_allows_fast(text, p); });
     } else {
         char32_t prev = 0;
         bool have_prev = false;
         for (std::size_t i = 0; i < text.size();) {
-            auto d = utf8::decode(text, i);
-            if (have_prev && is_cjk(prev) && is_cjk(d.scalar))
+            const auto byte = static_cast<unsigned char>(text[i]);
+            if (byte < 0x80) {
+                // No ASCII character is CJK.
+                prev = byte;
+                have_prev = true;
+                ++i;
+                continue;
+            }
+            auto d = decode_char(text, i);
+            if (have_prev && is_cjk(prev) && is_cjk(d.scalar)) {
                 breaks.push_back(i);
+                sorted = false;
+            }
             prev = d.scalar;
             have_prev = true;
             i += d.length;
@@ -161,22 +291,40 @@ std::vector<std::size_t> break_opportunities(std::string_view text, bool kinsoku
         bool prev_word = false;
         for (std::size_t start : starts) {
             bool word = is_word_char(char_at(text, start));
-            if (word && prev_word)
+            if (word && prev_word) {
                 breaks.push_back(start);
+                sorted = false;
+            }
             prev_word = word;
         }
     }
-    sort_unique(breaks);
+    if (!sorted)
+        sort_unique(breaks);
     return breaks;
 }
 
-std::vector<TextRange> arabic_keep_ranges(std::string_view text)
+bool has_arabic_letter(std::string_view text)
+{
+    for (std::size_t i = 0; i < text.size();) {
+        if (static_cast<unsigned char>(text[i]) < 0x80) {
+            ++i;
+            continue;
+        }
+        auto d = decode_char(text, i);
+        if (is_arabic_letter(d.scalar))
+            return true;
+        i += d.length;
+    }
+    return false;
+}
+
+std::vector<TextRange> keep_ranges_from(std::string_view text, const std::vector<std::size_t>& opportunities)
 {
     std::vector<TextRange> ranges;
     std::size_t segment_start = 0;
-    for (std::size_t p : uax14_opportunities(text)) {
+    for (std::size_t p : opportunities) {
         for (std::size_t i = segment_start; i < p;) {
-            auto d = utf8::decode(text, i);
+            auto d = decode_char(text, i);
             if (is_arabic_letter(d.scalar)) {
                 ranges.push_back({segment_start, p});
                 break;
@@ -188,17 +336,55 @@ std::vector<TextRange> arabic_keep_ranges(std::string_view text)
     return ranges;
 }
 
+}
+
+std::vector<std::size_t> break_opportunities(std::string_view text, bool kinsoku, bool word_wrap)
+{
+    return breaks_from(text, uax14_opportunities(text), kinsoku, word_wrap);
+}
+
+std::vector<TextRange> arabic_keep_ranges(std::string_view text)
+{
+    if (!has_arabic_letter(text))
+        return {};
+    return keep_ranges_from(text, uax14_opportunities(text));
+}
+
+BreakAnalysis analyse_breaks(std::string_view text, bool kinsoku, bool word_wrap)
+{
+    const std::vector<std::size_t> opportunities = uax14_opportunities(text);
+    BreakAnalysis analysis;
+    analysis.breaks = breaks_from(text, opportunities, kinsoku, word_wrap);
+    if (has_arabic_letter(text))
+        analysis.keep_ranges = keep_ranges_from(text, opportunities);
+    return analysis;
+}
+
 void mark_break_clusters(std::vector<Cluster>& clusters, const std::vector<std::size_t>& breaks,
                          const std::vector<TextRange>& keep_ranges)
 {
-    std::unordered_set<std::size_t> allowed;
+    std::vector<std::size_t> allowed;
     allowed.reserve(breaks.size());
     for (std::size_t p : breaks) {
         if (!strictly_inside(keep_ranges, p))
-            allowed.insert(p);
+            allowed.push_back(p);
     }
-    for (Cluster& c : clusters)
-        c.break_after = c.kind == ClusterKind::Tab || c.kind == ClusterKind::Object || allowed.contains(c.end);
+    if (!std::is_sorted(allowed.begin(), allowed.end()))
+        std::sort(allowed.begin(), allowed.end());
+    // Cluster ends rise through the text, so one cursor walks both lists; a cluster ending before
+    // its predecessor sends the cursor back.
+    std::size_t k = 0;
+    std::uint32_t previous_end = 0;
+    for (Cluster& c : clusters) {
+        if (c.end < previous_end)
+            k = static_cast<std::size_t>(std::lower_bound(allowed.begin(), allowed.end(), std::size_t{c.end}) -
+                                         allowed.begin());
+        previous_end = c.end;
+        while (k < allowed.size() && allowed[k] < c.end)
+            ++k;
+        const bool at_break = k < allowed.size() && allowed[k] == c.end;
+        c.break_after = c.kind == ClusterKind::Tab || c.kind == ClusterKind::Object || at_break;
+    }
 }
 
 }

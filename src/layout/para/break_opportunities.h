@@ -25,6 +25,14 @@ namespace calvera::layout {
 // (Arabic-script words with whatever trails them up to the next opportunity); ascending.
 [[nodiscard]] std::vector<TextRange> arabic_keep_ranges(std::string_view text);
 
+// break_opportunities and arabic_keep_ranges of one text, from a single pass of the line breaking
+// algorithm.
+struct BreakAnalysis {
+    std::vector<std::size_t> breaks;
+    std::vector<TextRange> keep_ranges;
+};
+[[nodiscard]] BreakAnalysis analyse_breaks(std::string_view text, bool kinsoku, bool word_wrap);
+
 // Sets every cluster's `break_after`: its end is a break position not strictly inside a keep
 // range, or it is a Tab or an Object. `breaks` are paragraph-text offsets (the driver maps them
 // when hidden text was left out); hyphenation points are the driver's to add.

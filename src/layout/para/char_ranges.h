@@ -3,7 +3,26 @@
 // The character classes that face choice and line breaking test, as code point ranges. U+3000 (the
 // ideographic space) and the kana voicing marks U+3099 and U+309A belong to none of them.
 
+#include "base/utf8.h"
+
+#include <string_view>
+
 namespace calvera::layout {
+
+// base::utf8::decode with its two most frequent cases (ASCII and two-byte sequences: Latin
+// accents, Greek, Cyrillic, Hebrew, Arabic) decoded in line, for the character walks of layout.
+[[nodiscard]] inline base::utf8::Decoded decode_char(std::string_view text, std::size_t offset)
+{
+    const auto b0 = static_cast<unsigned char>(text[offset]);
+    if (b0 < 0x80)
+        return {b0, 1, true};
+    if (b0 >= 0xC2 && b0 <= 0xDF && offset + 1 < text.size()) {
+        const auto b1 = static_cast<unsigned char>(text[offset + 1]);
+        if ((b1 & 0xC0) == 0x80)
+            return {static_cast<char32_t>(((b0 & 0x1Fu) << 6) | (b1 & 0x3Fu)), 2, true};
+    }
+    return base::utf8::decode(text, offset);
+}
 
 [[nodiscard]] constexpr bool is_cjk(char32_t c)
 {

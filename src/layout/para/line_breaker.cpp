@@ -115,6 +115,8 @@ public:
         for (const auto& e : para.equations)
             m_equation_objects.push_back(e.object);
         std::sort(m_equation_objects.begin(), m_equation_objects.end());
+        m_has_tabs = std::any_of(m_clusters.begin(), m_clusters.end(),
+                                 [](const Cluster& c) { return c.kind == ClusterKind::Tab; });
     }
 
     void run_all();
@@ -131,6 +133,8 @@ private:
     }
     const EquationBreak* equation_break(std::size_t i) const
     {
+        if (m_equation_breaks.empty())
+            return nullptr;
         auto it = std::lower_bound(m_equation_breaks.begin(), m_equation_breaks.end(), i,
                                    [](const EquationBreak& b, std::size_t c) { return b.cluster < c; });
         return it != m_equation_breaks.end() && it->cluster == i ? &*it : nullptr;
@@ -206,6 +210,8 @@ private:
     std::vector<EquationBreak> m_equation_breaks;
     std::vector<std::size_t> m_equation_objects;
     std::vector<HyphenGlyph> m_hyphens;
+    bool m_has_tabs = false;
+    std::size_t m_last_line_clusters = 0;  // sizes the next line's position list
 
     // Loop state.
     float m_y = 0;
@@ -353,6 +359,7 @@ void Breaker::run_all()
 
         LineState line;
         line.first = next;
+        line.xs.reserve(std::min(count - next, m_last_line_clusters + 16));
         line.x = m_seg_start;
         if (m_first_line && m_para.label)
             line.x = place_label(m_seg_start);
@@ -554,13 +561,14 @@ void Breaker::finish_line(LineState& line, std::size_t end, LineEnd end_kind)
     }
 
     std::size_t tab_split = first;
-    for (std::size_t i = end; i > first; --i) {
+    for (std::size_t i = end; m_has_tabs && i > first; --i) {
         if (m_clusters[i - 1].kind == ClusterKind::Tab) {
             tab_split = i;
             break;
         }
     }
 
+    m_last_line_clusters = end - first;
     out.positions = std::move(line.xs);
     out.positions.push_back(content_end);
     out.leaders = std::move(line.leaders);
@@ -590,10 +598,14 @@ void Breaker::line_height(LayoutLine& out, std::size_t first, std::size_t end) c
     float o = 0;
     bool counted = false;
     const std::size_t drop_cap_end = m_para.drop_cap ? m_para.drop_cap->cluster_count : 0;
+    // A run already taken adds nothing more: neighbouring clusters mostly share one.
+    std::optional<std::uint32_t> taken_run;
     for (std::size_t i = first; i < end; ++i) {
         const Cluster& c = m_clusters[i];
         if (c.kind == ClusterKind::Space || c.kind == ClusterKind::Tab || c.kind == ClusterKind::Empty ||
             i < drop_cap_end)
+            continue;
+        if (c.kind != ClusterKind::Object && taken_run == c.run)
             continue;
         const RunMetrics* r = run(c.run);
         if (c.kind == ClusterKind::Object) {
@@ -618,6 +630,7 @@ void Breaker::line_height(LayoutLine& out, std::size_t first, std::size_t end) c
         a = std::max(a, r->ascent + std::max(r->rise, 0.0f));
         d = std::max(d, r->descent + std::max(-r->rise, 0.0f));
         counted = true;
+        taken_run = c.run;
     }
     if (!counted || (a == 0 && d == 0)) {
         if (const RunMetrics* mark = run(m_mark_run)) {

@@ -7,6 +7,7 @@
 #include "doc/resolve.h"
 #include "layout/para/bidi_levels.h"
 #include "layout/para/break_opportunities.h"
+#include "layout/para/char_ranges.h"
 #include "layout/para/hyphenation.h"
 #include "layout/para/inline_objects.h"
 #include "layout/para/line_breaker.h"
@@ -311,7 +312,12 @@ void Driver::visible_run(std::size_t start, std::size_t end, const RunStyleRef& 
             shape_text_piece(m_build, m_text.substr(stretch, to - stretch), stretch, style, TextSource::Paragraph);
     };
     for (std::size_t i = start; i < end;) {
-        const auto d = utf8::decode(m_text, i);
+        const auto byte = static_cast<unsigned char>(m_text[i]);
+        if (byte >= 0x20 && byte < 0x80) {
+            ++i;  // no printable ASCII character is special
+            continue;
+        }
+        const auto d = decode_char(m_text, i);
         const std::size_t next = i + d.length;
         if (!d.valid || !is_special(d.scalar)) {
             i = next;
@@ -421,8 +427,9 @@ void Driver::snap_to_character_grid()
 void Driver::mark_breaks(const VisibleText& visible)
 {
     const auto& format = para().format;
-    std::vector<std::size_t> breaks = break_opportunities(visible.text, format.kinsoku, format.wordWrap);
-    std::vector<TextRange> keep = arabic_keep_ranges(visible.text);
+    BreakAnalysis analysis = analyse_breaks(visible.text, format.kinsoku, format.wordWrap);
+    std::vector<std::size_t>& breaks = analysis.breaks;
+    std::vector<TextRange>& keep = analysis.keep_ranges;
     if (!visible.to_para.empty()) {
         for (auto& b : breaks)
             b = visible.start_of(b);
@@ -517,7 +524,11 @@ void Driver::hyphen_points(const VisibleText& visible)
     std::vector<std::size_t> points;  // visible offsets
     const std::string& text = visible.text;
     for (std::size_t i = 0; i < text.size();) {
-        const auto d = utf8::decode(text, i);
+        if (static_cast<unsigned char>(text[i]) < 0x80) {
+            ++i;  // the soft hyphen is not ASCII
+            continue;
+        }
+        const auto d = decode_char(text, i);
         i += d.length;
         if (d.valid && d.scalar == kSoftHyphen)
             points.push_back(i);

@@ -47,13 +47,23 @@ std::uint64_t key_hash(const RunStyle& style, std::uint32_t face_id, bool small_
 
 }
 
-std::string family_or_cambria(const std::vector<std::string>& roman_fonts, const std::string& name)
+namespace {
+
+// family_or_cambria without copying the name.
+std::string_view family_or_cambria_view(const std::vector<std::string>& roman_fonts, const std::string& name)
 {
     bool declared = std::any_of(roman_fonts.begin(), roman_fonts.end(),
                                 [&](const std::string& roman) { return base::equals_ignore_ascii_case(roman, name); });
     if (!declared || fonts::family_installed(name) || fonts::family_installed(fonts::strip_family_script_suffix(name)))
         return name;
     return "Cambria";
+}
+
+}
+
+std::string family_or_cambria(const std::vector<std::string>& roman_fonts, const std::string& name)
+{
+    return std::string(family_or_cambria_view(roman_fonts, name));
 }
 
 std::uint32_t run_metrics_index(ParaBuild& build, const RunStyleRef& style, FacePtr face, bool small_caps)
@@ -67,7 +77,7 @@ std::uint32_t run_metrics_index(ParaBuild& build, const RunStyleRef& style, Face
         synthetic_italic = s.italic && !face->italic;
     } else {
         fonts::ResolvedFace resolved =
-            fonts::resolve_family(family_or_cambria(build.roman_fonts, s.font), s.bold, s.italic);
+            fonts::resolve_family(family_or_cambria_view(build.roman_fonts, s.font), s.bold, s.italic);
         used = resolved.face;
         synthetic_bold = resolved.synthetic_bold;
         synthetic_italic = resolved.synthetic_italic;

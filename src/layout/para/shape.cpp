@@ -78,7 +78,7 @@ void upper_mapping(char32_t c, std::u32string& out)
     }
     std::string_view mapped(buffer, static_cast<std::size_t>(length));
     for (std::size_t i = 0; i < mapped.size();) {
-        auto d = utf8::decode(mapped, i);
+        auto d = decode_char(mapped, i);
         out.push_back(d.scalar);
         i += d.length;
     }
@@ -135,6 +135,9 @@ hb_buffer_t* thread_buffer()
 // own (spaces, punctuation, combining marks) stay with the script before them.
 UScriptCode segment_script(char32_t c)
 {
+    // The Arabic letters, the tatweel U+0640 (of no script) left out.
+    if ((c >= 0x0620 && c <= 0x063F) || (c >= 0x0641 && c <= 0x064A))
+        return USCRIPT_ARABIC;
     UErrorCode status = U_ZERO_ERROR;
     UScriptCode script = uscript_getScript(static_cast<UChar32>(c), &status);
     if (U_FAILURE(status))
@@ -161,10 +164,52 @@ struct ShapeParams {
     unsigned feature_count = 0;
 };
 
+struct ClusterGroup {
+    std::uint32_t cluster;
+    std::size_t begin;
+    std::size_t end;
+};
+
+// Right-to-left output comes in visual order. Glyphs of one cluster keep the shaper's order among
+// themselves; the clusters go back into logical order.
+void to_logical_order(std::vector<ShapedGlyph>& out, std::size_t first, std::vector<ClusterGroup>& groups)
+{
+    groups.clear();
+    bool descending = true;
+    for (std::size_t g = first; g < out.size(); ++g) {
+        if (!groups.empty() && out[groups.back().begin].cluster == out[g].cluster) {
+            groups.back().end = g + 1;
+            continue;
+        }
+        descending = descending && (groups.empty() || out[g].cluster < groups.back().cluster);
+        groups.push_back({out[g].cluster, g, g + 1});
+    }
+    if (descending) {
+        // The usual case, clusters strictly falling: the stable sort is a reversal of the groups,
+        // done in place by reversing all glyphs and then each group back.
+        std::reverse(out.begin() + static_cast<std::ptrdiff_t>(first), out.end());
+        const std::size_t last = out.size() + first;
+        for (const ClusterGroup& group : groups) {
+            std::reverse(out.begin() + static_cast<std::ptrdiff_t>(last - group.end),
+                         out.begin() + static_cast<std::ptrdiff_t>(last - group.begin));
+        }
+        return;
+    }
+    std::stable_sort(groups.begin(), groups.end(),
+                     [](const ClusterGroup& a, const ClusterGroup& b) { return a.cluster < b.cluster; });
+    std::vector<ShapedGlyph> ordered;
+    ordered.reserve(out.size() - first);
+    for (const ClusterGroup& group : groups)
+        ordered.insert(ordered.end(), out.begin() + static_cast<std::ptrdiff_t>(group.begin),
+                       out.begin() + static_cast<std::ptrdiff_t>(group.end));
+    std::copy(ordered.begin(), ordered.end(), out.begin() + static_cast<std::ptrdiff_t>(first));
+}
+
 // Shapes [begin, end) of the text in one direction, split at script changes, appending glyphs in
 // logical order.
 void shape_direction_run(const ShapeText& text, std::size_t begin, std::size_t end, bool rtl,
-                         const ShapeParams& params, std::vector<ShapedGlyph>& out)
+                         const ShapeParams& params, std::vector<ShapedGlyph>& out,
+                         std::vector<ClusterGroup>& scratch)
 {
     if (begin >= end)
         return;
@@ -211,34 +256,14 @@ void shape_direction_run(const ShapeText& text, std::size_t begin, std::size_t e
         const hb_glyph_info_t* infos = hb_buffer_get_glyph_infos(buffer, &count);
         const hb_glyph_position_t* positions = hb_buffer_get_glyph_positions(buffer, &count);
         std::size_t first = out.size();
+        out.reserve(first + count);
         for (unsigned g = 0; g < count; ++g) {
             std::uint32_t index = std::min<std::uint32_t>(infos[g].cluster, static_cast<std::uint32_t>(text.size - 1));
             out.push_back({text.offsets[index], infos[g].codepoint, positions[g].x_advance, positions[g].x_offset,
                            positions[g].y_offset});
         }
-        if (rtl) {
-            // Right-to-left output comes in visual order. Glyphs of one cluster keep the shaper's order
-            // among themselves; the clusters go back into logical order.
-            struct Group {
-                std::uint32_t cluster;
-                std::size_t begin;
-                std::size_t end;
-            };
-            std::vector<Group> groups;
-            for (std::size_t g = first; g < out.size(); ++g) {
-                if (!groups.empty() && out[groups.back().begin].cluster == out[g].cluster)
-                    groups.back().end = g + 1;
-                else
-                    groups.push_back({out[g].cluster, g, g + 1});
-            }
-            std::stable_sort(groups.begin(), groups.end(),
-                             [](const Group& a, const Group& b) { return a.cluster < b.cluster; });
-            std::vector<ShapedGlyph> ordered;
-            ordered.reserve(out.size() - first);
-            for (const Group& group : groups)
-                ordered.insert(ordered.end(), out.begin() + group.begin, out.begin() + group.end);
-            std::copy(ordered.begin(), ordered.end(), out.begin() + first);
-        }
+        if (rtl)
+            to_logical_order(out, first, scratch);
         segment_start = segment_end;
     }
 }
@@ -246,17 +271,17 @@ void shape_direction_run(const ShapeText& text, std::size_t begin, std::size_t e
 // Shapes [begin, end) of the text. With the paragraph's levels the direction is given; without them
 // the text is cut where a strong character of the other direction begins.
 void shape_run_text(const ShapeText& text, std::size_t begin, std::size_t end, std::optional<bool> given_rtl,
-                    const ShapeParams& params, std::vector<ShapedGlyph>& out)
+                    const ShapeParams& params, std::vector<ShapedGlyph>& out, std::vector<ClusterGroup>& scratch)
 {
     if (given_rtl) {
-        shape_direction_run(text, begin, end, *given_rtl, params, out);
+        shape_direction_run(text, begin, end, *given_rtl, params, out, scratch);
         return;
     }
     bool any_rtl = false;
     for (std::size_t i = begin; i < end && !any_rtl; ++i)
         any_rtl = text.cps[i] >= 0x0590 && is_strong_rtl_class(u_charDirection(static_cast<UChar32>(text.cps[i])));
     if (!any_rtl) {
-        shape_direction_run(text, begin, end, false, params, out);
+        shape_direction_run(text, begin, end, false, params, out, scratch);
         return;
     }
     std::optional<bool> direction;
@@ -270,12 +295,12 @@ void shape_run_text(const ShapeText& text, std::size_t begin, std::size_t end, s
         if (!direction) {
             direction = rtl;
         } else if (rtl != *direction) {
-            shape_direction_run(text, run_start, i, *direction, params, out);
+            shape_direction_run(text, run_start, i, *direction, params, out, scratch);
             run_start = i;
             direction = rtl;
         }
     }
-    shape_direction_run(text, run_start, end, direction.value_or(false), params, out);
+    shape_direction_run(text, run_start, end, direction.value_or(false), params, out, scratch);
 }
 
 // The per-character facts of one piece.
@@ -284,25 +309,26 @@ struct PieceText {
     std::vector<std::uint32_t> offsets;  // byte offset of each character, then the piece's length
 };
 
-PieceText decode_piece(std::string_view text)
+void decode_piece(std::string_view text, PieceText& piece)
 {
-    PieceText piece;
-    piece.stored.reserve(text.size());
-    piece.offsets.reserve(text.size() + 1);
+    piece.stored.resize(text.size());
+    piece.offsets.resize(text.size() + 1);
+    std::size_t n = 0;
     for (std::size_t i = 0; i < text.size();) {
         auto byte = static_cast<unsigned char>(text[i]);
-        piece.offsets.push_back(static_cast<std::uint32_t>(i));
+        piece.offsets[n] = static_cast<std::uint32_t>(i);
         if (byte < 0x80) {
-            piece.stored.push_back(byte);
+            piece.stored[n++] = byte;
             ++i;
             continue;
         }
-        auto d = utf8::decode(text, i);
-        piece.stored.push_back(d.scalar);
+        auto d = decode_char(text, i);
+        piece.stored[n++] = d.scalar;
         i += d.length;
     }
-    piece.offsets.push_back(static_cast<std::uint32_t>(text.size()));
-    return piece;
+    piece.offsets[n] = static_cast<std::uint32_t>(text.size());
+    piece.stored.resize(n);
+    piece.offsets.resize(n + 1);
 }
 
 char32_t apply_numerals(char32_t c, NumeralMode mode, bool rtl_context)
@@ -331,10 +357,11 @@ bool is_digit_neutral(char32_t c)
 
 // Digits read right to left after right-to-left text, and before it at the start of a paragraph
 // (a number that opens an Arabic sentence).
-std::vector<bool> digit_context(const PieceText& piece, const std::vector<std::uint8_t>& char_levels)
+void digit_context(const PieceText& piece, const std::vector<std::uint8_t>& char_levels,
+                   std::vector<std::uint8_t>& flags)
 {
     std::size_t n = piece.stored.size();
-    std::vector<bool> flags(n, false);
+    flags.assign(n, 0);
     bool last_rtl = false;
     for (std::size_t i = 0; i < n; ++i) {
         char32_t c = piece.stored[i];
@@ -343,7 +370,7 @@ std::vector<bool> digit_context(const PieceText& piece, const std::vector<std::u
             continue;
         }
         if ((is_ascii_digit(c) || is_arabic_indic_digit(c)) && (char_levels[i] % 2 == 1 || last_rtl))
-            flags[i] = true;
+            flags[i] = 1;
     }
     bool next_rtl = false;
     for (std::size_t i = n; i-- > 0;) {
@@ -353,38 +380,118 @@ std::vector<bool> digit_context(const PieceText& piece, const std::vector<std::u
             continue;
         }
         if ((is_ascii_digit(c) || is_arabic_indic_digit(c)) && next_rtl)
-            flags[i] = true;
+            flags[i] = 1;
     }
-    return flags;
 }
 
-std::vector<std::size_t> shaped_graphemes(std::string_view text)
+// The grapheme starts of the shaped text.
+void shaped_graphemes(std::string_view text, std::vector<std::size_t>& starts)
 {
+    starts.clear();
     // Pieces never hold CR or LF, so ASCII text is one grapheme per byte.
     if (std::all_of(text.begin(), text.end(), [](char ch) { return static_cast<unsigned char>(ch) < 0x80; })) {
-        std::vector<std::size_t> starts(text.size());
+        starts.resize(text.size());
         for (std::size_t i = 0; i < text.size(); ++i)
             starts[i] = i;
-        return starts;
+        return;
     }
     // Where every character is of break class Other, UAX #29 breaks between every two (GB999) and
     // the walk costs a property lookup per character instead of a break iterator. The scripts that
     // join clusters further (Myanmar, Khmer, Tai Tham) always take the full walk.
-    std::vector<std::size_t> starts;
-    starts.reserve(text.size());
     for (std::size_t i = 0; i < text.size();) {
-        auto d = utf8::decode(text, i);
+        auto byte = static_cast<unsigned char>(text[i]);
+        if (byte >= 0x20 && byte < 0x7F) {
+            // Printable ASCII is of class Other.
+            starts.push_back(i);
+            ++i;
+            continue;
+        }
+        auto d = decode_char(text, i);
         char32_t c = d.scalar;
+        if (c >= 0x0620 && c <= 0x064A) {
+            // The Arabic letters (and the tatweel) are of class Other too.
+            starts.push_back(i);
+            i += d.length;
+            continue;
+        }
         bool joining_script = (c >= 0x1000 && c <= 0x109F) || (c >= 0x1780 && c <= 0x17FF) ||
                               (c >= 0x1A20 && c <= 0x1AAF) || (c >= 0xA9E0 && c <= 0xA9FF) ||
                               (c >= 0xAA60 && c <= 0xAA7F);
         if (!d.valid || joining_script ||
-            u_getIntPropertyValue(static_cast<UChar32>(c), UCHAR_GRAPHEME_CLUSTER_BREAK) != U_GCB_OTHER)
-            return doc::grapheme_boundaries(text);
+            u_getIntPropertyValue(static_cast<UChar32>(c), UCHAR_GRAPHEME_CLUSTER_BREAK) != U_GCB_OTHER) {
+            starts = doc::grapheme_boundaries(text);
+            return;
+        }
         starts.push_back(i);
         i += d.length;
     }
-    return starts;
+}
+
+// Buffers of one shape_text_piece call, kept by each thread so that a paragraph costs no
+// allocation once they have grown to its size.
+struct PieceScratch {
+    PieceText piece;
+    std::vector<Item> items;
+    std::vector<std::uint8_t> char_levels;
+    std::vector<std::uint8_t> context;
+    std::vector<char32_t> lacking;
+    std::vector<char32_t> digit_shaped;
+    std::vector<char32_t> buffer_cps;
+    std::vector<std::uint8_t> item_upper;
+    std::vector<ShapedGlyph> glyphs;
+    std::vector<std::size_t> starts;
+    std::vector<ClusterGroup> groups;
+
+    // A huge paragraph does not pin its memory for the rest of the thread's life.
+    void trim()
+    {
+        constexpr std::size_t kKeep = 1 << 16;
+        if (piece.stored.capacity() > kKeep || glyphs.capacity() > kKeep || starts.capacity() > kKeep)
+            *this = PieceScratch{};
+    }
+};
+
+// Hands out a thread's scratch buffers; a nested use (none today) gets buffers of its own.
+class ScratchLease {
+public:
+    ScratchLease()
+    {
+        auto& p = pool();
+        if (depth() == p.size())
+            p.push_back(std::make_unique<PieceScratch>());
+        m_scratch = p[depth()++].get();
+    }
+    ~ScratchLease()
+    {
+        m_scratch->trim();
+        --depth();
+    }
+    ScratchLease(const ScratchLease&) = delete;
+    ScratchLease& operator=(const ScratchLease&) = delete;
+
+    PieceScratch& operator*() const { return *m_scratch; }
+
+private:
+    static std::vector<std::unique_ptr<PieceScratch>>& pool()
+    {
+        thread_local std::vector<std::unique_ptr<PieceScratch>> p;
+        return p;
+    }
+    static std::size_t& depth()
+    {
+        thread_local std::size_t d = 0;
+        return d;
+    }
+    PieceScratch* m_scratch = nullptr;
+};
+
+// Grows a vector by at least `more`, keeping the doubling growth that repeated reserve calls of
+// exact sizes would defeat.
+template <typename T>
+void reserve_more(std::vector<T>& v, std::size_t more)
+{
+    if (v.capacity() - v.size() < more)
+        v.reserve(std::max(v.size() + more, 2 * v.capacity()));
 }
 
 // Whether a face has the ASCII characters, learnt as the piece goes: most characters of most text
@@ -480,12 +587,16 @@ void shape_text_piece(ParaBuild& build, std::string_view text, std::size_t para_
         return;
     const RunStyle& style = *style_ref;
     ParaLayout& para = build.para;
-    PieceText piece = decode_piece(text);
+    ScratchLease lease;
+    PieceScratch& scratch = *lease;
+    PieceText& piece = scratch.piece;
+    decode_piece(text, piece);
     const std::size_t n = piece.stored.size();
 
     // Levels per character, when the paragraph's apply.
     bool use_levels = source == TextSource::Paragraph && !para.levels.empty();
-    std::vector<std::uint8_t> char_levels;
+    std::vector<std::uint8_t>& char_levels = scratch.char_levels;
+    char_levels.clear();
     if (use_levels) {
         char_levels.resize(n, 0);
         for (std::size_t i = 0; i < n; ++i) {
@@ -518,9 +629,10 @@ void shape_text_piece(ParaBuild& build, std::string_view text, std::size_t para_
     FacePtr complex_face = faces.complex ? faces.complex->face : nullptr;
 
     // 3. Digit context.
-    std::vector<bool> context;
+    std::vector<std::uint8_t>& context = scratch.context;
+    context.clear();
     if (use_levels && build.numerals == NumeralMode::Context)
-        context = digit_context(piece, char_levels);
+        digit_context(piece, char_levels, context);
     auto digit_rtl = [&](std::size_t i) {
         if (!context.empty())
             return static_cast<bool>(context[i]);
@@ -529,9 +641,10 @@ void shape_text_piece(ParaBuild& build, std::string_view text, std::size_t para_
 
     // 5. One face for every CJK character the main face lacks.
     {
-        std::vector<char32_t> lacking;
+        std::vector<char32_t>& lacking = scratch.lacking;
+        lacking.clear();
         for (char32_t c : piece.stored) {
-            if (needs_cjk_fallback(*main, c))
+            if (c >= 0x2E80 && needs_cjk_fallback(*main, c))
                 lacking.push_back(c);
         }
         if (!lacking.empty()) {
@@ -542,15 +655,22 @@ void shape_text_piece(ParaBuild& build, std::string_view text, std::size_t para_
 
     // 4, 6 and 7. Per character: its symbol mapping, digit shape and face; item runs of equal faces,
     // capitals, variant and direction.
-    std::vector<char32_t> digit_shaped(n);  // the stored character with its digit shape
-    std::vector<Item> items;
+    std::vector<char32_t>& digit_shaped = scratch.digit_shaped;  // the stored character with its digit shape
+    digit_shaped.resize(n);
+    std::vector<Item>& items = scratch.items;
+    items.clear();
     CoverageMemo coverage;
+    const SymbolFont* symbol = faces.symbol ? &*faces.symbol : nullptr;
+    auto is_digit = [](char32_t x) { return is_ascii_digit(x) || is_arabic_indic_digit(x); };
     for (std::size_t i = 0; i < n; ++i) {
         char32_t stored = piece.stored[i];
-        bool rtl_context = digit_rtl(i);
-        char32_t c = faces.symbol ? map_symbol_char(*faces.symbol, stored) : stored;
-        char32_t d = apply_numerals(c, build.numerals, rtl_context);
-        digit_shaped[i] = faces.symbol ? apply_numerals(stored, build.numerals, rtl_context) : d;
+        char32_t c = symbol ? map_symbol_char(*symbol, stored) : stored;
+        // Only digits change with the numeral preference.
+        char32_t d = is_digit(c) ? apply_numerals(c, build.numerals, digit_rtl(i)) : c;
+        if (symbol)
+            digit_shaped[i] = is_digit(stored) ? apply_numerals(stored, build.numerals, digit_rtl(i)) : stored;
+        else
+            digit_shaped[i] = d;
         bool rtl = use_levels && char_levels[i] % 2 == 1;
         Item* open = items.empty() ? nullptr : &items.back();
 
@@ -599,13 +719,21 @@ void shape_text_piece(ParaBuild& build, std::string_view text, std::size_t para_
     }
 
     // 8. Each item run.
-    std::vector<char32_t> buffer_cps(n);  // what the shaper is given, per character
-    std::vector<bool> item_upper(items.size());
+    std::vector<char32_t>& buffer_cps = scratch.buffer_cps;  // what the shaper is given, per character
+    buffer_cps.resize(n);
+    std::vector<std::uint8_t>& item_upper = scratch.item_upper;
+    item_upper.resize(items.size());
     for (std::size_t r = 0; r < items.size(); ++r) {
         const Item& item = items[r];
         const RunStyle& run_style = item.complex && variant ? *variant : style;
         bool upper = run_style.caps || item.lower;
         item_upper[r] = upper;
+        if (!faces.symbol && !upper) {
+            std::copy(digit_shaped.begin() + static_cast<std::ptrdiff_t>(item.begin),
+                      digit_shaped.begin() + static_cast<std::ptrdiff_t>(item.end),
+                      buffer_cps.begin() + static_cast<std::ptrdiff_t>(item.begin));
+            continue;
+        }
         for (std::size_t i = item.begin; i < item.end; ++i) {
             char32_t t = digit_shaped[i];
             char32_t x = faces.symbol ? map_symbol_char(*faces.symbol, t) : t;
@@ -615,8 +743,9 @@ void shape_text_piece(ParaBuild& build, std::string_view text, std::size_t para_
         }
     }
 
-    std::vector<ShapedGlyph> glyphs;
-    std::vector<hb_feature_t> features;
+    std::vector<ShapedGlyph>& glyphs = scratch.glyphs;
+    std::array<hb_feature_t, 1> features{};
+    unsigned feature_count = 0;
     for (std::size_t r = 0; r < items.size(); ++r) {
         const Item& item = items[r];
         const RunStyleRef& run_style_ref = item.complex && variant ? variant : style_ref;
@@ -624,19 +753,17 @@ void shape_text_piece(ParaBuild& build, std::string_view text, std::size_t para_
         std::uint32_t run_index = run_metrics_index(build, run_style_ref, item.face, item.lower);
         const RunMetrics& metrics = para.run_metrics[std::min<std::size_t>(run_index, para.run_metrics.size() - 1)];
         const fonts::FontFace* face = metrics.face;
-        bool upper = item_upper[r];
+        bool upper = item_upper[r] != 0;
 
         const std::size_t run_begin = piece.offsets[item.begin];
         const std::size_t run_end = piece.offsets[item.end];
         std::string_view run_text = text.substr(run_begin, run_end - run_begin);
 
         // Kerning below the style's threshold size, or with no threshold, is off.
-        features.clear();
-        if (!(run_style.kern > 0 && run_style.size >= run_style.kern)) {
-            hb_feature_t kern_off{HB_TAG('k', 'e', 'r', 'n'), 0, HB_FEATURE_GLOBAL_START, HB_FEATURE_GLOBAL_END};
-            features.push_back(kern_off);
-        }
-        ShapeParams params{face, features.data(), static_cast<unsigned>(features.size())};
+        feature_count = 0;
+        if (!(run_style.kern > 0 && run_style.size >= run_style.kern))
+            features[feature_count++] = {HB_TAG('k', 'e', 'r', 'n'), 0, HB_FEATURE_GLOBAL_START, HB_FEATURE_GLOBAL_END};
+        ShapeParams params{face, feature_count > 0 ? features.data() : nullptr, feature_count};
         std::optional<bool> given_rtl;
         if (use_levels)
             given_rtl = item.rtl;
@@ -657,7 +784,7 @@ void shape_text_piece(ParaBuild& build, std::string_view text, std::size_t para_
         if (!expand) {
             // The whole piece is context for joining; offsets come back relative to the run.
             ShapeText shape{buffer_cps.data(), piece.offsets.data(), n};
-            shape_run_text(shape, item.begin, item.end, given_rtl, params, glyphs);
+            shape_run_text(shape, item.begin, item.end, given_rtl, params, glyphs, scratch.groups);
             for (ShapedGlyph& glyph : glyphs)
                 glyph.cluster -= static_cast<std::uint32_t>(run_begin);
         } else {
@@ -689,7 +816,7 @@ void shape_text_piece(ParaBuild& build, std::string_view text, std::size_t para_
                 offsets.push_back(static_cast<std::uint32_t>(rebuilt.size()));
             }
             ShapeText shape{cps.data(), offsets.data(), cps.size()};
-            shape_run_text(shape, body, body_end, given_rtl, params, glyphs);
+            shape_run_text(shape, body, body_end, given_rtl, params, glyphs, scratch.groups);
             shaped_text = rebuilt;
         }
 
@@ -704,7 +831,10 @@ void shape_text_piece(ParaBuild& build, std::string_view text, std::size_t para_
         // 7-8. Clusters, one per grapheme of the shaped text.
         float scale = metrics.size / static_cast<float>(std::max(face->units_per_em, 1.0));
         float hscale = run_style.scale / 100.0f;
-        std::vector<std::size_t> starts = shaped_graphemes(shaped_text);
+        std::vector<std::size_t>& starts = scratch.starts;
+        shaped_graphemes(shaped_text, starts);
+        reserve_more(para.clusters, starts.size());
+        reserve_more(para.glyphs, glyphs.size());
         std::size_t next_glyph = 0;
         for (std::size_t g = 0; g < starts.size(); ++g) {
             std::size_t grapheme_start = starts[g];
@@ -721,7 +851,7 @@ void shape_text_piece(ParaBuild& build, std::string_view text, std::size_t para_
             }
             cluster.glyph_end = static_cast<std::uint32_t>(para.glyphs.size());
             auto lead = static_cast<unsigned char>(shaped_text[grapheme_start]);
-            char32_t first = lead < 0x80 ? lead : utf8::decode(shaped_text, grapheme_start).scalar;
+            char32_t first = lead < 0x80 ? lead : decode_char(shaped_text, grapheme_start).scalar;
             if (first == kSoftHyphen) {
                 cluster.kind = ClusterKind::Empty;
                 cluster.advance = 0;

@@ -1,8 +1,11 @@
 #include "layout/para/break_opportunities.h"
 
 #include <gtest/gtest.h>
+#include <unicode/ubrk.h>
+#include <unicode/utext.h>
 
 #include <algorithm>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -33,6 +36,63 @@ TEST(BreakOpportunities, UnicodeRulesWithPathsKeptWhole)
         SCOPED_TRACE(c.why);
         EXPECT_EQ(break_opportunities(c.text, true, true), c.breaks);
     }
+}
+
+// ICU's line iterator over the text, the end of the text left out.
+Breaks icu_line_breaks(UBreakIterator* it, const std::string& text)
+{
+    Breaks out;
+    UErrorCode status = U_ZERO_ERROR;
+    UText* ut = utext_openUTF8(nullptr, text.data(), static_cast<int64_t>(text.size()), &status);
+    ubrk_setUText(it, ut, &status);
+    EXPECT_TRUE(U_SUCCESS(status));
+    for (int32_t p = ubrk_next(it); p != UBRK_DONE; p = ubrk_next(it)) {
+        if (static_cast<std::size_t>(p) < text.size())
+            out.push_back(static_cast<std::size_t>(p));
+    }
+    utext_close(ut);
+    return out;
+}
+
+// Plain prose skips ICU's state machine; it must break exactly where ICU does.
+TEST(BreakOpportunities, PlainProseBreaksAsTheUnicodeRules)
+{
+    // Letters, digits, separators, quotes, space, exclamation marks, an Arabic letter and the Arabic comma.
+    const std::vector<std::string> symbols = {"a", "Z", "7", ",", ".", ":", ";", "'", "\"", " ", "!", "?",
+                                              "\u0628", "\u060C"};
+    std::vector<std::string> texts;
+    for (std::size_t length = 1; length <= 4; ++length) {
+        std::size_t total = 1;
+        for (std::size_t i = 0; i < length; ++i)
+            total *= symbols.size();
+        for (std::size_t k = 0; k < total; ++k) {
+            std::string text;
+            for (std::size_t i = 0, x = k; i < length; ++i, x /= symbols.size())
+                text += symbols[x % symbols.size()];
+            texts.push_back(text);
+        }
+    }
+    std::mt19937 random(7);
+    const std::vector<std::string> wide = {"a", "y", "B", "Z", "0", "9", " ", ",", ".", ":", ";", "'", "\"", "!",
+                                           "?", "\u0627", "\u0644", "\u064A", "\u0640", "\u060C"};
+    for (int t = 0; t < 2000; ++t) {
+        std::string text;
+        const std::size_t length = random() % 120;
+        for (std::size_t i = 0; i < length; ++i)
+            text += wide[random() % wide.size()];
+        texts.push_back(text);
+    }
+    texts.push_back("The quick brown fox, 3.5 times faster: \"Yes!\" it said; 'no?' .5 ,7 !a");
+    UErrorCode status = U_ZERO_ERROR;
+    UBreakIterator* it = ubrk_open(UBRK_LINE, "", nullptr, 0, &status);
+    ASSERT_TRUE(U_SUCCESS(status));
+    std::size_t mismatches = 0;
+    for (const std::string& text : texts) {
+        if (break_opportunities(text, true, true) != icu_line_breaks(it, text) && ++mismatches <= 5)
+            ADD_FAILURE() << "breaks differ from ICU's in \"" << text << "\"";
+    }
+    ubrk_close(it);
+    EXPECT_EQ(mismatches, 0u);
 }
 
 TEST(BreakOpportunities, KinsokuKeepsClosingPunctuationOffTheLineStart)
