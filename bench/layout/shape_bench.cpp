@@ -115,6 +115,5 @@ BENCHMARK(BM_BareHarfBuzzArabic);
 
 }
 
-// The benchmark binary's main comes with paragraph_layout_bench.cpp.
 
 BENCHMARK_MAIN();
