@@ -466,7 +466,7 @@ struct PageSource {
     const ItemsPage* items = nullptr;
 };
 
-Result<PdfOutput> assemble(const doc::Document& doc, const std::vector<PageSource>& pages, const PdfOptions& options)
+[[nodiscard]] Result<PdfOutput> assemble(const doc::Document& doc, const std::vector<PageSource>& pages, const PdfOptions& options)
 {
     if (pages.empty())
         return tl::make_unexpected(PdfError::no_pages());

@@ -34,14 +34,16 @@ const std::map<std::string, int, std::less<>> kRanks = {
     {"docbin", 4},
     {"proof", 4},
     {"layout", 5},
-    {"render", 6},
-    {"pdf", 6},
-    {"engine", 7},
-    {"mcp", 8},
-    {"zotero", 8},
-    {"ui", 8},
+    {"metafile", 6},
+    // The PDF writer draws through the rasteriser's cairo painter, so it sits above it.
+    {"render", 7},
+    {"pdf", 8},
+    {"engine", 9},
+    {"mcp", 10},
+    {"zotero", 10},
+    {"ui", 10},
 };
-constexpr int kAppRank = 9;
+constexpr int kAppRank = 11;
 
 std::string read_text(const stdfs::path& path)
 {
