@@ -248,7 +248,7 @@ bool looks_like_text(std::span<const std::uint8_t> bytes)
     const std::size_t m = std::min(n, kTextTestWindow);
     const auto window = bytes.first(m);
     if (n >= 4 && m % 2 == 0) {
-        const auto guess = guess_utf16(bytes);
+        const auto guess = guess_utf16(window);
         if (guess != Utf16Guess::None) {
             std::size_t bad = 0;
             for (std::size_t i = 0; i + 1 < m; i += 2) {

@@ -176,8 +176,18 @@ TEST(LooksLikeText, JudgesControlValuesAndSignatures)
         Bytes bytes;
         bool text;
     };
+    // Only the first 64 KiB are judged, so a stray last byte past them must not hide the UTF-16.
+    auto long_odd_utf16 = [&] {
+        std::string words;
+        while (words.size() < 40000)
+            words += "plain words ";
+        auto bytes = utf16_bytes(words, ByteOrder::LittleEndian, false);
+        bytes.push_back('x');
+        return bytes;
+    };
     const Case cases[] = {
         {"empty", {}, true},
+        {"UTF-16 LE of odd length over 64 KiB", long_odd_utf16(), true},
         {"UTF-8 mark", bytes_of("\xEF\xBB\xBF\x01\x01"), true},
         {"UTF-16 mark", bytes_of("\xFF\xFE"), true},
         {"PDF", bytes_of("%PDF-1.7 plain words"), false},
