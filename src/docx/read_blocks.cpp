@@ -16,6 +16,24 @@ namespace calvera::docx {
 
 namespace {
 
+// The words a kept drawing shows: runs of text boxes and DrawingML text. Its other text nodes are
+// numbers (position offsets, sizes, percentages) that nobody reads as text, and deleted text is
+// not shown either.
+void collect_shown_text(const XmlNode& node, std::string& out, std::size_t depth = 0)
+{
+    if (depth > xml::kMaxXmlWalkDepth)
+        return;
+    const bool shown = node.name == "w:t" || node.name == "a:t";
+    for (const auto& child : node.children) {
+        if (const std::string* t = child.text()) {
+            if (shown)
+                out += *t;
+        } else {
+            collect_shown_text(*child.element(), out, depth + 1);
+        }
+    }
+}
+
 constexpr std::size_t kMaxBlockDepth = 256;
 constexpr std::size_t kMaxContentDepth = 255;
 constexpr std::size_t kDeepTableDepth = 96;
@@ -634,7 +652,7 @@ void read_run_child(ReaderContext& ctx, StoryState& story, ContentBuilder& build
         // Drawings, VML, embedded objects and ruby are kept whole for the writer until their
         // readers join this module; their text stays visible through the object's text.
         std::string text;
-        collect_xml_text(el, text);
+        collect_shown_text(el, text);
         push_inline_object(story, builder,
                            IO{IO::Opaque{"docx", "<w:r>" + keep_run_markup(ctx, el, rels) + "</w:r>", sanitize_flat_text(text)}},
                            props);
@@ -646,7 +664,7 @@ void read_run_child(ReaderContext& ctx, StoryState& story, ContentBuilder& build
             // A drawing is kept with its alternatives: programs that cannot show the chosen branch
             // (a drawing canvas, say) fall back to the picture beside it instead of failing.
             std::string text;
-            collect_xml_text(*branch, text);
+            collect_shown_text(*branch, text);
             push_inline_object(
                 story, builder,
                 IO{IO::Opaque{"docx", "<w:r>" + keep_run_markup(ctx, el, rels) + "</w:r>", sanitize_flat_text(text)}},

@@ -616,5 +616,25 @@ TEST(ReadDocx, DrawingsKeepTheirMarkupAndText)
     EXPECT_EQ(doc::visible_text(p), "beforeboxed");
 }
 
+TEST(ReadDocx, DrawingTextLeavesOutTheNumbersOfItsMarkup)
+{
+    // Position offsets, sizes and percentages are text nodes of drawing markup, not words on the page.
+    auto doc = test::read_package_ok(make_docx(
+        "<w:p><w:r><w:drawing><wp:anchor xmlns:wp=\"http://schemas.openxmlformats.org/drawingml/2006/wordprocessingDrawing\">"
+        "<wp:positionH relativeFrom=\"column\"><wp:posOffset>914400</wp:posOffset></wp:positionH>"
+        "<wp:positionV relativeFrom=\"paragraph\"><wp:posOffset>-12700</wp:posOffset></wp:positionV>"
+        "<a:graphic xmlns:a=\"http://schemas.openxmlformats.org/drawingml/2006/main\"><a:graphicData><wps:wsp "
+        "xmlns:wps=\"http://schemas.microsoft.com/office/word/2010/wordprocessingShape\"><wps:txbx><w:txbxContent>"
+        "<w:p><w:r><w:t>in the box</w:t></w:r><w:r><w:delText>gone</w:delText></w:r></w:p></w:txbxContent></wps:txbx>"
+        "</wps:wsp></a:graphicData></a:graphic><wp14:pctWidth "
+        "xmlns:wp14=\"http://schemas.microsoft.com/office/word/2010/wordprocessingDrawing\">40000</wp14:pctWidth>"
+        "</wp:anchor></w:drawing></w:r></w:p>"));
+    const auto& p = para(doc.body, 0);
+    ASSERT_EQ(p.objects().size(), 1u);
+    const auto* opaque = std::get_if<IO::Opaque>(&p.objects()[0].value);
+    ASSERT_NE(opaque, nullptr);
+    EXPECT_EQ(opaque->text, "in the box");
+}
+
 }
 }
