@@ -3,6 +3,7 @@
 #include "documents.h"
 
 #include "base/utf8.h"
+#include "formats/registry.h"
 
 #include <array>
 #include <cerrno>
@@ -184,31 +185,32 @@ std::optional<CodedFailure> check_convert_output(std::string_view output)
     return std::nullopt;
 }
 
-FailureClass classify_open_failure(std::string_view text)
+FailureClass classify_open_failure(const engine::CommandError& error)
 {
-    struct Rule {
-        std::string_view needle;
-        FailureClass kind;
-    };
-    static constexpr Rule kRules[] = {
-        {"this document is protected with a password", FailureClass::Encrypted},
-        {"the password is incorrect", FailureClass::Encrypted},
-        {"encrypted document:", FailureClass::Encrypted},
-        {"(compound file)", FailureClass::Input},
-        {"not a Word document: ", FailureClass::Unsupported},
-        {"not a Word 97-2003 document", FailureClass::Unsupported},
-        {"not a Word XML document", FailureClass::Unsupported},
-        {"unsupported format", FailureClass::Unsupported},
-        {"not a document or text file", FailureClass::Unsupported},
-    };
-    for (const auto& rule : kRules) {
-        if (text.find(rule.needle) != std::string_view::npos)
-            return rule.kind;
+    using docx::DocxErrorKind;
+    if (const auto kind = engine::cause_of<DocxErrorKind>(error)) {
+        switch (*kind) {
+        case DocxErrorKind::PasswordRequired:
+        case DocxErrorKind::WrongPassword:
+        case DocxErrorKind::Encrypted:
+            return FailureClass::Encrypted;
+        case DocxErrorKind::NotWord:
+        case DocxErrorKind::NotWordXml:
+            return FailureClass::Unsupported;
+        case DocxErrorKind::Zip:
+        case DocxErrorKind::MissingPart:
+        case DocxErrorKind::Xml:
+        case DocxErrorKind::LimitExceeded:
+            return FailureClass::Input;
+        }
     }
+    if (engine::cause_of<formats::FormatErrorKind>(error) == formats::FormatErrorKind::Unsupported)
+        return FailureClass::Unsupported;
+    // Missing, unreadable and corrupt input alike.
     return FailureClass::Input;
 }
 
-FailureClass classify_command_failure(const engine::CommandError& error, std::string_view output)
+FailureClass classify_command_failure(const engine::CommandError& error)
 {
     switch (error.kind()) {
     case engine::CommandErrorKind::UnknownCommand:
@@ -220,12 +222,10 @@ FailureClass classify_command_failure(const engine::CommandError& error, std::st
     case engine::CommandErrorKind::Failed:
         break;
     }
-    const std::string& text = error.text();
-    if (text.find("can't save as") != std::string::npos)
+    if (engine::cause_of<formats::FormatErrorKind>(error) == formats::FormatErrorKind::Unsupported)
         return FailureClass::Unsupported;
-    if (text.starts_with(output))
-        return FailureClass::Output;
-    if (text.find("write authority") != std::string::npos)
+    // Writing the file, or the permission to write it, failed.
+    if (engine::cause_of<base::FileErrorKind>(error))
         return FailureClass::Output;
     return FailureClass::Internal;
 }
@@ -246,17 +246,16 @@ CliOutcome run_convert(std::span<const std::string> args, const std::optional<st
         if (convert.page_size)
             locale.paper = *convert.page_size == PageSize::A4 ? engine::Paper::A4 : engine::Paper::Letter;
         auto opened = engine::open_path_with_locale(input, std::nullopt, locale);
-        if (!opened) {
-            const std::string text = command_error_text(opened.error());
-            return convert_failure(classify_open_failure(text), text);
-        }
+        if (!opened)
+            return convert_failure(classify_open_failure(opened.error()), command_error_text(opened.error()));
         engine::Session session = engine::session_new(std::move(opened->document));
         session.file_path = input;
         if (auto failure = check_convert_output(convert.output))
             return *failure;
 
         engine::Result<json::Value> written;
-        if (base::to_ascii_lower(convert.output).ends_with(".png")) {
+        const formats::FileFormat* format = formats::file_format(engine::path_extension(convert.output));
+        if (format && format->route == formats::FormatRoute::Png) {
             written = export_session_png(
                 session,
                 json::Value::object({{"path", convert.output}, {"page", 1}, {"markup", convert.markup}}));
@@ -267,7 +266,7 @@ CliOutcome run_convert(std::span<const std::string> args, const std::optional<st
             written = save_session_document(session, json::Value(std::move(params)));
         }
         if (!written)
-            return convert_failure(classify_command_failure(written.error(), convert.output),
+            return convert_failure(classify_command_failure(written.error()),
                                    command_error_text(written.error()));
         const std::string line = "wrote " + convert.output + "\n";
         std::fputs(line.c_str(), stderr);

@@ -37,11 +37,11 @@ struct ConvertArgs {
 // The checks of the output path made before anything is written: a file name, not a folder, not
 // read-only, an existing folder to write into, and a probe file created and removed there.
 [[nodiscard]] std::optional<CodedFailure> check_convert_output(std::string_view output);
-// Which class an open failure text belongs to.
-[[nodiscard]] FailureClass classify_open_failure(std::string_view text);
+// Which class an open failure belongs to, by the kind of error behind it.
+[[nodiscard]] FailureClass classify_open_failure(const engine::CommandError& error);
 
-// Which class a failure of the save or export command belongs to; `output` as given.
-[[nodiscard]] FailureClass classify_command_failure(const engine::CommandError& error, std::string_view output);
+// Which class a failure of the save or export command belongs to, by its kind and cause.
+[[nodiscard]] FailureClass classify_command_failure(const engine::CommandError& error);
 
 // `args` are the arguments after "convert"; `raw_input` the input path's bytes when they are not
 // valid UTF-8.

@@ -6,6 +6,7 @@
 #include "doc/construct.h"
 #include "engine/command_table.h"
 #include "engine/executor.h"
+#include "formats/registry.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -42,7 +43,8 @@ std::variant<std::string, Failure> document_path(std::span<const std::string> ar
 
 bool ends_with_png(std::string_view path)
 {
-    return base::to_ascii_lower(path).ends_with(".png");
+    const formats::FileFormat* format = formats::file_format(engine::path_extension(path));
+    return format && format->route == formats::FormatRoute::Png;
 }
 
 CliOutcome write_json_line(const json::Value& value)

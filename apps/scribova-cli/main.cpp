@@ -1,12 +1,18 @@
 #include "cli.h"
 
 #include "base/env.h"
+#include "base/log.h"
 
 #include <csignal>
 
 int main(int argc, char** argv)
 {
     calvera::base::env::apply_env_guard();
+    // The command-line program keeps no log file: warnings and errors go to standard error, where
+    // the reader's notes on a damaged document are seen by whoever runs it, and nothing more
+    // verbose, so that standard error stays the program's own report.
+    if (auto logger = calvera::base::log::init_logging("warn", calvera::base::log::Echo::StandardError))
+        logger->stop_buffering();
     // A closed pipe on standard output must end in a quiet success, not a signal.
     std::signal(SIGPIPE, SIG_IGN);
     std::vector<std::string> args(argv + 1, argv + argc);

@@ -44,14 +44,14 @@ FileErrorKind kind_for_errno(int error)
 }
 
 // A path with a NUL byte cannot reach the system at all: refuse it instead of cutting it short.
-FileResult<std::string> c_path(std::string_view path)
+[[nodiscard]] FileResult<std::string> c_path(std::string_view path)
 {
     if (path.find('\0') != std::string_view::npos)
         return tl::make_unexpected(FileError(FileErrorKind::InvalidInput, "path contains a NUL byte"));
     return std::string(path);
 }
 
-FileResult<std::string> c_path_for(std::string_view path)
+[[nodiscard]] FileResult<std::string> c_path_for(std::string_view path)
 {
     auto result = c_path(path);
     if (!result)
@@ -125,7 +125,7 @@ public:
     int fd() const { return m_fd; }
     void mark_persisted() { m_persisted = true; }
 
-    FileResult<void> close()
+    [[nodiscard]] FileResult<void> close()
     {
         const int fd = m_fd;
         m_fd = -1;
@@ -141,7 +141,7 @@ private:
     bool m_persisted = false;
 };
 
-FileResult<SaveTemp> create_save_temp(std::string_view dest, mode_t mode)
+[[nodiscard]] FileResult<SaveTemp> create_save_temp(std::string_view dest, mode_t mode)
 {
     for (int attempt = 0; attempt < kSaveTempAttempts; ++attempt) {
         const std::uint64_t counter = g_save_temp_counter.fetch_add(1, std::memory_order_relaxed);
@@ -156,7 +156,7 @@ FileResult<SaveTemp> create_save_temp(std::string_view dest, mode_t mode)
     return tl::make_unexpected(FileError(FileErrorKind::AlreadyExists, "could not create a save temporary file"));
 }
 
-FileResult<void> write_all(int fd, std::span<const std::uint8_t> bytes)
+[[nodiscard]] FileResult<void> write_all(int fd, std::span<const std::uint8_t> bytes)
 {
     std::size_t done = 0;
     while (done < bytes.size()) {
@@ -183,7 +183,7 @@ int retry_eintr(Call&& call)
     return rc;
 }
 
-FileResult<void> sync_folder_of(std::string_view dest)
+[[nodiscard]] FileResult<void> sync_folder_of(std::string_view dest)
 {
     const auto folder = split_path(dest).folder;
     const std::string path = folder.empty() ? std::string(".") : std::string(folder);
@@ -196,7 +196,7 @@ FileResult<void> sync_folder_of(std::string_view dest)
 }
 
 // Reads until the end of the file or `limit` bytes, whichever comes first.
-FileResult<std::vector<std::uint8_t>> read_up_to(int fd, std::uint64_t limit, std::size_t size_hint)
+[[nodiscard]] FileResult<std::vector<std::uint8_t>> read_up_to(int fd, std::uint64_t limit, std::size_t size_hint)
 {
     std::vector<std::uint8_t> out;
     out.reserve(static_cast<std::size_t>(std::min<std::uint64_t>(size_hint, limit)));

@@ -15,7 +15,7 @@ std::uint32_t last_index(const BlockPath& path) { return path.empty() ? 0 : path
 
 // Refuses an offset that the paragraph operation would refuse before the paragraph is unshared, so
 // that a failing edit leaves even the sharing of blocks as it was.
-Result<void> check_offset(const Document& doc, const Pos& pos)
+[[nodiscard]] Result<void> check_offset(const Document& doc, const Pos& pos)
 {
     const Paragraph* paragraph = paragraph_at(doc, pos.story, pos.path);
     if (paragraph && !base::utf8::is_char_boundary(paragraph->text(), pos.off))

@@ -159,7 +159,7 @@ struct TextBoxCopier {
     }
 };
 
-Result<Pos> insert_one_paragraph(Document& doc, const Pos& pos, Paragraph piece)
+[[nodiscard]] Result<Pos> insert_one_paragraph(Document& doc, const Pos& pos, Paragraph piece)
 {
     Paragraph* target = TRY(paragraph_mut_at(doc, pos.story, pos.path));
     Paragraph tail = TRY(split_paragraph(*target, pos.off));
@@ -181,7 +181,7 @@ Result<Pos> insert_one_paragraph(Document& doc, const Pos& pos, Paragraph piece)
     return result;
 }
 
-Result<Pos> insert_several(Document& doc, const Pos& pos, std::vector<Block> blocks)
+[[nodiscard]] Result<Pos> insert_several(Document& doc, const Pos& pos, std::vector<Block> blocks)
 {
     const StoryRef story = pos.story;
     TRY(split_paragraph_at(doc, pos));

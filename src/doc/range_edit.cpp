@@ -139,8 +139,8 @@ std::vector<std::uint64_t> offsets_in(const std::vector<Place>& kept, const Bloc
     return out;
 }
 
-Result<void> delete_keeping(Document& doc, StoryRef story, const BlockPath& path, std::uint64_t lo,
-                            std::optional<std::uint64_t> hi, const std::vector<Place>& kept)
+[[nodiscard]] Result<void> delete_keeping(Document& doc, StoryRef story, const BlockPath& path, std::uint64_t lo,
+                                          std::optional<std::uint64_t> hi, const std::vector<Place>& kept)
 {
     Paragraph* paragraph = TRY(paragraph_mut_at(doc, story, path));
     const std::uint64_t to = hi ? *hi : paragraph->text().size();
@@ -184,7 +184,8 @@ std::optional<BlockPath> first_paragraph_in(const Table& table, BlockPath path, 
     return std::nullopt;
 }
 
-Result<Pos> delete_in_one_list(Document& doc, const Pos& start, const Pos& end, const std::vector<Place>& kept)
+[[nodiscard]] Result<Pos> delete_in_one_list(Document& doc, const Pos& start, const Pos& end,
+                                             const std::vector<Place>& kept)
 {
     const StoryRef story = start.story;
     struct Carried {
@@ -223,8 +224,8 @@ Result<Pos> delete_in_one_list(Document& doc, const Pos& start, const Pos& end, 
     return start;
 }
 
-Result<void> remove_tables_between(Document& doc, StoryRef story, const BlockPath& at, std::size_t first,
-                                   std::size_t last, std::size_t* removed)
+[[nodiscard]] Result<void> remove_tables_between(Document& doc, StoryRef story, const BlockPath& at, std::size_t first,
+                                                 std::size_t last, std::size_t* removed)
 {
     BlockList* blocks = TRY(blocks_mut_at(doc, story, at));
     const std::size_t stop = std::min(last, blocks->size());
@@ -238,8 +239,8 @@ Result<void> remove_tables_between(Document& doc, StoryRef story, const BlockPat
     return {};
 }
 
-Result<Pos> delete_across_lists(Document& doc, const Pos& start, const Pos& end,
-                                const std::vector<BlockPath>& paths, const std::vector<Place>& kept)
+[[nodiscard]] Result<Pos> delete_across_lists(Document& doc, const Pos& start, const Pos& end,
+                                              const std::vector<BlockPath>& paths, const std::vector<Place>& kept)
 {
     const StoryRef story = start.story;
     for (auto it = paths.rbegin(); it != paths.rend(); ++it) {

@@ -42,7 +42,7 @@ const BlockList* descend(const BlockList& root, const BlockPath& path)
 }
 
 // The errors of the write resolution, found without changing anything.
-Result<const BlockList*> check_blocks_at(const Document& doc, StoryRef story, const BlockPath& path)
+[[nodiscard]] Result<const BlockList*> check_blocks_at(const Document& doc, StoryRef story, const BlockPath& path)
 {
     const BlockList* root = story_blocks(doc, story);
     if (!root)

@@ -201,7 +201,7 @@ void push_equation(StoryState& story, ContentBuilder& builder, const XmlNode& om
     doc::CharProps props = default_run_props(inherited);
     if (auto color = hoist_math_color(math.nodes))
         props.color = doc::Color::rgb(*color);
-    std::string linear = math_to_linear_string(math.nodes);
+    std::string linear = doc::math_to_linear_string(math.nodes);
     push_inline_object(story, builder, IO{IO::Equation{std::move(linear), display, std::move(math)}}, props);
 }
 

@@ -44,8 +44,8 @@ struct RelatedPart {
 
 // The first relationship of the type, read and parsed. Nothing when it is missing or external;
 // the parser's error when it does not parse.
-Result<std::optional<RelatedPart>> related_part(const ReaderContext& ctx, std::span<const Relationship> rels,
-                                                std::string_view word)
+[[nodiscard]] Result<std::optional<RelatedPart>> related_part(const ReaderContext& ctx,
+                                                              std::span<const Relationship> rels, std::string_view word)
 {
     const Relationship* rel = find_rel(rels, word.starts_with("http") ? std::string(word) : rel_type(word));
     if (!rel)

@@ -5,6 +5,7 @@
 
 #include "doc/inline_object.h"
 #include "doc/math.h"
+#include "doc/math_linear.h"
 #include "docx/xml_node.h"
 
 #include <cstddef>
@@ -28,10 +29,5 @@ void read_math_element(const XmlNode& element, std::size_t depth, doc::MList& ou
 // When every run of the equation has the same colour, takes it off the runs and returns it, so
 // that the colour belongs to the run that holds the equation.
 [[nodiscard]] std::optional<doc::Rgb> hoist_math_color(doc::MList& nodes);
-
-// Neighbouring runs of equal formatting joined, at every level.
-[[nodiscard]] doc::MList merge_math_runs(doc::MList nodes);
-// The linear notation of an equation ("a/b", "x^2", "√(3&x)").
-[[nodiscard]] std::string math_to_linear_string(const doc::MList& nodes);
 
 }

@@ -1,5 +1,7 @@
 #include "docx/warnings.h"
 
+#include "base/log.h"
+
 #include <atomic>
 
 namespace calvera::docx {
@@ -17,6 +19,8 @@ void warn(std::string_view target, std::string_view message)
 {
     if (auto sink = g_sink.load(std::memory_order_acquire))
         sink(target, message);
+    else
+        base::log::warn(target, message);
 }
 
 }

@@ -4,8 +4,9 @@
 
 namespace calvera::docx {
 
-// Where the package layer's warnings go (an entry skipped, a relationships part that does not
-// parse). The program installs a sink that forwards to its log; without one they are dropped.
+// The package layer's warnings (an entry skipped, a relationships part that does not parse) go to
+// the process log under their target. A sink set here takes them instead, for tests that look at
+// them; nullptr gives them back to the log.
 using WarningSink = void (*)(std::string_view target, std::string_view message);
 
 void set_warning_sink(WarningSink sink);

@@ -257,7 +257,7 @@ class Builder {
 public:
     explicit Builder(std::span<const XmlNamespace> extra) : m_extra(extra) {}
 
-    Result<void> open_element(pugi::xml_node element, XmlNode& node)
+    [[nodiscard]] Result<void> open_element(pugi::xml_node element, XmlNode& node)
     {
         for (auto a = element.first_attribute(); a; a = a.next_attribute()) {
             std::string_view key = a.name();
@@ -386,7 +386,7 @@ private:
 // Text as the file holds it, with its references resolved: character references and the five
 // predefined entities become their characters; other entities are dropped, never expanded, so a
 // DOCTYPE's entity declarations cannot make the tree grow.
-Result<void> append_raw_text(XmlNode& node, std::string_view raw)
+[[nodiscard]] Result<void> append_raw_text(XmlNode& node, std::string_view raw)
 {
     if (raw.find('&') == std::string_view::npos) {
         if (auto fault = utf8_fault(raw))
@@ -571,7 +571,7 @@ std::size_t scan_attributes(std::string_view s, std::size_t from, std::vector<Re
 // Counts what could still start an element from `from` on. When the markup pass meets a construct it
 // cannot follow to its end, the tree parser might read that construct differently and go on
 // building elements, so the element bound is then held by this plain count.
-Result<void> bound_remaining_elements(std::string_view s, std::size_t from, std::size_t elements)
+[[nodiscard]] Result<void> bound_remaining_elements(std::string_view s, std::size_t from, std::size_t elements)
 {
     for (std::size_t i = s.find('<', from); i != std::string_view::npos; i = s.find('<', i + 1)) {
         if (i + 1 < s.size() && is_name_start(s[i + 1]) && ++elements > kMaxXmlElements)
@@ -580,7 +580,7 @@ Result<void> bound_remaining_elements(std::string_view s, std::size_t from, std:
     return {};
 }
 
-Result<Markup> scan_markup(std::string_view s)
+[[nodiscard]] Result<Markup> scan_markup(std::string_view s)
 {
     Markup markup;
     markup.length = s.size();

@@ -7,6 +7,7 @@
 #include "engine/command_error.h"
 #include "json/value.h"
 
+#include <cstdint>
 #include <string_view>
 
 namespace calvera::engine {
@@ -15,6 +16,56 @@ struct Session;
 
 using AvailabilityFn = AvailabilityReason (*)(const Session&);
 using HandlerFn = Result<json::Value> (*)(Session&, const json::Value&);
+
+// When a macro being recorded takes the command as a step.
+enum class MacroRule : std::uint8_t {
+    IfChangesDocument,  // recorded when the command changes the document
+    Always,             // moves of caret and selection ("caret.", "select."), which a macro replays too
+    Never,              // undo, redo, repeat and the macro commands themselves, which would replay themselves
+};
+
+// What the command does to a tracked cut waiting for its paste.
+enum class PendingMoveRule : std::uint8_t {
+    ClearsIfChangesDocument,
+    Keeps,   // the cut and the pastes that complete the move (cut, paste, paste special)
+    Clears,  // undo, redo and undo-to, which change the document without being document-changing
+};
+
+// How document protection treats the command.
+enum class ProtectionClass : std::uint8_t {
+    Content,  // judged by the protection mode alone
+    // Never refused: the file commands, undo and redo, and restricting editing itself.
+    Exempt,
+    // Refused when formatting is limited to the styles: the character and paragraph formatting
+    // commands (not the state, change-case and dialog ones, nor paragraph sorting) and the commands
+    // that create, modify, update or delete styles.
+    Formatting,
+    // Applies the style its "style" parameter names (paragraph and character style); without one,
+    // as Formatting.
+    StyleFromParams,
+    // Applies the style `CommandTraits::style` names (Normal, the heading commands).
+    FixedStyle,
+    // Allowed in a document open to comments only: new, edited, deleted comments and replies.
+    Comment,
+    // A content control's properties: refused outright when they would change its locks.
+    ControlProperties,
+};
+
+// What the executor and the protection guard need to know of a command beyond its handler. The
+// defaults fit an ordinary command; a module states only what differs.
+struct CommandTraits {
+    bool typing = false;              // its undo steps join the open "Typing" group (typing text, equations)
+    bool repeatable = true;           // a document-changing command becomes what edit.repeat runs
+    MacroRule macro = MacroRule::IfChangesDocument;
+    PendingMoveRule pending_move = PendingMoveRule::ClearsIfChangesDocument;
+    bool keeps_object_selection = false;  // the selected objects survive it (ungrouping, adding an object)
+    bool ends_equation_edit = false;      // text entry, caret and selection moves and pastes leave the equation
+    bool closes_typing = false;           // ends the typing group even when it changes nothing (caret moves)
+    bool sets_caret = false;              // places the caret outright (setting, collapsing), dropping cell selections
+    bool records_edit_location = true;    // a document change is remembered for "go back"
+    ProtectionClass protection = ProtectionClass::Content;
+    std::string_view style;  // the style a FixedStyle command applies
+};
 
 struct CommandSpec {
     std::string_view id;        // area, dot, lower-camel-case word: "format.bold"
@@ -25,6 +76,11 @@ struct CommandSpec {
     AvailabilityFn availability = nullptr;
     HandlerFn handler = nullptr;
     bool changes_document = false;
+    CommandTraits traits = {};
 };
+
+// The traits every caret and selection move shares.
+inline constexpr CommandTraits kCaretMoveTraits{
+    .macro = MacroRule::Always, .ends_equation_edit = true, .closes_typing = true};
 
 }

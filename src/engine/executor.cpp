@@ -14,17 +14,6 @@ namespace calvera::engine {
 
 namespace {
 
-bool starts_with(std::string_view text, std::string_view prefix) { return text.substr(0, prefix.size()) == prefix; }
-
-bool one_of(std::string_view id, std::initializer_list<std::string_view> ids)
-{
-    for (auto candidate : ids) {
-        if (id == candidate)
-            return true;
-    }
-    return false;
-}
-
 // What a failing document-changing command must put back. The document is kept as an image that
 // shares the chunks of the newest undo step; the stacks are kept by what one push can change.
 struct Snapshot {
@@ -83,21 +72,40 @@ void put_back(Session& session, Snapshot snapshot)
 
 bool macro_records(const CommandSpec& spec)
 {
-    if (one_of(spec.id, {"edit.undo", "edit.redo", "edit.repeat", "tools.macros", "tools.recordMacro"}))
+    switch (spec.traits.macro) {
+    case MacroRule::IfChangesDocument:
+        return spec.changes_document;
+    case MacroRule::Always:
+        return true;
+    case MacroRule::Never:
         return false;
-    return spec.changes_document || starts_with(spec.id, "caret.") || starts_with(spec.id, "select.");
+    }
+    return false;
+}
+
+bool clears_pending_move(const CommandSpec& spec)
+{
+    switch (spec.traits.pending_move) {
+    case PendingMoveRule::ClearsIfChangesDocument:
+        return spec.changes_document;
+    case PendingMoveRule::Keeps:
+        return false;
+    case PendingMoveRule::Clears:
+        return true;
+    }
+    return false;
 }
 
 // What the command runner does around every handler: a cell selection made for another selection
-// is dropped (and with it the extension mode), and the two commands that set the caret outright
-// drop any cell selection.
-Result<json::Value> run_command(Session& session, const CommandSpec& spec, const json::Value& params)
+// is dropped (and with it the extension mode), and a command that sets the caret outright drops any
+// cell selection.
+[[nodiscard]] Result<json::Value> run_command(Session& session, const CommandSpec& spec, const json::Value& params)
 {
     if (session.cell_selection && !(session.cell_selection->made_for == session.selection)) {
         session.cell_selection.reset();
         session.extend_mode = false;
     }
-    if (spec.id == "select.collapse" || spec.id == "caret.set")
+    if (spec.traits.sets_caret)
         session.cell_selection.reset();
     return spec.handler(session, params);
 }
@@ -176,7 +184,7 @@ Result<json::Value> execute(Session& session, std::string_view id, const json::V
     const bool changes = spec->changes_document;
     AfterCheck after_check = AfterCheck::None;
     if (changes) {
-        after_check = TRY(check_protection(session, spec->id, params));
+        after_check = TRY(check_protection(session, *spec, params));
     }
     // The change is to be recorded as a tracked change, so tracking goes on before anything else.
     if (changes && session.document.settings->protection &&
@@ -185,12 +193,11 @@ Result<json::Value> execute(Session& session, std::string_view id, const json::V
 
     if (session.macro && macro_records(*spec))
         session.macro->steps.push_back(MacroStep{std::string(spec->id), keep_params(params)});
-    if (changes && !one_of(spec->id, {"edit.undo", "edit.redo", "edit.repeat"}))
+    if (changes && spec->traits.repeatable)
         session.last_repeat = RepeatCommand{std::string(spec->id), keep_params(params)};
 
     if (session.equation_edit) {
-        if (starts_with(id, "text.") || starts_with(id, "caret.") || starts_with(id, "select.") ||
-            starts_with(id, "edit.paste")) {
+        if (spec->traits.ends_equation_edit) {
             auto pos = session.equation_edit->pos;
             session.equation_edit.reset();
             // Just behind the equation's object character, U+FFFC being three bytes.
@@ -204,7 +211,7 @@ Result<json::Value> execute(Session& session, std::string_view id, const json::V
     bool before_normal = false;
     if (changes) {
         snapshot = take_snapshot(session);
-        const bool typing = spec->id == "text.insert" || spec->id == "equation.type";
+        const bool typing = spec->traits.typing;
         if (!typing)
             session.typing_open = false;
         const std::size_t depth = session.undo_stack.size();
@@ -219,12 +226,11 @@ Result<json::Value> execute(Session& session, std::string_view id, const json::V
             snapshot->own_image =
                 capture_document(session.document, sharing_body(session), sharing_frame(session));
         before_normal = session.normal_body && same_body(image_of(*snapshot).body, *session.normal_body);
-    } else if (starts_with(id, "caret.")) {
+    } else if (spec->traits.closes_typing) {
         session.typing_open = false;
     }
 
-    if ((changes && !one_of(id, {"edit.cut", "edit.paste", "edit.pasteSpecial"})) ||
-        one_of(id, {"edit.undo", "edit.redo", "edit.undoTo"}))
+    if (clears_pending_move(*spec))
         session.pending_move.reset();
 
     const Selection before = session.selection;
@@ -257,9 +263,9 @@ Result<json::Value> execute(Session& session, std::string_view id, const json::V
     const bool moved = !(session.selection == before);
     if (!changes && moved)
         session.typing_open = false;
-    if (changes && !one_of(id, {"edit.undo", "edit.redo"}))
+    if (changes && spec->traits.records_edit_location)
         record_edit_location(session);
-    if (!one_of(id, {"arrange.ungroup", "select.addObject"}) && (changes || moved))
+    if (!spec->traits.keeps_object_selection && (changes || moved))
         session.selected_objects.clear();
     return result;
 }

@@ -136,7 +136,7 @@ CommandError cannot_resolve(std::string_view path, std::string_view error)
 
 // Follows every existing part of the path with its links; names past the deepest existing folder
 // are appended as they stand.
-Result<std::string> resolve(std::string_view path, const AbsolutePath& absolute)
+[[nodiscard]] Result<std::string> resolve(std::string_view path, const AbsolutePath& absolute)
 {
     if (path.find('\0') != std::string_view::npos)
         return tl::make_unexpected(cannot_resolve(path, kNulInPath));
@@ -269,7 +269,7 @@ Result<void> check_automation_path(const FileAccessPolicy& policy, std::string_v
         text += kind_name(kind);
         text += " authority is absent: ";
         text += path;
-        return tl::make_unexpected(CommandError::failed(std::move(text)));
+        return tl::make_unexpected(CommandError::failed(std::move(text), base::FileErrorKind::PermissionDenied));
     }
     if (path.empty())
         return tl::make_unexpected(CommandError::failed("automation path rejected: path is empty"));

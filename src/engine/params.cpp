@@ -1,5 +1,7 @@
 #include "engine/params.h"
 
+#include "base/try.h"
+
 #include <cmath>
 #include <limits>
 #include <string>
@@ -112,6 +114,74 @@ Result<float> param_f32_required(const json::Value& params, std::string_view key
     if (const auto number = param_f32(params, key))
         return *number;
     return tl::make_unexpected(required(key, "number"));
+}
+
+namespace detail {
+
+Result<void> read_param(const json::Value& params, std::string_view key, json::Presence, std::optional<bool>& out)
+{
+    out = param_bool(params, key);
+    return {};
+}
+
+Result<void> read_param(const json::Value& params, std::string_view key, json::Presence presence,
+                        std::optional<float>& out)
+{
+    out = param_f32(params, key);
+    if (!out && presence == json::Presence::Required)
+        return tl::make_unexpected(required(key, "number"));
+    return {};
+}
+
+Result<void> read_param(const json::Value& params, std::string_view key, json::Presence, float& out)
+{
+    out = TRY(param_f32_required(params, key));
+    return {};
+}
+
+Result<void> read_param(const json::Value& params, std::string_view key, json::Presence,
+                        std::optional<std::uint64_t>& out)
+{
+    out = param_u64(params, key);
+    return {};
+}
+
+Result<void> read_param(const json::Value& params, std::string_view key, json::Presence presence,
+                        std::optional<std::string_view>& out)
+{
+    out = param_str(params, key);
+    if (!out && presence == json::Presence::Required)
+        return tl::make_unexpected(required(key, "string"));
+    return {};
+}
+
+Result<void> read_param(const json::Value& params, std::string_view key, json::Presence, std::string_view& out)
+{
+    out = TRY(param_str_required(params, key));
+    return {};
+}
+
+Result<std::optional<std::size_t>> read_param_enum(const json::Value& params, std::string_view key,
+                                                   std::span<const std::string_view> names)
+{
+    const auto text = param_str(params, key);
+    if (!text)
+        return std::nullopt;
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        if (names[i] == *text)
+            return std::optional<std::size_t>(i);
+    }
+    std::string message = "`";
+    message += key;
+    message += "` is one of ";
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        if (i)
+            message += ", ";
+        message += names[i];
+    }
+    return tl::make_unexpected(CommandError::bad_params(std::move(message)));
+}
+
 }
 
 }

@@ -21,8 +21,6 @@ namespace {
 
 constexpr std::string_view kObjectChar = "\xEF\xBF\xBC";
 
-bool starts_with(std::string_view text, std::string_view prefix) { return text.substr(0, prefix.size()) == prefix; }
-
 // The body, then every part in ascending id.
 std::vector<doc::StoryRef> stories_in_order(const doc::Document& document)
 {
@@ -42,24 +40,20 @@ CommandError refuse(std::string_view id, std::string_view text)
 
 // The style a style-applying command names; none when it names none and the general formatting
 // rules decide.
-std::optional<std::string_view> applied_style(std::string_view id, const json::Value& params)
+std::optional<std::string_view> applied_style(const CommandSpec& spec, const json::Value& params)
 {
-    if (id == "para.style" || id == "format.charStyle") {
+    switch (spec.traits.protection) {
+    case ProtectionClass::StyleFromParams:
         if (const auto* object = params.as_object()) {
             if (const auto* style = object->get("style"); style && style->is_string())
                 return std::string_view(style->str());
         }
         return std::nullopt;
+    case ProtectionClass::FixedStyle:
+        return spec.traits.style;
+    default:
+        return std::nullopt;
     }
-    if (id == "para.normal")
-        return "Normal";
-    if (id == "para.heading1")
-        return "Heading1";
-    if (id == "para.heading2")
-        return "Heading2";
-    if (id == "para.heading3")
-        return "Heading3";
-    return std::nullopt;
 }
 
 // Ids match exactly, names without regard to ASCII case.
@@ -72,20 +66,10 @@ bool style_locked(const doc::Document& document, std::string_view style)
     return false;
 }
 
-bool formatting_command(std::string_view id)
+bool formatting_command(const CommandSpec& spec)
 {
-    if (starts_with(id, "format."))
-        return id != "format.state" && id != "format.changeCase" && id != "format.fontDialog";
-    if (starts_with(id, "para."))
-        return id != "para.dialog" && id != "para.sort";
-    // Thirteen characters: "styles.updateToMatch" is caught by its "styles.update".
-    const std::string_view head = id.substr(0, 13);
-    return head == "styles.create" || head == "styles.modify" || head == "styles.update" || head == "styles.delete";
-}
-
-bool comment_command(std::string_view id)
-{
-    return (starts_with(id, "review.") && id.find("Comment") != std::string_view::npos) || id == "review.reply";
+    return spec.traits.protection == ProtectionClass::Formatting ||
+           spec.traits.protection == ProtectionClass::StyleFromParams;
 }
 
 // One element of the content that protection keeps from changing.
@@ -253,23 +237,25 @@ bool user_has_editable_range(const Session& session)
                        [&](const PermissionRange& range) { return user_may_edit(range, session.author); });
 }
 
-Result<AfterCheck> check_protection(const Session& session, std::string_view id, const json::Value& params)
+Result<AfterCheck> check_protection(const Session& session, const CommandSpec& spec, const json::Value& params)
 {
+    const std::string_view id = spec.id;
     const auto& settings = *session.document.settings;
     if (!settings.protection)
         return AfterCheck::None;
-    if (id == "review.restrict" || starts_with(id, "file.") || id == "edit.undo" || id == "edit.redo")
+    const ProtectionClass kind = spec.traits.protection;
+    if (kind == ProtectionClass::Exempt)
         return AfterCheck::None;
-    if (id == "developer.properties") {
+    if (kind == ProtectionClass::ControlProperties) {
         if (const auto* object = params.as_object(); object && (object->contains("lockEdit") || object->contains("lockDelete")))
             return tl::make_unexpected(refuse(id, "stop protection before changing a content control's locks"));
     }
 
     if (settings.protectFormatting) {
-        if (const auto style = applied_style(id, params)) {
+        if (const auto style = applied_style(spec, params)) {
             if (style_locked(session.document, *style))
                 return tl::make_unexpected(refuse(id, "the style " + std::string(*style) + " is locked in this document"));
-        } else if (formatting_command(id)) {
+        } else if (formatting_command(spec)) {
             return tl::make_unexpected(refuse(id, "formatting is limited to the document's styles"));
         }
     }
@@ -281,7 +267,7 @@ Result<AfterCheck> check_protection(const Session& session, std::string_view id,
         return tl::make_unexpected(refuse(id, "the document is protected (read only)"));
     }
     if (mode == "comments") {
-        if (comment_command(id))
+        if (kind == ProtectionClass::Comment)
             return AfterCheck::None;
         if (user_has_editable_range(session))
             return AfterCheck::EditableRegions;

@@ -7,6 +7,7 @@
 // reduces the document before and after to its locked content and compares the two.
 
 #include "doc/document.h"
+#include "engine/command_spec.h"
 #include "engine/command_error.h"
 #include "json/value.h"
 
@@ -41,7 +42,8 @@ struct PermissionRange {
 enum class AfterCheck : std::uint8_t { None, EditableRegions };
 
 // A refusal is NotAvailable with one of the protection texts, each beginning with the command id.
-[[nodiscard]] Result<AfterCheck> check_protection(const Session& session, std::string_view id,
+// The command's protection class decides which rules apply to it.
+[[nodiscard]] Result<AfterCheck> check_protection(const Session& session, const CommandSpec& spec,
                                                   const json::Value& params);
 // `author` is the user's name; a document protected for form filling judges by its controls instead.
 [[nodiscard]] bool edits_within_editable_regions(const doc::Document& before, const doc::Document& after,

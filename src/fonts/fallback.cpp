@@ -247,6 +247,11 @@ FallbackKey cluster_fallback_key(bool any_rtl_or_arabic, const FontFace& face)
     return key_for(face, any_rtl_or_arabic, nullptr);
 }
 
+std::vector<FaceRef> embedded_cjk_faces(bool, bool)
+{
+    return {};
+}
+
 bool family_list_order(std::string_view a, std::string_view b)
 {
     auto lower = [](std::string_view s) {

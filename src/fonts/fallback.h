@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <span>
 #include <string_view>
+#include <vector>
 
 // Choosing another face for characters the run's face lacks.
 namespace calvera::fonts {
@@ -52,6 +53,10 @@ struct FallbackKey {
 // Position of the family in the script's preferred list, else the list's length when the family
 // name contains the script's name, else one more.
 [[nodiscard]] std::uint32_t script_family_rank(char32_t c, std::string_view family);
+
+// The compiled-in CJK faces to use, in order. The program carries none, so the list is empty and
+// East Asian text rests on the system's CJK faces.
+[[nodiscard]] std::vector<FaceRef> embedded_cjk_faces(bool prefer_simplified_chinese, bool prefer_korean);
 
 // Family lists sort by their full Unicode lower-case forms, bytewise.
 [[nodiscard]] bool family_list_order(std::string_view a, std::string_view b);

@@ -8,8 +8,9 @@
 #include <hb-ot.h>
 #include <hb.h>
 
+#include <atomic>
 #include <cmath>
-#include <cstdlib>
+#include <optional>
 #include <shared_mutex>
 
 namespace calvera::fonts {

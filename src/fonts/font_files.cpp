@@ -59,7 +59,8 @@ std::vector<std::string> font_directories()
 
 std::optional<std::vector<std::uint8_t>> read_font_file(const std::string& path)
 {
-    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    // Non-blocking, so that a pipe or device under a font name cannot stall the reader.
+    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0)
         return std::nullopt;
     std::optional<std::vector<std::uint8_t>> result;

@@ -6,6 +6,7 @@
 #include "fonts/font_face.h"
 #include "fonts/glyphs.h"
 #include "fonts/matching.h"
+#include "fonts/math.h"
 #include "fonts/metrics.h"
 #include "fonts/names.h"
 #include "fonts/resolve.h"

@@ -5,6 +5,7 @@
 #include "fonts/font_face.h"
 #include "fonts/font_files.h"
 #include "fonts/glyphs.h"
+#include "fonts/math.h"
 #include "fonts/resolve.h"
 
 #include <array>
@@ -143,6 +144,9 @@ struct FontDb::State {
     std::unordered_map<std::string, std::array<std::optional<ResolvedFace>, 4>, detail::StringHash, std::equal_to<>>
         resolve_cache;
     std::uint64_t resolve_generation = 0;
+
+    std::mutex math_lock;
+    std::unordered_map<std::string, MathFaceResult, detail::StringHash, std::equal_to<>> math_faces;
 
     mutable std::mutex skipped_lock;
     std::deque<SkippedFontFile> skipped;

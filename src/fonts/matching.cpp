@@ -229,6 +229,32 @@ FaceRef catalog_face_for_family(FontDb& db, std::string_view family)
 
 }
 
+namespace {
+
+std::string unicode_lower(std::string_view s)
+{
+    // family_list_order compares these forms; equal forms compare neither less.
+    std::string out;
+    std::size_t i = 0;
+    while (i < s.size()) {
+        auto d = base::utf8::decode(s, i);
+        i += d.length;
+        base::utf8::append(out, d.scalar < 0x80 ? char32_t(base::ascii_lower(char(d.scalar)))
+                                                : char32_t(u_tolower(static_cast<UChar32>(d.scalar))));
+    }
+    return out;
+}
+
+void sort_family_list(std::vector<std::string>& names)
+{
+    std::stable_sort(names.begin(), names.end(), family_list_order);
+    names.erase(std::unique(names.begin(), names.end(),
+                            [](const std::string& a, const std::string& b) { return base::equals_ignore_ascii_case(a, b); }),
+                names.end());
+}
+
+}
+
 bool family_is_known(FontDb& db, std::string_view family)
 {
     auto& s = db.state();
@@ -359,10 +385,67 @@ std::vector<std::string> all_family_names(FontDb& db)
             names.push_back(e.legacy_family);
         }
     }
-    std::stable_sort(names.begin(), names.end(), family_list_order);
-    names.erase(std::unique(names.begin(), names.end(),
-                            [](const std::string& a, const std::string& b) { return base::equals_ignore_ascii_case(a, b); }),
-                names.end());
+    sort_family_list(names);
+    return names;
+}
+
+std::vector<std::pair<std::string, std::string>> localized_family_pairs(FontDb& db, std::string_view language)
+{
+    auto& s = db.state();
+    std::vector<std::pair<std::string, std::string>> out;
+    {
+        std::shared_lock lock(s.faces_lock);
+        out = localized_family_names(s.faces, language);
+    }
+    scan_system_fonts(db);
+    std::shared_lock lock(s.catalog_lock);
+    for (const auto& e : s.catalog) {
+        for (const auto& l : e.localized_families) {
+            if (!language_matches(l.language, language))
+                continue;
+            bool seen = std::any_of(out.begin(), out.end(), [&](const auto& p) {
+                return base::equals_ignore_ascii_case(p.first, l.canonical);
+            });
+            if (!seen)
+                out.emplace_back(l.canonical, l.name);
+        }
+    }
+    return out;
+}
+
+std::vector<std::string> picker_family_names(FontDb& db, std::string_view language)
+{
+    std::unordered_map<std::string, std::string> localized;
+    for (auto& [canonical, name] : localized_family_pairs(db, language))
+        localized[unicode_lower(canonical)] = name;
+    auto names = all_family_names(db);
+    for (auto& n : names) {
+        auto it = localized.find(unicode_lower(n));
+        if (it != localized.end())
+            n = it->second;
+    }
+    sort_family_list(names);
+    return names;
+}
+
+std::vector<std::string> cjk_family_names(FontDb& db)
+{
+    auto& s = db.state();
+    std::vector<std::string> names;
+    {
+        std::shared_lock lock(s.faces_lock);
+        for (const auto& f : s.faces)
+            if (face_is_cjk(*f))
+                names.push_back(f->family);
+    }
+    scan_system_fonts(db);
+    {
+        std::shared_lock lock(s.catalog_lock);
+        for (const auto& e : s.catalog)
+            if (e.is_cjk)
+                names.push_back(e.family);
+    }
+    sort_family_list(names);
     return names;
 }
 

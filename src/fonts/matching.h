@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 // Family and style names to faces of the database.
@@ -28,6 +29,15 @@ class FontDb;
 [[nodiscard]] FaceRef face_for_family(FontDb& db, std::string_view family);
 // Every family and second family name of loaded and catalogued faces, in list order, once each.
 [[nodiscard]] std::vector<std::string> all_family_names(FontDb& db);
+
+// (canonical family, localized name) for the interface language: loaded faces first, then the
+// catalog; each family keeps the first localized name met.
+[[nodiscard]] std::vector<std::pair<std::string, std::string>> localized_family_pairs(FontDb& db,
+                                                                                      std::string_view language);
+// The family list of the font pickers: all_family_names with localized names for the language.
+[[nodiscard]] std::vector<std::string> picker_family_names(FontDb& db, std::string_view language);
+// Families of East Asian faces, loaded or catalogued.
+[[nodiscard]] std::vector<std::string> cjk_family_names(FontDb& db);
 
 // Loads the system files of a family when no loaded face has it.
 void load_family_on_demand(FontDb& db, std::string_view family);

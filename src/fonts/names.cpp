@@ -366,6 +366,11 @@ bool language_matches(std::string_view a, std::string_view b)
     return has(sb, {"cn", "sg", "hans"});
 }
 
+bool face_is_cjk(const FontFace& face)
+{
+    return face.internals && face.internals->face && is_cjk_font(face.internals->face);
+}
+
 bool face_has_family(const FontFace& face, std::string_view family)
 {
     return base::equals_ignore_ascii_case(face.family, family) ||

@@ -48,6 +48,10 @@ inline constexpr std::size_t kMaxLocalizedNameChars = 128;
 
 [[nodiscard]] bool language_matches(std::string_view a, std::string_view b);
 
+// The font says it is for Chinese, Japanese or Korean: its OS/2 code pages, else its character map
+// covering three common Han characters.
+[[nodiscard]] bool face_is_cjk(const FontFace& face);
+
 // `family` or `legacy_family` equal, ASCII case-insensitively.
 [[nodiscard]] bool face_has_family(const FontFace& face, std::string_view family);
 

@@ -11,19 +11,6 @@ namespace calvera::formats {
 
 namespace {
 
-struct FormatName {
-    std::string_view extension;
-    TextFormat format;
-};
-
-// The same extensions are recognised on import and on export.
-constexpr FormatName kFormats[] = {
-    {"md", TextFormat::Markdown},  {"markdown", TextFormat::Markdown}, {"txt", TextFormat::PlainText},
-    {"text", TextFormat::PlainText}, {"htm", TextFormat::Html},        {"html", TextFormat::Html},
-    {"xhtml", TextFormat::Html},   {"rtf", TextFormat::Rtf},           {"odt", TextFormat::Odt},
-    {"tex", TextFormat::Latex},    {"ltx", TextFormat::Latex},         {"latex", TextFormat::Latex},
-};
-
 std::vector<std::uint8_t> to_bytes(std::string_view text)
 {
     return {text.begin(), text.end()};
@@ -47,12 +34,10 @@ std::string normalize_extension(std::string_view extension)
 
 std::optional<TextFormat> text_format_from_extension(std::string_view extension)
 {
-    const std::string normal = normalize_extension(extension);
-    for (const auto& entry : kFormats) {
-        if (entry.extension == normal)
-            return entry.format;
-    }
-    return std::nullopt;
+    const FileFormat* format = file_format(normalize_extension(extension));
+    if (!format || format->route != FormatRoute::Text)
+        return std::nullopt;
+    return format->text;
 }
 
 ImportOutcome import_document(std::string_view extension, std::span<const std::uint8_t> bytes,

@@ -5,6 +5,8 @@
 
 #include "doc/document.h"
 #include "doc/section.h"
+#include "formats/format_error.h"
+#include "formats/registry.h"
 
 #include <cstdint>
 #include <optional>
@@ -16,18 +18,9 @@
 
 namespace calvera::formats {
 
-enum class TextFormat : std::uint8_t { Markdown, PlainText, Html, Rtf, Odt, Latex };
-
 // No reader or writer knows the extension; nothing was read or written.
 struct Unsupported {
     friend bool operator==(const Unsupported&, const Unsupported&) = default;
-};
-
-// A reader's or writer's own message, passed on unchanged.
-struct FormatError {
-    std::string message;
-
-    friend bool operator==(const FormatError&, const FormatError&) = default;
 };
 
 using ImportOutcome = std::variant<doc::Document, FormatError, Unsupported>;

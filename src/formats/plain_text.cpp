@@ -3,7 +3,6 @@
 #include "base/utf8.h"
 #include "doc/char_class.h"
 #include "doc/construct.h"
-#include "doc/number_format.h"
 #include "formats/text_decode.h"
 
 #include <unicode/uchar.h>
@@ -15,10 +14,6 @@ namespace calvera::formats {
 namespace {
 
 constexpr std::size_t kMaxCellDepth = 8;
-constexpr std::string_view kBullets[] = {"•", "◦", "▪"};
-constexpr doc::NumFormat kNumberFormats[] = {doc::NumFormat::Decimal, doc::NumFormat::LowerLetter,
-                                              doc::NumFormat::LowerRoman};
-constexpr char32_t kObjectChar = 0xFFFC;
 
 bool is_dropped_control(char32_t c)
 {
@@ -51,55 +46,23 @@ std::string clean_plain_text(std::string_view text)
     return out;
 }
 
-ListItemKind list_item_kind(const doc::Document& document, const doc::Paragraph& paragraph)
+// The paragraph's text as a line: line breaks end a line inside it, and page and column breaks
+// have no place in a text file.
+std::string export_line_text(const flow::FlowPara& para)
 {
-    const auto& ref = paragraph.props().numbering;
-    if (!ref || ref->num == 0)
-        return ListItemKind::None;
-    const auto& numbering = *document.numbering;
-    const auto num = std::find_if(numbering.nums.begin(), numbering.nums.end(),
-                                  [&](const doc::Num& n) { return n.id == ref->num; });
-    if (num == numbering.nums.end())
-        return ListItemKind::None;
-    const doc::Level* level = nullptr;
-    for (const auto& [index, replacement] : num->levelOverrides) {
-        if (index == ref->level)
-            level = &replacement;
-    }
-    if (!level) {
-        const auto abstract = std::find_if(numbering.abstracts.begin(), numbering.abstracts.end(),
-                                           [&](const doc::AbstractNum& a) { return a.id == num->abstractId; });
-        if (abstract == numbering.abstracts.end() || ref->level >= abstract->levels.size())
-            return ListItemKind::None;
-        level = &abstract->levels[ref->level];
-    }
-    if (level->format == doc::NumFormat::None)
-        return ListItemKind::None;
-    return level->format == doc::NumFormat::Bullet ? ListItemKind::Bullet : ListItemKind::Numbered;
-}
-
-// The paragraph's text as a line: objects drop out, line breaks end a line inside it, and page and
-// column breaks have no place in a text file.
-std::string export_line_text(const doc::Paragraph& paragraph)
-{
-    const std::string& text = paragraph.text();
+    const std::string text = flow::paragraph_export_text(para);
     std::string out;
     out.reserve(text.size());
-    std::size_t offset = 0;
-    while (offset < text.size()) {
-        const auto decoded = base::utf8::decode(text, offset);
-        const auto piece = std::string_view(text).substr(offset, decoded.length);
-        offset += decoded.length;
-        switch (decoded.scalar) {
-        case U'\n':
+    for (char c : text) {
+        switch (c) {
+        case '\n':
             out += "\r\n";
             break;
-        case U'\f':
-        case U'\x0E':
-        case kObjectChar:
+        case '\f':
+        case '\x0E':
             break;
         default:
-            out += piece;
+            out += c;
         }
     }
     return out;
@@ -172,29 +135,12 @@ doc::Document read_plain_text(std::span<const std::uint8_t> bytes)
     return doc::document_from_plain_text(clean_plain_text(decode_text_bytes(bytes)));
 }
 
-std::string list_marker_text(PlainTextListState& state, ListItemKind kind, std::uint8_t level)
-{
-    const std::size_t slot = std::min<std::size_t>(level, 8);
-    if (state.kinds[slot] == kind && state.counters[slot] > 0)
-        ++state.counters[slot];
-    else
-        state.counters[slot] = 1;
-    state.kinds[slot] = kind;
-    for (std::size_t deeper = slot + 1; deeper < state.counters.size(); ++deeper) {
-        state.counters[deeper] = 0;
-        state.kinds[deeper] = ListItemKind::None;
-    }
-    if (kind == ListItemKind::Bullet)
-        return std::string(kBullets[level % 3]);
-    return doc::format_list_number(kNumberFormats[level % 3], state.counters[slot]) + ".";
-}
-
-void plain_text_lines(const doc::Document& document, std::span<const doc::SharedBlock> blocks,
-                      std::vector<std::string>& lines, PlainTextListState& state, std::size_t depth)
+void plain_text_lines(std::span<const flow::FlowBlock> blocks, std::vector<std::string>& lines,
+                      flow::ListMarkerState& state, std::size_t depth)
 {
     for (const auto& block : blocks) {
-        if (const auto* table = block->table()) {
-            state = PlainTextListState{};
+        if (const auto* table = block.table()) {
+            state = flow::ListMarkerState{};
             for (const auto& row : table->rows) {
                 std::vector<std::string> cells;
                 for (const auto& cell : row.cells) {
@@ -203,35 +149,34 @@ void plain_text_lines(const doc::Document& document, std::span<const doc::Shared
                         continue;
                     }
                     std::vector<std::string> cell_lines;
-                    PlainTextListState cell_state;
-                    plain_text_lines(document, cell.blocks, cell_lines, cell_state, depth + 1);
+                    flow::ListMarkerState cell_state;
+                    plain_text_lines(cell.blocks, cell_lines, cell_state, depth + 1);
                     cells.push_back(join(cell_lines, " "));
                 }
                 lines.push_back(join(cells, "\t"));
             }
             continue;
         }
-        const auto& paragraph = *block->paragraph();
-        const auto kind = list_item_kind(document, paragraph);
-        if (kind == ListItemKind::None) {
-            state = PlainTextListState{};
-            lines.push_back(export_line_text(paragraph));
+        const auto& para = *block.para();
+        if (para.list == flow::ListKind::None) {
+            state = flow::ListMarkerState{};
+            lines.push_back(export_line_text(para));
             continue;
         }
-        const std::uint8_t level = paragraph.props().numbering->level;
-        std::string line(level, '\t');
-        line += list_marker_text(state, kind, level);
+        std::string line(para.list_level, '\t');
+        line += flow::list_marker_text(state, para.list, para.list_level);
         line += '\t';
-        line += export_line_text(paragraph);
+        line += export_line_text(para);
         lines.push_back(std::move(line));
     }
 }
 
 std::string write_plain_text(const doc::Document& document)
 {
+    const flow::FlowDoc flow = flow::export_blocks(document, flow::Revisions::Drop);
     std::vector<std::string> lines;
-    PlainTextListState state;
-    plain_text_lines(document, document.body, lines, state, 0);
+    flow::ListMarkerState state;
+    plain_text_lines(flow.blocks, lines, state, 0);
     return join(lines, "\r\n");
 }
 

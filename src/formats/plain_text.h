@@ -6,8 +6,9 @@
 
 #include "doc/block.h"
 #include "doc/document.h"
+#include "formats/flow/flatten.h"
+#include "formats/flow/flow_model.h"
 
-#include <array>
 #include <cstdint>
 #include <span>
 #include <string>
@@ -19,25 +20,16 @@ namespace calvera::formats {
 // other than tab, line feed and form feed, and makes one paragraph per line.
 [[nodiscard]] doc::Document read_plain_text(std::span<const std::uint8_t> bytes);
 
-// The body as lines joined by CR LF, without a final line end. Tables give one line per row with
-// the cells separated by tabs; list items are indented by tabs and carry their marker.
+// The body as lines joined by CR LF, without a final line end, from its flattened form: tracked
+// deletions and hidden text are left out, field results, equations and ruby bases appear, and
+// symbol-font text is mapped. Tables give one line per row with the cells separated by tabs; list
+// items are indented by tabs and carry their marker.
 [[nodiscard]] std::string write_plain_text(const doc::Document& document);
 
-enum class ListItemKind : std::uint8_t { None, Bullet, Numbered };
-
-// The counters and kinds of list levels 0 to 8 during one walk of one block sequence.
-struct PlainTextListState {
-    std::array<std::uint32_t, 9> counters{};
-    std::array<ListItemKind, 9> kinds{};
-};
-
-// "•", "◦", "▪" for bullets and "{n}." in decimal, lower-case letters and lower-case roman
-// numerals for numbers, chosen by the level modulo 3; advances the state.
-[[nodiscard]] std::string list_marker_text(PlainTextListState& state, ListItemKind kind, std::uint8_t level);
-
-// Appends the lines of the blocks; cells of tables nested 9 deep come out empty.
-void plain_text_lines(const doc::Document& document, std::span<const doc::SharedBlock> blocks,
-                      std::vector<std::string>& lines, PlainTextListState& state, std::size_t depth);
+// Appends the lines of the flattened blocks, advancing the list state; every table cell starts a
+// state of its own, and cells of tables nested 9 deep come out empty.
+void plain_text_lines(std::span<const flow::FlowBlock> blocks, std::vector<std::string>& lines,
+                      flow::ListMarkerState& state, std::size_t depth);
 
 struct LetterCounts {
     std::uint64_t letters = 0;

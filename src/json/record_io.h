@@ -1,8 +1,10 @@
 #pragma once
 
-// The generic readers and writers over field tables. This header is heavy: include it only from
-// .cpp files. A record module instantiates the templates once per top-level record it exports and
-// hands out plain functions, so that its header stays light:
+// The generic readers and writers over field tables: thin templates over the compiled core of
+// json/record_core.h. Each record, tagged union and enumeration becomes a constant table, and each
+// member type one small reader and writer that forward to the core, so a record costs its table
+// rather than a copy of the reading rules. Include this header only from .cpp files; a record
+// module hands out plain functions, so that its header stays light:
 //
 //     // doc/numbering.h
 //     [[nodiscard]] json::Result<NumRef> read_num_ref_json(std::string_view text);   // text route
@@ -19,8 +21,8 @@
 //     json::Result<void> write_num_ref_compact(const NumRef& v, json::Sink& s) { return json::to_compact(v, s); }
 //     json::Value write_num_ref_value(const NumRef& v) { return json::to_tree(v); }
 //
-// Nested records, enumerations and tagged unions are instantiated with their parent; what a record
-// needs is only its declarations (json/fields.h) visible where the parent is instantiated.
+// The tables of nested records, enumerations and tagged unions are built with their parent's; what
+// a record needs is only its declarations (json/fields.h) visible where the parent is used.
 //
 // A codec (the third argument of json::field<Codec>) is a struct with two static members:
 //
@@ -50,10 +52,10 @@
 #include "base/flat_map.h"
 #include "base/opt_str.h"
 #include "base/try.h"
-#include "base/utf8.h"
 #include "json/error.h"
 #include "json/fields.h"
 #include "json/reader.h"
+#include "json/record_core.h"
 #include "json/stream.h"
 #include "json/text_reader.h"
 #include "json/value.h"
@@ -64,6 +66,7 @@
 #include <limits>
 #include <map>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <type_traits>
@@ -111,11 +114,6 @@ template <typename T>
 struct IsCow : std::false_type {};
 template <typename U>
 struct IsCow<base::Cow<U>> : std::true_type {};
-
-template <typename T>
-struct IsVariant : std::false_type {};
-template <typename... A>
-struct IsVariant<std::variant<A...>> : std::true_type {};
 
 // A holder of an optional value other than std::optional and OptStr: Box<T>, shared handles.
 template <typename T>
@@ -166,88 +164,34 @@ constexpr std::string_view int_word()
         return "i64";
 }
 
-template <std::size_t N>
-struct CountText {
-    static inline const std::string with = N == 1 ? std::string(" with 1 element")
-                                                  : " with " + std::to_string(N) + " elements";
-};
-
-inline std::string_view struct_prefix(std::string_view name)
+constexpr std::string_view struct_prefix(std::string_view name)
 {
     return name.find("::") != std::string_view::npos ? "struct variant " : "struct ";
 }
 
-template <DeclaredRecord T>
-Expected record_expected()
-{
-    return Expected{struct_prefix(Record<T>::name), Record<T>::name};
-}
-
-template <DeclaredRecord T>
-constexpr bool optional_needs_element()
-{
-    if constexpr (requires { Record<T>::array_form; }) {
-        return Record<T>::array_form == ArrayForm::OptionalNeedsElement;
-    } else {
-        bool any_required = false;
-        apply_fields(Record<T>::fields, [&](const auto&... f) { ((any_required = any_required || f.presence == Presence::Required), ...); });
-        return any_required;
-    }
-}
-
-template <DeclaredRecord T>
-constexpr auto field_keys()
-{
-    constexpr std::size_t N = field_count<T>();
-    std::array<std::string_view, N> keys{};
-    std::size_t i = 0;
-    apply_fields(Record<T>::fields, [&](const auto&... f) { ((keys[i++] = f.key), ...); });
-    return keys;
-}
-
-template <DeclaredRecord T>
-std::size_t field_index(std::string_view key)
-{
-    static constexpr auto keys = field_keys<T>();
-    for (std::size_t i = 0; i < keys.size(); ++i) {
-        if (keys[i] == key)
-            return i;
-    }
-    return keys.size();
-}
-
-// Calls fn(field) for the field at a runtime index.
-template <DeclaredRecord T, typename Fn, std::size_t... I>
-decltype(auto) with_field_impl(std::size_t index, Fn&& fn, std::index_sequence<I...>)
-{
-    using R = decltype(fn(get_field<0>(Record<T>::fields)));
-    if constexpr (std::is_void_v<R>) {
-        (void)((index == I ? (fn(get_field<I>(Record<T>::fields)), true) : false) || ...);
-    } else {
-        R result{};
-        (void)((index == I ? (result = fn(get_field<I>(Record<T>::fields)), true) : false) || ...);
-        return result;
-    }
-}
-
-template <DeclaredRecord T, typename Fn>
-decltype(auto) with_field(std::size_t index, Fn&& fn)
-{
-    return with_field_impl<T>(index, std::forward<Fn>(fn), std::make_index_sequence<field_count<T>()>());
-}
-
 template <typename I>
-Result<void> read_int(Reader& r, I& out, std::string_view word);
-
-template <typename F>
-constexpr bool has_codec = !std::is_same_v<typename F::Codec, DefaultCodec>;
-
-template <typename F, typename M>
-Result<void> read_member(Reader& r, M& m, Presence presence)
+[[nodiscard]] Result<void> read_int(Reader& r, I& out, std::string_view word)
 {
-    if constexpr (std::is_same_v<typename F::Codec, UsizeCodec>) {
+    if constexpr (std::is_unsigned_v<I>) {
+        out = static_cast<I>(TRY(read_unsigned(r, word, std::numeric_limits<I>::max())));
+    } else {
+        out = static_cast<I>(
+            TRY(read_signed(r, word, std::numeric_limits<I>::min(), std::numeric_limits<I>::max())));
+    }
+    return {};
+}
+
+template <typename C>
+constexpr bool has_codec = !std::is_same_v<C, DefaultCodec>;
+
+// The operations of one member type under one codec; the core calls them through FieldOps.
+template <typename M, typename C>
+[[nodiscard]] Result<void> field_read(Reader& r, void* member, [[maybe_unused]] Presence presence)
+{
+    M& m = *static_cast<M*>(member);
+    if constexpr (std::is_same_v<C, UsizeCodec>) {
         return read_int(r, m, "usize");
-    } else if constexpr (Holder<M> && !has_codec<F>) {
+    } else if constexpr (Holder<M> && !has_codec<C>) {
         // A required owned record is never null; the holder only keeps it small.
         if (presence == Presence::Required) {
             Inner<M> inner{};
@@ -256,7 +200,7 @@ Result<void> read_member(Reader& r, M& m, Presence presence)
             return {};
         }
         return read_into(r, m);
-    } else if constexpr (!has_codec<F>) {
+    } else if constexpr (!has_codec<C>) {
         return read_into(r, m);
     } else if constexpr (IsOptional<M>::value || Holder<M>) {
         if (TRY(r.read_null())) {
@@ -264,147 +208,95 @@ Result<void> read_member(Reader& r, M& m, Presence presence)
             return {};
         }
         Inner<M> inner{};
-        TRY(F::Codec::read(r, inner));
+        TRY(C::read(r, inner));
         m = M(std::move(inner));
         return {};
     } else {
-        return F::Codec::read(r, m);
+        return C::read(r, m);
     }
 }
 
-template <typename F, typename M>
-Result<void> write_member(Writer& w, const M& m)
+template <typename M, typename C>
+[[nodiscard]] Result<void> field_write(Writer& w, const void* member)
 {
-    if constexpr (!has_codec<F> || std::is_same_v<typename F::Codec, UsizeCodec>) {
+    const M& m = *static_cast<const M*>(member);
+    if constexpr (!has_codec<C> || std::is_same_v<C, UsizeCodec>) {
         return write_any(w, m);
     } else if constexpr (IsOptional<M>::value || Holder<M>) {
         if (!m.has_value())
             return w.null();
-        return F::Codec::write(w, *m);
+        return C::write(w, *m);
     } else {
-        return F::Codec::write(w, m);
+        return C::write(w, m);
     }
 }
 
-template <typename F, typename R>
-bool omitted(const F& f, const R& record)
+// Asked only for Omit::WhenUnset and Omit::WhenEmptyOrFalse.
+template <typename M, typename C>
+bool field_omitted(const void* member, Omit omit)
 {
-    using M = typename F::Member;
-    const M& m = f.get(record);
-    switch (f.omit) {
-    case Omit::Never:
-    case Omit::NullWhenUnset: return false;
-    case Omit::WhenUnset: return !is_set(m);
-    case Omit::WhenEmptyOrFalse:
-        if constexpr (requires { F::Codec::is_empty(m); }) {
-            return F::Codec::is_empty(m);
-        } else if constexpr (MaybeUnset<M>) {
-            return !is_set(m);
-        } else if constexpr (std::is_same_v<M, bool>) {
-            return !m;
-        } else if constexpr (requires { m.empty(); }) {
-            return m.empty();
-        } else if constexpr (std::is_same_v<M, base::Bytes>) {
-            return !m || m->empty();
-        } else if constexpr (std::equality_comparable<M> && std::is_default_constructible_v<M>) {
-            return m == M{};
-        } else {
-            return false;
-        }
+    const M& m = *static_cast<const M*>(member);
+    if (omit == Omit::WhenUnset)
+        return !is_set(m);
+    if constexpr (requires { C::is_empty(m); }) {
+        return C::is_empty(m);
+    } else if constexpr (MaybeUnset<M>) {
+        return !is_set(m);
+    } else if constexpr (std::is_same_v<M, bool>) {
+        return !m;
+    } else if constexpr (requires { m.empty(); }) {
+        return m.empty();
+    } else if constexpr (std::is_same_v<M, base::Bytes>) {
+        return !m || m->empty();
+    } else if constexpr (std::equality_comparable<M> && std::is_default_constructible_v<M>) {
+        return m == M{};
+    } else {
+        return false;
     }
-    return false;
+}
+
+template <typename M, typename C>
+inline constexpr FieldOps field_ops{&field_read<M, C>, &field_write<M, C>, &field_omitted<M, C>};
+
+template <typename F>
+constexpr const FieldOps* ops_of(const F&)
+{
+    return &field_ops<typename F::Member, typename F::Codec>;
+}
+
+template <typename T, std::size_t I>
+void* field_at(void* record)
+{
+    return &(static_cast<T*>(record)->*(get_field<I>(Record<T>::fields).member));
+}
+
+template <typename T, std::size_t... I>
+constexpr std::array<FieldDesc, sizeof...(I)> make_field_descs(std::index_sequence<I...>)
+{
+    return {{FieldDesc{get_field<I>(Record<T>::fields).key, &field_at<T, I>, ops_of(get_field<I>(Record<T>::fields)),
+                       get_field<I>(Record<T>::fields).presence, get_field<I>(Record<T>::fields).omit}...}};
 }
 
 template <DeclaredRecord T>
-Result<void> read_record(Reader& r, T& out)
-{
-    constexpr std::size_t N = field_count<T>();
-    const Expected expected = record_expected<T>();
-    const Container form = TRY(r.begin_record(expected));
-    if (form == Container::Object) {
-        std::array<bool, N> seen{};
-        while (auto key = TRY(r.next_key())) {
-            const std::size_t index = field_index<T>(*key);
-            if (index == N) {
-                TRY(r.begin_value());
-                TRY(r.skip_value());
-                continue;
-            }
-            if (seen[index])
-                return tl::make_unexpected(r.error_in(Container::Object, duplicate_field(*key)));
-            seen[index] = true;
-            TRY(r.begin_value());
-            TRY(with_field<T>(index, [&](const auto& f) -> Result<void> {
-                using F = std::remove_cvref_t<decltype(f)>;
-                return read_member<F>(r, f.get(out), f.presence);
-            }));
-        }
-        TRY(r.end_object());
-        std::size_t missing = N;
-        std::size_t i = 0;
-        for_each_field<T>([&](const auto& f) {
-            if (!seen[i] && f.presence == Presence::Required && missing == N)
-                missing = i;
-            ++i;
-        });
-        if (missing < N)
-            return tl::make_unexpected(r.error(missing_field(field_keys<T>()[missing])));
-        return {};
-    }
-    bool ended = false;
-    std::size_t i = 0;
-    constexpr bool needs_element = optional_needs_element<T>();
-    auto step = [&](const auto& f) -> Result<void> {
-        using F = std::remove_cvref_t<decltype(f)>;
-        const std::size_t position = i++;
-        if (!ended)
-            ended = !TRY(r.next_element());
-        if (!ended)
-            return read_member<F>(r, f.get(out), f.presence);
-        const bool has_default = f.presence == Presence::Defaulted ||
-                                 (f.presence == Presence::Optional && !needs_element);
-        if (has_default)
-            return {};
-        return tl::make_unexpected(r.error_in(
-            Container::Array, invalid_length(position, Expected{expected.a, expected.b, CountText<N>::with})));
-    };
-    Result<void> result;
-    apply_fields(Record<T>::fields, [&](const auto&... f) { ((result = result ? step(f) : result), ...); });
-    TRY(std::move(result));
-    return r.end_array(N);
-}
+inline constexpr auto record_fields = make_field_descs<T>(std::make_index_sequence<field_count<T>()>());
 
-// A record's fields, each at its position, as a tuple variant's data.
 template <DeclaredRecord T>
-Result<void> read_tuple(Reader& r, T& out, std::string_view name)
+constexpr bool optional_needs_element()
 {
-    constexpr std::size_t N = field_count<T>();
-    // Text names the variant in this message; buffered content, where such variants are usually
-    // read, says only what kind of data it wanted.
-    TRY(r.begin_array(r.route() == Route::Text ? Expected{"tuple variant ", name} : Expected{"tuple variant"}));
-    std::size_t i = 0;
-    auto step = [&](const auto& f) -> Result<void> {
-        using F = std::remove_cvref_t<decltype(f)>;
-        const std::size_t position = i++;
-        if (!TRY(r.next_element()))
-            return tl::make_unexpected(r.error_in(
-                Container::Array, invalid_length(position, Expected{"tuple variant ", name, CountText<N>::with})));
-        return read_member<F>(r, f.get(out), f.presence);
-    };
-    Result<void> result;
-    apply_fields(Record<T>::fields, [&](const auto&... f) { ((result = result ? step(f) : result), ...); });
-    TRY(std::move(result));
-    return r.end_array(N);
+    if constexpr (requires { Record<T>::array_form; }) {
+        return Record<T>::array_form == ArrayForm::OptionalNeedsElement;
+    } else {
+        for (const FieldDesc& f : record_fields<T>) {
+            if (f.presence == Presence::Required)
+                return true;
+        }
+        return false;
+    }
 }
 
-template <typename Alt>
-constexpr bool is_unit_alternative()
-{
-    if constexpr (std::is_same_v<Alt, std::monostate>)
-        return true;
-    else
-        return field_count<Alt>() == 0;
-}
+template <DeclaredRecord T>
+inline constexpr RecordDesc record_desc{Record<T>::name, struct_prefix(Record<T>::name), record_fields<T>.data(),
+                                        record_fields<T>.size(), optional_needs_element<T>()};
 
 template <DeclaredVariant V>
 auto& variant_of(V& v)
@@ -424,128 +316,99 @@ const auto& variant_of(const V& v)
         return v;
 }
 
-// Reads the alternative at `index` into `var`.
-template <typename VT, typename Fn, std::size_t... I>
-Result<void> with_alternative_impl(std::size_t index, Fn&& fn, std::index_sequence<I...>)
+template <typename V>
+using VariantOf = std::remove_cvref_t<decltype(variant_of(std::declval<V&>()))>;
+
+template <typename V>
+void* variant_ptr(void* v)
 {
-    Result<void> result;
-    (void)((index == I ? (result = fn(std::integral_constant<std::size_t, I>{}), true) : false) || ...);
-    return result;
+    return &variant_of(*static_cast<V*>(v));
 }
 
-template <typename VT, typename Fn>
-Result<void> with_alternative(std::size_t index, Fn&& fn)
+template <typename VT>
+std::size_t variant_index(const void* var)
 {
-    return with_alternative_impl<VT>(index, std::forward<Fn>(fn), std::make_index_sequence<std::variant_size_v<VT>>());
+    return static_cast<const VT*>(var)->index();
+}
+
+template <typename VT, std::size_t I>
+void* emplace_alternative(void* var)
+{
+    // Braces, not emplace's value-initialisation: some alternatives are aggregates that only
+    // list-initialise.
+    return &static_cast<VT*>(var)->template emplace<I>(std::variant_alternative_t<I, VT>{});
+}
+
+template <typename VT, std::size_t I>
+const void* get_alternative(const void* var)
+{
+    return std::get_if<I>(static_cast<const VT*>(var));
+}
+
+template <typename Alt>
+constexpr bool is_unit_alternative()
+{
+    if constexpr (std::is_same_v<Alt, std::monostate>)
+        return true;
+    else
+        return field_count<Alt>() == 0;
+}
+
+template <typename Alt>
+constexpr const RecordDesc* alternative_record()
+{
+    if constexpr (std::is_same_v<Alt, std::monostate>)
+        return nullptr;
+    else
+        return &record_desc<Alt>;
+}
+
+template <typename VT, std::size_t... I>
+constexpr std::array<AltDesc, sizeof...(I)> make_alt_descs(std::index_sequence<I...>)
+{
+    return {{AltDesc{alternative_record<std::variant_alternative_t<I, VT>>(),
+                     is_unit_alternative<std::variant_alternative_t<I, VT>>(), &emplace_alternative<VT, I>,
+                     &get_alternative<VT, I>}...}};
 }
 
 template <DeclaredVariant V>
-Result<void> read_variant(Reader& r, V& out)
+inline constexpr auto variant_alts =
+    make_alt_descs<VariantOf<V>>(std::make_index_sequence<std::variant_size_v<VariantOf<V>>>());
+
+template <DeclaredVariant V>
+constexpr std::string_view variant_tag()
 {
-    auto& var = variant_of(out);
-    using VT = std::remove_cvref_t<decltype(var)>;
-    constexpr auto& names = Variant<V>::names;
-    static_assert(names.size() == std::variant_size_v<VT>, "one name per alternative");
-    const std::span<const std::string_view> name_span(names.data(), names.size());
-    if constexpr (Variant<V>::tagging == Tagging::Internal) {
-        TaggedHead head = TRY(r.begin_tagged(Variant<V>::tag, Expected{"internally tagged enum ", Variant<V>::name},
-                                             name_span));
-        ContentReader& c = head.content;
-        return with_alternative<VT>(head.index, [&](auto I) -> Result<void> {
-            using Alt = std::variant_alternative_t<decltype(I)::value, VT>;
-            Alt alt{};
-            if constexpr (is_unit_alternative<Alt>()) {
-                // A variant without data ignores the members beside its tag.
-                if (TRY(c.begin_record(Expected{"unit"})) == Container::Object) {
-                    while (TRY(c.next_key()))
-                        TRY(c.skip_value());
-                    TRY(c.end_object());
-                } else {
-                    TRY(c.end_array(0));
-                }
-            } else {
-                TRY(read_record(c, alt));
-            }
-            var.template emplace<decltype(I)::value>(std::move(alt));
-            return {};
-        });
-    } else {
-        const EnumHead head = TRY(r.begin_enum());
-        const auto index = find_name(name_span, head.name);
-        if (!index)
-            return tl::make_unexpected(r.error(unknown_variant(head.name, name_span)));
-        return with_alternative<VT>(*index, [&](auto I) -> Result<void> {
-            using Alt = std::variant_alternative_t<decltype(I)::value, VT>;
-            Alt alt{};
-            constexpr bool tuple = Variant<V>::tagging == Tagging::ExternalTuple;
-            if (!head.has_payload) {
-                if constexpr (!is_unit_alternative<Alt>()) {
-                    const bool own = struct_prefix(Record<Alt>::name) == std::string_view("struct variant ");
-                    return tl::make_unexpected(r.error(invalid_type(
-                        Unexpected::unit_variant(),
-                        Expected{tuple ? "tuple variant" : own ? "struct variant" : "newtype variant"})));
-                }
-            } else {
-                TRY(r.begin_value());
-                if constexpr (is_unit_alternative<Alt>()) {
-                    TRY(r.unit_payload());
-                } else if constexpr (tuple) {
-                    TRY(read_tuple(r, alt, Record<Alt>::name));
-                } else {
-                    TRY(read_record(r, alt));
-                }
-                TRY(r.end_enum());
-            }
-            var.template emplace<decltype(I)::value>(std::move(alt));
-            return {};
-        });
-    }
+    if constexpr (requires { Variant<V>::tag; })
+        return Variant<V>::tag;
+    else
+        return {};
 }
+
+template <DeclaredVariant V>
+constexpr VariantDesc make_variant_desc()
+{
+    constexpr auto& names = Variant<V>::names;
+    static_assert(names.size() == std::variant_size_v<VariantOf<V>>, "one name per alternative");
+    return VariantDesc{Variant<V>::name,
+                       Variant<V>::tagging,
+                       variant_tag<V>(),
+                       std::span<const std::string_view>(names.data(), names.size()),
+                       variant_alts<V>.data(),
+                       &variant_ptr<V>,
+                       &variant_index<VariantOf<V>>};
+}
+
+template <DeclaredVariant V>
+inline constexpr VariantDesc variant_desc = make_variant_desc<V>();
 
 template <DeclaredEnum E>
-Result<void> read_enum(Reader& r, E& out)
+constexpr std::span<const std::string_view> enum_names()
 {
-    constexpr auto& names = Enum<E>::names;
-    const std::span<const std::string_view> name_span(names.data(), names.size());
-    const EnumHead head = TRY(r.begin_enum());
-    const auto index = find_name(name_span, head.name);
-    if (!index)
-        return tl::make_unexpected(r.error(unknown_variant(head.name, name_span)));
-    if (head.has_payload) {
-        TRY(r.begin_value());
-        TRY(r.unit_payload());
-        TRY(r.end_enum());
-    }
-    out = static_cast<E>(*index);
-    return {};
-}
-
-template <typename I>
-Result<void> read_int(Reader& r, I& out, std::string_view word)
-{
-    const Expected expected{word};
-    const Number n = TRY(r.read_number(expected));
-    switch (n.kind) {
-    case Number::Kind::U64:
-        if (n.u > static_cast<std::uint64_t>(std::numeric_limits<I>::max()))
-            return tl::make_unexpected(r.error(invalid_value(n.unexpected(), expected)));
-        out = static_cast<I>(n.u);
-        return {};
-    case Number::Kind::I64:
-        if constexpr (std::is_signed_v<I>) {
-            if (n.i >= static_cast<std::int64_t>(std::numeric_limits<I>::min())) {
-                out = static_cast<I>(n.i);
-                return {};
-            }
-        }
-        return tl::make_unexpected(r.error(invalid_value(n.unexpected(), expected)));
-    case Number::Kind::F64: break;
-    }
-    return tl::make_unexpected(r.error(invalid_type(n.unexpected(), expected)));
+    return std::span<const std::string_view>(Enum<E>::names.data(), Enum<E>::names.size());
 }
 
 template <typename K>
-Result<std::optional<K>> read_map_key(Reader& r)
+[[nodiscard]] Result<std::optional<K>> read_map_key(Reader& r)
 {
     if constexpr (std::is_same_v<K, std::string>) {
         auto key = TRY(r.next_key());
@@ -558,14 +421,9 @@ Result<std::optional<K>> read_map_key(Reader& r)
             return std::nullopt;
         return std::optional<K>(static_cast<K>(*key));
     } else if constexpr (DeclaredEnum<K>) {
-        auto key = TRY(r.next_key());
-        if (!key)
-            return std::nullopt;
-        constexpr auto& names = Enum<K>::names;
-        const std::span<const std::string_view> name_span(names.data(), names.size());
-        const auto index = find_name(name_span, *key);
+        auto index = TRY(read_enum_key(r, enum_names<K>()));
         if (!index)
-            return tl::make_unexpected(r.error(unknown_variant(*key, name_span)));
+            return std::nullopt;
         return std::optional<K>(static_cast<K>(*index));
     } else {
         static_assert(sizeof(K) == 0, "map keys are strings, unsigned integers or declared enumerations");
@@ -581,65 +439,6 @@ std::string key_text(const T& k)
         return std::to_string(k);
     else
         return std::string(enum_name(k));
-}
-
-// Record writing, every field the omission rules keep, in table order.
-template <DeclaredRecord T>
-Result<void> write_fields(Writer& w, const T& v)
-{
-    Result<void> result;
-    auto step = [&](const auto& f) -> Result<void> {
-        using F = std::remove_cvref_t<decltype(f)>;
-        if (omitted(f, v))
-            return {};
-        TRY(w.key(f.key));
-        return write_member<F>(w, f.get(v));
-    };
-    apply_fields(Record<T>::fields, [&](const auto&... f) { ((result = result ? step(f) : result), ...); });
-    return result;
-}
-
-template <DeclaredVariant V>
-Result<void> write_variant(Writer& w, const V& v)
-{
-    const auto& var = variant_of(v);
-    constexpr auto& names = Variant<V>::names;
-    const std::string_view name = names[var.index()];
-    return std::visit(
-        [&](const auto& alt) -> Result<void> {
-            using Alt = std::remove_cvref_t<decltype(alt)>;
-            if constexpr (Variant<V>::tagging == Tagging::Internal) {
-                TRY(w.begin_object());
-                TRY(w.key(Variant<V>::tag));
-                TRY(w.string(name));
-                if constexpr (!std::is_same_v<Alt, std::monostate>)
-                    TRY(write_fields(w, alt));
-                return w.end_object();
-            } else {
-                if constexpr (is_unit_alternative<Alt>()) {
-                    return w.string(name);
-                } else {
-                    TRY(w.begin_object());
-                    TRY(w.key(name));
-                    if constexpr (Variant<V>::tagging == Tagging::ExternalTuple) {
-                        TRY(w.begin_array());
-                        Result<void> result;
-                        auto step = [&](const auto& f) -> Result<void> {
-                            using F = std::remove_cvref_t<decltype(f)>;
-                            TRY(w.element());
-                            return write_member<F>(w, f.get(alt));
-                        };
-                        apply_fields(Record<Alt>::fields, [&](const auto&... f) { ((result = result ? step(f) : result), ...); });
-                        TRY(std::move(result));
-                        TRY(w.end_array());
-                    } else {
-                        TRY(write_any(w, alt));
-                    }
-                    return w.end_object();
-                }
-            }
-        },
-        var);
 }
 
 template <typename T>
@@ -661,20 +460,17 @@ Result<void> read_into(Reader& r, T& out)
 {
     using namespace detail;
     if constexpr (DeclaredRecord<T>) {
-        return read_record(r, out);
+        return detail::read_record(r, &out, record_desc<T>);
     } else if constexpr (DeclaredVariant<T>) {
-        return read_variant(r, out);
+        return detail::read_variant(r, &out, variant_desc<T>);
     } else if constexpr (DeclaredEnum<T>) {
-        return read_enum(r, out);
+        out = static_cast<T>(TRY(read_enum_index(r, enum_names<T>())));
+        return {};
     } else if constexpr (std::is_same_v<T, bool>) {
         out = TRY(r.read_bool(Expected{"a boolean"}));
         return {};
     } else if constexpr (std::is_same_v<T, char32_t>) {
-        const std::string_view s = TRY(r.read_string(Expected{"a character"}));
-        if (s.empty() || base::utf8::next_boundary(s, 0) != s.size())
-            return tl::make_unexpected(r.error(invalid_value(Unexpected::of_string(s), Expected{"a character"})));
-        out = base::utf8::decode(s, 0).scalar;
-        return {};
+        return read_char(r, out);
     } else if constexpr (std::is_integral_v<T>) {
         return read_int(r, out, int_word<T>());
     } else if constexpr (std::is_same_v<T, float>) {
@@ -687,12 +483,7 @@ Result<void> read_into(Reader& r, T& out)
         out = std::string(TRY(r.read_string(Expected{"a string"})));
         return {};
     } else if constexpr (std::is_same_v<T, base::OptStr>) {
-        if (TRY(r.read_null())) {
-            out.reset();
-            return {};
-        }
-        out = base::OptStr(TRY(r.read_string(Expected{"a string"})));
-        return {};
+        return read_opt_str(r, out);
     } else if constexpr (std::is_same_v<T, Value>) {
         out = TRY(r.read_value());
         return {};
@@ -711,10 +502,7 @@ Result<void> read_into(Reader& r, T& out)
         out = T(std::move(inner));
         return {};
     } else if constexpr (std::is_same_v<T, base::Bytes>) {
-        std::vector<std::uint8_t> bytes;
-        TRY(read_into(r, bytes));
-        out = base::make_bytes(std::move(bytes));
-        return {};
+        return read_bytes(r, out);
     } else if constexpr (IsVector<T>::value) {
         TRY(r.begin_array(Expected{"a sequence"}));
         std::size_t n = 0;
@@ -762,17 +550,15 @@ Result<void> write_any(Writer& w, const T& v)
 {
     using namespace detail;
     if constexpr (DeclaredRecord<T>) {
-        TRY(w.begin_object());
-        TRY(write_fields(w, v));
-        return w.end_object();
+        return write_record(w, &v, record_desc<T>);
     } else if constexpr (DeclaredVariant<T>) {
-        return write_variant(w, v);
+        return detail::write_variant(w, &v, variant_desc<T>);
     } else if constexpr (DeclaredEnum<T>) {
         return w.string(enum_name(v));
     } else if constexpr (std::is_same_v<T, bool>) {
         return w.boolean(v);
     } else if constexpr (std::is_same_v<T, char32_t>) {
-        return w.string(base::utf8::encode(v));
+        return write_char(w, v);
     } else if constexpr (std::is_integral_v<T>) {
         if constexpr (std::is_signed_v<T>)
             return w.i64(v);
@@ -795,14 +581,7 @@ Result<void> write_any(Writer& w, const T& v)
     } else if constexpr (IsCow<T>::value) {
         return write_any(w, *v);
     } else if constexpr (std::is_same_v<T, base::Bytes>) {
-        TRY(w.begin_array());
-        if (v) {
-            for (std::uint8_t byte : *v) {
-                TRY(w.element());
-                TRY(w.u64(byte));
-            }
-        }
-        return w.end_array();
+        return write_bytes(w, v);
     } else if constexpr (IsVector<T>::value) {
         TRY(w.begin_array());
         for (const auto& item : v) {

@@ -1,7 +1,7 @@
 #include "layout/layout_fingerprint.h"
 
 #include "doc/numbering.h"
-#include "doc/props_json.h"
+#include "jsonform/props_json.h"
 #include "doc/style_sheet.h"
 #include "json/record_io.h"
 #include "layout/cell_text.h"
@@ -98,9 +98,9 @@ std::uint64_t cell_text_fingerprint(const CellText& cell_text)
 {
     HashStream hasher;
     HashSink sink(hasher);
-    (void)doc::write_para_props_compact(cell_text.para, sink);
+    (void)jsonform::write_para_props_compact(cell_text.para, sink);
     hasher.u8(0xFF);
-    (void)doc::write_char_props_compact(cell_text.chr, sink);
+    (void)jsonform::write_char_props_compact(cell_text.chr, sink);
     hasher.u8(0xFF);
     return hasher.finish();
 }

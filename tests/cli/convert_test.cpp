@@ -1,5 +1,7 @@
 #include "convert.h"
 
+#include "engine/io/open_save.h"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -66,23 +68,60 @@ TEST(ConvertFailure, DetailIsOneLineOfAtMost400Characters)
     EXPECT_EQ(convert_failure(FailureClass::Internal, "y").code, 7);
 }
 
-TEST(ConvertFailure, ClassifiesOpenFailures)
+TEST(ConvertFailure, ClassifiesOpenFailuresByTheirCause)
 {
+    using calvera::engine::CommandError;
+    namespace docx = calvera::docx;
     struct Case {
-        std::string text;
+        std::string label;
+        calvera::engine::Result<calvera::engine::OpenedDocument> opened;
+        FailureClass kind;
+    };
+    const std::vector<std::uint8_t> not_a_zip = {'P', 'K', 3, 4, 0, 0, 0, 0, 0, 0};
+    const std::vector<std::uint8_t> binary = {0, 1, 2, 3, 0xFF, 0xFE, 0, 0};
+    const Case cases[] = {
+        {"password required", tl::make_unexpected(CommandError(docx::DocxError::password_required())),
+         FailureClass::Encrypted},
+        {"wrong password", tl::make_unexpected(CommandError(docx::DocxError::wrong_password())),
+         FailureClass::Encrypted},
+        {"encrypted", tl::make_unexpected(CommandError(docx::DocxError::encrypted("RC4"))), FailureClass::Encrypted},
+        {"not Word", tl::make_unexpected(CommandError(docx::DocxError::not_word("no main part"))),
+         FailureClass::Unsupported},
+        {"not Word XML", tl::make_unexpected(CommandError(docx::DocxError::not_word_xml())), FailureClass::Unsupported},
+        {"broken package", calvera::engine::open_document_bytes("a.docx", not_a_zip), FailureClass::Input},
+        {"json not read", calvera::engine::open_document_bytes("a.json", binary), FailureClass::Unsupported},
+        {"binary", calvera::engine::open_document_bytes("a.bin", binary), FailureClass::Unsupported},
+        // The name is no message: a missing file is missing whatever it is called.
+        {"missing", calvera::engine::open_document_path("/nonexistent/unsupported format.docx"), FailureClass::Input},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        ASSERT_FALSE(c.opened.has_value());
+        EXPECT_EQ(classify_open_failure(c.opened.error()), c.kind);
+    }
+}
+
+TEST(ConvertFailure, ClassifiesCommandFailuresByTheirKindAndCause)
+{
+    using calvera::engine::CommandError;
+    struct Case {
+        CommandError error;
         FailureClass kind;
     };
     const Case cases[] = {
-        {"a.docx: this document is protected with a password", FailureClass::Encrypted},
-        {"encrypted document: RC4 (compound file)", FailureClass::Encrypted},
-        {"a.doc: bad sector chain (compound file) unsupported format", FailureClass::Input},
-        {"x: not a Word document: no main part", FailureClass::Unsupported},
-        {"x: unsupported format", FailureClass::Unsupported},
-        {"x: No such file or directory", FailureClass::Input},
+        {CommandError::unknown_command("file.nope"), FailureClass::Internal},
+        {CommandError::bad_params("`format` is bad"), FailureClass::Usage},
+        {CommandError::not_available("file.exportPdf: pages are not laid out yet"), FailureClass::Unsupported},
+        {CommandError::failed("out.xyz: can't save as `.xyz`", calvera::formats::FormatErrorKind::Unsupported),
+         FailureClass::Unsupported},
+        {CommandError::failed("out.txt: Permission denied", calvera::base::FileErrorKind::PermissionDenied),
+         FailureClass::Output},
+        {CommandError(calvera::docx::DocxError::encrypted("encryption is not available yet")), FailureClass::Internal},
+        {CommandError::failed("something else"), FailureClass::Internal},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.text);
-        EXPECT_EQ(classify_open_failure(c.text), c.kind);
+        SCOPED_TRACE(c.error.message());
+        EXPECT_EQ(classify_command_failure(c.error), c.kind);
     }
 }
 

@@ -4,8 +4,8 @@
 
 #include "fixture_files.h"
 
-#include "doc/paragraph_json.h"
-#include "doc/props_json.h"
+#include "jsonform/paragraph_json.h"
+#include "jsonform/props_json.h"
 #include "doc/story.h"
 #include "docx/read_docx.h"
 #include "docx/write_docx.h"
@@ -196,13 +196,13 @@ void describe_blocks(const doc::Document& doc, const doc::BlockList& blocks, std
 {
     for (const auto& block : blocks) {
         if (const doc::Paragraph* p = block->paragraph()) {
-            out.push_back(comparable(doc, doc::write_paragraph_pretty(*p)));
+            out.push_back(comparable(doc, jsonform::write_paragraph_pretty(*p)));
         } else if (const doc::Table* t = block->table()) {
-            out.push_back(comparable(doc, "table " + doc::write_table_props_pretty(t->props)));
+            out.push_back(comparable(doc, "table " + jsonform::write_table_props_pretty(t->props)));
             for (const auto& row : t->rows) {
-                out.push_back("row " + doc::write_row_props_pretty(row.props));
+                out.push_back("row " + jsonform::write_row_props_pretty(row.props));
                 for (const auto& cell : row.cells) {
-                    out.push_back("cell " + doc::write_cell_props_pretty(cell.props));
+                    out.push_back("cell " + jsonform::write_cell_props_pretty(cell.props));
                     describe_blocks(doc, cell.blocks, out);
                 }
             }
@@ -214,7 +214,7 @@ std::vector<std::string> describe(const doc::Document& doc)
 {
     std::vector<std::string> out;
     describe_blocks(doc, doc.body, out);
-    out.push_back(comparable(doc, "last section " + doc::write_section_props_pretty(doc.lastSection)));
+    out.push_back(comparable(doc, "last section " + jsonform::write_section_props_pretty(doc.lastSection)));
     // The other stories, each as one record; their ids follow the reading order, so they are
     // compared as a sorted list.
     std::vector<std::string> stories;

@@ -1,6 +1,8 @@
 // Another word processor must accept what we save: LibreOffice opens the package written from each
 // fixture and corpus file and gives the same plain text as from the original. Every file of a
 // folder is converted by one LibreOffice process, so the check costs two start-ups, not two per file.
+// The same conversion of the originals also checks our own plain text: `calvera-cli text` and a
+// conversion to .txt must read like LibreOffice's text of the corpus files.
 
 #include "fixture_files.h"
 
@@ -13,13 +15,17 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <optional>
+#include <sstream>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <vector>
 
 namespace calvera::docx {
@@ -92,6 +98,168 @@ std::optional<std::string> text_of(const fs::path& dir, const std::string& file)
     return text;
 }
 
+// Files whose plain text differs from LibreOffice's by more than the threshold, each with the
+// reason. The check fails for any other file below it, so a regression cannot hide in the share.
+struct PlainTextDifference {
+    std::string_view file;
+    std::string_view why;
+};
+constexpr PlainTextDifference kPlainTextDifferences[] = {
+    // Tracked deletions are left out of our text; LibreOffice writes deleted text beside inserted text.
+    {"oxpt__RP051-Arabic.docx", "LibreOffice keeps tracked deletions"},
+    {"poi__delins.docx", "LibreOffice keeps tracked deletions"},
+    // Our list labels follow the level (numbers, letters, roman numerals, bullets); LibreOffice
+    // writes each document's own number format, here in words and counting characters.
+    {"oxpt__LIR007-ru-RU-ordinalText.docx", "labels as ordinal words"},
+    {"oxpt__LIR008-zh-CH-chineseCountingThousand.docx", "labels in Chinese counting numbers"},
+    {"tika__014760.docx", "labels in the document's letter format"},
+    // LibreOffice writes the numbers of note references into the text, joined to the word before.
+    {"mammoth__endnotes.docx", "note reference marks"},
+    {"mammoth__footnotes.docx", "note reference marks"},
+    // LibreOffice leaves equations out of its text; ours gives their linear form.
+    {"aspose__Office_math.docx", "equations"},
+    // A REF field over three paragraphs and a MACROBUTTON, whose results LibreOffice recomputes.
+    {"aspose__Various_fields.docx", "field results LibreOffice recomputes"},
+    // The text kept with a drawing holds its position offsets as digits.
+    {"aspose__Colored_pages.docx", "drawing offsets in the kept drawing text"},
+};
+
+constexpr double kMinWordSimilarity = 0.90;
+// The share of files that read like LibreOffice's text. The differences listed above are
+// deliberate (deletions, labels, equations) or lie outside the text writer, and they keep the share
+// at 46 of 56 corpus files; this floor catches a fall below that.
+constexpr double kMinShareSimilar = 0.80;
+
+const PlainTextDifference* plain_text_difference(std::string_view file)
+{
+    for (const auto& d : kPlainTextDifferences)
+        if (d.file == file)
+            return &d;
+    return nullptr;
+}
+
+std::vector<std::string> words_of(std::string_view text)
+{
+    std::vector<std::string> words;
+    std::istringstream in{std::string(text)};
+    for (std::string word; in >> word;)
+        words.push_back(std::move(word));
+    return words;
+}
+
+// 1 - D / (N + M) for the fewest insertions and deletions D that turn one word sequence into the
+// other (Myers' greedy walk, so a near match costs little), which is also 2 x common / (N + M).
+// Gives up, with 0, once D alone would put the result below the threshold.
+double word_similarity(const std::vector<std::string>& a, const std::vector<std::string>& b)
+{
+    const auto n = static_cast<std::int64_t>(a.size());
+    const auto m = static_cast<std::int64_t>(b.size());
+    if (n + m == 0)
+        return 1;
+    const auto max_d = static_cast<std::int64_t>((1 - kMinWordSimilarity) * static_cast<double>(n + m)) + 1;
+    std::vector<std::int64_t> v(static_cast<std::size_t>(2 * max_d + 3), 0);
+    const auto at = [&](std::int64_t k) -> std::int64_t& { return v[static_cast<std::size_t>(k + max_d + 1)]; };
+    for (std::int64_t d = 0; d <= max_d; ++d) {
+        for (std::int64_t k = -d; k <= d; k += 2) {
+            std::int64_t x = (k == -d || (k != d && at(k - 1) < at(k + 1))) ? at(k + 1) : at(k - 1) + 1;
+            std::int64_t y = x - k;
+            while (x < n && y < m && a[static_cast<std::size_t>(x)] == b[static_cast<std::size_t>(y)]) {
+                ++x;
+                ++y;
+            }
+            at(k) = x;
+            if (x >= n && y >= m)
+                return 1 - static_cast<double>(d) / static_cast<double>(n + m);
+        }
+    }
+    return 0;
+}
+
+std::optional<std::string> file_text(const fs::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    if (!in)
+        return std::nullopt;
+    return std::string{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// Our text of a file by both routes of the command-line program; none when it fails.
+struct OurText {
+    std::optional<std::string> text;
+    std::optional<std::string> converted;
+};
+
+OurText our_text(const fs::path& input, const fs::path& out_dir)
+{
+    const std::string stem = input.stem().string();
+    const fs::path text_out = out_dir / (stem + ".text");
+    const fs::path converted = out_dir / (stem + ".txt");
+    const std::string cli = CALVERA_CLI_PATH;
+    OurText out;
+    if (std::system(("'" + cli + "' text '" + input.string() + "' > '" + text_out.string() + "' 2>/dev/null").c_str()) == 0)
+        out.text = file_text(text_out);
+    if (std::system(("'" + cli + "' convert '" + input.string() + "' '" + converted.string() + "' >/dev/null 2>&1")
+                        .c_str()) == 0)
+        out.converted = file_text(converted);
+    return out;
+}
+
+// One program run per file and route cannot be batched, so the runs go several at a time.
+std::vector<OurText> our_texts(const fs::path& dir, const std::vector<std::string>& names, const fs::path& out_dir)
+{
+    fs::create_directories(out_dir);
+    std::vector<OurText> texts(names.size());
+    std::atomic<std::size_t> next{0};
+    const unsigned workers = std::clamp(std::thread::hardware_concurrency(), 1u, 8u);
+    std::vector<std::thread> threads;
+    for (unsigned w = 0; w < workers; ++w) {
+        threads.emplace_back([&] {
+            for (std::size_t i = next++; i < names.size(); i = next++)
+                texts[i] = our_text(dir / names[i], out_dir);
+        });
+    }
+    for (auto& thread : threads)
+        thread.join();
+    return texts;
+}
+
+// `calvera-cli text` against LibreOffice's text of the same originals, and the .txt conversion
+// against `text` (which ends with a line feed and has no carriage returns).
+void check_plain_text(const fs::path& originals, const std::vector<std::string>& names, const fs::path& work)
+{
+    std::vector<std::string> checked;
+    std::vector<std::string> theirs;
+    for (const std::string& name : names) {
+        if (std::find(kFixtures.begin(), kFixtures.end(), name) != kFixtures.end())
+            continue;
+        if (auto text = text_of(originals, name)) {
+            checked.push_back(name);
+            theirs.push_back(std::move(*text));
+        }
+    }
+    const auto ours = our_texts(originals, checked, work / "ours");
+    std::size_t similar = 0;
+    for (std::size_t i = 0; i < checked.size(); ++i) {
+        SCOPED_TRACE(checked[i]);
+        if (!ours[i].text || !ours[i].converted) {
+            ADD_FAILURE() << "calvera-cli text or convert to .txt failed";
+            continue;
+        }
+        std::string converted = *ours[i].converted;
+        std::erase(converted, '\r');
+        EXPECT_EQ(converted + "\n", *ours[i].text) << "convert and text disagree";
+        const double similarity = word_similarity(words_of(*ours[i].text), words_of(theirs[i]));
+        if (similarity >= kMinWordSimilarity)
+            ++similar;
+        else if (!plain_text_difference(checked[i]))
+            ADD_FAILURE() << "word similarity with LibreOffice's text is below " << kMinWordSimilarity;
+    }
+    if (checked.empty())
+        return;
+    const double share = static_cast<double>(similar) / static_cast<double>(checked.size());
+    EXPECT_GE(share, kMinShareSimilar) << similar << " of " << checked.size() << " files read like LibreOffice's text";
+}
+
 std::vector<fs::path> files_to_check()
 {
     std::vector<fs::path> files;
@@ -152,6 +320,7 @@ TEST(LibreOffice, ReadsWhatWeSaveWithTheTextOfTheOriginal)
             EXPECT_EQ(*after, *before);
         }
     }
+    check_plain_text(originals, names, work);
     fs::remove_all(work);
 }
 

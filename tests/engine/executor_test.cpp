@@ -82,11 +82,12 @@ std::shared_ptr<const CommandTable> test_table()
     return std::make_shared<const CommandTable>(build_command_index({
         CommandSpec{"test.fail", "Fail", "", "", "{}", always_available, change_then_fail, true},
         CommandSpec{"test.append", "Append", "", "", "{}", always_available, append_x, true},
-        CommandSpec{"caret.testDown", "Down", "", "", "{}", always_available, move_down, false},
+        CommandSpec{"caret.testDown", "Down", "", "", "{}", always_available, move_down, false, kCaretMoveTraits},
         CommandSpec{"view.testZoom", "Zoom", "", "", "{}", always_available, move_down, false},
         CommandSpec{"test.never", "Never", "", "", "{}", never, append_x, true},
         CommandSpec{"outline.test", "Outline Step", "", "", "{}", always_available, delegating, true},
-        CommandSpec{"text.insert", "Type Text", "", "", "{}", always_available, append_x, true},
+        CommandSpec{"text.insert", "Type Text", "", "", "{}", always_available, append_x, true,
+                    CommandTraits{.typing = true, .ends_equation_edit = true}},
         CommandSpec{"test.table", "Table", "", "", "{}", always_available, insert_table, true},
     }));
 }

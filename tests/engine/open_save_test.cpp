@@ -172,7 +172,7 @@ TEST(engine_io, open_dispatch_compares_extensions_exactly)
     // do not know it.
     const auto bytes = bytes_of("text");
     EXPECT_TRUE(std::holds_alternative<formats::Unsupported>(open_by_extension("DOCX", bytes, doc::SectionProps{})));
-    EXPECT_TRUE(std::holds_alternative<formats::FormatError>(open_by_extension("docx", bytes, doc::SectionProps{})));
+    EXPECT_TRUE(std::holds_alternative<CommandError>(open_by_extension("docx", bytes, doc::SectionProps{})));
 }
 
 TEST(engine_io, the_first_system_locale_wins)

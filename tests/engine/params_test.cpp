@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstdint>
 #include <limits>
 #include <optional>
@@ -9,6 +10,34 @@
 
 using namespace calvera;
 using engine::CommandErrorKind;
+
+namespace {
+
+enum class Corner : std::uint8_t { Top, Bottom };
+
+struct PlaceParams {
+    float size = 0;
+    std::optional<bool> extend;
+    std::optional<Corner> corner;
+    std::optional<std::string_view> name;
+    std::optional<std::uint64_t> count;
+};
+
+}
+
+template <>
+struct calvera::json::Enum<Corner> {
+    static constexpr std::array<std::string_view, 2> names = {"top", "bottom"};
+};
+
+template <>
+struct calvera::json::Record<PlaceParams> {
+    static constexpr std::string_view name = "PlaceParams";
+    static constexpr auto fields = json::make_fields(
+        json::field("size", &PlaceParams::size, json::Presence::Required), json::field("extend", &PlaceParams::extend),
+        json::field("corner", &PlaceParams::corner), json::field("name", &PlaceParams::name),
+        json::field("count", &PlaceParams::count));
+};
 
 namespace {
 
@@ -136,4 +165,46 @@ TEST(Params, ReadsValuesTheParserCannotGive)
     EXPECT_EQ(engine::param_f32(params, "inf"), std::nullopt);
     EXPECT_EQ(engine::param_u64(params, "nan"), std::nullopt);
     EXPECT_EQ(engine::param_u64(params, "inf"), std::nullopt);
+}
+
+TEST(Params, DeclaredRecordsReadEachFieldByItsRule)
+{
+    // Texts are borrowed from the parameters, which therefore outlive the record.
+    const auto params =
+        parse(R"({"size": 12, "extend": "yes", "corner": "bottom", "name": "n", "count": 2.5, "other": 1})");
+    const auto read = engine::read_params<PlaceParams>(params);
+    ASSERT_TRUE(read.has_value()) << read.error().message();
+    EXPECT_EQ(read->size, 12.0F);
+    EXPECT_EQ(read->extend, std::nullopt);  // another type reads as absent
+    EXPECT_EQ(read->corner, Corner::Bottom);
+    EXPECT_EQ(read->name, "n");
+    EXPECT_EQ(read->count, 2U);
+
+    const auto bare_params = parse(R"({"size": 1, "corner": null, "name": 3})");
+    const auto bare = engine::read_params<PlaceParams>(bare_params);
+    ASSERT_TRUE(bare.has_value());
+    EXPECT_EQ(bare->corner, std::nullopt);
+    EXPECT_EQ(bare->name, std::nullopt);
+}
+
+TEST(Params, DeclaredRecordsRefuseWithTheBadParametersTexts)
+{
+    struct Case {
+        std::string_view params;
+        std::string message;
+    };
+    const Case cases[] = {
+        {"null", "bad parameters: `size` (number) is required"},
+        {R"({"size": "12"})", "bad parameters: `size` (number) is required"},
+        {R"({"size": 1e39})", "bad parameters: `size` (number) is required"},
+        {R"({"size": 1, "corner": "bogus"})", "bad parameters: `corner` is one of top, bottom"},
+        {R"({"size": 1, "corner": "Top"})", "bad parameters: `corner` is one of top, bottom"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.params);
+        const auto read = engine::read_params<PlaceParams>(parse(c.params));
+        ASSERT_FALSE(read.has_value());
+        EXPECT_EQ(read.error().kind(), CommandErrorKind::BadParams);
+        EXPECT_EQ(read.error().message(), c.message);
+    }
 }

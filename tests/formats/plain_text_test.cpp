@@ -158,7 +158,8 @@ TEST(plain_text_write, lines_lists_tables_and_breaks)
         {"table restarts numbering",
          {para("a", numbered), table({{{para("t")}}}), para("b", numbered)},
          "1.\ta\r\nt\r\n1.\tb"},
-        {"breaks", {para("l1\nl2\fp\x0E" "c")}, "l1\r\nl2pc"},
+        // A page break ends the flattened paragraph, so what follows it starts a line.
+        {"breaks", {para("l1\nl2\fp\x0E" "c")}, "l1\r\nl2\r\npc"},
         {"empty body", {}, ""},
     };
     for (auto& c : cases) {
@@ -167,27 +168,54 @@ TEST(plain_text_write, lines_lists_tables_and_breaks)
     }
 }
 
-TEST(plain_text_write, nested_tables_empty_out_below_nine_levels)
+// The flattening turns tables nested eight deep into the paragraphs of their cells, so text that
+// deep is written instead of coming out empty.
+TEST(plain_text_write, keeps_the_text_of_deeply_nested_tables)
 {
     doc::SharedBlock inner = table({{{para("deep")}}});
-    for (int i = 0; i < 9; ++i)
+    for (int i = 0; i < 12; ++i)
         inner = table({{{inner}}});
-    EXPECT_EQ(write_plain_text(list_document({inner})), "");
-    doc::SharedBlock shallow = table({{{para("deep")}}});
-    for (int i = 0; i < 8; ++i)
-        shallow = table({{{shallow}}});
-    EXPECT_EQ(write_plain_text(list_document({shallow})), "deep");
+    EXPECT_EQ(write_plain_text(list_document({inner})), "deep");
+}
+
+TEST(plain_text_write, leaves_out_what_the_reader_does_not_see)
+{
+    auto document = list_document({});
+    auto& revisions = document.revisions.make_mut();
+    revisions.push_back(doc::Revision{doc::RevisionKind::Delete, "A", "", {}});
+    doc::CharProps deleted;
+    deleted.del = 0;
+    doc::CharProps hidden;
+    hidden.hidden = true;
+    doc::CharProps symbol;
+    symbol.font = base::OptStr("Symbol");
+    auto paragraph = doc::new_paragraph();
+    {
+        auto edit = paragraph.edit();
+        edit.text() = "keep gone hid \xEF\x80\xA1 \xEF\xBF\xBC \xEF\xBF\xBC";
+        edit.runs() = {doc::Run{5, doc::share_run_props({})}, doc::Run{5, doc::share_run_props(deleted)},
+                       doc::Run{4, doc::share_run_props(hidden)}, doc::Run{4, doc::share_run_props(symbol)},
+                       doc::Run{7, doc::share_run_props({})}};
+        doc::InlineObject::Field field;
+        field.result = "7";
+        doc::InlineObject::Ruby ruby;
+        ruby.base = "base";
+        edit.objects() = {doc::InlineObject{field}, doc::InlineObject{ruby}};
+    }
+    document.body = {doc::share_block(std::move(paragraph))};
+    // U+F021 in the Symbol font is the exclamation mark.
+    EXPECT_EQ(write_plain_text(document), "keep ! 7 base");
 }
 
 TEST(plain_text_write, markers_cycle_by_level)
 {
-    PlainTextListState state;
-    EXPECT_EQ(list_marker_text(state, ListItemKind::Numbered, 1), "a.");
-    EXPECT_EQ(list_marker_text(state, ListItemKind::Numbered, 1), "b.");
-    EXPECT_EQ(list_marker_text(state, ListItemKind::Numbered, 2), "i.");
-    EXPECT_EQ(list_marker_text(state, ListItemKind::Numbered, 1), "c.");
-    EXPECT_EQ(list_marker_text(state, ListItemKind::Numbered, 2), "i.");
-    EXPECT_EQ(list_marker_text(state, ListItemKind::Bullet, 5), "▪");
+    flow::ListMarkerState state;
+    EXPECT_EQ(flow::list_marker_text(state, flow::ListKind::Ordered, 1), "a.");
+    EXPECT_EQ(flow::list_marker_text(state, flow::ListKind::Ordered, 1), "b.");
+    EXPECT_EQ(flow::list_marker_text(state, flow::ListKind::Ordered, 2), "i.");
+    EXPECT_EQ(flow::list_marker_text(state, flow::ListKind::Ordered, 1), "c.");
+    EXPECT_EQ(flow::list_marker_text(state, flow::ListKind::Ordered, 2), "i.");
+    EXPECT_EQ(flow::list_marker_text(state, flow::ListKind::Bullet, 5), "▪");
 }
 
 }

@@ -145,7 +145,7 @@ CommandError not_laid_out(std::string_view id)
 
 using Step = doc::Pos (*)(const doc::Document&, const doc::Pos&);
 
-Result<json::Value> apply_caret_move(Session& session, const json::Value& params, Step step)
+[[nodiscard]] Result<json::Value> apply_caret_move(Session& session, const json::Value& params, Step step)
 {
     const Extend extend = extend_param(params);
     session.caret.goal.set = false;
@@ -187,7 +187,7 @@ doc::Pos visual_target(const Session& session, const doc::Paragraph& paragraph, 
     return logical_step(document, focus, direction);
 }
 
-Result<json::Value> horizontal_move(Session& session, const json::Value& params, CaretDirection direction)
+[[nodiscard]] Result<json::Value> horizontal_move(Session& session, const json::Value& params, CaretDirection direction)
 {
     const Extend extend = extend_param(params);
     const auto& document = session.document;
@@ -214,17 +214,18 @@ Result<json::Value> horizontal_move(Session& session, const json::Value& params,
     return selection_to_json(session);
 }
 
-Result<json::Value> caret_left(Session& session, const json::Value& params)
+[[nodiscard]] Result<json::Value> caret_left(Session& session, const json::Value& params)
 {
     return horizontal_move(session, params, CaretDirection::Left);
 }
 
-Result<json::Value> caret_right(Session& session, const json::Value& params)
+[[nodiscard]] Result<json::Value> caret_right(Session& session, const json::Value& params)
 {
     return horizontal_move(session, params, CaretDirection::Right);
 }
 
-Result<json::Value> vertical_move(Session& session, const json::Value& params, int direction, std::string_view id)
+[[nodiscard]] Result<json::Value> vertical_move(Session& session, const json::Value& params, int direction,
+                                                std::string_view id)
 {
     const Extend extend = extend_param(params);
     const auto* geometry = session.caret.geometry;
@@ -247,12 +248,12 @@ Result<json::Value> vertical_move(Session& session, const json::Value& params, i
     return selection_to_json(session);
 }
 
-Result<json::Value> caret_up(Session& session, const json::Value& params)
+[[nodiscard]] Result<json::Value> caret_up(Session& session, const json::Value& params)
 {
     return vertical_move(session, params, -1, "caret.up");
 }
 
-Result<json::Value> caret_down(Session& session, const json::Value& params)
+[[nodiscard]] Result<json::Value> caret_down(Session& session, const json::Value& params)
 {
     return vertical_move(session, params, +1, "caret.down");
 }
@@ -275,7 +276,7 @@ doc::Pos word_backward(const doc::Document& document, const doc::Pos& pos)
 
 // Word Left and Word Right follow the paragraph's reading direction: in a right-to-left paragraph
 // the word on the left is the next one.
-Result<json::Value> word_move(Session& session, const json::Value& params, CaretDirection direction)
+[[nodiscard]] Result<json::Value> word_move(Session& session, const json::Value& params, CaretDirection direction)
 {
     const doc::Pos& focus = session.selection.focus;
     const auto* paragraph = doc::paragraph_at(session.document, focus.story, focus.path);
@@ -284,17 +285,18 @@ Result<json::Value> word_move(Session& session, const json::Value& params, Caret
     return apply_caret_move(session, params, forward ? word_forward : word_backward);
 }
 
-Result<json::Value> caret_word_left(Session& session, const json::Value& params)
+[[nodiscard]] Result<json::Value> caret_word_left(Session& session, const json::Value& params)
 {
     return word_move(session, params, CaretDirection::Left);
 }
 
-Result<json::Value> caret_word_right(Session& session, const json::Value& params)
+[[nodiscard]] Result<json::Value> caret_word_right(Session& session, const json::Value& params)
 {
     return word_move(session, params, CaretDirection::Right);
 }
 
-Result<json::Value> line_end_move(Session& session, const json::Value& params, bool to_start, std::string_view id)
+[[nodiscard]] Result<json::Value> line_end_move(Session& session, const json::Value& params, bool to_start,
+                                                std::string_view id)
 {
     const Extend extend = extend_param(params);
     const auto* geometry = session.caret.geometry;
@@ -308,12 +310,12 @@ Result<json::Value> line_end_move(Session& session, const json::Value& params, b
     return selection_to_json(session);
 }
 
-Result<json::Value> caret_home(Session& session, const json::Value& params)
+[[nodiscard]] Result<json::Value> caret_home(Session& session, const json::Value& params)
 {
     return line_end_move(session, params, true, "caret.home");
 }
 
-Result<json::Value> caret_end(Session& session, const json::Value& params)
+[[nodiscard]] Result<json::Value> caret_end(Session& session, const json::Value& params)
 {
     return line_end_move(session, params, false, "caret.end");
 }
@@ -339,24 +341,24 @@ doc::Pos paragraph_down(const doc::Document& document, const doc::Pos& pos)
     return doc::Pos{pos.story, pos.path, paragraph->text().size()};
 }
 
-Result<json::Value> caret_para_up(Session& session, const json::Value& params)
+[[nodiscard]] Result<json::Value> caret_para_up(Session& session, const json::Value& params)
 {
     return apply_caret_move(session, params, paragraph_up);
 }
 
-Result<json::Value> caret_para_down(Session& session, const json::Value& params)
+[[nodiscard]] Result<json::Value> caret_para_down(Session& session, const json::Value& params)
 {
     return apply_caret_move(session, params, paragraph_down);
 }
 
-Result<json::Value> caret_doc_start(Session& session, const json::Value& params)
+[[nodiscard]] Result<json::Value> caret_doc_start(Session& session, const json::Value& params)
 {
     return apply_caret_move(session, params, [](const doc::Document& document, const doc::Pos& pos) {
         return doc::story_start_pos(document, pos.story);
     });
 }
 
-Result<json::Value> caret_doc_end(Session& session, const json::Value& params)
+[[nodiscard]] Result<json::Value> caret_doc_end(Session& session, const json::Value& params)
 {
     return apply_caret_move(session, params, [](const doc::Document& document, const doc::Pos& pos) {
         return doc::story_end_pos(document, pos.story);
@@ -364,7 +366,7 @@ Result<json::Value> caret_doc_end(Session& session, const json::Value& params)
 }
 
 // Page Up and Page Down keep the goal column: they move by a page at the caret's own x.
-Result<json::Value> page_move(Session& session, const json::Value& params, bool up, std::string_view id)
+[[nodiscard]] Result<json::Value> page_move(Session& session, const json::Value& params, bool up, std::string_view id)
 {
     const Extend extend = extend_param(params);
     const auto* geometry = session.caret.geometry;
@@ -387,17 +389,17 @@ Result<json::Value> page_move(Session& session, const json::Value& params, bool 
     return selection_to_json(session);
 }
 
-Result<json::Value> caret_page_up(Session& session, const json::Value& params)
+[[nodiscard]] Result<json::Value> caret_page_up(Session& session, const json::Value& params)
 {
     return page_move(session, params, true, "caret.pageUp");
 }
 
-Result<json::Value> caret_page_down(Session& session, const json::Value& params)
+[[nodiscard]] Result<json::Value> caret_page_down(Session& session, const json::Value& params)
 {
     return page_move(session, params, false, "caret.pageDown");
 }
 
-Result<json::Value> caret_set(Session& session, const json::Value& params)
+[[nodiscard]] Result<json::Value> caret_set(Session& session, const json::Value& params)
 {
     const Extend extend = extend_param(params);
     doc::Pos target;
@@ -434,10 +436,14 @@ constexpr std::string_view kExtendParams = R"({"extend"?: bool})";
 constexpr std::string_view kSetParams = R"({"pos": Pos, "extend"?: bool} | {"page": n, "x": pt, "y": pt})";
 
 constexpr CommandSpec caret_spec(std::string_view id, std::string_view label, std::string_view shortcut,
-                                 HandlerFn handler, std::string_view params = kExtendParams)
+                                 HandlerFn handler, std::string_view params = kExtendParams,
+                                 CommandTraits traits = kCaretMoveTraits)
 {
-    return CommandSpec{id, label, kGroup, shortcut, params, always_available, handler, false};
+    return CommandSpec{id, label, kGroup, shortcut, params, always_available, handler, false, traits};
 }
+
+constexpr CommandTraits kSetCaretTraits{
+    .macro = MacroRule::Always, .ends_equation_edit = true, .closes_typing = true, .sets_caret = true};
 
 constexpr std::array kCaretCommands = {
     caret_spec("caret.left", "Left", "Left", caret_left),
@@ -454,7 +460,7 @@ constexpr std::array kCaretCommands = {
     caret_spec("caret.docEnd", "Document End", "Mod+End", caret_doc_end),
     caret_spec("caret.pageUp", "Page Up", "PageUp", caret_page_up),
     caret_spec("caret.pageDown", "Page Down", "PageDown", caret_page_down),
-    caret_spec("caret.set", "Set Caret", "", caret_set, kSetParams),
+    caret_spec("caret.set", "Set Caret", "", caret_set, kSetParams, kSetCaretTraits),
 };
 
 }

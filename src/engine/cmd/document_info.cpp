@@ -5,7 +5,6 @@
 #include "doc/construct.h"
 #include "doc/story.h"
 #include "engine/cmd/routines.h"
-#include "engine/command_table.h"
 #include "engine/params.h"
 #include "engine/selection.h"
 #include "engine/session.h"
@@ -54,7 +53,7 @@ void remove_custom_prop(doc::Document& document, std::string_view name)
                   [&](const doc::CustomProp& prop) { return base::equals_ignore_ascii_case(prop.name, name); });
 }
 
-Result<void> apply_custom_props(doc::Document& document, const json::Value& custom)
+[[nodiscard]] Result<void> apply_custom_props(doc::Document& document, const json::Value& custom)
 {
     const json::Object* members = custom.as_object();
     if (!members)
@@ -188,11 +187,8 @@ Result<json::Value> document_selection(Session& session, const json::Value&)
 {
     json::Value result = selection_to_json(session);
     result.as_object()->set("text", json::Value(selected_text(session)));
-    // The formatting state is the one format.state answers; it is added once that command exists.
-    if (session.commands) {
-        if (const CommandSpec* state = command_spec_by_id(*session.commands, "format.state"); state && state->handler)
-            result.as_object()->set("format", TRY(state->handler(session, json::Value::object())));
-    }
+    // TODO: add "format", the formatting state that the format-state command answers, once that
+    // command exists.
     return result;
 }
 

@@ -31,7 +31,7 @@ CommandError protection_refusal(std::string_view id)
     return CommandError::not_available(std::move(text));
 }
 
-Result<json::Value> edit_undo(Session& session, const json::Value&)
+[[nodiscard]] Result<json::Value> edit_undo(Session& session, const json::Value&)
 {
     if (!guard_passes(session, session.undo_stack))
         return tl::make_unexpected(protection_refusal("edit.undo"));
@@ -39,7 +39,7 @@ Result<json::Value> edit_undo(Session& session, const json::Value&)
     return selection_to_json(session);
 }
 
-Result<json::Value> edit_redo(Session& session, const json::Value&)
+[[nodiscard]] Result<json::Value> edit_redo(Session& session, const json::Value&)
 {
     if (!guard_passes(session, session.redo_stack))
         return tl::make_unexpected(protection_refusal("edit.redo"));
@@ -47,7 +47,7 @@ Result<json::Value> edit_redo(Session& session, const json::Value&)
     return selection_to_json(session);
 }
 
-Result<std::uint64_t> read_count(const json::Value& params)
+[[nodiscard]] Result<std::uint64_t> read_count(const json::Value& params)
 {
     const auto* value = params.get("count");
     const auto required = [] {
@@ -72,7 +72,7 @@ Result<std::uint64_t> read_count(const json::Value& params)
     return count;
 }
 
-Result<json::Value> edit_undo_to(Session& session, const json::Value& params)
+[[nodiscard]] Result<json::Value> edit_undo_to(Session& session, const json::Value& params)
 {
     const std::uint64_t count = TRY(read_count(params));
     if (!guard_passes(session, session.undo_stack))
@@ -87,7 +87,7 @@ Result<json::Value> edit_undo_to(Session& session, const json::Value& params)
     return result;
 }
 
-Result<json::Value> edit_undo_history(Session& session, const json::Value&)
+[[nodiscard]] Result<json::Value> edit_undo_history(Session& session, const json::Value&)
 {
     json::Array labels;
     const auto& stack = session.undo_stack;
@@ -110,14 +110,23 @@ AvailabilityReason undo_to_availability(const Session& session)
 constexpr std::string_view kUndoToParams =
     R"({"count": n (1 = the newest step, like edit.undo; n undoes the newest n steps at once; at most the undo depth)})";
 
+// Undo and redo change the document outside the executor's own bookkeeping, so none of it applies to
+// them, and protection leaves them to refuse what they must themselves.
+constexpr CommandTraits kHistoryStep{.repeatable = false,
+                                     .macro = MacroRule::Never,
+                                     .pending_move = PendingMoveRule::Clears,
+                                     .records_edit_location = false,
+                                     .protection = ProtectionClass::Exempt};
+
 constexpr std::array kEditCommands = {
-    CommandSpec{"edit.undo", "Undo", "Quick Access Toolbar", "Mod+Z", "{}", always_available, edit_undo, false},
+    CommandSpec{"edit.undo", "Undo", "Quick Access Toolbar", "Mod+Z", "{}", always_available, edit_undo, false,
+                kHistoryStep},
     CommandSpec{"edit.undoTo", "Undo Actions", "Quick Access Toolbar", "", kUndoToParams, undo_to_availability,
-                edit_undo_to, false},
+                edit_undo_to, false, CommandTraits{.pending_move = PendingMoveRule::Clears}},
     CommandSpec{"edit.undoHistory", "Undo History", "Quick Access Toolbar", "", "{}", always_available,
                 edit_undo_history, false},
     CommandSpec{"edit.redo", "Redo", "Quick Access Toolbar", "Mod+Y / Mod+Shift+Z", "{}", always_available, edit_redo,
-                false},
+                false, kHistoryStep},
 };
 
 }

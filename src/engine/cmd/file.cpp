@@ -13,6 +13,7 @@
 #include "engine/io/open_save.h"
 #include "engine/params.h"
 #include "engine/session.h"
+#include "formats/registry.h"
 
 #include <algorithm>
 #include <array>
@@ -23,9 +24,6 @@ namespace {
 
 namespace utf8 = base::utf8;
 
-constexpr std::string_view kWordExtensions[] = {"docx", "docm", "dotx", "dotm"};
-// The formats a save binds the session to: those it reads back as the document it wrote.
-constexpr std::string_view kBoundExtensions[] = {"docx", "docm", "dotx", "dotm", "json", "odt", "rtf", "xml"};
 constexpr std::string_view kBuiltInDocuments[] = {"sample", "letter", "resume", "report"};
 
 CommandError bad(std::string text) { return CommandError::bad_params(std::move(text)); }
@@ -37,7 +35,13 @@ bool one_of(std::string_view value, std::span<const std::string_view> list)
 
 std::string lower_extension(std::string_view path) { return base::to_ascii_lower(file_extension(path).value_or("")); }
 
-bool is_word_path(std::string_view path) { return one_of(lower_extension(path), kWordExtensions); }
+bool is_word_path(std::string_view path) { return formats::is_word_package(lower_extension(path)); }
+
+bool binds_session(std::string_view extension)
+{
+    const formats::FileFormat* format = formats::file_format(extension);
+    return format && format->binds_session;
+}
 
 const json::Value* object_member(const json::Value& params, std::string_view key)
 {
@@ -73,7 +77,7 @@ CommandError no_pages(std::string_view id, std::string_view what)
 
 // --- file.new, file.open, file.rename --------------------------------------------------------------
 
-Result<json::Value> file_new(Session& session, const json::Value& params)
+[[nodiscard]] Result<json::Value> file_new(Session& session, const json::Value& params)
 {
     const auto name = param_str(params, "template");
     if (name && name->size() == 6 && one_of(*name, kBuiltInDocuments))
@@ -89,8 +93,9 @@ Result<json::Value> file_new(Session& session, const json::Value& params)
     return selection_to_json(session);
 }
 
-Result<OpenedDocument> open_from_params(const Session& session, std::string_view path,
-                                        std::optional<std::string_view> password, const json::Value& params)
+[[nodiscard]] Result<OpenedDocument> open_from_params(const Session& session, std::string_view path,
+                                                      std::optional<std::string_view> password,
+                                                      const json::Value& params)
 {
     // The session keeps no locale of its own yet; documents made from text get the default page.
     const Locale locale;
@@ -107,7 +112,7 @@ Result<OpenedDocument> open_from_params(const Session& session, std::string_view
     return open_path_with_locale(path, password, locale);
 }
 
-Result<json::Value> file_open(Session& session, const json::Value& params)
+[[nodiscard]] Result<json::Value> file_open(Session& session, const json::Value& params)
 {
     const auto path = param_str(params, "path");
     if (!path) {
@@ -144,7 +149,7 @@ std::string renamed_path(std::string_view current, std::string_view name)
     return path;
 }
 
-Result<json::Value> file_rename(Session& session, const json::Value& params)
+[[nodiscard]] Result<json::Value> file_rename(Session& session, const json::Value& params)
 {
     const auto given = TRY(param_str_required(params, "name"));
     const std::string name(base::trim_whitespace(given));
@@ -161,7 +166,7 @@ Result<json::Value> file_rename(Session& session, const json::Value& params)
             TRY(automation_read_path(target));
             TRY(automation_write_path(target));
             if (auto renamed = base::rename_document(*session.file_path, target); !renamed)
-                return tl::make_unexpected(CommandError::failed(renamed.error().message()));
+                return tl::make_unexpected(CommandError(renamed.error()));
             session.file_path = target;
         }
     }
@@ -172,7 +177,7 @@ Result<json::Value> file_rename(Session& session, const json::Value& params)
 // --- file.save, file.saveAs, file.encrypt ----------------------------------------------------------
 
 // Step 2 of a save: a password given with it protects this and later saves of Word files.
-Result<void> take_save_password(Session& session, const json::Value& params, std::string_view destination)
+[[nodiscard]] Result<void> take_save_password(Session& session, const json::Value& params, std::string_view destination)
 {
     const json::Value* password = object_member(params, "password");
     if (!password || password->is_null())
@@ -187,7 +192,7 @@ Result<void> take_save_password(Session& session, const json::Value& params, std
     return {};
 }
 
-Result<void> check_format(const json::Value& params, std::string_view extension)
+[[nodiscard]] Result<void> check_format(const json::Value& params, std::string_view extension)
 {
     const json::Value* format = object_member(params, "format");
     if (!format || format->is_null())
@@ -198,7 +203,8 @@ Result<void> check_format(const json::Value& params, std::string_view extension)
     return {};
 }
 
-Result<void> write_document(Session& session, std::string_view destination, const SaveOptions& save, bool create_new)
+[[nodiscard]] Result<void> write_document(Session& session, std::string_view destination, const SaveOptions& save,
+                                          bool create_new)
 {
     TRY(automation_write_path(destination));
     const ExportOptions options{.markup = save.markup,
@@ -211,11 +217,12 @@ Result<void> write_document(Session& session, std::string_view destination, cons
     const auto bytes = TRY(encode_for_save(destination, session.document, password, options));
     auto written = create_new ? base::atomic_save_new(destination, bytes) : base::atomic_save(destination, bytes);
     if (!written)
-        return tl::make_unexpected(CommandError::failed(std::string(destination) + ": " + written.error().message()));
+        return tl::make_unexpected(
+            CommandError::failed(std::string(destination) + ": " + written.error().message(), written.error().kind()));
     return {};
 }
 
-Result<json::Value> file_save(Session& session, const json::Value& params)
+[[nodiscard]] Result<json::Value> file_save(Session& session, const json::Value& params)
 {
     std::string destination;
     if (const auto path = param_str(params, "path")) {
@@ -235,8 +242,8 @@ Result<json::Value> file_save(Session& session, const json::Value& params)
     const auto create_new = param_bool(params, "createNew");
     TRY(write_document(session, destination, save, create_new.value_or(false)));
 
-    const bool encrypted = session.password.has_value() && one_of(extension, kWordExtensions);
-    if (one_of(extension, kBoundExtensions)) {
+    const bool encrypted = session.password.has_value() && formats::is_word_package(extension);
+    if (binds_session(extension)) {
         session.file_path = destination;
         session.modified = false;
         mark_saved(session);
@@ -244,7 +251,7 @@ Result<json::Value> file_save(Session& session, const json::Value& params)
     return json::Value::object({{"saved", true}, {"path", destination}, {"encrypted", encrypted}});
 }
 
-Result<json::Value> file_save_as(Session& session, const json::Value& params)
+[[nodiscard]] Result<json::Value> file_save_as(Session& session, const json::Value& params)
 {
     if (param_str(params, "path"))
         return file_save(session, params);
@@ -252,7 +259,7 @@ Result<json::Value> file_save_as(Session& session, const json::Value& params)
     return json::Value::object({{"saved", false}});
 }
 
-Result<json::Value> file_encrypt(Session& session, const json::Value& params)
+[[nodiscard]] Result<json::Value> file_encrypt(Session& session, const json::Value& params)
 {
     const json::Value* password = object_member(params, "password");
     if (!password || !(password->is_null() || password->is_string()))
@@ -274,36 +281,36 @@ Result<json::Value> file_encrypt(Session& session, const json::Value& params)
 
 // --- Export, print and close ------------------------------------------------------------------------
 
-Result<json::Value> file_export_pdf(Session&, const json::Value&)
+[[nodiscard]] Result<json::Value> file_export_pdf(Session&, const json::Value&)
 {
     return tl::make_unexpected(no_pages("file.exportPdf", "pages are not laid out yet"));
 }
 
-Result<json::Value> file_export_png(Session&, const json::Value& params)
+[[nodiscard]] Result<json::Value> file_export_png(Session&, const json::Value& params)
 {
     TRY(param_str_required(params, "path"));
     return tl::make_unexpected(no_pages("file.exportPng", "pages cannot be drawn yet"));
 }
 
-Result<json::Value> file_print_pdf(Session&, const json::Value&)
+[[nodiscard]] Result<json::Value> file_print_pdf(Session&, const json::Value&)
 {
     return tl::make_unexpected(no_pages("file.printPdf", "pages are not laid out yet"));
 }
 
-Result<json::Value> file_print_markup(Session& session, const json::Value& params)
+[[nodiscard]] Result<json::Value> file_print_markup(Session& session, const json::Value& params)
 {
     const auto value = param_bool(params, "value");
     session.options.printMarkup = value.value_or(!session.options.printMarkup);
     return json::Value::object({{"value", session.options.printMarkup}});
 }
 
-Result<json::Value> file_print(Session& session, const json::Value&)
+[[nodiscard]] Result<json::Value> file_print(Session& session, const json::Value&)
 {
     request_interface(session, "open", json::Value("print"));
     return selection_to_json(session);
 }
 
-Result<json::Value> file_close(Session& session, const json::Value&)
+[[nodiscard]] Result<json::Value> file_close(Session& session, const json::Value&)
 {
     request_interface(session, "close", json::Value(true));
     return selection_to_json(session);
@@ -317,7 +324,7 @@ json::Value privacy_json(const doc::Document& document)
                                 {"removeDateTime", document.settings->removeDateTime}});
 }
 
-Result<json::Value> file_privacy_options(Session& session, const json::Value& params)
+[[nodiscard]] Result<json::Value> file_privacy_options(Session& session, const json::Value& params)
 {
     const auto personal = param_bool(params, "removePersonalInfo");
     const auto dates = param_bool(params, "removeDateTime");
@@ -331,64 +338,71 @@ Result<json::Value> file_privacy_options(Session& session, const json::Value& pa
     return privacy_json(session.document);
 }
 
-Result<json::Value> file_privacy(Session& session, const json::Value&) { return privacy_json(session.document); }
+[[nodiscard]] Result<json::Value> file_privacy(Session& session, const json::Value&)
+{
+    return privacy_json(session.document);
+}
 
 // --- The list ----------------------------------------------------------------------------------------
 
 // Left out until their machinery exists: "file.exportCopy" (after "file.saveAs"), and
 // "document.inspect" and "document.paragraph" (after "file.privacy"), which need the JSON form of
 // paragraphs and inline objects.
+// A file command works on the file, not on the content that protection guards.
+constexpr CommandTraits kFileTraits{.protection = ProtectionClass::Exempt};
+
 constexpr std::array kFileCommands = {
     CommandSpec{"file.rename", "Rename Document", "File \u203a Info", "",
-                R"({"name": string (document name without its extension)})", always_available, file_rename, false},
+                R"({"name": string (document name without its extension)})", always_available, file_rename, false,
+                kFileTraits},
     CommandSpec{"file.new", "New", "File", "Mod+N", R"({"template"?: "blank|sample|letter|resume|report"})",
-                always_available, file_new, false},
+                always_available, file_new, false, kFileTraits},
     CommandSpec{"file.open", "Open", "File", "Mod+O / Mod+F12 / Mod+Alt+F2",
                 R"({"path": string, "data"?: base64 (the file's bytes; `path` then only names it), "password"?: string (for a password-protected Word document)})",
-                always_available, file_open, false},
+                always_available, file_open, false, kFileTraits},
     CommandSpec{"file.save", "Save", "File", "Mod+S / Shift+F12 / Alt+Shift+F2",
                 R"({"path"?: string, "password"?: string (encrypt this and later saves with it, as file.encrypt does), "markup"?: bool (Print Markup for a PDF, PNG, HTML, Markdown or text copy: comments shown; default file.printMarkup), "format"?: "wordml2003" (an .xml file as a Word 2003 XML Document) | "flatopc" (as a Word XML Document, the default; saving over a Word 2003 XML file keeps that format)})",
-                always_available, file_save, false},
+                always_available, file_save, false, kFileTraits},
     CommandSpec{"file.saveAs", "Save As", "File", "F12 / Alt+F2",
                 R"({"path": string, "password"?: string, "markup"?: bool, "format"?: string (as file.save)})",
-                always_available, file_save_as, false},
+                always_available, file_save_as, false, kFileTraits},
     CommandSpec{"file.encrypt", "Encrypt with Password", "File \u203a Info \u203a Protect Document", "",
                 R"({"password": string (Word documents are saved encrypted with it) | null or "" (saved unencrypted)})",
-                always_available, file_encrypt, false},
+                always_available, file_encrypt, false, kFileTraits},
     CommandSpec{"file.exportPdf", "Export PDF", "File \u203a Export", "",
                 R"({"path": string, "markup"?: bool (Print Markup: tracked changes marked up and each page scaled down beside the comments in balloons; default file.printMarkup)})",
-                always_available, file_export_pdf, false},
+                always_available, file_export_pdf, false, kFileTraits},
     CommandSpec{"file.exportPng", "Export Page as PNG", "File \u203a Export", "",
                 R"({"path": string, "page"?: n (1-based), "scale"?: px per pt, "markup"?: bool (the page with its comments in balloons beside it; default file.printMarkup)})",
-                always_available, file_export_png, false},
+                always_available, file_export_png, false, kFileTraits},
     CommandSpec{"file.printMarkup", "Print Markup", "File \u203a Print", "",
                 "{\"value\"?: bool (omit to toggle)} \u2014 PDFs, prints and copies show comments (balloons beside "
                 "each page; a list at the end of HTML, Markdown and text) and tracked changes",
-                always_available, file_print_markup, false},
+                always_available, file_print_markup, false, kFileTraits},
     CommandSpec{"file.printPdf", "Print to PDF", "File \u203a Print", "",
                 R"({"path": string, "range"?: "all" | "current" | "selection" (the pages the selection touches) | "custom", "pages"?: "1-3,5" (implies custom), "parity"?: "all" | "odd" | "even", "copies"?: 1-999, "collate"?: bool (default true)})",
-                always_available, file_print_pdf, false},
+                always_available, file_print_pdf, false, kFileTraits},
     CommandSpec{"file.print", "Print", "File", "Mod+P / Mod+Shift+F12 / Mod+F2 / Mod+Alt+I", "{}", always_available,
-                file_print, false},
+                file_print, false, kFileTraits},
     CommandSpec{"file.close", "Close", "File", "Mod+W / Mod+F4",
                 R"({"force"?: bool (desktop app's control channel and MCP bridge only: without it a document with unsaved changes is an error and stays open; with it the changes are discarded. Headless sessions never ask)})",
-                always_available, file_close, false},
+                always_available, file_close, false, kFileTraits},
     CommandSpec{"file.properties", "Properties", "File \u203a Info", "",
                 "{\"title\"?, \"subject\"?, \"author\"?, \"keywords\"?, \"comments\"?, \"category\"?, \"custom\"?: "
                 "{name: string | null (removes)}}",
-                always_available, file_properties, true},
-    CommandSpec{"file.info", "Info", "File", "", "{}", always_available, file_info, false},
+                always_available, file_properties, true, kFileTraits},
+    CommandSpec{"file.info", "Info", "File", "", "{}", always_available, file_info, false, kFileTraits},
     CommandSpec{"file.setAuthor", "User Name", "File \u203a Options \u203a General", "",
                 R"({"name": string (author of new tracked changes and comments)})", always_available, file_set_author,
-                false},
+                false, kFileTraits},
     CommandSpec{"file.privacyOptions", "Privacy Options", "File \u203a Options \u203a Save", "",
                 "{\"removePersonalInfo\"?: bool (save comment and revision authors as \"Author\", no creator or "
                 "last-modified-by), \"removeDateTime\"?: bool (save comments and tracked changes without dates)} "
                 "\u2014 at least one; the open document keeps its real names and dates",
-                always_available, file_privacy_options, true},
+                always_available, file_privacy_options, true, kFileTraits},
     CommandSpec{"file.privacy", "Privacy Settings", "File \u203a Options \u203a Save", "",
                 "{} \u2192 {\"removePersonalInfo\": bool, \"removeDateTime\": bool} (file.privacyOptions changes them)",
-                always_available, file_privacy, false},
+                always_available, file_privacy, false, kFileTraits},
     CommandSpec{"document.text", "Document Text", "Agents", "", "{}", always_available, document_text, false},
     CommandSpec{"document.selection", "Selection", "Agents", "", "{}", always_available, document_selection, false},
     CommandSpec{"document.layout", "Layout Summary", "Agents", "", "{}", always_available, document_layout, false},

@@ -181,52 +181,96 @@ struct Toggle {
     void (*set)(doc::CharProps&, bool on);
 };
 
-constexpr std::array kToggles = {
-    Toggle{"format.bold", [](const doc::ResolvedRunFormat& f) { return f.bold; },
-           [](doc::CharProps& p, bool on) { p.bold = on, p.boldCs = on; }},
-    Toggle{"format.italic", [](const doc::ResolvedRunFormat& f) { return f.italic; },
-           [](doc::CharProps& p, bool on) { p.italic = on, p.italicCs = on; }},
-    Toggle{"format.strikethrough", [](const doc::ResolvedRunFormat& f) { return f.strike; },
-           [](doc::CharProps& p, bool on) { p.strike = on; }},
-    Toggle{"format.doubleStrikethrough", [](const doc::ResolvedRunFormat& f) { return f.doubleStrike; },
-           [](doc::CharProps& p, bool on) { p.doubleStrike = on; }},
-    Toggle{"format.allCaps", [](const doc::ResolvedRunFormat& f) { return f.caps; },
-           [](doc::CharProps& p, bool on) { p.caps = on; }},
-    Toggle{"format.smallCaps", [](const doc::ResolvedRunFormat& f) { return f.smallCaps; },
-           [](doc::CharProps& p, bool on) { p.smallCaps = on; }},
-    Toggle{"format.hidden", [](const doc::ResolvedRunFormat& f) { return f.hidden; },
-           [](doc::CharProps& p, bool on) { p.hidden = on; }},
-    Toggle{"format.outline", [](const doc::ResolvedRunFormat& f) { return f.outline; },
-           [](doc::CharProps& p, bool on) { p.outline = on; }},
-    Toggle{"format.shadow", [](const doc::ResolvedRunFormat& f) { return f.shadow; },
-           [](doc::CharProps& p, bool on) { p.shadow = on; }},
-    Toggle{"format.emboss", [](const doc::ResolvedRunFormat& f) { return f.emboss; },
-           [](doc::CharProps& p, bool on) { p.emboss = on; }},
-    Toggle{"format.engrave", [](const doc::ResolvedRunFormat& f) { return f.engrave; },
-           [](doc::CharProps& p, bool on) { p.engrave = on; }},
-    Toggle{"format.subscript", [](const doc::ResolvedRunFormat& f) { return f.vertAlign == doc::VertAlign::Subscript; },
-           [](doc::CharProps& p, bool on) { p.vertAlign = on ? doc::VertAlign::Subscript : doc::VertAlign::Baseline; }},
-    Toggle{"format.superscript",
-           [](const doc::ResolvedRunFormat& f) { return f.vertAlign == doc::VertAlign::Superscript; },
-           [](doc::CharProps& p, bool on) {
-               p.vertAlign = on ? doc::VertAlign::Superscript : doc::VertAlign::Baseline;
-           }},
-    Toggle{"format.border", [](const doc::ResolvedRunFormat& f) { return f.border.has_value(); },
-           [](doc::CharProps& p, bool on) {
-               if (on)
-                   p.border = doc::Border{doc::BorderStyle::Single, 0.5F, std::nullopt, 0};
-               else
-                   p.border.reset();
-           }},
+constexpr Toggle kBold{"format.bold", [](const doc::ResolvedRunFormat& f) { return f.bold; },
+    [](doc::CharProps& p, bool on) { p.bold = on, p.boldCs = on; }};
+constexpr Toggle kItalic{"format.italic", [](const doc::ResolvedRunFormat& f) { return f.italic; },
+    [](doc::CharProps& p, bool on) { p.italic = on, p.italicCs = on; }};
+constexpr Toggle kStrikethrough{"format.strikethrough", [](const doc::ResolvedRunFormat& f) { return f.strike; },
+    [](doc::CharProps& p, bool on) { p.strike = on; }};
+constexpr Toggle kDoubleStrikethrough{"format.doubleStrikethrough",
+    [](const doc::ResolvedRunFormat& f) { return f.doubleStrike; },
+    [](doc::CharProps& p, bool on) { p.doubleStrike = on; }};
+constexpr Toggle kAllCaps{"format.allCaps", [](const doc::ResolvedRunFormat& f) { return f.caps; },
+    [](doc::CharProps& p, bool on) { p.caps = on; }};
+constexpr Toggle kSmallCaps{"format.smallCaps", [](const doc::ResolvedRunFormat& f) { return f.smallCaps; },
+    [](doc::CharProps& p, bool on) { p.smallCaps = on; }};
+constexpr Toggle kHidden{"format.hidden", [](const doc::ResolvedRunFormat& f) { return f.hidden; },
+    [](doc::CharProps& p, bool on) { p.hidden = on; }};
+constexpr Toggle kOutline{"format.outline", [](const doc::ResolvedRunFormat& f) { return f.outline; },
+    [](doc::CharProps& p, bool on) { p.outline = on; }};
+constexpr Toggle kShadow{"format.shadow", [](const doc::ResolvedRunFormat& f) { return f.shadow; },
+    [](doc::CharProps& p, bool on) { p.shadow = on; }};
+constexpr Toggle kEmboss{"format.emboss", [](const doc::ResolvedRunFormat& f) { return f.emboss; },
+    [](doc::CharProps& p, bool on) { p.emboss = on; }};
+constexpr Toggle kEngrave{"format.engrave", [](const doc::ResolvedRunFormat& f) { return f.engrave; },
+    [](doc::CharProps& p, bool on) { p.engrave = on; }};
+constexpr Toggle kSubscript{"format.subscript",
+    [](const doc::ResolvedRunFormat& f) { return f.vertAlign == doc::VertAlign::Subscript; },
+    [](doc::CharProps& p, bool on) { p.vertAlign = on ? doc::VertAlign::Subscript : doc::VertAlign::Baseline; }};
+constexpr Toggle kSuperscript{"format.superscript",
+    [](const doc::ResolvedRunFormat& f) { return f.vertAlign == doc::VertAlign::Superscript; },
+    [](doc::CharProps& p, bool on) { p.vertAlign = on ? doc::VertAlign::Superscript : doc::VertAlign::Baseline; }};
+constexpr Toggle kBorder{"format.border", [](const doc::ResolvedRunFormat& f) { return f.border.has_value(); },
+    [](doc::CharProps& p, bool on) {
+        if (on)
+            p.border = doc::Border{doc::BorderStyle::Single, 0.5F, std::nullopt, 0};
+        else
+            p.border.reset();
+    }};
+
+// A toggle's "value" of another type toggles, as if it were absent.
+struct ToggleParams {
+    std::optional<bool> value;
 };
 
-template <std::size_t I>
-Result<json::Value> toggle_handler(Session& session, const json::Value& params)
+struct UnderlineParams {
+    std::optional<bool> value;
+    // Any text: `parse_underline_name` maps the names it does not know to single.
+    std::optional<std::string_view> style;
+};
+
+struct SizeParams {
+    float size = 0;
+};
+
+}
+
+}
+
+namespace calvera::json {
+
+template <>
+struct Record<engine::ToggleParams> {
+    static constexpr std::string_view name = "ToggleParams";
+    static constexpr auto fields = make_fields(field("value", &engine::ToggleParams::value));
+};
+
+template <>
+struct Record<engine::UnderlineParams> {
+    static constexpr std::string_view name = "UnderlineParams";
+    static constexpr auto fields = make_fields(field("value", &engine::UnderlineParams::value),
+                                               field("style", &engine::UnderlineParams::style));
+};
+
+template <>
+struct Record<engine::SizeParams> {
+    static constexpr std::string_view name = "SizeParams";
+    static constexpr auto fields = make_fields(field("size", &engine::SizeParams::size, Presence::Required));
+};
+
+}
+
+namespace calvera::engine {
+
+namespace {
+
+template <const Toggle& toggle>
+[[nodiscard]] Result<json::Value> toggle_handler(Session& session, const json::Value& params)
 {
-    const auto& toggle = kToggles[I];
+    const auto read = TRY(read_params<ToggleParams>(params));
     bool on = false;
-    if (const auto* value = params.get("value"); value && value->is_bool()) {
-        on = value->boolean();
+    if (read.value) {
+        on = *read.value;
     } else {
         const auto formats = collect_selection_formats(session);
         bool all = true;
@@ -237,17 +281,16 @@ Result<json::Value> toggle_handler(Session& session, const json::Value& params)
     return for_each_selected_paragraph(session, [&](doc::CharProps& props) { toggle.set(props, on); });
 }
 
-Result<json::Value> underline_with(Session& session, const json::Value& params)
+[[nodiscard]] Result<json::Value> underline_with(Session& session, const json::Value& params)
 {
+    const auto read = TRY(read_params<UnderlineParams>(params));
     doc::UnderlineKind kind = doc::UnderlineKind::Single;
-    const auto* value = params.get("value");
-    const bool given = value && value->is_bool();
-    if (auto style = param_str(params, "style")) {
-        kind = doc::parse_underline_name(*style);
-        if (given && !value->boolean())
+    if (read.style) {
+        kind = doc::parse_underline_name(*read.style);
+        if (read.value == false)
             kind = doc::UnderlineKind::None;
-    } else if (given) {
-        kind = value->boolean() ? doc::UnderlineKind::Single : doc::UnderlineKind::None;
+    } else if (read.value) {
+        kind = *read.value ? doc::UnderlineKind::Single : doc::UnderlineKind::None;
     } else {
         bool all = true;
         for (const auto& format : collect_selection_formats(session))
@@ -257,17 +300,17 @@ Result<json::Value> underline_with(Session& session, const json::Value& params)
     return for_each_selected_paragraph(session, [kind](doc::CharProps& props) { props.underline = kind; });
 }
 
-Result<json::Value> format_underline(Session& session, const json::Value& params)
+[[nodiscard]] Result<json::Value> format_underline(Session& session, const json::Value& params)
 {
     return underline_with(session, params);
 }
 
-Result<json::Value> format_double_underline(Session& session, const json::Value&)
+[[nodiscard]] Result<json::Value> format_double_underline(Session& session, const json::Value&)
 {
     return underline_with(session, json::Value::object({{"style", "double"}}));
 }
 
-Result<json::Value> format_word_underline(Session& session, const json::Value&)
+[[nodiscard]] Result<json::Value> format_word_underline(Session& session, const json::Value&)
 {
     return underline_with(session, json::Value::object({{"style", "words"}}));
 }
@@ -296,7 +339,7 @@ std::string_view trim_ascii_and_unicode_space(std::string_view text)
     return text;
 }
 
-Result<std::optional<std::string>> read_font_name(const json::Value& params, std::string_view key)
+[[nodiscard]] Result<std::optional<std::string>> read_font_name(const json::Value& params, std::string_view key)
 {
     const auto* value = params.get(key);
     if (!value || value->is_null())
@@ -312,7 +355,7 @@ Result<std::optional<std::string>> read_font_name(const json::Value& params, std
     return std::optional<std::string>(std::string(trimmed));
 }
 
-Result<json::Value> format_font(Session& session, const json::Value& params)
+[[nodiscard]] Result<json::Value> format_font(Session& session, const json::Value& params)
 {
     const auto name = TRY(read_font_name(params, "name"));
     const auto east_asia = TRY(read_font_name(params, "eastAsia"));
@@ -336,7 +379,7 @@ Result<json::Value> format_font(Session& session, const json::Value& params)
 constexpr float kMinFontSize = 1;
 constexpr float kMaxFontSize = 1638;
 
-Result<json::Value> set_size(Session& session, float size)
+[[nodiscard]] Result<json::Value> set_size(Session& session, float size)
 {
     return for_each_selected_paragraph(session, [size](doc::CharProps& props) {
         props.size = size;
@@ -344,9 +387,9 @@ Result<json::Value> set_size(Session& session, float size)
     });
 }
 
-Result<json::Value> format_size(Session& session, const json::Value& params)
+[[nodiscard]] Result<json::Value> format_size(Session& session, const json::Value& params)
 {
-    const float size = TRY(param_f32_required(params, "size"));
+    const float size = TRY(read_params<SizeParams>(params)).size;
     if (size < kMinFontSize || size > kMaxFontSize)
         return tl::make_unexpected(CommandError::bad_params("size must be between 1 and 1638"));
     return set_size(session, static_cast<float>(std::round(static_cast<double>(size) * 2) / 2));
@@ -380,71 +423,74 @@ float shrunk(float current)
     return 1;
 }
 
-Result<json::Value> format_grow_font(Session& session, const json::Value&)
+[[nodiscard]] Result<json::Value> format_grow_font(Session& session, const json::Value&)
 {
     return set_size(session, std::clamp(grown(current_size(session)), kMinFontSize, kMaxFontSize));
 }
 
-Result<json::Value> format_shrink_font(Session& session, const json::Value&)
+[[nodiscard]] Result<json::Value> format_shrink_font(Session& session, const json::Value&)
 {
     return set_size(session, std::clamp(shrunk(current_size(session)), kMinFontSize, kMaxFontSize));
 }
 
-Result<json::Value> format_grow_font1(Session& session, const json::Value&)
+[[nodiscard]] Result<json::Value> format_grow_font1(Session& session, const json::Value&)
 {
     return set_size(session, std::clamp(current_size(session) + 1, kMinFontSize, kMaxFontSize));
 }
 
-Result<json::Value> format_shrink_font1(Session& session, const json::Value&)
+[[nodiscard]] Result<json::Value> format_shrink_font1(Session& session, const json::Value&)
 {
     return set_size(session, std::clamp(current_size(session) - 1, kMinFontSize, kMaxFontSize));
 }
 
 constexpr std::string_view kValueParams = R"({"value"?: bool})";
 
-template <std::size_t I>
+constexpr CommandTraits kFormatting{.protection = ProtectionClass::Formatting};
+
+template <const Toggle& toggle>
 constexpr CommandSpec toggle_spec(std::string_view label, std::string_view group, std::string_view shortcut,
                                   std::string_view params = "{}")
 {
-    return CommandSpec{kToggles[I].id, label, group, shortcut, params, always_available, toggle_handler<I>, true};
+    return CommandSpec{toggle.id, label, group, shortcut, params, always_available, toggle_handler<toggle>, true,
+                       kFormatting};
 }
 
 // The colour, measure, style, clearing, change-case, enclose, font-dialog and state commands take
 // their places in this list as they are written.
 constexpr std::array kFormatCommands = {
-    toggle_spec<0>("Bold", "Home › Font", "Mod+B", kValueParams),
-    toggle_spec<1>("Italic", "Home › Font", "Mod+I", kValueParams),
+    toggle_spec<kBold>("Bold", "Home › Font", "Mod+B", kValueParams),
+    toggle_spec<kItalic>("Italic", "Home › Font", "Mod+I", kValueParams),
     CommandSpec{"format.underline", "Underline", "Home › Font", "Mod+U",
                 R"({"value"?: bool, "style"?: "single|double|thick|dotted|dash|dotDash|dotDotDash|wave|words"})",
-                always_available, format_underline, true},
+                always_available, format_underline, true, kFormatting},
     CommandSpec{"format.doubleUnderline", "Double Underline", "Home › Font › Underline", "Mod+Shift+D", "{}",
-                always_available, format_double_underline, true},
+                always_available, format_double_underline, true, kFormatting},
     CommandSpec{"format.wordUnderline", "Underline Words Only", "Home › Font › Underline", "Mod+Shift+W", "{}",
-                always_available, format_word_underline, true},
-    toggle_spec<2>("Strikethrough", "Home › Font", "Mod+Shift+X", kValueParams),
-    toggle_spec<13>("Character Border", "Home › Font", "", kValueParams),
-    toggle_spec<3>("Double Strikethrough", "Home › Font › Font", ""),
-    toggle_spec<11>("Subscript", "Home › Font", "Mod+="),
-    toggle_spec<12>("Superscript", "Home › Font", "Mod+Shift+="),
-    toggle_spec<4>("All Caps", "Home › Font › Font", "Mod+Shift+A"),
-    toggle_spec<5>("Small Caps", "Home › Font › Font", "Mod+Shift+K"),
-    toggle_spec<6>("Hidden", "Home › Font › Font", "Mod+Shift+H"),
-    toggle_spec<7>("Outline", "Home › Font › Text Effects", ""),
-    toggle_spec<8>("Shadow", "Home › Font › Text Effects", ""),
-    toggle_spec<9>("Emboss", "Home › Font › Font", ""),
-    toggle_spec<10>("Engrave", "Home › Font › Font", ""),
+                always_available, format_word_underline, true, kFormatting},
+    toggle_spec<kStrikethrough>("Strikethrough", "Home › Font", "Mod+Shift+X", kValueParams),
+    toggle_spec<kBorder>("Character Border", "Home › Font", "", kValueParams),
+    toggle_spec<kDoubleStrikethrough>("Double Strikethrough", "Home › Font › Font", ""),
+    toggle_spec<kSubscript>("Subscript", "Home › Font", "Mod+="),
+    toggle_spec<kSuperscript>("Superscript", "Home › Font", "Mod+Shift+="),
+    toggle_spec<kAllCaps>("All Caps", "Home › Font › Font", "Mod+Shift+A"),
+    toggle_spec<kSmallCaps>("Small Caps", "Home › Font › Font", "Mod+Shift+K"),
+    toggle_spec<kHidden>("Hidden", "Home › Font › Font", "Mod+Shift+H"),
+    toggle_spec<kOutline>("Outline", "Home › Font › Text Effects", ""),
+    toggle_spec<kShadow>("Shadow", "Home › Font › Text Effects", ""),
+    toggle_spec<kEmboss>("Emboss", "Home › Font › Font", ""),
+    toggle_spec<kEngrave>("Engrave", "Home › Font › Font", ""),
     CommandSpec{"format.font", "Font", "Home › Font", "Mod+Shift+F", R"({"name"?: string, "eastAsia"?: string})",
-                always_available, format_font, true},
+                always_available, format_font, true, kFormatting},
     CommandSpec{"format.size", "Font Size", "Home › Font", "Mod+Shift+P", R"({"size": number})", always_available,
-                format_size, true},
+                format_size, true, kFormatting},
     CommandSpec{"format.growFont", "Increase Font Size", "Home › Font", "Mod+Shift+. / Mod+Shift+>", "{}",
-                always_available, format_grow_font, true},
+                always_available, format_grow_font, true, kFormatting},
     CommandSpec{"format.shrinkFont", "Decrease Font Size", "Home › Font", "Mod+Shift+, / Mod+Shift+<", "{}",
-                always_available, format_shrink_font, true},
+                always_available, format_shrink_font, true, kFormatting},
     CommandSpec{"format.growFont1", "Grow Font 1 Point", "Home › Font", "Mod+]", "{}", always_available,
-                format_grow_font1, true},
+                format_grow_font1, true, kFormatting},
     CommandSpec{"format.shrinkFont1", "Shrink Font 1 Point", "Home › Font", "Mod+[", "{}", always_available,
-                format_shrink_font1, true},
+                format_shrink_font1, true, kFormatting},
 };
 
 }

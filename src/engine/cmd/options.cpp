@@ -41,7 +41,7 @@ CommandError bad(std::string text) { return CommandError::bad_params(std::move(t
 
 CommandError must_be_true_or_false(std::string_view key) { return bad(quoted_key(key) + " must be true or false"); }
 
-Result<std::optional<bool>> read_switch(const json::Value& params, std::string_view key)
+[[nodiscard]] Result<std::optional<bool>> read_switch(const json::Value& params, std::string_view key)
 {
     const json::Value* value = param_member(params, key);
     if (!value)
@@ -52,8 +52,8 @@ Result<std::optional<bool>> read_switch(const json::Value& params, std::string_v
 }
 
 // A string member, or `message` when present with another kind.
-Result<std::optional<std::string_view>> read_string(const json::Value& params, std::string_view key,
-                                                    std::string_view message)
+[[nodiscard]] Result<std::optional<std::string_view>> read_string(const json::Value& params, std::string_view key,
+                                                                  std::string_view message)
 {
     const json::Value* value = param_member(params, key);
     if (!value)
@@ -79,7 +79,7 @@ std::string clean_initials(std::string_view text)
     return out;
 }
 
-Result<std::optional<Units>> read_units(std::string_view text)
+[[nodiscard]] Result<std::optional<Units>> read_units(std::string_view text)
 {
     if (text == "auto")
         return std::optional<Units>();
@@ -117,7 +117,7 @@ bool is_folder(const std::string& path)
     return ::stat(path.c_str(), &entry) == 0 && S_ISDIR(entry.st_mode);
 }
 
-Result<OptStr> read_dictionaries_folder(std::string_view text)
+[[nodiscard]] Result<OptStr> read_dictionaries_folder(std::string_view text)
 {
     const auto trimmed = base::trim_whitespace(text);
     if (names_auto(trimmed))
@@ -132,7 +132,7 @@ Result<OptStr> read_dictionaries_folder(std::string_view text)
     return OptStr(path);
 }
 
-Result<void> read_marks(const json::Value& params, OptionsParams& out)
+[[nodiscard]] Result<void> read_marks(const json::Value& params, OptionsParams& out)
 {
     const json::Value* marks = param_member(params, "marks");
     if (!marks)
@@ -144,7 +144,8 @@ Result<void> read_marks(const json::Value& params, OptionsParams& out)
     return {};
 }
 
-Result<void> read_grammar_rules(const json::Value& params, const OptionsServices& services, OptionsParams& out)
+[[nodiscard]] Result<void> read_grammar_rules(const json::Value& params, const OptionsServices& services,
+                                              OptionsParams& out)
 {
     const json::Value* rules = param_member(params, "grammarRules");
     if (!rules)

@@ -139,13 +139,13 @@ private:
     ProofingHost& m_proofing;
 };
 
-Result<json::Value> file_options(Session& session, const json::Value& params)
+[[nodiscard]] Result<json::Value> file_options(Session& session, const json::Value& params)
 {
     SessionOptionsHost host(session);
     return options_command(host, params);
 }
 
-Result<json::Value> text_overtype(Session& session, const json::Value& params)
+[[nodiscard]] Result<json::Value> text_overtype(Session& session, const json::Value& params)
 {
     return overtype_command(session.options, params);
 }
@@ -155,9 +155,11 @@ constexpr std::string_view kOptionsSketch =
 
 // FIXME: the three custom dictionary commands (import, export, edit) belong at the end of this list.
 constexpr std::array kOptionsCommands = {
-    CommandSpec{"file.options", "Options", "File", "", kOptionsSketch, always_available, file_options, false},
+    CommandSpec{"file.options", "Options", "File", "", kOptionsSketch, always_available, file_options, false,
+                CommandTraits{.protection = ProtectionClass::Exempt}},
     CommandSpec{"text.overtype", "Overtype", "File \u203a Options \u203a Advanced", "",
-                R"({"value"?: bool (default: toggle)})", always_available, text_overtype, false},
+                R"({"value"?: bool (default: toggle)})", always_available, text_overtype, false,
+                CommandTraits{.ends_equation_edit = true}},
 };
 
 }

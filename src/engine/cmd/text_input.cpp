@@ -133,7 +133,7 @@ bool breaks_line(std::string_view text)
            text.find("\xE2\x80\xA9") != std::string_view::npos;
 }
 
-Result<json::Value> text_insert(Session& session, const json::Value& params)
+[[nodiscard]] Result<json::Value> text_insert(Session& session, const json::Value& params)
 {
     const std::string_view text = TRY(param_str_required(params, "text"));
     if (!session.selection.collapsed() && !session.options.typingReplacesSelection) {
@@ -158,7 +158,7 @@ Result<json::Value> text_insert(Session& session, const json::Value& params)
     return selection_to_json(session);
 }
 
-Result<json::Value> text_new_paragraph(Session& session, const json::Value&)
+[[nodiscard]] Result<json::Value> text_new_paragraph(Session& session, const json::Value&)
 {
     const doc::Pos at = TRY(insertion_point(session));
     const doc::Pos next = TRY(new_paragraph_at(session, at, EndLists::Yes));
@@ -166,11 +166,14 @@ Result<json::Value> text_new_paragraph(Session& session, const json::Value&)
     return selection_to_json(session);
 }
 
+constexpr CommandTraits kTextEntry{.ends_equation_edit = true};
+constexpr CommandTraits kTyping{.typing = true, .ends_equation_edit = true};
+
 constexpr std::array kTextCommands = {
     CommandSpec{"text.insert", "Type Text", "Editing", "", R"({"text": string})", always_available, text_insert,
-                true},
+                true, kTyping},
     CommandSpec{"text.newParagraph", "New Paragraph", "Editing", "Enter", "{}", always_available, text_new_paragraph,
-                true},
+                true, kTextEntry},
 };
 
 }

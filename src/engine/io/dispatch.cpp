@@ -2,6 +2,7 @@
 
 #include "docx/read_docx.h"
 #include "docx/write_docx.h"
+#include "formats/registry.h"
 
 #include <mutex>
 #include <optional>
@@ -12,21 +13,44 @@ namespace {
 
 std::optional<docx::DocxKind> docx_kind_from_extension(std::string_view extension)
 {
-    if (extension == "docx")
+    const formats::FileFormat* format = formats::file_format(extension);
+    if (!format || format->route != formats::FormatRoute::WordPackage)
+        return std::nullopt;
+    switch (format->flavour) {
+    case formats::PackageFlavour::Document:
         return docx::DocxKind::Document;
-    if (extension == "docm")
+    case formats::PackageFlavour::MacroDocument:
         return docx::DocxKind::MacroDocument;
-    if (extension == "dotx")
+    case formats::PackageFlavour::Template:
         return docx::DocxKind::Template;
-    if (extension == "dotm")
+    case formats::PackageFlavour::MacroTemplate:
         return docx::DocxKind::MacroTemplate;
+    }
     return std::nullopt;
+}
+
+std::optional<formats::FormatRoute> route_of(std::string_view extension)
+{
+    const formats::FileFormat* format = formats::file_format(extension);
+    return format ? std::optional(format->route) : std::nullopt;
 }
 
 // The readers and writers of these formats are not part of the program yet. A message (rather than
 // Unsupported) keeps the open path from falling back to reading such a file as plain text.
 constexpr std::string_view kNoDocReader = "unsupported format: Word 97-2003 documents cannot be read yet";
 constexpr std::string_view kNoXmlReader = "unsupported format: Word XML documents cannot be read yet";
+
+// The formats module's outcome with its error carried as ours, kind and all.
+template <typename Value>
+std::variant<Value, CommandError, formats::Unsupported> lift(
+    std::variant<Value, formats::FormatError, formats::Unsupported> outcome)
+{
+    if (auto* value = std::get_if<Value>(&outcome))
+        return std::move(*value);
+    if (auto* error = std::get_if<formats::FormatError>(&outcome))
+        return CommandError(*error);
+    return formats::Unsupported{};
+}
 
 std::once_flag g_locale_once;
 std::string g_system_locale;
@@ -39,16 +63,17 @@ OpenOutcome open_by_extension(std::string_view extension, std::span<const std::u
     if (docx_kind_from_extension(extension)) {
         auto read = docx::read_docx(bytes);
         if (!read)
-            return formats::FormatError{read.error().message()};
+            return CommandError(read.error());
         return std::move(*read);
     }
-    if (extension == "doc" || extension == "dot")
-        return formats::FormatError{std::string(kNoDocReader)};
-    if (extension == "xml")
-        return formats::FormatError{std::string(kNoXmlReader)};
+    const auto route = route_of(extension);
+    if (route == formats::FormatRoute::WordBinary)
+        return CommandError::failed(std::string(kNoDocReader), formats::FormatErrorKind::Unsupported);
+    if (route == formats::FormatRoute::WordXml)
+        return CommandError::failed(std::string(kNoXmlReader), formats::FormatErrorKind::Unsupported);
     // The imports give their documents no pictures wider than the text and no Markdown yet, so
     // neither the picture fitting nor the Markdown direction fix-up has anything to do here.
-    return formats::import_document(extension, bytes, import_settings);
+    return lift(formats::import_document(extension, bytes, import_settings));
 }
 
 SaveOutcome save_by_extension(std::string_view extension, const doc::Document& document, const SaveOptions& options)
@@ -56,15 +81,17 @@ SaveOutcome save_by_extension(std::string_view extension, const doc::Document& d
     if (const auto kind = docx_kind_from_extension(extension)) {
         auto written = docx::write_docx(document, *kind);
         if (!written)
-            return formats::FormatError{written.error().message()};
+            return CommandError(written.error());
         return std::move(*written);
     }
     const bool include_comments = options.markup && options.comments;
     // Flat OPC, Word 2003 XML, PDF and the page picture have no writer yet: their extensions are
     // answered as formats nobody writes.
-    if (extension == "xml" || extension == "png" || extension == "pdf")
+    const auto route = route_of(extension);
+    if (route == formats::FormatRoute::WordXml || route == formats::FormatRoute::Png ||
+        route == formats::FormatRoute::Pdf)
         return formats::Unsupported{};
-    return formats::export_document(extension, document, include_comments);
+    return lift(formats::export_document(extension, document, include_comments));
 }
 
 void set_system_locale(std::string_view text)

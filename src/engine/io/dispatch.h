@@ -13,6 +13,8 @@
 #include <string>
 #include <string_view>
 #include <system_error>
+#include <variant>
+#include <vector>
 
 namespace calvera::engine {
 
@@ -24,10 +26,11 @@ struct SaveOptions {
     bool compact_pdf = false;  // the PDF writer's compact mode
 };
 
-// A document, the reader's message, or Unsupported: no reader knows the extension.
-using OpenOutcome = formats::ImportOutcome;
-// The file's bytes, the writer's message, or Unsupported: no writer knows the extension.
-using SaveOutcome = formats::ExportOutcome;
+// A document, the reader's error (its message and kind), or Unsupported: no reader knows the
+// extension.
+using OpenOutcome = std::variant<doc::Document, CommandError, formats::Unsupported>;
+// The file's bytes, the writer's error, or Unsupported: no writer knows the extension.
+using SaveOutcome = std::variant<std::vector<std::uint8_t>, CommandError, formats::Unsupported>;
 
 // "docx", "docm", "dotx" and "dotm" go to the package reader, every extension this module has no
 // reader of its own for to the import dispatch of the text formats with `import_settings` as

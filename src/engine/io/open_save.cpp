@@ -11,6 +11,7 @@
 #include "engine/io/dispatch.h"
 #include "formats/dispatch.h"
 #include "formats/plain_text.h"
+#include "formats/registry.h"
 #include "formats/text_decode.h"
 
 #include <sys/stat.h>
@@ -27,8 +28,6 @@ namespace {
 constexpr std::array<std::uint8_t, 4> kZipSignature = {0x50, 0x4B, 0x03, 0x04};
 constexpr std::array<std::uint8_t, 8> kOleSignature = {0xD0, 0xCF, 0x11, 0xE0, 0xA1, 0xB1, 0x1A, 0xE1};
 constexpr std::string_view kRtfSignature = "{\\rtf";
-constexpr std::string_view kPasswordMissing = "this document is protected with a password";
-constexpr std::string_view kPasswordWrong = "the password is incorrect";
 
 // The regions whose paper is US Letter; everyone else uses A4.
 constexpr std::string_view kLetterRegions[] = {"US", "CA", "MX", "PR", "PH", "CL", "CO", "VE", "GT", "SV",
@@ -71,24 +70,53 @@ ContentKind content_kind(std::span<const std::uint8_t> bytes)
 
 ContentKind expected_kind(std::string_view extension)
 {
-    if (extension == "doc" || extension == "dot")
-        return ContentKind::Ole;
-    if (extension == "rtf")
-        return ContentKind::Rtf;
-    if (is_docx_family_path(std::string(".") + std::string(extension)))
+    const formats::FileFormat* format = formats::file_format(extension);
+    switch (format ? format->container : formats::Container::None) {
+    case formats::Container::Zip:
         return ContentKind::Zip;
+    case formats::Container::Ole:
+        return ContentKind::Ole;
+    case formats::Container::Rtf:
+        return ContentKind::Rtf;
+    case formats::Container::None:
+        break;
+    }
     return ContentKind::None;
+}
+
+std::optional<formats::FormatRoute> route_of(std::string_view extension)
+{
+    const formats::FileFormat* format = formats::file_format(extension);
+    return format ? std::optional(format->route) : std::nullopt;
 }
 
 bool opens_as_docx_or_doc(std::string_view extension)
 {
-    return extension == "doc" || extension == "dot" || extension == "docx" || extension == "docm" ||
-           extension == "dotx" || extension == "dotm";
+    const auto route = route_of(extension);
+    return route == formats::FormatRoute::WordPackage || route == formats::FormatRoute::WordBinary;
 }
 
-CommandError failure(std::string text)
+bool is_plain_text(std::string_view extension)
 {
-    return CommandError::failed(std::move(text));
+    const formats::FileFormat* format = formats::file_format(extension);
+    return format && format->route == formats::FormatRoute::Text && format->text == formats::TextFormat::PlainText;
+}
+
+CommandError failure(std::string text, ErrorCause cause = {})
+{
+    return CommandError::failed(std::move(text), cause);
+}
+
+// A format, or a flavour of one, that the program does not read or write (yet).
+CommandError unsupported(std::string text)
+{
+    return failure(std::move(text), formats::FormatErrorKind::Unsupported);
+}
+
+bool asks_for_password(const CommandError& error)
+{
+    const auto kind = cause_of<docx::DocxErrorKind>(error);
+    return kind == docx::DocxErrorKind::PasswordRequired || kind == docx::DocxErrorKind::WrongPassword;
 }
 
 std::string quoted_open_failure(std::string_view name, std::string_view detail)
@@ -98,11 +126,11 @@ std::string quoted_open_failure(std::string_view name, std::string_view detail)
 
 // Decryption of password-protected packages is not part of the program yet, so a password given
 // for one cannot be used; without one the reader's own refusal stands.
-Result<OpenedDocument> read_encrypted_package(std::optional<std::string_view> password)
+[[nodiscard]] Result<OpenedDocument> read_encrypted_package(std::optional<std::string_view> password)
 {
     if (!password)
-        return tl::make_unexpected(failure(std::string(kPasswordMissing)));
-    return tl::make_unexpected(failure(docx::DocxError::encrypted("decryption is not available yet").message()));
+        return tl::make_unexpected(CommandError(docx::DocxError::password_required()));
+    return tl::make_unexpected(CommandError(docx::DocxError::encrypted("decryption is not available yet")));
 }
 
 // The steps every opened document goes through before it reaches an editor.
@@ -112,7 +140,8 @@ OpenedDocument finish_open(doc::Document document, bool encrypted)
     return OpenedDocument{std::move(document), encrypted};
 }
 
-Result<OpenedDocument> open_plain_text(std::span<const std::uint8_t> bytes, const doc::SectionProps& section_defaults)
+[[nodiscard]] Result<OpenedDocument> open_plain_text(std::span<const std::uint8_t> bytes,
+                                                     const doc::SectionProps& section_defaults)
 {
     auto outcome = formats::import_document("txt", bytes, section_defaults);
     return finish_open(std::move(std::get<doc::Document>(outcome)), false);
@@ -148,11 +177,7 @@ std::string path_extension(std::string_view name)
     return base::to_ascii_lower(file.substr(dot + 1));
 }
 
-bool is_docx_family_path(std::string_view path)
-{
-    const std::string extension = path_extension(path);
-    return extension == "docx" || extension == "docm" || extension == "dotx" || extension == "dotm";
-}
+bool is_docx_family_path(std::string_view path) { return formats::is_word_package(path_extension(path)); }
 
 Result<OpenedDocument> open_document_path(std::string_view path)
 {
@@ -170,16 +195,19 @@ Result<OpenedDocument> open_path_with_locale(std::string_view path, std::optiona
     TRY(automation_read_path(path));
     const std::string shown(path);
     struct stat st {};
-    if (::stat(shown.c_str(), &st) != 0)
-        return tl::make_unexpected(failure(shown + ": " + std::strerror(errno)));
+    if (::stat(shown.c_str(), &st) != 0) {
+        const int os_error = errno;
+        return tl::make_unexpected(
+            failure(shown + ": " + std::strerror(os_error), base::FileError::from_errno(os_error).kind()));
+    }
     if (static_cast<std::uint64_t>(st.st_size) > kMaxOpenBytes)
-        return tl::make_unexpected(failure(shown + ": file is larger than 2 GB"));
+        return tl::make_unexpected(failure(shown + ": file is larger than 2 GB", base::FileErrorKind::TooLarge));
     // The bounded read refuses a file that grew past the limit since the size was looked at.
     auto bytes = base::read_file_limited(path, kMaxOpenBytes, "file");
     if (!bytes) {
         if (bytes.error().kind() == base::FileErrorKind::TooLarge)
-            return tl::make_unexpected(failure(shown + ": file is larger than 2 GB"));
-        return tl::make_unexpected(failure(bytes.error().message()));
+            return tl::make_unexpected(failure(shown + ": file is larger than 2 GB", base::FileErrorKind::TooLarge));
+        return tl::make_unexpected(CommandError(bytes.error()));
     }
     // HTML files with their local pictures take a way of their own once the HTML reader exists;
     // until then they go the way of any other bytes, which answers that the format is not read.
@@ -202,25 +230,25 @@ Result<OpenedDocument> open_bytes_with_locale(std::string_view name, std::span<c
     if (found != ContentKind::None && expected != ContentKind::None && found != expected)
         return open_by_content(name, extension, bytes, password, defaults);
 
-    if (extension == "txt" || extension == "text")
+    if (is_plain_text(extension))
         return open_plain_text(bytes, defaults);
-    if (extension == "json")
+    if (route_of(extension) == formats::FormatRoute::JsonForm)
         return tl::make_unexpected(
-            failure(std::string(name) + ": unsupported format `.json`: the JSON form cannot be read yet"));
-    if (extension == "doc" || extension == "dot")
+            unsupported(std::string(name) + ": unsupported format `.json`: the JSON form cannot be read yet"));
+    if (route_of(extension) == formats::FormatRoute::WordBinary)
         return read_doc_bytes(bytes, password).transform([](OpenedDocument opened) {
             return finish_open(std::move(opened.document), opened.encrypted);
         });
     auto outcome = open_by_extension(extension, bytes, defaults);
     if (auto* document = std::get_if<doc::Document>(&outcome))
         return finish_open(std::move(*document), false);
-    if (auto* error = std::get_if<formats::FormatError>(&outcome))
-        return tl::make_unexpected(failure(error->message));
+    if (auto* error = std::get_if<CommandError>(&outcome))
+        return tl::make_unexpected(std::move(*error));
     // A text format whose reader is not part of the program yet: read by its content it would
     // open as its own markup, which is no faithful reading of the document.
     if (formats::text_format_from_extension(extension))
-        return tl::make_unexpected(failure(std::string(name) + ": unsupported format `." + extension +
-                                           "`: this format cannot be read yet"));
+        return tl::make_unexpected(unsupported(std::string(name) + ": unsupported format `." + extension +
+                                               "`: this format cannot be read yet"));
     return open_by_content(name, extension, bytes, password, defaults);
 }
 
@@ -235,17 +263,17 @@ Result<OpenedDocument> open_by_content(std::string_view name, std::string_view e
             });
         auto read = read_doc_bytes(bytes, password);
         if (!read) {
-            const std::string& text = read.error().text();
-            if (text.find(kPasswordMissing) != std::string::npos || text.find(kPasswordWrong) != std::string::npos)
+            if (asks_for_password(read.error()))
                 return read;
-            return tl::make_unexpected(failure(quoted_open_failure(name, text)));
+            return tl::make_unexpected(
+                failure(quoted_open_failure(name, read.error().text()), read.error().cause()));
         }
         return finish_open(std::move(read->document), read->encrypted);
     }
     if (begins_with(bytes, kZipSignature)) {
         auto read = docx::read_docx(bytes);
         if (!read)
-            return tl::make_unexpected(failure(quoted_open_failure(name, read.error().message())));
+            return tl::make_unexpected(failure(quoted_open_failure(name, read.error().message()), read.error().kind()));
         return finish_open(std::move(*read), false);
     }
     if (begins_with(bytes, kRtfSignature)) {
@@ -253,21 +281,23 @@ Result<OpenedDocument> open_by_content(std::string_view name, std::string_view e
         if (auto* document = std::get_if<doc::Document>(&outcome))
             return finish_open(std::move(*document), false);
         if (auto* error = std::get_if<formats::FormatError>(&outcome))
-            return tl::make_unexpected(failure(error->message));
-        return tl::make_unexpected(failure(std::string(name) + ": unsupported format `.rtf`: RTF cannot be read yet"));
+            return tl::make_unexpected(CommandError(*error));
+        return tl::make_unexpected(
+            unsupported(std::string(name) + ": unsupported format `.rtf`: RTF cannot be read yet"));
     }
     if (!formats::looks_like_text(bytes)) {
         if (extension.empty())
-            return tl::make_unexpected(failure(std::string(name) + ": not a document or text file Norvel Calvera can open"));
-        return tl::make_unexpected(failure(std::string(name) + ": unsupported format `." + std::string(extension) +
-                                           "` (not a document or text file)"));
+            return tl::make_unexpected(
+                unsupported(std::string(name) + ": not a document or text file Norvel Calvera can open"));
+        return tl::make_unexpected(unsupported(std::string(name) + ": unsupported format `." + std::string(extension) +
+                                               "` (not a document or text file)"));
     }
     return open_plain_text(bytes, section_defaults);
 }
 
 Result<OpenedDocument> read_doc_bytes(std::span<const std::uint8_t>, std::optional<std::string_view>)
 {
-    return tl::make_unexpected(failure("unsupported format: Word 97-2003 documents cannot be read yet"));
+    return tl::make_unexpected(unsupported("unsupported format: Word 97-2003 documents cannot be read yet"));
 }
 
 Result<std::vector<std::uint8_t>> encode_document(std::string_view path, const doc::Document& document,
@@ -275,12 +305,12 @@ Result<std::vector<std::uint8_t>> encode_document(std::string_view path, const d
 {
     const std::string extension = path_extension(path);
     const bool with_comments = options.markup && options.markup_mode != 0;
-    if (extension == "txt" || extension == "text") {
+    if (is_plain_text(extension)) {
         auto outcome = formats::export_document(extension, document, with_comments);
         return std::move(std::get<std::vector<std::uint8_t>>(outcome));
     }
-    if (extension == "json")
-        return tl::make_unexpected(failure(std::string(path) + ": can't save as `.json` yet"));
+    if (route_of(extension) == formats::FormatRoute::JsonForm)
+        return tl::make_unexpected(unsupported(std::string(path) + ": can't save as `.json` yet"));
     const SaveOptions save{.markup = options.markup,
                            .comments = with_comments,
                            .wordml2003 = options.wordml2003,
@@ -288,9 +318,9 @@ Result<std::vector<std::uint8_t>> encode_document(std::string_view path, const d
     auto outcome = save_by_extension(extension, document, save);
     if (auto* bytes = std::get_if<std::vector<std::uint8_t>>(&outcome))
         return std::move(*bytes);
-    if (auto* error = std::get_if<formats::FormatError>(&outcome))
-        return tl::make_unexpected(failure(error->message));
-    return tl::make_unexpected(failure(std::string(path) + ": can't save as `." + extension + "`"));
+    if (auto* error = std::get_if<CommandError>(&outcome))
+        return tl::make_unexpected(std::move(*error));
+    return tl::make_unexpected(unsupported(std::string(path) + ": can't save as `." + extension + "`"));
 }
 
 Result<std::vector<std::uint8_t>> encode_for_save(std::string_view path, const doc::Document& document,
@@ -302,7 +332,7 @@ Result<std::vector<std::uint8_t>> encode_for_save(std::string_view path, const d
         return bytes;
     // Writing an encrypted package needs the package encryption, which is not part of the program
     // yet; saving the document unprotected instead would give away what the user asked to protect.
-    return tl::make_unexpected(failure(docx::DocxError::encrypted("encryption is not available yet").message()));
+    return tl::make_unexpected(CommandError(docx::DocxError::encrypted("encryption is not available yet")));
 }
 
 }

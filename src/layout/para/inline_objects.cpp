@@ -21,7 +21,6 @@ inline constexpr float kMinObjectSide = 1;
 inline constexpr float kMaxObjectSide = 4000;
 inline constexpr float kMaxEffectExtent = 1584;
 inline constexpr float kMinFitWidth = 18;
-inline constexpr float kMinTextWidth = 12;
 inline constexpr float kMaxSeparatorWidth = 144;
 inline constexpr doc::Rgb kFieldCodeShading{217, 217, 217};
 inline constexpr std::string_view kContinuationSeparatorXml = "<w:r><w:continuationSeparator/></w:r>";

@@ -565,7 +565,8 @@ void Breaker::finish_line(LineState& line, std::size_t end, LineEnd end_kind)
     out.positions.push_back(content_end);
     out.leaders = std::move(line.leaders);
     line_height(out, first, end);
-    align(out, first, end, tab_split, content_end, line.tab_placed);
+    // Only tabs that stayed on the line count: those after its break moved to the next one.
+    align(out, first, end, tab_split, content_end, tab_split > first);
     out.start_x = m_seg_start;
     out.end_x = m_seg_limit;
     if (m_rtl) {

@@ -503,6 +503,32 @@ TEST(BreakLines, RowsSplitAroundFloats)
     EXPECT_EQ(wide.lines[0].end_cluster, 20u);
 }
 
+TEST(BreakLines, RightToLeftParagraphsMirrorTheirLabelAndFloats)
+{
+    doc::Level level;
+    level.suffix = doc::LevelSuffix::Nothing;
+    ParaLayout para = para_of("aaaa");
+    para.format.bidi = true;
+    para.levels.assign(4, 1);
+    para.format.indentLeft = 36;
+    para.format.indentFirst = -18;
+    para.label = label_of(12);
+    // A float at the left edge of the page is at the end of a right-to-left line.
+    std::vector<Exclusion> floats(1);
+    floats[0].right = 50;
+    floats[0].bottom = 100;
+    LineBreakSettings s = settings_at(300);
+    s.exclusions = floats;
+    lay_out(para, s, &level);
+    // Laid out from the right edge: the label 18 pt in from it, the text after it, the float's side
+    // of the line cut off.
+    EXPECT_EQ(para.label->x, 300 - 18 - 12);
+    const LayoutLine& line = para.lines[0];
+    EXPECT_EQ(line.start_x, 50);
+    EXPECT_EQ(line.end_x, 300 - 18);
+    EXPECT_EQ(line.visual[0].x + line.visual[0].width, 300 - 30);
+}
+
 TEST(BreakLines, DisplayEquationsBeginTheirLine)
 {
     ParaLayout para = para_of("aaE");

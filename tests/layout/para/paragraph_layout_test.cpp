@@ -18,7 +18,6 @@ namespace {
 
 constexpr std::string_view kLatin = "Liberation Serif";
 constexpr std::string_view kArabic = "Noto Naskh Arabic";
-constexpr std::string_view kObject = "\xEF\xBF\xBC";
 
 #define REQUIRE_FACES()                                                                                   \
     do {                                                                                                  \

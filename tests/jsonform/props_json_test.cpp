@@ -1,4 +1,4 @@
-#include "doc/props_json.h"
+#include "jsonform/props_json.h"
 
 #include "json/value.h"
 #include "json/writer.h"
@@ -8,8 +8,10 @@
 #include <limits>
 #include <string>
 
-namespace calvera::doc {
+namespace calvera::jsonform {
 namespace {
+
+using namespace doc;
 
 std::string compact(const CharProps& props)
 {

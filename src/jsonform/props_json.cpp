@@ -1,7 +1,7 @@
-#include "doc/props_json.h"
+#include "jsonform/props_json.h"
 
 #include "doc/prop_values.h"
-#include "json/record_io.h"
+#include "jsonform/instances.h"
 
 #include <span>
 
@@ -20,7 +20,7 @@ tl::unexpected<json::Error> fail(json::Reader& r, std::string text)
 
 // The element readers of a tree report without position; the outer reader places them.
 template <typename T>
-json::Result<T> read_element(json::Reader& r, const json::Value& element)
+[[nodiscard]] json::Result<T> read_element(json::Reader& r, const json::Value& element)
 {
     auto value = json::read_tree<T>(element);
     if (!value)
@@ -30,7 +30,7 @@ json::Result<T> read_element(json::Reader& r, const json::Value& element)
 
 // An RGB triple held in a tree: what the colour reader hands over whole, and what the triple
 // reader reads after taking the value (it is three numbers at most, so holding it costs nothing).
-json::Result<Rgb> rgb_from_value(json::Reader& r, const json::Value& value)
+[[nodiscard]] json::Result<Rgb> rgb_from_value(json::Reader& r, const json::Value& value)
 {
     if (const auto text = value.as_string()) {
         if (const auto rgb = parse_color(*text))
@@ -52,7 +52,7 @@ json::Result<Rgb> rgb_from_value(json::Reader& r, const json::Value& value)
     return Rgb{bytes[0], bytes[1], bytes[2]};
 }
 
-json::Result<void> write_rgb(json::Writer& w, const Rgb& v)
+[[nodiscard]] json::Result<void> write_rgb(json::Writer& w, const Rgb& v)
 {
     TRY(w.begin_array());
     for (const std::uint8_t byte : {v.r, v.g, v.b}) {
@@ -62,7 +62,7 @@ json::Result<void> write_rgb(json::Writer& w, const Rgb& v)
     return w.end_array();
 }
 
-json::Result<LineRule> line_rule_from_name(json::Reader& r, std::string_view name)
+[[nodiscard]] json::Result<LineRule> line_rule_from_name(json::Reader& r, std::string_view name)
 {
     constexpr auto& names = json::Enum<LineRule>::names;
     const auto index = json::find_name(std::span<const std::string_view>(names.data(), names.size()), name);
@@ -71,7 +71,7 @@ json::Result<LineRule> line_rule_from_name(json::Reader& r, std::string_view nam
     return static_cast<LineRule>(*index);
 }
 
-json::Result<float> line_value_from(json::Reader& r, const json::Value& held)
+[[nodiscard]] json::Result<float> line_value_from(json::Reader& r, const json::Value& held)
 {
     return read_element<float>(r, held);
 }
@@ -193,7 +193,11 @@ json::Result<void> LineSpacingCodec::write(json::Writer& w, const LineSpacing& v
     return w.end_object();
 }
 
-// One instantiation of the generic readers and writers per top-level record.
+}
+
+namespace calvera::jsonform {
+
+// The top-level entry points; the records themselves are compiled in their own files.
 #define CALVERA_PROPS_JSON(Type, stem)                                                              \
     json::Result<Type> read_##stem##_json(std::string_view text) { return json::read_json<Type>(text); } \
     json::Result<Type> read_##stem##_value(const json::Value& value) { return json::read_tree<Type>(value); } \
@@ -204,12 +208,12 @@ json::Result<void> LineSpacingCodec::write(json::Writer& w, const LineSpacing& v
     }                                                                                               \
     json::Value stem##_to_json(const Type& props) { return json::to_tree(props); }
 
-CALVERA_PROPS_JSON(CharProps, char_props)
-CALVERA_PROPS_JSON(ParaProps, para_props)
-CALVERA_PROPS_JSON(TableProps, table_props)
-CALVERA_PROPS_JSON(RowProps, row_props)
-CALVERA_PROPS_JSON(CellProps, cell_props)
-CALVERA_PROPS_JSON(SectionProps, section_props)
+CALVERA_PROPS_JSON(doc::CharProps, char_props)
+CALVERA_PROPS_JSON(doc::ParaProps, para_props)
+CALVERA_PROPS_JSON(doc::TableProps, table_props)
+CALVERA_PROPS_JSON(doc::RowProps, row_props)
+CALVERA_PROPS_JSON(doc::CellProps, cell_props)
+CALVERA_PROPS_JSON(doc::SectionProps, section_props)
 
 #undef CALVERA_PROPS_JSON
 

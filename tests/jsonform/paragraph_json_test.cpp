@@ -1,17 +1,19 @@
-#include "doc/paragraph_json.h"
+#include "jsonform/paragraph_json.h"
 
 #include "base/try.h"
 #include "doc/change_stamp.h"
-#include "doc/props_json.h"
 #include "json/value.h"
 #include "json/writer.h"
+#include "jsonform/props_json.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 
-namespace calvera::doc {
+namespace calvera::jsonform {
 namespace {
+
+using namespace doc;
 
 constexpr std::string_view kObj = "\xEF\xBF\xBC";
 

@@ -1,0 +1,122 @@
+#pragma once
+
+// The logging facade every module writes to, and the process logger the programs install behind
+// it. A record is a level, a target and a message; each module logs under one target of its own
+// ("scribova_docx::package"), so a filter can choose by module. Nothing is written until a program
+// installs a logger: a library never decides where its lines go. Never log secrets or document text.
+
+#include <tl/expected.hpp>
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace calvera::base::log {
+
+enum class Level : std::uint8_t { Error = 1, Warn, Info, Debug, Trace };
+
+// From least to most verbose; a record passes a filter when its level is at most as verbose.
+enum class LevelFilter : std::uint8_t { Off, Error, Warn, Info, Debug, Trace };
+
+// A target pattern: a name ending in "*" matches every target that begins with the rest; any other
+// name matches itself and the targets below it ("scribova_docx" matches "scribova_docx::read").
+struct Directive {
+    std::string name;
+    LevelFilter level = LevelFilter::Off;
+
+    friend bool operator==(const Directive&, const Directive&) = default;
+};
+
+struct Filter {
+    LevelFilter default_level = LevelFilter::Error;
+    std::vector<Directive> directives;  // in the order written
+
+    friend bool operator==(const Filter&, const Filter&) = default;
+};
+
+// The filter of the desktop program.
+inline constexpr std::string_view kDesktopFilter = "warn,scribova*=info";
+
+// "warn,scribova*=info": pieces split at ",", trimmed, empty ones skipped. "name=level" is a
+// directive (ignored when the name is empty or the level unknown); a bare level name sets the
+// default level; any other bare name is a directive at trace. Level names ignore ASCII case.
+[[nodiscard]] Filter parse_filter(std::string_view text);
+// The longest matching directive decides (the later one between equals), else the default level.
+[[nodiscard]] bool filter_allows(const Filter& filter, Level level, std::string_view target);
+// The most verbose level the filter can let through for any target.
+[[nodiscard]] LevelFilter most_verbose(const Filter& filter);
+
+// "ERROR", "WARN", "INFO", "DEBUG", "TRACE".
+[[nodiscard]] std::string_view level_name(Level level);
+
+// What a program installs behind the facade. Both calls may come from any thread at once.
+class Logger {
+public:
+    virtual ~Logger() = default;
+    [[nodiscard]] virtual bool enabled(Level level, std::string_view target) const = 0;
+    // Called only for records that `enabled` lets through.
+    virtual void write(Level level, std::string_view target, std::string_view message) = 0;
+};
+
+// The first logger installed stays for the rest of the process: false, and nothing changes, when
+// one is in place already.
+bool install_logger(std::shared_ptr<Logger> logger);
+// Whether a record would reach the installed logger; false without one. Ask before building an
+// expensive message.
+[[nodiscard]] bool enabled(Level level, std::string_view target);
+void write(Level level, std::string_view target, std::string_view message);
+
+inline void error(std::string_view target, std::string_view message) { write(Level::Error, target, message); }
+inline void warn(std::string_view target, std::string_view message) { write(Level::Warn, target, message); }
+inline void info(std::string_view target, std::string_view message) { write(Level::Info, target, message); }
+inline void debug(std::string_view target, std::string_view message) { write(Level::Debug, target, message); }
+
+// One line of the log: "2026-01-31T09:05:07.042Z WARN  [main] scribova_docx::package: message\n";
+// `unix_ms` is the wall-clock time in milliseconds since 1970 (negative times give 1970's start),
+// one trailing line feed of the message is dropped.
+[[nodiscard]] std::string format_line(std::int64_t unix_ms, Level level, std::string_view thread,
+                                      std::string_view target, std::string_view message);
+
+// Where the process logger copies its lines besides the file.
+enum class Echo : std::uint8_t { None, StandardError };
+
+// The programs' logger: a fixed filter, every line copied to standard error when asked, and a log
+// file. Until the file is open, up to kMaxPendingLines lines wait in memory (the rest are counted
+// and a notice says so when the file opens); `stop_buffering` gives the file up.
+class ProcessLogger final : public Logger {
+public:
+    static constexpr std::size_t kMaxPendingLines = 512;
+    static constexpr std::uint64_t kMaxFileBytes = 16 * 1024 * 1024;
+    static constexpr std::string_view kFileName = "scribova.log";
+
+    ProcessLogger(Filter filter, Echo echo);
+    ~ProcessLogger() override;
+    ProcessLogger(const ProcessLogger&) = delete;
+    ProcessLogger& operator=(const ProcessLogger&) = delete;
+
+    [[nodiscard]] bool enabled(Level level, std::string_view target) const override;
+    void write(Level level, std::string_view target, std::string_view message) override;
+
+    // Creates the folder, keeps the two files of earlier runs ("scribova.1.log", "scribova.2.log"),
+    // starts "scribova.log" with the waiting lines and returns its path; on failure the waiting
+    // lines are dropped, the file is given up, and the text is "{folder}: {system error}".
+    [[nodiscard]] tl::expected<std::string, std::string> open_file(std::string_view folder);
+    // Closes the file, drops the waiting lines; later lines reach standard error only.
+    void stop_buffering();
+
+private:
+    struct Sink;
+    void write_bytes(Sink& sink, std::string_view bytes);
+
+    Filter m_filter;
+    Echo m_echo;
+    std::unique_ptr<Sink> m_sink;
+};
+
+// Builds the process logger from `filter_text` and installs it; none when a logger was installed
+// already. The desktop program passes kDesktopFilter.
+[[nodiscard]] std::shared_ptr<ProcessLogger> init_logging(std::string_view filter_text, Echo echo);
+
+}

@@ -1,0 +1,3 @@
+#include "jsonform/instances.h"
+
+CALVERA_JSONFORM_INSTANTIATE(doc::ContentControl)

@@ -1,0 +1,4 @@
+#include "jsonform/instances.h"
+
+CALVERA_JSONFORM_INSTANTIATE(doc::SectionProps)
+CALVERA_JSONFORM_INSTANTIATE(base::Box<doc::SectionProps>)

@@ -1,0 +1,5 @@
+#include "jsonform/instances.h"
+
+CALVERA_JSONFORM_INSTANTIATE(doc::TableProps)
+CALVERA_JSONFORM_INSTANTIATE(doc::RowProps)
+CALVERA_JSONFORM_INSTANTIATE(doc::CellProps)

@@ -1,0 +1,282 @@
+#include "layout/paint/display_list.h"
+
+#include "doc/overloaded.h"
+#include "doc/paragraph.h"
+#include "doc/story.h"
+#include "layout/paint/paragraph_painter.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+namespace calvera::layout::paint {
+
+namespace {
+
+constexpr doc::Rgb kPlaceholderGrey{0xD0, 0xD0, 0xD0};
+constexpr doc::Rgb kChangeBarGrey{0x50, 0x50, 0x50};
+constexpr float kChangeBarWidth = 0.75F;
+constexpr float kChangeBarGap = 9;  // from the content edge
+
+// Line style codes of rule styles, which are border styles (doc::BorderStyle numbers).
+Dash rule_dash(doc::BorderStyle style)
+{
+    switch (static_cast<int>(style)) {
+    case 2: return Dash::Double;
+    case 3: return Dash::Dotted;
+    case 4: return Dash::Dashed;
+    case 5: return Dash::Solid;
+    case 6: return Dash::Double;
+    case 7: return Dash::Dashed;
+    case 8: return Dash::Wavy;
+    default: return Dash::Solid;
+    }
+}
+
+base::OptStr object_alt(const doc::Document& doc, doc::StoryRef story, const doc::BlockPath& path,
+                        std::uint64_t offset)
+{
+    const doc::Paragraph* paragraph = doc::paragraph_at(doc, story, path);
+    if (!paragraph)
+        return {};
+    const doc::InlineObject* object = doc::object_at(*paragraph, offset);
+    if (!object)
+        return {};
+    if (const auto* image = std::get_if<doc::InlineObject::Image>(&object->value))
+        return image->alt.empty() ? base::OptStr() : base::OptStr(image->alt);
+    if (const auto* graphic = std::get_if<doc::InlineObject::Graphic>(&object->value))
+        return graphic->alt.empty() ? base::OptStr() : base::OptStr(graphic->alt);
+    return {};
+}
+
+// TODO: pictures, shapes and charts are grey boxes of their laid-out size until their painters
+// exist; the box keeps the object's alternative text.
+void push_placeholder(const layout::Rect& rect, const Spin& rotation, base::OptStr alt, float opacity, DrawList& out)
+{
+    layout::Rect r = sanitized_rect(rect);
+    Rect box;
+    box.x = r.x;
+    box.y = r.y;
+    box.w = r.w;
+    box.h = r.h;
+    box.opacity = opacity;
+    box.color = kPlaceholderGrey;
+    box.flags = kRectPlaceholder;
+    box.alt = std::move(alt);
+    DrawList items;
+    items.emplace_back(std::move(box));
+    wrap_rotation(rotation, r, std::move(items), out);
+}
+
+void convert_line_run(const doc::Document& doc, const LineRun& run, const PageDrawOptions& options, DrawList& out,
+                      float opacity)
+{
+    if (!run.para)
+        return;
+    ParagraphSource source{doc, run.story, run.path};
+    if (run.turn == Turn::None) {
+        paint_paragraph_lines(source, *run.para, run.first_line, run.end_line, run.origin, opacity, options, out);
+        return;
+    }
+    // Turned text is painted upright at the origin and turned as a whole by the back end.
+    // TODO: East Asian characters should stand upright in clockwise-turned text.
+    VerticalBlock block;
+    paint_paragraph_lines(source, *run.para, run.first_line, run.end_line, {}, opacity, options, block.children);
+    for (DrawItem& item : block.children)
+        if (auto* glyphs = item.get_if<Glyphs>())
+            glyphs->layer.reset();
+    block.origin = run.origin;
+    block.turn = run.turn;
+    out.emplace_back(std::move(block));
+}
+
+void convert_rule(const Rule& rule, DrawList& out, float opacity)
+{
+    const doc::Border& border = rule.border;
+    float min_width = border.style == doc::BorderStyle::Thick ? 1.5F : 0.25F;
+    float width = std::isnan(border.width) ? min_width : std::max(border.width, min_width);
+    Line line;
+    line.x0 = rule.from.x;
+    line.y0 = rule.from.y;
+    line.x1 = rule.to.x;
+    line.y1 = rule.to.y;
+    line.width = width;
+    line.opacity = opacity;
+    line.dash = rule_dash(border.style);
+    line.color = border.color.value_or(doc::Rgb{0, 0, 0});
+    out.emplace_back(line);
+}
+
+bool path_has_prefix(const doc::BlockPath& path, const doc::BlockPath& prefix)
+{
+    return prefix.size() <= path.size() && std::equal(prefix.begin(), prefix.end(), path.begin());
+}
+
+bool same_story(doc::StoryRef a, doc::StoryRef b) { return a == b; }
+
+void convert_list(const doc::Document& doc, const std::vector<PageItem>& items, const PageDrawOptions& options,
+                  float opacity, DrawList& out)
+{
+    std::vector<ClippedCell> cells;
+    for (const PageItem& item : items)
+        if (auto cell = clipped_cell_of_item(item))
+            cells.push_back(std::move(*cell));
+    // TODO: text boxes drawn as WordArt show their text plainly until text effects exist.
+    for (const PageItem& item : items) {
+        const auto* run = item.get_if<LineRun>();
+        if (run && !cells.empty()) {
+            auto cell = std::find_if(cells.begin(), cells.end(), [&](const ClippedCell& c) {
+                return same_story(c.story, run->story) && path_has_prefix(run->path, c.path);
+            });
+            if (cell != cells.end()) {
+                Clip clip;
+                clip.clip = cell->rect;
+                convert_page_item(doc, item, options, {}, clip.children, opacity);
+                out.emplace_back(std::move(clip));
+                continue;
+            }
+        }
+        convert_page_item(doc, item, options, {}, out, opacity);
+    }
+}
+
+bool mark_is_tracked(const doc::Paragraph& p) { return p.mark().ins.has_value() || p.mark().del.has_value(); }
+
+void append_change_bars(const doc::Document& doc, const LayoutPage& page, const PageDrawOptions& options,
+                        float opacity, DrawList& out)
+{
+    const MarkupOptions& markup = options.markup;
+    bool ins_del = markup.insertionsDeletions;
+    bool formatting = markup.formatting;
+    if (!options.show_markup || (!ins_del && !formatting) || markup.changedLines == ChangeBarPosition::None)
+        return;
+    bool odd_page = page.number % 2 == 1;
+    bool right = markup.changedLines == ChangeBarPosition::Right ||
+                 (markup.changedLines == ChangeBarPosition::Outside && doc.settings->mirrorMargins && odd_page);
+    float x = right ? page.body_rect.x + page.body_rect.w + kChangeBarGap : page.body_rect.x - kChangeBarGap;
+    doc::Rgb colour = markup.changedLinesColor.value_or(kChangeBarGrey);
+    for (const PageItem& item : page.body) {
+        const auto* run = item.get_if<LineRun>();
+        if (!run || run->turn != Turn::None || !run->para || run->first_line >= run->para->lines.size())
+            continue;
+        const ParaLayout& para = *run->para;
+        const doc::Paragraph* p = doc::paragraph_at(doc, run->story, run->path);
+        bool whole = false;
+        bool mark_line = false;
+        if (p) {
+            bool para_format = p->props().fmtChange.has_value();
+            if (ins_del && mark_is_tracked(*p)) {
+                whole = formatting && para_format;
+                mark_line = true;
+            } else if (formatting) {
+                whole = para_format;
+                mark_line = p->mark().fmtChange.has_value();
+            }
+        }
+        float first_top = para.lines[run->first_line].top;
+        std::size_t end = std::min<std::size_t>(run->end_line, para.lines.size());
+        for (std::size_t i = run->first_line; i < end; ++i) {
+            const LayoutLine& line = para.lines[i];
+            bool bar = whole;
+            if (!bar && mark_line && line.end_kind == LineEnd::ParagraphEnd)
+                bar = true;
+            for (std::size_t c = line.first_cluster; !bar && c < line.end_cluster && c < para.clusters.size(); ++c) {
+                const Cluster& cluster = para.clusters[c];
+                if (cluster.glyph_end <= cluster.glyph_start || cluster.run >= para.run_metrics.size() ||
+                    !para.run_metrics[cluster.run].style)
+                    continue;
+                const RunStyle& style = *para.run_metrics[cluster.run].style;
+                bar = (ins_del && (style.ins || style.del)) || (formatting && style.fmt);
+            }
+            if (!bar)
+                continue;
+            float top = line.top - first_top + run->origin.y;
+            Line l;
+            l.x0 = x;
+            l.y0 = top;
+            l.x1 = x;
+            l.y1 = top + line.height;
+            l.width = kChangeBarWidth;
+            l.opacity = opacity;
+            l.dash = Dash::Solid;
+            l.color = colour;
+            out.emplace_back(l);
+        }
+    }
+}
+
+}
+
+std::optional<ClippedCell> clipped_cell_of_item(const PageItem& item)
+{
+    const auto* cell = item.get_if<CellBox>();
+    if (!cell || !cell->overflows)
+        return std::nullopt;
+    constexpr auto kMax = std::numeric_limits<std::uint32_t>::max();
+    if (cell->row > kMax || cell->cell > kMax)
+        return std::nullopt;
+    ClippedCell out;
+    out.path = cell->path;
+    out.path.push_back(static_cast<std::uint32_t>(cell->row));
+    out.path.push_back(static_cast<std::uint32_t>(cell->cell));
+    out.rect = cell->rect;
+    out.story = cell->story;
+    return out;
+}
+
+void convert_page_item(const doc::Document& doc, const PageItem& item, const PageDrawOptions& options,
+                       const Spin& parent, DrawList& out, float opacity)
+{
+    std::visit(doc::overloaded{
+                   [&](const LineRun& run) { convert_line_run(doc, run, options, out, opacity); },
+                   [&](const Fill& fill) {
+                       layout::Rect r = sanitized_rect(fill.rect);
+                       Rect rect;
+                       rect.x = r.x;
+                       rect.y = r.y;
+                       rect.w = r.w;
+                       rect.h = r.h;
+                       rect.opacity = opacity;
+                       rect.color = fill.color;
+                       out.emplace_back(rect);
+                   },
+                   [&](const Rule& rule) { convert_rule(rule, out, opacity); },
+                   [&](const PictureBox& box) {
+                       push_placeholder(box.rect, box.transform, object_alt(doc, box.story, box.path, box.offset),
+                                        opacity, out);
+                   },
+                   [&](const ShapeBox& box) { push_placeholder(box.rect, box.transform, {}, opacity, out); },
+                   [&](const GraphicBox& box) {
+                       push_placeholder(box.rect, box.transform, object_alt(doc, box.story, box.path, box.offset),
+                                        opacity, out);
+                   },
+                   [&](const Group& group) {
+                       Spin combined = combine_rotation(parent, group.transform, 0, true).rotation;
+                       Clip clip;
+                       clip.clip = sanitized_rect(group.rect);
+                       for (const PageItem& child : group.children)
+                           convert_page_item(doc, child, options, combined, clip.children, opacity);
+                       DrawList items;
+                       items.emplace_back(std::move(clip));
+                       wrap_rotation(group.transform, group.rect, std::move(items), out);
+                   },
+                   [&](const CellBox&) {},
+                   [&](const ObjectFrame&) {},
+               },
+               item.value);
+}
+
+DrawList page_overlay_items(const doc::Document& doc, const LayoutPage& page, const PageDrawOptions& options)
+{
+    DrawList out;
+    float chrome = options.dim_header_footer ? kDimmedOpacity : 1.0F;
+    float body = options.dim_body ? kDimmedOpacity : 1.0F;
+    convert_list(doc, page.header, options, chrome, out);
+    convert_list(doc, page.footer, options, chrome, out);
+    convert_list(doc, page.body, options, body, out);
+    append_change_bars(doc, page, options, body, out);
+    // TODO: the reading-colour and role-colour passes rewrite the list here once they exist.
+    return out;
+}
+
+}

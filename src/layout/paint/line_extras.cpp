@@ -1,0 +1,255 @@
+// The steps of the paragraph painter around the text of a line: comment shading, proofing
+// underlines, tab leaders, inline objects and enclosures.
+
+#include "base/utf8.h"
+#include "doc/overloaded.h"
+#include "fonts/glyphs.h"
+#include "layout/paint/paint_internal.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace calvera::layout::paint {
+
+namespace {
+
+constexpr doc::Rgb kCommentShading{0xEF, 0xE3, 0xF7};
+constexpr doc::Rgb kPlaceholderGrey{0xD0, 0xD0, 0xD0};
+constexpr float kProofOffset = 2.5F;  // below the baseline
+constexpr float kMinProofWidth = 1.0F;
+constexpr int kMaxLeaderGlyphs = 2000;
+
+struct ByteSpan {
+    std::size_t start = 0;
+    std::size_t end = 0;
+};
+
+bool is_arabic_letter(char32_t c)
+{
+    return (c >= 0x0621 && c <= 0x063A) || (c >= 0x0641 && c <= 0x064A) || c == 0x066E || c == 0x066F || c == 0x0671;
+}
+
+// Comment ranges of the paragraph in text order, from its comment-start and comment-end objects.
+std::vector<ByteSpan> comment_ranges(const doc::Paragraph& paragraph)
+{
+    std::vector<ByteSpan> ranges;
+    const std::string& text = paragraph.text();
+    const auto& objects = paragraph.objects();
+    std::optional<std::size_t> open;
+    std::size_t object = 0;
+    static constexpr std::string_view kObjectChar = "\xEF\xBF\xBC";
+    for (std::size_t at = text.find(kObjectChar); at != std::string::npos && object < objects.size();
+         at = text.find(kObjectChar, at + kObjectChar.size()), ++object) {
+        const auto& value = objects[object].value;
+        if (std::holds_alternative<doc::InlineObject::CommentStart>(value)) {
+            if (!open)
+                open = at;
+        } else if (std::holds_alternative<doc::InlineObject::CommentEnd>(value)) {
+            ranges.push_back({open.value_or(0), at});
+            open.reset();
+        }
+    }
+    if (open)
+        ranges.push_back({*open, text.size()});
+    return ranges;
+}
+
+}
+
+ProofStyle proof_mark_style(std::uint8_t kind, const std::string* text, std::size_t start, std::size_t end)
+{
+    if (kind == 1)
+        return {0.8F, Dash::Double, {0x2B, 0x57, 0xC0}};
+    if (kind != 0)
+        return {0.8F, Dash::Dotted, {0x8A, 0x6D, 0x3B}};
+    if (text && start <= end && end <= text->size() && base::utf8::is_char_boundary(*text, start) &&
+        base::utf8::is_char_boundary(*text, end)) {
+        for (std::size_t i = start; i < end;) {
+            auto d = base::utf8::decode(*text, i);
+            if (is_arabic_letter(d.scalar))
+                return {0.55F, Dash::Dotted, {0x9A, 0x77, 0x77}};
+            i += d.length;
+        }
+    }
+    return {0.8F, Dash::Wavy, {0xE0, 0x24, 0x24}};
+}
+
+namespace detail {
+
+void paint_comment_shading(PaintContext& ctx, const LineGeometry& g)
+{
+    if (!ctx.paragraph || !ctx.options.show_markup || !ctx.options.markup.comments)
+        return;
+    const LayoutLine& line = *g.line;
+    for (const ByteSpan& range : comment_ranges(*ctx.paragraph)) {
+        std::size_t start = std::max(range.start, line.start);
+        std::size_t end = std::min(range.end, line.end);
+        if (start >= end)
+            continue;
+        for (const Span& span : line_rects(ctx.para, g.index, start, end)) {
+            if (!(span.x0 < span.x1))
+                continue;
+            Rect r;
+            r.x = finite_or_zero(span.x0 + ctx.ox);
+            r.y = finite_or_zero(g.top);
+            r.w = std::max(0.0F, finite_or_zero(span.x1 - span.x0));
+            r.h = std::max(0.0F, finite_or_zero(line.height));
+            r.opacity = ctx.opacity;
+            r.color = kCommentShading;
+            ctx.out.emplace_back(r);
+        }
+    }
+}
+
+void paint_proof_marks(PaintContext& ctx, const LineGeometry& g)
+{
+    if (!ctx.options.proofing_marks)
+        return;
+    const LayoutLine& line = *g.line;
+    const auto& exclusion = ctx.options.typing_exclusion;
+    bool excluded_here =
+        exclusion && exclusion->story == ctx.source.story && exclusion->path == ctx.source.path;
+    const std::string* text = ctx.paragraph ? &ctx.paragraph->text() : nullptr;
+    for (const ProofMark& mark : ctx.para.proof_marks.marks) {
+        if (excluded_here && exclusion->end > exclusion->start && mark.start < exclusion->end &&
+            mark.end > exclusion->start)
+            continue;
+        std::size_t start = std::max<std::size_t>(mark.start, line.start);
+        std::size_t end = std::min<std::size_t>(mark.end, line.end);
+        if (start >= end)
+            continue;
+        // Marks raised by a grammar rule are grammar issues, the rest spelling.
+        ProofStyle style = proof_mark_style(mark.rule ? 1 : 0, text, mark.start, mark.end);
+        float y = g.baseline + kProofOffset;
+        for (const Span& span : line_rects(ctx.para, g.index, start, end)) {
+            if (!(span.x1 - span.x0 >= kMinProofWidth))
+                continue;
+            Line l;
+            l.x0 = span.x0 + ctx.ox;
+            l.y0 = y;
+            l.x1 = span.x1 + ctx.ox;
+            l.y1 = y;
+            l.width = style.width;
+            l.opacity = ctx.opacity;
+            l.dash = style.dash;
+            l.color = style.color;
+            ctx.out.emplace_back(l);
+        }
+    }
+}
+
+char32_t leader_char(std::uint8_t leader)
+{
+    switch (leader) {
+    case 1: return U'.';
+    case 2: return U'-';
+    case 3: return U'_';
+    case 4: return U'\u00B7';
+    default: return 0;
+    }
+}
+
+void paint_tab_leaders(PaintContext& ctx, const LineGeometry& g)
+{
+    const LayoutLine& line = *g.line;
+    for (const LineLeader& leader : line.leaders) {
+        char32_t ch = leader_char(leader.leader);
+        if (ch == 0 || leader.cluster >= ctx.para.clusters.size() || leader.cluster < line.first_cluster ||
+            leader.cluster >= line.end_cluster)
+            continue;
+        const RunMetrics* run = run_of(ctx.para, ctx.para.clusters[leader.cluster].run);
+        if (!run || !run->face)
+            continue;
+        const fonts::FontFace& face = *run->face;
+        std::uint32_t glyph = fonts::glyph_for_char(face, ch);
+        float a = static_cast<float>(fonts::glyph_advance(face, glyph) * run->size / std::max(face.units_per_em, 1.0));
+        if (!(a >= 1.0F))
+            a = 1.0F;
+        Edges e = cluster_edges(ctx.para, line, leader.cluster);
+        float tab_start = std::min(e.left, e.right) + ctx.ox;
+        float tab_end = std::max(e.left, e.right) + ctx.ox;
+        float stop = tab_end - 1.2F * a;
+        // On one grid of multiples of the advance, so leaders of lines above each other line up.
+        float x = std::ceil((tab_start + a / 2) / a) * a;
+        Glyphs item;
+        for (int n = 0; x < stop && n < kMaxLeaderGlyphs; ++n, x += a)
+            item.glyphs.push_back({glyph, x, g.baseline});
+        if (item.glyphs.empty())
+            continue;
+        item.face = run->face;
+        item.size = run->size;
+        item.opacity = ctx.opacity;
+        item.color = style_of(*run).color.explicit_rgb().value_or(kBlack);
+        ctx.out.emplace_back(std::move(item));
+    }
+}
+
+// TODO: pictures, shapes, charts and equations in a line are drawn as grey boxes of their laid-out
+// size until their painters exist; the box keeps the object's text.
+void paint_inline_objects(PaintContext& ctx, const LineGeometry& g)
+{
+    const LayoutLine& line = *g.line;
+    for (std::size_t c = line.first_cluster; c < line.end_cluster && c < ctx.para.clusters.size(); ++c) {
+        const Cluster& cluster = ctx.para.clusters[c];
+        if (cluster.kind != ClusterKind::Object || cluster.object >= ctx.para.object_boxes.size())
+            continue;
+        const ObjectBox& box = ctx.para.object_boxes[cluster.object];
+        if (!(box.object_height > 0))
+            continue;
+        base::OptStr alt;
+        bool drawable = true;
+        if (ctx.paragraph && cluster.object < ctx.paragraph->objects().size()) {
+            using IO = doc::InlineObject;
+            std::visit(doc::overloaded{
+                           [&](const IO::Image& o) { alt = o.alt.empty() ? base::OptStr() : base::OptStr(o.alt); },
+                           [&](const IO::Graphic& o) { alt = o.alt.empty() ? base::OptStr() : base::OptStr(o.alt); },
+                           [&](const IO::Shape&) {},
+                           [&](const IO::Group&) {},
+                           [&](const IO::Equation& o) {
+                               alt = o.linear.empty() ? base::OptStr() : base::OptStr(o.linear);
+                           },
+                           [&](const auto&) { drawable = false; },
+                       },
+                       ctx.paragraph->objects()[cluster.object].value);
+        }
+        if (!drawable)
+            continue;
+        Edges e = cluster_edges(ctx.para, line, c);
+        Rect r;
+        r.x = finite_or_zero(std::min(e.left, e.right) + ctx.ox);
+        r.y = finite_or_zero(g.baseline - box.object_height);
+        r.w = std::max(0.0F, finite_or_zero(std::abs(e.right - e.left)));
+        r.h = std::max(0.0F, finite_or_zero(box.object_height + box.object_descent));
+        r.opacity = ctx.opacity;
+        r.color = kPlaceholderGrey;
+        r.flags = kRectPlaceholder;
+        r.alt = std::move(alt);
+        ctx.out.emplace_back(std::move(r));
+    }
+}
+
+void paint_enclosures(PaintContext& ctx, const LineGeometry& g)
+{
+    const LayoutLine& line = *g.line;
+    for (const Enclosure& enc : ctx.para.enclosures) {
+        if (enc.cluster < line.first_cluster || enc.cluster >= line.end_cluster ||
+            enc.cluster >= ctx.para.clusters.size())
+            continue;
+        const RunMetrics* run = run_of(ctx.para, ctx.para.clusters[enc.cluster].run);
+        if (!run)
+            continue;
+        Edges e = cluster_edges(ctx.para, line, enc.cluster);
+        Shape shape;
+        shape.kind = enc.shape;
+        shape.frame = {e.left + ctx.ox + enc.x, g.baseline - run->rise - enc.y, std::max(0.0F, enc.width),
+                       std::max(0.0F, enc.height)};
+        shape.outline = style_of(*run).color.explicit_rgb().value_or(kBlack);
+        shape.width = enc.stroke_width;
+        shape.opacity = 1;
+        ctx.out.emplace_back(shape);
+    }
+}
+
+}
+
+}

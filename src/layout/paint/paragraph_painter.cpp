@@ -1,0 +1,609 @@
+#include "layout/paint/paragraph_painter.h"
+
+#include "base/utf8.h"
+#include "doc/prop_values.h"
+#include "doc/segmentation.h"
+#include "doc/story.h"
+#include "fonts/glyphs.h"
+#include "layout/paint/paint_internal.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+
+namespace calvera::layout::paint {
+
+namespace detail {
+
+namespace {
+
+constexpr std::array<doc::Rgb, 6> kAuthorPalette = {{
+    {0xB0, 0x1E, 0x8F},
+    {0x1E, 0x6E, 0xB0},
+    {0x2E, 0x8B, 0x3E},
+    {0xC0, 0x5A, 0x10},
+    {0x70, 0x3C, 0xB0},
+    {0x0E, 0x7C, 0x86},
+}};
+
+// Below this luminance a background counts as dark, and automatic text on it is drawn white.
+constexpr float kDarkBackground = 100;
+
+float luminance(doc::Rgb c) { return 0.299F * c.r + 0.587F * c.g + 0.114F * c.b; }
+
+}
+
+const RunStyle& style_of(const RunMetrics& run)
+{
+    static const RunStyle kPlain;
+    return run.style ? *run.style : kPlain;
+}
+
+doc::Rgb author_colour(std::uint32_t index) { return kAuthorPalette[index % kAuthorPalette.size()]; }
+
+bool revision_is_move(const PaintContext& ctx, std::optional<std::uint32_t> revision)
+{
+    const auto& revisions = *ctx.source.doc.revisions;
+    return revision && *revision < revisions.size() && revisions[*revision].move_name.has_value();
+}
+
+doc::Rgb revision_colour(const PaintContext& ctx, std::optional<std::uint32_t> revision,
+                         const std::optional<doc::Rgb>& fixed)
+{
+    const auto& revisions = *ctx.source.doc.revisions;
+    if (!revision || *revision >= revisions.size())
+        return fixed ? *fixed : author_colour(0);
+    const doc::Revision& rev = revisions[*revision];
+    if (rev.move_name.has_value())
+        return kMovedColour;
+    if (fixed)
+        return *fixed;
+    auto it = std::find(ctx.authors.begin(), ctx.authors.end(), std::string_view(rev.author));
+    return author_colour(it == ctx.authors.end() ? 0 : static_cast<std::uint32_t>(it - ctx.authors.begin()));
+}
+
+doc::Rgb text_colour(const RunStyle& style)
+{
+    if (auto rgb = style.color.explicit_rgb())
+        return *rgb;
+    std::optional<doc::Rgb> back = style.shading ? style.shading : style.highlight;
+    if (back && luminance(*back) < kDarkBackground)
+        return kWhite;
+    return kBlack;
+}
+
+float default_mark_size(const ParaLayout& para)
+{
+    return para.run_metrics.empty() ? kDefaultMarkSize : para.run_metrics.front().size;
+}
+
+}
+
+using namespace detail;
+
+namespace {
+
+// Line style codes of border styles (the doc::BorderStyle numbers): double and triple are drawn
+// double, dotted dotted, dashed and dot-dash dashed, wave wavy, the rest solid.
+Dash border_dash(doc::BorderStyle style)
+{
+    switch (static_cast<int>(style)) {
+    case 2: return Dash::Double;
+    case 3: return Dash::Dotted;
+    case 4: return Dash::Dashed;
+    case 5: return Dash::Solid;
+    case 6: return Dash::Double;
+    case 7: return Dash::Dashed;
+    case 8: return Dash::Wavy;
+    default: return Dash::Solid;
+    }
+}
+
+Dash underline_dash(doc::UnderlineKind u)
+{
+    using U = doc::UnderlineKind;
+    switch (u) {
+    case U::Dotted: return Dash::Dotted;
+    case U::Dash:
+    case U::DotDash:
+    case U::DotDotDash: return Dash::Dashed;
+    case U::Double: return Dash::Double;
+    case U::Wave:
+    case U::DoubleWave: return Dash::Wavy;
+    default: return Dash::Solid;
+    }
+}
+
+bool is_diacritic(char32_t c) { return (c >= 0x064B && c <= 0x0652) || c == 0x0670; }
+
+bool only_diacritics(std::string_view text)
+{
+    if (text.empty())
+        return false;
+    for (std::size_t i = 0; i < text.size();) {
+        auto d = base::utf8::decode(text, i);
+        if (!is_diacritic(d.scalar))
+            return false;
+        i += d.length;
+    }
+    return true;
+}
+
+const TextUnit* substitution_of(const ParaLayout& para, std::size_t cluster)
+{
+    auto it = std::lower_bound(para.text_units.begin(), para.text_units.end(), cluster,
+                               [](const TextUnit& u, std::size_t c) { return u.first_cluster < c; });
+    if (it == para.text_units.end() || it->first_cluster != cluster)
+        return nullptr;
+    return &*it;
+}
+
+void paint_backgrounds(PaintContext& ctx, const LineGeometry& g)
+{
+    const LayoutLine& line = *g.line;
+    std::optional<doc::Border> group;
+    float gx0 = 0;
+    float gx1 = 0;
+    auto flush = [&]() {
+        if (group)
+            draw_border_box(*group, ctx.out, gx0 + ctx.ox, gx1 + ctx.ox, g.top, g.bottom, ctx.opacity);
+        group.reset();
+    };
+    for (std::size_t c = line.first_cluster; c < line.end_cluster && c < ctx.para.clusters.size(); ++c) {
+        const Cluster& cluster = ctx.para.clusters[c];
+        const RunMetrics* run = run_of(ctx.para, cluster.run);
+        if (cluster.kind == ClusterKind::Empty || !run) {
+            continue;
+        }
+        const RunStyle& style = style_of(*run);
+        if (style.del && !ctx.show_deleted) {
+            flush();
+            continue;
+        }
+        Edges e = cluster_edges(ctx.para, line, c);
+        if (auto back = run_background(style)) {
+            float w = e.right - e.left;
+            if (!std::isfinite(w) || w < 0)
+                w = 0;
+            Rect r;
+            r.x = finite_or_zero(e.left + ctx.ox);
+            r.y = finite_or_zero(g.top);
+            r.w = w;
+            r.h = std::max(0.0F, finite_or_zero(line.height));
+            r.opacity = ctx.opacity;
+            r.color = *back;
+            r.flags = kRectBackground;
+            ctx.out.emplace_back(r);
+        }
+        if (!style.border) {
+            flush();
+            continue;
+        }
+        float lo = std::min(e.left, e.right);
+        float hi = std::max(e.left, e.right);
+        if (group && *group == *style.border) {
+            gx0 = std::min(gx0, lo);
+            gx1 = std::max(gx1, hi);
+        } else {
+            flush();
+            group = *style.border;
+            gx0 = lo;
+            gx1 = hi;
+        }
+    }
+    flush();
+}
+
+bool first_line_is_lone_page_break(const ParaLayout& para)
+{
+    if (para.lines.size() < 2 || para.lines[0].end_kind != LineEnd::PageBreak)
+        return false;
+    const LayoutLine& line = para.lines[0];
+    for (std::size_t c = line.first_cluster; c < line.end_cluster && c < para.clusters.size(); ++c) {
+        ClusterKind k = para.clusters[c].kind;
+        if (k != ClusterKind::PageBreak && k != ClusterKind::Empty)
+            return false;
+    }
+    return true;
+}
+
+void paint_list_label(PaintContext& ctx, const LineGeometry& g)
+{
+    if (!ctx.para.label)
+        return;
+    std::size_t label_line = first_line_is_lone_page_break(ctx.para) ? 1 : 0;
+    if (g.index != label_line)
+        return;
+    const ListLabel& label = *ctx.para.label;
+    for (const LabelRun& lr : label.runs) {
+        const RunMetrics* run = run_of(ctx.para, lr.run);
+        if (!run)
+            continue;
+        const RunStyle& style = style_of(*run);
+        Glyphs glyphs;
+        for (std::uint64_t i = lr.first_glyph; i < lr.end_glyph && i < label.glyphs.size(); ++i) {
+            const PlacedGlyph& pg = label.glyphs[i];
+            glyphs.glyphs.push_back({pg.glyph, ctx.ox + label.x + pg.x, g.baseline - run->rise - pg.y});
+        }
+        glyphs.face = run->face;
+        glyphs.size = run->size;
+        glyphs.opacity = ctx.opacity;
+        glyphs.synthetic_bold = run->synthetic_bold;
+        glyphs.synthetic_italic = run->synthetic_italic;
+        glyphs.color = style.color.explicit_rgb().value_or(kBlack);
+        glyphs.text = lr.text;
+        ctx.out.emplace_back(std::move(glyphs));
+    }
+}
+
+void paint_hyphen(PaintContext& ctx, const LineGeometry& g)
+{
+    const LayoutLine& line = *g.line;
+    if (!line.hyphenated || line.end_cluster <= line.first_cluster)
+        return;
+    const RunMetrics* run = run_of(ctx.para, line.hyphen_run);
+    if (!run)
+        return;
+    float x = 0;
+    if (line.visual.empty()) {
+        x = (line.positions.empty() ? 0 : line.positions.back()) - line.hyphen_width;
+    } else {
+        Edges e = cluster_edges(ctx.para, line, line.end_cluster - 1);
+        x = e.rtl ? e.left - line.hyphen_width : e.right;
+    }
+    Glyphs glyphs;
+    glyphs.glyphs.push_back({line.hyphen_glyph, x + ctx.ox, g.baseline - run->rise});
+    glyphs.face = run->face;
+    glyphs.size = run->size;
+    glyphs.opacity = ctx.opacity;
+    glyphs.synthetic_bold = run->synthetic_bold;
+    glyphs.synthetic_italic = run->synthetic_italic;
+    glyphs.color = text_colour(style_of(*run));
+    glyphs.text = "-";
+    glyphs.clusters.push_back({0, 1, x + ctx.ox, x + ctx.ox + line.hyphen_width});
+    ctx.out.emplace_back(std::move(glyphs));
+}
+
+struct RunGlyph {
+    PlacedGlyphId glyph;
+    GlyphText text;
+    GlyphSource source;
+};
+
+// The mark of a tracked run, as the painter reads it.
+enum class RunState : std::uint8_t { Plain, Inserted, Deleted };
+
+void push_line(DrawList& out, float x0, float y0, float x1, float y1, float width, float opacity, Dash dash,
+               doc::Rgb color, std::optional<doc::Rgb> background)
+{
+    Line l;
+    l.background = background;
+    l.x0 = x0;
+    l.y0 = y0;
+    l.x1 = x1;
+    l.y1 = y1;
+    l.width = width;
+    l.opacity = opacity;
+    l.dash = dash;
+    l.color = color;
+    out.emplace_back(l);
+}
+
+void paint_text_run(PaintContext& ctx, const LineGeometry& g, std::size_t first, std::size_t end)
+{
+    const ParaLayout& para = ctx.para;
+    const LayoutLine& line = *g.line;
+    const Cluster& head = para.clusters[first];
+    const RunMetrics& run = para.run_metrics[head.run];
+    const RunStyle& style = style_of(run);
+    const MarkupOptions& markup = ctx.options.markup;
+
+    if (style.del && !ctx.show_deleted)
+        return;
+    RunState state = RunState::Plain;
+    if (ctx.show_revisions && style.del)
+        state = RunState::Deleted;
+    else if (ctx.show_revisions && style.ins)
+        state = RunState::Inserted;
+
+    // 1. Text layer and glyphs.
+    std::string text;
+    std::vector<RunGlyph> glyphs;
+    const std::string* para_text = ctx.paragraph ? &ctx.paragraph->text() : nullptr;
+    const doc::SymbolTable* symbols = doc::symbol_font_table(style.font);
+    for (std::size_t c = first; c < end; ++c) {
+        const Cluster& cluster = para.clusters[c];
+        if (cluster.kind != ClusterKind::Text && cluster.kind != ClusterKind::Space)
+            continue;
+        Edges e = cluster_edges(para, line, c);
+        float x0 = std::min(e.left, e.right) + ctx.ox;
+        float x1 = std::max(e.left, e.right) + ctx.ox;
+        auto text_start = static_cast<std::uint32_t>(text.size());
+        const TextUnit* unit = substitution_of(para, c);
+        std::vector<std::size_t> pieces;  // byte starts in the cluster's text, per glyph
+        if (unit) {
+            caps_text(unit->text, style, text);
+        } else if (para_text && cluster.end <= para_text->size() && cluster.start <= cluster.end) {
+            std::string_view piece(para_text->data() + cluster.start, cluster.end - cluster.start);
+            if (symbols) {
+                text += doc::symbol_text_to_unicode(piece, style.font);
+            } else if (style.caps || style.smallCaps) {
+                for (std::size_t i = 0; i < piece.size();) {
+                    auto d = base::utf8::decode(piece, i);
+                    push_display_case(style, d.scalar, text);
+                    i += d.length;
+                }
+            } else {
+                text += piece;
+            }
+        }
+        auto text_end = static_cast<std::uint32_t>(text.size());
+        std::uint32_t count = cluster.glyph_end > cluster.glyph_start ? cluster.glyph_end - cluster.glyph_start : 0;
+        std::vector<std::size_t> graphemes;
+        if (unit && count >= 2 && unit->glyph_sources.size() != count)
+            graphemes = doc::grapheme_boundaries(std::string_view(text).substr(text_start));
+        for (std::uint32_t k = 0; k < count && cluster.glyph_start + k < para.glyphs.size(); ++k) {
+            const PlacedGlyph& pg = para.glyphs[cluster.glyph_start + k];
+            RunGlyph rg;
+            rg.glyph = {pg.glyph, e.left + ctx.ox + pg.x, g.baseline - run.rise - pg.y};
+            rg.text = {text_start, text_end, x0, x1};
+            if (unit && count >= 2) {
+                if (unit->glyph_sources.size() == count) {
+                    const ByteRange& r = unit->glyph_sources[k];
+                    rg.text.start = std::min(text_end, text_start + r.start);
+                    rg.text.end = std::min(text_end, text_start + r.end);
+                } else if (graphemes.size() >= 2) {
+                    std::size_t i = std::min<std::size_t>(k, graphemes.size() - 2);
+                    rg.text.start = text_start + static_cast<std::uint32_t>(graphemes[i]);
+                    rg.text.end = text_start + static_cast<std::uint32_t>(graphemes[i + 1]);
+                }
+            }
+            rg.source.start = cluster.start;
+            rg.source.end = cluster.end;
+            if (para_text && cluster.end <= para_text->size() && cluster.start <= cluster.end)
+                rg.source.diacritic =
+                    only_diacritics(std::string_view(para_text->data() + cluster.start, cluster.end - cluster.start));
+            glyphs.push_back(rg);
+        }
+    }
+    // The glyphs that close the run and share the last range reach the end of the run text.
+    if (!glyphs.empty()) {
+        GlyphText last = glyphs.back().text;
+        for (auto it = glyphs.rbegin(); it != glyphs.rend(); ++it) {
+            if (it->text.start != last.start || it->text.end != last.end)
+                break;
+            it->text.end = static_cast<std::uint32_t>(text.size());
+        }
+    }
+
+    // 3. Colour and mark.
+    doc::Rgb colour = text_colour(style);
+    std::optional<InsertMark> insert_mark;
+    if (state == RunState::Inserted) {
+        colour = revision_colour(ctx, style.ins, markup.insertColor);
+        insert_mark = revision_is_move(ctx, style.ins) ? InsertMark::DoubleUnderline : markup.insertMark;
+    } else if (state == RunState::Deleted) {
+        colour = revision_colour(ctx, style.del, markup.deleteColor);
+    }
+    std::optional<doc::Rgb> background = run_background(style);
+    float s = run.size;
+
+    // 4. Deletion marks.
+    bool draw_glyphs = true;
+    if (state == RunState::Deleted && markup.deleteMark == DeleteMark::Caret) {
+        draw_glyphs = false;
+        Edges e = cluster_edges(para, line, first);
+        float x0 = e.left + ctx.ox;
+        float w = std::max(s / 18, 0.6F);
+        float y = g.baseline + 1;
+        push_line(ctx.out, x0 - 0.18F * s, y, x0, y - 0.3F * s, w, ctx.opacity, Dash::Solid, colour, background);
+        push_line(ctx.out, x0, y - 0.3F * s, x0 + 0.18F * s, y, w, ctx.opacity, Dash::Solid, colour, background);
+    }
+    if (state == RunState::Deleted && markup.deleteMark == DeleteMark::Hash && run.face) {
+        std::uint32_t hash = fonts::glyph_for_char(*run.face, U'#');
+        for (RunGlyph& rg : glyphs)
+            rg.glyph.glyph = hash;
+    }
+
+    if (draw_glyphs && !glyphs.empty()) {
+        Glyphs item;
+        item.glyphs.reserve(glyphs.size());
+        item.clusters.reserve(glyphs.size());
+        SourceLink link;
+        link.story = ctx.source.story;
+        link.path = ctx.source.path;
+        link.glyphs.reserve(glyphs.size());
+        for (const RunGlyph& rg : glyphs) {
+            item.glyphs.push_back(rg.glyph);
+            item.clusters.push_back(rg.text);
+            link.glyphs.push_back(rg.source);
+        }
+        // 5. Text effects: the outlines carry the look, an invisible run keeps the text.
+        float glyph_opacity = ctx.opacity;
+        if (state == RunState::Plain && style.textEffects && run.face) {
+            TextPath path;
+            path.outline = glyph_run_path(*run.face, item.glyphs, run.synthetic_italic, s);
+            path.effects = style.textEffects;
+            path.color = colour;
+            path.size = s;
+            path.opacity = ctx.opacity;
+            ctx.out.emplace_back(std::move(path));
+            glyph_opacity = 0;
+        }
+        // 6. The glyph run.
+        item.face = run.face;
+        item.background = background;
+        item.size = s;
+        item.opacity = glyph_opacity;
+        item.synthetic_bold = run.synthetic_bold || insert_mark == InsertMark::Bold;
+        item.synthetic_italic = run.synthetic_italic || insert_mark == InsertMark::Italic;
+        item.color = colour;
+        item.text = std::move(text);
+        item.source = std::move(link);
+        ctx.out.emplace_back(std::move(item));
+    }
+
+    // 7. Decorations.
+    using U = doc::UnderlineKind;
+    U u = style.underline;
+    int strike = style.strike ? 1 : 0;  // 0 none, 1 single, 2 double
+    if (state == RunState::Inserted) {
+        if (insert_mark == InsertMark::Underline)
+            u = U::Single;
+        else if (insert_mark == InsertMark::DoubleUnderline)
+            u = U::Double;
+        if (insert_mark == InsertMark::Strikethrough)
+            strike = 1;
+    } else if (state == RunState::Deleted) {
+        if (markup.deleteMark == DeleteMark::Underline)
+            u = U::Single;
+        if (markup.deleteMark == DeleteMark::Strikethrough)
+            strike = std::max(strike, 1);
+        if (markup.deleteMark == DeleteMark::DoubleStrikethrough)
+            strike = 2;
+    }
+    if (style.doubleStrike)
+        strike = 2;
+    if (u == U::None && strike == 0)
+        return;
+    std::size_t deco_end = end;
+    if (end >= line.end_cluster) {
+        while (deco_end > first) {
+            ClusterKind k = para.clusters[deco_end - 1].kind;
+            if (k != ClusterKind::Space && k != ClusterKind::LineBreak && k != ClusterKind::Empty)
+                break;
+            --deco_end;
+        }
+    }
+    if (deco_end <= first)
+        return;
+    float t = std::max(s / 18, 0.5F);
+    doc::Rgb underline_colour = style.underlineColor.value_or(colour);
+    float uy = g.baseline - run.rise + 0.12F * s;
+    float sy = g.baseline - run.rise - 0.28F * s;
+    for (const Span& span : line_cluster_spans(line, first, deco_end)) {
+        float x0 = span.x0 + ctx.ox;
+        float x1 = span.x1 + ctx.ox;
+        if (!(x0 < x1))
+            continue;
+        if (u == U::Thick) {
+            push_line(ctx.out, x0, uy, x1, uy, 2 * t, ctx.opacity, Dash::Solid, underline_colour, background);
+        } else if (u == U::Words) {
+            for (std::size_t c = first; c < deco_end; ++c) {
+                if (para.clusters[c].kind != ClusterKind::Text)
+                    continue;
+                Edges e = cluster_edges(para, line, c);
+                float cx0 = std::min(e.left, e.right) + ctx.ox;
+                float cx1 = std::max(e.left, e.right) + ctx.ox;
+                if (cx0 >= x0 - 0.01F && cx1 <= x1 + 0.01F)
+                    push_line(ctx.out, cx0, uy, cx1, uy, t, ctx.opacity, Dash::Solid, underline_colour, background);
+            }
+        } else if (u != U::None) {
+            push_line(ctx.out, x0, uy, x1, uy, t, ctx.opacity, underline_dash(u), underline_colour, background);
+        }
+        if (strike != 0)
+            push_line(ctx.out, x0, sy, x1, sy, t, ctx.opacity, strike == 2 ? Dash::Double : Dash::Solid, colour,
+                      background);
+    }
+}
+
+void paint_text_runs(PaintContext& ctx, const LineGeometry& g)
+{
+    const LayoutLine& line = *g.line;
+    std::size_t end = std::min(line.end_cluster, ctx.para.clusters.size());
+    std::size_t c = line.first_cluster;
+    while (c < end) {
+        std::uint32_t run = ctx.para.clusters[c].run;
+        if (!run_of(ctx.para, run)) {
+            ++c;
+            continue;
+        }
+        std::size_t stop = c + 1;
+        while (stop < end && ctx.para.clusters[stop].run == run)
+            ++stop;
+        paint_text_run(ctx, g, c, stop);
+        c = stop;
+    }
+}
+
+}
+
+std::uint32_t author_colour_index(std::span<const doc::Revision> revisions, std::string_view author)
+{
+    std::vector<std::string_view> seen;
+    for (const doc::Revision& rev : revisions) {
+        if (std::find(seen.begin(), seen.end(), std::string_view(rev.author)) != seen.end())
+            continue;
+        if (rev.author == author)
+            return static_cast<std::uint32_t>(seen.size());
+        seen.push_back(rev.author);
+    }
+    return 0;
+}
+
+void draw_border_box(const doc::Border& border, DrawList& out, float x0, float x1, float top, float bottom,
+                     float opacity)
+{
+    float left = x0 - border.space;
+    float right = x1 + border.space;
+    float min_width = border.style == doc::BorderStyle::Thick ? 1.5F : 0.25F;
+    float width = std::isfinite(border.width) ? std::max(border.width, min_width) : min_width;
+    Dash dash = border_dash(border.style);
+    doc::Rgb colour = border.color.value_or(kBlack);
+    push_line(out, left, top, right, top, width, opacity, dash, colour, std::nullopt);
+    push_line(out, left, bottom, right, bottom, width, opacity, dash, colour, std::nullopt);
+    push_line(out, left, top, left, bottom, width, opacity, dash, colour, std::nullopt);
+    push_line(out, right, top, right, bottom, width, opacity, dash, colour, std::nullopt);
+}
+
+void caps_text(std::string_view text, const RunStyle& style, std::string& out)
+{
+    for (std::size_t i = 0; i < text.size();) {
+        auto d = base::utf8::decode(text, i);
+        char32_t mapped = display_case_char(style, d.scalar);
+        std::string enc = base::utf8::encode(mapped);
+        if (enc.size() == d.length)
+            out += enc;
+        else
+            out.append(text.substr(i, d.length));
+        i += d.length;
+    }
+}
+
+void paint_paragraph_lines(const ParagraphSource& source, const ParaLayout& para, std::size_t first_line,
+                           std::size_t end_line, layout::Point origin, float opacity,
+                           const PageDrawOptions& options, DrawList& out)
+{
+    if (first_line >= para.lines.size())
+        return;
+    end_line = std::min(end_line, para.lines.size());
+    PaintContext ctx{source, doc::paragraph_at(source.doc, source.story, source.path), para, options, opacity,
+                     origin.x, false, false, {}, out};
+    ctx.show_revisions = options.show_markup && options.markup.insertionsDeletions;
+    ctx.show_deleted = ctx.show_revisions && options.markup.deleteMark != DeleteMark::Hidden;
+    for (const doc::Revision& rev : *source.doc.revisions)
+        if (std::find(ctx.authors.begin(), ctx.authors.end(), std::string_view(rev.author)) == ctx.authors.end())
+            ctx.authors.push_back(rev.author);
+    float first_top = para.lines[first_line].top;
+    for (std::size_t i = first_line; i < end_line; ++i) {
+        const LayoutLine& line = para.lines[i];
+        LineGeometry g;
+        g.index = i;
+        g.line = &line;
+        g.top = line.top - first_top + origin.y;
+        g.baseline = g.top + (line.baseline - line.top);
+        g.bottom = g.top + line.height;
+        paint_comment_shading(ctx, g);
+        paint_backgrounds(ctx, g);
+        paint_list_label(ctx, g);
+        paint_hyphen(ctx, g);
+        paint_text_runs(ctx, g);
+        paint_proof_marks(ctx, g);
+        paint_tab_leaders(ctx, g);
+        paint_inline_objects(ctx, g);
+        paint_enclosures(ctx, g);
+        paint_formatting_marks(ctx, g);
+    }
+}
+
+}

@@ -1,0 +1,319 @@
+// The shape of the tree, checked on its sources: dependencies point one way, and errors cannot be
+// dropped silently.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <optional>
+#include <set>
+#include <sstream>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace {
+
+namespace stdfs = std::filesystem;
+
+const stdfs::path kRoot = CALVERA_SOURCE_DIR;
+
+// The module graph, lowest first; a module may include only modules of a lower rank than its own.
+// Modules of one rank are siblings and stay apart. Modules not written yet already have their
+// place, so that they are checked from their first file on.
+const std::map<std::string, int, std::less<>> kRanks = {
+    {"base", 0},
+    {"json", 1},
+    {"doc", 2},
+    {"xml", 3},
+    {"jsonform", 3},
+    {"fonts", 3},
+    {"formats", 4},
+    {"docx", 4},
+    {"docbin", 4},
+    {"proof", 4},
+    {"layout", 5},
+    {"render", 6},
+    {"pdf", 6},
+    {"engine", 7},
+    {"mcp", 8},
+    {"zotero", 8},
+    {"ui", 8},
+};
+constexpr int kAppRank = 9;
+
+std::string read_text(const stdfs::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream buffer;
+    buffer << in.rdbuf();
+    return buffer.str();
+}
+
+bool is_source(const stdfs::path& path)
+{
+    const auto extension = path.extension();
+    return extension == ".h" || extension == ".cpp" || extension == ".inc";
+}
+
+std::vector<stdfs::path> sources_under(const stdfs::path& folder)
+{
+    std::vector<stdfs::path> out;
+    if (!stdfs::is_directory(folder))
+        return out;
+    for (const auto& entry : stdfs::recursive_directory_iterator(folder)) {
+        if (entry.is_regular_file() && is_source(entry.path()))
+            out.push_back(entry.path());
+    }
+    return out;
+}
+
+// The quoted includes of a file, with their line numbers.
+std::vector<std::pair<int, std::string>> quoted_includes(const std::string& text)
+{
+    std::vector<std::pair<int, std::string>> out;
+    std::stringstream lines(text);
+    int number = 0;
+    for (std::string line; std::getline(lines, line);) {
+        ++number;
+        std::string_view rest(line);
+        while (!rest.empty() && (rest.front() == ' ' || rest.front() == '\t'))
+            rest.remove_prefix(1);
+        if (!rest.starts_with("#include \""))
+            continue;
+        rest.remove_prefix(10);
+        const auto end = rest.find('"');
+        if (end != std::string_view::npos)
+            out.emplace_back(number, std::string(rest.substr(0, end)));
+    }
+    return out;
+}
+
+std::string first_component(std::string_view include)
+{
+    return std::string(include.substr(0, include.find('/')));
+}
+
+// Checks one file that belongs to a module of rank `rank` (named `module`, empty for programs).
+void check_includes(const stdfs::path& file, std::string_view module, int rank, std::vector<std::string>& faults)
+{
+    for (const auto& [line, include] : quoted_includes(read_text(file))) {
+        // A program's own headers sit beside its sources.
+        if (stdfs::exists(file.parent_path() / include))
+            continue;
+        const std::string target = first_component(include);
+        const std::string where = stdfs::relative(file, kRoot).string() + ":" + std::to_string(line) + ": ";
+        const auto found = kRanks.find(target);
+        if (found == kRanks.end()) {
+            faults.push_back(where + "\"" + include + "\" names no module of the graph");
+            continue;
+        }
+        if (target == module)
+            continue;
+        if (found->second >= rank)
+            faults.push_back(where + std::string(module.empty() ? "the program" : module) + " may not include " +
+                             target);
+    }
+}
+
+TEST(Layering, ModulesIncludeOnlyTheModulesBelowThem)
+{
+    ASSERT_TRUE(stdfs::is_directory(kRoot / "src"));
+    std::vector<std::string> faults;
+    for (const auto& entry : stdfs::directory_iterator(kRoot / "src")) {
+        if (!entry.is_directory())
+            continue;
+        const std::string module = entry.path().filename().string();
+        const auto found = kRanks.find(module);
+        if (found == kRanks.end()) {
+            faults.push_back("src/" + module + " has no place in the module graph");
+            continue;
+        }
+        for (const auto& file : sources_under(entry.path()))
+            check_includes(file, module, found->second, faults);
+    }
+    for (const auto& file : sources_under(kRoot / "apps"))
+        check_includes(file, "", kAppRank, faults);
+    EXPECT_EQ(faults, std::vector<std::string>{});
+}
+
+TEST(Layering, TheCheckCatchesAnUpwardInclude)
+{
+    const stdfs::path folder = stdfs::path(testing::TempDir()) / "calvera-layering";
+    stdfs::create_directories(folder);
+    const stdfs::path file = folder / "upward.cpp";
+    std::ofstream(file) << "#include \"doc/document.h\"\n#include \"engine/session.h\"\n#include \"nowhere/x.h\"\n";
+    std::vector<std::string> faults;
+    check_includes(file, "doc", kRanks.at("doc"), faults);
+    ASSERT_EQ(faults.size(), 2U);
+    EXPECT_NE(faults[0].find("doc may not include engine"), std::string::npos) << faults[0];
+    EXPECT_NE(faults[1].find("names no module"), std::string::npos) << faults[1];
+    faults.clear();
+    // Siblings stay apart too.
+    check_includes(file, "formats", kRanks.at("formats"), faults);
+    EXPECT_EQ(faults.size(), 2U);
+    stdfs::remove_all(folder);
+}
+
+// Text with comments and string literals blanked out, lines kept.
+std::string code_only(const std::string& text)
+{
+    std::string out = text;
+    for (std::size_t i = 0; i < out.size();) {
+        if (out.compare(i, 2, "//") == 0) {
+            while (i < out.size() && out[i] != '\n')
+                out[i++] = ' ';
+        } else if (out.compare(i, 2, "/*") == 0) {
+            const auto end = out.find("*/", i + 2);
+            const auto stop = end == std::string::npos ? out.size() : end + 2;
+            for (; i < stop; ++i) {
+                if (out[i] != '\n')
+                    out[i] = ' ';
+            }
+        } else if (out.compare(i, 3, "R\"(") == 0) {
+            const auto end = out.find(")\"", i + 3);
+            const auto stop = end == std::string::npos ? out.size() : end + 2;
+            for (; i < stop; ++i) {
+                if (out[i] != '\n')
+                    out[i] = ' ';
+            }
+        } else if (out[i] == '"' || out[i] == '\'') {
+            const char quote = out[i++];
+            while (i < out.size() && out[i] != quote && out[i] != '\n') {
+                if (out[i] == '\\' && i + 1 < out.size())
+                    out[i++] = ' ';
+                out[i++] = ' ';
+            }
+            ++i;
+        } else {
+            ++i;
+        }
+    }
+    return out;
+}
+
+bool is_word_char(char c)
+{
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
+}
+
+// A declaration or definition that begins a line with a result type ("Result<...>",
+// "FileResult<...>", "tl::expected<...>", qualified or not, after any specifiers) followed by a
+// function name: the name, or none.
+std::optional<std::string> result_function(std::string_view line, bool& has_attribute)
+{
+    has_attribute = false;
+    auto skip_space = [&] {
+        while (!line.empty() && (line.front() == ' ' || line.front() == '\t'))
+            line.remove_prefix(1);
+    };
+    skip_space();
+    if (line.starts_with("[[nodiscard]]")) {
+        has_attribute = true;
+        line.remove_prefix(13);
+        skip_space();
+    }
+    for (bool again = true; again;) {
+        again = false;
+        for (std::string_view word : {"static ", "inline ", "virtual ", "constexpr ", "friend ", "extern "}) {
+            if (line.starts_with(word)) {
+                line.remove_prefix(word.size());
+                skip_space();
+                again = true;
+            }
+        }
+    }
+    // The type: qualified names, then the template's angle brackets.
+    std::size_t at = 0;
+    std::string_view last_name;
+    while (true) {
+        const std::size_t start = at;
+        while (at < line.size() && is_word_char(line[at]))
+            ++at;
+        if (at == start)
+            return std::nullopt;
+        last_name = line.substr(start, at - start);
+        if (line.substr(at, 2) != "::")
+            break;
+        at += 2;
+    }
+    if (last_name != "Result" && last_name != "FileResult" && last_name != "expected")
+        return std::nullopt;
+    if (at >= line.size() || line[at] != '<')
+        return std::nullopt;
+    int depth = 0;
+    for (; at < line.size(); ++at) {
+        if (line[at] == '<')
+            ++depth;
+        else if (line[at] == '>' && --depth == 0)
+            break;
+    }
+    if (depth != 0)
+        return std::nullopt;
+    ++at;
+    while (at < line.size() && line[at] == ' ')
+        ++at;
+    const std::size_t name_start = at;
+    while (at < line.size() && (is_word_char(line[at]) || line[at] == ':'))
+        ++at;
+    if (at == name_start || at >= line.size() || line[at] != '(')
+        return std::nullopt;
+    return std::string(line.substr(name_start, at - name_start));
+}
+
+TEST(Layering, FunctionsReturningResultsAreNodiscard)
+{
+    // tl::expected carries no [[nodiscard]] of its own, so every function that returns one says
+    // it: a dropped error is then a warning. Definitions of functions declared in a header (and
+    // members defined out of line) inherit it from the declaration.
+    // TODO: src/json still lacks the attribute on its internal readers; check it too once they
+    // carry it.
+    struct Found {
+        std::string where;
+        std::string name;
+        bool attribute;
+        bool header;
+    };
+    std::vector<Found> found;
+    std::set<std::string> declared_in_headers;
+    std::vector<stdfs::path> files = sources_under(kRoot / "apps");
+    for (const auto& entry : stdfs::directory_iterator(kRoot / "src")) {
+        if (entry.is_directory() && entry.path().filename() != "json") {
+            for (auto& file : sources_under(entry.path()))
+                files.push_back(std::move(file));
+        }
+    }
+    for (const auto& file : files) {
+        const bool header = file.extension() == ".h";
+        std::stringstream lines(code_only(read_text(file)));
+        std::string previous;
+        int number = 0;
+        for (std::string line; std::getline(lines, line); previous = line) {
+            ++number;
+            bool attribute = false;
+            const auto name = result_function(line, attribute);
+            if (!name || line.find("using ") != std::string::npos)
+                continue;
+            attribute = attribute || previous.find("[[nodiscard]]") != std::string::npos;
+            const std::string where = stdfs::relative(file, kRoot).string() + ":" + std::to_string(number);
+            if (header) {
+                const auto colon = name->rfind(':');
+                declared_in_headers.insert(colon == std::string::npos ? *name : name->substr(colon + 1));
+            }
+            found.push_back({where, *name, attribute, header});
+        }
+    }
+    std::vector<std::string> missing;
+    for (const auto& f : found) {
+        if (f.attribute)
+            continue;
+        if (!f.header && (f.name.find("::") != std::string::npos || declared_in_headers.contains(f.name)))
+            continue;
+        missing.push_back(f.where + ": " + f.name);
+    }
+    EXPECT_GT(found.size(), 100U);
+    EXPECT_EQ(missing, std::vector<std::string>{});
+}
+
+}

@@ -1,0 +1,82 @@
+#include "layout/paint/marks_options.h"
+
+#include <gtest/gtest.h>
+
+namespace calvera::layout::paint {
+namespace {
+
+TEST(MarksOptions, EmptyObjectsReadAsDefaults)
+{
+    auto marks = read_formatting_marks_json("{}");
+    ASSERT_TRUE(marks.has_value()) << marks.error().message();
+    EXPECT_EQ(*marks, FormattingMarks{});
+    EXPECT_FALSE(marks->tabs || marks->spaces || marks->paragraphs || marks->hidden);
+
+    auto markup = read_markup_options_json("{}");
+    ASSERT_TRUE(markup.has_value()) << markup.error().message();
+    const MarkupOptions& m = *markup;
+    EXPECT_TRUE(m.comments && m.ink && m.insertionsDeletions && m.formatting && m.trackFormatting);
+    EXPECT_EQ(m.balloons, BalloonMode::CommentsAndFormatting);
+    EXPECT_EQ(m.commentDisplay, CommentDisplay::Margin);
+    EXPECT_EQ(m.insertMark, InsertMark::Underline);
+    EXPECT_EQ(m.deleteMark, DeleteMark::Strikethrough);
+    EXPECT_FALSE(m.insertColor || m.deleteColor || m.changedLinesColor);
+    EXPECT_EQ(m.changedLines, ChangeBarPosition::Outside);
+}
+
+TEST(MarksOptions, ReadingRules)
+{
+    auto caret = read_markup_options_json(R"({"deleteMark": "caret", "someday": 1})");
+    ASSERT_TRUE(caret.has_value()) << caret.error().message();
+    MarkupOptions expected;
+    expected.deleteMark = DeleteMark::Caret;
+    EXPECT_EQ(*caret, expected);
+    EXPECT_EQ(static_cast<int>(caret->deleteMark), 3);
+    EXPECT_EQ(delete_mark_label(caret->deleteMark), "^");
+
+    auto twice = read_formatting_marks_json(R"({"tabs": true, "tabs": false})");
+    ASSERT_FALSE(twice.has_value());
+    EXPECT_NE(twice.error().message().find("duplicate field `tabs`"), std::string::npos) << twice.error().message();
+
+    auto colours = read_markup_options_json(
+        R"({"insertColor": [1, 2, 3], "deleteColor": "#A0B0C0", "changedLinesColor": "0A0B0C"})");
+    ASSERT_TRUE(colours.has_value()) << colours.error().message();
+    EXPECT_EQ(colours->insertColor, (doc::Rgb{1, 2, 3}));
+    EXPECT_EQ(colours->deleteColor, (doc::Rgb{0xA0, 0xB0, 0xC0}));
+    EXPECT_EQ(colours->changedLinesColor, (doc::Rgb{0x0A, 0x0B, 0x0C}));
+
+    auto positional = read_formatting_marks_json("[true, false, true]");
+    ASSERT_TRUE(positional.has_value()) << positional.error().message();
+    EXPECT_EQ(*positional, (FormattingMarks{true, false, true, false}));
+
+    EXPECT_FALSE(read_markup_options_json(R"({"insertMark": "sparkle"})").has_value());
+}
+
+TEST(MarksOptions, WrittenFormReadsBack)
+{
+    MarkupOptions m;
+    m.insertMark = InsertMark::ColorOnly;
+    m.deleteColor = doc::Rgb{9, 8, 7};
+    m.changedLines = ChangeBarPosition::None;
+    m.balloons = BalloonMode::Inline;
+    auto back = read_markup_options_json(write_markup_options_pretty(m));
+    ASSERT_TRUE(back.has_value()) << back.error().message();
+    EXPECT_EQ(*back, m);
+    FormattingMarks f{false, true, false, true};
+    EXPECT_EQ(read_formatting_marks_json(write_formatting_marks_pretty(f)).value(), f);
+}
+
+TEST(MarksOptions, NameLookupsForTheReviewCommands)
+{
+    EXPECT_EQ(insert_mark_from_name("doubleUnderline"), InsertMark::DoubleUnderline);
+    EXPECT_EQ(insert_mark_from_name("none"), InsertMark::None);
+    EXPECT_EQ(delete_mark_from_name("hash"), DeleteMark::Hash);
+    EXPECT_EQ(delete_mark_from_name("colorOnly"), DeleteMark::ColorOnly);
+    EXPECT_FALSE(insert_mark_from_name("Underline").has_value());  // names are exact
+    EXPECT_FALSE(delete_mark_from_name("").has_value());
+    EXPECT_EQ(insert_mark_label(InsertMark::DoubleUnderline), "Double Underline");
+    EXPECT_EQ(change_bar_label(ChangeBarPosition::Outside), "Outside border");
+}
+
+}
+}
