@@ -377,6 +377,22 @@ std::optional<VerticalMove> vertical_move(const DocLayout& layout, const doc::Po
     }
     if (!chosen)
         chosen = choose_line(candidates, direction, goal);
+    if (chosen) {
+        // Lines between the caret and the chosen one, of paragraphs that lie between the two in
+        // document order, come first: a short line of another paragraph is not jumped over.
+        const auto& from = pos.path;
+        const auto& to = chosen->path;
+        std::vector<const LineBox*> nearer;
+        for (const auto* box : candidates) {
+            const bool closer = direction < 0 ? box->top > chosen->top + 0.01F : box->top < chosen->top - 0.01F;
+            const bool between = direction < 0 ? (box->path <= from && box->path >= to)
+                                               : (box->path >= from && box->path <= to);
+            if (closer && between)
+                nearer.push_back(box);
+        }
+        if (const LineBox* refined = choose_line(nearer, direction, goal))
+            chosen = refined;
+    }
     if (chosen)
         return VerticalMove{pos_on_box(*chosen, goal), goal};
 
