@@ -69,8 +69,12 @@ void BM_RelayoutAfterOneEdit(benchmark::State& state)
     std::uint64_t edits = 0;
     for (auto _ : state) {
         state.PauseTiming();
-        if (auto* paragraph = doc::make_block_mut(document.body[target]).paragraph())
-            (void)doc::insert_text_in_paragraph(*paragraph, 0, "x", {});
+        if (auto* paragraph = doc::make_block_mut(document.body[target]).paragraph()) {
+            // Typed in the formatting of the text around it, as a keystroke is.
+            const doc::CharProps props =
+                paragraph->runs().empty() ? doc::CharProps{} : *paragraph->runs().front().props;
+            (void)doc::insert_text_in_paragraph(*paragraph, 0, "x", props);
+        }
         const std::uint64_t before = context.cache_misses;
         state.ResumeTiming();
         layout_document(layout, document, context, options);
@@ -81,6 +85,24 @@ void BM_RelayoutAfterOneEdit(benchmark::State& state)
     state.counters["peak_MiB"] = peak_rss_mib();
 }
 BENCHMARK(BM_RelayoutAfterOneEdit)->Unit(benchmark::kMillisecond);
+
+void BM_RelayoutUnchanged(benchmark::State& state)
+{
+    const doc::Document& document = generated();
+    const LayoutOptions options = print_layout_options(NumeralMode::Arabic);
+    LayoutContext context;
+    DocLayout layout;
+    layout_document(layout, document, context, options);
+    const std::uint64_t misses = context.cache_misses;
+    std::uint64_t runs = 0;
+    for (auto _ : state) {
+        layout_document(layout, document, context, options);
+        ++runs;
+    }
+    state.counters["misses_per_run"] =
+        runs ? static_cast<double>(context.cache_misses - misses) / static_cast<double>(runs) : 0;
+}
+BENCHMARK(BM_RelayoutUnchanged)->Unit(benchmark::kMillisecond);
 
 }
 }

@@ -70,6 +70,14 @@ float lines_extent(const ParaLayout& para, std::size_t first, std::size_t end)
     return last.top + last.height - para.lines[first].top;
 }
 
+doc::ResolvedParaFormat resolve_paragraph_format(LayoutState& state, const doc::ParaProps& props)
+{
+    const doc::StyleSheet& sheet = *state.document->styles;
+    if (!state.style_resolver || &state.style_resolver->sheet() != &sheet)
+        state.style_resolver = std::make_shared<doc::StyleResolver>(sheet);
+    return state.style_resolver->para(props);
+}
+
 std::optional<doc::ListLabel> paragraph_list_label(LayoutState& state, const doc::ResolvedParaFormat& format)
 {
     if (!format.numbering || format.numbering->num == 0)
@@ -174,7 +182,7 @@ void layout_blocks(BlockFlow& out, LayoutState& state, doc::StoryRef story, cons
             continue;
         }
         const doc::Paragraph& paragraph = *block->paragraph();
-        const doc::ResolvedParaFormat resolved = doc::resolve_para_style(*document.styles, paragraph.props());
+        const doc::ResolvedParaFormat resolved = resolve_paragraph_format(state, paragraph.props());
         std::optional<doc::ListLabel> label = paragraph_list_label(state, resolved);
         const bool has_label = label.has_value();
         SharedParaLayout para = layout_paragraph_cached(state, block, cell_text, {}, label, width);

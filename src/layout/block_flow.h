@@ -51,6 +51,9 @@ void emit_paragraph_items(std::vector<PageItem>& items, doc::StoryRef story, std
 [[nodiscard]] std::optional<doc::ListLabel> paragraph_list_label(LayoutState& state,
                                                                  const doc::ResolvedParaFormat& format);
 
+// The paragraph's effective format through the run's style resolver.
+[[nodiscard]] doc::ResolvedParaFormat resolve_paragraph_format(LayoutState& state, const doc::ParaProps& props);
+
 // Distance from the top of `first` to the bottom of line `end` - 1.
 [[nodiscard]] float lines_extent(const ParaLayout& para, std::size_t first, std::size_t end);
 

@@ -219,7 +219,7 @@ float fit_space_after(const ParagraphPlacement& placement)
     const doc::Paragraph* following = document.body[next]->paragraph();
     if (!following)
         return after;
-    const doc::ResolvedParaFormat next_format = doc::resolve_para_style(*document.styles, following->props());
+    const doc::ResolvedParaFormat next_format = resolve_paragraph_format(placement.state, following->props());
     if (next_format.style == format.style && format.contextualSpacing)
         return 0;
     if (placement.label && format.afterAuto && numbered_level(document, next_format))
@@ -398,7 +398,7 @@ void place_paragraph(LayoutState& state, PageFlow& flow, const doc::SharedBlock&
     const doc::Paragraph& paragraph = *block->paragraph();
     ParagraphPlacement placement{state, flow, block, paragraph, block_index, body_top_for_new_pages, {}, 0, {}, 0, 1, {}};
 
-    const doc::ResolvedParaFormat resolved = doc::resolve_para_style(*document.styles, paragraph.props());
+    const doc::ResolvedParaFormat resolved = resolve_paragraph_format(state, paragraph.props());
     placement.label = paragraph_list_label(state, resolved);
     placement.equation_start = state.equation_counter;
     placement.lay_out_here();
