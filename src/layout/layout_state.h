@@ -6,6 +6,7 @@
 
 #include "doc/document.h"
 #include "doc/numbering.h"
+#include "doc/resolve.h"
 #include "layout/cell_text.h"
 #include "layout/layout_options.h"
 #include "layout/para/paragraph_layout.h"
@@ -75,6 +76,8 @@ struct LayoutState {
     // The fingerprint memo of cell formatting; emptied whole when full.
     std::vector<std::pair<CellText, std::uint64_t>> cell_text_hashes;
     std::vector<std::uint64_t> invisible_paragraphs;  // sorted, unique top-level block indices
+    // Paragraph formats of the run, resolved with each style chain walked once; made on first use.
+    std::shared_ptr<doc::StyleResolver> style_resolver;
     GridMetrics grid;  // of the current section
     std::uint32_t equation_counter = 0;
     bool hide_deleted = false;  // deleted text is hidden in the story being laid out

@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <limits>
 #include <optional>
+#include <string>
 #include <vector>
 
 namespace calvera::layout {
@@ -45,6 +46,16 @@ inline constexpr float kEndlessBodyLimit = 4.2535293e37F;
 inline constexpr float kNoFooterTop = std::numeric_limits<float>::max();
 // Every fit comparison allows this much.
 inline constexpr float kFitTolerance = 0.01F;
+
+// What the spacing rules of the next body paragraph read of the last one placed; no style id:
+// there is none (the flow starts so and a table clears it).
+struct PreviousParagraph {
+    std::optional<std::string> style_id;
+    float space_after = 0;  // as actually added below it
+    bool contextual_spacing = false;
+    bool space_after_auto = false;
+    bool had_list_label = false;
+};
 
 struct BalanceLimit {
     std::uint64_t page = 0;
@@ -81,8 +92,12 @@ struct PageFlow {
     bool page_notes_beneath_text = false;
     bool endless = false;
     doc::PageVAlign valign = doc::PageVAlign::Top;  // of the section the current page began in
-    // TODO: the spacing memory of the last body paragraph and the flags of the paragraph flow
-    // come with body paragraph placement.
+    PreviousParagraph previous_paragraph;
+    // A page break left only markers on its paragraph's last line: that paragraph adds no space
+    // after and the next one none before.
+    bool skip_space_before = false;
+    bool next_section_breaks_page = false;  // the next section does not start continuous
+    std::optional<std::uint64_t> column_break_page;  // where an explicit column break was last placed
 
     PageFlow();
     ~PageFlow();

@@ -1,0 +1,87 @@
+#include "engine/layout_caret_geometry.h"
+
+#include "layout/page_driver.h"
+#include "layout/position_geometry.h"
+
+#include <variant>
+
+namespace calvera::engine {
+
+std::size_t LayoutCaretGeometry::page_count() const { return m_layout ? m_layout->pages.size() : 0; }
+
+std::optional<CaretRect> LayoutCaretGeometry::caret_rect(const doc::Pos& pos, std::size_t page) const
+{
+    if (!m_layout)
+        return std::nullopt;
+    const auto box = layout::caret_box(*m_layout, pos, page);
+    if (!box)
+        return std::nullopt;
+    // A caret across a turned run is reported by its length all the same.
+    const float length = box->height > 0 ? box->height : box->width;
+    return CaretRect{static_cast<std::size_t>(box->page), box->x, box->y, length};
+}
+
+std::optional<doc::Pos> LayoutCaretGeometry::hit_test_page(std::size_t page, doc::StoryRef story, float x,
+                                                           float y) const
+{
+    if (!m_layout)
+        return std::nullopt;
+    return layout::hit_test_page(*m_layout, page, story, x, y);
+}
+
+VisualStep LayoutCaretGeometry::visual_caret_step(const doc::Pos& pos, CaretDirection direction,
+                                                  std::size_t page) const
+{
+    if (!m_layout)
+        return VisualStep{VisualStep::NotLaidOut{}};
+    const auto step = layout::visual_step(*m_layout, pos, direction == CaretDirection::Left, page);
+    if (const auto* moved = std::get_if<layout::VisualMoved>(&step))
+        return VisualStep{VisualStep::OnLine{moved->pos.off}};
+    if (const auto* edge = std::get_if<layout::VisualAtLineEdge>(&step))
+        return VisualStep{VisualStep::LineEdge{edge->start, edge->end, edge->last_line, edge->rtl}};
+    return VisualStep{VisualStep::NotLaidOut{}};
+}
+
+std::optional<VerticalTarget> LayoutCaretGeometry::vertical_caret_target(const doc::Pos& pos, GoalColumn goal,
+                                                                         int direction, std::size_t page) const
+{
+    if (!m_layout)
+        return std::nullopt;
+    const auto move = layout::vertical_move(*m_layout, pos, goal.set, direction, page, goal.x);
+    if (!move)
+        return std::nullopt;
+    return VerticalTarget{move->pos, move->goal_x};
+}
+
+std::optional<LineBounds> LayoutCaretGeometry::line_bounds_at(const doc::Pos& pos, std::size_t page) const
+{
+    if (!m_layout)
+        return std::nullopt;
+    const auto range = layout::line_range_at(*m_layout, pos, page);
+    if (!range)
+        return std::nullopt;
+    return LineBounds{range->start, range->end};
+}
+
+layout::SharedDocLayout ViewLayoutCache::layout_for(const doc::Document& document, std::uint64_t revision,
+                                                    const layout::LayoutOptions& options)
+{
+    if (m_layout && m_revision == revision && m_options == options)
+        return m_layout;
+    auto fresh = std::make_shared<layout::DocLayout>();
+    layout::layout_document(*fresh, document, m_context, options);
+    m_layout = std::move(fresh);
+    m_revision = revision;
+    m_options = options;
+    return m_layout;
+}
+
+void ViewLayoutCache::reset()
+{
+    layout::reset_layout_caches(m_context);
+    m_layout.reset();
+    m_revision.reset();
+    m_options.reset();
+}
+
+}

@@ -1,0 +1,57 @@
+#pragma once
+
+// The caret queries answered from a laid-out document, and the layout a view keeps for them: one
+// layout context across layouts, so that after an edit only the changed paragraphs are laid out
+// again, and the layout of the last document state, handed out shared so that the view, the caret
+// and the exporters use one layout per state.
+
+#include "engine/caret_geometry.h"
+#include "layout/doc_layout.h"
+#include "layout/layout_context.h"
+#include "layout/layout_options.h"
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+
+namespace calvera::engine {
+
+class LayoutCaretGeometry final : public CaretGeometry {
+public:
+    explicit LayoutCaretGeometry(layout::SharedDocLayout layout) : m_layout(std::move(layout)) {}
+
+    [[nodiscard]] const layout::SharedDocLayout& layout() const { return m_layout; }
+
+    [[nodiscard]] std::size_t page_count() const override;
+    [[nodiscard]] std::optional<CaretRect> caret_rect(const doc::Pos& pos, std::size_t page) const override;
+    [[nodiscard]] std::optional<doc::Pos> hit_test_page(std::size_t page, doc::StoryRef story, float x,
+                                                        float y) const override;
+    [[nodiscard]] VisualStep visual_caret_step(const doc::Pos& pos, CaretDirection direction,
+                                               std::size_t page) const override;
+    [[nodiscard]] std::optional<VerticalTarget> vertical_caret_target(const doc::Pos& pos, GoalColumn goal,
+                                                                      int direction, std::size_t page) const override;
+    [[nodiscard]] std::optional<LineBounds> line_bounds_at(const doc::Pos& pos, std::size_t page) const override;
+
+private:
+    layout::SharedDocLayout m_layout;
+};
+
+// A view's layout caches. `layout_for` lays the document out again only when the revision or the
+// options changed since the last call; the context's paragraph cache carries over either way.
+class ViewLayoutCache {
+public:
+    [[nodiscard]] layout::SharedDocLayout layout_for(const doc::Document& document, std::uint64_t revision,
+                                                     const layout::LayoutOptions& options);
+    // After option, font, view or script changes that the options record does not show.
+    void reset();
+
+    [[nodiscard]] const layout::LayoutContext& context() const { return m_context; }
+
+private:
+    layout::LayoutContext m_context;
+    layout::SharedDocLayout m_layout;
+    std::optional<std::uint64_t> m_revision;
+    std::optional<layout::LayoutOptions> m_options;
+};
+
+}

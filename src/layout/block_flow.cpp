@@ -1,0 +1,262 @@
+#include "layout/block_flow.h"
+
+#include "doc/numbering.h"
+#include "doc/resolve.h"
+#include "layout/para/para_layout.h"
+#include "layout/paragraph_cache.h"
+#include "layout/table_standin.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace calvera::layout {
+
+namespace {
+
+constexpr float kFrameMinWidth = 1;
+constexpr float kFrameMaxWidth = 1584;
+constexpr float kDefaultShadingPad = 4;
+
+float finite_or_zero(float v) { return std::isfinite(v) ? v : 0.0F; }
+
+bool border_drawn(const std::optional<doc::Border>& border)
+{
+    return border && border->style != doc::BorderStyle::None && border->width > 0;
+}
+
+// Restores the hidden-deletions flag of the run state when the flow returns.
+class HideDeletedScope {
+public:
+    HideDeletedScope(LayoutState& state, bool hide) : m_state(state), m_saved(state.hide_deleted)
+    {
+        state.hide_deleted = hide;
+    }
+    ~HideDeletedScope() { m_state.hide_deleted = m_saved; }
+    HideDeletedScope(const HideDeletedScope&) = delete;
+    HideDeletedScope& operator=(const HideDeletedScope&) = delete;
+
+private:
+    LayoutState& m_state;
+    bool m_saved;
+};
+
+struct FlowMemory {
+    std::optional<std::string> style;  // none: no previous paragraph
+    float prev_after = 0;
+    bool after_auto = false;
+    bool contextual = false;
+    bool had_label = false;
+};
+
+// The width of a frame paragraph without its own `w`: its widest line plus the positive indents.
+float frame_content_width(const ParaLayout& para)
+{
+    float widest = 0;
+    for (const auto& line : para.lines) {
+        if (line.positions.empty())
+            continue;
+        widest = std::max(widest, line.positions.back() - line.positions.front());
+    }
+    return widest + std::max(para.format.indentLeft, 0.0F) + std::max(para.format.indentRight, 0.0F);
+}
+
+}
+
+float lines_extent(const ParaLayout& para, std::size_t first, std::size_t end)
+{
+    if (end == 0 || first >= para.lines.size() || end > para.lines.size() || first >= end)
+        return 0;
+    const auto& last = para.lines[end - 1];
+    return last.top + last.height - para.lines[first].top;
+}
+
+doc::ResolvedParaFormat resolve_paragraph_format(LayoutState& state, const doc::ParaProps& props)
+{
+    const doc::StyleSheet& sheet = *state.document->styles;
+    if (!state.style_resolver || &state.style_resolver->sheet() != &sheet)
+        state.style_resolver = std::make_shared<doc::StyleResolver>(sheet);
+    return state.style_resolver->para(props);
+}
+
+std::optional<doc::ListLabel> paragraph_list_label(LayoutState& state, const doc::ResolvedParaFormat& format)
+{
+    if (!format.numbering || format.numbering->num == 0)
+        return std::nullopt;
+    return doc::list_label(state.list_counters, *state.document->numbering, format.numbering->num,
+                           format.numbering->level);
+}
+
+void emit_paragraph_items(std::vector<PageItem>& items, doc::StoryRef story, std::span<const std::uint32_t> path,
+                          const SharedParaLayout& para, float x, float y, float width, std::size_t first_line,
+                          std::size_t end_line)
+{
+    const std::size_t count = para->lines.size();
+    if (end_line == 0 || end_line - 1 >= count || first_line >= count)
+        return;
+    const auto& format = para->format;
+    const float h = para->lines[end_line - 1].top + para->lines[end_line - 1].height - para->lines[first_line].top;
+    const float sum = format.indentLeft + format.indentFirst;
+    float start = std::isnan(sum) ? format.indentLeft : std::min(format.indentLeft, sum);
+    float end = format.indentRight;
+    if (format.bidi)
+        std::swap(start, end);
+    float left = x + start;
+    float right = x + width - end;
+    const doc::Borders* borders = format.borders ? &*format.borders : nullptr;
+
+    if (format.shading) {
+        const float pad = !borders ? 0.0F : borders->left ? borders->left->space : kDefaultShadingPad;
+        Rect rect{finite_or_zero(left - pad), finite_or_zero(y), finite_or_zero(right - left + 2 * pad),
+                  finite_or_zero(h)};
+        rect.w = std::max(rect.w, 0.0F);
+        rect.h = std::max(rect.h, 0.0F);
+        items.push_back(Fill{rect, *format.shading});
+    }
+
+    LineRun run;
+    run.path.assign(path.begin(), path.end());
+    run.story = story;
+    run.para = para;
+    run.first_line = first_line;
+    run.end_line = end_line;
+    run.origin = Point{x, y};
+    items.push_back(std::move(run));
+
+    if (!borders)
+        return;
+    const auto space = [](const std::optional<doc::Border>& border) { return border ? border->space : 0.0F; };
+    left -= space(borders->left);
+    right += space(borders->right);
+    const float top = y - space(borders->top);
+    const float bottom = y + h + space(borders->bottom);
+    if (first_line == 0 && border_drawn(borders->top))
+        items.push_back(Rule{*borders->top, {left, top}, {right, top}});
+    if (end_line >= count && border_drawn(borders->bottom))
+        items.push_back(Rule{*borders->bottom, {left, bottom}, {right, bottom}});
+    if (border_drawn(borders->left))
+        items.push_back(Rule{*borders->left, {left, top}, {left, bottom}});
+    if (border_drawn(borders->right))
+        items.push_back(Rule{*borders->right, {right, top}, {right, bottom}});
+}
+
+void layout_blocks(BlockFlow& out, LayoutState& state, doc::StoryRef story, const doc::BlockList& blocks,
+                   std::span<const std::uint32_t> path_prefix, float width, bool in_cell, const CellText* cell,
+                   std::size_t depth, const std::optional<FlowArea>& area)
+{
+    (void)area;  // TODO: anchors to the page or margin come with floating objects.
+    const doc::Document& document = *state.document;
+    const LayoutOptions& options = *state.options;
+    const doc::Settings& settings = *document.settings;
+    const bool hide = options.final_view != 0 || (story.is_body() && options.final_body != 0);
+    HideDeletedScope hide_scope(state, hide);
+    const bool cell_spacing_rule = in_cell && settings.allowSpaceOfSameStyleInTable &&
+                                   (settings.compatMode == 11 || settings.compatMode == 12 || settings.compatMode == 14);
+    const CellText* cell_text = in_cell ? cell : nullptr;
+
+    out = BlockFlow{};
+    float y = 0;
+    float last_top = 0;
+    FlowMemory memory;
+    std::vector<Rect> frame_rects;
+    doc::BlockPath path(path_prefix.begin(), path_prefix.end());
+    path.push_back(0);
+
+    for (std::size_t i = 0; i < blocks.size(); ++i) {
+        path.back() = static_cast<std::uint32_t>(i);
+        last_top = y;
+        const doc::SharedBlock& block = blocks[i];
+        if (const doc::Table* table = block->table()) {
+            if (depth > kMaxTableDepth)
+                continue;
+            // TODO: floating tables and the move below floats come with table layout.
+            TableStandIn laid = lay_out_table_standin(state, story, *table, path, width, depth + 1);
+            for (auto& row : laid.rows) {
+                for (auto& item : row.items) {
+                    offset_item(item, laid.x, y);
+                    out.items.push_back(std::move(item));
+                }
+                y += row.height;
+            }
+            memory.style.reset();
+            memory.prev_after = 0;
+            continue;
+        }
+        const doc::Paragraph& paragraph = *block->paragraph();
+        const doc::ResolvedParaFormat resolved = resolve_paragraph_format(state, paragraph.props());
+        std::optional<doc::ListLabel> label = paragraph_list_label(state, resolved);
+        const bool has_label = label.has_value();
+        SharedParaLayout para = layout_paragraph_cached(state, block, cell_text, {}, label, width);
+        const auto& format = para->format;
+
+        if (format.frame) {
+            // TODO: frames are placed as floats, with wrap exclusions, once floating objects exist;
+            // until then a frame sits at the flow position without moving it.
+            float frame_width = format.frame->w ? *format.frame->w : frame_content_width(*para);
+            frame_width = std::clamp(std::isfinite(frame_width) ? frame_width : width, kFrameMinWidth, kFrameMaxWidth);
+            if (std::fabs(frame_width - width) > 0.01F)
+                para = layout_paragraph_cached(state, block, cell_text, {}, label, frame_width);
+            float frame_height = para->height;
+            if (format.frame->h)
+                frame_height = format.frame->hExact ? *format.frame->h : std::max(*format.frame->h, para->height);
+            emit_paragraph_items(out.items, story, path, para, 0, y, frame_width, 0, para->lines.size());
+            frame_rects.push_back(Rect{0, y, frame_width, frame_height});
+            continue;
+        }
+
+        float before = format.spaceBefore;
+        float y0 = y;
+        if (i == 0 || !memory.style) {
+            if (i == 0 && format.beforeAuto)
+                before = 0;
+            if (i != 0)
+                before = std::max(before, 0.0F);
+        } else {
+            bool skip_collapse = false;
+            if (!cell_spacing_rule && *memory.style == format.style) {
+                if (memory.contextual) {
+                    y0 -= memory.prev_after;
+                    before = std::max(before - memory.prev_after, 0.0F);
+                    memory.prev_after = 0;
+                }
+                if (format.contextualSpacing)
+                    before = 0;
+            }
+            if (memory.had_label && has_label) {
+                if (memory.after_auto) {
+                    y0 -= memory.prev_after;
+                    memory.prev_after = 0;
+                }
+                if (format.beforeAuto) {
+                    before = 0;
+                    skip_collapse = true;
+                }
+            }
+            if (!skip_collapse && before > 0 && memory.prev_after > 0 && !settings.sumParagraphSpacing)
+                before = std::max(before - memory.prev_after, 0.0F);
+            before = std::max(before, 0.0F);
+        }
+        const float top = y0 + before;
+        // TODO: the paragraph's floating objects and the wrap around earlier floats come with
+        // floating objects.
+        const float run_y = top + (para->lines.empty() ? 0.0F : std::max(para->lines.front().top, 0.0F));
+        emit_paragraph_items(out.items, story, path, para, 0, run_y, width, 0, para->lines.size());
+
+        const float after = format.afterAuto && i + 1 == blocks.size() ? 0.0F : format.spaceAfter;
+        y = top + para->height + after;
+        memory.style = format.style;
+        memory.prev_after = after;
+        memory.after_auto = format.afterAuto;
+        memory.contextual = cell_spacing_rule ? false : format.contextualSpacing;
+        memory.had_label = has_label;
+    }
+
+    out.height = std::max(y, 0.0F);
+    for (const auto& rect : frame_rects) {
+        const float bottom = rect.y + rect.h;
+        if (!std::isnan(bottom))
+            out.float_bottom = std::max(out.float_bottom, bottom);
+    }
+    out.last_top = std::max(last_top, 0.0F);
+}
+
+}

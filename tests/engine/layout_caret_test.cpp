@@ -1,0 +1,96 @@
+// The caret moves that need lines and pages, answered by a real layout of mixed Arabic and Latin
+// text over several pages.
+
+#include "doc/construct.h"
+#include "doc/paragraph.h"
+#include "doc/story.h"
+#include "engine/executor.h"
+#include "engine/layout_caret_geometry.h"
+#include "engine/session.h"
+#include "fonts/resolve.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace calvera::engine {
+namespace {
+
+using doc::body_pos;
+
+doc::Document mixed_document(int paragraphs)
+{
+    doc::CharProps props;
+    props.font = doc::OptStr("Liberation Serif");
+    props.fontCs = doc::OptStr("Noto Naskh Arabic");
+    props.size = 12;
+    props.sizeCs = 12;
+    doc::Document document = doc::new_document();
+    document.body.clear();
+    for (int i = 0; i < paragraphs; ++i) {
+        const std::string text = i % 2 ? "سطر عربي رقم " + std::to_string(i) : "Latin line number " + std::to_string(i);
+        doc::Paragraph paragraph = doc::paragraph_from_text(text, props);
+        {
+            auto e = paragraph.edit();
+            e.mark() = props;
+            e.props().bidi = i % 2 == 1;
+        }
+        document.body.push_back(doc::share_block(doc::Block(std::move(paragraph))));
+    }
+    return document;
+}
+
+json::Value run(Session& session, std::string_view id, const json::Value& params = json::Value::object())
+{
+    auto result = execute(session, id, params);
+    EXPECT_TRUE(result.has_value()) << id << ": " << (result ? std::string() : result.error().message());
+    return result ? *result : json::Value();
+}
+
+TEST(LayoutCaret, LineAndPageMovesOverALaidOutDocument)
+{
+    if (!fonts::family_installed("Liberation Serif") || !fonts::family_installed("Noto Naskh Arabic"))
+        GTEST_SKIP() << "the test faces are not installed";
+    auto session = session_new(mixed_document(120));
+    session.selection = selection_caret(body_pos(0, 0));
+    ViewLayoutCache cache;
+    const auto layout = cache.layout_for(session.document, session.revision, layout::print_layout_options(layout::NumeralMode::Arabic));
+    ASSERT_GE(layout->pages.size(), 2U);
+    EXPECT_EQ(cache.layout_for(session.document, session.revision, layout::print_layout_options(layout::NumeralMode::Arabic)),
+              layout);
+    LayoutCaretGeometry geometry(layout);
+    session.caret.geometry = &geometry;
+
+    run(session, "caret.down");
+    EXPECT_EQ(session.selection.focus.path, doc::BlockPath{1});
+    run(session, "caret.down");
+    EXPECT_EQ(session.selection.focus.path, doc::BlockPath{2});
+    run(session, "caret.up");
+    EXPECT_EQ(session.selection.focus.path, doc::BlockPath{1});
+
+    run(session, "caret.end");
+    const auto end = session.selection.focus;
+    EXPECT_EQ(end.off, session.document.body[1]->paragraph()->text().size());
+    run(session, "caret.home");
+    EXPECT_EQ(session.selection.focus.off, 0U);
+
+    run(session, "caret.pageDown");
+    const auto caret = geometry.caret_rect(session.selection.focus, 0);
+    ASSERT_TRUE(caret);
+    EXPECT_EQ(caret->page, 1U);
+    run(session, "caret.pageUp");
+    const auto back = geometry.caret_rect(session.selection.focus, 1);
+    ASSERT_TRUE(back);
+    EXPECT_EQ(back->page, 0U);
+
+    const auto first_on_second = layout->pages[1].first_block;
+    const auto& body_rect = layout->pages[1].body_rect;
+    // The page opens with a right-to-left paragraph: its line reaches the right edge of the body.
+    ASSERT_EQ(first_on_second % 2, 1U);
+    run(session, "caret.set",
+        json::Value::object({{"page", 1}, {"x", body_rect.x + body_rect.w - 2}, {"y", body_rect.y + 2}}));
+    EXPECT_EQ(session.selection.focus.path, doc::BlockPath{static_cast<std::uint32_t>(first_on_second)});
+}
+
+}
+}

@@ -1,0 +1,108 @@
+#include "parity_fixture.h"
+
+#include "doc/block.h"
+#include "doc/construct.h"
+#include "doc/paragraph.h"
+
+#include <array>
+#include <string>
+
+namespace calvera::tests {
+
+namespace {
+
+constexpr std::array<std::string_view, 24> kLatinWords = {
+    "the", "quick", "document", "layout", "measures", "every", "line", "against", "its", "page", "while",
+    "justified", "margins", "hold", "steady", "and", "paragraphs", "break", "between", "columns", "of",
+    "readable", "text", "carefully"};
+
+constexpr std::array<std::string_view, 20> kArabicWords = {
+    "الكتاب", "في", "المدينة", "القديمة", "يقرأ", "الطالب", "درسه", "كل", "صباح", "قبل", "أن", "يذهب",
+    "إلى", "المدرسة", "مع", "أصدقائه", "الذين", "يحبون", "العلم", "والمعرفة"};
+
+// A fixed linear congruential sequence, so the text never depends on the standard library's engines.
+struct Sequence {
+    std::uint32_t state;
+    std::uint32_t next(std::uint32_t bound)
+    {
+        state = state * 1664525u + 1013904223u;
+        return (state >> 8) % bound;
+    }
+};
+
+struct FaceSetup {
+    std::string_view family;
+    float size;
+    bool rtl;
+};
+
+FaceSetup setup_of(ParityFace face)
+{
+    switch (face) {
+    case ParityFace::LiberationSerif12:
+        return {"Liberation Serif", 12, false};
+    case ParityFace::Carlito11:
+        return {"Carlito", 11, false};
+    case ParityFace::Caladea13:
+        return {"Caladea", 13, false};
+    case ParityFace::NotoNaskhArabic14:
+        return {"Noto Naskh Arabic", 14, true};
+    }
+    return {"Liberation Serif", 12, false};
+}
+
+}
+
+std::string_view parity_face_name(ParityFace face) { return setup_of(face).family; }
+
+doc::Document parity_document(ParityCase c)
+{
+    const FaceSetup setup = setup_of(c.face);
+    doc::Document document = doc::new_document();
+
+    doc::CharProps run;
+    run.font = doc::OptStr(setup.family);
+    run.fontCs = doc::OptStr(setup.family);
+    run.size = setup.size;
+    run.sizeCs = setup.size;
+    if (setup.rtl) {
+        run.rtl = true;
+        run.lang = doc::OptStr("ar-SA");
+        run.langBidi = doc::OptStr("ar-SA");
+    }
+
+    doc::ParaProps para;
+    para.spaceBefore = 0;
+    para.spaceAfter = 0;
+    para.lineSpacing = doc::LineSpacing{doc::LineRule::Multiple, 1};
+    para.widowControl = c.widow_control;
+    if (setup.rtl) {
+        para.bidi = true;
+    }
+
+    Sequence seq{0x5eed1234u + static_cast<std::uint32_t>(c.face)};
+    doc::BlockList blocks;
+    for (int p = 0; p < 60; ++p) {
+        const std::uint32_t words = 12 + seq.next(110);
+        std::string text;
+        for (std::uint32_t w = 0; w < words; ++w) {
+            if (w > 0) {
+                text += ' ';
+            }
+            text += setup.rtl ? kArabicWords[seq.next(kArabicWords.size())] : kLatinWords[seq.next(kLatinWords.size())];
+        }
+        text += '.';
+        doc::Paragraph paragraph = doc::paragraph_from_text(text, run);
+        {
+            auto edit = paragraph.edit();
+            edit.props() = para;
+            edit.mark() = run;
+        }
+        blocks.push_back(doc::share_block(doc::Block(std::move(paragraph))));
+    }
+    document.body = std::move(blocks);
+    document.lastSection = doc::SectionProps{};
+    return document;
+}
+
+}
