@@ -1,12 +1,5 @@
 #include "engine/command_table.h"
 
-#include "engine/cmd/caret.h"
-#include "engine/cmd/edit.h"
-#include "engine/cmd/file.h"
-#include "engine/cmd/format_char.h"
-#include "engine/cmd/options.h"
-#include "engine/cmd/text_input.h"
-
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -19,34 +12,53 @@
 namespace calvera::engine {
 namespace {
 
-Result<json::Value> nothing(Session&, const json::Value&) { return json::Value(); }
+Result<json::Value> nothing(Session&, const json::Value&)
+{
+    return json::Value();
+}
 
+std::size_t position_of(const CommandTable& table, std::string_view id)
+{
+    for (std::size_t i = 0; i < table.specs.size(); ++i) {
+        if (table.specs[i].id == id)
+            return i;
+    }
+    ADD_FAILURE() << "no command " << id;
+    return table.specs.size();
+}
+
+// The order a user sees in the command list: the text commands, caret and selection, edit,
+// character formatting, file and agent commands, then the options; each area keeps its own
+// order, and a command sits with its area's list, not with its id's prefix ("text.overtype" comes
+// with the options, last).
 TEST(CommandTable, ListsJoinInTheirFixedOrder)
 {
-    // The areas present so far, in the order the full table has them; the text commands come
-    // first, so "text.insert" sits at position 0.
     const auto table = command_table_new();
-    std::vector<std::string_view> expected;
-    for (auto list : {text_commands(), caret_commands(), edit_commands(), format_commands(), file_commands(),
-                      options_commands()}) {
-        for (const auto& spec : list)
-            expected.push_back(spec.id);
-    }
-    std::vector<std::string_view> actual;
-    for (const auto& spec : table.specs)
-        actual.push_back(spec.id);
-    EXPECT_EQ(actual, expected);
-    ASSERT_FALSE(table.specs.empty());
-    EXPECT_EQ(table.specs.front().id, "text.insert");
+    ASSERT_GE(table.specs.size(), 4U);
+    EXPECT_EQ(table.specs[0].id, "text.insert");
+    EXPECT_EQ(table.specs[1].id, "text.newParagraph");
+    EXPECT_EQ(table.specs[2].id, "caret.left");
+    EXPECT_EQ(table.specs[table.specs.size() - 2].id, "file.options");
+    EXPECT_EQ(table.specs.back().id, "text.overtype");
 
-    const std::vector<std::string_view> edit_order = {"edit.undo", "edit.undoTo", "edit.undoHistory", "edit.redo"};
-    std::vector<std::string_view> edit_ids;
-    for (const auto& spec : edit_commands())
-        edit_ids.push_back(spec.id);
-    EXPECT_EQ(edit_ids, edit_order);
-    EXPECT_EQ(format_commands()[0].id, "format.bold");
-    EXPECT_EQ(format_commands()[6].id, "format.border");
-    EXPECT_EQ(format_commands()[22].id, "format.shrinkFont1");
+    const std::string_view anchors[] = { "text.newParagraph", "caret.left", "caret.up", "edit.undo", "edit.redo",
+        "format.bold", "file.rename", "file.privacy", "document.text", "document.setText", "file.options" };
+    for (std::size_t i = 1; i < std::size(anchors); ++i) {
+        SCOPED_TRACE(std::string(anchors[i]));
+        EXPECT_LT(position_of(table, anchors[i - 1]), position_of(table, anchors[i]));
+    }
+
+    const auto undo = position_of(table, "edit.undo");
+    const std::string_view edit_order[]
+        = { "edit.undo", "edit.undoTo", "edit.undoHistory", "edit.redo", "format.bold" };
+    for (std::size_t i = 0; i < std::size(edit_order); ++i)
+        EXPECT_EQ(position_of(table, edit_order[i]), undo + i) << edit_order[i];
+
+    const auto bold = position_of(table, "format.bold");
+    const std::pair<std::size_t, std::string_view> format_places[]
+        = { { 1, "format.italic" }, { 6, "format.border" }, { 22, "format.shrinkFont1" } };
+    for (const auto& [offset, id] : format_places)
+        EXPECT_EQ(position_of(table, id), bold + offset) << id;
 }
 
 TEST(CommandTable, EveryIdIsUniqueAndFoundAtItsPosition)
@@ -66,18 +78,18 @@ TEST(CommandTable, EveryIdIsUniqueAndFoundAtItsPosition)
 TEST(CommandTable, UnknownIdsFindNothing)
 {
     const auto table = command_table_new();
-    for (std::string_view id : {"", "Format.Bold", "format.bold ", "no.such"}) {
+    for (std::string_view id : { "", "Format.Bold", "format.bold ", "no.such" }) {
         SCOPED_TRACE(std::string(id));
         EXPECT_EQ(command_spec_by_id(table, id), nullptr);
     }
-    EXPECT_EQ(command_spec_by_id(CommandTable{}, "format.bold"), nullptr);
+    EXPECT_EQ(command_spec_by_id(CommandTable {}, "format.bold"), nullptr);
 }
 
 TEST(CommandTable, LaterDuplicateWins)
 {
     const auto table = build_command_index({
-        CommandSpec{"a.b", "First", "", "", "{}", always_available, nothing, false},
-        CommandSpec{"a.b", "Second", "", "", "{}", always_available, nothing, false},
+        CommandSpec { "a.b", "First", "", "", "{}", always_available, nothing, false },
+        CommandSpec { "a.b", "Second", "", "", "{}", always_available, nothing, false },
     });
     ASSERT_NE(command_spec_by_id(table, "a.b"), nullptr);
     EXPECT_EQ(command_spec_by_id(table, "a.b")->label, "Second");
@@ -86,8 +98,8 @@ TEST(CommandTable, LaterDuplicateWins)
 
 TEST(CommandTable, SeededHashDependsOnSeed)
 {
-    EXPECT_NE(SeededHash{1}("format.bold"), SeededHash{2}("format.bold"));
-    EXPECT_EQ(SeededHash{1}("format.bold"), SeededHash{1}("format.bold"));
+    EXPECT_NE(SeededHash { 1 }("format.bold"), SeededHash { 2 }("format.bold"));
+    EXPECT_EQ(SeededHash { 1 }("format.bold"), SeededHash { 1 }("format.bold"));
 }
 
 // The rules the areas share, which each command now states as its traits: a command that joins
@@ -117,7 +129,7 @@ TEST(CommandTable, TraitsFollowTheAreaRules)
         EXPECT_EQ(traits.typing, spec.id == "text.insert");
         EXPECT_EQ(traits.sets_caret, spec.id == "caret.set");
     }
-    for (std::string_view id : {"edit.undo", "edit.redo"}) {
+    for (std::string_view id : { "edit.undo", "edit.redo" }) {
         SCOPED_TRACE(std::string(id));
         const auto* spec = command_spec_by_id(table, id);
         ASSERT_NE(spec, nullptr);
@@ -209,7 +221,7 @@ TEST(CommandTable, IdLiteralsInEngineCodeAreCommands)
         }
     }
     EXPECT_GT(literals, 0U);
-    EXPECT_EQ(unknown, std::vector<std::string>{});
+    EXPECT_EQ(unknown, std::vector<std::string> {});
 }
 
 }
