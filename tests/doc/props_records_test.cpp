@@ -17,7 +17,7 @@ CharProps nested_change_record(int depth)
     props.bold = true;
     CharProps* level = &props;
     for (int i = 0; i < depth; ++i) {
-        level->fmtChange = PropChange<CharProps> { static_cast<std::uint32_t>(i), CharProps {} };
+        level->fmtChange = PropChange<CharProps>{static_cast<std::uint32_t>(i), CharProps{}};
         level = &level->fmtChange->old;
         level->italic = i % 2 == 0;
     }
@@ -41,14 +41,14 @@ TEST(PropRecords, ExplicitFalseDiffersFromUnset)
 {
     CharProps props;
     props.bold = false;
-    EXPECT_NE(props, CharProps {});
+    EXPECT_NE(props, CharProps{});
 }
 
 TEST(PropRecords, SetEmptyTabListDiffersFromUnset)
 {
     ParaProps props;
     props.tabs.emplace();
-    EXPECT_NE(props, ParaProps {});
+    EXPECT_NE(props, ParaProps{});
 }
 
 TEST(PropRecords, CopyIsDeepThroughNestedChanges)
@@ -107,7 +107,7 @@ TEST(PropRecords, HangingIndentsAreNegative)
     ParaProps chars;
     chars.indentFirst = 12;
     chars.indentFirstChars = -2;
-    const float text_size = resolve_char_style(sheet, "Normal", nullptr, CharProps {}).size;
+    const float text_size = resolve_char_style(sheet, "Normal", nullptr, CharProps{}).size;
     ASSERT_GT(text_size, 0.0f);
     EXPECT_FLOAT_EQ(resolve_para_style(sheet, chars).indentFirst, -2 * text_size);
 }
@@ -115,10 +115,10 @@ TEST(PropRecords, HangingIndentsAreNegative)
 TEST(PropRecords, ColorVariantsCompareByKindAndBytes)
 {
     EXPECT_EQ(Color::automatic(), Color::automatic());
-    EXPECT_NE(Color::automatic(), Color::rgb({ 0, 0, 0 }));
-    EXPECT_EQ(Color::rgb({ 1, 2, 3 }), Color::rgb({ 1, 2, 3 }));
-    EXPECT_NE(Color::rgb({ 1, 2, 3 }), Color::rgb({ 1, 2, 4 }));
-    EXPECT_EQ(Color::rgb({ 1, 2, 3 }).explicit_rgb(), (Rgb { 1, 2, 3 }));
+    EXPECT_NE(Color::automatic(), Color::rgb({0, 0, 0}));
+    EXPECT_EQ(Color::rgb({1, 2, 3}), Color::rgb({1, 2, 3}));
+    EXPECT_NE(Color::rgb({1, 2, 3}), Color::rgb({1, 2, 4}));
+    EXPECT_EQ(Color::rgb({1, 2, 3}).explicit_rgb(), (Rgb{1, 2, 3}));
     EXPECT_FALSE(Color::automatic().explicit_rgb().has_value());
 }
 

@@ -46,7 +46,7 @@ doc::Document document_of(const Records& r)
     d.body.push_back(doc::share_block(std::move(first)));
     doc::Table table;
     table.props = r.table;
-    table.grid = { 200 };
+    table.grid = {200};
     doc::Row row;
     row.props = r.row;
     doc::Cell cell;
@@ -59,9 +59,9 @@ doc::Document document_of(const Records& r)
     d.lastSection = r.section;
     // Marks name a revision by its index, and a sample index is 1.
     auto& revisions = d.revisions.make_mut();
-    for (auto kind : { doc::RevisionKind::Insert, doc::RevisionKind::Delete, doc::RevisionKind::Format })
+    for (auto kind : {doc::RevisionKind::Insert, doc::RevisionKind::Delete, doc::RevisionKind::Format})
         revisions.push_back(
-            doc::Revision { kind, "Author " + std::to_string(static_cast<int>(kind)), "2024-01-02T03:04:00Z", {} });
+            doc::Revision{kind, "Author " + std::to_string(static_cast<int>(kind)), "2024-01-02T03:04:00Z", {} });
     return d;
 }
 
@@ -74,7 +74,7 @@ std::optional<Records> records_of(const doc::Document& d)
     const doc::Table& table = *d.body[1]->table();
     if (first.runs().empty() || table.rows.size() != 1 || table.rows[0].cells.size() != 1)
         return std::nullopt;
-    return Records { *first.runs()[0].props, first.props(), table.props, table.rows[0].props,
+    return Records{*first.runs()[0].props, first.props(), table.props, table.rows[0].props,
         table.rows[0].cells[0].props, d.lastSection };
 }
 
@@ -87,7 +87,8 @@ bool same_revision(const doc::Document& a, std::uint32_t in_a, const doc::Docume
     return x.author == y.author && x.date == y.date;
 }
 
-template <typename R> R& record_in(Records& r)
+template <typename R>
+R& record_in(Records& r)
 {
     if constexpr (std::is_same_v<R, doc::CharProps>)
         return r.chars;
@@ -103,32 +104,36 @@ template <typename R> R& record_in(Records& r)
         return r.section;
 }
 
-template <typename T> struct IsOptional : std::false_type {
-};
-template <typename T> struct IsOptional<std::optional<T>> : std::true_type {
+template <typename T>
+struct IsOptional : std::false_type {};
+template <typename T>
+struct IsOptional<std::optional<T>> : std::true_type {
     using Inner = T;
 };
-template <typename T> struct IsOptional<base::Box<T>> : std::true_type {
+template <typename T>
+struct IsOptional<base::Box<T>> : std::true_type {
     using Inner = T;
 };
 
-template <typename T> struct IsVector : std::false_type {
-};
-template <typename T> struct IsVector<std::vector<T>> : std::true_type {
-};
+template <typename T>
+struct IsVector : std::false_type {};
+template <typename T>
+struct IsVector<std::vector<T>> : std::true_type {};
 
-template <typename T> struct IsArray : std::false_type {
-};
-template <typename T, std::size_t N> struct IsArray<std::array<T, N>> : std::true_type {
-};
+template <typename T>
+struct IsArray : std::false_type {};
+template <typename T, std::size_t N>
+struct IsArray<std::array<T, N>> : std::true_type {};
 
 // Moves the value off what it is, to a value a document may hold; false when the member's type has
-// no sample here (records, lists, colours), so that the field has to be exempted by name.
-template <typename T> bool vary(T& value, int depth = 0);
+// no sample here, so that the field has to be exempted by name.
+template <typename T>
+bool vary(T& value, int depth = 0);
 
 // `depth` counts the records entered; below two of them an unset record is left unset, so that a
 // record holding its own kind (a change's old properties) ends.
-template <typename T> bool vary(T& value, int depth)
+template <typename T>
+bool vary(T& value, int depth)
 {
     if constexpr (std::is_same_v<T, bool>) {
         value = !value;
@@ -148,10 +153,10 @@ template <typename T> bool vary(T& value, int depth)
         value = value.has_value() ? base::OptStr(value.str() + "x") : base::OptStr("Sample");
         return true;
     } else if constexpr (std::is_same_v<T, doc::Rgb>) {
-        value = value == doc::Rgb { 0x12, 0x34, 0x56 } ? doc::Rgb { 0x65, 0x43, 0x21 } : doc::Rgb { 0x12, 0x34, 0x56 };
+        value = value == doc::Rgb{0x12, 0x34, 0x56} ? doc::Rgb{0x65, 0x43, 0x21} : doc::Rgb{0x12, 0x34, 0x56};
         return true;
     } else if constexpr (std::is_same_v<T, doc::Color>) {
-        value = doc::Color::rgb({ 0x12, 0x34, 0x56 });
+        value = doc::Color::rgb({0x12, 0x34, 0x56});
         return true;
     } else if constexpr (IsArray<T>::value) {
         bool moved = false;
@@ -159,7 +164,7 @@ template <typename T> bool vary(T& value, int depth)
             moved = vary(element, depth) || moved;
         return moved;
     } else if constexpr (IsVector<T>::value) {
-        typename T::value_type element {};
+        typename T::value_type element{};
         if (!vary(element, depth))
             return false;
         value.push_back(std::move(element));
@@ -175,7 +180,7 @@ template <typename T> bool vary(T& value, int depth)
             return vary(*value, depth);
         if (json::DeclaredRecord<Inner> && depth >= 2)
             return false;
-        Inner inner {};
+        Inner inner{};
         if (!vary(inner, depth))
             return false;
         value = T(std::move(inner));
@@ -191,37 +196,37 @@ template <typename T> bool vary(T& value, int depth)
 const std::map<std::string, std::string_view, std::less<>> kExempt = {
     // Where the font names came from is the reader's note of the file's theme; only the names are
     // written.
-    { "CharProps.fontSource", "the source of the font names is not written" },
+    {"CharProps.fontSource", "the source of the font names is not written"},
     // DOCX carries the colour of an underline on the underline element only.
-    { "CharProps.underlineColor", "only written with an underline" },
-    { "CharProps.textEffects", "the shape rotation flag of a fill is not written yet" },
+    {"CharProps.underlineColor", "only written with an underline"},
+    {"CharProps.textEffects", "the shape rotation flag of a fill is not written yet"},
     // A change names its revision by index, which the reread list numbers in reading order, and
     // the old properties of a change are written only in part.
-    { "CharProps.fmtChange", "revision renumbered; old properties written in part" },
-    { "ParaProps.fmtChange", "revision renumbered; old properties written in part" },
-    { "TableProps.fmtChange", "revision renumbered; old properties written in part" },
-    { "RowProps.fmtChange", "revision renumbered" },
-    { "CellProps.fmtChange", "revision renumbered; old properties written in part" },
-    { "SectionProps.fmtChange", "revision renumbered; old properties written in part" },
-    { "ParaProps.numChange", "a change of numbering is not written yet" },
+    {"CharProps.fmtChange", "revision renumbered; old properties written in part"},
+    {"ParaProps.fmtChange", "revision renumbered; old properties written in part"},
+    {"TableProps.fmtChange", "revision renumbered; old properties written in part"},
+    {"RowProps.fmtChange", "revision renumbered"},
+    {"CellProps.fmtChange", "revision renumbered; old properties written in part"},
+    {"SectionProps.fmtChange", "revision renumbered; old properties written in part"},
+    {"ParaProps.numChange", "a change of numbering is not written yet"},
     // DOCX paragraph and page borders have no inner vertical border.
-    { "ParaProps.borders", "no inner vertical border in DOCX" },
-    { "SectionProps.pageBorders", "no inner borders on a DOCX page" },
+    {"ParaProps.borders", "no inner vertical border in DOCX"},
+    {"SectionProps.pageBorders", "no inner borders on a DOCX page"},
     // The sample frame is not a valid one: its alignments and anchors are words of a fixed list.
-    { "ParaProps.frame", "no valid sample generated" },
+    {"ParaProps.frame", "no valid sample generated"},
     // The offsets of a floating table are written only where no alignment replaces them, and the
     // sample sets both.
-    { "TableProps.float", "offsets and alignments sampled together" },
-    { "RowProps.heightRule", "DOCX carries the rule only with a height" },
+    {"TableProps.float", "offsets and alignments sampled together"},
+    {"RowProps.heightRule", "DOCX carries the rule only with a height"},
     // The exceptions of a row carry only part of the table's properties.
-    { "RowProps.exceptions", "only part of the table properties written" },
+    {"RowProps.exceptions", "only part of the table properties written"},
     // A header or footer reference names a story, and a sample id names none.
-    { "SectionProps.headers", "a sample story id names no story" },
-    { "SectionProps.footers", "a sample story id names no story" },
+    {"SectionProps.headers", "a sample story id names no story"},
+    {"SectionProps.footers", "a sample story id names no story"},
     // Settings of the page borders, written with the page borders only.
-    { "SectionProps.pgOffsetFrom", "written with page borders only" },
-    { "SectionProps.pgDisplay", "written with page borders only" },
-    { "SectionProps.pgZOrder", "written with page borders only" },
+    {"SectionProps.pgOffsetFrom", "written with page borders only"},
+    {"SectionProps.pgDisplay", "written with page borders only"},
+    {"SectionProps.pgZOrder", "written with page borders only"},
 };
 
 struct Outcome {
@@ -283,9 +288,9 @@ TEST(WriteFields, EveryFieldOfEveryPropertyRecordReadsBack)
     check_record<doc::CellProps>("CellProps", outcome);
     check_record<doc::SectionProps>("SectionProps", outcome);
     EXPECT_GT(outcome.checked, 0U);
-    EXPECT_EQ(outcome.lost, std::vector<std::string> {});
-    EXPECT_EQ(outcome.no_sample, std::vector<std::string> {});
-    EXPECT_EQ(outcome.stale, std::vector<std::string> {});
+    EXPECT_EQ(outcome.lost, std::vector<std::string>{});
+    EXPECT_EQ(outcome.no_sample, std::vector<std::string>{});
+    EXPECT_EQ(outcome.stale, std::vector<std::string>{});
 }
 
 }

@@ -4,11 +4,11 @@
 
 #include "fixture_files.h"
 
+#include "jsonform/paragraph_json.h"
+#include "jsonform/props_json.h"
 #include "doc/story.h"
 #include "docx/read_docx.h"
 #include "docx/write_docx.h"
-#include "jsonform/paragraph_json.h"
-#include "jsonform/props_json.h"
 
 #include <gtest/gtest.h>
 
@@ -24,7 +24,7 @@ namespace {
 
 std::string body_text(const doc::Document& doc)
 {
-    return doc::story_plain_text(doc, doc::StoryRef {}, doc::PlainTextMode::Visible);
+    return doc::story_plain_text(doc, doc::StoryRef{}, doc::PlainTextMode::Visible);
 }
 
 // Where the texts part, as "line N: '...before...' became '...after...'" with a little context on
@@ -42,7 +42,7 @@ std::string first_difference(std::string_view before, std::string_view after)
         --from;
     // Up to 60 bytes from `from`, cut at a line end and never inside a character.
     auto excerpt = [&](std::string_view text) {
-        std::string_view rest = from < text.size() ? text.substr(from) : std::string_view {};
+        std::string_view rest = from < text.size() ? text.substr(from) : std::string_view{};
         rest = rest.substr(0, std::min(rest.find('\n'), rest.size()));
         std::size_t len = std::min<std::size_t>(rest.size(), 60);
         while (len < rest.size() && len > 0 && is_continuation(rest[len]))
@@ -63,10 +63,10 @@ TEST(DocxCorpus, RoundTripKeepsBodyText)
         std::string name = path.filename().string();
         auto bytes = corpus::read_file(path);
         if (!bytes)
-            continue; // reported by the opening test
+            continue;  // reported by the opening test
         auto original = read_docx(*bytes);
         if (!original)
-            continue; // refused on reading: the opening test decides whether that is allowed
+            continue;  // refused on reading: the opening test decides whether that is allowed
         auto written = write_docx(*original);
         if (!written) {
             ADD_FAILURE() << name << ": writing failed: " << written.error().message();
@@ -95,21 +95,21 @@ struct KnownChange {
 const KnownChange kKnownChanges[] = {
     // A bookmark that stands before the paragraph of a block-level content control puts a marker
     // before the control's start, and such a control is written inline around the paragraph's runs.
-    { "oxpt__CU009-Chart-Embedded-Xlsx-01.docx", "block-level control after a bookmark becomes inline",
-        { "runs", "block" } },
+    {"oxpt__CU009-Chart-Embedded-Xlsx-01.docx", "block-level control after a bookmark becomes inline",
+     {"runs", "block"}},
     // The table look of a row's property exceptions is not written (Word takes the look from the
     // table), so it reads back as the default.
-    { "tika__014760.docx", "look of row exceptions", { "look" } },
+    {"tika__014760.docx", "look of row exceptions", {"look"}},
     // The source's revision list holds equal revisions (same kind, author and date) more than once;
     // written, they are one, and neighbouring runs that named different copies become one run.
-    { "oxpt__RA001-Tracked-Revisions-01.docx", "equal revisions merged", { "runs" } },
+    {"oxpt__RA001-Tracked-Revisions-01.docx", "equal revisions merged", {"runs"}},
     // A note's own reference mark in a run with neither a character style nor a vertical alignment
     // is written superscript, as note marks are shown, and reads back as a run of its own.
-    { "mammoth__endnotes.docx", "plain note mark written superscript", { "runs" } },
+    {"mammoth__endnotes.docx", "plain note mark written superscript", {"runs"}},
     // Besides, a footnote whose custom mark is typed text has no reference mark of its own; the
     // writer gives each note one, so its story reads back with a note mark before the text.
-    { "poi__stress011.docx", "plain note mark written superscript; custom-mark note gains a mark",
-        { "runs", "text", "objects" } },
+    {"poi__stress011.docx", "plain note mark written superscript; custom-mark note gains a mark",
+     {"runs", "text", "objects"}},
 };
 
 const KnownChange* known_change(std::string_view file)
@@ -180,8 +180,8 @@ std::string revision_text(const doc::Document& doc, std::uint32_t index)
     if (index >= doc.revisions->size())
         return "no revision";
     const doc::Revision& rev = (*doc.revisions)[index];
-    return "revision " + std::to_string(static_cast<int>(rev.kind)) + " by " + rev.author + " at " + rev.date
-        + (rev.move_name ? " moving " + rev.move_name.str() : std::string());
+    return "revision " + std::to_string(static_cast<int>(rev.kind)) + " by " + rev.author + " at " + rev.date +
+           (rev.move_name ? " moving " + rev.move_name.str() : std::string());
 }
 
 // The pretty JSON of a record made comparable across a round trip: header and footer references
@@ -211,12 +211,12 @@ std::string comparable(const doc::Document& doc, std::string json)
                 if (comma)
                     digits.pop_back();
                 const auto id = static_cast<std::uint32_t>(std::stoul(digits));
-                line = line.substr(0, colon + 2) + "story \""
-                    + doc::story_plain_text(doc, doc::StoryRef::part(id), doc::PlainTextMode::Visible) + "\""
-                    + (comma ? "," : "");
+                line = line.substr(0, colon + 2) + "story \"" +
+                       doc::story_plain_text(doc, doc::StoryRef::part(id), doc::PlainTextMode::Visible) + "\"" +
+                       (comma ? "," : "");
             }
         }
-        for (std::string_view key : { "\"ins\": ", "\"del\": ", "\"rev\": " }) {
+        for (std::string_view key : {"\"ins\": ", "\"del\": ", "\"rev\": "}) {
             const std::size_t at = line.find(key);
             if (at == std::string::npos || !std::isdigit(static_cast<unsigned char>(line[at + key.size()])))
                 continue;
@@ -280,7 +280,7 @@ TEST(DocxCorpus, RoundTripKeepsEveryFieldOfEveryStory)
 {
     // The fixtures, which must all open, then the corpus files.
     std::vector<std::filesystem::path> files;
-    for (std::string_view name : { "lo_latin_lists_table.docx", "lo_arabic_rtl.docx", "lo_mixed.docx", "sample.docx" })
+    for (std::string_view name : {"lo_latin_lists_table.docx", "lo_arabic_rtl.docx", "lo_mixed.docx", "sample.docx"})
         files.push_back(corpus::fixture_path(name));
     const std::size_t fixtures = files.size();
     std::vector<corpus::ManifestEntry> manifest;
@@ -318,7 +318,7 @@ TEST(DocxCorpus, RoundTripKeepsEveryFieldOfEveryStory)
         std::vector<std::string> before = describe(*original);
         std::vector<std::string> after = describe(*reread);
         if (const KnownChange* change = known_change(name)) {
-            for (auto* records : { &before, &after }) {
+            for (auto* records : {&before, &after}) {
                 for (std::string& record : *records)
                     record = without_members(record, change->masked);
             }

@@ -32,10 +32,11 @@ AvailabilityReason not_while_recording(const Session& session)
 
 Session availability_session()
 {
-    return session_with_commands(doc::document_from_plain_text("one\ntwo"),
+    return session_with_commands(
+        doc::document_from_plain_text("one\ntwo"),
         std::make_shared<const CommandTable>(build_command_index({
-            CommandSpec { "test.always", "Always", "", "", "{}", always_available, count_run, false },
-            CommandSpec { "test.notRecording", "Not Recording", "", "", "{}", not_while_recording, count_run, false },
+            CommandSpec{"test.always", "Always", "", "", "{}", always_available, count_run, false},
+            CommandSpec{"test.notRecording", "Not Recording", "", "", "{}", not_while_recording, count_run, false},
         })));
 }
 
@@ -44,18 +45,15 @@ Session availability_session()
 TEST(Availability, AlwaysAvailableCommandsRunInEverySessionState)
 {
     const std::pair<std::string_view, std::function<void(Session&)>> states[] = {
-        { "fresh", [](Session&) {} },
-        { "recording",
-            [](Session& s) {
-                s.macro = MacroRecording { "m", {} };
-            } },
-        { "read only", [](Session& s) { s.document.settings.make_mut().protection = "readOnly"; } },
-        { "modified",
-            [](Session& s) {
-                s.modified = true;
-                s.file_path = "a.docx";
-            } },
-        { "extending", [](Session& s) { s.extend_mode = true; } },
+        {"fresh", [](Session&) {}},
+        {"recording", [](Session& s) { s.macro = MacroRecording{"m", {}}; }},
+        {"read only", [](Session& s) { s.document.settings.make_mut().protection = "readOnly"; }},
+        {"modified",
+         [](Session& s) {
+             s.modified = true;
+             s.file_path = "a.docx";
+         }},
+        {"extending", [](Session& s) { s.extend_mode = true; }},
     };
     for (const auto& [name, enter] : states) {
         SCOPED_TRACE(std::string(name));
@@ -73,7 +71,7 @@ TEST(Availability, AlwaysAvailableCommandsRunInEverySessionState)
 TEST(Availability, AReasonRefusesUntilTheSessionChanges)
 {
     auto session = availability_session();
-    session.macro = MacroRecording { "m", {} };
+    session.macro = MacroRecording{"m", {}};
     g_runs = 0;
     auto refused = execute(session, "test.notRecording", json::Value::object());
     ASSERT_FALSE(refused.has_value());

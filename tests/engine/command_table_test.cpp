@@ -12,10 +12,7 @@
 namespace calvera::engine {
 namespace {
 
-Result<json::Value> nothing(Session&, const json::Value&)
-{
-    return json::Value();
-}
+Result<json::Value> nothing(Session&, const json::Value&) { return json::Value(); }
 
 std::size_t position_of(const CommandTable& table, std::string_view id)
 {
@@ -41,22 +38,22 @@ TEST(CommandTable, ListsJoinInTheirFixedOrder)
     EXPECT_EQ(table.specs[table.specs.size() - 2].id, "file.options");
     EXPECT_EQ(table.specs.back().id, "text.overtype");
 
-    const std::string_view anchors[] = { "text.newParagraph", "caret.left", "caret.up", "edit.undo", "edit.redo",
-        "format.bold", "file.rename", "file.privacy", "document.text", "document.setText", "file.options" };
+    const std::string_view anchors[] = {"text.newParagraph", "caret.left",   "caret.up",      "edit.undo",
+                                        "edit.redo",         "format.bold",  "file.rename",   "file.privacy",
+                                        "document.text",     "document.setText", "file.options"};
     for (std::size_t i = 1; i < std::size(anchors); ++i) {
         SCOPED_TRACE(std::string(anchors[i]));
         EXPECT_LT(position_of(table, anchors[i - 1]), position_of(table, anchors[i]));
     }
 
     const auto undo = position_of(table, "edit.undo");
-    const std::string_view edit_order[]
-        = { "edit.undo", "edit.undoTo", "edit.undoHistory", "edit.redo", "format.bold" };
+    const std::string_view edit_order[] = {"edit.undo", "edit.undoTo", "edit.undoHistory", "edit.redo", "format.bold"};
     for (std::size_t i = 0; i < std::size(edit_order); ++i)
         EXPECT_EQ(position_of(table, edit_order[i]), undo + i) << edit_order[i];
 
     const auto bold = position_of(table, "format.bold");
-    const std::pair<std::size_t, std::string_view> format_places[]
-        = { { 1, "format.italic" }, { 6, "format.border" }, { 22, "format.shrinkFont1" } };
+    const std::pair<std::size_t, std::string_view> format_places[] = {
+        {1, "format.italic"}, {6, "format.border"}, {22, "format.shrinkFont1"}};
     for (const auto& [offset, id] : format_places)
         EXPECT_EQ(position_of(table, id), bold + offset) << id;
 }
@@ -78,18 +75,18 @@ TEST(CommandTable, EveryIdIsUniqueAndFoundAtItsPosition)
 TEST(CommandTable, UnknownIdsFindNothing)
 {
     const auto table = command_table_new();
-    for (std::string_view id : { "", "Format.Bold", "format.bold ", "no.such" }) {
+    for (std::string_view id : {"", "Format.Bold", "format.bold ", "no.such"}) {
         SCOPED_TRACE(std::string(id));
         EXPECT_EQ(command_spec_by_id(table, id), nullptr);
     }
-    EXPECT_EQ(command_spec_by_id(CommandTable {}, "format.bold"), nullptr);
+    EXPECT_EQ(command_spec_by_id(CommandTable{}, "format.bold"), nullptr);
 }
 
 TEST(CommandTable, LaterDuplicateWins)
 {
     const auto table = build_command_index({
-        CommandSpec { "a.b", "First", "", "", "{}", always_available, nothing, false },
-        CommandSpec { "a.b", "Second", "", "", "{}", always_available, nothing, false },
+        CommandSpec{"a.b", "First", "", "", "{}", always_available, nothing, false},
+        CommandSpec{"a.b", "Second", "", "", "{}", always_available, nothing, false},
     });
     ASSERT_NE(command_spec_by_id(table, "a.b"), nullptr);
     EXPECT_EQ(command_spec_by_id(table, "a.b")->label, "Second");
@@ -98,8 +95,8 @@ TEST(CommandTable, LaterDuplicateWins)
 
 TEST(CommandTable, SeededHashDependsOnSeed)
 {
-    EXPECT_NE(SeededHash { 1 }("format.bold"), SeededHash { 2 }("format.bold"));
-    EXPECT_EQ(SeededHash { 1 }("format.bold"), SeededHash { 1 }("format.bold"));
+    EXPECT_NE(SeededHash{1}("format.bold"), SeededHash{2}("format.bold"));
+    EXPECT_EQ(SeededHash{1}("format.bold"), SeededHash{1}("format.bold"));
 }
 
 // The rules the areas share, which each command now states as its traits: a command that joins
@@ -129,7 +126,7 @@ TEST(CommandTable, TraitsFollowTheAreaRules)
         EXPECT_EQ(traits.typing, spec.id == "text.insert");
         EXPECT_EQ(traits.sets_caret, spec.id == "caret.set");
     }
-    for (std::string_view id : { "edit.undo", "edit.redo" }) {
+    for (std::string_view id : {"edit.undo", "edit.redo"}) {
         SCOPED_TRACE(std::string(id));
         const auto* spec = command_spec_by_id(table, id);
         ASSERT_NE(spec, nullptr);
@@ -221,7 +218,7 @@ TEST(CommandTable, IdLiteralsInEngineCodeAreCommands)
         }
     }
     EXPECT_GT(literals, 0U);
-    EXPECT_EQ(unknown, std::vector<std::string> {});
+    EXPECT_EQ(unknown, std::vector<std::string>{});
 }
 
 }
