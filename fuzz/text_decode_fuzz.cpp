@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <span>
+#include <string>
 #include <string_view>
 
 namespace {
@@ -25,7 +26,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::span<const std::uint8_t> bytes(data, size);
     require_utf8(decode_text_bytes(bytes));
     require_utf8(decode_legacy_text(bytes));
-    for (ByteOrder order : { ByteOrder::LittleEndian, ByteOrder::BigEndian }) {
+    for (ByteOrder order : {ByteOrder::LittleEndian, ByteOrder::BigEndian}) {
         const std::string text = decode_utf16_text(bytes, order);
         require_utf8(text);
         // One 16-bit unit gives at most one character.
