@@ -1,5 +1,8 @@
 #include "doc/props.h"
 
+#include "doc/builtin_styles.h"
+#include "doc/resolve.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -83,13 +86,30 @@ TEST(PropRecords, FloatsCompareNumerically)
     EXPECT_NE(nan, nan);
 }
 
+// A negative first-line indent is a hanging one: resolution keeps its sign, where the lengths that
+// cannot be negative are clamped to zero, and bounds it only by the largest indent; one given in
+// characters becomes a hanging indent in points at the size of the paragraph's text.
 TEST(PropRecords, HangingIndentsAreNegative)
 {
-    ParaProps props;
-    props.indentFirst = -18;
-    props.indentFirstChars = -2;
-    EXPECT_EQ(*props.indentFirst, -18.0f);
-    EXPECT_EQ(*props.indentFirstChars, -2.0f);
+    const StyleSheet sheet = builtin_style_sheet();
+    ParaProps points;
+    points.indentLeft = 36;
+    points.indentFirst = -18;
+    points.spaceBefore = -6;
+    ResolvedParaFormat resolved = resolve_para_style(sheet, points);
+    EXPECT_EQ(resolved.indentFirst, -18.0f);
+    EXPECT_EQ(resolved.indentLeft, 36.0f);
+    EXPECT_EQ(resolved.spaceBefore, 0.0f);
+
+    points.indentFirst = -100000;
+    EXPECT_EQ(resolve_para_style(sheet, points).indentFirst, -1584.0f);
+
+    ParaProps chars;
+    chars.indentFirst = 12;
+    chars.indentFirstChars = -2;
+    const float text_size = resolve_char_style(sheet, "Normal", nullptr, CharProps{}).size;
+    ASSERT_GT(text_size, 0.0f);
+    EXPECT_FLOAT_EQ(resolve_para_style(sheet, chars).indentFirst, -2 * text_size);
 }
 
 TEST(PropRecords, ColorVariantsCompareByKindAndBytes)

@@ -84,32 +84,77 @@ TEST(DocxCorpus, RoundTripKeepsBodyText)
     }
 }
 
-
-// Files whose model changes over a round trip although nothing is lost, each with the reason.
+// Files whose model changes over a round trip although nothing is lost, each with the reason and
+// the members the change touches: those are left out of every record of the file on both sides,
+// and everything else is still compared.
 struct KnownChange {
     std::string_view file;
     std::string_view what;
+    std::vector<std::string_view> masked;
 };
-constexpr KnownChange kKnownChanges[] = {
+const KnownChange kKnownChanges[] = {
     // A bookmark that stands before the paragraph of a block-level content control puts a marker
     // before the control's start, and such a control is written inline around the paragraph's runs.
-    {"oxpt__CU009-Chart-Embedded-Xlsx-01.docx", "block-level control after a bookmark becomes inline"},
+    {"oxpt__CU009-Chart-Embedded-Xlsx-01.docx", "block-level control after a bookmark becomes inline",
+     {"runs", "block"}},
     // The table look of a row's property exceptions is not written (Word takes the look from the
     // table), so it reads back as the default.
-    {"tika__014760.docx", "look of row exceptions"},
+    {"tika__014760.docx", "look of row exceptions", {"look"}},
     // The source's revision list holds equal revisions (same kind, author and date) more than once;
     // written, they are one, and neighbouring runs that named different copies become one run.
-    {"oxpt__RA001-Tracked-Revisions-01.docx", "equal revisions merged"},
+    {"oxpt__RA001-Tracked-Revisions-01.docx", "equal revisions merged", {"runs"}},
     // A note's own reference mark in a run with neither a character style nor a vertical alignment
     // is written superscript, as note marks are shown, and reads back as a run of its own.
-    {"mammoth__endnotes.docx", "plain note mark written superscript"},
-    {"poi__stress011.docx", "plain note mark written superscript"},
+    {"mammoth__endnotes.docx", "plain note mark written superscript", {"runs"}},
+    // Besides, a footnote whose custom mark is typed text has no reference mark of its own; the
+    // writer gives each note one, so its story reads back with a note mark before the text.
+    {"poi__stress011.docx", "plain note mark written superscript; custom-mark note gains a mark",
+     {"runs", "text", "objects"}},
 };
 
-bool is_known_change(std::string_view file)
+const KnownChange* known_change(std::string_view file)
 {
-    return std::any_of(std::begin(kKnownChanges), std::end(kKnownChanges),
-                       [&](const KnownChange& c) { return c.file == file; });
+    for (const KnownChange& change : kKnownChanges) {
+        if (change.file == file)
+            return &change;
+    }
+    return nullptr;
+}
+
+// The pretty JSON without the named members, at whatever depth: a member whose value opens an
+// object or a list goes with every line up to the one that closes it at the member's indent.
+// Commas are dropped, since the member before a masked one may lose its own.
+std::string without_members(const std::string& json, const std::vector<std::string_view>& keys)
+{
+    std::string out;
+    std::size_t skip_indent = std::string::npos;
+    std::size_t start = 0;
+    while (start < json.size()) {
+        std::size_t end = json.find('\n', start);
+        if (end == std::string::npos)
+            end = json.size();
+        const std::string_view line = std::string_view(json).substr(start, end - start);
+        start = end + 1;
+        const std::size_t indent = std::min(line.find_first_not_of(' '), line.size());
+        if (skip_indent != std::string::npos) {
+            if (indent == skip_indent && (line.substr(indent).starts_with("}") || line.substr(indent).starts_with("]")))
+                skip_indent = std::string::npos;
+            continue;
+        }
+        const std::string_view member = line.substr(indent);
+        const bool masked = std::any_of(keys.begin(), keys.end(), [&](std::string_view key) {
+            return member.size() > key.size() + 3 && member[0] == '"' && member.substr(1, key.size()) == key
+                && member.substr(1 + key.size(), 3) == "\": ";
+        });
+        if (masked) {
+            if (member.ends_with("{") || member.ends_with("["))
+                skip_indent = indent;
+            continue;
+        }
+        out += line.ends_with(",") ? line.substr(0, line.size() - 1) : line;
+        out += '\n';
+    }
+    return out;
 }
 
 // Kept markup whose element lost children of unknown namespaces reads back in the short form.
@@ -200,9 +245,9 @@ void describe_blocks(const doc::Document& doc, const doc::BlockList& blocks, std
         } else if (const doc::Table* t = block->table()) {
             out.push_back(comparable(doc, "table " + jsonform::write_table_props_pretty(t->props)));
             for (const auto& row : t->rows) {
-                out.push_back("row " + jsonform::write_row_props_pretty(row.props));
+                out.push_back(comparable(doc, "row " + jsonform::write_row_props_pretty(row.props)));
                 for (const auto& cell : row.cells) {
-                    out.push_back("cell " + jsonform::write_cell_props_pretty(cell.props));
+                    out.push_back(comparable(doc, "cell " + jsonform::write_cell_props_pretty(cell.props)));
                     describe_blocks(doc, cell.blocks, out);
                 }
             }
@@ -233,28 +278,51 @@ std::vector<std::string> describe(const doc::Document& doc)
 
 TEST(DocxCorpus, RoundTripKeepsEveryFieldOfEveryStory)
 {
+    // The fixtures, which must all open, then the corpus files.
     std::vector<std::filesystem::path> files;
     for (std::string_view name : {"lo_latin_lists_table.docx", "lo_arabic_rtl.docx", "lo_mixed.docx", "sample.docx"})
         files.push_back(corpus::fixture_path(name));
-    if (auto dir = corpus::corpus_docx_dir())
+    const std::size_t fixtures = files.size();
+    std::vector<corpus::ManifestEntry> manifest;
+    if (auto dir = corpus::corpus_docx_dir()) {
+        manifest = corpus::read_manifest(dir->parent_path());
         for (const auto& path : corpus::corpus_docx_files(*dir))
             files.push_back(path);
-    for (const auto& path : files) {
+    }
+    std::size_t compared = 0;
+    for (std::size_t file = 0; file < files.size(); ++file) {
+        const std::filesystem::path& path = files[file];
         const std::string name = path.filename().string();
         auto bytes = corpus::read_file(path);
-        if (!bytes)
+        if (!bytes) {
+            ADD_FAILURE() << name << ": cannot be read from disk";
             continue;
+        }
         auto original = read_docx(*bytes);
-        if (!original)
+        if (!original) {
+            // Only the corpus files the manifest marks as encrypted or damaged may be refused.
+            if (file < fixtures || !corpus::may_be_refused(manifest, "docx/" + name))
+                ADD_FAILURE() << name << ": reading failed: " << original.error().message();
             continue;
+        }
         auto written = write_docx(*original);
-        if (!written)
-            continue;  // reported by the text round trip
-        auto reread = read_docx(*written);
-        if (!reread || is_known_change(name))
+        if (!written) {
+            ADD_FAILURE() << name << ": writing failed: " << written.error().message();
             continue;
-        const std::vector<std::string> before = describe(*original);
-        const std::vector<std::string> after = describe(*reread);
+        }
+        auto reread = read_docx(*written);
+        if (!reread) {
+            ADD_FAILURE() << name << ": the written package does not open: " << reread.error().message();
+            continue;
+        }
+        std::vector<std::string> before = describe(*original);
+        std::vector<std::string> after = describe(*reread);
+        if (const KnownChange* change = known_change(name)) {
+            for (auto* records : {&before, &after}) {
+                for (std::string& record : *records)
+                    record = without_members(record, change->masked);
+            }
+        }
         if (before.size() != after.size()) {
             ADD_FAILURE() << name << ": " << before.size() << " records became " << after.size();
             continue;
@@ -265,7 +333,9 @@ TEST(DocxCorpus, RoundTripKeepsEveryFieldOfEveryStory)
                 break;
             }
         }
+        ++compared;
     }
+    EXPECT_GT(compared, 0U) << "no document was compared";
 }
 
 }
