@@ -7,6 +7,7 @@
 #include "engine/command_table.h"
 #include "engine/executor.h"
 #include "formats/registry.h"
+#include "mcp/backend.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -97,23 +98,6 @@ std::variant<std::string, Failure> document_plain_text(const engine::Session& se
     return out;
 }
 
-json::Value command_list_json(const engine::Session& session)
-{
-    json::Array list;
-    if (session.commands) {
-        for (const auto& spec : session.commands->specs) {
-            list.push_back(json::Value::object({
-                {"id", spec.id},
-                {"label", spec.label},
-                {"location", spec.group},
-                {"mutates", spec.changes_document},
-                {"params", spec.params},
-                {"shortcut", spec.shortcut},
-            }));
-        }
-    }
-    return json::Value(std::move(list));
-}
 
 std::string command_list_line(std::string_view id, std::string_view label, std::string_view shortcut,
                               std::string_view location)
@@ -207,7 +191,7 @@ CliOutcome run_commands(std::span<const std::string> args)
         return *failure;
     const engine::Session session = new_document_session(doc::new_document());
     if (has_flag(args, "--json"))
-        return write_json_line(command_list_json(session));
+        return write_json_line(mcp::command_catalogue(session));
     std::string listing;
     if (session.commands) {
         for (const auto& spec : session.commands->specs)

@@ -29,8 +29,6 @@ namespace calvera::cli {
 
 // The session's document as plain text with LF line ends.
 [[nodiscard]] std::variant<std::string, Failure> document_plain_text(const engine::Session& session);
-// One object per command of the table, in table order.
-[[nodiscard]] json::Value command_list_json(const engine::Session& session);
 // The id in 32 characters, the label in 36, the shortcut in 24, then the location; never cut.
 [[nodiscard]] std::string command_list_line(std::string_view id, std::string_view label, std::string_view shortcut,
                                             std::string_view location);

@@ -416,6 +416,28 @@ enum class InlineObjectKind : std::uint8_t {
     Opaque,
 };
 
+// The zero-width markers that open or close a range (fields, controls, bookmarks, comments and
+// permissions): they take no room on a line and carry no text of their own.
+[[nodiscard]] constexpr bool is_marker_kind(InlineObjectKind kind)
+{
+    using K = InlineObjectKind;
+    switch (kind) {
+    case K::FieldStart:
+    case K::FieldEnd:
+    case K::ControlStart:
+    case K::ControlEnd:
+    case K::BookmarkStart:
+    case K::BookmarkEnd:
+    case K::CommentStart:
+    case K::CommentEnd:
+    case K::PermStart:
+    case K::PermEnd:
+        return true;
+    default:
+        return false;
+    }
+}
+
 struct GroupChild;
 
 struct InlineObject {

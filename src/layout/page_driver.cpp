@@ -77,25 +77,6 @@ bool has_page_field(const doc::Paragraph& paragraph)
     });
 }
 
-bool is_marker(doc::InlineObjectKind kind)
-{
-    using K = doc::InlineObjectKind;
-    switch (kind) {
-    case K::FieldStart:
-    case K::FieldEnd:
-    case K::ControlStart:
-    case K::ControlEnd:
-    case K::BookmarkStart:
-    case K::BookmarkEnd:
-    case K::CommentStart:
-    case K::CommentEnd:
-    case K::PermStart:
-    case K::PermEnd:
-        return true;
-    default:
-        return false;
-    }
-}
 
 // The text [start, end) is empty or only object characters whose objects are markers.
 bool only_markers(const doc::Paragraph& paragraph, std::size_t start, std::size_t end)
@@ -109,7 +90,7 @@ bool only_markers(const doc::Paragraph& paragraph, std::size_t start, std::size_
     for (std::size_t at = start; at < end; at += kObject.size(), ++object) {
         if (text.compare(at, kObject.size(), kObject) != 0)
             return false;
-        if (object >= paragraph.objects().size() || !is_marker(paragraph.objects()[object].kind()))
+        if (object >= paragraph.objects().size() || !doc::is_marker_kind(paragraph.objects()[object].kind()))
             return false;
     }
     return true;

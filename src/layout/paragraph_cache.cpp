@@ -71,27 +71,12 @@ std::shared_ptr<ParaLayout> lay_out_paragraph(const doc::Paragraph& paragraph, c
     return std::make_shared<ParaLayout>(layout_paragraph(paragraph, env));
 }
 
-namespace {
-
-void store_proof_state(LayoutContext& context, const ParagraphLayoutKey& key, doc::SharedBlock block,
-                       const CellText* cell_text, std::uint64_t generation, bool final)
-{
-    ProofState state;
-    state.block = std::move(block);
-    if (cell_text)
-        state.cell_format = cell_text->chr;
-    state.generation = generation;
-    // Marks computed while the generation moved may miss a result that arrived meanwhile.
-    state.marks_final = final && generation == proofing_generation();
-    state.stale = false;
-    context.proof_caches.proof_states.insert_or_assign(key, std::move(state));
-}
-
 ParagraphLayoutRequest layout_request(LayoutState& state, const CellText* cell_text,
                                       std::span<const Exclusion> exclusions, std::optional<doc::ListLabel> label,
                                       float width, const KeyedParagraph& keyed)
 {
-    const LayoutOptions& options = *state.options;
+    static const LayoutOptions kDefaultOptions;
+    const LayoutOptions& options = state.options ? *state.options : kDefaultOptions;
     ParagraphLayoutRequest request;
     request.label = std::move(label);
     if (options.view_mode == ViewMode::ReadMode)
@@ -110,6 +95,22 @@ ParagraphLayoutRequest layout_request(LayoutState& state, const CellText* cell_t
     request.fit_objects = keyed.key.fit_objects != 0;
     request.numeral_mode = options.numeral_mode;
     return request;
+}
+
+namespace {
+
+void store_proof_state(LayoutContext& context, const ParagraphLayoutKey& key, doc::SharedBlock block,
+                       const CellText* cell_text, std::uint64_t generation, bool final)
+{
+    ProofState state;
+    state.block = std::move(block);
+    if (cell_text)
+        state.cell_format = cell_text->chr;
+    state.generation = generation;
+    // Marks computed while the generation moved may miss a result that arrived meanwhile.
+    state.marks_final = final && generation == proofing_generation();
+    state.stale = false;
+    context.proof_caches.proof_states.insert_or_assign(key, std::move(state));
 }
 
 // `block` holds the paragraph when the caller has one; otherwise a copy is shared on demand.

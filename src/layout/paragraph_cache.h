@@ -12,6 +12,7 @@
 #include "layout/layout_options.h"
 #include "layout/layout_state.h"
 #include "layout/page_item.h"
+#include "layout/paragraph_layout_key.h"
 
 #include <cstdint>
 #include <functional>
@@ -41,6 +42,14 @@ struct ParagraphLayoutRequest {
     bool fit_objects = false;  // inline objects wider than the line are scaled down to it
     NumeralMode numeral_mode = NumeralMode::Arabic;
 };
+
+// What the cache hands paragraph layout for a keyed paragraph on a miss; measuring passes use it too,
+// so that a measured paragraph is laid out exactly as it will be shown. A run state without options
+// takes the default options.
+[[nodiscard]] ParagraphLayoutRequest layout_request(LayoutState& state, const CellText* cell_text,
+                                                    std::span<const Exclusion> exclusions,
+                                                    std::optional<doc::ListLabel> label, float width,
+                                                    const KeyedParagraph& keyed);
 
 // Paragraph layout with the request turned into its environment; what the cache calls on a miss
 // unless the run state names another layouter.

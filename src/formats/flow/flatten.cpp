@@ -39,25 +39,6 @@ bool is_blank(std::string_view text)
     return true;
 }
 
-bool is_marker(const doc::InlineObject& object)
-{
-    using K = doc::InlineObjectKind;
-    switch (object.kind()) {
-    case K::FieldStart:
-    case K::FieldEnd:
-    case K::ControlStart:
-    case K::ControlEnd:
-    case K::BookmarkStart:
-    case K::BookmarkEnd:
-    case K::CommentStart:
-    case K::CommentEnd:
-    case K::PermStart:
-    case K::PermEnd:
-        return true;
-    default:
-        return false;
-    }
-}
 
 bool placement_hidden(const doc::InlineObject& object)
 {
@@ -217,7 +198,8 @@ ParagraphClass Flattener::classify(const doc::Paragraph& paragraph)
                    })) {
             out.kind = ParaKind::Code;
         } else if (resolved.borders && border_visible(resolved.borders->bottom) &&
-                   std::all_of(paragraph.objects().begin(), paragraph.objects().end(), is_marker) &&
+                   std::all_of(paragraph.objects().begin(), paragraph.objects().end(),
+                               [](const doc::InlineObject& o) { return doc::is_marker_kind(o.kind()); }) &&
                    is_blank(doc::visible_text(paragraph))) {
             out.kind = ParaKind::Rule;
         }

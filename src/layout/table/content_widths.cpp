@@ -25,32 +25,6 @@ float max_of(float a, float b)
 
 float positive_or_zero(float v) { return std::isfinite(v) && v > 0 ? v : 0.0F; }
 
-// What the paragraph cache hands paragraph layout on a miss, so that a measured paragraph is laid
-// out exactly as it will be shown.
-ParagraphLayoutRequest measuring_request(LayoutState& state, const CellText* cell_text,
-                                         std::optional<doc::ListLabel> label, float width, const KeyedParagraph& keyed)
-{
-    static const LayoutOptions kDefaultOptions;
-    const LayoutOptions& options = state.options ? *state.options : kDefaultOptions;
-    ParagraphLayoutRequest request;
-    request.label = std::move(label);
-    if (options.view_mode == ViewMode::ReadMode)
-        request.read_line_spacing = options.read_line_spacing;
-    request.grid = state.grid;
-    request.document = state.document;
-    request.state = &state;
-    request.cell_text = cell_text;
-    request.inline_marks = false;
-    request.width = width;
-    request.first_equation_number = keyed.first_equation_number;
-    request.show_marks = options.show_marks != 0;
-    request.field_codes = options.field_codes != 0;
-    request.hide_deleted = keyed.key.hide_deleted != 0;
-    request.fit_objects = keyed.key.fit_objects != 0;
-    request.numeral_mode = options.numeral_mode;
-    return request;
-}
-
 }
 
 ContentWidths cluster_content_widths(const ParaLayout& para)
@@ -104,7 +78,7 @@ ContentWidths paragraph_content_widths(LayoutState& state, const doc::Paragraph&
         return found->second;
     }
     ++context.cache_misses;
-    const ParagraphLayoutRequest request = measuring_request(state, cell_text, std::move(label), width, keyed);
+    const ParagraphLayoutRequest request = layout_request(state, cell_text, {}, std::move(label), width, keyed);
     const std::shared_ptr<ParaLayout> laid_out =
         state.paragraph_layouter ? state.paragraph_layouter(paragraph, request) : lay_out_paragraph(paragraph, request);
     ContentWidths widths = laid_out ? cluster_content_widths(*laid_out) : ContentWidths{};
