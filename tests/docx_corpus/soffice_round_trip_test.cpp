@@ -120,14 +120,12 @@ constexpr PlainTextDifference kPlainTextDifferences[] = {
     {"aspose__Office_math.docx", "equations"},
     // A REF field over three paragraphs and a MACROBUTTON, whose results LibreOffice recomputes.
     {"aspose__Various_fields.docx", "field results LibreOffice recomputes"},
-    // The text kept with a drawing holds its position offsets as digits.
-    {"aspose__Colored_pages.docx", "drawing offsets in the kept drawing text"},
 };
 
 constexpr double kMinWordSimilarity = 0.90;
 // The share of files that read like LibreOffice's text. The differences listed above are
-// deliberate (deletions, labels, equations) or lie outside the text writer, and they keep the share
-// at 46 of 56 corpus files; this floor catches a fall below that.
+// deliberate (deletions, labels, equations) or LibreOffice's own choices, and they keep the share
+// at 47 of 56 corpus files; this floor catches a fall below that.
 constexpr double kMinShareSimilar = 0.80;
 
 const PlainTextDifference* plain_text_difference(std::string_view file)
