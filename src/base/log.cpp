@@ -193,7 +193,8 @@ std::string format_line(std::int64_t unix_ms, Level level, std::string_view thre
     const std::time_t seconds = static_cast<std::time_t>(unix_ms / 1000);
     std::tm utc{};
     ::gmtime_r(&seconds, &utc);
-    std::array<char, 32> stamp{};
+    // Room for any year the calendar fields can hold, so the stamp is never cut.
+    std::array<char, 96> stamp{};
     std::snprintf(stamp.data(), stamp.size(), "%04d-%02d-%02dT%02d:%02d:%02d.%03dZ", utc.tm_year + 1900,
                   utc.tm_mon + 1, utc.tm_mday, utc.tm_hour, utc.tm_min, utc.tm_sec, static_cast<int>(unix_ms % 1000));
     if (message.ends_with('\n'))

@@ -7,6 +7,7 @@
 #include "doc/story.h"
 
 #include <algorithm>
+#include <limits>
 #include <string_view>
 #include <utility>
 #include <vector>
@@ -139,11 +140,14 @@ std::vector<std::uint64_t> offsets_in(const std::vector<Place>& kept, const Bloc
     return out;
 }
 
+constexpr std::uint64_t kToTheEnd = std::numeric_limits<std::uint64_t>::max();
+
+// `hi` past the text (kToTheEnd) deletes to the paragraph's end.
 [[nodiscard]] Result<void> delete_keeping(Document& doc, StoryRef story, const BlockPath& path, std::uint64_t lo,
-                                          std::optional<std::uint64_t> hi, const std::vector<Place>& kept)
+                                          std::uint64_t hi, const std::vector<Place>& kept)
 {
     Paragraph* paragraph = TRY(paragraph_mut_at(doc, story, path));
-    const std::uint64_t to = hi ? *hi : paragraph->text().size();
+    const std::uint64_t to = std::min<std::uint64_t>(hi, paragraph->text().size());
     if (lo == to)
         return {};
     const std::vector<std::uint64_t> keep = offsets_in(kept, path);
@@ -203,7 +207,7 @@ std::optional<BlockPath> first_paragraph_in(const Table& table, BlockPath path, 
         if (object)
             carried.push_back({*object, props_in_force(*paragraph, place.off)});
     }
-    TRY(delete_keeping(doc, story, start.path, start.off, std::nullopt, kept));
+    TRY(delete_keeping(doc, story, start.path, start.off, kToTheEnd, kept));
     {
         Paragraph* head = TRY(paragraph_mut_at(doc, story, start.path));
         for (Carried& item : carried)
@@ -247,7 +251,7 @@ std::optional<BlockPath> first_paragraph_in(const Table& table, BlockPath path, 
         if (!paragraph_at(doc, story, *it))
             continue;
         const std::uint64_t lo = *it == start.path ? start.off : 0;
-        const std::optional<std::uint64_t> hi = *it == end.path ? std::optional(end.off) : std::nullopt;
+        const std::uint64_t hi = *it == end.path ? end.off : kToTheEnd;
         TRY(delete_keeping(doc, story, *it, lo, hi, kept));
     }
     if (start.path.size() == 1 && end.path.size() > 3) {
