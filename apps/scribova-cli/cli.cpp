@@ -434,17 +434,7 @@ CliOutcome run_cli(const std::vector<std::string>& raw)
 int finish(const CliOutcome& outcome)
 {
     auto fail = [](const std::string& message, int code) {
-        // One write, so the line never interleaves with another process's output.
-        const std::string line = "calvera-cli: " + message + "\n";
-        std::size_t done = 0;
-        while (done < line.size()) {
-            const ssize_t n = ::write(STDERR_FILENO, line.data() + done, line.size() - done);
-            if (n < 0 && errno == EINTR)
-                continue;
-            if (n <= 0)
-                break;  // standard error itself is gone: the exit code still tells
-            done += static_cast<std::size_t>(n);
-        }
+        write_error_line(message);
         return code;
     };
     if (auto* f = std::get_if<Failure>(&outcome))

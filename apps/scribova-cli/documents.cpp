@@ -10,7 +10,9 @@
 #include "mcp/backend.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
+#include <unistd.h>
 
 namespace calvera::cli {
 
@@ -72,6 +74,22 @@ engine::Session new_document_session(doc::Document document)
     engine::Session session = engine::session_new(std::move(document));
     session.locale = cli_locale();
     return session;
+}
+
+void write_error_line(std::string_view message)
+{
+    std::string line = "calvera-cli: ";
+    line += message;
+    line += '\n';
+    std::size_t done = 0;
+    while (done < line.size()) {
+        const ssize_t n = ::write(STDERR_FILENO, line.data() + done, line.size() - done);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return;
+        done += static_cast<std::size_t>(n);
+    }
 }
 
 std::string command_error_text(const engine::CommandError& error)

@@ -27,6 +27,11 @@ namespace calvera::cli {
 [[nodiscard]] engine::Session new_document_session(doc::Document document);
 [[nodiscard]] std::string command_error_text(const engine::CommandError& error);
 
+// "calvera-cli: {message}" and a line end on standard error, in one write so that the line never
+// interleaves with another process's output. A closed standard error is ignored: the exit code
+// still tells.
+void write_error_line(std::string_view message);
+
 // The session's document as plain text with LF line ends.
 [[nodiscard]] std::variant<std::string, Failure> document_plain_text(const engine::Session& session);
 // The id in 32 characters, the label in 36, the shortcut in 24, then the location; never cut.

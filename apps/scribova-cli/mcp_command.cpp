@@ -5,28 +5,11 @@
 #include "mcp/backend.h"
 #include "mcp/server.h"
 
-#include <cerrno>
 #include <memory>
-#include <unistd.h>
 
 namespace calvera::cli {
 
 namespace {
-
-// One write, so that the line never interleaves with another process's output.
-void write_stderr_line(const std::string& message)
-{
-    const std::string line = "calvera-cli: " + message + "\n";
-    std::size_t done = 0;
-    while (done < line.size()) {
-        const ssize_t n = ::write(STDERR_FILENO, line.data() + done, line.size() - done);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return;
-        done += static_cast<std::size_t>(n);
-    }
-}
 
 std::string shown_root(const std::optional<engine::FileAuthority>& authority)
 {
@@ -56,7 +39,7 @@ CliOutcome serve_mcp(engine::SharedFileAccessPolicy policy, const std::optional<
     auto backend = std::make_unique<mcp::HeadlessBackend>();
     if (policy) {
         engine::set_process_file_access_policy(policy);
-        write_stderr_line("files confined: read root " + shown_root(policy->read) + ", write root " +
+        write_error_line("files confined: read root " + shown_root(policy->read) + ", write root " +
                           shown_root(policy->write));
         backend->set_access_policy(policy);
     }
