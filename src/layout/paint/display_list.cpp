@@ -3,6 +3,7 @@
 #include "doc/overloaded.h"
 #include "doc/paragraph.h"
 #include "doc/story.h"
+#include "layout/paint/paint_internal.h"
 #include "layout/paint/paragraph_painter.h"
 
 #include <algorithm>
@@ -17,21 +18,6 @@ constexpr doc::Rgb kPlaceholderGrey{0xD0, 0xD0, 0xD0};
 constexpr doc::Rgb kChangeBarGrey{0x50, 0x50, 0x50};
 constexpr float kChangeBarWidth = 0.75F;
 constexpr float kChangeBarGap = 9;  // from the content edge
-
-// Line style codes of rule styles, which are border styles (doc::BorderStyle numbers).
-Dash rule_dash(doc::BorderStyle style)
-{
-    switch (static_cast<int>(style)) {
-    case 2: return Dash::Double;
-    case 3: return Dash::Dotted;
-    case 4: return Dash::Dashed;
-    case 5: return Dash::Solid;
-    case 6: return Dash::Double;
-    case 7: return Dash::Dashed;
-    case 8: return Dash::Wavy;
-    default: return Dash::Solid;
-    }
-}
 
 base::OptStr object_alt(const doc::Document& doc, doc::StoryRef story, const doc::BlockPath& path,
                         std::uint64_t offset)
@@ -102,7 +88,7 @@ void convert_rule(const Rule& rule, DrawList& out, float opacity)
     line.y1 = rule.to.y;
     line.width = width;
     line.opacity = opacity;
-    line.dash = rule_dash(border.style);
+    line.dash = detail::border_dash(border.style);
     line.color = border.color.value_or(doc::Rgb{0, 0, 0});
     out.emplace_back(line);
 }

@@ -97,6 +97,10 @@ struct Edges {
 
 [[nodiscard]] float default_mark_size(const ParaLayout& para);
 
+// Line style of a border or rule style (the doc::BorderStyle numbers): double and triple are drawn
+// double, dotted dotted, dashed and dot-dash dashed, wave wavy, the rest solid.
+[[nodiscard]] Dash border_dash(doc::BorderStyle style);
+
 // Steps of the painter in their own files.
 void paint_comment_shading(PaintContext& ctx, const LineGeometry& g);
 void paint_proof_marks(PaintContext& ctx, const LineGeometry& g);

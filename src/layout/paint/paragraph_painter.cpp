@@ -77,14 +77,6 @@ float default_mark_size(const ParaLayout& para)
     return para.run_metrics.empty() ? kDefaultMarkSize : para.run_metrics.front().size;
 }
 
-}
-
-using namespace detail;
-
-namespace {
-
-// Line style codes of border styles (the doc::BorderStyle numbers): double and triple are drawn
-// double, dotted dotted, dashed and dot-dash dashed, wave wavy, the rest solid.
 Dash border_dash(doc::BorderStyle style)
 {
     switch (static_cast<int>(style)) {
@@ -98,6 +90,12 @@ Dash border_dash(doc::BorderStyle style)
     default: return Dash::Solid;
     }
 }
+
+}
+
+using namespace detail;
+
+namespace {
 
 Dash underline_dash(doc::UnderlineKind u)
 {
