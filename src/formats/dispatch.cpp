@@ -4,6 +4,7 @@
 #include "doc/construct.h"
 #include "formats/comment_export.h"
 #include "formats/plain_text.h"
+#include "formats/rtf/rtf_reader.h"
 
 #include <utility>
 
@@ -62,9 +63,14 @@ ImportOutcome import_by_extension(std::string_view extension, std::span<const st
     switch (*format) {
     case TextFormat::PlainText:
         return finish_plain_text(read_plain_text(bytes));
+    case TextFormat::Rtf: {
+        auto document = rtf::read_rtf(bytes);
+        if (!document)
+            return std::move(document.error());
+        return std::move(*document);
+    }
     case TextFormat::Markdown:
     case TextFormat::Html:
-    case TextFormat::Rtf:
     case TextFormat::Odt:
     case TextFormat::Latex:
         break;

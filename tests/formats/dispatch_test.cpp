@@ -62,11 +62,21 @@ TEST(formats_dispatch, text_formats_without_a_back_end_answer_unsupported)
 {
     const auto bytes = bytes_of("x");
     const auto document = doc::new_document();
-    for (std::string_view extension : {"md", "html", "rtf", "odt", "tex"}) {
+    for (std::string_view extension : {"md", "html", "odt", "tex"}) {
         SCOPED_TRACE(std::string(extension));
         EXPECT_TRUE(std::holds_alternative<Unsupported>(import_by_extension(extension, bytes)));
         EXPECT_TRUE(std::holds_alternative<Unsupported>(export_by_extension(extension, document)));
     }
+}
+
+TEST(formats_dispatch, rtf_opens_through_its_reader_and_names_a_missing_signature)
+{
+    const auto read = import_by_extension("rtf", bytes_of("{\\rtf1 Hello}"));
+    ASSERT_TRUE(std::holds_alternative<doc::Document>(read));
+    EXPECT_EQ(std::get<doc::Document>(read).body.size(), 1u);
+    const auto refused = import_by_extension("RTF", bytes_of("Hello"));
+    ASSERT_TRUE(std::holds_alternative<FormatError>(refused));
+    EXPECT_EQ(std::get<FormatError>(refused).message, "not an RTF document (it doesn't start with {\\rtf)");
 }
 
 TEST(formats_dispatch, export_to_txt_writes_plain_text)
