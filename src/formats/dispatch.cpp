@@ -5,6 +5,7 @@
 #include "formats/comment_export.h"
 #include "formats/plain_text.h"
 #include "formats/rtf/rtf_reader.h"
+#include "formats/rtf/rtf_writer.h"
 
 #include <utility>
 
@@ -86,9 +87,10 @@ ExportOutcome export_by_extension(std::string_view extension, const doc::Documen
     switch (*format) {
     case TextFormat::PlainText:
         return to_bytes(write_plain_text(document));
+    case TextFormat::Rtf:
+        return to_bytes(rtf::write_rtf(document));
     case TextFormat::Markdown:
     case TextFormat::Html:
-    case TextFormat::Rtf:
     case TextFormat::Odt:
     case TextFormat::Latex:
         break;

@@ -205,6 +205,15 @@ std::string blocks_plain_text(std::span<const FlowBlock> blocks)
 
 std::vector<std::string> table_cell_texts(std::span<const FlowRow> rows) { return cell_texts_of(rows, 0); }
 
+std::vector<FlowBlock> table_cell_blocks(std::span<const FlowRow> rows)
+{
+    std::vector<FlowBlock> out;
+    for (const auto& row : rows)
+        for (const auto& cell : row.cells)
+            out.insert(out.end(), cell.blocks.begin(), cell.blocks.end());
+    return out;
+}
+
 void expand_row_spans(std::vector<FlowRow>& rows)
 {
     std::size_t considered = 0;

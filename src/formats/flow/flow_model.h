@@ -205,6 +205,10 @@ void trim_para_edges(FlowPara& para, std::u32string_view leading, std::u32string
 // blocks_plain_text of each cell, row by row, merged cells included.
 [[nodiscard]] std::vector<std::string> table_cell_texts(std::span<const FlowRow> rows);
 
+// Copies of the blocks of every cell, row by row and cell by cell: a table flattened for a writer
+// that cannot nest tables.
+[[nodiscard]] std::vector<FlowBlock> table_cell_blocks(std::span<const FlowRow> rows);
+
 // Makes vertical merges explicit: each cell with a row span gets a merged placeholder in the rows
 // it covers. Bounded by kMaxRowSpan rows per cell and kMaxRowSpanInsertions rows per call.
 void expand_row_spans(std::vector<FlowRow>& rows);

@@ -4,11 +4,13 @@
 #include "formats/flow/limits.h"
 
 #include <stb_image.h>
+#include <stb_image_write.h>
 #include <webp/decode.h>
 
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <memory>
 
 namespace calvera::formats::flow {
 
@@ -249,6 +251,50 @@ std::optional<FlowImage> image_from_shared_bytes(base::Bytes bytes, std::optiona
                                                  std::optional<float> height, std::string_view description)
 {
     return sized_image(std::move(bytes), width, height, description);
+}
+
+namespace {
+
+// Decoded pixels take width x height x 4 bytes; past this the picture is refused before any decoder
+// allocates.
+constexpr std::uint64_t kMaxDecodedBytes = 512ull * 1024 * 1024;
+
+void append_bytes(void* context, void* data, int size)
+{
+    auto* out = static_cast<std::vector<std::uint8_t>*>(context);
+    const auto* bytes = static_cast<const std::uint8_t*>(data);
+    out->insert(out->end(), bytes, bytes + size);
+}
+
+}
+
+std::optional<std::vector<std::uint8_t>> reencode_as_png(std::span<const std::uint8_t> bytes)
+{
+    const auto size = picture_pixel_size(bytes);
+    if (!size || std::uint64_t{size->width} * size->height * 4 > kMaxDecodedBytes || size->width > INT_MAX / 4)
+        return std::nullopt;
+    const int width = static_cast<int>(size->width);
+    const int height = static_cast<int>(size->height);
+    std::unique_ptr<std::uint8_t, void (*)(void*)> pixels(nullptr, free);
+    if (is_webp(bytes)) {
+        int w = 0;
+        int h = 0;
+        pixels.reset(WebPDecodeRGBA(bytes.data(), bytes.size(), &w, &h));
+        if (!pixels || w != width || h != height)
+            return std::nullopt;
+    } else {
+        int w = 0;
+        int h = 0;
+        int components = 0;
+        const int length = static_cast<int>(std::min<std::size_t>(bytes.size(), INT_MAX));
+        pixels.reset(stbi_load_from_memory(bytes.data(), length, &w, &h, &components, 4));
+        if (!pixels || w != width || h != height)
+            return std::nullopt;
+    }
+    std::vector<std::uint8_t> out;
+    if (!stbi_write_png_to_func(append_bytes, &out, width, height, 4, pixels.get(), width * 4))
+        return std::nullopt;
+    return out;
 }
 
 }

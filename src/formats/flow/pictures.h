@@ -44,6 +44,10 @@ struct PixelSize {
 // The bytes of a "data:" URL (the prefix in lower case); none without a comma or with bad Base64.
 [[nodiscard]] std::optional<std::vector<std::uint8_t>> data_url_bytes(std::string_view text);
 
+// The picture decoded and written again as PNG, for writers whose format takes only PNG and JPEG.
+// None when it cannot be decoded or would need more than the decoding cap.
+[[nodiscard]] std::optional<std::vector<std::uint8_t>> reencode_as_png(std::span<const std::uint8_t> bytes);
+
 // A picture of one of the five raster formats as a flow image: natural size from the header at 96
 // pixels to the inch (72 x 72 points when unreadable), a requested dimension counting only when its
 // flag is set and it is positive and finite, the other then following the aspect ratio; at most

@@ -1,0 +1,42 @@
+#pragma once
+
+// Documents as RTF text. The body is written first, from the flow form of the document, and the
+// header after it: the body registers every font, colour, list and revision author it refers to,
+// and the header's tables are printed from those registries. The output is 7-bit ASCII.
+
+#include "doc/document.h"
+#include "formats/flow/flow_model.h"
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace calvera::formats::rtf {
+
+struct RtfWriter {
+    std::vector<std::string> fonts;                      // position is the "\f" number
+    std::vector<std::array<std::uint8_t, 3>> colours;    // position + 1 is the "\cf" number
+    std::vector<std::array<std::uint8_t, 9>> lists;      // level kinds, 1 numbered; position + 1 is "\ls"
+    std::optional<std::vector<std::string>> authors;     // position + 1 is the author number
+};
+
+[[nodiscard]] std::string write_rtf(const doc::Document& document);
+
+// Tabs, line and page breaks as their words, the three special characters escaped, other controls
+// dropped, and everything from U+0080 as "\u" with one "?" fallback per UTF-16 unit.
+[[nodiscard]] std::string rtf_escape(std::string_view text);
+
+// Registry look-ups; each appends what is missing and never reorders.
+[[nodiscard]] std::uint32_t rtf_font_index(RtfWriter& writer, std::string_view family);
+[[nodiscard]] std::uint32_t rtf_color_index(RtfWriter& writer, doc::Rgb colour);
+[[nodiscard]] std::uint32_t rtf_author_index(RtfWriter& writer, std::string_view author);
+
+// The body writer, for the frame and for tests of single blocks.
+void write_rtf_blocks(RtfWriter& writer, std::span<const flow::FlowBlock> blocks, bool in_table,
+                      std::string_view terminator, std::size_t depth, std::string& out);
+
+}
