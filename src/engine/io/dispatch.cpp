@@ -2,6 +2,7 @@
 
 #include "docx/read_docx.h"
 #include "docx/write_docx.h"
+#include "engine/io/fit_pictures.h"
 #include "formats/registry.h"
 
 #include <mutex>
@@ -71,9 +72,11 @@ OpenOutcome open_by_extension(std::string_view extension, std::span<const std::u
         return CommandError::failed(std::string(kNoDocReader), formats::FormatErrorKind::Unsupported);
     if (route == formats::FormatRoute::WordXml)
         return CommandError::failed(std::string(kNoXmlReader), formats::FormatErrorKind::Unsupported);
-    // The imports give their documents no pictures wider than the text and no Markdown yet, so
-    // neither the picture fitting nor the Markdown direction fix-up has anything to do here.
-    return lift(formats::import_document(extension, bytes, import_settings));
+    // No Markdown reader exists yet, so its direction fix-up has nothing to do here.
+    OpenOutcome outcome = lift(formats::import_document(extension, bytes, import_settings));
+    if (auto* document = std::get_if<doc::Document>(&outcome))
+        fit_pictures_to_text_width(*document);
+    return outcome;
 }
 
 SaveOutcome save_by_extension(std::string_view extension, const doc::Document& document, const SaveOptions& options)
