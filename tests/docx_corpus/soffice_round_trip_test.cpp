@@ -5,6 +5,8 @@
 // conversion to .txt must read like LibreOffice's text of the corpus files.
 
 #include "fixture_files.h"
+#include "soffice.h"
+#include "word_similarity.h"
 
 #include "docx/read_docx.h"
 #include "docx/write_docx.h"
@@ -37,7 +39,6 @@ namespace fs = std::filesystem;
 constexpr std::array<std::string_view, 4> kFixtures = {"lo_latin_lists_table.docx", "lo_arabic_rtl.docx",
                                                        "lo_mixed.docx", "sample.docx"};
 
-bool have_soffice() { return std::system("command -v soffice >/dev/null 2>&1") == 0; }
 
 // Files whose text LibreOffice shows differently after a save although the document keeps it, each
 // with the reason. The text itself is compared by the model round trip of the corpus tests.
@@ -71,31 +72,6 @@ void write_bytes(const fs::path& path, const std::vector<std::uint8_t>& bytes)
 {
     std::ofstream out(path, std::ios::binary);
     out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-}
-
-// Converts every file of `dir` to text beside it; a file LibreOffice cannot open gives no text.
-bool convert_folder(const fs::path& dir, const fs::path& profile)
-{
-    const std::string command = "cd '" + dir.string() + "' && HOME='" + profile.string() +
-                                "' soffice -env:UserInstallation=file://" + profile.string() +
-                                " --headless --convert-to txt:Text --outdir '" + (dir / "txt").string() +
-                                "' *.docx >/dev/null 2>&1";
-    return std::system(command.c_str()) == 0;
-}
-
-// The text LibreOffice wrote for a file, without its byte-order mark and carriage returns; none when
-// it wrote nothing.
-std::optional<std::string> text_of(const fs::path& dir, const std::string& file)
-{
-    const fs::path path = dir / "txt" / (fs::path(file).stem().string() + ".txt");
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
-        return std::nullopt;
-    std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-    if (text.starts_with("\xEF\xBB\xBF"))
-        text.erase(0, 3);
-    std::erase(text, '\r');
-    return text;
 }
 
 // Files whose plain text differs from LibreOffice's by more than the threshold, each with the
@@ -134,43 +110,6 @@ const PlainTextDifference* plain_text_difference(std::string_view file)
         if (d.file == file)
             return &d;
     return nullptr;
-}
-
-std::vector<std::string> words_of(std::string_view text)
-{
-    std::vector<std::string> words;
-    std::istringstream in{std::string(text)};
-    for (std::string word; in >> word;)
-        words.push_back(std::move(word));
-    return words;
-}
-
-// 1 - D / (N + M) for the fewest insertions and deletions D that turn one word sequence into the
-// other (Myers' greedy walk, so a near match costs little), which is also 2 x common / (N + M).
-// Gives up, with 0, once D alone would put the result below the threshold.
-double word_similarity(const std::vector<std::string>& a, const std::vector<std::string>& b)
-{
-    const auto n = static_cast<std::int64_t>(a.size());
-    const auto m = static_cast<std::int64_t>(b.size());
-    if (n + m == 0)
-        return 1;
-    const auto max_d = static_cast<std::int64_t>((1 - kMinWordSimilarity) * static_cast<double>(n + m)) + 1;
-    std::vector<std::int64_t> v(static_cast<std::size_t>(2 * max_d + 3), 0);
-    const auto at = [&](std::int64_t k) -> std::int64_t& { return v[static_cast<std::size_t>(k + max_d + 1)]; };
-    for (std::int64_t d = 0; d <= max_d; ++d) {
-        for (std::int64_t k = -d; k <= d; k += 2) {
-            std::int64_t x = (k == -d || (k != d && at(k - 1) < at(k + 1))) ? at(k + 1) : at(k - 1) + 1;
-            std::int64_t y = x - k;
-            while (x < n && y < m && a[static_cast<std::size_t>(x)] == b[static_cast<std::size_t>(y)]) {
-                ++x;
-                ++y;
-            }
-            at(k) = x;
-            if (x >= n && y >= m)
-                return 1 - static_cast<double>(d) / static_cast<double>(n + m);
-        }
-    }
-    return 0;
 }
 
 std::optional<std::string> file_text(const fs::path& path)
@@ -230,7 +169,7 @@ void check_plain_text(const fs::path& originals, const std::vector<std::string>&
     for (const std::string& name : names) {
         if (std::find(kFixtures.begin(), kFixtures.end(), name) != kFixtures.end())
             continue;
-        if (auto text = text_of(originals, name)) {
+        if (auto text = corpus::converted_text(originals, name)) {
             checked.push_back(name);
             theirs.push_back(std::move(*text));
         }
@@ -246,7 +185,8 @@ void check_plain_text(const fs::path& originals, const std::vector<std::string>&
         std::string converted = *ours[i].converted;
         std::erase(converted, '\r');
         EXPECT_EQ(converted + "\n", *ours[i].text) << "convert and text disagree";
-        const double similarity = word_similarity(words_of(*ours[i].text), words_of(theirs[i]));
+        const double similarity =
+            corpus::word_similarity(corpus::words_of(*ours[i].text), corpus::words_of(theirs[i]), kMinWordSimilarity);
         if (similarity >= kMinWordSimilarity)
             ++similar;
         else if (!plain_text_difference(checked[i]))
@@ -274,7 +214,7 @@ std::vector<fs::path> files_to_check()
 
 TEST(LibreOffice, ReadsWhatWeSaveWithTheTextOfTheOriginal)
 {
-    if (!have_soffice())
+    if (!corpus::have_soffice())
         GTEST_SKIP() << "soffice is not installed; the check that LibreOffice reads our packages is skipped";
     const fs::path work = fs::temp_directory_path() / ("calvera_lo_round_trip_" + std::to_string(::getpid()));
     fs::remove_all(work);
@@ -301,18 +241,19 @@ TEST(LibreOffice, ReadsWhatWeSaveWithTheTextOfTheOriginal)
         write_bytes(saved / name, *written);
         names.push_back(name);
     }
-    ASSERT_TRUE(convert_folder(originals, work / "profile")) << "soffice failed on the original files";
-    ASSERT_TRUE(convert_folder(saved, work / "profile")) << "soffice failed on the saved files";
+    ASSERT_TRUE(corpus::convert_folder_to_text(originals, work / "profile", "*.docx"))
+        << "soffice failed on the original files";
+    ASSERT_TRUE(corpus::convert_folder_to_text(saved, work / "profile", "*.docx")) << "soffice failed on the saved files";
 
     for (const std::string& name : names) {
         SCOPED_TRACE(name);
-        const auto before = text_of(originals, name);
+        const auto before = corpus::converted_text(originals, name);
         if (!before) {
             EXPECT_EQ(std::find(kFixtures.begin(), kFixtures.end(), name), kFixtures.end())
                 << "LibreOffice does not open the original";
             continue;
         }
-        const auto after = text_of(saved, name);
+        const auto after = corpus::converted_text(saved, name);
         ASSERT_TRUE(after.has_value()) << "LibreOffice does not open the saved package";
         if (!is_known_difference(name)) {
             EXPECT_EQ(*after, *before);
