@@ -376,6 +376,52 @@ TEST(DocumentParagraph, AnswersTheParagraphAndItsEffectiveFormat)
     EXPECT_EQ(error_of(tabled, "document.paragraph", "{}"), "bad parameters: no paragraph there");
 }
 
+TEST(DocumentSelection, ReportsTheFormattingTheSelectedRunsShare)
+{
+    doc::CharProps large = bold();
+    large.size = 12;
+    large.highlight = doc::HighlightColor::Yellow;
+    doc::CharProps small = bold();
+    small.size = 11;
+    small.highlight = doc::HighlightColor::Yellow;
+    doc::Paragraph paragraph = doc::paragraph_from_text("abcdef", {});
+    {
+        auto edit = paragraph.edit();
+        edit.props().style = doc::OptStr("NoSuchStyle");
+        edit.runs() = {doc::Run{2, doc::share_run_props(large)}, doc::Run{2, doc::share_run_props(small)},
+                       doc::Run{2, doc::unset_run_props()}};
+    }
+    doc::BlockList body;
+    body.push_back(doc::share_block(doc::Block(std::move(paragraph))));
+    Session session = session_of(std::move(body));
+
+    struct Case {
+        std::uint64_t from;
+        std::uint64_t to;
+        std::string_view expected;  // the members that tell the cases apart
+    };
+    const Case cases[] = {
+        {0, 2, R"({"bold":true,"highlight":"FFFF00","size":12.0})"},
+        {0, 4, R"({"bold":true,"highlight":"FFFF00","size":null})"},
+        {2, 6, R"({"bold":false,"highlight":null,"size":null})"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.from) + "-" + std::to_string(c.to));
+        session.selection.anchor = doc::Pos{doc::StoryRef::body(), {0}, c.from};
+        session.selection.focus = doc::Pos{doc::StoryRef::body(), {0}, c.to};
+        const json::Value report = run(session, "document.selection");
+        const json::Value& format = *report.get("format");
+        const json::Value picked = json::Value::object(
+            {{"bold", *format.get("bold")}, {"highlight", *format.get("highlight")}, {"size", *format.get("size")}});
+        EXPECT_EQ(picked.to_compact(), c.expected);
+        EXPECT_EQ(format.as_object()->size(), 20U);
+        EXPECT_EQ(*format.get("color"), json::Value("auto"));
+        EXPECT_EQ(*format.get("style"), json::Value("NoSuchStyle"));
+        EXPECT_EQ(*format.get("styleName"), json::Value("NoSuchStyle")) << "a style the sheet lacks keeps its id";
+        EXPECT_EQ(report.get("text")->str(), std::string("abcdef").substr(c.from, c.to - c.from));
+    }
+}
+
 TEST(DocumentSetText, KeepsPartsAndStylesAndUndoesInOneStep)
 {
     doc::Document document = doc::new_document();

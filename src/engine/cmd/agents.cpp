@@ -5,8 +5,10 @@
 #include "doc/paragraph.h"
 #include "doc/resolve.h"
 #include "doc/story.h"
+#include "doc/style_sheet.h"
 #include "doc/table.h"
 #include "engine/cmd/document_info.h"
+#include "engine/cmd/format_char.h"
 #include "engine/cmd/routines.h"
 #include "engine/params.h"
 #include "engine/selection.h"
@@ -21,6 +23,8 @@
 #include "layout/page_driver.h"
 
 #include <algorithm>
+#include <cmath>
+#include <functional>
 #include <string>
 
 namespace calvera::engine {
@@ -183,7 +187,85 @@ std::uint64_t page_count(const Session& session)
     return pages.pages.size();
 }
 
+// Six upper-case hexadecimal digits.
+std::string hex_rgb(const doc::Rgb& rgb)
+{
+    static constexpr char kDigits[] = "0123456789ABCDEF";
+    std::string out;
+    for (const std::uint8_t byte : {rgb.r, rgb.g, rgb.b}) {
+        out += kDigits[byte >> 4];
+        out += kDigits[byte & 0xF];
+    }
+    return out;
 }
+
+json::Value finite_or_null(float value) { return std::isfinite(value) ? json::Value(value) : json::Value(); }
+
+json::Value text_or_null(const base::OptStr& text) { return text ? json::Value(text.view()) : json::Value(); }
+
+using FormatValue = std::function<json::Value(const doc::ResolvedRunFormat&)>;
+using FormatFlag = std::function<bool(const doc::ResolvedRunFormat&)>;
+
+}
+
+namespace {
+
+// The value of the first format when every format gives the same, else null.
+json::Value common_value(std::span<const doc::ResolvedRunFormat> formats, const FormatValue& value_of)
+{
+    if (formats.empty())
+        return json::Value();
+    json::Value first = value_of(formats.front());
+    for (const auto& format : formats.subspan(1)) {
+        if (!(value_of(format) == first))
+            return json::Value();
+    }
+    return first;
+}
+
+}
+
+json::Value formatting_state_json(const Session& session)
+{
+    const std::vector<doc::ResolvedRunFormat> formats = collect_selection_formats(session);
+    const auto every = [&](const FormatFlag& flag) {
+        return !formats.empty() && std::all_of(formats.begin(), formats.end(), flag);
+    };
+    const doc::Paragraph* paragraph =
+        doc::paragraph_at(session.document, session.selection.focus.story, session.selection.focus.path);
+    const std::string_view style_id = paragraph ? style_or_normal(*paragraph) : std::string_view("Normal");
+    const doc::Style* style = doc::style_by_exact_id(*session.document.styles, style_id);
+    return json::Value::object({
+        {"font", common_value(formats, [](const auto& f) { return json::Value(f.font); })},
+        {"fontEastAsia", common_value(formats, [](const auto& f) { return text_or_null(f.fontEa); })},
+        {"size", common_value(formats, [](const auto& f) { return finite_or_null(f.size); })},
+        {"bold", every([](const auto& f) { return f.bold; })},
+        {"italic", every([](const auto& f) { return f.italic; })},
+        {"underline", every([](const auto& f) { return f.underline != doc::UnderlineKind::None; })},
+        {"strike", every([](const auto& f) { return f.strike; })},
+        {"border", every([](const auto& f) { return f.border.has_value(); })},
+        {"subscript", every([](const auto& f) { return f.vertAlign == doc::VertAlign::Subscript; })},
+        {"superscript", every([](const auto& f) { return f.vertAlign == doc::VertAlign::Superscript; })},
+        {"smallCaps", every([](const auto& f) { return f.smallCaps; })},
+        {"caps", every([](const auto& f) { return f.caps; })},
+        {"hidden", every([](const auto& f) { return f.hidden; })},
+        {"spacing", common_value(formats, [](const auto& f) { return finite_or_null(f.spacing); })},
+        {"color", common_value(formats,
+                               [](const auto& f) {
+                                   const auto rgb = f.color.explicit_rgb();
+                                   return rgb ? json::Value(hex_rgb(*rgb)) : json::Value("auto");
+                               })},
+        {"highlight", common_value(formats,
+                                   [](const auto& f) {
+                                       return f.highlight ? json::Value(hex_rgb(*f.highlight)) : json::Value();
+                                   })},
+        {"style", style_id},
+        {"styleName", style ? std::string_view(style->name) : style_id},
+        {"lang", common_value(formats, [](const auto& f) { return text_or_null(f.lang); })},
+        {"noProof", every([](const auto& f) { return f.noProof; })},
+    });
+}
+
 
 json::Value resolved_para_format_to_json(const doc::ResolvedParaFormat& format) { return json::to_tree(format); }
 
