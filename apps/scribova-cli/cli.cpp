@@ -2,6 +2,7 @@
 
 #include "convert.h"
 #include "documents.h"
+#include "inspect.h"
 #include "mcp_command.h"
 
 #include "base/env.h"
@@ -144,17 +145,8 @@ CliOutcome run_document_command(std::string_view name, std::span<const std::stri
         return run_commands(args);
     if (name == "run")
         return run_run(args, raw_path);
-    // The structure report needs the JSON form of the document and the picture of a page needs
-    // layout; neither is part of the program yet.
-    if (name == "inspect") {
-        for (const auto& arg : args) {
-            if (is_option(arg))
-                return Failure{std::string(name) + ": unknown option --" + arg.substr(2)};
-        }
-        if (auto path = positional_argument(args, Position::First); std::holds_alternative<Failure>(path))
-            return std::get<Failure>(path);
-        return not_available(name);
-    }
+    if (name == "inspect")
+        return run_inspect(args, raw_path);
     if (name == "render") {
         if (auto failure = check_options(name, args, kRenderOptions))
             return *failure;

@@ -33,6 +33,8 @@ std::string padded(std::string_view text, std::size_t width)
     return out;
 }
 
+}
+
 std::variant<std::string, Failure> document_path(std::span<const std::string> args,
                                                  const std::optional<std::string>& raw_path)
 {
@@ -44,17 +46,19 @@ std::variant<std::string, Failure> document_path(std::span<const std::string> ar
     return path;
 }
 
+namespace {
+
 bool ends_with_png(std::string_view path)
 {
     const formats::FileFormat* format = formats::file_format(engine::path_extension(path));
     return format && format->route == formats::FormatRoute::Png;
 }
 
+}
+
 CliOutcome write_json_line(const json::Value& value)
 {
     return write_stdout(value.to_pretty() + "\n");
-}
-
 }
 
 std::variant<engine::Session, Failure> open_document_session(const std::string& path)

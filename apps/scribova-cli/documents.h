@@ -32,6 +32,12 @@ namespace calvera::cli {
 // still tells.
 void write_error_line(std::string_view message);
 
+// The first positional argument, or the raw bytes of the path when they are not valid UTF-8.
+[[nodiscard]] std::variant<std::string, Failure> document_path(std::span<const std::string> args,
+                                                               const std::optional<std::string>& raw_path);
+// The value through the pretty writer and a line end, on standard output.
+[[nodiscard]] CliOutcome write_json_line(const json::Value& value);
+
 // The session's document as plain text with LF line ends.
 [[nodiscard]] std::variant<std::string, Failure> document_plain_text(const engine::Session& session);
 // The id in 32 characters, the label in 36, the shortcut in 24, then the location; never cut.

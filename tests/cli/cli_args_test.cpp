@@ -219,7 +219,7 @@ TEST(CliDispatch, DocumentCommandsCheckTheirArgumentsFirst)
         {{"text", "a.txt", "--json"}, "text: unknown option --json"},
         {{"inspect"}, "missing argument\n\n"},
         {{"info", "a.docx"}, "a.docx: No such file or directory"},
-        {{"inspect", "a.docx"}, "inspect: not available yet"},
+        {{"inspect", "a.docx"}, "a.docx: No such file or directory"},
         {{"commands", "--xml"}, "commands: unknown option --xml"},
         {{"parity", "--json"}, "parity: unknown option --json"},
         {{"run", "--page", "0"}, "run: invalid --page `0`: page numbers start at 1"},

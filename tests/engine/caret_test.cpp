@@ -298,6 +298,7 @@ TEST(CaretCommands, RecordsKeepTheirOrderAndTexts)
         {"caret.pageUp", "Page Up", "PageUp"},
         {"caret.pageDown", "Page Down", "PageDown"},
         {"caret.set", "Set Caret", ""},
+        {"select.text", "Select Text", ""},
     };
     const auto specs = caret_commands();
     ASSERT_EQ(specs.size(), std::size(rows));
@@ -308,9 +309,11 @@ TEST(CaretCommands, RecordsKeepTheirOrderAndTexts)
         EXPECT_EQ(specs[i].label, rows[i].label);
         EXPECT_EQ(specs[i].shortcut, rows[i].shortcut);
         EXPECT_EQ(specs[i].group, "Navigation");
-        EXPECT_EQ(specs[i].params, rows[i].id == "caret.set"
-                                       ? R"({"pos": Pos, "extend"?: bool} | {"page": n, "x": pt, "y": pt})"
-                                       : R"({"extend"?: bool})");
+        const std::string_view params = rows[i].id == "caret.set"
+                                            ? R"({"pos": Pos, "extend"?: bool} | {"page": n, "x": pt, "y": pt})"
+                                        : rows[i].id == "select.text" ? R"({"text": string, "occurrence"?: n})"
+                                                                      : R"({"extend"?: bool})";
+        EXPECT_EQ(specs[i].params, params);
         EXPECT_FALSE(specs[i].changes_document);
         ASSERT_NE(specs[i].availability, nullptr);
         EXPECT_EQ(specs[i].availability(session), std::nullopt);

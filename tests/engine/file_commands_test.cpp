@@ -103,8 +103,8 @@ TEST_F(FileCommands, ListKeepsItsOrderAndFlags)
         "file.rename",      "file.new",      "file.open",         "file.save",          "file.saveAs",
         "file.encrypt",     "file.exportPdf", "file.exportPng",   "file.printMarkup",   "file.printPdf",
         "file.print",       "file.close",    "file.properties",   "file.info",          "file.setAuthor",
-        "file.privacyOptions", "file.privacy", "document.text",   "document.selection", "document.layout",
-        "document.setText",
+        "file.privacyOptions", "file.privacy", "document.inspect", "document.text", "document.paragraph",
+        "document.selection", "document.layout", "document.setText",
     };
     EXPECT_EQ(ids, expected);
     const std::vector<std::string_view> expected_changing = {"file.properties", "file.privacyOptions",

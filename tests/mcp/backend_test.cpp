@@ -49,7 +49,6 @@ TEST(HeadlessBackend, ServesTheMethodsOfItsSession)
          R"({"anchor":{"off":2,"path":[0],"story":"body"},"focus":{"off":2,"path":[0],"story":"body"}})"},
         {"engine.execute", R"({"command":"document.text","params":null})", R"({"text":"ab"})"},
         {"document.text", "{}", R"({"text":"ab"})"},
-        {"document.inspect", "{}", "error: not available: document.inspect: the document's structure cannot be reported yet"},
         {"ui.parity", "{}", "error: not available: ui.parity: the feature parity report is not part of the program yet"},
         {"ui.render", R"({"page":1})", "error: not available: ui.render: pages cannot be drawn yet"},
         {"render.page", "{}", "error: not available: ui.render: pages cannot be drawn yet"},
@@ -58,6 +57,9 @@ TEST(HeadlessBackend, ServesTheMethodsOfItsSession)
         SCOPED_TRACE(std::string(c.method) + " " + std::string(c.params));
         EXPECT_EQ(call_text(backend, c.method, c.params), c.answer);
     }
+    // The structure report is the engine's own, of the session the calls above typed into.
+    EXPECT_TRUE(call_text(backend, "document.inspect", R"({"text":false})")
+                    .starts_with(R"({"blocks":[{"index":0,"len":2,"style":"Normal","type":"paragraph"}],)"));
 }
 
 TEST(HeadlessBackend, ListsTheCommandTableInOrder)

@@ -87,8 +87,6 @@ std::vector<LineCase> protocol_cases()
         {R"({"id":6,"method":"resources/read","params":{"uri":7}})", error_line("6", -32602, "missing `uri`")},
         {R"({"id":6,"method":"resources/read","params":{"uri":"SCRIBOVA://DOCUMENT"}})",
          error_line("6", -32002, "resource not found: SCRIBOVA://DOCUMENT")},
-        {R"({"id":6,"method":"resources/read","params":{"uri":"scribova://document"}})",
-         error_line("6", -32603, "not available: document.inspect: the document's structure cannot be reported yet")},
         {std::string(129, '[') + std::string(129, ']'),
          error_line("null", -32700, "parse error: recursion limit exceeded at line 1 column 128")},
         {R"({"id":1,"method":"ping"} {"id":2,"method":"ping"})",
@@ -114,6 +112,22 @@ TEST(McpServer, AnswersEachLineAsTheProtocolSays)
             EXPECT_EQ(answer.value_or("(nothing)"), c.output);
         }
     }
+}
+
+TEST(McpServer, ReadsTheDocumentResourceAsItsStructureReport)
+{
+    McpServer server(std::make_unique<HeadlessBackend>());
+    const auto answer = server.handle_line(R"({"id":6,"method":"resources/read","params":{"uri":"scribova://document"}})");
+    ASSERT_TRUE(answer.has_value());
+    const auto line = json::parse(*answer);
+    ASSERT_TRUE(line.has_value()) << *answer;
+    const json::Value* content = line->get("result")->get("contents")->at(0);
+    ASSERT_NE(content, nullptr) << *answer;
+    EXPECT_EQ(*content->get("mimeType"), json::Value("application/json"));
+    const auto report = json::parse(content->get("text")->str());
+    ASSERT_TRUE(report.has_value());
+    EXPECT_EQ(report->get("blocks")->as_array()->size(), 1U);
+    EXPECT_EQ(*report->get("pages"), json::Value(std::uint64_t{1}));
 }
 
 TEST(McpServer, AnswersTheSameLinesThroughTheProgramsPipes)

@@ -113,9 +113,10 @@ TEST(McpSession, EditsSavesAndIsRefusedOutsideItsWriteRoot)
         tool_call(3, "new_document", json::Value::object()),
         tool_call(4, "type_text", json::Value::object({{"text", kArabic + "\n" + kLatin}, {"paragraphs", true}})),
         tool_call(5, "get_text", json::Value()),
-        tool_call(6, "inspect_document", json::Value::object()),
-        tool_call(7, "save_document", json::Value::object({{"path", inside}})),
-        tool_call(8, "save_document", json::Value::object({{"path", outside}})),
+        tool_call(6, "select_text", json::Value::object({{"text", "world"}})),
+        tool_call(7, "inspect_document", json::Value::object()),
+        tool_call(8, "save_document", json::Value::object({{"path", inside}})),
+        tool_call(9, "save_document", json::Value::object({{"path", outside}})),
     };
     std::string input = R"({"jsonrpc":"2.0","method":"notifications/initialized"})" "\n";
     for (const auto& request : requests)
@@ -134,14 +135,25 @@ TEST(McpSession, EditsSavesAndIsRefusedOutsideItsWriteRoot)
     EXPECT_FALSE(is_error(result_of(lines, 2)));
     EXPECT_FALSE(is_error(result_of(lines, 3)));
     EXPECT_EQ(first_text(result_of(lines, 4)), json::Value::object({{"text", kArabic + "\n" + kLatin}}).to_pretty());
-    // The engine has no structure report yet: the tool says so instead of answering something else.
-    EXPECT_TRUE(is_error(result_of(lines, 5)));
-    EXPECT_EQ(first_text(result_of(lines, 5)), "not available: document.inspect: the document's structure cannot be reported yet");
+    EXPECT_FALSE(is_error(result_of(lines, 5))) << first_text(result_of(lines, 5));
+    const json::Value inspected = result_of(lines, 6);
+    ASSERT_FALSE(is_error(inspected)) << first_text(inspected);
+    const auto report = json::parse(first_text(inspected));
+    ASSERT_TRUE(report.has_value());
+    const json::Value& blocks = *report->get("blocks");
+    ASSERT_EQ(blocks.as_array()->size(), 2U);
+    EXPECT_EQ(*blocks.at(0)->get("text"), json::Value(kArabic));
+    EXPECT_EQ(*blocks.at(1)->get("text"), json::Value(kLatin));
+    // The selection select_text made, with its text.
+    EXPECT_EQ(report->get("selection")->to_compact(),
+              R"({"anchor":{"off":6,"path":[1],"story":"body"},"focus":{"off":11,"path":[1],"story":"body"},)"
+              R"("text":"world"})");
+    EXPECT_EQ(*report->get("words"), json::Value(std::uint64_t{4}));
 
-    const json::Value saved = result_of(lines, 6);
+    const json::Value saved = result_of(lines, 7);
     EXPECT_FALSE(is_error(saved)) << first_text(saved);
     EXPECT_TRUE(stdfs::exists(inside));
-    const json::Value refused = result_of(lines, 7);
+    const json::Value refused = result_of(lines, 8);
     EXPECT_TRUE(is_error(refused));
     EXPECT_EQ(first_text(refused), "automation path rejected: outside the write root " + canonical_root + ": " + outside);
     EXPECT_FALSE(stdfs::exists(outside));

@@ -431,6 +431,49 @@ doc::Pos paragraph_down(const doc::Document& document, const doc::Pos& pos)
     return selection_to_json(session);
 }
 
+// The count of the match to select: whole and positive as given, a positive fraction cut toward
+// zero, and anything else (0, negative, not a number, absent) the first.
+std::uint64_t occurrence_param(const json::Value& params)
+{
+    const json::Value* value = param_member(params, "occurrence");
+    const auto number = value ? value->as_f64() : std::nullopt;
+    if (!number || !(*number >= 1))
+        return 1;
+    if (*number >= 18446744073709551615.0)
+        return std::numeric_limits<std::uint64_t>::max();
+    return static_cast<std::uint64_t>(*number);
+}
+
+[[nodiscard]] Result<json::Value> select_text(Session& session, const json::Value& params)
+{
+    const json::Value* given = param_member(params, "text");
+    if (!given || !given->is_string())
+        return tl::make_unexpected(CommandError::bad_params("`text` (string) is required"));
+    const std::string_view needle = given->str();
+    if (needle.empty())
+        return tl::make_unexpected(CommandError::bad_params("`text` is empty"));
+    const std::uint64_t wanted = occurrence_param(params);
+    const doc::StoryRef story = param_story(session, params);
+    const doc::Document& document = session.document;
+
+    std::uint64_t seen = 0;
+    std::optional<doc::BlockPath> path = doc::story_start_pos(document, story).path;
+    while (path) {
+        if (const auto* paragraph = doc::paragraph_at(document, story, *path)) {
+            const std::string_view text = paragraph->text();
+            for (auto at = text.find(needle); at != std::string_view::npos; at = text.find(needle, at + needle.size())) {
+                if (++seen == wanted) {
+                    session.selection.anchor = doc::Pos{story, *path, at};
+                    session.selection.focus = doc::Pos{story, *path, at + needle.size()};
+                    return selection_to_json(session);
+                }
+            }
+        }
+        path = doc::next_paragraph_path(document, story, *path);
+    }
+    return tl::make_unexpected(CommandError::failed("`" + std::string(needle) + "` not found"));
+}
+
 constexpr std::string_view kGroup = "Navigation";
 constexpr std::string_view kExtendParams = R"({"extend"?: bool})";
 constexpr std::string_view kSetParams = R"({"pos": Pos, "extend"?: bool} | {"page": n, "x": pt, "y": pt})";
@@ -444,6 +487,8 @@ constexpr CommandSpec caret_spec(std::string_view id, std::string_view label, st
 
 constexpr CommandTraits kSetCaretTraits{
     .macro = MacroRule::Always, .ends_equation_edit = true, .closes_typing = true, .sets_caret = true};
+
+constexpr CommandTraits kSelectTraits{.macro = MacroRule::Always, .ends_equation_edit = true};
 
 constexpr std::array kCaretCommands = {
     caret_spec("caret.left", "Left", "Left", caret_left),
@@ -461,6 +506,8 @@ constexpr std::array kCaretCommands = {
     caret_spec("caret.pageUp", "Page Up", "PageUp", caret_page_up),
     caret_spec("caret.pageDown", "Page Down", "PageDown", caret_page_down),
     caret_spec("caret.set", "Set Caret", "", caret_set, kSetParams, kSetCaretTraits),
+    caret_spec("select.text", "Select Text", "", select_text, R"({"text": string, "occurrence"?: n})",
+               kSelectTraits),
 };
 
 }

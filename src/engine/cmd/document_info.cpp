@@ -4,6 +4,7 @@
 #include "base/utf8.h"
 #include "doc/construct.h"
 #include "doc/story.h"
+#include "engine/cmd/agents.h"
 #include "engine/cmd/routines.h"
 #include "engine/params.h"
 #include "engine/selection.h"
@@ -187,8 +188,7 @@ Result<json::Value> document_selection(Session& session, const json::Value&)
 {
     json::Value result = selection_to_json(session);
     result.as_object()->set("text", json::Value(selected_text(session)));
-    // TODO: add "format", the formatting state that the format-state command answers, once that
-    // command exists.
+    result.as_object()->set("format", formatting_state_json(session));
     return result;
 }
 

@@ -7,6 +7,7 @@
 #include "doc/construct.h"
 #include "doc/story.h"
 #include "engine/availability.h"
+#include "engine/cmd/agents.h"
 #include "engine/cmd/document_info.h"
 #include "engine/cmd/routines.h"
 #include "engine/file_access.h"
@@ -344,9 +345,7 @@ json::Value privacy_json(const doc::Document& document)
 
 // --- The list ----------------------------------------------------------------------------------------
 
-// Left out until their machinery exists: "file.exportCopy" (after "file.saveAs"), and
-// "document.inspect" and "document.paragraph" (after "file.privacy"), which need the JSON form of
-// paragraphs and inline objects.
+// Left out until its machinery exists: "file.exportCopy" (after "file.saveAs").
 // A file command works on the file, not on the content that protection guards.
 constexpr CommandTraits kFileTraits{.protection = ProtectionClass::Exempt};
 
@@ -402,7 +401,11 @@ constexpr std::array kFileCommands = {
     CommandSpec{"file.privacy", "Privacy Settings", "File \u203a Options \u203a Save", "",
                 "{} \u2192 {\"removePersonalInfo\": bool, \"removeDateTime\": bool} (file.privacyOptions changes them)",
                 always_available, file_privacy, false, kFileTraits},
+    CommandSpec{"document.inspect", "Inspect Document", "Agents", "", R"({"text"?: bool})", always_available,
+                document_inspect, false},
     CommandSpec{"document.text", "Document Text", "Agents", "", "{}", always_available, document_text, false},
+    CommandSpec{"document.paragraph", "Paragraph Details", "Agents", "", R"({"path": [n], "story"?: Story})",
+                always_available, document_paragraph, false},
     CommandSpec{"document.selection", "Selection", "Agents", "", "{}", always_available, document_selection, false},
     CommandSpec{"document.layout", "Layout Summary", "Agents", "", "{}", always_available, document_layout, false},
     CommandSpec{"document.setText", "Replace Document Text", "Agents", "", R"({"text": string})", always_available,
