@@ -7,6 +7,7 @@
 #include "engine/session.h"
 #include "json/value.h"
 #include "ui/control_server.h"
+#include "ui/desktop_theme.h"
 #include "ui/input.h"
 #include "ui/ui_state.h"
 #include "ui/view_state.h"
@@ -80,10 +81,16 @@ struct AppState {
     std::vector<WindowCommand> window_commands;
 
     std::optional<base::chan::Receiver<ControlRequest>> requests;
+    std::optional<base::chan::Receiver<ColourScheme>> colour_scheme_receiver;
+    std::optional<ColourScheme> desktop_scheme;  // the last value the desktop sent
     std::uint64_t screenshot_serial = 0;
     std::vector<ScreenshotRequest> screenshot_requests;
     std::vector<PendingScreenshotReply> pending_screenshot_replies;
 };
+
+// Whether the interface draws dark: the "theme" setting, with "system" following the desktop's
+// preference (light when it states none).
+[[nodiscard]] bool interface_is_dark(const AppState& state);
 
 // The settings as they would be saved now: what was read, with the window tracker.
 [[nodiscard]] UiState ui_settings_snapshot(const AppState& state);

@@ -200,6 +200,18 @@ std::optional<Key> resolve_key_name(std::string_view name)
     return std::nullopt;
 }
 
+bool interface_is_dark(const AppState& state)
+{
+    const json::Value* theme = state.ui.kept.get("theme");
+    const std::string name =
+        theme && theme->is_string() ? base::to_ascii_lower(base::trim_whitespace(theme->str())) : std::string("light");
+    if (name == "dark")
+        return true;
+    if (name == "system")
+        return state.desktop_scheme == ColourScheme::Dark;
+    return false;
+}
+
 UiState ui_settings_snapshot(const AppState& state)
 {
     UiState out = state.ui;

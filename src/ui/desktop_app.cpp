@@ -49,6 +49,8 @@ std::unique_ptr<DesktopApp> create_app(LaunchOptions options, const AppContext& 
         }
     }
 
+    app->state.colour_scheme_receiver = spawn_desktop_theme_watcher(context.waker);
+
     app->splash.title = std::string(kProductName);
     app->splash.subtitle = std::string(kTagline);
     app->gate.emplace(app->progress);
@@ -74,6 +76,10 @@ FrameRequests app_logic_hook(DesktopApp& app, const FrameInput& frame)
 
     AppState& state = app.state;
     handle_control_requests(state, frame.now_ms);
+    if (state.colour_scheme_receiver) {
+        if (auto scheme = desktop_scheme_latest(*state.colour_scheme_receiver))
+            state.desktop_scheme = scheme;
+    }
 
     const ViewportInfo& view = frame.viewport;
     if (view.screen)

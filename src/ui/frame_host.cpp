@@ -3,6 +3,7 @@
 #include "base/env.h"
 #include "base/log.h"
 #include "fonts/builtin_faces.h"
+#include "ui/clipboard.h"
 #include "ui/control_dispatch.h"
 
 #include <GL/gl.h>
@@ -270,6 +271,8 @@ struct FrameHost::Impl {
     std::vector<CapturedFrame> captured;
     bool close_requested = false;
     Clock::time_point last_frame = Clock::now();
+    std::optional<bool> dark_applied;
+    std::string clipboard_buffer;  // what the toolkit last read, alive until its next read
 
     ~Impl()
     {
@@ -469,6 +472,14 @@ struct FrameHost::Impl {
         result.requests = app_logic_hook(app, input);
         result.more_input = more_input;
 
+        const bool dark = interface_is_dark(app.state);
+        if (dark_applied != dark) {
+            if (dark)
+                ImGui::StyleColorsDark();
+            else
+                ImGui::StyleColorsLight();
+            dark_applied = dark;
+        }
         ImGui_ImplOpenGL3_NewFrame();
         ImGui::NewFrame();
         SplashFrameInput splash_input;
@@ -498,7 +509,10 @@ struct FrameHost::Impl {
         }
         ImGui::Render();
         glViewport(0, 0, dw, dh);
-        glClearColor(0.953f, 0.949f, 0.937f, 1.0f);
+        if (dark)
+            glClearColor(0.118f, 0.122f, 0.129f, 1.0f);
+        else
+            glClearColor(0.953f, 0.949f, 0.937f, 1.0f);
         glClear(GL_COLOR_BUFFER_BIT);
         ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
 
@@ -624,7 +638,14 @@ tl::expected<std::unique_ptr<FrameHost>, std::string> FrameHost::create(const st
     };
     for (const auto& [key, code] : keymap)
         io.KeyMap[key] = code;
-    ImGui::StyleColorsLight();
+    // The toolkit's own copy and paste goes through the system clipboard.
+    io.ClipboardUserData = impl.get();
+    io.GetClipboardTextFn = [](void* user) -> const char* {
+        auto* self = static_cast<Impl*>(user);
+        self->clipboard_buffer = clipboard_text().value_or("");
+        return self->clipboard_buffer.c_str();
+    };
+    io.SetClipboardTextFn = [](void*, const char* text) { (void)set_clipboard_text(text ? text : ""); };
     impl->load_fonts();
     if (!ImGui_ImplOpenGL3_Init("#version 330 core"))
         return tl::make_unexpected(std::string("the OpenGL 3 renderer could not start"));

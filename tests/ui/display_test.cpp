@@ -6,6 +6,7 @@
 #include "formats/flow/pictures.h"
 #include "json/value.h"
 #include "test_process.h"
+#include "ui/clipboard.h"
 #include "ui/frame_host.h"
 #include "ui/ui_state.h"
 #include "xvfb.h"
@@ -73,6 +74,11 @@ TEST(Desktop, FirstFrameShowsTheSplash)
     expect_near(frame, 288, 92, {44, 56, 61}, 2);  // the background's focus
     expect_near(frame, 469, 863, {245, 158, 11}, 3);  // the bar's first column: amber
     expect_near(frame, 1439, 919, {6, 182, 212}, 3);  // the bottom line ends in cyan
+
+    // The system clipboard's plain text, both ways.
+    ASSERT_TRUE(open_clipboard());
+    ASSERT_TRUE(set_clipboard_text("نص Text"));
+    EXPECT_EQ(clipboard_text(), "نص Text");
     host->reset();
     (void)base::env::unset("DISPLAY");
 }
