@@ -1,7 +1,8 @@
 // From nothing to the first presented frame: the desktop program's window, start-up and splash,
 // beside a bare window with the same window system, GL and toolkit set-up and an empty frame.
 // Both run on the same display in the same run: set DISPLAY (a virtual display such as
-// `Xvfb :9 -screen 0 1920x1080x24` will do).
+// `Xvfb :9 -screen 0 1920x1080x24 -noreset` will do: without -noreset the server resets when the
+// first window closes and refuses the second for a moment).
 
 #include "base/env.h"
 #include "ui/frame_host.h"

@@ -5,6 +5,7 @@
 #include "fonts/builtin_faces.h"
 #include "ui/clipboard.h"
 #include "ui/control_dispatch.h"
+#include "ui/splash_faces.h"
 
 #include <GL/gl.h>
 #include <SDL.h>
@@ -295,17 +296,19 @@ struct FrameHost::Impl {
     {
         ImGuiIO& io = ImGui::GetIO();
         static const ImWchar kRanges[] = {0x0020, 0x00FF, 0x2013, 0x2014, 0x2018, 0x201D, 0x2026, 0x2026, 0};
-        const auto& faces = fonts::builtin_fonts();
         ImFontConfig config;
         config.FontDataOwnedByAtlas = false;
-        auto add = [&](std::size_t index, float size) -> ImFont* {
-            const auto& data = faces[index].data;
+        auto add = [&](std::span<const std::uint8_t> data, float size) -> ImFont* {
             return io.Fonts->AddFontFromMemoryTTF(const_cast<std::uint8_t*>(data.data()), static_cast<int>(data.size()),
                                                   size, &config, kRanges);
         };
-        fonts.small = add(0, 24);  // the default interface face comes first
-        fonts.medium = add(0, 41);
-        fonts.title = add(1, 101);
+        // The interface's own text: the font module's compiled-in Source Sans 3, the atlas's default.
+        add(fonts::builtin_fonts()[0].data, 16);
+        // Sizes of the step labels, the subtitle and the title on the default window, so that the
+        // glyphs are drawn near the size they were rasterised at.
+        fonts.small = add(splash_outfit_regular(), 24);
+        fonts.medium = add(splash_outfit_regular(), 41);
+        fonts.title = add(splash_outfit_semibold(), 101);
         io.Fonts->Build();
     }
 

@@ -45,7 +45,7 @@ public:
         posix_spawn_file_actions_adddup2(&actions, fds[1], 3);
         posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
         posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-        std::vector<std::string> argv = {program, "-displayfd", "3", "-screen", "0", "1920x1080x24", "-nolisten", "tcp"};
+        std::vector<std::string> argv = {program, "-displayfd", "3", "-screen", "0", "1920x1080x24", "-nolisten", "tcp", "-noreset"};
         std::vector<char*> args;
         for (std::string& a : argv)
             args.push_back(a.data());
