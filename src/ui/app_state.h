@@ -75,6 +75,7 @@ struct AppState {
     double render_ms = 0;
     std::optional<std::uint64_t> no_document_revision;
 
+    std::vector<std::string> notices;  // error notices for the interface to show
     bool quit_requested = false;
     bool canvas_focus_request = false;
     std::vector<InputEvent> control_input_queue;

@@ -236,7 +236,12 @@ json::Value control_state_snapshot(AppState& state)
     out.set("balloons", json::Value::array());
     out.set("balloon", nullptr);
     out.set("focused", state.focused);
-    out.set("title", state.title);
+    std::string title = state.title;
+    if (state.session.file_path) {
+        const std::string& path = *state.session.file_path;
+        title = base::utf8::decode_lossy(path.substr(path.find_last_of('/') == std::string::npos ? 0 : path.find_last_of('/') + 1));
+    }
+    out.set("title", title);
     out.set("dirty", state.session.modified);
     out.set("perf", json::Value::object({{"frameMs", finite_or_null(state.frame_ms)},
                                          {"renderMs", finite_or_null(state.render_ms)},

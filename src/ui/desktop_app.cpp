@@ -1,7 +1,11 @@
 #include "ui/desktop_app.h"
 
 #include "base/log.h"
+#include "base/files.h"
+#include "base/utf8.h"
 #include "doc/construct.h"
+#include "engine/executor.h"
+#include "formats/flow/pictures.h"
 #include "ui/control_dispatch.h"
 #include "ui/settings.h"
 
@@ -12,6 +16,43 @@ namespace calvera::ui {
 namespace {
 
 constexpr auto kSplashRepaint = std::chrono::milliseconds(16);
+
+}
+
+namespace {
+
+// The command line's documents, UTF-8 names first, then the others with their bytes. A failure is
+// a notice for the interface and a warning in the log; the other files still open.
+void open_command_line_files(DesktopApp& app, const LaunchOptions& options)
+{
+    auto failed = [&](std::string_view name, std::string_view error) {
+        const std::string line = std::string(name) + ": " + std::string(error);
+        base::log::warn(kLogTarget, line);
+        app.state.notices.push_back(line);
+    };
+    for (const std::string& path : options.files) {
+        auto opened = engine::execute(app.state.session, "file.open", json::Value::object({{"path", path}}));
+        if (!opened)
+            failed(path, opened.error().message());
+    }
+    for (const std::string& raw : options.raw_files) {
+        const std::string shown = base::utf8::decode_lossy(raw);
+        auto bytes = base::read_file(raw);
+        if (!bytes) {
+            failed(shown, bytes.error().message());
+            continue;
+        }
+        auto opened = engine::execute(app.state.session, "file.open",
+                                      json::Value::object({{"path", shown}, {"data", formats::flow::base64_encode(*bytes)}}));
+        if (!opened) {
+            failed(shown, opened.error().message());
+            continue;
+        }
+        // The lossy name is for display; the document keeps the name's exact bytes.
+        if (!opened->get("pending"))
+            app.state.session.file_path = raw;
+    }
+}
 
 }
 
@@ -50,6 +91,8 @@ std::unique_ptr<DesktopApp> create_app(LaunchOptions options, const AppContext& 
     }
 
     app->state.colour_scheme_receiver = spawn_desktop_theme_watcher(context.waker);
+
+    open_command_line_files(*app, options);
 
     app->splash.title = std::string(kProductName);
     app->splash.subtitle = std::string(kTagline);

@@ -614,6 +614,18 @@ tl::expected<std::unique_ptr<FrameHost>, std::string> FrameHost::create(const st
     if (!impl->window)
         return tl::make_unexpected(std::string(SDL_GetError()));
     SDL_SetWindowMinimumSize(impl->window, static_cast<int>(kMinWidth), static_cast<int>(kMinHeight));
+    {
+        // The window icon is the application mark at 256 × 256.
+        std::vector<std::uint8_t> icon = splash_picture_pixels(256);
+        SDL_Surface* surface =
+            SDL_CreateRGBSurfaceWithFormatFrom(icon.data(), 256, 256, 32, 256 * 4, SDL_PIXELFORMAT_RGBA32);
+        if (surface) {
+            SDL_SetWindowIcon(impl->window, surface);
+            SDL_FreeSurface(surface);
+        } else {
+            base::log::warn(kLogTarget, std::string("app icon: ") + SDL_GetError());
+        }
+    }
     impl->gl = SDL_GL_CreateContext(impl->window);
     if (!impl->gl)
         return tl::make_unexpected(std::string(SDL_GetError()));

@@ -1,10 +1,12 @@
 #include "ui/control_dispatch.h"
 
 #include "doc/construct.h"
+#include "ui/desktop_app.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 
 namespace calvera::ui {
 namespace {
@@ -190,6 +192,33 @@ TEST(ControlDispatch, ScreenshotsAreAnsweredByTheirOwnCapture)
     const std::string missing = (std::filesystem::temp_directory_path() / "no-such-folder-calvera" / "a.png").string();
     const json::Value failed = screenshot_reply(frame, missing);
     EXPECT_TRUE(failed.get("error")->as_string()->starts_with(missing + ": "));
+}
+
+TEST(DesktopApp, OpensTheCommandLineFilesAndReportsFailures)
+{
+    const auto dir = std::filesystem::temp_directory_path() / ("calvera-open-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir);
+    const std::string missing = (dir / "missing.txt").string();
+    const std::string notes = (dir / "notes.txt").string();
+    const std::string raw = (dir / "caf\xE9.txt").string();
+    {
+        std::ofstream(notes) << "first note\n";
+        std::ofstream(raw) << "raw name\n";
+    }
+    LaunchOptions options;
+    options.files = {missing, notes};
+    auto app = create_app(options, AppContext{std::nullopt, [] {}});
+    ASSERT_EQ(app->state.notices.size(), 1u);
+    EXPECT_TRUE(app->state.notices[0].starts_with(missing + ": ")) << app->state.notices[0];
+    EXPECT_EQ(app->state.session.file_path, notes);
+    EXPECT_EQ(control_state_snapshot(app->state).get("title")->as_string(), "notes.txt");
+
+    LaunchOptions raw_options;
+    raw_options.raw_files = {raw};
+    auto raw_app = create_app(raw_options, AppContext{std::nullopt, [] {}});
+    EXPECT_TRUE(raw_app->state.notices.empty()) << raw_app->state.notices[0];
+    EXPECT_EQ(raw_app->state.session.file_path, raw);  // the exact bytes, not the lossy name
+    std::filesystem::remove_all(dir);
 }
 
 TEST(ControlDispatch, InputBatchesKeepPressAndReleaseApart)

@@ -83,7 +83,22 @@ TEST(UiStateFile, SavingReplacesTheFileAndAFailureKeepsTheOldOne)
     ASSERT_TRUE(save_ui_state(folder, state));
     EXPECT_EQ(read_ui_state_file(folder), state);
 
-    // A rename over a folder fails for every user, root included: nothing is left behind.
+    if (::geteuid() == 0)
+        GTEST_SKIP() << "permissions do not bind root: the read-only folder case needs an ordinary user";
+    fs::permissions(folder, fs::perms::owner_read | fs::perms::owner_exec);
+    UiState other = state;
+    other.window->width = 800;
+    EXPECT_FALSE(save_ui_state(folder, other));
+    fs::permissions(folder, fs::perms::owner_all);
+    EXPECT_EQ(read_ui_state_file(folder), state);
+    for (const auto& entry : fs::directory_iterator(folder))
+        EXPECT_EQ(entry.path().filename(), "ui.json");
+}
+
+TEST(UiStateFile, AFailedRenameLeavesNothingBehind)
+{
+    UiState state;
+    // A rename over a folder fails for every user, root included.
     {
         TempFolder blocked;
         fs::create_directories(blocked.path() / "ui.json" / "inside");
@@ -96,17 +111,6 @@ TEST(UiStateFile, SavingReplacesTheFileAndAFailureKeepsTheOldOne)
         }
         EXPECT_EQ(entries, 1u);
     }
-
-    if (::geteuid() == 0)
-        GTEST_SKIP() << "permissions do not bind root: the read-only folder case needs an ordinary user";
-    fs::permissions(folder, fs::perms::owner_read | fs::perms::owner_exec);
-    UiState other = state;
-    other.window->width = 800;
-    EXPECT_FALSE(save_ui_state(folder, other));
-    fs::permissions(folder, fs::perms::owner_all);
-    EXPECT_EQ(read_ui_state_file(folder), state);
-    for (const auto& entry : fs::directory_iterator(folder))
-        EXPECT_EQ(entry.path().filename(), "ui.json");
 }
 
 }
