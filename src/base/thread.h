@@ -1,0 +1,21 @@
+#pragma once
+
+// Named worker threads. Every thread the programs start goes through spawn_thread, so the logs can
+// tell them apart and nothing that escapes a worker takes the process down silently.
+
+#include <functional>
+#include <string>
+#include <string_view>
+
+namespace calvera::base {
+
+// Starts `body` on a new, detached thread named `name` (the system keeps the first 15 bytes; the
+// full name stays readable through current_thread_name). An exception that escapes `body` is
+// logged as an error under "calvera_base::thread" and ends the thread only. False when the system
+// refused the thread; `body` has not run then.
+[[nodiscard]] bool spawn_thread(std::string name, std::function<void()> body);
+
+// The name given to spawn_thread on this thread; empty on threads it did not start.
+[[nodiscard]] std::string_view current_thread_name();
+
+}

@@ -1,0 +1,99 @@
+#pragma once
+
+// The interface state the desktop shell keeps on its interface thread: the editing session, the
+// saved settings, the window, the control channel's queues and the figures the state report reads.
+
+#include "base/chan.h"
+#include "engine/session.h"
+#include "json/value.h"
+#include "ui/control_server.h"
+#include "ui/desktop_theme.h"
+#include "ui/input.h"
+#include "ui/ui_state.h"
+#include "ui/view_state.h"
+#include "ui/window_fit.h"
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <variant>
+#include <vector>
+
+namespace calvera::ui {
+
+// Requests to the window system, carried out by the frame host at the end of the frame.
+struct FocusWindow {
+    friend bool operator==(const FocusWindow&, const FocusWindow&) = default;
+};
+struct ResizeWindow {
+    Point2 inner_size;
+    friend bool operator==(const ResizeWindow&, const ResizeWindow&) = default;
+};
+struct MoveWindow {
+    Point2 outer_position;
+    friend bool operator==(const MoveWindow&, const MoveWindow&) = default;
+};
+struct CloseWindow {
+    friend bool operator==(const CloseWindow&, const CloseWindow&) = default;
+};
+using WindowCommand = std::variant<FocusWindow, ResizeWindow, MoveWindow, CloseWindow>;
+
+struct ScreenshotRequest {
+    std::uint64_t serial = 0;
+    double due = 0;  // ms since the Unix epoch
+    std::uint32_t frames = 0;
+};
+
+struct PendingScreenshotReply {
+    base::chan::Sender<json::Value> reply;
+    std::optional<std::string> path;
+    std::uint64_t serial = 0;
+    double deadline = 0;  // ms since the Unix epoch
+};
+
+// A frame the frame host read back before presenting it.
+struct CapturedFrame {
+    std::uint64_t serial = 0;
+    std::uint32_t width = 0;
+    std::uint32_t height = 0;
+    std::vector<std::uint8_t> rgba;  // rows top to bottom
+};
+
+struct AppState {
+    explicit AppState(engine::Session s) : session(std::move(s)) {}
+
+    engine::Session session;
+    UiState ui;
+    ViewState view;
+    std::string title = "Document1";
+    std::optional<WindowGeometry> window_tracker;
+    Point2 window_size{kDefaultWidth, kDefaultHeight};  // content area as last drawn
+    std::optional<Rect> canvas_rect;
+    std::vector<Rect> page_screen_rects;
+    bool focused = false;
+    double frame_ms = 0;
+    double render_ms = 0;
+    std::optional<std::uint64_t> no_document_revision;
+
+    std::vector<std::string> notices;  // error notices for the interface to show
+    bool quit_requested = false;
+    bool canvas_focus_request = false;
+    std::vector<InputEvent> control_input_queue;
+    std::vector<WindowCommand> window_commands;
+
+    std::optional<base::chan::Receiver<ControlRequest>> requests;
+    std::optional<base::chan::Receiver<ColourScheme>> colour_scheme_receiver;
+    std::optional<ColourScheme> desktop_scheme;  // the last value the desktop sent
+    std::uint64_t screenshot_serial = 0;
+    std::vector<ScreenshotRequest> screenshot_requests;
+    std::vector<PendingScreenshotReply> pending_screenshot_replies;
+};
+
+// Whether the interface draws dark: the "theme" setting, with "system" following the desktop's
+// preference (light when it states none).
+[[nodiscard]] bool interface_is_dark(const AppState& state);
+
+// The settings as they would be saved now: what was read, with the window tracker.
+[[nodiscard]] UiState ui_settings_snapshot(const AppState& state);
+
+}

@@ -1,0 +1,169 @@
+#include "ui/desktop_app.h"
+
+#include "base/log.h"
+#include "base/files.h"
+#include "base/utf8.h"
+#include "doc/construct.h"
+#include "engine/executor.h"
+#include "formats/flow/pictures.h"
+#include "ui/control_dispatch.h"
+#include "ui/settings.h"
+
+#include <unistd.h>
+
+namespace calvera::ui {
+
+namespace {
+
+constexpr auto kSplashRepaint = std::chrono::milliseconds(16);
+
+}
+
+namespace {
+
+// The command line's documents, UTF-8 names first, then the others with their bytes. A failure is
+// a notice for the interface and a warning in the log; the other files still open.
+void open_command_line_files(DesktopApp& app, const LaunchOptions& options)
+{
+    auto failed = [&](std::string_view name, std::string_view error) {
+        const std::string line = std::string(name) + ": " + std::string(error);
+        base::log::warn(kLogTarget, line);
+        app.state.notices.push_back(line);
+    };
+    for (const std::string& path : options.files) {
+        auto opened = engine::execute(app.state.session, "file.open", json::Value::object({{"path", path}}));
+        if (!opened)
+            failed(path, opened.error().message());
+    }
+    for (const std::string& raw : options.raw_files) {
+        const std::string shown = base::utf8::decode_lossy(raw);
+        auto bytes = base::read_file(raw);
+        if (!bytes) {
+            failed(shown, bytes.error().message());
+            continue;
+        }
+        auto opened = engine::execute(app.state.session, "file.open",
+                                      json::Value::object({{"path", shown}, {"data", formats::flow::base64_encode(*bytes)}}));
+        if (!opened) {
+            failed(shown, opened.error().message());
+            continue;
+        }
+        // The lossy name is for display; the document keeps the name's exact bytes.
+        if (!opened->get("pending"))
+            app.state.session.file_path = raw;
+    }
+}
+
+}
+
+std::unique_ptr<DesktopApp> create_app(LaunchOptions options, const AppContext& context)
+{
+    auto app = std::make_unique<DesktopApp>(engine::session_new(doc::new_document()));
+    app->settings_folder = context.settings_folder;
+    if (context.settings_folder) {
+        if (auto saved = read_ui_state_file(*context.settings_folder))
+            app->state.ui = std::move(*saved);
+    }
+
+    app->progress = std::make_shared<StartupProgress>();
+    app->progress->mark_done(StartupStepIndex::Preferences);
+    app->progress->mark_done(StartupStepIndex::UserFonts);
+    if (context.settings_folder) {
+        std::vector<std::string> folders = {join_path(*context.settings_folder, "fonts"),
+                                            join_path(*context.settings_folder, "recovery")};
+        if (!spawn_folder_worker(std::move(folders), app->progress, context.waker))
+            base::log::warn(kLogTarget, "start-up folders: the worker could not be started");
+    } else {
+        app->progress->mark_done(StartupStepIndex::UserFolders);
+    }
+    // Recovery and the personal dictionary have no service yet: their steps finish at once.
+    app->progress->mark_done(StartupStepIndex::Dictionaries);
+    app->progress->mark_done(StartupStepIndex::Recovery);
+
+    app->state.window_tracker = options.window;
+    app->pending_fit = PendingFit{options.window.value_or(WindowGeometry{std::nullopt, 0, 0, false, std::nullopt})};
+
+    if (options.control_port) {
+        if (auto server = start_control_server(*options.control_port, context.waker, context.settings_folder)) {
+            app->state.requests = std::move(server->requests);
+            app->key_file = server->key_file;
+        }
+    }
+
+    app->state.colour_scheme_receiver = spawn_desktop_theme_watcher(context.waker);
+
+    open_command_line_files(*app, options);
+
+    app->splash.title = std::string(kProductName);
+    app->splash.subtitle = std::string(kTagline);
+    app->gate.emplace(app->progress);
+    return app;
+}
+
+FrameRequests app_logic_hook(DesktopApp& app, const FrameInput& frame)
+{
+    FrameRequests out;
+    app.splash.steps = app.progress->snapshot();
+    if (app.gate) {
+        auto current = app.gate->poll(frame.now);
+        if (current) {
+            app.splash.load_progress = std::move(current);
+            out.repaint_after = kSplashRepaint;
+            return out;
+        }
+        app.gate.reset();
+        app.splash.load_progress.reset();
+        if (!app.splash.fade_start && !app.splash.finished)
+            app.splash.fade_start = frame.now;
+    }
+
+    AppState& state = app.state;
+    handle_control_requests(state, frame.now_ms);
+    if (state.colour_scheme_receiver) {
+        if (auto scheme = desktop_scheme_latest(*state.colour_scheme_receiver))
+            state.desktop_scheme = scheme;
+    }
+
+    const ViewportInfo& view = frame.viewport;
+    if (view.screen)
+        state.window_size = *view.screen;
+    if (app.pending_fit) {
+        const WindowCommands fit = fit_window(*app.pending_fit, view);
+        if (fit.inner_size)
+            state.window_commands.push_back(ResizeWindow{*fit.inner_size});
+        if (fit.outer_position)
+            state.window_commands.push_back(MoveWindow{*fit.outer_position});
+    }
+    state.window_tracker = track_window(state.window_tracker, view);
+    if (app.pending_fit) {
+        const MonitorCheck check = monitor_check(*app.pending_fit, view);
+        if (check.outer_position)
+            state.window_commands.push_back(MoveWindow{*check.outer_position});
+        if (check.consumed)
+            app.pending_fit.reset();
+    }
+
+    bool repaint_soon = false;
+    out.capture_serials = advance_screenshots(state, frame.now_ms, frame.captured, repaint_soon);
+    if (repaint_soon || !out.capture_serials.empty())
+        out.repaint_after = std::chrono::milliseconds(16);
+    if (!state.control_input_queue.empty())
+        out.repaint_after = Clock::duration::zero();
+    if (!app.splash.finished && !out.repaint_after)
+        out.repaint_after = kSplashRepaint;
+
+    // The close flow has nothing to ask yet: the window may always close.
+    if (state.quit_requested)
+        out.close = true;
+    return out;
+}
+
+void save_on_exit(DesktopApp& app)
+{
+    if (app.settings_folder)
+        (void)save_ui_state(*app.settings_folder, ui_settings_snapshot(app.state));
+    if (app.key_file)
+        (void)::unlink(app.key_file->c_str());
+}
+
+}

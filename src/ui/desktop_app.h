@@ -1,0 +1,64 @@
+#pragma once
+
+// The application object the frame host drives: start-up (session, settings, folders, control
+// server), the start-up gate behind the splash, the per-frame logic and the shutdown.
+
+#include "ui/app_state.h"
+#include "ui/shell.h"
+#include "ui/splash.h"
+#include "ui/startup.h"
+#include "ui/window_fit.h"
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+
+namespace calvera::ui {
+
+// Asks the interface thread for a frame; callable from any thread.
+using Waker = std::function<void()>;
+
+struct DesktopApp {
+    explicit DesktopApp(engine::Session session) : state(std::move(session)) {}
+
+    AppState state;
+    std::optional<std::string> settings_folder;
+    std::optional<std::string> key_file;
+    std::optional<PendingFit> pending_fit;
+    std::shared_ptr<StartupProgress> progress;
+    std::optional<StartupGate> gate;
+    SplashScreen splash;
+};
+
+// Everything create_app needs besides the command line.
+struct AppContext {
+    std::optional<std::string> settings_folder;
+    Waker waker;
+};
+
+[[nodiscard]] std::unique_ptr<DesktopApp> create_app(LaunchOptions options, const AppContext& context);
+
+// What the frame host reports for the frame about to be drawn.
+struct FrameInput {
+    Clock::time_point now;
+    double now_ms = 0;  // wall clock, ms since the Unix epoch
+    ViewportInfo viewport;
+    bool close_requested = false;
+    std::vector<CapturedFrame> captured;
+};
+
+// What the frame host does after the logic ran.
+struct FrameRequests {
+    std::optional<Clock::duration> repaint_after;  // zero: at once
+    std::vector<std::uint64_t> capture_serials;
+    bool close = false;
+};
+
+// Runs the gate, and once it is gone the interface's logic.
+[[nodiscard]] FrameRequests app_logic_hook(DesktopApp& app, const FrameInput& frame);
+
+// Preferences and the key file, once, when the window closes.
+void save_on_exit(DesktopApp& app);
+
+}

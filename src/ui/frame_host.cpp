@@ -1,0 +1,734 @@
+#include "ui/frame_host.h"
+
+#include "base/env.h"
+#include "base/log.h"
+#include "fonts/builtin_faces.h"
+#include "ui/clipboard.h"
+#include "ui/control_dispatch.h"
+#include "ui/splash_faces.h"
+
+#include <GL/gl.h>
+#include <SDL.h>
+#include <backends/imgui_impl_opengl3.h>
+#include <imgui.h>
+
+#include <algorithm>
+#include <array>
+#include <atomic>
+#include <chrono>
+#include <cmath>
+#include <cstring>
+#include <deque>
+
+namespace calvera::ui {
+
+namespace {
+
+// The interface toolkit asserts when Begin and End do not pair; the guard makes them pair.
+class WindowGuard {
+public:
+    WindowGuard(const char* name, ImGuiWindowFlags flags) { m_open = ImGui::Begin(name, nullptr, flags); }
+    ~WindowGuard() { ImGui::End(); }
+    WindowGuard(const WindowGuard&) = delete;
+    WindowGuard& operator=(const WindowGuard&) = delete;
+    [[nodiscard]] bool open() const { return m_open; }
+
+private:
+    bool m_open = false;
+};
+
+class StyleVarGuard {
+public:
+    StyleVarGuard(ImGuiStyleVar var, ImVec2 value) { ImGui::PushStyleVar(var, value); }
+    ~StyleVarGuard() { ImGui::PopStyleVar(); }
+    StyleVarGuard(const StyleVarGuard&) = delete;
+    StyleVarGuard& operator=(const StyleVarGuard&) = delete;
+};
+
+struct KeyName {
+    std::string_view name;
+    SDL_Scancode scancode;
+};
+
+constexpr KeyName kKeyNames[] = {
+    {"ArrowDown", SDL_SCANCODE_DOWN},   {"ArrowLeft", SDL_SCANCODE_LEFT},     {"ArrowRight", SDL_SCANCODE_RIGHT},
+    {"ArrowUp", SDL_SCANCODE_UP},       {"Escape", SDL_SCANCODE_ESCAPE},      {"Tab", SDL_SCANCODE_TAB},
+    {"Backspace", SDL_SCANCODE_BACKSPACE}, {"Enter", SDL_SCANCODE_RETURN},    {"Space", SDL_SCANCODE_SPACE},
+    {"Insert", SDL_SCANCODE_INSERT},    {"Delete", SDL_SCANCODE_DELETE},      {"Home", SDL_SCANCODE_HOME},
+    {"End", SDL_SCANCODE_END},          {"PageUp", SDL_SCANCODE_PAGEUP},      {"PageDown", SDL_SCANCODE_PAGEDOWN},
+    {"Comma", SDL_SCANCODE_COMMA},      {"Backslash", SDL_SCANCODE_BACKSLASH}, {"Slash", SDL_SCANCODE_SLASH},
+    {"OpenBracket", SDL_SCANCODE_LEFTBRACKET}, {"CloseBracket", SDL_SCANCODE_RIGHTBRACKET},
+    {"Backtick", SDL_SCANCODE_GRAVE},   {"Minus", SDL_SCANCODE_MINUS},        {"Period", SDL_SCANCODE_PERIOD},
+    {"Equals", SDL_SCANCODE_EQUALS},    {"Semicolon", SDL_SCANCODE_SEMICOLON}, {"AltLeft", SDL_SCANCODE_LALT},
+    {"AltRight", SDL_SCANCODE_RALT},    {"ControlLeft", SDL_SCANCODE_LCTRL},  {"ControlRight", SDL_SCANCODE_RCTRL},
+    {"ShiftLeft", SDL_SCANCODE_LSHIFT}, {"ShiftRight", SDL_SCANCODE_RSHIFT},
+};
+
+std::optional<SDL_Scancode> scancode_of(const Key& key)
+{
+    for (const KeyName& k : kKeyNames) {
+        if (k.name == key.name)
+            return k.scancode;
+    }
+    const std::string& n = key.name;
+    if (n.size() == 4 && n.starts_with("Key"))
+        return static_cast<SDL_Scancode>(SDL_SCANCODE_A + (n[3] - 'A'));
+    if (n.size() == 6 && n.starts_with("Digit"))
+        return n[5] == '0' ? SDL_SCANCODE_0 : static_cast<SDL_Scancode>(SDL_SCANCODE_1 + (n[5] - '1'));
+    if (n.size() >= 2 && n[0] == 'F') {
+        const int f = std::atoi(n.c_str() + 1);
+        if (f >= 1 && f <= 12)
+            return static_cast<SDL_Scancode>(SDL_SCANCODE_F1 + (f - 1));
+        if (f >= 13 && f <= 20)
+            return static_cast<SDL_Scancode>(SDL_SCANCODE_F13 + (f - 13));
+    }
+    return std::nullopt;
+}
+
+std::optional<Key> key_of(SDL_Scancode scancode)
+{
+    for (const KeyName& k : kKeyNames) {
+        if (k.scancode == scancode)
+            return Key{std::string(k.name)};
+    }
+    if (scancode >= SDL_SCANCODE_A && scancode <= SDL_SCANCODE_Z)
+        return Key{std::string("Key") + static_cast<char>('A' + (scancode - SDL_SCANCODE_A))};
+    if (scancode >= SDL_SCANCODE_1 && scancode <= SDL_SCANCODE_9)
+        return Key{std::string("Digit") + static_cast<char>('1' + (scancode - SDL_SCANCODE_1))};
+    if (scancode == SDL_SCANCODE_0)
+        return Key{"Digit0"};
+    if (scancode >= SDL_SCANCODE_F1 && scancode <= SDL_SCANCODE_F12)
+        return Key{"F" + std::to_string(1 + (scancode - SDL_SCANCODE_F1))};
+    return std::nullopt;
+}
+
+Modifiers modifiers_of(Uint16 mod)
+{
+    Modifiers m;
+    m.alt = (mod & KMOD_ALT) != 0;
+    m.ctrl = (mod & KMOD_CTRL) != 0;
+    m.command = m.ctrl;
+    m.shift = (mod & KMOD_SHIFT) != 0;
+    return m;
+}
+
+PointerButton button_of(Uint8 sdl_button)
+{
+    switch (sdl_button) {
+    case SDL_BUTTON_RIGHT:
+        return PointerButton::Secondary;
+    case SDL_BUTTON_MIDDLE:
+        return PointerButton::Middle;
+    default:
+        return PointerButton::Primary;
+    }
+}
+
+ImU32 imgui_colour(Rgba c)
+{
+    // The splash's colours are premultiplied; the toolkit blends straight alpha.
+    if (c.a == 0)
+        return IM_COL32(0, 0, 0, 0);
+    auto straight = [&](std::uint8_t v) {
+        return static_cast<int>(std::min(255u, (static_cast<unsigned>(v) * 255u + c.a / 2u) / c.a));
+    };
+    return IM_COL32(straight(c.r), straight(c.g), straight(c.b), c.a);
+}
+
+double wall_ms()
+{
+    using namespace std::chrono;
+    return static_cast<double>(duration_cast<microseconds>(system_clock::now().time_since_epoch()).count()) / 1000.0;
+}
+
+// Our own picture: the application mark, drawn once into a texture.
+std::vector<std::uint8_t> splash_picture_pixels(int side)
+{
+    std::vector<std::uint8_t> rgba(static_cast<std::size_t>(side) * static_cast<std::size_t>(side) * 4);
+    const float r = side * 0.22f;
+    for (int y = 0; y < side; ++y) {
+        for (int x = 0; x < side; ++x) {
+            const float fx = static_cast<float>(x) + 0.5f;
+            const float fy = static_cast<float>(y) + 0.5f;
+            const float dx = std::max({r - fx, fx - (side - r), 0.0f});
+            const float dy = std::max({r - fy, fy - (side - r), 0.0f});
+            const float outside = std::sqrt(dx * dx + dy * dy) - r;
+            const float cover = std::clamp(0.5f - outside, 0.0f, 1.0f);
+            const float t = (fx + fy) / (2.0f * side);
+            const int stop = std::min(static_cast<int>(t * 3), 2);
+            const float f = t * 3 - static_cast<float>(stop);
+            const Rgba a = kSpectrum[stop];
+            const Rgba b = kSpectrum[stop + 1];
+            float cr = a.r + (b.r - a.r) * f, cg = a.g + (b.g - a.g) * f, cb = a.b + (b.b - a.b) * f;
+            // A ring in the middle: the open page of the mark.
+            const float cx = fx - side / 2.0f, cy = fy - side / 2.0f;
+            const float ring = std::fabs(std::sqrt(cx * cx + cy * cy) - side * 0.24f);
+            if (ring < side * 0.05f && !(cx > 0 && std::fabs(cy) < side * 0.12f)) {
+                cr = 246;
+                cg = 241;
+                cb = 227;
+            }
+            std::uint8_t* p = &rgba[(static_cast<std::size_t>(y) * static_cast<std::size_t>(side) + static_cast<std::size_t>(x)) * 4];
+            p[0] = static_cast<std::uint8_t>(cr);
+            p[1] = static_cast<std::uint8_t>(cg);
+            p[2] = static_cast<std::uint8_t>(cb);
+            p[3] = static_cast<std::uint8_t>(cover * 255);
+        }
+    }
+    return rgba;
+}
+
+struct SplashFonts {
+    ImFont* small = nullptr;  // step labels
+    ImFont* medium = nullptr; // subtitle
+    ImFont* title = nullptr;
+};
+
+ImFont* font_for(const SplashFonts& fonts, SplashFamily family, float size)
+{
+    if (family == SplashFamily::Title)
+        return fonts.title;
+    return size > 30 ? fonts.medium : fonts.small;
+}
+
+void paint_mesh(ImDrawList* list, const Mesh& mesh)
+{
+    if (mesh.vertices.empty() || mesh.indices.empty())
+        return;
+    const ImVec2 uv = ImGui::GetFontTexUvWhitePixel();
+    list->PrimReserve(static_cast<int>(mesh.indices.size()), static_cast<int>(mesh.vertices.size()));
+    const auto base = static_cast<ImDrawIdx>(list->_VtxCurrentIdx);
+    for (const MeshVertex& v : mesh.vertices)
+        list->PrimWriteVtx(ImVec2(v.pos.x, v.pos.y), uv, imgui_colour(v.color));
+    for (std::uint32_t i : mesh.indices)
+        list->PrimWriteIdx(static_cast<ImDrawIdx>(base + i));
+}
+
+void paint_shapes(ImDrawList* list, const std::vector<SplashShape>& shapes, const SplashFonts& fonts,
+                  ImTextureID picture)
+{
+    // The layer covers the whole window, its edges included.
+    list->PushClipRectFullScreen();
+    for (const SplashShape& shape : shapes) {
+        if (const auto* mesh = std::get_if<Mesh>(&shape)) {
+            paint_mesh(list, *mesh);
+        } else if (const auto* rect = std::get_if<ShapeRect>(&shape)) {
+            const ImVec2 a(rect->rect.min.x, rect->rect.min.y), b(rect->rect.max.x, rect->rect.max.y);
+            if (rect->blur <= 0) {
+                list->AddRectFilled(a, b, imgui_colour(rect->fill), rect->radius);
+                continue;
+            }
+            // A soft shadow as layers that widen and fade.
+            constexpr int kLayers = 10;
+            Rgba layer = rect->fill;
+            layer.a = static_cast<std::uint8_t>(rect->fill.a / kLayers + 1);
+            for (int i = kLayers; i >= 1; --i) {
+                const float grow = rect->blur * 0.5f * static_cast<float>(i) / kLayers;
+                list->AddRectFilled(ImVec2(a.x - grow, a.y - grow), ImVec2(b.x + grow, b.y + grow), imgui_colour(layer),
+                                    rect->radius + grow);
+            }
+        } else if (const auto* pic = std::get_if<ShapePicture>(&shape)) {
+            list->AddImage(picture, ImVec2(pic->rect.min.x, pic->rect.min.y), ImVec2(pic->rect.max.x, pic->rect.max.y),
+                           ImVec2(0, 0), ImVec2(1, 1), imgui_colour(pic->tint));
+        } else if (const auto* text = std::get_if<ShapeText>(&shape)) {
+            ImFont* font = font_for(fonts, text->family, text->size);
+            if (!font || text->size <= 0)
+                continue;
+            const ImVec2 extent = font->CalcTextSizeA(text->size, 1e9f, 0, text->text.c_str());
+            ImVec2 pos(text->pos.x, text->pos.y - extent.y / 2);
+            if (text->anchor == TextAnchor::Center)
+                pos.x -= extent.x / 2;
+            else if (text->anchor == TextAnchor::RightCenter)
+                pos.x -= extent.x;
+            list->AddText(font, text->size, pos, imgui_colour(text->color), text->text.c_str());
+        } else if (const auto* circle = std::get_if<ShapeCircle>(&shape)) {
+            list->AddCircleFilled(ImVec2(circle->centre.x, circle->centre.y), circle->radius, imgui_colour(circle->fill), 16);
+        } else if (const auto* line = std::get_if<ShapeLine>(&shape)) {
+            list->AddLine(ImVec2(line->from.x, line->from.y), ImVec2(line->to.x, line->to.y), imgui_colour(line->color),
+                          line->width);
+        }
+    }
+    list->PopClipRect();
+}
+
+// Lives as long as any waker: the frame loop's wake-up event, valid only while the host runs.
+struct WakeTarget {
+    std::atomic<bool> alive{true};
+    Uint32 event_type = 0;
+};
+
+}
+
+struct FrameHost::Impl {
+    SDL_Window* window = nullptr;
+    SDL_GLContext gl = nullptr;
+    ImGuiContext* imgui = nullptr;
+    bool sdl_started = false;
+    bool renderer_started = false;
+    GLuint picture_texture = 0;
+    SplashFonts fonts;
+    std::shared_ptr<WakeTarget> wake = std::make_shared<WakeTarget>();
+    std::deque<InputEvent> pending;  // window-system events not yet given to a frame
+    std::vector<CapturedFrame> captured;
+    bool close_requested = false;
+    Clock::time_point last_frame = Clock::now();
+    std::optional<bool> dark_applied;
+    std::string clipboard_buffer;  // what the toolkit last read, alive until its next read
+
+    ~Impl()
+    {
+        wake->alive = false;
+        if (picture_texture)
+            glDeleteTextures(1, &picture_texture);
+        if (renderer_started)
+            ImGui_ImplOpenGL3_Shutdown();
+        if (imgui)
+            ImGui::DestroyContext(imgui);
+        if (gl)
+            SDL_GL_DeleteContext(gl);
+        if (window)
+            SDL_DestroyWindow(window);
+        if (sdl_started)
+            SDL_Quit();
+    }
+
+    void load_fonts()
+    {
+        ImGuiIO& io = ImGui::GetIO();
+        static const ImWchar kRanges[] = {0x0020, 0x00FF, 0x2013, 0x2014, 0x2018, 0x201D, 0x2026, 0x2026, 0};
+        ImFontConfig config;
+        config.FontDataOwnedByAtlas = false;
+        auto add = [&](std::span<const std::uint8_t> data, float size) -> ImFont* {
+            return io.Fonts->AddFontFromMemoryTTF(const_cast<std::uint8_t*>(data.data()), static_cast<int>(data.size()),
+                                                  size, &config, kRanges);
+        };
+        // The interface's own text: the font module's compiled-in Source Sans 3, the atlas's default.
+        add(fonts::builtin_fonts()[0].data, 16);
+        // Sizes of the step labels, the subtitle and the title on the default window, so that the
+        // glyphs are drawn near the size they were rasterised at.
+        fonts.small = add(splash_outfit_regular(), 24);
+        fonts.medium = add(splash_outfit_regular(), 41);
+        fonts.title = add(splash_outfit_semibold(), 101);
+        io.Fonts->Build();
+    }
+
+    void make_picture()
+    {
+        constexpr int kSide = 512;
+        const std::vector<std::uint8_t> pixels = splash_picture_pixels(kSide);
+        glGenTextures(1, &picture_texture);
+        glBindTexture(GL_TEXTURE_2D, picture_texture);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+        glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, kSide, kSide, 0, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+    }
+
+    // Reads every waiting window-system event into the list.
+    void collect(const SDL_Event& e)
+    {
+        switch (e.type) {
+        case SDL_QUIT:
+            close_requested = true;
+            break;
+        case SDL_WINDOWEVENT:
+            if (e.window.event == SDL_WINDOWEVENT_CLOSE)
+                close_requested = true;
+            break;
+        case SDL_MOUSEMOTION:
+            pending.push_back(PointerMoved{{static_cast<float>(e.motion.x), static_cast<float>(e.motion.y)}});
+            break;
+        case SDL_MOUSEBUTTONDOWN:
+        case SDL_MOUSEBUTTONUP:
+            pending.push_back(PointerButtonEvent{{static_cast<float>(e.button.x), static_cast<float>(e.button.y)},
+                                                 button_of(e.button.button), e.type == SDL_MOUSEBUTTONDOWN,
+                                                 modifiers_of(static_cast<Uint16>(SDL_GetModState()))});
+            break;
+        case SDL_MOUSEWHEEL:
+            pending.push_back(WheelEvent{WheelUnit::Line,
+                                         {static_cast<float>(e.wheel.x), static_cast<float>(e.wheel.y)},
+                                         WheelPhase::Move, modifiers_of(static_cast<Uint16>(SDL_GetModState()))});
+            break;
+        case SDL_KEYDOWN:
+        case SDL_KEYUP:
+            if (auto key = key_of(e.key.keysym.scancode))
+                pending.push_back(KeyEvent{*key, e.type == SDL_KEYDOWN, e.key.repeat != 0, modifiers_of(e.key.keysym.mod)});
+            break;
+        case SDL_TEXTINPUT:
+            pending.push_back(TextEvent{e.text.text});
+            break;
+        default:
+            break;
+        }
+    }
+
+    void drain_events()
+    {
+        SDL_Event e;
+        while (SDL_PollEvent(&e))
+            collect(e);
+    }
+
+    ViewportInfo viewport() const
+    {
+        ViewportInfo view;
+        int x = 0, y = 0, w = 0, h = 0;
+        SDL_GetWindowPosition(window, &x, &y);
+        SDL_GetWindowSize(window, &w, &h);
+        view.inner = Rect{{static_cast<float>(x), static_cast<float>(y)}, {static_cast<float>(x + w), static_cast<float>(y + h)}};
+        int top = 0, left = 0, bottom = 0, right = 0;
+        if (SDL_GetWindowBordersSize(window, &top, &left, &bottom, &right) == 0) {
+            view.outer = Rect{{static_cast<float>(x - left), static_cast<float>(y - top)},
+                              {static_cast<float>(x + w + right), static_cast<float>(y + h + bottom)}};
+        }
+        view.screen = Point2{static_cast<float>(w), static_cast<float>(h)};
+        SDL_DisplayMode mode;
+        const int display = SDL_GetWindowDisplayIndex(window);
+        if (display >= 0 && SDL_GetDesktopDisplayMode(display, &mode) == 0)
+            view.monitor = Point2{static_cast<float>(mode.w), static_cast<float>(mode.h)};
+        const Uint32 flags = SDL_GetWindowFlags(window);
+        view.minimized = (flags & SDL_WINDOW_MINIMIZED) != 0;
+        view.maximized = (flags & SDL_WINDOW_MAXIMIZED) != 0;
+        view.fullscreen = (flags & SDL_WINDOW_FULLSCREEN) != 0;
+        return view;
+    }
+
+    // Gives this frame's events to the toolkit. The toolkit keeps only the state at the start of
+    // the frame, so a second change of the same button or key waits for the next frame.
+    bool feed_input(std::vector<InputEvent> events, bool& key_pressed)
+    {
+        ImGuiIO& io = ImGui::GetIO();
+        std::array<bool, 3> button_changed{};
+        std::array<bool, SDL_NUM_SCANCODES> key_changed{};
+        std::size_t used = 0;
+        for (; used < events.size(); ++used) {
+            const InputEvent& event = events[used];
+            if (const auto* move = std::get_if<PointerMoved>(&event)) {
+                io.MousePos = ImVec2(move->pos.x, move->pos.y);
+            } else if (const auto* button = std::get_if<PointerButtonEvent>(&event)) {
+                const auto index = static_cast<std::size_t>(button->button);
+                if (button_changed[index])
+                    break;
+                button_changed[index] = true;
+                io.MousePos = ImVec2(button->pos.x, button->pos.y);
+                io.MouseDown[index] = button->pressed;
+            } else if (const auto* key = std::get_if<KeyEvent>(&event)) {
+                const auto code = scancode_of(key->key);
+                if (!code)
+                    continue;
+                if (key_changed[*code])
+                    break;
+                key_changed[*code] = true;
+                io.KeysDown[*code] = key->pressed;
+                io.KeyCtrl = key->modifiers.ctrl;
+                io.KeyShift = key->modifiers.shift;
+                io.KeyAlt = key->modifiers.alt;
+                key_pressed = key_pressed || key->pressed;
+            } else if (const auto* text = std::get_if<TextEvent>(&event)) {
+                io.AddInputCharactersUTF8(text->text.c_str());
+            } else if (const auto* wheel = std::get_if<WheelEvent>(&event)) {
+                io.MouseWheelH += wheel->delta.x;
+                io.MouseWheel += wheel->delta.y;
+            }
+        }
+        // What did not fit goes back to the front of the list for the next frame.
+        for (std::size_t i = events.size(); i > used; --i)
+            pending.push_front(std::move(events[i - 1]));
+        return used < events.size();
+    }
+
+    struct FrameResult {
+        FrameRequests requests;
+        bool more_input = false;
+    };
+
+    FrameResult frame(DesktopApp& app, std::optional<CapturedFrame>* capture_all)
+    {
+        const Clock::time_point now = Clock::now();
+        ImGuiIO& io = ImGui::GetIO();
+        int w = 0, h = 0, dw = 0, dh = 0;
+        SDL_GetWindowSize(window, &w, &h);
+        SDL_GL_GetDrawableSize(window, &dw, &dh);
+        io.DisplaySize = ImVec2(static_cast<float>(w), static_cast<float>(h));
+        const float ppp = w > 0 ? static_cast<float>(dw) / static_cast<float>(w) : 1.0f;
+        io.DisplayFramebufferScale = ImVec2(ppp, ppp);
+        io.DeltaTime = std::max(std::chrono::duration<float>(now - last_frame).count(), 1e-4f);
+        last_frame = now;
+
+        // One list: the window system's events, then one batch of the control channel's input.
+        std::vector<InputEvent> events(std::make_move_iterator(pending.begin()), std::make_move_iterator(pending.end()));
+        pending.clear();
+        for (InputEvent& e : take_input_batch(app.state.control_input_queue))
+            events.push_back(std::move(e));
+        bool key_pressed = false;
+        const bool more_input = feed_input(std::move(events), key_pressed);
+
+        FrameInput input;
+        input.now = now;
+        input.now_ms = wall_ms();
+        input.viewport = viewport();
+        input.close_requested = close_requested;
+        input.captured = std::move(captured);
+        captured.clear();
+        const auto started = Clock::now();
+        FrameResult result;
+        result.requests = app_logic_hook(app, input);
+        result.more_input = more_input;
+
+        const bool dark = interface_is_dark(app.state);
+        if (dark_applied != dark) {
+            if (dark)
+                ImGui::StyleColorsDark();
+            else
+                ImGui::StyleColorsLight();
+            dark_applied = dark;
+        }
+        ImGui_ImplOpenGL3_NewFrame();
+        ImGui::NewFrame();
+        SplashFrameInput splash_input;
+        splash_input.content = Rect{{0, 0}, {static_cast<float>(w), static_cast<float>(h)}};
+        splash_input.pixels_per_point = ppp;
+        splash_input.key_pressed = key_pressed;
+        splash_input.now = now;
+        if (!app.splash.finished) {
+            ImGui::SetNextWindowPos(ImVec2(0, 0));
+            ImGui::SetNextWindowSize(io.DisplaySize);
+            ImGuiWindowFlags flags = ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoBackground |
+                                     ImGuiWindowFlags_NoMove | ImGuiWindowFlags_NoSavedSettings |
+                                     ImGuiWindowFlags_NoFocusOnAppearing;
+            if (!app.splash.load_progress)
+                flags |= ImGuiWindowFlags_NoInputs;
+            StyleVarGuard padding(ImGuiStyleVar_WindowPadding, ImVec2(0, 0));
+            WindowGuard layer("norvel_splash", flags);
+            if (layer.open()) {
+                if (app.splash.load_progress)
+                    splash_input.clicked = ImGui::InvisibleButton("norvel_splash_area", io.DisplaySize);
+                const SplashFrame splash = splash_show_frame(app.splash, splash_input);
+                if (splash.shown) {
+                    paint_shapes(ImGui::GetWindowDrawList(), splash.shapes, fonts,
+                                 reinterpret_cast<ImTextureID>(static_cast<std::uintptr_t>(picture_texture)));
+                }
+            }
+        }
+        ImGui::Render();
+        glViewport(0, 0, dw, dh);
+        if (dark)
+            glClearColor(0.118f, 0.122f, 0.129f, 1.0f);
+        else
+            glClearColor(0.953f, 0.949f, 0.937f, 1.0f);
+        glClear(GL_COLOR_BUFFER_BIT);
+        ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
+
+        std::vector<std::uint64_t> serials = result.requests.capture_serials;
+        if (!serials.empty() || capture_all) {
+            CapturedFrame frame = read_back(dw, dh);
+            for (std::uint64_t serial : serials) {
+                CapturedFrame copy = frame;
+                copy.serial = serial;
+                captured.push_back(std::move(copy));
+            }
+            if (capture_all)
+                *capture_all = std::move(frame);
+        }
+        SDL_GL_SwapWindow(window);
+        app.state.frame_ms = std::chrono::duration<double, std::milli>(Clock::now() - started).count();
+        apply_window_commands(app.state);
+        return result;
+    }
+
+    CapturedFrame read_back(int width, int height) const
+    {
+        CapturedFrame frame;
+        frame.width = static_cast<std::uint32_t>(std::max(width, 1));
+        frame.height = static_cast<std::uint32_t>(std::max(height, 1));
+        const std::size_t row = static_cast<std::size_t>(frame.width) * 4;
+        std::vector<std::uint8_t> flipped(row * frame.height);
+        glPixelStorei(GL_PACK_ALIGNMENT, 1);
+        glReadPixels(0, 0, static_cast<GLsizei>(frame.width), static_cast<GLsizei>(frame.height), GL_RGBA,
+                     GL_UNSIGNED_BYTE, flipped.data());
+        frame.rgba.resize(flipped.size());
+        for (std::uint32_t y = 0; y < frame.height; ++y)
+            std::memcpy(&frame.rgba[y * row], &flipped[(frame.height - 1 - y) * row], row);
+        return frame;
+    }
+
+    void apply_window_commands(AppState& state)
+    {
+        for (const WindowCommand& command : state.window_commands) {
+            if (std::holds_alternative<FocusWindow>(command)) {
+                SDL_RaiseWindow(window);
+            } else if (const auto* resize = std::get_if<ResizeWindow>(&command)) {
+                SDL_SetWindowSize(window, static_cast<int>(std::lround(resize->inner_size.x)),
+                                  static_cast<int>(std::lround(resize->inner_size.y)));
+            } else if (const auto* move = std::get_if<MoveWindow>(&command)) {
+                int top = 0, left = 0, bottom = 0, right = 0;
+                (void)SDL_GetWindowBordersSize(window, &top, &left, &bottom, &right);
+                SDL_SetWindowPosition(window, static_cast<int>(std::lround(move->outer_position.x)) + left,
+                                      static_cast<int>(std::lround(move->outer_position.y)) + top);
+            }
+        }
+        state.window_commands.clear();
+    }
+};
+
+FrameHost::FrameHost(std::unique_ptr<Impl> impl) : m_impl(std::move(impl)) {}
+
+FrameHost::~FrameHost() = default;
+
+tl::expected<std::unique_ptr<FrameHost>, std::string> FrameHost::create(const std::optional<WindowGeometry>& restored)
+{
+    auto impl = std::make_unique<Impl>();
+    // The window system also honours DISPLAY on a Wayland desktop: X11 then, as main asked.
+    if (base::env::is_set("DISPLAY"))
+        SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11");
+    (void)base::env::set("SDL_VIDEO_X11_WMCLASS", kAppId);
+    (void)base::env::set("SDL_VIDEO_WAYLAND_WMCLASS", kAppId);
+    SDL_SetHint(SDL_HINT_APP_NAME, std::string(kProductName).c_str());
+    if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0)
+        return tl::make_unexpected(std::string(SDL_GetError()));
+    impl->sdl_started = true;
+    impl->wake->event_type = SDL_RegisterEvents(1);
+
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+    SDL_GL_SetAttribute(SDL_GL_RED_SIZE, 8);
+    SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, 8);
+    SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, 8);
+
+    int width = static_cast<int>(kDefaultWidth), height = static_cast<int>(kDefaultHeight);
+    int x = static_cast<int>(SDL_WINDOWPOS_CENTERED), y = static_cast<int>(SDL_WINDOWPOS_CENTERED);
+    Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI | SDL_WINDOW_SHOWN;
+    if (restored) {
+        width = static_cast<int>(std::lround(restored->width));
+        height = static_cast<int>(std::lround(restored->height));
+        if (restored->position) {
+            x = static_cast<int>(std::lround(restored->position->x));
+            y = static_cast<int>(std::lround(restored->position->y));
+        }
+        if (restored->maximized)
+            flags |= SDL_WINDOW_MAXIMIZED;
+    }
+    impl->window = SDL_CreateWindow(std::string(kProductName).c_str(), x, y, width, height, flags);
+    if (!impl->window)
+        return tl::make_unexpected(std::string(SDL_GetError()));
+    SDL_SetWindowMinimumSize(impl->window, static_cast<int>(kMinWidth), static_cast<int>(kMinHeight));
+    {
+        // The window icon is the application mark at 256 × 256.
+        std::vector<std::uint8_t> icon = splash_picture_pixels(256);
+        SDL_Surface* surface =
+            SDL_CreateRGBSurfaceWithFormatFrom(icon.data(), 256, 256, 32, 256 * 4, SDL_PIXELFORMAT_RGBA32);
+        if (surface) {
+            SDL_SetWindowIcon(impl->window, surface);
+            SDL_FreeSurface(surface);
+        } else {
+            base::log::warn(kLogTarget, std::string("app icon: ") + SDL_GetError());
+        }
+    }
+    impl->gl = SDL_GL_CreateContext(impl->window);
+    if (!impl->gl)
+        return tl::make_unexpected(std::string(SDL_GetError()));
+    (void)SDL_GL_MakeCurrent(impl->window, impl->gl);
+    (void)SDL_GL_SetSwapInterval(0);
+
+    IMGUI_CHECKVERSION();
+    impl->imgui = ImGui::CreateContext();
+    ImGuiIO& io = ImGui::GetIO();
+    io.IniFilename = nullptr;
+    io.LogFilename = nullptr;
+    io.BackendPlatformName = "calvera_sdl";
+    const std::pair<ImGuiKey, SDL_Scancode> keymap[] = {
+        {ImGuiKey_Tab, SDL_SCANCODE_TAB},        {ImGuiKey_LeftArrow, SDL_SCANCODE_LEFT},
+        {ImGuiKey_RightArrow, SDL_SCANCODE_RIGHT}, {ImGuiKey_UpArrow, SDL_SCANCODE_UP},
+        {ImGuiKey_DownArrow, SDL_SCANCODE_DOWN},   {ImGuiKey_PageUp, SDL_SCANCODE_PAGEUP},
+        {ImGuiKey_PageDown, SDL_SCANCODE_PAGEDOWN}, {ImGuiKey_Home, SDL_SCANCODE_HOME},
+        {ImGuiKey_End, SDL_SCANCODE_END},          {ImGuiKey_Insert, SDL_SCANCODE_INSERT},
+        {ImGuiKey_Delete, SDL_SCANCODE_DELETE},    {ImGuiKey_Backspace, SDL_SCANCODE_BACKSPACE},
+        {ImGuiKey_Space, SDL_SCANCODE_SPACE},      {ImGuiKey_Enter, SDL_SCANCODE_RETURN},
+        {ImGuiKey_Escape, SDL_SCANCODE_ESCAPE},    {ImGuiKey_KeyPadEnter, SDL_SCANCODE_KP_ENTER},
+        {ImGuiKey_A, SDL_SCANCODE_A},              {ImGuiKey_C, SDL_SCANCODE_C},
+        {ImGuiKey_V, SDL_SCANCODE_V},              {ImGuiKey_X, SDL_SCANCODE_X},
+        {ImGuiKey_Y, SDL_SCANCODE_Y},              {ImGuiKey_Z, SDL_SCANCODE_Z},
+    };
+    for (const auto& [key, code] : keymap)
+        io.KeyMap[key] = code;
+    // The toolkit's own copy and paste goes through the system clipboard.
+    io.ClipboardUserData = impl.get();
+    io.GetClipboardTextFn = [](void* user) -> const char* {
+        auto* self = static_cast<Impl*>(user);
+        self->clipboard_buffer = clipboard_text().value_or("");
+        return self->clipboard_buffer.c_str();
+    };
+    io.SetClipboardTextFn = [](void*, const char* text) { (void)set_clipboard_text(text ? text : ""); };
+    impl->load_fonts();
+    if (!ImGui_ImplOpenGL3_Init("#version 330 core"))
+        return tl::make_unexpected(std::string("the OpenGL 3 renderer could not start"));
+    impl->renderer_started = true;
+    impl->make_picture();
+    SDL_StartTextInput();
+    return std::unique_ptr<FrameHost>(new FrameHost(std::move(impl)));
+}
+
+Waker FrameHost::waker() const
+{
+    return [target = m_impl->wake] {
+        if (!target->alive || target->event_type == static_cast<Uint32>(-1))
+            return;
+        SDL_Event e{};
+        e.type = target->event_type;
+        (void)SDL_PushEvent(&e);
+    };
+}
+
+void FrameHost::run(DesktopApp& app)
+{
+    Impl& m = *m_impl;
+    std::optional<Clock::time_point> next_frame = Clock::now();
+    while (true) {
+        if (m.pending.empty()) {
+            SDL_Event e;
+            bool got = false;
+            if (next_frame) {
+                const auto wait = std::chrono::ceil<std::chrono::milliseconds>(*next_frame - Clock::now()).count();
+                got = wait > 0 ? SDL_WaitEventTimeout(&e, static_cast<int>(std::min<long long>(wait, 1'000'000))) != 0
+                               : SDL_PollEvent(&e) != 0;
+            } else {
+                got = SDL_WaitEvent(&e) != 0;
+            }
+            if (got)
+                m.collect(e);
+        }
+        m.drain_events();
+        const Impl::FrameResult result = m.frame(app, nullptr);
+        if (result.requests.close || m.close_requested)
+            break;
+        next_frame.reset();
+        if (result.requests.repaint_after)
+            next_frame = Clock::now() + *result.requests.repaint_after;
+        if (result.more_input || !m.pending.empty())
+            next_frame = Clock::now();
+    }
+}
+
+CapturedFrame FrameHost::run_frame_and_capture(DesktopApp& app)
+{
+    m_impl->drain_events();
+    std::optional<CapturedFrame> frame;
+    (void)m_impl->frame(app, &frame);
+    return frame ? std::move(*frame) : CapturedFrame{};
+}
+
+tl::expected<void, std::string> run_desktop(LaunchOptions options, const std::optional<std::string>& settings_folder)
+{
+    auto host = FrameHost::create(options.window);
+    if (!host)
+        return tl::make_unexpected(host.error());
+    AppContext context{settings_folder, (*host)->waker()};
+    auto app = create_app(std::move(options), context);
+    (*host)->run(*app);
+    save_on_exit(*app);
+    return {};
+}
+
+}

@@ -1,0 +1,16 @@
+// The splash faces, bracketed by start and end symbols that splash_faces.cpp reads.
+    .section .rodata.calvera_splash_faces, "a"
+
+#define CALVERA_FACE(name, file)  \
+    .balign 16;                   \
+    .global name##_start;         \
+    .global name##_end;           \
+name##_start:                     \
+    .incbin file;                 \
+name##_end:                       \
+    .byte 0
+
+CALVERA_FACE(calvera_splash_outfit_regular, "Outfit-Regular.ttf")
+CALVERA_FACE(calvera_splash_outfit_semibold, "Outfit-SemiBold.ttf")
+
+    .section .note.GNU-stack, "", @progbits
