@@ -118,6 +118,12 @@ inline constexpr std::array<Rgb, 12> kDefaultThemeColors = {{
 }};
 
 // A default-constructed record holds the settings of a new document.
+// A list of RGB triples, each in RgbTripleCodec's forms; a list read replaces the default one.
+struct RgbListCodec {
+    [[nodiscard]] static json::Result<void> read(json::Reader& r, std::vector<Rgb>& out);
+    [[nodiscard]] static json::Result<void> write(json::Writer& w, const std::vector<Rgb>& v);
+};
+
 struct Settings {
     bool trackChanges = false;
     float defaultTab = 36;  // points
@@ -317,7 +323,7 @@ struct Record<doc::PagePicture> {
     using T = doc::PagePicture;
     static constexpr std::string_view name = "PagePicture";
     static constexpr auto fields = json::make_fields(
-        field("media", &T::media, Presence::Defaulted, Omit::Never),
+        field("media", &T::media, Presence::Defaulted, Omit::WhenEmptyOrFalse),
         field("fill_type", &T::fill_type, Presence::Defaulted, Omit::Never),
         field("title", &T::title, Presence::Defaulted, Omit::Never));
 };
@@ -361,7 +367,7 @@ struct Record<doc::Settings> {
         field("watermark", &T::watermark, Presence::Optional, Omit::NullWhenUnset),
         field("majorFont", &T::majorFont, Presence::Defaulted, Omit::Never),
         field("minorFont", &T::minorFont, Presence::Defaulted, Omit::Never),
-        field<doc::RgbTripleCodec>("themeColors", &T::themeColors, Presence::Defaulted, Omit::Never),
+        field<doc::RgbListCodec>("themeColors", &T::themeColors, Presence::Defaulted, Omit::Never),
         field("themeName", &T::themeName, Presence::Defaulted, Omit::Never),
         field("footnoteFormat", &T::footnoteFormat, Presence::Defaulted, Omit::Never),
         field("endnoteFormat", &T::endnoteFormat, Presence::Defaulted, Omit::Never),
@@ -413,7 +419,8 @@ struct Record<doc::CustomProp> {
         field("value", &T::value, Presence::Defaulted, Omit::Never));
 };
 
-// No key is required: an absent member takes that of a new document.
+// No key is required: an absent member takes that of a new document. The note separators are
+// left out when none of their stories is set, media and passthrough when they hold nothing.
 template <>
 struct Record<doc::Document> {
     using T = doc::Document;
@@ -430,10 +437,10 @@ struct Record<doc::Document> {
         field("core", &T::core, Presence::Defaulted, Omit::Never),
         field("sources", &T::sources, Presence::Defaulted, Omit::Never),
         field("customProps", &T::customProps, Presence::Defaulted, Omit::Never),
-        field("footnoteSeparators", &T::footnoteSeparators, Presence::Defaulted, Omit::Never),
-        field("endnoteSeparators", &T::endnoteSeparators, Presence::Defaulted, Omit::Never),
-        field("media", &T::media, Presence::Defaulted, Omit::Never),
-        field("passthrough", &T::passthrough, Presence::Defaulted, Omit::Never));
+        field("footnoteSeparators", &T::footnoteSeparators, Presence::Defaulted, Omit::WhenEmptyOrFalse),
+        field("endnoteSeparators", &T::endnoteSeparators, Presence::Defaulted, Omit::WhenEmptyOrFalse),
+        field("media", &T::media, Presence::Defaulted, Omit::WhenEmptyOrFalse),
+        field("passthrough", &T::passthrough, Presence::Defaulted, Omit::WhenEmptyOrFalse));
 };
 
 }

@@ -89,7 +89,7 @@ TEST(ConvertFailure, ClassifiesOpenFailuresByTheirCause)
          FailureClass::Unsupported},
         {"not Word XML", tl::make_unexpected(CommandError(docx::DocxError::not_word_xml())), FailureClass::Unsupported},
         {"broken package", calvera::engine::open_document_bytes("a.docx", not_a_zip), FailureClass::Input},
-        {"json not read", calvera::engine::open_document_bytes("a.json", binary), FailureClass::Unsupported},
+        {"broken json", calvera::engine::open_document_bytes("a.json", binary), FailureClass::Input},
         {"binary", calvera::engine::open_document_bytes("a.bin", binary), FailureClass::Unsupported},
         // The name is no message: a missing file is missing whatever it is called.
         {"missing", calvera::engine::open_document_path("/nonexistent/unsupported format.docx"), FailureClass::Input},

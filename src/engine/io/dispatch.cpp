@@ -4,6 +4,7 @@
 #include "docx/write_docx.h"
 #include "engine/io/fit_pictures.h"
 #include "formats/registry.h"
+#include "jsonform/document_json.h"
 
 #include <mutex>
 #include <optional>
@@ -68,6 +69,13 @@ OpenOutcome open_by_extension(std::string_view extension, std::span<const std::u
         return std::move(*read);
     }
     const auto route = route_of(extension);
+    if (route == formats::FormatRoute::JsonForm) {
+        auto read = jsonform::read_document_json(
+            std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+        if (!read)
+            return CommandError::failed(read.error().message());
+        return std::move(*read);
+    }
     if (route == formats::FormatRoute::WordBinary)
         return CommandError::failed(std::string(kNoDocReader), formats::FormatErrorKind::Unsupported);
     if (route == formats::FormatRoute::WordXml)
@@ -88,9 +96,13 @@ SaveOutcome save_by_extension(std::string_view extension, const doc::Document& d
         return std::move(*written);
     }
     const bool include_comments = options.markup && options.comments;
+    const auto route = route_of(extension);
+    if (route == formats::FormatRoute::JsonForm) {
+        const std::string text = jsonform::write_document_pretty(document);
+        return std::vector<std::uint8_t>(text.begin(), text.end());
+    }
     // Flat OPC, Word 2003 XML, PDF and the page picture have no writer yet: their extensions are
     // answered as formats nobody writes.
-    const auto route = route_of(extension);
     if (route == formats::FormatRoute::WordXml || route == formats::FormatRoute::Png ||
         route == formats::FormatRoute::Pdf)
         return formats::Unsupported{};

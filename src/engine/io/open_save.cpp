@@ -252,9 +252,12 @@ Result<OpenedDocument> open_bytes_with_locale(std::string_view name, std::span<c
 
     if (is_plain_text(extension))
         return open_plain_text(bytes, defaults);
-    if (route_of(extension) == formats::FormatRoute::JsonForm)
-        return tl::make_unexpected(
-            unsupported(std::string(name) + ": unsupported format `.json`: the JSON form cannot be read yet"));
+    if (route_of(extension) == formats::FormatRoute::JsonForm) {
+        auto outcome = open_by_extension(extension, bytes, defaults);
+        if (auto* error = std::get_if<CommandError>(&outcome))
+            return tl::make_unexpected(failure(quoted_open_failure(name, error->text())));
+        return finish_open(std::move(std::get<doc::Document>(outcome)), false);
+    }
     if (route_of(extension) == formats::FormatRoute::WordBinary)
         return read_doc_bytes(bytes, password).transform([](OpenedDocument opened) {
             return finish_open(std::move(opened.document), opened.encrypted);
@@ -331,8 +334,6 @@ Result<std::vector<std::uint8_t>> encode_document(std::string_view path, const d
         auto outcome = formats::export_document(extension, document, with_comments);
         return std::move(std::get<std::vector<std::uint8_t>>(outcome));
     }
-    if (route_of(extension) == formats::FormatRoute::JsonForm)
-        return tl::make_unexpected(unsupported(std::string(path) + ": can't save as `.json` yet"));
     const SaveOptions save{.markup = options.markup,
                            .comments = with_comments,
                            .wordml2003 = options.wordml2003,

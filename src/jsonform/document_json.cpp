@@ -1,0 +1,154 @@
+#include "jsonform/document_json.h"
+
+#include "base/try.h"
+#include "doc/block.h"
+#include "doc/construct.h"
+#include "doc/document.h"
+#include "jsonform/story_instances.h"
+
+CALVERA_JSONFORM_INSTANTIATE(doc::Part)
+CALVERA_JSONFORM_INSTANTIATE(doc::NoteSeparators)
+CALVERA_JSONFORM_INSTANTIATE(doc::Document)
+
+namespace calvera::jsonform {
+
+namespace {
+
+bool same_bytes(const base::Bytes& a, const base::Bytes& b)
+{
+    if (a == b)
+        return true;
+    const bool a_empty = !a || a->empty();
+    const bool b_empty = !b || b->empty();
+    if (a_empty || b_empty)
+        return a_empty && b_empty;
+    return *a == *b;
+}
+
+bool same_media(const doc::MediaMap& a, const doc::MediaMap& b)
+{
+    if (a.size() != b.size())
+        return false;
+    auto ia = a.begin();
+    auto ib = b.begin();
+    for (; ia != a.end(); ++ia, ++ib) {
+        if (ia->first != ib->first || !same_bytes(ia->second, ib->second))
+            return false;
+    }
+    return true;
+}
+
+}
+
+}
+
+namespace calvera::doc {
+
+json::Result<void> RgbListCodec::read(json::Reader& r, std::vector<Rgb>& out)
+{
+    out.clear();
+    TRY(r.begin_array(json::Expected{"a sequence"}));
+    std::size_t n = 0;
+    while (TRY(r.next_element())) {
+        Rgb rgb;
+        TRY(RgbTripleCodec::read(r, rgb));
+        out.push_back(rgb);
+        ++n;
+    }
+    return r.end_array(n);
+}
+
+json::Result<void> RgbListCodec::write(json::Writer& w, const std::vector<Rgb>& v)
+{
+    TRY(w.begin_array());
+    for (const Rgb& rgb : v) {
+        TRY(w.element());
+        TRY(RgbTripleCodec::write(w, rgb));
+    }
+    return w.end_array();
+}
+
+}
+
+namespace calvera::jsonform {
+
+json::Result<void> DocumentCodec::read(json::Reader& r, doc::Document& out)
+{
+    out = doc::new_document();
+    // The body is a list, which a read appends to: it starts empty, and a document that names no
+    // body keeps the blank document's one paragraph.
+    doc::BlockList blank_body = std::move(out.body);
+    out.body.clear();
+    TRY(json::read_into(r, out));
+    if (out.body.empty())
+        out.body = std::move(blank_body);
+    return {};
+}
+
+json::Result<void> DocumentCodec::write(json::Writer& w, const doc::Document& v) { return json::write_any(w, v); }
+
+json::Result<doc::Document> read_document_json(std::string_view text)
+{
+    json::TextReader reader(text);
+    doc::Document out;
+    TRY(DocumentCodec::read(reader, out));
+    TRY(reader.finish());
+    return out;
+}
+
+json::Result<doc::Document> read_document_value(const json::Value& value)
+{
+    json::TreeReader reader(value);
+    doc::Document out;
+    TRY(DocumentCodec::read(reader, out));
+    return out;
+}
+
+std::string write_document_pretty(const doc::Document& document) { return json::to_pretty(document); }
+
+json::Result<void> write_document_compact(const doc::Document& document, json::Sink& sink)
+{
+    return json::to_compact(document, sink);
+}
+
+json::Result<Snapshot> read_snapshot_json(json::ByteStream& stream, std::span<char> buffer, std::size_t limit)
+{
+    const std::string text = TRY(json::read_all(stream, buffer, limit));
+    return read_snapshot_text(text);
+}
+
+json::Result<Snapshot> read_snapshot_text(std::string_view text) { return json::read_json<Snapshot>(text); }
+
+json::Result<void> write_snapshot_compact(std::uint32_t version, const RecoveryInfo& info, std::uint64_t generation,
+                                          const doc::Document& document, json::Sink& sink)
+{
+    json::CompactWriter w(sink);
+    TRY(w.begin_object());
+    TRY(w.key("version"));
+    TRY(w.u64(version));
+    TRY(w.key("info"));
+    TRY(json::write_any(w, info));
+    TRY(w.key("generation"));
+    TRY(w.u64(generation));
+    TRY(w.key("document"));
+    TRY(json::write_any(w, document));
+    return w.end_object();
+}
+
+json::Value recovery_info_to_json(const RecoveryInfo& info) { return json::to_tree(info); }
+
+bool documents_equal(const doc::Document& a, const doc::Document& b)
+{
+    if (!same_media(*a.media, *b.media) || !same_media(*a.passthrough, *b.passthrough))
+        return false;
+    // Every other member compares by value; the media were compared above.
+    doc::Document a_rest = a;
+    doc::Document b_rest = b;
+    a_rest.media = base::Cow<doc::MediaMap>();
+    a_rest.passthrough = base::Cow<doc::MediaMap>();
+    b_rest.media = base::Cow<doc::MediaMap>();
+    b_rest.passthrough = base::Cow<doc::MediaMap>();
+    return a_rest == b_rest;
+}
+
+}
