@@ -7,7 +7,7 @@
 #include "layout/paragraph_cache.h"
 #include "layout/paragraph_layout_key.h"
 #include "layout/run_preparation.h"
-#include "layout/table_standin.h"
+#include "layout/table_flow.h"
 
 #include <algorithm>
 #include <cmath>
@@ -33,32 +33,7 @@ bool is_horizontal(const doc::SectionProps& section)
     return section.textDirection == doc::TextDirection::Horizontal;
 }
 
-float column_width(const PageFlow& flow)
-{
-    if (flow.column_index < flow.column_boxes.size())
-        return flow.column_boxes[flow.column_index].width;
-    return text_width(*flow.section);
-}
-
-float column_x(const PageFlow& flow)
-{
-    const float x = flow.column_index < flow.column_boxes.size() ? flow.column_boxes[flow.column_index].x : 0.0F;
-    return flow.section->marginLeft + flow.section->gutter + x;
-}
-
-// To the next column when one is left, else to a new page.
-void move_on(PageFlow& flow, std::uint64_t block_index, float body_top_for_new_pages)
-{
-    if (flow.column_index + 1 < flow.column_boxes.size()) {
-        flow.columns_bottom = std::max(flow.columns_bottom, flow.cursor_y);
-        ++flow.column_index;
-        flow.cursor_y = flow.body_top;
-        return;
-    }
-    begin_page(flow, block_index, body_top_for_new_pages);
-}
-
-bool at_top(const PageFlow& flow) { return flow.cursor_y <= flow.body_top + kTolerance; }
+bool at_top(const PageFlow& flow) { return at_body_top(flow); }
 
 const std::string* instruction_of(const doc::InlineObject& object)
 {
@@ -465,28 +440,6 @@ void place_paragraph(LayoutState& state, PageFlow& flow, const doc::SharedBlock&
                                                 placement.para->format.afterAuto, placement.label.has_value()};
 }
 
-// Stand-in placement of a body table: its rows in the flow, a new page between rows that do not fit.
-// TODO: table placement proper (repeated header rows, rows split over pages, floating tables).
-void place_table_standin(LayoutState& state, PageFlow& flow, const doc::Table& table, std::uint64_t block_index,
-                         float body_top_for_new_pages)
-{
-    const doc::BlockPath path{static_cast<std::uint32_t>(block_index)};
-    const float width = column_width(flow);
-    TableStandIn laid = lay_out_table_standin(state, doc::StoryRef::body(), table, path, width, 1);
-    for (auto& row : laid.rows) {
-        if (flow.cursor_y + row.height > flow.limit_bottom + kTolerance && !at_top(flow))
-            move_on(flow, block_index, body_top_for_new_pages);
-        const float x = column_x(flow) + laid.x;
-        for (auto& item : row.items) {
-            offset_item(item, x, flow.cursor_y);
-            flow.pages.back().body.push_back(std::move(item));
-        }
-        flow.cursor_y += row.height;
-        flow.content_bottom = std::max(flow.content_bottom, flow.cursor_y);
-    }
-    flow.previous_paragraph = PreviousParagraph{};
-}
-
 float measure_band(LayoutState& state, const doc::SectionProps& section, std::optional<std::uint32_t> part,
                    std::optional<FlowArea> area, float& height)
 {
@@ -883,7 +836,7 @@ PageRunResult layout_pages(const PageRunInput& input)
             if (block->is_paragraph())
                 place_paragraph_block(state, flow, block, b, bands.body_top);
             else if (const doc::Table* table = block->table())
-                place_table_standin(state, flow, *table, b, bands.body_top);
+                place_table(state, flow, *table, b, bands.body_top);
         }
         next_block = end_block;
         // TODO: endnotes placed at the section's end.

@@ -151,6 +151,32 @@ void apply_vertical_alignment(PageFlow& flow)
     }
 }
 
+float column_width(const PageFlow& flow)
+{
+    if (flow.column_index < flow.column_boxes.size())
+        return flow.column_boxes[flow.column_index].width;
+    return text_width(*flow.section);
+}
+
+float column_x(const PageFlow& flow)
+{
+    const float x = flow.column_index < flow.column_boxes.size() ? flow.column_boxes[flow.column_index].x : 0.0F;
+    return flow.section->marginLeft + flow.section->gutter + x;
+}
+
+bool at_body_top(const PageFlow& flow) { return flow.cursor_y <= flow.body_top + kFitTolerance; }
+
+void move_on(PageFlow& flow, std::uint64_t first_block, float body_top)
+{
+    if (flow.column_index + 1 < flow.column_boxes.size()) {
+        flow.columns_bottom = std::max(flow.columns_bottom, flow.cursor_y);
+        ++flow.column_index;
+        flow.cursor_y = flow.body_top;
+        return;
+    }
+    begin_page(flow, first_block, body_top);
+}
+
 void begin_page(PageFlow& flow, std::uint64_t first_block, float body_top)
 {
     CALVERA_ASSERT(flow.section);
