@@ -2,6 +2,7 @@
 
 #include "doc/resolve.h"
 #include "layout/block_flow.h"
+#include "layout/notes/note_area.h"
 #include "layout/para/field_results.h"
 #include "layout/para/para_layout.h"
 #include "layout/paragraph_cache.h"
@@ -189,6 +190,10 @@ void place_lines(ParagraphPlacement& placement)
     PageFlow& flow = placement.flow;
     const doc::Paragraph& paragraph = placement.paragraph;
     const bool page_field = has_page_field(paragraph);
+    const bool with_notes =
+        !flow.endless && std::any_of(paragraph.objects().begin(), paragraph.objects().end(), [](const auto& object) {
+            return std::holds_alternative<doc::InlineObject::NoteRef>(object.value);
+        });
     int page_relayouts = 0;
     std::size_t s = 0;
     while (s < placement.para->lines.size()) {
@@ -215,11 +220,32 @@ void place_lines(ParagraphPlacement& placement)
         const auto& lines = para.lines;
         const std::size_t n = lines.size();
         const float e = s == 0 ? std::max(lines[0].top, 0.0F) : 0.0F;
-        const float avail = flow.limit_bottom + kTolerance;
         std::size_t t = s;
         ChunkEnd outcome = ChunkEnd::Done;
         bool marker_line = false;
+        // Footnotes referenced by the lines of this chunk, with the line that references each.
+        std::vector<std::pair<std::size_t, NoteEntry>> chunk_notes;
+        float chunk_notes_height = 0;
         for (std::size_t k = s;; ++k) {
+            std::vector<NoteEntry> fresh;
+            float fresh_height = 0;
+            if (with_notes) {
+                for (const auto id : footnote_references(*state.document, paragraph, lines[k].start, lines[k].end)) {
+                    const auto same = [&](const NoteEntry& note) { return note.note_id == id; };
+                    if (std::any_of(flow.pending_notes.begin(), flow.pending_notes.end(), same) ||
+                        std::any_of(fresh.begin(), fresh.end(), same) ||
+                        std::any_of(chunk_notes.begin(), chunk_notes.end(),
+                                    [&](const auto& entry) { return entry.second.note_id == id; }))
+                        continue;
+                    fresh.push_back(lay_out_note(state, id, text_width(*flow.section)));
+                    fresh_height += fresh.back().height;
+                }
+            }
+            const bool separator_counts = flow.pending_notes.empty() && (!chunk_notes.empty() || !fresh.empty());
+            const float separator = !separator_counts     ? 0.0F
+                                    : flow.note_separators[0] ? flow.note_separators[0]->height
+                                                              : kEmptySeparatorHeight;
+            const float avail = flow.limit_bottom - chunk_notes_height - separator - fresh_height + kTolerance;
             const float lb = flow.cursor_y + e + (lines[k].top + lines[k].height - lines[s].top);
             const float after = k + 1 == n ? fit_space_after(placement) : 0.0F;
             const float lb2 = lb + after;
@@ -239,6 +265,10 @@ void place_lines(ParagraphPlacement& placement)
                     outcome = ChunkEnd::Overflow;
                     break;
                 }
+            }
+            for (auto& note : fresh) {
+                chunk_notes_height += note.height;
+                chunk_notes.emplace_back(k, std::move(note));
             }
             if (!flow.endless && lines[k].end_kind == LineEnd::PageBreak) {
                 t = k + 1;
@@ -304,6 +334,14 @@ void place_lines(ParagraphPlacement& placement)
                              placement.para, origin_x, chunk_top, placement.width, s, t);
         // TODO: the paragraph's drawing objects and the line numbers in the margin go here.
         flow.cursor_y = chunk_top + lines_extent(para, s, t);
+        if (!chunk_notes.empty()) {
+            const float reserve = note_reserve(flow);
+            for (auto& [line, note] : chunk_notes) {
+                if (line < t)
+                    flow.pending_notes.push_back(std::move(note));
+            }
+            flow.limit_bottom -= note_reserve(flow) - reserve;
+        }
         flow.content_bottom = std::max(flow.content_bottom, flow.cursor_y);
 
         switch (outcome) {
@@ -738,7 +776,7 @@ PageRunResult layout_pages(const PageRunInput& input)
         flow.section_index = i;
         state.grid = GridMetrics{};
         flow.notes_beneath_text = prep.footnote_settings[i].position == doc::NotePos::BeneathText;
-        // TODO: the footnote separators are laid out here once footnotes are placed.
+        lay_out_footnote_separators(state, flow);
         state.page_fields.section_number =
             static_cast<std::uint32_t>(std::min<std::size_t>(i + 1, std::numeric_limits<std::uint32_t>::max()));
         state.page_fields.section_page_count =
@@ -839,7 +877,14 @@ PageRunResult layout_pages(const PageRunInput& input)
                 place_table(state, flow, *table, b, bands.body_top);
         }
         next_block = end_block;
-        // TODO: endnotes placed at the section's end.
+        if (prep.endnote_settings[i].position == doc::NotePos::SectEnd && !flow.pages.empty()) {
+            std::vector<std::uint32_t> ids;
+            while (!prep.endnotes.empty() && prep.endnotes.front().section <= i) {
+                ids.push_back(prep.endnotes.front().part);
+                prep.endnotes.pop_front();
+            }
+            place_endnotes(state, flow, std::move(ids), end_block > 0 ? end_block - 1 : 0);
+        }
     }
 
     if (flow.pages.empty()) {
@@ -849,7 +894,21 @@ PageRunResult layout_pages(const PageRunInput& input)
         }
         begin_page(flow, 0, prep.reference.marginTop);
     }
+    const std::uint64_t last_block = body.empty() ? 0 : body.size() - 1;
+    std::vector<std::uint32_t> remaining_endnotes;
+    for (const auto& queued : prep.endnotes)
+        remaining_endnotes.push_back(queued.part);
+    prep.endnotes.clear();
+    place_endnotes(state, flow, std::move(remaining_endnotes), last_block);
     apply_vertical_alignment(flow);
+    place_page_footnotes(flow);
+    for (std::uint32_t extra = 0; !flow.carried_notes.empty() && extra < kMaxNoteCarryPages; ++extra) {
+        // The page being closed was aligned already; it must not move a second time.
+        flow.valign = doc::PageVAlign::Top;
+        begin_page(flow, last_block, flow.body_top);
+        place_page_footnotes(flow);
+    }
+    flow.carried_notes.clear();
 
     std::vector<LayoutPage> pages = std::move(flow.pages);
     if (endless && !pages.empty())

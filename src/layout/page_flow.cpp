@@ -1,6 +1,7 @@
 #include "layout/page_flow.h"
 
 #include "base/assert.h"
+#include "layout/notes/note_area.h"
 #include "layout/para/para_layout.h"
 
 #include <algorithm>
@@ -184,8 +185,8 @@ void begin_page(PageFlow& flow, std::uint64_t first_block, float body_top)
     const float top = body_top;
 
     apply_vertical_alignment(flow);
-    // TODO: place the closing page's pending footnotes (the footnote area) here; until the body
-    // flow hands notes over, no page has any.
+    if (!flow.pages.empty())
+        place_page_footnotes(flow);
 
     flow.page_notes_beneath_text = flow.notes_beneath_text;
     flow.page_exclusions.clear();

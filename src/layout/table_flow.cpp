@@ -1,6 +1,7 @@
 #include "layout/table_flow.h"
 
 #include "layout/block_flow.h"
+#include "layout/notes/note_area.h"
 #include "layout/para/para_layout.h"
 #include "layout/table/row_split.h"
 #include "layout/table/table_grid.h"
@@ -109,16 +110,20 @@ struct TablePlacement {
 
     void move_on_page() { move_on(flow, block_index, body_top); }
 
-    // Appends the row's items at (x, cursor_y) and moves the cursor below it.
-    void put_row(const RowLayout& row, float x)
+    // Appends the row's items at (x, cursor_y) and moves the cursor below it; the footnotes of a
+    // row piece (not of a repeated header) join the page's notes.
+    void put_row(const RowLayout& row, float x, bool with_notes = true)
     {
         auto& body = flow.pages.back().body;
+        const std::size_t first = body.size();
         for (PageItem item : row.items) {
             offset_item(item, x, flow.cursor_y);
             body.push_back(std::move(item));
         }
         flow.cursor_y += row.height;
         flow.content_bottom = std::max(flow.content_bottom, flow.cursor_y);
+        if (with_notes)
+            collect_placed_footnotes(state, flow, std::span<const PageItem>(body).subspan(first));
     }
 };
 
@@ -199,7 +204,7 @@ void flow_table(TablePlacement& placement, const doc::Table& table, const TableL
             placement.move_on_page();
             if (!is_header) {
                 for (std::size_t h = 0; h < header_count && repeats < kMaxHeaderRepeats; ++h, ++repeats)
-                    placement.put_row(laid.rows[h], x_here());
+                    placement.put_row(laid.rows[h], x_here(), false);
             }
         }
         placement.put_row(remainder ? *remainder : laid.rows[r], x_here());
