@@ -2,13 +2,13 @@
 
 #include "doc/story.h"
 #include "layout/block_flow.h"
+#include "layout/item_extent.h"
 #include "layout/para/para_layout.h"
 
 #include <algorithm>
 #include <cmath>
 #include <optional>
 #include <string_view>
-#include <type_traits>
 #include <variant>
 
 namespace calvera::layout {
@@ -30,34 +30,6 @@ doc::Border separator_border()
     border.style = doc::BorderStyle::Single;
     border.width = kSeparatorRuleWidth;
     return border;
-}
-
-struct Extent {
-    float top = 0;
-    float bottom = 0;
-};
-
-std::optional<Extent> vertical_extent(const PageItem& item)
-{
-    if (const auto box = item_bounds(item))
-        return Extent{box->y, box->y + box->h};
-    if (const auto* run = item.get_if<LineRun>()) {
-        if (!run->para)
-            return std::nullopt;
-        return Extent{run->origin.y, run->origin.y + lines_extent(*run->para, run->first_line, run->end_line)};
-    }
-    if (const auto* rule = item.get_if<Rule>())
-        return Extent{std::min(rule->from.y, rule->to.y), std::max(rule->from.y, rule->to.y)};
-    std::optional<Extent> out;
-    std::visit(
-        [&](const auto& value) {
-            if constexpr (requires { value.rect; }) {
-                if constexpr (std::is_same_v<std::remove_cvref_t<decltype(value.rect)>, Rect>)
-                    out = Extent{value.rect.y, value.rect.y + value.rect.h};
-            }
-        },
-        item.value);
-    return out;
 }
 
 // A line run of the note's own top-level paragraph, unturned: the only kind cut between lines.
@@ -84,8 +56,8 @@ std::optional<float> text_bottom(const PageFlow& flow)
         const auto* box = item.get_if<CellBox>();
         if (!(run && run->story.is_body()) && !(box && box->story.is_body()))
             continue;
-        if (const auto extent = vertical_extent(item))
-            bottom = bottom ? std::max(*bottom, extent->bottom) : extent->bottom;
+        const float extent_bottom = item_vertical_extent(item).bottom;
+        bottom = bottom ? std::max(*bottom, extent_bottom) : extent_bottom;
     }
     return bottom;
 }
@@ -146,7 +118,7 @@ NoteEntry lay_out_note(LayoutState& state, std::uint32_t note_id, float width)
 
 std::vector<float> note_break_heights(const NoteEntry& note)
 {
-    std::vector<Extent> keeps;
+    std::vector<VerticalExtent> keeps;
     std::vector<float> bottoms;
     std::optional<float> largest_top;
     for (const auto& item : note.items) {
@@ -163,8 +135,7 @@ std::vector<float> note_break_heights(const NoteEntry& note)
         }
         if (item.get_if<Rule>() || item.get_if<Fill>())
             continue;
-        if (const auto extent = vertical_extent(item))
-            keeps.push_back(*extent);
+        keeps.push_back(item_vertical_extent(item));
     }
     std::vector<float> out;
     if (!largest_top)
@@ -172,7 +143,7 @@ std::vector<float> note_break_heights(const NoteEntry& note)
     for (const float b : bottoms) {
         if (!(b > kTolerance && b <= *largest_top + kTolerance))
             continue;
-        const bool inside_keep = std::any_of(keeps.begin(), keeps.end(), [&](const Extent& keep) {
+        const bool inside_keep = std::any_of(keeps.begin(), keeps.end(), [&](const VerticalExtent& keep) {
             return keep.top < b - kTolerance && b + kTolerance < keep.bottom;
         });
         if (!inside_keep)
@@ -194,12 +165,12 @@ NoteSplit split_note(const NoteEntry& note, float height)
     out.upper.continued = note.continued;
     out.rest.continued = true;
     for (const auto& item : note.items) {
-        const auto extent = vertical_extent(item);
-        if (!extent || extent->bottom <= height + kTolerance) {
+        const VerticalExtent extent = item_vertical_extent(item);
+        if (extent.bottom <= height + kTolerance) {
             out.upper.items.push_back(item);
             continue;
         }
-        if (extent->top >= height - kTolerance) {
+        if (extent.top >= height - kTolerance) {
             out.rest.items.push_back(item);
             continue;
         }
@@ -344,7 +315,8 @@ void place_page_footnotes(PageFlow& flow)
     flow.pending_notes.clear();
     const auto& notice = flow.note_separators[static_cast<std::size_t>(NoteSlotKind::ContinuationNotice)];
     std::vector<std::pair<const NoteEntry*, float>> placed;
-    std::vector<NoteEntry> pieces;  // the upper parts of divided notes
+    // The upper part of the one note a page may divide; reserved so `placed` can point into it.
+    std::vector<NoteEntry> pieces;
     pieces.reserve(1);
     bool divided = false;
     float y = top + s;
@@ -399,14 +371,10 @@ void place_page_footnotes(PageFlow& flow)
         const float length = kind == NoteSlotKind::Separator ? kDefaultSeparatorLength : text_width(section);
         body.push_back(Rule{separator_border(), {x0, top + kDefaultSeparatorDrop}, {x0 + length, top + kDefaultSeparatorDrop}});
     }
-    float last_bottom = top + s;
-    for (const auto& [note, at] : placed) {
+    for (const auto& [note, at] : placed)
         append_at(body, note->items, x0, at);
-        last_bottom = at + note->height;
-    }
     if (divided && notice && !placed.empty())
         append_at(body, notice->items, x0, placed.back().second + placed.back().first->height);
-    (void)last_bottom;
 }
 
 void collect_placed_footnotes(LayoutState& state, PageFlow& flow, std::span<const PageItem> items)
