@@ -2,7 +2,10 @@
 
 #include "doc/resolve.h"
 #include "layout/block_flow.h"
+#include "layout/column_balance.h"
+#include "layout/line_numbers.h"
 #include "layout/notes/note_area.h"
+#include "layout/outline_visibility.h"
 #include "layout/para/field_results.h"
 #include "layout/para/para_layout.h"
 #include "layout/paragraph_cache.h"
@@ -332,7 +335,8 @@ void place_lines(ParagraphPlacement& placement)
         const std::uint32_t index = static_cast<std::uint32_t>(placement.block_index);
         emit_paragraph_items(page.body, doc::StoryRef::body(), std::span<const std::uint32_t>(&index, 1),
                              placement.para, origin_x, chunk_top, placement.width, s, t);
-        // TODO: the paragraph's drawing objects and the line numbers in the margin go here.
+        // TODO: the paragraph's drawing objects go here.
+        emit_line_numbers(state, flow, para, s, t, chunk_top);
         flow.cursor_y = chunk_top + lines_extent(para, s, t);
         if (!chunk_notes.empty()) {
             const float reserve = note_reserve(flow);
@@ -767,6 +771,11 @@ PageRunResult layout_pages(const PageRunInput& input)
     PageFlow flow;
     flow.endless = endless;
     const auto& body = document.body;
+    // Outline view leaves out what its levels and collapsed headings hide.
+    std::vector<bool> outline_hidden;
+    if (options.view_mode == ViewMode::Outline)
+        outline_hidden = outline_hidden_flags(outline_levels(body, *document.styles),
+                                              options.outline ? &*options.outline : nullptr);
     std::size_t next_block = 0;
     doc::TextDirection previous_direction = doc::TextDirection::Horizontal;
 
@@ -863,18 +872,42 @@ PageRunResult layout_pages(const PageRunInput& input)
         flow.column_break_page.reset();
         flow.next_section_breaks_page =
             !endless && i + 1 < sections.size() && sections[i + 1].props.start != doc::SectionStart::Continuous;
-        // TODO: columns of a section before a continuous break are balanced from a checkpoint.
+        // The last page of a section with columns before a continuous break is balanced from a
+        // checkpoint taken at the first block placed on that page.
+        const bool balancing = !endless && doc::section_column_widths(section).size() >= 2 &&
+                               section.valign == doc::PageVAlign::Top && i + 1 < sections.size() &&
+                               sections[i + 1].props.start == doc::SectionStart::Continuous;
+        std::optional<LayoutCheckpoint> balance_point;
+        if (balancing) {
+            balance_point = take_layout_checkpoint(flow, state);
+            balance_point->first_block = first_block;
+        }
         for (std::size_t b = first_block; b < end_block; ++b) {
+            std::optional<LayoutCheckpoint> before;
+            if (balancing) {
+                before = take_layout_checkpoint(flow, state);
+                before->first_block = b;
+            }
+            const std::size_t pages_before = flow.pages.size();
             if (!flow.pages.empty()) {
                 const auto count = static_cast<std::int64_t>(flow.pages.back().body.size());
                 const auto mark = flow.page_marks.empty() ? 0 : static_cast<std::int64_t>(flow.page_marks.back());
                 flow.gap_items.push_back(static_cast<std::uint64_t>(std::max<std::int64_t>(count - mark, 0)));
             }
+            if (b < outline_hidden.size() && outline_hidden[b])
+                continue;
             const doc::SharedBlock& block = body[b];
             if (block->is_paragraph())
                 place_paragraph_block(state, flow, block, b, bands.body_top);
             else if (const doc::Table* table = block->table())
                 place_table(state, flow, *table, b, bands.body_top);
+            if (before && flow.pages.size() > pages_before)
+                balance_point = std::move(before);
+        }
+        if (balance_point && !flow.pages.empty()) {
+            const BalanceTrial trial{&*balance_point, balance_point->first_block, end_block, flow.pages.size() - 1,
+                                     flow.body_top, bands.body_top};
+            balance_last_page(trial, state, flow);
         }
         next_block = end_block;
         if (prep.endnote_settings[i].position == doc::NotePos::SectEnd && !flow.pages.empty()) {

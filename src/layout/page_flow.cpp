@@ -95,6 +95,8 @@ void column_separator_rules(const doc::SectionProps& section, const std::vector<
 
 PageFlow::PageFlow() = default;
 PageFlow::~PageFlow() = default;
+PageFlow::PageFlow(const PageFlow&) = default;
+PageFlow& PageFlow::operator=(const PageFlow&) = default;
 PageFlow::PageFlow(PageFlow&&) noexcept = default;
 PageFlow& PageFlow::operator=(PageFlow&&) noexcept = default;
 

@@ -101,6 +101,8 @@ struct PageFlow {
 
     PageFlow();
     ~PageFlow();
+    PageFlow(const PageFlow&);
+    PageFlow& operator=(const PageFlow&);
     PageFlow(PageFlow&&) noexcept;
     PageFlow& operator=(PageFlow&&) noexcept;
 };

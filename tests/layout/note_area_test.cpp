@@ -230,8 +230,9 @@ TEST(NoteArea, EndnotesAtTheSectionOrTheDocumentEnd)
         const auto lines = rules(layout.pages[0]);
         ASSERT_EQ(lines.size(), 1U);
         EXPECT_NEAR(lines[0]->from.y, text_bottom + 12, 0.01);
-        if (position == doc::NotePos::SectEnd)
+        if (position == doc::NotePos::SectEnd) {
             EXPECT_NEAR(body[1]->origin.y, text_bottom + 32, 0.01);
+        }
     }
 }
 
