@@ -4,10 +4,10 @@
 #include "doc/resolve.h"
 #include "layout/para/para_layout.h"
 #include "layout/paragraph_cache.h"
-#include "layout/table_standin.h"
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace calvera::layout {
 
@@ -60,6 +60,19 @@ float frame_content_width(const ParaLayout& para)
     return widest + std::max(para.format.indentLeft, 0.0F) + std::max(para.format.indentRight, 0.0F);
 }
 
+}
+
+const TableEnv& block_flow_table_env()
+{
+    // The content of a cell at table depth d is at block depth d, so a table inside it lays out at d + 1.
+    static const TableEnv env{[](LayoutState& state, const CellFlowRequest& request) {
+                                  BlockFlow flow;
+                                  layout_blocks(flow, state, request.story, request.cell->blocks, request.path,
+                                                request.width, true, request.cell_text, request.depth, std::nullopt);
+                                  return CellFlow{std::move(flow.items), flow.height, flow.float_bottom, flow.last_top};
+                              },
+                              std::nullopt};
+    return env;
 }
 
 float lines_extent(const ParaLayout& para, std::size_t first, std::size_t end)
@@ -166,10 +179,10 @@ void layout_blocks(BlockFlow& out, LayoutState& state, doc::StoryRef story, cons
         last_top = y;
         const doc::SharedBlock& block = blocks[i];
         if (const doc::Table* table = block->table()) {
-            if (depth > kMaxTableDepth)
-                continue;
-            // TODO: floating tables and the move below floats come with table layout.
-            TableStandIn laid = lay_out_table_standin(state, story, *table, path, width, depth + 1);
+            // Too deep a table gives no rows and takes no room.
+            // TODO: floating tables and the move below floats come with floating objects.
+            TableLayout laid = layout_table(state, block_flow_table_env(), story, *table, path, width,
+                                            static_cast<std::uint32_t>(std::min<std::size_t>(depth + 1, std::numeric_limits<std::uint32_t>::max())));
             for (auto& row : laid.rows) {
                 for (auto& item : row.items) {
                     offset_item(item, laid.x, y);

@@ -9,6 +9,7 @@
 #include "layout/cell_text.h"
 #include "layout/layout_state.h"
 #include "layout/page_item.h"
+#include "layout/table/table_layout.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -34,12 +35,12 @@ struct BlockFlow {
     float last_top = 0;      // where the slot of the last block began
 };
 
-// Tables nested deeper than this are not laid out.
-inline constexpr std::size_t kMaxTableDepth = 8;
-
 void layout_blocks(BlockFlow& out, LayoutState& state, doc::StoryRef story, const doc::BlockList& blocks,
                    std::span<const std::uint32_t> path_prefix, float width, bool in_cell, const CellText* cell,
                    std::size_t depth, const std::optional<FlowArea>& area);
+
+// Table layout whose cells' content is poured by layout_blocks in cell mode.
+[[nodiscard]] const TableEnv& block_flow_table_env();
 
 // Appends the shading, a line run of lines [first_line, end_line) at origin (x, y) and the borders
 // of that piece of the paragraph; `width` is the width it was laid out at.

@@ -79,6 +79,8 @@ struct LayoutState {
     // Paragraph formats of the run, resolved with each style chain walked once; made on first use.
     std::shared_ptr<doc::StyleResolver> style_resolver;
     GridMetrics grid;  // of the current section
+    // Laid-out line-number labels by number, shared by every page that shows them.
+    std::unordered_map<std::uint32_t, std::shared_ptr<const ParaLayout>> line_number_labels;
     std::uint32_t equation_counter = 0;
     bool hide_deleted = false;  // deleted text is hidden in the story being laid out
     bool total_page_field_seen = false;

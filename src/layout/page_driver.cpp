@@ -2,12 +2,16 @@
 
 #include "doc/resolve.h"
 #include "layout/block_flow.h"
+#include "layout/column_balance.h"
+#include "layout/line_numbers.h"
+#include "layout/notes/note_area.h"
+#include "layout/outline_visibility.h"
 #include "layout/para/field_results.h"
 #include "layout/para/para_layout.h"
 #include "layout/paragraph_cache.h"
 #include "layout/paragraph_layout_key.h"
 #include "layout/run_preparation.h"
-#include "layout/table_standin.h"
+#include "layout/table_flow.h"
 
 #include <algorithm>
 #include <cmath>
@@ -33,32 +37,7 @@ bool is_horizontal(const doc::SectionProps& section)
     return section.textDirection == doc::TextDirection::Horizontal;
 }
 
-float column_width(const PageFlow& flow)
-{
-    if (flow.column_index < flow.column_boxes.size())
-        return flow.column_boxes[flow.column_index].width;
-    return text_width(*flow.section);
-}
-
-float column_x(const PageFlow& flow)
-{
-    const float x = flow.column_index < flow.column_boxes.size() ? flow.column_boxes[flow.column_index].x : 0.0F;
-    return flow.section->marginLeft + flow.section->gutter + x;
-}
-
-// To the next column when one is left, else to a new page.
-void move_on(PageFlow& flow, std::uint64_t block_index, float body_top_for_new_pages)
-{
-    if (flow.column_index + 1 < flow.column_boxes.size()) {
-        flow.columns_bottom = std::max(flow.columns_bottom, flow.cursor_y);
-        ++flow.column_index;
-        flow.cursor_y = flow.body_top;
-        return;
-    }
-    begin_page(flow, block_index, body_top_for_new_pages);
-}
-
-bool at_top(const PageFlow& flow) { return flow.cursor_y <= flow.body_top + kTolerance; }
+bool at_top(const PageFlow& flow) { return at_body_top(flow); }
 
 const std::string* instruction_of(const doc::InlineObject& object)
 {
@@ -214,6 +193,10 @@ void place_lines(ParagraphPlacement& placement)
     PageFlow& flow = placement.flow;
     const doc::Paragraph& paragraph = placement.paragraph;
     const bool page_field = has_page_field(paragraph);
+    const bool with_notes =
+        !flow.endless && std::any_of(paragraph.objects().begin(), paragraph.objects().end(), [](const auto& object) {
+            return std::holds_alternative<doc::InlineObject::NoteRef>(object.value);
+        });
     int page_relayouts = 0;
     std::size_t s = 0;
     while (s < placement.para->lines.size()) {
@@ -240,11 +223,32 @@ void place_lines(ParagraphPlacement& placement)
         const auto& lines = para.lines;
         const std::size_t n = lines.size();
         const float e = s == 0 ? std::max(lines[0].top, 0.0F) : 0.0F;
-        const float avail = flow.limit_bottom + kTolerance;
         std::size_t t = s;
         ChunkEnd outcome = ChunkEnd::Done;
         bool marker_line = false;
+        // Footnotes referenced by the lines of this chunk, with the line that references each.
+        std::vector<std::pair<std::size_t, NoteEntry>> chunk_notes;
+        float chunk_notes_height = 0;
         for (std::size_t k = s;; ++k) {
+            std::vector<NoteEntry> fresh;
+            float fresh_height = 0;
+            if (with_notes) {
+                for (const auto id : footnote_references(*state.document, paragraph, lines[k].start, lines[k].end)) {
+                    const auto same = [&](const NoteEntry& note) { return note.note_id == id; };
+                    if (std::any_of(flow.pending_notes.begin(), flow.pending_notes.end(), same) ||
+                        std::any_of(fresh.begin(), fresh.end(), same) ||
+                        std::any_of(chunk_notes.begin(), chunk_notes.end(),
+                                    [&](const auto& entry) { return entry.second.note_id == id; }))
+                        continue;
+                    fresh.push_back(lay_out_note(state, id, text_width(*flow.section)));
+                    fresh_height += fresh.back().height;
+                }
+            }
+            const bool separator_counts = flow.pending_notes.empty() && (!chunk_notes.empty() || !fresh.empty());
+            const float separator = !separator_counts     ? 0.0F
+                                    : flow.note_separators[0] ? flow.note_separators[0]->height
+                                                              : kEmptySeparatorHeight;
+            const float avail = flow.limit_bottom - chunk_notes_height - separator - fresh_height + kTolerance;
             const float lb = flow.cursor_y + e + (lines[k].top + lines[k].height - lines[s].top);
             const float after = k + 1 == n ? fit_space_after(placement) : 0.0F;
             const float lb2 = lb + after;
@@ -264,6 +268,10 @@ void place_lines(ParagraphPlacement& placement)
                     outcome = ChunkEnd::Overflow;
                     break;
                 }
+            }
+            for (auto& note : fresh) {
+                chunk_notes_height += note.height;
+                chunk_notes.emplace_back(k, std::move(note));
             }
             if (!flow.endless && lines[k].end_kind == LineEnd::PageBreak) {
                 t = k + 1;
@@ -327,8 +335,17 @@ void place_lines(ParagraphPlacement& placement)
         const std::uint32_t index = static_cast<std::uint32_t>(placement.block_index);
         emit_paragraph_items(page.body, doc::StoryRef::body(), std::span<const std::uint32_t>(&index, 1),
                              placement.para, origin_x, chunk_top, placement.width, s, t);
-        // TODO: the paragraph's drawing objects and the line numbers in the margin go here.
+        // TODO: the paragraph's drawing objects go here.
+        emit_line_numbers(state, flow, para, s, t, chunk_top);
         flow.cursor_y = chunk_top + lines_extent(para, s, t);
+        if (!chunk_notes.empty()) {
+            const float reserve = note_reserve(flow);
+            for (auto& [line, note] : chunk_notes) {
+                if (line < t)
+                    flow.pending_notes.push_back(std::move(note));
+            }
+            flow.limit_bottom -= note_reserve(flow) - reserve;
+        }
         flow.content_bottom = std::max(flow.content_bottom, flow.cursor_y);
 
         switch (outcome) {
@@ -463,28 +480,6 @@ void place_paragraph(LayoutState& state, PageFlow& flow, const doc::SharedBlock&
     flow.previous_paragraph = PreviousParagraph{placement.para->format.style, s,
                                                 placement.para->format.contextualSpacing,
                                                 placement.para->format.afterAuto, placement.label.has_value()};
-}
-
-// Stand-in placement of a body table: its rows in the flow, a new page between rows that do not fit.
-// TODO: table placement proper (repeated header rows, rows split over pages, floating tables).
-void place_table_standin(LayoutState& state, PageFlow& flow, const doc::Table& table, std::uint64_t block_index,
-                         float body_top_for_new_pages)
-{
-    const doc::BlockPath path{static_cast<std::uint32_t>(block_index)};
-    const float width = column_width(flow);
-    TableStandIn laid = lay_out_table_standin(state, doc::StoryRef::body(), table, path, width, 1);
-    for (auto& row : laid.rows) {
-        if (flow.cursor_y + row.height > flow.limit_bottom + kTolerance && !at_top(flow))
-            move_on(flow, block_index, body_top_for_new_pages);
-        const float x = column_x(flow) + laid.x;
-        for (auto& item : row.items) {
-            offset_item(item, x, flow.cursor_y);
-            flow.pages.back().body.push_back(std::move(item));
-        }
-        flow.cursor_y += row.height;
-        flow.content_bottom = std::max(flow.content_bottom, flow.cursor_y);
-    }
-    flow.previous_paragraph = PreviousParagraph{};
 }
 
 float measure_band(LayoutState& state, const doc::SectionProps& section, std::optional<std::uint32_t> part,
@@ -776,6 +771,11 @@ PageRunResult layout_pages(const PageRunInput& input)
     PageFlow flow;
     flow.endless = endless;
     const auto& body = document.body;
+    // Outline view leaves out what its levels and collapsed headings hide.
+    std::vector<bool> outline_hidden;
+    if (options.view_mode == ViewMode::Outline)
+        outline_hidden = outline_hidden_flags(outline_levels(body, *document.styles),
+                                              options.outline ? &*options.outline : nullptr);
     std::size_t next_block = 0;
     doc::TextDirection previous_direction = doc::TextDirection::Horizontal;
 
@@ -785,7 +785,7 @@ PageRunResult layout_pages(const PageRunInput& input)
         flow.section_index = i;
         state.grid = GridMetrics{};
         flow.notes_beneath_text = prep.footnote_settings[i].position == doc::NotePos::BeneathText;
-        // TODO: the footnote separators are laid out here once footnotes are placed.
+        lay_out_footnote_separators(state, flow);
         state.page_fields.section_number =
             static_cast<std::uint32_t>(std::min<std::size_t>(i + 1, std::numeric_limits<std::uint32_t>::max()));
         state.page_fields.section_page_count =
@@ -872,21 +872,52 @@ PageRunResult layout_pages(const PageRunInput& input)
         flow.column_break_page.reset();
         flow.next_section_breaks_page =
             !endless && i + 1 < sections.size() && sections[i + 1].props.start != doc::SectionStart::Continuous;
-        // TODO: columns of a section before a continuous break are balanced from a checkpoint.
+        // The last page of a section with columns before a continuous break is balanced from a
+        // checkpoint taken at the first block placed on that page.
+        const bool balancing = !endless && doc::section_column_widths(section).size() >= 2 &&
+                               section.valign == doc::PageVAlign::Top && i + 1 < sections.size() &&
+                               sections[i + 1].props.start == doc::SectionStart::Continuous;
+        std::optional<LayoutCheckpoint> balance_point;
+        if (balancing) {
+            balance_point = take_layout_checkpoint(flow, state);
+            balance_point->first_block = first_block;
+        }
         for (std::size_t b = first_block; b < end_block; ++b) {
+            std::optional<LayoutCheckpoint> before;
+            if (balancing) {
+                before = take_layout_checkpoint(flow, state);
+                before->first_block = b;
+            }
+            const std::size_t pages_before = flow.pages.size();
             if (!flow.pages.empty()) {
                 const auto count = static_cast<std::int64_t>(flow.pages.back().body.size());
                 const auto mark = flow.page_marks.empty() ? 0 : static_cast<std::int64_t>(flow.page_marks.back());
                 flow.gap_items.push_back(static_cast<std::uint64_t>(std::max<std::int64_t>(count - mark, 0)));
             }
+            if (b < outline_hidden.size() && outline_hidden[b])
+                continue;
             const doc::SharedBlock& block = body[b];
             if (block->is_paragraph())
                 place_paragraph_block(state, flow, block, b, bands.body_top);
             else if (const doc::Table* table = block->table())
-                place_table_standin(state, flow, *table, b, bands.body_top);
+                place_table(state, flow, *table, b, bands.body_top);
+            if (before && flow.pages.size() > pages_before)
+                balance_point = std::move(before);
+        }
+        if (balance_point && !flow.pages.empty()) {
+            const BalanceTrial trial{&*balance_point, balance_point->first_block, end_block, flow.pages.size() - 1,
+                                     flow.body_top, bands.body_top};
+            balance_last_page(trial, state, flow);
         }
         next_block = end_block;
-        // TODO: endnotes placed at the section's end.
+        if (prep.endnote_settings[i].position == doc::NotePos::SectEnd && !flow.pages.empty()) {
+            std::vector<std::uint32_t> ids;
+            while (!prep.endnotes.empty() && prep.endnotes.front().section <= i) {
+                ids.push_back(prep.endnotes.front().part);
+                prep.endnotes.pop_front();
+            }
+            place_endnotes(state, flow, std::move(ids), end_block > 0 ? end_block - 1 : 0);
+        }
     }
 
     if (flow.pages.empty()) {
@@ -896,7 +927,21 @@ PageRunResult layout_pages(const PageRunInput& input)
         }
         begin_page(flow, 0, prep.reference.marginTop);
     }
+    const std::uint64_t last_block = body.empty() ? 0 : body.size() - 1;
+    std::vector<std::uint32_t> remaining_endnotes;
+    for (const auto& queued : prep.endnotes)
+        remaining_endnotes.push_back(queued.part);
+    prep.endnotes.clear();
+    place_endnotes(state, flow, std::move(remaining_endnotes), last_block);
     apply_vertical_alignment(flow);
+    place_page_footnotes(flow);
+    for (std::uint32_t extra = 0; !flow.carried_notes.empty() && extra < kMaxNoteCarryPages; ++extra) {
+        // The page being closed was aligned already; it must not move a second time.
+        flow.valign = doc::PageVAlign::Top;
+        begin_page(flow, last_block, flow.body_top);
+        place_page_footnotes(flow);
+    }
+    flow.carried_notes.clear();
 
     std::vector<LayoutPage> pages = std::move(flow.pages);
     if (endless && !pages.empty())

@@ -1,6 +1,7 @@
 #include "layout/page_flow.h"
 
 #include "base/assert.h"
+#include "layout/notes/note_area.h"
 #include "layout/para/para_layout.h"
 
 #include <algorithm>
@@ -94,6 +95,8 @@ void column_separator_rules(const doc::SectionProps& section, const std::vector<
 
 PageFlow::PageFlow() = default;
 PageFlow::~PageFlow() = default;
+PageFlow::PageFlow(const PageFlow&) = default;
+PageFlow& PageFlow::operator=(const PageFlow&) = default;
 PageFlow::PageFlow(PageFlow&&) noexcept = default;
 PageFlow& PageFlow::operator=(PageFlow&&) noexcept = default;
 
@@ -151,6 +154,32 @@ void apply_vertical_alignment(PageFlow& flow)
     }
 }
 
+float column_width(const PageFlow& flow)
+{
+    if (flow.column_index < flow.column_boxes.size())
+        return flow.column_boxes[flow.column_index].width;
+    return text_width(*flow.section);
+}
+
+float column_x(const PageFlow& flow)
+{
+    const float x = flow.column_index < flow.column_boxes.size() ? flow.column_boxes[flow.column_index].x : 0.0F;
+    return flow.section->marginLeft + flow.section->gutter + x;
+}
+
+bool at_body_top(const PageFlow& flow) { return flow.cursor_y <= flow.body_top + kFitTolerance; }
+
+void move_on(PageFlow& flow, std::uint64_t first_block, float body_top)
+{
+    if (flow.column_index + 1 < flow.column_boxes.size()) {
+        flow.columns_bottom = std::max(flow.columns_bottom, flow.cursor_y);
+        ++flow.column_index;
+        flow.cursor_y = flow.body_top;
+        return;
+    }
+    begin_page(flow, first_block, body_top);
+}
+
 void begin_page(PageFlow& flow, std::uint64_t first_block, float body_top)
 {
     CALVERA_ASSERT(flow.section);
@@ -158,8 +187,8 @@ void begin_page(PageFlow& flow, std::uint64_t first_block, float body_top)
     const float top = body_top;
 
     apply_vertical_alignment(flow);
-    // TODO: place the closing page's pending footnotes (the footnote area) here; until the body
-    // flow hands notes over, no page has any.
+    if (!flow.pages.empty())
+        place_page_footnotes(flow);
 
     flow.page_notes_beneath_text = flow.notes_beneath_text;
     flow.page_exclusions.clear();

@@ -101,6 +101,8 @@ struct PageFlow {
 
     PageFlow();
     ~PageFlow();
+    PageFlow(const PageFlow&);
+    PageFlow& operator=(const PageFlow&);
     PageFlow(PageFlow&&) noexcept;
     PageFlow& operator=(PageFlow&&) noexcept;
 };
@@ -117,5 +119,14 @@ void begin_page(PageFlow& flow, std::uint64_t first_block, float body_top);
 
 // Moves the body of the last page down as the alignment of the section it began in asks.
 void apply_vertical_alignment(PageFlow& flow);
+
+// The width of the current column box, or the text width past the columns.
+[[nodiscard]] float column_width(const PageFlow& flow);
+// The page x of the current column's left edge (the text area's past the columns).
+[[nodiscard]] float column_x(const PageFlow& flow);
+// The cursor is at the top of the body, within the fit tolerance.
+[[nodiscard]] bool at_body_top(const PageFlow& flow);
+// To the next column when one is left, else to a new page that starts at `body_top`.
+void move_on(PageFlow& flow, std::uint64_t first_block, float body_top);
 
 }

@@ -12,6 +12,7 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace calvera::layout {
@@ -20,6 +21,32 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr std::size_t kMaxBlocks = 400;
+
+// Page counts of the corpus documents with tables or notes (all under kMaxBlocks blocks) as
+// LibreOffice gives them, read once from its PDF export with `pdfinfo`. Where this layout does not
+// reach the figure yet, `observed` holds what it gives, so that an improvement or a regression shows.
+struct MeasuredPages {
+    std::string_view file;
+    std::size_t pages;
+    std::size_t observed = 0;  // 0: the figure is met
+};
+
+constexpr MeasuredPages kMeasuredPages[] = {
+    {"aspose__Rotated_cell_text.docx", 1},
+    {"aspose__Table_with_merged_cells.docx", 1},
+    {"aspose__Table_wrapped_by_text.docx", 1},
+    {"docx4j__Eastern_Arabic_numbering.docx", 3},
+    {"docx4j__tables.docx", 3},
+    // LibreOffice gives the endnotes at the document end a page of their own; they follow the text here.
+    {"mammoth__endnotes.docx", 2, 1},
+    {"mammoth__footnotes.docx", 1},
+    {"oxpt__HC031-Complicated-Document.docx", 10, 9},
+    {"poi__bib-chernigovka.netdo.ru_download_docs_17459.docx", 15},
+    {"poi__stress011.docx", 41, 37},
+    {"pydocx__tbl-cell-access.docx", 1},
+    {"tika__017097.docx", 17, 18},
+    {"tika__testWORD_endnote_table.docx", 22, 21},
+};
 
 std::vector<fs::path> corpus_files()
 {
@@ -42,6 +69,7 @@ TEST(CorpusLayout, EveryPackageLaysOut)
     if (files.empty())
         GTEST_SKIP() << "the shared corpus is not beside the checkout; real documents are not laid out";
     int laid_out = 0;
+    std::size_t compared = 0;
     std::string counts;
     for (const auto& path : files) {
         std::ifstream in(path, std::ios::binary);
@@ -65,11 +93,19 @@ TEST(CorpusLayout, EveryPackageLaysOut)
         EXPECT_GE(layout.pages.size(), 1U);
         EXPECT_LE(runs, kMaxPageCountRetries + kMaxFootnotePasses);
         ++laid_out;
+        for (const auto& measured : kMeasuredPages) {
+            if (measured.file != path.filename().string())
+                continue;
+            const std::size_t expected = measured.observed ? measured.observed : measured.pages;
+            EXPECT_EQ(layout.pages.size(), expected) << "LibreOffice gives " << measured.pages;
+            ++compared;
+        }
         counts += path.filename().string() + " " + std::to_string(layout.pages.size()) + "\n";
     }
     RecordProperty("pages", counts);
     std::printf("%s", counts.c_str());
     EXPECT_GT(laid_out, 0);
+    EXPECT_EQ(compared, std::size(kMeasuredPages)) << "a measured document is missing or no longer opens";
 }
 
 }

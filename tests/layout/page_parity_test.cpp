@@ -97,5 +97,22 @@ TEST(PageParity, LinesPerPageMatchTheMeasuredFigures)
     }
 }
 
+TEST(PageParity, TableAndFootnoteDocumentsTakeTheMeasuredPages)
+{
+    if (!fonts::family_installed("Liberation Serif"))
+        GTEST_SKIP() << "Liberation Serif is not installed";
+    for (const auto& figures : tests::kParityFlowFigures) {
+        SCOPED_TRACE(static_cast<int>(figures.flow));
+        auto bytes = docx::write_docx(tests::parity_flow_document(figures.flow));
+        ASSERT_TRUE(bytes) << bytes.error().message();
+        auto document = docx::read_docx(*bytes);
+        ASSERT_TRUE(document) << document.error().message();
+        LayoutContext context;
+        DocLayout layout;
+        layout_document(layout, *document, context, print_layout_options(NumeralMode::Arabic));
+        EXPECT_EQ(layout.pages.size(), figures.pages) << join(lines_per_page(layout));
+    }
+}
+
 }
 }

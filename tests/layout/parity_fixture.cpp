@@ -51,6 +51,99 @@ FaceSetup setup_of(ParityFace face)
     return {"Liberation Serif", 12, false};
 }
 
+// `words` words of the Latin list, then a full stop.
+std::string latin_text(Sequence& seq, std::uint32_t words)
+{
+    std::string text;
+    for (std::uint32_t w = 0; w < words; ++w) {
+        if (w > 0)
+            text += ' ';
+        text += kLatinWords[seq.next(kLatinWords.size())];
+    }
+    return text + '.';
+}
+
+doc::CharProps serif_run()
+{
+    doc::CharProps run;
+    run.font = doc::OptStr("Liberation Serif");
+    run.fontCs = doc::OptStr("Liberation Serif");
+    run.size = 12;
+    run.sizeCs = 12;
+    return run;
+}
+
+doc::Paragraph serif_para(const std::string& text)
+{
+    const doc::CharProps run = serif_run();
+    doc::Paragraph paragraph = doc::paragraph_from_text(text, run);
+    {
+        auto edit = paragraph.edit();
+        edit.props().spaceBefore = 0;
+        edit.props().spaceAfter = 0;
+        edit.props().lineSpacing = doc::LineSpacing{doc::LineRule::Multiple, 1};
+        edit.props().widowControl = false;
+        edit.mark() = run;
+    }
+    return paragraph;
+}
+
+doc::SharedBlock serif_paragraph(const std::string& text) { return doc::share_block(doc::Block(serif_para(text))); }
+
+doc::Table parity_table(Sequence& seq)
+{
+    doc::Border line;
+    line.style = doc::BorderStyle::Single;
+    line.width = 0.5F;
+    doc::Borders borders;
+    borders.top = borders.bottom = borders.left = borders.right = borders.between = borders.inside_v = line;
+    doc::Table table;
+    table.props.borders = borders;
+    table.props.fixed = true;
+    table.grid = {156, 156, 156};
+    for (int r = 0; r < 90; ++r) {
+        doc::Row row;
+        row.props.header = r == 0;
+        for (int c = 0; c < 3; ++c) {
+            doc::Cell cell;
+            cell.props.width = 156;
+            cell.blocks.push_back(serif_paragraph(r == 0 ? "heading" : latin_text(seq, 2 + seq.next(24))));
+            row.cells.push_back(std::move(cell));
+        }
+        table.rows.push_back(std::move(row));
+    }
+    return table;
+}
+
+}
+
+doc::Document parity_flow_document(ParityFlow flow)
+{
+    doc::Document document = doc::new_document();
+    document.lastSection = doc::SectionProps{};
+    document.body.clear();
+    Sequence seq{0x7ab1e5u + static_cast<std::uint32_t>(flow)};
+    if (flow == ParityFlow::Table) {
+        document.body.push_back(serif_paragraph(latin_text(seq, 40)));
+        document.body.push_back(doc::share_block(doc::Block(parity_table(seq))));
+        document.body.push_back(serif_paragraph(latin_text(seq, 40)));
+        return document;
+    }
+    for (int p = 0; p < 40; ++p) {
+        const auto id = static_cast<std::uint32_t>(p + 1);
+        doc::Part part;
+        part.kind = doc::PartKind::Footnote;
+        part.blocks.push_back(serif_paragraph(latin_text(seq, 4 + seq.next(80))));
+        document.parts.make_mut().insert_or_assign(id, std::move(part));
+        doc::Paragraph paragraph = serif_para(latin_text(seq, 20 + seq.next(90)));
+        doc::InlineObject::NoteRef ref;
+        ref.id = id;
+        const auto at = paragraph.text().size();
+        if (!doc::insert_object_in_paragraph(paragraph, at, doc::InlineObject{ref}, serif_run()))
+            continue;
+        document.body.push_back(doc::share_block(doc::Block(std::move(paragraph))));
+    }
+    return document;
 }
 
 std::string_view parity_face_name(ParityFace face) { return setup_of(face).family; }

@@ -6,6 +6,7 @@
 
 #include "doc/document.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <initializer_list>
 #include <string_view>
@@ -39,5 +40,22 @@ inline const ParityFigures kParityFigures[] = {
 
 [[nodiscard]] std::string_view parity_face_name(ParityFace face);
 [[nodiscard]] doc::Document parity_document(ParityCase c);
+
+// Liberation Serif 12 pt on the same page: a three-column table with a repeated header row and rows
+// of one to four lines, and text whose paragraphs each reference a footnote of one to six lines.
+enum class ParityFlow : std::uint8_t { Table, Footnotes };
+
+// Page counts as LibreOffice gives them for these documents (its PDF export, read with `pdfinfo`).
+struct ParityFlowFigures {
+    ParityFlow flow;
+    std::size_t pages;
+};
+
+inline const ParityFlowFigures kParityFlowFigures[] = {
+    {ParityFlow::Table, 11},
+    {ParityFlow::Footnotes, 9},
+};
+
+[[nodiscard]] doc::Document parity_flow_document(ParityFlow flow);
 
 }
