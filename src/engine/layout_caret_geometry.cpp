@@ -84,4 +84,43 @@ void ViewLayoutCache::reset()
     m_options.reset();
 }
 
+SessionLayoutCache::SessionLayoutCache() = default;
+SessionLayoutCache::SessionLayoutCache(const SessionLayoutCache&) {}
+SessionLayoutCache::SessionLayoutCache(SessionLayoutCache&& other) noexcept = default;
+SessionLayoutCache::~SessionLayoutCache() = default;
+
+SessionLayoutCache& SessionLayoutCache::operator=(const SessionLayoutCache& other)
+{
+    if (this != &other)
+        m_cache.reset();
+    return *this;
+}
+
+SessionLayoutCache& SessionLayoutCache::operator=(SessionLayoutCache&& other) noexcept = default;
+
+ViewLayoutCache& SessionLayoutCache::get()
+{
+    if (!m_cache)
+        m_cache = std::make_unique<ViewLayoutCache>();
+    return *m_cache;
+}
+
+void SessionLayoutCache::reset()
+{
+    if (m_cache)
+        m_cache->reset();
+}
+
+layout::SharedDocLayout session_layout(Session& session, const layout::LayoutOptions& options)
+{
+    return session.layout_cache.get().layout_for(session.document, session.revision, options);
+}
+
+layout::SharedDocLayout session_layout(Session& session)
+{
+    return session_layout(session, layout::print_layout_options(layout::NumeralMode::Arabic));
+}
+
+void reset_layout_caches(Session& session) { session.layout_cache.reset(); }
+
 }

@@ -6,6 +6,7 @@
 // and the exporters use one layout per state.
 
 #include "engine/caret_geometry.h"
+#include "engine/session.h"
 #include "layout/doc_layout.h"
 #include "layout/layout_context.h"
 #include "layout/layout_options.h"
@@ -53,5 +54,14 @@ private:
     std::optional<std::uint64_t> m_revision;
     std::optional<layout::LayoutOptions> m_options;
 };
+
+// The view's layout of the session's document, shared: the same layout until the document (its
+// revision) or the options change; after an edit only the changed paragraphs are laid out again.
+[[nodiscard]] layout::SharedDocLayout session_layout(Session& session, const layout::LayoutOptions& options);
+// The print view's layout.
+[[nodiscard]] layout::SharedDocLayout session_layout(Session& session);
+// Drops the layout and every cache inside its context: after option, font, view, script and
+// language changes, and when another document is installed.
+void reset_layout_caches(Session& session);
 
 }

@@ -126,6 +126,7 @@ void replace_document(Session& session, doc::Document document)
     doc::normalize_document(session.document);
     // The old document's blocks are released now, not at the next command.
     session.normal_body.reset();
+    session.layout_cache.reset();
     wipe_optional(session.password);
     session.unsaved_name.reset();
     session.selection = selection_caret(doc::story_start_pos(session.document, doc::StoryRef::body()));

@@ -24,6 +24,26 @@ namespace calvera::engine {
 
 struct CommandTable;
 class ProofingHost;
+class ViewLayoutCache;
+
+// The session's view layout caches (session_layout). A copy of a session starts with empty caches:
+// the copy's document goes its own way under the same revision numbers.
+class SessionLayoutCache {
+public:
+    SessionLayoutCache();
+    SessionLayoutCache(const SessionLayoutCache& other);
+    SessionLayoutCache(SessionLayoutCache&& other) noexcept;
+    SessionLayoutCache& operator=(const SessionLayoutCache& other);
+    SessionLayoutCache& operator=(SessionLayoutCache&& other) noexcept;
+    ~SessionLayoutCache();
+
+    // Made on first use.
+    ViewLayoutCache& get();
+    void reset();
+
+private:
+    std::unique_ptr<ViewLayoutCache> m_cache;
+};
 
 // A text whose bytes are overwritten with zeros before it is released or replaced.
 class SecretText {
@@ -121,6 +141,8 @@ struct Session {
     std::optional<PendingMove> pending_move;
     std::vector<doc::Pos> edit_history;  // at most kEditHistoryLength, newest last
     std::uint64_t go_back_count = 0;
+
+    SessionLayoutCache layout_cache;
 
     // The body as the executor last left it, normalised. While the document still holds the same
     // blocks, the repair after the next command looks only at the blocks that command changed.

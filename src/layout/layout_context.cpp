@@ -2,6 +2,7 @@
 
 #include "layout/hash_stream.h"
 
+#include <algorithm>
 #include <atomic>
 
 namespace calvera::layout {
@@ -10,6 +11,66 @@ namespace {
 
 std::atomic<std::uint64_t> g_proofing_generation{0};
 
+}
+
+namespace {
+
+std::uint64_t slot_hash(const ParagraphLayoutKey& key)
+{
+    const std::uint64_t h = ParagraphLayoutKeyHash{}(key);
+    return h == 0 ? 1 : h;
+}
+
+}
+
+void UsedKeys::insert(const ParagraphLayoutKey& key)
+{
+    if (2 * (m_count + 1) > m_slots.size()) {
+        std::vector<std::uint64_t> old = std::move(m_slots);
+        m_slots.assign(std::max<std::size_t>(64, 2 * old.size()), 0);
+        m_count = 0;
+        const std::size_t mask = m_slots.size() - 1;
+        for (const std::uint64_t h : old) {
+            if (h == 0)
+                continue;
+            std::size_t i = h & mask;
+            while (m_slots[i] != 0)
+                i = (i + 1) & mask;
+            m_slots[i] = h;
+            ++m_count;
+        }
+    }
+    const std::uint64_t h = slot_hash(key);
+    const std::size_t mask = m_slots.size() - 1;
+    for (std::size_t i = h & mask;; i = (i + 1) & mask) {
+        if (m_slots[i] == h)
+            return;
+        if (m_slots[i] == 0) {
+            m_slots[i] = h;
+            ++m_count;
+            return;
+        }
+    }
+}
+
+bool UsedKeys::contains(const ParagraphLayoutKey& key) const
+{
+    if (m_slots.empty())
+        return false;
+    const std::uint64_t h = slot_hash(key);
+    const std::size_t mask = m_slots.size() - 1;
+    for (std::size_t i = h & mask;; i = (i + 1) & mask) {
+        if (m_slots[i] == h)
+            return true;
+        if (m_slots[i] == 0)
+            return false;
+    }
+}
+
+void UsedKeys::clear()
+{
+    std::fill(m_slots.begin(), m_slots.end(), 0);
+    m_count = 0;
 }
 
 ProofCaches new_layout_caches() { return ProofCaches{}; }

@@ -18,6 +18,7 @@
 #include <optional>
 #include <unordered_map>
 #include <unordered_set>
+#include <vector>
 
 namespace calvera::layout {
 
@@ -58,6 +59,23 @@ struct FormattingMemo {
     std::uint64_t hash = 0;
 };
 
+// The keys one layout used, kept as their hashes in an open-addressed table: every layout inserts
+// one per paragraph, and a node-based set would allocate and free each of them every time. Two
+// keys of one hash only keep an unused cache entry for another round.
+class UsedKeys {
+public:
+    void insert(const ParagraphLayoutKey& key);
+    [[nodiscard]] bool contains(const ParagraphLayoutKey& key) const;
+    [[nodiscard]] std::size_t size() const { return m_count; }
+    [[nodiscard]] bool empty() const { return m_count == 0; }
+    // Keeps the table's room for the next layout.
+    void clear();
+
+private:
+    std::vector<std::uint64_t> m_slots;  // 0: free
+    std::size_t m_count = 0;
+};
+
 struct LayoutContext {
     ProofCaches proof_caches;
     // TODO: the style-reference index of STYLEREF fields, with the body and fingerprint it was
@@ -66,7 +84,7 @@ struct LayoutContext {
     std::unordered_map<ParagraphLayoutKey, ContentWidths, ParagraphLayoutKeyHash> width_cache;
     // Keep-with-next's look-ahead layouts, which must not count as hits or misses.
     std::unordered_map<ParagraphLayoutKey, SharedParaLayout, ParagraphLayoutKeyHash> extra_cache;
-    std::unordered_set<ParagraphLayoutKey, ParagraphLayoutKeyHash> used_keys;
+    UsedKeys used_keys;
     std::uint64_t formatting_fingerprint = 0;
     std::uint64_t cache_hits = 0;
     std::uint64_t cache_misses = 0;

@@ -1,10 +1,12 @@
 #include "layout/position_geometry.h"
 
+#include "doc/story.h"
 #include "layout/para/para_layout.h"
 
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <numbers>
 
 namespace calvera::layout {
 
@@ -86,6 +88,161 @@ float box_score(const LineBox& box, float x, float y)
 doc::Pos pos_on_box(const LineBox& box, float x)
 {
     return doc::Pos{box.story, box.path, line_offset_at_x(*box.para, box.line, x - box.origin_x)};
+}
+
+// A box of a line in run coordinates (a along the line, w its length) placed on the page.
+SelectionRect place_line_box(const PositionBox& box, float rel, float lh, float a, float w)
+{
+    const LineRun& run = *box.run;
+    SelectionRect out;
+    out.page = box.page;
+    switch (run.turn) {
+    case Turn::None:
+        out.x = run.origin.x + a;
+        out.y = run.origin.y + rel;
+        out.width = w;
+        out.height = lh;
+        break;
+    case Turn::Clockwise:
+        out.x = run.origin.x - rel - lh;
+        out.y = run.origin.y + a;
+        out.width = lh;
+        out.height = w;
+        break;
+    case Turn::CounterClockwise:
+        out.x = run.origin.x + rel;
+        out.y = run.origin.y - a - w;
+        out.width = lh;
+        out.height = w;
+        break;
+    }
+    out.x = finite_or_zero(out.x);
+    out.y = finite_or_zero(out.y);
+    out.width = std::isfinite(out.width) ? std::max(out.width, 0.0F) : 0.0F;
+    out.height = std::isfinite(out.height) ? std::max(out.height, 0.0F) : 0.0F;
+    return out;
+}
+
+// The spans covering the clusters of the line that overlap [start, end).
+std::vector<Span> covered_spans(const ParaLayout& para, const LayoutLine& line, std::uint64_t start,
+                                std::uint64_t end)
+{
+    std::optional<std::size_t> first;
+    std::size_t last = 0;
+    for (std::size_t i = line.first_cluster; i < line.end_cluster && i < para.clusters.size(); ++i) {
+        const Cluster& c = para.clusters[i];
+        if (c.start < end && start < c.end) {
+            if (!first)
+                first = i;
+            last = i;
+        }
+    }
+    if (!first)
+        return {};
+    return line_cluster_spans(line, *first, last + 1);
+}
+
+// Where the paragraph mark starts on a line with clusters: after its last logical cell, on the
+// side the cell's direction gives, beyond the hyphen.
+float mark_position(const LayoutLine& line)
+{
+    float x = 0;
+    float w = 0;
+    bool rtl_cell = false;
+    if (!line.visual.empty()) {
+        x = line.visual.back().x;
+        w = line.visual.back().width;
+        rtl_cell = (line.visual.back().level & 1U) != 0;
+    } else {
+        const std::size_t n = line.end_cluster - line.first_cluster;
+        if (n > 0 && n < line.positions.size()) {
+            x = line.positions[n - 1];
+            w = line.positions[n] - line.positions[n - 1];
+        } else if (!line.positions.empty()) {
+            x = line.positions.back();
+        }
+    }
+    const float g = line.hyphenated ? line.hyphen_width : 0.0F;
+    float p = rtl_cell ? x - g : x + w + g;
+    if (line.rtl)
+        p -= 5;
+    return p;
+}
+
+bool is_story_text_box(const LayoutPage& page, doc::StoryRef story)
+{
+    if (!story.is_part())
+        return false;
+    for (const auto& item : page.body) {
+        const auto* frame = item.get_if<ObjectFrame>();
+        if (frame && frame->text_box && *frame->text_box == story.id)
+            return true;
+    }
+    return false;
+}
+
+// An unturned run lies under the point within 2 pt of its lines vertically and 40 pt of its
+// origin and its last line's right edge horizontally; a turned one when its box grown by 2 pt
+// holds it.
+bool run_under_point(const PageItem& item, const LineRun& run, float x, float y)
+{
+    if (!run.para)
+        return false;
+    if (run.turn != Turn::None) {
+        const auto bounds = item_bounds(item);
+        if (!bounds)
+            return false;
+        const Rect grown = inflate_rect(*bounds, 2);
+        return x >= grown.x && x <= grown.x + grown.w && y >= grown.y && y <= grown.y + grown.h;
+    }
+    const ParaLayout& para = *run.para;
+    if (run.first_line >= para.lines.size() || run.end_line <= run.first_line)
+        return false;
+    const std::size_t last = std::min<std::size_t>(run.end_line, para.lines.size()) - 1;
+    const float first_top = para.lines[run.first_line].top;
+    const float bottom = run.origin.y + para.lines[last].top + para.lines[last].height - first_top;
+    const float right = run.origin.x + line_extent(para.lines[last]).second;
+    return y >= run.origin.y - 2 && y <= bottom + 2 && x >= run.origin.x - 40 && x <= right + 40;
+}
+
+ObjectPlacement placement_of(std::size_t page, const ObjectFrame& frame)
+{
+    return ObjectPlacement{page,      doc::Pos{frame.story, frame.path, frame.offset},
+                           frame.text_box, frame.transform, frame.rect, frame.anchor, frame.wrap};
+}
+
+bool inside(float x, float y, float left, float top, float w, float h)
+{
+    return x >= left && x <= left + w && y >= top && y <= top + h;
+}
+
+// The point taken into the frame's own axes (the turn undone about its centre, then the mirroring)
+// tested against the frame grown by the tolerance; a text box's interior is left to its text.
+bool frame_hit(const ObjectPlacement& frame, float px, float py, float t)
+{
+    const Rect r = sanitized_rect(frame.rect);
+    const float theta = normalised_degrees(frame.transform.deg) * (std::numbers::pi_v<float> / 180.0F);
+    const float cx = r.x + r.w / 2;
+    const float cy = r.y + r.h / 2;
+    const float dx = px - cx;
+    const float dy = py - cy;
+    const float c = std::cos(theta);
+    const float s = std::sin(theta);
+    float lx = c * dx + s * dy;
+    float ly = -s * dx + c * dy;
+    if (frame.transform.flip_h)
+        lx = -lx;
+    if (frame.transform.flip_v)
+        ly = -ly;
+    const float x = cx + lx;
+    const float y = cy + ly;
+    if (!inside(x, y, r.x - t, r.y - t, r.w + 2 * t, r.h + 2 * t))
+        return false;
+    if (!frame.text_box)
+        return true;
+    if (std::min(r.w, r.h) <= 3 * t)
+        return true;
+    return !inside(x, y, r.x + t, r.y + t, r.w - 2 * t, r.h - 2 * t);
 }
 
 // The row nearest in the direction, then within it the box horizontally nearest to x.
@@ -349,6 +506,151 @@ std::optional<doc::Pos> hit_test_page(const DocLayout& layout, std::size_t page,
     if (!best)
         return std::nullopt;
     return pos_on_box(*best, x);
+}
+
+std::vector<SelectionRect> selection_rects(const DocLayout& layout, const doc::Document& document, const doc::Pos& a,
+                                           const doc::Pos& b, std::size_t hint)
+{
+    const auto [start, end] = doc::ordered_range(a, b);
+    std::vector<SelectionRect> out;
+    for (const auto& path : doc::paragraphs_in_range(document, start, end)) {
+        const bool first_para = path == start.path;
+        const bool last_para = path == end.path;
+        for (const auto& box : find_position_boxes(layout, start.story, path, hint)) {
+            const LineRun& run = *box.run;
+            const ParaLayout& para = *run.para;
+            if (run.first_line >= para.lines.size() || run.first_line >= run.end_line)
+                continue;
+            const float first_top = para.lines[run.first_line].top;
+            for (std::size_t o = run.first_line; o < run.end_line && o < para.lines.size(); ++o) {
+                const LayoutLine& line = para.lines[o];
+                if (first_para && line.end < start.off)
+                    continue;
+                if (last_para && end.off < line.start)
+                    continue;
+                const std::uint64_t u = first_para ? std::max<std::uint64_t>(line.start, start.off) : line.start;
+                const std::uint64_t t = last_para ? std::min<std::uint64_t>(line.end, end.off) : line.end;
+                if (u > t)
+                    continue;
+                const float rel = finite_or_zero(line.top - first_top);
+                const float lh = std::max(finite_or_zero(line.height), 0.0F);
+                const bool mark = o + 1 == para.lines.size() && !last_para;
+                if (line.end_cluster > line.first_cluster) {
+                    for (const Span& span : covered_spans(para, line, u, t)) {
+                        const float x0 = finite_or_zero(span.x0);
+                        float w = std::max(span.x1 - span.x0, 0.0F);
+                        if (std::isinf(w))
+                            w = 0;
+                        out.push_back(place_line_box(box, rel, lh, x0, w));
+                    }
+                    if (mark)
+                        out.push_back(place_line_box(box, rel, lh, finite_or_zero(mark_position(line)), 5));
+                    continue;
+                }
+                const float xa = line_caret_x(para, o, u).value_or(line.start_x);
+                float xb = line_caret_x(para, o, t).value_or(xa);
+                if (mark)
+                    xb += 5;
+                if (xa >= xb) {
+                    if (mark)
+                        out.push_back(place_line_box(box, rel, lh, finite_or_zero(xa), 0));
+                    continue;
+                }
+                out.push_back(place_line_box(box, rel, lh, finite_or_zero(xa), xb - xa));
+            }
+        }
+    }
+    return out;
+}
+
+std::vector<ColumnRange> column_ranges(const DocLayout& layout, const doc::Document& document, const doc::Pos& a,
+                                       const doc::Pos& b, float x1, float x2, std::size_t hint, std::size_t limit)
+{
+    const auto [start, end] = doc::ordered_range(a, b);
+    std::vector<ColumnRange> out;
+    // std::min and std::max pass a not-a-number through unseen: test the inputs themselves.
+    if (!(start.story == end.story) || !std::isfinite(x1) || !std::isfinite(x2))
+        return out;
+    const float lo = std::min(x1, x2);
+    const float hi = std::max(x1, x2);
+    for (const auto& path : doc::paragraphs_in_range(document, start, end)) {
+        for (const auto& box : find_position_boxes(layout, start.story, path, hint)) {
+            const LineRun& run = *box.run;
+            const ParaLayout& para = *run.para;
+            const std::size_t first = path == start.path ? line_of_offset(para, start.off) : 0;
+            const std::size_t last = path == end.path ? line_of_offset(para, end.off)
+                                                      : std::numeric_limits<std::size_t>::max();
+            for (std::size_t j = std::max<std::size_t>(run.first_line, first);
+                 j < run.end_line && j < para.lines.size() && j <= last; ++j) {
+                if (out.size() >= limit)
+                    return out;
+                const std::size_t q = line_offset_at_x(para, j, lo - run.origin.x);
+                const std::size_t r = line_offset_at_x(para, j, hi - run.origin.x);
+                out.push_back(ColumnRange{doc::Pos{start.story, path, std::min(q, r)},
+                                          doc::Pos{start.story, path, std::max(q, r)}});
+            }
+        }
+    }
+    return out;
+}
+
+std::optional<doc::StoryRef> story_under_point(const DocLayout& layout, std::size_t page, float x, float y)
+{
+    if (page >= layout.pages.size())
+        return std::nullopt;
+    const LayoutPage& target = layout.pages[page];
+    for (const auto& item : target.body) {
+        const auto* run = item.get_if<LineRun>();
+        if (!run || !run_under_point(item, *run, x, y) || is_story_text_box(target, run->story))
+            continue;
+        return run->story;
+    }
+    return std::nullopt;
+}
+
+std::optional<ObjectPlacement> object_at_point(const DocLayout& layout, std::size_t page, bool in_part,
+                                               std::uint32_t part_id, float x, float y, float tolerance)
+{
+    if (page >= layout.pages.size())
+        return std::nullopt;
+    const LayoutPage& target = layout.pages[page];
+    const doc::StoryRef part = doc::StoryRef::part(part_id);
+    std::vector<ObjectPlacement> objects;
+    const auto collect = [&](const std::vector<PageItem>& list) {
+        for (auto it = list.rbegin(); it != list.rend(); ++it) {
+            const auto* frame = it->get_if<ObjectFrame>();
+            if (frame && (!in_part || frame->story == part))
+                objects.push_back(placement_of(page, *frame));
+        }
+    };
+    collect(target.body);
+    if (in_part) {
+        collect(target.header);
+        collect(target.footer);
+    }
+    for (const auto& object : objects) {
+        if (object.wrap != doc::WrapKind::BehindText && frame_hit(object, x, y, tolerance))
+            return object;
+    }
+    bool text_under = false;
+    if (!in_part) {
+        text_under = story_under_point(layout, page, x, y).has_value();
+    } else {
+        for (const auto* list : {&target.header, &target.footer}) {
+            for (const auto& item : *list) {
+                const auto* run = item.get_if<LineRun>();
+                if (run && run->story == part && run->turn == Turn::None && run_under_point(item, *run, x, y))
+                    text_under = true;
+            }
+        }
+    }
+    if (text_under)
+        return std::nullopt;
+    for (const auto& object : objects) {
+        if (object.wrap == doc::WrapKind::BehindText && frame_hit(object, x, y, tolerance))
+            return object;
+    }
+    return std::nullopt;
 }
 
 std::optional<VerticalMove> vertical_move(const DocLayout& layout, const doc::Pos& pos, bool use_goal, int direction,

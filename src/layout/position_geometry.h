@@ -72,6 +72,25 @@ struct VerticalMove {
     float goal_x = 0;
 };
 
+// Sizes are never negative and non-finite coordinates are stored as 0.
+struct SelectionRect {
+    std::uint64_t page = 0;
+    float x = 0;
+    float y = 0;
+    float width = 0;
+    float height = 0;
+
+    friend bool operator==(const SelectionRect&, const SelectionRect&) = default;
+};
+
+// One line's share of a column selection; both ends in one paragraph, start not after end.
+struct ColumnRange {
+    doc::Pos start;
+    doc::Pos end;
+
+    friend bool operator==(const ColumnRange&, const ColumnRange&) = default;
+};
+
 // The caret is never drawn shorter than this.
 inline constexpr float kMinCaretLength = 4;
 
@@ -91,6 +110,27 @@ inline constexpr float kMinCaretLength = 4;
 [[nodiscard]] std::vector<LineBox> page_line_boxes(const DocLayout& layout, std::size_t page, doc::StoryRef story);
 [[nodiscard]] std::optional<doc::Pos> hit_test_page(const DocLayout& layout, std::size_t page, doc::StoryRef story,
                                                     float x, float y);
+// The rectangles covering the text between two positions (either order), paragraph by paragraph,
+// then run, line and span; a paragraph that the range runs past gets a mark box 5 pt long.
+[[nodiscard]] std::vector<SelectionRect> selection_rects(const DocLayout& layout, const doc::Document& document,
+                                                         const doc::Pos& a, const doc::Pos& b, std::size_t hint);
+// For each shown line between two positions of one story, the text between the x values; at most
+// `limit` ranges.
+[[nodiscard]] std::vector<ColumnRange> column_ranges(const DocLayout& layout, const doc::Document& document,
+                                                     const doc::Pos& a, const doc::Pos& b, float x1, float x2,
+                                                     std::size_t hint, std::size_t limit);
+
+// The story of the first line run of the body list under the point; text-box stories shown by the
+// page's frames are passed over, since the frame decides about them.
+[[nodiscard]] std::optional<doc::StoryRef> story_under_point(const DocLayout& layout, std::size_t page, float x,
+                                                             float y);
+// The drawing object under the point, the one drawn last first; behind-text objects only where no
+// text is under the point. The inside of a text box belongs to its text, its border band of width
+// 2 × tolerance to the shape. In a part only that part's frames count.
+[[nodiscard]] std::optional<ObjectPlacement> object_at_point(const DocLayout& layout, std::size_t page, bool in_part,
+                                                             std::uint32_t part_id, float x, float y,
+                                                             float tolerance);
+
 // `direction` negative: up, else down.
 [[nodiscard]] std::optional<VerticalMove> vertical_move(const DocLayout& layout, const doc::Pos& pos,
                                                         bool use_goal, int direction, std::size_t hint, float goal_x);

@@ -53,11 +53,8 @@ TEST(LayoutCaret, LineAndPageMovesOverALaidOutDocument)
         GTEST_SKIP() << "the test faces are not installed";
     auto session = session_new(mixed_document(120));
     session.selection = selection_caret(body_pos(0, 0));
-    ViewLayoutCache cache;
-    const auto layout = cache.layout_for(session.document, session.revision, layout::print_layout_options(layout::NumeralMode::Arabic));
+    const auto layout = session_layout(session);
     ASSERT_GE(layout->pages.size(), 2U);
-    EXPECT_EQ(cache.layout_for(session.document, session.revision, layout::print_layout_options(layout::NumeralMode::Arabic)),
-              layout);
     LayoutCaretGeometry geometry(layout);
     session.caret.geometry = &geometry;
 
@@ -90,6 +87,57 @@ TEST(LayoutCaret, LineAndPageMovesOverALaidOutDocument)
     run(session, "caret.set",
         json::Value::object({{"page", 1}, {"x", body_rect.x + body_rect.w - 2}, {"y", body_rect.y + 2}}));
     EXPECT_EQ(session.selection.focus.path, doc::BlockPath{static_cast<std::uint32_t>(first_on_second)});
+}
+
+
+TEST(SessionLayout, OneSharedLayoutPerDocumentState)
+{
+    if (!fonts::family_installed("Liberation Serif") || !fonts::family_installed("Noto Naskh Arabic"))
+        GTEST_SKIP() << "the test faces are not installed";
+    auto session = session_new(mixed_document(12));
+    const auto counters = [&] {
+        const auto& context = session.layout_cache.get().context();
+        return std::pair{context.cache_hits, context.cache_misses};
+    };
+    const auto first = session_layout(session);
+    ASSERT_TRUE(first);
+    const auto [hits0, misses0] = counters();
+    EXPECT_EQ(misses0, 12U);
+    // No change: the very same layout, nothing laid out.
+    EXPECT_EQ(session_layout(session), first);
+    EXPECT_EQ(counters(), std::pair(hits0, misses0));
+
+    // One edit: a new layout in which one paragraph is laid out afresh.
+    session.selection = selection_caret(body_pos(3, 0));
+    run(session, "text.insert", json::Value::object({{"text", "x"}}));
+    const auto misses1 = counters().second;
+    const auto edited = session_layout(session);
+    EXPECT_NE(edited, first);
+    EXPECT_EQ(counters().second, misses1 + 1);
+    EXPECT_EQ(session_layout(session), edited);
+
+    // Other options: laid out again.
+    auto codes = layout::print_layout_options(layout::NumeralMode::Arabic);
+    codes.field_codes = 1;
+    const auto coded = session_layout(session, codes);
+    EXPECT_NE(coded, edited);
+    EXPECT_EQ(session_layout(session, codes), coded);
+    const auto printed = session_layout(session);
+    EXPECT_NE(printed, coded);
+
+    // A copy of the session goes its own way: it starts with empty caches.
+    Session copy = session;
+    EXPECT_EQ(copy.layout_cache.get().context().cache_misses, 0U);
+    EXPECT_EQ(session_layout(session), printed);
+
+    // Another document, or a reset, drops the layout.
+    reset_layout_caches(session);
+    EXPECT_NE(session_layout(session), printed);
+    const auto before_replace = session_layout(session);
+    replace_document(session, mixed_document(2));
+    const auto replaced = session_layout(session);
+    EXPECT_NE(replaced, before_replace);
+    EXPECT_EQ(replaced->pages.size(), 1U);
 }
 
 }

@@ -265,5 +265,38 @@ TEST(ParagraphCacheLayout, UsesParagraphLayoutWithoutAStandIn)
     EXPECT_EQ(context.cache_misses, 2u);
 }
 
+
+TEST(UsedKeys, CountsEachKeyOnceAndKeepsTheRoomAfterClearing)
+{
+    UsedKeys used;
+    EXPECT_TRUE(used.empty());
+    EXPECT_FALSE(used.contains(ParagraphLayoutKey{}));
+    std::vector<ParagraphLayoutKey> keys;
+    for (std::uint64_t stamp = 1; stamp <= 1000; ++stamp) {
+        ParagraphLayoutKey key;
+        key.change_stamp = stamp;
+        key.width_bits = static_cast<std::uint32_t>(stamp % 3);
+        keys.push_back(key);
+    }
+    // Beyond the first table's room, every key twice.
+    for (int round = 0; round < 2; ++round) {
+        for (const auto& key : keys)
+            used.insert(key);
+    }
+    EXPECT_EQ(used.size(), keys.size());
+    for (const auto& key : keys)
+        EXPECT_TRUE(used.contains(key));
+    ParagraphLayoutKey other = keys.front();
+    other.hide_deleted = 1;
+    EXPECT_FALSE(used.contains(other));
+
+    used.clear();
+    EXPECT_TRUE(used.empty());
+    EXPECT_FALSE(used.contains(keys.front()));
+    used.insert(keys.back());
+    EXPECT_EQ(used.size(), 1U);
+    EXPECT_TRUE(used.contains(keys.back()));
+}
+
 }
 }

@@ -165,8 +165,7 @@ public:
 // letters (lower case), the region 2 letters (upper case) or 3 digits, joined by "-". "C", "POSIX"
 // and text without a readable language give "en-US", and so does "en" alone.
 [[nodiscard]] std::string locale_tag(std::string_view text);
-// "," for the languages that write a decimal comma, "." for the others and for the regions of
-// those languages that write a point.
+// The decimal separator of the language and region, as one character of text ("," or ".").
 [[nodiscard]] std::string_view decimal_separator_for_language(std::string_view language, std::string_view region);
 
 // The settings object of "file.options" for the session, without `opened`.

@@ -7,6 +7,7 @@
 #include "engine/command_table.h"
 #include "engine/io/open_save.h"
 #include "engine/session.h"
+#include "layout/units.h"
 
 #include <algorithm>
 #include <array>
@@ -40,14 +41,6 @@ std::string ascii_upper(std::string_view text)
     }
     return out;
 }
-
-// The regions that write a decimal point although their language writes a comma.
-constexpr std::array<std::string_view, 13> kPointRegions = {
-    "de-ch", "de-li", "it-ch", "es-mx", "es-us", "es-419", "es-pr", "es-do", "es-gt", "es-hn", "es-ni", "es-pa", "es-sv"};
-constexpr std::array<std::string_view, 48> kCommaLanguages = {
-    "af", "az", "be", "bg", "bs", "ca", "cs", "da", "de", "el", "es", "et", "eu", "fi", "fo", "fr",
-    "gl", "hr", "hu", "hy", "id", "is", "it", "ka", "kk", "ky", "lb", "lt", "lv", "mk", "mn", "nb",
-    "nl", "nn", "no", "pl", "pt", "ro", "ru", "sk", "sl", "sq", "sr", "sv", "tr", "uk", "uz", "vi"};
 
 // The languages whose Hunspell dictionaries the settings report, in this order.
 constexpr std::array<std::string_view, 5> kReportedDictionaries = {"pl", "pt", "it", "hr", "tr"};
@@ -180,13 +173,10 @@ std::string locale_tag(std::string_view text)
 
 std::string_view decimal_separator_for_language(std::string_view language, std::string_view region)
 {
-    const std::string lower = ascii_lower(language);
-    std::string tag = lower;
-    if (!region.empty())
-        tag += "-" + ascii_lower(region);
-    if (std::find(kPointRegions.begin(), kPointRegions.end(), tag) != kPointRegions.end())
-        return ".";
-    return std::find(kCommaLanguages.begin(), kCommaLanguages.end(), lower) != kCommaLanguages.end() ? "," : ".";
+    layout::Locale locale;
+    locale.language = ascii_lower(language);
+    locale.region = ascii_upper(region);
+    return layout::decimal_separator_for_language(locale) == U',' ? "," : ".";
 }
 
 json::Value options_settings_json(Session& session)

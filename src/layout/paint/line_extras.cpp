@@ -230,6 +230,52 @@ void paint_inline_objects(PaintContext& ctx, const LineGeometry& g)
     }
 }
 
+// The ruby text over its base, one glyph run per face; its glyphs stand for the base's object
+// character.
+void paint_ruby(PaintContext& ctx, const LineGeometry& g)
+{
+    const LayoutLine& line = *g.line;
+    for (const auto& ruby : ctx.para.ruby) {
+        if (!ruby || ruby->base_cluster < line.first_cluster || ruby->base_cluster >= line.end_cluster ||
+            ruby->base_cluster >= ctx.para.clusters.size())
+            continue;
+        const Cluster& base = ctx.para.clusters[ruby->base_cluster];
+        const RunMetrics* base_run = run_of(ctx.para, base.run);
+        if (base_run && style_of(*base_run).del && !ctx.show_deleted)
+            continue;
+        const Edges e = cluster_edges(ctx.para, line, ruby->base_cluster);
+        const float x0 = std::min(e.left, e.right) + ctx.ox;
+        const float x1 = std::max(e.left, e.right) + ctx.ox;
+        const float y = g.baseline - ruby->raise;
+        for (std::size_t i = 0; i < ruby->glyphs.size();) {
+            const std::uint32_t run_index = ruby->glyphs[i].run;
+            const RunMetrics* run = run_of(ctx.para, run_index);
+            Glyphs item;
+            SourceLink link;
+            link.story = ctx.source.story;
+            link.path = ctx.source.path;
+            for (; i < ruby->glyphs.size() && ruby->glyphs[i].run == run_index; ++i) {
+                const RubyGlyph& glyph = ruby->glyphs[i];
+                item.glyphs.push_back({glyph.glyph, e.left + ctx.ox + glyph.x, y - glyph.y});
+                const ByteRange range = i < ruby->glyph_sources.size() ? ruby->glyph_sources[i] : ByteRange{};
+                item.clusters.push_back({range.start, range.end, x0, x1});
+                GlyphSource& source = link.glyphs.emplace_back();
+                source.start = base.start;
+                source.end = base.end;
+            }
+            if (!run || !run->face)
+                continue;
+            item.face = run->face;
+            item.size = run->size;
+            item.opacity = ctx.opacity;
+            item.color = style_of(*run).color.explicit_rgb().value_or(kBlack);
+            item.text = ruby->text;
+            item.source = std::move(link);
+            ctx.out.emplace_back(std::move(item));
+        }
+    }
+}
+
 void paint_enclosures(PaintContext& ctx, const LineGeometry& g)
 {
     const LayoutLine& line = *g.line;

@@ -106,6 +106,7 @@ void paint_comment_shading(PaintContext& ctx, const LineGeometry& g);
 void paint_proof_marks(PaintContext& ctx, const LineGeometry& g);
 void paint_tab_leaders(PaintContext& ctx, const LineGeometry& g);
 void paint_inline_objects(PaintContext& ctx, const LineGeometry& g);
+void paint_ruby(PaintContext& ctx, const LineGeometry& g);
 void paint_enclosures(PaintContext& ctx, const LineGeometry& g);
 void paint_formatting_marks(PaintContext& ctx, const LineGeometry& g);
 

@@ -631,6 +631,7 @@ void paint_paragraph_lines(const ParagraphSource& source, const ParaLayout& para
         paint_proof_marks(ctx, g);
         paint_tab_leaders(ctx, g);
         paint_inline_objects(ctx, g);
+        paint_ruby(ctx, g);
         paint_enclosures(ctx, g);
         paint_formatting_marks(ctx, g);
     }

@@ -2,6 +2,7 @@
 
 #include "doc/document.h"
 #include "doc/number_format.h"
+#include "doc/overlay.h"
 #include "doc/overloaded.h"
 #include "layout/para/bidi_levels.h"
 #include "layout/para/paragraph_layout.h"
@@ -102,6 +103,121 @@ void layout_drawing(ParaBuild& build, const ParaLayoutEnv& env, std::size_t obje
     }
     append_object(build, object_index, start, style, width + left + right + 2 * grow_x,
                   height + top + bottom + 2 * grow_y, 0);
+}
+
+
+inline constexpr float kMaxRubyExtent = 1584;
+
+// The ruby text's style: the run's properties with the ruby's own on top, at the ruby size, on the
+// baseline.
+RunStyleRef ruby_style(const ParaBuild& build, const doc::InlineObject::Ruby& ruby, const RunStyleRef& style,
+                       float size)
+{
+    RunStyle resolved = *style;
+    if (build.resolve_style) {
+        doc::CharProps props = build.run_props ? *build.run_props : doc::CharProps{};
+        doc::overlay_char_props(props, ruby.props);
+        resolved = *build.resolve_style(props);
+    }
+    resolved.size = size;
+    resolved.sizeCs = size;
+    resolved.position = 0;
+    resolved.vertAlign = doc::VertAlign::Baseline;
+    return std::make_shared<const RunStyle>(std::move(resolved));
+}
+
+// The base as one indivisible cluster and the ruby text over it, spread by the alignment; a ruby
+// wider than its base widens the base cluster.
+void layout_ruby(ParaBuild& build, const doc::InlineObject::Ruby& ruby, std::size_t start, std::size_t end,
+                 const RunStyleRef& style)
+{
+    ParaLayout& para = build.para;
+    const std::size_t base = para.clusters.size();
+    shape_atomic_piece(build, ruby.base, start, end, style);
+    if (ruby.ruby.empty() || base >= para.clusters.size())
+        return;
+    const float size = std::isfinite(ruby.size) ? std::clamp(ruby.size, 1.0F, kMaxRubyExtent) : style->size / 2;
+    const float raise = std::isfinite(ruby.raise) ? std::clamp(ruby.raise, 0.0F, kMaxRubyExtent) : style->size;
+
+    const std::size_t first_cluster = para.clusters.size();
+    const std::size_t first_glyph = para.glyphs.size();
+    shape_text_piece(build, ruby.ruby, 0, ruby_style(build, ruby, style, size), TextSource::Generated);
+    const std::size_t n = para.clusters.size() - first_cluster;
+    if (n == 0) {
+        para.glyphs.resize(first_glyph);
+        return;
+    }
+    // Visual order within the ruby text, from the direction of the text it stands over.
+    const std::uint8_t outer = start < para.levels.size() ? para.levels[start] : 0;
+    std::vector<std::uint8_t> char_levels;
+    bidi_levels_into(ruby.ruby, outer % 2 == 1, char_levels);
+    std::vector<std::uint8_t> levels(n);
+    float width = 0;
+    float ascent = 0;
+    for (std::size_t k = 0; k < n; ++k) {
+        const Cluster& c = para.clusters[first_cluster + k];
+        levels[k] = c.start < char_levels.size() ? char_levels[c.start] : outer;
+        width += c.advance;
+        if (c.run < para.run_metrics.size())
+            ascent = std::max(ascent, para.run_metrics[c.run].ascent);
+    }
+    std::vector<std::size_t> order;
+    visual_order_into(levels, order);
+
+    const float base_advance = para.clusters[base].advance;
+    const float room = std::max(width, base_advance);
+    const float spare = room - width;
+    float gap = 0;
+    float lead = 0;
+    float shift = 0.5F;  // of the base glyphs, times the room the ruby adds
+    switch (ruby.align) {
+    case doc::RubyAlign::DistributeLetter:
+        if (n > 1)
+            gap = spare / static_cast<float>(n - 1);
+        else
+            lead = spare / 2;
+        break;
+    case doc::RubyAlign::DistributeSpace:
+        gap = spare / static_cast<float>(n);
+        lead = gap / 2;
+        break;
+    case doc::RubyAlign::Left:
+        shift = 0;
+        break;
+    case doc::RubyAlign::Right:
+    case doc::RubyAlign::RightVertical:
+        lead = spare;
+        shift = 1;
+        break;
+    case doc::RubyAlign::Center:
+        lead = spare / 2;
+        break;
+    }
+
+    auto layout = std::make_shared<RubyLayout>();
+    layout->text = ruby.ruby;
+    layout->base_cluster = base;
+    layout->raise = raise;
+    layout->height = ascent + raise;
+    float x = lead;
+    for (const std::size_t k : order) {
+        const Cluster& c = para.clusters[first_cluster + k];
+        for (std::uint32_t g = c.glyph_start; g < c.glyph_end && g < para.glyphs.size(); ++g) {
+            const PlacedGlyph& pg = para.glyphs[g];
+            layout->glyphs.push_back(RubyGlyph{c.run, pg.glyph, x + pg.x, pg.y});
+            layout->glyph_sources.push_back(ByteRange{c.start, c.end});
+        }
+        x += c.advance + gap;
+    }
+    para.clusters.resize(first_cluster);
+    para.glyphs.resize(first_glyph);
+
+    Cluster& base_cluster = para.clusters[base];
+    const float grow = (room - base_advance) * shift;
+    for (std::uint32_t g = base_cluster.glyph_start; g < base_cluster.glyph_end && g < para.glyphs.size(); ++g)
+        para.glyphs[g].x += grow;
+    base_cluster.advance = room;
+    para.ruby.push_back(std::move(layout));
 }
 
 }
@@ -247,10 +363,7 @@ void layout_inline_object(ParaBuild& build, const ParaLayoutEnv& env, const doc:
                     shape_atomic_piece(build, opaque.text, start, end, style);
                 }
             },
-            [&](const IO::Ruby& ruby) {
-                // TODO: the ruby text over its base; until ruby layout exists the base shows alone.
-                shape_atomic_piece(build, ruby.base, start, end, style);
-            },
+            [&](const IO::Ruby& ruby) { layout_ruby(build, ruby, start, end, style); },
             [&](const IO::Image& image) { layout_drawing(build, env, object_index, start, style, image.w, image.h, image.placement); },
             [&](const IO::Graphic& graphic) {
                 layout_drawing(build, env, object_index, start, style, graphic.w, graphic.h, graphic.placement);

@@ -632,6 +632,11 @@ void Breaker::line_height(LayoutLine& out, std::size_t first, std::size_t end) c
         counted = true;
         taken_run = c.run;
     }
+    // Ruby text stands above its base like an inline object of its height.
+    for (const auto& ruby : m_para.ruby) {
+        if (ruby && ruby->base_cluster >= first && ruby->base_cluster < end)
+            o = std::max(o, ruby->height);
+    }
     if (!counted || (a == 0 && d == 0)) {
         if (const RunMetrics* mark = run(m_mark_run)) {
             a = mark->ascent;

@@ -5,9 +5,11 @@
 // metrics record, and the few document-wide values shaping reads. It lives for one paragraph; the
 // driver moves `para` out when the paragraph is finished.
 
+#include "doc/props.h"
 #include "layout/para/para_layout.h"
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -35,6 +37,10 @@ struct ParaBuild {
     std::vector<std::string> roman_fonts;
     // run_metrics_index's candidates by key hash; the records themselves decide equality.
     std::unordered_map<std::uint64_t, std::vector<MetricsCandidate>> metrics_index;
+    // The character properties of the run being laid out and the driver's way of resolving
+    // properties into a style: ruby text starts from the run's properties with its own on top.
+    const doc::CharProps* run_props = nullptr;
+    std::function<RunStyleRef(const doc::CharProps&)> resolve_style;
 };
 
 }

@@ -34,8 +34,6 @@ namespace calvera::layout {
 struct EquationLayout;
 // The wrap outline of a floating object that text follows.
 struct Contour;
-// A laid-out phonetic guide over its base text.
-struct RubyLayout;
 
 enum class ClusterKind : std::uint8_t {
     Text,
@@ -158,6 +156,28 @@ struct TextUnit {
     std::vector<ByteRange> glyph_sources;  // per glyph, the bytes of `text` it came from
 
     friend bool operator==(const TextUnit&, const TextUnit&) = default;
+};
+
+// One glyph of a ruby text, x from the base cluster's origin, y upwards from the ruby baseline.
+struct RubyGlyph {
+    std::uint32_t run = 0;  // into `run_metrics`
+    std::uint32_t glyph = 0;
+    float x = 0;
+    float y = 0;
+
+    friend bool operator==(const RubyGlyph&, const RubyGlyph&) = default;
+};
+
+// A laid-out phonetic guide over its base text; its glyphs do not enter the paragraph's clusters.
+struct RubyLayout {
+    std::vector<RubyGlyph> glyphs;  // in visual order
+    std::string text;
+    std::vector<ByteRange> glyph_sources;  // per glyph, the bytes of `text` it came from
+    std::size_t base_cluster = 0;
+    float raise = 0;   // of the ruby baseline above the base's
+    float height = 0;  // above the base baseline: the ruby text's largest ascent plus the raise
+
+    friend bool operator==(const RubyLayout&, const RubyLayout&) = default;
 };
 
 // The frame drawn around enclosed characters.

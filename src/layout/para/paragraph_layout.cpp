@@ -139,6 +139,7 @@ public:
     {
         m_build.numerals = env.numerals;
         m_build.roman_fonts = m_settings.romanFonts;
+        m_build.resolve_style = [this](const doc::CharProps& props) { return run_style(props); };
     }
 
     ParaLayout run();
@@ -371,6 +372,7 @@ void Driver::lay_out_runs()
         const bool fits = len <= m_text.size() - std::min<std::size_t>(start, m_text.size());
         offset = fits ? start + len : m_text.size() + 1;
         const RunStyleRef style = run_style(*r.props);
+        m_build.run_props = &*r.props;
         m_lang_spans.push_back(LangSpan{start, fits ? start + len : m_text.size(),
                                         language_code(style->lang ? std::optional(style->lang.view()) : std::nullopt)});
         if (!fits || !utf8::is_char_boundary(m_text, start) || !utf8::is_char_boundary(m_text, start + len)) {

@@ -1,12 +1,11 @@
 #include "layout/paint/display_list.h"
 
 #include "base/env.h"
+#include "doc/construct.h"
+#include "doc/paragraph.h"
 #include "doc/section.h"
 #include "fonts/resolve.h"
-#include "layout/para/bidi_levels.h"
-#include "layout/para/para_build.h"
-#include "layout/para/shape.h"
-#include "layout/para/visual_order.h"
+#include "layout/page_driver.h"
 #include "paint_fixture.h"
 
 #include <gtest/gtest.h>
@@ -245,169 +244,79 @@ TEST(RotationHelpers, WrapAndCombine)
 constexpr std::string_view kLatin = "Source Serif 4";  // built in
 constexpr std::string_view kArabic = "Noto Naskh Arabic";
 
+doc::CharProps golden_props(const std::function<void(doc::CharProps&)>& edit = {})
+{
+    doc::CharProps props;
+    props.font = doc::OptStr(kLatin);
+    props.fontCs = doc::OptStr(kArabic);
+    props.size = 11;
+    props.sizeCs = 12;
+    if (edit)
+        edit(props);
+    return props;
+}
+
 struct Piece {
     std::string text;
-    RunStyle style;
+    doc::CharProps props;
 };
 
-RunStyle golden_style(const std::function<void(RunStyle&)>& edit = {})
+doc::Paragraph paragraph_of(const std::vector<Piece>& pieces, const std::function<void(doc::ParaProps&)>& edit = {})
 {
-    RunStyle style;
-    style.font = std::string(kLatin);
-    style.fontCs = std::string(kArabic);
-    style.size = 11;
-    style.sizeCs = 12;
+    doc::Paragraph paragraph = doc::paragraph_from_text(pieces.front().text, pieces.front().props);
+    for (std::size_t i = 1; i < pieces.size(); ++i)
+        EXPECT_TRUE(doc::insert_text_in_paragraph(paragraph, paragraph.text().size(), pieces[i].text, pieces[i].props));
+    auto e = paragraph.edit();
+    e.mark() = golden_props();
     if (edit)
-        edit(style);
-    return style;
+        edit(e.props());
+    return paragraph;
 }
 
-// Shapes the pieces and cuts lines at the given offsets: what the paragraph layout would give,
-// assembled by hand with the shaping of the layout module. Tabs run to `tab_x`; right-to-left
-// paragraphs are set flush right in a 468-point line.
-std::shared_ptr<ParaLayout> shaped_para(const std::vector<Piece>& pieces, bool rtl, std::vector<fixture::LineSpec> lines,
-                                        float tab_x = 0, std::uint8_t leader = 0)
-{
-    std::string text;
-    for (const Piece& p : pieces)
-        text += p.text;
-    ParaBuild build;
-    build.para.levels = bidi_levels(text, rtl);
-    std::size_t at = 0;
-    for (const Piece& p : pieces) {
-        auto style = std::make_shared<const RunStyle>(p.style);
-        std::size_t start = 0;
-        for (std::size_t i = 0; i <= p.text.size(); ++i) {
-            bool special = i < p.text.size() && (p.text[i] == '\t' || p.text[i] == '\f');
-            if (i < p.text.size() && !special)
-                continue;
-            shape_text_piece(build, std::string_view(p.text).substr(start, i - start), at + start, style,
-                             TextSource::Paragraph);
-            if (special) {
-                Cluster c;
-                c.kind = p.text[i] == '\t' ? ClusterKind::Tab : ClusterKind::PageBreak;
-                c.start = static_cast<std::uint32_t>(at + i);
-                c.end = c.start + 1;
-                c.run = run_metrics_index(build, style, nullptr, false);
-                build.para.clusters.push_back(c);
-            }
-            start = i + 1;
-        }
-        at += p.text.size();
-    }
-    auto para = std::make_shared<ParaLayout>(std::move(build.para));
-    para->text_len = text.size();
-    std::size_t cluster = 0;
-    float top = 0;
-    for (const fixture::LineSpec& spec : lines) {
-        LayoutLine line;
-        line.first_cluster = cluster;
-        line.start = cluster < para->clusters.size() ? para->clusters[cluster].start : text.size();
-        line.rtl = rtl;
-        line.end_x = 468;
-        float ascent = 0;
-        float descent = 0;
-        float x = 0;
-        while (cluster < para->clusters.size() && para->clusters[cluster].start < spec.end) {
-            Cluster& c = para->clusters[cluster];
-            if (c.kind == ClusterKind::Tab) {
-                c.advance = std::max(0.0F, tab_x - x);
-                if (leader)
-                    line.leaders.push_back({cluster, leader});
-            }
-            const RunMetrics& m = para->run_metrics[c.run];
-            ascent = std::max(ascent, m.ascent);
-            descent = std::max(descent, m.descent);
-            line.positions.push_back(x);
-            x += c.advance;
-            ++cluster;
-        }
-        line.positions.push_back(x);
-        line.end_cluster = cluster;
-        line.end = spec.end;
-        if (rtl) {
-            std::vector<std::uint8_t> levels;
-            for (std::size_t c = line.first_cluster; c < line.end_cluster; ++c)
-                levels.push_back(para->levels.empty() ? 0 : para->levels[para->clusters[c].start]);
-            line.visual.resize(levels.size());
-            float vx = line.end_x - x;
-            for (std::size_t k : visual_order(levels)) {
-                float w = para->clusters[line.first_cluster + k].advance;
-                line.visual[k] = {vx, w, levels[k]};
-                vx += w;
-            }
-            line.positions.clear();
-        }
-        if (ascent == 0 && !para->run_metrics.empty()) {
-            ascent = para->run_metrics[0].ascent;
-            descent = para->run_metrics[0].descent;
-        }
-        line.top = top;
-        line.baseline = top + ascent;
-        line.height = ascent + descent;
-        line.end_kind = spec.end_kind;
-        top += line.height;
-        para->lines.push_back(std::move(line));
-    }
-    para->height = top;
-    return para;
-}
-
-struct GoldenPages {
+struct GoldenLayout {
     doc::Document doc;
-    std::vector<LayoutPage> pages;
+    DocLayout layout;
 };
 
 // Page one: a contents line with a dot leader, a paragraph with an underlined word, a tracked
-// insertion and a tracked deletion, and a paragraph that ends in a page break. Page two: the rest of
-// that paragraph, which ends its section, then an Arabic paragraph.
-GoldenPages golden_pages()
+// insertion and a tracked deletion, and a paragraph that ends in a page break and its section.
+// Page two: an Arabic paragraph. Laid out by the document layout with markup shown.
+GoldenLayout golden_layout()
 {
-    GoldenPages g;
+    GoldenLayout g;
+    g.doc = doc::new_document();
+    g.doc.body.clear();
     g.doc.revisions = base::Cow<std::vector<doc::Revision>>(std::vector<doc::Revision>{
         {doc::RevisionKind::Insert, "Ann", "2026-01-02T03:04:05Z", {}},
         {doc::RevisionKind::Delete, "Bob", "2026-01-02T03:04:05Z", {}},
     });
-    std::vector<Piece> contents = {{"Summary\t3", golden_style()}};
-    std::vector<Piece> tracked = {
-        {"An ", golden_style()},
-        {"underlined", golden_style([](RunStyle& s) { s.underline = doc::UnderlineKind::Single; })},
-        {" word, ", golden_style()},
-        {"added", golden_style([](RunStyle& s) { s.ins = 0; })},
-        {" and ", golden_style()},
-        {"removed", golden_style([](RunStyle& s) { s.del = 1; })},
-        {" text.", golden_style()},
+    const auto add = [&](doc::Paragraph paragraph) {
+        g.doc.body.push_back(doc::share_block(doc::Block(std::move(paragraph))));
     };
-    std::vector<Piece> breaking = {{"Part one ends\f", golden_style()}};
-    std::vector<Piece> arabic = {{"\xD9\x85\xD8\xB1\xD8\xAD\xD8\xA8\xD8\xA7 \xD8\xA8\xD8\xA7\xD9\x84\xD8\xB9\xD8\xA7\xD9\x84\xD9\x85",
-                                  golden_style([](RunStyle& s) { s.rtl = true; s.cs = true; })}};
-    auto text_of = [](const std::vector<Piece>& pieces) {
-        std::string t;
-        for (const Piece& p : pieces)
-            t += p.text;
-        return t;
-    };
-    for (const auto* pieces : {&contents, &tracked, &breaking, &arabic})
-        g.doc.body.push_back(doc::share_block(doc::Block(doc::paragraph_from_text(text_of(*pieces), {}))));
-    auto& third = std::get<doc::Paragraph>(g.doc.body[2].make_mut().value);
-    third.edit().section() = doc::SectionProps{};
+    add(paragraph_of({{"Summary\t3", golden_props()}}, [](doc::ParaProps& p) {
+        p.tabs = std::vector<doc::TabStop>{{300, doc::TabAlign::Left, doc::TabLeader::Dot}};
+    }));
+    add(paragraph_of({
+        {"An ", golden_props()},
+        {"underlined", golden_props([](doc::CharProps& c) { c.underline = doc::UnderlineKind::Single; })},
+        {" word, ", golden_props()},
+        {"added", golden_props([](doc::CharProps& c) { c.ins = 0; })},
+        {" and ", golden_props()},
+        {"removed", golden_props([](doc::CharProps& c) { c.del = 1; })},
+        {" text.", golden_props()},
+    }));
+    doc::Paragraph breaking = paragraph_of({{"Part one ends\f", golden_props()}});
+    breaking.edit().section() = doc::SectionProps{};
+    add(std::move(breaking));
+    add(paragraph_of({{"\xD9\x85\xD8\xB1\xD8\xAD\xD8\xA8\xD8\xA7 \xD8\xA8\xD8\xA7\xD9\x84\xD8\xB9\xD8\xA7\xD9\x84\xD9\x85",
+                       golden_props([](doc::CharProps& c) { c.rtl = true; c.cs = true; })}},
+                     [](doc::ParaProps& p) { p.bidi = true; }));
     g.doc.lastSection.start = doc::SectionStart::NextPage;
 
-    auto p0 = shaped_para(contents, false, {{text_of(contents).size(), LineEnd::ParagraphEnd}}, 300, 1);
-    std::string t1 = text_of(tracked);
-    auto p1 = shaped_para(tracked, false, {{t1.find("and"), LineEnd::Wrapped}, {t1.size(), LineEnd::ParagraphEnd}});
-    std::string t2 = text_of(breaking);
-    auto p2 = shaped_para(breaking, false, {{t2.size(), LineEnd::PageBreak}, {t2.size(), LineEnd::ParagraphEnd}});
-    auto p3 = shaped_para(arabic, true, {{text_of(arabic).size(), LineEnd::ParagraphEnd}});
-
-    LayoutPage one = letter_page(1);
-    one.body.push_back(PageItem(line_run(p0, {0}, {72, 72})));
-    one.body.push_back(PageItem(line_run(p1, {1}, {72, 100}, 0, 2)));
-    one.body.push_back(PageItem(line_run(p2, {2}, {72, 140}, 0, 1)));
-    LayoutPage two = letter_page(2);
-    two.body.push_back(PageItem(line_run(p2, {2}, {72, 72}, 1, 2)));
-    two.body.push_back(PageItem(line_run(p3, {3}, {72, 100})));
-    g.pages = {std::move(one), std::move(two)};
+    LayoutOptions options = print_layout_options(NumeralMode::Arabic);
+    options.final_view = 0;
+    LayoutContext context;
+    layout_document(g.layout, g.doc, context, options);
     return g;
 }
 
@@ -418,12 +327,12 @@ PageDrawOptions golden_options()
     return options;
 }
 
-std::string golden_dump(const GoldenPages& g)
+std::string golden_dump(const GoldenLayout& g)
 {
     std::string out;
-    for (std::size_t i = 0; i < g.pages.size(); ++i) {
+    for (std::size_t i = 0; i < g.layout.pages.size(); ++i) {
         out += "page " + std::to_string(i + 1) + "\n";
-        out += debug_dump(page_overlay_items(g.doc, g.pages[i], golden_options()));
+        out += debug_dump(page_overlay_items(g.doc, g.layout.pages[i], golden_options()));
     }
     return out;
 }
@@ -432,7 +341,8 @@ TEST(DisplayList, GoldenDumpOfTwoPages)
 {
     if (!fonts::family_installed(kArabic))
         GTEST_SKIP() << kArabic << " is not installed (scripts/setup installs it)";
-    GoldenPages g = golden_pages();
+    const GoldenLayout g = golden_layout();
+    ASSERT_EQ(g.layout.pages.size(), 2U);
     std::string dump = golden_dump(g);
     std::string path = std::string(CALVERA_SOURCE_DIR) + "/tests/layout/paint/golden/two_pages.txt";
     if (base::env::is_set("CALVERA_UPDATE_GOLDEN")) {
@@ -448,10 +358,10 @@ TEST(DisplayList, GoldenDumpOfTwoPages)
 
 TEST(DisplayList, PaintingIsAPureFunctionOfLayoutAndOptions)
 {
-    GoldenPages g = golden_pages();
+    const GoldenLayout g = golden_layout();
     PageDrawOptions options = golden_options();
     options.proofing_marks = true;
-    for (const LayoutPage& page : g.pages) {
+    for (const LayoutPage& page : g.layout.pages) {
         DrawList first = page_overlay_items(g.doc, page, options);
         DrawList second = page_overlay_items(g.doc, page, options);
         EXPECT_FALSE(first.empty());
@@ -460,7 +370,7 @@ TEST(DisplayList, PaintingIsAPureFunctionOfLayoutAndOptions)
     // Markup off drops the deletion and the change bars, and nothing else of the first page.
     PageDrawOptions off = golden_options();
     off.show_markup = false;
-    std::string plain = debug_dump(page_overlay_items(g.doc, g.pages[0], off));
+    std::string plain = debug_dump(page_overlay_items(g.doc, g.layout.pages.at(0), off));
     EXPECT_EQ(plain.find("removed"), std::string::npos);
     EXPECT_NE(plain.find("added"), std::string::npos);
 }

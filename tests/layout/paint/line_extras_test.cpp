@@ -185,5 +185,46 @@ TEST(InlineObjects, ArePlaceholdersKeepingTheirText)
     EXPECT_FLOAT_EQ(rects[0]->h, 32);
 }
 
+
+TEST(Ruby, GlyphsStandOverTheirBaseAndPointAtIt)
+{
+    const std::string text = "ab";
+    auto para = synthetic_para(text, {{text.size(), plain_style()}});
+    auto ruby = std::make_shared<RubyLayout>();
+    ruby->text = "xy";
+    ruby->base_cluster = 1;
+    ruby->raise = 8;
+    ruby->glyphs = {{0, 'x', -1, 0}, {0, 'y', 3, 0.5F}};
+    ruby->glyph_sources = {{0, 1}, {1, 2}};
+    para->ruby.push_back(ruby);
+    const doc::Document doc = document_with(doc::paragraph_from_text(text, {}));
+    const DrawList out = paint(doc, *para);
+    const auto runs = items_of<Glyphs>(out);
+    const Glyphs* over = nullptr;
+    for (const auto* run : runs) {
+        if (run->text == "xy")
+            over = run;
+    }
+    ASSERT_TRUE(over);
+    ASSERT_EQ(over->glyphs.size(), 2U);
+    EXPECT_FLOAT_EQ(over->glyphs[0].x, kOrigin.x + fixture::kAdvance - 1);
+    EXPECT_FLOAT_EQ(over->glyphs[0].y, kBaselineY - 8);
+    EXPECT_FLOAT_EQ(over->glyphs[1].x, kOrigin.x + fixture::kAdvance + 3);
+    EXPECT_FLOAT_EQ(over->glyphs[1].y, kBaselineY - 8.5F);
+    EXPECT_EQ(over->clusters[1].start, 1U);
+    EXPECT_EQ(over->clusters[1].end, 2U);
+    // Both glyphs stand for the base's text.
+    ASSERT_TRUE(over->source);
+    for (const auto& source : over->source->glyphs) {
+        EXPECT_EQ(source.start, 1U);
+        EXPECT_EQ(source.end, 2U);
+    }
+    // A ruby over a base on another line draws nothing here.
+    ruby->base_cluster = 5;
+    const DrawList elsewhere = paint(doc, *para);
+    for (const auto* run : items_of<Glyphs>(elsewhere))
+        EXPECT_NE(run->text, "xy");
+}
+
 }
 }
