@@ -144,8 +144,7 @@ CliOutcome run_document_command(std::string_view name, std::span<const std::stri
         return run_commands(args);
     if (name == "run")
         return run_run(args, raw_path);
-    // The structure report needs the JSON form of the document and the picture of a page needs
-    // layout; neither is part of the program yet.
+    // The structure report needs the JSON form of the document, which is not part of the program yet.
     if (name == "inspect") {
         for (const auto& arg : args) {
             if (is_option(arg))
