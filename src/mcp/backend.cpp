@@ -1,6 +1,7 @@
 #include "mcp/backend.h"
 
 #include "doc/construct.h"
+#include "engine/cmd/export.h"
 #include "engine/command_table.h"
 #include "engine/executor.h"
 
@@ -70,11 +71,12 @@ double requested_scale(const json::Value& params)
 
 }
 
-Result<RenderedPage> render_session_page(engine::Session&, std::uint64_t, double)
+Result<RenderedPage> render_session_page(engine::Session& session, std::uint64_t page_index, double scale)
 {
-    // TODO: draw the page with the rasteriser once pages are laid out and drawn; "no page {n}"
-    // comes from the layout's page count.
-    return tl::make_unexpected(call_error(engine::CommandError::not_available("ui.render: pages cannot be drawn yet")));
+    auto picture = engine::session_page_picture(session, page_index, static_cast<float>(scale));
+    if (!picture)
+        return tl::make_unexpected(call_error(picture.error()));
+    return RenderedPage{std::move(picture->png), picture->size.width, picture->size.height, picture->pages};
 }
 
 std::uint32_t render_pixels(double points, double scale)

@@ -2,9 +2,12 @@
 
 #include "base/files.h"
 #include "base/utf8.h"
+#include "doc/link_target.h"
 #include "doc/resolve.h"
 #include "doc/story.h"
+#include "fonts/glyphs.h"
 #include "layout/paint/display_list.h"
+#include "layout/position_geometry.h"
 #include "pdf/qpdf_pass.h"
 #include "render/cairo_draw.h"
 #include "render/cairo_fonts.h"
@@ -16,6 +19,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <map>
 #include <numeric>
 #include <set>
 #include <unordered_map>
@@ -80,9 +84,47 @@ struct OutlineEntry {
     std::uint8_t level = 0;
 };
 
+// A clickable area of linked text, in the PDF page's points.
+struct LinkArea {
+    float x0 = 0;
+    float y0 = 0;
+    float x1 = 0;
+    float y1 = 0;
+    std::string target;
+};
+
+inline constexpr std::size_t kMaxLinkAreas = 10'000;
+
+// Where a bookmark lands: the output page (from 0) and the point at its start.
+struct Destination {
+    std::uint32_t page = 0;
+    float x = 0;
+    float y = 0;
+};
+
+struct Destinations {
+    std::map<std::string, Destination, std::less<>> by_name;
+    std::vector<std::vector<std::string>> names_of_page;  // by output page, in name order
+};
+
+// A text for a cairo attribute between single quotes.
+std::string quoted_attribute(std::string_view text)
+{
+    std::string out = "'";
+    for (const char c : text) {
+        if (c == '\\' || c == '\'')
+            out += '\\';
+        out += c;
+    }
+    out += '\'';
+    return out;
+}
+
 struct Writer {
     const doc::Document& doc;
     const PdfOptions& options;
+    const Destinations* destinations = nullptr;
+    std::vector<LinkArea> links;  // of the page being drawn
     std::vector<std::string> warnings;
     std::unordered_map<std::uint32_t, bool> excluded;  // face id -> drawn as outlines
     std::unordered_map<std::uint32_t, bool> warned;
@@ -214,6 +256,89 @@ struct Writer {
         }
     }
 
+    // The run's area: from its first to its last glyph, 0.85 of the size above the baseline and
+    // 0.25 below; on one line a run close to the last area of the same target widens it.
+    void collect_link(const paint::Glyphs& run, const PathMatrix& m)
+    {
+        if (!run.link.has_value() || run.glyphs.empty() || !run.face)
+            return;
+        const auto& first = run.glyphs.front();
+        const auto& last = run.glyphs.back();
+        const double advance =
+            fonts::glyph_advance(*run.face, last.glyph) * run.size / std::max(1.0, double(run.face->units_per_em));
+        const double x0 = std::min(first.x, last.x);
+        const double x1 = std::max(first.x, last.x) + advance;
+        const double y0 = first.y - 0.85 * run.size;
+        const double y1 = first.y + 0.25 * run.size;
+        if (!usable(x0) || !usable(x1) || !usable(y0) || !usable(y1))
+            return;
+        // Into the PDF page through the drawing's own transform.
+        float left = 0, top = 0, right = 0, bottom = 0;
+        bool any = false;
+        for (const auto& corner : {paint::PathPoint{x0, y0}, paint::PathPoint{x1, y0}, paint::PathPoint{x0, y1},
+                                   paint::PathPoint{x1, y1}}) {
+            const auto p = m.apply(corner);
+            left = any ? std::min(left, float(p.x)) : float(p.x);
+            right = any ? std::max(right, float(p.x)) : float(p.x);
+            top = any ? std::min(top, float(p.y)) : float(p.y);
+            bottom = any ? std::max(bottom, float(p.y)) : float(p.y);
+            any = true;
+        }
+        const std::string_view target = run.link.view();
+        if (!links.empty()) {
+            LinkArea& previous = links.back();
+            if (previous.target == target && std::abs(previous.y0 - top) < 0.5F && left - previous.x1 < run.size) {
+                previous.x0 = std::min(previous.x0, left);
+                previous.x1 = std::max(previous.x1, right);
+                return;
+            }
+        }
+        if (links.size() < kMaxLinkAreas)
+            links.push_back({left, top, right, bottom, std::string(target)});
+    }
+
+    // The page's link areas as link annotations: web and mail addresses, and bookmarks of this
+    // document that landed on an exported page.
+    void write_links(cairo_t* cr)
+    {
+        for (const auto& area : links) {
+            std::string attributes;
+            if (area.target.starts_with('#')) {
+                // By name: the writer resolves names when the document ends, so a link may point at
+                // a page that comes later.
+                if (!destinations || !destinations->by_name.contains(area.target.substr(1)))
+                    continue;
+                attributes = "dest=" + quoted_attribute(area.target.substr(1));
+            } else {
+                // A target that could run script or open a local file stays plain text.
+                if (!doc::is_safe_link_target(area.target))
+                    continue;
+                attributes = "uri=" + quoted_attribute(doc::strip_blank_and_control(area.target));
+            }
+            attributes += fmt::format(" rect=[{:.2f} {:.2f} {:.2f} {:.2f}]", area.x0, area.y0, area.x1 - area.x0,
+                                      area.y1 - area.y0);
+            cairo_tag_begin(cr, CAIRO_TAG_LINK, attributes.c_str());
+            cairo_tag_end(cr, CAIRO_TAG_LINK);
+            check(cr);
+        }
+        links.clear();
+    }
+
+    // The bookmarks that landed on this output page, as named destinations.
+    void write_destinations(cairo_t* cr, std::uint32_t page)
+    {
+        if (!destinations || page >= destinations->names_of_page.size())
+            return;
+        for (const auto& name : destinations->names_of_page[page]) {
+            const Destination& place = destinations->by_name.find(name)->second;
+            const std::string attributes =
+                fmt::format("name={} x={:.2f} y={:.2f}", quoted_attribute(name), place.x, place.y);
+            cairo_tag_begin(cr, CAIRO_TAG_DEST, attributes.c_str());
+            cairo_tag_end(cr, CAIRO_TAG_DEST);
+            check(cr);
+        }
+    }
+
     void draw_glyph_run(cairo_t* cr, const paint::Glyphs& run, const PathMatrix& m)
     {
         if (!std::isfinite(run.size) || run.size <= 0 || run.size > 5000 || run.glyphs.empty())
@@ -222,6 +347,7 @@ struct Writer {
             if (!usable(g.x) || !usable(g.y))
                 return;
         }
+        collect_link(run, m);
         const fonts::FontFace& face = *run.face;
         PathMatrix matrix = m;
         if (run.synthetic_italic) {
@@ -466,13 +592,15 @@ struct PageSource {
     const ItemsPage* items = nullptr;
 };
 
-[[nodiscard]] Result<PdfOutput> assemble(const doc::Document& doc, const std::vector<PageSource>& pages, const PdfOptions& options)
+[[nodiscard]] Result<PdfOutput> assemble(const doc::Document& doc, const std::vector<PageSource>& pages,
+                                         const PdfOptions& options, const Destinations* destinations = nullptr)
 {
     if (pages.empty())
         return tl::make_unexpected(PdfError::no_pages());
     std::vector<std::uint8_t> bytes;
     cairo_surface_t* surface = cairo_pdf_surface_create_for_stream(append_bytes, &bytes, 612, 792);
     Writer w(doc, options);
+    w.destinations = destinations;
     const auto title = options.title ? non_blank(*options.title) : non_blank(doc.core->title);
     const auto author = options.author ? non_blank(*options.author) : non_blank(doc.core->creator);
     cairo_pdf_surface_set_metadata(surface, CAIRO_PDF_METADATA_CREATOR, std::string(kProducer).c_str());
@@ -529,6 +657,8 @@ struct PageSource {
         else
             w.draw_items(cr, source.items->items, m);
         cairo_restore(cr);
+        w.write_destinations(cr, std::uint32_t(out_index));
+        w.write_links(cr);
         cairo_show_page(cr);
         w.check(cr);
     }
@@ -568,20 +698,66 @@ struct PageSource {
 
 }
 
+namespace {
+
+// The bookmarks of the body's paragraphs by name, each where its start is laid out, on the first
+// output page that shows that page; a bookmark on no exported page is left out.
+Destinations bookmark_destinations(const doc::Document& doc, const layout::DocLayout& layout,
+                                   const std::vector<std::uint32_t>& output_of_layout_page)
+{
+    Destinations found;
+    std::size_t hint = 0;
+    for (std::size_t block = 0; block < doc.body.size(); ++block) {
+        const doc::Paragraph* para = doc.body[block]->paragraph();
+        if (!para || para->objects().empty())
+            continue;
+        const std::string& text = para->text();
+        std::size_t object = 0;
+        for (std::size_t at = text.find("\xef\xbf\xbc"); at != std::string::npos && object < para->objects().size();
+             at = text.find("\xef\xbf\xbc", at + 3), ++object) {
+            const auto* mark = std::get_if<doc::InlineObject::BookmarkStart>(&para->objects()[object].value);
+            if (!mark || mark->name.empty() || found.by_name.contains(mark->name))
+                continue;
+            const auto box = layout::caret_box(layout, doc::Pos{doc::StoryRef::body(), {static_cast<std::uint32_t>(block)}, at}, hint);
+            if (!box || box->page >= output_of_layout_page.size())
+                continue;
+            hint = static_cast<std::size_t>(box->page);
+            const std::uint32_t output = output_of_layout_page[hint];
+            if (output == UINT32_MAX)
+                continue;
+            found.by_name.emplace(mark->name, Destination{output, std::max(0.0F, box->x), std::max(0.0F, box->y)});
+        }
+    }
+    for (const auto& [name, place] : found.by_name) {
+        if (place.page >= found.names_of_page.size())
+            found.names_of_page.resize(std::size_t(place.page) + 1);
+        found.names_of_page[place.page].push_back(name);
+    }
+    return found;
+}
+
+}
+
 Result<PdfOutput> write_pdf(const doc::Document& doc, const layout::DocLayout& layout, const PdfOptions& options)
 {
     std::vector<PageSource> pages;
+    std::vector<std::uint32_t> output_of_layout_page(layout.pages.size(), UINT32_MAX);
     if (options.pages) {
         for (std::uint32_t index : *options.pages) {
             if (index >= layout.pages.size())
                 return tl::make_unexpected(PdfError::invalid_page(std::uint64_t(index) + 1));
+            if (output_of_layout_page[index] == UINT32_MAX)
+                output_of_layout_page[index] = std::uint32_t(pages.size());
             pages.push_back({&layout.pages[index], nullptr});
         }
     } else {
-        for (const auto& page : layout.pages)
+        for (const auto& page : layout.pages) {
+            output_of_layout_page[pages.size()] = std::uint32_t(pages.size());
             pages.push_back({&page, nullptr});
+        }
     }
-    return assemble(doc, pages, options);
+    const Destinations destinations = bookmark_destinations(doc, layout, output_of_layout_page);
+    return assemble(doc, pages, options, &destinations);
 }
 
 Result<PdfOutput> write_pdf_items(const doc::Document& doc, const std::vector<ItemsPage>& items, const PdfOptions& options)

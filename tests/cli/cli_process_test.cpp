@@ -280,8 +280,7 @@ TEST(CliProcess, ConvertFailuresOfFilesAndFormats)
         {{"convert", binary, dir.path("o.txt")}, 6,
          "calvera-cli: unsupported: " + binary + ": unsupported format `.bin` (not a document or text file)"},
         {{"convert", text, dir.path("o.xyz")}, 6, "calvera-cli: unsupported: " + dir.path("o.xyz") + ": can't save as `.xyz`"},
-        {{"convert", text, dir.path("o.PNG")}, 6,
-         "calvera-cli: unsupported: not available: file.exportPng: pages cannot be drawn yet"},
+        {{"convert", text, dir.path("o.PNG")}, 0, "wrote " + dir.path("o.PNG")},
         {{"convert", text, dir.path("o.txt"), "--format", "flatopc"}, 2,
          "calvera-cli: usage: bad parameters: `format` is \"wordml2003\" or \"flatopc\", and only for an .xml file"},
         {{"convert", text, dir.path("nowhere/o.txt")}, 5,
@@ -298,8 +297,7 @@ TEST(CliProcess, ConvertFailuresOfFilesAndFormats)
         {{"run", "--template", "letter"}, 1,
          "calvera-cli: not available: file.new: the built-in document `letter` is not part of the program yet"},
         {{"run", "--save", dir.path("o.xyz")}, 1, "calvera-cli: " + dir.path("o.xyz") + ": can't save as `.xyz`"},
-        {{"render", text, dir.path("page.png")}, 1,
-         "calvera-cli: not available: file.exportPng: pages cannot be drawn yet"},
+        {{"render", text, dir.path("page.png"), "--page", "2"}, 1, "calvera-cli: bad parameters: no page 2"},
         {{"info", text + "/x"}, 1, "calvera-cli: " + text + "/x: Not a directory"},
     };
     for (const auto& c : cases) {
@@ -406,8 +404,8 @@ TEST(CliProcess, InfoPrintsTheSummaryOfTheDocument)
   "comments": 0,
   "dirty": false,
   "encrypted": false,
-  "layoutMs": null,
-  "pages": null,
+  "layoutMs": <ms>,
+  "pages": 1,
   "paragraphs": 3,
   "path": ")" + text + R"(",
   "properties": {
@@ -427,7 +425,17 @@ TEST(CliProcess, InfoPrintsTheSummaryOfTheDocument)
   "words": 5
 }
 )";
-    EXPECT_EQ(run.out, expected);
+    // The layout time differs from run to run.
+    std::string shown = run.out;
+    const auto ms = shown.find("\"layoutMs\": ");
+    ASSERT_NE(ms, std::string::npos) << shown;
+    const auto value = ms + 12;
+    const auto comma = shown.find(',', value);
+    ASSERT_NE(comma, std::string::npos);
+    const std::string number = shown.substr(value, comma - value);
+    EXPECT_EQ(number.find_first_not_of("0123456789.e-+"), std::string::npos) << number;
+    shown.replace(value, comma - value, "<ms>");
+    EXPECT_EQ(shown, expected);
 }
 
 TEST(CliProcess, InfoOpensAPathThatIsNotUnicodeByItsBytes)

@@ -520,8 +520,8 @@ TEST_F(FileCommands, InfoSummarisesTheSession)
     EXPECT_EQ(fresh->get("comments")->u64(), 0U);
     EXPECT_EQ(fresh->get("sections")->u64(), 1U);
     EXPECT_EQ(fresh->get("paragraphs")->u64(), 1U);
-    EXPECT_TRUE(fresh->get("pages")->is_null());
-    EXPECT_TRUE(fresh->get("layoutMs")->is_null());
+    EXPECT_EQ(fresh->get("pages")->u64(), 1U);
+    EXPECT_TRUE(fresh->get("layoutMs")->is_number());
     EXPECT_EQ(fresh->get("properties")->get("creator")->str(), kDefaultAuthor);
 
     ASSERT_TRUE(execute(session, "document.setText", params(R"({"text": "two words\nmore"})")));
@@ -567,20 +567,6 @@ TEST_F(FileCommands, TextAndSelectionReadTheDocument)
     EXPECT_EQ(selection->get("text")->str(), "alpha\nbeta");
     EXPECT_TRUE(selection->get("anchor"));
     EXPECT_TRUE(selection->get("focus"));
-}
-
-TEST_F(FileCommands, PageCommandsAreNotAvailableYet)
-{
-    for (std::string_view id : {"file.exportPdf", "file.exportPng", "file.printPdf", "document.layout"}) {
-        SCOPED_TRACE(std::string(id));
-        Session session = fresh_session();
-        const auto result = execute(session, id, params(R"({"path": "out.png"})"));
-        ASSERT_FALSE(result);
-        EXPECT_EQ(result.error().kind(), CommandErrorKind::NotAvailable);
-        EXPECT_TRUE(result.error().text().starts_with(std::string(id) + ": "));
-    }
-    Session session = fresh_session();
-    EXPECT_EQ(error_of(execute(session, "file.exportPng", params("{}"))), "bad parameters: `path` (string) is required");
 }
 
 TEST_F(FileCommands, PrintMarkupToggles)

@@ -50,8 +50,6 @@ TEST(HeadlessBackend, ServesTheMethodsOfItsSession)
         {"engine.execute", R"({"command":"document.text","params":null})", R"({"text":"ab"})"},
         {"document.text", "{}", R"({"text":"ab"})"},
         {"ui.parity", "{}", "error: not available: ui.parity: the feature parity report is not part of the program yet"},
-        {"ui.render", R"({"page":1})", "error: not available: ui.render: pages cannot be drawn yet"},
-        {"render.page", "{}", "error: not available: ui.render: pages cannot be drawn yet"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.method) + " " + std::string(c.params));
@@ -60,6 +58,36 @@ TEST(HeadlessBackend, ServesTheMethodsOfItsSession)
     // The structure report is the engine's own, of the session the calls above typed into.
     EXPECT_TRUE(call_text(backend, "document.inspect", R"({"text":false})")
                     .starts_with(R"({"blocks":[{"index":0,"len":2,"style":"Normal","type":"paragraph"}],)"));
+}
+
+TEST(HeadlessBackend, DrawsThePagesOfItsSession)
+{
+    HeadlessBackend backend;
+    const float width = backend.session().document.lastSection.pageW;
+    const float height = backend.session().document.lastSection.pageH;
+    struct Case {
+        std::string_view method;
+        std::string_view params;
+        double scale;
+    };
+    const Case cases[] = {
+        {"ui.render", "{}", 1.0},
+        {"render.page", R"({"page":0,"scale":0.5})", 0.5},
+        {"ui.render", R"({"page":1,"scale":100})", 4.0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.method) + " " + std::string(c.params));
+        auto params = json::parse(c.params);
+        ASSERT_TRUE(params);
+        const auto answer = backend.call(c.method, *params);
+        ASSERT_TRUE(answer) << answer.error().message();
+        EXPECT_EQ(answer->get("pages")->u64(), 1U);
+        EXPECT_EQ(answer->get("width")->u64(), render_pixels(width, c.scale));
+        EXPECT_EQ(answer->get("height")->u64(), render_pixels(height, c.scale));
+        // Base64 of the PNG signature.
+        EXPECT_TRUE(answer->get("png")->str().starts_with("iVBORw0KGgo"));
+    }
+    EXPECT_EQ(call_text(backend, "ui.render", R"({"page":3})"), "error: no page 3");
 }
 
 TEST(HeadlessBackend, ListsTheCommandTableInOrder)

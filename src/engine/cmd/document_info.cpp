@@ -5,12 +5,14 @@
 #include "doc/construct.h"
 #include "doc/story.h"
 #include "engine/cmd/agents.h"
+#include "engine/cmd/export.h"
 #include "engine/cmd/routines.h"
 #include "engine/params.h"
 #include "engine/selection.h"
 #include "engine/session.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace calvera::engine {
 
@@ -160,12 +162,12 @@ Result<json::Value> file_info(Session& session, const json::Value&)
 {
     const doc::Document& document = session.document;
     const json::Value path = session.file_path ? json::Value(*session.file_path) : json::Value();
-    // Pages and the layout time come from the page layout, which the program does not make yet:
-    // both are reported as unknown rather than guessed.
+    const layout::SharedDocLayout laid_out = session_layout(session);
+    const double layout_ms = laid_out->layout_ms;
     return json::Value::object({
         {"path", path},
         {"dirty", is_modified(session)},
-        {"pages", json::Value()},
+        {"pages", static_cast<std::uint64_t>(laid_out->pages.size())},
         {"words", doc::story_word_count(document, doc::StoryRef::body())},
         {"paragraphs", static_cast<std::uint64_t>(doc::paragraph_count(document.body))},
         {"properties", core_props_to_json(*document.core)},
@@ -173,7 +175,7 @@ Result<json::Value> file_info(Session& session, const json::Value&)
         {"comments", static_cast<std::uint64_t>(document.comments->size())},
         {"sections", static_cast<std::uint64_t>(doc::section_list(document).size())},
         {"encrypted", session.password.has_value()},
-        {"layoutMs", json::Value()},
+        {"layoutMs", std::isfinite(layout_ms) ? json::Value(layout_ms) : json::Value()},
     });
 }
 
@@ -190,11 +192,6 @@ Result<json::Value> document_selection(Session& session, const json::Value&)
     result.as_object()->set("text", json::Value(selected_text(session)));
     result.as_object()->set("format", formatting_state_json(session));
     return result;
-}
-
-Result<json::Value> document_layout(Session&, const json::Value&)
-{
-    return tl::make_unexpected(CommandError::not_available("document.layout: pages are not laid out yet"));
 }
 
 Result<json::Value> document_set_text(Session& session, const json::Value& params)

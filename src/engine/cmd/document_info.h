@@ -35,7 +35,6 @@ inline constexpr std::string_view kFallbackAuthor = "Norvel User";
 [[nodiscard]] Result<json::Value> file_info(Session& session, const json::Value& params);
 [[nodiscard]] Result<json::Value> document_text(Session& session, const json::Value& params);
 [[nodiscard]] Result<json::Value> document_selection(Session& session, const json::Value& params);
-[[nodiscard]] Result<json::Value> document_layout(Session& session, const json::Value& params);
 [[nodiscard]] Result<json::Value> document_set_text(Session& session, const json::Value& params);
 
 }

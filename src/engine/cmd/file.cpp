@@ -9,6 +9,7 @@
 #include "engine/availability.h"
 #include "engine/cmd/agents.h"
 #include "engine/cmd/document_info.h"
+#include "engine/cmd/export.h"
 #include "engine/cmd/routines.h"
 #include "engine/file_access.h"
 #include "engine/io/open_save.h"
@@ -67,13 +68,6 @@ void set_password(Session& session, std::string_view password)
     if (session.password)
         session.password->wipe();
     session.password = SecretText(std::string(password));
-}
-
-// The pages of a document are not laid out or drawn yet, so the commands that need them refuse
-// instead of writing something that is not the document.
-CommandError no_pages(std::string_view id, std::string_view what)
-{
-    return CommandError::not_available(std::string(id) + ": " + std::string(what));
 }
 
 // --- file.new, file.open, file.rename --------------------------------------------------------------
@@ -280,22 +274,6 @@ std::string renamed_path(std::string_view current, std::string_view name)
 }
 
 // --- Export, print and close ------------------------------------------------------------------------
-
-[[nodiscard]] Result<json::Value> file_export_pdf(Session&, const json::Value&)
-{
-    return tl::make_unexpected(no_pages("file.exportPdf", "pages are not laid out yet"));
-}
-
-[[nodiscard]] Result<json::Value> file_export_png(Session&, const json::Value& params)
-{
-    TRY(param_str_required(params, "path"));
-    return tl::make_unexpected(no_pages("file.exportPng", "pages cannot be drawn yet"));
-}
-
-[[nodiscard]] Result<json::Value> file_print_pdf(Session&, const json::Value&)
-{
-    return tl::make_unexpected(no_pages("file.printPdf", "pages are not laid out yet"));
-}
 
 [[nodiscard]] Result<json::Value> file_print_markup(Session& session, const json::Value& params)
 {

@@ -2,6 +2,7 @@
 
 #include "docx/read_docx.h"
 #include "docx/write_docx.h"
+#include "engine/cmd/export.h"
 #include "engine/io/fit_pictures.h"
 #include "formats/registry.h"
 #include "jsonform/document_json.h"
@@ -101,10 +102,16 @@ SaveOutcome save_by_extension(std::string_view extension, const doc::Document& d
         const std::string text = jsonform::write_document_pretty(document);
         return std::vector<std::uint8_t>(text.begin(), text.end());
     }
-    // Flat OPC, Word 2003 XML, PDF and the page picture have no writer yet: their extensions are
-    // answered as formats nobody writes.
-    if (route == formats::FormatRoute::WordXml || route == formats::FormatRoute::Png ||
-        route == formats::FormatRoute::Pdf)
+    if (route == formats::FormatRoute::Pdf || route == formats::FormatRoute::Png) {
+        auto written =
+            route == formats::FormatRoute::Pdf ? save_as_pdf(document, options) : save_as_png(document, options);
+        if (!written)
+            return std::move(written.error());
+        return std::move(*written);
+    }
+    // Flat OPC and Word 2003 XML have no writer yet: their extension is answered as a format
+    // nobody writes.
+    if (route == formats::FormatRoute::WordXml)
         return formats::Unsupported{};
     return lift(formats::export_document(extension, document, include_comments));
 }

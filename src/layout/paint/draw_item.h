@@ -72,6 +72,7 @@ struct Glyphs {
     std::vector<GlyphText> clusters;  // one per glyph; empty when the run carries no text
     base::Bytes layer;                // text-layer data for extraction, when the run has any
     base::Box<SourceLink> source;
+    base::OptStr link;  // the run's hyperlink: an address, or "#" and a bookmark name
 
     friend bool operator==(const Glyphs&, const Glyphs&) = default;
 };

@@ -466,6 +466,7 @@ void paint_text_run(PaintContext& ctx, const LineGeometry& g, std::size_t first,
         item.color = colour;
         item.text = std::move(text);
         item.source = std::move(link);
+        item.link = style.link;
         ctx.out.emplace_back(std::move(item));
     }
 

@@ -1,0 +1,81 @@
+#!/usr/bin/env python3
+"""Whole-process conversion of the generated 300-page report to PDF: `calvera-cli convert` beside
+LibreOffice's `soffice --headless --convert-to pdf` of the same file, in the same run, so both
+figures come from one machine state. Prints the wall times (best and median) and the page counts.
+
+    convert_pdf_bench.py CALVERA_CLI [--runs N] [--soffice-runs N] [--paragraphs N]
+
+Build calvera-cli in a release configuration first; a debug or sanitizer build measures the wrong
+thing. LibreOffice runs with a profile of its own in a temporary folder, started once before the
+timed runs so that its first-start set-up is not counted.
+"""
+
+import argparse
+import os
+import shutil
+import statistics
+import subprocess
+import sys
+import tempfile
+import time
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+GENERATOR = os.path.join(HERE, "..", "docx", "make_big_docx.py")
+
+
+def timed(args, **kwargs):
+    start = time.perf_counter()
+    subprocess.run(args, check=True, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, **kwargs)
+    return time.perf_counter() - start
+
+
+def page_count(pdf):
+    try:
+        out = subprocess.run(["pdfinfo", pdf], check=True, capture_output=True, text=True).stdout
+    except (OSError, subprocess.CalledProcessError):
+        return None
+    for line in out.splitlines():
+        if line.startswith("Pages:"):
+            return int(line.split()[1])
+    return None
+
+
+def report(name, times, pdf):
+    print(f"{name:>10}: best {min(times):.3f} s, median {statistics.median(times):.3f} s "
+          f"over {len(times)} runs, {page_count(pdf)} pages, {os.path.getsize(pdf)} bytes")
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
+    parser.add_argument("cli")
+    parser.add_argument("--runs", type=int, default=5)
+    parser.add_argument("--soffice-runs", type=int, default=3)
+    parser.add_argument("--paragraphs", type=int, default=None)
+    options = parser.parse_args()
+
+    with tempfile.TemporaryDirectory(prefix="calvera-pdf-bench-") as work:
+        docx = os.path.join(work, "report.docx")
+        generate = [sys.executable, GENERATOR, docx]
+        if options.paragraphs:
+            generate += ["--paragraphs", str(options.paragraphs)]
+        subprocess.run(generate, check=True)
+
+        ours = os.path.join(work, "calvera.pdf")
+        times = [timed([options.cli, "convert", docx, ours]) for _ in range(options.runs)]
+        report("calvera", times, ours)
+
+        soffice = shutil.which("soffice")
+        if not soffice:
+            print("   soffice: not installed, no comparison")
+            return
+        profile = "file://" + os.path.join(work, "profile")
+        out_dir = os.path.join(work, "lo")
+        command = [soffice, "-env:UserInstallation=" + profile, "--headless", "--convert-to", "pdf",
+                   "--outdir", out_dir, docx]
+        timed(command)
+        times = [timed(command) for _ in range(options.soffice_runs)]
+        report("soffice", times, os.path.join(out_dir, "report.pdf"))
+
+
+if __name__ == "__main__":
+    main()
