@@ -3,6 +3,7 @@
 #include "base/utf8.h"
 #include "doc/construct.h"
 #include "formats/comment_export.h"
+#include "formats/html/html_writer.h"
 #include "formats/plain_text.h"
 
 #include <utility>
@@ -80,8 +81,9 @@ ExportOutcome export_by_extension(std::string_view extension, const doc::Documen
     switch (*format) {
     case TextFormat::PlainText:
         return to_bytes(write_plain_text(document));
-    case TextFormat::Markdown:
     case TextFormat::Html:
+        return to_bytes(html::write_html(document));
+    case TextFormat::Markdown:
     case TextFormat::Rtf:
     case TextFormat::Odt:
     case TextFormat::Latex:
