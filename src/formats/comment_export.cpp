@@ -4,6 +4,7 @@
 #include "doc/inline_object.h"
 #include "doc/paragraph.h"
 #include "doc/story.h"
+#include "formats/html/html_escape.h"
 
 #include <algorithm>
 #include <map>
@@ -14,6 +15,7 @@ namespace calvera::formats {
 namespace {
 
 namespace utf8 = base::utf8;
+using html::escape_html;
 
 constexpr char32_t kObjectChar = 0xFFFC;
 constexpr std::size_t kMaxThreadSteps = 64;
@@ -141,35 +143,6 @@ std::string escape_markdown(std::string_view text)
         if (std::string_view("&*<>[\\]_`|~").find(c) != std::string_view::npos)
             out += '\\';
         out += c;
-    }
-    return out;
-}
-
-// The text escape of the HTML writer: no numeric references, the apostrophe kept.
-std::string escape_html(std::string_view text)
-{
-    std::string out;
-    out.reserve(text.size());
-    for (const char c : text) {
-        switch (c) {
-        case '\f':
-        case '\x0e':
-            break;
-        case '"':
-            out += "&quot;";
-            break;
-        case '&':
-            out += "&amp;";
-            break;
-        case '<':
-            out += "&lt;";
-            break;
-        case '>':
-            out += "&gt;";
-            break;
-        default:
-            out += c;
-        }
     }
     return out;
 }

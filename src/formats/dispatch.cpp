@@ -3,6 +3,7 @@
 #include "base/utf8.h"
 #include "doc/construct.h"
 #include "formats/comment_export.h"
+#include "formats/html/html_writer.h"
 #include "formats/plain_text.h"
 #include "formats/rtf/rtf_reader.h"
 #include "formats/rtf/rtf_writer.h"
@@ -89,8 +90,9 @@ ExportOutcome export_by_extension(std::string_view extension, const doc::Documen
         return to_bytes(write_plain_text(document));
     case TextFormat::Rtf:
         return to_bytes(rtf::write_rtf(document));
-    case TextFormat::Markdown:
     case TextFormat::Html:
+        return to_bytes(html::write_html(document));
+    case TextFormat::Markdown:
     case TextFormat::Odt:
     case TextFormat::Latex:
         break;

@@ -62,10 +62,26 @@ TEST(formats_dispatch, text_formats_without_a_back_end_answer_unsupported)
 {
     const auto bytes = bytes_of("x");
     const auto document = doc::new_document();
-    for (std::string_view extension : {"md", "html", "odt", "tex"}) {
+    for (std::string_view extension : {"md", "odt", "tex"}) {
         SCOPED_TRACE(std::string(extension));
         EXPECT_TRUE(std::holds_alternative<Unsupported>(import_by_extension(extension, bytes)));
         EXPECT_TRUE(std::holds_alternative<Unsupported>(export_by_extension(extension, document)));
+    }
+    // HTML is written but not yet read.
+    EXPECT_TRUE(std::holds_alternative<Unsupported>(import_by_extension("html", bytes)));
+}
+
+TEST(formats_dispatch, html_extensions_write_the_html_file)
+{
+    const auto document = doc::document_from_plain_text("x");
+    for (std::string_view extension : {"htm", "html", "XHTML", ".html"}) {
+        SCOPED_TRACE(std::string(extension));
+        const auto outcome = export_by_extension(extension, document);
+        ASSERT_TRUE(std::holds_alternative<std::vector<std::uint8_t>>(outcome));
+        const auto& bytes = std::get<std::vector<std::uint8_t>>(outcome);
+        const std::string text(bytes.begin(), bytes.end());
+        EXPECT_TRUE(text.starts_with("<!DOCTYPE html>\n"));
+        EXPECT_NE(text.find("<body>\n<p>x</p>\n</body>\n</html>\n"), std::string::npos);
     }
 }
 

@@ -1,0 +1,169 @@
+// Real documents written as HTML: every corpus file that opens must export, and the text a browser
+// shows (tags stripped, references decoded) must hold the words of the flattened document in order.
+// The corpus lies beside the checkout and may be absent from a user's clone; the test then skips.
+
+#include "docx/read_docx.h"
+#include "formats/flow/flatten.h"
+#include "formats/html/html_writer.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace calvera::formats::html {
+namespace {
+
+namespace fs = std::filesystem;
+using flow::FlowBlock;
+
+std::vector<fs::path> corpus_files()
+{
+    const fs::path dir = fs::path(CALVERA_SOURCE_DIR) / ".." / "shared" / "corpus" / "docx";
+    std::vector<fs::path> files;
+    std::error_code ec;
+    for (const auto& entry : fs::directory_iterator(dir, ec)) {
+        const auto ext = entry.path().extension();
+        if (entry.is_regular_file() && (ext == ".docx" || ext == ".docm"))
+            files.push_back(entry.path());
+    }
+    std::sort(files.begin(), files.end());
+    return files;
+}
+
+std::vector<std::uint8_t> read_file(const fs::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// White space, the no-break space included, separates words; nothing else does.
+std::vector<std::string> words_of(std::string_view text)
+{
+    std::vector<std::string> words;
+    std::string word;
+    const auto end_word = [&] {
+        if (!word.empty())
+            words.push_back(std::move(word));
+        word.clear();
+    };
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v') {
+            end_word();
+        } else if (text.substr(i).starts_with("\u00A0")) {
+            end_word();
+            ++i;
+        } else if (c != '\f' && c != '\x0e') {
+            word += c;
+        }
+    }
+    end_word();
+    return words;
+}
+
+// What a reader sees of the flow blocks: every paragraph's text except that of rules, which are
+// drawn as lines.
+void visible_text(const std::vector<FlowBlock>& blocks, std::string& out)
+{
+    for (const FlowBlock& block : blocks) {
+        if (const auto* para = block.para()) {
+            if (para->kind != flow::ParaKind::Rule)
+                out += flow::para_text(*para);
+            out += '\n';
+            continue;
+        }
+        for (const auto& row : block.table()->rows) {
+            for (const auto& cell : row.cells) {
+                if (!cell.merged)
+                    visible_text(cell.blocks, out);
+            }
+        }
+    }
+}
+
+// The body's text as a browser shows it: elements that break a line or a cell become a space,
+// inline elements vanish, and the references the writer makes are decoded.
+std::string html_text(std::string_view html)
+{
+    const std::size_t body = html.find("<body>");
+    const std::size_t body_end = html.rfind("</body>");
+    html = html.substr(body, body_end - body);
+    std::string out;
+    std::size_t i = 0;
+    while (i < html.size()) {
+        if (html[i] == '<') {
+            const std::size_t close = html.find('>', i);
+            std::string_view tag = html.substr(i + 1, close - i - 1);
+            if (tag.starts_with('/'))
+                tag.remove_prefix(1);
+            const std::string_view name = tag.substr(0, tag.find_first_of(" >"));
+            static constexpr std::string_view kBreaking[] = {"br", "p", "li", "td", "th", "tr", "h1", "h2",
+                                                             "h3", "h4", "h5", "h6", "hr", "ul", "ol", "table",
+                                                             "blockquote", "pre", "img", "body"};
+            if (std::find(std::begin(kBreaking), std::end(kBreaking), name) != std::end(kBreaking))
+                out += ' ';
+            i = close + 1;
+            continue;
+        }
+        if (html[i] == '&') {
+            static constexpr std::pair<std::string_view, std::string_view> kReferences[] = {
+                {"&amp;", "&"}, {"&lt;", "<"}, {"&gt;", ">"}, {"&quot;", "\""}, {"&nbsp;", "\u00A0"}};
+            bool decoded = false;
+            for (const auto& [reference, text] : kReferences) {
+                if (html.substr(i).starts_with(reference)) {
+                    out += text;
+                    i += reference.size();
+                    decoded = true;
+                    break;
+                }
+            }
+            EXPECT_TRUE(decoded) << "a bare ampersand in the output: " << html.substr(i, 20);
+            if (!decoded)
+                out += html[i++];
+            continue;
+        }
+        out += html[i++];
+    }
+    return out;
+}
+
+TEST(html_corpus, exported_documents_keep_their_words)
+{
+    const auto files = corpus_files();
+    if (files.empty())
+        GTEST_SKIP() << "no corpus beside the checkout (../shared/corpus/docx); the export is not checked";
+    std::size_t checked = 0;
+    for (const auto& path : files) {
+        SCOPED_TRACE(path.filename().string());
+        const auto document = docx::read_docx(read_file(path));
+        if (!document)
+            continue;  // whether refusing it is right is the corpus opening test's business
+        const std::string html = write_html(*document);
+        ASSERT_TRUE(html.starts_with("<!DOCTYPE html>\n"));
+        ASSERT_TRUE(html.ends_with("</body>\n</html>\n"));
+
+        std::string expected_text;
+        visible_text(flow::export_blocks(*document, flow::Revisions::Drop).blocks, expected_text);
+        const auto expected = words_of(expected_text);
+        const auto got = words_of(html_text(html));
+        if (expected != got) {
+            std::size_t at = 0;
+            while (at < expected.size() && at < got.size() && expected[at] == got[at])
+                ++at;
+            ADD_FAILURE() << "word " << at << " differs: expected \""
+                          << (at < expected.size() ? expected[at] : "(end)") << "\", got \""
+                          << (at < got.size() ? got[at] : "(end)") << "\"";
+        }
+        ++checked;
+    }
+    EXPECT_GT(checked, 0u) << "no corpus file opened";
+}
+
+}
+}
