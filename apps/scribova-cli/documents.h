@@ -31,6 +31,8 @@ namespace calvera::cli {
 // interleaves with another process's output. A closed standard error is ignored: the exit code
 // still tells.
 void write_error_line(std::string_view message);
+// One "calvera-cli: warning: …" line for each thing the reader left out or repaired.
+void write_warning_lines(std::span<const std::string> warnings);
 
 // The session's document as plain text with LF line ends.
 [[nodiscard]] std::variant<std::string, Failure> document_plain_text(const engine::Session& session);
