@@ -392,8 +392,13 @@ CliOutcome run_cli(const std::vector<std::string>& raw)
         decoded.push_back(base::utf8::decode_lossy(arg));
     const auto path_index = document_path_argument(decoded);
     for (std::size_t i = 0; i < raw.size(); ++i) {
-        if (i != path_index && !base::utf8::is_valid(raw[i]))
-            return Failure{"argument " + std::to_string(i + 1) + " is not valid Unicode: " + decoded[i]};
+        if (i != path_index && !base::utf8::is_valid(raw[i])) {
+            std::string detail = "argument " + std::to_string(i + 1) + " is not valid Unicode: " + decoded[i];
+            // convert promises its own exit codes for every failure, this one included.
+            if (decoded.front() == "convert")
+                return convert_failure(FailureClass::Usage, "convert: " + detail);
+            return Failure{std::move(detail)};
+        }
     }
     std::optional<std::string> raw_path;
     if (path_index && !base::utf8::is_valid(raw[*path_index]))

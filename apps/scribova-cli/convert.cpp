@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <cstring>
 #include <exception>
+#include <new>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -96,6 +97,9 @@ std::string one_line_detail(std::string_view detail)
 CodedFailure convert_failure(FailureClass kind, std::string_view detail)
 {
     const auto index = static_cast<std::size_t>(kind);
+    // "unsupported: unsupported format: …" would say it twice.
+    if (kind == FailureClass::Unsupported && detail.starts_with("unsupported format: "))
+        detail.remove_prefix(std::string_view("unsupported format: ").size());
     return CodedFailure{std::string(kClassNames[index]) + ": " + one_line_detail(detail),
                         static_cast<std::uint8_t>(index + 2)};
 }
@@ -249,6 +253,7 @@ CliOutcome run_convert(std::span<const std::string> args, const std::optional<st
         auto opened = engine::open_path_with_locale(input, std::nullopt, locale);
         if (!opened)
             return convert_failure(classify_open_failure(opened.error()), command_error_text(opened.error()));
+        write_warning_lines(opened->warnings);
         engine::Session session = engine::session_new(std::move(opened->document));
         session.locale = locale;
         session.file_path = input;
@@ -273,6 +278,8 @@ CliOutcome run_convert(std::span<const std::string> args, const std::optional<st
         const std::string line = "wrote " + convert.output + "\n";
         std::fputs(line.c_str(), stderr);
         return Success{};
+    } catch (const std::bad_alloc&) {
+        return convert_failure(FailureClass::Internal, "out of memory while converting");
     } catch (...) {
         return convert_failure(FailureClass::Internal, "unexpected failure while converting");
     }

@@ -67,6 +67,7 @@ std::variant<engine::Session, Failure> open_document_session(const std::string& 
     auto opened = engine::open_path_with_locale(path, std::nullopt, locale);
     if (!opened)
         return Failure{command_error_text(opened.error())};
+    write_warning_lines(opened->warnings);
     engine::Session session = engine::session_new(std::move(opened->document));
     session.locale = locale;
     session.file_path = path;
@@ -94,6 +95,12 @@ void write_error_line(std::string_view message)
             return;
         done += static_cast<std::size_t>(n);
     }
+}
+
+void write_warning_lines(std::span<const std::string> warnings)
+{
+    for (const auto& warning : warnings)
+        write_error_line("warning: " + warning);
 }
 
 std::string command_error_text(const engine::CommandError& error)

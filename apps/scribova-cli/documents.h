@@ -31,6 +31,8 @@ namespace calvera::cli {
 // interleaves with another process's output. A closed standard error is ignored: the exit code
 // still tells.
 void write_error_line(std::string_view message);
+// One "calvera-cli: warning: …" line for each thing the reader left out or repaired.
+void write_warning_lines(std::span<const std::string> warnings);
 
 // The first positional argument, or the raw bytes of the path when they are not valid UTF-8.
 [[nodiscard]] std::variant<std::string, Failure> document_path(std::span<const std::string> args,

@@ -3,7 +3,10 @@
 #include "base/env.h"
 #include "base/log.h"
 
+#include "documents.h"
+
 #include <csignal>
+#include <new>
 
 int main(int argc, char** argv)
 {
@@ -15,6 +18,15 @@ int main(int argc, char** argv)
         logger->stop_buffering();
     // A closed pipe on standard output must end in a quiet success, not a signal.
     std::signal(SIGPIPE, SIG_IGN);
-    std::vector<std::string> args(argv + 1, argv + argc);
-    return calvera::cli::finish(calvera::cli::run_cli(args));
+    // Running out of memory ends every sub-command, the MCP server included, with one line and the
+    // internal-error code of convert rather than an abort; outputs are written whole or not at all,
+    // so nothing partial stays behind.
+    constexpr int kInternalErrorCode = 7;
+    try {
+        std::vector<std::string> args(argv + 1, argv + argc);
+        return calvera::cli::finish(calvera::cli::run_cli(args));
+    } catch (const std::bad_alloc&) {
+        calvera::cli::write_error_line("internal: out of memory");
+        return kInternalErrorCode;
+    }
 }

@@ -63,28 +63,31 @@ inline const std::string& document()
     return xml;
 }
 
-// The generated body in a package, deflated as word processors store it.
+// A package of one part, deflated as word processors store it.
+inline std::vector<std::uint8_t> zip_of(const char* name, const std::string& xml)
+{
+    zip_error_t error;
+    zip_error_init(&error);
+    zip_source_t* buffer = zip_source_buffer_create(nullptr, 0, 0, &error);
+    zip_t* archive = zip_open_from_source(buffer, ZIP_TRUNCATE, &error);
+    zip_source_keep(buffer);
+    zip_file_add(archive, name, zip_source_buffer(archive, xml.data(), xml.size(), 0), 0);
+    zip_close(archive);
+    std::vector<std::uint8_t> out;
+    zip_source_open(buffer);
+    zip_source_seek(buffer, 0, SEEK_END);
+    out.resize(static_cast<std::size_t>(zip_source_tell(buffer)));
+    zip_source_seek(buffer, 0, SEEK_SET);
+    zip_source_read(buffer, out.data(), out.size());
+    zip_source_close(buffer);
+    zip_source_free(buffer);
+    return out;
+}
+
+// The generated body in a package.
 inline const std::vector<std::uint8_t>& package()
 {
-    static const std::vector<std::uint8_t> bytes = [] {
-        zip_error_t error;
-        zip_error_init(&error);
-        zip_source_t* buffer = zip_source_buffer_create(nullptr, 0, 0, &error);
-        zip_t* archive = zip_open_from_source(buffer, ZIP_TRUNCATE, &error);
-        zip_source_keep(buffer);
-        const auto& xml = document();
-        zip_file_add(archive, "word/document.xml", zip_source_buffer(archive, xml.data(), xml.size(), 0), 0);
-        zip_close(archive);
-        std::vector<std::uint8_t> out;
-        zip_source_open(buffer);
-        zip_source_seek(buffer, 0, SEEK_END);
-        out.resize(static_cast<std::size_t>(zip_source_tell(buffer)));
-        zip_source_seek(buffer, 0, SEEK_SET);
-        zip_source_read(buffer, out.data(), out.size());
-        zip_source_close(buffer);
-        zip_source_free(buffer);
-        return out;
-    }();
+    static const std::vector<std::uint8_t> bytes = zip_of("word/document.xml", document());
     return bytes;
 }
 

@@ -78,9 +78,31 @@ base::Cow<CharProps> share_run_props(const CharProps& props)
     return props_are_default(props) ? unset_run_props() : base::Cow<CharProps>(props);
 }
 
+base::Cow<ParaProps> unset_para_props()
+{
+    static const base::Cow<ParaProps> unset{ParaProps{}};
+    return unset;
+}
+
+base::Cow<ParaProps> share_para_props(const ParaProps& props)
+{
+    return props == *unset_para_props() ? unset_para_props() : base::Cow<ParaProps>(props);
+}
+
 Paragraph::Paragraph() : m_stamp(take_paragraph_stamp()) {}
 
-ParagraphEdit::~ParagraphEdit() { m_paragraph.m_stamp = take_paragraph_stamp(); }
+ParagraphEdit::~ParagraphEdit()
+{
+    m_paragraph.m_stamp = take_paragraph_stamp();
+    // An edit that handed out the records but left them unset (a reader that looked for properties
+    // and found none) must not leave a private empty copy behind in every paragraph.
+    static const base::Cow<ParaProps> unset_props = unset_para_props();
+    static const base::Cow<CharProps> unset_mark = unset_run_props();
+    if (!m_paragraph.m_props.shares_with(unset_props) && *m_paragraph.m_props == *unset_props)
+        m_paragraph.m_props = unset_props;
+    if (!m_paragraph.m_mark.shares_with(unset_mark) && *m_paragraph.m_mark == *unset_mark)
+        m_paragraph.m_mark = unset_mark;
+}
 
 Paragraph new_paragraph()
 {
@@ -109,7 +131,7 @@ Paragraph paragraph_from_text(std::string_view text, const CharProps& props)
             from = at + kObjectChar.size();
         }
         own.append(text.substr(from));
-        edit.mark() = props;
+        edit.set_mark(props);
         if (!own.empty())
             edit.runs().push_back(Run{own.size(), share_run_props(props)});
         // One non-empty run ending at the end of the text is normal whatever the bytes are.

@@ -37,6 +37,10 @@ namespace calvera::doc {
 [[nodiscard]] base::Cow<CharProps> unset_run_props();
 // The properties as a run's shared handle; the all-unset record comes back as unset_run_props().
 [[nodiscard]] base::Cow<CharProps> share_run_props(const CharProps& props);
+// The same for paragraph properties: every paragraph made or left without any shares one record,
+// so that a document of millions of plain paragraphs does not hold millions of empty records.
+[[nodiscard]] base::Cow<ParaProps> unset_para_props();
+[[nodiscard]] base::Cow<ParaProps> share_para_props(const ParaProps& props);
 
 // A run has no start of its own: run i starts where run i - 1 ends, run 0 at byte 0.
 struct Run {
@@ -71,9 +75,9 @@ public:
 
     const std::string& text() const { return m_text; }
     const std::vector<Run>& runs() const { return m_runs; }
-    const ParaProps& props() const { return m_props; }
+    const ParaProps& props() const { return *m_props; }
     // The character properties of the paragraph mark, also those in force in a paragraph without runs.
-    const CharProps& mark() const { return m_mark; }
+    const CharProps& mark() const { return *m_mark; }
     const std::vector<InlineObject>& objects() const { return m_objects; }
     // Present when this paragraph ends a section.
     const SectionProps* section() const { return m_section.get(); }
@@ -93,8 +97,10 @@ private:
 
     std::string m_text;
     std::vector<Run> m_runs;
-    ParaProps m_props;
-    CharProps m_mark;
+    // Shared with copies of the paragraph and, while unset, with every other paragraph; an edit
+    // that leaves them unset gives the shared record back when it ends.
+    base::Cow<ParaProps> m_props = unset_para_props();
+    base::Cow<CharProps> m_mark = unset_run_props();
     std::vector<InlineObject> m_objects;
     base::Box<SectionProps> m_section;
     std::uint64_t m_stamp;
@@ -124,8 +130,11 @@ public:
         m_paragraph.m_runs_normal = false;
         return m_paragraph.m_runs;
     }
-    ParaProps& props() { return m_paragraph.m_props; }
-    CharProps& mark() { return m_paragraph.m_mark; }
+    // Both copy a shared record on first use; prefer the setters to replace the whole record.
+    ParaProps& props() { return m_paragraph.m_props.make_mut(); }
+    CharProps& mark() { return m_paragraph.m_mark.make_mut(); }
+    void set_props(const ParaProps& props) { m_paragraph.m_props = share_para_props(props); }
+    void set_mark(const CharProps& mark) { m_paragraph.m_mark = share_run_props(mark); }
     std::vector<InlineObject>& objects() { return m_paragraph.m_objects; }
     base::Box<SectionProps>& section() { return m_paragraph.m_section; }
     std::optional<bool>& auto_direction() { return m_paragraph.m_auto_direction; }
@@ -140,6 +149,9 @@ private:
 };
 
 inline ParagraphEdit Paragraph::edit() { return ParagraphEdit(*this); }
+
+// Documents hold millions of paragraphs; the properties stay behind their shared handles.
+static_assert(sizeof(Paragraph) == 136);
 
 // Construction. Both take a fresh stamp and leave auto_direction unset.
 [[nodiscard]] Paragraph new_paragraph();

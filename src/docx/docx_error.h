@@ -48,6 +48,15 @@ public:
     static DocxError wrong_password() { return {DocxErrorKind::WrongPassword}; }
     static DocxError encrypted(std::string detail) { return {DocxErrorKind::Encrypted, std::move(detail)}; }
 
+    // The same error with the part's name before its detail ("word/numbering.xml: …"), so a
+    // message about a fault inside a package says where the fault is.
+    [[nodiscard]] DocxError in_part(std::string_view part) const
+    {
+        DocxError named = *this;
+        named.m_detail = std::string(part) + ": " + m_detail;
+        return named;
+    }
+
     DocxErrorKind kind() const { return m_kind; }
     // Empty for the kinds that carry no detail.
     const std::string& detail() const { return m_detail; }

@@ -163,7 +163,8 @@ std::string_view last_segment(std::string_view text)
 
 }
 
-Result<PartTable> open_package(std::span<const std::uint8_t> bytes, const PackageLimits& limits)
+Result<PartTable> open_package(std::span<const std::uint8_t> bytes, const PackageLimits& limits,
+                               std::vector<UnreadableEntry>* unreadable)
 {
     // libzip takes an empty input for an empty archive; any real archive holds at least the
     // 22-byte end-of-central-directory record.
@@ -217,7 +218,8 @@ Result<PartTable> open_package(std::span<const std::uint8_t> bytes, const Packag
         if (climbs_out(name))
             return tl::make_unexpected(
                 DocxError::zip("invalid Zip archive: part name " + name + " has a \"..\" segment"));
-        std::uint64_t declared = (stat.valid & ZIP_STAT_SIZE) ? stat.size : 0;
+        const bool size_known = (stat.valid & ZIP_STAT_SIZE) != 0;
+        std::uint64_t declared = size_known ? stat.size : 0;
         if (declared > limits.max_part_bytes)
             return tl::make_unexpected(
                 DocxError::limit("part " + name + " declares " + std::to_string(declared) + " bytes"));
@@ -227,7 +229,9 @@ Result<PartTable> open_package(std::span<const std::uint8_t> bytes, const Packag
         std::vector<std::uint8_t> data;
         data.reserve(static_cast<std::size_t>(std::min<std::uint64_t>(declared, limits.max_reserve_bytes)));
         std::uint8_t chunk[65536];
-        std::uint64_t wanted = cap + 1;
+        // An entry that inflates past its declared size lies about itself, and the lie is how a
+        // small package claims little and takes a great deal: the read stops one byte past it.
+        std::uint64_t wanted = (size_known ? std::min(cap, declared) : cap) + 1;
         bool failed = false;
         while (data.size() < wanted) {
             auto step = static_cast<zip_uint64_t>(std::min<std::uint64_t>(sizeof chunk, wanted - data.size()));
@@ -241,10 +245,15 @@ Result<PartTable> open_package(std::span<const std::uint8_t> bytes, const Packag
             data.insert(data.end(), chunk, chunk + got);
         }
         if (failed) {
-            warn(kPackageLogTarget, "docx: zip entry " + name + " unreadable: " +
-                                        zip_fault_text(zip_error_code_zip(zip_file_get_error(file.get()))));
+            std::string why = zip_fault_text(zip_error_code_zip(zip_file_get_error(file.get())));
+            warn(kPackageLogTarget, "docx: zip entry " + name + " unreadable: " + why);
+            if (unreadable)
+                unreadable->push_back({name, std::move(why)});
             continue;
         }
+        if (size_known && data.size() > declared && declared < cap)
+            return tl::make_unexpected(DocxError::limit("part " + name + " inflates past the " +
+                                                        std::to_string(declared) + " bytes its header declares"));
         if (data.size() > cap)
             return tl::make_unexpected(DocxError::limit("part " + name + " decompresses past the size limit"));
         total += data.size();

@@ -28,11 +28,18 @@ struct PackageLimits {
     std::size_t max_reserve_bytes = 16'777'216;      // reserved ahead of reading an entry
 };
 
+struct UnreadableEntry {
+    std::string name;
+    std::string why;
+};
+
 // Reads every entry of a ZIP package held in memory. Errors: DocxErrorKind::Zip when the archive
 // cannot be opened or an entry name climbs out of the package; DocxErrorKind::LimitExceeded for too
-// many entries or an entry that declares or decompresses past its share of the budget. An entry that
-// cannot be opened or read is left out with a warning.
-[[nodiscard]] Result<PartTable> open_package(std::span<const std::uint8_t> bytes, const PackageLimits& limits = {});
+// many entries, an entry that declares or decompresses past its share of the budget, or one that
+// inflates past the size its header declares. An entry that cannot be opened or read (a checksum
+// or inflate fault) is left out with a warning, and listed in `unreadable` when given.
+[[nodiscard]] Result<PartTable> open_package(std::span<const std::uint8_t> bytes, const PackageLimits& limits = {},
+                                             std::vector<UnreadableEntry>* unreadable = nullptr);
 
 // The named part (leading "/" ignored); failing an exact match, the first name equal to it under
 // ASCII case folding. Null when there is none.

@@ -2,6 +2,7 @@
 
 #include "base/utf8.h"
 #include "doc/style_sheet.h"
+#include "docx/read_budget.h"
 #include "docx/read_controls.h"
 #include "docx/read_fields.h"
 #include "docx/read_math.h"
@@ -285,6 +286,9 @@ void read_blocks(ReaderContext& ctx, StoryState& story, const XmlNode& element, 
     if (depth > kMaxBlockDepth)
         return;
     for (const XmlChild& child : element.children) {
+        // Past the budget the read fails as a whole; building on would only spend memory.
+        if (read_budget_exceeded())
+            return;
         const XmlNode* el = child.element();
         if (!el)
             continue;
@@ -469,8 +473,8 @@ doc::Paragraph read_paragraph(ReaderContext& ctx, StoryState& story, const XmlNo
         edit.text() = std::move(builder.text);
         edit.runs() = std::move(builder.runs);
         edit.objects() = std::move(builder.objects);
-        edit.props() = std::move(props);
-        edit.mark() = std::move(mark);
+        edit.set_props(props);
+        edit.set_mark(mark);
         if (section)
             edit.section() = std::move(*section);
     }
@@ -480,6 +484,10 @@ doc::Paragraph read_paragraph(ReaderContext& ctx, StoryState& story, const XmlNo
     if (unseparated && doc::visible_text(para).empty())
         para.edit().mark().hidden = true;
     doc::normalize_runs(para);
+    if (ReadBudget* budget = current_read_budget()) {
+        budget->charge_items(1 + para.runs().size() + para.objects().size());
+        budget->charge_text(para.text().size());
+    }
     return para;
 }
 

@@ -6,6 +6,7 @@
 #include "doc/prop_values.h"
 #include "docx/read_bibliography.h"
 #include "docx/read_blocks.h"
+#include "docx/read_budget.h"
 #include "docx/read_docprops.h"
 #include "docx/read_fixups.h"
 #include "docx/read_fonts.h"
@@ -53,11 +54,13 @@ struct RelatedPart {
     const base::Bytes* bytes = read_part_bytes(ctx.package, rel->target);
     if (!bytes)
         return std::optional<RelatedPart>();
-    auto root = parse_xml(std::span<const std::uint8_t>((*bytes)->data(), (*bytes)->size()));
+    auto root = parse_part_xml(rel->target, std::span<const std::uint8_t>((*bytes)->data(), (*bytes)->size()));
     if (!root)
         return tl::make_unexpected(root.error());
     return std::optional<RelatedPart>(RelatedPart{rel->target, std::move(*root)});
 }
+
+[[nodiscard]] Result<doc::Document> read_parts_within_budget(const PartTable& package);
 
 void warn_unreadable(std::string_view label, const DocxError& error)
 {
@@ -75,11 +78,33 @@ Result<doc::Document> read_docx(std::span<const std::uint8_t> bytes)
 {
     if (is_encrypted_package(bytes))
         return tl::make_unexpected(DocxError::password_required());
-    auto package = TRY(open_package(bytes));
-    return read_document_parts(package);
+    std::vector<UnreadableEntry> unreadable;
+    auto package = TRY(open_package(bytes, {}, &unreadable));
+    auto read = read_document_parts(package);
+    // The main part was in the package but could not be inflated: that is damage, not absence.
+    if (!read && read.error().kind() == DocxErrorKind::MissingPart) {
+        for (const auto& entry : unreadable)
+            if (base::equals_ignore_ascii_case(entry.name, read.error().detail()))
+                return tl::make_unexpected(DocxError::zip("part " + entry.name + " is damaged: " + entry.why));
+    }
+    return read;
 }
 
 Result<doc::Document> read_document_parts(const PartTable& package)
+{
+    // A read nested in another (an embedded package) shares the budget of the outer one.
+    std::optional<ReadBudgetScope> scope;
+    if (!current_read_budget())
+        scope.emplace();
+    auto read = read_parts_within_budget(package);
+    if (const ReadBudget* budget = current_read_budget(); budget && budget->exceeded())
+        return tl::make_unexpected(DocxError::limit(*budget->exceeded_text()));
+    return read;
+}
+
+namespace {
+
+[[nodiscard]] Result<doc::Document> read_parts_within_budget(const PartTable& package)
 {
     // Step 1: the main part.
     std::string main_part = "word/document.xml";
@@ -96,7 +121,13 @@ Result<doc::Document> read_document_parts(const PartTable& package)
     const base::Bytes* main_bytes = read_part_bytes(package, main_part);
     if (!main_bytes)
         return tl::make_unexpected(DocxError::missing_part(main_part));
-    auto root = TRY(parse_xml(std::span<const std::uint8_t>((*main_bytes)->data(), (*main_bytes)->size())));
+    auto root =
+        TRY(parse_part_xml(main_part, std::span<const std::uint8_t>((*main_bytes)->data(), (*main_bytes)->size())));
+    // A root in no namespace named like the main part's is a main part whose prefix binding was
+    // lost (an undeclared prefix): damaged input, not a document of another kind.
+    if (root.name == "document")
+        return tl::make_unexpected(
+            DocxError::xml(main_part + ": the root element's prefix is not bound to a namespace"));
     if (root.name != "w:document")
         return tl::make_unexpected(DocxError::not_word("root element is " + root.name));
     auto rels = read_relationships(package, main_part);
@@ -177,6 +208,8 @@ Result<doc::Document> read_document_parts(const PartTable& package)
     // Step 17: closing steps.
     close_read(ctx);
     return std::move(ctx.doc);
+}
+
 }
 
 }

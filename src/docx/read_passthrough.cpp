@@ -107,6 +107,22 @@ bool ends_with_ignore_case(std::string_view text, std::string_view suffix)
            base::equals_ignore_ascii_case(text.substr(text.size() - suffix.size()), suffix);
 }
 
+// A kept part is written back as it came, so one that claims to be XML and is not well-formed
+// would make the saved package malformed: it is left out, with a warning, instead.
+bool well_formed_if_xml(std::string_view name, std::string_view type, const base::Bytes& bytes)
+{
+    const std::string lower_type = base::to_ascii_lower(type);
+    const bool is_xml = ends_with_ignore_case(name, ".xml") || ends_with_ignore_case(name, ".rels") ||
+                        lower_type.ends_with("/xml") || lower_type.ends_with("+xml");
+    if (!is_xml)
+        return true;
+    auto parsed = parse_part_xml(name, std::span<const std::uint8_t>(bytes->data(), bytes->size()));
+    if (parsed)
+        return true;
+    warn(kReadLogTarget, "docx: not keeping part " + std::string(name) + " for saving: " + parsed.error().message());
+    return false;
+}
+
 // Which ids a walk collects: all, or only those of the markup that its XML text keeps. Elements of
 // unknown namespaces are left out of the text, so the ids only they name are neither renamed nor
 // recorded.
@@ -185,6 +201,8 @@ bool store_embedded_part(ReaderContext& ctx, std::string_view name)
     std::string type = content_type_for_part(content_types(ctx), name).value_or(std::string(kOctetStream));
     if (type.empty() || has_line_break_or_tab(type))
         type = kOctetStream;
+    if (!well_formed_if_xml(name, type, *bytes))
+        return false;
     keep_bytes(ctx, name, *bytes, false);
     ctx.embedded.registry.insert_or_assign(std::string(name), KeptPart{std::move(type), {}});
     return true;
@@ -377,6 +395,8 @@ void keep_vba_project(ReaderContext& ctx, std::span<const Relationship> main_rel
                                      " VBA-related parts; the rest are dropped");
             break;
         }
+        if (!well_formed_if_xml(target, type, *part))
+            continue;
         append_line(manifest, {rel.rel_type, target, type});
         keep_bytes(ctx, target, *part, false);
         ++carried;

@@ -1,4 +1,5 @@
 #include "docx/read_blocks.h"
+#include "docx/read_budget.h"
 #include "docx/read_controls.h"
 #include "docx/read_props.h"
 #include "docx/read_revisions.h"
@@ -345,9 +346,11 @@ namespace {
 void read_cell(ReaderContext& ctx, StoryState& story, const XmlNode& tc, doc::ControlWrap controls, Rels rels,
                std::size_t depth, doc::Row& row, std::size_t& examined)
 {
-    if (examined >= kMaxCellsPerRow)
+    if (examined >= kMaxCellsPerRow || read_budget_exceeded())
         return;
     ++examined;
+    if (ReadBudget* budget = current_read_budget())
+        budget->charge_items(1);
     doc::Cell cell;
     bool continues = false;
     if (const XmlNode* pr = tc.child("w:tcPr")) {
@@ -380,8 +383,11 @@ void read_row(ReaderContext& ctx, StoryState& story, const XmlNode& tr, doc::Con
     for (WrappedElement& tc : collect_rows_or_cells(tr, "w:tc"))
         read_cell(ctx, story, *tc.element, std::move(tc.controls), rels, depth, row, examined);
     row.controls = std::move(controls);
-    if (!row.cells.empty())
+    if (!row.cells.empty()) {
+        if (ReadBudget* budget = current_read_budget())
+            budget->charge_items(1);
         table.rows.push_back(std::move(row));
+    }
 }
 
 }

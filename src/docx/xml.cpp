@@ -1,5 +1,10 @@
 #include "docx/xml.h"
 
+#include "docx/read_budget.h"
+#include "docx/warnings.h"
+
+#include <algorithm>
+
 namespace calvera::docx {
 
 const std::array<XmlNamespace, 29> kNamespaces = {{
@@ -98,15 +103,56 @@ std::string_view prefix_for_namespace(std::string_view uri)
     return "?";
 }
 
-Result<XmlNode> parse_xml(std::span<const std::uint8_t> bytes, std::span<const XmlNamespace> extra)
+namespace {
+
+constexpr std::string_view kTooManyElements = "too many XML elements";
+
+[[nodiscard]] Result<XmlNode> parse_counted(std::optional<std::string_view> part, std::span<const std::uint8_t> bytes,
+                              std::span<const XmlNamespace> extra)
 {
     // Element and attribute names: the caller's pairs, then the three tables.
     const std::array<std::span<const XmlNamespace>, 4> names = {extra, kNamespaces, kExtraNamespaces,
                                                                 kStrictNamespaces};
-    auto parsed = xml::parse_xml(bytes, xml::NamespaceTables{names, kRequirementTables});
-    if (!parsed)
-        return tl::make_unexpected(DocxError(std::move(parsed).error()));
+    ReadBudget* budget = current_read_budget();
+    xml::ParseOptions options;
+    if (budget)
+        options.max_elements =
+            static_cast<std::size_t>(std::min<std::uint64_t>(budget->elements_left(), kMaxXmlElements));
+    xml::ParseReport report;
+    auto parsed = xml::parse_xml(bytes, xml::NamespaceTables{names, kRequirementTables}, options, report);
+    if (budget) {
+        budget->charge_elements(report.elements);
+        // Refused for the elements the budget had left, not for the part's own size or nesting.
+        if (!parsed && parsed.error().kind() == xml::ErrorKind::LimitExceeded &&
+            parsed.error().detail() == kTooManyElements && options.max_elements < kMaxXmlElements)
+            budget->mark_elements_exceeded();
+    }
+    if (report.repeated_attributes > 0) {
+        std::string message = "docx: ";
+        if (part)
+            message += std::string(*part) + ": ";
+        message += std::to_string(report.repeated_attributes) + " repeated attribute" +
+                   (report.repeated_attributes == 1 ? "" : "s") + " left out, the first of each name kept (first: " +
+                   report.first_repeated + ")";
+        warn(kPackageLogTarget, message);
+    }
+    if (!parsed) {
+        DocxError error(std::move(parsed).error());
+        return tl::make_unexpected(part ? error.in_part(*part) : std::move(error));
+    }
     return std::move(*parsed);
+}
+
+}
+
+Result<XmlNode> parse_xml(std::span<const std::uint8_t> bytes, std::span<const XmlNamespace> extra)
+{
+    return parse_counted(std::nullopt, bytes, extra);
+}
+
+Result<XmlNode> parse_part_xml(std::string_view part, std::span<const std::uint8_t> bytes)
+{
+    return parse_counted(part, bytes, {});
 }
 
 Result<XmlNode> parse_xml(std::string_view text, std::span<const XmlNamespace> extra)

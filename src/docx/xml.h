@@ -59,6 +59,9 @@ extern const std::array<XmlNamespace, 6> kStrictNamespaces;
 // keeps the parser's error as its cause.
 [[nodiscard]] Result<XmlNode> parse_xml(std::span<const std::uint8_t> bytes, std::span<const XmlNamespace> extra = {});
 [[nodiscard]] Result<XmlNode> parse_xml(std::string_view text, std::span<const XmlNamespace> extra = {});
+// parse_xml for a part of a package: its errors and warnings name the part ("malformed XML:
+// word/numbering.xml: …"). Both count the elements against the running read's budget.
+[[nodiscard]] Result<XmlNode> parse_part_xml(std::string_view part, std::span<const std::uint8_t> bytes);
 
 // The namespace declarations of every written story root: one "xmlns:" pair per entry of the main
 // namespace table, in table order, then "mc:Ignorable" = "w14 w15 wp14".

@@ -48,7 +48,10 @@ ImportOutcome import_document(std::string_view extension, std::span<const std::u
 {
     const auto format = text_format_from_extension(extension);
     if (format == TextFormat::PlainText) {
-        doc::Document document = read_plain_text(bytes);
+        auto read = read_plain_text_bounded(bytes);
+        if (auto* error = std::get_if<FormatError>(&read))
+            return std::move(*error);
+        doc::Document& document = std::get<doc::Document>(read);
         document.lastSection = page_defaults;
         return finish_plain_text(std::move(document));
     }
@@ -63,8 +66,12 @@ ImportOutcome import_by_extension(std::string_view extension, std::span<const st
     if (!format)
         return Unsupported{};
     switch (*format) {
-    case TextFormat::PlainText:
-        return finish_plain_text(read_plain_text(bytes));
+    case TextFormat::PlainText: {
+        auto read = read_plain_text_bounded(bytes);
+        if (auto* error = std::get_if<FormatError>(&read))
+            return std::move(*error);
+        return finish_plain_text(std::move(std::get<doc::Document>(read)));
+    }
     case TextFormat::Rtf: {
         auto document = rtf::read_rtf(bytes);
         if (!document)

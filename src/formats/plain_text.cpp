@@ -135,6 +135,17 @@ doc::Document read_plain_text(std::span<const std::uint8_t> bytes)
     return doc::document_from_plain_text(clean_plain_text(decode_text_bytes(bytes)));
 }
 
+std::variant<doc::Document, FormatError> read_plain_text_bounded(std::span<const std::uint8_t> bytes,
+                                                                 std::size_t max_lines)
+{
+    const std::string text = clean_plain_text(decode_text_bytes(bytes));
+    const auto lines = static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n')) + 1;
+    if (lines > max_lines)
+        return FormatError{"limit exceeded: the text has more than " + std::to_string(max_lines) + " lines",
+                           FormatErrorKind::Unreadable};
+    return doc::document_from_plain_text(text);
+}
+
 void plain_text_lines(std::span<const flow::FlowBlock> blocks, std::vector<std::string>& lines,
                       flow::ListMarkerState& state, std::size_t depth)
 {

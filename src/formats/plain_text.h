@@ -8,10 +8,12 @@
 #include "doc/document.h"
 #include "formats/flow/flatten.h"
 #include "formats/flow/flow_model.h"
+#include "formats/format_error.h"
 
 #include <cstdint>
 #include <span>
 #include <string>
+#include <variant>
 #include <vector>
 
 namespace calvera::formats {
@@ -19,6 +21,16 @@ namespace calvera::formats {
 // Decodes the bytes (decode_text_bytes), folds CR LF and lone CR to LF, drops control characters
 // other than tab, line feed and form feed, and makes one paragraph per line.
 [[nodiscard]] doc::Document read_plain_text(std::span<const std::uint8_t> bytes);
+
+// Every line becomes a paragraph, a record many times the size of its line end, so a file of
+// nothing but line ends would take memory far out of proportion to its size: past this many lines
+// the import fails instead.
+inline constexpr std::size_t kMaxPlainTextLines = 1'000'000;
+
+// read_plain_text for files from outside: more than kMaxPlainTextLines lines give the Unreadable
+// error "limit exceeded: the text has more than 1000000 lines".
+[[nodiscard]] std::variant<doc::Document, FormatError>
+read_plain_text_bounded(std::span<const std::uint8_t> bytes, std::size_t max_lines = kMaxPlainTextLines);
 
 // The body as lines joined by CR LF, without a final line end, from its flattened form: tracked
 // deletions and hidden text are left out, field results, equations and ruby bases appear, and

@@ -19,7 +19,7 @@ using XmlAttr = std::pair<std::string, std::string>;
 // are no parent links, and a tree is a plain value.
 struct XmlNode {
     std::string name;
-    std::vector<XmlAttr> attrs;       // document order, namespace declarations left out, keys may repeat
+    std::vector<XmlAttr> attrs;       // document order, namespace declarations left out; only "?:" keys repeat
     std::vector<XmlChild> children;   // elements and texts in document order; two texts are never adjacent
 
     // The first attribute named exactly `key`; failing that, for a prefixed key, the first attribute

@@ -5,6 +5,7 @@
 
 #include <pugixml.hpp>
 
+#include <algorithm>
 #include <charconv>
 
 namespace calvera::xml {
@@ -184,7 +185,7 @@ struct Binding {
 
 class Builder {
 public:
-    explicit Builder(const NamespaceTables& tables) : m_tables(tables) {}
+    Builder(const NamespaceTables& tables, ParseReport& report) : m_tables(tables), m_report(report) {}
 
     [[nodiscard]] Result<void> open_element(pugi::xml_node element, XmlNode& node)
     {
@@ -206,6 +207,7 @@ public:
                 continue;
             node.attrs.emplace_back(qualified_name(key, false), attr_value(a.value()));
         }
+        drop_repeated_attributes(node);
         if (node.name == "mc:Choice") {
             for (auto& [key, value] : node.attrs)
                 if (key == "Requires")
@@ -218,6 +220,54 @@ public:
     void close_scope(std::size_t mark) { m_scope.resize(mark); }
 
 private:
+    // The first of each name wins. Names of unknown namespaces ("?:") are exempt: two of them may
+    // come from different namespaces, and the writer leaves them all out anyway.
+    void drop_repeated_attributes(XmlNode& node)
+    {
+        auto& attrs = node.attrs;
+        if (attrs.size() < 2)
+            return;
+        auto exempt = [](const XmlAttr& a) { return a.first.starts_with("?:"); };
+        std::vector<bool> repeat(attrs.size(), false);
+        bool any = false;
+        if (attrs.size() <= 16) {
+            for (std::size_t i = 1; i < attrs.size(); ++i) {
+                if (exempt(attrs[i]))
+                    continue;
+                for (std::size_t j = 0; j < i && !repeat[i]; ++j)
+                    repeat[i] = !repeat[j] && attrs[j].first == attrs[i].first;
+                any = any || repeat[i];
+            }
+        } else {
+            // A start tag may carry any number of attributes; a sort keeps the check linearithmic.
+            std::vector<std::size_t> order(attrs.size());
+            for (std::size_t i = 0; i < order.size(); ++i)
+                order[i] = i;
+            std::stable_sort(order.begin(), order.end(),
+                             [&](std::size_t a, std::size_t b) { return attrs[a].first < attrs[b].first; });
+            for (std::size_t k = 1; k < order.size(); ++k) {
+                if (!exempt(attrs[order[k]]) && attrs[order[k]].first == attrs[order[k - 1]].first) {
+                    repeat[order[k]] = true;
+                    any = true;
+                }
+            }
+        }
+        if (!any)
+            return;
+        std::size_t kept = 0;
+        for (std::size_t i = 0; i < attrs.size(); ++i) {
+            if (repeat[i]) {
+                if (m_report.repeated_attributes++ == 0)
+                    m_report.first_repeated = node.name + " " + attrs[i].first;
+                continue;
+            }
+            if (kept != i)
+                attrs[kept] = std::move(attrs[i]);
+            ++kept;
+        }
+        attrs.resize(kept);
+    }
+
     void declare(std::string_view prefix, std::string_view raw_uri)
     {
         Binding b;
@@ -309,6 +359,7 @@ private:
     }
 
     const NamespaceTables& m_tables;
+    ParseReport& m_report;
     std::vector<Binding> m_scope;
 };
 
@@ -500,16 +551,17 @@ std::size_t scan_attributes(std::string_view s, std::size_t from, std::vector<Re
 // Counts what could still start an element from `from` on. When the markup pass meets a construct it
 // cannot follow to its end, the tree parser might read that construct differently and go on
 // building elements, so the element bound is then held by this plain count.
-[[nodiscard]] Result<void> bound_remaining_elements(std::string_view s, std::size_t from, std::size_t elements)
+[[nodiscard]] Result<void> bound_remaining_elements(std::string_view s, std::size_t from, std::size_t elements,
+                                                   std::size_t max_elements)
 {
     for (std::size_t i = s.find('<', from); i != std::string_view::npos; i = s.find('<', i + 1)) {
-        if (i + 1 < s.size() && is_name_start(s[i + 1]) && ++elements > kMaxXmlElements)
+        if (i + 1 < s.size() && is_name_start(s[i + 1]) && ++elements > max_elements)
             return tl::make_unexpected(Error::limit("too many XML elements"));
     }
     return {};
 }
 
-[[nodiscard]] Result<Markup> scan_markup(std::string_view s)
+[[nodiscard]] Result<Markup> scan_markup(std::string_view s, std::size_t max_elements)
 {
     Markup markup;
     markup.length = s.size();
@@ -542,7 +594,7 @@ std::size_t scan_attributes(std::string_view s, std::size_t from, std::vector<Re
         } else if (kind == '/') {
             auto close = s.find('>', i + 2);
             if (close == std::string_view::npos) {
-                TRY(bound_remaining_elements(s, i + 1, elements));
+                TRY(bound_remaining_elements(s, i + 1, elements, max_elements));
                 return markup;
             }
             next = close + 1;
@@ -559,7 +611,7 @@ std::size_t scan_attributes(std::string_view s, std::size_t from, std::vector<Re
                 }
             }
         } else {
-            if (++elements > kMaxXmlElements)
+            if (++elements > max_elements)
                 return tl::make_unexpected(Error::limit("too many XML elements"));
             std::size_t name_end = i + 1;
             while (name_end < s.size() && !is_space(s[name_end]) && s[name_end] != '/' && s[name_end] != '>')
@@ -567,7 +619,7 @@ std::size_t scan_attributes(std::string_view s, std::size_t from, std::vector<Re
             bool empty = false;
             auto close = scan_attributes(s, name_end, markup.repairs, empty);
             if (close == kUnclosed) {
-                TRY(bound_remaining_elements(s, i + 1, elements));
+                TRY(bound_remaining_elements(s, i + 1, elements, max_elements));
                 return markup;
             }
             if (empty) {
@@ -583,7 +635,7 @@ std::size_t scan_attributes(std::string_view s, std::size_t from, std::vector<Re
             next = close + 1;
         }
         if (next == std::string_view::npos) {
-            TRY(bound_remaining_elements(s, i + 1, elements));
+            TRY(bound_remaining_elements(s, i + 1, elements, max_elements));
             return markup;
         }
         i = next;
@@ -659,6 +711,14 @@ Result<XmlNode> parse_xml(std::string_view text, const NamespaceTables& tables)
 
 Result<XmlNode> parse_xml(std::span<const std::uint8_t> bytes, const NamespaceTables& tables)
 {
+    ParseReport report;
+    return parse_xml(bytes, tables, ParseOptions{}, report);
+}
+
+Result<XmlNode> parse_xml(std::span<const std::uint8_t> bytes, const NamespaceTables& tables,
+                          const ParseOptions& options, ParseReport& report)
+{
+    const std::size_t max_elements = std::min(options.max_elements, kMaxXmlElements);
     // The parser works in place, so it gets a copy it may write into (and the UTF-8 form of UTF-16).
     std::string buffer;
     if (bytes.size() >= 2 && bytes[0] == 0xFF && bytes[1] == 0xFE) {
@@ -671,7 +731,7 @@ Result<XmlNode> parse_xml(std::span<const std::uint8_t> bytes, const NamespaceTa
         buffer.assign(reinterpret_cast<const char*>(bytes.data()), bytes.size());
     }
 
-    auto markup = TRY(scan_markup(buffer));
+    auto markup = TRY(scan_markup(buffer, max_elements));
     std::size_t length = markup.length;
     if (!markup.repairs.empty()) {
         buffer = apply_repairs(buffer, length, markup.repairs);
@@ -716,9 +776,10 @@ Result<XmlNode> parse_xml(std::span<const std::uint8_t> bytes, const NamespaceTa
         XmlNode* node;
         std::size_t scope_mark;
     };
-    Builder builder(tables);
+    Builder builder(tables, report);
     XmlNode root;
-    std::size_t elements = 1;
+    std::size_t& elements = report.elements;
+    elements = 1;
     std::size_t mark = builder.scope_mark();
     TRY(builder.open_element(root_element, root));
     reserve_children(root_element, root);
@@ -739,7 +800,7 @@ Result<XmlNode> parse_xml(std::span<const std::uint8_t> bytes, const NamespaceTa
         case pugi::node_element: {
             // The markup scan has checked both bounds; these hold them should the two passes ever
             // disagree about a malformed input.
-            if (++elements > kMaxXmlElements)
+            if (++elements > max_elements)
                 return tl::make_unexpected(Error::limit("too many XML elements"));
             if (stack.size() > kMaxXmlNesting)
                 return tl::make_unexpected(Error::limit("XML nesting too deep"));

@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <span>
+#include <string>
 #include <string_view>
 
 namespace calvera::xml {
@@ -29,11 +30,30 @@ struct NamespaceTables {
 inline constexpr std::size_t kMaxXmlNesting = 256;
 inline constexpr std::size_t kMaxXmlElements = 8'000'000;
 
+struct ParseOptions {
+    // Lower than kMaxXmlElements when the caller's own budget has less left.
+    std::size_t max_elements = kMaxXmlElements;
+};
+
+// What a parse met besides the tree.
+struct ParseReport {
+    std::size_t elements = 0;
+    // Attributes that repeat a name already met on their element ("a" twice, or "w:val" beside a
+    // "val" whose undeclared prefix was dropped): the first is kept, the repeat left out, so that
+    // no tree holds an element that could not be written back as well-formed XML.
+    std::size_t repeated_attributes = 0;
+    std::string first_repeated;  // "element attribute" of the first repeat
+};
+
 // Parses a whole XML document into its root element. UTF-16 with a byte-order mark and UTF-8 (with
 // or without one) are read. Errors: ErrorKind::Malformed for input that is not well-formed or not
 // UTF-8, or has no root element; ErrorKind::LimitExceeded for "XML nesting too deep" and "too many
 // XML elements". Nothing after the root element is read.
 [[nodiscard]] Result<XmlNode> parse_xml(std::span<const std::uint8_t> bytes, const NamespaceTables& tables);
 [[nodiscard]] Result<XmlNode> parse_xml(std::string_view text, const NamespaceTables& tables);
+// The same with the caller's bound, reporting what the tree alone does not show; the report is
+// filled also when the parse fails.
+[[nodiscard]] Result<XmlNode> parse_xml(std::span<const std::uint8_t> bytes, const NamespaceTables& tables,
+                                        const ParseOptions& options, ParseReport& report);
 
 }

@@ -32,6 +32,32 @@ doc::SharedBlock para(std::string_view text, std::optional<doc::NumRef> numberin
     return doc::share_block(std::move(paragraph));
 }
 
+TEST(ReadPlainTextBounded, RefusesMoreLinesThanTheBound)
+{
+    struct Case {
+        std::string text;
+        bool opens;
+    };
+    // Every line end counts, whichever form it takes; the lines counted are those after folding.
+    const Case cases[] = {
+        {"a\nb\nc", true},
+        {"a\r\nb\r\nc", true},
+        {"a\nb\nc\n", false},
+        {"\r\r\r", false},
+        {"\n\n\n\n\n\n", false},
+    };
+    for (const auto& c : cases) {
+        auto read = read_plain_text_bounded(bytes_of(c.text), 3);
+        if (c.opens) {
+            ASSERT_TRUE(std::holds_alternative<doc::Document>(read)) << c.text;
+            EXPECT_EQ(std::get<doc::Document>(read).body.size(), 3u);
+            continue;
+        }
+        ASSERT_TRUE(std::holds_alternative<FormatError>(read)) << c.text;
+        EXPECT_EQ(std::get<FormatError>(read).message, "limit exceeded: the text has more than 3 lines");
+    }
+}
+
 doc::SharedBlock table(std::vector<std::vector<doc::BlockList>> rows)
 {
     doc::Table t;

@@ -107,12 +107,61 @@ TEST(ParseXml, KeepsUndeclaredPrefixesThatLeaveNoName)
     EXPECT_EQ(parse_ok(root.to_xml()), root);
 }
 
-TEST(ParseXml, KeepsRepeatedAttributesInOrder)
+TEST(ParseXml, KeepsTheFirstOfRepeatedAttributes)
 {
-    auto root = parse_ok("<a k=\"1\" k=\"2\"/>");
-    const std::vector<XmlAttr> expected = {{"k", "1"}, {"k", "2"}};
-    EXPECT_EQ(root.attrs, expected);
-    EXPECT_EQ(root.attr("k"), "1");
+    std::string many = "<a";
+    for (int i = 0; i < 20; ++i)
+        many += " k" + std::to_string(i % 10) + "=\"" + std::to_string(i) + "\"";
+    many += "/>";
+    struct Case {
+        std::string xml;
+        std::vector<XmlAttr> attrs;
+        std::size_t repeats;
+        std::string first;
+    };
+    const std::string w = "xmlns:w=\"" + std::string(kW) + "\"";
+    std::vector<XmlAttr> first_ten;
+    for (int i = 0; i < 10; ++i)
+        first_ten.emplace_back("k" + std::to_string(i), std::to_string(i));
+    const Case cases[] = {
+        {"<a k=\"1\" k=\"2\" j=\"3\" k=\"4\"/>", {{"k", "1"}, {"j", "3"}}, 2, "a k"},
+        // Two prefixes of one namespace name the same attribute.
+        {"<w:a " + w + " xmlns:q=\"" + std::string(kW) + "\" w:val=\"1\" q:val=\"2\"/>", {{"w:val", "1"}}, 1,
+         "w:a w:val"},
+        // An undeclared prefix is dropped, which makes the name repeat.
+        {"<a val=\"1\" x:val=\"2\"/>", {{"val", "1"}}, 1, "a val"},
+        // Unknown namespaces may differ behind the one "?" prefix.
+        {"<a xmlns:p=\"urn:p\" xmlns:q=\"urn:q\" p:v=\"1\" q:v=\"2\"/>", {{"?:v", "1"}, {"?:v", "2"}}, 0, ""},
+        {many, first_ten, 10, "a k0"},
+    };
+    for (const auto& c : cases) {
+        ParseReport report;
+        const std::span<const XmlNamespace> names[] = {kNames};
+        auto parsed = parse_xml(std::span(reinterpret_cast<const std::uint8_t*>(c.xml.data()), c.xml.size()),
+                                NamespaceTables{names, {}}, ParseOptions{}, report);
+        ASSERT_TRUE(parsed.has_value()) << c.xml;
+        EXPECT_EQ(parsed->attrs, c.attrs) << c.xml;
+        EXPECT_EQ(report.repeated_attributes, c.repeats) << c.xml;
+        EXPECT_EQ(report.first_repeated, c.first) << c.xml;
+        // Names in no namespace write back as they parsed.
+        if (c.repeats > 0 && parsed->name.find(':') == std::string::npos) {
+            EXPECT_EQ(parse_ok(parsed->to_xml()), *parsed) << c.xml;
+        }
+    }
+}
+
+TEST(ParseXml, HoldsTheCallersElementBound)
+{
+    ParseReport report;
+    const std::span<const XmlNamespace> names[] = {kNames};
+    const std::string_view xml = "<r><a/><a/><a/></r>";
+    const auto bytes = std::span(reinterpret_cast<const std::uint8_t*>(xml.data()), xml.size());
+    auto refused = parse_xml(bytes, NamespaceTables{names, {}}, ParseOptions{.max_elements = 3}, report);
+    ASSERT_FALSE(refused.has_value());
+    EXPECT_EQ(refused.error().message(), "limit exceeded: too many XML elements");
+    auto parsed = parse_xml(bytes, NamespaceTables{names, {}}, ParseOptions{.max_elements = 4}, report);
+    ASSERT_TRUE(parsed.has_value());
+    EXPECT_EQ(report.elements, 4u);
 }
 
 TEST(ParseXml, NormalisesAttributeValues)

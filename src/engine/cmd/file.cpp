@@ -123,12 +123,20 @@ void set_password(Session& session, std::string_view password)
             set_password(session, *password);
         mark_saved(session);
     }
-    return json::Value::object({
+    json::Object result{
         {"path", *path},
         {"paragraphs", static_cast<std::uint64_t>(doc::paragraph_count(session.document.body))},
         {"words", doc::story_word_count(session.document, doc::StoryRef::body())},
         {"encrypted", opened.encrypted},
-    });
+    };
+    // What the reader left out or repaired, for the desktop and the automation clients to show.
+    if (!opened.warnings.empty()) {
+        json::Array warnings;
+        for (auto& warning : opened.warnings)
+            warnings.push_back(json::Value(std::move(warning)));
+        result.set("warnings", json::Value(std::move(warnings)));
+    }
+    return json::Value(std::move(result));
 }
 
 std::string renamed_path(std::string_view current, std::string_view name)

@@ -7,6 +7,7 @@
 #include "docx/docx_error.h"
 #include "docx/package.h"
 #include "docx/read_docx.h"
+#include "docx/warnings.h"
 #include "engine/file_access.h"
 #include "engine/io/dispatch.h"
 #include "engine/io/field_refresh.h"
@@ -147,6 +148,8 @@ OpenedDocument finish_open(doc::Document document, bool encrypted)
                                                      const doc::SectionProps& section_defaults)
 {
     auto outcome = formats::import_document("txt", bytes, section_defaults);
+    if (auto* error = std::get_if<formats::FormatError>(&outcome))
+        return tl::make_unexpected(CommandError(*error));
     return finish_open(std::move(std::get<doc::Document>(outcome)), false);
 }
 
@@ -234,8 +237,27 @@ Result<OpenedDocument> open_path_with_locale(std::string_view path, std::optiona
     return open_bytes_with_locale(path, bytes, password, locale);
 }
 
+namespace {
+[[nodiscard]] Result<OpenedDocument> open_bytes_uncaptured(std::string_view name, std::span<const std::uint8_t> bytes,
+                                                           std::optional<std::string_view> password,
+                                                           const Locale& locale);
+}
+
 Result<OpenedDocument> open_bytes_with_locale(std::string_view name, std::span<const std::uint8_t> bytes,
                                               std::optional<std::string_view> password, const Locale& locale)
+{
+    docx::CollectedWarnings capture;
+    auto opened = open_bytes_uncaptured(name, bytes, password, locale);
+    if (opened)
+        opened->warnings = capture.take();
+    return opened;
+}
+
+namespace {
+
+[[nodiscard]] Result<OpenedDocument> open_bytes_uncaptured(std::string_view name, std::span<const std::uint8_t> bytes,
+                                                           std::optional<std::string_view> password,
+                                                           const Locale& locale)
 {
     const doc::SectionProps defaults = import_section_defaults(locale);
     const std::string extension = path_extension(name);
@@ -273,6 +295,8 @@ Result<OpenedDocument> open_bytes_with_locale(std::string_view name, std::span<c
         return tl::make_unexpected(unsupported(std::string(name) + ": unsupported format `." + extension +
                                                "`: this format cannot be read yet"));
     return open_by_content(name, extension, bytes, password, defaults);
+}
+
 }
 
 Result<OpenedDocument> open_by_content(std::string_view name, std::string_view extension,

@@ -25,6 +25,9 @@ namespace calvera::engine {
 struct OpenedDocument {
     doc::Document document;
     bool encrypted = false;  // the source was password-protected
+    // What the reader left out or repaired (a damaged part, a repeated attribute), one sentence
+    // each, for the user to see beside the opened document.
+    std::vector<std::string> warnings;
 };
 
 struct ExportOptions {

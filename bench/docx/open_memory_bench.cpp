@@ -1,0 +1,88 @@
+// Peak memory of opening the generated 300-page document: each iteration reads the package into the
+// model in a child process and reports the child's peak resident set, so the figure is the read's
+// own and not what earlier iterations left in this process's heap.
+
+#include "docx/read_docx.h"
+
+#include "generated_document.h"
+
+#include <benchmark/benchmark.h>
+
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace {
+
+using calvera::bench::package;
+
+// Peak resident kilobytes of a child that runs `work`, or -1 when the child failed.
+template <typename Work>
+long child_peak_kib(Work&& work)
+{
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        const bool ok = work();
+        ::_exit(ok ? 0 : 1);
+    }
+    int status = 0;
+    rusage usage{};
+    if (pid < 0 || ::wait4(pid, &status, 0, &usage) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
+        return -1;
+    return usage.ru_maxrss;
+}
+
+void BM_OpenPeakMemory(benchmark::State& state)
+{
+    const auto& bytes = package();
+    long baseline = 0;
+    long peak = 0;
+    for (auto _ : state) {
+        baseline = child_peak_kib([] { return true; });
+        peak = child_peak_kib([&] { return calvera::docx::read_docx(bytes).has_value(); });
+        if (peak < 0) {
+            state.SkipWithError("the generated document did not open");
+            return;
+        }
+    }
+    state.counters["peak_kib"] = static_cast<double>(peak);
+    state.counters["above_start_kib"] = static_cast<double>(peak - baseline);
+    state.counters["package_kib"] = static_cast<double>(bytes.size()) / 1024.0;
+}
+BENCHMARK(BM_OpenPeakMemory)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// The same for a package of nothing but empty paragraphs, half a million of them: what one
+// paragraph costs the model when it has no properties of its own.
+const std::vector<std::uint8_t>& empty_paragraphs_package()
+{
+    static const std::vector<std::uint8_t> bytes = [] {
+        std::string xml = "<w:document xmlns:w=\"http://schemas.openxmlformats.org/wordprocessingml/2006/main\"><w:body>";
+        for (int i = 0; i < 500'000; ++i)
+            xml += "<w:p/>";
+        xml += "</w:body></w:document>";
+        return calvera::bench::zip_of("word/document.xml", xml);
+    }();
+    return bytes;
+}
+
+void BM_OpenEmptyParagraphsPeakMemory(benchmark::State& state)
+{
+    const auto& bytes = empty_paragraphs_package();
+    long baseline = 0;
+    long peak = 0;
+    for (auto _ : state) {
+        baseline = child_peak_kib([] { return true; });
+        peak = child_peak_kib([&] { return calvera::docx::read_docx(bytes).has_value(); });
+        if (peak < 0) {
+            state.SkipWithError("the package did not open");
+            return;
+        }
+    }
+    state.counters["above_start_kib"] = static_cast<double>(peak - baseline);
+    state.counters["bytes_per_paragraph"] = static_cast<double>(peak - baseline) * 1024.0 / 500'000.0;
+}
+BENCHMARK(BM_OpenEmptyParagraphsPeakMemory)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+}
+
+BENCHMARK_MAIN();

@@ -1,0 +1,221 @@
+// Damaged and hostile packages: what the reader refuses, what it leaves out, and that the user is
+// told about each.
+
+#include "docx/read_budget.h"
+
+#include "read_fixture.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace calvera::docx::test {
+namespace {
+
+const std::string kNumbering = word_part(
+    "w:numbering",
+    "<w:abstractNum w:abstractNumId=\"0\"><w:lvl w:ilvl=\"0\"><w:numFmt w:val=\"decimal\"/>"
+    "<w:lvlText w:val=\"%1.\"/></w:lvl></w:abstractNum><w:num w:numId=\"1\"><w:abstractNumId w:val=\"0\"/></w:num>");
+constexpr std::string_view kListItem =
+    "<w:p><w:pPr><w:numPr><w:ilvl w:val=\"0\"/><w:numId w:val=\"1\"/></w:numPr></w:pPr><w:r><w:t>item</w:t></w:r></w:p>";
+
+// Flips one byte of a stored entry's data, so its checksum no longer matches.
+void damage_stored(std::vector<std::uint8_t>& zip, std::string_view inside)
+{
+    std::string_view view(reinterpret_cast<const char*>(zip.data()), zip.size());
+    auto at = view.find(inside);
+    ASSERT_NE(at, std::string_view::npos);
+    zip[at] ^= 0x01;
+}
+
+// Rewrites the uncompressed size that the local header and the central directory give the entry.
+void declare_size(std::vector<std::uint8_t>& zip, std::string_view name, std::uint32_t size)
+{
+    auto u16 = [&](std::size_t at) { return static_cast<std::size_t>(zip[at] | (zip[at + 1] << 8)); };
+    auto put32 = [&](std::size_t at) {
+        for (int i = 0; i < 4; ++i)
+            zip[at + i] = static_cast<std::uint8_t>(size >> (8 * i));
+    };
+    int patched = 0;
+    for (std::size_t i = 0; i + 46 < zip.size(); ++i) {
+        if (std::memcmp(&zip[i], "PK\x03\x04", 4) == 0 && i + 30 + name.size() <= zip.size() && u16(i + 26) == name.size() &&
+            std::memcmp(&zip[i + 30], name.data(), name.size()) == 0) {
+            put32(i + 22);
+            ++patched;
+        } else if (std::memcmp(&zip[i], "PK\x01\x02", 4) == 0 && u16(i + 28) == name.size() &&
+                   std::memcmp(&zip[i + 46], name.data(), name.size()) == 0) {
+            put32(i + 24);
+            ++patched;
+        }
+    }
+    ASSERT_EQ(patched, 2);
+}
+
+bool any_starts_with(const std::vector<std::string>& lines, std::string_view prefix)
+{
+    return std::any_of(lines.begin(), lines.end(), [&](const std::string& line) { return line.starts_with(prefix); });
+}
+
+TEST(DamagedPackage, MainPartFaultsNameThePartAndTheFault)
+{
+    auto crc = make_zip({{"_rels/.rels", relationships_xml({{"officeDocument", "word/document.xml"}})},
+                         {"word/document.xml", word_part("w:document", "<w:body><w:p/></w:body>"), Store::Stored}});
+    damage_stored(crc, "<w:body>");
+    auto unbound = make_zip({{"word/document.xml",
+                              "<x:document xmlns:w=\"http://schemas.openxmlformats.org/wordprocessingml/2006/main\">"
+                              "<w:body/></x:document>"}});
+    auto stray = make_zip({{"word/document.xml", word_part("w:document", "<w:body><w:p>a & b</w:p></w:body>")}});
+    struct Case {
+        const char* name;
+        std::vector<std::uint8_t> bytes;
+        DocxErrorKind kind;
+        std::string message;
+    };
+    const Case cases[] = {
+        {"checksum", crc, DocxErrorKind::Zip,
+         "not a valid zip package: part word/document.xml is damaged: invalid Zip archive: Invalid checksum"},
+        {"unbound root prefix", unbound, DocxErrorKind::Xml,
+         "malformed XML: word/document.xml: the root element's prefix is not bound to a namespace"},
+        {"stray ampersand", stray, DocxErrorKind::Xml, "malformed XML: word/document.xml: "},
+    };
+    for (const auto& c : cases) {
+        auto read = read_docx(c.bytes);
+        ASSERT_FALSE(read.has_value()) << c.name;
+        EXPECT_EQ(read.error().kind(), c.kind) << c.name;
+        EXPECT_TRUE(read.error().message().starts_with(c.message)) << c.name << ": " << read.error().message();
+    }
+}
+
+TEST(DamagedPackage, ADroppedSecondaryPartIsReportedByName)
+{
+    auto crc = make_word_package(kListItem, {}, {},
+                                 {{"word/_rels/document.xml.rels", relationships_xml({{"numbering", "numbering.xml"}})},
+                                  {"word/numbering.xml", kNumbering, Store::Stored}});
+    damage_stored(crc, "abstractNumId=");
+    auto cut = make_word_package(kListItem, {{"numbering", "numbering.xml", kNumbering.substr(0, kNumbering.size() - 5)}});
+    auto bad_rels = make_word_package(kListItem, {}, {}, {{"word/_rels/document.xml.rels", "<Relationships><x"}});
+    struct Case {
+        const char* name;
+        std::vector<std::uint8_t> bytes;
+        std::string warning;
+    };
+    const Case cases[] = {
+        {"checksum", crc, "docx: zip entry word/numbering.xml unreadable: invalid Zip archive: Invalid checksum"},
+        {"not well-formed", cut, "docx: ignoring unreadable numbering: malformed XML: word/numbering.xml: "},
+        {"relationships", bad_rels, "docx: ignoring unreadable relationships word/_rels/document.xml.rels: "},
+    };
+    for (const auto& c : cases) {
+        std::vector<std::string> warnings;
+        {
+            CollectedWarnings collected;
+            auto read = read_docx(c.bytes);
+            ASSERT_TRUE(read.has_value()) << c.name << ": " << read.error().message();
+            EXPECT_EQ(visible_text(paragraph_at(read->body, 0)), "item") << c.name;
+            warnings = collected.take();
+        }
+        EXPECT_TRUE(any_starts_with(warnings, c.warning)) << c.name << ": " << ::testing::PrintToString(warnings);
+    }
+}
+
+TEST(DamagedPackage, RepeatedAttributesKeepTheFirstWithAWarning)
+{
+    auto bytes = make_word_package("<w:p><w:pPr><w:jc w:val=\"center\" w:val=\"right\"/></w:pPr><w:r><w:t>x</w:t></w:r></w:p>");
+    std::vector<std::string> warnings;
+    doc::Document document;
+    {
+        CollectedWarnings collected;
+        document = read_package_ok(bytes);
+        warnings = collected.take();
+    }
+    EXPECT_EQ(paragraph_at(document.body, 0).props().align, doc::ParaAlign::Center);
+    EXPECT_EQ(warnings, (std::vector<std::string>{"docx: word/document.xml: 1 repeated attribute left out, the first "
+                                                  "of each name kept (first: w:jc w:val)"}));
+}
+
+TEST(DamagedPackage, AKeptPartThatIsNotWellFormedIsNotKept)
+{
+    const std::string rels = relationships_xml({{"officeDocument", "word/document.xml"},
+                                                {"", "customXml/item1.xml", "", false,
+                                                 "http://schemas.openxmlformats.org/officeDocument/2006/relationships/customXml"},
+                                                {"", "customXml/item2.xml", "", false,
+                                                 "http://schemas.openxmlformats.org/officeDocument/2006/relationships/customXml"}});
+    auto bytes = make_zip({{"_rels/.rels", rels},
+                           {"word/document.xml", word_part("w:document", "<w:body><w:p/></w:body>")},
+                           {"customXml/item1.xml", "<data>a & b</data>"},
+                           {"customXml/item2.xml", "<data><a/></data>"}});
+    std::vector<std::string> warnings;
+    doc::Document document;
+    {
+        CollectedWarnings collected;
+        document = read_package_ok(bytes);
+        warnings = collected.take();
+    }
+    EXPECT_EQ(document.passthrough->get("customXml/item1.xml"), nullptr);
+    EXPECT_NE(document.passthrough->get("customXml/item2.xml"), nullptr);
+    EXPECT_TRUE(any_starts_with(warnings, "docx: not keeping part customXml/item1.xml for saving: malformed XML: "))
+        << ::testing::PrintToString(warnings);
+}
+
+TEST(LyingPackage, AnEntryThatInflatesPastItsDeclaredSizeIsRefused)
+{
+    auto bytes = make_word_package("<w:p><w:r><w:t>" + std::string(64 << 10, 'a') + "</w:t></w:r></w:p>");
+    declare_size(bytes, "word/document.xml", 1000);
+    auto read = read_docx(bytes);
+    ASSERT_FALSE(read.has_value());
+    EXPECT_EQ(read.error().message(),
+              "limit exceeded: part word/document.xml inflates past the 1000 bytes its header declares");
+}
+
+TEST(ReadBudget, EachBoundEndsTheReadWithASentenceNamingIt)
+{
+    std::string paragraphs;
+    for (int i = 0; i < 40; ++i)
+        paragraphs += "<w:p><w:r><w:t>0123456789</w:t></w:r></w:p>";
+    const auto bytes = make_word_package(paragraphs);
+    struct Case {
+        const char* name;
+        ReadLimits limits;
+        std::string message;
+    };
+    const Case cases[] = {
+        {"elements", {.max_elements = 100}, "limit exceeded: the document's parts hold more than 100 XML elements"},
+        {"items", {.max_items = 50}, "limit exceeded: the document holds more than 50 paragraphs, runs and table cells"},
+        {"text", {.max_text_bytes = 300}, "limit exceeded: the document holds more than 300 bytes of text"},
+    };
+    for (const auto& c : cases) {
+        ReadBudgetScope scope(c.limits);
+        auto read = read_docx(bytes);
+        ASSERT_FALSE(read.has_value()) << c.name;
+        EXPECT_EQ(read.error().message(), c.message) << c.name;
+    }
+    ReadBudgetScope roomy(ReadLimits{.max_elements = 1000, .max_items = 100, .max_text_bytes = 400});
+    EXPECT_TRUE(read_docx(bytes).has_value());
+}
+
+TEST(ReadBudget, TableCellsAndRowsCount)
+{
+    std::string rows;
+    for (int i = 0; i < 30; ++i)
+        rows += "<w:tr><w:tc><w:p/></w:tc><w:tc><w:p/></w:tc></w:tr>";
+    ReadBudgetScope scope(ReadLimits{.max_items = 100});
+    auto read = read_docx(make_word_package("<w:tbl>" + rows + "</w:tbl><w:p/>"));
+    ASSERT_FALSE(read.has_value());
+    EXPECT_EQ(read.error().kind(), DocxErrorKind::LimitExceeded);
+}
+
+TEST(ParagraphStorage, PlainParagraphsShareOneRecordOfEachKind)
+{
+    const auto document = read_body("<w:p/><w:p><w:r><w:t>a</w:t></w:r></w:p><w:p><w:pPr><w:jc w:val=\"center\"/></w:pPr></w:p><w:p/>");
+    ASSERT_EQ(document.body.size(), 4u);
+    const auto& first = paragraph_at(document.body, 0);
+    const auto& second = paragraph_at(document.body, 1);
+    const auto& centred = paragraph_at(document.body, 2);
+    const auto& last = paragraph_at(document.body, 3);
+    EXPECT_EQ(&first.props(), &second.props());
+    EXPECT_EQ(&first.props(), &last.props());
+    EXPECT_EQ(&first.mark(), &last.mark());
+    EXPECT_NE(&first.props(), &centred.props());
+    EXPECT_EQ(centred.props().align, doc::ParaAlign::Center);
+}
+
+}
+}

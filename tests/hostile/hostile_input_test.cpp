@@ -1,0 +1,432 @@
+// Hostile input as it reaches the program: each attack class is a small file handed to the command
+// line in a child process under a memory limit, which must end in a clean result or one line of
+// error, within the memory the reader's budget allows, and with a warning for each damaged part.
+
+#include <gtest/gtest.h>
+
+#include <zip.h>
+
+#include <cerrno>
+#include <cstdint>
+#include <cstdio>
+#include <fcntl.h>
+#include <fstream>
+#include <functional>
+#include <sstream>
+#include <string>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kAddressSanitizer = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool kAddressSanitizer = true;
+#else
+constexpr bool kAddressSanitizer = false;
+#endif
+#else
+constexpr bool kAddressSanitizer = false;
+#endif
+
+// The allowance every open may take whatever the input, on top of a few times the input's size.
+// The sanitizer's shadow memory and quarantine make everything about three times larger.
+constexpr long kFixedAllowanceMib = 1024;
+constexpr long kSanitizerFactor = 3;
+constexpr rlim_t kAddressLimitBytes = rlim_t{2048} << 20;
+
+struct ChildRun {
+    int exit_code = -1;
+    std::string err;
+    long peak_mib = 0;
+};
+
+// Runs the program on the arguments with its standard error in a file; under the address-space
+// limit unless the sanitizer, which reserves terabytes of address space, is in the build.
+ChildRun run_limited(const std::vector<std::string>& args, const std::string& err_path, const std::string& in_path = {},
+                     const std::string& out_path = {})
+{
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        if (!kAddressSanitizer) {
+            const rlimit limit{kAddressLimitBytes, kAddressLimitBytes};
+            ::setrlimit(RLIMIT_AS, &limit);
+        }
+        const int err = ::open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+        const int out = out_path.empty() ? ::open("/dev/null", O_WRONLY | O_CLOEXEC)
+                                         : ::open(out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+        const int in = ::open(in_path.empty() ? "/dev/null" : in_path.c_str(), O_RDONLY | O_CLOEXEC);
+        if (err < 0 || out < 0 || in < 0 || ::dup2(err, 2) < 0 || ::dup2(out, 1) < 0 || ::dup2(in, 0) < 0)
+            ::_exit(120);
+        std::vector<std::string> owned = {CALVERA_CLI_PATH};
+        owned.insert(owned.end(), args.begin(), args.end());
+        std::vector<char*> argv;
+        for (auto& a : owned)
+            argv.push_back(a.data());
+        argv.push_back(nullptr);
+        ::execv(CALVERA_CLI_PATH, argv.data());
+        ::_exit(121);
+    }
+    ChildRun run;
+    int status = 0;
+    rusage usage{};
+    if (pid < 0 || ::wait4(pid, &status, 0, &usage) != pid)
+        return run;
+    run.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    run.peak_mib = usage.ru_maxrss / 1024;
+    std::ifstream in(err_path, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    run.err = text.str();
+    return run;
+}
+
+struct Entry {
+    std::string name;
+    std::string data;
+    bool stored = false;
+};
+
+std::string zip_of(const std::vector<Entry>& entries)
+{
+    zip_error_t error;
+    zip_error_init(&error);
+    zip_source_t* buffer = zip_source_buffer_create(nullptr, 0, 0, &error);
+    zip_t* archive = zip_open_from_source(buffer, ZIP_TRUNCATE, &error);
+    zip_source_keep(buffer);
+    for (const auto& entry : entries) {
+        const auto index = zip_file_add(archive, entry.name.c_str(),
+                                        zip_source_buffer(archive, entry.data.data(), entry.data.size(), 0), 0);
+        zip_set_file_compression(archive, static_cast<zip_uint64_t>(index), entry.stored ? ZIP_CM_STORE : ZIP_CM_DEFLATE, 0);
+    }
+    zip_close(archive);
+    std::string out;
+    zip_source_open(buffer);
+    zip_source_seek(buffer, 0, SEEK_END);
+    out.resize(static_cast<std::size_t>(zip_source_tell(buffer)));
+    zip_source_seek(buffer, 0, SEEK_SET);
+    zip_source_read(buffer, out.data(), out.size());
+    zip_source_close(buffer);
+    zip_source_free(buffer);
+    return out;
+}
+
+constexpr std::string_view kW = "xmlns:w=\"http://schemas.openxmlformats.org/wordprocessingml/2006/main\"";
+const std::string kPackageRels =
+    "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
+    "<Relationship Id=\"rId1\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/"
+    "officeDocument\" Target=\"word/document.xml\"/></Relationships>";
+const std::string kNumberingRels =
+    "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
+    "<Relationship Id=\"rId1\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/"
+    "numbering\" Target=\"numbering.xml\"/></Relationships>";
+
+std::string document_xml(const std::string& body, std::string_view prologue = "")
+{
+    return std::string(prologue) + "<w:document " + std::string(kW) + "><w:body>" + body + "</w:body></w:document>";
+}
+
+std::string package(const std::string& body, std::vector<Entry> extra = {})
+{
+    std::vector<Entry> entries = {{"_rels/.rels", kPackageRels}, {"word/document.xml", document_xml(body)}};
+    entries.insert(entries.end(), extra.begin(), extra.end());
+    return zip_of(entries);
+}
+
+std::string repeated(std::string_view piece, std::size_t count)
+{
+    std::string out;
+    out.reserve(piece.size() * count);
+    for (std::size_t i = 0; i < count; ++i)
+        out += piece;
+    return out;
+}
+
+std::string nested(std::string_view open, std::string_view close, std::size_t depth, std::string_view inner)
+{
+    return repeated(open, depth) + std::string(inner) + repeated(close, depth);
+}
+
+// Patches the uncompressed size of the named entry in its local header and the central directory.
+std::string declaring(std::string zip, std::string_view name, std::uint32_t size)
+{
+    for (std::size_t i = 0; i + 46 < zip.size(); ++i) {
+        const bool local = zip.compare(i, 4, "PK\x03\x04") == 0 && zip.compare(i + 30, name.size(), name) == 0;
+        const bool central = zip.compare(i, 4, "PK\x01\x02") == 0 && zip.compare(i + 46, name.size(), name) == 0;
+        if (!local && !central)
+            continue;
+        const std::size_t at = i + (local ? 22 : 24);
+        for (int b = 0; b < 4; ++b)
+            zip[at + b] = static_cast<char>(size >> (8 * b));
+    }
+    return zip;
+}
+
+// Flips a byte of a stored entry's data so that its checksum fails.
+std::string damaged(std::string zip, std::string_view inside)
+{
+    const auto at = zip.find(inside);
+    if (at != std::string::npos)
+        zip[at] = static_cast<char>(zip[at] ^ 1);
+    return zip;
+}
+
+enum class Expect { Opens, Refused };
+
+struct Attack {
+    std::string name;
+    std::string file_name;
+    std::function<std::string()> bytes;  // made only by the test that runs it
+    Expect expect;
+    std::string err_contains;  // a piece of the one line (refused) or of a warning line (opens)
+};
+
+const std::string kNumbering =
+    "<w:numbering " + std::string(kW) +
+    "><w:abstractNum w:abstractNumId=\"0\"><w:lvl w:ilvl=\"0\"><w:numFmt w:val=\"decimal\"/></w:lvl>"
+    "</w:abstractNum><w:num w:numId=\"1\"><w:abstractNumId w:val=\"0\"/></w:num></w:numbering>";
+const std::string kListItem =
+    "<w:p><w:pPr><w:numPr><w:ilvl w:val=\"0\"/><w:numId w:val=\"1\"/></w:numPr></w:pPr><w:r><w:t>x</w:t></w:r></w:p>";
+
+const std::vector<Attack>& attacks()
+{
+    static const std::vector<Attack> all = {
+        {"lying size", "lying.docx",
+         [] {
+             return declaring(package("<w:p><w:r><w:t>" + repeated("a", 64 << 20) + "</w:t></w:r></w:p>"),
+                              "word/document.xml", 1000);
+         },
+         Expect::Refused, "inflates past the 1000 bytes its header declares"},
+        {"declared size", "declared.docx", [] { return declaring(package("<w:p/>"), "word/document.xml", 300u << 20); },
+         Expect::Refused, "declares 314572800 bytes"},
+        {"entity expansion", "laughs.docx",
+         [] {
+             const std::string laughs = "<?xml version=\"1.0\"?><!DOCTYPE w:document [<!ENTITY a \"" +
+                                        repeated("x", 100) + "\"><!ENTITY b \"" + repeated("&a;", 100) +
+                                        "\"><!ENTITY c \"" + repeated("&b;", 100) + "\">]>";
+             return zip_of({{"_rels/.rels", kPackageRels},
+                            {"word/document.xml", document_xml("<w:p><w:r><w:t>&c;&c;&c;</w:t></w:r></w:p>", laughs)}});
+         },
+         Expect::Opens, ""},
+        {"nested tables", "tables.docx",
+         [] { return package(nested("<w:tbl><w:tr><w:tc>", "</w:tc></w:tr></w:tbl>", 2000, "<w:p/>")); },
+         Expect::Refused, "XML nesting too deep"},
+        {"nested controls", "controls.docx",
+         [] { return package(nested("<w:sdt><w:sdtContent>", "</w:sdtContent></w:sdt>", 120, "<w:p/>")); },
+         Expect::Opens, ""},
+        {"nested links", "links.docx",
+         [] {
+             return package("<w:p>" + nested("<w:hyperlink>", "</w:hyperlink>", 250, "<w:r><w:t>x</w:t></w:r>") +
+                            "</w:p>");
+         },
+         Expect::Opens, ""},
+        {"empty paragraphs", "paragraphs.docx", [] { return package(repeated("<w:p/>", 1'100'000)); }, Expect::Refused,
+         "paragraphs, runs and table cells"},
+        {"runs", "runs.docx",
+         [] {
+             return package("<w:p>" +
+                            repeated("<w:r><w:rPr><w:b/></w:rPr><w:t>a</w:t></w:r><w:r><w:t>b</w:t></w:r>", 520'000) +
+                            "</w:p>");
+         },
+         Expect::Refused, "limit exceeded"},
+        {"cells", "cells.docx",
+         // A table reads at most 32767 rows of 63 cells; cells of every row count.
+         [] {
+             return package("<w:tbl>" + repeated("<w:tr>" + repeated("<w:tc><w:p/></w:tc>", 50) + "</w:tr>", 12'000) +
+                            "</w:tbl>");
+         },
+         Expect::Refused, "paragraphs, runs and table cells"},
+        {"list items", "list.docx",
+         [] {
+             return package(repeated(kListItem, 520'000),
+                            {{"word/_rels/document.xml.rels", kNumberingRels}, {"word/numbering.xml", kNumbering}});
+         },
+         Expect::Refused, "limit exceeded"},
+        {"huge single line", "line.txt", [] { return repeated("abcdefghij", 2'000'000); }, Expect::Opens, ""},
+        {"line ends", "ends.txt", [] { return std::string(2'000'000, '\n'); }, Expect::Refused,
+         "more than 1000000 lines"},
+        {"damaged numbering", "numbering.docx",
+         [] {
+             return damaged(package(kListItem, {{"word/_rels/document.xml.rels", kNumberingRels},
+                                                {"word/numbering.xml", kNumbering, true}}),
+                            "abstractNumId=\"0\"");
+         },
+         Expect::Opens, "warning: docx: zip entry word/numbering.xml unreadable: invalid Zip archive: Invalid checksum"},
+        {"malformed styles", "styles.docx",
+         [] {
+             return package("<w:p/>", {{"word/_rels/document.xml.rels",
+                                        "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/"
+                                        "relationships\"><Relationship Id=\"rId1\" Type=\"http://"
+                                        "schemas.openxmlformats.org/officeDocument/2006/relationships/styles\" "
+                                        "Target=\"styles.xml\"/></Relationships>"},
+                                       {"word/styles.xml", "<w:styles " + std::string(kW) + "><w:style>a & b</w:style></w:styles>"}});
+         },
+         Expect::Opens, "warning: docx: ignoring unreadable styles: malformed XML: word/styles.xml: "},
+    };
+    return all;
+}
+
+// One test per attack, so that a runner taking tests in parallel runs the slow ones side by side.
+class HostileInput : public ::testing::TestWithParam<std::size_t> {};
+
+TEST_P(HostileInput, EndsCleanlyWithinTheBudget)
+{
+    if (kAddressSanitizer)
+        std::fprintf(stderr, "address sanitizer in the build: no address-space limit, peak memory checked instead\n");
+    const Attack& attack = attacks().at(GetParam());
+    SCOPED_TRACE(attack.name);
+    const std::string path = testing::TempDir() + "calvera-hostile-" + attack.file_name;
+    const std::string bytes = attack.bytes();
+    {
+        std::ofstream out(path, std::ios::binary);
+        out << bytes;
+    }
+    const ChildRun run = run_limited({"info", path}, path + ".err");
+    long allowed = kFixedAllowanceMib + 8 * static_cast<long>(bytes.size() >> 20);
+    if (kAddressSanitizer)
+        allowed *= kSanitizerFactor;
+    EXPECT_LE(run.peak_mib, allowed) << "of " << bytes.size() << " bytes";
+    if (attack.expect == Expect::Opens) {
+        EXPECT_EQ(run.exit_code, 0) << run.err;
+        if (!attack.err_contains.empty()) {
+            EXPECT_NE(run.err.find(attack.err_contains), std::string::npos) << run.err;
+        }
+    } else {
+        EXPECT_EQ(run.exit_code, 1) << run.err;
+        EXPECT_EQ(run.err.find('\n'), run.err.size() - 1) << "one line: " << run.err;
+        EXPECT_NE(run.err.find(attack.err_contains), std::string::npos) << run.err;
+    }
+    std::remove(path.c_str());
+    std::remove((path + ".err").c_str());
+}
+
+INSTANTIATE_TEST_SUITE_P(Attacks, HostileInput, ::testing::Range<std::size_t>(0, attacks().size()),
+                         [](const ::testing::TestParamInfo<std::size_t>& info) {
+                             std::string name;
+                             for (char c : attacks().at(info.param).name)
+                                 name += (c == ' ' || c == '-') ? '_' : c;
+                             return name;
+                         });
+
+TEST(DamagedInput, ConvertNamesThePartAndKeepsToItsExitCodes)
+{
+    const std::string dir = testing::TempDir();
+    const std::string numbering =
+        "<w:numbering " + std::string(kW) + "><w:num w:numId=\"1\"><w:abstractNumId w:val=\"0\"/></w:num></w:numbering>";
+    struct Case {
+        std::string name;
+        std::string bytes;
+        int exit_code;
+        std::vector<std::string> lines;  // standard error, line by line
+    };
+    const Case cases[] = {
+        {"main part checksum.docx",
+         damaged(zip_of({{"_rels/.rels", kPackageRels}, {"word/document.xml", document_xml("<w:p/>"), true}}), "<w:body>"),
+         3,
+         {"calvera-cli: input: not a valid zip package: part word/document.xml is damaged: invalid Zip archive: Invalid "
+          "checksum"}},
+        {"unbound root.docx",
+         zip_of({{"word/document.xml", "<x:document " + std::string(kW) + "><w:body/></x:document>"}}), 3,
+         {"calvera-cli: input: malformed XML: word/document.xml: the root element's prefix is not bound to a namespace"}},
+        {"not well-formed.docx", zip_of({{"word/document.xml", document_xml("<w:p>a & b</w:p>")}}), 3,
+         {"calvera-cli: input: malformed XML: word/document.xml: an ampersand in text does not begin a complete "
+          "reference"}},
+        {"legacy.doc", std::string("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8) + std::string(504, '\0'), 6,
+         {"calvera-cli: unsupported: Word 97-2003 documents cannot be read yet"}},
+        {"damaged numbering.docx",
+         damaged(package("<w:p/>", {{"word/_rels/document.xml.rels", kNumberingRels}, {"word/numbering.xml", numbering, true}}),
+                 "abstractNumId w:val"),
+         0,
+         {"calvera-cli: warning: docx: zip entry word/numbering.xml unreadable: invalid Zip archive: Invalid checksum",
+          "wrote " + dir + "calvera-converted.txt"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = dir + c.name;
+        {
+            std::ofstream out(path, std::ios::binary);
+            out << c.bytes;
+        }
+        const ChildRun run = run_limited({"convert", path, dir + "calvera-converted.txt"}, path + ".err");
+        EXPECT_EQ(run.exit_code, c.exit_code);
+        std::string expected;
+        for (const auto& line : c.lines)
+            expected += line + "\n";
+        EXPECT_EQ(run.err, expected);
+        std::remove(path.c_str());
+        std::remove((path + ".err").c_str());
+    }
+    std::remove((dir + "calvera-converted.txt").c_str());
+}
+
+TEST(DamagedInput, TheAutomationServerShowsWhatTheReaderLeftOut)
+{
+    const std::string dir = testing::TempDir();
+    const std::string path = dir + "calvera-mcp-damaged.docx";
+    {
+        const std::string styles = "<w:styles " + std::string(kW) + "><w:style>a & b</w:style></w:styles>";
+        std::ofstream out(path, std::ios::binary);
+        out << package("<w:p/>", {{"word/_rels/document.xml.rels",
+                                   "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
+                                   "<Relationship Id=\"rId1\" Type=\"http://schemas.openxmlformats.org/officeDocument/"
+                                   "2006/relationships/styles\" Target=\"styles.xml\"/></Relationships>"},
+                                  {"word/styles.xml", styles}});
+    }
+    {
+        std::ofstream in(path + ".in");
+        in << R"({"jsonrpc":"2.0","id":1,"method":"tools/call","params":{"name":"open_document","arguments":{"path":")"
+           << path << "\"}}}\n";
+    }
+    const ChildRun run = run_limited({"mcp"}, path + ".err", path + ".in", path + ".out");
+    EXPECT_EQ(run.exit_code, 0) << run.err;
+    std::ifstream answer(path + ".out");
+    std::stringstream text;
+    text << answer.rdbuf();
+    EXPECT_NE(text.str().find("warnings"), std::string::npos) << text.str();
+    EXPECT_NE(text.str().find("ignoring unreadable styles: malformed XML: word/styles.xml"), std::string::npos)
+        << text.str();
+    for (const char* suffix : {"", ".in", ".out", ".err"})
+        std::remove((path + suffix).c_str());
+}
+
+TEST(OutOfMemory, EndsInOneLineAndTheInternalCode)
+{
+    if (kAddressSanitizer)
+        GTEST_SKIP() << "the address sanitizer aborts on allocation failure and ignores the address-space limit";
+    // Under a limit far below what opening needs, the allocation fails inside the reader.
+    const std::string path = testing::TempDir() + "calvera-hostile-oom.docx";
+    {
+        std::ofstream out(path, std::ios::binary);
+        out << package(repeated("<w:p><w:r><w:t>some words in a paragraph</w:t></w:r></w:p>", 400'000));
+    }
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        const rlimit limit{rlim_t{160} << 20, rlim_t{160} << 20};
+        ::setrlimit(RLIMIT_AS, &limit);
+        const int null = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
+        const int err = ::open((path + ".err").c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+        ::dup2(null, 1);
+        ::dup2(err, 2);
+        char info[] = "info";
+        std::string owned = path;
+        char* argv[] = {const_cast<char*>(CALVERA_CLI_PATH), info, owned.data(), nullptr};
+        ::execv(CALVERA_CLI_PATH, argv);
+        ::_exit(121);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+    ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
+    EXPECT_EQ(WEXITSTATUS(status), 7);
+    std::ifstream in(path + ".err");
+    std::stringstream text;
+    text << in.rdbuf();
+    EXPECT_EQ(text.str(), "calvera-cli: internal: out of memory\n");
+    std::remove(path.c_str());
+    std::remove((path + ".err").c_str());
+}
+
+}
