@@ -149,9 +149,10 @@ TEST(LibreOffice, ReadsOurRtfWithTheTextOfTheOriginal)
         else
             unlike += " " + name;
     }
-    if (checked > 0)
+    if (checked > 0) {
         EXPECT_GE(alike, std::min(kMinDocxFilesAlike, checked))
             << alike << " of " << checked << " DOCX files read alike through our RTF; unlike:" << unlike;
+    }
 
     for (const RtfFile& file : rtf_names) {
         SCOPED_TRACE(file.name);
