@@ -16,8 +16,21 @@
 namespace calvera::doc {
 template <typename T>
 class Shared;
+struct AbstractNum;
 struct CellProps;
 struct CharProps;
+struct Comment;
+struct CoreProps;
+struct CustomProp;
+struct Level;
+struct Num;
+struct Numbering;
+struct Revision;
+struct Settings;
+struct Source;
+struct Style;
+struct StyleSheet;
+struct TableStyleParts;
 struct ContentControl;
 struct Embedded;
 struct Float;
@@ -51,6 +64,24 @@ struct TableProps;
     /* section_props_io.cpp */                          \
     X(doc::SectionProps)                                \
     X(base::Box<doc::SectionProps>)                     \
+    /* style_io.cpp */                                  \
+    X(doc::StyleSheet)                                  \
+    X(doc::Style)                                       \
+    X(doc::TableStyleParts)                             \
+    /* numbering_io.cpp */                              \
+    X(doc::Numbering)                                   \
+    X(doc::Level)                                       \
+    /* settings_io.cpp */                               \
+    X(doc::Settings)                                    \
+    /* review_io.cpp */                                 \
+    X(doc::Comment)                                     \
+    X(doc::Revision)                                    \
+    X(std::vector<doc::Revision>)                       \
+    X(doc::Source)                                      \
+    X(std::vector<doc::Source>)                         \
+    X(doc::CustomProp)                                  \
+    X(std::vector<doc::CustomProp>)                     \
+    X(doc::CoreProps)                                   \
     /* graphic_io.cpp */                                \
     X(doc::Graphic)                                     \
     X(doc::Shared<doc::Graphic>)                        \
