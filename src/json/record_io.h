@@ -185,6 +185,28 @@ template <typename C>
 constexpr bool has_codec = !std::is_same_v<C, DefaultCodec>;
 
 // The operations of one member type under one codec; the core calls them through FieldOps.
+// A holder's value is built where it will live and read in place: building a large record on the
+// stack and moving it in made every holder's reader carry that record's construction, move and
+// destruction, which was most of the compile time of the files reading large records. A failed
+// read leaves a partly read value, which the failing read as a whole discards.
+template <typename T>
+[[nodiscard]] Result<void> read_held(Reader& r, T& out)
+{
+    if constexpr (IsOptional<T>::value) {
+        out.emplace();
+        return read_into(r, *out);
+    } else if constexpr (std::is_same_v<decltype(*out), Inner<T>&>) {
+        out = T(Inner<T>{});
+        return read_into(r, *out);
+    } else {
+        // A shared holder hands out its value read-only.
+        Inner<T> inner{};
+        TRY(read_into(r, inner));
+        out = T(std::move(inner));
+        return {};
+    }
+}
+
 template <typename M, typename C>
 [[nodiscard]] Result<void> field_read(Reader& r, void* member, [[maybe_unused]] Presence presence)
 {
@@ -193,12 +215,8 @@ template <typename M, typename C>
         return read_int(r, m, "usize");
     } else if constexpr (Holder<M> && !has_codec<C>) {
         // A required owned record is never null; the holder only keeps it small.
-        if (presence == Presence::Required) {
-            Inner<M> inner{};
-            TRY(read_into(r, inner));
-            m = M(std::move(inner));
-            return {};
-        }
+        if (presence == Presence::Required)
+            return read_held(r, m);
         return read_into(r, m);
     } else if constexpr (!has_codec<C>) {
         return read_into(r, m);
@@ -535,10 +553,7 @@ template <typename T>
             out.reset();
             return {};
         }
-        Inner<T> inner{};
-        TRY(read_into(r, inner));
-        out = T(std::move(inner));
-        return {};
+        return read_held(r, out);
     } else if constexpr (IsCow<T>::value) {
         std::remove_cvref_t<decltype(*out)> inner{};
         TRY(read_into(r, inner));

@@ -66,6 +66,7 @@ struct TableProps;
     X(base::Box<doc::SectionProps>)                     \
     /* style_io.cpp */                                  \
     X(doc::StyleSheet)                                  \
+    /* table_style_io.cpp */                            \
     X(doc::Style)                                       \
     X(doc::TableStyleParts)                             \
     /* numbering_io.cpp */                              \
@@ -122,4 +123,17 @@ CALVERA_JSONFORM_TYPES(CALVERA_JSONFORM_EXTERN)
     namespace calvera::json {                                           \
     template Result<void> read_into<__VA_ARGS__>(Reader&, __VA_ARGS__&); \
     template Result<void> write_any<__VA_ARGS__>(Writer&, const __VA_ARGS__&); \
+    }
+
+// The top-level functions of a record (jsonform/members_json.h), defined beside its instantiation.
+#define CALVERA_JSONFORM_ENTRY_POINTS(Type, stem)                                                            \
+    namespace calvera::jsonform {                                                                            \
+    json::Result<Type> read_##stem##_json(std::string_view text) { return json::read_json<Type>(text); }     \
+    json::Result<Type> read_##stem##_value(const json::Value& value) { return json::read_tree<Type>(value); } \
+    std::string write_##stem##_pretty(const Type& record) { return json::to_pretty(record); }                \
+    json::Result<void> write_##stem##_compact(const Type& record, json::Sink& sink)                          \
+    {                                                                                                        \
+        return json::to_compact(record, sink);                                                               \
+    }                                                                                                        \
+    json::Value stem##_to_json(const Type& record) { return json::to_tree(record); }                         \
     }

@@ -1,12 +1,10 @@
 #include "doc/builtin_styles.h"
-#include "doc/style.h"
 #include "doc/style_sheet.h"
-#include "doc/table_style.h"
 #include "jsonform/instances.h"
+#include "jsonform/members_json.h"
 
 CALVERA_JSONFORM_INSTANTIATE(doc::StyleSheet)
-CALVERA_JSONFORM_INSTANTIATE(doc::Style)
-CALVERA_JSONFORM_INSTANTIATE(doc::TableStyleParts)
+CALVERA_JSONFORM_ENTRY_POINTS(doc::StyleSheet, style_sheet)
 
 namespace calvera::json {
 
