@@ -66,11 +66,13 @@ struct TableProps;
     X(base::Box<doc::SectionProps>)                     \
     /* style_io.cpp */                                  \
     X(doc::StyleSheet)                                  \
-    /* table_style_io.cpp */                            \
+    /* style_record_io.cpp */                           \
     X(doc::Style)                                       \
+    /* table_style_io.cpp */                            \
     X(doc::TableStyleParts)                             \
     /* numbering_io.cpp */                              \
     X(doc::Numbering)                                   \
+    /* level_io.cpp */                                  \
     X(doc::Level)                                       \
     /* settings_io.cpp */                               \
     X(doc::Settings)                                    \
@@ -78,6 +80,7 @@ struct TableProps;
     X(doc::Comment)                                     \
     X(doc::Revision)                                    \
     X(std::vector<doc::Revision>)                       \
+    /* properties_io.cpp */                             \
     X(doc::Source)                                      \
     X(std::vector<doc::Source>)                         \
     X(doc::CustomProp)                                  \

@@ -3,6 +3,4 @@
 #include "jsonform/members_json.h"
 
 CALVERA_JSONFORM_INSTANTIATE(doc::Numbering)
-CALVERA_JSONFORM_INSTANTIATE(doc::Level)
 CALVERA_JSONFORM_ENTRY_POINTS(doc::Numbering, numbering)
-CALVERA_JSONFORM_ENTRY_POINTS(doc::Level, level)

@@ -1,4 +1,3 @@
-#include "doc/document.h"
 #include "doc/review.h"
 #include "jsonform/instances.h"
 #include "jsonform/members_json.h"
@@ -6,13 +5,5 @@
 CALVERA_JSONFORM_INSTANTIATE(doc::Comment)
 CALVERA_JSONFORM_INSTANTIATE(doc::Revision)
 CALVERA_JSONFORM_INSTANTIATE(std::vector<doc::Revision>)
-CALVERA_JSONFORM_INSTANTIATE(doc::Source)
-CALVERA_JSONFORM_INSTANTIATE(std::vector<doc::Source>)
-CALVERA_JSONFORM_INSTANTIATE(doc::CustomProp)
-CALVERA_JSONFORM_INSTANTIATE(std::vector<doc::CustomProp>)
-CALVERA_JSONFORM_INSTANTIATE(doc::CoreProps)
 CALVERA_JSONFORM_ENTRY_POINTS(doc::Comment, comment)
 CALVERA_JSONFORM_ENTRY_POINTS(doc::Revision, revision)
-CALVERA_JSONFORM_ENTRY_POINTS(doc::Source, source)
-CALVERA_JSONFORM_ENTRY_POINTS(doc::CustomProp, custom_prop)
-CALVERA_JSONFORM_ENTRY_POINTS(doc::CoreProps, core_props)
