@@ -352,7 +352,8 @@ template <>
 struct Record<doc::Settings> {
     using T = doc::Settings;
     static constexpr std::string_view name = "Settings";
-    // Every key has the new-document value as its default.
+    // Every key has the new-document value as its default; twelve are written only when they
+    // differ from it.
     static constexpr auto fields = json::make_fields(
         field("trackChanges", &T::trackChanges, Presence::Defaulted, Omit::Never),
         field("defaultTab", &T::defaultTab, Presence::Defaulted, Omit::Never),
@@ -371,25 +372,25 @@ struct Record<doc::Settings> {
         field("themeName", &T::themeName, Presence::Defaulted, Omit::Never),
         field("footnoteFormat", &T::footnoteFormat, Presence::Defaulted, Omit::Never),
         field("endnoteFormat", &T::endnoteFormat, Presence::Defaulted, Omit::Never),
-        field("footnotePr", &T::footnotePr, Presence::Defaulted, Omit::Never),
-        field("endnotePr", &T::endnotePr, Presence::Defaulted, Omit::Never),
+        field("footnotePr", &T::footnotePr, Presence::Defaulted, Omit::WhenEmptyOrFalse),
+        field("endnotePr", &T::endnotePr, Presence::Defaulted, Omit::WhenEmptyOrFalse),
         field("protection", &T::protection, Presence::Optional, Omit::NullWhenUnset),
-        field("protectFormatting", &T::protectFormatting, Presence::Defaulted, Omit::Never),
-        field("protectHash", &T::protectHash, Presence::Defaulted, Omit::Never),
+        field("protectFormatting", &T::protectFormatting, Presence::Defaulted, Omit::WhenEmptyOrFalse),
+        field("protectHash", &T::protectHash, Presence::Defaulted, Omit::WhenEmptyOrFalse),
         field("compatMode", &T::compatMode, Presence::Defaulted, Omit::Never),
-        field("romanFonts", &T::romanFonts, Presence::Defaulted, Omit::Never),
-        field("sumParagraphSpacing", &T::sumParagraphSpacing, Presence::Defaulted, Omit::Never),
+        field("romanFonts", &T::romanFonts, Presence::Defaulted, Omit::WhenEmptyOrFalse),
+        field("sumParagraphSpacing", &T::sumParagraphSpacing, Presence::Defaulted, Omit::WhenEmptyOrFalse),
         field("allowSpaceOfSameStyleInTable", &T::allowSpaceOfSameStyleInTable, Presence::Defaulted,
               Omit::Never),
         field("gridH", &T::gridH, Presence::Defaulted, Omit::Never),
         field("gridV", &T::gridV, Presence::Defaulted, Omit::Never),
-        field("math", &T::math, Presence::Optional, Omit::NullWhenUnset),
-        field("bibStyle", &T::bibStyle, Presence::Optional, Omit::NullWhenUnset),
-        field("attachedTemplate", &T::attachedTemplate, Presence::Optional, Omit::NullWhenUnset),
+        field("math", &T::math, Presence::Optional, Omit::WhenUnset),
+        field("bibStyle", &T::bibStyle, Presence::Optional, Omit::WhenUnset),
+        field("attachedTemplate", &T::attachedTemplate, Presence::Optional, Omit::WhenUnset),
         field("linkStyles", &T::linkStyles, Presence::Defaulted, Omit::Never),
-        field("zoom", &T::zoom, Presence::Optional, Omit::NullWhenUnset),
-        field("removePersonalInfo", &T::removePersonalInfo, Presence::Defaulted, Omit::Never),
-        field("removeDateTime", &T::removeDateTime, Presence::Defaulted, Omit::Never));
+        field("zoom", &T::zoom, Presence::Optional, Omit::WhenUnset),
+        field("removePersonalInfo", &T::removePersonalInfo, Presence::Defaulted, Omit::WhenEmptyOrFalse),
+        field("removeDateTime", &T::removeDateTime, Presence::Defaulted, Omit::WhenEmptyOrFalse));
 };
 
 template <>

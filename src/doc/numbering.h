@@ -123,8 +123,8 @@ struct Record<doc::Level> {
         field("suffix", &T::suffix, Presence::Defaulted, Omit::Never),
         field("chr", &T::chr, Presence::Defaulted, Omit::Never),
         field("restart", &T::restart, Presence::Defaulted, Omit::Never),
-        field("restartAfter", &T::restartAfter, Presence::Optional, Omit::NullWhenUnset),
-        field("tab", &T::tab, Presence::Optional, Omit::NullWhenUnset),
+        field("restartAfter", &T::restartAfter, Presence::Optional, Omit::WhenUnset),
+        field("tab", &T::tab, Presence::Optional, Omit::WhenUnset),
         field("legal", &T::legal, Presence::Defaulted, Omit::Never),
         field("style", &T::style, Presence::Optional, Omit::NullWhenUnset));
 };

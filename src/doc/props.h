@@ -351,8 +351,8 @@ template <>
 struct Record<doc::GradStop> {
     static constexpr std::string_view name = "GradStop";
     static constexpr auto fields = json::make_fields(
-        field("pos", &doc::GradStop::pos, Presence::Defaulted, Omit::Never),
-        field<doc::RgbTripleCodec>("color", &doc::GradStop::color, Presence::Defaulted, Omit::Never),
+        field("pos", &doc::GradStop::pos, Presence::Required, Omit::Never),
+        field<doc::RgbTripleCodec>("color", &doc::GradStop::color, Presence::Required, Omit::Never),
         field("transparency", &doc::GradStop::transparency, Presence::Defaulted, Omit::Never));
 };
 

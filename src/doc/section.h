@@ -154,6 +154,10 @@ struct Enum<doc::SectionStart> {
 template <>
 struct Enum<doc::PageVAlign> {
     static constexpr std::array<std::string_view, 4> names = {"top", "center", "justify", "bottom"};
+    // The word-processing formats spell the third "both" or "justified".
+    static constexpr std::array<std::string_view, 6> read_names = {"top",       "center",  "both",
+                                                                   "justified", "justify", "bottom"};
+    static constexpr std::array<std::uint8_t, 6> read_index = {0, 1, 2, 2, 2, 3};
 };
 template <>
 struct Enum<doc::PageBorderOffset> {

@@ -92,14 +92,15 @@ template <>
 struct Record<doc::StyleSheet> {
     using S = doc::StyleSheet;
     static constexpr std::string_view name = "StyleSheet";
-    // A missing key takes the value of the built-in sheet, not of a default-constructed one; the
-    // readers of the JSON form fill those in themselves.
+    // A missing key takes the value of the built-in sheet, not of a default-constructed one.
     static constexpr auto fields = json::make_fields(
         field("defaultChr", &S::defaultChr, Presence::Defaulted, Omit::Never),
         field("defaultPara", &S::defaultPara, Presence::Defaulted, Omit::Never),
         field("defaultParaPresent", &S::defaultParaPresent, Presence::Defaulted, Omit::Never),
         field("styles", &S::styles, Presence::Defaulted, Omit::Never),
         field("latentStyles", &S::latentStyles, Presence::Optional, Omit::WhenUnset));
+    // Compiled with the sheet's readers, in the JSON form's module.
+    static void fill_absent(doc::StyleSheet& sheet, const bool* given);
 };
 
 }

@@ -29,6 +29,13 @@
 //         static constexpr std::array<std::string_view, 3> names = {"left", "center", "right"};
 //     };
 //
+// An enumeration that also reads other spellings lists every accepted one, in the order its
+// "unknown variant" message gives them, with the member each reads as; it is still written by
+// `names`:
+//
+//     static constexpr std::array<std::string_view, 3> read_names = {"left", "start", "right"};
+//     static constexpr std::array<std::uint8_t, 3> read_index = {0, 0, 1};
+//
 // A field whose JSON spelling is irregular names a codec type, a struct with static members that
 // the readers and writers call instead of the generic rule for the member's type:
 //
@@ -54,6 +61,13 @@
 // holding "::" are described as "struct variant GraphicItem::Shape" in messages, other names as
 // "struct Paragraph". Internal: the alternative's fields stand beside the tag. External: the
 // alternative is written {"name": <its record>}, a variant without data as "name".
+//
+// A record whose absent keys take values that a default-constructed record does not hold (a
+// style sheet's are the built-in sheet's) declares
+//
+//     static void fill_absent(StyleSheet& record, const bool* given);   // one flag per field
+//
+// which the readers call after a read that left a key out, and only then.
 //
 // Presence in the array form of a record: a Required field needs its element, a Defaulted field
 // takes its default when the array ends before it. An Optional field takes none when the record

@@ -93,17 +93,25 @@ bool omitted(const void* record, const FieldDesc& f)
             TRY(read_field(r, out, desc.fields[index]));
         }
         TRY(r.end_object());
+        bool all_given = true;
         for (std::size_t i = 0; i < n; ++i) {
             if (!seen[i] && desc.fields[i].presence == Presence::Required)
                 return tl::make_unexpected(r.error(missing_field(desc.fields[i].key)));
+            all_given = all_given && seen[i];
         }
+        if (desc.fill_absent && !all_given)
+            desc.fill_absent(out, &seen[0]);
         return {};
     }
     bool ended = false;
+    std::size_t given = n;
     for (std::size_t i = 0; i < n; ++i) {
         const FieldDesc& f = desc.fields[i];
-        if (!ended)
+        if (!ended) {
             ended = !TRY(r.next_element());
+            if (ended)
+                given = i;
+        }
         if (!ended) {
             TRY(read_field(r, out, f));
             continue;
@@ -116,7 +124,14 @@ bool omitted(const void* record, const FieldDesc& f)
         return tl::make_unexpected(
             r.error_in(Container::Array, invalid_length(i, Expected{expected.a, expected.b, with})));
     }
-    return r.end_array(n);
+    TRY(r.end_array(n));
+    if (desc.fill_absent && given < n) {
+        SeenKeys seen(n);
+        for (std::size_t i = 0; i < given; ++i)
+            seen[i] = true;
+        desc.fill_absent(out, &seen[0]);
+    }
+    return {};
 }
 
 [[nodiscard]] Result<void> read_tuple(Reader& r, void* out, const RecordDesc& desc, std::string_view name)
@@ -247,6 +262,12 @@ bool omitted(const void* record, const FieldDesc& f)
         TRY(r.end_enum());
     }
     return *index;
+}
+
+[[nodiscard]] Result<std::size_t> read_enum_index(Reader& r, std::span<const std::string_view> names,
+                                                  std::span<const std::uint8_t> index_of)
+{
+    return index_of[TRY(read_enum_index(r, names))];
 }
 
 [[nodiscard]] Result<std::optional<std::size_t>> read_enum_key(Reader& r, std::span<const std::string_view> names)

@@ -48,6 +48,9 @@ struct RecordDesc {
     const FieldDesc* fields;
     std::size_t count;
     bool optional_needs_element;  // the array form's rule for Optional fields it leaves out
+    // For a record whose absent keys take values other than a default-constructed record's: called
+    // after a read that left some key out, with a flag per field telling which were given.
+    void (*fill_absent)(void* record, const bool* given) = nullptr;
 };
 
 struct AltDesc {
@@ -79,6 +82,10 @@ struct VariantDesc {
 
 // The index of a name from a fixed set, written as a string or a one-member object holding a unit.
 [[nodiscard]] Result<std::size_t> read_enum_index(Reader& r, std::span<const std::string_view> names);
+// The same from a set of accepted spellings, several of which may read as one member: `index_of`
+// gives the member of each spelling, and an unknown name lists every spelling.
+[[nodiscard]] Result<std::size_t> read_enum_index(Reader& r, std::span<const std::string_view> names,
+                                                  std::span<const std::uint8_t> index_of);
 // A map key naming an enumeration member.
 [[nodiscard]] Result<std::optional<std::size_t>> read_enum_key(Reader& r, std::span<const std::string_view> names);
 

@@ -185,6 +185,28 @@ template <typename C>
 constexpr bool has_codec = !std::is_same_v<C, DefaultCodec>;
 
 // The operations of one member type under one codec; the core calls them through FieldOps.
+// A holder's value is built where it will live and read in place: building a large record on the
+// stack and moving it in made every holder's reader carry that record's construction, move and
+// destruction, which was most of the compile time of the files reading large records. A failed
+// read leaves a partly read value, which the failing read as a whole discards.
+template <typename T>
+[[nodiscard]] Result<void> read_held(Reader& r, T& out)
+{
+    if constexpr (IsOptional<T>::value) {
+        out.emplace();
+        return read_into(r, *out);
+    } else if constexpr (std::is_same_v<decltype(*out), Inner<T>&>) {
+        out = T(Inner<T>{});
+        return read_into(r, *out);
+    } else {
+        // A shared holder hands out its value read-only.
+        Inner<T> inner{};
+        TRY(read_into(r, inner));
+        out = T(std::move(inner));
+        return {};
+    }
+}
+
 template <typename M, typename C>
 [[nodiscard]] Result<void> field_read(Reader& r, void* member, [[maybe_unused]] Presence presence)
 {
@@ -193,12 +215,8 @@ template <typename M, typename C>
         return read_int(r, m, "usize");
     } else if constexpr (Holder<M> && !has_codec<C>) {
         // A required owned record is never null; the holder only keeps it small.
-        if (presence == Presence::Required) {
-            Inner<M> inner{};
-            TRY(read_into(r, inner));
-            m = M(std::move(inner));
-            return {};
-        }
+        if (presence == Presence::Required)
+            return read_held(r, m);
         return read_into(r, m);
     } else if constexpr (!has_codec<C>) {
         return read_into(r, m);
@@ -211,6 +229,18 @@ template <typename M, typename C>
         TRY(C::read(r, inner));
         m = M(std::move(inner));
         return {};
+    } else if constexpr (IsVector<M>::value && !requires { C::read(r, m); }) {
+        // A codec of the element type spells each element of a list.
+        m.clear();
+        TRY(r.begin_array(Expected{"a sequence"}));
+        std::size_t n = 0;
+        while (TRY(r.next_element())) {
+            typename M::value_type item{};
+            TRY(C::read(r, item));
+            m.push_back(std::move(item));
+            ++n;
+        }
+        return r.end_array(n);
     } else {
         return C::read(r, m);
     }
@@ -226,6 +256,13 @@ template <typename M, typename C>
         if (!m.has_value())
             return w.null();
         return C::write(w, *m);
+    } else if constexpr (IsVector<M>::value && !requires { C::write(w, m); }) {
+        TRY(w.begin_array());
+        for (const auto& item : m) {
+            TRY(w.element());
+            TRY(C::write(w, item));
+        }
+        return w.end_array();
     } else {
         return C::write(w, m);
     }
@@ -295,8 +332,24 @@ constexpr bool optional_needs_element()
 }
 
 template <DeclaredRecord T>
-inline constexpr RecordDesc record_desc{Record<T>::name, struct_prefix(Record<T>::name), record_fields<T>.data(),
-                                        record_fields<T>.size(), optional_needs_element<T>()};
+void fill_absent_of(void* record, const bool* given)
+{
+    Record<T>::fill_absent(*static_cast<T*>(record), given);
+}
+
+template <DeclaredRecord T>
+constexpr void (*fill_absent_hook())(void*, const bool*)
+{
+    if constexpr (requires(T& t, const bool* given) { Record<T>::fill_absent(t, given); })
+        return &fill_absent_of<T>;
+    else
+        return nullptr;
+}
+
+template <DeclaredRecord T>
+inline constexpr RecordDesc record_desc{Record<T>::name,          struct_prefix(Record<T>::name),
+                                        record_fields<T>.data(),   record_fields<T>.size(),
+                                        optional_needs_element<T>(), fill_absent_hook<T>()};
 
 template <DeclaredVariant V>
 auto& variant_of(V& v)
@@ -464,7 +517,15 @@ template <typename T>
     } else if constexpr (DeclaredVariant<T>) {
         return detail::read_variant(r, &out, variant_desc<T>);
     } else if constexpr (DeclaredEnum<T>) {
-        out = static_cast<T>(TRY(read_enum_index(r, enum_names<T>())));
+        if constexpr (requires { Enum<T>::read_names; }) {
+            constexpr auto& spellings = Enum<T>::read_names;
+            constexpr auto& index_of = Enum<T>::read_index;
+            static_assert(spellings.size() == index_of.size(), "one member per accepted spelling");
+            out = static_cast<T>(TRY(read_enum_index(r, std::span<const std::string_view>(spellings.data(), spellings.size()),
+                                                     std::span<const std::uint8_t>(index_of.data(), index_of.size()))));
+        } else {
+            out = static_cast<T>(TRY(read_enum_index(r, enum_names<T>())));
+        }
         return {};
     } else if constexpr (std::is_same_v<T, bool>) {
         out = TRY(r.read_bool(Expected{"a boolean"}));
@@ -492,10 +553,7 @@ template <typename T>
             out.reset();
             return {};
         }
-        Inner<T> inner{};
-        TRY(read_into(r, inner));
-        out = T(std::move(inner));
-        return {};
+        return read_held(r, out);
     } else if constexpr (IsCow<T>::value) {
         std::remove_cvref_t<decltype(*out)> inner{};
         TRY(read_into(r, inner));

@@ -16,8 +16,21 @@
 namespace calvera::doc {
 template <typename T>
 class Shared;
+struct AbstractNum;
 struct CellProps;
 struct CharProps;
+struct Comment;
+struct CoreProps;
+struct CustomProp;
+struct Level;
+struct Num;
+struct Numbering;
+struct Revision;
+struct Settings;
+struct Source;
+struct Style;
+struct StyleSheet;
+struct TableStyleParts;
 struct ContentControl;
 struct Embedded;
 struct Float;
@@ -51,6 +64,28 @@ struct TableProps;
     /* section_props_io.cpp */                          \
     X(doc::SectionProps)                                \
     X(base::Box<doc::SectionProps>)                     \
+    /* style_io.cpp */                                  \
+    X(doc::StyleSheet)                                  \
+    /* style_record_io.cpp */                           \
+    X(doc::Style)                                       \
+    /* table_style_io.cpp */                            \
+    X(doc::TableStyleParts)                             \
+    /* numbering_io.cpp */                              \
+    X(doc::Numbering)                                   \
+    /* level_io.cpp */                                  \
+    X(doc::Level)                                       \
+    /* settings_io.cpp */                               \
+    X(doc::Settings)                                    \
+    /* review_io.cpp */                                 \
+    X(doc::Comment)                                     \
+    X(doc::Revision)                                    \
+    X(std::vector<doc::Revision>)                       \
+    /* properties_io.cpp */                             \
+    X(doc::Source)                                      \
+    X(std::vector<doc::Source>)                         \
+    X(doc::CustomProp)                                  \
+    X(std::vector<doc::CustomProp>)                     \
+    X(doc::CoreProps)                                   \
     /* graphic_io.cpp */                                \
     X(doc::Graphic)                                     \
     X(doc::Shared<doc::Graphic>)                        \
@@ -91,4 +126,17 @@ CALVERA_JSONFORM_TYPES(CALVERA_JSONFORM_EXTERN)
     namespace calvera::json {                                           \
     template Result<void> read_into<__VA_ARGS__>(Reader&, __VA_ARGS__&); \
     template Result<void> write_any<__VA_ARGS__>(Writer&, const __VA_ARGS__&); \
+    }
+
+// The top-level functions of a record (jsonform/members_json.h), defined beside its instantiation.
+#define CALVERA_JSONFORM_ENTRY_POINTS(Type, stem)                                                            \
+    namespace calvera::jsonform {                                                                            \
+    json::Result<Type> read_##stem##_json(std::string_view text) { return json::read_json<Type>(text); }     \
+    json::Result<Type> read_##stem##_value(const json::Value& value) { return json::read_tree<Type>(value); } \
+    std::string write_##stem##_pretty(const Type& record) { return json::to_pretty(record); }                \
+    json::Result<void> write_##stem##_compact(const Type& record, json::Sink& sink)                          \
+    {                                                                                                        \
+        return json::to_compact(record, sink);                                                               \
+    }                                                                                                        \
+    json::Value stem##_to_json(const Type& record) { return json::to_tree(record); }                         \
     }

@@ -1,0 +1,6 @@
+#include "doc/numbering.h"
+#include "jsonform/instances.h"
+#include "jsonform/members_json.h"
+
+CALVERA_JSONFORM_INSTANTIATE(doc::Level)
+CALVERA_JSONFORM_ENTRY_POINTS(doc::Level, level)

@@ -1,0 +1,13 @@
+#include "doc/document.h"
+#include "doc/review.h"
+#include "jsonform/instances.h"
+#include "jsonform/members_json.h"
+
+CALVERA_JSONFORM_INSTANTIATE(doc::Source)
+CALVERA_JSONFORM_INSTANTIATE(std::vector<doc::Source>)
+CALVERA_JSONFORM_INSTANTIATE(doc::CustomProp)
+CALVERA_JSONFORM_INSTANTIATE(std::vector<doc::CustomProp>)
+CALVERA_JSONFORM_INSTANTIATE(doc::CoreProps)
+CALVERA_JSONFORM_ENTRY_POINTS(doc::Source, source)
+CALVERA_JSONFORM_ENTRY_POINTS(doc::CustomProp, custom_prop)
+CALVERA_JSONFORM_ENTRY_POINTS(doc::CoreProps, core_props)

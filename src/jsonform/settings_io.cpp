@@ -1,0 +1,6 @@
+#include "doc/document.h"
+#include "jsonform/instances.h"
+#include "jsonform/members_json.h"
+
+CALVERA_JSONFORM_INSTANTIATE(doc::Settings)
+CALVERA_JSONFORM_ENTRY_POINTS(doc::Settings, settings)
