@@ -160,11 +160,12 @@ engine::Result<json::Value> export_session_png(engine::Session& session, const j
     return engine::execute(session, "file.exportPng", params);
 }
 
-CliOutcome run_info(std::span<const std::string> args, const std::optional<std::string>& raw_path)
+CliOutcome run_document_report(std::string_view name, std::string_view command, std::span<const std::string> args,
+                               const std::optional<std::string>& raw_path)
 {
     for (const auto& arg : args) {
         if (is_option(arg))
-            return Failure{"info: unknown option --" + arg.substr(2)};
+            return Failure{std::string(name) + ": unknown option --" + arg.substr(2)};
     }
     auto path = document_path(args, raw_path);
     if (auto* failure = std::get_if<Failure>(&path))
@@ -172,10 +173,15 @@ CliOutcome run_info(std::span<const std::string> args, const std::optional<std::
     auto session = open_document_session(std::get<std::string>(path));
     if (auto* failure = std::get_if<Failure>(&session))
         return *failure;
-    auto result = engine::execute(std::get<engine::Session>(session), "file.info", json::Value::object());
+    auto result = engine::execute(std::get<engine::Session>(session), command, json::Value::object());
     if (!result)
         return Failure{command_error_text(result.error())};
     return write_json_line(*result);
+}
+
+CliOutcome run_info(std::span<const std::string> args, const std::optional<std::string>& raw_path)
+{
+    return run_document_report("info", "file.info", args, raw_path);
 }
 
 CliOutcome run_text(std::span<const std::string> args, const std::optional<std::string>& raw_path)

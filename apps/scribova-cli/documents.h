@@ -58,6 +58,10 @@ struct CommandArgument {
 
 // `raw_path` holds the document path's bytes when they are not valid UTF-8.
 [[nodiscard]] CliOutcome run_info(std::span<const std::string> args, const std::optional<std::string>& raw_path);
+// The sub-commands that print one engine command's result for a document and take no options.
+[[nodiscard]] CliOutcome run_document_report(std::string_view name, std::string_view command,
+                                             std::span<const std::string> args,
+                                             const std::optional<std::string>& raw_path);
 [[nodiscard]] CliOutcome run_text(std::span<const std::string> args, const std::optional<std::string>& raw_path);
 // After the option checks: exports page `page` at `scale` pixels per point.
 [[nodiscard]] CliOutcome run_render(std::span<const std::string> args, const std::optional<std::string>& raw_path,

@@ -98,9 +98,12 @@ ParagraphEdit::~ParagraphEdit()
     // and found none) must not leave a private empty copy behind in every paragraph.
     static const base::Cow<ParaProps> unset_props = unset_para_props();
     static const base::Cow<CharProps> unset_mark = unset_run_props();
-    if (!m_paragraph.m_props.shares_with(unset_props) && *m_paragraph.m_props == *unset_props)
+    // A paragraph moved away while the edit was open holds no records any more; nothing to share.
+    if (m_paragraph.m_props.operator->() && !m_paragraph.m_props.shares_with(unset_props) &&
+        *m_paragraph.m_props == *unset_props)
         m_paragraph.m_props = unset_props;
-    if (!m_paragraph.m_mark.shares_with(unset_mark) && *m_paragraph.m_mark == *unset_mark)
+    if (m_paragraph.m_mark.operator->() && !m_paragraph.m_mark.shares_with(unset_mark) &&
+        *m_paragraph.m_mark == *unset_mark)
         m_paragraph.m_mark = unset_mark;
 }
 

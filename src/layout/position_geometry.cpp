@@ -123,25 +123,6 @@ SelectionRect place_line_box(const PositionBox& box, float rel, float lh, float 
     return out;
 }
 
-// The spans covering the clusters of the line that overlap [start, end).
-std::vector<Span> covered_spans(const ParaLayout& para, const LayoutLine& line, std::uint64_t start,
-                                std::uint64_t end)
-{
-    std::optional<std::size_t> first;
-    std::size_t last = 0;
-    for (std::size_t i = line.first_cluster; i < line.end_cluster && i < para.clusters.size(); ++i) {
-        const Cluster& c = para.clusters[i];
-        if (c.start < end && start < c.end) {
-            if (!first)
-                first = i;
-            last = i;
-        }
-    }
-    if (!first)
-        return {};
-    return line_cluster_spans(line, *first, last + 1);
-}
-
 // Where the paragraph mark starts on a line with clusters: after its last logical cell, on the
 // side the cell's direction gives, beyond the hyphen.
 float mark_position(const LayoutLine& line)
@@ -536,7 +517,7 @@ std::vector<SelectionRect> selection_rects(const DocLayout& layout, const doc::D
                 const float lh = std::max(finite_or_zero(line.height), 0.0F);
                 const bool mark = o + 1 == para.lines.size() && !last_para;
                 if (line.end_cluster > line.first_cluster) {
-                    for (const Span& span : covered_spans(para, line, u, t)) {
+                    for (const Span& span : covered_cluster_spans(para, line, u, t)) {
                         const float x0 = finite_or_zero(span.x0);
                         float w = std::max(span.x1 - span.x0, 0.0F);
                         if (std::isinf(w))

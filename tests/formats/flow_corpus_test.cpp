@@ -3,6 +3,8 @@
 // paragraph kinds, the list kinds and levels and the table shapes of the first. The corpus lies
 // beside the checkout and may be absent from a user's clone; the test then skips.
 
+#include "corpus_files.h"
+
 #include "docx/read_docx.h"
 #include "formats/flow/builder.h"
 #include "formats/flow/flatten.h"
@@ -22,25 +24,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::vector<fs::path> corpus_files()
-{
-    const fs::path dir = fs::path(CALVERA_SOURCE_DIR) / ".." / "shared" / "corpus" / "docx";
-    std::vector<fs::path> files;
-    std::error_code ec;
-    for (const auto& entry : fs::directory_iterator(dir, ec)) {
-        const auto ext = entry.path().extension();
-        if (entry.is_regular_file() && (ext == ".docx" || ext == ".docm"))
-            files.push_back(entry.path());
-    }
-    std::sort(files.begin(), files.end());
-    return files;
-}
-
-std::vector<std::uint8_t> read_file(const fs::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
+using corpus::read_file;
 
 // The builder's cleaning: object characters and the controls a paragraph has no use for go.
 std::string cleaned(const std::string& text)
@@ -150,7 +134,7 @@ std::string shape_of(const std::vector<FlowBlock>& blocks, std::size_t indent)
 
 TEST(FlowCorpus, RoundTripKeepsTextKindsListsAndTables)
 {
-    const auto files = corpus_files();
+    const auto files = corpus::docx_corpus_files();
     if (files.empty())
         GTEST_SKIP() << "no corpus beside the checkout (../shared/corpus/docx); the round trip is skipped";
     std::size_t checked = 0;

@@ -2,6 +2,8 @@
 // shows (tags stripped, references decoded) must hold the words of the flattened document in order.
 // The corpus lies beside the checkout and may be absent from a user's clone; the test then skips.
 
+#include "corpus_files.h"
+
 #include "docx/read_docx.h"
 #include "formats/flow/flatten.h"
 #include "formats/html/html_writer.h"
@@ -22,25 +24,7 @@ namespace {
 namespace fs = std::filesystem;
 using flow::FlowBlock;
 
-std::vector<fs::path> corpus_files()
-{
-    const fs::path dir = fs::path(CALVERA_SOURCE_DIR) / ".." / "shared" / "corpus" / "docx";
-    std::vector<fs::path> files;
-    std::error_code ec;
-    for (const auto& entry : fs::directory_iterator(dir, ec)) {
-        const auto ext = entry.path().extension();
-        if (entry.is_regular_file() && (ext == ".docx" || ext == ".docm"))
-            files.push_back(entry.path());
-    }
-    std::sort(files.begin(), files.end());
-    return files;
-}
-
-std::vector<std::uint8_t> read_file(const fs::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
+using corpus::read_file;
 
 // White space, the no-break space included, separates words; nothing else does.
 std::vector<std::string> words_of(std::string_view text)
@@ -135,7 +119,7 @@ std::string html_text(std::string_view html)
 
 TEST(html_corpus, exported_documents_keep_their_words)
 {
-    const auto files = corpus_files();
+    const auto files = corpus::docx_corpus_files();
     if (files.empty())
         GTEST_SKIP() << "no corpus beside the checkout (../shared/corpus/docx); the export is not checked";
     std::size_t checked = 0;

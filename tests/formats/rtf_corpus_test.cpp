@@ -2,6 +2,8 @@
 // back to the same words in the same order. The corpus lies beside the checkout and may be absent
 // from a user's clone; the tests then skip.
 
+#include "corpus_files.h"
+
 #include "docx/read_docx.h"
 #include "formats/plain_text.h"
 #include "formats/rtf/rtf_reader.h"
@@ -21,26 +23,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::vector<fs::path> corpus_files(std::string_view folder, std::initializer_list<std::string_view> extensions)
-{
-    const fs::path dir = fs::path(CALVERA_SOURCE_DIR) / ".." / "shared" / "corpus" / folder;
-    std::vector<fs::path> files;
-    std::error_code ec;
-    for (const auto& entry : fs::directory_iterator(dir, ec)) {
-        const std::string ext = entry.path().extension().string();
-        if (entry.is_regular_file() &&
-            std::find(extensions.begin(), extensions.end(), std::string_view(ext)) != extensions.end())
-            files.push_back(entry.path());
-    }
-    std::sort(files.begin(), files.end());
-    return files;
-}
-
-std::vector<std::uint8_t> read_file(const fs::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
+using corpus::read_file;
 
 std::vector<std::string> words_of(const doc::Document& document)
 {
@@ -69,7 +52,7 @@ tl::expected<doc::Document, FormatError> reread(const doc::Document& document)
 
 TEST(rtf_corpus, every_rtf_file_opens_and_reads_back_after_writing)
 {
-    const auto files = corpus_files("rtf", {".rtf"});
+    const auto files = corpus::corpus_files("rtf", {".rtf"});
     if (files.empty())
         GTEST_SKIP() << "no RTF corpus beside the checkout";
     for (const auto& path : files) {
@@ -89,7 +72,7 @@ TEST(rtf_corpus, every_rtf_file_opens_and_reads_back_after_writing)
 
 TEST(rtf_corpus, docx_files_saved_as_rtf_keep_their_words)
 {
-    const auto files = corpus_files("docx", {".docx", ".docm"});
+    const auto files = corpus::docx_corpus_files();
     if (files.empty())
         GTEST_SKIP() << "no DOCX corpus beside the checkout";
     std::size_t compared = 0;

@@ -202,6 +202,12 @@ std::vector<Span> line_rects(const ParaLayout& para, std::size_t line_index, std
             return {};
         return {Span{*x0, *x1}};
     }
+    return covered_cluster_spans(para, line, start, end);
+}
+
+std::vector<Span> covered_cluster_spans(const ParaLayout& para, const LayoutLine& line, std::uint64_t start,
+                                        std::uint64_t end)
+{
     std::optional<std::size_t> first;
     std::size_t last = 0;
     for (std::size_t i = line.first_cluster; i < line.end_cluster && i < para.clusters.size(); ++i) {

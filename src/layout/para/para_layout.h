@@ -335,6 +335,9 @@ struct Span {
 
 // The spans covering the clusters [first, end) of the line, sorted by x and merged where they touch.
 [[nodiscard]] std::vector<Span> line_cluster_spans(const LayoutLine& line, std::size_t first, std::size_t end);
+// The spans of the line's clusters that overlap the text [start, end); empty when none does.
+[[nodiscard]] std::vector<Span> covered_cluster_spans(const ParaLayout& para, const LayoutLine& line,
+                                                      std::uint64_t start, std::uint64_t end);
 
 // The character as shown under the style's capitals settings: the first character of its
 // upper-case mapping; push_display_case appends the whole mapping (a sharp s gives "SS").
