@@ -112,7 +112,11 @@ List substitution_list(std::string_view stripped)
     for (const auto& w : kWellKnown)
         if (w.name == k)
             return w.list;
-    if (k.find("mono") != std::string::npos || k.find("code") != std::string::npos)
+    // "Unicode" in a name (Arial Unicode MS, Lucida Sans Unicode) says nothing of the pitch.
+    std::string pitch = k;
+    for (auto at = pitch.find("unicode"); at != std::string::npos; at = pitch.find("unicode", at))
+        pitch.erase(at, 7);
+    if (pitch.find("mono") != std::string::npos || pitch.find("code") != std::string::npos)
         return kMono;
     if (k.find("serif") != std::string::npos && k.find("sans") == std::string::npos)
         return kSerif;

@@ -63,6 +63,8 @@ TEST(ResolveFamily, SubstitutesByTheRequestedName)
         {"Courier New", "Liberation Mono", true},
         {"PT Serif", "Caladea", true},
         {"Serif Sans Thing", "Carlito", true},  // "serif" and "sans": sans
+        {"Lucida Sans Unicode", "Carlito", true},  // "unicode" is no "code"
+        {"Fira Unicode Code", "Liberation Mono", true},
         {"   ", "Carlito", true},
         {"Wingdings", "DejaVu Sans", true},
         {"Palatino Linotype", "Caladea", true},

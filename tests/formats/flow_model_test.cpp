@@ -236,7 +236,7 @@ TEST(FontAndStyleNames, MonospaceAndCode)
 {
     for (std::string_view family : {"Source Code Pro", "JetBrains Mono", "Courier New", "Monaco", "consolas"})
         EXPECT_TRUE(is_monospace_font(family)) << family;
-    for (std::string_view family : {"Monaco Sans", "Arial", ""})
+    for (std::string_view family : {"Monaco Sans", "Arial", "", "Arial Unicode MS", "Lucida Sans Unicode"})
         EXPECT_FALSE(is_monospace_font(family)) << family;
     for (std::string_view name : {"HTML Preformatted", "Source-Code", "plain_text", "Code Block", "code"})
         EXPECT_TRUE(is_code_style_name(name)) << name;

@@ -315,7 +315,10 @@ std::optional<doc::Rgb> parse_css_color(std::string_view text)
 
 bool is_monospace_font(std::string_view family)
 {
-    const std::string lower = base::to_ascii_lower(family);
+    std::string lower = base::to_ascii_lower(family);
+    // "Unicode" in a name (Arial Unicode MS, Lucida Sans Unicode) says nothing of the pitch.
+    for (auto at = lower.find("unicode"); at != std::string::npos; at = lower.find("unicode", at))
+        lower.erase(at, 7);
     for (std::string_view part : {"courier", "mono", "consolas", "menlo", "code"}) {
         if (lower.find(part) != std::string::npos)
             return true;
