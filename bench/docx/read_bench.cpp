@@ -5,7 +5,7 @@
 #include "docx/package.h"
 #include "docx/read_docx.h"
 
-#include "generated_document.h"
+#include "generated_model.h"
 
 #include <benchmark/benchmark.h>
 #include <zip.h>
@@ -19,8 +19,6 @@ namespace {
 using calvera::bench::document;
 using calvera::bench::package;
 
-
-
 void BM_UnzipAndParseBody(benchmark::State& state)
 {
     const auto& bytes = package();
@@ -32,15 +30,7 @@ void BM_UnzipAndParseBody(benchmark::State& state)
 }
 BENCHMARK(BM_UnzipAndParseBody)->Unit(benchmark::kMillisecond);
 
-void BM_ReadDocx(benchmark::State& state)
-{
-    const auto& bytes = package();
-    for (auto _ : state) {
-        auto doc = calvera::docx::read_docx(bytes);
-        benchmark::DoNotOptimize(doc);
-    }
-}
-BENCHMARK(BM_ReadDocx)->Unit(benchmark::kMillisecond);
+BENCHMARK(calvera::bench::BM_ReadDocx)->Name("BM_ReadDocx")->Unit(benchmark::kMillisecond);
 
 }
 

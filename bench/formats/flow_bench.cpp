@@ -2,38 +2,23 @@
 // formatting, 50 tables): flattening it for the text writers should cost no more than reading it,
 // and building it back into a document about as much.
 
-#include "docx/read_docx.h"
 #include "formats/flow/builder.h"
 #include "formats/flow/flatten.h"
 #include "formats/plain_text.h"
 
-#include "generated_document.h"
+#include "generated_model.h"
 
 #include <benchmark/benchmark.h>
 
 namespace {
 
-using calvera::bench::package;
+using calvera::bench::generated_model;
 
-const calvera::doc::Document& read_document()
-{
-    static const calvera::doc::Document document = *calvera::docx::read_docx(package());
-    return document;
-}
-
-void BM_ReadDocx(benchmark::State& state)
-{
-    const auto& bytes = package();
-    for (auto _ : state) {
-        auto doc = calvera::docx::read_docx(bytes);
-        benchmark::DoNotOptimize(doc);
-    }
-}
-BENCHMARK(BM_ReadDocx)->Unit(benchmark::kMillisecond);
+BENCHMARK(calvera::bench::BM_ReadDocx)->Name("BM_ReadDocx")->Unit(benchmark::kMillisecond);
 
 void BM_ExportBlocks(benchmark::State& state)
 {
-    const auto& document = read_document();
+    const auto& document = generated_model();
     for (auto _ : state) {
         auto flow = calvera::formats::flow::export_blocks(document, calvera::formats::flow::Revisions::Drop);
         benchmark::DoNotOptimize(flow);
@@ -43,7 +28,7 @@ BENCHMARK(BM_ExportBlocks)->Unit(benchmark::kMillisecond);
 
 void BM_BlocksToDocument(benchmark::State& state)
 {
-    const auto flow = calvera::formats::flow::export_blocks(read_document(), calvera::formats::flow::Revisions::Drop);
+    const auto flow = calvera::formats::flow::export_blocks(generated_model(), calvera::formats::flow::Revisions::Drop);
     for (auto _ : state) {
         auto doc = calvera::formats::flow::blocks_to_document(flow, calvera::doc::SectionProps{});
         benchmark::DoNotOptimize(doc);
@@ -53,7 +38,7 @@ BENCHMARK(BM_BlocksToDocument)->Unit(benchmark::kMillisecond);
 
 void BM_WritePlainText(benchmark::State& state)
 {
-    const auto& document = read_document();
+    const auto& document = generated_model();
     for (auto _ : state) {
         auto text = calvera::formats::write_plain_text(document);
         benchmark::DoNotOptimize(text);

@@ -2,40 +2,25 @@
 // tables) saved as RTF: reading it should cost no more than reading the same document as DOCX, and
 // writing it at most three times flattening the document for the writer.
 
-#include "docx/read_docx.h"
 #include "formats/flow/flatten.h"
 #include "formats/rtf/rtf_reader.h"
 #include "formats/rtf/rtf_writer.h"
 
-#include "generated_document.h"
+#include "generated_model.h"
 
 #include <benchmark/benchmark.h>
 
 namespace {
 
-using calvera::bench::package;
-
-const calvera::doc::Document& read_document()
-{
-    static const calvera::doc::Document document = *calvera::docx::read_docx(package());
-    return document;
-}
+using calvera::bench::generated_model;
 
 const std::string& rtf_text()
 {
-    static const std::string text = calvera::formats::rtf::write_rtf(read_document());
+    static const std::string text = calvera::formats::rtf::write_rtf(generated_model());
     return text;
 }
 
-void BM_ReadDocx(benchmark::State& state)
-{
-    const auto& bytes = package();
-    for (auto _ : state) {
-        auto doc = calvera::docx::read_docx(bytes);
-        benchmark::DoNotOptimize(doc);
-    }
-}
-BENCHMARK(BM_ReadDocx)->Unit(benchmark::kMillisecond);
+BENCHMARK(calvera::bench::BM_ReadDocx)->Name("BM_ReadDocx")->Unit(benchmark::kMillisecond);
 
 void BM_ReadRtf(benchmark::State& state)
 {
@@ -51,7 +36,7 @@ BENCHMARK(BM_ReadRtf)->Unit(benchmark::kMillisecond);
 
 void BM_ExportBlocksWithRevisions(benchmark::State& state)
 {
-    const auto& document = read_document();
+    const auto& document = generated_model();
     for (auto _ : state) {
         auto flow = calvera::formats::flow::export_blocks(document, calvera::formats::flow::Revisions::Keep);
         benchmark::DoNotOptimize(flow);
@@ -61,7 +46,7 @@ BENCHMARK(BM_ExportBlocksWithRevisions)->Unit(benchmark::kMillisecond);
 
 void BM_WriteRtf(benchmark::State& state)
 {
-    const auto& document = read_document();
+    const auto& document = generated_model();
     for (auto _ : state) {
         auto text = calvera::formats::rtf::write_rtf(document);
         benchmark::DoNotOptimize(text);
