@@ -292,8 +292,7 @@ void write_table(RtfWriter& writer, const FlowTable& table, std::string& out)
                 out += "\\pard\\plain\\intbl \\cell\n";
                 continue;
             }
-            const std::vector<FlowBlock> blocks = cell.blocks;
-            write_rtf_blocks(writer, blocks, true, "\\cell", 0, out);
+            write_rtf_blocks(writer, cell.blocks, true, "\\cell", 0, out);
         }
         out += "\\row\n";
     }
