@@ -36,6 +36,7 @@ constexpr std::size_t kMaxParameterDigits = 10;
 constexpr std::size_t kMaxPictureBytes = 67108864;
 constexpr std::size_t kMaxInstructionBytes = 4095;
 constexpr std::size_t kMaxNameBytes = 256;
+constexpr std::size_t kMaxInfoBytes = 65520;  // one document property
 constexpr std::size_t kMaxTableEntries = 4096;
 constexpr std::size_t kMaxAuthors = 10000;
 constexpr std::size_t kMaxFields = 100000;
@@ -290,7 +291,7 @@ private:
     void font_word(std::string_view name, bool has_param, std::int32_t param);
     void color_word(std::string_view name, std::int32_t param);
     void style_word(std::string_view name, std::int32_t param);
-    void list_word(std::string_view name, bool has_param, std::int32_t param);
+    void list_word(std::string_view name, std::int32_t param);
     void override_word(std::string_view name, std::int32_t param);
     void picture_word(std::string_view name, std::int32_t param);
     bool section_word(std::string_view name, bool has_param, std::int32_t param);
@@ -801,7 +802,7 @@ void Parser::emit(std::string_view text)
         }
         return;
     case Dest::InfoField:
-        if (m_info_buffer.size() < kMaxInstructionBytes * 16)
+        if (m_info_buffer.size() < kMaxInfoBytes)
             m_info_buffer.append(text);
         return;
     case Dest::FieldInstruction:
@@ -876,7 +877,7 @@ void Parser::handle_word(std::string_view name, bool has_param, std::int32_t par
     case Dest::FontTable: font_word(name, has_param, param); return;
     case Dest::ColorTable: color_word(name, param); return;
     case Dest::StyleSheet: style_word(name, param); return;
-    case Dest::ListTable: list_word(name, has_param, param); return;
+    case Dest::ListTable: list_word(name, param); return;
     case Dest::ListOverrideTable: override_word(name, param); return;
     case Dest::Picture: picture_word(name, param); return;
     default: return;
@@ -1318,7 +1319,7 @@ void Parser::style_word(std::string_view name, std::int32_t param)
     m_style_buffer.clear();
 }
 
-void Parser::list_word(std::string_view name, bool has_param, std::int32_t param)
+void Parser::list_word(std::string_view name, std::int32_t param)
 {
     if (name == "list") {
         m_list_levels.clear();
@@ -1334,7 +1335,6 @@ void Parser::list_word(std::string_view name, bool has_param, std::int32_t param
         if (m_lists.size() < kMaxTableEntries || m_lists.contains(param))
             m_lists[param] = m_list_levels;
     }
-    (void)has_param;
 }
 
 void Parser::override_word(std::string_view name, std::int32_t param)
