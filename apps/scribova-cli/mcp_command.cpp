@@ -3,6 +3,7 @@
 #include "documents.h"
 
 #include "mcp/backend.h"
+#include "mcp/bridge.h"
 #include "mcp/server.h"
 
 #include <memory>
@@ -10,6 +11,17 @@
 namespace calvera::cli {
 
 namespace {
+
+CliOutcome serve(std::unique_ptr<mcp::McpBackend> backend)
+{
+    mcp::McpServer server(std::move(backend));
+    auto served = mcp::serve_stdio(server, STDIN_FILENO, STDOUT_FILENO);
+    if (served)
+        return Success{};
+    if (served.error().is_broken_pipe())
+        return QuietSuccess{};
+    return Failure{served.error().message()};
+}
 
 std::string shown_root(const std::optional<engine::FileAuthority>& authority)
 {
@@ -31,10 +43,12 @@ CliOutcome serve_mcp(engine::SharedFileAccessPolicy policy, const std::optional<
                      const std::optional<std::string>& connect)
 {
     if (connect) {
-        // TODO: bridge to the desktop program's control server once it exists; until then no app
-        // can be reached.
-        return Failure{"can't reach the Norvel Calvera app at " + *connect +
-                       ": the desktop app's control channel is not part of this build"};
+        auto bridge = mcp::connect_backend(*connect);
+        if (!bridge)
+            return Failure{"can't reach the Norvel Calvera app at " + *connect + ": " + bridge.error()};
+        if (!(*bridge)->sends_key())
+            write_error_line(mcp::not_loopback_text(*connect));
+        return serve(std::move(*bridge));
     }
     auto backend = std::make_unique<mcp::HeadlessBackend>();
     if (policy) {
@@ -47,13 +61,7 @@ CliOutcome serve_mcp(engine::SharedFileAccessPolicy policy, const std::optional<
         if (auto failure = set_author_from_option(backend->session(), *author))
             return *failure;
     }
-    mcp::McpServer server(std::move(backend));
-    auto served = mcp::serve_stdio(server, STDIN_FILENO, STDOUT_FILENO);
-    if (served)
-        return Success{};
-    if (served.error().is_broken_pipe())
-        return QuietSuccess{};
-    return Failure{served.error().message()};
+    return serve(std::move(backend));
 }
 
 }

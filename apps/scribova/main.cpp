@@ -6,7 +6,7 @@
 #include "base/log.h"
 #include "ui/frame_host.h"
 #include "ui/panic.h"
-#include "ui/settings.h"
+#include "base/settings_paths.h"
 #include "ui/shell.h"
 #include "ui/ui_state.h"
 
@@ -44,10 +44,10 @@ int main(int argc, char** argv)
     }
     ui::LaunchOptions options = std::get<ui::LaunchOptions>(std::move(command_line));
 
-    const std::optional<std::string> settings = ui::settings_dir();
+    const std::optional<std::string> settings = base::settings_dir();
     if (logger) {
         if (settings) {
-            auto opened = logger->open_file(ui::join_path(*settings, "logs"));
+            auto opened = logger->open_file(base::join_path(*settings, "logs"));
             if (opened) {
                 base::log::info(ui::kLogTarget, std::string(ui::kProductName) + " " + std::string(ui::kVersion) + " (" +
                                                     std::string(ui::kBuildId.substr(0, 8)) + "), log file " + *opened);

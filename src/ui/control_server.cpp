@@ -3,7 +3,7 @@
 #include "base/log.h"
 #include "base/thread.h"
 #include "base/utf8.h"
-#include "ui/settings.h"
+#include "base/settings_paths.h"
 
 #include <arpa/inet.h>
 #include <fcntl.h>
@@ -407,7 +407,7 @@ std::optional<ControlServer> start_control_server(std::uint16_t port, std::funct
 
     std::optional<std::string> key_file;
     if (settings_folder) {
-        const std::string path = control_key_path(*settings_folder, port);
+        const std::string path = base::control_key_path(*settings_folder, port);
         if (auto failure = write_key_file(path, *key))
             base::log::error(kTarget, "control key file not written (" + *failure + "): requests will be refused");
         else

@@ -7,7 +7,7 @@
 #include "engine/executor.h"
 #include "formats/flow/pictures.h"
 #include "ui/control_dispatch.h"
-#include "ui/settings.h"
+#include "base/settings_paths.h"
 
 #include <unistd.h>
 
@@ -69,8 +69,8 @@ std::unique_ptr<DesktopApp> create_app(LaunchOptions options, const AppContext& 
     app->progress->mark_done(StartupStepIndex::Preferences);
     app->progress->mark_done(StartupStepIndex::UserFonts);
     if (context.settings_folder) {
-        std::vector<std::string> folders = {join_path(*context.settings_folder, "fonts"),
-                                            join_path(*context.settings_folder, "recovery")};
+        std::vector<std::string> folders = {base::join_path(*context.settings_folder, "fonts"),
+                                            base::join_path(*context.settings_folder, "recovery")};
         if (!spawn_folder_worker(std::move(folders), app->progress, context.waker))
             base::log::warn(kLogTarget, "start-up folders: the worker could not be started");
     } else {

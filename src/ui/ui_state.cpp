@@ -4,7 +4,7 @@
 #include "base/log.h"
 #include "base/try.h"
 #include "json/writer.h"
-#include "ui/settings.h"
+#include "base/settings_paths.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -227,7 +227,7 @@ std::string ui_state_text(const UiState& state)
 bool save_ui_state(std::string_view settings_folder, const UiState& state)
 {
     const std::string folder(settings_folder);
-    const std::string target = join_path(folder, kFileName);
+    const std::string target = base::join_path(folder, kFileName);
     std::error_code ec;
     std::filesystem::create_directories(folder, ec);
     if (ec) {
@@ -235,7 +235,7 @@ bool save_ui_state(std::string_view settings_folder, const UiState& state)
         return false;
     }
     const std::string text = ui_state_text(state);
-    const std::string temp = join_path(folder, "." + std::string(kFileName) + "." + std::to_string(::getpid()) + ".tmp");
+    const std::string temp = base::join_path(folder, "." + std::string(kFileName) + "." + std::to_string(::getpid()) + ".tmp");
     const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0666);
     bool ok = fd >= 0;
     int error = ok ? 0 : errno;
@@ -261,7 +261,7 @@ bool save_ui_state(std::string_view settings_folder, const UiState& state)
 
 std::optional<UiState> read_ui_state_file(std::string_view settings_folder)
 {
-    auto bytes = base::read_file_limited(join_path(settings_folder, kFileName), 64 * 1024 * 1024, "settings file");
+    auto bytes = base::read_file_limited(base::join_path(settings_folder, kFileName), 64 * 1024 * 1024, "settings file");
     if (!bytes)
         return std::nullopt;
     return load_ui_state(std::string_view(reinterpret_cast<const char*>(bytes->data()), bytes->size()));

@@ -6,6 +6,8 @@
 #include <cstdlib>
 #include <fcntl.h>
 #include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <csignal>
 #include <poll.h>
 #include <spawn.h>
@@ -124,6 +126,50 @@ TempFolder::~TempFolder()
     std::error_code ignored;
     if (!m_path.empty())
         std::filesystem::remove_all(m_path, ignored);
+}
+
+
+namespace {
+
+std::string read_whole_file(const std::filesystem::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream buffer;
+    buffer << in.rdbuf();
+    return buffer.str();
+}
+
+}
+
+// soffice, when it is installed: converts `document` to UTF-8 text in `folder`.
+std::optional<std::string> office_text(const std::filesystem::path& document, const std::filesystem::path& folder)
+{
+    const std::string profile = "-env:UserInstallation=file://" + (folder / "profile").string();
+    std::vector<std::string> args = {"soffice",      "--headless", profile, "--convert-to", "txt:Text (encoded):UTF8",
+                                     "--outdir", folder.string(), document.string()};
+    std::vector<char*> argv;
+    for (auto& a : args)
+        argv.push_back(a.data());
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    pid_t pid = 0;
+    const int spawned = ::posix_spawnp(&pid, "soffice", &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    if (spawned != 0)
+        return std::nullopt;
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    const std::filesystem::path text = folder / (document.stem().string() + ".txt");
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0 || !std::filesystem::exists(text))
+        return std::string();
+    std::string out = read_whole_file(text);
+    if (out.starts_with("\xEF\xBB\xBF"))
+        out.erase(0, 3);
+    std::erase(out, '\r');
+    return out;
 }
 
 }

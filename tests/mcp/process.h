@@ -2,6 +2,8 @@
 
 // Runs `calvera-cli mcp` as a child with the given standard input, as an agent would.
 
+#include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -21,6 +23,10 @@ ServerRun run_server(const std::vector<std::string>& args, const std::string& in
 
 // The output split at line feeds; the last line's feed is required.
 std::vector<std::string> output_lines(const std::string& out);
+
+// LibreOffice's UTF-8 text of `document`, converted in `folder`: none when soffice is not installed,
+// empty when it could not convert.
+std::optional<std::string> office_text(const std::filesystem::path& document, const std::filesystem::path& folder);
 
 // A fresh folder under the system's temporary folder, removed with its contents on destruction.
 class TempFolder {

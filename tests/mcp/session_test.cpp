@@ -68,37 +68,6 @@ bool is_error(const json::Value& tool_result)
     return tool_result.get("isError") && *tool_result.get("isError") == json::Value(true);
 }
 
-// soffice, when it is installed: converts `document` to UTF-8 text in `folder`.
-std::optional<std::string> office_text(const stdfs::path& document, const stdfs::path& folder)
-{
-    const std::string profile = "-env:UserInstallation=file://" + (folder / "profile").string();
-    std::vector<std::string> args = {"soffice",      "--headless", profile, "--convert-to", "txt:Text (encoded):UTF8",
-                                     "--outdir", folder.string(), document.string()};
-    std::vector<char*> argv;
-    for (auto& a : args)
-        argv.push_back(a.data());
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-    pid_t pid = 0;
-    const int spawned = ::posix_spawnp(&pid, "soffice", &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    if (spawned != 0)
-        return std::nullopt;
-    int status = 0;
-    ::waitpid(pid, &status, 0);
-    const stdfs::path text = folder / (document.stem().string() + ".txt");
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0 || !stdfs::exists(text))
-        return std::string();
-    std::string out = read_file(text);
-    if (out.starts_with("\xEF\xBB\xBF"))
-        out.erase(0, 3);
-    std::erase(out, '\r');
-    return out;
-}
-
 TEST(McpSession, EditsSavesAndIsRefusedOutsideItsWriteRoot)
 {
     testing::TempFolder root;
@@ -158,7 +127,7 @@ TEST(McpSession, EditsSavesAndIsRefusedOutsideItsWriteRoot)
     EXPECT_EQ(first_text(refused), "automation path rejected: outside the write root " + canonical_root + ": " + outside);
     EXPECT_FALSE(stdfs::exists(outside));
 
-    const auto text = office_text(inside, elsewhere.path());
+    const auto text = testing::office_text(inside, elsewhere.path());
     if (!text)
         GTEST_SKIP() << "soffice is not installed, so the saved file was not opened in another word processor";
     EXPECT_NE(text->find(kArabic + "\n" + kLatin), std::string::npos) << *text;
@@ -185,9 +154,7 @@ TEST(McpSession, RefusesBeforeServingWhatItCannotServe)
         std::string err;
     };
     const Case cases[] = {
-        {{"--connect", "127.0.0.1:7981"},
-         "calvera-cli: can't reach the Norvel Calvera app at 127.0.0.1:7981: the desktop app's control channel is not "
-         "part of this build\n"},
+        {{"--connect", "127.0.0.1:1"}, "calvera-cli: can't reach the Norvel Calvera app at 127.0.0.1:1: Connection refused\n"},
         {{"--automation-read-root", missing},
          "calvera-cli: cannot open the automation read root `" + missing + "`: No such file or directory (os error 2)\n"},
         {{"--automation-write-root", root.path(), "--connect", "localhost:1"},

@@ -16,6 +16,20 @@
 
 namespace calvera::ui::testing {
 
+// A loopback port that was free a moment ago.
+inline std::uint16_t free_port()
+{
+    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    (void)::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address);
+    (void)::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
+    ::close(fd);
+    return ntohs(address.sin_port);
+}
+
 class RawClient {
 public:
     explicit RawClient(std::uint16_t port)

@@ -17,6 +17,8 @@
 namespace calvera::ui {
 namespace {
 
+using testing::free_port;
+
 namespace fs = std::filesystem;
 using std::chrono::milliseconds;
 using testing::RawClient;
@@ -61,19 +63,6 @@ private:
     std::vector<ControlRequest> m_kept;
     std::thread m_thread;
 };
-
-std::uint16_t free_port()
-{
-    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t length = sizeof address;
-    (void)::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address);
-    (void)::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
-    ::close(fd);
-    return ntohs(address.sin_port);
-}
 
 class ControlServerTest : public ::testing::Test {
 protected:

@@ -19,23 +19,12 @@
 namespace calvera::ui {
 namespace {
 
+using testing::free_port;
+
 namespace fs = std::filesystem;
 using std::chrono::milliseconds;
 
 const std::string kBinary = std::string(CALVERA_BINARY_DIR) + "/apps/scribova/calvera";
-
-std::uint16_t free_port()
-{
-    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t length = sizeof address;
-    (void)::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address);
-    (void)::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
-    ::close(fd);
-    return ntohs(address.sin_port);
-}
 
 // Width and height from a PNG's header.
 std::optional<std::pair<std::uint32_t, std::uint32_t>> png_size(const std::vector<std::uint8_t>& png)

@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-namespace calvera::ui {
+namespace calvera::base {
 
 // XDG_CONFIG_HOME/calvera when that is set and not empty, else HOME/.config/calvera, else none.
 // Values are taken as they are (HOME="" gives the relative ".config/calvera").

@@ -1,14 +1,13 @@
-#include "ui/settings.h"
+#include "base/settings_paths.h"
 
 #include "base/env.h"
-#include "ui/panic.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
 
-namespace calvera::ui {
+namespace calvera::base {
 namespace {
 
 // Restores the two variables the settings folder depends on.
@@ -86,22 +85,6 @@ TEST(SettingsFolder, KeyFileNames)
     std::ofstream(file) << "instance-id=\xFF\n";
     EXPECT_EQ(flatpak_instance_id(file.string()), std::nullopt);  // not UTF-8
     std::filesystem::remove_all(dir);
-}
-
-TEST(PanicReport, QuotedValuesAreElided)
-{
-    const std::vector<std::pair<std::string, std::string>> cases = {
-        {"cannot open `/home/a/secret.docx`", "cannot open `…`"},
-        {"no backticks here", "no backticks here"},
-        {"`a` and `b` differ", "`…` and `…` differ"},
-        {"unterminated `rest of it", "unterminated `…"},
-        {"``", "`…`"},
-    };
-    for (const auto& [message, elided] : cases)
-        EXPECT_EQ(elide_quoted(message), elided) << message;
-    const std::string message = "bad `x`";
-    EXPECT_EQ(panic_report("", &message), "panic at an unknown place: bad `…`");
-    EXPECT_EQ(panic_report("main.cpp:3:1", nullptr), "panic at main.cpp:3:1: (no message)");
 }
 
 }

@@ -1,10 +1,10 @@
-#include "ui/settings.h"
+#include "base/settings_paths.h"
 
 #include "base/env.h"
 #include "base/files.h"
 #include "base/utf8.h"
 
-namespace calvera::ui {
+namespace calvera::base {
 
 std::string join_path(std::string_view folder, std::string_view name)
 {
