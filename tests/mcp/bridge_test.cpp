@@ -332,6 +332,18 @@ TEST(BridgeBackend, ConnectionFailures)
     ASSERT_FALSE(refused.has_value());
     EXPECT_EQ(refused.error(), "Connection refused");
     EXPECT_FALSE(connect_backend("name.invalid:7981", fixed_key("k")).has_value());
+
+    // The program went away (or came back on another port) after the bridge connected.
+    std::unique_ptr<BridgeBackend> orphan;
+    {
+        ScriptedPeer once([](int, const json::Value&) { return std::string(R"({"ok":true})" "\n"); });
+        address = once.address();
+        auto bridge = connect_backend(address, fixed_key("k"));
+        ASSERT_TRUE(bridge.has_value());
+        EXPECT_EQ(call_text(**bridge, "x"), "null");
+        orphan = std::move(*bridge);
+    }
+    EXPECT_EQ(call_text(*orphan, "x"), "error: Norvel Calvera app at " + address + " is not reachable: Connection refused");
 }
 
 // The real control server with an interface thread of the test's own: the key file it writes is
