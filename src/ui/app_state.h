@@ -6,6 +6,7 @@
 #include "base/chan.h"
 #include "engine/session.h"
 #include "json/value.h"
+#include "ui/canvas.h"
 #include "ui/control_server.h"
 #include "ui/desktop_theme.h"
 #include "ui/input.h"
@@ -70,6 +71,8 @@ struct AppState {
     Point2 window_size{kDefaultWidth, kDefaultHeight};  // content area as last drawn
     std::optional<Rect> canvas_rect;
     std::vector<Rect> page_screen_rects;
+    CanvasState canvas;
+    std::vector<InputEvent> canvas_backlog;  // typed before the canvas showed
     bool focused = false;
     double frame_ms = 0;
     double render_ms = 0;

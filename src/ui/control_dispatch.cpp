@@ -1,6 +1,7 @@
 #include "ui/control_dispatch.h"
 
 #include "base/utf8.h"
+#include "engine/cmd/export.h"
 #include "engine/command_table.h"
 #include "engine/executor.h"
 #include "formats/flow/pictures.h"
@@ -179,6 +180,32 @@ std::string errno_text(int error)
     return std::strerror(error);
 }
 
+// A page as the canvas draws it: "page" from 1 (0 and anything else that is not a whole number
+// count as the first), "scale" in pixels per point, by default the canvas's own.
+json::Value render_reply(AppState& state, const json::Value& params)
+{
+    refresh_canvas_layout(state);
+    const layout::SharedDocLayout& laid_out = state.canvas.layout;
+    std::uint64_t page = param_count(params, "page").value_or(1);
+    page = page == 0 ? 0 : page - 1;
+    if (!laid_out || page >= laid_out->pages.size())
+        return reply_error_text("no page " + std::to_string(page + 1));
+    float scale = param_f32(params, "scale").value_or(state.canvas.scale);
+    if (!std::isfinite(scale))
+        scale = state.canvas.scale;
+    scale = std::clamp(scale, 0.1f, 4.0f);
+    engine::PixelSize size;
+    const render::Pixmap pixmap = engine::page_pixmap(state.session.document, laid_out->pages[page], scale, false, size);
+    std::string error;
+    const std::vector<std::uint8_t> png = render::encode_png(pixmap, &error);
+    if (png.empty())
+        return reply_error_text("ui.render: " + error);
+    return reply_ok(json::Value::object({{"height", pixmap.height},
+                                         {"pages", laid_out->pages.size()},
+                                         {"png", formats::flow::base64_encode(png)},
+                                         {"width", pixmap.width}}));
+}
+
 }
 
 std::optional<Key> resolve_key_name(std::string_view name)
@@ -232,7 +259,14 @@ json::Value control_state_snapshot(AppState& state)
     out.set("canvasRect", state.canvas_rect ? rect_value(*state.canvas_rect) : json::Value(nullptr));
     out.set("pages", std::move(pages));
     out.set("scale", finite_or_null(state.view.zoom));
-    out.set("caret", nullptr);
+    if (const auto& caret = state.canvas.caret) {
+        out.set("caret", json::Value::object({{"page", caret->page},
+                                              {"x", finite_or_null(caret->top.x)},
+                                              {"y", finite_or_null(caret->top.y)},
+                                              {"length", finite_or_null(caret->length)}}));
+    } else {
+        out.set("caret", nullptr);
+    }
     out.set("balloons", json::Value::array());
     out.set("balloon", nullptr);
     out.set("focused", state.focused);
@@ -307,7 +341,7 @@ ControlOutcome control_dispatch(AppState& state, const ControlRequest& request)
         if (page >= state.page_screen_rects.size())
             return {reply_error_text("page not on screen")};
         const Rect& r = state.page_screen_rects[page];
-        const float scale = state.view.zoom;
+        const float scale = page_screen_scale(state.page_screen_rects, state.canvas.pages, page, state.canvas.scale);
         const Point2 screen{r.min.x + pos->x * scale, r.min.y + pos->y * scale};
         queue_click(state, screen, PointerButton::Primary, param_count(params, "count").value_or(1), mods);
         return {reply_ok(json::Value::object(
@@ -367,7 +401,7 @@ ControlOutcome control_dispatch(AppState& state, const ControlRequest& request)
     if (method == "ui.render") {
         if (no_document(state))
             return {reply_error_text("no document is open; create one (file.new) or open one (file.open) first")};
-        return {reply_error_text("not available: ui.render: page output is not part of the desktop program yet")};
+        return {render_reply(state, params)};
     }
     if (method == "ui.screenshot") {
         std::optional<std::string> path;

@@ -2,7 +2,9 @@
 
 #include "base/env.h"
 #include "base/log.h"
+#include "engine/cmd/export.h"
 #include "fonts/builtin_faces.h"
+#include "ui/canvas.h"
 #include "ui/clipboard.h"
 #include "ui/control_dispatch.h"
 #include "ui/splash_faces.h"
@@ -19,6 +21,7 @@
 #include <cmath>
 #include <cstring>
 #include <deque>
+#include <list>
 
 namespace calvera::ui {
 
@@ -251,6 +254,18 @@ void paint_shapes(ImDrawList* list, const std::vector<SplashShape>& shapes, cons
     list->PopClipRect();
 }
 
+// A page drawn into a GL texture at one size, kept while the page's content stays the same.
+struct PageTexture {
+    GLuint id = 0;
+    std::size_t page = 0;
+    std::uint32_t width = 0;
+    std::uint32_t height = 0;
+    layout::LayoutPage content;
+};
+
+// Textures of the pages last shown, most recently used first, within a byte budget.
+constexpr std::size_t kPageTextureBudget = 256u * 1024 * 1024;
+
 // Lives as long as any waker: the frame loop's wake-up event, valid only while the host runs.
 struct WakeTarget {
     std::atomic<bool> alive{true};
@@ -266,6 +281,7 @@ struct FrameHost::Impl {
     bool sdl_started = false;
     bool renderer_started = false;
     GLuint picture_texture = 0;
+    std::list<PageTexture> page_textures;
     SplashFonts fonts;
     std::shared_ptr<WakeTarget> wake = std::make_shared<WakeTarget>();
     std::deque<InputEvent> pending;  // window-system events not yet given to a frame
@@ -280,6 +296,8 @@ struct FrameHost::Impl {
         wake->alive = false;
         if (picture_texture)
             glDeleteTextures(1, &picture_texture);
+        for (const PageTexture& t : page_textures)
+            glDeleteTextures(1, &t.id);
         if (renderer_started)
             ImGui_ImplOpenGL3_Shutdown();
         if (imgui)
@@ -395,7 +413,7 @@ struct FrameHost::Impl {
 
     // Gives this frame's events to the toolkit. The toolkit keeps only the state at the start of
     // the frame, so a second change of the same button or key waits for the next frame.
-    bool feed_input(std::vector<InputEvent> events, bool& key_pressed)
+    bool feed_input(std::vector<InputEvent> events, bool& key_pressed, std::vector<InputEvent>& fed)
     {
         ImGuiIO& io = ImGui::GetIO();
         std::array<bool, 3> button_changed{};
@@ -434,7 +452,10 @@ struct FrameHost::Impl {
         // What did not fit goes back to the front of the list for the next frame.
         for (std::size_t i = events.size(); i > used; --i)
             pending.push_front(std::move(events[i - 1]));
-        return used < events.size();
+        const bool more = used < events.size();
+        events.resize(used);
+        fed = std::move(events);
+        return more;
     }
 
     struct FrameResult {
@@ -461,7 +482,8 @@ struct FrameHost::Impl {
         for (InputEvent& e : take_input_batch(app.state.control_input_queue))
             events.push_back(std::move(e));
         bool key_pressed = false;
-        const bool more_input = feed_input(std::move(events), key_pressed);
+        std::vector<InputEvent> fed;
+        const bool more_input = feed_input(std::move(events), key_pressed, fed);
 
         FrameInput input;
         input.now = now;
@@ -485,6 +507,33 @@ struct FrameHost::Impl {
         }
         ImGui_ImplOpenGL3_NewFrame();
         ImGui::NewFrame();
+        // The workspace shows from the splash's fade on; input reaches it once the splash is gone.
+        // Keys and text typed while the splash is up wait for the canvas; pointer events do not.
+        std::vector<InputEvent>& backlog = app.state.canvas_backlog;
+        if (!app.splash.finished) {
+            for (InputEvent& e : fed) {
+                if (std::holds_alternative<KeyEvent>(e) || std::holds_alternative<TextEvent>(e))
+                    backlog.push_back(std::move(e));
+            }
+            fed.clear();
+        } else if (!backlog.empty()) {
+            fed.insert(fed.begin(), std::make_move_iterator(backlog.begin()), std::make_move_iterator(backlog.end()));
+            backlog.clear();
+        }
+        if (app.splash.finished || app.splash.fade_start) {
+            const Rect area{{0, 0}, {static_cast<float>(w), static_cast<float>(h)}};
+            if (canvas_update(app.state, area, fed, input.now_ms))
+                result.requests.repaint_after = Clock::duration::zero();
+            paint_canvas(app.state, ppp, input.now_ms);
+            if (app.state.canvas.has_focus) {
+                // The caret blinks: the next frame comes when it turns on or off.
+                const double since = std::max(input.now_ms - app.state.canvas.caret_epoch_ms, 0.0);
+                const double next = kCaretBlinkMs - std::fmod(since, kCaretBlinkMs);
+                const auto due = std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double, std::milli>(next));
+                if (!result.requests.repaint_after || *result.requests.repaint_after > due)
+                    result.requests.repaint_after = due;
+            }
+        }
         SplashFrameInput splash_input;
         splash_input.content = Rect{{0, 0}, {static_cast<float>(w), static_cast<float>(h)}};
         splash_input.pixels_per_point = ppp;
@@ -534,6 +583,83 @@ struct FrameHost::Impl {
         app.state.frame_ms = std::chrono::duration<double, std::milli>(Clock::now() - started).count();
         apply_window_commands(app.state);
         return result;
+    }
+
+    // The texture of a page at a size, drawn again only when the page's content changed.
+    GLuint page_texture(const AppState& state, std::size_t index, std::uint32_t width, std::uint32_t height,
+                        float pixel_scale)
+    {
+        const layout::LayoutPage& page = state.canvas.layout->pages[index];
+        for (auto it = page_textures.begin(); it != page_textures.end(); ++it) {
+            if (it->page == index && it->width == width && it->height == height && it->content == page) {
+                page_textures.splice(page_textures.begin(), page_textures, it);
+                return page_textures.front().id;
+            }
+        }
+        engine::PixelSize size;
+        const render::Pixmap pixmap = engine::page_pixmap(state.session.document, page, pixel_scale, false, size);
+        PageTexture texture{0, index, pixmap.width, pixmap.height, page};
+        glGenTextures(1, &texture.id);
+        glBindTexture(GL_TEXTURE_2D, texture.id);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+        glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, static_cast<GLsizei>(pixmap.width), static_cast<GLsizei>(pixmap.height),
+                     0, GL_RGBA, GL_UNSIGNED_BYTE, pixmap.data.data());
+        page_textures.push_front(std::move(texture));
+        std::size_t bytes = 0;
+        for (auto it = page_textures.begin(); it != page_textures.end();) {
+            bytes += static_cast<std::size_t>(it->width) * it->height * 4;
+            if (bytes > kPageTextureBudget && it != page_textures.begin()) {
+                glDeleteTextures(1, &it->id);
+                it = page_textures.erase(it);
+            } else {
+                ++it;
+            }
+        }
+        return page_textures.front().id;
+    }
+
+    // The visible pages, the selection over them and the caret.
+    void paint_canvas(AppState& state, float ppp, double now_ms)
+    {
+        const CanvasState& canvas = state.canvas;
+        if (!canvas.view_rect || !canvas.layout)
+            return;
+        const auto started = Clock::now();
+        ImDrawList* list = ImGui::GetBackgroundDrawList();
+        const Rect& view = *canvas.view_rect;
+        const bool dark = interface_is_dark(state);
+        list->AddRectFilled(ImVec2(view.min.x, view.min.y), ImVec2(view.max.x, view.max.y),
+                            dark ? IM_COL32(51, 51, 51, 255) : IM_COL32(218, 220, 224, 255));
+        list->PushClipRect(ImVec2(view.min.x, view.min.y), ImVec2(view.max.x, view.max.y), true);
+        const std::size_t count = std::min(state.page_screen_rects.size(), canvas.layout->pages.size());
+        for (std::size_t i = 0; i < count; ++i) {
+            const Rect& r = state.page_screen_rects[i];
+            if (r.max.y < view.min.y || r.min.y > view.max.y || r.max.x < view.min.x || r.min.x > view.max.x)
+                continue;
+            // Whole pixels, so that the texture is drawn 1:1 as the picture export draws it.
+            const Rect snapped{{std::round(r.min.x * ppp) / ppp, std::round(r.min.y * ppp) / ppp},
+                               {std::round(r.max.x * ppp) / ppp, std::round(r.max.y * ppp) / ppp}};
+            const float pixel_scale = page_screen_scale(state.page_screen_rects, canvas.pages, i, canvas.scale) * ppp;
+            const engine::PixelSize size = engine::page_pixel_size(canvas.layout->pages[i].width,
+                                                                   canvas.layout->pages[i].height, pixel_scale);
+            const GLuint id = page_texture(state, i, size.width, size.height, pixel_scale);
+            const ImVec2 low(snapped.min.x, snapped.min.y);
+            const ImVec2 high(snapped.min.x + static_cast<float>(size.width) / ppp,
+                              snapped.min.y + static_cast<float>(size.height) / ppp);
+            list->AddImage(reinterpret_cast<ImTextureID>(static_cast<std::uintptr_t>(id)), low, high);
+        }
+        for (const Rect& r : canvas.selection)
+            list->AddRectFilled(ImVec2(r.min.x, r.min.y), ImVec2(r.max.x, r.max.y), IM_COL32(51, 120, 210, 80));
+        if (canvas.caret && canvas.has_focus && caret_visible(canvas, now_ms)) {
+            const Point2 top = canvas.caret->top;
+            list->AddLine(ImVec2(std::round(top.x * ppp) / ppp, top.y),
+                          ImVec2(std::round(top.x * ppp) / ppp, top.y + canvas.caret->length), IM_COL32(0, 0, 0, 255),
+                          std::max(1.0f, canvas.scale * 0.75f));
+        }
+        list->PopClipRect();
+        state.render_ms = std::chrono::duration<double, std::milli>(Clock::now() - started).count();
     }
 
     CapturedFrame read_back(int width, int height) const

@@ -5,6 +5,7 @@
 #include "control_client.h"
 #include "formats/flow/pictures.h"
 #include "json/value.h"
+#include "render/picture.h"
 #include "test_process.h"
 #include "ui/clipboard.h"
 #include "ui/frame_host.h"
@@ -13,7 +14,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <filesystem>
+#include <functional>
 #include <thread>
 
 namespace calvera::ui {
@@ -72,52 +75,73 @@ TEST(Desktop, FirstFrameShowsTheSplash)
     (void)base::env::unset("DISPLAY");
 }
 
-TEST(Desktop, DrivenThroughTheControlChannel)
-{
-    testing::VirtualDisplay xvfb;
-    if (xvfb.display().empty())
-        GTEST_SKIP() << "no virtual display: " << xvfb.problem();
-    const fs::path home = fs::temp_directory_path() / ("calvera-e2e-" + std::to_string(::getpid()));
-    fs::remove_all(home);
-    fs::create_directories(home);
-    const std::uint16_t port = free_port();
-    auto env = testing::current_environment();
-    env = testing::with_env(env, "DISPLAY", xvfb.display());
-    env = testing::with_env(env, "XDG_CONFIG_HOME", home.string());
-    testing::Child child({kBinary, "--control", std::to_string(port)}, env, home.string());
-    ASSERT_TRUE(child.started());
+// The real program on a virtual display, driven through its control channel after the key.
+class DrivenDesktop : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (xvfb.display().empty())
+            GTEST_SKIP() << "no virtual display: " << xvfb.problem();
+        home = fs::temp_directory_path() / ("calvera-e2e-" + std::to_string(::getpid()));
+        fs::remove_all(home);
+        fs::create_directories(home);
+        port = free_port();
+        auto env = testing::current_environment();
+        env = testing::with_env(env, "DISPLAY", xvfb.display());
+        env = testing::with_env(env, "XDG_CONFIG_HOME", home.string());
+        child.emplace(std::vector<std::string>{kBinary, "--control", std::to_string(port)}, env, home.string());
+        ASSERT_TRUE(child->started());
 
-    const fs::path key_file = home / "calvera" / ("control-key.local-" + std::to_string(port));
-    const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    while (!fs::exists(key_file) || fs::file_size(key_file) < 64) {
-        if (auto ended = child.wait(milliseconds(50))) {
-            if (ended->err.find("Error: ") != std::string::npos)
-                GTEST_SKIP() << "the program cannot open a window here: " << ended->err;
-            FAIL() << "calvera ended early with " << ended->status << ": " << ended->err;
+        key_file = home / "calvera" / ("control-key.local-" + std::to_string(port));
+        const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while (!fs::exists(key_file) || fs::file_size(key_file) < 64) {
+            if (auto ended = child->wait(milliseconds(50))) {
+                if (ended->err.find("Error: ") != std::string::npos)
+                    GTEST_SKIP() << "the program cannot open a window here: " << ended->err;
+                FAIL() << "calvera ended early with " << ended->status << ": " << ended->err;
+            }
+            ASSERT_LT(std::chrono::steady_clock::now(), give_up) << child->err_so_far();
         }
-        ASSERT_LT(std::chrono::steady_clock::now(), give_up) << child.err_so_far();
+        client.emplace(port);
+        ASSERT_TRUE(client->connected());
+        const std::string key = testing::read_whole(key_file.string());
+        EXPECT_EQ(call(R"({"id": 1, "method": "auth", "params": {"key": ")" + key + "\"}}").to_compact(),
+                  R"({"id":1,"ok":true,"result":{}})");
     }
-    const std::string key = testing::read_whole(key_file.string());
+    void TearDown() override
+    {
+        client.reset();
+        child.reset();
+        if (!home.empty())
+            fs::remove_all(home);
+    }
 
-    testing::RawClient client(port);
-    ASSERT_TRUE(client.connected());
-    auto call = [&](std::string_view line) {
-        auto reply = client.call(line);
+    json::Value call(std::string_view line)
+    {
+        auto reply = client->call(line);
         EXPECT_TRUE(reply) << line;
         auto parsed = json::parse(reply.value_or("null"));
         EXPECT_TRUE(parsed) << *reply;
         return parsed ? *parsed : json::Value();
-    };
-    EXPECT_EQ(call(R"({"id": 1, "method": "auth", "params": {"key": ")" + key + "\"}}").to_compact(),
-              R"({"id":1,"ok":true,"result":{}})");
+    }
+    json::Value send(const json::Value& request) { return call(request.to_compact()); }
 
+    testing::VirtualDisplay xvfb;
+    fs::path home;
+    std::uint16_t port = 0;
+    fs::path key_file;
+    std::optional<testing::Child> child;
+    std::optional<testing::RawClient> client;
+};
+
+TEST_F(DrivenDesktop, ServesTheControlChannel)
+{
     json::Value report = call(R"({"id": 2, "method": "ui.inspect"})");
     const json::Value* result = report.get("result");
     ASSERT_TRUE(result) << report.to_compact();
     EXPECT_EQ(result->get("window")->to_compact(), "[1440.0,920.0]");
     EXPECT_EQ(result->get("title")->as_string(), "Document1");
     EXPECT_EQ(result->get("dirty")->as_bool(), false);
-    EXPECT_TRUE(result->get("canvasRect")->is_null());
 
     const std::string text = "مرحبا بالعالم — Hello";
     json::Value insert = json::Value::object(
@@ -145,7 +169,7 @@ TEST(Desktop, DrivenThroughTheControlChannel)
               (std::pair<std::uint32_t, std::uint32_t>{1440, 920}));
 
     EXPECT_EQ(call(R"({"id": 10, "method": "app.quit"})").to_compact(), R"({"id":10,"ok":true,"result":{}})");
-    auto ended = child.wait(std::chrono::seconds(30));
+    auto ended = child->wait(std::chrono::seconds(30));
     ASSERT_TRUE(ended);
     EXPECT_EQ(ended->status, 0) << ended->err;
     EXPECT_FALSE(fs::exists(key_file));
@@ -153,8 +177,122 @@ TEST(Desktop, DrivenThroughTheControlChannel)
     ASSERT_TRUE(state && state->window);
     EXPECT_EQ(state->window->width, 1440);
     EXPECT_EQ(state->window->height, 920);
-    fs::remove_all(home);
 }
 
+
+// Requests wait for the frames that take the queued input: ask until the answer comes or a while.
+json::Value poll_until(const std::function<json::Value()>& ask, const std::function<bool(const json::Value&)>& done)
+{
+    json::Value answer;
+    const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    do {
+        answer = ask();
+        if (done(answer))
+            break;
+        std::this_thread::sleep_for(milliseconds(20));
+    } while (std::chrono::steady_clock::now() < give_up);
+    return answer;
+}
+
+float number(const json::Value* value)
+{
+    return value && value->as_f64() ? static_cast<float>(*value->as_f64()) : std::nanf("");
+}
+
+TEST_F(DrivenDesktop, TypesArabicAndLatinAndPlacesTheCaretByClicks)
+{
+    int id = 10;
+    auto request = [&](std::string_view method, json::Value params = json::Value::object()) {
+        return send(json::Value::object({{"id", ++id}, {"method", method}, {"params", std::move(params)}}));
+    };
+    const std::string arabic = "مرحبا بالعالم";
+    EXPECT_EQ(*request("ui.focus").get("ok"), json::Value(true));
+    request("ui.text", json::Value::object({{"text", arabic}}));
+    request("ui.key", json::Value::object({{"key", "Enter"}}));
+    request("ui.text", json::Value::object({{"text", "Hello"}}));
+    const json::Value text = poll_until([&] { return request("document.text"); },
+                                        [&](const json::Value& r) {
+                                            return r.get("result") &&
+                                                   *r.get("result")->get("text") == json::Value(arabic + "\nHello");
+                                        });
+    ASSERT_EQ(*text.get("result")->get("text"), json::Value(arabic + "\nHello")) << text.to_compact();
+
+    // The canvas has the keyboard, and the caret stands on the first page.
+    const json::Value inspected = poll_until([&] { return request("ui.inspect"); }, [](const json::Value& r) {
+        return r.get("result") && r.get("result")->get("caret") && !r.get("result")->get("caret")->is_null();
+    });
+    const json::Value* state = inspected.get("result");
+    ASSERT_TRUE(state);
+    EXPECT_EQ(*state->get("focused"), json::Value(true));
+    const json::Value* caret = state->get("caret");
+    ASSERT_TRUE(caret && caret->is_object()) << state->to_compact().substr(0, 400);
+    const json::Value* page = state->get("pages")->at(0);
+    ASSERT_TRUE(page);
+    const float left = number(page->at(0)), top = number(page->at(1));
+    const float width = number(page->at(2)), height = number(page->at(3));
+    const float caret_x = number(caret->get("x")), caret_y = number(caret->get("y"));
+    const float length = number(caret->get("length"));
+    EXPECT_EQ(*caret->get("page"), json::Value(0));
+    EXPECT_GT(caret_x, left);
+    EXPECT_LT(caret_x, left + width);
+    EXPECT_GT(caret_y, top);
+    EXPECT_LT(caret_y + length, top + height);
+    // A Letter page at 100 %: 816 points wide on screen.
+    EXPECT_NEAR(width, 612 * 4.0f / 3.0f, 0.5f);
+
+    // A click inside "Hello" puts the caret in the second paragraph, one on the line above in the first.
+    // The click is taken by a later frame: wait for the caret to move.
+    auto focus_after_click = [&](float x, float y) {
+        const json::Value before = *request("document.selection").get("result")->get("focus");
+        request("ui.click", json::Value::object({{"x", x}, {"y", y}}));
+        const json::Value selection = poll_until([&] { return request("document.selection"); },
+                                                 [&](const json::Value& r) {
+                                                     return r.get("result") && *r.get("result")->get("focus") != before;
+                                                 });
+        return *selection.get("result")->get("focus");
+    };
+    const json::Value second = focus_after_click(caret_x - 12, caret_y + length / 2);
+    EXPECT_EQ(second.get("path")->to_compact(), "[1]") << second.to_compact();
+    EXPECT_LT(*second.get("off")->as_u64(), 5u);
+    const json::Value first = focus_after_click(caret_x - 12, caret_y - length / 2);
+    EXPECT_EQ(first.get("path")->to_compact(), "[0]") << first.to_compact();
+
+    // The page on screen is the picture of the page at the canvas scale, apart from the caret.
+    const json::Value rendered = request("ui.render", json::Value::object({{"page", 1}}));
+    ASSERT_TRUE(rendered.get("result")) << rendered.to_compact().substr(0, 300);
+    const auto picture = render::decode_pixmap(*formats::flow::base64_decode_lenient(
+        *rendered.get("result")->get("png")->as_string()));
+    const json::Value shot = request("ui.screenshot");
+    ASSERT_TRUE(shot.get("result"));
+    const auto screen = render::decode_pixmap(*formats::flow::base64_decode_lenient(
+        *shot.get("result")->get("png")->as_string()));
+    ASSERT_TRUE(picture && screen);
+    const json::Value after = request("ui.inspect");
+    const json::Value* now_caret = after.get("result")->get("caret");
+    const float cx = now_caret->is_object() ? number(now_caret->get("x")) : -100;
+    const int ox = static_cast<int>(std::lround(left)), oy = static_cast<int>(std::lround(top));
+    std::size_t compared = 0, differing = 0;
+    for (std::uint32_t y = 0; y < picture->height; ++y) {
+        const int sy = oy + static_cast<int>(y);
+        if (sy < 0 || sy >= static_cast<int>(screen->height))
+            continue;
+        for (std::uint32_t x = 0; x < picture->width; ++x) {
+            const int sx = ox + static_cast<int>(x);
+            if (sx < 0 || sx >= static_cast<int>(screen->width) || std::abs(static_cast<float>(sx) - cx) <= 3)
+                continue;
+            const std::size_t a = (static_cast<std::size_t>(y) * picture->width + x) * 4;
+            const std::size_t b = (static_cast<std::size_t>(sy) * screen->width + static_cast<std::size_t>(sx)) * 4;
+            ++compared;
+            for (int c = 0; c < 3; ++c) {
+                if (picture->data[a + static_cast<std::size_t>(c)] != screen->data[b + static_cast<std::size_t>(c)]) {
+                    ++differing;
+                    break;
+                }
+            }
+        }
+    }
+    EXPECT_GT(compared, 600u * 800u);
+    EXPECT_EQ(differing, 0u) << "of " << compared;
+}
 }
 }

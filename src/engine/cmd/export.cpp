@@ -79,10 +79,7 @@ CommandError pdf_failure(const pdf::PdfError& error) { return CommandError::fail
                                                          const layout::LayoutPage& page, float scale, bool markup,
                                                          PixelSize& size)
 {
-    size = page_pixel_size(page.width, page.height, scale);
-    const render::PageTransform transform{scale, 0, 0, scale, 0, 0};
-    const render::Pixmap pixmap =
-        render::render_page(document, page, size.width, size.height, transform, picture_render_options(markup));
+    const render::Pixmap pixmap = page_pixmap(document, page, scale, markup, size);
     std::string error;
     auto bytes = render::encode_png(pixmap, &error);
     if (bytes.empty())
@@ -418,6 +415,14 @@ Result<PagePicture> session_page_picture(const Session& session, std::uint64_t p
     picture.png = TRY(page_png(session.document, laid_out->pages[page_index], scale,
                                session.options.printMarkup, picture.size));
     return picture;
+}
+
+render::Pixmap page_pixmap(const doc::Document& document, const layout::LayoutPage& page, float scale, bool markup,
+                          PixelSize& size)
+{
+    size = page_pixel_size(page.width, page.height, scale);
+    const render::PageTransform transform{scale, 0, 0, scale, 0, 0};
+    return render::render_page(document, page, size.width, size.height, transform, picture_render_options(markup));
 }
 
 // --- Handlers -------------------------------------------------------------------------------------------

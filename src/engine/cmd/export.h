@@ -9,6 +9,7 @@
 #include "engine/io/dispatch.h"
 #include "json/value.h"
 #include "layout/doc_layout.h"
+#include "render/pixmap.h"
 
 #include <tl/expected.hpp>
 
@@ -86,6 +87,10 @@ struct PagePicture {
     PixelSize size;
     std::uint64_t pages = 0;  // of the layout the page came from
 };
+// One page in pixels at `scale` pixels per point, drawn as the picture export draws it.
+[[nodiscard]] render::Pixmap page_pixmap(const doc::Document& document, const layout::LayoutPage& page, float scale,
+                                         bool markup, PixelSize& size);
+
 [[nodiscard]] Result<PagePicture> session_page_picture(const Session& session, std::uint64_t page_index, float scale);
 
 // Handlers of the file list.
