@@ -6,6 +6,7 @@
 #include "engine/cmd/format_char.h"
 #include "engine/cmd/options.h"
 #include "engine/cmd/text_input.h"
+#include "engine/cmd/view.h"
 
 #include <random>
 
@@ -60,6 +61,8 @@ CommandTable command_table_new()
     append(specs, caret_commands());
     append(specs, edit_commands());
     append(specs, format_commands());
+    append(specs, view_commands());
+    append(specs, plain_view_commands());
     append(specs, file_commands());
     append(specs, options_commands());
     return build_command_index(std::move(specs));

@@ -10,6 +10,7 @@
 #include "engine/locale.h"
 #include "engine/options.h"
 #include "engine/selection.h"
+#include "engine/view_state.h"
 #include "engine/undo.h"
 #include "json/value.h"
 
@@ -116,6 +117,8 @@ struct Session {
     std::vector<json::Value> interface_requests;
     std::string last_error;
     Options options;
+    ViewState view;
+    ReadingSettings reading;
     // The view's spell-check switch, shown by the Options command as `checkSpelling`.
     bool proofing = true;
     // The proofing services of the program; none until the Options command first needs them, which

@@ -11,7 +11,6 @@
 #include "ui/desktop_theme.h"
 #include "ui/input.h"
 #include "ui/ui_state.h"
-#include "ui/view_state.h"
 #include "ui/window_fit.h"
 
 #include <cstdint>
@@ -65,7 +64,6 @@ struct AppState {
 
     engine::Session session;
     UiState ui;
-    ViewState view;
     std::string title = "Document1";
     std::optional<WindowGeometry> window_tracker;
     Point2 window_size{kDefaultWidth, kDefaultHeight};  // content area as last drawn

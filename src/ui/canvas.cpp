@@ -136,6 +136,7 @@ void handle_events(AppState& state, const Rect& area, std::span<const InputEvent
                    bool& changed)
 {
     CanvasState& canvas = state.canvas;
+    bool zoomed = false;
     for (const InputEvent& event : events) {
         if (const auto* button = std::get_if<PointerButtonEvent>(&event)) {
             if (button->button != PointerButton::Primary)
@@ -157,6 +158,18 @@ void handle_events(AppState& state, const Rect& area, std::span<const InputEvent
                 changed = true;
             }
         } else if (const auto* wheel = std::get_if<WheelEvent>(&event)) {
+            if (wheel->modifiers.ctrl || wheel->modifiers.command) {
+                // Ctrl with the wheel zooms, at most once a frame, keeping within 10 to 500 %.
+                if (zoomed || wheel->delta.y == 0)
+                    continue;
+                const float factor = std::pow(kWheelZoomStep, wheel->delta.y);
+                const double percent =
+                    std::clamp(static_cast<double>(factor * canvas.scale / kPointsPerPagePoint) * 100, 10.0, 500.0);
+                (void)engine::execute(state.session, "view.zoom", json::Value::object({{"value", percent}}));
+                zoomed = true;
+                changed = true;
+                continue;
+            }
             const float unit = wheel->unit == WheelUnit::Point  ? 1.0f
                                : wheel->unit == WheelUnit::Line ? kWheelLine
                                                                 : area.height();
@@ -253,18 +266,21 @@ bool canvas_update(AppState& state, const Rect& area, std::span<const InputEvent
     handle_events(state, area, events, now_ms, changed);
 
     PlacementView view;
-    view.mode = state.view.mode;
-    view.readMode = state.view.readMode;
-    view.zoom = state.view.zoom;
-    view.fit = state.view.fit;
-    view.multiPage = state.view.multiPage;
-    view.singleColumn = state.view.singleColumn;
-    view.hideWhiteSpace = state.view.hideWhiteSpace;
+    view.mode = state.session.view.mode;
+    view.readMode = state.session.view.readMode;
+    view.zoom = state.session.view.zoom;
+    view.fit = state.session.view.fit;
+    view.multiPage = state.session.view.multiPage;
+    view.singleColumn = state.session.view.singleColumn;
+    view.hideWhiteSpace = state.session.view.hideWhiteSpace;
     view.focus_in_body = state.session.selection.focus.story.is_body();
     const float view_width = std::max(area.width() - kScrollBarAllowance, 1.0f);
     const float view_height = std::max(area.height(), 1.0f);
     canvas.placement = canvas_page_placement(view, canvas.pages, view_width, view_height);
     canvas.scale = canvas.placement.scale;
+    // Under a fit the zoom follows the window.
+    if (!state.session.view.fit.empty() && std::isfinite(canvas.scale))
+        state.session.view.zoom = canvas.scale / kPointsPerPagePoint;
     canvas.page_columns = canvas.placement.columns;
     canvas.max_scroll = Point2{std::max(canvas.placement.content_width - view_width, 0.0f),
                                std::max(canvas.placement.content_height - view_height, 0.0f)};

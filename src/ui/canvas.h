@@ -29,6 +29,8 @@ struct AppState;
 inline constexpr float kScrollBarAllowance = 14;
 // One wheel line, in screen points.
 inline constexpr float kWheelLine = 48;
+// One wheel notch with Ctrl zooms by this factor.
+inline constexpr float kWheelZoomStep = 1.1f;
 // The caret blinks hard: this long on, this long off.
 inline constexpr double kCaretBlinkMs = 530;
 

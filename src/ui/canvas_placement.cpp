@@ -77,7 +77,7 @@ PagePlacement canvas_page_placement(const PlacementView& view, std::span<const P
     else if (view.fit == "pageWidth")
         fit = std::clamp((width - kFitMargin - 20) / column_points, 0.1f, 6.0f);
 
-    const bool print = view.mode == ViewMode::Print || view.mode == ViewMode::Plain;
+    const bool print = view.mode == engine::ViewMode::Print || view.mode == engine::ViewMode::Plain;
     float scale = 0;
     std::uint64_t columns = 1;
     if (!print) {

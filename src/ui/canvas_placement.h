@@ -5,7 +5,7 @@
 // all of them agree on the page under the pointer. Pure computations: no toolkit, no session.
 
 #include "ui/shell.h"
-#include "ui/view_state.h"
+#include "engine/view_state.h"
 #include "ui/window_fit.h"
 
 #include <cstdint>
@@ -32,7 +32,7 @@ struct PageBox {
 
 // The view settings placement reads.
 struct PlacementView {
-    ViewMode mode = ViewMode::Print;
+    engine::ViewMode mode = engine::ViewMode::Print;
     bool readMode = false;
     float zoom = 1;
     std::string fit;  // "onePage", "pageWidth", "multiplePages" or empty

@@ -253,12 +253,12 @@ json::Value control_state_snapshot(AppState& state)
         pages.push(rect_value(r));
     json::Value out = json::Value::object();
     out.set("ui", ui_state_to_json(ui_settings_snapshot(state)));
-    out.set("view", view_state_to_json(state.view));
+    out.set("view", engine::view_state_to_json(state.session.view));
     out.set("dialog", nullptr);
     out.set("window", json::Value::array({finite_or_null(state.window_size.x), finite_or_null(state.window_size.y)}));
     out.set("canvasRect", state.canvas_rect ? rect_value(*state.canvas_rect) : json::Value(nullptr));
     out.set("pages", std::move(pages));
-    out.set("scale", finite_or_null(state.view.zoom));
+    out.set("scale", finite_or_null(state.session.view.zoom));
     if (const auto& caret = state.canvas.caret) {
         out.set("caret", json::Value::object({{"page", caret->page},
                                               {"x", finite_or_null(caret->top.x)},

@@ -293,6 +293,14 @@ TEST_F(DrivenDesktop, TypesArabicAndLatinAndPlacesTheCaretByClicks)
     }
     EXPECT_GT(compared, 600u * 800u);
     EXPECT_EQ(differing, 0u) << "of " << compared;
+
+    // A zoom of 150 % draws the pages half as wide again.
+    request("engine.execute", json::Value::object({{"command", "view.zoom"},
+                                                   {"params", json::Value::object({{"value", 150}})}}));
+    const json::Value zoomed = poll_until([&] { return request("ui.inspect"); }, [&](const json::Value& r) {
+        return r.get("result") && std::abs(number(r.get("result")->get("pages")->at(0)->at(2)) - width * 1.5f) < 1;
+    });
+    EXPECT_NEAR(number(zoomed.get("result")->get("pages")->at(0)->at(2)), width * 1.5f, 1) << zoomed.to_compact().substr(0, 300);
 }
 }
 }

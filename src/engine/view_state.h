@@ -1,7 +1,7 @@
 #pragma once
 
-// The view of the open document as the interface reports it: zoom, mode, the View tab's toggles,
-// the open panes, the drawing tools and the outline view. Written as JSON only.
+// How the session shows its document, which the layout and the interface read: zoom, mode, the
+// View tab's toggles, the open panes, the drawing tools and the outline view. Written as JSON only.
 
 #include "json/value.h"
 
@@ -10,7 +10,7 @@
 #include <utility>
 #include <vector>
 
-namespace calvera::ui {
+namespace calvera::engine {
 
 enum class ViewMode : std::uint8_t { Print, Web, Draft, Read, Outline, Plain };
 
@@ -68,6 +68,16 @@ struct ViewState {
     OutlineView outline;
     bool designMode = false;
     bool fullScreen = false;
+};
+
+// The reading settings of Read Mode, kept beside the view and not written with it. A setting that
+// is off follows the document.
+struct ReadingSettings {
+    bool column_on = false;
+    float column_width = 0;  // points
+    bool spacing_on = false;
+    float spacing = 1;       // a multiple of the document's line spacing
+    float text_size = 1;     // 1 = 100 %
 };
 
 [[nodiscard]] json::Value view_state_to_json(const ViewState& view);

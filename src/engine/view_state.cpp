@@ -1,8 +1,8 @@
-#include "ui/view_state.h"
+#include "engine/view_state.h"
 
 #include <array>
 
-namespace calvera::ui {
+namespace calvera::engine {
 
 namespace {
 
