@@ -7,6 +7,7 @@
 #include "engine/session.h"
 #include "json/value.h"
 #include "ui/canvas.h"
+#include "ui/document_tabs.h"
 #include "ui/control_server.h"
 #include "ui/desktop_theme.h"
 #include "ui/input.h"
@@ -70,6 +71,9 @@ struct AppState {
     std::optional<Rect> canvas_rect;
     std::vector<Rect> page_screen_rects;
     CanvasState canvas;
+    std::string ribbon_tab = "Home";
+    std::optional<std::string> display_name;  // of the active document, given by "file.new"
+    Workspace workspace;
     std::vector<InputEvent> canvas_backlog;  // typed before the canvas showed
     bool focused = false;
     double frame_ms = 0;

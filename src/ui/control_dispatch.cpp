@@ -4,6 +4,7 @@
 #include "engine/cmd/export.h"
 #include "engine/command_table.h"
 #include "engine/executor.h"
+#include "ui/document_tabs.h"
 #include "formats/flow/pictures.h"
 #include "render/pixmap.h"
 
@@ -11,6 +12,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cerrno>
 #include <cmath>
 #include <cstring>
@@ -159,11 +161,58 @@ json::Value command_records(const engine::Session& session, const json::Value& p
     return out;
 }
 
+std::int64_t wall_clock_ms()
+{
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch())
+        .count();
+}
+
+json::Value tab_reply(const TabResult& result)
+{
+    return result ? reply_ok(*result) : reply_error_text(result.error());
+}
+
+// Commands that install a document go to a new tab once the tabs are ready.
+bool opens_a_tab(const AppState& state, std::string_view id, const json::Value& params)
+{
+    if (!state.workspace.tabs_ready || state.workspace.running_in_new_tab)
+        return false;
+    if (id == "file.new" || id == "file.recover")
+        return true;
+    return id == "file.open" && params.is_object() && params.get("path");
+}
+
+// The document tabs' own commands, or none for any other id.
+std::optional<json::Value> document_tabs_command(AppState& state, std::string_view id, const json::Value& params)
+{
+    if (id == "ui.documents")
+        return reply_ok(document_tabs_reply(state));
+    if (id == "ui.documents.select") {
+        const auto tab = param_count(params, "id");
+        if (!tab)
+            return reply_error_text("missing id");
+        auto activated = activate_document_tab(state, *tab);
+        return activated ? reply_ok(document_tabs_reply(state)) : reply_error_text(activated.error());
+    }
+    if (id == "ui.documents.reorder") {
+        const auto tab = param_count(params, "id");
+        const auto to = param_count(params, "to");
+        if (!tab || !to)
+            return reply_error_text("missing id/to");
+        return tab_reply(move_document_tab(state, *tab, *to));
+    }
+    return std::nullopt;
+}
+
 json::Value run_command(AppState& state, std::string_view id, const json::Value& params, bool force)
 {
     if (id == "file.close" && state.session.modified && !force)
         return reply_error_text(
             "the document has unsaved changes: save it first, or pass {\"force\": true} to discard them and close");
+    if (opens_a_tab(state, id, params))
+        return tab_reply(open_in_new_tab(state, id, params, wall_clock_ms()));
+    if (auto tabs = document_tabs_command(state, id, params))
+        return std::move(*tabs);
     auto result = engine::execute(state.session, id, params);
     if (!result)
         return reply_error_text(result.error().message());

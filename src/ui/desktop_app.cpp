@@ -7,9 +7,12 @@
 #include "engine/executor.h"
 #include "formats/flow/pictures.h"
 #include "ui/control_dispatch.h"
+#include "ui/document_tabs.h"
 #include "base/settings_paths.h"
 
 #include <unistd.h>
+
+#include <chrono>
 
 namespace calvera::ui {
 
@@ -23,7 +26,7 @@ namespace {
 
 // The command line's documents, UTF-8 names first, then the others with their bytes. A failure is
 // a notice for the interface and a warning in the log; the other files still open.
-void open_command_line_files(DesktopApp& app, const LaunchOptions& options)
+void open_command_line_files(DesktopApp& app, const LaunchOptions& options, std::int64_t now_ms)
 {
     auto failed = [&](std::string_view name, std::string_view error) {
         const std::string line = std::string(name) + ": " + std::string(error);
@@ -31,9 +34,9 @@ void open_command_line_files(DesktopApp& app, const LaunchOptions& options)
         app.state.notices.push_back(line);
     };
     for (const std::string& path : options.files) {
-        auto opened = engine::execute(app.state.session, "file.open", json::Value::object({{"path", path}}));
+        auto opened = open_in_new_tab(app.state, "file.open", json::Value::object({{"path", path}}), now_ms);
         if (!opened)
-            failed(path, opened.error().message());
+            failed(path, opened.error());
     }
     for (const std::string& raw : options.raw_files) {
         const std::string shown = base::utf8::decode_lossy(raw);
@@ -42,10 +45,11 @@ void open_command_line_files(DesktopApp& app, const LaunchOptions& options)
             failed(shown, bytes.error().message());
             continue;
         }
-        auto opened = engine::execute(app.state.session, "file.open",
-                                      json::Value::object({{"path", shown}, {"data", formats::flow::base64_encode(*bytes)}}));
+        auto opened = open_in_new_tab(
+            app.state, "file.open", json::Value::object({{"path", shown}, {"data", formats::flow::base64_encode(*bytes)}}),
+            now_ms);
         if (!opened) {
-            failed(shown, opened.error().message());
+            failed(shown, opened.error());
             continue;
         }
         // The lossy name is for display; the document keeps the name's exact bytes.
@@ -92,7 +96,12 @@ std::unique_ptr<DesktopApp> create_app(LaunchOptions options, const AppContext& 
 
     app->state.colour_scheme_receiver = spawn_desktop_theme_watcher(context.waker);
 
-    open_command_line_files(*app, options);
+    // The blank document of the start gives way to the first document opened.
+    const std::int64_t now_ms =
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch()).count();
+    app->state.workspace.start_placeholder = app->state.session.generation;
+    init_document_tabs(app->state, now_ms);
+    open_command_line_files(*app, options, now_ms);
 
     app->splash.title = std::string(kProductName);
     app->splash.subtitle = std::string(kTagline);
