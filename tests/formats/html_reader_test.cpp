@@ -530,6 +530,23 @@ TEST(html_limits, mathml_islands)
     EXPECT_EQ(summary(long_island(kMaxMathTokens)), "p:after");
 }
 
+// Every "<" before a digit and every digit is a token of its own; the tokens past the bound are
+// never read. The bound of a read is the one parameter that differs from the default here.
+TEST(html_limits, tokens)
+{
+    constexpr std::size_t kBound = 1000;
+    std::string html;
+    for (std::size_t i = 0; i < kBound / 2; ++i)
+        html += "<3";
+    const ResourceLoader none;
+    const FlowDoc within = parse_html(html.substr(0, html.size() - 2) + "<b>x", none, kBound);
+    ASSERT_EQ(within.blocks.size(), 1u);
+    EXPECT_TRUE(flow::para_text(*within.blocks[0].para()).ends_with("<3x"));
+    const FlowDoc bounded = parse_html(html + "<b>x</b><p>y", none, kBound);
+    ASSERT_EQ(bounded.blocks.size(), 1u);
+    EXPECT_TRUE(flow::para_text(*bounded.blocks[0].para()).ends_with("<3<3"));
+}
+
 std::span<const std::uint8_t> bytes_of(std::string_view text)
 {
     return {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()};

@@ -197,10 +197,10 @@ public:
         m_containers.emplace_back();  // the document's own; cells push theirs above it
     }
 
-    flow::FlowDoc run()
+    flow::FlowDoc run(std::size_t max_tokens)
     {
         std::size_t tokens = 0;
-        while (tokens < kMaxHtmlTokens) {
+        while (tokens < max_tokens) {
             auto token = next_html_token(m_lexer);
             if (!token)
                 break;
@@ -1136,9 +1136,9 @@ std::string decode_html_bytes(std::span<const std::uint8_t> bytes)
     return decode_text_bytes(bytes);
 }
 
-flow::FlowDoc parse_html(std::string_view html, const ResourceLoader& loader)
+flow::FlowDoc parse_html(std::string_view html, const ResourceLoader& loader, std::size_t max_tokens)
 {
-    return HtmlParser(html, loader).run();
+    return HtmlParser(html, loader).run(max_tokens);
 }
 
 doc::Document read_html(std::string_view html)

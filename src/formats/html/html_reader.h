@@ -37,8 +37,10 @@ using ResourceLoader = std::function<base::Bytes(std::string_view source)>;
 // character set, or invalid UTF-8 sends them through the text decoder; valid UTF-8 stays as it is.
 [[nodiscard]] std::string decode_html_bytes(std::span<const std::uint8_t> bytes);
 
-// The text of HTML as a flow document; pictures other than data URLs come from `loader`.
-[[nodiscard]] flow::FlowDoc parse_html(std::string_view html, const ResourceLoader& loader);
+// The text of HTML as a flow document; pictures other than data URLs come from `loader`. Tokens
+// past `max_tokens` are not read.
+[[nodiscard]] flow::FlowDoc parse_html(std::string_view html, const ResourceLoader& loader,
+                                       std::size_t max_tokens = kMaxHtmlTokens);
 
 // A US Letter page with one-inch margins; pictures only from data URLs.
 [[nodiscard]] doc::Document read_html(std::string_view html);
