@@ -491,6 +491,23 @@ TEST(html_limits, nested_tables)
     }
     EXPECT_EQ(depth, kMaxOpenTables);
     EXPECT_EQ(blocks_summary(*blocks), "p:deep") << flow::dump_flow_doc(doc);
+
+    // Closed properly, the ninth table's end tags close only its own blocks: the text after it
+    // stays in the cell of the eighth.
+    std::string closed;
+    for (std::size_t i = 0; i < kMaxOpenTables + 1; ++i)
+        closed += "<table><tr><td>";
+    closed += "deep</td></tr></table>after";
+    for (std::size_t i = 0; i < kMaxOpenTables; ++i)
+        closed += "</td></tr></table>";
+    doc = parse(closed);
+    blocks = &doc.blocks;
+    for (std::size_t level = 0; level < kMaxOpenTables; ++level) {
+        ASSERT_EQ(blocks->size(), 1u) << level;
+        ASSERT_TRUE((*blocks)[0].table()) << level;
+        blocks = &(*blocks)[0].table()->rows[0].cells[0].blocks;
+    }
+    EXPECT_EQ(blocks_summary(*blocks), "p:deep\np:after");
 }
 
 TEST(html_limits, table_rows_and_columns)

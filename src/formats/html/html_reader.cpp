@@ -250,13 +250,15 @@ private:
         return std::nullopt;
     }
 
-    // The innermost element of `kind` that lies above the innermost table.
+    // The innermost element of `kind` that lies above the innermost table. A table past the
+    // nesting bound is a plain block but still bounds the search, so that its end tags never close
+    // the cells of the table around it.
     std::optional<std::size_t> innermost_in_table(ElementKind kind) const
     {
         for (std::size_t i = m_elements.size(); i-- > 0;) {
             if (m_elements[i].kind == kind)
                 return i;
-            if (m_elements[i].kind == ElementKind::Table)
+            if (m_elements[i].kind == ElementKind::Table || m_elements[i].name == "table")
                 break;
         }
         return std::nullopt;
