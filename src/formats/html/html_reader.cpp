@@ -319,11 +319,11 @@ private:
                     }
                 }
                 first = false;
-                std::string_view piece = std::string_view(text).substr(start, end - start);
-                while (piece.ends_with('\r'))
-                    piece.remove_suffix(1);
-                if (!piece.empty()) {
-                    flow::push_text_run(ensure_paragraph().inlines, piece, style);
+                std::string_view line = std::string_view(text).substr(start, end - start);
+                while (line.ends_with('\r'))
+                    line.remove_suffix(1);
+                if (!line.empty()) {
+                    flow::push_text_run(ensure_paragraph().inlines, line, style);
                     m_elements[*pre].content_emitted = true;
                 }
                 if (last)
