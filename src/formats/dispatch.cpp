@@ -3,6 +3,7 @@
 #include "base/utf8.h"
 #include "doc/construct.h"
 #include "formats/comment_export.h"
+#include "formats/html/html_reader.h"
 #include "formats/html/html_writer.h"
 #include "formats/plain_text.h"
 #include "formats/rtf/rtf_reader.h"
@@ -55,8 +56,12 @@ ImportOutcome import_document(std::string_view extension, std::span<const std::u
         document.lastSection = page_defaults;
         return finish_plain_text(std::move(document));
     }
-    // Markdown and HTML take the page defaults once their readers exist; until then they are as
-    // unsupported as every other format without a reader.
+    if (format == TextFormat::Html) {
+        const html::ResourceLoader no_resources;
+        return html::read_html_fragment(html::decode_html_bytes(bytes), no_resources, page_defaults);
+    }
+    // Markdown takes the page defaults once its reader exists; until then it is as unsupported as
+    // every other format without a reader.
     return import_by_extension(extension, bytes);
 }
 
@@ -78,8 +83,9 @@ ImportOutcome import_by_extension(std::string_view extension, std::span<const st
             return std::move(document.error());
         return std::move(*document);
     }
-    case TextFormat::Markdown:
     case TextFormat::Html:
+        return html::read_html(html::decode_html_bytes(bytes));
+    case TextFormat::Markdown:
     case TextFormat::Odt:
     case TextFormat::Latex:
         break;

@@ -99,6 +99,7 @@ TEST(engine_io, text_opens_by_extension_and_by_content)
         {"a.TEXT", {0xFF, 0xFE, 'h', 0, 'i', 0}, "hi"},
         {"notes", bytes_of("plain"), "plain"},
         {"notes.weird", bytes_of("still text"), "still text"},
+        {"page.html", bytes_of("<p>hi</p><p>there</p>"), "hi|there"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.name));
@@ -122,7 +123,6 @@ TEST(engine_io, open_failures_name_the_file)
         {"scan.pdf", bytes_of("%PDF-1.7 xyz"), "scan.pdf: unsupported format `.pdf` (not a document or text file)"},
         {"blob.bin", binary, "blob.bin: unsupported format `.bin` (not a document or text file)"},
         {"doc.docx", bytes_of("PK\x03\x04"), "not a valid zip package: "},
-        {"page.html", bytes_of("<p>hi</p>"), "page.html: unsupported format `.html`: this format cannot be read yet"},
         {"zip.rtf", bytes_of("PK\x03\x04"), "zip.rtf: not a document Norvel Calvera can open (not a valid zip package: "},
     };
     for (const auto& c : cases) {

@@ -67,8 +67,27 @@ TEST(formats_dispatch, text_formats_without_a_back_end_answer_unsupported)
         EXPECT_TRUE(std::holds_alternative<Unsupported>(import_by_extension(extension, bytes)));
         EXPECT_TRUE(std::holds_alternative<Unsupported>(export_by_extension(extension, document)));
     }
-    // HTML is written but not yet read.
-    EXPECT_TRUE(std::holds_alternative<Unsupported>(import_by_extension("html", bytes)));
+}
+
+TEST(formats_dispatch, html_extensions_read_through_the_html_reader)
+{
+    // Windows-1252 quotes: the bytes are decoded before they are read.
+    const auto bytes = bytes_of("<h1>Title</h1><p>\x93quoted\x94</p>");
+    doc::SectionProps a4;
+    a4.pageW = 595;
+    a4.pageH = 842;
+    for (std::string_view extension : {"htm", "HTML", "xhtml"}) {
+        SCOPED_TRACE(std::string(extension));
+        for (const bool with_defaults : {false, true}) {
+            auto outcome = with_defaults ? import_document(extension, bytes, a4) : import_by_extension(extension, bytes);
+            ASSERT_TRUE(std::holds_alternative<doc::Document>(outcome));
+            const auto& document = std::get<doc::Document>(outcome);
+            ASSERT_EQ(document.body.size(), 2u);
+            EXPECT_EQ(document.body[0]->paragraph()->text(), "Title");
+            EXPECT_EQ(document.body[1]->paragraph()->text(), "\u201Cquoted\u201D");
+            EXPECT_EQ(document.lastSection.pageW, with_defaults ? 595 : 612);
+        }
+    }
 }
 
 TEST(formats_dispatch, html_extensions_write_the_html_file)

@@ -11,6 +11,7 @@
 #include "engine/file_access.h"
 #include "engine/io/dispatch.h"
 #include "engine/io/field_refresh.h"
+#include "engine/io/html_open.h"
 #include "formats/dispatch.h"
 #include "formats/plain_text.h"
 #include "formats/registry.h"
@@ -232,8 +233,9 @@ Result<OpenedDocument> open_path_with_locale(std::string_view path, std::optiona
         return system_failure(read_error);
     if (bytes.size() > kMaxOpenBytes)
         return too_large();
-    // HTML files with their local pictures take a way of their own once the HTML reader exists;
-    // until then they go the way of any other bytes, which answers that the format is not read.
+    // An HTML file on disk brings the pictures beside it; HTML given as bytes has no folder.
+    if (formats::text_format_from_extension(path_extension(path)) == formats::TextFormat::Html)
+        return finish_open(open_html_path(path, bytes, locale), false);
     return open_bytes_with_locale(path, bytes, password, locale);
 }
 

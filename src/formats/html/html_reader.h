@@ -1,0 +1,50 @@
+#pragma once
+
+// HTML files and clipboard HTML into the document model. The tokenizer's tokens drive a stack of
+// open elements that repairs bad nesting the forgiving way browsers do; text becomes flow spans,
+// block elements paragraphs, list items and table cells, and the flow builder makes the document.
+// Reading never fails and never touches files or the network by itself: pictures other than data
+// URLs come only through the caller's loader. Fixed bounds cap the work hostile input can cause.
+
+#include "base/bytes.h"
+#include "doc/document.h"
+#include "doc/section.h"
+#include "formats/flow/flow_model.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <span>
+#include <string>
+#include <string_view>
+
+namespace calvera::formats::html {
+
+inline constexpr std::size_t kMaxHtmlTokens = 50'000'000;
+inline constexpr std::size_t kMaxOpenElements = 256;
+inline constexpr std::size_t kMaxOpenTables = 8;
+inline constexpr std::size_t kMaxMathTokens = 80'000;
+inline constexpr std::size_t kMaxMathDepth = 65;
+inline constexpr std::uint32_t kMaxHtmlRowSpan = 1000;
+// The bytes searched for a declared legacy character set.
+inline constexpr std::size_t kCharsetSniffBytes = 2048;
+
+// Gives the bytes of an "img" source that is not a data URL (the trimmed "src" text), or null.
+// Called at most once per image, in document order, on the reading thread.
+using ResourceLoader = std::function<base::Bytes(std::string_view source)>;
+
+// Bytes of an HTML file as text: a byte-order mark, a declared Windows-1252 or ISO-8859-1
+// character set, or invalid UTF-8 sends them through the text decoder; valid UTF-8 stays as it is.
+[[nodiscard]] std::string decode_html_bytes(std::span<const std::uint8_t> bytes);
+
+// The text of HTML as a flow document; pictures other than data URLs come from `loader`. Tokens
+// past `max_tokens` are not read.
+[[nodiscard]] flow::FlowDoc parse_html(std::string_view html, const ResourceLoader& loader,
+                                       std::size_t max_tokens = kMaxHtmlTokens);
+
+// A US Letter page with one-inch margins; pictures only from data URLs.
+[[nodiscard]] doc::Document read_html(std::string_view html);
+[[nodiscard]] doc::Document read_html_fragment(std::string_view html, const ResourceLoader& loader,
+                                               const doc::SectionProps& section);
+
+}
