@@ -138,6 +138,7 @@ public:
           m_style_id(doc::paragraph_style_id(paragraph.props()))
     {
         m_build.numerals = env.numerals;
+        m_build.shape_cache = env.shape_cache;
         m_build.roman_fonts = m_settings.romanFonts;
         m_build.resolve_style = [this](const doc::CharProps& props) { return run_style(props); };
     }
@@ -627,13 +628,15 @@ ParaLayout Driver::run()
     settings.exclusions = m_env.exclusions;
     const std::vector<std::string>& roman_fonts = m_settings.romanFonts;
     const NumeralMode numerals = m_env.numerals;
-    const HyphenMeasure measure = [&roman_fonts, numerals](const ParaLayout& pl, std::uint32_t run) {
+    ShapeCache* shape_cache = m_env.shape_cache;
+    const HyphenMeasure measure = [&roman_fonts, numerals, shape_cache](const ParaLayout& pl, std::uint32_t run) {
         HyphenGlyph h{run, 0, 0};
         const RunMetrics& metrics = pl.run_metrics[run];
         if (!metrics.style)
             return h;
         ParaBuild scratch;
         scratch.numerals = numerals;
+        scratch.shape_cache = shape_cache;
         scratch.roman_fonts = roman_fonts;
         shape_text_piece(scratch, "-", 0, metrics.style, TextSource::Generated);
         const ParaLayout& s = scratch.para;
