@@ -18,11 +18,28 @@ std::size_t StoryPathHash::operator()(const StoryPath& key) const
 void build_layout_index(DocLayout& layout)
 {
     layout.index.clear();
+    std::size_t runs = 0;
+    for (const auto& page : layout.pages) {
+        for (const auto& item : page.body)
+            runs += item.get_if<LineRun>() ? 1 : 0;
+    }
+    layout.index.reserve(runs);
+    // A paragraph's runs mostly follow each other (one per page or column it spans), so the last
+    // entry is tried before the table.
+    std::vector<ItemRef>* last = nullptr;
+    const StoryPath* last_key = nullptr;
     for (std::size_t p = 0; p < layout.pages.size(); ++p) {
         const auto& body = layout.pages[p].body;
         for (std::size_t i = 0; i < body.size(); ++i) {
-            if (const auto* run = body[i].get_if<LineRun>())
-                layout.index[StoryPath{run->path, run->story}].push_back(ItemRef{p, i});
+            const auto* run = body[i].get_if<LineRun>();
+            if (!run)
+                continue;
+            if (!last || !(last_key->story == run->story && last_key->path == run->path)) {
+                const auto [entry, inserted] = layout.index.try_emplace(StoryPath{run->path, run->story});
+                last = &entry->second;
+                last_key = &entry->first;
+            }
+            last->push_back(ItemRef{p, i});
         }
     }
 }

@@ -10,6 +10,7 @@
 #include "doc/props.h"
 #include "doc/style_sheet.h"
 #include "layout/page_item.h"
+#include "layout/para/shape_cache.h"
 #include "layout/paragraph_layout_key.h"
 
 #include <array>
@@ -85,6 +86,7 @@ struct LayoutContext {
     // Keep-with-next's look-ahead layouts, which must not count as hits or misses.
     std::unordered_map<ParagraphLayoutKey, SharedParaLayout, ParagraphLayoutKeyHash> extra_cache;
     UsedKeys used_keys;
+    ShapeCache shape_cache;
     std::uint64_t formatting_fingerprint = 0;
     std::uint64_t cache_hits = 0;
     std::uint64_t cache_misses = 0;

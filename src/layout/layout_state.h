@@ -78,6 +78,9 @@ struct LayoutState {
     std::vector<std::uint64_t> invisible_paragraphs;  // sorted, unique top-level block indices
     // Paragraph formats of the run, resolved with each style chain walked once; made on first use.
     std::shared_ptr<doc::StyleResolver> style_resolver;
+    // The format of one body paragraph, resolved ahead by the fit test of the paragraph before it,
+    // so that its own placement does not resolve it again.
+    std::optional<std::pair<std::uint64_t, doc::ResolvedParaFormat>> next_body_format;
     GridMetrics grid;  // of the current section
     // Laid-out line-number labels by number, shared by every page that shows them.
     std::unordered_map<std::uint32_t, std::shared_ptr<const ParaLayout>> line_number_labels;

@@ -121,6 +121,17 @@ bool numbered_level(const doc::Document& document, const doc::ResolvedParaFormat
     return abstract->levels[level].format != doc::NumFormat::None;
 }
 
+// The format of body paragraph `index`, from the look-ahead when it resolved this paragraph.
+doc::ResolvedParaFormat body_paragraph_format(LayoutState& state, std::uint64_t index, const doc::Paragraph& paragraph)
+{
+    if (state.next_body_format && state.next_body_format->first == index) {
+        doc::ResolvedParaFormat format = std::move(state.next_body_format->second);
+        state.next_body_format.reset();
+        return format;
+    }
+    return resolve_paragraph_format(state, paragraph.props());
+}
+
 // Context of one body paragraph being placed.
 struct ParagraphPlacement {
     LayoutState& state;
@@ -179,7 +190,10 @@ float fit_space_after(const ParagraphPlacement& placement)
     const doc::Paragraph* following = document.body[next]->paragraph();
     if (!following)
         return after;
-    const doc::ResolvedParaFormat next_format = resolve_paragraph_format(placement.state, following->props());
+    LayoutState& state = placement.state;
+    if (!state.next_body_format || state.next_body_format->first != next)
+        state.next_body_format.emplace(next, resolve_paragraph_format(state, following->props()));
+    const doc::ResolvedParaFormat& next_format = state.next_body_format->second;
     if (next_format.style == format.style && format.contextualSpacing)
         return 0;
     if (placement.label && format.afterAuto && numbered_level(document, next_format))
@@ -396,7 +410,7 @@ void place_paragraph(LayoutState& state, PageFlow& flow, const doc::SharedBlock&
     const doc::Paragraph& paragraph = *block->paragraph();
     ParagraphPlacement placement{state, flow, block, paragraph, block_index, body_top_for_new_pages, {}, 0, {}, 0, 1, {}};
 
-    const doc::ResolvedParaFormat resolved = resolve_paragraph_format(state, paragraph.props());
+    const doc::ResolvedParaFormat resolved = body_paragraph_format(state, block_index, paragraph);
     placement.label = paragraph_list_label(state, resolved);
     placement.equation_start = state.equation_counter;
     placement.lay_out_here();

@@ -16,6 +16,7 @@ namespace {
 // borders are measured from the page.
 constexpr float kDefaultPageBorderSpace = 24;
 constexpr float kColumnRuleWidth = 0.5F;
+constexpr std::size_t kExpectedPageItems = 16;
 
 float finite_or_zero(float v) { return std::isfinite(v) ? v : 0.0F; }
 
@@ -211,6 +212,8 @@ void begin_page(PageFlow& flow, std::uint64_t first_block, float body_top)
     const float bottom = std::isnan(inner) ? margin_bottom : std::fmin(margin_bottom, inner);
 
     std::vector<PageItem> decorations;
+    // Room for a page of paragraphs, so that the body list grows without moving its items.
+    decorations.reserve(kExpectedPageItems);
     std::uint64_t border_items = 0;
     if (!flow.endless) {
         if (section.pageBorders && borders_shown(section, flow.section_started))

@@ -58,8 +58,11 @@ std::shared_ptr<ParaLayout> lay_out_paragraph(const doc::Paragraph& paragraph, c
         env.table_para = &request.cell_text->para;
         env.table_chr = &request.cell_text->chr;
     }
-    if (request.state)
+    if (request.state) {
         env.fields = paragraph_fields(*request.state, paragraph);
+        if (request.state->context)
+            env.shape_cache = &request.state->context->shape_cache;
+    }
     env.width = request.width;
     env.show_hidden = request.show_marks;
     env.show_field_codes = request.field_codes;

@@ -114,9 +114,16 @@ struct TablePlacement {
     // row piece (not of a repeated header) join the page's notes.
     void put_row(const RowLayout& row, float x, bool with_notes = true)
     {
+        RowLayout copy = row;
+        put_row(std::move(copy), x, with_notes);
+    }
+
+    // For a row laid out for this placement alone: its items move to the page.
+    void put_row(RowLayout&& row, float x, bool with_notes = true)
+    {
         auto& body = flow.pages.back().body;
         const std::size_t first = body.size();
-        for (PageItem item : row.items) {
+        for (PageItem& item : row.items) {
             offset_item(item, x, flow.cursor_y);
             body.push_back(std::move(item));
         }
@@ -134,7 +141,8 @@ bool row_may_divide(const doc::RowProps& props, bool header)
     return !(props.heightRule == doc::HeightRule::Exact && props.height && *props.height > 0);
 }
 
-void flow_table(TablePlacement& placement, const doc::Table& table, const TableLayout& laid,
+// Body rows are moved out of `laid` as they are placed; header rows stay for their repeats.
+void flow_table(TablePlacement& placement, const doc::Table& table, TableLayout& laid,
                 std::optional<float> fixed_x)
 {
     PageFlow& flow = placement.flow;
@@ -197,7 +205,7 @@ void flow_table(TablePlacement& placement, const doc::Table& table, const TableL
                     break;
                 moved = true;
             } else {
-                placement.put_row(split->first, x_here());
+                placement.put_row(std::move(split->first), x_here());
                 RowLayout rest = std::move(split->rest);
                 remainder = std::move(rest);
             }
@@ -207,7 +215,12 @@ void flow_table(TablePlacement& placement, const doc::Table& table, const TableL
                     placement.put_row(laid.rows[h], x_here(), false);
             }
         }
-        placement.put_row(remainder ? *remainder : laid.rows[r], x_here());
+        if (remainder)
+            placement.put_row(std::move(*remainder), x_here());
+        else if (is_header)
+            placement.put_row(laid.rows[r], x_here());
+        else
+            placement.put_row(std::move(laid.rows[r]), x_here());
     }
 }
 
@@ -290,8 +303,7 @@ void place_table(LayoutState& state, PageFlow& flow, const doc::Table& table, st
     flow.previous_paragraph = PreviousParagraph{};
     const float width = std::max(column_width(flow), doc::kMinTextExtent);
     const std::uint32_t path[] = {static_cast<std::uint32_t>(block_index)};
-    const TableLayout laid =
-        layout_table(state, block_flow_table_env(), doc::StoryRef::body(), table, path, width, 1);
+    TableLayout laid = layout_table(state, block_flow_table_env(), doc::StoryRef::body(), table, path, width, 1);
     TablePlacement placement{state, flow, block_index, body_top};
 
     const doc::TableFloat* floating = table.props.placement ? &*table.props.placement : nullptr;

@@ -16,6 +16,8 @@
 
 namespace calvera::layout {
 
+class ShapeCache;
+
 // Which digits are shown.
 enum class NumeralMode : std::uint8_t {
     Arabic,   // Arabic-Indic digits U+0660..U+0669 become ASCII digits
@@ -41,6 +43,7 @@ struct ParaBuild {
     // properties into a style: ruby text starts from the run's properties with its own on top.
     const doc::CharProps* run_props = nullptr;
     std::function<RunStyleRef(const doc::CharProps&)> resolve_style;
+    ShapeCache* shape_cache = nullptr;  // none: every piece is shaped afresh
 };
 
 }

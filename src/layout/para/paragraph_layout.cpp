@@ -12,6 +12,7 @@
 #include "layout/para/inline_objects.h"
 #include "layout/para/line_breaker.h"
 #include "layout/para/shape.h"
+#include "layout/para/shape_cache.h"
 #include "layout/para/visual_order.h"
 
 #include <unicode/uchar.h>
@@ -138,6 +139,7 @@ public:
           m_style_id(doc::paragraph_style_id(paragraph.props()))
     {
         m_build.numerals = env.numerals;
+        m_build.shape_cache = env.shape_cache ? env.shape_cache : &m_own_shapes;
         m_build.roman_fonts = m_settings.romanFonts;
         m_build.resolve_style = [this](const doc::CharProps& props) { return run_style(props); };
     }
@@ -177,6 +179,9 @@ private:
     const doc::Settings& m_settings;
     std::string_view m_text;
     std::string_view m_style_id;
+    // Without a cache from the caller the paragraph still reuses its own results: right-to-left
+    // text in runs not marked so is shaped word by word, and words recur.
+    ShapeCache m_own_shapes;
     ParaBuild m_build;
     RunStyleRef m_mark_style;
     std::uint32_t m_mark_run = 0;
@@ -627,13 +632,15 @@ ParaLayout Driver::run()
     settings.exclusions = m_env.exclusions;
     const std::vector<std::string>& roman_fonts = m_settings.romanFonts;
     const NumeralMode numerals = m_env.numerals;
-    const HyphenMeasure measure = [&roman_fonts, numerals](const ParaLayout& pl, std::uint32_t run) {
+    ShapeCache* shape_cache = m_build.shape_cache;
+    const HyphenMeasure measure = [&roman_fonts, numerals, shape_cache](const ParaLayout& pl, std::uint32_t run) {
         HyphenGlyph h{run, 0, 0};
         const RunMetrics& metrics = pl.run_metrics[run];
         if (!metrics.style)
             return h;
         ParaBuild scratch;
         scratch.numerals = numerals;
+        scratch.shape_cache = shape_cache;
         scratch.roman_fonts = roman_fonts;
         shape_text_piece(scratch, "-", 0, metrics.style, TextSource::Generated);
         const ParaLayout& s = scratch.para;

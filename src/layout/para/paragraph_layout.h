@@ -77,6 +77,8 @@ struct ParaLayoutEnv {
     GridMetrics grid;
     ProofingSettings proofing;
     NumeralMode numerals = NumeralMode::Arabic;
+    // Shaper results to reuse and add to; the page driver passes its context's.
+    ShapeCache* shape_cache = nullptr;
 };
 
 [[nodiscard]] ParaLayout layout_paragraph(const doc::Paragraph& paragraph, const ParaLayoutEnv& env);

@@ -7,6 +7,7 @@
 #include "fonts/harfbuzz_face.h"
 #include "fonts/resolve.h"
 #include "layout/para/char_ranges.h"
+#include "layout/para/shape_cache.h"
 
 #include <hb.h>
 #include <unicode/ucasemap.h>
@@ -162,6 +163,7 @@ struct ShapeParams {
     const fonts::FontFace* face = nullptr;
     const hb_feature_t* features = nullptr;
     unsigned feature_count = 0;
+    ShapeCache* cache = nullptr;
 };
 
 struct ClusterGroup {
@@ -243,6 +245,24 @@ void shape_direction_run(const ShapeText& text, std::size_t begin, std::size_t e
             }
         }
 
+        ShapeCache* cache = params.cache;
+        if (cache) {
+            cache->set_key(params.face->id, rtl, params.features, params.feature_count, text.cps, text.size,
+                           segment_start, segment_end);
+            if (const auto* stored = cache->find()) {
+                out.reserve(out.size() + stored->size());
+                for (const ShapeCacheGlyph& glyph : *stored) {
+                    std::uint32_t index = std::min<std::uint32_t>(static_cast<std::uint32_t>(segment_start) + glyph.cluster,
+                                                                  static_cast<std::uint32_t>(text.size - 1));
+                    out.push_back({text.offsets[index], glyph.glyph, glyph.x_advance, glyph.x_offset, glyph.y_offset});
+                }
+                if (rtl)
+                    to_logical_order(out, out.size() - stored->size(), scratch);
+                segment_start = segment_end;
+                continue;
+            }
+        }
+
         hb_buffer_t* buffer = thread_buffer();
         hb_buffer_clear_contents(buffer);
         hb_buffer_add_codepoints(buffer, reinterpret_cast<const hb_codepoint_t*>(text.cps),
@@ -261,6 +281,16 @@ void shape_direction_run(const ShapeText& text, std::size_t begin, std::size_t e
             std::uint32_t index = std::min<std::uint32_t>(infos[g].cluster, static_cast<std::uint32_t>(text.size - 1));
             out.push_back({text.offsets[index], infos[g].codepoint, positions[g].x_advance, positions[g].x_offset,
                            positions[g].y_offset});
+        }
+        if (cache) {
+            std::vector<ShapeCacheGlyph> stored;
+            stored.reserve(count);
+            for (unsigned g = 0; g < count; ++g) {
+                // Unsigned arithmetic gives the shaper's own value back on a hit in any case.
+                stored.push_back({infos[g].cluster - static_cast<std::uint32_t>(segment_start), infos[g].codepoint,
+                                  positions[g].x_advance, positions[g].x_offset, positions[g].y_offset});
+            }
+            cache->store(std::move(stored));
         }
         if (rtl)
             to_logical_order(out, first, scratch);
@@ -763,7 +793,7 @@ void shape_text_piece(ParaBuild& build, std::string_view text, std::size_t para_
         feature_count = 0;
         if (!(run_style.kern > 0 && run_style.size >= run_style.kern))
             features[feature_count++] = {HB_TAG('k', 'e', 'r', 'n'), 0, HB_FEATURE_GLOBAL_START, HB_FEATURE_GLOBAL_END};
-        ShapeParams params{face, feature_count > 0 ? features.data() : nullptr, feature_count};
+        ShapeParams params{face, feature_count > 0 ? features.data() : nullptr, feature_count, build.shape_cache};
         std::optional<bool> given_rtl;
         if (use_levels)
             given_rtl = item.rtl;

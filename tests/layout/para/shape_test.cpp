@@ -1,4 +1,5 @@
 #include "layout/para/shape.h"
+#include "layout/para/shape_cache.h"
 
 #include "base/utf8.h"
 #include "fonts/glyphs.h"
@@ -606,6 +607,93 @@ TEST(ShapeTextPiece, FaceChoiceFollowsTheRunsDirectionAndMarks)
     EXPECT_NE(marked.face(0).family, kLatin);
     EXPECT_EQ(marked.face(1).family, kLatin);
     EXPECT_EQ(marked.para().run_metrics.size(), 2u);
+}
+
+}
+}
+
+namespace calvera::layout {
+namespace {
+
+// Pieces whose segments recur in other contexts: joining, direction runs, capitals, digits and
+// kerning off. Shaped through one cache, twice over, each must come out exactly as without it.
+TEST(ShapeCache, ResultsEqualShapingAfresh)
+{
+    REQUIRE_FAMILY(kLatin);
+    REQUIRE_FAMILY(kArabic);
+    struct Case {
+        std::string text;
+        bool rtl_paragraph;
+        std::function<void(RunStyle&)> edit;
+    };
+    const std::vector<Case> cases = {
+        {"Lorem ipsum dolor", false, {}},
+        {"xLorem ipsum dolor", false, {}},
+        {"Lorem ipsum dolor", false, [](RunStyle& style) { style.caps = true; }},
+        {"Lorem ipsum dolor", false, [](RunStyle& style) { style.kern = 1; }},
+        {"\u0633\u0644\u0627\u0645 \u0633\u0644\u0627\u0645", true, {}},
+        {"\u0633\u0644\u0627\u0645\u0633 \u0644\u0627\u0645", true, {}},
+        {"\u0645\u0631\u062D\u0628\u0627 Word 123 \u0633\u0644\u0627\u0645", true, {}},
+        {"ab \u0633\u0644\u0627\u0645 cd", false, [](RunStyle& style) { style.rtl = true; }},
+    };
+    auto shaped = [](const Case& c, ShapeCache* cache) {
+        ParaBuild build;
+        build.shape_cache = cache;
+        build.para.levels = bidi_levels(c.text, c.rtl_paragraph);
+        build.para.text_len = c.text.size();
+        shape_text_piece(build, c.text, 0, style_with(c.edit), TextSource::Paragraph);
+        return build.para;
+    };
+    ShapeCache cache;
+    std::size_t entries = 0;
+    for (int round = 0; round < 2; ++round) {
+        for (const Case& c : cases) {
+            const ParaLayout fresh = shaped(c, nullptr);
+            const ParaLayout cached = shaped(c, &cache);
+            EXPECT_EQ(cached.glyphs, fresh.glyphs) << c.text << " round " << round;
+            EXPECT_EQ(cached.clusters, fresh.clusters) << c.text << " round " << round;
+        }
+        if (round == 0)
+            entries = cache.size();
+    }
+    EXPECT_GT(entries, 0u);
+    EXPECT_EQ(cache.size(), entries);  // the second round was answered from the cache
+}
+
+// The characters around a segment belong to its key: the same letters beside others are another
+// call of the shaper.
+TEST(ShapeCache, KeysHoldTheContextAndTheCall)
+{
+    const std::u32string text = U"abcdefghijklmnop";
+    const hb_feature_t kern_off{HB_TAG('k', 'e', 'r', 'n'), 0, HB_FEATURE_GLOBAL_START, HB_FEATURE_GLOBAL_END};
+    ShapeCache cache;
+    cache.set_key(7, false, nullptr, 0, text.data(), text.size(), 4, 6);
+    cache.store({ShapeCacheGlyph{0, 42, 500, 0, 0}});
+    cache.set_key(7, false, nullptr, 0, text.data(), text.size(), 4, 6);
+    ASSERT_NE(cache.find(), nullptr);
+    EXPECT_EQ(cache.find()->front().glyph, 42u);
+
+    const std::u32string other_before = U"abcXefghijklmnop";
+    const std::u32string other_after = U"abcdefXhijklmnop";
+    struct Miss {
+        const char* what;
+        std::uint32_t face;
+        bool rtl;
+        bool kern;
+        const std::u32string* in;
+        std::size_t begin;
+        std::size_t end;
+    };
+    const std::vector<Miss> misses = {
+        {"face", 8, false, false, &text, 4, 6},      {"direction", 7, true, false, &text, 4, 6},
+        {"features", 7, false, true, &text, 4, 6},   {"before", 7, false, false, &other_before, 4, 6},
+        {"after", 7, false, false, &other_after, 4, 6}, {"longer", 7, false, false, &text, 4, 7},
+    };
+    for (const Miss& miss : misses) {
+        cache.set_key(miss.face, miss.rtl, miss.kern ? &kern_off : nullptr, miss.kern ? 1 : 0, miss.in->data(),
+                      miss.in->size(), miss.begin, miss.end);
+        EXPECT_EQ(cache.find(), nullptr) << miss.what;
+    }
 }
 
 }
