@@ -4,6 +4,8 @@
 #include "doc/construct.h"
 #include "formats/comment_export.h"
 #include "formats/html/html_writer.h"
+#include "formats/latex/latex_reader.h"
+#include "formats/latex/latex_writer.h"
 #include "formats/plain_text.h"
 #include "formats/rtf/rtf_reader.h"
 #include "formats/rtf/rtf_writer.h"
@@ -78,10 +80,11 @@ ImportOutcome import_by_extension(std::string_view extension, std::span<const st
             return std::move(document.error());
         return std::move(*document);
     }
+    case TextFormat::Latex:
+        return latex::read_latex(bytes);
     case TextFormat::Markdown:
     case TextFormat::Html:
     case TextFormat::Odt:
-    case TextFormat::Latex:
         break;
     }
     return Unsupported{};
@@ -99,9 +102,10 @@ ExportOutcome export_by_extension(std::string_view extension, const doc::Documen
         return to_bytes(rtf::write_rtf(document));
     case TextFormat::Html:
         return to_bytes(html::write_html(document));
+    case TextFormat::Latex:
+        return to_bytes(latex::write_latex(document));
     case TextFormat::Markdown:
     case TextFormat::Odt:
-    case TextFormat::Latex:
         break;
     }
     return Unsupported{};
