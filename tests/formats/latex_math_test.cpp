@@ -38,6 +38,8 @@ TEST(latex_math, linear_text_to_latex)
         {"a\u0001b", "ab"},
         {"(1)/((2)/(3))", "\\frac{1}{\\frac{2}{3}}"},
         {"((a)", "((a)"},
+        {"\u2211_(i=1)^n\u2592i", "\\sum_{i=1}^n i"},
+        {"sin\u2061x", "sinx"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(math_linear_to_latex(c.input, 0), c.expected) << c.input;

@@ -35,6 +35,7 @@ TEST(latex_text, escaping)
     };
     for (const auto& c : cases)
         EXPECT_EQ(escape_latex_text(c.input), c.expected) << c.input;
+    EXPECT_EQ(escape_latex_text("a\n\nb", LineBreakForm::Newline), "a\\newline\n\\mbox{}\\newline\nb");
 }
 
 TEST(latex_text, link_escaping)

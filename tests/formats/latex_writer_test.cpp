@@ -137,7 +137,9 @@ TEST(latex_writer, lists)
 {
     EXPECT_EQ(body_of_blocks({item("deep", ListKind::Bullet, 2), item("n", ListKind::Ordered, 2), para_of("after")}),
               "\\begin{itemize}\n"
+              "  \\item[]\n"
               "  \\begin{itemize}\n"
+              "    \\item[]\n"
               "    \\begin{itemize}\n"
               "      \\item deep\n"
               "    \\end{itemize}\n"
@@ -307,7 +309,12 @@ TEST(latex_writer, reads_back)
     FlowTable table;
     FlowCell wide = cell_of("w");
     wide.col_span = 2;
-    table.rows.push_back(FlowRow{{cell_of("a"), cell_of("b")}});
+    // A line break in a cell must not end the table row, also inside a coloured run.
+    SpanStyle blue;
+    blue.color = doc::Rgb{0, 0, 255};
+    FlowCell broken;
+    broken.blocks.emplace_back(para_of("b\nc", blue));
+    table.rows.push_back(FlowRow{{cell_of("a"), broken}});
     table.rows.push_back(FlowRow{{wide}});
     doc.blocks.emplace_back(table);
 
@@ -328,6 +335,7 @@ TEST(latex_writer, reads_back)
             ASSERT_EQ(again->rows.size(), 2u);
             EXPECT_EQ(again->rows[0].cells.size(), 2u);
             EXPECT_EQ(again->rows[1].cells.at(0).col_span, 2u);
+            EXPECT_EQ(flow::blocks_plain_text(again->rows[0].cells.at(1).blocks), "b\nc");
         }
     }
     const auto& eq = std::get<FlowInline::Equation>(back.blocks[6].para()->inlines.at(0).value);

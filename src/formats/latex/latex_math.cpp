@@ -215,6 +215,18 @@ public:
                 ++i;
                 continue;
             }
+            case U'\u2592':
+                // The linear notation's mark between an operator and its operand; LaTeX has no
+                // character for it, and a space reads the same.
+                out += ' ';
+                ++i;
+                continue;
+            case U'\u2061':
+            case U'\u2062':
+            case U'\u2063':
+                // Invisible operators: nothing to typeset, and no LaTeX font has them.
+                ++i;
+                continue;
             default:
                 break;
             }

@@ -32,7 +32,7 @@ void replace_all(std::string& text, std::string_view from, std::string_view to)
 
 }
 
-std::string escape_latex_text(std::string_view text)
+std::string escape_latex_text(std::string_view text, LineBreakForm breaks)
 {
     std::string out;
     out.reserve(text.size() + text.size() / 8);
@@ -49,7 +49,9 @@ std::string escape_latex_text(std::string_view text)
             break;
         case '\n':
         case '\v':
-            out += line_has_content ? "\\\\\n" : "\\mbox{}\\\\\n";
+            if (!line_has_content)
+                out += "\\mbox{}";
+            out += breaks == LineBreakForm::Newline ? "\\newline\n" : "\\\\\n";
             line_has_content = false;
             keep_flag = true;
             break;
@@ -209,7 +211,7 @@ std::string_view latex_command_name(std::string_view source, std::size_t positio
     return source.substr(position, end - position);
 }
 
-std::vector<std::string> latex_texttt_texts(std::span<const std::string> texts)
+std::vector<std::string> latex_texttt_texts(std::span<const std::string> texts, LineBreakForm breaks)
 {
     std::vector<std::string> out;
     out.reserve(texts.size());
@@ -221,7 +223,7 @@ std::vector<std::string> latex_texttt_texts(std::span<const std::string> texts)
             else
                 spaced += c;
         }
-        out.push_back("\\texttt{" + escape_latex_text(spaced) + "}");
+        out.push_back("\\texttt{" + escape_latex_text(spaced, breaks) + "}");
     }
     return out;
 }

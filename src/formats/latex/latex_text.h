@@ -4,6 +4,7 @@
 // the reader, and the small pieces the writer builds tables and typewriter text from.
 
 #include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <span>
 #include <string>
@@ -12,8 +13,12 @@
 
 namespace calvera::formats::latex {
 
+// How a line feed is written. Inside a table cell "\\" would end the table row (and breaks the
+// alignment when it stands inside a group), so cells take "\newline".
+enum class LineBreakForm : std::uint8_t { Backslashes, Newline };
+
 // Text-mode escaping: every character LaTeX treats specially becomes a command or an escaped form.
-[[nodiscard]] std::string escape_latex_text(std::string_view text);
+[[nodiscard]] std::string escape_latex_text(std::string_view text, LineBreakForm breaks = LineBreakForm::Backslashes);
 // Link targets and anchor names inside \href, \hyperlink and \hypertarget.
 [[nodiscard]] std::string escape_latex_link(std::string_view text);
 
@@ -27,7 +32,8 @@ namespace calvera::formats::latex {
 [[nodiscard]] std::string_view latex_command_name(std::string_view source, std::size_t position);
 
 // Each text with its spaces as no-break spaces, escaped and wrapped in \texttt.
-[[nodiscard]] std::vector<std::string> latex_texttt_texts(std::span<const std::string> texts);
+[[nodiscard]] std::vector<std::string> latex_texttt_texts(std::span<const std::string> texts,
+                                                        LineBreakForm breaks = LineBreakForm::Backslashes);
 
 // One "p{...pt}|" per column width: the width less the cell padding, at least 12 points.
 [[nodiscard]] std::vector<std::string> latex_column_specs(std::span<const float> widths);

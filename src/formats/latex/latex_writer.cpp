@@ -71,6 +71,10 @@ void adjust_lists(LatexWriter& writer, std::vector<ListKind>& stack, const FlowB
         writer.out += list_environment(para->list);
         writer.out += "}\n";
         stack.push_back(para->list);
+        // LaTeX refuses a list that opens directly inside another one: an item without a label
+        // carries each level that the paragraph skips.
+        if (stack.size() < wanted)
+            writer.out += indent(stack.size()) + "\\item[]\n";
     }
 }
 
@@ -127,10 +131,11 @@ std::string write_text_run(LatexWriter& writer, const FlowSpan& span)
 {
     const flow::SpanStyle& style = span.style;
     std::string s;
+    const LineBreakForm breaks = writer.in_cell ? LineBreakForm::Newline : LineBreakForm::Backslashes;
     if (style.code)
-        s = "\\texttt{" + escape_latex_text(no_break_spaces(span.text)) + "}";
+        s = "\\texttt{" + escape_latex_text(no_break_spaces(span.text), breaks) + "}";
     else
-        s = escape_latex_text(span.text);
+        s = escape_latex_text(span.text, breaks);
     if (s.empty())
         return s;
     auto wrap = [&s](std::string_view command) { s = "\\" + std::string(command) + "{" + s + "}"; };
@@ -217,7 +222,7 @@ std::string cell_content(LatexWriter& parent, const flow::FlowCell& cell)
 {
     std::string content;
     if (parent.depth >= kMaxCellDepth) {
-        content = escape_latex_text(flow::blocks_plain_text(cell.blocks));
+        content = escape_latex_text(flow::blocks_plain_text(cell.blocks), LineBreakForm::Newline);
     } else {
         LatexWriter child;
         child.depth = parent.depth + 1;
@@ -399,10 +404,10 @@ void write_latex_blocks(LatexWriter& writer, std::span<const FlowBlock> blocks)
                     writer.out += remove_controls_but_tab(replace_all(line, "\\end{verbatim}", "\\end {verbatim}")) + "\n";
                 writer.out += "\\end{verbatim}\n\n";
             } else {
-                const auto wrapped = latex_texttt_texts(lines);
+                const auto wrapped = latex_texttt_texts(lines, LineBreakForm::Newline);
                 for (std::size_t k = 0; k < wrapped.size(); ++k) {
                     if (k > 0)
-                        writer.out += "\\\\\n";
+                        writer.out += "\\newline\n";
                     writer.out += wrapped[k];
                 }
                 writer.out += "\\par\n";
