@@ -149,6 +149,17 @@ TEST(latex_writer, lists)
               "  \\end{itemize}\n"
               "\\end{itemize}\n\n"
               "after");
+    // A nested numbered list longer than the alphabet counts in digits.
+    std::vector<FlowBlock> long_list;
+    for (int i = 0; i < 30; ++i)
+        long_list.emplace_back(item("n", ListKind::Ordered, 1));
+    const std::string counted = body_of_blocks(long_list);
+    EXPECT_NE(counted.find("\\begin{enumerate}\n    \\renewcommand{\\theenumii}{\\arabic{enumii}}\n"), std::string::npos)
+        << counted;
+    const FlowDoc back = parse_latex_document(write_latex_flow(FlowDoc{long_list, {}, {}, {}, {}, {}, {}}));
+    ASSERT_EQ(back.blocks.size(), 31u);  // the item that carries the first level, then the thirty
+    EXPECT_EQ(back.blocks[1].para()->list_level, 1);
+    EXPECT_EQ(flow::para_text(*back.blocks[1].para()), "n");
     const std::string seven = body_of_blocks({item("x", ListKind::Bullet, 7)});
     std::size_t opened = 0;
     for (std::size_t at = seven.find("\\begin{itemize}"); at != std::string::npos; at = seven.find("\\begin{itemize}", at + 1))

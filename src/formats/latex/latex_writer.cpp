@@ -52,9 +52,25 @@ void close_latex_list(LatexWriter& writer, std::vector<ListKind>& stack)
         writer.out += '\n';
 }
 
-void adjust_lists(LatexWriter& writer, std::vector<ListKind>& stack, const FlowBlock& block)
+// The items that may land in a numbered list opened at `level` (1-based) for the block at `index`:
+// the numbered items of that level up to the next block that is not a list item.
+std::size_t numbered_items_ahead(std::span<const FlowBlock> blocks, std::size_t index, std::size_t level)
 {
-    const FlowPara* para = block.para();
+    std::size_t count = 0;
+    for (std::size_t i = index; i < blocks.size(); ++i) {
+        const FlowPara* para = blocks[i].para();
+        if (!para || para->list == ListKind::None)
+            break;
+        if (para->list == ListKind::Ordered && std::min<std::size_t>(para->list_level, 3) + 1 == level)
+            ++count;
+    }
+    return count;
+}
+
+void adjust_lists(LatexWriter& writer, std::vector<ListKind>& stack, std::span<const FlowBlock> blocks,
+                  std::size_t index)
+{
+    const FlowPara* para = blocks[index].para();
     if (!para || para->list == ListKind::None) {
         while (!stack.empty())
             close_latex_list(writer, stack);
@@ -71,6 +87,15 @@ void adjust_lists(LatexWriter& writer, std::vector<ListKind>& stack, const FlowB
         writer.out += list_environment(para->list);
         writer.out += "}\n";
         stack.push_back(para->list);
+        // The second and fourth levels count in letters, and LaTeX stops at z: a longer list
+        // counts in digits instead, for this environment only.
+        const std::size_t level = stack.size();
+        if (para->list == ListKind::Ordered && (level == 2 || level == 4)
+            && numbered_items_ahead(blocks, index, level) > 26) {
+            const std::string_view counter = level == 2 ? "enumii" : "enumiv";
+            writer.out += indent(level) + "\\renewcommand{\\the" + std::string(counter) + "}{\\arabic{"
+                + std::string(counter) + "}}\n";
+        }
         // LaTeX refuses a list that opens directly inside another one: an item without a label
         // carries each level that the paragraph skips.
         if (stack.size() < wanted)
@@ -359,7 +384,7 @@ void write_latex_blocks(LatexWriter& writer, std::span<const FlowBlock> blocks)
     std::vector<ListKind> stack;
     for (std::size_t i = 0; i < blocks.size();) {
         const FlowBlock& block = blocks[i];
-        adjust_lists(writer, stack, block);
+        adjust_lists(writer, stack, blocks, i);
         if (const FlowTable* table = block.table()) {
             write_table(writer, *table);
             ++i;
