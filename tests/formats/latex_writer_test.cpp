@@ -131,6 +131,7 @@ TEST(latex_writer, quotes_and_code_blocks)
               "\\begin{quote}\nq1\n\nq2\n\\end{quote}");
     EXPECT_EQ(body_of_blocks({kind_of("x \\end{verbatim}\u0001\ty", ParaKind::Code), kind_of("", ParaKind::Code)}),
               "\\begin{verbatim}\nx \\end {verbatim}\ty\n\n\\end{verbatim}");
+    EXPECT_EQ(body_of_blocks({kind_of("a;\nb;", ParaKind::Code)}), "\\begin{verbatim}\na;\nb;\n\\end{verbatim}");
 }
 
 TEST(latex_writer, lists)
@@ -180,6 +181,7 @@ TEST(latex_writer, run_wrappers)
     SpanStyle sized;
     sized.size = 11;
     EXPECT_EQ(body_of_blocks({para_of("x", sized)}), "{\\fontsize{11}{13.2}\\selectfont x}");
+    EXPECT_EQ(body_of_blocks({para_of(" x", sized)}), "{\\fontsize{11}{13.2}\\selectfont{} x}");
     sized.size = 2000;
     EXPECT_EQ(body_of_blocks({para_of("x", sized)}), "x");
     SpanStyle code;

@@ -187,7 +187,10 @@ std::string write_text_run(LatexWriter& writer, const FlowSpan& span)
     if (style.size && std::isfinite(*style.size) && *style.size >= 1 && *style.size <= 1638) {
         const float size = std::round(*style.size * 100.0f) / 100.0f;
         const float skip = std::round(*style.size * 1.2f * 100.0f) / 100.0f;
-        s = "{\\fontsize{" + format_latex_number(size) + "}{" + format_latex_number(skip) + "}\\selectfont " + s + "}";
+        // TeX drops the spaces after a control word, so a run that starts with one needs the
+        // word closed off by an empty group.
+        const std::string_view end = s.starts_with(' ') ? "}\\selectfont{}" : "}\\selectfont ";
+        s = "{\\fontsize{" + format_latex_number(size) + "}{" + format_latex_number(skip) + std::string(end) + s + "}";
     }
     if (style.link && !style.link.view().empty()) {
         const std::string_view target = style.link.view();
@@ -420,8 +423,19 @@ void write_latex_blocks(LatexWriter& writer, std::span<const FlowBlock> blocks)
         if (para.kind == ParaKind::Code) {
             std::vector<std::string> lines;
             std::size_t j = i;
-            for (; j < blocks.size() && is_plain_kind_run(blocks[j], ParaKind::Code); ++j)
-                lines.push_back(flow::para_text(*blocks[j].para()));
+            for (; j < blocks.size() && is_plain_kind_run(blocks[j], ParaKind::Code); ++j) {
+                // A line break inside a code paragraph is a line of the block as well; dropped with
+                // the other control characters it would glue two lines together.
+                const std::string text = flow::para_text(*blocks[j].para());
+                std::size_t start = 0;
+                while (true) {
+                    const std::size_t end = text.find_first_of("\n\v", start);
+                    lines.push_back(text.substr(start, end == std::string::npos ? std::string::npos : end - start));
+                    if (end == std::string::npos)
+                        break;
+                    start = end + 1;
+                }
+            }
             page_break(writer, para);
             if (!writer.in_cell) {
                 writer.out += "\\begin{verbatim}\n";
