@@ -22,3 +22,16 @@ inline constexpr std::size_t kMaxMathLatexLevel = 64;
 [[nodiscard]] bool contains_letter(std::string_view text);
 
 }
+
+namespace calvera::doc {
+
+// Only this many characters of a source are read.
+inline constexpr std::size_t kMaxLatexMathChars = 20000;
+// Sequences and atoms nest at most this deep; the rest of a deeper source is abandoned.
+inline constexpr std::size_t kMaxLatexMathNesting = 64;
+
+// The body of a LaTeX formula as math nodes. Never fails: unknown commands stay as text ("\foo"),
+// stray tokens are dropped, and input beyond the bounds is cut off.
+[[nodiscard]] MList parse_latex_math(std::string_view source);
+
+}
