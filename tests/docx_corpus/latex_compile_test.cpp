@@ -9,6 +9,7 @@
 #include "base/utf8.h"
 #include "docx/read_docx.h"
 #include "formats/flow/flatten.h"
+#include "formats/latex/latex_reader.h"
 #include "formats/latex/latex_writer.h"
 
 #include <gtest/gtest.h>
@@ -17,7 +18,7 @@
 #include <atomic>
 #include <cstdlib>
 #include <fstream>
-#include <mutex>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -238,6 +239,75 @@ TEST(LatexCorpus, WrittenSourcesCompileAndShowTheDocumentsWords)
     ASSERT_GT(checked, 0u);
     EXPECT_GE(static_cast<double>(similar), 0.9 * static_cast<double>(checked))
         << similar << " of " << checked << " documents show their words";
+}
+
+}
+}
+
+namespace calvera::docx {
+namespace {
+
+// pandoc reads the LaTeX we write for the corpus as well: its plain text and the text our reader
+// takes from the same source must hold the same words. Sources above the size bound are left out
+// to keep the test quick (pandoc reads about 100 KB a second).
+TEST(LatexCorpus, PandocReadsOurLatexToTheSameWords)
+{
+    auto dir = corpus::corpus_docx_dir();
+    if (!dir)
+        GTEST_SKIP() << "the shared corpus is not beside the checkout (" << CALVERA_CORPUS_DIR << ")";
+    if (!have_program("pandoc"))
+        GTEST_SKIP() << "pandoc is not installed; our LaTeX reading is not compared with it";
+    constexpr std::size_t kMaxSource = 60 * 1024;
+    const fs::path work = fs::temp_directory_path() / ("calvera-latex-pandoc-" + std::to_string(::getpid()));
+    fs::create_directories(work);
+    const auto files = corpus::corpus_docx_files(*dir);
+    std::vector<std::optional<double>> similarity(files.size());
+    std::atomic<std::size_t> next{0};
+    auto worker = [&] {
+        for (std::size_t i = next++; i < files.size(); i = next++) {
+            const auto bytes = corpus::read_file(files[i]);
+            if (!bytes)
+                continue;
+            auto document = read_docx(*bytes);
+            if (!document)
+                continue;
+            const std::string latex = formats::latex::write_latex(*document);
+            if (latex.size() > kMaxSource)
+                continue;
+            const fs::path job = work / std::to_string(i);
+            fs::create_directories(job);
+            write_text(job / "doc.tex", latex);
+            if (!run(job, "pandoc -f latex -t plain -o doc.txt doc.tex"))
+                continue;
+            const formats::flow::FlowDoc ours = formats::latex::parse_latex_document(latex);
+            const auto our_words = comparable(corpus::words_of(formats::flow::blocks_plain_text(ours.blocks)));
+            const auto their_words = comparable(corpus::words_of(read_text(job / "doc.txt")));
+            similarity[i] = corpus::word_similarity(our_words, their_words, 0.0);
+        }
+    };
+    std::vector<std::thread> threads;
+    for (std::size_t t = 0; t < kJobs; ++t)
+        threads.emplace_back(worker);
+    for (auto& thread : threads)
+        thread.join();
+    std::error_code ignored;
+    fs::remove_all(work, ignored);
+
+    std::size_t compared = 0;
+    std::size_t similar = 0;
+    for (std::size_t i = 0; i < files.size(); ++i) {
+        if (!similarity[i])
+            continue;
+        ++compared;
+        if (*similarity[i] >= kMinSimilarity)
+            ++similar;
+        else
+            std::cout << "[ note ] " << files[i].filename().string() << ": word similarity with pandoc "
+                      << *similarity[i] << "\n";
+    }
+    ASSERT_GT(compared, 0u);
+    EXPECT_GE(static_cast<double>(similar), 0.9 * static_cast<double>(compared))
+        << similar << " of " << compared << " sources read alike";
 }
 
 }
