@@ -5,6 +5,8 @@
 #include "formats/comment_export.h"
 #include "formats/html/html_reader.h"
 #include "formats/html/html_writer.h"
+#include "formats/latex/latex_reader.h"
+#include "formats/latex/latex_writer.h"
 #include "formats/plain_text.h"
 #include "formats/rtf/rtf_reader.h"
 #include "formats/rtf/rtf_writer.h"
@@ -83,11 +85,12 @@ ImportOutcome import_by_extension(std::string_view extension, std::span<const st
             return std::move(document.error());
         return std::move(*document);
     }
+    case TextFormat::Latex:
+        return latex::read_latex(bytes);
     case TextFormat::Html:
         return html::read_html(html::decode_html_bytes(bytes));
     case TextFormat::Markdown:
     case TextFormat::Odt:
-    case TextFormat::Latex:
         break;
     }
     return Unsupported{};
@@ -105,9 +108,10 @@ ExportOutcome export_by_extension(std::string_view extension, const doc::Documen
         return to_bytes(rtf::write_rtf(document));
     case TextFormat::Html:
         return to_bytes(html::write_html(document));
+    case TextFormat::Latex:
+        return to_bytes(latex::write_latex(document));
     case TextFormat::Markdown:
     case TextFormat::Odt:
-    case TextFormat::Latex:
         break;
     }
     return Unsupported{};

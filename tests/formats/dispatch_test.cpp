@@ -62,7 +62,7 @@ TEST(formats_dispatch, text_formats_without_a_back_end_answer_unsupported)
 {
     const auto bytes = bytes_of("x");
     const auto document = doc::new_document();
-    for (std::string_view extension : {"md", "odt", "tex"}) {
+    for (std::string_view extension : {"md", "odt"}) {
         SCOPED_TRACE(std::string(extension));
         EXPECT_TRUE(std::holds_alternative<Unsupported>(import_by_extension(extension, bytes)));
         EXPECT_TRUE(std::holds_alternative<Unsupported>(export_by_extension(extension, document)));
@@ -87,6 +87,23 @@ TEST(formats_dispatch, html_extensions_read_through_the_html_reader)
             EXPECT_EQ(document.body[1]->paragraph()->text(), "\u201Cquoted\u201D");
             EXPECT_EQ(document.lastSection.pageW, with_defaults ? 595 : 612);
         }
+    }
+}
+
+TEST(formats_dispatch, latex_extensions_read_and_write_latex)
+{
+    const auto source = bytes_of("\\documentclass{article}\\begin{document}\\section{A}Hello $x^2$\\end{document}");
+    for (std::string_view extension : {"tex", "ltx", "latex", ".TEX"}) {
+        SCOPED_TRACE(std::string(extension));
+        const auto read = import_by_extension(extension, source);
+        ASSERT_TRUE(std::holds_alternative<doc::Document>(read));
+        const auto written = export_by_extension(extension, std::get<doc::Document>(read));
+        ASSERT_TRUE(std::holds_alternative<std::vector<std::uint8_t>>(written));
+        const auto& bytes = std::get<std::vector<std::uint8_t>>(written);
+        const std::string text(bytes.begin(), bytes.end());
+        EXPECT_NE(text.find("\\section*{A}"), std::string::npos) << text;
+        EXPECT_NE(text.find("Hello $x^2$"), std::string::npos) << text;
+        EXPECT_TRUE(text.ends_with("\\end{document}\n"));
     }
 }
 

@@ -1,0 +1,540 @@
+#include "formats/latex/latex_writer.h"
+
+#include "base/utf8.h"
+#include "doc/link_target.h"
+#include "formats/flow/flatten.h"
+#include "formats/latex/latex_math.h"
+#include "formats/latex/latex_text.h"
+
+#include <fmt/format.h>
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+namespace calvera::formats::latex {
+
+namespace {
+
+using flow::FlowBlock;
+using flow::FlowInline;
+using flow::FlowPara;
+using flow::FlowSpan;
+using flow::FlowTable;
+using flow::ListKind;
+using flow::ParaKind;
+
+constexpr std::string_view kHomePage = "https://calvera.norvel.org";
+constexpr float kTextWidth = 345;
+constexpr std::size_t kMaxCellDepth = 8;
+constexpr std::uint32_t kMaxSpan = 63;
+constexpr std::uint32_t kMaxRowSpan = 1000;
+
+std::string trimmed(std::string_view text) { return std::string(base::trim_whitespace(text)); }
+
+std::string hex_colour(doc::Rgb c) { return fmt::format("{:02X}{:02X}{:02X}", c.r, c.g, c.b); }
+
+std::uint32_t clamp_span(std::uint32_t span) { return std::clamp<std::uint32_t>(span, 1, kMaxSpan); }
+
+std::string_view list_environment(ListKind kind) { return kind == ListKind::Ordered ? "enumerate" : "itemize"; }
+
+std::string indent(std::size_t lists) { return std::string(2 * lists, ' '); }
+
+void close_latex_list(LatexWriter& writer, std::vector<ListKind>& stack)
+{
+    const ListKind kind = stack.back();
+    stack.pop_back();
+    writer.out += indent(stack.size());
+    writer.out += "\\end{";
+    writer.out += list_environment(kind);
+    writer.out += "}\n";
+    if (stack.empty() && !writer.in_cell)
+        writer.out += '\n';
+}
+
+// The items that may land in a numbered list opened at `level` (1-based) for the block at `index`:
+// the numbered items of that level up to the next block that is not a list item.
+std::size_t numbered_items_ahead(std::span<const FlowBlock> blocks, std::size_t index, std::size_t level)
+{
+    std::size_t count = 0;
+    for (std::size_t i = index; i < blocks.size(); ++i) {
+        const FlowPara* para = blocks[i].para();
+        if (!para || para->list == ListKind::None)
+            break;
+        if (para->list == ListKind::Ordered && std::min<std::size_t>(para->list_level, 3) + 1 == level)
+            ++count;
+    }
+    return count;
+}
+
+void adjust_lists(LatexWriter& writer, std::vector<ListKind>& stack, std::span<const FlowBlock> blocks,
+                  std::size_t index)
+{
+    const FlowPara* para = blocks[index].para();
+    if (!para || para->list == ListKind::None) {
+        while (!stack.empty())
+            close_latex_list(writer, stack);
+        return;
+    }
+    const std::size_t wanted = std::min<std::size_t>(para->list_level, 3) + 1;
+    while (stack.size() > wanted)
+        close_latex_list(writer, stack);
+    if (stack.size() == wanted && stack.back() != para->list)
+        close_latex_list(writer, stack);
+    while (stack.size() < wanted) {
+        writer.out += indent(stack.size());
+        writer.out += "\\begin{";
+        writer.out += list_environment(para->list);
+        writer.out += "}\n";
+        stack.push_back(para->list);
+        // The second and fourth levels count in letters, and LaTeX stops at z: a longer list
+        // counts in digits instead, for this environment only.
+        const std::size_t level = stack.size();
+        if (para->list == ListKind::Ordered && (level == 2 || level == 4)
+            && numbered_items_ahead(blocks, index, level) > 26) {
+            const std::string_view counter = level == 2 ? "enumii" : "enumiv";
+            writer.out += indent(level) + "\\renewcommand{\\the" + std::string(counter) + "}{\\arabic{"
+                + std::string(counter) + "}}\n";
+        }
+        // LaTeX refuses a list that opens directly inside another one: an item without a label
+        // carries each level that the paragraph skips.
+        if (stack.size() < wanted)
+            writer.out += indent(stack.size()) + "\\item[]\n";
+    }
+}
+
+std::string separator(const LatexWriter& writer) { return writer.in_cell ? "\\par\n" : "\n\n"; }
+
+void page_break(LatexWriter& writer, const FlowPara& para)
+{
+    if (para.page_break_before && !writer.in_cell)
+        writer.out += "\\clearpage\n\n";
+}
+
+std::string replace_all(std::string text, std::string_view from, std::string_view to)
+{
+    std::string out;
+    std::size_t start = 0;
+    while (true) {
+        const std::size_t found = text.find(from, start);
+        if (found == std::string::npos)
+            break;
+        out.append(text, start, found - start);
+        out += to;
+        start = found + from.size();
+    }
+    out.append(text, start, std::string::npos);
+    return out;
+}
+
+std::string remove_controls_but_tab(std::string_view text)
+{
+    std::string out;
+    for (std::size_t i = 0; i < text.size();) {
+        const auto d = base::utf8::decode(text, i);
+        const char32_t c = d.scalar;
+        if (c == '\t' || !(c < 0x20 || (c >= 0x7F && c <= 0x9F)))
+            out.append(text.substr(i, d.length));
+        i += d.length;
+    }
+    return out;
+}
+
+std::string no_break_spaces(std::string_view text)
+{
+    std::string out;
+    for (const char c : text) {
+        if (c == ' ')
+            out += "\u00A0";
+        else
+            out += c;
+    }
+    return out;
+}
+
+std::string write_text_run(LatexWriter& writer, const FlowSpan& span)
+{
+    const flow::SpanStyle& style = span.style;
+    std::string s;
+    const LineBreakForm breaks = writer.in_cell ? LineBreakForm::Newline : LineBreakForm::Backslashes;
+    if (style.code)
+        s = "\\texttt{" + escape_latex_text(no_break_spaces(span.text), breaks) + "}";
+    else
+        s = escape_latex_text(span.text, breaks);
+    if (s.empty())
+        return s;
+    auto wrap = [&s](std::string_view command) { s = "\\" + std::string(command) + "{" + s + "}"; };
+    if (style.superscript)
+        wrap("textsuperscript");
+    else if (style.subscript)
+        wrap("textsubscript");
+    if (style.bold)
+        wrap("textbf");
+    if (style.italic)
+        wrap("textit");
+    if (style.underline) {
+        wrap("uline");
+        writer.uses_ulem = true;
+    }
+    if (style.strike) {
+        wrap("sout");
+        writer.uses_ulem = true;
+    }
+    if (style.color && !(*style.color == doc::Rgb{0, 0, 0})) {
+        s = "\\textcolor[HTML]{" + hex_colour(*style.color) + "}{" + s + "}";
+        writer.uses_xcolor = true;
+    }
+    if (style.size && std::isfinite(*style.size) && *style.size >= 1 && *style.size <= 1638) {
+        const float size = std::round(*style.size * 100.0f) / 100.0f;
+        const float skip = std::round(*style.size * 1.2f * 100.0f) / 100.0f;
+        // TeX drops the spaces after a control word, so a run that starts with one needs the
+        // word closed off by an empty group.
+        const std::string_view end = s.starts_with(' ') ? "}\\selectfont{}" : "}\\selectfont ";
+        s = "{\\fontsize{" + format_latex_number(size) + "}{" + format_latex_number(skip) + std::string(end) + s + "}";
+    }
+    if (style.link && !style.link.view().empty()) {
+        const std::string_view target = style.link.view();
+        if (target.starts_with('#'))
+            s = "\\hyperlink{" + escape_latex_link(target.substr(1)) + "}{" + s + "}";
+        else if (doc::is_safe_link_target(target))
+            s = "\\href{" + escape_latex_link(target) + "}{" + s + "}";
+    }
+    return s;
+}
+
+void write_paragraph(LatexWriter& writer, const FlowPara& para, std::size_t index)
+{
+    page_break(writer, para);
+    if (writer.title_found && writer.depth == 0 && index == writer.title_index) {
+        writer.out += "\\maketitle\n\n";
+        return;
+    }
+    std::string text = trimmed(write_latex_runs(writer, para.inlines));
+    if (text.empty())
+        return;
+    switch (para.kind) {
+    case ParaKind::Heading:
+        if (writer.in_cell) {
+            writer.out += "\\textbf{" + text + "}" + separator(writer);
+        } else {
+            const std::uint8_t level = para.heading_level;
+            const std::string_view command = level <= 1 ? "section"
+                : level == 2                            ? "subsection"
+                : level == 3                            ? "subsubsection"
+                : level == 4                            ? "paragraph"
+                                                        : "subparagraph";
+            writer.out += "\\" + std::string(command) + "*{" + replace_all(text, "\\\\\n", " ") + "}\n\n";
+        }
+        return;
+    case ParaKind::Title:
+        writer.out += "\\begin{center}\n{\\LARGE " + text + "\\par}\n\\end{center}\n\n";
+        return;
+    default:
+        break;
+    }
+    if (para.align == doc::ParaAlign::Center)
+        writer.out += "\\begin{center}\n" + text + "\n\\end{center}\n\n";
+    else if (para.align == doc::ParaAlign::Right)
+        writer.out += "\\begin{flushright}\n" + text + "\n\\end{flushright}\n\n";
+    else
+        writer.out += text + separator(writer);
+}
+
+bool is_plain_kind_run(const FlowBlock& block, ParaKind kind)
+{
+    const FlowPara* para = block.para();
+    return para && para->kind == kind && para->list == ListKind::None;
+}
+
+std::string cell_content(LatexWriter& parent, const flow::FlowCell& cell)
+{
+    std::string content;
+    if (parent.depth >= kMaxCellDepth) {
+        content = escape_latex_text(flow::blocks_plain_text(cell.blocks), LineBreakForm::Newline);
+    } else {
+        LatexWriter child;
+        child.depth = parent.depth + 1;
+        child.in_cell = true;
+        write_latex_blocks(child, cell.blocks);
+        parent.uses_ulem |= child.uses_ulem;
+        parent.uses_xcolor |= child.uses_xcolor;
+        parent.uses_multirow |= child.uses_multirow;
+        parent.uses_math |= child.uses_math;
+        content = std::move(child.out);
+    }
+    content = trimmed(content);
+    while (content.ends_with("\\par")) {
+        content.resize(content.size() - 4);
+        content = trimmed(content);
+    }
+    std::string joined;
+    std::size_t start = 0;
+    while (start <= content.size()) {
+        std::size_t end = content.find('\n', start);
+        if (end == std::string::npos)
+            end = content.size();
+        std::string_view line(content.data() + start, end - start);
+        if (line.ends_with('\r'))
+            line.remove_suffix(1);
+        if (!base::trim_whitespace(line).empty()) {
+            if (!joined.empty())
+                joined += '\n';
+            joined += line;
+        }
+        start = end + 1;
+    }
+    return joined;
+}
+
+void write_table(LatexWriter& writer, const FlowTable& table)
+{
+    std::size_t n = 1;
+    for (const auto& row : table.rows) {
+        std::size_t sum = 0;
+        for (const auto& cell : row.cells)
+            sum += clamp_span(cell.col_span);
+        n = std::max(n, sum);
+    }
+    n = std::clamp<std::size_t>(n, 1, kMaxSpan);
+    std::vector<float> widths;
+    bool usable = table.widths.size() == n;
+    for (const float w : table.widths)
+        usable = usable && std::isfinite(w) && w > 1;
+    if (usable) {
+        widths = table.widths;
+        float sum = 0;
+        for (const float w : widths)
+            sum += w;
+        if (sum > kTextWidth)
+            for (float& w : widths)
+                w *= kTextWidth / sum;
+    } else {
+        widths.assign(n, kTextWidth / static_cast<float>(n));
+    }
+    std::string& out = writer.out;
+    out += "\\noindent\\begin{tabular}{|";
+    for (const std::string& spec : latex_column_specs(widths))
+        out += spec;
+    out += "}\n\\hline\n";
+    for (const auto& row : table.rows) {
+        std::vector<std::string> cells;
+        std::size_t c = 0;
+        for (const auto& cell : row.cells) {
+            const std::size_t span = std::min<std::size_t>(std::max<std::size_t>(n > c ? n - c : 0, 1),
+                                                           clamp_span(cell.col_span));
+            float width = 60;
+            if (c == n) {
+                width = 12;
+            } else if (c < n) {
+                float sum = 0;
+                for (std::size_t k = c; k < c + span && k < n; ++k)
+                    sum += widths[k];
+                width = latex_cell_width(sum);
+            }
+            std::string content = cell.merged ? std::string() : cell_content(writer, cell);
+            if (cell.row_span >= 2 && !cell.merged) {
+                writer.uses_multirow = true;
+                content = "\\multirow{" + std::to_string(std::min(cell.row_span, kMaxRowSpan)) + "}{=}{" + content + "}";
+            }
+            if (cell.shading) {
+                writer.uses_xcolor = true;
+                content = "\\cellcolor[HTML]{" + hex_colour(*cell.shading) + "}" + content;
+            }
+            if (span > 1)
+                content = "\\multicolumn{" + std::to_string(span) + "}{" + (c == 0 ? "|" : "") + "p{"
+                    + format_latex_number(width) + "pt}|}{" + content + "}";
+            cells.push_back(std::move(content));
+            c += span;
+        }
+        for (std::size_t i = 0; i < cells.size(); ++i) {
+            if (i > 0)
+                out += " & ";
+            out += cells[i];
+        }
+        out += " \\\\\n\\hline\n";
+    }
+    out += "\\end{tabular}\n";
+    out += writer.in_cell ? "\\par\n" : "\n";
+}
+
+}
+
+std::string write_latex_runs(LatexWriter& writer, std::span<const FlowInline> runs)
+{
+    std::string out;
+    for (const auto& run : runs) {
+        if (const auto* span = std::get_if<FlowSpan>(&run.value)) {
+            out += write_text_run(writer, *span);
+        } else if (const auto* image = std::get_if<flow::FlowImage>(&run.value)) {
+            const std::string alt = trimmed(image->alt);
+            out += "\\textit{[" + escape_latex_text(alt.empty() ? std::string("Picture") : "Picture: " + alt) + "]}";
+        } else if (const auto* bookmark = std::get_if<FlowInline::Bookmark>(&run.value)) {
+            out += "\\hypertarget{" + escape_latex_link(bookmark->name) + "}{}";
+        } else if (const auto* equation = std::get_if<FlowInline::Equation>(&run.value)) {
+            writer.uses_math = true;
+            const std::string m = math_linear_to_latex(equation->linear, 0);
+            if (equation->display && !writer.in_cell)
+                out += "\n\\[ " + m + " \\]\n";
+            else
+                out += "$" + m + "$";
+        }
+    }
+    return out;
+}
+
+void write_latex_blocks(LatexWriter& writer, std::span<const FlowBlock> blocks)
+{
+    std::vector<ListKind> stack;
+    for (std::size_t i = 0; i < blocks.size();) {
+        const FlowBlock& block = blocks[i];
+        adjust_lists(writer, stack, blocks, i);
+        if (const FlowTable* table = block.table()) {
+            write_table(writer, *table);
+            ++i;
+            continue;
+        }
+        const FlowPara& para = *block.para();
+        if (para.list != ListKind::None) {
+            const std::string text = write_latex_runs(writer, para.inlines);
+            page_break(writer, para);
+            writer.out += indent(stack.size()) + "\\item " + trimmed(text) + "\n";
+            ++i;
+            continue;
+        }
+        if (para.kind == ParaKind::Quote) {
+            std::vector<std::string> parts;
+            std::size_t j = i;
+            for (; j < blocks.size() && is_plain_kind_run(blocks[j], ParaKind::Quote); ++j) {
+                std::string text = trimmed(write_latex_runs(writer, blocks[j].para()->inlines));
+                if (!text.empty())
+                    parts.push_back(std::move(text));
+            }
+            page_break(writer, para);
+            std::string joined;
+            for (std::size_t k = 0; k < parts.size(); ++k) {
+                if (k > 0)
+                    joined += separator(writer);
+                joined += parts[k];
+            }
+            writer.out += "\\begin{quote}\n" + joined + "\n\\end{quote}\n\n";
+            i = j;
+            continue;
+        }
+        if (para.kind == ParaKind::Code) {
+            std::vector<std::string> lines;
+            std::size_t j = i;
+            for (; j < blocks.size() && is_plain_kind_run(blocks[j], ParaKind::Code); ++j) {
+                // A line break inside a code paragraph is a line of the block as well; dropped with
+                // the other control characters it would glue two lines together.
+                const std::string text = flow::para_text(*blocks[j].para());
+                std::size_t start = 0;
+                while (true) {
+                    const std::size_t end = text.find_first_of("\n\v", start);
+                    lines.push_back(text.substr(start, end == std::string::npos ? std::string::npos : end - start));
+                    if (end == std::string::npos)
+                        break;
+                    start = end + 1;
+                }
+            }
+            page_break(writer, para);
+            if (!writer.in_cell) {
+                writer.out += "\\begin{verbatim}\n";
+                for (const auto& line : lines)
+                    writer.out += remove_controls_but_tab(replace_all(line, "\\end{verbatim}", "\\end {verbatim}")) + "\n";
+                writer.out += "\\end{verbatim}\n\n";
+            } else {
+                const auto wrapped = latex_texttt_texts(lines, LineBreakForm::Newline);
+                for (std::size_t k = 0; k < wrapped.size(); ++k) {
+                    if (k > 0)
+                        writer.out += "\\newline\n";
+                    writer.out += wrapped[k];
+                }
+                writer.out += "\\par\n";
+            }
+            i = j;
+            continue;
+        }
+        if (para.kind == ParaKind::Rule) {
+            page_break(writer, para);
+            writer.out += "\\noindent\\rule{\\linewidth}{0.4pt}\n\n";
+            ++i;
+            continue;
+        }
+        write_paragraph(writer, para, i);
+        ++i;
+    }
+    while (!stack.empty())
+        close_latex_list(writer, stack);
+}
+
+std::string write_latex_flow(const flow::FlowDoc& flow)
+{
+    LatexWriter writer;
+    std::string title;
+    for (std::size_t i = 0; i < flow.blocks.size(); ++i) {
+        const FlowPara* para = flow.blocks[i].para();
+        if (!para || para->kind != ParaKind::Title)
+            continue;
+        bool has_content = false;
+        for (const auto& run : para->inlines) {
+            const auto* span = std::get_if<FlowSpan>(&run.value);
+            has_content = has_content || !span || !span->text.empty();
+        }
+        if (!has_content)
+            continue;
+        title = write_latex_runs(writer, para->inlines);
+        writer.title_found = true;
+        writer.title_index = i;
+        break;
+    }
+    write_latex_blocks(writer, flow.blocks);
+
+    std::string file;
+    file += "% Written by Norvel Calvera (" + std::string(kHomePage) + ").\n";
+    file += "\\documentclass{article}\n";
+    file += "\\usepackage[T1]{fontenc}\n";
+    if (writer.uses_ulem)
+        file += "\\usepackage[normalem]{ulem}\n";
+    if (writer.uses_xcolor)
+        file += "\\usepackage[table]{xcolor}\n";
+    if (writer.uses_multirow)
+        file += "\\usepackage{multirow}\n";
+    if (writer.uses_math)
+        file += "\\usepackage{amsmath}\n\\usepackage{amssymb}\n";
+    file += "\\usepackage{hyperref}\n";
+    std::vector<std::string> entries;
+    const std::pair<std::string_view, const std::string*> metadata[] = {
+        {"pdftitle", &flow.title},
+        {"pdfauthor", &flow.author},
+        {"pdfsubject", &flow.subject},
+        {"pdfkeywords", &flow.keywords},
+    };
+    for (const auto& [key, value] : metadata) {
+        const std::string text = trimmed(*value);
+        if (!text.empty())
+            entries.push_back(std::string(key) + "={" + escape_latex_text(text) + "}");
+    }
+    if (!entries.empty()) {
+        file += "\\hypersetup{";
+        for (std::size_t i = 0; i < entries.size(); ++i) {
+            if (i > 0)
+                file += ", ";
+            file += entries[i];
+        }
+        file += "}\n";
+    }
+    if (writer.title_found)
+        file += "\\title{" + title + "}\n\\author{}\n\\date{}\n";
+    std::string body = std::move(writer.out);
+    while (!body.empty() && (body.back() == ' ' || body.back() == '\n' || body.back() == '\t' || body.back() == '\r'))
+        body.pop_back();
+    file += "\n\\begin{document}\n\n" + body + "\n\n\\end{document}\n";
+    return file;
+}
+
+std::string write_latex(const doc::Document& document)
+{
+    return write_latex_flow(flow::export_blocks(document, flow::Revisions::Drop));
+}
+
+}

@@ -1,0 +1,314 @@
+// The LaTeX we write for real documents must compile with the TeX engines people use, and the PDF
+// they make must show the document's words. pdflatex is tried first; xelatex takes over where the
+// text holds characters pdflatex's fonts cannot set. The engines are peers that may be absent: the
+// test then skips.
+
+#include "fixture_files.h"
+#include "word_similarity.h"
+
+#include "base/utf8.h"
+#include "docx/read_docx.h"
+#include "formats/flow/flatten.h"
+#include "formats/latex/latex_reader.h"
+#include "formats/latex/latex_writer.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cstdlib>
+#include <fstream>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <unistd.h>
+
+namespace calvera::docx {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr double kMinSimilarity = 0.90;
+constexpr std::size_t kJobs = 6;
+
+bool have_program(std::string_view name)
+{
+    return std::system(("command -v " + std::string(name) + " >/dev/null 2>&1").c_str()) == 0;
+}
+
+bool have_tex_file(std::string_view name)
+{
+    return std::system(("kpsewhich " + std::string(name) + " >/dev/null 2>&1").c_str()) == 0;
+}
+
+std::string read_text(const fs::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream out;
+    out << in.rdbuf();
+    return out.str();
+}
+
+void write_text(const fs::path& path, std::string_view text)
+{
+    std::ofstream out(path, std::ios::binary);
+    out << text;
+}
+
+bool run(const fs::path& dir, const std::string& command)
+{
+    const std::string line = "cd '" + dir.string() + "' && timeout 120 " + command + " >/dev/null 2>&1";
+    return std::system(line.c_str()) == 0;
+}
+
+// "1.", "b.", "iv." and "(c)": the labels that the engine numbers on its own.
+bool is_list_label(std::string_view word)
+{
+    if (word.size() >= 3 && word.front() == '(' && word.back() == ')')
+        word = word.substr(1, word.size() - 2);
+    else if (word.size() >= 2 && word.back() == '.')
+        word.remove_suffix(1);
+    else
+        return false;
+    const bool digits = word.find_first_not_of("0123456789") == std::string_view::npos;
+    const bool letter = word.size() == 1 && word[0] >= 'a' && word[0] <= 'z';
+    const bool roman = word.find_first_not_of("ivxlc") == std::string_view::npos;
+    return !word.empty() && (digits || letter || roman);
+}
+
+// Ligature glyphs come out of pdftotext as nothing, and punctuation-only words (list markers,
+// dashes) are set by the engine as it likes: both are left out on both sides.
+std::vector<std::string> comparable(const std::vector<std::string>& words)
+{
+    std::vector<std::string> out;
+    for (std::string word : words) {
+        for (const std::string_view ligature : {"ffi", "ffl", "ff", "fi", "fl"})
+            for (std::size_t at = word.find(ligature); at != std::string::npos; at = word.find(ligature))
+                word.erase(at, ligature.size());
+        bool has_word_char = false;
+        for (std::size_t i = 0; i < word.size();) {
+            const auto d = base::utf8::decode(word, i);
+            has_word_char = has_word_char || (d.scalar >= '0' && d.scalar <= '9') || (d.scalar >= 'A' && d.scalar <= 'Z')
+                || (d.scalar >= 'a' && d.scalar <= 'z') || (d.scalar >= 0xC0 && d.scalar != 0xFFFD && d.scalar < 0xE000)
+                || d.scalar > 0xF8FF;
+            i += d.length;
+        }
+        if (has_word_char && !is_list_label(word))
+            out.push_back(std::move(word));
+    }
+    return out;
+}
+
+// pdftotext's words without the page number at the foot of each page, with words hyphenated at a
+// line end joined again.
+std::vector<std::string> pdf_words(std::string_view text)
+{
+    std::vector<std::string> lines;
+    std::size_t page_start = 0;
+    while (page_start < text.size()) {
+        std::size_t page_end = text.find('\f', page_start);
+        if (page_end == std::string_view::npos)
+            page_end = text.size();
+        const std::size_t first_line = lines.size();
+        std::size_t start = page_start;
+        while (start < page_end) {
+            std::size_t end = text.find('\n', start);
+            if (end == std::string_view::npos || end > page_end)
+                end = page_end;
+            const std::string_view line = base::trim_whitespace(text.substr(start, end - start));
+            if (!line.empty())
+                lines.emplace_back(line);
+            start = end + 1;
+        }
+        if (lines.size() > first_line && lines.back().find_first_not_of("0123456789") == std::string::npos)
+            lines.pop_back();
+        page_start = page_end + 1;
+    }
+    std::string joined;
+    for (const auto& line : lines) {
+        const bool hyphenated = joined.size() >= 2 && joined.back() == '-' && joined[joined.size() - 2] != ' '
+            && joined[joined.size() - 2] != '-';
+        if (hyphenated)
+            joined.pop_back();
+        else if (!joined.empty())
+            joined += ' ';
+        joined += line;
+    }
+    return corpus::words_of(joined);
+}
+
+struct Outcome {
+    std::string name;
+    enum class Kind { Compiled, Failed, NeedsUnicodeEngine } kind = Kind::Failed;
+    double similarity = 0;
+    std::string engine;
+};
+
+TEST(LatexCorpus, WrittenSourcesCompileAndShowTheDocumentsWords)
+{
+    auto dir = corpus::corpus_docx_dir();
+    if (!dir)
+        GTEST_SKIP() << "the shared corpus is not beside the checkout (" << CALVERA_CORPUS_DIR << ")";
+    if (!have_program("pdflatex") || !have_program("pdftotext") || !have_program("kpsewhich"))
+        GTEST_SKIP() << "pdflatex or pdftotext is not installed; the LaTeX we write is not compiled";
+    // hyperref under xelatex needs the PostScript Zapf Dingbats metrics.
+    const bool xelatex_works = have_program("xelatex") && have_tex_file("pzdr.tfm");
+    // Where ulem is not installed, a stand-in with its two commands keeps the check on our side.
+    const bool have_ulem = have_tex_file("ulem.sty");
+
+    const fs::path work = fs::temp_directory_path() / ("calvera-latex-" + std::to_string(::getpid()));
+    fs::create_directories(work);
+
+    const auto files = corpus::corpus_docx_files(*dir);
+    std::vector<Outcome> outcomes(files.size());
+    std::vector<bool> opened(files.size(), false);
+    std::atomic<std::size_t> next{0};
+    auto worker = [&] {
+        for (std::size_t i = next++; i < files.size(); i = next++) {
+            Outcome& outcome = outcomes[i];
+            outcome.name = files[i].filename().string();
+            const auto bytes = corpus::read_file(files[i]);
+            if (!bytes)
+                continue;
+            auto document = read_docx(*bytes);
+            if (!document)
+                continue;
+            opened[i] = true;
+            const fs::path job = work / std::to_string(i);
+            fs::create_directories(job);
+            write_text(job / "doc.tex", formats::latex::write_latex(*document));
+            if (!have_ulem)
+                write_text(job / "ulem.sty",
+                           "\\ProvidesPackage{ulem}\\DeclareOption*{}\\ProcessOptions\n"
+                           "\\newcommand{\\uline}[1]{\\underline{#1}}\\newcommand{\\sout}[1]{#1}\n");
+            outcome.engine = "pdflatex";
+            bool compiled = run(job, "pdflatex -interaction=nonstopmode -halt-on-error doc.tex");
+            if (!compiled) {
+                const bool coverage = read_text(job / "doc.log").find("not set up for use with LaTeX") != std::string::npos;
+                if (coverage && !xelatex_works) {
+                    outcome.kind = Outcome::Kind::NeedsUnicodeEngine;
+                    continue;
+                }
+                outcome.engine = "xelatex";
+                compiled = coverage && run(job, "xelatex -interaction=nonstopmode -halt-on-error doc.tex");
+            }
+            if (!compiled)
+                continue;
+            outcome.kind = Outcome::Kind::Compiled;
+            // A document without text gives a PDF without pages, which pdftotext refuses.
+            (void)run(job, "pdftotext -layout -enc UTF-8 doc.pdf doc.txt");
+            const formats::flow::FlowDoc flow = formats::flow::export_blocks(*document, formats::flow::Revisions::Drop);
+            const auto ours = comparable(corpus::words_of(formats::flow::blocks_plain_text(flow.blocks)));
+            const auto theirs = comparable(pdf_words(read_text(job / "doc.txt")));
+            outcome.similarity = corpus::word_similarity(ours, theirs, 0.0);
+        }
+    };
+    std::vector<std::thread> threads;
+    for (std::size_t t = 0; t < kJobs; ++t)
+        threads.emplace_back(worker);
+    for (auto& thread : threads)
+        thread.join();
+    std::error_code ignored;
+    fs::remove_all(work, ignored);
+
+    std::size_t checked = 0;
+    std::size_t similar = 0;
+    std::string unchecked;
+    for (std::size_t i = 0; i < files.size(); ++i) {
+        if (!opened[i])
+            continue;
+        const Outcome& outcome = outcomes[i];
+        if (outcome.kind == Outcome::Kind::NeedsUnicodeEngine) {
+            unchecked += " " + outcome.name;
+            continue;
+        }
+        ++checked;
+        EXPECT_EQ(outcome.kind, Outcome::Kind::Compiled) << outcome.name << " does not compile with " << outcome.engine;
+        if (outcome.similarity >= kMinSimilarity)
+            ++similar;
+        else
+            std::cout << "[ note ] " << outcome.name << " (" << outcome.engine << "): word similarity "
+                      << outcome.similarity << "\n";
+    }
+    if (!unchecked.empty())
+        std::cout << "[ note ] not compiled: their text needs xelatex, which lacks the fonts hyperref loads here:"
+                  << unchecked << "\n";
+    ASSERT_GT(checked, 0u);
+    EXPECT_GE(static_cast<double>(similar), 0.9 * static_cast<double>(checked))
+        << similar << " of " << checked << " documents show their words";
+}
+
+}
+}
+
+namespace calvera::docx {
+namespace {
+
+// pandoc reads the LaTeX we write for the corpus as well: its plain text and the text our reader
+// takes from the same source must hold the same words. Sources above the size bound are left out
+// to keep the test quick (pandoc reads about 100 KB a second).
+TEST(LatexCorpus, PandocReadsOurLatexToTheSameWords)
+{
+    auto dir = corpus::corpus_docx_dir();
+    if (!dir)
+        GTEST_SKIP() << "the shared corpus is not beside the checkout (" << CALVERA_CORPUS_DIR << ")";
+    if (!have_program("pandoc"))
+        GTEST_SKIP() << "pandoc is not installed; our LaTeX reading is not compared with it";
+    constexpr std::size_t kMaxSource = 60 * 1024;
+    const fs::path work = fs::temp_directory_path() / ("calvera-latex-pandoc-" + std::to_string(::getpid()));
+    fs::create_directories(work);
+    const auto files = corpus::corpus_docx_files(*dir);
+    std::vector<std::optional<double>> similarity(files.size());
+    std::atomic<std::size_t> next{0};
+    auto worker = [&] {
+        for (std::size_t i = next++; i < files.size(); i = next++) {
+            const auto bytes = corpus::read_file(files[i]);
+            if (!bytes)
+                continue;
+            auto document = read_docx(*bytes);
+            if (!document)
+                continue;
+            const std::string latex = formats::latex::write_latex(*document);
+            if (latex.size() > kMaxSource)
+                continue;
+            const fs::path job = work / std::to_string(i);
+            fs::create_directories(job);
+            write_text(job / "doc.tex", latex);
+            if (!run(job, "pandoc -f latex -t plain -o doc.txt doc.tex"))
+                continue;
+            const formats::flow::FlowDoc ours = formats::latex::parse_latex_document(latex);
+            const auto our_words = comparable(corpus::words_of(formats::flow::blocks_plain_text(ours.blocks)));
+            const auto their_words = comparable(corpus::words_of(read_text(job / "doc.txt")));
+            similarity[i] = corpus::word_similarity(our_words, their_words, 0.0);
+        }
+    };
+    std::vector<std::thread> threads;
+    for (std::size_t t = 0; t < kJobs; ++t)
+        threads.emplace_back(worker);
+    for (auto& thread : threads)
+        thread.join();
+    std::error_code ignored;
+    fs::remove_all(work, ignored);
+
+    std::size_t compared = 0;
+    std::size_t similar = 0;
+    for (std::size_t i = 0; i < files.size(); ++i) {
+        if (!similarity[i])
+            continue;
+        ++compared;
+        if (*similarity[i] >= kMinSimilarity)
+            ++similar;
+        else
+            std::cout << "[ note ] " << files[i].filename().string() << ": word similarity with pandoc "
+                      << *similarity[i] << "\n";
+    }
+    ASSERT_GT(compared, 0u);
+    EXPECT_GE(static_cast<double>(similar), 0.9 * static_cast<double>(compared))
+        << similar << " of " << compared << " sources read alike";
+}
+
+}
+}
