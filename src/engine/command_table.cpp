@@ -5,7 +5,7 @@
 #include "engine/cmd/file.h"
 #include "engine/cmd/format_char.h"
 #include "engine/cmd/options.h"
-#include "engine/cmd/text_input.h"
+#include "engine/cmd/text_commands.h"
 
 #include <random>
 

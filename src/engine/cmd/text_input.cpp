@@ -375,7 +375,9 @@ bool breaks_line(std::string_view text)
            text.find("\xE2\x80\xA9") != std::string_view::npos;
 }
 
-[[nodiscard]] Result<json::Value> text_insert(Session& session, const json::Value& params)
+}
+
+Result<json::Value> text_insert(Session& session, const json::Value& params)
 {
     const std::string_view text = TRY(param_str_required(params, "text"));
     if (!session.selection.collapsed() && !session.options.typingReplacesSelection) {
@@ -400,7 +402,7 @@ bool breaks_line(std::string_view text)
     return selection_to_json(session);
 }
 
-[[nodiscard]] Result<json::Value> text_new_paragraph(Session& session, const json::Value&)
+Result<json::Value> text_new_paragraph(Session& session, const json::Value&)
 {
     // A single-line control takes no paragraph break: Enter there is no error and changes nothing.
     if (control_refuses_line_break(session))
@@ -409,21 +411,8 @@ bool breaks_line(std::string_view text)
     const doc::Pos at = TRY(insertion_point(session));
     const doc::Pos next = TRY(new_paragraph_at(session, at, EndLists::Yes));
     session.selection = selection_caret(next);
+    session.caret.goal.set = false;
     return selection_to_json(session);
 }
-
-constexpr CommandTraits kTextEntry{.ends_equation_edit = true};
-constexpr CommandTraits kTyping{.typing = true, .ends_equation_edit = true};
-
-constexpr std::array kTextCommands = {
-    CommandSpec{"text.insert", "Type Text", "Editing", "", R"({"text": string})", always_available, text_insert,
-                true, kTyping},
-    CommandSpec{"text.newParagraph", "New Paragraph", "Editing", "Enter", "{}", always_available, text_new_paragraph,
-                true, kTextEntry},
-};
-
-}
-
-std::span<const CommandSpec> text_commands() { return kTextCommands; }
 
 }

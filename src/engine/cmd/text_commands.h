@@ -1,0 +1,36 @@
+#pragma once
+
+// The keyboard-level editing commands beyond typing and Enter: the breaks and fixed characters,
+// Tab and Shift+Tab, deletion by character and by word, and the character-code toggle; and the
+// one-step indent that Tab over several paragraphs shares with the paragraph commands.
+
+#include "doc/document.h"
+#include "doc/paragraph.h"
+#include "engine/command_error.h"
+#include "engine/command_spec.h"
+
+#include <optional>
+#include <span>
+#include <string_view>
+
+namespace calvera::engine {
+
+struct Session;
+
+enum class IndentStep : bool { Out, In };
+
+// A numbered paragraph moves one list level (0 to 8); any other paragraph's left indent moves to
+// the next (previous) multiple of the document's default tab stop, never below 0, and its indent
+// in characters becomes 0.
+void indent_paragraph_step(const doc::Document& document, doc::Paragraph& paragraph, IndentStep step);
+// Every paragraph the selection touches, one step.
+[[nodiscard]] Result<void> indent_selected_paragraphs(Session& session, IndentStep step);
+
+// 1 to 6 hexadecimal digits naming a character that may be typed: from 32, outside 127 to 159,
+// no surrogate, at most U+10FFFF, not the object mark U+FFFC.
+[[nodiscard]] std::optional<char32_t> parse_hex_code(std::string_view text);
+
+// Every text-entry command, in table order.
+[[nodiscard]] std::span<const CommandSpec> text_commands();
+
+}
