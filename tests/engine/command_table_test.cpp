@@ -44,6 +44,7 @@ constexpr TableRow kPresentRows[] = {
     {"text.nbHyphen", "Nonbreaking Hyphen"},
     {"text.optionalHyphen", "Optional Hyphen"},
     {"text.toggleUnicode", "Toggle Unicode Character"},
+    {"text.typeCode", "Type Character Code"},
     {"text.emDash", "Em Dash"},
     {"text.copyright", "Copyright Sign"},
     {"text.registered", "Registered Sign"},

@@ -8,10 +8,12 @@
 #include "doc/segmentation.h"
 #include "doc/story.h"
 #include "doc/table_edit.h"
+#include "engine/cmd/code_pages.h"
 #include "engine/cmd/control_checks.h"
 #include "engine/cmd/format_char.h"
 #include "engine/cmd/routines.h"
 #include "engine/cmd/text_input.h"
+#include "engine/params.h"
 #include "engine/session.h"
 
 #include <array>
@@ -98,6 +100,81 @@ std::optional<char32_t> parse_hex_code(std::string_view text)
         value == 0xFFFC)
         return std::nullopt;
     return static_cast<char32_t>(value);
+}
+
+std::optional<char32_t> char_from_keypad_code(std::string_view code, std::uint32_t ansi, std::uint32_t oem)
+{
+    if (code.empty())
+        return std::nullopt;
+    for (char c : code) {
+        if (c < '0' || c > '9')
+            return std::nullopt;
+    }
+    std::string_view digits = code;
+    while (!digits.empty() && digits.front() == '0')
+        digits.remove_prefix(1);
+    if (digits.empty() || digits.size() > 7)
+        return std::nullopt;
+    std::uint32_t value = 0;
+    for (char c : digits)
+        value = value * 10 + static_cast<std::uint32_t>(c - '0');
+    char32_t result = 0;
+    if (value < 256) {
+        const auto byte = static_cast<std::uint8_t>(value);
+        if (code.front() == '0') {
+            const auto read = ansi_byte_to_char(ansi, byte);
+            if (!read)
+                return std::nullopt;
+            result = *read;
+        } else {
+            result = oem_byte_to_char(oem, byte);
+        }
+        if (result < 32)
+            return std::nullopt;
+    } else {
+        if ((value >= 0xD800 && value <= 0xDFFF) || value > 0x10FFFF)
+            return std::nullopt;
+        result = value;
+    }
+    if (result == 0xFFFC || result == 0xFFFD || (result >= 127 && result <= 159))
+        return std::nullopt;
+    return result;
+}
+
+std::uint32_t default_oem_code_page(std::optional<std::string_view> locale_name)
+{
+    if (!locale_name)
+        return 437;
+    std::vector<std::string_view> pieces;
+    std::string_view rest = *locale_name;
+    while (true) {
+        const auto cut = rest.find_first_of("-_.@");
+        pieces.push_back(rest.substr(0, cut));
+        if (cut == std::string_view::npos)
+            break;
+        rest.remove_prefix(cut + 1);
+    }
+    if (pieces.front().size() != 2)
+        return 437;
+    const std::string language = base::to_ascii_lower(pieces.front());
+    std::string region;
+    for (std::size_t i = 1; i < pieces.size(); ++i) {
+        const auto piece = pieces[i];
+        const auto letter = [](char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); };
+        if (piece.size() == 2 && letter(piece[0]) && letter(piece[1])) {
+            region = base::to_ascii_lower(piece);
+            break;
+        }
+    }
+    static constexpr std::array<std::string_view, 18> kWestern = {
+        "ca", "da", "de", "es", "eu", "fi", "fo", "fr", "ga", "gl", "is", "it", "nb", "nl", "nn", "no", "pt", "sv"};
+    for (auto western : kWestern) {
+        if (language == western)
+            return 850;
+    }
+    if (language == "en" && !region.empty() && region != "us")
+        return 850;
+    return 437;
 }
 
 namespace {
@@ -548,6 +625,74 @@ bool is_hex_digit(char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= '
     return selection_to_json(session);
 }
 
+// --- Keypad character codes ------------------------------------------------------------------------
+
+constexpr std::array<std::uint32_t, 10> kAnsiPages = {874, 1250, 1251, 1252, 1253, 1254, 1255, 1256, 1257, 1258};
+constexpr std::array<std::uint32_t, 6> kOemPages = {437, 737, 850, 852, 857, 866};
+
+// A usable number: a non-negative, finite one, truncated. Anything else counts as absent.
+std::optional<double> page_number(const json::Value& params, std::string_view key)
+{
+    const auto* value = params.get(key);
+    if (!value || !value->is_number())
+        return std::nullopt;
+    const auto number = value->as_f64();
+    if (!number || !std::isfinite(*number) || *number < 0)
+        return std::nullopt;
+    return std::trunc(*number);
+}
+
+template <std::size_t N>
+[[nodiscard]] Result<std::uint32_t> read_page(const json::Value& params, std::string_view key,
+                                              const std::array<std::uint32_t, N>& accepted, std::uint32_t fallback)
+{
+    const auto number = page_number(params, key);
+    if (!number)
+        return fallback;
+    for (std::uint32_t page : accepted) {
+        if (*number == page)
+            return page;
+    }
+    std::string message(key);
+    message += " must be one of [";
+    for (std::size_t i = 0; i < N; ++i) {
+        if (i > 0)
+            message += ", ";
+        message += std::to_string(accepted[i]);
+    }
+    message += ']';
+    return tl::make_unexpected(CommandError::bad_params(std::move(message)));
+}
+
+std::string quoted(std::string_view text)
+{
+    std::string out = "\"";
+    for (char c : text) {
+        if (c == '"' || c == '\\')
+            out += '\\';
+        out += c;
+    }
+    out += '"';
+    return out;
+}
+
+[[nodiscard]] Result<json::Value> text_type_code(Session& session, const json::Value& params)
+{
+    const std::string_view code = TRY(param_str_required(params, "code"));
+    const std::uint32_t ansi = TRY(read_page(params, "ansi", kAnsiPages, 1252));
+    const Locale locale = session_locale(session);
+    const std::string locale_name = locale.language + (locale.region.empty() ? "" : "_" + locale.region);
+    const std::uint32_t oem = TRY(read_page(params, "oem", kOemPages, default_oem_code_page(locale_name)));
+    const auto c = char_from_keypad_code(code, ansi, oem);
+    if (!c)
+        return tl::make_unexpected(CommandError::failed(quoted(code) + " isn't a character code"));
+    const std::string text = base::utf8::encode(*c);
+    auto result = TRY(text_insert(session, json::Value::object({{"text", text}})));
+    if (auto* object = result.as_object())
+        object->set("char", json::Value(text));
+    return result;
+}
+
 constexpr CommandTraits kTextEntry{.ends_equation_edit = true};
 constexpr CommandTraits kTyping{.typing = true, .ends_equation_edit = true};
 
@@ -557,7 +702,6 @@ constexpr CommandSpec text_spec(std::string_view id, std::string_view label, std
     return CommandSpec{id, label, group, shortcut, "{}", always_available, handler, true, kTextEntry};
 }
 
-// "text.typeCode" joins between the Unicode toggle and the em dash when it is written.
 constexpr std::array kTextCommands = {
     CommandSpec{"text.insert", "Type Text", "Editing", "", R"({"text": string})", always_available, text_insert,
                 true, kTyping},
@@ -577,6 +721,9 @@ constexpr std::array kTextCommands = {
     text_spec("text.nbHyphen", "Nonbreaking Hyphen", "Insert › Symbols", "Mod+Shift+-", insert_fixed<0x2011>),
     text_spec("text.optionalHyphen", "Optional Hyphen", "Insert › Symbols", "Mod+-", insert_fixed<0xAD>),
     text_spec("text.toggleUnicode", "Toggle Unicode Character", "Editing", "Alt+X", text_toggle_unicode),
+    CommandSpec{"text.typeCode", "Type Character Code", "Editing", "",
+                R"({"code": string (decimal digits as typed on the keypad, e.g. "0233"), "ansi"?: 874 | 1250–1258 (the leading-0 code page, default 1252), "oem"?: 437 | 737 | 850 | 852 | 857 | 866 (default from the locale)})",
+                always_available, text_type_code, true, kTextEntry},
     text_spec("text.emDash", "Em Dash", "Insert › Symbols", "Mod+Alt+-", insert_fixed<0x2014>),
     text_spec("text.copyright", "Copyright Sign", "Insert › Symbols", "Mod+Alt+C", insert_fixed<0xA9>),
     text_spec("text.registered", "Registered Sign", "Insert › Symbols", "Mod+Alt+R", insert_fixed<0xAE>),

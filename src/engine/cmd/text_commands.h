@@ -11,6 +11,7 @@
 
 #include <optional>
 #include <span>
+#include <cstdint>
 #include <string_view>
 
 namespace calvera::engine {
@@ -29,6 +30,14 @@ void indent_paragraph_step(const doc::Document& document, doc::Paragraph& paragr
 // 1 to 6 hexadecimal digits naming a character that may be typed: from 32, outside 127 to 159,
 // no surrogate, at most U+10FFFF, not the object mark U+FFFC.
 [[nodiscard]] std::optional<char32_t> parse_hex_code(std::string_view text);
+
+// Alt and keypad digits: a code with a leading zero is a byte of the ANSI page, one without a byte of
+// the OEM page, and from 256 on the code is the code point. None for codes that name no character
+// that may be typed.
+[[nodiscard]] std::optional<char32_t> char_from_keypad_code(std::string_view code, std::uint32_t ansi,
+                                                            std::uint32_t oem);
+// 850 for the Western European languages and English outside the United States, else 437.
+[[nodiscard]] std::uint32_t default_oem_code_page(std::optional<std::string_view> locale_name);
 
 // Every text-entry command, in table order.
 [[nodiscard]] std::span<const CommandSpec> text_commands();
