@@ -11,6 +11,7 @@
 #include "engine/cmd/code_pages.h"
 #include "engine/cmd/control_checks.h"
 #include "engine/cmd/format_char.h"
+#include "engine/cmd/lists.h"
 #include "engine/cmd/routines.h"
 #include "engine/cmd/text_input.h"
 #include "engine/params.h"
@@ -321,24 +322,6 @@ void forget_caret_memory(Session& session)
     return {};
 }
 
-const doc::Level* list_level(const doc::Numbering& numbering, const doc::NumRef& ref)
-{
-    for (const auto& num : numbering.nums) {
-        if (num.id != ref.num)
-            continue;
-        for (const auto& [level, replacing] : num.levelOverrides) {
-            if (level == ref.level)
-                return &replacing;
-        }
-        for (const auto& abstract : numbering.abstracts) {
-            if (abstract.id == num.abstractId)
-                return ref.level < abstract.levels.size() ? &abstract.levels[ref.level] : nullptr;
-        }
-        return nullptr;
-    }
-    return nullptr;
-}
-
 bool nonzero(const std::optional<float>& value) { return value && *value != 0; }
 
 // Backspace at the start of a list item: the numbering goes and the text keeps its place.
@@ -347,7 +330,7 @@ void unnumber_in_place(const doc::Document& document, doc::Paragraph& paragraph)
     auto edit = paragraph.edit();
     auto& props = edit.props();
     if (props.style && *props.style == "ListParagraph") {
-        if (const doc::Level* level = list_level(*document.numbering, *props.numbering)) {
+        if (const doc::Level* level = list_level(*document.numbering, props.numbering->num, props.numbering->level)) {
             if (!props.indentLeft && !nonzero(props.indentLeftChars))
                 props.indentLeft = level->indent;
         }

@@ -7,6 +7,8 @@
 #include "doc/resolve.h"
 #include "doc/story.h"
 #include "doc/style_sheet.h"
+#include "engine/cmd/autocorrect.h"
+#include "engine/cmd/autoformat.h"
 #include "engine/cmd/control_checks.h"
 #include "engine/cmd/routines.h"
 #include "engine/params.h"
@@ -397,8 +399,15 @@ Result<json::Value> text_insert(Session& session, const json::Value& params)
             }
         }
     }
-    // FIXME: smart quotes and the typing automation after a space or punctuation are not run yet.
-    TRY(insert_text_at_caret(session, text, EndLists::Yes));
+    const auto* raw_value = params.get("raw");
+    const bool raw = raw_value && raw_value->as_bool() == std::optional(true);
+    const std::string typed = raw ? std::string(text) : replace_typed_quote(session, text);
+    TRY(insert_text_at_caret(session, typed, EndLists::Yes));
+    if (!raw && base::utf8::scalar_count(text) == 1) {
+        const char32_t c = base::utf8::decode(text, 0).scalar;
+        if (c == U' ' || c == U',' || c == U'.' || c == U';' || c == U':' || c == U'!' || c == U'?')
+            TRY(after_typing(session, c));
+    }
     return selection_to_json(session);
 }
 
@@ -408,7 +417,15 @@ Result<json::Value> text_new_paragraph(Session& session, const json::Value&)
     if (control_refuses_line_break(session))
         return selection_to_json(session);
     TRY(content_control_edit_check(session));
-    const doc::Pos at = TRY(insertion_point(session));
+    if (auto sample = expand_sample_text(session))
+        return std::move(*sample);
+    doc::Pos at = TRY(insertion_point(session));
+    if (auto converted = autoformat_at_enter(session, at))
+        return std::move(*converted);
+    if (session.selection.collapsed() && session.selection.focus.off != 0) {
+        TRY(autocorrect_at_caret(session, AutoCorrectForm::Enter));
+        at = session.selection.focus;
+    }
     const doc::Pos next = TRY(new_paragraph_at(session, at, EndLists::Yes));
     session.selection = selection_caret(next);
     session.caret.goal.set = false;
