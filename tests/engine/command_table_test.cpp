@@ -93,6 +93,19 @@ constexpr TableRow kPresentRows[] = {
     {"format.shrinkFont", "Decrease Font Size"},
     {"format.growFont1", "Grow Font 1 Point"},
     {"format.shrinkFont1", "Shrink Font 1 Point"},
+    {"format.color", "Font Color"},
+    {"format.highlight", "Text Highlight Color"},
+    {"format.shading", "Character Shading"},
+    {"format.changeCase", "Change Case"},
+    {"format.clear", "Clear All Formatting"},
+    {"format.resetChar", "Reset Character Formatting"},
+    {"format.spacing", "Character Spacing"},
+    {"format.scale", "Character Scale"},
+    {"format.position", "Character Position"},
+    {"format.charStyle", "Apply Character Style"},
+    {"format.set", "Set Character Formatting"},
+    {"format.fontDialog", "Font Dialog"},
+    {"format.state", "Formatting at Selection"},
     {"file.rename", "Rename Document"},
     {"file.new", "New"},
     {"file.open", "Open"},
@@ -205,7 +218,11 @@ TEST(CommandTable, TraitsFollowTheAreaRules)
             EXPECT_EQ(traits.protection, ProtectionClass::Exempt);
         }
         if (spec.id.starts_with("format.") && spec.changes_document) {
-            EXPECT_EQ(traits.protection, ProtectionClass::Formatting);
+            // Changing case rewrites text, not formatting; a character style is judged by its name.
+            const auto expected = spec.id == "format.changeCase"  ? ProtectionClass::Content
+                                  : spec.id == "format.charStyle" ? ProtectionClass::StyleFromParams
+                                                                  : ProtectionClass::Formatting;
+            EXPECT_EQ(traits.protection, expected);
         }
         EXPECT_EQ(traits.typing, spec.id == "text.insert");
         EXPECT_EQ(traits.sets_caret, spec.id == "caret.set");
