@@ -105,6 +105,7 @@ constexpr TableRow kPresentRows[] = {
     {"format.charStyle", "Apply Character Style"},
     {"format.set", "Set Character Formatting"},
     {"format.fontDialog", "Font Dialog"},
+    {"format.enclose", "Enclose Characters"},
     {"format.state", "Formatting at Selection"},
     {"file.rename", "Rename Document"},
     {"file.new", "New"},

@@ -456,7 +456,6 @@ constexpr CommandSpec toggle_spec(std::string_view label, std::string_view group
                        kFormatting};
 }
 
-// "format.enclose" takes its place before "format.state" when it is written.
 constexpr std::array kFormatCommands = {
     toggle_spec<kBold>("Bold", "Home › Font", "Mod+B", kValueParams),
     toggle_spec<kItalic>("Italic", "Home › Font", "Mod+I", kValueParams),
@@ -516,6 +515,9 @@ constexpr std::array kFormatCommands = {
                 always_available, format_set, true, kFormatting},
     CommandSpec{"format.fontDialog", "Font Dialog", "Home › Font", "Mod+D", "{}", always_available, format_font_dialog,
                 false},
+    CommandSpec{"format.enclose", "Enclose Characters", "Home › Font", "",
+                R"({"shape": "circle|square|triangle|diamond" | null, "style"?: "shrink|enlarge", "text"?: string})",
+                always_available, format_enclose, true, kFormatting},
     CommandSpec{"format.state", "Formatting at Selection", "Home › Font", "", "{}", always_available, format_state,
                 false},
 };

@@ -3,6 +3,7 @@
 #include "base/try.h"
 #include "base/utf8.h"
 #include "doc/edit.h"
+#include "doc/inline_object.h"
 #include "doc/overlay.h"
 #include "doc/prop_values.h"
 #include "doc/resolved.h"
@@ -546,5 +547,247 @@ json::Value formatting_state_json(const Session& session)
 }
 
 Result<json::Value> format_state(Session& session, const json::Value&) { return formatting_state_json(session); }
+
+}
+
+// --- Enclosed characters -----------------------------------------------------------------------------
+
+namespace calvera::engine {
+
+namespace {
+
+constexpr std::array<std::string_view, 4> kShapeNames = {"circle", "square", "triangle", "diamond"};
+constexpr std::array<std::string_view, 4> kShapeSymbols = {"\u25CB", "\u25A1", "\u25B3", "\u25C7"};
+constexpr std::string_view kFieldStart = "eq \\o\\ac(";
+
+bool is_wide(char32_t c)
+{
+    return (c >= 0x1100 && c <= 0x115F) || (c >= 0x2E80 && c <= 0x303E) || (c >= 0x3041 && c <= 0x33FF) ||
+           (c >= 0x3400 && c <= 0x4DBF) || (c >= 0x4E00 && c <= 0x9FFF) || (c >= 0xA000 && c <= 0xA4CF) ||
+           (c >= 0xAC00 && c <= 0xD7A3) || (c >= 0xF900 && c <= 0xFAFF) || (c >= 0xFE30 && c <= 0xFE4F) ||
+           (c >= 0xFF00 && c <= 0xFF60) || (c >= 0xFFE0 && c <= 0xFFE6) || (c >= 0x20000 && c <= 0x3FFFD);
+}
+
+}
+
+std::optional<EnclosureShape> parse_enclosure_shape(std::string_view text)
+{
+    text = base::trim_whitespace(text);
+    for (std::size_t i = 0; i < kShapeNames.size(); ++i) {
+        if (base::equals_ignore_ascii_case(text, kShapeNames[i]))
+            return static_cast<EnclosureShape>(i);
+    }
+    return std::nullopt;
+}
+
+std::optional<EnclosureStyle> parse_enclosure_style(std::string_view text)
+{
+    text = base::trim_whitespace(text);
+    if (base::equals_ignore_ascii_case(text, "shrink"))
+        return EnclosureStyle::Shrink;
+    if (base::equals_ignore_ascii_case(text, "enlarge"))
+        return EnclosureStyle::Enlarge;
+    return std::nullopt;
+}
+
+std::string enclosed_chars_field_code(const Enclosure& enclosure)
+{
+    std::string out(kFieldStart);
+    out += kShapeSymbols[static_cast<std::size_t>(enclosure.shape)];
+    out += ',';
+    for (char c : enclosure.text) {
+        if (c == '(' || c == ')' || c == ',' || c == ';' || c == '\\')
+            out += '\\';
+        out += c;
+    }
+    out += ')';
+    if (enclosure.style == EnclosureStyle::Enlarge)
+        out += " \\* enlarge";
+    return out;
+}
+
+std::optional<Enclosure> parse_enclosed_chars_field(std::string_view instruction)
+{
+    instruction = base::trim_whitespace(instruction);
+    if (!instruction.starts_with(kFieldStart))
+        return std::nullopt;
+    std::string_view rest = instruction.substr(kFieldStart.size());
+    Enclosure enclosure;
+    bool shape_found = false;
+    for (std::size_t i = 0; i < kShapeSymbols.size(); ++i) {
+        if (rest.starts_with(kShapeSymbols[i])) {
+            enclosure.shape = static_cast<EnclosureShape>(i);
+            rest.remove_prefix(kShapeSymbols[i].size());
+            shape_found = true;
+            break;
+        }
+    }
+    if (!shape_found || !rest.starts_with(","))
+        return std::nullopt;
+    rest.remove_prefix(1);
+    std::size_t i = 0;
+    bool closed = false;
+    for (; i < rest.size(); ++i) {
+        if (rest[i] == '\\' && i + 1 < rest.size()) {
+            enclosure.text += rest[++i];
+        } else if (rest[i] == ')') {
+            closed = true;
+            break;
+        } else {
+            enclosure.text += rest[i];
+        }
+    }
+    if (!closed)
+        return std::nullopt;
+    const std::string after = base::to_ascii_lower(rest.substr(i + 1));
+    if (after.find("\\* enlarge") != std::string::npos)
+        enclosure.style = EnclosureStyle::Enlarge;
+    return enclosure;
+}
+
+bool enclosed_text_fits(std::string_view text)
+{
+    std::vector<char32_t> chars;
+    for (std::size_t i = 0; i < text.size();) {
+        const auto d = base::utf8::decode(text, i);
+        const char32_t c = d.scalar;
+        if (c < 0x20 || (c >= 0x7F && c <= 0x9F) || c == 0xFFFC)
+            return false;
+        chars.push_back(c);
+        i += std::max<std::size_t>(d.length, 1);
+    }
+    if (chars.size() == 1)
+        return true;
+    return chars.size() == 2 && !is_wide(chars[0]) && !is_wide(chars[1]);
+}
+
+namespace {
+
+struct EnclosureTarget {
+    doc::Pos start;
+    doc::Pos end;
+    std::string text;
+    doc::CharProps props;
+    std::optional<Enclosure> existing;
+};
+
+doc::CharProps props_holding(const doc::Paragraph& paragraph, std::uint64_t offset)
+{
+    std::uint64_t end = 0;
+    for (const auto& run : paragraph.runs()) {
+        end += run.len;
+        if (end > offset)
+            return *run.props;
+    }
+    return paragraph.mark();
+}
+
+std::optional<EnclosureTarget> enclosure_field_at(const doc::Paragraph& paragraph, const doc::Pos& at)
+{
+    const auto* object = doc::object_at(paragraph, at.off);
+    const auto* field = object ? std::get_if<doc::InlineObject::Field>(&object->value) : nullptr;
+    if (!field)
+        return std::nullopt;
+    auto parsed = parse_enclosed_chars_field(field->instr);
+    if (!parsed)
+        return std::nullopt;
+    doc::Pos end = at;
+    end.off += 3;
+    return EnclosureTarget{at, end, parsed->text, props_holding(paragraph, at.off), std::move(parsed)};
+}
+
+CommandError failed(std::string_view text) { return CommandError::failed(std::string(text)); }
+
+[[nodiscard]] Result<EnclosureTarget> find_enclosure_target(const Session& session)
+{
+    const auto [start, end] = selection_range(session.selection);
+    if (!(start.story == end.story) || start.path != end.path)
+        return tl::make_unexpected(failed("select characters within one paragraph"));
+    const auto* paragraph = doc::paragraph_at(session.document, start.story, start.path);
+    if (!paragraph)
+        return tl::make_unexpected(failed("no paragraph at the selection"));
+    const std::string_view text = paragraph->text();
+    if (start == end) {
+        if (start.off > text.size() || !base::utf8::is_char_boundary(text, start.off))
+            return tl::make_unexpected(failed("select the characters to enclose"));
+        if (start.off >= 3 && text.substr(start.off - 3, 3) == "\xEF\xBF\xBC") {
+            doc::Pos before = start;
+            before.off -= 3;
+            if (auto found = enclosure_field_at(*paragraph, before))
+                return *found;
+        }
+        if (auto found = enclosure_field_at(*paragraph, start))
+            return *found;
+        return tl::make_unexpected(failed("select the characters to enclose"));
+    }
+    if (end.off > text.size() || !base::utf8::is_char_boundary(text, start.off) ||
+        !base::utf8::is_char_boundary(text, end.off))
+        return tl::make_unexpected(failed("bad selection"));
+    const std::string_view selected = text.substr(start.off, end.off - start.off);
+    if (selected == "\xEF\xBF\xBC") {
+        if (auto found = enclosure_field_at(*paragraph, start))
+            return *found;
+    }
+    if (enclosed_text_fits(selected))
+        return EnclosureTarget{start, end, std::string(selected), props_holding(*paragraph, start.off), std::nullopt};
+    return tl::make_unexpected(failed("select one full-width character or up to two half-width characters"));
+}
+
+}
+
+Result<json::Value> format_enclose(Session& session, const json::Value& params)
+{
+    const json::Value* shape_value = params.get("shape");
+    if (!shape_value)
+        return tl::make_unexpected(bad("`shape` is required: circle, square, triangle, diamond, or null to remove"));
+    std::optional<EnclosureShape> shape;
+    if (!shape_value->is_null()) {
+        const auto text = shape_value->as_string();
+        shape = text ? parse_enclosure_shape(*text) : std::nullopt;
+        if (!shape)
+            return tl::make_unexpected(bad("shape: circle|square|triangle|diamond|null"));
+    }
+    std::optional<EnclosureStyle> style;
+    if (const auto text = string_member(params, "style")) {
+        style = parse_enclosure_style(*text);
+        if (!style)
+            return tl::make_unexpected(bad("style: shrink|enlarge"));
+    }
+    std::optional<std::string> given;
+    if (const auto text = string_member(params, "text"); text && shape) {
+        if (!enclosed_text_fits(*text))
+            return tl::make_unexpected(bad("text: one full-width character or up to two half-width characters"));
+        given = std::string(*text);
+    }
+    auto found = find_enclosure_target(session);
+    EnclosureTarget target;
+    if (found) {
+        target = std::move(*found);
+        if (given)
+            target.text = *given;
+    } else {
+        if (!given || !session.selection.collapsed())
+            return tl::make_unexpected(found.error());
+        target = EnclosureTarget{session.selection.focus, session.selection.focus, *given, typing_char_props(session),
+                                 std::nullopt};
+    }
+    if (!shape && !target.existing)
+        return tl::make_unexpected(failed("no enclosed characters at the selection"));
+    session.selection = Selection{target.start, target.end};
+    const doc::Pos at = TRY(insertion_point(session));
+    doc::Pos after = at;
+    if (!shape) {
+        after = TRY(doc::insert_text_at(session.document, at, target.text, target.props));
+    } else {
+        Enclosure enclosure{target.text,
+                            style.value_or(target.existing ? target.existing->style : EnclosureStyle::Shrink), *shape};
+        doc::InlineObject::Field field;
+        field.instr = enclosed_chars_field_code(enclosure);
+        field.result = target.text;
+        after = TRY(doc::insert_object_at(session.document, at, doc::InlineObject(std::move(field)), target.props));
+    }
+    session.selection = Selection{at, after};
+    return selection_to_json(session);
+}
 
 }
