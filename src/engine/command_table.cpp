@@ -5,6 +5,7 @@
 #include "engine/cmd/file.h"
 #include "engine/cmd/format_char.h"
 #include "engine/cmd/options.h"
+#include "engine/cmd/para.h"
 #include "engine/cmd/text_commands.h"
 
 #include <random>
@@ -60,6 +61,7 @@ CommandTable command_table_new()
     append(specs, caret_commands());
     append(specs, edit_commands());
     append(specs, format_commands());
+    append(specs, para_commands());
     append(specs, file_commands());
     append(specs, options_commands());
     return build_command_index(std::move(specs));
