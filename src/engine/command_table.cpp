@@ -5,7 +5,8 @@
 #include "engine/cmd/file.h"
 #include "engine/cmd/format_char.h"
 #include "engine/cmd/options.h"
-#include "engine/cmd/text_input.h"
+#include "engine/cmd/para.h"
+#include "engine/cmd/text_commands.h"
 #include "engine/cmd/view.h"
 
 #include <random>
@@ -61,6 +62,7 @@ CommandTable command_table_new()
     append(specs, caret_commands());
     append(specs, edit_commands());
     append(specs, format_commands());
+    append(specs, para_commands());
     append(specs, view_commands());
     append(specs, plain_view_commands());
     append(specs, file_commands());

@@ -5,7 +5,9 @@
 #include "engine/cmd/file.h"
 #include "engine/cmd/format_char.h"
 #include "engine/cmd/options.h"
-#include "engine/cmd/text_input.h"
+#include "engine/cmd/text_commands.h"
+
+#include "full_command_table.h"
 
 #include <gtest/gtest.h>
 
@@ -21,149 +23,197 @@ namespace {
 
 Result<json::Value> nothing(Session&, const json::Value&) { return json::Value(); }
 
-// The commands present so far, each with its place in the full built-in table of 664 entries and
-// its label. The table keeps the full table's order with the missing areas left out.
+// The commands present so far with their labels, in table order.
 struct TableRow {
-    std::size_t full_position;
     std::string_view id;
     std::string_view label;
 };
 constexpr TableRow kPresentRows[] = {
-        {0, "text.insert", "Type Text"},
-        {1, "text.newParagraph", "New Paragraph"},
-        {21, "caret.left", "Left"},
-        {22, "caret.right", "Right"},
-        {23, "caret.up", "Up"},
-        {24, "caret.down", "Down"},
-        {25, "caret.wordLeft", "Word Left"},
-        {26, "caret.wordRight", "Word Right"},
-        {27, "caret.home", "Line Start"},
-        {28, "caret.end", "Line End"},
-        {29, "caret.paraUp", "Paragraph Up"},
-        {30, "caret.paraDown", "Paragraph Down"},
-        {31, "caret.docStart", "Document Start"},
-        {32, "caret.docEnd", "Document End"},
-        {33, "caret.pageUp", "Page Up"},
-        {34, "caret.pageDown", "Page Down"},
-        {35, "caret.set", "Set Caret"},
-        {43, "select.text", "Select Text"},
-        {46, "edit.undo", "Undo"},
-        {47, "edit.undoTo", "Undo Actions"},
-        {48, "edit.undoHistory", "Undo History"},
-        {49, "edit.redo", "Redo"},
-        {74, "format.bold", "Bold"},
-        {75, "format.italic", "Italic"},
-        {76, "format.underline", "Underline"},
-        {77, "format.doubleUnderline", "Double Underline"},
-        {78, "format.wordUnderline", "Underline Words Only"},
-        {79, "format.strikethrough", "Strikethrough"},
-        {80, "format.border", "Character Border"},
-        {81, "format.doubleStrikethrough", "Double Strikethrough"},
-        {82, "format.subscript", "Subscript"},
-        {83, "format.superscript", "Superscript"},
-        {84, "format.allCaps", "All Caps"},
-        {85, "format.smallCaps", "Small Caps"},
-        {86, "format.hidden", "Hidden"},
-        {87, "format.outline", "Outline"},
-        {88, "format.shadow", "Shadow"},
-        {89, "format.emboss", "Emboss"},
-        {90, "format.engrave", "Engrave"},
-        {91, "format.font", "Font"},
-        {92, "format.size", "Font Size"},
-        {93, "format.growFont", "Increase Font Size"},
-        {94, "format.shrinkFont", "Decrease Font Size"},
-        {95, "format.growFont1", "Grow Font 1 Point"},
-        {96, "format.shrinkFont1", "Shrink Font 1 Point"},
-        {178, "view.marks", "Show/Hide ¶"},
-        {179, "view.printLayout", "Print Layout"},
-        {180, "view.webLayout", "Web Layout"},
-        {181, "view.draft", "Draft"},
-        {182, "view.outline", "Outline"},
-        {183, "view.readMode", "Read Mode"},
-        {184, "view.readColumnWidth", "Reading Column Width"},
-        {185, "view.readTextSize", "Reading Text Size"},
-        {186, "view.readLineSpacing", "Reading Line Spacing"},
-        {187, "view.hideWhiteSpace", "Hide White Space"},
-        {188, "view.focus", "Focus"},
-        {189, "view.ruler", "Ruler"},
-        {190, "view.gridlines", "Gridlines"},
-        {191, "table.viewGridlines", "View Gridlines"},
-        {192, "view.navigationPane", "Navigation Pane"},
-        {193, "view.zoom", "Zoom"},
-        {194, "view.zoom100", "100%"},
-        {195, "view.zoomIn", "Zoom In"},
-        {196, "view.zoomOut", "Zoom Out"},
-        {197, "view.onePage", "One Page"},
-        {198, "view.multiplePages", "Multiple Pages"},
-        {199, "view.pageWidth", "Page Width"},
-        {200, "view.darkMode", "Switch Modes"},
-        {201, "view.stylesPane", "Styles Pane"},
-        {202, "view.commentsPane", "Comments Pane"},
-        {203, "view.accessibilityPane", "Accessibility Pane"},
-        {204, "view.altTextPane", "Alt Text Pane"},
-        {205, "view.newWindow", "New Window"},
-        {206, "view.split", "Split"},
-        {207, "view.fullScreen", "Full Screen"},
-        {208, "view.state", "View State"},
-        {209, "view.numeral", "Numerals"},
-        {406, "view.plainView", "Plain View"},
-        {407, "view.plainColumn", "Column Width"},
-        {408, "file.rename", "Rename Document"},
-        {409, "file.new", "New"},
-        {410, "file.open", "Open"},
-        {411, "file.save", "Save"},
-        {412, "file.saveAs", "Save As"},
-        {414, "file.encrypt", "Encrypt with Password"},
-        {415, "file.exportPdf", "Export PDF"},
-        {416, "file.exportPng", "Export Page as PNG"},
-        {417, "file.printMarkup", "Print Markup"},
-        {418, "file.printPdf", "Print to PDF"},
-        {419, "file.print", "Print"},
-        {420, "file.close", "Close"},
-        {421, "file.properties", "Properties"},
-        {422, "file.info", "Info"},
-        {423, "file.setAuthor", "User Name"},
-        {424, "file.privacyOptions", "Privacy Options"},
-        {425, "file.privacy", "Privacy Settings"},
-        {426, "document.inspect", "Inspect Document"},
-        {427, "document.text", "Document Text"},
-        {428, "document.paragraph", "Paragraph Details"},
-        {429, "document.selection", "Selection"},
-        {430, "document.layout", "Layout Summary"},
-        {431, "document.setText", "Replace Document Text"},
-        {432, "file.options", "Options"},
-        {433, "text.overtype", "Overtype"},
+    {"text.insert", "Type Text"},
+    {"text.newParagraph", "New Paragraph"},
+    {"text.lineBreak", "Line Break"},
+    {"text.pageBreak", "Page Break"},
+    {"text.columnBreak", "Column Break"},
+    {"text.tab", "Tab"},
+    {"text.backTab", "Shift+Tab"},
+    {"text.backspace", "Backspace"},
+    {"text.delete", "Delete"},
+    {"text.deleteWordBack", "Delete Previous Word"},
+    {"text.deleteWordForward", "Delete Next Word"},
+    {"text.nbsp", "Nonbreaking Space"},
+    {"text.nbHyphen", "Nonbreaking Hyphen"},
+    {"text.optionalHyphen", "Optional Hyphen"},
+    {"text.toggleUnicode", "Toggle Unicode Character"},
+    {"text.typeCode", "Type Character Code"},
+    {"text.emDash", "Em Dash"},
+    {"text.copyright", "Copyright Sign"},
+    {"text.registered", "Registered Sign"},
+    {"text.trademark", "Trademark Sign"},
+    {"text.ellipsis", "Ellipsis"},
+    {"caret.left", "Left"},
+    {"caret.right", "Right"},
+    {"caret.up", "Up"},
+    {"caret.down", "Down"},
+    {"caret.wordLeft", "Word Left"},
+    {"caret.wordRight", "Word Right"},
+    {"caret.home", "Line Start"},
+    {"caret.end", "Line End"},
+    {"caret.paraUp", "Paragraph Up"},
+    {"caret.paraDown", "Paragraph Down"},
+    {"caret.docStart", "Document Start"},
+    {"caret.docEnd", "Document End"},
+    {"caret.pageUp", "Page Up"},
+    {"caret.pageDown", "Page Down"},
+    {"caret.set", "Set Caret"},
+    {"select.text", "Select Text"},
+    {"edit.undo", "Undo"},
+    {"edit.undoTo", "Undo Actions"},
+    {"edit.undoHistory", "Undo History"},
+    {"edit.redo", "Redo"},
+    {"format.bold", "Bold"},
+    {"format.italic", "Italic"},
+    {"format.underline", "Underline"},
+    {"format.doubleUnderline", "Double Underline"},
+    {"format.wordUnderline", "Underline Words Only"},
+    {"format.strikethrough", "Strikethrough"},
+    {"format.border", "Character Border"},
+    {"format.doubleStrikethrough", "Double Strikethrough"},
+    {"format.subscript", "Subscript"},
+    {"format.superscript", "Superscript"},
+    {"format.allCaps", "All Caps"},
+    {"format.smallCaps", "Small Caps"},
+    {"format.hidden", "Hidden"},
+    {"format.outline", "Outline"},
+    {"format.shadow", "Shadow"},
+    {"format.emboss", "Emboss"},
+    {"format.engrave", "Engrave"},
+    {"format.font", "Font"},
+    {"format.size", "Font Size"},
+    {"format.growFont", "Increase Font Size"},
+    {"format.shrinkFont", "Decrease Font Size"},
+    {"format.growFont1", "Grow Font 1 Point"},
+    {"format.shrinkFont1", "Shrink Font 1 Point"},
+    {"format.color", "Font Color"},
+    {"format.highlight", "Text Highlight Color"},
+    {"format.shading", "Character Shading"},
+    {"format.changeCase", "Change Case"},
+    {"format.clear", "Clear All Formatting"},
+    {"format.resetChar", "Reset Character Formatting"},
+    {"format.spacing", "Character Spacing"},
+    {"format.scale", "Character Scale"},
+    {"format.position", "Character Position"},
+    {"format.charStyle", "Apply Character Style"},
+    {"format.set", "Set Character Formatting"},
+    {"format.fontDialog", "Font Dialog"},
+    {"format.enclose", "Enclose Characters"},
+    {"format.state", "Formatting at Selection"},
+    {"para.alignLeft", "Align Left"},
+    {"para.alignCenter", "Center"},
+    {"para.alignRight", "Align Right"},
+    {"para.justify", "Justify"},
+    {"para.distribute", "Distributed"},
+    {"para.align", "Alignment"},
+    {"para.rtl", "Right-to-Left Text Direction"},
+    {"para.ltr", "Left-to-Right Text Direction"},
+    {"para.hangingIndent", "Hanging Indent"},
+    {"para.removeHanging", "Reduce Hanging Indent"},
+    {"para.indents", "Indents"},
+    {"para.lineSpacing", "Line and Paragraph Spacing"},
+    {"para.single", "Single Spacing"},
+    {"para.double", "Double Spacing"},
+    {"para.oneAndHalf", "1.5 Line Spacing"},
+    {"para.spacing", "Paragraph Spacing"},
+    {"para.addSpaceBefore", "Add Space Before Paragraph"},
+    {"para.removeSpaceAfter", "Remove Space After Paragraph"},
+    {"para.reset", "Reset Paragraph Formatting"},
+    {"para.shading", "Shading"},
+    {"para.keepNext", "Keep with Next"},
+    {"para.keepLines", "Keep Lines Together"},
+    {"para.pageBreakBefore", "Page Break Before"},
+    {"para.widowControl", "Widow/Orphan Control"},
+    {"para.outlineLevel", "Outline Level"},
+    {"para.dialog", "Paragraph Settings"},
+    {"view.marks", "Show/Hide ¶"},
+    {"view.printLayout", "Print Layout"},
+    {"view.webLayout", "Web Layout"},
+    {"view.draft", "Draft"},
+    {"view.outline", "Outline"},
+    {"view.readMode", "Read Mode"},
+    {"view.readColumnWidth", "Reading Column Width"},
+    {"view.readTextSize", "Reading Text Size"},
+    {"view.readLineSpacing", "Reading Line Spacing"},
+    {"view.hideWhiteSpace", "Hide White Space"},
+    {"view.focus", "Focus"},
+    {"view.ruler", "Ruler"},
+    {"view.gridlines", "Gridlines"},
+    {"table.viewGridlines", "View Gridlines"},
+    {"view.navigationPane", "Navigation Pane"},
+    {"view.zoom", "Zoom"},
+    {"view.zoom100", "100%"},
+    {"view.zoomIn", "Zoom In"},
+    {"view.zoomOut", "Zoom Out"},
+    {"view.onePage", "One Page"},
+    {"view.multiplePages", "Multiple Pages"},
+    {"view.pageWidth", "Page Width"},
+    {"view.darkMode", "Switch Modes"},
+    {"view.stylesPane", "Styles Pane"},
+    {"view.commentsPane", "Comments Pane"},
+    {"view.accessibilityPane", "Accessibility Pane"},
+    {"view.altTextPane", "Alt Text Pane"},
+    {"view.newWindow", "New Window"},
+    {"view.split", "Split"},
+    {"view.fullScreen", "Full Screen"},
+    {"view.state", "View State"},
+    {"view.numeral", "Numerals"},
+    {"view.plainView", "Plain View"},
+    {"view.plainColumn", "Column Width"},
+    {"file.rename", "Rename Document"},
+    {"file.new", "New"},
+    {"file.open", "Open"},
+    {"file.save", "Save"},
+    {"file.saveAs", "Save As"},
+    {"file.encrypt", "Encrypt with Password"},
+    {"file.exportPdf", "Export PDF"},
+    {"file.exportPng", "Export Page as PNG"},
+    {"file.printMarkup", "Print Markup"},
+    {"file.printPdf", "Print to PDF"},
+    {"file.print", "Print"},
+    {"file.close", "Close"},
+    {"file.properties", "Properties"},
+    {"file.info", "Info"},
+    {"file.setAuthor", "User Name"},
+    {"file.privacyOptions", "Privacy Options"},
+    {"file.privacy", "Privacy Settings"},
+    {"document.inspect", "Inspect Document"},
+    {"document.text", "Document Text"},
+    {"document.paragraph", "Paragraph Details"},
+    {"document.selection", "Selection"},
+    {"document.layout", "Layout Summary"},
+    {"document.setText", "Replace Document Text"},
+    {"file.options", "Options"},
+    {"text.overtype", "Overtype"},
 };
 
 TEST(CommandTable, KeepsTheOrderAndLabelsOfTheFullTable)
 {
+    ASSERT_EQ(std::size(testing::kFullTable), 664U);
     const auto table = command_table_new();
     ASSERT_EQ(table.specs.size(), std::size(kPresentRows));
+    // Each command present stands where the full table has it, relative to the others, and changes
+    // the document exactly when the full table says so.
+    std::size_t next = 0;
     for (std::size_t i = 0; i < table.specs.size(); ++i) {
-        SCOPED_TRACE(std::string(kPresentRows[i].id));
-        EXPECT_EQ(table.specs[i].id, kPresentRows[i].id);
-        EXPECT_EQ(table.specs[i].label, kPresentRows[i].label);
-        if (i > 0) {
-            EXPECT_LT(kPresentRows[i - 1].full_position, kPresentRows[i].full_position);
-        }
+        const auto& spec = table.specs[i];
+        SCOPED_TRACE(std::string(spec.id));
+        EXPECT_EQ(spec.id, kPresentRows[i].id);
+        EXPECT_EQ(spec.label, kPresentRows[i].label);
+        while (next < std::size(testing::kFullTable) && testing::kFullTable[next].id != spec.id)
+            ++next;
+        ASSERT_LT(next, std::size(testing::kFullTable)) << "missing from the full table or out of its order";
+        EXPECT_EQ(spec.changes_document, testing::kFullTable[next].changes_document);
+        ++next;
     }
-    EXPECT_EQ(table.specs.front().id, "text.insert");
-    EXPECT_EQ(kPresentRows[0].full_position, 0U);
-    // The flags the table gives, shown on a few rows of each area.
-    for (const auto& [id, changes] : {std::pair<std::string_view, bool>{"text.insert", true},
-                                      {"text.newParagraph", true},
-                                      {"caret.set", false},
-                                      {"edit.undo", false},
-                                      {"format.bold", true},
-                                      {"file.new", false},
-                                      {"file.properties", true},
-                                      {"document.setText", true},
-                                      {"file.options", false}}) {
-        SCOPED_TRACE(std::string(id));
-        const auto* spec = command_spec_by_id(table, id);
-        ASSERT_NE(spec, nullptr);
-        EXPECT_EQ(spec->changes_document, changes);
-    }
+    EXPECT_EQ(table.specs.front().id, testing::kFullTable[0].id);
 }
 
 TEST(CommandTable, EveryIdIsUniqueAndFoundAtItsPosition)
@@ -229,7 +279,11 @@ TEST(CommandTable, TraitsFollowTheAreaRules)
             EXPECT_EQ(traits.protection, ProtectionClass::Exempt);
         }
         if (spec.id.starts_with("format.") && spec.changes_document) {
-            EXPECT_EQ(traits.protection, ProtectionClass::Formatting);
+            // Changing case rewrites text, not formatting; a character style is judged by its name.
+            const auto expected = spec.id == "format.changeCase"  ? ProtectionClass::Content
+                                  : spec.id == "format.charStyle" ? ProtectionClass::StyleFromParams
+                                                                  : ProtectionClass::Formatting;
+            EXPECT_EQ(traits.protection, expected);
         }
         EXPECT_EQ(traits.typing, spec.id == "text.insert");
         EXPECT_EQ(traits.sets_caret, spec.id == "caret.set");

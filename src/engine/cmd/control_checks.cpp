@@ -1,9 +1,11 @@
 #include "engine/cmd/control_checks.h"
 
 #include "doc/control.h"
+#include "doc/edit.h"
 #include "doc/paragraph.h"
 #include "doc/story.h"
 #include "engine/selection.h"
+#include "engine/cmd/routines.h"
 #include "engine/session.h"
 
 #include <variant>
@@ -152,6 +154,82 @@ Result<void> check_content_control_locks(const Session& session, const doc::Pos&
         }
         const bool touches_contents = pos_before(start, entry.end) && pos_before(content_start(entry), end);
         if (touches_contents && !doc::control_content_editable(entry.control.lock))
+            return tl::make_unexpected(refuse(kControlContentsLocked));
+    }
+    return {};
+}
+
+namespace {
+
+std::string_view default_placeholder(const doc::ContentControl& control)
+{
+    if (is_kind<doc::ControlKind::ComboBox>(control) || is_kind<doc::ControlKind::DropDown>(control))
+        return "Pick an option.";
+    if (is_kind<doc::ControlKind::Date>(control))
+        return "Pick a date.";
+    if (is_kind<doc::ControlKind::RichText>(control) || is_kind<doc::ControlKind::Text>(control) ||
+        is_kind<doc::ControlKind::Gallery>(control))
+        return "Type here.";
+    return {};
+}
+
+// The properties in the placeholder's character style, which the sheet gains when it lacks it.
+doc::CharProps placeholder_props(Session& session, doc::CharProps props)
+{
+    const auto& styles = session.document.styles->styles;
+    const bool present =
+        std::any_of(styles.begin(), styles.end(), [](const doc::Style& style) { return style.id == "PlaceholderText"; });
+    if (!present) {
+        doc::Style style;
+        style.id = "PlaceholderText";
+        style.name = "Placeholder Text";
+        style.kind = doc::StyleKind::Character;
+        style.basedOn = base::OptStr("DefaultParagraphFont");
+        style.chr.color = doc::Color::rgb(doc::Rgb{0x66, 0x66, 0x66});
+        style.priority = 99;
+        style.builtin = true;
+        session.document.styles.make_mut().styles.push_back(std::move(style));
+    }
+    props.style = base::OptStr("PlaceholderText");
+    props.link.reset();
+    return props;
+}
+
+}
+
+Result<void> restore_control_placeholder(Session& session)
+{
+    const auto entry = doc::content_control_at(session.document, session.selection.focus);
+    if (!entry)
+        return {};
+    const bool empty = entry->end.story == entry->start.story && entry->end.path == entry->start.path &&
+                       entry->end.off == entry->start.off + kMarkerBytes;
+    if (!empty || entry->control.showingPlaceholder)
+        return {};
+    std::string text = entry->control.placeholderText;
+    if (text.empty())
+        text = std::string(default_placeholder(entry->control));
+    if (text.empty())
+        return {};
+    const doc::CharProps props = placeholder_props(session, control_content_props(session, *entry));
+    const doc::Pos contents = content_start(*entry);
+    auto inserted = doc::insert_text_at(session.document, contents, text, props);
+    if (!inserted)
+        return tl::make_unexpected(command_error_from_doc(inserted.error()));
+    if (doc::ContentControl* record = doc::control_at_mut(session.document, entry->start))
+        record->showingPlaceholder = true;
+    session.selection = selection_caret(contents);
+    return {};
+}
+
+Result<void> check_control_contents_locked(const Session& session, const doc::Pos& start, const doc::Pos& end)
+{
+    if (!(start.story == end.story))
+        return {};
+    for (const doc::ControlEntry& entry : doc::content_controls_in_story(session.document, start.story)) {
+        if (doc::control_content_editable(entry.control.lock))
+            continue;
+        if (pos_before(start, entry.end) && pos_before(content_start(entry), end))
             return tl::make_unexpected(refuse(kControlContentsLocked));
     }
     return {};

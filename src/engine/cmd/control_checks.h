@@ -27,6 +27,13 @@ inline constexpr std::string_view kControlNotDeletable = "This content control c
 // Refuses deleting the range when it would remove a control locked against deletion, or change
 // the contents of one whose contents are locked; a range that only meets such contents at an
 // edge passes.
+// After a deletion: a control the deletion left empty shows its placeholder again, with the caret
+// before it.
+[[nodiscard]] Result<void> restore_control_placeholder(Session& session);
+// Refuses a command that rewrites the range as a whole when the range reaches into the contents of
+// a control whose contents are locked; touching such contents at one edge passes.
+[[nodiscard]] Result<void> check_control_contents_locked(const Session& session, const doc::Pos& start,
+                                                         const doc::Pos& end);
 [[nodiscard]] Result<void> check_content_control_locks(const Session& session, const doc::Pos& start,
                                                        const doc::Pos& end);
 

@@ -8,6 +8,7 @@
 #include "doc/prop_values.h"
 #include "doc/resolve.h"
 #include "doc/story.h"
+#include "engine/cmd/format_values.h"
 #include "engine/cmd/routines.h"
 #include "engine/params.h"
 #include "engine/session.h"
@@ -455,8 +456,6 @@ constexpr CommandSpec toggle_spec(std::string_view label, std::string_view group
                        kFormatting};
 }
 
-// The colour, measure, style, clearing, change-case, enclose, font-dialog and state commands take
-// their places in this list as they are written.
 constexpr std::array kFormatCommands = {
     toggle_spec<kBold>("Bold", "Home › Font", "Mod+B", kValueParams),
     toggle_spec<kItalic>("Italic", "Home › Font", "Mod+I", kValueParams),
@@ -491,6 +490,36 @@ constexpr std::array kFormatCommands = {
                 format_grow_font1, true, kFormatting},
     CommandSpec{"format.shrinkFont1", "Shrink Font 1 Point", "Home › Font", "Mod+[", "{}", always_available,
                 format_shrink_font1, true, kFormatting},
+    CommandSpec{"format.color", "Font Color", "Home › Font", "", R"({"color": "RRGGBB" | "auto"})", always_available,
+                format_color, true, kFormatting},
+    CommandSpec{"format.highlight", "Text Highlight Color", "Home › Font", "Mod+Alt+H",
+                R"({"color": "yellow|brightGreen|turquoise|pink|blue|red|darkBlue|teal|green|violet|darkRed|darkYellow|gray50|gray25|black|none"})",
+                always_available, format_highlight, true, kFormatting},
+    CommandSpec{"format.shading", "Character Shading", "Home › Font", "", R"({"color": "RRGGBB" | null})",
+                always_available, format_shading, true, kFormatting},
+    CommandSpec{"format.changeCase", "Change Case", "Home › Font", "Shift+F3",
+                R"({"mode"?: "sentence|lower|upper|title|toggle"})", always_available, format_change_case, true},
+    CommandSpec{"format.clear", "Clear All Formatting", "Home › Font", "", "{}", always_available, format_clear, true,
+                kFormatting},
+    CommandSpec{"format.resetChar", "Reset Character Formatting", "Home › Font", "Mod+Space", "{}", always_available,
+                format_reset_char, true, kFormatting},
+    CommandSpec{"format.spacing", "Character Spacing", "Home › Font › Font › Advanced", "", R"({"points": number})",
+                always_available, format_spacing, true, kFormatting},
+    CommandSpec{"format.scale", "Character Scale", "Home › Font › Font › Advanced", "", R"({"percent": number})",
+                always_available, format_scale, true, kFormatting},
+    CommandSpec{"format.position", "Character Position", "Home › Font › Font › Advanced", "", R"({"points": number})",
+                always_available, format_position, true, kFormatting},
+    CommandSpec{"format.charStyle", "Apply Character Style", "Home › Styles", "", R"({"style": string})",
+                always_available, format_char_style, true, CommandTraits{.protection = ProtectionClass::StyleFromParams}},
+    CommandSpec{"format.set", "Set Character Formatting", "Home › Font › Font", "", R"({"props": CharProps})",
+                always_available, format_set, true, kFormatting},
+    CommandSpec{"format.fontDialog", "Font Dialog", "Home › Font", "Mod+D", "{}", always_available, format_font_dialog,
+                false},
+    CommandSpec{"format.enclose", "Enclose Characters", "Home › Font", "",
+                R"({"shape": "circle|square|triangle|diamond" | null, "style"?: "shrink|enlarge", "text"?: string})",
+                always_available, format_enclose, true, kFormatting},
+    CommandSpec{"format.state", "Formatting at Selection", "Home › Font", "", "{}", always_available, format_state,
+                false},
 };
 
 }

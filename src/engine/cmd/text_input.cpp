@@ -7,6 +7,8 @@
 #include "doc/resolve.h"
 #include "doc/story.h"
 #include "doc/style_sheet.h"
+#include "engine/cmd/autocorrect.h"
+#include "engine/cmd/autoformat.h"
 #include "engine/cmd/control_checks.h"
 #include "engine/cmd/routines.h"
 #include "engine/params.h"
@@ -375,7 +377,9 @@ bool breaks_line(std::string_view text)
            text.find("\xE2\x80\xA9") != std::string_view::npos;
 }
 
-[[nodiscard]] Result<json::Value> text_insert(Session& session, const json::Value& params)
+}
+
+Result<json::Value> text_insert(Session& session, const json::Value& params)
 {
     const std::string_view text = TRY(param_str_required(params, "text"));
     if (!session.selection.collapsed() && !session.options.typingReplacesSelection) {
@@ -395,35 +399,37 @@ bool breaks_line(std::string_view text)
             }
         }
     }
-    // FIXME: smart quotes and the typing automation after a space or punctuation are not run yet.
-    TRY(insert_text_at_caret(session, text, EndLists::Yes));
+    const auto* raw_value = params.get("raw");
+    const bool raw = raw_value && raw_value->as_bool() == std::optional(true);
+    const std::string typed = raw ? std::string(text) : replace_typed_quote(session, text);
+    TRY(insert_text_at_caret(session, typed, EndLists::Yes));
+    if (!raw && base::utf8::scalar_count(text) == 1) {
+        const char32_t c = base::utf8::decode(text, 0).scalar;
+        if (c == U' ' || c == U',' || c == U'.' || c == U';' || c == U':' || c == U'!' || c == U'?')
+            TRY(after_typing(session, c));
+    }
     return selection_to_json(session);
 }
 
-[[nodiscard]] Result<json::Value> text_new_paragraph(Session& session, const json::Value&)
+Result<json::Value> text_new_paragraph(Session& session, const json::Value&)
 {
     // A single-line control takes no paragraph break: Enter there is no error and changes nothing.
     if (control_refuses_line_break(session))
         return selection_to_json(session);
     TRY(content_control_edit_check(session));
-    const doc::Pos at = TRY(insertion_point(session));
+    if (auto sample = expand_sample_text(session))
+        return std::move(*sample);
+    doc::Pos at = TRY(insertion_point(session));
+    if (auto converted = autoformat_at_enter(session, at))
+        return std::move(*converted);
+    if (session.selection.collapsed() && session.selection.focus.off != 0) {
+        TRY(autocorrect_at_caret(session, AutoCorrectForm::Enter));
+        at = session.selection.focus;
+    }
     const doc::Pos next = TRY(new_paragraph_at(session, at, EndLists::Yes));
     session.selection = selection_caret(next);
+    session.caret.goal.set = false;
     return selection_to_json(session);
 }
-
-constexpr CommandTraits kTextEntry{.ends_equation_edit = true};
-constexpr CommandTraits kTyping{.typing = true, .ends_equation_edit = true};
-
-constexpr std::array kTextCommands = {
-    CommandSpec{"text.insert", "Type Text", "Editing", "", R"({"text": string})", always_available, text_insert,
-                true, kTyping},
-    CommandSpec{"text.newParagraph", "New Paragraph", "Editing", "Enter", "{}", always_available, text_new_paragraph,
-                true, kTextEntry},
-};
-
-}
-
-std::span<const CommandSpec> text_commands() { return kTextCommands; }
 
 }

@@ -7,8 +7,8 @@
 #include "doc/document.h"
 #include "engine/command_error.h"
 #include "engine/command_spec.h"
+#include "json/value.h"
 
-#include <span>
 #include <string_view>
 
 namespace calvera::engine {
@@ -25,7 +25,8 @@ enum class EndLists : bool { No, Yes };
 // Enter at the position; returns where typing continues.
 [[nodiscard]] Result<doc::Pos> new_paragraph_at(Session& session, const doc::Pos& pos, EndLists end_lists);
 
-// The text-entry commands present so far, in table order.
-[[nodiscard]] std::span<const CommandSpec> text_commands();
+// The handlers of "text.insert" and "text.newParagraph".
+[[nodiscard]] Result<json::Value> text_insert(Session& session, const json::Value& params);
+[[nodiscard]] Result<json::Value> text_new_paragraph(Session& session, const json::Value& params);
 
 }

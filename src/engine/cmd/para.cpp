@@ -1,0 +1,404 @@
+#include "engine/cmd/para.h"
+
+#include "base/try.h"
+#include "base/utf8.h"
+#include "doc/prop_values.h"
+#include "doc/resolve.h"
+#include "doc/story.h"
+#include "engine/cmd/routines.h"
+#include "engine/session.h"
+
+#include <array>
+#include <cmath>
+#include <string>
+
+namespace calvera::engine {
+
+namespace {
+
+// The selected cells' paragraphs, else those of the selection, less a last paragraph that the
+// selection only reaches at its very start.
+std::vector<doc::BlockPath> paragraph_refs(const Session& session)
+{
+    if (cell_selection_cells(session) || session.selection.collapsed())
+        return selected_paragraph_refs(session);
+    const auto [start, end] = selection_range(session.selection);
+    return doc::selected_paragraph_paths(session.document, start, end);
+}
+
+}
+
+Result<json::Value> update_selected_paragraphs(Session& session, const ParaEdit& edit)
+{
+    const auto story = session.selection.focus.story;
+    for (const auto& path : paragraph_refs(session)) {
+        auto paragraph = doc::paragraph_mut_at(session.document, story, path);
+        if (!paragraph)
+            return tl::make_unexpected(command_error_from_doc(paragraph.error()));
+        auto change = (*paragraph)->edit();
+        edit(change.props());
+    }
+    return selection_to_json(session);
+}
+
+doc::ResolvedParaFormat caret_para_format(const Session& session)
+{
+    const auto [start, end] = selection_range(session.selection);
+    doc::Pos reference = session.selection.focus;
+    if (reference == end) {
+        const auto paths = doc::selected_paragraph_paths(session.document, start, end);
+        if (!paths.empty() && paths.back() != reference.path)
+            reference.path = paths.back();
+    }
+    const auto* paragraph = doc::paragraph_at(session.document, reference.story, reference.path);
+    return doc::resolve_para_style(*session.document.styles, paragraph ? paragraph->props() : doc::ParaProps{});
+}
+
+namespace {
+
+constexpr float kMaxIndent = 1584;
+constexpr float kHangStep = 36;
+
+CommandError bad(std::string text) { return CommandError::bad_params(std::move(text)); }
+
+std::optional<float> number_member(const json::Value& params, std::string_view key)
+{
+    const auto* value = params.get(key);
+    if (!value || !value->is_number())
+        return std::nullopt;
+    const auto number = value->as_f64();
+    if (!number || !std::isfinite(*number))
+        return std::nullopt;
+    return static_cast<float>(*number);
+}
+
+std::optional<bool> bool_member(const json::Value& params, std::string_view key)
+{
+    const auto* value = params.get(key);
+    return value ? value->as_bool() : std::nullopt;
+}
+
+// --- Alignment ---------------------------------------------------------------------------------------
+
+enum class PageAlign : std::uint8_t { Start, PageLeft, PageRight, Center, Justify, Distribute, End };
+
+doc::ParaAlign stored_alignment(PageAlign align, bool rtl)
+{
+    switch (align) {
+    case PageAlign::Start:
+        return doc::ParaAlign::Left;
+    case PageAlign::End:
+        return doc::ParaAlign::Right;
+    case PageAlign::PageLeft:
+        return rtl ? doc::ParaAlign::Right : doc::ParaAlign::Left;
+    case PageAlign::PageRight:
+        return rtl ? doc::ParaAlign::Left : doc::ParaAlign::Right;
+    case PageAlign::Center:
+        return doc::ParaAlign::Center;
+    case PageAlign::Justify:
+        return doc::ParaAlign::Justify;
+    case PageAlign::Distribute:
+        return doc::ParaAlign::Distribute;
+    }
+    return doc::ParaAlign::Left;
+}
+
+[[nodiscard]] Result<json::Value> align_all(Session& session, PageAlign align)
+{
+    const bool caret_rtl = caret_para_format(session).bidi;
+    return update_selected_paragraphs(session, [align, caret_rtl](doc::ParaProps& props) {
+        props.align = stored_alignment(align, props.bidi.value_or(caret_rtl));
+    });
+}
+
+template <PageAlign align>
+[[nodiscard]] Result<json::Value> align_button(Session& session, const json::Value&)
+{
+    const auto format = caret_para_format(session);
+    bool reset = false;
+    if constexpr (align == PageAlign::PageLeft)
+        reset = format.bidi && format.align == doc::ParaAlign::Right;
+    else if constexpr (align == PageAlign::PageRight)
+        reset = !format.bidi && format.align == doc::ParaAlign::Right;
+    else
+        reset = format.align == stored_alignment(align, false);
+    return align_all(session, reset ? PageAlign::Start : align);
+}
+
+[[nodiscard]] Result<json::Value> para_align(Session& session, const json::Value& params)
+{
+    const auto* value = params.get("value");
+    const auto text = value ? value->as_string() : std::nullopt;
+    if (!text)
+        return tl::make_unexpected(bad("`value` (string) is required"));
+    static constexpr std::array<std::pair<std::string_view, PageAlign>, 8> kNames = {{
+        {"left", PageAlign::PageLeft},
+        {"right", PageAlign::PageRight},
+        {"center", PageAlign::Center},
+        {"justify", PageAlign::Justify},
+        {"both", PageAlign::Justify},
+        {"distribute", PageAlign::Distribute},
+        {"start", PageAlign::Start},
+        {"end", PageAlign::End},
+    }};
+    for (const auto& [name, align] : kNames) {
+        if (*text == name)
+            return align_all(session, align);
+    }
+    return tl::make_unexpected(bad("unknown alignment `" + std::string(*text) + "`"));
+}
+
+// --- Direction ---------------------------------------------------------------------------------------
+
+template <bool rtl>
+[[nodiscard]] Result<json::Value> para_direction(Session& session, const json::Value& params)
+{
+    const bool direction = bool_member(params, "value") == std::optional(false) ? !rtl : rtl;
+    TRY(update_selected_paragraphs(session, [direction](doc::ParaProps& props) { props.bidi = direction; }));
+    const auto story = session.selection.focus.story;
+    for (const auto& path : paragraph_refs(session)) {
+        const auto* paragraph = doc::paragraph_at(session.document, story, path);
+        if (!paragraph || !paragraph->auto_direction())
+            continue;
+        if (auto writable = doc::paragraph_mut_at(session.document, story, path))
+            (*writable)->edit().auto_direction() = std::nullopt;
+    }
+    if (!params.get("value")) {
+        if (const auto where = doc::table_path_of(session.selection.focus.path)) {
+            if (doc::table_at(session.document, story, where->table)) {
+                auto* table = TRY(doc::table_mut_at(session.document, story, where->table));
+                table->props.bidiVisual = direction;
+                for (const auto& path : doc::story_paragraph_paths(session.document, story)) {
+                    if (path.size() <= where->table.size() ||
+                        !std::equal(where->table.begin(), where->table.end(), path.begin()))
+                        continue;
+                    auto* paragraph = TRY(doc::paragraph_mut_at(session.document, story, path));
+                    auto edit = paragraph->edit();
+                    edit.props().bidi = direction;
+                    edit.auto_direction() = std::nullopt;
+                }
+            }
+        }
+    }
+    return selection_to_json(session);
+}
+
+// --- Indents and spacing -----------------------------------------------------------------------------
+
+[[nodiscard]] Result<json::Value> para_hanging_indent(Session& session, const json::Value&)
+{
+    return update_selected_paragraphs(session, [](doc::ParaProps& props) {
+        props.indentLeft = props.indentLeft.value_or(0) + kHangStep;
+        props.indentFirst = -kHangStep;
+        props.indentLeftChars = 0.0F;
+        props.indentFirstChars = 0.0F;
+    });
+}
+
+[[nodiscard]] Result<json::Value> para_remove_hanging(Session& session, const json::Value&)
+{
+    return update_selected_paragraphs(session, [](doc::ParaProps& props) {
+        props.indentLeft = props.indentLeft ? std::max(*props.indentLeft - kHangStep, 0.0F) : 0.0F;
+        props.indentFirst = 0.0F;
+        props.indentLeftChars = 0.0F;
+        props.indentFirstChars = 0.0F;
+    });
+}
+
+[[nodiscard]] Result<json::Value> para_indents(Session& session, const json::Value& params)
+{
+    const auto left = number_member(params, "left");
+    const auto right = number_member(params, "right");
+    const auto first = number_member(params, "firstLine");
+    auto clamp = [](float v) { return std::clamp(v, -kMaxIndent, kMaxIndent); };
+    return update_selected_paragraphs(session, [&](doc::ParaProps& props) {
+        if (left)
+            props.indentLeft = clamp(*left), props.indentLeftChars = 0.0F;
+        if (right)
+            props.indentRight = clamp(*right), props.indentRightChars = 0.0F;
+        if (first)
+            props.indentFirst = clamp(*first), props.indentFirstChars = 0.0F;
+    });
+}
+
+[[nodiscard]] Result<json::Value> para_line_spacing(Session& session, const json::Value& params)
+{
+    doc::LineSpacing spacing;
+    if (const auto at_least = number_member(params, "atLeast")) {
+        spacing = {doc::LineRule::AtLeast, std::clamp(*at_least, 0.0F, kMaxIndent)};
+    } else if (const auto exactly = number_member(params, "exactly")) {
+        spacing = {doc::LineRule::Exactly, std::clamp(*exactly, 0.7F, kMaxIndent)};
+    } else if (const auto multiple = number_member(params, "value")) {
+        spacing = {doc::LineRule::Multiple, std::clamp(*multiple, 0.06F, 132.0F)};
+    } else {
+        return tl::make_unexpected(bad("`value` (number) is required"));
+    }
+    return update_selected_paragraphs(session, [spacing](doc::ParaProps& props) { props.lineSpacing = spacing; });
+}
+
+template <int tenths>
+[[nodiscard]] Result<json::Value> para_line_multiple(Session& session, const json::Value&)
+{
+    const doc::LineSpacing spacing{doc::LineRule::Multiple, static_cast<float>(tenths) / 10.0F};
+    return update_selected_paragraphs(session, [spacing](doc::ParaProps& props) { props.lineSpacing = spacing; });
+}
+
+[[nodiscard]] Result<json::Value> para_spacing(Session& session, const json::Value& params)
+{
+    const auto before = number_member(params, "before");
+    const auto after = number_member(params, "after");
+    auto before_auto = bool_member(params, "beforeAuto");
+    auto after_auto = bool_member(params, "afterAuto");
+    const auto format = caret_para_format(session);
+    if (!before_auto && before && format.beforeAuto)
+        before_auto = false;
+    if (!after_auto && after && format.afterAuto)
+        after_auto = false;
+    return update_selected_paragraphs(session, [&](doc::ParaProps& props) {
+        if (before)
+            props.spaceBefore = std::clamp(*before, 0.0F, kMaxIndent);
+        if (after)
+            props.spaceAfter = std::clamp(*after, 0.0F, kMaxIndent);
+        if (before_auto)
+            props.spaceBeforeAuto = *before_auto;
+        if (after_auto)
+            props.spaceAfterAuto = *after_auto;
+    });
+}
+
+[[nodiscard]] Result<json::Value> para_add_space_before(Session& session, const json::Value&)
+{
+    const auto format = caret_para_format(session);
+    const float value = format.spaceBefore > 0 ? 0.0F : 12.0F;
+    const bool automatic = format.beforeAuto;
+    return update_selected_paragraphs(session, [value, automatic](doc::ParaProps& props) {
+        props.spaceBefore = value;
+        if (automatic)
+            props.spaceBeforeAuto = false;
+    });
+}
+
+[[nodiscard]] Result<json::Value> para_remove_space_after(Session& session, const json::Value&)
+{
+    const auto format = caret_para_format(session);
+    const float value = format.spaceAfter > 0 ? 0.0F : 8.0F;
+    const bool automatic = format.afterAuto;
+    return update_selected_paragraphs(session, [value, automatic](doc::ParaProps& props) {
+        props.spaceAfter = value;
+        if (automatic)
+            props.spaceAfterAuto = false;
+    });
+}
+
+[[nodiscard]] Result<json::Value> para_reset(Session& session, const json::Value&)
+{
+    return update_selected_paragraphs(session, [](doc::ParaProps& props) {
+        doc::ParaProps kept;
+        kept.style = props.style;
+        kept.numbering = props.numbering;
+        kept.dropCap = props.dropCap;
+        props = std::move(kept);
+    });
+}
+
+// --- Breaks, shading, outline level and the dialog ---------------------------------------------------
+
+template <std::optional<bool> doc::ParaProps::* field>
+[[nodiscard]] Result<json::Value> para_flag(Session& session, const json::Value& params)
+{
+    bool value = true;
+    if (const auto given = bool_member(params, "value")) {
+        value = *given;
+    } else {
+        const auto& focus = session.selection.focus;
+        if (const auto* paragraph = doc::paragraph_at(session.document, focus.story, focus.path))
+            value = !(paragraph->props().*field).value_or(false);
+    }
+    return update_selected_paragraphs(session, [value](doc::ParaProps& props) { props.*field = value; });
+}
+
+[[nodiscard]] Result<json::Value> para_shading(Session& session, const json::Value& params)
+{
+    const auto* value = params.get("color");
+    const auto text = value ? value->as_string() : std::nullopt;
+    const std::optional<doc::Rgb> color = text ? doc::parse_color(*text) : std::nullopt;
+    return update_selected_paragraphs(session, [color](doc::ParaProps& props) { props.shading = color; });
+}
+
+[[nodiscard]] Result<json::Value> para_outline_level(Session& session, const json::Value& params)
+{
+    const auto level = number_member(params, "level");
+    std::optional<std::uint8_t> stored;
+    if (level && *level >= 0)
+        stored = static_cast<std::uint8_t>(std::min(std::floor(*level), 9.0F));
+    return update_selected_paragraphs(session, [stored](doc::ParaProps& props) { props.outlineLevel = stored; });
+}
+
+[[nodiscard]] Result<json::Value> para_dialog(Session& session, const json::Value&)
+{
+    session.interface_requests.push_back(json::Value::object({{"open", "paragraph"}}));
+    return selection_to_json(session);
+}
+
+constexpr CommandTraits kFormatting{.protection = ProtectionClass::Formatting};
+
+constexpr CommandSpec para_spec(std::string_view id, std::string_view label, std::string_view group,
+                                std::string_view shortcut, HandlerFn handler, std::string_view params = "{}")
+{
+    return CommandSpec{id, label, group, shortcut, params, always_available, handler, true, kFormatting};
+}
+
+constexpr std::string_view kFlagParams = R"({"value"?: bool})";
+
+// The indent steps, styles, lists, moves, borders, tabs and the other paragraph commands take their
+// places in this list as they are written.
+constexpr std::array kParaCommands = {
+    para_spec("para.alignLeft", "Align Left", "Home › Paragraph", "Mod+L", align_button<PageAlign::PageLeft>),
+    para_spec("para.alignCenter", "Center", "Home › Paragraph", "Mod+E", align_button<PageAlign::Center>),
+    para_spec("para.alignRight", "Align Right", "Home › Paragraph", "Mod+R", align_button<PageAlign::PageRight>),
+    para_spec("para.justify", "Justify", "Home › Paragraph", "Mod+J", align_button<PageAlign::Justify>),
+    para_spec("para.distribute", "Distributed", "Home › Paragraph", "Mod+Shift+J",
+              align_button<PageAlign::Distribute>),
+    para_spec("para.align", "Alignment", "Home › Paragraph", "", para_align,
+              R"sketch({"value": "left|center|right|justify|distribute (as seen on the page) | start|end (reading direction)"})sketch"),
+    para_spec("para.rtl", "Right-to-Left Text Direction", "Home › Paragraph", "", para_direction<true>,
+              R"({"value"?: bool (false = left to right)})"),
+    para_spec("para.ltr", "Left-to-Right Text Direction", "Home › Paragraph", "", para_direction<false>,
+              R"({"value"?: bool (false = right to left)})"),
+    para_spec("para.hangingIndent", "Hanging Indent", "Home › Paragraph › Paragraph", "Mod+T", para_hanging_indent),
+    para_spec("para.removeHanging", "Reduce Hanging Indent", "Home › Paragraph › Paragraph", "Mod+Shift+T",
+              para_remove_hanging),
+    para_spec("para.indents", "Indents", "Layout › Paragraph", "", para_indents,
+              R"({"left"?: pt, "right"?: pt, "firstLine"?: pt (negative = hanging)})"),
+    para_spec("para.lineSpacing", "Line and Paragraph Spacing", "Home › Paragraph", "", para_line_spacing,
+              R"({"value": number (multiple) } | {"atLeast": pt} | {"exactly": pt})"),
+    para_spec("para.single", "Single Spacing", "Home › Paragraph › Line Spacing", "Mod+1", para_line_multiple<10>),
+    para_spec("para.double", "Double Spacing", "Home › Paragraph › Line Spacing", "Mod+2", para_line_multiple<20>),
+    para_spec("para.oneAndHalf", "1.5 Line Spacing", "Home › Paragraph › Line Spacing", "Mod+5",
+              para_line_multiple<15>),
+    para_spec("para.spacing", "Paragraph Spacing", "Layout › Paragraph", "", para_spacing,
+              R"({"before"?: pt, "after"?: pt, "beforeAuto"?: bool, "afterAuto"?: bool (automatic, HTML-style spacing: 14 pt)})"),
+    para_spec("para.addSpaceBefore", "Add Space Before Paragraph", "Home › Paragraph › Line Spacing", "Mod+0",
+              para_add_space_before),
+    para_spec("para.removeSpaceAfter", "Remove Space After Paragraph", "Home › Paragraph › Line Spacing", "",
+              para_remove_space_after),
+    para_spec("para.reset", "Reset Paragraph Formatting", "Home › Paragraph", "Mod+Q", para_reset),
+    para_spec("para.shading", "Shading", "Home › Paragraph", "", para_shading, R"({"color": "RRGGBB" | null})"),
+    para_spec("para.keepNext", "Keep with Next", "Home › Paragraph › Line and Page Breaks", "",
+              para_flag<&doc::ParaProps::keepNext>, kFlagParams),
+    para_spec("para.keepLines", "Keep Lines Together", "Home › Paragraph › Line and Page Breaks", "",
+              para_flag<&doc::ParaProps::keepLines>, kFlagParams),
+    para_spec("para.pageBreakBefore", "Page Break Before", "Home › Paragraph › Line and Page Breaks", "",
+              para_flag<&doc::ParaProps::pageBreakBefore>, kFlagParams),
+    para_spec("para.widowControl", "Widow/Orphan Control", "Home › Paragraph › Line and Page Breaks", "",
+              para_flag<&doc::ParaProps::widowControl>, kFlagParams),
+    para_spec("para.outlineLevel", "Outline Level", "Home › Paragraph › Paragraph", "", para_outline_level),
+    CommandSpec{"para.dialog", "Paragraph Settings", "Home › Paragraph", "", "{}", always_available, para_dialog,
+                false},
+};
+
+}
+
+std::span<const CommandSpec> para_commands() { return kParaCommands; }
+
+}

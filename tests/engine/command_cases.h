@@ -1,0 +1,50 @@
+#pragma once
+
+// Table-driven command cases: a small document and a selection, one command by id with JSON
+// parameters, and what must follow: the paragraph texts, the selection, the undo label, and that
+// undo restores the document exactly and redo brings the change back.
+
+#include "doc/document.h"
+#include "engine/selection.h"
+#include "engine/session.h"
+#include "json/value.h"
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace calvera::engine::testing {
+
+// Anchor block, anchor offset, focus block, focus offset, all in the body.
+using BodyRange = std::array<std::uint64_t, 4>;
+
+[[nodiscard]] Selection body_selection(const BodyRange& range);
+// A caret in body block `block` at `off`.
+[[nodiscard]] BodyRange caret_at(std::uint64_t block, std::uint64_t off);
+
+struct CommandCase {
+    std::string name;
+    std::string text;  // one paragraph per line
+    std::function<void(doc::Document&)> prepare = {};
+    BodyRange selection = {0, 0, 0, 0};
+    std::string id;
+    json::Value params = json::Value::object();
+    std::vector<std::string> paragraphs;  // the body paragraphs' texts after; tables give ""
+    std::optional<BodyRange> after = std::nullopt;  // the selection after; unchecked when none
+    std::function<void(const Session&)> check = {};
+    // The undo label when it is not the command's label; "" when the command must change nothing.
+    std::optional<std::string> label = std::nullopt;
+    std::function<void(Session&)> prepare_session = {};
+};
+
+// Runs the case inside the caller's test, reporting with its name.
+void run_command_case(const CommandCase& c);
+
+// The texts of the body's top-level blocks, "" for a table.
+[[nodiscard]] std::vector<std::string> body_paragraphs(const Session& session);
+[[nodiscard]] const doc::Paragraph& body_paragraph(const Session& session, std::uint32_t block);
+
+}
