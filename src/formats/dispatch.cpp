@@ -4,9 +4,12 @@
 #include "doc/construct.h"
 #include "formats/comment_export.h"
 #include "formats/html/html_writer.h"
+#include "formats/markdown/markdown_reader.h"
+#include "formats/markdown/markdown_writer.h"
 #include "formats/plain_text.h"
 #include "formats/rtf/rtf_reader.h"
 #include "formats/rtf/rtf_writer.h"
+#include "formats/text_decode.h"
 
 #include <utility>
 
@@ -55,8 +58,8 @@ ImportOutcome import_document(std::string_view extension, std::span<const std::u
         document.lastSection = page_defaults;
         return finish_plain_text(std::move(document));
     }
-    // Markdown and HTML take the page defaults once their readers exist; until then they are as
-    // unsupported as every other format without a reader.
+    if (format == TextFormat::Markdown)
+        return markdown::read_markdown_with_section(decode_text_bytes(bytes), page_defaults);
     return import_by_extension(extension, bytes);
 }
 
@@ -79,6 +82,7 @@ ImportOutcome import_by_extension(std::string_view extension, std::span<const st
         return std::move(*document);
     }
     case TextFormat::Markdown:
+        return markdown::read_markdown(decode_text_bytes(bytes));
     case TextFormat::Html:
     case TextFormat::Odt:
     case TextFormat::Latex:
@@ -100,6 +104,7 @@ ExportOutcome export_by_extension(std::string_view extension, const doc::Documen
     case TextFormat::Html:
         return to_bytes(html::write_html(document));
     case TextFormat::Markdown:
+        return to_bytes(markdown::write_markdown(document));
     case TextFormat::Odt:
     case TextFormat::Latex:
         break;
