@@ -39,6 +39,8 @@ static_assert(std::is_sorted(kNamedRefs.begin(), kNamedRefs.end(),
 
 std::optional<char32_t> numeric_value(std::string_view digits, int base)
 {
+    while (digits.size() > 1 && digits.front() == '0')
+        digits.remove_prefix(1);
     if (digits.empty() || digits.size() > (base == 16 ? 6u : 7u))
         return std::nullopt;
     std::uint32_t value = 0;
