@@ -186,6 +186,8 @@ TEST(MarkdownWriter, DocumentTable)
         {{}, "\n"},
         {{para("")}, "\n"},
         {{para("a"), para("b")}, "a\n\nb\n"},
+        {{para("a\n\n"), item("b\n ", ListKind::Bullet, 0)}, "a\n\n- b\n"},
+        {{para("a\n1. b\n# c"), item("d\n- e", ListKind::Bullet, 0)}, "a\\\n1\\. b\\\n\\# c\n\n- d\\\n  \\- e\n"},
         {{heading("H", 9)}, "###### H\n"},
         {{heading("a\nb", 2)}, "## a b\n"},
         {{para("T", ParaKind::Title)}, "# T\n"},

@@ -49,6 +49,39 @@ std::string replace_all(std::string_view text, std::string_view from, std::strin
     return out;
 }
 
+// A line break that ends a paragraph has no Markdown form: its backslash would be read back as
+// text, so the block writers leave such trailing marks out.
+std::string without_trailing_breaks(std::string text)
+{
+    while (true) {
+        while (text.ends_with(' ') || text.ends_with('\t'))
+            text.pop_back();
+        if (!text.ends_with(kHardBreak))
+            return text;
+        text.resize(text.size() - kHardBreak.size());
+    }
+}
+
+// Every line of a text with hard break marks protected as a line start: a line after a break that
+// began with "1. " or "#" would otherwise be read back as a list item or a heading. The reader drops
+// the leading blanks of such lines, so they are not written.
+std::string escape_markdown_lines(std::string_view text)
+{
+    std::string out;
+    std::size_t at = 0;
+    while (true) {
+        const std::size_t hit = text.find(kHardBreak, at);
+        std::string_view line = text.substr(at, hit == std::string_view::npos ? hit : hit - at);
+        if (at > 0)
+            line.remove_prefix(std::min(line.size(), line.find_first_not_of(" \t")));
+        out += escape_markdown_line_start(line);
+        if (hit == std::string_view::npos)
+            return out;
+        out += kHardBreak;
+        at = hit + kHardBreak.size();
+    }
+}
+
 bool is_break_space(char c) { return c == ' ' || c == '\t' || c == '\n'; }
 
 bool looks_like_thematic_break(std::string_view text)
@@ -188,7 +221,7 @@ public:
 private:
     void write_paragraph(const FlowPara& para)
     {
-        const std::string text = write_markdown_inlines(para.inlines, false);
+        const std::string text = without_trailing_breaks(write_markdown_inlines(para.inlines, false));
         std::string line;
         switch (para.kind) {
         case ParaKind::Heading: {
@@ -200,7 +233,7 @@ private:
             line = "# " + replace_all(text, kHardBreak, " ");
             break;
         case ParaKind::Quote:
-            line = "> " + replace_all(escape_markdown_line_start(text), kHardBreak, "\\\n> ");
+            line = "> " + replace_all(escape_markdown_lines(text), kHardBreak, "\\\n> ");
             break;
         case ParaKind::Rule:
             line = "---";
@@ -208,7 +241,7 @@ private:
         default:
             if (text.empty())
                 return;
-            line = escape_markdown_line_start(text);
+            line = escape_markdown_lines(text);
         }
         lines_.push_back(std::move(line));
         lines_.emplace_back();
@@ -234,8 +267,9 @@ private:
             item = markdown_code_span(flow::para_text(para));
         } else {
             const std::string continuation = "\\\n" + std::string(marker.size() + 4 * b + 1, ' ');
-            item = replace_all(escape_markdown_line_start(write_markdown_inlines(para.inlines, false)), kHardBreak,
-                               continuation);
+            item = replace_all(
+                escape_markdown_lines(without_trailing_breaks(write_markdown_inlines(para.inlines, false))),
+                kHardBreak, continuation);
             if (looks_like_thematic_break(marker + " " + item))
                 item = "\\" + item;
         }
