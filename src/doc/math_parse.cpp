@@ -534,6 +534,10 @@ private:
             const char32_t c = peek();
             if (in(c, terms) || is_math_operator_char(c))
                 break;
+            // Inside a group character's argument a limit ends the argument, so that it applies
+            // to the group character.
+            if (group_chr_depth_ > 0 && (c == kLimitBelow || c == kLimitAbove))
+                break;
             ++steps_;
             if (over())
                 break;
@@ -693,8 +697,10 @@ private:
 
     MList read_function_name(const Terms& terms)
     {
+        // No name is longer than six letters, so a longer stretch need not be measured whole.
+        constexpr std::size_t kLongestName = 6;
         std::size_t end = pos_;
-        while (end < chars_.size() && is_ascii_letter(chars_[end]))
+        while (end < chars_.size() && end - pos_ <= kLongestName && is_ascii_letter(chars_[end]))
             ++end;
         std::string word;
         for (std::size_t k = pos_; k < end; ++k)
