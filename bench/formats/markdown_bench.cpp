@@ -100,3 +100,5 @@ void BM_CmarkProgram(benchmark::State& state)
 BENCHMARK(BM_CmarkProgram)->Unit(benchmark::kMillisecond);
 
 }
+
+BENCHMARK_MAIN();

@@ -442,7 +442,7 @@ private:
         }
         if (c == 0x27E1) {
             ++pos_;
-            return {MNode{MNode::Phant{true, false, false, false, read_math_term(terms)}}};
+            return {MNode{MNode::Phant{false, false, false, false, read_math_term(terms)}}};
         }
         if (is_radical(c))
             return {read_radical(terms)};

@@ -2,6 +2,7 @@
 
 #include "corpus_files.h"
 #include "doc/inline_object.h"
+#include "doc/math_linear.h"
 #include "doc/math_parse.h"
 #include "docx/read_docx.h"
 #include "formats/mathml/mathml_reader.h"
@@ -199,11 +200,12 @@ void remove_annotations(xml::XmlNode& node)
 
 TEST(MathmlWriter, PresentationAloneReadsBackTheSameText)
 {
-    // Every node kind both directions know, each written from its linear text.
+    // Every node kind both directions know, each written from its linear text. Delimiters are not
+    // among them: they are written as fenced rows of operators, which read back as plain runs.
     const std::vector<std::string> equations = {
         "a+b",      "a/b",          "a\u00A6b",       "x^2",         "x_i",          "x_1^2",
         "_a^b\u2592X", "\u221A(x+1)", "\u221A(3&x)",    "\u2211_(i=1)^n\u2592i", "\u222B_0^1\u2592x",
-        "(a\u2502b)", "|x|",          "sin\u2061x",      "x\u0302",      "\u00AFx",     "\u2581x",
+        "sin\u2061x",      "x\u0302",      "\u00AFx",     "\u2581x",
         "\u25ADx",  "\u27E1x",      "\u23DFx",        "\u2588(a@b)", "\u25A0(a&b@c&d)", "lim\u252Cn",
         "12.5x",    "\u2192x",
     };

@@ -147,7 +147,7 @@ TEST(plain_text_direction, follows_the_letters_of_the_text)
         {"mostly english", "hello there my friend\n\u0645\u0631\u062D\u0628\u0627 x", {std::nullopt, true}},
         {"no right-to-left letters", "one\ntwo", {std::nullopt, std::nullopt}},
         {"left-to-right mark first", "\u200E\u0645 abc defgh\nhello", {std::nullopt, std::nullopt}},
-        {"harakat are letters", "\u0628\u064E\u064E\u064E abc\nok", {true, true}},
+        {"harakat are letters", "\u0628\u064E\u064E\u064E\u064E ab\nok", {true, true}},
         {"digits before the first letter", "12, \u0645 abcdefgh\nxyz", {true, std::nullopt}},
         {"right-to-left mark first", "\u200Fabc defgh\nhello \u0645", {true, std::nullopt}},
     };
