@@ -4,9 +4,12 @@
 #include "doc/char_class.h"
 
 #include <array>
+#include <initializer_list>
+#include <optional>
 #include <type_traits>
 #include <utility>
 #include <variant>
+#include <vector>
 
 namespace calvera::doc {
 
@@ -295,6 +298,104 @@ MList merge_runs(MList nodes, std::size_t depth)
 }
 
 void math_to_linear_text(const MList& nodes, std::string& out) { linear(nodes, out, 0); }
+
+char32_t math_alphanumeric(char32_t ch, bool bold, bool italic, MathScr scr)
+{
+    const bool capital = ch >= 'A' && ch <= 'Z';
+    const bool small = ch >= 'a' && ch <= 'z';
+    const bool digit = ch >= '0' && ch <= '9';
+    const char32_t letter = capital ? ch - 'A' : small ? ch - 'a' : 0;
+    auto from = [&](char32_t capitals, char32_t smalls, char32_t digits) -> char32_t {
+        if (capital && capitals)
+            return capitals + letter;
+        if (small && smalls)
+            return smalls + letter;
+        if (digit && digits)
+            return digits + (ch - '0');
+        return ch;
+    };
+    auto letterlike = [&](std::initializer_list<std::pair<char, char32_t>> table) -> std::optional<char32_t> {
+        for (const auto& [from_char, to] : table)
+            if (static_cast<char32_t>(from_char) == ch)
+                return to;
+        return std::nullopt;
+    };
+    switch (scr) {
+    case MathScr::Roman:
+        if (!bold && !italic)
+            return ch;
+        if (ch >= 0x0391 && ch <= 0x03A9 && ch != 0x03A2)
+            return (bold && italic ? 0x1D71C : bold ? 0x1D6A8 : 0x1D6E2) + (ch - 0x0391);
+        if (ch >= 0x03B1 && ch <= 0x03C9)
+            return (bold && italic ? 0x1D736 : bold ? 0x1D6C2 : 0x1D6FC) + (ch - 0x03B1);
+        if (italic) {
+            const char32_t base = bold ? 0x1D736 : 0x1D6FC;
+            constexpr std::array<std::pair<char32_t, char32_t>, 7> symbols = {
+                {{0x2202, 25}, {0x03F5, 26}, {0x03D1, 27}, {0x03F0, 28}, {0x03D5, 29}, {0x03F1, 30}, {0x03D6, 31}}};
+            for (const auto& [symbol, offset] : symbols)
+                if (symbol == ch)
+                    return base + offset;
+        }
+        if (bold && italic)
+            return from(0x1D468, 0x1D482, 0x1D7CE);
+        if (bold)
+            return from(0x1D400, 0x1D41A, 0x1D7CE);
+        if (ch == 'h')
+            return 0x210E;
+        return from(0x1D434, 0x1D44E, 0);
+    case MathScr::Script:
+        if (bold)
+            return from(0x1D4D0, 0x1D4EA, 0);
+        if (auto kept = letterlike({{'B', 0x212C}, {'E', 0x2130}, {'F', 0x2131}, {'H', 0x210B}, {'I', 0x2110},
+                                    {'L', 0x2112}, {'M', 0x2133}, {'R', 0x211B}, {'e', 0x212F}, {'g', 0x210A},
+                                    {'o', 0x2134}}))
+            return *kept;
+        return from(0x1D49C, 0x1D4B6, 0);
+    case MathScr::Fraktur:
+        if (bold)
+            return from(0x1D56C, 0x1D586, 0);
+        if (auto kept = letterlike({{'C', 0x212D}, {'H', 0x210C}, {'I', 0x2111}, {'R', 0x211C}, {'Z', 0x2128}}))
+            return *kept;
+        return from(0x1D504, 0x1D51E, 0);
+    case MathScr::DoubleStruck:
+        if (auto kept = letterlike({{'C', 0x2102}, {'H', 0x210D}, {'N', 0x2115}, {'P', 0x2119}, {'Q', 0x211A},
+                                    {'R', 0x211D}, {'Z', 0x2124}}))
+            return *kept;
+        return from(0x1D538, 0x1D552, 0x1D7D8);
+    case MathScr::SansSerif:
+        if (bold && italic)
+            return from(0x1D63C, 0x1D656, 0x1D7EC);
+        if (bold)
+            return from(0x1D5D4, 0x1D5EE, 0x1D7EC);
+        if (italic)
+            return from(0x1D608, 0x1D622, 0x1D7E2);
+        return from(0x1D5A0, 0x1D5BA, 0x1D7E2);
+    case MathScr::Monospace:
+        return from(0x1D670, 0x1D68A, 0x1D7F6);
+    }
+    return ch;
+}
+
+bool math_too_deep(const MNode& node)
+{
+    // An explicit stack of (node, level) pairs, so a deep tree cannot exhaust the call stack.
+    constexpr std::size_t kLevels = 31;
+    std::vector<std::pair<const MNode*, std::size_t>> stack{{&node, 1}};
+    while (!stack.empty()) {
+        const auto [current, level] = stack.back();
+        stack.pop_back();
+        if (level > kLevels)
+            return true;
+        for (std::size_t slot = 0;; ++slot) {
+            const MList* list = math_child_list(*current, slot);
+            if (!list)
+                break;
+            for (const MNode& child : *list)
+                stack.emplace_back(&child, level + 1);
+        }
+    }
+    return false;
+}
 
 std::string math_to_linear_string(const MList& nodes)
 {

@@ -5,6 +5,7 @@
 #include "doc/paragraph.h"
 #include "doc/story.h"
 #include "formats/html/html_escape.h"
+#include "formats/markdown/markdown_writer.h"
 
 #include <algorithm>
 #include <map>
@@ -132,21 +133,6 @@ std::string shown_anchor(std::string_view collected)
     return anchor;
 }
 
-// The text escape of the Markdown writer.
-std::string escape_markdown(std::string_view text)
-{
-    std::string out;
-    out.reserve(text.size());
-    for (const char c : text) {
-        if (c == '\f' || c == '\x0e')
-            continue;
-        if (std::string_view("&*<>[\\]_`|~").find(c) != std::string_view::npos)
-            out += '\\';
-        out += c;
-    }
-    return out;
-}
-
 void append(std::vector<std::uint8_t>& bytes, std::string_view text)
 {
     bytes.insert(bytes.end(), text.begin(), text.end());
@@ -172,12 +158,12 @@ std::string markdown_list(const std::vector<CommentEntry>& entries)
     std::string out = "\n\n## Comments\n\n";
     for (std::size_t i = 0; i < entries.size(); ++i) {
         const auto& entry = entries[i];
-        out += std::to_string(i + 1) + ". **" + escape_markdown(entry.author) + "**";
+        out += std::to_string(i + 1) + ". **" + markdown::escape_markdown_text(entry.author) + "**";
         if (!entry.anchor.empty())
-            out += " on \u201c" + escape_markdown(entry.anchor) + "\u201d";
-        out += ": " + escape_markdown(entry.text) + "\n";
+            out += " on \u201c" + markdown::escape_markdown_text(entry.anchor) + "\u201d";
+        out += ": " + markdown::escape_markdown_text(entry.text) + "\n";
         for (const auto& reply : entry.replies)
-            out += "    - **" + escape_markdown(reply.author) + "**: " + escape_markdown(reply.text) + "\n";
+            out += "    - **" + markdown::escape_markdown_text(reply.author) + "**: " + markdown::escape_markdown_text(reply.text) + "\n";
     }
     return out;
 }

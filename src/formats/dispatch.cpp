@@ -7,9 +7,12 @@
 #include "formats/html/html_writer.h"
 #include "formats/latex/latex_reader.h"
 #include "formats/latex/latex_writer.h"
+#include "formats/markdown/markdown_reader.h"
+#include "formats/markdown/markdown_writer.h"
 #include "formats/plain_text.h"
 #include "formats/rtf/rtf_reader.h"
 #include "formats/rtf/rtf_writer.h"
+#include "formats/text_decode.h"
 
 #include <utility>
 
@@ -62,8 +65,8 @@ ImportOutcome import_document(std::string_view extension, std::span<const std::u
         const html::ResourceLoader no_resources;
         return html::read_html_fragment(html::decode_html_bytes(bytes), no_resources, page_defaults);
     }
-    // Markdown takes the page defaults once its reader exists; until then it is as unsupported as
-    // every other format without a reader.
+    if (format == TextFormat::Markdown)
+        return markdown::read_markdown_with_section(decode_text_bytes(bytes), page_defaults);
     return import_by_extension(extension, bytes);
 }
 
@@ -85,11 +88,12 @@ ImportOutcome import_by_extension(std::string_view extension, std::span<const st
             return std::move(document.error());
         return std::move(*document);
     }
+    case TextFormat::Markdown:
+        return markdown::read_markdown(decode_text_bytes(bytes));
     case TextFormat::Latex:
         return latex::read_latex(bytes);
     case TextFormat::Html:
         return html::read_html(html::decode_html_bytes(bytes));
-    case TextFormat::Markdown:
     case TextFormat::Odt:
         break;
     }
@@ -111,6 +115,7 @@ ExportOutcome export_by_extension(std::string_view extension, const doc::Documen
     case TextFormat::Latex:
         return to_bytes(latex::write_latex(document));
     case TextFormat::Markdown:
+        return to_bytes(markdown::write_markdown(document));
     case TextFormat::Odt:
         break;
     }

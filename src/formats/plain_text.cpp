@@ -1,7 +1,6 @@
 #include "formats/plain_text.h"
 
 #include "base/utf8.h"
-#include "doc/char_class.h"
 #include "doc/construct.h"
 #include "formats/text_decode.h"
 
@@ -79,13 +78,40 @@ std::string join(const std::vector<std::string>& lines, std::string_view separat
     return out;
 }
 
-bool is_rtl_letter(char32_t c)
+// A letter: an ASCII letter, or from U+00AA on a character with the Alphabetic property, so Arabic
+// harakat count as letters too.
+bool is_letter(char32_t c)
 {
-    const auto direction = u_charDirection(static_cast<UChar32>(c));
-    return direction == U_RIGHT_TO_LEFT || direction == U_RIGHT_TO_LEFT_ARABIC;
+    if (c < 0x80)
+        return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+    return c >= 0xAA && u_hasBinaryProperty(static_cast<UChar32>(c), UCHAR_ALPHABETIC);
 }
 
-void count_letters(const doc::BlockList& blocks, LetterCounts& counts)
+// The letters of the right-to-left scripts, by their blocks.
+bool is_rtl_letter(char32_t c)
+{
+    return (c >= 0x0590 && c <= 0x08FF) || (c >= 0xFB1D && c <= 0xFDFF) || (c >= 0xFE70 && c <= 0xFEFF) ||
+           (c >= 0x10800 && c <= 0x10FFF) || (c >= 0x1E800 && c <= 0x1EFFF);
+}
+
+// Decided by the explicit marks or the first letter; a text with neither reads left to right.
+bool first_letter_is_rtl(std::string_view text)
+{
+    std::size_t offset = 0;
+    while (offset < text.size()) {
+        const auto decoded = base::utf8::decode(text, offset);
+        offset += decoded.length;
+        if (decoded.scalar == 0x200F)
+            return true;
+        if (decoded.scalar == 0x200E)
+            return false;
+        if (decoded.valid && is_letter(decoded.scalar))
+            return is_rtl_letter(decoded.scalar);
+    }
+    return false;
+}
+
+void count_letters_by_direction(const doc::BlockList& blocks, LetterCounts& counts)
 {
     for (const auto& block : blocks) {
         if (const auto* paragraph = block->paragraph()) {
@@ -94,7 +120,7 @@ void count_letters(const doc::BlockList& blocks, LetterCounts& counts)
             while (offset < text.size()) {
                 const auto decoded = base::utf8::decode(text, offset);
                 offset += decoded.length;
-                if (!decoded.valid || !u_isalpha(static_cast<UChar32>(decoded.scalar)))
+                if (!decoded.valid || !is_letter(decoded.scalar))
                     continue;
                 ++counts.letters;
                 if (is_rtl_letter(decoded.scalar))
@@ -103,26 +129,26 @@ void count_letters(const doc::BlockList& blocks, LetterCounts& counts)
         } else if (const auto* table = block->table()) {
             for (const auto& row : table->rows) {
                 for (const auto& cell : row.cells)
-                    count_letters(cell.blocks, counts);
+                    count_letters_by_direction(cell.blocks, counts);
             }
         }
     }
 }
 
-void mark_paragraphs_rtl(doc::BlockList& blocks, bool mostly_rtl)
+void mark_rtl_paragraphs(doc::BlockList& blocks, bool mostly_rtl)
 {
     for (auto& handle : blocks) {
         if (const auto* paragraph = handle->paragraph()) {
             if (paragraph->props().bidi)
                 continue;
-            if (!mostly_rtl && !doc::first_strong_char_class(paragraph->text()))
+            if (!mostly_rtl && !first_letter_is_rtl(paragraph->text()))
                 continue;
             doc::make_block_mut(handle).paragraph()->edit().props().bidi = true;
         } else if (handle->is_table()) {
             auto* table = doc::make_block_mut(handle).table();
             for (auto& row : table->rows) {
                 for (auto& cell : row.cells)
-                    mark_paragraphs_rtl(cell.blocks, mostly_rtl);
+                    mark_rtl_paragraphs(cell.blocks, mostly_rtl);
             }
         }
     }
@@ -194,7 +220,7 @@ std::string write_plain_text(const doc::Document& document)
 LetterCounts count_text_direction_letters(const doc::Document& document)
 {
     LetterCounts counts;
-    count_letters(document.body, counts);
+    count_letters_by_direction(document.body, counts);
     return counts;
 }
 
@@ -203,7 +229,7 @@ void detect_plain_text_direction(doc::Document& document)
     const auto counts = count_text_direction_letters(document);
     if (counts.rtl_letters == 0)
         return;
-    mark_paragraphs_rtl(document.body, 2 * counts.rtl_letters > counts.letters);
+    mark_rtl_paragraphs(document.body, 2 * counts.rtl_letters > counts.letters);
 }
 
 }

@@ -62,7 +62,7 @@ TEST(formats_dispatch, text_formats_without_a_back_end_answer_unsupported)
 {
     const auto bytes = bytes_of("x");
     const auto document = doc::new_document();
-    for (std::string_view extension : {"md", "odt"}) {
+    for (std::string_view extension : {"odt"}) {
         SCOPED_TRACE(std::string(extension));
         EXPECT_TRUE(std::holds_alternative<Unsupported>(import_by_extension(extension, bytes)));
         EXPECT_TRUE(std::holds_alternative<Unsupported>(export_by_extension(extension, document)));
@@ -104,6 +104,25 @@ TEST(formats_dispatch, latex_extensions_read_and_write_latex)
         EXPECT_NE(text.find("\\section*{A}"), std::string::npos) << text;
         EXPECT_NE(text.find("Hello $x^2$"), std::string::npos) << text;
         EXPECT_TRUE(text.ends_with("\\end{document}\n"));
+    }
+}
+
+TEST(formats_dispatch, markdown_extensions_read_and_write_markdown)
+{
+    const auto bytes = bytes_of("\xEF\xBB\xBF# T\n\n*x*\n");
+    doc::SectionProps page;
+    page.pageW = 500;
+    for (std::string_view extension : {"md", "markdown", "MD", ".markdown"}) {
+        SCOPED_TRACE(std::string(extension));
+        const auto read = import_by_extension(extension, bytes);
+        ASSERT_TRUE(std::holds_alternative<doc::Document>(read));
+        const auto written = export_by_extension(extension, std::get<doc::Document>(read));
+        ASSERT_TRUE(std::holds_alternative<std::vector<std::uint8_t>>(written));
+        const auto& out = std::get<std::vector<std::uint8_t>>(written);
+        EXPECT_EQ(std::string(out.begin(), out.end()), "# T\n\n*x*\n");
+        const auto with_page = import_document(extension, bytes, page);
+        ASSERT_TRUE(std::holds_alternative<doc::Document>(with_page));
+        EXPECT_EQ(std::get<doc::Document>(with_page).lastSection.pageW, 500);
     }
 }
 

@@ -71,6 +71,27 @@ void visible_text(const std::vector<FlowBlock>& blocks, std::string& out)
     }
 }
 
+std::string html_text_of_annotation(std::string_view text)
+{
+    static constexpr std::pair<std::string_view, std::string_view> kReferences[] = {
+        {"&amp;", "&"}, {"&lt;", "<"}, {"&gt;", ">"}, {"&quot;", "\""}};
+    std::string out;
+    for (std::size_t i = 0; i < text.size();) {
+        bool decoded = false;
+        for (const auto& [reference, plain] : kReferences) {
+            if (text.substr(i).starts_with(reference)) {
+                out += plain;
+                i += reference.size();
+                decoded = true;
+                break;
+            }
+        }
+        if (!decoded)
+            out += text[i++];
+    }
+    return out;
+}
+
 // The body's text as a browser shows it: elements that break a line or a cell become a space,
 // inline elements vanish, and the references the writer makes are decoded.
 std::string html_text(std::string_view html)
@@ -81,6 +102,19 @@ std::string html_text(std::string_view html)
     std::string out;
     std::size_t i = 0;
     while (i < html.size()) {
+        // An equation counts by its linear text, the annotation beside its presentation.
+        if (html.substr(i).starts_with("<math")) {
+            const std::size_t end = html.find("</math>", i);
+            const std::string_view math = html.substr(i, end - i);
+            constexpr std::string_view kOpen = "<annotation encoding=\"application/x-unicodemath\">";
+            const std::size_t from = math.find(kOpen);
+            if (from != std::string_view::npos) {
+                const std::size_t start = from + kOpen.size();
+                out += html_text_of_annotation(math.substr(start, math.find("</annotation>") - start));
+            }
+            i = end + std::string_view("</math>").size();
+            continue;
+        }
         if (html[i] == '<') {
             const std::size_t close = html.find('>', i);
             std::string_view tag = html.substr(i + 1, close - i - 1);

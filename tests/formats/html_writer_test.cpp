@@ -1,7 +1,7 @@
 #include "formats/html/html_writer.h"
 
 #include "doc/construct.h"
-#include "formats/html/mathml_writer.h"
+#include "formats/mathml/mathml_writer.h"
 
 #include <gtest/gtest.h>
 
@@ -373,11 +373,11 @@ TEST(html_writer, spans)
         {"bookmark", {FlowInline{FlowInline::Bookmark{"intro"}}}, "<a id=\"intro\"></a>"},
         {"drawing text", {FlowInline{FlowInline::DrawingText{"a \"box\""}}}, "<img alt=\"a &quot;box&quot;\">"},
         {"equation", {FlowInline{FlowInline::Equation{"a<b", false}}},
-         "<math><semantics><mrow></mrow><annotation encoding=\"application/x-unicodemath\">a&lt;b</annotation>"
-         "</semantics></math>"},
+         "<math xmlns=\"http://www.w3.org/1998/Math/MathML\"><semantics><mrow><mi>a</mi><mo>&lt;</mo><mi>b</mi>"
+         "</mrow><annotation encoding=\"application/x-unicodemath\">a&lt;b</annotation></semantics></math>"},
         {"display equation", {FlowInline{FlowInline::Equation{"x", true}}},
-         "<math display=\"block\"><semantics><mrow></mrow><annotation "
-         "encoding=\"application/x-unicodemath\">x</annotation></semantics></math>"},
+         "<math xmlns=\"http://www.w3.org/1998/Math/MathML\" display=\"block\"><semantics><mrow><mi>x</mi></mrow>"
+         "<annotation encoding=\"application/x-unicodemath\">x</annotation></semantics></math>"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

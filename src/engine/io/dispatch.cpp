@@ -4,6 +4,7 @@
 #include "docx/write_docx.h"
 #include "engine/cmd/export.h"
 #include "engine/io/fit_pictures.h"
+#include "engine/io/markdown_rtl.h"
 #include "formats/registry.h"
 #include "jsonform/document_json.h"
 
@@ -81,10 +82,11 @@ OpenOutcome open_by_extension(std::string_view extension, std::span<const std::u
         return CommandError::failed(std::string(kNoDocReader), formats::FormatErrorKind::Unsupported);
     if (route == formats::FormatRoute::WordXml)
         return CommandError::failed(std::string(kNoXmlReader), formats::FormatErrorKind::Unsupported);
-    // No Markdown reader exists yet, so its direction fix-up has nothing to do here.
     OpenOutcome outcome = lift(formats::import_document(extension, bytes, import_settings));
-    if (auto* document = std::get_if<doc::Document>(&outcome))
+    if (auto* document = std::get_if<doc::Document>(&outcome)) {
         fit_pictures_to_text_width(*document);
+        markdown_rtl_import(formats::normalize_extension(extension), bytes, *document);
+    }
     return outcome;
 }
 

@@ -6,7 +6,7 @@
 #include "formats/flow/limits.h"
 #include "formats/flow/pictures.h"
 #include "formats/html/html_escape.h"
-#include "formats/html/mathml_writer.h"
+#include "formats/mathml/mathml_writer.h"
 
 #include <fmt/format.h>
 
@@ -174,7 +174,7 @@ void write_inline(const FlowInline& item, std::string& out)
     } else if (const auto* drawing = std::get_if<FlowInline::DrawingText>(&item.value)) {
         out += "<img alt=\"" + escape_html(drawing->text) + "\">";
     } else if (const auto* equation = std::get_if<FlowInline::Equation>(&item.value)) {
-        out += equation_to_mathml(equation->linear, equation->display);
+        out += mathml::equation_to_mathml(equation->linear, equation->display);
     }
 }
 

@@ -1,41 +1,614 @@
 #include "formats/mathml/mathml_reader.h"
 
 #include "base/utf8.h"
-#include "formats/html/mathml_writer.h"
+#include "doc/math_linear.h"
 
-#include <cstddef>
+#include <unicode/uchar.h>
+
+#include <algorithm>
+#include <array>
+#include <vector>
 
 namespace calvera::formats::mathml {
 
 namespace {
 
-const xml::XmlNode* find_linear_annotation(const xml::XmlNode& node, std::size_t depth)
+using doc::MList;
+using doc::MNode;
+using doc::MRun;
+using xml::XmlNode;
+namespace utf8 = base::utf8;
+
+constexpr std::size_t kMaxTextDepth = 64;
+
+constexpr std::array<std::string_view, 38> kFunctionNames = {
+    "arccos", "arccot", "arccsc", "arcsec", "arcsin", "arctan", "arg",  "cos",    "cosh",   "cot",
+    "coth",   "csc",    "csch",   "deg",    "det",    "dim",    "exp",  "gcd",    "hom",    "inf",
+    "ker",    "lg",     "lim",    "liminf", "limsup", "ln",     "log",  "max",    "min",    "mod",
+    "Pr",     "sec",    "sech",   "sin",    "sinh",   "sup",    "tan",  "tanh",
+};
+
+bool is_nary_char(char32_t c)
 {
-    if (depth > xml::kMaxXmlWalkDepth)
-        return nullptr;
-    for (const xml::XmlChild& child : node.children) {
-        const xml::XmlNode* element = child.element();
-        if (!element)
-            continue;
-        if (element->local_name() == "annotation" && element->attr("encoding") == html::kLinearMathEncoding)
-            return element;
-        if (const xml::XmlNode* found = find_linear_annotation(*element, depth + 1))
-            return found;
+    return (c >= 0x220F && c <= 0x2211) || (c >= 0x222B && c <= 0x2233) || (c >= 0x22C0 && c <= 0x22C3) ||
+           c == 0x2A00 || c == 0x2A01 || c == 0x2A02 || c == 0x2A04 || c == 0x2A06 || c == 0x2A0C;
+}
+
+bool is_integral_char(char32_t c) { return (c >= 0x222B && c <= 0x2233) || c == 0x2A0C; }
+
+bool is_stretchy_group_char(char32_t c)
+{
+    switch (c) {
+    case 0x2190:
+    case 0x2192:
+    case 0x2194:
+    case 0x21D0:
+    case 0x21D2:
+    case 0x21D4:
+    case 0x23B4:
+    case 0x23B5:
+    case 0x23DC:
+    case 0x23DD:
+    case 0x23DE:
+    case 0x23DF:
+        return true;
+    default:
+        return false;
     }
-    return nullptr;
 }
 
-}
-
-std::optional<HtmlMath> read_html_math(const xml::XmlNode& math)
+bool is_letter(char32_t c)
 {
-    const xml::XmlNode* annotation = find_linear_annotation(math, 0);
-    if (!annotation)
+    if (c < 0x80)
+        return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+    return c >= 0xAA && u_hasBinaryProperty(static_cast<UChar32>(c), UCHAR_ALPHABETIC);
+}
+
+std::optional<char32_t> accent_from_mathml(char32_t c)
+{
+    switch (c) {
+    case '^':
+    case 0x02C6:
+        return 0x0302;
+    case '`':
+        return 0x0300;
+    case '~':
+    case 0x02DC:
+        return 0x0303;
+    case 0x00A8:
+        return 0x0308;
+    case 0x00AF:
+        return 0x0304;
+    case 0x00B4:
+        return 0x0301;
+    case 0x02C7:
+        return 0x030C;
+    case 0x02D8:
+        return 0x0306;
+    case 0x02D9:
+        return 0x0307;
+    case 0x02DA:
+        return 0x030A;
+    case 0x0302:
+    case 0x0303:
+    case 0x0307:
+    case 0x0308:
+    case 0x20D7:
+        return c;
+    case 0x203E:
+        return 0x0305;
+    case 0x2190:
+        return 0x20D6;
+    case 0x2192:
+        return 0x20D7;
+    case 0x2194:
+        return 0x20E1;
+    case 0x21BC:
+        return 0x20D0;
+    case 0x21C0:
+        return 0x20D1;
+    default:
         return std::nullopt;
+    }
+}
+
+std::optional<std::string_view> mathml_attribute(const XmlNode& element, std::string_view name)
+{
+    for (const auto& [key, value] : element.attrs) {
+        if (key == name)
+            return std::string_view(value);
+    }
+    return std::nullopt;
+}
+
+// The one character of a text, or none when it has none or more.
+std::optional<char32_t> single_char(std::string_view text)
+{
+    if (text.empty())
+        return std::nullopt;
+    const auto decoded = utf8::decode(text, 0);
+    if (decoded.length != text.size())
+        return std::nullopt;
+    return decoded.scalar;
+}
+
+std::optional<char32_t> first_attribute_char(std::string_view value)
+{
+    const std::string_view trimmed = base::trim_whitespace(value);
+    if (trimmed.empty())
+        return std::nullopt;
+    return utf8::decode(trimmed, 0).scalar;
+}
+
+bool is_zero_thickness(std::string_view value)
+{
+    std::string_view v = base::trim_whitespace(value);
+    while (!v.empty()) {
+        const std::size_t start = utf8::prev_boundary(v, v.size());
+        if (!is_letter(utf8::decode(v, start).scalar))
+            break;
+        v = v.substr(0, start);
+    }
+    return base::trim_whitespace(v) == "0";
+}
+
+bool has_notation_word(std::string_view notation, std::string_view word)
+{
+    std::size_t offset = 0;
+    std::size_t start = 0;
+    while (offset <= notation.size()) {
+        bool split = offset == notation.size();
+        std::size_t length = 1;
+        if (!split) {
+            const auto decoded = utf8::decode(notation, offset);
+            length = decoded.length;
+            split = base::is_unicode_whitespace(decoded.scalar);
+        }
+        if (split) {
+            if (notation.substr(start, offset - start) == word)
+                return true;
+            start = offset + length;
+        }
+        offset += length;
+    }
+    return false;
+}
+
+void collect_text(const XmlNode& element, std::string& out, std::size_t depth)
+{
+    for (const auto& child : element.children) {
+        if (const auto* text = child.text())
+            out += *text;
+        else if (depth <= kMaxTextDepth)
+            collect_text(*child.element(), out, depth + 1);
+    }
+}
+
+std::vector<const XmlNode*> element_children(const XmlNode& element)
+{
+    std::vector<const XmlNode*> out;
+    for (const auto& child : element.children) {
+        if (const auto* node = child.element())
+            out.push_back(node);
+    }
+    return out;
+}
+
+template <typename Test>
+std::optional<std::string> find_annotation(const XmlNode& semantics, Test test)
+{
+    for (const XmlNode* child : element_children(semantics)) {
+        if (child->local_name() != "annotation")
+            continue;
+        const auto encoding = mathml_attribute(*child, "encoding");
+        if (!encoding || !test(base::to_ascii_lower(*encoding)))
+            continue;
+        std::string text = mathml_text_content(*child);
+        if (base::trim_whitespace(text).empty())
+            return std::nullopt;
+        return text;
+    }
+    return std::nullopt;
+}
+
+bool has_labeled_row(std::span<const XmlNode* const> children)
+{
+    return std::any_of(children.begin(), children.end(),
+                       [](const XmlNode* child) { return child->local_name() == "mlabeledtr"; });
+}
+
+bool has_alignment_mark(const XmlNode& element, std::size_t levels)
+{
+    for (const XmlNode* child : element_children(element)) {
+        const auto name = child->local_name();
+        if (name == "malignmark" || name == "maligngroup")
+            return true;
+        if (levels > 0 && has_alignment_mark(*child, levels - 1))
+            return true;
+    }
+    return false;
+}
+
+// Exactly one run of at least two characters, all letters.
+bool is_word_run(const MList& nodes)
+{
+    if (nodes.size() != 1)
+        return false;
+    const auto* run = std::get_if<MRun>(&nodes[0].value);
+    if (!run || utf8::scalar_count(run->text) < 2)
+        return false;
+    for (std::size_t i = 0; i < run->text.size();) {
+        const auto decoded = utf8::decode(run->text, i);
+        if (!is_letter(decoded.scalar))
+            return false;
+        i += decoded.length;
+    }
+    return true;
+}
+
+// The character of a base that is one run holding just one character after trimming.
+std::optional<char32_t> lone_run_char(const MList& nodes)
+{
+    if (nodes.size() != 1)
+        return std::nullopt;
+    const auto* run = std::get_if<MRun>(&nodes[0].value);
+    if (!run)
+        return std::nullopt;
+    return single_char(base::trim_whitespace(run->text));
+}
+
+MRun make_run(std::string text, bool nor)
+{
+    MRun run;
+    run.text = std::move(text);
+    run.nor = nor;
+    return run;
+}
+
+MList read_nth(const std::vector<const XmlNode*>& children, std::size_t which, std::size_t depth,
+               MathmlBudget& budget)
+{
+    if (which >= children.size())
+        return {};
+    return read_mathml_element(*children[which], depth, budget);
+}
+
+MList read_children(const XmlNode& element, std::size_t depth, MathmlBudget& budget)
+{
+    const auto children = element_children(element);
+    return read_mathml_row(children, depth, budget);
+}
+
+MList read_scripts(std::string_view name, const std::vector<const XmlNode*>& children, std::size_t depth,
+                   MathmlBudget& budget)
+{
+    MList base = read_nth(children, 0, depth, budget);
+    MList sub;
+    MList sup;
+    doc::ScriptKind kind = doc::ScriptKind::Sub;
+    if (name == "msub") {
+        sub = read_nth(children, 1, depth, budget);
+    } else if (name == "msup") {
+        kind = doc::ScriptKind::Sup;
+        sup = read_nth(children, 1, depth, budget);
+    } else {
+        kind = doc::ScriptKind::SubSup;
+        sub = read_nth(children, 1, depth, budget);
+        sup = read_nth(children, 2, depth, budget);
+    }
+    if (const auto c = lone_run_char(base); c && is_nary_char(*c)) {
+        MNode::Nary nary;
+        nary.chr = *c;
+        if (!is_integral_char(*c))
+            nary.lim_loc = doc::LimLoc::SubSup;
+        nary.sub_hide = sub.empty();
+        nary.sup_hide = sup.empty();
+        nary.sub = std::move(sub);
+        nary.sup = std::move(sup);
+        return {MNode{std::move(nary)}};
+    }
+    return {MNode{MNode::Script{kind, std::move(base), std::move(sub), std::move(sup)}}};
+}
+
+MList read_under_over(std::string_view name, const std::vector<const XmlNode*>& children, std::size_t depth,
+                      MathmlBudget& budget)
+{
+    MList base = read_nth(children, 0, depth, budget);
+    MList under;
+    MList over;
+    if (name == "munder") {
+        under = read_nth(children, 1, depth, budget);
+    } else if (name == "mover") {
+        over = read_nth(children, 1, depth, budget);
+    } else {
+        under = read_nth(children, 1, depth, budget);
+        over = read_nth(children, 2, depth, budget);
+    }
+    if (const auto c = lone_run_char(base); c && is_nary_char(*c)) {
+        MNode::Nary nary;
+        nary.chr = *c;
+        if (is_integral_char(*c))
+            nary.lim_loc = doc::LimLoc::UndOvr;
+        nary.sub_hide = under.empty();
+        nary.sup_hide = over.empty();
+        nary.sub = std::move(under);
+        nary.sup = std::move(over);
+        return {MNode{std::move(nary)}};
+    }
+    if (name == "munderover") {
+        MNode::Lim lower{false, std::move(base), std::move(under)};
+        return {MNode{MNode::Lim{true, {MNode{std::move(lower)}}, std::move(over)}}};
+    }
+    const bool top = name == "mover";
+    MList& script = top ? over : under;
+    if (const auto c = lone_run_char(script)) {
+        if (is_stretchy_group_char(*c) && !is_word_run(base))
+            return {MNode{MNode::GroupChr{*c, top, std::move(base)}}};
+        if (*c == '_' && !top)
+            return {MNode{MNode::Bar{false, std::move(base)}}};
+        if (*c == 0x00AF || *c == 0x203E)
+            return {MNode{MNode::Bar{top, std::move(base)}}};
+        if (top) {
+            if (const auto accent = accent_from_mathml(*c))
+                return {MNode{MNode::Acc{*accent, std::move(base)}}};
+        }
+    }
+    return {MNode{MNode::Lim{top, std::move(base), std::move(script)}}};
+}
+
+MList read_multiscripts(const std::vector<const XmlNode*>& children, std::size_t depth, MathmlBudget& budget)
+{
+    MList base = read_nth(children, 0, depth, budget);
+    auto script_at = [&](std::size_t position) -> MList {
+        if (position >= children.size() || children[position]->local_name() == "none")
+            return {};
+        return read_mathml_element(*children[position], depth, budget);
+    };
+    for (std::size_t p = 0; p < children.size(); ++p) {
+        if (children[p]->local_name() != "mprescripts")
+            continue;
+        MList sub = script_at(p + 1);
+        MList sup = script_at(p + 2);
+        return {MNode{MNode::Script{doc::ScriptKind::Pre, std::move(base), std::move(sub), std::move(sup)}}};
+    }
+    MList sub = script_at(1);
+    MList sup = script_at(2);
+    if (sub.empty() && sup.empty())
+        return base;
+    const auto kind = sub.empty() ? doc::ScriptKind::Sup : sup.empty() ? doc::ScriptKind::Sub : doc::ScriptKind::SubSup;
+    return {MNode{MNode::Script{kind, std::move(base), std::move(sub), std::move(sup)}}};
+}
+
+// `depth` is that of the table's children; rows and cells add none.
+MList read_table(const XmlNode& element, std::size_t depth, MathmlBudget& budget)
+{
+    const auto children = element_children(element);
+    std::vector<std::vector<MList>> rows;
+    std::vector<const XmlNode*> row_elements;
+    for (const XmlNode* child : children) {
+        const auto name = child->local_name();
+        if (name != "mtr" && name != "mlabeledtr")
+            continue;
+        if (row_elements.size() == kMaxMathmlTableRows)
+            break;
+        row_elements.push_back(child);
+    }
+    if (row_elements.empty())
+        return {};
+    bool wide = false;
+    for (const XmlNode* row_element : row_elements) {
+        std::vector<MList> cells;
+        for (const XmlNode* cell : element_children(*row_element)) {
+            if (cell->local_name() != "mtd")
+                continue;
+            if (cells.size() == kMaxMathmlTableCells)
+                break;
+            cells.push_back(read_children(*cell, depth, budget));
+        }
+        wide = wide || cells.size() >= 2;
+        rows.push_back(std::move(cells));
+    }
+    const auto displaystyle = mathml_attribute(element, "displaystyle");
+    bool aligned = false;
+    for (const XmlNode* row_element : row_elements) {
+        if (has_alignment_mark(*row_element, 4)) {
+            aligned = true;
+            break;
+        }
+    }
+    const bool equations = (displaystyle && base::trim_whitespace(*displaystyle) == "true") ||
+                           has_labeled_row(children) || aligned;
+    if (equations && !wide) {
+        MNode::EqArr array;
+        for (auto& row : rows)
+            array.rows.push_back(row.empty() ? MList{} : std::move(row[0]));
+        return {MNode{std::move(array)}};
+    }
+    return {MNode{MNode::Matrix{std::move(rows), {}}}};
+}
+
+bool is_one_of(std::string_view name, std::initializer_list<std::string_view> names)
+{
+    return std::find(names.begin(), names.end(), name) != names.end();
+}
+
+std::string without_controls(std::string_view text)
+{
+    std::string out;
+    for (std::size_t i = 0; i < text.size();) {
+        const auto decoded = utf8::decode(text, i);
+        const char32_t c = decoded.scalar;
+        if (!(c < 0x20 || (c >= 0x7F && c <= 0x9F)))
+            out += text.substr(i, decoded.length);
+        i += decoded.length;
+    }
+    return out;
+}
+
+// The linear text of a TeX annotation. TeX input is not read yet, so such an annotation gives
+// nothing and the equation is dropped.
+std::string tex_annotation_linear(std::string_view) { return {}; }
+
+}
+
+std::string mathml_text_content(const XmlNode& element)
+{
+    std::string out;
+    collect_text(element, out, 1);
+    return out;
+}
+
+MList read_mathml_element(const XmlNode& element, std::size_t depth, MathmlBudget& budget)
+{
+    if (depth >= kMaxMathmlDepth || budget.left == 0)
+        return {};
+    --budget.left;
+    const std::string_view name = element.local_name();
+    const std::size_t inner = depth + 1;
+    if (is_one_of(name, {"mi", "mn", "mo", "ms"})) {
+        const std::string content = mathml_text_content(element);
+        const std::string_view text = base::trim_whitespace(content);
+        if (text.empty())
+            return {};
+        MRun run = make_run(std::string(text), false);
+        if (name == "mi" && mathml_attribute(element, "mathvariant") == "normal" && single_char(text))
+            run.sty = doc::MathSty::Plain;
+        return {MNode{std::move(run)}};
+    }
+    if (name == "mtext") {
+        std::string content = mathml_text_content(element);
+        if (base::trim_whitespace(content).empty())
+            return {};
+        return {MNode{make_run(std::move(content), true)}};
+    }
+    const auto children = element_children(element);
+    if (name == "mfrac") {
+        MNode::Frac frac;
+        frac.num = read_nth(children, 0, inner, budget);
+        frac.den = read_nth(children, 1, inner, budget);
+        const auto thickness = mathml_attribute(element, "linethickness");
+        if (mathml_attribute(element, "bevelled") == "true")
+            frac.kind = doc::FracKind::Skewed;
+        else if (thickness && is_zero_thickness(*thickness))
+            frac.kind = doc::FracKind::NoBar;
+        return {MNode{std::move(frac)}};
+    }
+    if (name == "msqrt")
+        return {MNode{MNode::Rad{{}, true, read_mathml_row(children, inner, budget)}}};
+    if (name == "mroot") {
+        MList e = read_nth(children, 0, inner, budget);
+        MList deg = read_nth(children, 1, inner, budget);
+        return {MNode{MNode::Rad{std::move(deg), false, std::move(e)}}};
+    }
+    if (is_one_of(name, {"msub", "msup", "msubsup"}))
+        return read_scripts(name, children, inner, budget);
+    if (is_one_of(name, {"munder", "mover", "munderover"}))
+        return read_under_over(name, children, inner, budget);
+    if (name == "mmultiscripts")
+        return read_multiscripts(children, inner, budget);
+    if (name == "mfenced") {
+        auto fence = [&](std::string_view attribute, char32_t fallback) -> std::optional<char32_t> {
+            const auto value = mathml_attribute(element, attribute);
+            return value ? first_attribute_char(*value) : std::optional<char32_t>(fallback);
+        };
+        MNode::Delim delim;
+        delim.beg = fence("open", '(');
+        delim.end = fence("close", ')');
+        delim.sep = fence("separators", ',');
+        for (const XmlNode* child : children)
+            delim.elems.push_back(read_mathml_element(*child, inner, budget));
+        return {MNode{std::move(delim)}};
+    }
+    if (name == "menclose") {
+        const std::string_view notation = mathml_attribute(element, "notation").value_or("longdiv");
+        MList e = read_mathml_row(children, inner, budget);
+        if (has_notation_word(notation, "box") || has_notation_word(notation, "roundedbox"))
+            return {MNode{MNode::BorderBox{{}, {}, std::move(e)}}};
+        return e;
+    }
+    if (name == "mphantom")
+        return {MNode{MNode::Phant{false, false, false, false, read_mathml_row(children, inner, budget)}}};
+    if (name == "mtable")
+        return read_table(element, inner, budget);
+    if (name == "semantics")
+        return children.empty() ? MList{} : read_mathml_element(*children[0], inner, budget);
+    if (is_one_of(name, {"none", "mspace", "annotation", "annotation-xml", "malignmark", "maligngroup", "mprescripts"}))
+        return {};
+    return read_mathml_row(children, inner, budget);
+}
+
+MList read_mathml_row(std::span<const XmlNode* const> elements, std::size_t depth, MathmlBudget& budget)
+{
+    MList out;
+    for (std::size_t i = 0; i < elements.size(); ++i) {
+        const XmlNode& element = *elements[i];
+        const bool has_next = i + 1 < elements.size();
+        if (element.local_name() == "mi" && has_next && elements[i + 1]->local_name() != "mo") {
+            const std::string content = mathml_text_content(element);
+            const std::string_view word = base::trim_whitespace(content);
+            if (std::find(kFunctionNames.begin(), kFunctionNames.end(), word) != kFunctionNames.end() &&
+                budget.left > 0) {
+                --budget.left;
+                MRun name = make_run(std::string(word), false);
+                name.sty = doc::MathSty::Plain;
+                MNode::Func func;
+                func.name.emplace_back(std::move(name));
+                func.e = read_mathml_element(*elements[i + 1], depth + 1, budget);
+                out.emplace_back(std::move(func));
+                ++i;
+                continue;
+            }
+        }
+        MList nodes = read_mathml_element(element, depth, budget);
+        if (nodes.size() == 1 && has_next) {
+            if (auto* nary = std::get_if<MNode::Nary>(&nodes[0].value); nary && nary->e.empty()) {
+                nary->e = read_mathml_element(*elements[i + 1], depth, budget);
+                ++i;
+            }
+        }
+        for (auto& node : nodes)
+            out.push_back(std::move(node));
+    }
+    return out;
+}
+
+std::optional<HtmlMath> read_html_math(const XmlNode& math)
+{
     HtmlMath result;
-    result.linear = annotation->all_text();
-    const auto display = math.attr("display");
-    result.display = display && base::equals_ignore_ascii_case(*display, "block");
+    const auto display = mathml_attribute(math, "display");
+    if (display && base::equals_ignore_ascii_case(*display, "block"))
+        result.display = true;
+    else
+        result.display = mathml_attribute(math, "mode") == "display";
+    const auto children = element_children(math);
+    const XmlNode* semantics = nullptr;
+    for (const XmlNode* child : children) {
+        if (child->local_name() == "semantics") {
+            semantics = child;
+            break;
+        }
+    }
+    std::string text;
+    std::optional<std::string> annotation;
+    if (semantics)
+        annotation = find_annotation(*semantics, [](const std::string& e) { return e == kLinearMathEncoding; });
+    if (annotation) {
+        text = std::move(*annotation);
+    } else {
+        MathmlBudget budget;
+        const MList nodes = doc::merge_math_runs(read_mathml_row(children, 0, budget));
+        if (!nodes.empty()) {
+            text = doc::math_to_linear_string(nodes);
+        } else if (semantics) {
+            if (auto tex = find_annotation(*semantics,
+                                           [](const std::string& e) { return e.find("tex") != std::string::npos; }))
+                text = tex_annotation_linear(*tex);
+        }
+    }
+    text = std::string(base::trim_whitespace(without_controls(text)));
+    if (text.empty())
+        return std::nullopt;
+    result.linear = std::move(text);
     return result;
 }
 

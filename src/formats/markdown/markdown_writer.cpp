@@ -1,0 +1,574 @@
+#include "formats/markdown/markdown_writer.h"
+
+#include "base/utf8.h"
+#include "doc/link_target.h"
+#include "formats/flow/flatten.h"
+#include "formats/flow/limits.h"
+
+#include <unicode/uchar.h>
+
+#include <algorithm>
+#include <array>
+#include <optional>
+
+namespace calvera::formats::markdown {
+
+namespace {
+
+using flow::FlowBlock;
+using flow::FlowInline;
+using flow::FlowPara;
+using flow::ListKind;
+using flow::ParaKind;
+using flow::SpanStyle;
+namespace utf8 = base::utf8;
+
+constexpr std::string_view kHardBreak = "\\\n";
+constexpr std::size_t kMaxFence = 64;
+
+struct Piece {
+    std::string text;
+    SpanStyle style;
+    std::optional<std::string> raw;
+};
+
+std::string replace_all(std::string_view text, std::string_view from, std::string_view to)
+{
+    std::string out;
+    out.reserve(text.size());
+    std::size_t at = 0;
+    while (true) {
+        const std::size_t hit = text.find(from, at);
+        if (hit == std::string_view::npos)
+            break;
+        out += text.substr(at, hit - at);
+        out += to;
+        at = hit + from.size();
+    }
+    out += text.substr(at);
+    return out;
+}
+
+// A line break that ends a paragraph has no Markdown form: its backslash would be read back as
+// text, so the block writers leave such trailing marks out.
+std::string without_trailing_breaks(std::string text)
+{
+    while (true) {
+        while (text.ends_with(' ') || text.ends_with('\t'))
+            text.pop_back();
+        if (!text.ends_with(kHardBreak))
+            return text;
+        text.resize(text.size() - kHardBreak.size());
+    }
+}
+
+// Every line of a text with hard break marks protected as a line start: a line after a break that
+// began with "1. " or "#" would otherwise be read back as a list item or a heading. The reader drops
+// the leading blanks of such lines, so they are not written.
+std::string escape_markdown_lines(std::string_view text)
+{
+    std::string out;
+    std::size_t at = 0;
+    while (true) {
+        const std::size_t hit = text.find(kHardBreak, at);
+        std::string_view line = text.substr(at, hit == std::string_view::npos ? hit : hit - at);
+        if (at > 0)
+            line.remove_prefix(std::min(line.size(), line.find_first_not_of(" \t")));
+        out += escape_markdown_line_start(line);
+        if (hit == std::string_view::npos)
+            return out;
+        out += kHardBreak;
+        at = hit + kHardBreak.size();
+    }
+}
+
+bool is_break_space(char c) { return c == ' ' || c == '\t' || c == '\n'; }
+
+bool looks_like_thematic_break(std::string_view text)
+{
+    char mark = 0;
+    std::size_t count = 0;
+    for (const char c : text) {
+        if (c == ' ' || c == '\t')
+            continue;
+        if ((c != '*' && c != '-' && c != '_') || (mark != 0 && c != mark))
+            return false;
+        mark = c;
+        ++count;
+    }
+    return count >= 3;
+}
+
+std::string bookmark_anchor_name(std::string_view name)
+{
+    std::string out;
+    std::size_t offset = 0;
+    while (offset < name.size()) {
+        const auto decoded = utf8::decode(name, offset);
+        const auto piece = name.substr(offset, decoded.length);
+        offset += decoded.length;
+        const char32_t c = decoded.scalar;
+        const bool keep = decoded.valid &&
+                          (c == '-' || c == '.' || c == ':' || c == '_' || u_isalpha(static_cast<UChar32>(c)) ||
+                           u_isdigit(static_cast<UChar32>(c)));
+        if (keep)
+            out += piece;
+    }
+    return out;
+}
+
+std::vector<Piece> inline_pieces(const std::vector<FlowInline>& inlines)
+{
+    std::vector<Piece> pieces;
+    for (const auto& inl : inlines) {
+        if (const auto* span = std::get_if<flow::FlowSpan>(&inl.value)) {
+            const SpanStyle& style = span->style;
+            if ((style.bold || style.italic || style.strike) && !style.code) {
+                SpanStyle cleared = style;
+                cleared.bold = cleared.italic = cleared.strike = false;
+                const std::string_view text = span->text;
+                std::size_t lead = 0;
+                while (lead < text.size() && is_break_space(text[lead]))
+                    ++lead;
+                if (lead == text.size()) {
+                    pieces.push_back({std::string(text), cleared, std::nullopt});
+                    continue;
+                }
+                std::size_t end = text.size();
+                while (end > lead && is_break_space(text[end - 1]))
+                    --end;
+                if (lead > 0)
+                    pieces.push_back({std::string(text.substr(0, lead)), cleared, std::nullopt});
+                pieces.push_back({std::string(text.substr(lead, end - lead)), style, std::nullopt});
+                if (end < text.size())
+                    pieces.push_back({std::string(text.substr(end)), cleared, std::nullopt});
+            } else {
+                pieces.push_back({span->text, span->style, std::nullopt});
+            }
+        } else if (const auto* image = std::get_if<flow::FlowImage>(&inl.value)) {
+            pieces.push_back({{}, {}, "![" + escape_markdown_text(image->alt) + "](image." + image->format + ")"});
+        } else if (const auto* bookmark = std::get_if<FlowInline::Bookmark>(&inl.value)) {
+            pieces.push_back({{}, {}, "<a id=\"" + bookmark_anchor_name(bookmark->name) + "\"></a>"});
+        } else if (const auto* drawing = std::get_if<FlowInline::DrawingText>(&inl.value)) {
+            pieces.push_back({{}, {}, "![" + escape_markdown_text(drawing->text) + "]()"});
+        }
+    }
+    return pieces;
+}
+
+enum class Marker : std::uint8_t { Bold, Italic, Strike };
+
+std::string_view delimiter(Marker marker)
+{
+    switch (marker) {
+    case Marker::Bold:
+        return "**";
+    case Marker::Italic:
+        return "*";
+    case Marker::Strike:
+        return "~~";
+    }
+    return "";
+}
+
+std::size_t clamp_span(std::uint32_t span) { return std::clamp<std::uint32_t>(span, 1, flow::kMaxColSpan); }
+
+struct ListState {
+    std::array<std::uint32_t, flow::kListLevelCount> counters{};
+    ListKind top = ListKind::Bullet;
+    bool previous_item = false;
+};
+
+class Writer {
+public:
+    std::string run(const flow::FlowDoc& doc)
+    {
+        const auto& blocks = doc.blocks;
+        for (std::size_t b = 0; b < blocks.size();) {
+            if (const auto* table = blocks[b].table()) {
+                write_table(*table);
+                state_.previous_item = false;
+                ++b;
+                continue;
+            }
+            const FlowPara& para = *blocks[b].para();
+            if (para.list != ListKind::None) {
+                write_item(para, b + 1 == blocks.size() ? nullptr : &blocks[b + 1]);
+                state_.previous_item = true;
+                ++b;
+            } else if (para.kind == ParaKind::Code) {
+                b = write_code_run(blocks, b);
+                state_.previous_item = false;
+            } else {
+                write_paragraph(para);
+                state_.previous_item = false;
+                ++b;
+            }
+        }
+        std::string out;
+        for (std::size_t k = 0; k < lines_.size(); ++k) {
+            if (k > 0)
+                out += '\n';
+            out += lines_[k];
+        }
+        while (out.ends_with("\n\n"))
+            out.pop_back();
+        if (out.empty() || !out.ends_with('\n'))
+            out += '\n';
+        return out;
+    }
+
+private:
+    void write_paragraph(const FlowPara& para)
+    {
+        const std::string text = without_trailing_breaks(write_markdown_inlines(para.inlines, false));
+        std::string line;
+        switch (para.kind) {
+        case ParaKind::Heading: {
+            const std::size_t level = std::clamp<std::size_t>(para.heading_level, 1, flow::kMaxHeadingLevel);
+            line = std::string(level, '#') + " " + replace_all(text, kHardBreak, " ");
+            break;
+        }
+        case ParaKind::Title:
+            line = "# " + replace_all(text, kHardBreak, " ");
+            break;
+        case ParaKind::Quote:
+            line = "> " + replace_all(escape_markdown_lines(text), kHardBreak, "\\\n> ");
+            break;
+        case ParaKind::Rule:
+            line = "---";
+            break;
+        default:
+            if (text.empty())
+                return;
+            line = escape_markdown_lines(text);
+        }
+        lines_.push_back(std::move(line));
+        lines_.emplace_back();
+    }
+
+    void write_item(const FlowPara& para, const FlowBlock* next)
+    {
+        const std::size_t level = para.list_level;
+        const std::size_t b = std::min<std::size_t>(level, flow::kMaxListLevel);
+        if (!state_.previous_item || (level == 0 && para.list != state_.top))
+            state_.counters.fill(0);
+        if (level == 0)
+            state_.top = para.list;
+        const std::uint32_t n = ++state_.counters[b];
+        if (level <= 7) {
+            for (std::size_t deeper = b + 1; deeper < state_.counters.size(); ++deeper)
+                state_.counters[deeper] = 0;
+        }
+        const std::string marker = para.list == ListKind::Ordered ? std::to_string(n) + "." : "-";
+        const std::string indent(4 * b, ' ');
+        std::string item;
+        if (para.kind == ParaKind::Code) {
+            item = markdown_code_span(flow::para_text(para));
+        } else {
+            const std::string continuation = "\\\n" + std::string(marker.size() + 4 * b + 1, ' ');
+            item = replace_all(
+                escape_markdown_lines(without_trailing_breaks(write_markdown_inlines(para.inlines, false))),
+                kHardBreak, continuation);
+            if (looks_like_thematic_break(marker + " " + item))
+                item = "\\" + item;
+        }
+        std::string line = indent + marker + " " + item;
+        while (!line.empty() && (line.back() == ' ' || line.back() == '\t' || line.back() == '\n'))
+            line.pop_back();
+        lines_.push_back(std::move(line));
+        const bool ends = next == nullptr || next->table() || next->para()->list == ListKind::None;
+        if (ends)
+            lines_.emplace_back();
+    }
+
+    std::size_t write_code_run(const std::vector<FlowBlock>& blocks, std::size_t b)
+    {
+        std::vector<std::string> code;
+        std::size_t fence = 0;
+        for (; b < blocks.size(); ++b) {
+            const FlowPara* para = blocks[b].para();
+            if (!para || para->kind != ParaKind::Code || para->list != ListKind::None)
+                break;
+            code.push_back(flow::para_text(*para));
+            fence = std::max<std::size_t>(fence, std::count(code.back().begin(), code.back().end(), '`'));
+        }
+        const std::string marks(std::clamp<std::size_t>(fence + 1, 3, kMaxFence), '`');
+        lines_.push_back(marks);
+        for (auto& line : code)
+            lines_.push_back(std::move(line));
+        lines_.push_back(marks);
+        lines_.emplace_back();
+        return b;
+    }
+
+    static std::string row_line(std::size_t columns, const flow::FlowRow& row)
+    {
+        std::string line = "| ";
+        const auto cells = markdown_table_row_cells(columns, row.cells);
+        for (std::size_t c = 0; c < cells.size(); ++c) {
+            if (c > 0)
+                line += " | ";
+            line += cells[c];
+        }
+        line += " |";
+        return line;
+    }
+
+    void write_table(const flow::FlowTable& table)
+    {
+        if (table.rows.empty()) {
+            lines_.emplace_back();
+            return;
+        }
+        std::size_t columns = 1;
+        for (const auto& row : table.rows) {
+            std::size_t sum = 0;
+            for (const auto& cell : row.cells)
+                sum += clamp_span(cell.col_span);
+            columns = std::max(columns, sum);
+        }
+        lines_.push_back(row_line(columns, table.rows[0]));
+        std::vector<std::string> entries;
+        for (const auto& cell : table.rows[0].cells) {
+            std::optional<doc::ParaAlign> align;
+            for (const auto& block : cell.blocks) {
+                if (const auto* para = block.para()) {
+                    align = para->align;
+                    break;
+                }
+            }
+            entries.emplace_back(align == doc::ParaAlign::Center  ? ":---:"
+                                 : align == doc::ParaAlign::Right ? "---:"
+                                                                  : "---");
+            for (std::size_t k = 1; k < clamp_span(cell.col_span); ++k)
+                entries.emplace_back("---");
+        }
+        while (entries.size() < columns)
+            entries.emplace_back("---");
+        std::string delimiters = "| ";
+        for (std::size_t c = 0; c < entries.size(); ++c) {
+            if (c > 0)
+                delimiters += " | ";
+            delimiters += entries[c];
+        }
+        delimiters += " |";
+        lines_.push_back(std::move(delimiters));
+        for (std::size_t r = 1; r < table.rows.size(); ++r)
+            lines_.push_back(row_line(columns, table.rows[r]));
+        lines_.emplace_back();
+    }
+
+    std::vector<std::string> lines_;
+    ListState state_;
+};
+
+}
+
+std::string escape_markdown_text(std::string_view text)
+{
+    std::string out;
+    out.reserve(text.size() + text.size() / 8);
+    for (const char c : text) {
+        switch (c) {
+        case '\f':
+        case '\x0e':
+            continue;
+        case '&':
+        case '*':
+        case '<':
+        case '>':
+        case '[':
+        case '\\':
+        case ']':
+        case '_':
+        case '`':
+        case '|':
+        case '~':
+            out += '\\';
+            break;
+        default:
+            break;
+        }
+        out += c;
+    }
+    return out;
+}
+
+std::string markdown_code_span(std::string_view text)
+{
+    std::size_t longest = 0;
+    for (std::size_t i = 0; i < text.size();) {
+        if (text[i] != '`') {
+            ++i;
+            continue;
+        }
+        const std::size_t start = i;
+        while (i < text.size() && text[i] == '`')
+            ++i;
+        longest = std::max(longest, i - start);
+    }
+    const std::string fence(longest + 1, '`');
+    const bool some_ink = text.find_first_not_of(" \t\n\r\f\v") != std::string_view::npos;
+    const bool pad = text.starts_with('`') || text.ends_with('`') ||
+                     (text.starts_with(' ') && text.ends_with(' ') && some_ink);
+    std::string out = fence;
+    if (pad)
+        out += ' ';
+    out += text;
+    if (pad)
+        out += ' ';
+    out += fence;
+    return out;
+}
+
+std::string markdown_link_destination(std::string_view target)
+{
+    if (target.find_first_of("<>() ") == std::string_view::npos)
+        return std::string(target);
+    std::string out = "<";
+    for (const char c : target) {
+        if (c != '\n' && c != '<' && c != '>')
+            out += c;
+    }
+    out += '>';
+    return out;
+}
+
+std::string write_markdown_inlines(const std::vector<FlowInline>& inlines, bool in_table)
+{
+    const auto pieces = inline_pieces(flow::inlines_with_equations_as_text(inlines));
+    std::string out;
+    std::vector<Marker> open;
+    std::optional<std::string> link;
+    auto close_markers = [&](std::size_t down_to) {
+        while (open.size() > down_to) {
+            out += delimiter(open.back());
+            open.pop_back();
+        }
+    };
+    auto close_link = [&] {
+        if (!link)
+            return;
+        out += "](";
+        out += markdown_link_destination(*link);
+        out += ')';
+        link.reset();
+    };
+    for (const Piece& piece : pieces) {
+        std::optional<std::string> target;
+        if (piece.style.link && doc::is_safe_link_target(*piece.style.link))
+            target = std::string(*piece.style.link);
+        if (piece.raw || target != link) {
+            close_markers(0);
+            close_link();
+            if (piece.raw) {
+                out += *piece.raw;
+                continue;
+            }
+            if (target) {
+                out += '[';
+                link = target;
+            }
+        }
+        const std::array<bool, 3> wanted = {piece.style.bold, piece.style.italic, piece.style.strike};
+        std::size_t keep = 0;
+        while (keep < open.size() && wanted[static_cast<std::size_t>(open[keep])])
+            ++keep;
+        close_markers(keep);
+        for (std::size_t m = 0; m < wanted.size(); ++m) {
+            const auto marker = static_cast<Marker>(m);
+            if (wanted[m] && std::find(open.begin(), open.end(), marker) == open.end()) {
+                out += delimiter(marker);
+                open.push_back(marker);
+            }
+        }
+        if (piece.style.code) {
+            out += markdown_code_span(in_table ? replace_all(piece.text, "|", "\\|") : piece.text);
+        } else {
+            for (const char c : escape_markdown_text(piece.text)) {
+                if (c == '\n')
+                    out += kHardBreak;
+                else if (c == '\t')
+                    out += "    ";
+                else
+                    out += c;
+            }
+        }
+    }
+    close_markers(0);
+    close_link();
+    return out;
+}
+
+std::vector<std::string> markdown_table_row_cells(std::size_t columns, const std::vector<flow::FlowCell>& cells)
+{
+    std::vector<std::string> out;
+    for (const auto& cell : cells) {
+        if (cell.merged) {
+            out.emplace_back();
+        } else {
+            std::string text;
+            for (std::size_t k = 0; k < cell.blocks.size(); ++k) {
+                if (k > 0)
+                    text += "<br>";
+                const auto& block = cell.blocks[k];
+                if (const auto* para = block.para()) {
+                    text += replace_all(write_markdown_inlines(para->inlines, true), kHardBreak, "<br>");
+                } else {
+                    std::string joined;
+                    for (const auto& part : flow::table_cell_texts(block.table()->rows)) {
+                        if (!joined.empty())
+                            joined += ' ';
+                        joined += part;
+                    }
+                    text += escape_markdown_text(joined);
+                }
+            }
+            std::replace(text.begin(), text.end(), '\n', ' ');
+            out.push_back(std::move(text));
+        }
+        for (std::size_t k = 1; k < clamp_span(cell.col_span); ++k)
+            out.emplace_back();
+    }
+    out.resize(columns);
+    return out;
+}
+
+std::string escape_markdown_line_start(std::string_view line)
+{
+    std::size_t width = 0;
+    std::size_t run = 0;
+    bool tab = false;
+    for (; run < line.size() && (line[run] == ' ' || line[run] == '\t'); ++run) {
+        width += line[run] == '\t' ? 4 : 1;
+        tab = tab || line[run] == '\t';
+    }
+    const std::string lead(std::min<std::size_t>(width, 3), ' ');
+    const std::string_view rest = line.substr(run);
+    bool ordered = false;
+    std::size_t digits = 0;
+    while (digits < rest.size() && rest[digits] >= '0' && rest[digits] <= '9')
+        ++digits;
+    if (digits > 0 && digits < rest.size() && (rest[digits] == '.' || rest[digits] == ')'))
+        ordered = digits + 1 == rest.size() || rest[digits + 1] == ' ';
+    const bool protect =
+        !rest.empty() && (rest.starts_with('#') || rest.starts_with('>') || rest == "+" || rest == "-" || rest == "=" ||
+                          (rest.size() > 1 && (rest.starts_with("- ") || rest.starts_with("+ ") || rest.starts_with('='))) ||
+                          looks_like_thematic_break(rest) || ordered);
+    if (protect) {
+        if (rest[0] >= '0' && rest[0] <= '9')
+            return lead + std::string(rest.substr(0, digits)) + "\\" + std::string(rest.substr(digits));
+        return lead + "\\" + std::string(rest);
+    }
+    if (width > 3 || tab)
+        return lead + std::string(rest);
+    return std::string(line);
+}
+
+std::string write_markdown(const doc::Document& document)
+{
+    return Writer().run(flow::export_blocks(document, flow::Revisions::Drop));
+}
+
+}

@@ -1,0 +1,268 @@
+#include "formats/mathml/mathml_writer.h"
+
+#include "corpus_files.h"
+#include "doc/inline_object.h"
+#include "doc/math_linear.h"
+#include "doc/math_parse.h"
+#include "docx/read_docx.h"
+#include "formats/mathml/mathml_reader.h"
+#include "base/utf8.h"
+#include "xml/xml_parse.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <string>
+#include <vector>
+
+namespace calvera::formats::mathml {
+namespace {
+
+using doc::MList;
+using doc::MNode;
+using doc::MRun;
+
+const std::string kOpen = "<math xmlns=\"http://www.w3.org/1998/Math/MathML\"><semantics><mrow>";
+
+MNode run(std::string text) { return MNode{MRun{std::move(text)}}; }
+
+MNode styled_run(std::string text, std::optional<doc::MathSty> sty, doc::MathScr scr = doc::MathScr::Roman)
+{
+    MRun r{std::move(text)};
+    r.sty = sty;
+    r.scr = scr;
+    return MNode{std::move(r)};
+}
+
+// The presentation of the nodes alone, without the math element around it.
+std::string body(const MList& nodes)
+{
+    std::string out;
+    write_math_nodes(nodes, out, 0, false);
+    return out;
+}
+
+MNode nary(char32_t chr, MList sub, MList sup, bool sub_hide = false, bool sup_hide = false)
+{
+    MNode::Nary n;
+    n.chr = chr;
+    n.sub = std::move(sub);
+    n.sup = std::move(sup);
+    n.sub_hide = sub_hide;
+    n.sup_hide = sup_hide;
+    n.e = {run("x")};
+    return MNode{std::move(n)};
+}
+
+TEST(MathmlWriter, WholeElements)
+{
+    EXPECT_EQ(equation_to_mathml("", false), kOpen + "</mrow></semantics></math>");
+    EXPECT_EQ(equation_to_mathml("a+b", false),
+              kOpen + "<mi>a</mi><mo>+</mo><mi>b</mi></mrow>"
+                      "<annotation encoding=\"application/x-unicodemath\">a+b</annotation></semantics></math>");
+    EXPECT_EQ(equation_to_mathml("x", true),
+              "<math xmlns=\"http://www.w3.org/1998/Math/MathML\" display=\"block\"><semantics><mrow><mi>x</mi>"
+              "</mrow><annotation encoding=\"application/x-unicodemath\">x</annotation></semantics></math>");
+    EXPECT_EQ(math_to_mathml({run("a")}, false, ""),
+              kOpen + "<mi>a</mi></mrow><annotation encoding=\"application/x-unicodemath\">a</annotation>"
+                      "</semantics></math>");
+}
+
+TEST(MathmlWriter, NodeTable)
+{
+    MNode::Delim fixed;
+    fixed.beg = U'(';
+    fixed.end = U')';
+    fixed.grow = false;
+    fixed.elems = {{run("a")}, {run("b")}, {run("c")}};
+    MNode::BorderBox all_sides;
+    all_sides.e = {run("x")};
+    MNode::BorderBox top_hidden = all_sides;
+    top_hidden.hide[0] = true;
+    top_hidden.strike[0] = true;
+    MNode::BorderBox none = all_sides;
+    none.hide = {true, true, true, true};
+    MNode::Phant hidden{false, false, false, false, {run("x")}};
+    MNode::Phant zero{false, true, true, true, {run("x")}};
+    MNode::Matrix matrix{{{{run("a")}, {run("b")}, {run("c")}}}, {doc::ColJc::Right, doc::ColJc::Left}};
+    MNode::Func two_runs{{styled_run("s", doc::MathSty::Plain), run("in")}, {run("x")}};
+    MRun color{"x"};
+    color.color = doc::Rgb{21, 96, 130};
+    MRun text{"if "};
+    text.nor = true;
+
+    const std::vector<std::pair<MList, std::string>> cases = {
+        {{nary(0x2211, {run("a")}, {run("b")})},
+         "<mrow><munderover><mo largeop=\"true\" movablelimits=\"false\">\u2211</mo><mrow><mi>a</mi></mrow>"
+         "<mrow><mi>b</mi></mrow></munderover><mrow><mi>x</mi></mrow></mrow>"},
+        {{nary(0x222B, {run("a")}, {run("b")})},
+         "<mrow><msubsup><mo largeop=\"true\" movablelimits=\"false\">\u222B</mo><mrow><mi>a</mi></mrow>"
+         "<mrow><mi>b</mi></mrow></msubsup><mrow><mi>x</mi></mrow></mrow>"},
+        {{nary(0x2211, {}, {})},
+         "<mrow><mo largeop=\"true\" movablelimits=\"false\">\u2211</mo><mrow><mi>x</mi></mrow></mrow>"},
+        {{nary(0x2211, {run("a")}, {run("b")}, true)},
+         "<mrow><mover><mo largeop=\"true\" movablelimits=\"false\">\u2211</mo><mrow><mi>b</mi></mrow></mover>"
+         "<mrow><mi>x</mi></mrow></mrow>"},
+        {{nary(0x2211, {run("a")}, {run("b")}, true, true)},
+         "<mrow><mo largeop=\"true\" movablelimits=\"false\">\u2211</mo><mrow><mi>x</mi></mrow></mrow>"},
+        {{MNode{fixed}},
+         "<mrow><mo fence=\"true\" form=\"prefix\" stretchy=\"false\">(</mo><mrow><mi>a</mi></mrow>"
+         "<mo separator=\"true\" stretchy=\"false\">|</mo><mrow><mi>b</mi></mrow>"
+         "<mo separator=\"true\" stretchy=\"false\">|</mo><mrow><mi>c</mi></mrow>"
+         "<mo fence=\"true\" form=\"postfix\" stretchy=\"false\">)</mo></mrow>"},
+        {{MNode{all_sides}}, "<menclose notation=\"box\"><mi>x</mi></menclose>"},
+        {{MNode{top_hidden}}, "<menclose notation=\"bottom left right horizontalstrike\"><mi>x</mi></menclose>"},
+        {{MNode{none}}, "<menclose notation=\"\"><mi>x</mi></menclose>"},
+        {{MNode{MNode::EqArr{{{run("x&=1")}}}}},
+         "<mtable displaystyle=\"true\"><mtr><mtd><mi>x</mi><mo>=</mo><mn>1</mn></mtd></mtr></mtable>"},
+        {{run("x&y")}, "<mi>x</mi><mo>&amp;</mo><mi>y</mi>"},
+        {{run("3.14")}, "<mn>3.14</mn>"},
+        {{run("1,5")}, "<mn>1,5</mn>"},
+        {{run("1,a")}, "<mn>1</mn><mo>,</mo><mi>a</mi>"},
+        {{run(".5")}, "<mn>.5</mn>"},
+        {{run("5.")}, "<mn>5.</mn>"},
+        {{run("x2+y")}, "<mi>x</mi><mn>2</mn><mo>+</mo><mi>y</mi>"},
+        {{styled_run("x2", doc::MathSty::Plain)}, "<mi mathvariant=\"normal\">x</mi><mn>2</mn>"},
+        {{styled_run("xy2", doc::MathSty::Bold)}, "<mi>\U0001D431</mi><mi>\U0001D432</mi><mn>\U0001D7D0</mn>"},
+        {{styled_run("R", std::nullopt, doc::MathScr::DoubleStruck)}, "<mi>\u211D</mi>"},
+        {{styled_run("\u03B1", doc::MathSty::Plain, doc::MathScr::Script)}, "<mi mathvariant=\"normal\">\u03B1</mi>"},
+        {{run("a \u2003\u2200")}, "<mi>a</mi><mi>\u2200</mi>"},
+        {{MNode{text}}, "<mtext>if </mtext>"},
+        {{MNode{color}}, "<mi mathcolor=\"#156082\">x</mi>"},
+        {{MNode{MNode::Func{{styled_run("sin", doc::MathSty::Plain)}, {run("x")}}}},
+         "<mrow><mi>sin</mi><mo>\u2061</mo><mrow><mi>x</mi></mrow></mrow>"},
+        {{MNode{two_runs}},
+         "<mrow><mrow><mi mathvariant=\"normal\">s</mi><mi>i</mi><mi>n</mi></mrow><mo>\u2061</mo>"
+         "<mrow><mi>x</mi></mrow></mrow>"},
+        {{MNode{MNode::Func{{run("f2")}, {run("x")}}}},
+         "<mrow><mrow><mi>f</mi><mn>2</mn></mrow><mo>\u2061</mo><mrow><mi>x</mi></mrow></mrow>"},
+        {{MNode{MNode::Acc{0x0302, {run("x")}}}}, "<mover accent=\"true\"><mrow><mi>x</mi></mrow><mo>^</mo></mover>"},
+        {{MNode{MNode::Acc{0x20D7, {run("x")}}}},
+         "<mover accent=\"true\"><mrow><mi>x</mi></mrow><mo>\u2192</mo></mover>"},
+        {{MNode{MNode::Bar{false, {run("x")}}}},
+         "<munder accentunder=\"true\"><mrow><mi>x</mi></mrow><mo>_</mo></munder>"},
+        {{MNode{hidden}}, "<mphantom><mi>x</mi></mphantom>"},
+        {{MNode{zero}}, "<mpadded width=\"0\" height=\"0\" depth=\"0\"><mphantom><mi>x</mi></mphantom></mpadded>"},
+        {{MNode{matrix}},
+         "<mtable><mtr><mtd columnalign=\"right\"><mi>a</mi></mtd><mtd columnalign=\"left\"><mi>b</mi></mtd>"
+         "<mtd><mi>c</mi></mtd></mtr></mtable>"},
+        {{MNode{MNode::Frac{doc::FracKind::NoBar, {run("a")}, {run("b")}}}},
+         "<mfrac linethickness=\"0\"><mrow><mi>a</mi></mrow><mrow><mi>b</mi></mrow></mfrac>"},
+        {{MNode{MNode::Frac{doc::FracKind::Skewed, {run("a")}, {run("b")}}}},
+         "<mrow><mrow><mi>a</mi></mrow><mo>\u2044</mo><mrow><mi>b</mi></mrow></mrow>"},
+        {{MNode{MNode::Rad{{run("3")}, false, {run("x")}}}},
+         "<mroot><mrow><mi>x</mi></mrow><mrow><mn>3</mn></mrow></mroot>"},
+        {{MNode{MNode::Script{doc::ScriptKind::Pre, {run("X")}, {run("a")}, {run("b")}}}},
+         "<mmultiscripts><mrow><mi>X</mi></mrow><mprescripts/><mrow><mi>a</mi></mrow><mrow><mi>b</mi></mrow>"
+         "</mmultiscripts>"},
+        {{MNode{MNode::GroupChr{0x23DF, false, {run("x")}}}},
+         "<munder><mrow><mi>x</mi></mrow><mo stretchy=\"true\">\u23DF</mo></munder>"},
+        {{MNode{MNode::Lim{false, {styled_run("lim", doc::MathSty::Plain)}, {run("n")}}}},
+         "<munder><mi>lim</mi><mrow><mi>n</mi></mrow></munder>"},
+        {{run("a<\"b\"")}, "<mi>a</mi><mo>&lt;</mo><mo>&quot;</mo><mi>b</mi><mo>&quot;</mo>"},
+    };
+    for (const auto& [nodes, expected] : cases)
+        EXPECT_EQ(body(nodes), expected) << expected;
+    EXPECT_EQ(math_bold_text("Aa0.,"), "\U0001D400\U0001D41A\U0001D7CE.,");
+}
+
+TEST(MathmlWriter, DepthSixtyFourIsTheLastWritten)
+{
+    // Boxed adds one level per node: the list of the 64th box is at depth 64, of the 65th at 65.
+    auto boxes = [](int count) {
+        MList nodes{run("x")};
+        for (int i = 0; i < count; ++i)
+            nodes = {MNode{MNode::Boxed{std::move(nodes)}}};
+        return nodes;
+    };
+    EXPECT_NE(body(boxes(64)).find("<mi>x</mi>"), std::string::npos);
+    EXPECT_EQ(body(boxes(65)).find("<mi>x</mi>"), std::string::npos);
+}
+
+xml::XmlNode parse(std::string_view text)
+{
+    auto node = xml::parse_xml(text, xml::NamespaceTables{});
+    EXPECT_TRUE(node) << text;
+    return node ? *node : xml::XmlNode{};
+}
+
+// Drops the annotation, so that the reader has only the presentation.
+void remove_annotations(xml::XmlNode& node)
+{
+    std::erase_if(node.children, [](const xml::XmlChild& child) {
+        return child.element() && child.element()->local_name() == "annotation";
+    });
+    for (auto& child : node.children) {
+        if (auto* element = child.element())
+            remove_annotations(*element);
+    }
+}
+
+TEST(MathmlWriter, PresentationAloneReadsBackTheSameText)
+{
+    // Every node kind both directions know, each written from its linear text. Delimiters are not
+    // among them: they are written as fenced rows of operators, which read back as plain runs.
+    const std::vector<std::string> equations = {
+        "a+b",      "a/b",          "a\u00A6b",       "x^2",         "x_i",          "x_1^2",
+        "_a^b\u2592X", "\u221A(x+1)", "\u221A(3&x)",    "\u2211_(i=1)^n\u2592i", "\u222B_0^1\u2592x",
+        "sin\u2061x",      "x\u0302",      "\u00AFx",     "\u2581x",
+        "\u25ADx",  "\u27E1x",      "\u23DFx",        "\u2588(a@b)", "\u25A0(a&b@c&d)", "lim\u252Cn",
+        "12.5x",    "\u2192x",
+    };
+    for (const auto& linear : equations) {
+        auto math = parse(equation_to_mathml(linear, false));
+        const auto exact = read_html_math(math);
+        ASSERT_TRUE(exact) << linear;
+        EXPECT_EQ(exact->linear, linear);
+        remove_annotations(math);
+        const auto structural = read_html_math(math);
+        ASSERT_TRUE(structural) << linear;
+        EXPECT_EQ(structural->linear, doc::math_to_linear_string(doc::parse_linear_math(linear))) << linear;
+    }
+}
+
+void collect_equations(const doc::BlockList& blocks, std::vector<std::string>& out)
+{
+    for (const auto& block : blocks) {
+        if (const auto* paragraph = block->paragraph()) {
+            for (const auto& object : paragraph->objects()) {
+                if (const auto* equation = std::get_if<doc::InlineObject::Equation>(&object.value))
+                    out.push_back(equation->linear.empty() ? doc::math_to_linear_string(equation->math.nodes)
+                                                           : equation->linear);
+            }
+        } else if (const auto* table = block->table()) {
+            for (const auto& row : table->rows)
+                for (const auto& cell : row.cells)
+                    collect_equations(cell.blocks, out);
+        }
+    }
+}
+
+TEST(MathmlWriter, CorpusEquationsComeBackByTheirAnnotation)
+{
+    const auto files = corpus::docx_corpus_files();
+    if (files.empty())
+        GTEST_SKIP() << "no DOCX corpus beside the checkout";
+    std::size_t checked = 0;
+    for (const auto& path : files) {
+        const auto document = docx::read_docx(corpus::read_file(path));
+        if (!document)
+            continue;
+        std::vector<std::string> equations;
+        collect_equations(document->body, equations);
+        for (const auto& linear : equations) {
+            const auto math = parse(equation_to_mathml(linear, false));
+            const auto back = read_html_math(math);
+            const std::string trimmed(base::trim_whitespace(linear));
+            if (trimmed.empty())
+                continue;
+            ASSERT_TRUE(back) << path.filename() << ": " << linear;
+            EXPECT_EQ(back->linear, trimmed) << path.filename();
+            ++checked;
+        }
+    }
+    EXPECT_GT(checked, 0u);
+}
+
+}
+}
