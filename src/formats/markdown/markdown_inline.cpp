@@ -3,6 +3,7 @@
 
 #include "base/utf8.h"
 #include "formats/flow/pictures.h"
+#include "formats/html/html_entities.h"
 #include "formats/markdown/markdown_reader.h"
 
 #include <unicode/uchar.h>
@@ -279,7 +280,7 @@ private:
         const std::size_t semi = text_.substr(0, limit).find(';', i + 1);
         if (semi == std::string_view::npos)
             return kNoMatch;
-        auto decoded = decode_markdown_char_ref(text_.substr(i + 1, semi - i - 1));
+        auto decoded = html::decode_char_ref(text_.substr(i + 1, semi - i - 1));
         if (!decoded)
             return kNoMatch;
         flush(i);

@@ -65,7 +65,4 @@ parse_table_delimiter_row(std::string_view line);
 [[nodiscard]] flow::FlowCell markdown_table_cell(std::size_t depth, std::string_view text, bool header,
                                                  std::optional<doc::ParaAlign> align);
 
-// The text of a named or numeric character reference without its "&" and ";"; none when unknown.
-[[nodiscard]] std::optional<std::string> decode_markdown_char_ref(std::string_view name);
-
 }
