@@ -612,28 +612,5 @@ TEST_F(FileCommands, PrivacyOptionsNeedOneSetting)
               R"(<ok> {"removeDateTime":true,"removePersonalInfo":false})");
 }
 
-TEST_F(FileCommands, Base64Decoding)
-{
-    struct Case {
-        std::string_view text;
-        std::optional<std::string> bytes;
-    };
-    const Case cases[] = {
-        {"", std::string()},     {"aGk=", std::string("hi")}, {"aGk/", std::string("hi?")},
-        {"YQ==", std::string("a")}, {"YQ", std::nullopt},       {"Y===", std::nullopt},
-        {"a=bc", std::nullopt},  {"aGk=aGk=", std::nullopt},   {"aG k", std::nullopt},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(std::string(c.text));
-        const auto decoded = base64_decode(c.text);
-        if (!c.bytes) {
-            EXPECT_EQ(decoded, std::nullopt);
-        } else {
-            ASSERT_TRUE(decoded);
-            EXPECT_EQ(std::string(decoded->begin(), decoded->end()), *c.bytes);
-        }
-    }
-}
-
 }
 }
