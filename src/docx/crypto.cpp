@@ -51,7 +51,7 @@ void check(int ok)
         throw std::bad_alloc();
 }
 
-Result<const EVP_CIPHER*> new_aes_cipher(std::span<const std::uint8_t> key)
+[[nodiscard]] Result<const EVP_CIPHER*> new_aes_cipher(std::span<const std::uint8_t> key)
 {
     switch (key.size()) {
     case 16: return EVP_aes_128_cbc();
@@ -63,7 +63,7 @@ Result<const EVP_CIPHER*> new_aes_cipher(std::span<const std::uint8_t> key)
 }
 
 // `out` has room for data.size() more bytes.
-Result<void> aes_cbc_into(bool encrypt, std::span<const std::uint8_t> key, std::span<const std::uint8_t> iv,
+[[nodiscard]] Result<void> aes_cbc_into(bool encrypt, std::span<const std::uint8_t> key, std::span<const std::uint8_t> iv,
                           std::span<const std::uint8_t> data, std::uint8_t* out)
 {
     const EVP_CIPHER* cipher = TRY(new_aes_cipher(key));
@@ -101,7 +101,7 @@ Result<void> aes_cbc_into(bool encrypt, std::span<const std::uint8_t> key, std::
     return {};
 }
 
-Result<SecretBytes> aes_cbc(bool encrypt, std::span<const std::uint8_t> key, std::span<const std::uint8_t> iv,
+[[nodiscard]] Result<SecretBytes> aes_cbc(bool encrypt, std::span<const std::uint8_t> key, std::span<const std::uint8_t> iv,
                             std::span<const std::uint8_t> data)
 {
     SecretBytes out(data.size());
@@ -239,19 +239,19 @@ SecretBytes hmac_bytes(HashKind kind, std::span<const std::uint8_t> key, std::sp
     return out;
 }
 
-Result<SecretBytes> aes_cbc_decrypt(std::span<const std::uint8_t> key, std::span<const std::uint8_t> iv,
+[[nodiscard]] Result<SecretBytes> aes_cbc_decrypt(std::span<const std::uint8_t> key, std::span<const std::uint8_t> iv,
                                     std::span<const std::uint8_t> data)
 {
     return aes_cbc(false, key, iv, data);
 }
 
-Result<SecretBytes> aes_cbc_encrypt(std::span<const std::uint8_t> key, std::span<const std::uint8_t> iv,
+[[nodiscard]] Result<SecretBytes> aes_cbc_encrypt(std::span<const std::uint8_t> key, std::span<const std::uint8_t> iv,
                                     std::span<const std::uint8_t> data)
 {
     return aes_cbc(true, key, iv, data);
 }
 
-Result<void> aes_cbc_decrypt_append(std::span<const std::uint8_t> key, std::span<const std::uint8_t> iv,
+[[nodiscard]] Result<void> aes_cbc_decrypt_append(std::span<const std::uint8_t> key, std::span<const std::uint8_t> iv,
                                     std::span<const std::uint8_t> data, SecretBytes& out)
 {
     CALVERA_ASSERT(out.capacity() - out.size() >= data.size());
@@ -263,7 +263,7 @@ Result<void> aes_cbc_decrypt_append(std::span<const std::uint8_t> key, std::span
     return done;
 }
 
-Result<void> aes_cbc_encrypt_append(std::span<const std::uint8_t> key, std::span<const std::uint8_t> iv,
+[[nodiscard]] Result<void> aes_cbc_encrypt_append(std::span<const std::uint8_t> key, std::span<const std::uint8_t> iv,
                                     std::span<const std::uint8_t> data, std::vector<std::uint8_t>& out)
 {
     const std::size_t at = out.size();
@@ -343,7 +343,7 @@ SecretBytes derive_agile_iv(HashKind kind, std::span<const std::uint8_t> salt,
     return iv;
 }
 
-Result<SecretBytes> random_bytes(std::size_t count)
+[[nodiscard]] Result<SecretBytes> random_bytes(std::size_t count)
 {
     SecretBytes out(count);
     std::size_t filled = 0;
@@ -379,7 +379,7 @@ std::optional<std::uint32_t> parse_u32(std::string_view text)
     return value;
 }
 
-Result<std::size_t> attr_usize(const XmlNode& element, std::string_view name)
+[[nodiscard]] Result<std::size_t> attr_usize(const XmlNode& element, std::string_view name)
 {
     const auto bad = [&] { return tl::make_unexpected(crypt_error("bad `" + std::string(name) + "`")); };
     const auto raw = element.attr(name);
@@ -400,7 +400,7 @@ Result<std::size_t> attr_usize(const XmlNode& element, std::string_view name)
     return value;
 }
 
-Result<SecretBytes> attr_base64(const XmlNode& element, std::string_view name)
+[[nodiscard]] Result<SecretBytes> attr_base64(const XmlNode& element, std::string_view name)
 {
     const auto raw = element.attr(name);
     if (!raw)
@@ -418,7 +418,7 @@ Result<SecretBytes> attr_base64(const XmlNode& element, std::string_view name)
     return out;
 }
 
-Result<KeyParams> read_key_params(const XmlNode& element)
+[[nodiscard]] Result<KeyParams> read_key_params(const XmlNode& element)
 {
     const std::string_view cipher = attr_text(element, "cipherAlgorithm");
     if (!base::equals_ignore_ascii_case(cipher, "AES"))

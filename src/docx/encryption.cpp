@@ -54,7 +54,7 @@ struct CompoundFile {
     GPtr<GsfInfile> root;
 };
 
-Result<CompoundFile> open_compound_file(std::span<const std::uint8_t> bytes, bool quiet)
+[[nodiscard]] Result<CompoundFile> open_compound_file(std::span<const std::uint8_t> bytes, bool quiet)
 {
     ensure_gsf();
     CompoundFile file;
@@ -73,7 +73,7 @@ Result<CompoundFile> open_compound_file(std::span<const std::uint8_t> bytes, boo
 }
 
 // `path` is a name at the root, with its leading "/".
-Result<std::vector<std::uint8_t>> read_cfb_stream(const CompoundFile& file, std::string_view path, std::size_t limit)
+[[nodiscard]] Result<std::vector<std::uint8_t>> read_cfb_stream(const CompoundFile& file, std::string_view path, std::size_t limit)
 {
     std::string name(path);
     name.erase(0, name.find_first_not_of('/'));
@@ -125,7 +125,7 @@ void push_u64(std::vector<std::uint8_t>& out, std::uint64_t v)
         out.push_back(static_cast<std::uint8_t>(v >> (8 * i)));
 }
 
-Result<void> check_version(std::span<const std::uint8_t> info)
+[[nodiscard]] Result<void> check_version(std::span<const std::uint8_t> info)
 {
     if (info.size() < 4)
         return tl::make_unexpected(crypt_error("EncryptionInfo is truncated"));
@@ -152,7 +152,7 @@ struct PasswordKey {
     SecretBytes key_value;
 };
 
-Result<PasswordKey> read_password_key(const XmlNode& root)
+[[nodiscard]] Result<PasswordKey> read_password_key(const XmlNode& root)
 {
     const XmlNode* encryptors = child_by_local_name(root, "keyEncryptors");
     if (!encryptors)
@@ -196,7 +196,7 @@ struct Integrity {
 };
 
 // The package key, once the password has verified.
-Result<SecretBytes> unlock_package_key(const PasswordKey& key, const KeyParams& data, std::string_view password)
+[[nodiscard]] Result<SecretBytes> unlock_package_key(const PasswordKey& key, const KeyParams& data, std::string_view password)
 {
     const KeyParams& k = key.params;
     const SecretBytes hash = agile_password_hash(k.hash, k.salt, password, key.spin_count);
@@ -221,7 +221,7 @@ Result<SecretBytes> unlock_package_key(const PasswordKey& key, const KeyParams& 
     return package_key;
 }
 
-Result<void> check_integrity(const Integrity& integrity, const KeyParams& data, std::span<const std::uint8_t> package_key,
+[[nodiscard]] Result<void> check_integrity(const Integrity& integrity, const KeyParams& data, std::span<const std::uint8_t> package_key,
                              std::span<const std::uint8_t> stream)
 {
     const SecretBytes iv1 = derive_agile_iv(data.hash, data.salt, std::span<const std::uint8_t>(kHmacKeyBlockKey),
@@ -239,7 +239,7 @@ Result<void> check_integrity(const Integrity& integrity, const KeyParams& data, 
     return {};
 }
 
-Result<SecretBytes> decrypt_segments(const KeyParams& data, std::span<const std::uint8_t> package_key,
+[[nodiscard]] Result<SecretBytes> decrypt_segments(const KeyParams& data, std::span<const std::uint8_t> package_key,
                                      std::span<const std::uint8_t> stream)
 {
     const auto truncated = [] { return tl::make_unexpected(crypt_error("the encrypted package is truncated")); };
@@ -283,7 +283,7 @@ struct WrittenStream {
     std::span<const std::uint8_t> bytes;
 };
 
-Result<std::vector<std::uint8_t>> write_compound_file(std::span<const WrittenStream> streams)
+[[nodiscard]] Result<std::vector<std::uint8_t>> write_compound_file(std::span<const WrittenStream> streams)
 {
     ensure_gsf();
     const auto failed = [](std::string why) {
@@ -381,7 +381,7 @@ bool is_encrypted_package(std::span<const std::uint8_t> bytes)
     return true;
 }
 
-Result<SecretBytes> decrypt_package(std::span<const std::uint8_t> bytes, std::optional<std::string_view> password)
+[[nodiscard]] Result<SecretBytes> decrypt_package(std::span<const std::uint8_t> bytes, std::optional<std::string_view> password)
 {
     const CompoundFile file = TRY(open_compound_file(bytes, false));
     const std::vector<std::uint8_t> info = TRY(read_cfb_stream(file, "/EncryptionInfo", kMaxEncryptionInfoBytes));
@@ -481,7 +481,7 @@ SecretBytes zero_pad_to_block(std::span<const std::uint8_t> bytes)
     return out;
 }
 
-Result<std::vector<std::uint8_t>> encrypt_package(std::span<const std::uint8_t> package, std::string_view password,
+[[nodiscard]] Result<std::vector<std::uint8_t>> encrypt_package(std::span<const std::uint8_t> package, std::string_view password,
                                                   std::uint32_t spin_count)
 {
     if (password.empty())
