@@ -152,7 +152,7 @@ struct PasswordKey {
     SecretBytes key_value;
 };
 
-[[nodiscard]] Result<PasswordKey> read_password_key(const XmlNode& root)
+[[nodiscard]] Result<PasswordKey> read_password_key(const XmlNode& root, std::uint32_t max_spin_count)
 {
     const XmlNode* encryptors = child_by_local_name(root, "keyEncryptors");
     if (!encryptors)
@@ -181,7 +181,7 @@ struct PasswordKey {
     const auto spins = parse_u32(*found->attr("spinCount"));
     if (!spins)
         return tl::make_unexpected(crypt_error("bad `spinCount`"));
-    if (*spins > kMaxSpinCount)
+    if (*spins > max_spin_count)
         return tl::make_unexpected(crypt_error("spinCount " + std::to_string(*spins) + " is over the allowed maximum"));
     key.spin_count = *spins;
     key.verifier_input = TRY(attr_base64(*found, "encryptedVerifierHashInput"));
@@ -383,6 +383,13 @@ bool is_encrypted_package(std::span<const std::uint8_t> bytes)
 
 [[nodiscard]] Result<SecretBytes> decrypt_package(std::span<const std::uint8_t> bytes, std::optional<std::string_view> password)
 {
+    return decrypt_package(bytes, password, kMaxSpinCount);
+}
+
+Result<SecretBytes> decrypt_package(std::span<const std::uint8_t> bytes, std::optional<std::string_view> password,
+                                    std::uint32_t max_spin_count)
+{
+    max_spin_count = std::min(max_spin_count, kMaxSpinCount);
     const CompoundFile file = TRY(open_compound_file(bytes, false));
     const std::vector<std::uint8_t> info = TRY(read_cfb_stream(file, "/EncryptionInfo", kMaxEncryptionInfoBytes));
     const std::vector<std::uint8_t> stream = TRY(read_cfb_stream(file, "/EncryptedPackage", bytes.size()));
@@ -402,7 +409,7 @@ bool is_encrypted_package(std::span<const std::uint8_t> bytes)
         integrity->key = TRY(attr_base64(*element, "encryptedHmacKey"));
         integrity->value = TRY(attr_base64(*element, "encryptedHmacValue"));
     }
-    const PasswordKey key = TRY(read_password_key(root));
+    const PasswordKey key = TRY(read_password_key(root, max_spin_count));
     if (!password)
         return tl::make_unexpected(DocxError::password_required());
     const SecretBytes package_key = TRY(unlock_package_key(key, data, *password));

@@ -29,6 +29,10 @@ inline constexpr std::uint32_t kSaveSpinCount = 100'000;
 // An empty password is verified like any other.
 [[nodiscard]] Result<SecretBytes> decrypt_package(std::span<const std::uint8_t> bytes,
                                                   std::optional<std::string_view> password);
+// With a lower bound on the spin count than kMaxSpinCount, for callers (a fuzzer) that cannot wait.
+[[nodiscard]] Result<SecretBytes> decrypt_package(std::span<const std::uint8_t> bytes,
+                                                  std::optional<std::string_view> password,
+                                                  std::uint32_t max_spin_count);
 
 // The compound file holding the package encrypted with AES-256-CBC and SHA-512 under a fresh
 // salt and key; the spin count is capped at kMaxSpinCount. Errors are Encrypted.
