@@ -140,3 +140,37 @@ TEST(EncryptedCorpus, MsoffcryptoDecryptsOurSave)
 
 }
 }
+
+namespace calvera::docx {
+namespace {
+
+TEST(EncryptedCorpus, LibreOfficeOpensOurSaveWithThePassword)
+{
+    const fs::path script = fs::path(CALVERA_SOURCE_DIR) / "tests" / "docx_corpus" / "open_with_password.py";
+    // Debian's interpreter: the UNO bridge is installed for it alone.
+    if (std::system("command -v soffice >/dev/null 2>&1") != 0 ||
+        std::system("/usr/bin/python3 -c 'import uno' >/dev/null 2>&1") != 0)
+        GTEST_SKIP() << "LibreOffice with its Python UNO bridge is not installed";
+    const doc::Document document = doc::document_from_plain_text("Locked away");
+    const auto package = write_docx(document, DocxKind::Document);
+    ASSERT_TRUE(package);
+    const auto file = encrypt_package(*package, "s3cret", kSaveSpinCount);
+    ASSERT_TRUE(file);
+    const fs::path scratch = scratch_dir("calvera-uno");
+    {
+        std::ofstream out(scratch / "locked.docx", std::ios::binary);
+        out.write(reinterpret_cast<const char*>(file->data()), static_cast<std::streamsize>(file->size()));
+    }
+    const std::string command = "echo s3cret | /usr/bin/python3 " + shell_quoted(script.string()) + " " +
+                                shell_quoted((scratch / "locked.docx").string()) + " > " +
+                                shell_quoted((scratch / "text.txt").string()) + " 2>/dev/null";
+    const int status = std::system(command.c_str());
+    const auto text = corpus::read_file(scratch / "text.txt");
+    fs::remove_all(scratch);
+    ASSERT_EQ(status, 0) << "LibreOffice did not open the file";
+    ASSERT_TRUE(text);
+    EXPECT_EQ(std::string(text->begin(), text->end()), "Locked away");
+}
+
+}
+}
