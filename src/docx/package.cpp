@@ -4,7 +4,6 @@
 #include "docx/warnings.h"
 #include "docx/xml.h"
 
-#include <gsf/gsf.h>
 #include <zip.h>
 
 #include <algorithm>
@@ -431,37 +430,6 @@ std::string relative_target(std::string_view source, std::string_view target)
     if (first.find(':') != std::string_view::npos)
         out.insert(0, "./");
     return out;
-}
-
-bool is_encrypted_package(std::span<const std::uint8_t> bytes)
-{
-    static constexpr std::uint8_t kCompoundFileSignature[] = {0xD0, 0xCF, 0x11, 0xE0, 0xA1, 0xB1, 0x1A, 0xE1};
-    if (bytes.size() < 8 || !std::equal(std::begin(kCompoundFileSignature), std::end(kCompoundFileSignature), bytes.begin()))
-        return false;
-    static std::once_flag init;
-    std::call_once(init, [] { gsf_init(); });
-    GsfInput* input = gsf_input_memory_new(bytes.data(), static_cast<gsf_off_t>(bytes.size()), FALSE);
-    if (!input)
-        return false;
-    GError* error = nullptr;
-    GsfInfile* infile = gsf_infile_msole_new(input, &error);
-    g_object_unref(input);
-    if (!infile) {
-        if (error)
-            g_error_free(error);
-        return false;
-    }
-    bool found = true;
-    for (const char* stream : {"EncryptionInfo", "EncryptedPackage"}) {
-        GsfInput* child = gsf_infile_child_by_name(infile, stream);
-        if (!child) {
-            found = false;
-            break;
-        }
-        g_object_unref(child);
-    }
-    g_object_unref(infile);
-    return found;
 }
 
 }

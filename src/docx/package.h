@@ -94,8 +94,5 @@ struct RelatedNotes {
 // The Target text for a relationship from `source` to `target`, both part names.
 [[nodiscard]] std::string relative_target(std::string_view source, std::string_view target);
 
-// An OLE compound file holding "EncryptionInfo" and "EncryptedPackage": a password-encrypted
-// package, which needs decrypting before open_package can read it.
-[[nodiscard]] bool is_encrypted_package(std::span<const std::uint8_t> bytes);
 
 }

@@ -4,6 +4,7 @@
 #include "base/utf8.h"
 #include "doc/construct.h"
 #include "doc/prop_values.h"
+#include "docx/encryption.h"
 #include "docx/read_bibliography.h"
 #include "docx/read_blocks.h"
 #include "docx/read_budget.h"
@@ -77,7 +78,23 @@ const base::Bytes* read_part_bytes(const PartTable& package, std::string_view na
 Result<doc::Document> read_docx(std::span<const std::uint8_t> bytes)
 {
     if (is_encrypted_package(bytes))
-        return tl::make_unexpected(DocxError::password_required());
+        return read_docx_with_password(bytes, std::nullopt);
+    return read_plain_docx(bytes);
+}
+
+Result<doc::Document> read_docx_with_password(std::span<const std::uint8_t> bytes,
+                                              std::optional<std::string_view> password)
+{
+    if (!is_encrypted_package(bytes))
+        return read_plain_docx(bytes);
+    // The plaintext lives in wiped memory only: SecretBytes clears its whole allocation when the
+    // read ends, whether it succeeded or not.
+    const SecretBytes plain = TRY(decrypt_package(bytes, password));
+    return read_plain_docx(plain.span());
+}
+
+Result<doc::Document> read_plain_docx(std::span<const std::uint8_t> bytes)
+{
     std::vector<UnreadableEntry> unreadable;
     auto package = TRY(open_package(bytes, {}, &unreadable));
     auto read = read_document_parts(package);

@@ -481,3 +481,37 @@ TEST(CliProcess, RunSavesThroughTheEngineAndPrintsResults)
     const ProcessRun text = run_cli_process({"text", output});
     EXPECT_EQ(text.out, "new text\n");
 }
+
+TEST(CliProcess, SingleXmlFilesAndPasswordsGoThroughTheCommands)
+{
+    const ScratchFolder dir;
+    const std::string input = dir.file("in.txt", "Hello XML");
+    const std::string flat = dir.path("flat.xml");
+    const ProcessRun saved = run_cli_process({"convert", input, flat});
+    EXPECT_EQ(saved.exit_code, 0) << saved.err;
+    EXPECT_TRUE(read_all(flat).starts_with("<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n"
+                                           "<?mso-application progid=\"Word.Document\"?>\n<pkg:package "));
+    const ProcessRun read = run_cli_process({"text", flat});
+    EXPECT_EQ(read.exit_code, 0) << read.err;
+    EXPECT_EQ(read.out, "Hello XML\n");
+
+    const std::string locked = dir.path("locked.docx");
+    const ProcessRun encrypt = run_cli_process(
+        {"run", "--cmd", "text.insert={\"text\":\"Locked\"}", "--cmd",
+         "file.save={\"path\":\"" + locked + "\",\"password\":\"pw\"}"});
+    EXPECT_EQ(encrypt.exit_code, 0) << encrypt.err;
+    EXPECT_TRUE(read_all(locked).starts_with("\xD0\xCF\x11\xE0"));
+    const ProcessRun refused = run_cli_process({"convert", locked, dir.path("out.txt")});
+    EXPECT_EQ(refused.exit_code, 4);
+    EXPECT_EQ(refused.err, "calvera-cli: encrypted: this document is protected with a password\n");
+    const std::string plain = dir.path("plain.txt");
+    const ProcessRun decrypt = run_cli_process(
+        {"run", "--cmd", "file.open={\"path\":\"" + locked + "\",\"password\":\"pw\"}", "--cmd",
+         "file.save={\"path\":\"" + plain + "\"}"});
+    EXPECT_EQ(decrypt.exit_code, 0) << decrypt.err;
+    EXPECT_EQ(read_all(plain), "Locked");
+    const ProcessRun wrong = run_cli_process(
+        {"run", "--cmd", "file.open={\"path\":\"" + locked + "\",\"password\":\"no\"}"});
+    EXPECT_NE(wrong.exit_code, 0);
+    EXPECT_EQ(wrong.err, "calvera-cli: file.open: the password is incorrect\n");
+}

@@ -1,3 +1,4 @@
+#include "docx/encryption.h"
 #include "docx/package.h"
 
 #include "docx/warnings.h"

@@ -1,6 +1,7 @@
 #include "doc/construct.h"
 #include "doc/paragraph.h"
 #include "doc/style_sheet.h"
+#include "docx/encryption.h"
 #include "docx/read_docx.h"
 #include "read_fixture.h"
 #include "test_package.h"
@@ -88,8 +89,10 @@ TEST(ReadDocx, OpeningErrors)
     const Case cases[] = {
         {"glossary root", glossary, "not a Word document: root element is w:glossaryDocument"},
         {"no main part", no_main, "missing part: word/document.xml"},
-        {"encrypted", test::make_compound_file({"EncryptionInfo", "EncryptedPackage"}),
-         "this document is protected with a password"},
+        {"encrypted", encrypt_package(no_main, "pw", 1000).value(), "this document is protected with a password"},
+        // Without the password the descriptor is still read, so a damaged one says so.
+        {"encrypted, damaged descriptor", test::make_compound_file({"EncryptionInfo", "EncryptedPackage"}),
+         "malformed XML: no root element"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

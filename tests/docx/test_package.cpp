@@ -65,4 +65,78 @@ std::vector<std::uint8_t> make_compound_file(const std::vector<std::string>& str
     return bytes;
 }
 
+std::vector<std::uint8_t> make_compound_file_with(const std::vector<CompoundStream>& streams)
+{
+    gsf_init();
+    GsfOutput* memory = gsf_output_memory_new();
+    GsfOutfile* file = gsf_outfile_msole_new(memory);
+    for (const auto& stream : streams) {
+        GsfOutput* child = gsf_outfile_new_child(file, stream.name.c_str(), FALSE);
+        if (!stream.data.empty())
+            gsf_output_write(child, stream.data.size(), stream.data.data());
+        gsf_output_close(child);
+        g_object_unref(child);
+    }
+    gsf_output_close(GSF_OUTPUT(file));
+    g_object_unref(file);
+    auto* data = gsf_output_memory_get_bytes(GSF_OUTPUT_MEMORY(memory));
+    std::vector<std::uint8_t> bytes(data, data + gsf_output_size(memory));
+    g_object_unref(memory);
+    return bytes;
+}
+
+namespace {
+
+template <typename Visit>
+bool walk_compound_file(const std::vector<std::uint8_t>& bytes, Visit visit)
+{
+    gsf_init();
+    GsfInput* input = gsf_input_memory_new(bytes.data(), static_cast<gsf_off_t>(bytes.size()), FALSE);
+    GsfInfile* root = gsf_infile_msole_new(input, nullptr);
+    g_object_unref(input);
+    if (!root)
+        return false;
+    struct Walker {
+        Visit& visit;
+        void operator()(GsfInfile* folder, const std::string& prefix)
+        {
+            for (int i = 0; i < gsf_infile_num_children(folder); ++i) {
+                GsfInput* child = gsf_infile_child_by_index(folder, i);
+                const std::string path = prefix + "/" + gsf_input_name(child);
+                const bool storage = GSF_IS_INFILE(child) && gsf_infile_num_children(GSF_INFILE(child)) >= 0;
+                visit(path, child, storage, prefix.empty());
+                if (storage)
+                    (*this)(GSF_INFILE(child), path);
+                g_object_unref(child);
+            }
+        }
+    };
+    Walker{visit}(root, "");
+    g_object_unref(root);
+    return true;
+}
+
+}
+
+std::vector<CompoundStream> read_compound_file(const std::vector<std::uint8_t>& bytes)
+{
+    std::vector<CompoundStream> streams;
+    walk_compound_file(bytes, [&](const std::string& path, GsfInput* input, bool storage, bool at_root) {
+        if (storage || !at_root)
+            return;
+        CompoundStream stream{path.substr(1), std::vector<std::uint8_t>(static_cast<std::size_t>(gsf_input_size(input)))};
+        if (!stream.data.empty())
+            gsf_input_read(input, stream.data.size(), stream.data.data());
+        streams.push_back(std::move(stream));
+    });
+    return streams;
+}
+
+std::vector<std::string> compound_file_paths(const std::vector<std::uint8_t>& bytes)
+{
+    std::vector<std::string> paths;
+    walk_compound_file(bytes, [&](const std::string& path, GsfInput*, bool, bool) { paths.push_back(path); });
+    return paths;
+}
+
 }

@@ -52,7 +52,13 @@ TEST(DocxCorpus, AsksForThePasswordOfEncryptedPackages)
         ASSERT_TRUE(bytes) << "listed in the manifest but missing";
         auto doc = read_docx(*bytes);
         ASSERT_FALSE(doc);
-        EXPECT_EQ(doc.error().kind(), DocxErrorKind::PasswordRequired) << doc.error().message();
+        // Agile files ask for their password; the older Standard encryption is refused by name,
+        // since no password would open it.
+        if (doc.error().kind() == DocxErrorKind::Encrypted)
+            EXPECT_EQ(doc.error().detail(),
+                      "this file uses Standard encryption (Office 2007), which Norvel Calvera can't open yet");
+        else
+            EXPECT_EQ(doc.error().kind(), DocxErrorKind::PasswordRequired) << doc.error().message();
     }
 }
 

@@ -326,9 +326,6 @@ TEST_F(FileCommands, SaveRefusalsWriteNothing)
          "bad parameters: `format` is \"wordml2003\" or \"flatopc\", and only for an .xml file"},
         {"an unknown format", R"({"path": ")" + xml + R"(", "format": "odf"})",
          "bad parameters: `format` is \"wordml2003\" or \"flatopc\", and only for an .xml file"},
-        // Package encryption is not written yet; the document must not go out unprotected instead.
-        {"a password for a Word file", R"({"path": ")" + docx + R"(", "password": "pw"})",
-         "encrypted document: encryption is not available yet"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -341,6 +338,29 @@ TEST_F(FileCommands, SaveRefusalsWriteNothing)
         EXPECT_EQ(session.file_path, std::nullopt);
         EXPECT_TRUE(is_modified(session));
     }
+}
+
+TEST_F(FileCommands, SaveWithAPasswordWritesAnEncryptedPackage)
+{
+    const Scratch dir;
+    const std::string docx = dir.path("locked.docx");
+    Session session = fresh_session();
+    ASSERT_TRUE(execute(session, "text.insert", params(R"({"text": "secret"})")));
+    const auto saved = execute(session, "file.save", params(R"({"path": ")" + docx + R"(", "password": "pw"})"));
+    ASSERT_TRUE(saved) << error_of(saved);
+    const std::string bytes = read_all(docx);
+    EXPECT_EQ(bytes.substr(0, 4), "\xD0\xCF\x11\xE0");  // a compound file, not a plain ZIP package
+    EXPECT_EQ(bytes.find("secret"), std::string::npos);
+
+    Session reader = fresh_session();
+    EXPECT_EQ(error_of(execute(reader, "file.open", params(R"({"path": ")" + docx + R"("})"))),
+              "this document is protected with a password");
+    EXPECT_EQ(error_of(execute(reader, "file.open", params(R"({"path": ")" + docx + R"(", "password": "no"})"))),
+              "the password is incorrect");
+    const auto opened = execute(reader, "file.open", params(R"({"path": ")" + docx + R"(", "password": "pw"})"));
+    ASSERT_TRUE(opened) << error_of(opened);
+    EXPECT_EQ(body_text(reader), "secret");
+    EXPECT_EQ(opened->get("encrypted")->boolean(), true);
 }
 
 TEST_F(FileCommands, SaveFailuresNameTheDestination)
@@ -610,29 +630,6 @@ TEST_F(FileCommands, PrivacyOptionsNeedOneSetting)
     EXPECT_TRUE(session.modified);
     EXPECT_EQ(error_of(execute(session, "file.privacy", params("{}"))),
               R"(<ok> {"removeDateTime":true,"removePersonalInfo":false})");
-}
-
-TEST_F(FileCommands, Base64Decoding)
-{
-    struct Case {
-        std::string_view text;
-        std::optional<std::string> bytes;
-    };
-    const Case cases[] = {
-        {"", std::string()},     {"aGk=", std::string("hi")}, {"aGk/", std::string("hi?")},
-        {"YQ==", std::string("a")}, {"YQ", std::nullopt},       {"Y===", std::nullopt},
-        {"a=bc", std::nullopt},  {"aGk=aGk=", std::nullopt},   {"aG k", std::nullopt},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(std::string(c.text));
-        const auto decoded = base64_decode(c.text);
-        if (!c.bytes) {
-            EXPECT_EQ(decoded, std::nullopt);
-        } else {
-            ASSERT_TRUE(decoded);
-            EXPECT_EQ(std::string(decoded->begin(), decoded->end()), *c.bytes);
-        }
-    }
 }
 
 }

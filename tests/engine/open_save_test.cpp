@@ -2,6 +2,8 @@
 #include "engine/io/field_refresh.h"
 #include "engine/io/open_save.h"
 
+#include "docx/encryption.h"
+
 #include "base/try.h"
 #include "doc/construct.h"
 #include "doc/edit.h"
@@ -334,7 +336,10 @@ TEST(engine_io, the_first_system_locale_wins)
 TEST(engine_io, password_on_a_word_package_is_not_dropped_silently)
 {
     const auto document = doc::new_document();
-    EXPECT_FALSE(encode_for_save("a.docx", document, "secret", ExportOptions{}));
+    const auto encrypted = encode_for_save("a.docx", document, "secret", ExportOptions{});
+    ASSERT_TRUE(encrypted) << encrypted.error().text();
+    EXPECT_TRUE(docx::is_encrypted_package(*encrypted));
+    EXPECT_TRUE(docx::decrypt_package(*encrypted, "secret"));
     EXPECT_TRUE(encode_for_save("a.txt", document, "secret", ExportOptions{}));
 }
 

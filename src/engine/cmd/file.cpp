@@ -1,5 +1,6 @@
 #include "engine/cmd/file.h"
 
+#include "base/base64.h"
 #include "base/files.h"
 #include "base/try.h"
 #include "base/utf8.h"
@@ -94,7 +95,7 @@ void set_password(Session& session, std::string_view password)
 {
     const Locale locale = session_locale(session);
     if (const auto data = param_str(params, "data")) {
-        auto bytes = base64_decode(*data);
+        auto bytes = base::base64_decode(*data);
         if (!bytes)
             return tl::make_unexpected(bad("bad base64"));
         if (bytes->empty())
@@ -450,49 +451,6 @@ bool is_valid_document_name(std::string_view name)
             return false;
     }
     return true;
-}
-
-std::optional<std::vector<std::uint8_t>> base64_decode(std::string_view text)
-{
-    auto value_of = [](char c) -> int {
-        if (c >= 'A' && c <= 'Z')
-            return c - 'A';
-        if (c >= 'a' && c <= 'z')
-            return c - 'a' + 26;
-        if (c >= '0' && c <= '9')
-            return c - '0' + 52;
-        if (c == '+')
-            return 62;
-        if (c == '/')
-            return 63;
-        return -1;
-    };
-    if (text.size() % 4 != 0)
-        return std::nullopt;
-    std::vector<std::uint8_t> out;
-    out.reserve(text.size() / 4 * 3);
-    for (std::size_t i = 0; i < text.size(); i += 4) {
-        const bool last = i + 4 == text.size();
-        const int padding = last ? (text[i + 3] == '=' ? (text[i + 2] == '=' ? 2 : 1) : 0) : 0;
-        std::uint32_t group = 0;
-        for (std::size_t k = 0; k < 4; ++k) {
-            int v = 0;
-            if (k >= 4 - static_cast<std::size_t>(padding)) {
-                v = 0;
-            } else {
-                v = value_of(text[i + k]);
-                if (v < 0)
-                    return std::nullopt;
-            }
-            group = (group << 6) | static_cast<std::uint32_t>(v);
-        }
-        out.push_back(static_cast<std::uint8_t>(group >> 16));
-        if (padding < 2)
-            out.push_back(static_cast<std::uint8_t>(group >> 8));
-        if (padding < 1)
-            out.push_back(static_cast<std::uint8_t>(group));
-    }
-    return out;
 }
 
 std::span<const CommandSpec> file_commands() { return kFileCommands; }

@@ -33,8 +33,6 @@ inline constexpr std::size_t kMaxDocumentNameChars = 200;
 [[nodiscard]] std::optional<std::string> file_extension(std::string_view path);
 // A name file.rename accepts, already trimmed.
 [[nodiscard]] bool is_valid_document_name(std::string_view name);
-// Standard Base64 with padding; none for anything else.
-[[nodiscard]] std::optional<std::vector<std::uint8_t>> base64_decode(std::string_view text);
 
 // The 24 file and agent commands in their fixed order, less those whose machinery is missing.
 [[nodiscard]] std::span<const CommandSpec> file_commands();

@@ -1,5 +1,7 @@
 #include "engine/io/dispatch.h"
 
+#include "docx/entry_points.h"
+#include "docx/flat_opc.h"
 #include "docx/read_docx.h"
 #include "docx/write_docx.h"
 #include "engine/cmd/export.h"
@@ -15,22 +17,13 @@ namespace calvera::engine {
 
 namespace {
 
-std::optional<docx::DocxKind> docx_kind_from_extension(std::string_view extension)
+// Extensions are compared exactly here, as the registry compares them: callers lower-case them.
+std::optional<docx::DocxKind> package_kind(std::string_view extension)
 {
     const formats::FileFormat* format = formats::file_format(extension);
     if (!format || format->route != formats::FormatRoute::WordPackage)
         return std::nullopt;
-    switch (format->flavour) {
-    case formats::PackageFlavour::Document:
-        return docx::DocxKind::Document;
-    case formats::PackageFlavour::MacroDocument:
-        return docx::DocxKind::MacroDocument;
-    case formats::PackageFlavour::Template:
-        return docx::DocxKind::Template;
-    case formats::PackageFlavour::MacroTemplate:
-        return docx::DocxKind::MacroTemplate;
-    }
-    return std::nullopt;
+    return docx::docx_kind_from_extension(extension);
 }
 
 std::optional<formats::FormatRoute> route_of(std::string_view extension)
@@ -42,7 +35,6 @@ std::optional<formats::FormatRoute> route_of(std::string_view extension)
 // The readers and writers of these formats are not part of the program yet. A message (rather than
 // Unsupported) keeps the open path from falling back to reading such a file as plain text.
 constexpr std::string_view kNoDocReader = "unsupported format: Word 97-2003 documents cannot be read yet";
-constexpr std::string_view kNoXmlReader = "unsupported format: Word XML documents cannot be read yet";
 
 // The formats module's outcome with its error carried as ours, kind and all.
 template <typename Value>
@@ -64,7 +56,7 @@ std::string g_system_locale;
 OpenOutcome open_by_extension(std::string_view extension, std::span<const std::uint8_t> bytes,
                               const doc::SectionProps& import_settings)
 {
-    if (docx_kind_from_extension(extension)) {
+    if (package_kind(extension)) {
         auto read = docx::read_docx(bytes);
         if (!read)
             return CommandError(read.error());
@@ -80,8 +72,12 @@ OpenOutcome open_by_extension(std::string_view extension, std::span<const std::u
     }
     if (route == formats::FormatRoute::WordBinary)
         return CommandError::failed(std::string(kNoDocReader), formats::FormatErrorKind::Unsupported);
-    if (route == formats::FormatRoute::WordXml)
-        return CommandError::failed(std::string(kNoXmlReader), formats::FormatErrorKind::Unsupported);
+    if (route == formats::FormatRoute::WordXml) {
+        auto read = docx::read_single_xml(bytes);
+        if (!read)
+            return CommandError(read.error());
+        return std::move(*read);
+    }
     OpenOutcome outcome = lift(formats::import_document(extension, bytes, import_settings));
     if (auto* document = std::get_if<doc::Document>(&outcome)) {
         fit_pictures_to_text_width(*document);
@@ -92,7 +88,7 @@ OpenOutcome open_by_extension(std::string_view extension, std::span<const std::u
 
 SaveOutcome save_by_extension(std::string_view extension, const doc::Document& document, const SaveOptions& options)
 {
-    if (const auto kind = docx_kind_from_extension(extension)) {
+    if (const auto kind = package_kind(extension)) {
         auto written = docx::write_docx(document, *kind);
         if (!written)
             return CommandError(written.error());
@@ -111,10 +107,16 @@ SaveOutcome save_by_extension(std::string_view extension, const doc::Document& d
             return std::move(written.error());
         return std::move(*written);
     }
-    // Flat OPC and Word 2003 XML have no writer yet: their extension is answered as a format
-    // nobody writes.
-    if (route == formats::FormatRoute::WordXml)
-        return formats::Unsupported{};
+    if (route == formats::FormatRoute::WordXml) {
+        // Word 2003 XML has no writer yet: asked for, it is answered as a format nobody writes
+        // rather than silently saved in the other form.
+        if (options.wordml2003)
+            return formats::Unsupported{};
+        auto written = docx::write_flat_opc(document);
+        if (!written)
+            return CommandError(written.error());
+        return std::move(*written);
+    }
     return lift(formats::export_document(extension, document, include_comments));
 }
 

@@ -5,6 +5,7 @@
 #include "base/utf8.h"
 #include "doc/construct.h"
 #include "docx/docx_error.h"
+#include "docx/encryption.h"
 #include "docx/package.h"
 #include "docx/read_docx.h"
 #include "docx/warnings.h"
@@ -128,13 +129,15 @@ std::string quoted_open_failure(std::string_view name, std::string_view detail)
     return std::string(name) + ": not a document Norvel Calvera can open (" + std::string(detail) + ")";
 }
 
-// Decryption of password-protected packages is not part of the program yet, so a password given
-// for one cannot be used; without one the reader's own refusal stands.
-[[nodiscard]] Result<OpenedDocument> read_encrypted_package(std::optional<std::string_view> password)
+// An encrypted Word package: decrypted with the password, then read as any other package. The
+// reader's kinds (PasswordRequired, WrongPassword) stay the cause, so the caller can ask again.
+[[nodiscard]] Result<OpenedDocument> read_encrypted_package(std::span<const std::uint8_t> bytes,
+                                                            std::optional<std::string_view> password)
 {
-    if (!password)
-        return tl::make_unexpected(CommandError(docx::DocxError::password_required()));
-    return tl::make_unexpected(CommandError(docx::DocxError::encrypted("decryption is not available yet")));
+    auto read = docx::read_docx_with_password(bytes, password);
+    if (!read)
+        return tl::make_unexpected(CommandError(read.error()));
+    return OpenedDocument{std::move(*read), true};
 }
 
 // The steps every opened document goes through before it reaches an editor.
@@ -266,7 +269,7 @@ namespace {
     if (extension.empty())
         return open_by_content(name, extension, bytes, password, defaults);
     if (opens_as_docx_or_doc(extension) && docx::is_encrypted_package(bytes))
-        return read_encrypted_package(password).transform([](OpenedDocument opened) {
+        return read_encrypted_package(bytes, password).transform([](OpenedDocument opened) {
             return finish_open(std::move(opened.document), true);
         });
     const auto found = content_kind(bytes);
@@ -307,7 +310,7 @@ Result<OpenedDocument> open_by_content(std::string_view name, std::string_view e
 {
     if (bytes.size() >= kOleSignature.size() && begins_with(bytes, kOleSignature)) {
         if (docx::is_encrypted_package(bytes))
-            return read_encrypted_package(password).transform([](OpenedDocument opened) {
+            return read_encrypted_package(bytes, password).transform([](OpenedDocument opened) {
                 return finish_open(std::move(opened.document), true);
             });
         auto read = read_doc_bytes(bytes, password);
@@ -379,9 +382,13 @@ Result<std::vector<std::uint8_t>> encode_for_save(std::string_view path, const d
     auto bytes = TRY(encode_document(path, document, options));
     if (!password || !is_docx_family_path(path))
         return bytes;
-    // Writing an encrypted package needs the package encryption, which is not part of the program
-    // yet; saving the document unprotected instead would give away what the user asked to protect.
-    return tl::make_unexpected(CommandError(docx::DocxError::encrypted("encryption is not available yet")));
+    // On failure nothing is written: saving the document unprotected instead would give away what
+    // the user asked to protect.
+    auto encrypted = docx::encrypt_package(bytes, *password, docx::kSaveSpinCount);
+    docx::wipe_bytes(bytes.data(), bytes.capacity());
+    if (!encrypted)
+        return tl::make_unexpected(CommandError(encrypted.error()));
+    return std::move(*encrypted);
 }
 
 }
