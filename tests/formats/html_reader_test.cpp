@@ -6,7 +6,8 @@
 #include "formats/html/html_reader.h"
 #include "formats/html/html_tokenizer.h"
 #include "formats/html/html_writer.h"
-#include "formats/html/mathml_writer.h"
+#include "formats/mathml/mathml_reader.h"
+#include "formats/mathml/mathml_writer.h"
 
 #include "base/utf8.h"
 #include "formats/flow/flow_dump.h"
@@ -25,6 +26,8 @@ namespace calvera::formats::html {
 namespace {
 
 using flow::FlowDoc;
+using mathml::equation_to_mathml;
+using mathml::kLinearMathEncoding;
 using flow::FlowPara;
 using flow::FlowSpan;
 

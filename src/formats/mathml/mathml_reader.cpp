@@ -1,6 +1,7 @@
 #include "formats/mathml/mathml_reader.h"
 
 #include "base/utf8.h"
+#include "doc/math_latex.h"
 #include "doc/math_linear.h"
 
 #include <unicode/uchar.h>
@@ -445,9 +446,11 @@ std::string without_controls(std::string_view text)
     return out;
 }
 
-// The linear text of a TeX annotation. TeX input is not read yet, so such an annotation gives
-// nothing and the equation is dropped.
-std::string tex_annotation_linear(std::string_view) { return {}; }
+// The linear text of a TeX annotation, through the equation the TeX describes.
+std::string tex_annotation_linear(std::string_view tex)
+{
+    return doc::math_to_linear_string(doc::parse_latex_math(tex));
+}
 
 }
 
