@@ -103,6 +103,7 @@ private:
     void field_end();
     void spill_field();
     void give_back_field();
+    void end_spilled_field();
     CharProps props_at(std::uint32_t cp);
 
     const StoryContext& m_ctx;
@@ -172,7 +173,7 @@ std::vector<ParagraphRecord> Assembler::run(std::uint32_t start, std::uint32_t e
     }
     if (m_field) {
         if (m_field->spilled)
-            m_para.push_object(InlineObject::FieldEnd{});
+            end_spilled_field();
         else
             give_back_field();
         m_field.reset();
@@ -241,6 +242,21 @@ void Assembler::spill_field()
     }
     field.result->clear();
     field.spilled = true;
+}
+
+// A field whose result crossed a paragraph mark and never closed ends with the story: in the
+// paragraph being built, or after the last one when the story ended with its mark.
+void Assembler::end_spilled_field()
+{
+    if (!m_para.text.empty() || m_out.empty()) {
+        m_para.push_object(InlineObject::FieldEnd{});
+        return;
+    }
+    auto edit = m_out.back().paragraph.edit();
+    const std::size_t before = edit.text().size();
+    base::utf8::append(edit.text(), kObjectChar);
+    edit.runs().push_back(doc::Run{edit.text().size() - before, doc::unset_run_props()});
+    edit.objects().push_back(InlineObject::FieldEnd{});
 }
 
 void Assembler::give_back_field()

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <cstdlib>
 #include <map>
 
 namespace calvera::docbin {
@@ -69,6 +70,69 @@ TEST(DocCorpus, EveryFileOpensOrFailsWithItsText)
             ASSERT_FALSE(read.has_value());
             EXPECT_EQ(read.error().message(), expected->second);
         }
+    }
+}
+
+}
+}
+
+namespace calvera::docbin {
+namespace {
+
+std::string body_text(const doc::Document& document)
+{
+    std::string out;
+    for (const auto& block : document.body) {
+        if (const auto* p = block->paragraph()) {
+            out += doc::visible_text(*p);
+            out += '\n';
+        }
+    }
+    return out;
+}
+
+bool have_msoffcrypto()
+{
+    return std::system("python3 -c 'import msoffcrypto' >/dev/null 2>&1") == 0;
+}
+
+// The encrypted corpus files against the copies the decryption tool makes of them.
+TEST(DocCorpus, EncryptedFilesOpenWithTheirPasswords)
+{
+    struct Case {
+        const char* file;
+        const char* password;
+    };
+    const Case cases[] = {
+        {"poi__password_password_cryptoapi.doc", "password"},
+        {"poi__password_tika_binaryrc4.doc", "tika"},
+    };
+    if (!fs::exists(corpus_dir() / cases[0].file))
+        GTEST_SKIP() << "the shared corpus is not beside this checkout";
+    const bool peer = have_msoffcrypto();
+    const fs::path out_dir = fs::path(CALVERA_BINARY_DIR) / "docbin-decrypted";
+    fs::create_directories(out_dir);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        const auto bytes = read_file(corpus_dir() / c.file);
+        EXPECT_TRUE(is_doc_encrypted(bytes));
+        auto wrong = read_doc(bytes, std::string_view("not the password"));
+        ASSERT_FALSE(wrong.has_value());
+        EXPECT_EQ(wrong.error().kind(), DocErrorKind::WrongPassword);
+        auto read = read_doc(bytes, std::string_view(c.password));
+        ASSERT_TRUE(read.has_value()) << read.error().message();
+        const std::string ours = body_text(*read);
+        EXPECT_FALSE(ours.empty());
+        if (!peer)
+            continue;
+        const fs::path plain = out_dir / c.file;
+        const std::string command = "python3 -m msoffcrypto -p '" + std::string(c.password) + "' '" +
+                                    (corpus_dir() / c.file).string() + "' '" + plain.string() + "' >/dev/null 2>&1";
+        ASSERT_EQ(std::system(command.c_str()), 0);
+        const auto plain_bytes = read_file(plain);
+        auto reference = read_doc(plain_bytes, std::nullopt);
+        ASSERT_TRUE(reference.has_value()) << reference.error().message();
+        EXPECT_EQ(ours, body_text(*reference));
     }
 }
 
