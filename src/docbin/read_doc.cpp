@@ -123,7 +123,19 @@ Result<doc::Document> read_doc(std::span<const std::uint8_t> bytes, std::optiona
     std::vector<std::uint8_t> data =
         data_read.state == CompoundFile::StreamState::Read ? std::move(data_read.bytes) : std::vector<std::uint8_t>{};
 
-    if (encrypted) {
+    std::optional<std::vector<std::uint8_t>> summary_bytes;
+    auto summary = file.read_stream("\x05SummaryInformation");
+    if (summary.state == CompoundFile::StreamState::Read && summary.size <= kMaxSummaryBytes)
+        summary_bytes = std::move(summary.bytes);
+    return read_doc_streams(std::move(main), std::move(table), std::move(data), summary_bytes, password);
+}
+
+Result<doc::Document> read_doc_streams(std::vector<std::uint8_t> main, std::vector<std::uint8_t> table,
+                                       std::vector<std::uint8_t> data,
+                                       const std::optional<std::vector<std::uint8_t>>& summary,
+                                       std::optional<std::string_view> password)
+{
+    if (starts_encrypted(main)) {
         if (!password)
             return tl::make_unexpected(DocError::password_required());
         const std::uint16_t flags = *u16_at(main, 10);
@@ -149,9 +161,8 @@ Result<doc::Document> read_doc(std::span<const std::uint8_t> bytes, std::optiona
     const BinTable para_bins = TRY(read_bin_table(table, pap_pair.fc, pap_pair.lcb));
 
     doc::Document document = doc::new_document();
-    auto summary = file.read_stream("\x05SummaryInformation");
-    if (summary.state == CompoundFile::StreamState::Read && summary.size <= kMaxSummaryBytes) {
-        if (auto core = read_summary_info(summary.bytes))
+    if (summary) {
+        if (auto core = read_summary_info(*summary))
             document.core.make_mut() = std::move(*core);
     }
     document.body.clear();

@@ -9,6 +9,7 @@
 #include <optional>
 #include <span>
 #include <string_view>
+#include <vector>
 
 namespace calvera::docbin {
 
@@ -16,6 +17,12 @@ namespace calvera::docbin {
 // encrypted is ignored.
 [[nodiscard]] Result<doc::Document> read_doc(std::span<const std::uint8_t> bytes,
                                              std::optional<std::string_view> password);
+// The reading that follows the compound file: the main, table and data streams as stored (still
+// encrypted when the document is) and the summary information stream when there is one.
+[[nodiscard]] Result<doc::Document> read_doc_streams(std::vector<std::uint8_t> main, std::vector<std::uint8_t> table,
+                                                     std::vector<std::uint8_t> data,
+                                                     const std::optional<std::vector<std::uint8_t>>& summary,
+                                                     std::optional<std::string_view> password);
 // Whether the file information block says the document is encrypted; false when anything fails.
 [[nodiscard]] bool is_doc_encrypted(std::span<const std::uint8_t> bytes);
 

@@ -8,7 +8,9 @@
 #include <fstream>
 #include <iterator>
 #include <cstdlib>
+#include <iostream>
 #include <map>
+#include <optional>
 
 namespace calvera::docbin {
 namespace {
@@ -91,9 +93,16 @@ std::string body_text(const doc::Document& document)
     return out;
 }
 
-bool have_msoffcrypto()
+// The interpreter that has the decryption tool: the one on the path, or the system's own when the
+// path leads to another installation.
+std::optional<std::string> msoffcrypto_python()
 {
-    return std::system("python3 -c 'import msoffcrypto' >/dev/null 2>&1") == 0;
+    for (const char* python : {"python3", "/usr/bin/python3"}) {
+        const std::string probe = std::string(python) + " -c 'import msoffcrypto' >/dev/null 2>&1";
+        if (std::system(probe.c_str()) == 0)
+            return python;
+    }
+    return std::nullopt;
 }
 
 // The encrypted corpus files against the copies the decryption tool makes of them.
@@ -109,7 +118,7 @@ TEST(DocCorpus, EncryptedFilesOpenWithTheirPasswords)
     };
     if (!fs::exists(corpus_dir() / cases[0].file))
         GTEST_SKIP() << "the shared corpus is not beside this checkout";
-    const bool peer = have_msoffcrypto();
+    const auto python = msoffcrypto_python();
     const fs::path out_dir = fs::path(CALVERA_BINARY_DIR) / "docbin-decrypted";
     fs::create_directories(out_dir);
     for (const auto& c : cases) {
@@ -123,10 +132,12 @@ TEST(DocCorpus, EncryptedFilesOpenWithTheirPasswords)
         ASSERT_TRUE(read.has_value()) << read.error().message();
         const std::string ours = body_text(*read);
         EXPECT_FALSE(ours.empty());
-        if (!peer)
+        if (!python) {
+            std::cout << "python3-msoffcrypto-tool is not installed: the decrypted copies are not compared\n";
             continue;
+        }
         const fs::path plain = out_dir / c.file;
-        const std::string command = "python3 -m msoffcrypto -p '" + std::string(c.password) + "' '" +
+        const std::string command = *python + " -m msoffcrypto -p '" + std::string(c.password) + "' '" +
                                     (corpus_dir() / c.file).string() + "' '" + plain.string() + "' >/dev/null 2>&1";
         ASSERT_EQ(std::system(command.c_str()), 0);
         const auto plain_bytes = read_file(plain);
