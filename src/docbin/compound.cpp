@@ -32,7 +32,8 @@ void init_gsf()
     std::call_once(once, [] {
         gsf_init();
         const auto levels = static_cast<GLogLevelFlags>(G_LOG_LEVEL_MASK | G_LOG_FLAG_FATAL | G_LOG_FLAG_RECURSION);
-        g_log_set_handler("libgsf", levels, route_gsf_log, nullptr);
+        for (const char* domain : {"libgsf", "libgsf:msole", "libgsf:gsf", "libgsf:utils"})
+            g_log_set_handler(domain, levels, route_gsf_log, nullptr);
         g_log_set_handler("GLib-GObject", levels, route_gsf_log, nullptr);
     });
 }

@@ -325,9 +325,9 @@ void Assembler::picture(std::uint32_t cp)
         else if (!location && sprm.opcode == kSprmCPicLocation)
             location = std::numeric_limits<std::int32_t>::min();
     });
-    std::optional<PictureResult> read;
+    std::optional<DocPicture> read;
     if (location && *location != std::numeric_limits<std::int32_t>::min())
-        read = read_picture(m_ctx.data_stream, *location, m_media);
+        read = read_data_picture(m_media, m_ctx.data_stream, *location);
     if (!read) {
         if (m_media.failures < kMaxPictureWarnings)
             base::log::warn(kMediaTarget,
