@@ -213,9 +213,10 @@ Result<doc::Document> read_doc_streams(std::vector<std::uint8_t> main, std::vect
                fib.ccp_hdr_txbx, bases.header_text_boxes);
 
     std::vector<ShapeAnchor> anchors =
-        read_shape_anchors(table, fib.pair(FibPair::ShapesMain), 0, drawings, text_boxes, data, media);
+        read_shape_anchors(table, fib.pair(FibPair::ShapesMain), 0, drawings, false, text_boxes, main, media);
     auto header_anchors =
-        read_shape_anchors(table, fib.pair(FibPair::ShapesHeader), bases.headers, drawings, text_boxes, data, media);
+        read_shape_anchors(table, fib.pair(FibPair::ShapesHeader), bases.headers, drawings, true, text_boxes, main,
+                           media);
     for (auto& anchor : header_anchors)
         anchors.push_back(std::move(anchor));
     std::stable_sort(anchors.begin(), anchors.end(),

@@ -429,6 +429,8 @@ std::pair<ByteVec, ByteVec> DocBuilder::streams() const
         place(56, plc_of(textbox_cps, ftxbxs));
     }
     // The list tables sit at words 146 and 148 of the pairs (pairs 73 and 74).
+    for (const auto& [pair, bytes] : raw_pairs)
+        place(pair, bytes);
     place(73, list_table);
     place(74, list_overrides);
 

@@ -66,6 +66,8 @@ public:
     std::vector<std::uint32_t> textbox_cps, textbox_ids;
     ByteVec list_table;      // PlfLst with its levels
     ByteVec list_overrides;  // PlfLfo
+    // Further tables of the table stream, by pair number.
+    std::map<std::size_t, ByteVec> raw_pairs;
     ByteVec data_stream;
     std::optional<ByteVec> summary_stream;
     bool write_data = false;
