@@ -52,7 +52,7 @@ const CryptoContext& crypto()
     return context;
 }
 
-Result<void> check_crypto(bool need_sha1)
+[[nodiscard]] Result<void> check_crypto(bool need_sha1)
 {
     const CryptoContext& c = crypto();
     if (!c.rc4)
@@ -129,7 +129,7 @@ void put_block_number(std::vector<std::uint8_t>& buf, std::uint32_t block)
         buf.push_back(static_cast<std::uint8_t>(block >> (8 * i)));
 }
 
-Result<DocDecryptor> setup_rc4(ByteSpan table, std::string_view password)
+[[nodiscard]] Result<DocDecryptor> setup_rc4(ByteSpan table, std::string_view password)
 {
     if (table.size() < kRc4HeaderEnd)
         return tl::make_unexpected(truncated());
@@ -158,7 +158,7 @@ Result<DocDecryptor> setup_rc4(ByteSpan table, std::string_view password)
     return decryptor;
 }
 
-Result<DocDecryptor> setup_crypto_api(ByteSpan table, std::string_view password)
+[[nodiscard]] Result<DocDecryptor> setup_crypto_api(ByteSpan table, std::string_view password)
 {
     if (table.size() < 8)
         return tl::make_unexpected(truncated());

@@ -68,7 +68,7 @@ std::optional<CpRange> shifted(std::uint32_t start, std::uint32_t end, std::uint
     return CpRange{start + base, end + base};
 }
 
-Result<CompoundFile::Stream> take_stream(const CompoundFile& file, std::string_view name, std::string_view label)
+[[nodiscard]] Result<CompoundFile::Stream> take_stream(const CompoundFile& file, std::string_view name, std::string_view label)
 {
     auto stream = file.read_stream(name);
     if (stream.state == CompoundFile::StreamState::TooLong)

@@ -295,26 +295,51 @@ std::uint32_t fc_of_cp(const PieceTable& table, std::uint32_t cp)
     return pcd.compressed ? static_cast<std::uint32_t>(p / 2) : static_cast<std::uint32_t>(p);
 }
 
-ByteSpan chpx_at_fc(const BinTable& bins, ByteSpan main_stream, std::uint32_t fc)
+ChpxRun chpx_run_at_fc(const BinTable& bins, ByteSpan main_stream, std::uint32_t fc)
 {
-    const auto page = page_for(bins, main_stream, fc);
+    // Without a page the answer holds for the single position only.
+    ChpxRun out{{}, fc, fc == 0xFFFFFFFFu ? fc : fc + 1};
+    const auto index = last_not_above(bins.fcs, fc);
+    if (!index || *index >= bins.pns.size())
+        return out;
+    const std::uint32_t pn = bins.pns[*index];
+    if (pn > kMaxPageNumber)
+        return out;
+    const auto page = slice(main_stream, std::size_t{pn} * kPage, kPage);
     if (!page)
-        return {};
+        return out;
     const std::size_t crun = (*page)[kPage - 1];
     const std::size_t n = std::min(crun, kMaxCharRuns);
     if (n == 0)
-        return {};
+        return out;
     const auto run = run_for(*page, n, fc);
     if (!run)
-        return {};
+        return out;
+    // The run holds from its start up to the next run's start, within the bin table's interval.
+    std::uint32_t lo = std::max(*u32_at(*page, 4 * *run), bins.fcs[*index]);
+    std::uint32_t hi = *index + 1 < bins.fcs.size() ? bins.fcs[*index + 1] : 0xFFFFFFFFu;
+    if (*run + 1 < n)
+        hi = std::min(hi, *u32_at(*page, 4 * (*run + 1)));
+    if (hi <= fc || lo > fc) {
+        lo = fc;
+        hi = fc + 1;
+    }
+    out.lo = lo;
+    out.hi = hi;
     const std::size_t entry = (*page)[4 * (n + 1) + *run];
     if (entry == 0)
-        return {};
+        return out;
     const std::size_t at = 2 * entry;
     const std::size_t c = (*page)[at];
     if (at + c >= kPage)
-        return {};
-    return page->subspan(at + 1, c);
+        return out;
+    out.grpprl = page->subspan(at + 1, c);
+    return out;
+}
+
+ByteSpan chpx_at_fc(const BinTable& bins, ByteSpan main_stream, std::uint32_t fc)
+{
+    return chpx_run_at_fc(bins, main_stream, fc).grpprl;
 }
 
 Papx papx_at_fc(const BinTable& bins, ByteSpan main_stream, std::uint32_t fc)

@@ -46,6 +46,14 @@ struct CharLookup {
 [[nodiscard]] std::optional<std::size_t> piece_of_cp(const PieceTable& table, std::uint32_t cp);
 
 [[nodiscard]] ByteSpan chpx_at_fc(const BinTable& bins, ByteSpan main_stream, std::uint32_t fc);
+// The same with the file positions [lo, hi) over which the answer stays the same, so that a caller
+// walking the text looks the page up once per run.
+struct ChpxRun {
+    ByteSpan grpprl;
+    std::uint32_t lo = 0;
+    std::uint32_t hi = 0;
+};
+[[nodiscard]] ChpxRun chpx_run_at_fc(const BinTable& bins, ByteSpan main_stream, std::uint32_t fc);
 struct Papx {
     std::uint16_t istd = 0;
     ByteSpan grpprl;

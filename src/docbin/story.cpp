@@ -30,18 +30,22 @@ struct Builder {
     std::vector<doc::Run> runs;
     std::vector<InlineObject> objects;
     std::optional<CharProps> last;
+    std::uint64_t last_generation = 0;
 
-    void append(char32_t ch, const CharProps& props)
+    // `generation` names the caller's property record when it is one it keeps; 0 for any other.
+    void append(char32_t ch, const CharProps& props, std::uint64_t generation = 0)
     {
         const std::size_t before = text.size();
         base::utf8::append(text, ch);
         const std::size_t len = text.size() - before;
-        if (last && *last == props && !runs.empty()) {
+        if (!runs.empty() && last && ((generation != 0 && generation == last_generation) || *last == props)) {
             runs.back().len += len;
+            last_generation = generation;
             return;
         }
         runs.push_back(doc::Run{len, doc::share_run_props(props)});
         last = props;
+        last_generation = generation;
     }
 
     void push_object(InlineObject object)
@@ -104,7 +108,7 @@ private:
     void spill_field();
     void give_back_field();
     void end_spilled_field();
-    CharProps props_at(std::uint32_t cp);
+    const CharProps& props_at(std::uint32_t cp);
 
     const StoryContext& m_ctx;
     MediaState& m_media;
@@ -118,26 +122,36 @@ private:
     std::size_t m_cached_chpx_size = 0;
     std::optional<std::size_t> m_cached_piece;
     std::optional<CharProps> m_cached_props;
+    std::uint32_t m_cached_lo = 0;
+    std::uint32_t m_cached_hi = 0;
+    // Counts the property records built; a run whose record has the current count needs no comparison.
+    std::uint64_t m_props_generation = 1;
 };
 
-CharProps Assembler::props_at(std::uint32_t cp)
+const CharProps& Assembler::props_at(std::uint32_t cp)
 {
-    const std::uint32_t fc = fc_of_cp(*m_ctx.pieces, cp);
-    const ByteSpan chpx = chpx_at_fc(*m_ctx.char_bins, m_ctx.main_stream, fc);
     const auto piece = piece_of_cp(*m_ctx.pieces, cp);
-    if (m_cached_props && chpx.data() == m_cached_chpx && chpx.size() == m_cached_chpx_size && piece == m_cached_piece)
+    const std::uint32_t fc = fc_of_cp(*m_ctx.pieces, cp);
+    if (m_cached_props && piece == m_cached_piece && fc >= m_cached_lo && fc < m_cached_hi)
+        return *m_cached_props;
+    const ChpxRun run = chpx_run_at_fc(*m_ctx.char_bins, m_ctx.main_stream, fc);
+    m_cached_lo = run.lo;
+    m_cached_hi = run.hi;
+    if (m_cached_props && run.grpprl.data() == m_cached_chpx && run.grpprl.size() == m_cached_chpx_size &&
+        piece == m_cached_piece)
         return *m_cached_props;
     const CharProps empty;
-    CharProps props = apply_char_grpprl(empty, chpx, *m_ctx.fonts);
+    CharProps props = apply_char_grpprl(empty, run.grpprl, *m_ctx.fonts);
     if (piece)
         apply_piece_prm(props, m_ctx.pieces->pieces[*piece].prm, *m_ctx.pieces, empty, *m_ctx.fonts);
     if ((props.ins || props.del) && m_ctx.revisions_used)
         *m_ctx.revisions_used = true;
-    m_cached_chpx = chpx.data();
-    m_cached_chpx_size = chpx.size();
+    m_cached_chpx = run.grpprl.data();
+    m_cached_chpx_size = run.grpprl.size();
     m_cached_piece = piece;
-    m_cached_props = props;
-    return props;
+    m_cached_props = std::move(props);
+    ++m_props_generation;
+    return *m_cached_props;
 }
 
 std::vector<ParagraphRecord> Assembler::run(std::uint32_t start, std::uint32_t end)
@@ -218,18 +232,18 @@ void Assembler::handle(char32_t ch, std::uint32_t cp)
 
 void Assembler::text_char(char32_t ch, std::uint32_t cp)
 {
-    CharProps props = props_at(cp);
+    if (m_field && !m_field->spilled && !m_field->result) {
+        base::utf8::append(m_field->instr, ch);
+        return;
+    }
+    const CharProps& props = props_at(cp);
     if (m_field && !m_field->spilled) {
-        if (!m_field->result) {
-            base::utf8::append(m_field->instr, ch);
-            return;
-        }
-        m_field->result->push_back(ResultChar{ch, std::move(props), m_field->in_nested_instr()});
+        m_field->result->push_back(ResultChar{ch, props, m_field->in_nested_instr()});
         return;
     }
     if (m_field && m_field->in_nested_instr())
         return;
-    m_para.append(ch, props);
+    m_para.append(ch, props, m_props_generation);
 }
 
 void Assembler::spill_field()
