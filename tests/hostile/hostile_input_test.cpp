@@ -335,8 +335,8 @@ TEST(DamagedInput, ConvertNamesThePartAndKeepsToItsExitCodes)
         {"not well-formed.docx", zip_of({{"word/document.xml", document_xml("<w:p>a & b</w:p>")}}), 3,
          {"calvera-cli: input: malformed XML: word/document.xml: an ampersand in text does not begin a complete "
           "reference"}},
-        {"legacy.doc", std::string("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8) + std::string(504, '\0'), 6,
-         {"calvera-cli: unsupported: Word 97-2003 documents cannot be read yet"}},
+        {"legacy.doc", std::string("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8) + std::string(504, '\0'), 3,
+         {"calvera-cli: input: not a Word document (compound file): Unreasonable block sizes"}},
         {"damaged numbering.docx",
          damaged(package("<w:p/>", {{"word/_rels/document.xml.rels", kNumberingRels}, {"word/numbering.xml", numbering, true}}),
                  "abstractNumId w:val"),

@@ -1,5 +1,6 @@
 #include "engine/io/dispatch.h"
 
+#include "docbin/read_doc.h"
 #include "docx/entry_points.h"
 #include "docx/flat_opc.h"
 #include "docx/read_docx.h"
@@ -34,7 +35,6 @@ std::optional<formats::FormatRoute> route_of(std::string_view extension)
 
 // The readers and writers of these formats are not part of the program yet. A message (rather than
 // Unsupported) keeps the open path from falling back to reading such a file as plain text.
-constexpr std::string_view kNoDocReader = "unsupported format: Word 97-2003 documents cannot be read yet";
 
 // The formats module's outcome with its error carried as ours, kind and all.
 template <typename Value>
@@ -70,8 +70,12 @@ OpenOutcome open_by_extension(std::string_view extension, std::span<const std::u
             return CommandError::failed(read.error().message());
         return std::move(*read);
     }
-    if (route == formats::FormatRoute::WordBinary)
-        return CommandError::failed(std::string(kNoDocReader), formats::FormatErrorKind::Unsupported);
+    if (route == formats::FormatRoute::WordBinary) {
+        auto read = docbin::read_doc(bytes, std::nullopt);
+        if (!read)
+            return CommandError::failed(read.error().message());
+        return std::move(*read);
+    }
     if (route == formats::FormatRoute::WordXml) {
         auto read = docx::read_single_xml(bytes);
         if (!read)

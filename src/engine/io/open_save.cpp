@@ -4,6 +4,7 @@
 #include "base/try.h"
 #include "base/utf8.h"
 #include "doc/construct.h"
+#include "docbin/read_doc.h"
 #include "docx/docx_error.h"
 #include "docx/encryption.h"
 #include "docx/package.h"
@@ -349,9 +350,24 @@ Result<OpenedDocument> open_by_content(std::string_view name, std::string_view e
     return open_plain_text(bytes, section_defaults);
 }
 
-Result<OpenedDocument> read_doc_bytes(std::span<const std::uint8_t>, std::optional<std::string_view>)
+Result<OpenedDocument> read_doc_bytes(std::span<const std::uint8_t> bytes, std::optional<std::string_view> password)
 {
-    return tl::make_unexpected(unsupported("unsupported format: Word 97-2003 documents cannot be read yet"));
+    const bool encrypted = docbin::is_doc_encrypted(bytes);
+    auto read = docbin::read_doc(bytes, password);
+    if (!read) {
+        // The password kinds travel as the package reader's, whose texts are the same, so that every
+        // caller asks for a password the one way.
+        ErrorCause cause;
+        if (read.error().kind() == docbin::DocErrorKind::PasswordRequired)
+            cause = docx::DocxErrorKind::PasswordRequired;
+        else if (read.error().kind() == docbin::DocErrorKind::WrongPassword)
+            cause = docx::DocxErrorKind::WrongPassword;
+        return tl::make_unexpected(failure(read.error().message(), cause));
+    }
+    OpenedDocument opened;
+    opened.document = std::move(*read);
+    opened.encrypted = encrypted;
+    return opened;
 }
 
 Result<std::vector<std::uint8_t>> encode_document(std::string_view path, const doc::Document& document,

@@ -1,0 +1,76 @@
+#pragma once
+
+// Pictures: inline ones behind a picture header in the data stream, and those of the drawing
+// group's BLIP store. Each becomes a named media item of the document.
+
+#include "docbin/bytes_le.h"
+#include "base/bytes.h"
+
+#include <array>
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace calvera::docbin {
+
+inline constexpr std::uint32_t kMaxPictureWarnings = 10;
+inline constexpr std::uint64_t kMediaBudget = 268'435'456;
+inline constexpr std::size_t kMaxCachedPictures = 4999;
+
+struct DocPicture {
+    std::string media;
+    std::string alt;
+    std::array<float, 4> crop{};  // left, top, right, bottom, as fractions
+    float w = 0;                  // points
+    float h = 0;
+};
+
+struct MediaState {
+    std::map<std::uint32_t, std::optional<DocPicture>> data_cache;
+    std::map<std::uint32_t, std::optional<std::string>> blip_cache;
+    std::vector<std::pair<std::string, base::Bytes>> media;  // in the order read
+    std::uint64_t used = 0;
+    std::uint64_t budget = kMediaBudget;
+    std::uint32_t failures = 0;  // pictures the stories could not place; saturating
+    std::uint32_t warnings = 0;  // "can't draw" warnings logged
+};
+
+// A record of the drawing format (OfficeArt): header fields and its content, cut at the data's end.
+struct ArtRecord {
+    std::uint16_t version = 0;
+    std::uint16_t instance = 0;
+    std::uint16_t type = 0;
+    ByteSpan content;
+};
+// The records that follow each other in `data`, at most `limit`.
+[[nodiscard]] std::vector<ArtRecord> art_records(ByteSpan data, std::size_t limit);
+
+// The shape properties pictures need: which BLIP, its description and crop.
+struct ShapePicture {
+    std::optional<std::uint32_t> blip;
+    std::string alt;
+    std::array<float, 4> crop{};
+};
+[[nodiscard]] ShapePicture shape_picture(ByteSpan shape_container);
+
+struct DecodedBlip {
+    std::vector<std::uint8_t> bytes;
+    std::string ext;
+    bool cant_draw = false;
+};
+[[nodiscard]] std::optional<DecodedBlip> decode_blip(const ArtRecord& blip, std::uint64_t remaining);
+[[nodiscard]] std::optional<DecodedBlip> read_bse_blip(ByteSpan fbse, ByteSpan delay, std::uint64_t remaining);
+[[nodiscard]] std::optional<std::size_t> find_image_start(ByteSpan bytes);
+[[nodiscard]] std::string image_format_of(ByteSpan bytes);
+
+[[nodiscard]] std::optional<DocPicture> read_data_picture(MediaState& state, ByteSpan data_stream, std::int64_t pos);
+// The media name of BLIP-store entry `index` (1-based) of the drawing group.
+[[nodiscard]] std::optional<std::string> media_for_blip(MediaState& state, std::uint32_t index,
+                                                        const std::vector<ByteSpan>& store, ByteSpan delay);
+[[nodiscard]] std::optional<std::string> add_media(MediaState& state, std::vector<std::uint8_t> bytes,
+                                                   std::string_view ext, bool cant_draw);
+
+}

@@ -1,0 +1,502 @@
+#include "docbin/story.h"
+
+#include "base/log.h"
+#include "base/utf8.h"
+
+#include <fmt/format.h>
+
+#include <algorithm>
+#include <limits>
+
+namespace calvera::docbin {
+
+namespace {
+
+using doc::CharProps;
+using doc::InlineObject;
+
+constexpr std::string_view kMediaTarget = "scribova_docbin::media";
+constexpr char32_t kObjectChar = 0xFFFC;
+constexpr std::int16_t kMaxListOverrideRef = 2046;
+
+std::uint32_t saturating_add(std::uint32_t a, std::uint32_t b)
+{
+    return a > 0xFFFFFFFFu - b ? 0xFFFFFFFFu : a + b;
+}
+
+// The paragraph under construction.
+struct Builder {
+    std::string text;
+    std::vector<doc::Run> runs;
+    std::vector<InlineObject> objects;
+    std::optional<CharProps> last;
+    std::uint64_t last_generation = 0;
+
+    // `generation` names the caller's property record when it is one it keeps; 0 for any other.
+    void append(char32_t ch, const CharProps& props, std::uint64_t generation = 0)
+    {
+        const std::size_t before = text.size();
+        base::utf8::append(text, ch);
+        const std::size_t len = text.size() - before;
+        if (!runs.empty() && last && ((generation != 0 && generation == last_generation) || *last == props)) {
+            runs.back().len += len;
+            last_generation = generation;
+            return;
+        }
+        runs.push_back(doc::Run{len, doc::share_run_props(props)});
+        last = props;
+        last_generation = generation;
+    }
+
+    void push_object(InlineObject object)
+    {
+        append(kObjectChar, CharProps{});
+        objects.push_back(std::move(object));
+    }
+
+    doc::Paragraph finish(const doc::ParaProps& props, const CharProps& mark)
+    {
+        doc::Paragraph paragraph = doc::new_paragraph();
+        {
+            auto edit = paragraph.edit();
+            edit.text() = std::move(text);
+            edit.runs() = std::move(runs);
+            edit.objects() = std::move(objects);
+            edit.set_props(props);
+            edit.set_mark(mark);
+        }
+        *this = Builder{};
+        return paragraph;
+    }
+};
+
+struct ResultChar {
+    char32_t ch = 0;
+    CharProps props;
+    bool nested_instr = false;  // an instruction character of a field inside this one
+};
+
+struct OpenField {
+    std::string instr;
+    std::optional<std::vector<ResultChar>> result;
+    std::uint32_t depth = 1;
+    // Per nested field: whether its separator has been seen.
+    std::vector<bool> nested_separated;
+    // The result crossed a paragraph mark: it now stands in the text between a field start and
+    // a field end instead of being collected.
+    bool spilled = false;
+
+    bool in_nested_instr() const { return !nested_separated.empty() && !nested_separated.back(); }
+};
+
+class Assembler {
+public:
+    Assembler(const StoryContext& ctx, MediaState& media) : m_ctx(ctx), m_media(media) {}
+
+    std::vector<ParagraphRecord> run(std::uint32_t start, std::uint32_t end);
+
+private:
+    void handle(char32_t ch, std::uint32_t cp);
+    void text_char(char32_t ch, std::uint32_t cp);
+    void paragraph_end(std::uint32_t cp, bool cell_mark);
+    void picture(std::uint32_t cp);
+    void note(std::uint32_t cp);
+    void drawn(std::uint32_t cp);
+    void field_begin();
+    void field_separator();
+    void field_end();
+    void spill_field();
+    void give_back_field();
+    void end_spilled_field();
+    const CharProps& props_at(std::uint32_t cp);
+
+    const StoryContext& m_ctx;
+    MediaState& m_media;
+    Builder m_para;
+    std::optional<OpenField> m_field;
+    std::vector<ParagraphRecord> m_out;
+    std::size_t m_bookmark = 0;
+    // The last character properties built, keyed by the modifier lists they came from: runs of one
+    // formatting cost one build instead of one per character.
+    const std::uint8_t* m_cached_chpx = nullptr;
+    std::size_t m_cached_chpx_size = 0;
+    std::optional<std::size_t> m_cached_piece;
+    std::optional<CharProps> m_cached_props;
+    std::uint32_t m_cached_lo = 0;
+    std::uint32_t m_cached_hi = 0;
+    // Counts the property records built; a run whose record has the current count needs no comparison.
+    std::uint64_t m_props_generation = 1;
+};
+
+const CharProps& Assembler::props_at(std::uint32_t cp)
+{
+    const auto piece = piece_of_cp(*m_ctx.pieces, cp);
+    const std::uint32_t fc = fc_of_cp(*m_ctx.pieces, cp);
+    if (m_cached_props && piece == m_cached_piece && fc >= m_cached_lo && fc < m_cached_hi)
+        return *m_cached_props;
+    const ChpxRun run = chpx_run_at_fc(*m_ctx.char_bins, m_ctx.main_stream, fc);
+    m_cached_lo = run.lo;
+    m_cached_hi = run.hi;
+    if (m_cached_props && run.grpprl.data() == m_cached_chpx && run.grpprl.size() == m_cached_chpx_size &&
+        piece == m_cached_piece)
+        return *m_cached_props;
+    const CharProps empty;
+    CharProps props = apply_char_grpprl(empty, run.grpprl, *m_ctx.fonts);
+    if (piece)
+        apply_piece_prm(props, m_ctx.pieces->pieces[*piece].prm, *m_ctx.pieces, empty, *m_ctx.fonts);
+    if ((props.ins || props.del) && m_ctx.revisions_used)
+        *m_ctx.revisions_used = true;
+    m_cached_chpx = run.grpprl.data();
+    m_cached_chpx_size = run.grpprl.size();
+    m_cached_piece = piece;
+    m_cached_props = std::move(props);
+    ++m_props_generation;
+    return *m_cached_props;
+}
+
+std::vector<ParagraphRecord> Assembler::run(std::uint32_t start, std::uint32_t end)
+{
+    const PieceTable& pieces = *m_ctx.pieces;
+    const std::uint32_t last = pieces.cps.empty() ? 0 : pieces.cps.back();
+    end = std::min(end, last);
+    if (start >= end)
+        return {};
+    std::uint32_t cp = start;
+    while (cp < end) {
+        while (m_bookmark < m_ctx.bookmarks.size() && m_ctx.bookmarks[m_bookmark].cp <= cp) {
+            const BookmarkMark& mark = m_ctx.bookmarks[m_bookmark++];
+            if (mark.start)
+                m_para.push_object(InlineObject::BookmarkStart{mark.name});
+            else
+                m_para.push_object(InlineObject::BookmarkEnd{mark.name});
+        }
+        const CharLookup lookup = char_at_cp(pieces, m_ctx.main_stream, cp);
+        if (!lookup.found) {
+            if (!lookup.next_piece || *lookup.next_piece <= cp)
+                break;
+            cp = *lookup.next_piece;
+            continue;
+        }
+        if (*m_ctx.budget == 0)
+            break;
+        --*m_ctx.budget;
+        handle(lookup.found->ch, cp);
+        cp = saturating_add(cp, lookup.found->cps);
+        if (cp == 0xFFFFFFFFu)
+            break;
+    }
+    if (m_field) {
+        if (m_field->spilled)
+            end_spilled_field();
+        else
+            give_back_field();
+        m_field.reset();
+    }
+    if (!m_para.text.empty()) {
+        doc::Paragraph paragraph = m_para.finish(doc::ParaProps{}, CharProps{});
+        m_out.push_back(ParagraphRecord{std::move(paragraph), TapProps{}, end});
+    }
+    return std::move(m_out);
+}
+
+void Assembler::handle(char32_t ch, std::uint32_t cp)
+{
+    switch (ch) {
+    case 0x01: picture(cp); return;
+    case 0x02: note(cp); return;
+    case 0x07: paragraph_end(cp, true); return;
+    case 0x08: drawn(cp); return;
+    case 0x09: text_char(U'\t', cp); return;
+    case 0x0B: text_char(U'\n', cp); return;
+    case 0x0C:
+        if (std::binary_search(m_ctx.section_ends.begin(), m_ctx.section_ends.end(), saturating_add(cp, 1)))
+            paragraph_end(cp, false);
+        else
+            text_char(0x0C, cp);
+        return;
+    case 0x0D: paragraph_end(cp, false); return;
+    case 0x0E: text_char(0x0E, cp); return;
+    case 0x13: field_begin(); return;
+    case 0x14: field_separator(); return;
+    case 0x15: field_end(); return;
+    case 0x1E: text_char(0x2011, cp); return;
+    case 0x1F: text_char(0x00AD, cp); return;
+    default: break;
+    }
+    // Other controls, and an object character the file holds as text (the model keeps U+FFFC for
+    // its own objects), are dropped.
+    if (ch < 0x20 || ch == kObjectChar)
+        return;
+    text_char(ch, cp);
+}
+
+void Assembler::text_char(char32_t ch, std::uint32_t cp)
+{
+    if (m_field && !m_field->spilled && !m_field->result) {
+        base::utf8::append(m_field->instr, ch);
+        return;
+    }
+    const CharProps& props = props_at(cp);
+    if (m_field && !m_field->spilled) {
+        m_field->result->push_back(ResultChar{ch, props, m_field->in_nested_instr()});
+        return;
+    }
+    if (m_field && m_field->in_nested_instr())
+        return;
+    m_para.append(ch, props, m_props_generation);
+}
+
+void Assembler::spill_field()
+{
+    OpenField& field = *m_field;
+    m_para.push_object(InlineObject::FieldStart{std::string(base::trim_whitespace(field.instr)), false, false});
+    for (const ResultChar& c : *field.result) {
+        if (!c.nested_instr)
+            m_para.append(c.ch, c.props);
+    }
+    field.result->clear();
+    field.spilled = true;
+}
+
+// A field whose result crossed a paragraph mark and never closed ends with the story: in the
+// paragraph being built, or after the last one when the story ended with its mark.
+void Assembler::end_spilled_field()
+{
+    if (!m_para.text.empty() || m_out.empty()) {
+        m_para.push_object(InlineObject::FieldEnd{});
+        return;
+    }
+    auto edit = m_out.back().paragraph.edit();
+    const std::size_t before = edit.text().size();
+    base::utf8::append(edit.text(), kObjectChar);
+    edit.runs().push_back(doc::Run{edit.text().size() - before, doc::unset_run_props()});
+    edit.objects().push_back(InlineObject::FieldEnd{});
+}
+
+void Assembler::give_back_field()
+{
+    OpenField& field = *m_field;
+    if (field.result) {
+        for (const ResultChar& c : *field.result) {
+            if (!c.nested_instr)
+                m_para.append(c.ch, c.props);
+        }
+        return;
+    }
+    const std::string& instr = field.instr;
+    for (std::size_t i = 0; i < instr.size();) {
+        const auto decoded = base::utf8::decode(instr, i);
+        i += decoded.length;
+        m_para.append(decoded.scalar, CharProps{});
+    }
+}
+
+void Assembler::paragraph_end(std::uint32_t cp, bool cell_mark)
+{
+    if (m_field && !m_field->spilled && m_field->result)
+        spill_field();
+    const std::uint32_t fc = fc_of_cp(*m_ctx.pieces, cp);
+    const Papx papx = papx_at_fc(*m_ctx.para_bins, m_ctx.main_stream, fc);
+    doc::ParaProps props;
+    const auto& styles = *m_ctx.styles;
+    if (papx.istd < styles.size() && !styles[papx.istd].name.empty())
+        props.style = canonical_style_id(styles[papx.istd].name);
+    TapProps tap = tap_from_grpprl(papx.grpprl);
+    tap.cellMark = cell_mark;
+    std::optional<std::uint8_t> ilvl;
+    std::optional<std::int16_t> ilfo;
+    walk_grpprl(papx.grpprl, [&](const Sprm& sprm) {
+        if (sprm.opcode == kSprmPIlvl)
+            ilvl = sprm.operand.empty() ? std::uint8_t{0} : std::min<std::uint8_t>(sprm.operand[0], 8);
+        else if (sprm.opcode == kSprmPIlfo)
+            ilfo = sprm.operand.size() >= 2 ? *i16_at(sprm.operand, 0) : std::int16_t{0};
+        else if (sprm.group() == SprmGroup::Paragraph)
+            apply_pap_sprm(props, sprm);
+    });
+    // A list given by the paragraph style numbers the paragraph unless it names its own.
+    if (m_ctx.style_lists && papx.istd < m_ctx.style_lists->size()) {
+        const StyleListRef& inherited = (*m_ctx.style_lists)[papx.istd];
+        if (!ilfo)
+            ilfo = inherited.ilfo;
+        if (!ilvl)
+            ilvl = inherited.ilvl;
+    }
+    const std::int16_t list = ilfo.value_or(0);
+    if (list != 0 && list >= -kMaxListOverrideRef && list <= kMaxListOverrideRef)
+        props.numbering = doc::NumRef{static_cast<std::uint32_t>(list < 0 ? -list : list), ilvl.value_or(0)};
+    const CharProps mark = apply_char_grpprl(CharProps{}, chpx_at_fc(*m_ctx.char_bins, m_ctx.main_stream, fc), *m_ctx.fonts);
+    doc::Paragraph paragraph = m_para.finish(props, mark);
+    m_out.push_back(ParagraphRecord{std::move(paragraph), std::move(tap), saturating_add(cp, 1)});
+}
+
+void Assembler::picture(std::uint32_t cp)
+{
+    const ByteSpan chpx = chpx_at_fc(*m_ctx.char_bins, m_ctx.main_stream, fc_of_cp(*m_ctx.pieces, cp));
+    std::optional<std::int32_t> location;
+    walk_grpprl(chpx, [&](const Sprm& sprm) {
+        if (!location && sprm.opcode == kSprmCPicLocation && sprm.operand.size() >= 4)
+            location = *i32_at(sprm.operand, 0);
+        else if (!location && sprm.opcode == kSprmCPicLocation)
+            location = std::numeric_limits<std::int32_t>::min();
+    });
+    std::optional<DocPicture> read;
+    if (location && *location != std::numeric_limits<std::int32_t>::min())
+        read = read_data_picture(m_media, m_ctx.data_stream, *location);
+    if (!read) {
+        if (m_media.failures < kMaxPictureWarnings)
+            base::log::warn(kMediaTarget,
+                            fmt::format("docbin: picture at CP {} could not be read (or a picture cap was reached) "
+                                        "and was dropped",
+                                        cp));
+        if (m_media.failures < 0xFFFFFFFFu)
+            ++m_media.failures;
+        return;
+    }
+    InlineObject::Image image;
+    image.media = std::move(read->media);
+    image.alt = std::move(read->alt);
+    image.crop = read->crop;
+    image.w = read->w;
+    image.h = read->h;
+    m_para.push_object(std::move(image));
+}
+
+void Assembler::note(std::uint32_t cp)
+{
+    const auto& notes = m_ctx.notes;
+    auto it = std::lower_bound(notes.begin(), notes.end(), cp, [](const NoteRef& n, std::uint32_t v) { return n.ref_cp < v; });
+    if (it == notes.end() || it->ref_cp != cp)
+        return;
+    m_para.push_object(InlineObject::NoteRef{it->endnote ? doc::NoteKind::Endnote : doc::NoteKind::Footnote, it->id, {}});
+}
+
+void Assembler::drawn(std::uint32_t cp)
+{
+    const auto& anchors = m_ctx.anchors;
+    auto it = std::lower_bound(anchors.begin(), anchors.end(), cp,
+                               [](const ShapeAnchor& a, std::uint32_t v) { return a.first < v; });
+    for (; it != anchors.end() && it->first == cp; ++it)
+        m_para.push_object(it->second);
+}
+
+void Assembler::field_begin()
+{
+    if (!m_field) {
+        m_field.emplace();
+        return;
+    }
+    if (m_field->depth < 0xFFFFFFFFu)
+        ++m_field->depth;
+    m_field->nested_separated.push_back(false);
+}
+
+void Assembler::field_separator()
+{
+    if (!m_field)
+        return;
+    if (m_field->depth == 1) {
+        if (!m_field->result && !m_field->spilled)
+            m_field->result.emplace();
+        return;
+    }
+    if (!m_field->nested_separated.empty())
+        m_field->nested_separated.back() = true;
+}
+
+void Assembler::field_end()
+{
+    if (!m_field)
+        return;
+    if (m_field->depth > 1) {
+        --m_field->depth;
+        if (!m_field->nested_separated.empty())
+            m_field->nested_separated.pop_back();
+        return;
+    }
+    OpenField field = std::move(*m_field);
+    m_field.reset();
+    if (field.spilled) {
+        m_para.push_object(InlineObject::FieldEnd{});
+        return;
+    }
+    const std::string instr(base::trim_whitespace(field.instr));
+    if (auto link = hyperlink_target(instr)) {
+        if (!field.result)
+            return;
+        for (ResultChar& c : *field.result) {
+            c.props.link = *link;
+            m_para.append(c.ch, c.props);
+        }
+        return;
+    }
+    InlineObject::Field object;
+    object.instr = instr;
+    if (field.result) {
+        for (const ResultChar& c : *field.result)
+            base::utf8::append(object.result, c.ch);
+    }
+    m_para.push_object(std::move(object));
+}
+
+std::string strip_quotes(std::string_view token)
+{
+    while (!token.empty() && token.front() == '"')
+        token.remove_prefix(1);
+    while (!token.empty() && token.back() == '"')
+        token.remove_suffix(1);
+    return std::string(token);
+}
+
+}
+
+std::optional<std::string> hyperlink_target(std::string_view instr)
+{
+    if (instr.size() < 10)
+        return std::nullopt;
+    const std::string_view head = instr.substr(0, 9);
+    if (head != "HYPERLINK" && head != "hyperlink")
+        return std::nullopt;
+    std::string_view args = instr.substr(9);
+    if (!args.empty() && args.front() == ' ')
+        args.remove_prefix(1);
+    std::vector<std::string_view> tokens;
+    for (std::size_t i = 0; i < args.size();) {
+        const auto decoded = base::utf8::decode(args, i);
+        if (base::is_unicode_whitespace(decoded.scalar)) {
+            i += decoded.length;
+            continue;
+        }
+        std::size_t j = i;
+        while (j < args.size()) {
+            const auto d = base::utf8::decode(args, j);
+            if (base::is_unicode_whitespace(d.scalar))
+                break;
+            j += d.length;
+        }
+        tokens.push_back(args.substr(i, j - i));
+        i = j;
+    }
+    std::optional<std::string> anchor;
+    std::optional<std::string> target;
+    for (std::size_t i = 0; i < tokens.size(); ++i) {
+        const std::string_view token = tokens[i];
+        if (token == "\\l") {
+            anchor = i + 1 < tokens.size() ? strip_quotes(tokens[++i]) : std::string();
+        } else if (token == "\\o" || token == "\\m" || token == "\\n" || token == "\\t") {
+            ++i;
+        } else if (!target) {
+            target = strip_quotes(token);
+        }
+    }
+    if (anchor && !anchor->empty())
+        return "#" + *anchor;
+    return target.value_or(std::string());
+}
+
+std::vector<ParagraphRecord> assemble_story(const StoryContext& ctx, std::uint32_t start, std::uint32_t end,
+                                            MediaState& media)
+{
+    return Assembler(ctx, media).run(start, end);
+}
+
+}

@@ -1,0 +1,54 @@
+#pragma once
+
+// The table modifiers of one paragraph: whether it lies in a table, ends a row, and what the row
+// and its cells look like.
+
+#include "docbin/bytes_le.h"
+#include "doc/prop_types.h"
+#include "doc/table_props.h"
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <utility>
+#include <vector>
+
+namespace calvera::docbin {
+
+inline constexpr std::size_t kMaxTableCells = 63;
+
+enum class RowJc : std::uint8_t { Left, Center, Right };
+enum class HeightKind : std::uint8_t { AtLeast, Exact };
+
+struct RowHeight {
+    HeightKind rule = HeightKind::AtLeast;
+    float value = 0;
+
+    friend bool operator==(const RowHeight&, const RowHeight&) = default;
+};
+
+struct TapProps {
+    bool inTable = false;
+    bool rowEnd = false;
+    bool cellMark = false;
+    bool header = false;
+    bool cantSplit = false;
+    std::uint32_t depth = 0;
+    std::optional<RowJc> jc;
+    std::optional<RowHeight> height;
+    std::optional<float> indent;
+    std::vector<float> cellBoundaries;
+    std::vector<std::pair<std::uint8_t, std::uint8_t>> merges;
+    std::vector<std::pair<std::uint8_t, doc::VMerge>> vertMerges;
+    std::vector<std::pair<std::uint8_t, doc::ContentVAlign>> vertAligns;
+    std::vector<std::pair<std::uint8_t, doc::Color>> shading;
+    std::vector<std::pair<std::uint8_t, float>> widths;
+    // Top, left, bottom, right, inside horizontal, inside vertical.
+    std::optional<std::array<std::optional<doc::Border>, 6>> borders;
+
+    friend bool operator==(const TapProps&, const TapProps&) = default;
+};
+
+[[nodiscard]] TapProps tap_from_grpprl(ByteSpan grpprl);
+
+}
