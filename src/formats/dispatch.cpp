@@ -4,6 +4,8 @@
 #include "doc/construct.h"
 #include "formats/comment_export.h"
 #include "formats/html/html_writer.h"
+#include "formats/odt/odt_reader.h"
+#include "formats/odt/odt_writer.h"
 #include "formats/plain_text.h"
 #include "formats/rtf/rtf_reader.h"
 #include "formats/rtf/rtf_writer.h"
@@ -78,9 +80,14 @@ ImportOutcome import_by_extension(std::string_view extension, std::span<const st
             return std::move(document.error());
         return std::move(*document);
     }
+    case TextFormat::Odt: {
+        auto document = odt::read_odt(bytes);
+        if (!document)
+            return std::move(document.error());
+        return std::move(*document);
+    }
     case TextFormat::Markdown:
     case TextFormat::Html:
-    case TextFormat::Odt:
     case TextFormat::Latex:
         break;
     }
@@ -99,8 +106,13 @@ ExportOutcome export_by_extension(std::string_view extension, const doc::Documen
         return to_bytes(rtf::write_rtf(document));
     case TextFormat::Html:
         return to_bytes(html::write_html(document));
+    case TextFormat::Odt: {
+        auto bytes = odt::write_odt(document);
+        if (!bytes)
+            return std::move(bytes.error());
+        return std::move(*bytes);
+    }
     case TextFormat::Markdown:
-    case TextFormat::Odt:
     case TextFormat::Latex:
         break;
     }
