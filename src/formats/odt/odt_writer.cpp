@@ -380,12 +380,12 @@ void write_paragraph(OdtWriter& writer, const FlowPara& para, std::span<const Fl
             } else {
                 std::string buffer;
                 std::optional<OdtPendingChange> local;
-                bool first_piece = true;
+                // Boundaries cut the segment into pieces, one paragraph each: a segment that
+                // ends with a deleted mark ends with an empty piece.
                 std::size_t i = 0;
-                while (i < segment.size() || first_piece) {
+                for (bool first_piece = true;; first_piece = false) {
                     if (!first_piece)
                         ++counter;
-                    first_piece = false;
                     const std::string& style =
                         group_styles.empty() ? main_style : group_styles[std::min(counter, group_styles.size() - 1)];
                     buffer += fmt::format("<text:p text:style-name=\"{}\">", style);
@@ -418,9 +418,9 @@ void write_paragraph(OdtWriter& writer, const FlowPara& para, std::span<const Fl
                     else
                         close_odt_change(local, buffer);
                     buffer += "</text:p>";
-                    i = at_boundary ? j + 1 : j;
                     if (!at_boundary)
                         break;
+                    i = j + 1;
                 }
                 const std::string id = register_change(writer, "deletion", *segment[0].revision, buffer);
                 out += fmt::format("<text:change text:change-id=\"{}\"/>", id);
