@@ -47,6 +47,7 @@ constexpr std::size_t kMaxChangeInfoChars = 256;
 constexpr std::size_t kMaxTextBoxes = 16;
 
 constexpr std::u32string_view kParagraphBlanks = U" \t\r\n";
+const SpanStyle kDefaultSpan{};
 
 bool is_blank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
 
@@ -590,14 +591,19 @@ private:
 
     void append_text(std::string_view text)
     {
-        SpanStyle style = current_span_props();
-        if (auto revision = open_insertion())
-            style.ins = std::move(*revision);
         if (!m_paragraph) {
             if (base::trim_whitespace(text).empty())
                 return;
             begin_paragraph(std::nullopt, false, 0);
         }
+        const auto& marks = m_deleted ? m_deleted->marks : m_marks;
+        if (marks.empty()) {
+            // The common case takes the span properties in place rather than copying them.
+            flow::push_text_run(m_paragraph->inlines, text, m_spans.empty() ? kDefaultSpan : m_spans.back());
+            return;
+        }
+        SpanStyle style = current_span_props();
+        style.ins = marks.back().revision;
         flow::push_text_run(m_paragraph->inlines, text, style);
     }
 
@@ -1257,16 +1263,22 @@ private:
         }
         std::string collapsed;
         collapsed.reserve(text.size());
-        for (char c : text) {
-            if (is_blank(c)) {
+        std::size_t i = 0;
+        while (i < text.size()) {
+            if (is_blank(text[i])) {
                 if (!after_space) {
                     collapsed += ' ';
                     after_space = true;
                 }
-            } else {
-                collapsed += c;
-                after_space = false;
+                ++i;
+                continue;
             }
+            std::size_t end = i + 1;
+            while (end < text.size() && !is_blank(text[end]))
+                ++end;
+            collapsed.append(text.substr(i, end - i));
+            after_space = false;
+            i = end;
         }
         if (!collapsed.empty())
             append_text(collapsed);
