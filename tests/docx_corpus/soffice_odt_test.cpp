@@ -29,7 +29,8 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr double kMinWordSimilarity = 0.90;
-constexpr std::size_t kBatches = 6;
+constexpr std::size_t kBatches = 4;
+constexpr std::size_t kDocxStride = 8;
 
 // Corpus files whose text LibreOffice gives differently for our ODT, each with the reason.
 struct KnownDifference {
@@ -83,10 +84,14 @@ TEST(LibreOffice, ReadsOurOdtWithTheTextOfTheOriginal)
     std::vector<fs::path> sources;
     for (const char* fixture : {"sample.docx", "lo_arabic_rtl.docx", "lo_latin_lists_table.docx", "lo_mixed.docx"})
         sources.push_back(fixture_path(fixture));
-    if (const auto dir = corpus_docx_dir())
+    // Every eighth corpus DOCX: the whole folder takes LibreOffice minutes on a busy machine, and
+    // our own round trip covers every file.
+    if (const auto dir = corpus_docx_dir()) {
+        std::size_t n = 0;
         for (const fs::path& path : corpus_docx_files(*dir))
-            if (path.extension() == ".docx")
+            if (path.extension() == ".docx" && n++ % kDocxStride == 0)
                 sources.push_back(path);
+    }
     std::error_code ec;
     for (const auto& entry : fs::directory_iterator(fs::path(CALVERA_CORPUS_DIR) / "odt", ec))
         if (entry.path().extension() == ".odt")

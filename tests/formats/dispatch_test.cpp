@@ -62,13 +62,26 @@ TEST(formats_dispatch, text_formats_without_a_back_end_answer_unsupported)
 {
     const auto bytes = bytes_of("x");
     const auto document = doc::new_document();
-    for (std::string_view extension : {"md", "odt", "tex"}) {
+    for (std::string_view extension : {"md", "tex"}) {
         SCOPED_TRACE(std::string(extension));
         EXPECT_TRUE(std::holds_alternative<Unsupported>(import_by_extension(extension, bytes)));
         EXPECT_TRUE(std::holds_alternative<Unsupported>(export_by_extension(extension, document)));
     }
     // HTML is written but not yet read.
     EXPECT_TRUE(std::holds_alternative<Unsupported>(import_by_extension("html", bytes)));
+}
+
+TEST(formats_dispatch, odt_goes_to_its_reader_and_writer)
+{
+    const auto read = import_by_extension(".ODT", bytes_of("x"));
+    ASSERT_TRUE(std::holds_alternative<FormatError>(read));
+    EXPECT_TRUE(std::get<FormatError>(read).message.starts_with("ODT: not a valid package ("));
+    const auto written = export_by_extension("odt", doc::document_from_plain_text("x"));
+    ASSERT_TRUE(std::holds_alternative<std::vector<std::uint8_t>>(written));
+    const auto& bytes = std::get<std::vector<std::uint8_t>>(written);
+    const auto again = import_by_extension("odt", bytes);
+    ASSERT_TRUE(std::holds_alternative<doc::Document>(again));
+    EXPECT_EQ(std::get<doc::Document>(again).body.size(), 1u);
 }
 
 TEST(formats_dispatch, html_extensions_write_the_html_file)
