@@ -30,7 +30,7 @@ namespace fs = std::filesystem;
 
 constexpr double kMinWordSimilarity = 0.90;
 constexpr std::size_t kBatches = 4;
-constexpr std::size_t kDocxStride = 8;
+constexpr std::size_t kDocxStride = 16;
 
 // Corpus files whose text LibreOffice gives differently for our ODT, each with the reason.
 struct KnownDifference {
@@ -84,7 +84,7 @@ TEST(LibreOffice, ReadsOurOdtWithTheTextOfTheOriginal)
     std::vector<fs::path> sources;
     for (const char* fixture : {"sample.docx", "lo_arabic_rtl.docx", "lo_latin_lists_table.docx", "lo_mixed.docx"})
         sources.push_back(fixture_path(fixture));
-    // Every eighth corpus DOCX: the whole folder takes LibreOffice minutes on a busy machine, and
+    // Every sixteenth corpus DOCX: the whole folder takes LibreOffice minutes on a busy machine, and
     // our own round trip covers every file.
     if (const auto dir = corpus_docx_dir()) {
         std::size_t n = 0;

@@ -863,7 +863,7 @@ struct PackageEntry {
     bool stored = false;
 };
 
-tl::expected<std::vector<std::uint8_t>, FormatError> pack(std::span<const PackageEntry> entries)
+[[nodiscard]] tl::expected<std::vector<std::uint8_t>, FormatError> pack(std::span<const PackageEntry> entries)
 {
     auto failure = [](std::string_view why) {
         return tl::unexpected(FormatError{fmt::format("ODT: {}", why)});
