@@ -9,6 +9,8 @@
 #include "formats/latex/latex_writer.h"
 #include "formats/markdown/markdown_reader.h"
 #include "formats/markdown/markdown_writer.h"
+#include "formats/odt/odt_reader.h"
+#include "formats/odt/odt_writer.h"
 #include "formats/plain_text.h"
 #include "formats/rtf/rtf_reader.h"
 #include "formats/rtf/rtf_writer.h"
@@ -88,14 +90,18 @@ ImportOutcome import_by_extension(std::string_view extension, std::span<const st
             return std::move(document.error());
         return std::move(*document);
     }
+    case TextFormat::Odt: {
+        auto document = odt::read_odt(bytes);
+        if (!document)
+            return std::move(document.error());
+        return std::move(*document);
+    }
     case TextFormat::Markdown:
         return markdown::read_markdown(decode_text_bytes(bytes));
     case TextFormat::Latex:
         return latex::read_latex(bytes);
     case TextFormat::Html:
         return html::read_html(html::decode_html_bytes(bytes));
-    case TextFormat::Odt:
-        break;
     }
     return Unsupported{};
 }
@@ -112,12 +118,16 @@ ExportOutcome export_by_extension(std::string_view extension, const doc::Documen
         return to_bytes(rtf::write_rtf(document));
     case TextFormat::Html:
         return to_bytes(html::write_html(document));
+    case TextFormat::Odt: {
+        auto bytes = odt::write_odt(document);
+        if (!bytes)
+            return std::move(bytes.error());
+        return std::move(*bytes);
+    }
     case TextFormat::Latex:
         return to_bytes(latex::write_latex(document));
     case TextFormat::Markdown:
         return to_bytes(markdown::write_markdown(document));
-    case TextFormat::Odt:
-        break;
     }
     return Unsupported{};
 }

@@ -515,3 +515,31 @@ TEST(CliProcess, SingleXmlFilesAndPasswordsGoThroughTheCommands)
     EXPECT_NE(wrong.exit_code, 0);
     EXPECT_EQ(wrong.err, "calvera-cli: file.open: the password is incorrect\n");
 }
+
+TEST(CliProcess, ConvertsOdtToAndFromDocxAndShowsItsText)
+{
+    const ScratchFolder dir;
+    const std::string input = dir.file("in.txt", "Hello  world\n\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7");
+    const std::string first = dir.path("a.odt");
+    const std::string docx = dir.path("b.docx");
+    const std::string second = dir.path("c.odt");
+    const std::string again = dir.path("d.odt");
+    const std::string output = dir.path("out.txt");
+    for (const auto& [from, to] : {std::pair{input, first}, std::pair{first, docx}, std::pair{docx, second},
+                                   std::pair{second, again}, std::pair{again, output}}) {
+        SCOPED_TRACE(to);
+        const ProcessRun run = run_cli_process({"convert", from, to});
+        EXPECT_EQ(run.exit_code, 0);
+        EXPECT_EQ(run.err, "wrote " + to + "\n");
+    }
+    EXPECT_EQ(read_all(output), "Hello  world\r\n\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7");
+    EXPECT_EQ(read_all(first).substr(30, 47), "mimetypeapplication/vnd.oasis.opendocument.text");
+    const ProcessRun text = run_cli_process({"text", again});
+    EXPECT_EQ(text.exit_code, 0);
+    EXPECT_EQ(text.out, "Hello  world\n\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7\n");
+
+    const std::string corrupt = dir.file("bad.odt", std::string("PK\x03\x04garbage", 11));
+    const ProcessRun bad = run_cli_process({"convert", corrupt, output});
+    EXPECT_EQ(bad.exit_code, 3);
+    EXPECT_EQ(bad.err, "calvera-cli: input: ODT: not a valid package (Not a zip archive)\n");
+}

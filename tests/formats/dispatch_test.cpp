@@ -58,17 +58,6 @@ TEST(formats_dispatch, unknown_and_empty_extensions_are_unsupported_both_ways)
     }
 }
 
-TEST(formats_dispatch, text_formats_without_a_back_end_answer_unsupported)
-{
-    const auto bytes = bytes_of("x");
-    const auto document = doc::new_document();
-    for (std::string_view extension : {"odt"}) {
-        SCOPED_TRACE(std::string(extension));
-        EXPECT_TRUE(std::holds_alternative<Unsupported>(import_by_extension(extension, bytes)));
-        EXPECT_TRUE(std::holds_alternative<Unsupported>(export_by_extension(extension, document)));
-    }
-}
-
 TEST(formats_dispatch, html_extensions_read_through_the_html_reader)
 {
     // Windows-1252 quotes: the bytes are decoded before they are read.
@@ -124,6 +113,19 @@ TEST(formats_dispatch, markdown_extensions_read_and_write_markdown)
         ASSERT_TRUE(std::holds_alternative<doc::Document>(with_page));
         EXPECT_EQ(std::get<doc::Document>(with_page).lastSection.pageW, 500);
     }
+}
+
+TEST(formats_dispatch, odt_goes_to_its_reader_and_writer)
+{
+    const auto read = import_by_extension(".ODT", bytes_of("x"));
+    ASSERT_TRUE(std::holds_alternative<FormatError>(read));
+    EXPECT_TRUE(std::get<FormatError>(read).message.starts_with("ODT: not a valid package ("));
+    const auto written = export_by_extension("odt", doc::document_from_plain_text("x"));
+    ASSERT_TRUE(std::holds_alternative<std::vector<std::uint8_t>>(written));
+    const auto& bytes = std::get<std::vector<std::uint8_t>>(written);
+    const auto again = import_by_extension("odt", bytes);
+    ASSERT_TRUE(std::holds_alternative<doc::Document>(again));
+    EXPECT_EQ(std::get<doc::Document>(again).body.size(), 1u);
 }
 
 TEST(formats_dispatch, html_extensions_write_the_html_file)

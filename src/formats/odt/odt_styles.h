@@ -1,0 +1,96 @@
+#pragma once
+
+// What the ODT reader learns before the body: the styles of both XML parts (only the properties
+// the body reader uses, inheritance recorded but not resolved) and the page layouts that master
+// pages name, as sections.
+
+#include "doc/prop_types.h"
+#include "doc/section.h"
+#include "formats/odt/odt_xml.h"
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+namespace calvera::formats::odt {
+
+inline constexpr std::size_t kMaxStyles = 100000;
+inline constexpr std::size_t kMaxPageLayouts = 10000;
+inline constexpr std::size_t kMaxMasterPages = 10000;
+inline constexpr float kMaxPageExtent = 1584;
+inline constexpr std::uint32_t kPageNumberCap = 32767;
+
+// A page number of a style: a number, or "auto".
+struct OdtPageNumber {
+    std::optional<std::uint32_t> number;  // none: automatic
+
+    friend bool operator==(const OdtPageNumber&, const OdtPageNumber&) = default;
+};
+
+struct OdtStyle {
+    std::string name;
+    std::optional<std::string> parent;
+    std::optional<std::string> display_name;
+    std::optional<std::uint8_t> outline_level;
+    std::optional<std::string> master_page;
+    bool automatic = false;
+    std::optional<std::string> font_family;
+    std::optional<float> font_size;
+    std::optional<doc::Rgb> color;
+    std::optional<doc::Rgb> background;
+    std::optional<bool> bold;
+    std::optional<bool> italic;
+    std::optional<bool> underline;
+    std::optional<bool> strike;
+    std::optional<bool> superscript;
+    std::optional<bool> subscript;
+    std::optional<bool> monospace;
+    std::optional<doc::ParaAlign> align;
+    bool page_break_before = false;
+    bool border_bottom = false;
+    std::optional<bool> rtl;
+    std::optional<OdtPageNumber> page_number;
+    std::optional<doc::Rgb> cell_shading;
+    std::optional<doc::Columns> columns;
+};
+
+struct OdtListStyle {
+    std::string name;
+    std::array<bool, 10> numbered{};  // levels 1 to 10
+};
+
+struct OdtStyles {
+    std::unordered_map<std::string, OdtStyle> styles;
+    std::unordered_map<std::string, OdtListStyle> list_styles;
+};
+
+using MasterPages = std::unordered_map<std::string, doc::SectionProps>;
+
+// US Letter, one-inch margins, one column: where every page section of the reader starts.
+[[nodiscard]] doc::SectionProps default_page_section();
+
+[[nodiscard]] std::optional<float> parse_odf_length(std::string_view text);
+[[nodiscard]] std::optional<bool> writing_mode_rtl(std::optional<std::string_view> value);
+[[nodiscard]] doc::Columns parse_odf_columns(std::span<const OdtAttr> attrs);
+[[nodiscard]] bool column_separator_shown(std::span<const OdtAttr> attrs);
+
+// An unsigned decimal with an optional "+": no other characters, no overflow past `max`.
+[[nodiscard]] std::optional<std::uint64_t> parse_unsigned(std::string_view text, std::uint64_t max);
+
+// The style pass over one part; `automatic` is on for content.xml.
+void read_odt_styles(OdtStyles& styles, std::span<const std::uint8_t> xml, bool automatic);
+
+struct PageLayouts {
+    MasterPages master_pages;
+    std::optional<doc::SectionProps> initial;  // the first master page's whose layout is known
+};
+// The page-layout pass over styles.xml, with the master pages made into sections.
+[[nodiscard]] PageLayouts read_page_layouts(std::span<const std::uint8_t> xml);
+
+}

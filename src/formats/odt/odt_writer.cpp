@@ -1,0 +1,986 @@
+#include "formats/odt/odt_writer.h"
+
+#include "base/utf8.h"
+#include "doc/link_target.h"
+#include "formats/flow/flatten.h"
+#include "formats/flow/pictures.h"
+
+#include <fmt/format.h>
+#include <zip.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <memory>
+
+namespace calvera::formats::odt {
+
+using flow::FlowBlock;
+using flow::FlowCell;
+using flow::FlowImage;
+using flow::FlowInline;
+using flow::FlowPara;
+using flow::FlowRevision;
+using flow::FlowRow;
+using flow::FlowSpan;
+using flow::FlowTable;
+using flow::ListKind;
+using flow::ParaKind;
+using flow::SpanStyle;
+
+namespace {
+
+constexpr std::string_view kMediaType = "application/vnd.oasis.opendocument.text";
+constexpr std::string_view kNamespaces =
+    R"(xmlns:office="urn:oasis:names:tc:opendocument:xmlns:office:1.0" )"
+    R"(xmlns:style="urn:oasis:names:tc:opendocument:xmlns:style:1.0" )"
+    R"(xmlns:text="urn:oasis:names:tc:opendocument:xmlns:text:1.0" )"
+    R"(xmlns:table="urn:oasis:names:tc:opendocument:xmlns:table:1.0" )"
+    R"(xmlns:draw="urn:oasis:names:tc:opendocument:xmlns:drawing:1.0" )"
+    R"(xmlns:fo="urn:oasis:names:tc:opendocument:xmlns:xsl-fo-compatible:1.0" )"
+    R"(xmlns:xlink="http://www.w3.org/1999/xlink" )"
+    R"(xmlns:dc="http://purl.org/dc/elements/1.1/" )"
+    R"(xmlns:meta="urn:oasis:names:tc:opendocument:xmlns:meta:1.0" )"
+    R"(xmlns:svg="urn:oasis:names:tc:opendocument:xmlns:svg-compatible:1.0" office:version="1.3")";
+constexpr std::string_view kXmlDeclaration = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
+constexpr std::size_t kMaxTableDepth = 8;
+constexpr std::uint32_t kMaxSpan = 63;
+
+std::string hex_colour(const doc::Rgb& rgb) { return fmt::format("{:02x}{:02x}{:02x}", rgb.r, rgb.g, rgb.b); }
+
+bool same_revision(const FlowRevision& a, const FlowRevision& b)
+{
+    return a.author == b.author && a.date == b.date && a.source_id == b.source_id;
+}
+
+std::string register_change(OdtWriter& writer, std::string_view kind, const FlowRevision& revision,
+                            std::string_view content)
+{
+    std::string id = fmt::format("ct{}", writer.changes.size() + 1);
+    const std::string date = base::trim_whitespace(revision.date).empty() ? format_utc_time(writer.now_unix_seconds)
+                                                                          : revision.date;
+    writer.changes.push_back(fmt::format(
+        "<text:changed-region text:id=\"{}\"><text:{}><office:change-info><dc:creator>{}</dc:creator>"
+        "<dc:date>{}</dc:date></office:change-info>{}</text:{}></text:changed-region>",
+        id, kind, escape_xml_text(revision.author), escape_xml_text(date), content, kind));
+    return id;
+}
+
+void open_insertion(OdtWriter& writer, std::optional<OdtPendingChange>& slot, const FlowRevision& revision,
+                    std::string& out)
+{
+    if (slot && same_revision(slot->revision, revision))
+        return;
+    close_odt_change(slot, out);
+    std::string id = register_change(writer, "insertion", revision, "");
+    out += fmt::format("<text:change-start text:change-id=\"{}\"/>", id);
+    slot = OdtPendingChange{revision, std::move(id)};
+}
+
+std::string text_style_attributes(const SpanStyle& style)
+{
+    std::string attrs;
+    if (style.bold)
+        attrs += R"( fo:font-weight="bold" style:font-weight-asian="bold" style:font-weight-complex="bold")";
+    if (style.italic)
+        attrs += R"( fo:font-style="italic" style:font-style-asian="italic" style:font-style-complex="italic")";
+    if (style.underline)
+        attrs += R"( style:text-underline-style="solid" style:text-underline-width="auto" style:text-underline-color="font-color")";
+    if (style.strike)
+        attrs += R"( style:text-line-through-style="solid")";
+    if (style.superscript)
+        attrs += R"( style:text-position="super 58%")";
+    else if (style.subscript)
+        attrs += R"( style:text-position="sub 58%")";
+    if (style.color)
+        attrs += fmt::format(" fo:color=\"#{}\"", hex_colour(*style.color));
+    if (style.background)
+        attrs += fmt::format(" fo:background-color=\"#{}\"", hex_colour(*style.background));
+    if (style.size)
+        attrs += fmt::format(" fo:font-size=\"{}\"", format_odt_points(*style.size));
+    if (style.code) {
+        attrs += R"( fo:font-family="'Courier New'" style:font-family-generic="modern" style:font-pitch="fixed")";
+    } else if (style.font) {
+        std::string family = style.font.str();
+        std::erase(family, '\'');
+        attrs += fmt::format(" fo:font-family=\"'{}'\"", escape_xml_text(family));
+    }
+    return attrs;
+}
+
+std::string text_style_name(OdtWriter& writer, const std::string& attrs)
+{
+    for (const auto& style : writer.text_styles)
+        if (style.attributes == attrs)
+            return style.name;
+    std::string name = fmt::format("T{}", writer.text_styles.size() + 1);
+    writer.text_styles.push_back({attrs, name});
+    return name;
+}
+
+void write_text_run(OdtWriter& writer, const FlowSpan& span, bool& at_start, std::string& out)
+{
+    std::string buffer;
+    std::size_t spaces = 0;
+    auto flush = [&] {
+        if (spaces == 0)
+            return;
+        if (at_start) {
+            buffer += fmt::format("<text:s text:c=\"{}\"/>", spaces);
+        } else {
+            buffer += ' ';
+            if (spaces > 1)
+                buffer += fmt::format("<text:s text:c=\"{}\"/>", spaces - 1);
+        }
+        spaces = 0;
+    };
+    const std::string_view text = span.text;
+    for (std::size_t i = 0; i < text.size();) {
+        const auto decoded = base::utf8::decode(text, i);
+        const std::string_view piece = text.substr(i, decoded.length);
+        i += decoded.length;
+        const char32_t c = decoded.valid ? decoded.scalar : base::utf8::kReplacement;
+        if (c == U' ') {
+            ++spaces;
+            continue;
+        }
+        flush();
+        if (c == U'\t') {
+            buffer += "<text:tab/>";
+            at_start = false;
+        } else if (c == U'\n') {
+            buffer += "<text:line-break/>";
+            at_start = true;
+        } else if (c >= 0x0B && c <= 0x0E) {
+            // vertical tab, form feed, carriage return and shift-out have no place in a line
+        } else {
+            const std::string escaped = escape_xml_text(decoded.valid ? piece : std::string_view("\xEF\xBF\xBD"));
+            buffer += escaped;
+            if (!escaped.empty())
+                at_start = false;
+        }
+    }
+    if (spaces > 0) {
+        flush();
+        at_start = true;
+    }
+    const bool link = span.style.link && doc::is_safe_link_target(*span.style.link);
+    if (link)
+        out += fmt::format("<text:a xlink:type=\"simple\" xlink:href=\"{}\">", escape_xml_text(*span.style.link));
+    const std::string attrs = text_style_attributes(span.style);
+    if (attrs.empty()) {
+        out += buffer;
+    } else {
+        const std::string name = text_style_name(writer, attrs);
+        out += fmt::format("<text:span text:style-name=\"{}\">{}</text:span>", name, buffer);
+    }
+    if (link)
+        out += "</text:a>";
+}
+
+void write_picture(OdtWriter& writer, const FlowImage& image, std::string& out)
+{
+    const std::string extension = image.format == "jpeg" ? "jpg" : image.format;
+    const std::size_t n = writer.pictures.size() + 1;
+    std::string path = fmt::format("Pictures/image{}.{}", n, extension);
+    writer.pictures.push_back({path, std::string(flow::image_mime_type(image.format)), image.data});
+    out += fmt::format("<draw:frame draw:name=\"Image{}\" text:anchor-type=\"as-char\" svg:width=\"{}\" "
+                       "svg:height=\"{}\" draw:z-index=\"0\"><draw:image xlink:href=\"{}\" xlink:type=\"simple\" "
+                       "xlink:show=\"embed\" xlink:actuate=\"onLoad\"/>",
+                       n, format_odt_points(image.width), format_odt_points(image.height), escape_xml_text(path));
+    if (!image.alt.empty())
+        out += fmt::format("<svg:desc>{}</svg:desc>", escape_xml_text(image.alt));
+    out += "</draw:frame>";
+}
+
+void write_runs(OdtWriter& writer, std::span<const FlowInline* const> runs, std::string& out)
+{
+    std::vector<FlowInline> owned;
+    owned.reserve(runs.size());
+    bool has_equation = false;
+    for (const FlowInline* run : runs)
+        has_equation = has_equation || std::holds_alternative<FlowInline::Equation>(run->value);
+    std::vector<const FlowInline*> items(runs.begin(), runs.end());
+    if (has_equation) {
+        for (const FlowInline* run : runs)
+            owned.push_back(*run);
+        owned = flow::inlines_with_equations_as_text(owned);
+        items.clear();
+        for (const FlowInline& run : owned)
+            items.push_back(&run);
+    }
+    bool at_start = true;
+    for (const FlowInline* run : items) {
+        if (const auto* span = std::get_if<FlowSpan>(&run->value)) {
+            write_text_run(writer, *span, at_start, out);
+        } else if (const auto* image = std::get_if<FlowImage>(&run->value)) {
+            write_picture(writer, *image, out);
+            at_start = false;
+        } else if (const auto* bookmark = std::get_if<FlowInline::Bookmark>(&run->value)) {
+            out += fmt::format("<text:bookmark text:name=\"{}\"/>", escape_xml_text(bookmark->name));
+        }
+    }
+}
+
+std::string paragraph_style(OdtWriter& writer, const FlowPara& para)
+{
+    std::string parent = "Standard";
+    switch (para.kind) {
+    case ParaKind::Heading:
+        parent = para.heading_level >= 1 && para.heading_level <= 5 ? fmt::format("Heading_20_{}", para.heading_level)
+                                                                    : std::string("Heading_20_6");
+        break;
+    case ParaKind::Title:
+        parent = "Title";
+        break;
+    case ParaKind::Quote:
+        parent = "Quotations";
+        break;
+    case ParaKind::Code:
+        parent = "Preformatted_20_Text";
+        break;
+    case ParaKind::Normal:
+    case ParaKind::Rule:
+        break;
+    }
+    // The heading of level 0 is a heading of level 1, in its style as in its outline level.
+    if (para.kind == ParaKind::Heading && para.heading_level == 0)
+        parent = "Heading_20_1";
+    std::string attrs;
+    if (para.align) {
+        switch (*para.align) {
+        case doc::ParaAlign::Left:
+            attrs += R"( fo:text-align="start")";
+            break;
+        case doc::ParaAlign::Center:
+            attrs += R"( fo:text-align="center")";
+            break;
+        case doc::ParaAlign::Right:
+            attrs += R"( fo:text-align="end")";
+            break;
+        case doc::ParaAlign::Justify:
+        case doc::ParaAlign::Distribute:
+            attrs += R"( fo:text-align="justify")";
+            break;
+        }
+    }
+    if (para.rtl)
+        attrs += *para.rtl ? R"( style:writing-mode="rl-tb")" : R"( style:writing-mode="lr-tb")";
+    else if (writer.rtl)
+        attrs += R"( style:writing-mode="lr-tb")";
+    if (para.page_break_before)
+        attrs += R"( fo:break-before="page")";
+    if (para.kind == ParaKind::Rule)
+        attrs += R"( fo:border-bottom="0.75pt solid #a0a0a0" fo:padding-bottom="1pt")";
+    if (attrs.empty())
+        return parent;
+    for (const auto& style : writer.paragraph_styles)
+        if (style.parent == parent && style.attributes == attrs)
+            return style.name;
+    std::string name = fmt::format("P{}", writer.paragraph_styles.size() + 1);
+    writer.paragraph_styles.push_back({parent, attrs, name});
+    return name;
+}
+
+enum class ChangeState : std::uint8_t { Plain, Inserted, Deleted };
+
+struct Entry {
+    const FlowInline* run = nullptr;  // none: the boundary after `para`
+    const FlowPara* para = nullptr;
+    ChangeState state = ChangeState::Plain;
+    const FlowRevision* revision = nullptr;
+};
+
+bool same_state(const Entry& a, const Entry& b)
+{
+    if (a.state != b.state)
+        return false;
+    if (a.state == ChangeState::Plain)
+        return true;
+    return same_revision(*a.revision, *b.revision);
+}
+
+const FlowRevision* run_insertion(const FlowInline& run)
+{
+    const auto* span = std::get_if<FlowSpan>(&run.value);
+    return span && span->style.ins ? &*span->style.ins : nullptr;
+}
+
+void write_paragraph(OdtWriter& writer, const FlowPara& para, std::span<const FlowPara* const> group,
+                     std::string& out)
+{
+    std::vector<const FlowPara*> paras;
+    if (group.empty())
+        paras.push_back(&para);
+    else
+        paras.assign(group.begin(), group.end());
+    const std::string main_style = paragraph_style(writer, para);
+    std::vector<std::string> group_styles;
+    if (!group.empty())
+        for (const FlowPara* member : group)
+            group_styles.push_back(paragraph_style(writer, *member));
+    std::size_t counter = 0;
+
+    const bool heading = para.kind == ParaKind::Heading;
+    if (heading)
+        out += fmt::format("<text:h text:style-name=\"{}\" text:outline-level=\"{}\">", main_style,
+                           std::clamp<unsigned>(para.heading_level, 1, 6));
+    else
+        out += fmt::format("<text:p text:style-name=\"{}\">", main_style);
+
+    const auto revised = [](const FlowPara& p) {
+        return std::any_of(p.inlines.begin(), p.inlines.end(), [](const FlowInline& item) {
+            const auto* span = std::get_if<FlowSpan>(&item.value);
+            return span && (span->style.ins || span->style.del);
+        });
+    };
+    if (paras.size() == 1 && !revised(para)) {
+        close_odt_change(writer.pending, out);
+        std::vector<const FlowInline*> runs;
+        for (const FlowInline& item : para.inlines)
+            runs.push_back(&item);
+        write_runs(writer, runs, out);
+    } else {
+        std::vector<Entry> entries;
+        for (std::size_t p = 0; p < paras.size(); ++p) {
+            for (const FlowInline& item : paras[p]->inlines) {
+                Entry entry{&item, paras[p]};
+                if (const auto* span = std::get_if<FlowSpan>(&item.value)) {
+                    if (span->style.del)
+                        entry.state = ChangeState::Deleted, entry.revision = &*span->style.del;
+                    else if (span->style.ins)
+                        entry.state = ChangeState::Inserted, entry.revision = &*span->style.ins;
+                }
+                entries.push_back(entry);
+            }
+            if (p + 1 < paras.size()) {
+                Entry boundary{nullptr, paras[p]};
+                if (paras[p]->mark_del)
+                    boundary.state = ChangeState::Deleted, boundary.revision = paras[p]->mark_del.get();
+                else if (paras[p]->mark_ins)
+                    boundary.state = ChangeState::Inserted, boundary.revision = paras[p]->mark_ins.get();
+                entries.push_back(boundary);
+            }
+        }
+        for (std::size_t start = 0; start < entries.size();) {
+            std::size_t end = start + 1;
+            while (end < entries.size() && same_state(entries[start], entries[end]))
+                ++end;
+            const std::span<const Entry> segment(entries.data() + start, end - start);
+            std::vector<const FlowInline*> runs;
+            if (segment[0].state != ChangeState::Deleted) {
+                for (const Entry& entry : segment)
+                    if (entry.run)
+                        runs.push_back(entry.run);
+                if (segment[0].state == ChangeState::Plain)
+                    close_odt_change(writer.pending, out);
+                else
+                    open_insertion(writer, writer.pending, *segment[0].revision, out);
+                write_runs(writer, runs, out);
+            } else {
+                std::string buffer;
+                std::optional<OdtPendingChange> local;
+                // Boundaries cut the segment into pieces, one paragraph each: a segment that
+                // ends with a deleted mark ends with an empty piece.
+                std::size_t i = 0;
+                for (bool first_piece = true;; first_piece = false) {
+                    if (!first_piece)
+                        ++counter;
+                    const std::string& style =
+                        group_styles.empty() ? main_style : group_styles[std::min(counter, group_styles.size() - 1)];
+                    buffer += fmt::format("<text:p text:style-name=\"{}\">", style);
+                    std::size_t j = i;
+                    while (j < segment.size() && segment[j].run)
+                        ++j;
+                    // The piece's runs in stretches of one insertion each.
+                    for (std::size_t k = i; k < j;) {
+                        const FlowRevision* ins = run_insertion(*segment[k].run);
+                        std::size_t l = k + 1;
+                        while (l < j) {
+                            const FlowRevision* next = run_insertion(*segment[l].run);
+                            if ((ins == nullptr) != (next == nullptr) || (ins && !same_revision(*ins, *next)))
+                                break;
+                            ++l;
+                        }
+                        if (ins)
+                            open_insertion(writer, local, *ins, buffer);
+                        else
+                            close_odt_change(local, buffer);
+                        std::vector<const FlowInline*> stretch;
+                        for (std::size_t m = k; m < l; ++m)
+                            stretch.push_back(segment[m].run);
+                        write_runs(writer, stretch, buffer);
+                        k = l;
+                    }
+                    const bool at_boundary = j < segment.size();
+                    if (at_boundary && segment[j].para->mark_ins)
+                        open_insertion(writer, local, *segment[j].para->mark_ins, buffer);
+                    else
+                        close_odt_change(local, buffer);
+                    buffer += "</text:p>";
+                    if (!at_boundary)
+                        break;
+                    i = j + 1;
+                }
+                const std::string id = register_change(writer, "deletion", *segment[0].revision, buffer);
+                out += fmt::format("<text:change text:change-id=\"{}\"/>", id);
+            }
+            start = end;
+        }
+    }
+    const FlowPara& last = *paras.back();
+    if (last.mark_ins)
+        open_insertion(writer, writer.pending, *last.mark_ins, out);
+    else
+        close_odt_change(writer.pending, out);
+    out += heading ? "</text:h>" : "</text:p>";
+}
+
+std::uint32_t cell_span(const FlowCell& cell) { return std::clamp<std::uint32_t>(cell.col_span, 1, kMaxSpan); }
+
+void write_table(OdtWriter& writer, const FlowTable& table, std::size_t depth, std::string& out)
+{
+    std::uint32_t columns = 1;
+    for (const FlowRow& row : table.rows) {
+        std::uint32_t sum = 0;
+        for (const FlowCell& cell : row.cells)
+            sum += cell_span(cell);
+        columns = std::max(columns, sum);
+    }
+    std::vector<float> widths = table.widths;
+    const bool usable = widths.size() == columns &&
+                        std::all_of(widths.begin(), widths.end(), [](float w) { return std::isfinite(w) && w > 0; });
+    if (!usable)
+        widths.assign(columns, 468.0f / static_cast<float>(columns));
+    writer.tables.push_back({widths, table.rtl});
+    const std::size_t n = writer.tables.size();
+    out += fmt::format("<table:table table:name=\"Table{0}\" table:style-name=\"Table{0}\">", n);
+    for (std::uint32_t i = 1; i <= columns; ++i)
+        out += fmt::format("<table:table-column table:style-name=\"Table{}.C{}\"/>", n, i);
+    std::size_t header_rows = 0;
+    while (header_rows < table.rows.size()) {
+        const auto& cells = table.rows[header_rows].cells;
+        if (cells.empty() || !std::all_of(cells.begin(), cells.end(), [](const FlowCell& c) { return c.header; }))
+            break;
+        ++header_rows;
+    }
+    for (std::size_t r = 0; r < table.rows.size(); ++r) {
+        if (r == 0 && header_rows > 0)
+            out += "<table:table-header-rows>";
+        out += "<table:table-row>";
+        std::uint32_t used = 0;
+        for (const FlowCell& cell : table.rows[r].cells) {
+            const std::uint32_t span = cell_span(cell);
+            used += span;
+            if (cell.merged) {
+                for (std::uint32_t i = 0; i < span; ++i)
+                    out += "<table:covered-table-cell/>";
+                continue;
+            }
+            std::size_t k = 0;
+            while (k < writer.cell_styles.size() && writer.cell_styles[k] != cell.shading)
+                ++k;
+            if (k == writer.cell_styles.size())
+                writer.cell_styles.push_back(cell.shading);
+            std::string attrs = fmt::format(" table:style-name=\"Cell{}\" office:value-type=\"string\"", k + 1);
+            if (span > 1)
+                attrs += fmt::format(" table:number-columns-spanned=\"{}\"", span);
+            if (cell.row_span > 1)
+                attrs += fmt::format(" table:number-rows-spanned=\"{}\"", cell.row_span);
+            out += fmt::format("<table:table-cell{}>", attrs);
+            if (cell.blocks.empty())
+                out += "<text:p text:style-name=\"Standard\"/>";
+            else
+                write_odt_blocks(writer, cell.blocks, depth + 1, out);
+            close_odt_change(writer.pending, out);
+            out += "</table:table-cell>";
+            for (std::uint32_t i = 1; i < span; ++i)
+                out += "<table:covered-table-cell/>";
+        }
+        for (std::uint32_t i = used; i < columns; ++i)
+            out += "<table:table-cell office:value-type=\"string\"><text:p/></table:table-cell>";
+        out += "</table:table-row>";
+        if (header_rows > 0 && r + 1 == header_rows)
+            out += "</table:table-header-rows>";
+    }
+}
+
+struct Item {
+    const FlowBlock* block = nullptr;
+    std::vector<const FlowPara*> group;  // two or more when the paragraph heads a group
+};
+
+void write_list_group(OdtWriter& writer, std::span<const Item> members, std::string& out)
+{
+    std::array<ListKind, 9> kinds{};
+    kinds.fill(members[0].block->para()->list);
+    writer.list_styles.push_back(kinds);
+    const std::size_t style_index = writer.list_styles.size() - 1;
+    std::array<bool, 9> recorded{};
+    for (const Item& item : members) {
+        const FlowPara& para = *item.block->para();
+        const std::size_t level = std::min<std::size_t>(para.list_level, 8);
+        if (!recorded[level]) {
+            recorded[level] = true;
+            writer.list_styles[style_index][level] = para.list;
+        }
+    }
+    std::vector<bool> open_items;  // one per open level: whether it has an open item
+    for (const Item& item : members) {
+        const FlowPara& para = *item.block->para();
+        const std::size_t depth = std::min<std::size_t>(para.list_level, 8) + 1;
+        while (open_items.size() > depth) {
+            if (open_items.back())
+                out += "</text:list-item>";
+            out += "</text:list>";
+            open_items.pop_back();
+        }
+        while (open_items.size() < depth) {
+            if (open_items.empty()) {
+                out += fmt::format("<text:list text:style-name=\"L{}\">", style_index + 1);
+            } else {
+                if (!open_items.back()) {
+                    out += "<text:list-item>";
+                    open_items.back() = true;
+                }
+                out += "<text:list>";
+            }
+            open_items.push_back(false);
+        }
+        if (open_items.back())
+            out += "</text:list-item>";
+        out += "<text:list-item>";
+        open_items.back() = true;
+        write_paragraph(writer, para, item.group, out);
+    }
+    while (!open_items.empty()) {
+        if (open_items.back())
+            out += "</text:list-item>";
+        out += "</text:list>";
+        open_items.pop_back();
+    }
+}
+
+}
+
+std::string escape_xml_text(std::string_view text)
+{
+    std::string out;
+    out.reserve(text.size());
+    for (std::size_t i = 0; i < text.size();) {
+        const unsigned char byte = static_cast<unsigned char>(text[i]);
+        if (byte < 0x80) {
+            ++i;
+            switch (byte) {
+            case '&':
+                out += "&amp;";
+                break;
+            case '<':
+                out += "&lt;";
+                break;
+            case '>':
+                out += "&gt;";
+                break;
+            case '"':
+                out += "&quot;";
+                break;
+            case '\'':
+                out += "&apos;";
+                break;
+            default:
+                if ((byte < 0x20 && byte != '\t' && byte != '\n') || byte == 0x7F)
+                    break;
+                out += static_cast<char>(byte);
+            }
+            continue;
+        }
+        const auto decoded = base::utf8::decode(text, i);
+        if (!decoded.valid) {
+            out += "\xEF\xBF\xBD";
+        } else if ((decoded.scalar >= 0x80 && decoded.scalar <= 0x9F) || decoded.scalar == 0xFFFE ||
+                   decoded.scalar == 0xFFFF) {
+            // not characters of XML
+        } else {
+            out.append(text.substr(i, decoded.length));
+        }
+        i += decoded.length;
+    }
+    return out;
+}
+
+std::string format_odt_points(float points)
+{
+    if (!std::isfinite(points) || points == 0)
+        return "0pt";
+    std::string text = fmt::format("{:.2f}", points);
+    while (text.ends_with('0'))
+        text.pop_back();
+    while (text.ends_with('.'))
+        text.pop_back();
+    if (text == "-0")
+        text = "0";
+    return text + "pt";
+}
+
+std::string format_utc_time(std::int64_t unix_seconds)
+{
+    if (unix_seconds < 0)
+        unix_seconds = 0;
+    const std::int64_t days = unix_seconds / 86400;
+    const std::int64_t rest = unix_seconds % 86400;
+    // Civil date from days since 1970-01-01 (proleptic Gregorian).
+    const std::int64_t z = days + 719468;
+    const std::int64_t era = z / 146097;
+    const std::int64_t doe = z - era * 146097;
+    const std::int64_t yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
+    const std::int64_t doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
+    const std::int64_t mp = (5 * doy + 2) / 153;
+    const std::int64_t day = doy - (153 * mp + 2) / 5 + 1;
+    const std::int64_t month = mp < 10 ? mp + 3 : mp - 9;
+    const std::int64_t year = yoe + era * 400 + (month <= 2 ? 1 : 0);
+    return fmt::format("{:04}-{:02}-{:02}T{:02}:{:02}:{:02}Z", year, month, day, rest / 3600, rest / 60 % 60,
+                       rest % 60);
+}
+
+void close_odt_change(std::optional<OdtPendingChange>& slot, std::string& out)
+{
+    if (!slot)
+        return;
+    out += fmt::format("<text:change-end text:change-id=\"{}\"/>", slot->id);
+    slot.reset();
+}
+
+void write_odt_blocks(OdtWriter& writer, std::span<const FlowBlock> blocks, std::size_t depth, std::string& out)
+{
+    std::vector<Item> items;
+    items.reserve(blocks.size());
+    for (std::size_t i = 0; i < blocks.size(); ++i) {
+        Item item{&blocks[i]};
+        const FlowPara* para = blocks[i].para();
+        if (para && para->mark_del && i + 1 < blocks.size() && blocks[i + 1].para()) {
+            item.group.push_back(para);
+            while (item.group.back()->mark_del && i + 1 < blocks.size() && blocks[i + 1].para()) {
+                ++i;
+                item.group.push_back(blocks[i].para());
+            }
+        }
+        items.push_back(std::move(item));
+    }
+    for (std::size_t i = 0; i < items.size();) {
+        const FlowBlock& block = *items[i].block;
+        if (const FlowTable* table = block.table()) {
+            ++i;
+            if (depth >= kMaxTableDepth)
+                continue;
+            close_odt_change(writer.pending, out);
+            write_table(writer, *table, depth, out);
+            out += "</table:table>\n";
+            continue;
+        }
+        const FlowPara& para = *block.para();
+        if (para.list == ListKind::None) {
+            write_paragraph(writer, para, items[i].group, out);
+            out += '\n';
+            ++i;
+            continue;
+        }
+        const ListKind level0 = para.list;
+        bool level0_recorded = false;
+        ListKind recorded0 = level0;
+        std::size_t end = i;
+        while (end < items.size()) {
+            const FlowPara* member = items[end].block->para();
+            if (!member || member->list == ListKind::None)
+                break;
+            if (member->list_level == 0) {
+                if (!level0_recorded) {
+                    level0_recorded = true;
+                    recorded0 = member->list;
+                } else if (member->list != recorded0) {
+                    break;
+                }
+            }
+            ++end;
+        }
+        write_list_group(writer, std::span<const Item>(items.data() + i, end - i), out);
+        out += '\n';
+        i = end;
+    }
+}
+
+namespace {
+
+std::string automatic_styles(const OdtWriter& writer)
+{
+    std::string out = "<office:automatic-styles>";
+    for (const auto& style : writer.text_styles)
+        out += fmt::format("<style:style style:name=\"{}\" style:family=\"text\"><style:text-properties{}/>"
+                           "</style:style>",
+                           style.name, style.attributes);
+    for (const auto& style : writer.paragraph_styles)
+        out += fmt::format("<style:style style:name=\"{}\" style:family=\"paragraph\" style:parent-style-name=\"{}\">"
+                           "<style:paragraph-properties{}/></style:style>",
+                           style.name, style.parent, style.attributes);
+    static constexpr std::string_view kFormats[] = {"1", "a", "i"};
+    static constexpr std::string_view kBullets[] = {"\u2022", "\u25E6", "\u25AA"};
+    for (std::size_t n = 0; n < writer.list_styles.size(); ++n) {
+        out += fmt::format("<text:list-style style:name=\"L{}\">", n + 1);
+        for (std::size_t k = 1; k <= 9; ++k) {
+            const std::string indent = format_odt_points(36.0f * static_cast<float>(k));
+            const std::string properties = fmt::format(
+                "<style:list-level-properties text:list-level-position-and-space-mode=\"label-alignment\">"
+                "<style:list-level-label-alignment text:label-followed-by=\"listtab\" "
+                "text:list-tab-stop-position=\"{0}\" fo:text-indent=\"-18pt\" fo:margin-left=\"{0}\"/>"
+                "</style:list-level-properties>",
+                indent);
+            if (writer.list_styles[n][k - 1] == ListKind::Ordered)
+                out += fmt::format("<text:list-level-style-number text:level=\"{}\" style:num-suffix=\".\" "
+                                   "style:num-format=\"{}\">{}</text:list-level-style-number>",
+                                   k, kFormats[(k - 1) % 3], properties);
+            else
+                out += fmt::format("<text:list-level-style-bullet text:level=\"{}\" text:bullet-char=\"{}\">{}"
+                                   "</text:list-level-style-bullet>",
+                                   k, kBullets[(k - 1) % 3], properties);
+        }
+        out += "</text:list-style>";
+    }
+    for (std::size_t n = 0; n < writer.tables.size(); ++n) {
+        const auto& table = writer.tables[n];
+        float total = 0;
+        for (float w : table.widths)
+            total += w;
+        const std::string_view mode = table.rtl   ? R"( style:writing-mode="rl-tb")"
+                                      : writer.rtl ? R"( style:writing-mode="lr-tb")"
+                                                   : "";
+        out += fmt::format("<style:style style:name=\"Table{}\" style:family=\"table\"><style:table-properties "
+                           "style:width=\"{}\" table:align=\"margins\"{}/></style:style>",
+                           n + 1, format_odt_points(total), mode);
+        for (std::size_t i = 0; i < table.widths.size(); ++i)
+            out += fmt::format("<style:style style:name=\"Table{}.C{}\" style:family=\"table-column\">"
+                               "<style:table-column-properties style:column-width=\"{}\"/></style:style>",
+                               n + 1, i + 1, format_odt_points(table.widths[i]));
+    }
+    for (std::size_t k = 0; k < writer.cell_styles.size(); ++k) {
+        const auto& colour = writer.cell_styles[k];
+        out += fmt::format("<style:style style:name=\"Cell{}\" style:family=\"table-cell\"><style:table-cell-properties "
+                           "fo:padding=\"4pt\" fo:border=\"0.5pt solid #000000\"{}/></style:style>",
+                           k + 1, colour ? fmt::format(" fo:background-color=\"#{}\"", hex_colour(*colour)) : "");
+    }
+    out += "</office:automatic-styles>";
+    return out;
+}
+
+std::string styles_xml(const doc::Document& document)
+{
+    const auto& font = document.styles->defaultChr.font;
+    const std::string default_font = font ? font.str() : std::string("Aptos");
+    std::string out(kXmlDeclaration);
+    out += fmt::format("<office:document-styles {}><office:styles>", kNamespaces);
+    out += fmt::format("<style:default-style style:family=\"paragraph\"><style:paragraph-properties "
+                       "fo:margin-bottom=\"8pt\"/><style:text-properties fo:font-family=\"'{}'\" fo:font-size=\"12pt\"/>"
+                       "</style:default-style>",
+                       escape_xml_text(default_font));
+    out += R"(<style:style style:name="Standard" style:family="paragraph" style:class="text"/>)";
+    out += R"(<style:style style:name="Heading" style:family="paragraph" style:parent-style-name="Standard" style:class="text"><style:paragraph-properties fo:margin-top="12pt" fo:margin-bottom="4pt" fo:keep-with-next="always"/><style:text-properties fo:color="#0f4761"/></style:style>)";
+    static constexpr int kSizes[] = {20, 16, 14, 12, 12, 11};
+    for (int n = 1; n <= 6; ++n)
+        out += fmt::format("<style:style style:name=\"Heading_20_{0}\" style:display-name=\"Heading {0}\" "
+                           "style:family=\"paragraph\" style:parent-style-name=\"Heading\" "
+                           "style:next-style-name=\"Standard\" style:default-outline-level=\"{0}\" "
+                           "style:class=\"text\"><style:text-properties fo:font-size=\"{1}pt\"/></style:style>",
+                           n, kSizes[n - 1]);
+    out += R"(<style:style style:name="Title" style:family="paragraph" style:parent-style-name="Standard" style:class="chapter"><style:text-properties fo:font-size="28pt"/></style:style>)";
+    out += R"(<style:style style:name="Quotations" style:family="paragraph" style:parent-style-name="Standard" style:class="html"><style:paragraph-properties fo:margin-left="36pt" fo:margin-right="36pt"/><style:text-properties fo:font-style="italic" fo:color="#404040"/></style:style>)";
+    out += R"(<style:style style:name="Preformatted_20_Text" style:display-name="Preformatted Text" style:family="paragraph" style:parent-style-name="Standard" style:class="html"><style:paragraph-properties fo:margin-top="0pt" fo:margin-bottom="0pt"/><style:text-properties fo:font-family="'Courier New'" style:font-family-generic="modern" style:font-pitch="fixed" fo:font-size="10pt"/></style:style>)";
+    out += "</office:styles><office:automatic-styles>";
+    const doc::SectionProps& page = document.lastSection;
+    out += fmt::format("<style:page-layout style:name=\"pm1\"><style:page-layout-properties fo:page-width=\"{}\" "
+                       "fo:page-height=\"{}\" fo:margin-top=\"{}\" fo:margin-bottom=\"{}\" fo:margin-left=\"{}\" "
+                       "fo:margin-right=\"{}\" style:print-orientation=\"{}\"{}/></style:page-layout>",
+                       format_odt_points(page.pageW), format_odt_points(page.pageH), format_odt_points(page.marginTop),
+                       format_odt_points(page.marginBottom), format_odt_points(page.marginLeft),
+                       format_odt_points(page.marginRight), page.pageW > page.pageH ? "landscape" : "portrait",
+                       page.rtl ? R"( style:writing-mode="rl-tb")" : "");
+    out += "</office:automatic-styles><office:master-styles><style:master-page style:name=\"Standard\" "
+           "style:page-layout-name=\"pm1\"/></office:master-styles></office:document-styles>\n";
+    return out;
+}
+
+std::string meta_xml(const flow::FlowDoc& flow)
+{
+    std::string out(kXmlDeclaration);
+    out += fmt::format("<office:document-meta {}><office:meta><meta:generator>Norvel Calvera</meta:generator>",
+                       kNamespaces);
+    if (!flow.title.empty())
+        out += fmt::format("<dc:title>{}</dc:title>", escape_xml_text(flow.title));
+    if (!flow.subject.empty())
+        out += fmt::format("<dc:subject>{}</dc:subject>", escape_xml_text(flow.subject));
+    if (!flow.description.empty())
+        out += fmt::format("<dc:description>{}</dc:description>", escape_xml_text(flow.description));
+    if (!flow.author.empty()) {
+        const std::string creator = escape_xml_text(flow.author);
+        out += fmt::format("<meta:initial-creator>{0}</meta:initial-creator><dc:creator>{0}</dc:creator>", creator);
+    }
+    std::string_view keywords = flow.keywords;
+    while (!keywords.empty()) {
+        const std::size_t cut = keywords.find_first_of(";,");
+        const std::string_view piece = base::trim_whitespace(keywords.substr(0, cut));
+        if (!piece.empty())
+            out += fmt::format("<meta:keyword>{}</meta:keyword>", escape_xml_text(piece));
+        if (cut == std::string_view::npos)
+            break;
+        keywords.remove_prefix(cut + 1);
+    }
+    if (!flow.created.empty()) {
+        std::string_view created = flow.created;
+        while (created.ends_with('Z'))
+            created.remove_suffix(1);
+        out += fmt::format("<meta:creation-date>{}</meta:creation-date>", escape_xml_text(created));
+    }
+    out += "</office:meta></office:document-meta>\n";
+    return out;
+}
+
+std::string manifest_xml(const OdtWriter& writer)
+{
+    std::string out(kXmlDeclaration);
+    out += "<manifest:manifest xmlns:manifest=\"urn:oasis:names:tc:opendocument:xmlns:manifest:1.0\" "
+           "manifest:version=\"1.3\">\n";
+    out += "<manifest:file-entry manifest:full-path=\"/\" manifest:version=\"1.3\" "
+           "manifest:media-type=\"application/vnd.oasis.opendocument.text\"/>\n";
+    for (std::string_view part : {"content.xml", "styles.xml", "meta.xml"})
+        out += fmt::format("<manifest:file-entry manifest:full-path=\"{}\" manifest:media-type=\"text/xml\"/>\n", part);
+    for (const OdtPicture& picture : writer.pictures)
+        out += fmt::format("<manifest:file-entry manifest:full-path=\"{}\" manifest:media-type=\"{}\"/>\n",
+                           escape_xml_text(picture.path), picture.media_type);
+    out += "</manifest:manifest>\n";
+    return out;
+}
+
+struct PackageEntry {
+    std::string name;
+    std::span<const std::uint8_t> bytes;
+    bool stored = false;
+};
+
+[[nodiscard]] tl::expected<std::vector<std::uint8_t>, FormatError> pack(std::span<const PackageEntry> entries)
+{
+    auto failure = [](std::string_view why) {
+        return tl::unexpected(FormatError{fmt::format("ODT: {}", why)});
+    };
+    zip_error_t error;
+    zip_error_init(&error);
+    zip_source_t* buffer = zip_source_buffer_create(nullptr, 0, 0, &error);
+    if (!buffer) {
+        auto result = failure(zip_error_strerror(&error));
+        zip_error_fini(&error);
+        return result;
+    }
+    zip_source_keep(buffer);
+    std::unique_ptr<zip_source_t, decltype(&zip_source_free)> keep(buffer, &zip_source_free);
+    zip_t* archive = zip_open_from_source(buffer, ZIP_TRUNCATE, &error);
+    if (!archive) {
+        auto result = failure(zip_error_strerror(&error));
+        zip_error_fini(&error);
+        return result;
+    }
+    zip_error_fini(&error);
+    auto fail = [&]() {
+        auto result = failure(zip_strerror(archive));
+        zip_discard(archive);
+        return result;
+    };
+    for (const PackageEntry& entry : entries) {
+        zip_source_t* data = zip_source_buffer(archive, entry.bytes.data(), entry.bytes.size(), 0);
+        if (!data)
+            return fail();
+        const zip_int64_t index = zip_file_add(archive, entry.name.c_str(), data, ZIP_FL_ENC_UTF_8);
+        if (index < 0) {
+            zip_source_free(data);
+            return fail();
+        }
+        const auto i = static_cast<zip_uint64_t>(index);
+        // 1980-01-01 00:00:00, the archive format's earliest time: date (0 << 9) | (1 << 5) | 1.
+        if (zip_set_file_compression(archive, i, entry.stored ? ZIP_CM_STORE : ZIP_CM_DEFLATE, 0) < 0 ||
+            zip_file_set_dostime(archive, i, 0, 0x21, 0) < 0)
+            return fail();
+    }
+    if (zip_close(archive) < 0)
+        return fail();
+    if (zip_source_open(buffer) < 0)
+        return failure(zip_error_strerror(zip_source_error(buffer)));
+    std::vector<std::uint8_t> out;
+    std::uint8_t chunk[65536];
+    for (;;) {
+        const zip_int64_t n = zip_source_read(buffer, chunk, sizeof chunk);
+        if (n < 0) {
+            auto result = failure(zip_error_strerror(zip_source_error(buffer)));
+            zip_source_close(buffer);
+            return result;
+        }
+        if (n == 0)
+            break;
+        out.insert(out.end(), chunk, chunk + n);
+    }
+    zip_source_close(buffer);
+    return out;
+}
+
+std::span<const std::uint8_t> as_bytes(std::string_view text)
+{
+    return {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()};
+}
+
+}
+
+tl::expected<std::vector<std::uint8_t>, FormatError> write_odt(const doc::Document& document,
+                                                               std::int64_t now_unix_seconds)
+{
+    const flow::FlowDoc flow = flow::export_blocks(document, flow::Revisions::Keep);
+    OdtWriter writer;
+    writer.rtl = document.lastSection.rtl;
+    writer.now_unix_seconds = now_unix_seconds;
+    std::string body;
+    write_odt_blocks(writer, flow.blocks, 0, body);
+    close_odt_change(writer.pending, body);
+
+    const bool track = document.settings->trackChanges;
+    std::string tracked;
+    if (!writer.changes.empty() || track) {
+        tracked = fmt::format("<text:tracked-changes text:track-changes=\"{}\">", track ? "true" : "false");
+        for (const std::string& change : writer.changes)
+            tracked += change;
+        tracked += "</text:tracked-changes>\n";
+    }
+    std::string content(kXmlDeclaration);
+    content += fmt::format("<office:document-content {}>{}<office:body><office:text>\n", kNamespaces,
+                           automatic_styles(writer));
+    content += tracked;
+    content += body;
+    content += "</office:text></office:body></office:document-content>\n";
+
+    const std::string styles = styles_xml(document);
+    const std::string meta = meta_xml(flow);
+    const std::string manifest = manifest_xml(writer);
+
+    std::vector<PackageEntry> entries;
+    entries.push_back({"mimetype", as_bytes(kMediaType), true});
+    entries.push_back({"META-INF/manifest.xml", as_bytes(manifest), false});
+    entries.push_back({"content.xml", as_bytes(content), false});
+    entries.push_back({"styles.xml", as_bytes(styles), false});
+    entries.push_back({"meta.xml", as_bytes(meta), false});
+    static const std::vector<std::uint8_t> kEmpty;
+    for (const OdtPicture& picture : writer.pictures)
+        entries.push_back({picture.path, picture.bytes ? std::span<const std::uint8_t>(*picture.bytes)
+                                                       : std::span<const std::uint8_t>(kEmpty),
+                           true});
+    return pack(entries);
+}
+
+tl::expected<std::vector<std::uint8_t>, FormatError> write_odt(const doc::Document& document)
+{
+    const auto now = std::chrono::system_clock::now().time_since_epoch();
+    return write_odt(document, std::chrono::duration_cast<std::chrono::seconds>(now).count());
+}
+
+}
