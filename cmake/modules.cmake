@@ -7,7 +7,7 @@ endfunction()
 
 # calvera_test(MODULE SOURCES... LIBS ...): one GoogleTest executable per module.
 function(calvera_test module)
-    cmake_parse_arguments(T "" "" "LIBS" ${ARGN})
+    cmake_parse_arguments(T "" "TIMEOUT" "LIBS" ${ARGN})
     set(target ${module}_tests)
     add_executable(${target} ${T_UNPARSED_ARGUMENTS})
     target_compile_options(${target} PRIVATE ${CALVERA_WARNINGS})
@@ -15,7 +15,11 @@ function(calvera_test module)
     target_compile_definitions(${target} PRIVATE
         CALVERA_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
         CALVERA_BINARY_DIR="${PROJECT_BINARY_DIR}")
-    gtest_discover_tests(${target} DISCOVERY_TIMEOUT 60 PROPERTIES ENVIRONMENT "TZ=UTC")
+    if(T_TIMEOUT)
+        gtest_discover_tests(${target} DISCOVERY_TIMEOUT 60 PROPERTIES ENVIRONMENT "TZ=UTC" TIMEOUT ${T_TIMEOUT})
+    else()
+        gtest_discover_tests(${target} DISCOVERY_TIMEOUT 60 PROPERTIES ENVIRONMENT "TZ=UTC")
+    endif()
 endfunction()
 
 # calvera_bench(NAME SOURCES... LIBS ...): a Google Benchmark executable, built but never run by CI.

@@ -102,7 +102,7 @@ bool peer_is_loopback(int fd)
 }
 
 // A connect that gives up after the time-out; the socket comes back blocking.
-tl::expected<int, std::string> connect_one(const addrinfo& candidate)
+[[nodiscard]] tl::expected<int, std::string> connect_one(const addrinfo& candidate)
 {
     const int fd = ::socket(candidate.ai_family, candidate.ai_socktype | SOCK_CLOEXEC | SOCK_NONBLOCK,
                             candidate.ai_protocol);
@@ -137,7 +137,7 @@ tl::expected<int, std::string> connect_one(const addrinfo& candidate)
     return fd;
 }
 
-tl::expected<void, std::string> send_all(int fd, std::string_view bytes)
+[[nodiscard]] tl::expected<void, std::string> send_all(int fd, std::string_view bytes)
 {
     while (!bytes.empty()) {
         const ssize_t sent = ::send(fd, bytes.data(), bytes.size(), MSG_NOSIGNAL);
@@ -168,7 +168,7 @@ struct BridgeBackend::Reader {
     Reader& operator=(const Reader&) = delete;
 
     // One line with its line feed, or what is left before the end of input; empty at the end.
-    tl::expected<std::string, std::string> line()
+    [[nodiscard]] tl::expected<std::string, std::string> line()
     {
         std::string out;
         while (true) {

@@ -301,7 +301,7 @@ TEST(html_tree, block_table)
          "p:b"},
         {"<script>if (a<b) document.write('<p>x</p>')</SCRIPT>y", "p:y"},
         {"<style>p{}</style><textarea><b>t</b></textarea>z", "p:z"},
-        {"<p>a <math><mi>x</mi></math> b</p>", "p:a b"},
+        {"<p>a <math><mi>x</mi></math> b</p>", "p:a x b"},
     };
     for (const Case& c : cases)
         EXPECT_EQ(summary(c.input), c.expected) << c.input;
@@ -528,19 +528,19 @@ TEST(html_limits, table_rows_and_columns)
 TEST(html_limits, mathml_islands)
 {
     // The 65th open node still opens; past it an element is a plain child and its text goes to its
-    // parent, so the annotation comes back empty.
+    // parent, where the MathML reader does not read text, so the equation comes back empty.
     const auto nested = [](std::size_t rows) {
         std::string html = "<math>";
         for (std::size_t i = 0; i < rows; ++i)
             html += "<mrow>";
-        return html + fmt::format("<annotation encoding='{}'>x</annotation></math>after", kLinearMathEncoding);
+        return html + "<mi>x</mi></math>after";
     };
     EXPECT_EQ(summary(nested(kMaxMathDepth - 2)), "p:xafter");
     EXPECT_EQ(summary(nested(kMaxMathDepth - 1)), "p:after");
 
-    // Three tokens of annotation, then elements up to the bound: the end tag is the last token read.
+    // Three tokens of an identifier, then elements up to the bound: the end tag is the last token read.
     const auto long_island = [](std::size_t elements) {
-        std::string html = fmt::format("<math><annotation encoding='{}'>x</annotation>", kLinearMathEncoding);
+        std::string html = "<math><mi>x</mi>";
         for (std::size_t i = 0; i < elements; ++i)
             html += "<mi/>";
         return html + "<math></math></math>after";

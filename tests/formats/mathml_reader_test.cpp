@@ -53,8 +53,9 @@ TEST(MathmlReader, AnnotationAndDisplay)
          "w"},
         {"<math><semantics><annotation-xml encoding=\"application/x-unicodemath\">q</annotation-xml></semantics></math>",
          "-"},
+        // With no presentation to read, a TeX annotation gives the equation through the LaTeX reader.
         {"<math><semantics><annotation encoding=\"application/x-tex\">\\frac{a}{b}</annotation></semantics></math>",
-         "-"},
+         "a/b"},
         {"<math display=\"BLOCK\"><mi>x</mi></math>", "x!"},
         {"<math display=\"inline\" mode=\"display\"><mi>x</mi></math>", "x!"},
         {"<math mode=\"Display\"><mi>x</mi></math>", "x"},

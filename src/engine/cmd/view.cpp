@@ -47,12 +47,12 @@ json::Value toggle(bool& flag, const json::Value& params)
 }
 
 template <bool ViewState::*Flag>
-Result<json::Value> toggle_command(Session& session, const json::Value& params)
+[[nodiscard]] Result<json::Value> toggle_command(Session& session, const json::Value& params)
 {
     return toggle(session.view.*Flag, params);
 }
 
-Result<json::Value> view_marks(Session& session, const json::Value& params)
+[[nodiscard]] Result<json::Value> view_marks(Session& session, const json::Value& params)
 {
     json::Value out = toggle(session.view.marks, params);
     reset_layout_caches(session);
@@ -73,14 +73,14 @@ json::Value set_view_mode(Session& session, ViewMode mode, bool read)
 }
 
 template <ViewMode Mode, bool Read>
-Result<json::Value> mode_command(Session& session, const json::Value&)
+[[nodiscard]] Result<json::Value> mode_command(Session& session, const json::Value&)
 {
     return set_view_mode(session, Mode, Read);
 }
 
 // --- Reading settings ---------------------------------------------------------------------------------
 
-Result<json::Value> read_column_width(Session& session, const json::Value& params)
+[[nodiscard]] Result<json::Value> read_column_width(Session& session, const json::Value& params)
 {
     static constexpr std::pair<std::string_view, float> kWidths[] = {
         {"narrow", 180}, {"medium", 240}, {"wide", 350}, {"page", 612}};
@@ -100,7 +100,7 @@ Result<json::Value> read_column_width(Session& session, const json::Value& param
     return tl::make_unexpected(CommandError::bad_params("column width must be auto, narrow, medium, wide, or page"));
 }
 
-Result<json::Value> read_text_size(Session& session, const json::Value& params)
+[[nodiscard]] Result<json::Value> read_text_size(Session& session, const json::Value& params)
 {
     const json::Value* value = value_member(params);
     if (!value || !value->is_number())
@@ -112,7 +112,7 @@ Result<json::Value> read_text_size(Session& session, const json::Value& params)
     return json::Value::object({{"percent", percent}});
 }
 
-Result<json::Value> read_line_spacing(Session& session, const json::Value& params)
+[[nodiscard]] Result<json::Value> read_line_spacing(Session& session, const json::Value& params)
 {
     const json::Value* value = value_member(params);
     if (value && value->is_string() && value->str() == "document") {
@@ -145,7 +145,7 @@ json::Value zoom_report(const Session& session)
     return json::Value::object({{"zoom", finite_or_null(session.view.zoom)}, {"fit", session.view.fit}});
 }
 
-Result<json::Value> view_zoom(Session& session, const json::Value& params)
+[[nodiscard]] Result<json::Value> view_zoom(Session& session, const json::Value& params)
 {
     const json::Value* value = value_member(params);
     if (in_plain_view(session)) {
@@ -181,19 +181,19 @@ Result<json::Value> view_zoom(Session& session, const json::Value& params)
 }
 
 template <int Percent>
-Result<json::Value> zoom_to(Session& session, const json::Value&)
+[[nodiscard]] Result<json::Value> zoom_to(Session& session, const json::Value&)
 {
     return view_zoom(session, json::Value::object({{"value", Percent}}));
 }
 
 template <std::size_t Fit>
-Result<json::Value> zoom_fit(Session& session, const json::Value&)
+[[nodiscard]] Result<json::Value> zoom_fit(Session& session, const json::Value&)
 {
     return view_zoom(session, json::Value::object({{"value", kFits[Fit]}}));
 }
 
 template <int Direction>
-Result<json::Value> zoom_step(Session& session, const json::Value&)
+[[nodiscard]] Result<json::Value> zoom_step(Session& session, const json::Value&)
 {
     if (in_plain_view(session)) {
         const float zoom = session.options.plainZoom;
@@ -208,24 +208,24 @@ Result<json::Value> zoom_step(Session& session, const json::Value&)
 
 // --- Interface requests, state, numerals, plain view ---------------------------------------------------
 
-Result<json::Value> view_new_window(Session& session, const json::Value&)
+[[nodiscard]] Result<json::Value> view_new_window(Session& session, const json::Value&)
 {
     session.interface_requests.push_back(json::Value::object({{"open", "newWindow"}}));
     return selection_to_json(session);
 }
 
-Result<json::Value> view_split(Session& session, const json::Value&)
+[[nodiscard]] Result<json::Value> view_split(Session& session, const json::Value&)
 {
     session.interface_requests.push_back(json::Value::object({{"toggle", "split"}}));
     return selection_to_json(session);
 }
 
-Result<json::Value> view_state(Session& session, const json::Value&)
+[[nodiscard]] Result<json::Value> view_state(Session& session, const json::Value&)
 {
     return view_state_to_json(session.view);
 }
 
-Result<json::Value> view_numeral(Session& session, const json::Value& params)
+[[nodiscard]] Result<json::Value> view_numeral(Session& session, const json::Value& params)
 {
     if (const json::Value* value = value_member(params)) {
         const std::string lower = value->is_string() ? base::to_ascii_lower(value->str()) : std::string();
@@ -237,7 +237,7 @@ Result<json::Value> view_numeral(Session& session, const json::Value& params)
     return json::Value::object({{"value", session.view.numeral}});
 }
 
-Result<json::Value> view_plain_column(Session& session, const json::Value& params)
+[[nodiscard]] Result<json::Value> view_plain_column(Session& session, const json::Value& params)
 {
     if (const json::Value* value = value_member(params)) {
         const auto found = value->is_string() ? std::find(kPlainColumnNames.begin(), kPlainColumnNames.end(), value->str())
