@@ -1,4 +1,5 @@
 #include "mcp/backend.h"
+#include "base/base64.h"
 
 #include "doc/construct.h"
 #include "engine/cmd/export.h"
@@ -64,7 +65,7 @@ double requested_scale(const json::Value& params)
     return json::Value::object({
         {"height", json::Value(page->height)},
         {"pages", json::Value(page->pages)},
-        {"png", json::Value(base64_encode(page->png))},
+        {"png", json::Value(base::base64_encode(page->png))},
         {"width", json::Value(page->width)},
     });
 }
@@ -88,27 +89,6 @@ std::uint32_t render_pixels(double points, double scale)
     else if (pixels > 0)
         whole = static_cast<std::uint32_t>(pixels);
     return std::clamp<std::uint32_t>(whole, 1, kMaxRenderPixels);
-}
-
-std::string base64_encode(const std::vector<std::uint8_t>& bytes)
-{
-    static constexpr char kAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-    std::string out;
-    out.reserve((bytes.size() + 2) / 3 * 4);
-    std::size_t i = 0;
-    for (; i + 3 <= bytes.size(); i += 3) {
-        const std::uint32_t n = (bytes[i] << 16) | (bytes[i + 1] << 8) | bytes[i + 2];
-        for (int shift = 18; shift >= 0; shift -= 6)
-            out += kAlphabet[(n >> shift) & 63];
-    }
-    if (const std::size_t rest = bytes.size() - i; rest > 0) {
-        const std::uint32_t n = (bytes[i] << 16) | (rest == 2 ? bytes[i + 1] << 8 : 0);
-        out += kAlphabet[(n >> 18) & 63];
-        out += kAlphabet[(n >> 12) & 63];
-        out += rest == 2 ? kAlphabet[(n >> 6) & 63] : '=';
-        out += '=';
-    }
-    return out;
 }
 
 json::Value command_catalogue(const engine::Session& session)

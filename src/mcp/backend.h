@@ -50,8 +50,6 @@ inline constexpr std::uint32_t kMaxRenderPixels = 16000;
 // within 1 .. kMaxRenderPixels.
 [[nodiscard]] std::uint32_t render_pixels(double points, double scale);
 
-// Standard Base64 with "=" padding.
-[[nodiscard]] std::string base64_encode(const std::vector<std::uint8_t>& bytes);
 
 class HeadlessBackend final : public McpBackend {
 public:

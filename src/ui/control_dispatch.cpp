@@ -1,4 +1,5 @@
 #include "ui/control_dispatch.h"
+#include "base/base64.h"
 
 #include "base/utf8.h"
 #include "engine/cmd/export.h"
@@ -251,7 +252,7 @@ json::Value render_reply(AppState& state, const json::Value& params)
         return reply_error_text("ui.render: " + error);
     return reply_ok(json::Value::object({{"height", pixmap.height},
                                          {"pages", laid_out->pages.size()},
-                                         {"png", formats::flow::base64_encode(png)},
+                                         {"png", base::base64_encode(png)},
                                          {"width", pixmap.width}}));
 }
 
@@ -493,7 +494,7 @@ json::Value screenshot_reply(const CapturedFrame& frame, const std::optional<std
     if (png.empty())
         return reply_error_text("screenshot: " + error);
     if (!path) {
-        return reply_ok(json::Value::object({{"png", formats::flow::base64_encode(png)},
+        return reply_ok(json::Value::object({{"png", base::base64_encode(png)},
                                              {"width", frame.width},
                                              {"height", frame.height}}));
     }

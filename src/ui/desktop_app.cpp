@@ -1,4 +1,5 @@
 #include "ui/desktop_app.h"
+#include "base/base64.h"
 
 #include "base/log.h"
 #include "base/files.h"
@@ -46,7 +47,7 @@ void open_command_line_files(DesktopApp& app, const LaunchOptions& options, std:
             continue;
         }
         auto opened = open_in_new_tab(
-            app.state, "file.open", json::Value::object({{"path", shown}, {"data", formats::flow::base64_encode(*bytes)}}),
+            app.state, "file.open", json::Value::object({{"path", shown}, {"data", base::base64_encode(*bytes)}}),
             now_ms);
         if (!opened) {
             failed(shown, opened.error());

@@ -2,6 +2,7 @@
 // blocks, spans and tokens each must give, the bounds at their edges, and the decoding of bytes.
 
 #include "formats/html/html_css.h"
+#include "base/base64.h"
 #include "formats/html/html_entities.h"
 #include "formats/html/html_reader.h"
 #include "formats/html/html_tokenizer.h"
@@ -410,7 +411,7 @@ std::string png_data_url()
         0x89, 0x50, 0x4E, 0x47, 0x0D, 0x0A, 0x1A, 0x0A, 0x00, 0x00, 0x00, 0x0D, 0x49, 0x48, 0x44, 0x52,
         0x00, 0x00, 0x00, 0x04, 0x00, 0x00, 0x00, 0x02, 0x08, 0x02, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00,
     };
-    return "data:image/png;base64," + flow::base64_encode(kPng);
+    return "data:image/png;base64," + base::base64_encode(kPng);
 }
 
 TEST(html_elements, images)

@@ -1,4 +1,5 @@
 #include "formats/flow/pictures.h"
+#include "base/base64.h"
 
 #include <gtest/gtest.h>
 
@@ -157,10 +158,10 @@ TEST(Pictures, MimeTypes)
 
 TEST(Base64, EncodeAndLenientDecode)
 {
-    EXPECT_EQ(base64_encode(text_bytes("abc")), "YWJj");
-    EXPECT_EQ(base64_encode(text_bytes("a")), "YQ==");
-    EXPECT_EQ(base64_encode(text_bytes("ab")), "YWI=");
-    EXPECT_EQ(base64_encode({}), "");
+    EXPECT_EQ(base::base64_encode(text_bytes("abc")), "YWJj");
+    EXPECT_EQ(base::base64_encode(text_bytes("a")), "YQ==");
+    EXPECT_EQ(base::base64_encode(text_bytes("ab")), "YWI=");
+    EXPECT_EQ(base::base64_encode({}), "");
 
     struct Case {
         std::string_view text;

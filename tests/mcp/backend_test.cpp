@@ -1,4 +1,5 @@
 #include "mcp/backend.h"
+#include "base/base64.h"
 
 #include "engine/command_table.h"
 #include "mcp/tools.h"
@@ -161,7 +162,7 @@ TEST(HeadlessBackend, EncodesPicturesAsPaddedBase64)
         {"", ""}, {"f", "Zg=="}, {"fo", "Zm8="}, {"foo", "Zm9v"}, {"foob", "Zm9vYg=="}, {"\xff\xfe\xfd", "//79"},
     };
     for (const auto& [bytes, text] : cases)
-        EXPECT_EQ(base64_encode(std::vector<std::uint8_t>(bytes.begin(), bytes.end())), text);
+        EXPECT_EQ(base::base64_encode(std::vector<std::uint8_t>(bytes.begin(), bytes.end())), text);
 }
 
 TEST(HeadlessBackend, ConfinesEachCallToItsPolicy)

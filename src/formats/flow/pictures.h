@@ -35,7 +35,6 @@ struct PixelSize {
 // Exact, lower case: "png" gives "image/png"; unknown formats "application/octet-stream".
 [[nodiscard]] std::string_view image_mime_type(std::string_view format);
 
-[[nodiscard]] std::string base64_encode(std::span<const std::uint8_t> bytes);
 // Standard and URL-safe alphabets alike; white space is skipped, the first "=" ends the text, and
 // any other character makes the whole result none.
 [[nodiscard]] std::optional<std::vector<std::uint8_t>> base64_decode_lenient(std::string_view text);

@@ -1,4 +1,5 @@
 #include "formats/html/html_writer.h"
+#include "base/base64.h"
 
 #include "doc/link_target.h"
 #include "doc/style_sheet.h"
@@ -166,7 +167,7 @@ void write_inline(const FlowInline& item, std::string& out)
         out += flow::image_mime_type(image->format);
         out += ";base64,";
         if (image->data)
-            out += flow::base64_encode(*image->data);
+            out += base::base64_encode(*image->data);
         out += fmt::format("\" alt=\"{}\" width=\"{}\" height=\"{}\">", escape_html(image->alt),
                            css_pixels(image->width), css_pixels(image->height));
     } else if (const auto* bookmark = std::get_if<FlowInline::Bookmark>(&item.value)) {
