@@ -1,6 +1,9 @@
 #include "doc/math_control_words.h"
 
+#include "doc/math_linear.h"
+
 #include <array>
+#include <utility>
 
 namespace calvera::doc {
 
@@ -88,6 +91,20 @@ std::optional<char32_t> math_control_word(std::string_view name)
     for (const auto& entry : kControlWords)
         if (entry.name == name)
             return entry.c;
+    // "doubleR", "scriptL", "frakturg": one ASCII letter or digit in the alphabet the prefix names;
+    // an alphabet without that character (script and fraktur digits) gives none.
+    static constexpr std::pair<std::string_view, MathScr> kAlphabets[] = {
+        {"double", MathScr::DoubleStruck}, {"script", MathScr::Script}, {"fraktur", MathScr::Fraktur}};
+    for (const auto& [prefix, alphabet] : kAlphabets) {
+        if (name.size() != prefix.size() + 1 || !name.starts_with(prefix))
+            continue;
+        const char c = name.back();
+        const bool ascii = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9');
+        if (!ascii)
+            return std::nullopt;
+        const char32_t mapped = math_alphanumeric(static_cast<char32_t>(c), false, false, alphabet);
+        return mapped == static_cast<char32_t>(c) ? std::nullopt : std::optional<char32_t>(mapped);
+    }
     return std::nullopt;
 }
 

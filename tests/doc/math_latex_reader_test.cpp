@@ -39,7 +39,7 @@ TEST(parse_latex_math, linear_text_of_the_result)
         {"a\\end{x}b", "axb"},
         {"\\alpha\\beta", "\u03B1\u03B2"},
         {"\\foo", "\\foo"},
-        {"\\doubleR", "\\doubleR"},
+        {"\\doubleR", "\u211D"},
         {"a \\to b", "a\u2192b"},
         {"\\text{a  b}", "a b"},
     };

@@ -29,6 +29,14 @@ TEST(math_control_words, lookups)
     EXPECT_EQ(math_control_word("eqno"), U'#');
     EXPECT_EQ(math_control_word("hvec"), U'\u20D1');
     EXPECT_EQ(math_control_word(""), std::nullopt);
+    // Letters and digits of the double-struck, script and fraktur alphabets.
+    const std::pair<std::string_view, std::optional<char32_t>> alphabets[] = {
+        {"doubleR", U'\u211D'}, {"scriptL", U'\u2112'}, {"frakturg", U'\U0001D524'}, {"double1", U'\U0001D7D9'},
+        {"doubleZ", U'\u2124'}, {"script1", std::nullopt}, {"doubleRR", std::nullopt}, {"fraktur", std::nullopt},
+        {"double\u00e9", std::nullopt},
+    };
+    for (const auto& [name, c] : alphabets)
+        EXPECT_EQ(math_control_word(name), c) << name;
     struct Reverse {
         char32_t c;
         std::string_view name;
