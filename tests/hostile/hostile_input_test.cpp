@@ -279,7 +279,9 @@ TEST_P(HostileInput, EndsCleanlyWithinTheBudget)
         std::fprintf(stderr, "address sanitizer in the build: no address-space limit, peak memory checked instead\n");
     const Attack& attack = attacks().at(GetParam());
     SCOPED_TRACE(attack.name);
-    const std::string path = testing::TempDir() + "calvera-hostile-" + attack.file_name;
+    // The process id keeps two suites on one machine from writing each other's files.
+    const std::string path =
+        testing::TempDir() + "calvera-hostile-" + std::to_string(::getpid()) + "-" + attack.file_name;
     const std::string bytes = attack.bytes();
     {
         std::ofstream out(path, std::ios::binary);
@@ -398,7 +400,7 @@ TEST(OutOfMemory, EndsInOneLineAndTheInternalCode)
     if (kAddressSanitizer)
         GTEST_SKIP() << "the address sanitizer aborts on allocation failure and ignores the address-space limit";
     // Under a limit far below what opening needs, the allocation fails inside the reader.
-    const std::string path = testing::TempDir() + "calvera-hostile-oom.docx";
+    const std::string path = testing::TempDir() + "calvera-hostile-" + std::to_string(::getpid()) + "-oom.docx";
     {
         std::ofstream out(path, std::ios::binary);
         out << package(repeated("<w:p><w:r><w:t>some words in a paragraph</w:t></w:r></w:p>", 400'000));
