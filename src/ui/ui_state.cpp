@@ -30,29 +30,33 @@ std::optional<float> read_number(const json::Value& v)
     return std::nullopt;
 }
 
-// An optional pair of numbers: null, or an array of exactly two numbers. The outer optional is
-// the error.
-std::optional<std::optional<Point2>> read_pair(const json::Value& v)
+// An optional pair of numbers: null, or an array of exactly two numbers.
+struct PairRead {
+    bool ok = false;
+    std::optional<Point2> value;
+};
+
+PairRead read_pair(const json::Value& v)
 {
     if (v.is_null())
-        return std::optional<Point2>();
+        return PairRead{true, std::nullopt};
     const json::Array* items = v.as_array();
     if (!items || items->size() != 2)
-        return std::nullopt;
+        return PairRead{};
     auto x = read_number((*items)[0]);
     auto y = read_number((*items)[1]);
     if (!x || !y)
-        return std::nullopt;
-    return std::optional<Point2>(Point2{*x, *y});
+        return PairRead{};
+    return PairRead{true, Point2{*x, *y}};
 }
 
 bool read_window_member(std::string_view key, const json::Value& v, WindowGeometry& out)
 {
     if (key == "position" || key == "monitor") {
-        auto pair = read_pair(v);
-        if (!pair)
+        const PairRead pair = read_pair(v);
+        if (!pair.ok)
             return false;
-        (key == "position" ? out.position : out.monitor) = *pair;
+        (key == "position" ? out.position : out.monitor) = pair.value;
         return true;
     }
     if (key == "width" || key == "height") {

@@ -88,7 +88,8 @@ bool is_link_definition(std::string_view t)
 StrongLetters count_source(const std::vector<std::string_view>& lines, std::size_t start)
 {
     StrongLetters counts;
-    std::optional<Fence> fence;
+    Fence fence;
+    bool in_fence = false;
     bool after_text = false;
     bool in_list = false;
     for (std::size_t k = start; k < lines.size(); ++k) {
@@ -99,14 +100,14 @@ StrongLetters count_source(const std::vector<std::string_view>& lines, std::size
         while (indent < line.size() && (line[indent] == ' ' || line[indent] == '\t'))
             ++indent;
         const std::string_view trimmed = line.substr(indent);
-        if (fence) {
-            const std::string run(fence->length, fence->ch);
+        if (in_fence) {
+            const std::string run(fence.length, fence.ch);
             std::string_view rest = trimmed;
-            while (rest.ends_with(fence->ch))
+            while (rest.ends_with(fence.ch))
                 rest.remove_suffix(1);
-            if (trimmed.size() >= fence->length && trimmed.starts_with(run) && trim_end(rest).empty() &&
+            if (trimmed.size() >= fence.length && trimmed.starts_with(run) && trim_end(rest).empty() &&
                 rest.find_first_not_of(" \t") == std::string_view::npos) {
-                fence.reset();
+                in_fence = false;
                 after_text = true;
             }
             continue;
@@ -116,6 +117,7 @@ StrongLetters count_source(const std::vector<std::string_view>& lines, std::size
             while (opened.length < trimmed.size() && trimmed[opened.length] == opened.ch)
                 ++opened.length;
             fence = opened;
+            in_fence = true;
             continue;
         }
         if (trimmed.empty()) {
