@@ -13,23 +13,23 @@ namespace {
 
 bool is_control(char32_t c) { return c < 0x20 || (c >= 0x7F && c <= 0x9F); }
 
-void replace_all(std::string& text, std::string_view from, std::string_view to)
+}
+
+std::string replace_all(std::string_view text, std::string_view from, std::string_view to)
 {
     std::string out;
     out.reserve(text.size());
     std::size_t start = 0;
     while (true) {
         const std::size_t found = text.find(from, start);
-        if (found == std::string::npos)
+        if (found == std::string_view::npos)
             break;
         out.append(text, start, found - start);
         out += to;
         start = found + from.size();
     }
-    out.append(text, start, std::string::npos);
-    text = std::move(out);
-}
-
+    out.append(text, start, std::string_view::npos);
+    return out;
 }
 
 std::string escape_latex_text(std::string_view text, LineBreakForm breaks)
@@ -146,13 +146,13 @@ std::string apply_text_ligatures(std::string_view text)
     std::string out(text);
     if (out.find_first_of("-`'<>") == std::string::npos)
         return out;
-    replace_all(out, "---", "\u2014");
-    replace_all(out, "--", "\u2013");
-    replace_all(out, "``", "\u201C");
-    replace_all(out, "''", "\u201D");
-    replace_all(out, "`", "\u2018");
-    replace_all(out, "<<", "\u00AB");
-    replace_all(out, ">>", "\u00BB");
+    out = replace_all(out, "---", "\u2014");
+    out = replace_all(out, "--", "\u2013");
+    out = replace_all(out, "``", "\u201C");
+    out = replace_all(out, "''", "\u201D");
+    out = replace_all(out, "`", "\u2018");
+    out = replace_all(out, "<<", "\u00AB");
+    out = replace_all(out, ">>", "\u00BB");
     return out;
 }
 

@@ -24,6 +24,8 @@ enum class LineBreakForm : std::uint8_t { Backslashes, Newline };
 
 // The input ligatures of LaTeX ("---", "--", "``", "''", "`", "<<", ">>") as the characters they set.
 [[nodiscard]] std::string apply_text_ligatures(std::string_view text);
+// Every occurrence of `from` replaced by `to`, left to right, never rescanning what was put in.
+[[nodiscard]] std::string replace_all(std::string_view text, std::string_view from, std::string_view to);
 
 // A length with its unit in points; none when it has no known unit or is not in (0, 10000).
 [[nodiscard]] std::optional<float> parse_tex_length(std::string_view text);

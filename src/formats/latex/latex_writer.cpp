@@ -111,22 +111,6 @@ void page_break(LatexWriter& writer, const FlowPara& para)
         writer.out += "\\clearpage\n\n";
 }
 
-std::string replace_all(std::string text, std::string_view from, std::string_view to)
-{
-    std::string out;
-    std::size_t start = 0;
-    while (true) {
-        const std::size_t found = text.find(from, start);
-        if (found == std::string::npos)
-            break;
-        out.append(text, start, found - start);
-        out += to;
-        start = found + from.size();
-    }
-    out.append(text, start, std::string::npos);
-    return out;
-}
-
 std::string remove_controls_but_tab(std::string_view text)
 {
     std::string out;
