@@ -1,7 +1,8 @@
 #pragma once
 
-// The examples of the CommonMark specification as Debian's Markdown library package ships them
-// (golang-github-yuin-goldmark-dev). Absent package: an empty list, and the tests skip.
+// CommonMark's reference examples (Markdown input and the HTML it should give), as Debian's
+// Markdown library package ships them (golang-github-yuin-goldmark-dev). Absent package: an empty
+// list, and the tests skip.
 
 #include "json/value.h"
 
