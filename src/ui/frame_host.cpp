@@ -261,6 +261,10 @@ struct PageTexture {
     std::uint32_t width = 0;
     std::uint32_t height = 0;
     layout::LayoutPage content;
+    // The layout the content was last found in: while it is the current one, the page is known to
+    // be the same without comparing its items. Weak, so that a freed layout never matches a new
+    // one at the same address.
+    std::weak_ptr<const layout::DocLayout> checked_in;
 };
 
 // Textures of the pages last shown, most recently used first, within a byte budget.
@@ -589,16 +593,23 @@ struct FrameHost::Impl {
     GLuint page_texture(const AppState& state, std::size_t index, std::uint32_t width, std::uint32_t height,
                         float pixel_scale)
     {
-        const layout::LayoutPage& page = state.canvas.layout->pages[index];
+        const layout::SharedDocLayout& laid_out = state.canvas.layout;
+        const layout::LayoutPage& page = laid_out->pages[index];
         for (auto it = page_textures.begin(); it != page_textures.end(); ++it) {
-            if (it->page == index && it->width == width && it->height == height && it->content == page) {
-                page_textures.splice(page_textures.begin(), page_textures, it);
-                return page_textures.front().id;
+            if (it->page != index || it->width != width || it->height != height)
+                continue;
+            // Items are compared once per new layout, not every frame.
+            if (it->checked_in.lock() != laid_out) {
+                if (!(it->content == page))
+                    continue;
+                it->checked_in = laid_out;
             }
+            page_textures.splice(page_textures.begin(), page_textures, it);
+            return page_textures.front().id;
         }
         engine::PixelSize size;
         const render::Pixmap pixmap = engine::page_pixmap(state.session.document, page, pixel_scale, false, size);
-        PageTexture texture{0, index, pixmap.width, pixmap.height, page};
+        PageTexture texture{0, index, pixmap.width, pixmap.height, page, laid_out};
         glGenTextures(1, &texture.id);
         glBindTexture(GL_TEXTURE_2D, texture.id);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
