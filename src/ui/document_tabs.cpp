@@ -24,6 +24,22 @@ std::size_t open_tab_count(const AppState& state)
     return state.workspace.tab_order.size();
 }
 
+// The session and given name of an open tab, the active one included; none for an unknown id.
+struct OpenTab {
+    const engine::Session* session = nullptr;
+    const std::optional<std::string>* display_name = nullptr;
+};
+
+OpenTab find_open_tab(const AppState& state, std::uint64_t id)
+{
+    if (id == state.workspace.active_tab)
+        return OpenTab{&state.session, &state.display_name};
+    for (const DocumentTab& t : state.workspace.background_tabs)
+        if (t.id == id)
+            return OpenTab{&t.state.session, &t.state.display_name};
+    return OpenTab{};
+}
+
 // Swaps the active document with a parked one, and forgets what belonged to the screen.
 void exchange_document_state(AppState& state, DocumentTab& tab)
 {
@@ -213,14 +229,7 @@ TabResult open_in_new_tab(AppState& state, std::string_view command, const json:
     if (command == "file.open" && path && path->is_string() && !params.get("data")) {
         const std::string wanted = path_key(std::string(path->str()));
         for (std::uint64_t id : ws.tab_order) {
-            const engine::Session* session = nullptr;
-            if (id == ws.active_tab) {
-                session = &state.session;
-            } else {
-                for (const DocumentTab& t : ws.background_tabs)
-                    if (t.id == id)
-                        session = &t.state.session;
-            }
+            const engine::Session* session = find_open_tab(state, id).session;
             if (session && session->file_path && path_key(*session->file_path) == wanted) {
                 if (auto activated = activate_document_tab(state, id); !activated)
                     return tl::make_unexpected(activated.error());
@@ -358,19 +367,7 @@ json::Value document_tabs_reply(const AppState& state)
     const Workspace& ws = state.workspace;
     json::Value documents = json::Value::array();
     for (std::uint64_t id : ws.tab_order) {
-        const engine::Session* session = nullptr;
-        const std::optional<std::string>* name = nullptr;
-        if (id == ws.active_tab) {
-            session = &state.session;
-            name = &state.display_name;
-        } else {
-            for (const DocumentTab& t : ws.background_tabs) {
-                if (t.id == id) {
-                    session = &t.state.session;
-                    name = &t.state.display_name;
-                }
-            }
-        }
+        const auto [session, name] = find_open_tab(state, id);
         if (!session)
             continue;
         const auto times = ws.tab_times.find(id);
