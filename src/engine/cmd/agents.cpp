@@ -199,7 +199,6 @@ std::string hex_rgb(const doc::Rgb& rgb)
     return out;
 }
 
-json::Value finite_or_null(float value) { return std::isfinite(value) ? json::Value(value) : json::Value(); }
 
 json::Value text_or_null(const base::OptStr& text) { return text ? json::Value(text.view()) : json::Value(); }
 

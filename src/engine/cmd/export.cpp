@@ -3,6 +3,7 @@
 #include "base/files.h"
 #include "base/try.h"
 #include "base/utf8.h"
+#include "engine/cmd/routines.h"
 #include "engine/file_access.h"
 #include "engine/params.h"
 #include "engine/selection.h"
@@ -189,8 +190,6 @@ std::uint32_t print_copies(const json::Value& params)
 }
 
 // --- Layout summary -----------------------------------------------------------------------------------
-
-json::Value finite_or_null(double value) { return std::isfinite(value) ? json::Value(value) : json::Value(); }
 
 std::uint64_t count_lines(const std::vector<layout::PageItem>& items)
 {

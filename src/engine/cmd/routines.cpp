@@ -9,6 +9,7 @@
 #include "engine/session.h"
 
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <ctime>
 #include <limits>
@@ -34,6 +35,11 @@ json::Value pos_value(const doc::Pos& pos)
     object.set("path", json::Value(std::move(path)));
     object.set("off", json::Value(pos.off));
     return json::Value(std::move(object));
+}
+
+json::Value finite_or_null(double value)
+{
+    return std::isfinite(value) ? json::Value(value) : json::Value();
 }
 
 json::Value selection_to_json(const Session& session)

@@ -21,6 +21,8 @@ struct Session;
 
 // {"anchor": Pos, "focus": Pos}.
 [[nodiscard]] json::Value selection_to_json(const Session& session);
+// A number, or null when it is not finite (JSON has no NaN or infinity).
+[[nodiscard]] json::Value finite_or_null(double value);
 // {"off": n, "path": [..], "story": "body" | {"part": id}}.
 [[nodiscard]] json::Value pos_value(const doc::Pos& pos);
 [[nodiscard]] json::Value story_value(doc::StoryRef story);

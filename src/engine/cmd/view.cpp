@@ -20,11 +20,6 @@ constexpr std::array<std::string_view, 3> kPlainColumnNames = {"full", "comforta
 constexpr std::array<std::string_view, 4> kFits = {"onePage", "pageWidth", "textWidth", "multiplePages"};
 constexpr int kPlainZoomSteps[] = {25, 33, 50, 67, 75, 80, 90, 100, 110, 125, 150, 175, 200, 250, 300, 400, 500};
 
-json::Value finite_or_null(double value)
-{
-    return std::isfinite(value) ? json::Value(value) : json::Value();
-}
-
 // The `value` member as given, null included: a null value is a wrong value here, not an absent one.
 const json::Value* value_member(const json::Value& params)
 {
