@@ -18,15 +18,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string tool_call(int id, std::string_view name, const json::Value& arguments)
-{
-    return json::Value::object({{"id", id},
-                                {"jsonrpc", "2.0"},
-                                {"method", "tools/call"},
-                                {"params", json::Value::object({{"name", name}, {"arguments", arguments}})}})
-        .to_compact();
-}
-
 // The tool result answering request `index` (ids count from 1 with the lines).
 json::Value tool_result(const std::vector<std::string>& lines, std::size_t index)
 {
@@ -116,11 +107,11 @@ TEST(DesktopSession, AnAgentTypesScreenshotsInspectsAndSavesInTheWindow)
     const std::string saved = home.path() + "/agent.docx";
     const std::vector<std::string> requests = {
         R"({"id":1,"jsonrpc":"2.0","method":"initialize","params":{"protocolVersion":"2025-03-26","capabilities":{},"clientInfo":{"name":"t","version":"1"}}})",
-        tool_call(2, "type_text", json::Value::object({{"text", arabic + "\n" + latin}, {"paragraphs", true}})),
-        tool_call(3, "get_text", json::Value()),
-        tool_call(4, "screenshot", json::Value()),
-        tool_call(5, "ui_inspect", json::Value()),
-        tool_call(6, "save_document", json::Value::object({{"path", saved}})),
+        testing::tool_call(2, "type_text", json::Value::object({{"text", arabic + "\n" + latin}, {"paragraphs", true}})),
+        testing::tool_call(3, "get_text", json::Value()),
+        testing::tool_call(4, "screenshot", json::Value()),
+        testing::tool_call(5, "ui_inspect", json::Value()),
+        testing::tool_call(6, "save_document", json::Value::object({{"path", saved}})),
     };
     std::string input = R"({"jsonrpc":"2.0","method":"notifications/initialized"})" "\n";
     for (const auto& request : requests)

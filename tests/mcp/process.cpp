@@ -18,6 +18,15 @@ extern char** environ;
 
 namespace calvera::mcp::testing {
 
+std::string tool_call(int id, std::string_view name, const json::Value& arguments)
+{
+    return json::Value::object({{"id", id},
+                                {"jsonrpc", "2.0"},
+                                {"method", "tools/call"},
+                                {"params", json::Value::object({{"name", name}, {"arguments", arguments}})}})
+        .to_compact();
+}
+
 ServerRun run_server(const std::vector<std::string>& args, const std::string& input, Output output)
 {
     // A child that stops reading early must not take the test down with it.

@@ -2,9 +2,12 @@
 
 // Runs `calvera-cli mcp` as a child with the given standard input, as an agent would.
 
+#include "json/value.h"
+
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace calvera::mcp::testing {
@@ -20,6 +23,9 @@ enum class Output { Captured, ClosedByReader };
 // Feeds `input` and then closes standard input; collects both outputs until the child ends.
 ServerRun run_server(const std::vector<std::string>& args, const std::string& input,
                      Output output = Output::Captured);
+
+// A "tools/call" request line for the server, without its line feed.
+std::string tool_call(int id, std::string_view name, const json::Value& arguments);
 
 // The output split at line feeds; the last line's feed is required.
 std::vector<std::string> output_lines(const std::string& out);

@@ -32,15 +32,6 @@ std::string read_file(const stdfs::path& path)
     return buffer.str();
 }
 
-std::string tool_call(int id, std::string_view name, const json::Value& arguments)
-{
-    return json::Value::object({{"id", id},
-                                {"jsonrpc", "2.0"},
-                                {"method", "tools/call"},
-                                {"params", json::Value::object({{"name", name}, {"arguments", arguments}})}})
-               .to_compact();
-}
-
 // The result of the response to request `id`, parsed.
 json::Value result_of(const std::vector<std::string>& lines, std::size_t index)
 {
@@ -79,13 +70,13 @@ TEST(McpSession, EditsSavesAndIsRefusedOutsideItsWriteRoot)
     const std::vector<std::string> requests = {
         R"({"id":1,"jsonrpc":"2.0","method":"initialize","params":{"protocolVersion":"2025-03-26","capabilities":{},"clientInfo":{"name":"t","version":"1"}}})",
         R"({"id":2,"jsonrpc":"2.0","method":"tools/list"})",
-        tool_call(3, "new_document", json::Value::object()),
-        tool_call(4, "type_text", json::Value::object({{"text", kArabic + "\n" + kLatin}, {"paragraphs", true}})),
-        tool_call(5, "get_text", json::Value()),
-        tool_call(6, "select_text", json::Value::object({{"text", "world"}})),
-        tool_call(7, "inspect_document", json::Value::object()),
-        tool_call(8, "save_document", json::Value::object({{"path", inside}})),
-        tool_call(9, "save_document", json::Value::object({{"path", outside}})),
+        testing::tool_call(3, "new_document", json::Value::object()),
+        testing::tool_call(4, "type_text", json::Value::object({{"text", kArabic + "\n" + kLatin}, {"paragraphs", true}})),
+        testing::tool_call(5, "get_text", json::Value()),
+        testing::tool_call(6, "select_text", json::Value::object({{"text", "world"}})),
+        testing::tool_call(7, "inspect_document", json::Value::object()),
+        testing::tool_call(8, "save_document", json::Value::object({{"path", inside}})),
+        testing::tool_call(9, "save_document", json::Value::object({{"path", outside}})),
     };
     std::string input = R"({"jsonrpc":"2.0","method":"notifications/initialized"})" "\n";
     for (const auto& request : requests)
@@ -135,8 +126,8 @@ TEST(McpSession, EditsSavesAndIsRefusedOutsideItsWriteRoot)
 
 TEST(McpSession, NamesTheAuthorOfNewDocuments)
 {
-    const std::string input = tool_call(1, "new_document", json::Value()) + "\n" +
-                              tool_call(2, "execute", json::Value::object({{"command", "file.info"}})) + "\n";
+    const std::string input = testing::tool_call(1, "new_document", json::Value()) + "\n" +
+                              testing::tool_call(2, "execute", json::Value::object({{"command", "file.info"}})) + "\n";
     const auto run = testing::run_server({"--author", "Agent Smith"}, input);
     EXPECT_EQ(run.exit_code, 0);
     const auto lines = testing::output_lines(run.out);
