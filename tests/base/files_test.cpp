@@ -182,10 +182,17 @@ TEST(AtomicWrite, KilledWriterNeverLeavesAMix)
 
     std::mt19937 random(12345);
     std::uniform_int_distribution<int> delay_us(0, 6000);
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+    // Two seconds is enough on an idle machine; under a loaded parallel test run the writer may
+    // need longer before a kill first lands between its temporary file and the move.
+    const auto start = std::chrono::steady_clock::now();
+    const auto enough = start + std::chrono::seconds(2);
+    const auto give_up = start + std::chrono::seconds(30);
     int rounds = 0;
     int killed_mid_save = 0;
-    for (; rounds < 150 && std::chrono::steady_clock::now() < deadline; ++rounds) {
+    for (; rounds < 150; ++rounds) {
+        const auto at = std::chrono::steady_clock::now();
+        if (at >= give_up || (at >= enough && rounds > 10 && killed_mid_save > 0))
+            break;
         const pid_t child = ::fork();
         ASSERT_GE(child, 0);
         if (child == 0) {
