@@ -2,7 +2,7 @@
 // typing goes through the position primitives on a document that such copies share.
 
 #include "doc/construct.h"
-#include "doc/edit.h"
+#include "doc/edit/edit.h"
 #include "doc/story.h"
 
 #include <benchmark/benchmark.h>

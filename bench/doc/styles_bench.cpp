@@ -1,5 +1,5 @@
-#include "doc/builtin_styles.h"
-#include "doc/resolve.h"
+#include "doc/styles/builtin_styles.h"
+#include "doc/props/resolve.h"
 
 #include <benchmark/benchmark.h>
 

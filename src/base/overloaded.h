@@ -1,6 +1,6 @@
 #pragma once
 
-namespace calvera::doc {
+namespace calvera::base {
 
 // Builds one visitor from several lambdas, for std::visit over the model's tagged unions:
 //

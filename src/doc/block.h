@@ -6,7 +6,7 @@
 #include "base/cow.h"
 #include "doc/paragraph.h"
 #include "doc/table.h"
-#include "json/fields.h"
+#include "json/field_table.h"
 
 #include <array>
 #include <string_view>

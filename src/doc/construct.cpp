@@ -1,7 +1,7 @@
 #include "doc/construct.h"
 
 #include "base/utf8.h"
-#include "doc/builtin_styles.h"
+#include "doc/styles/builtin_styles.h"
 #include "doc/story.h"
 
 #include <algorithm>

@@ -4,7 +4,7 @@
 // a ControlStart object owning this record and a matching ControlEnd; tables, rows and cells carry
 // the controls whose boundaries stand at them in a ControlWrap.
 
-#include "json/fields.h"
+#include "json/field_table.h"
 
 #include <array>
 #include <cstdint>

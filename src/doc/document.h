@@ -10,13 +10,13 @@
 #include "base/flat_map.h"
 #include "base/opt_str.h"
 #include "doc/block.h"
-#include "doc/number_format.h"
-#include "doc/numbering.h"
-#include "doc/prop_types.h"
+#include "doc/lists/number_format.h"
+#include "doc/lists/numbering.h"
+#include "doc/props/prop_types.h"
 #include "doc/review.h"
 #include "doc/section.h"
-#include "doc/style_sheet.h"
-#include "json/fields.h"
+#include "doc/styles/style_sheet.h"
+#include "json/field_table.h"
 
 #include <array>
 #include <cstdint>

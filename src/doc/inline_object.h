@@ -8,9 +8,9 @@
 #include "base/opt_str.h"
 #include "doc/content_control.h"
 #include "doc/math.h"
-#include "doc/prop_types.h"
-#include "doc/props.h"
-#include "json/fields.h"
+#include "doc/props/prop_types.h"
+#include "doc/props/props.h"
+#include "json/field_table.h"
 
 #include <array>
 #include <cstdint>

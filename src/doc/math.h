@@ -5,8 +5,8 @@
 // an empty list is an empty argument, a placeholder the caret can enter.
 
 #include "base/opt_str.h"
-#include "doc/prop_types.h"
-#include "json/fields.h"
+#include "doc/props/prop_types.h"
+#include "json/field_table.h"
 
 #include <array>
 #include <cstddef>

@@ -1,7 +1,7 @@
 #include "doc/math_linear.h"
 
 #include "base/utf8.h"
-#include "doc/char_class.h"
+#include "doc/text/char_class.h"
 
 #include <array>
 #include <initializer_list>

@@ -1,6 +1,6 @@
 #include "doc/model_error.h"
 
-#include "doc/overloaded.h"
+#include "base/overloaded.h"
 
 #include <fmt/format.h>
 
@@ -8,7 +8,7 @@ namespace calvera::doc {
 
 std::string ModelError::message() const
 {
-    return std::visit(overloaded{
+    return std::visit(base::overloaded{
                           [](const NotCharBoundary& e) {
                               return fmt::format("offset {} is not a character boundary in the paragraph", e.offset);
                           },

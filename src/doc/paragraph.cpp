@@ -2,9 +2,9 @@
 
 #include "base/utf8.h"
 #include "doc/change_stamp.h"
-#include "doc/char_class.h"
-#include "doc/overlay.h"
-#include "doc/prop_values.h"
+#include "doc/text/char_class.h"
+#include "doc/props/overlay.h"
+#include "doc/props/prop_values.h"
 
 #include <algorithm>
 

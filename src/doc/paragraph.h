@@ -14,10 +14,10 @@
 #include "base/cow.h"
 #include "doc/inline_object.h"
 #include "doc/model_error.h"
-#include "doc/props.h"
+#include "doc/props/props.h"
 #include "doc/section.h"
-#include "doc/segmentation.h"
-#include "json/fields.h"
+#include "doc/text/segmentation.h"
+#include "json/field_table.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -6,7 +6,7 @@
 // revision (PropChange, NumChange) live with the property records.
 
 #include "base/opt_str.h"
-#include "json/fields.h"
+#include "json/field_table.h"
 
 #include <array>
 #include <cstdint>

@@ -5,9 +5,9 @@
 // them, and the document carries those of its last section. All lengths are points.
 
 #include "base/box.h"
-#include "doc/number_format.h"
-#include "doc/prop_types.h"
-#include "json/fields.h"
+#include "doc/lists/number_format.h"
+#include "doc/props/prop_types.h"
+#include "json/field_table.h"
 
 #include <array>
 #include <cstdint>

@@ -9,8 +9,8 @@
 #include "doc/block.h"
 #include "doc/document.h"
 #include "doc/model_error.h"
-#include "doc/numbering.h"
-#include "doc/style_sheet.h"
+#include "doc/lists/numbering.h"
+#include "doc/styles/style_sheet.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -6,8 +6,8 @@
 
 #include "base/cow.h"
 #include "doc/content_control.h"
-#include "doc/table_props.h"
-#include "json/fields.h"
+#include "doc/props/table_props.h"
+#include "json/field_table.h"
 
 #include <string_view>
 #include <tuple>

@@ -4,7 +4,7 @@
 
 #include "docbin/bytes_le.h"
 #include "docbin/sprm.h"
-#include "doc/numbering.h"
+#include "doc/lists/numbering.h"
 
 #include <cstdint>
 #include <optional>

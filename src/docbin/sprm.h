@@ -6,7 +6,7 @@
 
 #include "docbin/bytes_le.h"
 #include "docbin/pieces.h"
-#include "doc/props.h"
+#include "doc/props/props.h"
 
 #include <cstdint>
 #include <functional>

@@ -5,7 +5,7 @@
 
 #include "docbin/sprm.h"
 #include "docbin/stsh.h"
-#include "doc/style_sheet.h"
+#include "doc/styles/style_sheet.h"
 
 #include <optional>
 #include <string>

@@ -4,8 +4,8 @@
 // and its cells look like.
 
 #include "docbin/bytes_le.h"
-#include "doc/prop_types.h"
-#include "doc/table_props.h"
+#include "doc/props/prop_types.h"
+#include "doc/props/table_props.h"
 
 #include <array>
 #include <cstdint>

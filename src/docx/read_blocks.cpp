@@ -1,7 +1,7 @@
 #include "docx/read_blocks.h"
 
 #include "base/utf8.h"
-#include "doc/style_sheet.h"
+#include "doc/styles/style_sheet.h"
 #include "docx/read_budget.h"
 #include "docx/read_controls.h"
 #include "docx/read_fields.h"

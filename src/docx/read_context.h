@@ -8,7 +8,7 @@
 #include "doc/document.h"
 #include "doc/inline_object.h"
 #include "doc/paragraph.h"
-#include "doc/props.h"
+#include "doc/props/props.h"
 #include "docx/kept_parts.h"
 #include "docx/package.h"
 

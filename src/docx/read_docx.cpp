@@ -3,7 +3,7 @@
 #include "base/try.h"
 #include "base/utf8.h"
 #include "doc/construct.h"
-#include "doc/prop_values.h"
+#include "doc/props/prop_values.h"
 #include "docx/encryption.h"
 #include "docx/read_bibliography.h"
 #include "docx/read_blocks.h"

@@ -1,7 +1,7 @@
 #include "docx/read_effects.h"
 
 #include "base/utf8.h"
-#include "doc/prop_values.h"
+#include "doc/props/prop_values.h"
 #include "docx/read_values.h"
 
 #include <algorithm>

@@ -3,7 +3,7 @@
 // The Word 2010 text effects of run properties ("w14:textFill", "w14:textOutline", "w14:shadow",
 // "w14:glow", "w14:reflection") into the model's TextEffects, in points, degrees and percent.
 
-#include "doc/props.h"
+#include "doc/props/props.h"
 #include "docx/xml.h"
 
 #include <optional>

@@ -2,9 +2,9 @@
 
 #include "base/utf8.h"
 #include "doc/construct.h"
-#include "doc/edit.h"
-#include "doc/fields.h"
-#include "doc/prop_values.h"
+#include "doc/edit/edit.h"
+#include "doc/edit/story_walks.h"
+#include "doc/props/prop_values.h"
 #include "docx/collect.h"
 #include "docx/read_blocks.h"
 #include "docx/read_media.h"

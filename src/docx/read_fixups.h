@@ -8,7 +8,7 @@
 #include "doc/block.h"
 #include "doc/document.h"
 #include "doc/inline_object.h"
-#include "doc/props.h"
+#include "doc/props/props.h"
 #include "docx/package.h"
 #include "docx/read_context.h"
 #include "docx/xml.h"

@@ -1,6 +1,6 @@
 #include "docx/read_fonts.h"
 
-#include "doc/prop_values.h"
+#include "doc/props/prop_values.h"
 #include "docx/read_passthrough.h"
 
 #include <array>

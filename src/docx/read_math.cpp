@@ -1,8 +1,8 @@
 #include "docx/read_math.h"
 
 #include "base/utf8.h"
-#include "doc/char_class.h"
-#include "doc/prop_values.h"
+#include "doc/text/char_class.h"
+#include "doc/props/prop_values.h"
 
 #include <array>
 #include <charconv>

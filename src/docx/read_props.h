@@ -3,7 +3,7 @@
 // Paragraph and run property elements ("w:pPr", "w:rPr") into the model's property records, and
 // the shading, border, alignment and tab-stop readers the table and section readers share.
 
-#include "doc/props.h"
+#include "doc/props/props.h"
 #include "docx/read_context.h"
 #include "docx/xml.h"
 

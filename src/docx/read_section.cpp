@@ -5,7 +5,7 @@
 #include "docx/read_values.h"
 
 #include "doc/construct.h"
-#include "doc/prop_values.h"
+#include "doc/props/prop_values.h"
 
 #include <algorithm>
 #include <cmath>

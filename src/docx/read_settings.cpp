@@ -1,7 +1,7 @@
 #include "docx/read_settings.h"
 
 #include "base/utf8.h"
-#include "doc/number_format.h"
+#include "doc/lists/number_format.h"
 #include "docx/read_section.h"
 #include "docx/read_values.h"
 #include "docx/warnings.h"

@@ -7,7 +7,7 @@
 #include "docx/read_values.h"
 
 #include "base/utf8.h"
-#include "doc/prop_values.h"
+#include "doc/props/prop_values.h"
 
 #include <algorithm>
 #include <cmath>

@@ -2,7 +2,7 @@
 
 // Table, row and cell property elements into the model's records.
 
-#include "doc/table_props.h"
+#include "doc/props/table_props.h"
 #include "docx/read_context.h"
 #include "docx/xml.h"
 

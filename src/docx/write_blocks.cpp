@@ -4,7 +4,7 @@
 #include "docx/write_inline.h"
 
 #include "base/utf8.h"
-#include "doc/overlay.h"
+#include "doc/props/overlay.h"
 #include "doc/paragraph.h"
 
 #include <algorithm>

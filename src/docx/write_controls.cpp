@@ -3,7 +3,7 @@
 #include "docx/xml.h"
 
 #include "doc/control.h"
-#include "doc/overloaded.h"
+#include "base/overloaded.h"
 #include "doc/paragraph.h"
 
 #include <algorithm>
@@ -77,7 +77,7 @@ void write_list(std::string& out, std::string_view name, const std::vector<doc::
 
 void write_kind(std::string& out, const doc::ControlKind& kind)
 {
-    std::visit(doc::overloaded{
+    std::visit(base::overloaded{
                    [](const Kind::RichText&) {},
                    [&](const Kind::Text& text) {
                        out += text.multiLine ? "<w:text w:multiLine=\"1\"/>" : "<w:text/>";

@@ -3,7 +3,7 @@
 #include "docx/write_props.h"
 #include "docx/xml.h"
 
-#include "doc/overloaded.h"
+#include "base/overloaded.h"
 
 #include <algorithm>
 #include <cmath>
@@ -137,7 +137,7 @@ void write_text_effects(std::string& out, const doc::TextEffects& record)
     }
     if (const auto& fill = effects.fill) {
         xml_start_tag(out, "w14:textFill");
-        std::visit(doc::overloaded{
+        std::visit(base::overloaded{
                        [&](const doc::NoFill&) { xml_empty_tag(out, "w14:noFill"); },
                        [&](const doc::SolidFill& solid) {
                            xml_start_tag(out, "w14:solidFill");

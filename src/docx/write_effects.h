@@ -3,7 +3,7 @@
 // The Word 2010 text effects of a run (glow, shadow, reflection, outline and fill) as w14 elements
 // at the end of its w:rPr.
 
-#include "doc/props.h"
+#include "doc/props/props.h"
 
 #include <string>
 

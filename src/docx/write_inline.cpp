@@ -6,8 +6,8 @@
 #include "docx/xml.h"
 
 #include "base/utf8.h"
-#include "doc/overlay.h"
-#include "doc/overloaded.h"
+#include "doc/props/overlay.h"
+#include "base/overloaded.h"
 
 #include <algorithm>
 #include <cmath>
@@ -289,7 +289,7 @@ void write_inline_object(WriterContext& ctx, std::string& out, const InlineObjec
     (void)depth;
     const CharProps& props = *run.props;
     std::visit(
-        doc::overloaded{
+        base::overloaded{
             [](const InlineObject::Image&) {},
             [](const InlineObject::Graphic&) {},
             [](const InlineObject::Shape&) {},

@@ -4,7 +4,7 @@
 #include "docx/write_props.h"
 #include "docx/xml.h"
 
-#include "doc/number_format.h"
+#include "doc/lists/number_format.h"
 
 #include <algorithm>
 #include <cmath>

@@ -3,7 +3,7 @@
 // The list definitions of a document as "word/numbering.xml": every abstract definition first, then
 // every list instance, whatever order they were made in.
 
-#include "doc/numbering.h"
+#include "doc/lists/numbering.h"
 
 #include <cstdint>
 #include <optional>

@@ -2,8 +2,8 @@
 
 #include "docx/write_effects.h"
 
-#include "doc/number_format.h"
-#include "doc/overlay.h"
+#include "doc/lists/number_format.h"
+#include "doc/props/overlay.h"
 
 #include <algorithm>
 #include <cmath>

@@ -6,9 +6,9 @@
 
 #include "docx/xml.h"
 
-#include "doc/props.h"
+#include "doc/props/props.h"
 #include "doc/section.h"
-#include "doc/table_props.h"
+#include "doc/props/table_props.h"
 
 #include <array>
 #include <cstdint>

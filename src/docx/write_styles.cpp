@@ -1,8 +1,8 @@
 #include "docx/write_context.h"
 
 #include "base/utf8.h"
-#include "doc/overlay.h"
-#include "doc/table_style.h"
+#include "doc/props/overlay.h"
+#include "doc/styles/table_style.h"
 
 #include <array>
 

@@ -5,10 +5,10 @@
 // names are the JSON keys, and declaration order is the order of the JSON form.
 
 #include "base/opt_str.h"
-#include "doc/prop_types.h"
+#include "doc/props/prop_types.h"
 #include "engine/locale.h"
 #include "json/error.h"
-#include "json/fields.h"
+#include "json/field_table.h"
 #include "json/value.h"
 
 #include <array>

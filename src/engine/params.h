@@ -6,7 +6,7 @@
 // without members); keys are compared exactly; JSON null counts as absent.
 
 #include "engine/command_error.h"
-#include "json/fields.h"
+#include "json/field_table.h"
 #include "json/value.h"
 
 #include <cstdint>

@@ -5,7 +5,7 @@
 #include "doc/control.h"
 #include "doc/paragraph.h"
 #include "doc/story.h"
-#include "doc/style_sheet.h"
+#include "doc/styles/style_sheet.h"
 #include "engine/session.h"
 
 #include <algorithm>

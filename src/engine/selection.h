@@ -4,7 +4,7 @@
 // lie over it, and the helpers every command uses to order, clamp and read it.
 
 #include "doc/document.h"
-#include "doc/props.h"
+#include "doc/props/props.h"
 #include "doc/table.h"
 
 #include <cstdint>

@@ -5,7 +5,7 @@
 // A session is owned by one thread and takes no locks; every change goes through `execute`.
 
 #include "doc/document.h"
-#include "doc/props.h"
+#include "doc/props/props.h"
 #include "engine/caret_geometry.h"
 #include "engine/locale.h"
 #include "engine/options.h"

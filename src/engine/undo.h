@@ -5,7 +5,7 @@
 // so a step costs the handles of the blocks plus the blocks changed afterwards.
 
 #include "doc/document.h"
-#include "doc/props.h"
+#include "doc/props/props.h"
 #include "engine/selection.h"
 
 #include <cstddef>

@@ -1,4 +1,4 @@
-#include "formats/dispatch.h"
+#include "formats/exchange_dispatch.h"
 
 #include "base/utf8.h"
 #include "doc/construct.h"

@@ -12,7 +12,7 @@
 #include "base/bytes.h"
 #include "base/opt_str.h"
 #include "json/error.h"
-#include "json/fields.h"
+#include "json/field_table.h"
 
 #include <cstddef>
 #include <cstdint>

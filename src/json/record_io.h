@@ -53,7 +53,7 @@
 #include "base/opt_str.h"
 #include "base/try.h"
 #include "json/error.h"
-#include "json/fields.h"
+#include "json/field_table.h"
 #include "json/reader.h"
 #include "json/record_core.h"
 #include "json/stream.h"

@@ -8,7 +8,7 @@
 
 #include "doc/document.h"
 #include "json/error.h"
-#include "json/fields.h"
+#include "json/field_table.h"
 
 #include <cstddef>
 #include <cstdint>

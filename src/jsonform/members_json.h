@@ -7,11 +7,11 @@
 // settings' from `default_settings`.
 
 #include "doc/document.h"
-#include "doc/numbering.h"
+#include "doc/lists/numbering.h"
 #include "doc/review.h"
-#include "doc/style.h"
-#include "doc/style_sheet.h"
-#include "doc/table_style.h"
+#include "doc/styles/style.h"
+#include "doc/styles/style_sheet.h"
+#include "doc/styles/table_style.h"
 #include "json/error.h"
 
 #include <string>

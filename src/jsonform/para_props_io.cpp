@@ -1,4 +1,4 @@
-#include "doc/props.h"
+#include "doc/props/props.h"
 #include "jsonform/instances.h"
 
 CALVERA_JSONFORM_INSTANTIATE(doc::ParaProps)

@@ -1,9 +1,9 @@
 #include "jsonform/props_json.h"
 
-#include "doc/prop_values.h"
-#include "doc/props.h"
+#include "doc/props/prop_values.h"
+#include "doc/props/props.h"
 #include "doc/section.h"
-#include "doc/table_props.h"
+#include "doc/props/table_props.h"
 #include "jsonform/instances.h"
 
 #include <span>

@@ -5,7 +5,7 @@
 // paragraph records are left out; the table, row, cell and section records write several absent
 // values as null.
 
-#include "doc/props.h"
+#include "doc/props/props.h"
 #include "doc/section.h"
 #include "json/error.h"
 

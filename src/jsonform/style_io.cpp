@@ -1,5 +1,5 @@
-#include "doc/builtin_styles.h"
-#include "doc/style_sheet.h"
+#include "doc/styles/builtin_styles.h"
+#include "doc/styles/style_sheet.h"
 #include "jsonform/instances.h"
 #include "jsonform/members_json.h"
 

@@ -1,5 +1,5 @@
-#include "doc/style.h"
-#include "doc/table_style.h"
+#include "doc/styles/style.h"
+#include "doc/styles/table_style.h"
 #include "jsonform/instances.h"
 #include "jsonform/members_json.h"
 

@@ -1,7 +1,7 @@
 #include "layout/block_flow.h"
 
-#include "doc/numbering.h"
-#include "doc/resolve.h"
+#include "doc/lists/numbering.h"
+#include "doc/props/resolve.h"
 #include "layout/para/para_layout.h"
 #include "layout/paragraph_cache.h"
 

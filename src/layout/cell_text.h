@@ -1,6 +1,6 @@
 #pragma once
 
-#include "doc/props.h"
+#include "doc/props/props.h"
 
 namespace calvera::layout {
 

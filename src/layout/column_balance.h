@@ -5,7 +5,7 @@
 // remaining blocks are poured again with the columns limited to a trial height, searching for the
 // smallest height at which they still fit on the one page.
 
-#include "doc/numbering.h"
+#include "doc/lists/numbering.h"
 #include "layout/layout_state.h"
 #include "layout/page_flow.h"
 

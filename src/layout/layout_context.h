@@ -6,9 +6,9 @@
 
 #include "base/cow.h"
 #include "doc/block.h"
-#include "doc/numbering.h"
-#include "doc/props.h"
-#include "doc/style_sheet.h"
+#include "doc/lists/numbering.h"
+#include "doc/props/props.h"
+#include "doc/styles/style_sheet.h"
 #include "layout/page_item.h"
 #include "layout/para/shape_cache.h"
 #include "layout/paragraph_layout_key.h"

@@ -1,8 +1,8 @@
 #include "layout/layout_fingerprint.h"
 
-#include "doc/numbering.h"
+#include "doc/lists/numbering.h"
 #include "jsonform/props_json.h"
-#include "doc/style_sheet.h"
+#include "doc/styles/style_sheet.h"
 #include "json/record_io.h"
 #include "layout/cell_text.h"
 #include "layout/layout_context.h"

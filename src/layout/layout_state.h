@@ -5,8 +5,8 @@
 // memos and flags that the paragraph key and the page-count retry read.
 
 #include "doc/document.h"
-#include "doc/numbering.h"
-#include "doc/resolve.h"
+#include "doc/lists/numbering.h"
+#include "doc/props/resolve.h"
 #include "layout/cell_text.h"
 #include "layout/layout_options.h"
 #include "layout/para/paragraph_layout.h"

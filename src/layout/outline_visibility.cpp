@@ -1,6 +1,6 @@
 #include "layout/outline_visibility.h"
 
-#include "doc/resolve.h"
+#include "doc/props/resolve.h"
 
 namespace calvera::layout {
 

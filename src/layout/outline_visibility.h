@@ -5,7 +5,7 @@
 // higher. The page driver leaves hidden blocks out; the outline commands ask the same question.
 
 #include "doc/document.h"
-#include "doc/style_sheet.h"
+#include "doc/styles/style_sheet.h"
 #include "layout/layout_options.h"
 
 #include <cstdint>

@@ -1,6 +1,6 @@
 #include "layout/page_driver.h"
 
-#include "doc/resolve.h"
+#include "doc/props/resolve.h"
 #include "layout/block_flow.h"
 #include "layout/column_balance.h"
 #include "layout/line_numbers.h"

@@ -1,6 +1,6 @@
 #include "layout/page_item.h"
 
-#include "doc/overloaded.h"
+#include "base/overloaded.h"
 #include "layout/para/para_layout.h"
 
 #include <algorithm>
@@ -33,7 +33,7 @@ bool operator==(const Group& a, const Group& b)
 
 void offset_item(PageItem& item, float dx, float dy)
 {
-    std::visit(doc::overloaded{
+    std::visit(base::overloaded{
                    [&](LineRun& run) { offset_point(run.origin, dx, dy); },
                    [&](Fill& fill) { offset_rect(fill.rect, dx, dy); },
                    [&](Rule& rule) {
@@ -63,7 +63,7 @@ void rotate_item(PageItem& item, Turn turn, float a, float b)
         offset_item(item, a, b);
         return;
     }
-    std::visit(doc::overloaded{
+    std::visit(base::overloaded{
                    [&](LineRun& run) {
                        run.origin = turn_point(run.origin, turn, a, b);
                        if (run.turn == Turn::None)

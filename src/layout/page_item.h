@@ -9,7 +9,7 @@
 
 #include "doc/document.h"
 #include "doc/inline_object.h"
-#include "doc/prop_types.h"
+#include "doc/props/prop_types.h"
 #include "layout/geometry.h"
 
 #include <array>

@@ -6,7 +6,7 @@
 // of marks makes a new copy, and holders of the old layout keep seeing the old marks.
 
 #include "doc/block.h"
-#include "doc/numbering.h"
+#include "doc/lists/numbering.h"
 #include "doc/paragraph.h"
 #include "layout/cell_text.h"
 #include "layout/layout_options.h"

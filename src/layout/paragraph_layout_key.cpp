@@ -1,7 +1,7 @@
 #include "layout/paragraph_layout_key.h"
 
 #include "doc/math.h"
-#include "doc/overloaded.h"
+#include "base/overloaded.h"
 #include "layout/layout_state.h"
 #include "layout/para/field_results.h"
 #include "layout/para/para_layout.h"

@@ -5,7 +5,7 @@
 // without page fields, notes, equations or STYLEREF fields keeps its key when pages, note numbers
 // or headings change elsewhere.
 
-#include "doc/numbering.h"
+#include "doc/lists/numbering.h"
 #include "doc/paragraph.h"
 #include "layout/cell_text.h"
 

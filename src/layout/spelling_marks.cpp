@@ -1,7 +1,7 @@
 #include "layout/spelling_marks.h"
 
 #include "base/utf8.h"
-#include "doc/resolve.h"
+#include "doc/props/resolve.h"
 #include "layout/layout_context.h"
 
 #include <mutex>

@@ -6,7 +6,7 @@
 
 #include "doc/document.h"
 #include "doc/paragraph.h"
-#include "doc/props.h"
+#include "doc/props/props.h"
 #include "layout/layout_options.h"
 #include "layout/para/para_layout.h"
 

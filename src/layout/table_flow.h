@@ -6,7 +6,7 @@
 // flow and leaves a frame that later text and tables keep clear of.
 
 #include "doc/table.h"
-#include "doc/table_props.h"
+#include "doc/props/table_props.h"
 #include "layout/geometry.h"
 #include "layout/layout_state.h"
 #include "layout/page_flow.h"

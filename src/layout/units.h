@@ -4,7 +4,7 @@
 // (paper, units, decimal separator). Layout itself works in points; these functions are the one
 // place where points meet the user's unit. None of them fails: bad input gives none or a default.
 
-#include "json/fields.h"
+#include "json/field_table.h"
 
 #include <array>
 #include <cstdint>

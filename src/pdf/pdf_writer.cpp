@@ -3,7 +3,7 @@
 #include "base/files.h"
 #include "base/utf8.h"
 #include "doc/link_target.h"
-#include "doc/resolve.h"
+#include "doc/props/resolve.h"
 #include "doc/story.h"
 #include "fonts/glyphs.h"
 #include "layout/paint/display_list.h"

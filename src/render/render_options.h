@@ -2,7 +2,7 @@
 
 // How pages are drawn into pixels, and the dark-page colour mappings.
 
-#include "doc/prop_types.h"
+#include "doc/props/prop_types.h"
 #include "layout/paint/draw_item.h"
 
 #include <cstdint>

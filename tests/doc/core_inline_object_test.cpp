@@ -1,6 +1,6 @@
 #include "doc/inline_object.h"
 
-#include "doc/overloaded.h"
+#include "base/overloaded.h"
 
 #include <gtest/gtest.h>
 
@@ -182,7 +182,7 @@ TEST(InlineObject, EquationHoldsItsNodeTree)
     EXPECT_FALSE(held.jc.has_value());
 
     std::string seen;
-    std::visit(overloaded{[&](const InlineObject::Equation& e) { seen = e.linear; }, [](const auto&) {}}, object.value);
+    std::visit(calvera::base::overloaded{[&](const InlineObject::Equation& e) { seen = e.linear; }, [](const auto&) {}}, object.value);
     EXPECT_EQ(seen, "x^2");
 }
 

@@ -1,6 +1,6 @@
 #include "doc/math.h"
 
-#include "doc/overloaded.h"
+#include "base/overloaded.h"
 
 #include <gtest/gtest.h>
 
@@ -138,7 +138,7 @@ TEST(MNode, VisitsWithOverloadedHelper)
     const MList nodes = {run("ab"), MNode::Rad{.e = list("x")}, MNode::Nary{.chr = 0x2211}};
     std::string seen;
     for (const auto& node : nodes) {
-        std::visit(overloaded{
+        std::visit(calvera::base::overloaded{
                        [&](const MRun& r) { seen += "run:" + r.text + " "; },
                        [&](const MNode::Nary& n) { seen += n.chr == 0x2211 ? "sum " : "nary "; },
                        [&](const auto&) { seen += std::string(kMNodeNames[node.value.index()]) + " "; },

@@ -1,6 +1,6 @@
 #include "doc/review.h"
 
-#include "doc/props.h"
+#include "doc/props/props.h"
 
 #include <gtest/gtest.h>
 

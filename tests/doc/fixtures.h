@@ -5,7 +5,7 @@
 #include "doc/block.h"
 #include "doc/document.h"
 #include "doc/paragraph.h"
-#include "json/fields.h"
+#include "json/field_table.h"
 
 #include <string>
 #include <string_view>

@@ -4,7 +4,7 @@
 
 #include "base/try.h"
 #include "doc/construct.h"
-#include "doc/edit.h"
+#include "doc/edit/edit.h"
 #include "doc/story.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
 #include "doc/construct.h"
 #include "doc/paragraph.h"
-#include "doc/style_sheet.h"
+#include "doc/styles/style_sheet.h"
 #include "docx/encryption.h"
 #include "docx/read_docx.h"
 #include "read_fixture.h"

@@ -1,8 +1,8 @@
 #include "docx/read_fixups.h"
 
-#include "doc/builtin_styles.h"
+#include "doc/styles/builtin_styles.h"
 #include "doc/construct.h"
-#include "doc/style_sheet.h"
+#include "doc/styles/style_sheet.h"
 #include "doc/table.h"
 #include "docx/collect.h"
 #include "docx/read_media.h"

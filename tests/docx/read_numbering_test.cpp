@@ -1,7 +1,7 @@
 #include "read_fixture.h"
 
-#include "doc/numbering.h"
-#include "doc/style_sheet.h"
+#include "doc/lists/numbering.h"
+#include "doc/styles/style_sheet.h"
 
 #include <gtest/gtest.h>
 

@@ -3,7 +3,7 @@
 
 #include "doc/construct.h"
 #include "doc/paragraph.h"
-#include "doc/style_sheet.h"
+#include "doc/styles/style_sheet.h"
 #include "docx/read_docx.h"
 
 #include <gtest/gtest.h>

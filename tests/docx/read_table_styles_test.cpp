@@ -1,7 +1,7 @@
 #include "read_fixture.h"
 
-#include "doc/style_sheet.h"
-#include "doc/table_style.h"
+#include "doc/styles/style_sheet.h"
+#include "doc/styles/table_style.h"
 #include "docx/read_docx.h"
 
 #include <gtest/gtest.h>

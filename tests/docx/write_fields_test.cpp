@@ -11,7 +11,7 @@
 #include "doc/review.h"
 #include "doc/section.h"
 #include "doc/table.h"
-#include "json/fields.h"
+#include "json/field_table.h"
 
 #include <gtest/gtest.h>
 

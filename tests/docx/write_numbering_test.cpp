@@ -3,7 +3,7 @@
 #include "docx/write_numbering.h"
 
 #include "doc/construct.h"
-#include "doc/list_label.h"
+#include "doc/lists/list_label.h"
 #include "doc/paragraph.h"
 
 #include <gtest/gtest.h>

@@ -6,10 +6,10 @@
 #include "fixture_files.h"
 
 #include "doc/construct.h"
-#include "doc/numbering.h"
+#include "doc/lists/numbering.h"
 #include "doc/paragraph.h"
 #include "doc/story.h"
-#include "doc/style_sheet.h"
+#include "doc/styles/style_sheet.h"
 #include "docx/read_docx.h"
 #include "docx/write_docx.h"
 

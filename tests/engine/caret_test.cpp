@@ -4,7 +4,7 @@
 #include "doc/construct.h"
 #include "doc/inline_object.h"
 #include "doc/paragraph.h"
-#include "doc/segmentation.h"
+#include "doc/text/segmentation.h"
 #include "doc/story.h"
 #include "engine/caret_geometry.h"
 #include "engine/cmd/routines.h"

@@ -4,7 +4,7 @@
 #include "engine/cmd/edit.h"
 #include "engine/cmd/file.h"
 #include "engine/cmd/format_char.h"
-#include "engine/cmd/options.h"
+#include "engine/cmd/options_params.h"
 #include "engine/cmd/text_commands.h"
 
 #include "full_command_table.h"

@@ -2,7 +2,7 @@
 
 #include "base/try.h"
 #include "doc/construct.h"
-#include "doc/edit.h"
+#include "doc/edit/edit.h"
 #include "doc/story.h"
 #include "engine/command_table.h"
 #include "engine/session.h"

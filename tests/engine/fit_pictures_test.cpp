@@ -1,7 +1,7 @@
 #include "engine/io/fit_pictures.h"
 
 #include "doc/construct.h"
-#include "doc/table_edit.h"
+#include "doc/edit/table_edit.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "engine/io/dispatch.h"
+#include "engine/io/format_dispatch.h"
 #include "engine/io/field_refresh.h"
 #include "engine/io/open_save.h"
 
@@ -6,7 +6,7 @@
 
 #include "base/try.h"
 #include "doc/construct.h"
-#include "doc/edit.h"
+#include "doc/edit/edit.h"
 #include "doc/inline_object.h"
 #include "doc/paragraph.h"
 #include "doc/story.h"

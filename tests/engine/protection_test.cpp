@@ -1,8 +1,8 @@
 #include "engine/protection.h"
 
 #include "doc/construct.h"
-#include "doc/edit.h"
-#include "doc/range_edit.h"
+#include "doc/edit/edit.h"
+#include "doc/edit/range_edit.h"
 #include "doc/story.h"
 #include "engine/executor.h"
 #include "engine/session.h"

@@ -3,11 +3,11 @@
 
 #include "command_cases.h"
 #include "doc/block.h"
-#include "doc/builders.h"
+#include "doc/edit/builders.h"
 #include "doc/construct.h"
-#include "doc/list_label.h"
+#include "doc/lists/list_label.h"
 #include "doc/story.h"
-#include "doc/table_edit.h"
+#include "doc/edit/table_edit.h"
 #include "engine/executor.h"
 
 #include <gtest/gtest.h>

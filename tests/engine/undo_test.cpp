@@ -1,7 +1,7 @@
 #include "engine/undo.h"
 
 #include "doc/construct.h"
-#include "doc/edit.h"
+#include "doc/edit/edit.h"
 #include "doc/story.h"
 #include "engine/session.h"
 

@@ -4,7 +4,7 @@
 #include "doc/construct.h"
 #include "doc/inline_object.h"
 #include "doc/paragraph.h"
-#include "formats/dispatch.h"
+#include "formats/exchange_dispatch.h"
 
 #include <gtest/gtest.h>
 

@@ -4,7 +4,7 @@
 #include "doc/construct.h"
 #include "doc/math.h"
 #include "doc/paragraph.h"
-#include "doc/style_sheet.h"
+#include "doc/styles/style_sheet.h"
 #include "formats/flow/builder.h"
 #include "formats/flow/flow_dump.h"
 

@@ -1,6 +1,6 @@
 #include "formats/rtf/rtf_reader.h"
 
-#include "doc/style_sheet.h"
+#include "doc/styles/style_sheet.h"
 #include "formats/rtf/codepages.h"
 #include "formats/rtf/dttm.h"
 

@@ -1,7 +1,7 @@
 #include "formats/rtf/rtf_writer.h"
 
 #include "doc/construct.h"
-#include "doc/style_sheet.h"
+#include "doc/styles/style_sheet.h"
 #include "formats/flow/builder.h"
 #include "formats/flow/flatten.h"
 #include "formats/rtf/rtf_reader.h"

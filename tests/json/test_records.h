@@ -6,7 +6,7 @@
 #include "base/flat_map.h"
 #include "base/opt_str.h"
 #include "json/error.h"
-#include "json/fields.h"
+#include "json/field_table.h"
 #include "json/value.h"
 
 #include <array>

@@ -4,9 +4,9 @@
 #include "routes.h"
 
 #include "doc/document.h"
-#include "doc/props.h"
+#include "doc/props/props.h"
 #include "doc/section.h"
-#include "doc/style.h"
+#include "doc/styles/style.h"
 #include "jsonform/members_json.h"
 #include "jsonform/props_json.h"
 

@@ -4,15 +4,15 @@
 
 #include "routes.h"
 
-#include "doc/builtin_styles.h"
+#include "doc/styles/builtin_styles.h"
 #include "doc/construct.h"
 #include "doc/document.h"
-#include "doc/numbering.h"
+#include "doc/lists/numbering.h"
 #include "doc/review.h"
 #include "doc/section.h"
-#include "doc/style.h"
-#include "doc/style_sheet.h"
-#include "doc/table_style.h"
+#include "doc/styles/style.h"
+#include "doc/styles/style_sheet.h"
+#include "doc/styles/table_style.h"
 #include "jsonform/members_json.h"
 #include "jsonform/props_json.h"
 

@@ -3,12 +3,12 @@
 
 #include "routes.h"
 
-#include "doc/numbering.h"
-#include "doc/props.h"
+#include "doc/lists/numbering.h"
+#include "doc/props/props.h"
 #include "doc/section.h"
-#include "doc/style.h"
-#include "doc/table_props.h"
-#include "doc/table_style.h"
+#include "doc/styles/style.h"
+#include "doc/props/table_props.h"
+#include "doc/styles/table_style.h"
 #include "doc/document.h"
 #include "doc/review.h"
 

@@ -5,14 +5,14 @@
 #include "routes.h"
 
 #include "doc/document.h"
-#include "doc/numbering.h"
-#include "doc/props.h"
+#include "doc/lists/numbering.h"
+#include "doc/props/props.h"
 #include "doc/review.h"
 #include "doc/section.h"
-#include "doc/style.h"
-#include "doc/style_sheet.h"
-#include "doc/table_props.h"
-#include "doc/table_style.h"
+#include "doc/styles/style.h"
+#include "doc/styles/style_sheet.h"
+#include "doc/props/table_props.h"
+#include "doc/styles/table_style.h"
 
 #include <gtest/gtest.h>
 

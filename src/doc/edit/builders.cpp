@@ -1,7 +1,7 @@
-#include "doc/builders.h"
+#include "doc/edit/builders.h"
 
 #include "base/utf8.h"
-#include "doc/table_edit.h"
+#include "doc/edit/table_edit.h"
 
 #include <unicode/uchar.h>
 

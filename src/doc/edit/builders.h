@@ -6,10 +6,10 @@
 
 #include "doc/block.h"
 #include "doc/inline_object.h"
-#include "doc/list_label.h"
-#include "doc/numbering.h"
+#include "doc/lists/list_label.h"
+#include "doc/lists/numbering.h"
 #include "doc/paragraph.h"
-#include "doc/props.h"
+#include "doc/props/props.h"
 
 #include <array>
 #include <cstddef>

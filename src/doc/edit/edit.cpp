@@ -1,4 +1,4 @@
-#include "doc/edit.h"
+#include "doc/edit/edit.h"
 
 #include "base/try.h"
 #include "base/utf8.h"

@@ -10,7 +10,7 @@
 #include "doc/block.h"
 #include "doc/document.h"
 #include "doc/model_error.h"
-#include "doc/props.h"
+#include "doc/props/props.h"
 
 #include <functional>
 #include <string_view>

@@ -1,10 +1,10 @@
-#include "doc/fragment.h"
+#include "doc/edit/fragment.h"
 
 #include "base/try.h"
 #include "doc/block.h"
 #include "doc/construct.h"
 #include "doc/control.h"
-#include "doc/edit.h"
+#include "doc/edit/edit.h"
 #include "doc/paragraph.h"
 #include "doc/range.h"
 #include "doc/story.h"

@@ -5,7 +5,7 @@
 // a content-control boundary without its partner.
 
 #include "doc/document.h"
-#include "doc/fragment_blocks.h"
+#include "doc/edit/fragment_blocks.h"
 #include "doc/model_error.h"
 
 namespace calvera::doc {

@@ -1,4 +1,4 @@
-#include "doc/fragment_blocks.h"
+#include "doc/edit/fragment_blocks.h"
 
 #include "doc/construct.h"
 #include "doc/paragraph.h"

@@ -7,7 +7,7 @@
 
 #include "doc/block.h"
 #include "doc/document.h"
-#include "json/fields.h"
+#include "json/field_table.h"
 
 #include <span>
 #include <string>

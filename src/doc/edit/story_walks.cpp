@@ -1,4 +1,4 @@
-#include "doc/fields.h"
+#include "doc/edit/story_walks.h"
 
 #include "doc/paragraph.h"
 #include "doc/range.h"

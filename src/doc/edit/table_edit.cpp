@@ -1,6 +1,6 @@
-#include "doc/table_edit.h"
+#include "doc/edit/table_edit.h"
 
-#include "doc/overloaded.h"
+#include "base/overloaded.h"
 #include "doc/paragraph.h"
 
 #include <algorithm>
@@ -341,7 +341,7 @@ ContentControl new_content_control(ControlKind kind)
 {
     ContentControl control;
     control.placeholderText = std::visit(
-        overloaded{
+        base::overloaded{
             [](const ControlKind::RichText&) { return "Type here."; },
             [](const ControlKind::Text&) { return "Type here."; },
             [](const ControlKind::Gallery&) { return "Type here."; },

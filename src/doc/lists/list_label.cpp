@@ -1,4 +1,4 @@
-#include "doc/list_label.h"
+#include "doc/lists/list_label.h"
 
 #include "base/utf8.h"
 

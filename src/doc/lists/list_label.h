@@ -4,7 +4,7 @@
 // evaluation), the list kinds the list commands accept by name, and the builder of one bullet
 // level. The label of a list paragraph is computed by list_label in doc/numbering.h.
 
-#include "doc/numbering.h"
+#include "doc/lists/numbering.h"
 
 #include <array>
 #include <cstdint>

@@ -4,7 +4,7 @@
 // header-only so that records holding a format (list levels, sections, settings) need no library
 // for them; only the text of a number lives in the .cpp.
 
-#include "json/fields.h"
+#include "json/field_table.h"
 
 #include <array>
 #include <cstdint>

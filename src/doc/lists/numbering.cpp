@@ -1,4 +1,4 @@
-#include "doc/numbering.h"
+#include "doc/lists/numbering.h"
 
 #include <algorithm>
 #include <limits>

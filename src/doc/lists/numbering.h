@@ -6,10 +6,10 @@
 
 #include "base/flat_map.h"
 #include "base/opt_str.h"
-#include "doc/number_format.h"
-#include "doc/prop_types.h"
-#include "doc/props.h"
-#include "json/fields.h"
+#include "doc/lists/number_format.h"
+#include "doc/props/prop_types.h"
+#include "doc/props/props.h"
+#include "json/field_table.h"
 
 #include <array>
 #include <cstdint>

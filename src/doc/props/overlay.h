@@ -4,7 +4,7 @@
 // formatting commands are built from. Resolution overlays the document defaults, then each more
 // specific layer in turn; one overlay is what these functions do.
 
-#include "doc/props.h"
+#include "doc/props/props.h"
 
 namespace calvera::doc {
 

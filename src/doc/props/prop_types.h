@@ -5,7 +5,7 @@
 
 #include "base/box.h"
 #include "json/error.h"
-#include "json/fields.h"
+#include "json/field_table.h"
 
 #include <array>
 #include <cstdint>

@@ -1,4 +1,4 @@
-#include "doc/prop_values.h"
+#include "doc/props/prop_values.h"
 
 #include "base/utf8.h"
 

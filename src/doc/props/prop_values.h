@@ -4,7 +4,7 @@
 // property values and back. None of these fails: each gives no value or its fallback, and the
 // caller decides whether that is an error.
 
-#include "doc/props.h"
+#include "doc/props/props.h"
 
 #include <array>
 #include <optional>

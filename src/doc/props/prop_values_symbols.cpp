@@ -1,7 +1,7 @@
 // The symbol fonts' code charts, mapped to Unicode. Kept in a file of its own: it is data, and
 // nothing else needs to recompile when it changes.
 
-#include "doc/prop_values.h"
+#include "doc/props/prop_values.h"
 
 #include "base/utf8.h"
 

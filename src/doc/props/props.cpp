@@ -1,4 +1,4 @@
-#include "doc/props.h"
+#include "doc/props/props.h"
 
 namespace calvera::doc {
 

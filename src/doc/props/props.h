@@ -7,9 +7,9 @@
 
 #include "base/box.h"
 #include "base/opt_str.h"
-#include "doc/prop_types.h"
-#include "doc/table_props.h"
-#include "json/fields.h"
+#include "doc/props/prop_types.h"
+#include "doc/props/table_props.h"
+#include "json/field_table.h"
 
 #include <array>
 #include <cstdint>

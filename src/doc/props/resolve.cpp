@@ -1,6 +1,6 @@
-#include "doc/resolve.h"
+#include "doc/props/resolve.h"
 
-#include "doc/overlay.h"
+#include "doc/props/overlay.h"
 
 #include <algorithm>
 #include <cmath>

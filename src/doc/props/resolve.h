@@ -7,9 +7,9 @@
 // A paragraph style's linked character style plays no part. Nothing here fails or changes the sheet:
 // missing styles and broken or cyclic chains contribute what the chain holds.
 
-#include "doc/props.h"
-#include "doc/resolved.h"
-#include "doc/style_sheet.h"
+#include "doc/props/props.h"
+#include "doc/props/resolved.h"
+#include "doc/styles/style_sheet.h"
 
 #include <memory>
 #include <optional>

@@ -1,6 +1,6 @@
-#include "doc/resolved.h"
+#include "doc/props/resolved.h"
 
-#include "doc/overlay.h"
+#include "doc/props/overlay.h"
 
 #include <algorithm>
 #include <cmath>

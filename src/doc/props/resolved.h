@@ -7,8 +7,8 @@
 
 #include "base/box.h"
 #include "base/opt_str.h"
-#include "doc/props.h"
-#include "json/fields.h"
+#include "doc/props/props.h"
+#include "json/field_table.h"
 
 #include <array>
 #include <cstdint>

@@ -6,8 +6,8 @@
 
 #include "base/box.h"
 #include "base/opt_str.h"
-#include "doc/prop_types.h"
-#include "json/fields.h"
+#include "doc/props/prop_types.h"
+#include "json/field_table.h"
 
 #include <array>
 #include <cstdint>

@@ -1,4 +1,4 @@
-#include "doc/builtin_styles.h"
+#include "doc/styles/builtin_styles.h"
 
 #include "base/utf8.h"
 

@@ -4,10 +4,10 @@
 // names, inheritance, gallery flags and formatting. It is also the reference from which documents read
 // from DOCX get the quick styles they lack.
 
-#include "doc/props.h"
-#include "doc/style.h"
-#include "doc/style_sheet.h"
-#include "doc/table_style.h"
+#include "doc/props/props.h"
+#include "doc/styles/style.h"
+#include "doc/styles/style_sheet.h"
+#include "doc/styles/table_style.h"
 
 #include <cstdint>
 #include <string_view>

@@ -5,9 +5,9 @@
 
 #include "base/box.h"
 #include "base/opt_str.h"
-#include "doc/props.h"
-#include "doc/table_style.h"
-#include "json/fields.h"
+#include "doc/props/props.h"
+#include "doc/styles/table_style.h"
+#include "json/field_table.h"
 
 #include <array>
 #include <cstdint>

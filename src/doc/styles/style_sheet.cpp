@@ -1,4 +1,4 @@
-#include "doc/style_sheet.h"
+#include "doc/styles/style_sheet.h"
 
 #include "base/utf8.h"
 

@@ -5,9 +5,9 @@
 // (the first of two styles with the same id is the one found).
 
 #include "base/opt_str.h"
-#include "doc/props.h"
-#include "doc/style.h"
-#include "json/fields.h"
+#include "doc/props/props.h"
+#include "doc/styles/style.h"
+#include "json/field_table.h"
 
 #include <array>
 #include <cstddef>

@@ -1,7 +1,7 @@
-#include "doc/table_style.h"
+#include "doc/styles/table_style.h"
 
-#include "doc/overlay.h"
-#include "doc/style_sheet.h"
+#include "doc/props/overlay.h"
+#include "doc/styles/style_sheet.h"
 
 #include <algorithm>
 #include <type_traits>

@@ -7,9 +7,9 @@
 // that split; everything else goes through them.
 
 #include "base/flat_map.h"
-#include "doc/props.h"
-#include "doc/table_props.h"
-#include "json/fields.h"
+#include "doc/props/props.h"
+#include "doc/props/table_props.h"
+#include "json/field_table.h"
 
 #include <array>
 #include <cstdint>

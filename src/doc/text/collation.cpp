@@ -1,4 +1,4 @@
-#include "doc/collation.h"
+#include "doc/text/collation.h"
 
 #include "base/utf8.h"
 

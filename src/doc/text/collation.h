@@ -1,6 +1,6 @@
 #pragma once
 
-#include "json/fields.h"
+#include "json/field_table.h"
 
 #include <compare>
 #include <cstdint>

@@ -1,4 +1,4 @@
-#include "doc/segmentation.h"
+#include "doc/text/segmentation.h"
 
 #include "base/assert.h"
 #include "base/utf8.h"

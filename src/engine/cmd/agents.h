@@ -6,7 +6,7 @@
 // its answer grow without end.
 
 #include "doc/document.h"
-#include "doc/resolved.h"
+#include "doc/props/resolved.h"
 #include "engine/command_error.h"
 #include "json/value.h"
 

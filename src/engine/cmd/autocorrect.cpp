@@ -3,7 +3,7 @@
 #include "base/try.h"
 #include "base/utf8.h"
 #include "doc/paragraph.h"
-#include "doc/resolve.h"
+#include "doc/props/resolve.h"
 #include "doc/story.h"
 #include "engine/session.h"
 

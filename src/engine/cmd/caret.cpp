@@ -1,9 +1,9 @@
 #include "engine/cmd/caret.h"
 
 #include "base/utf8.h"
-#include "doc/char_class.h"
-#include "doc/resolve.h"
-#include "doc/segmentation.h"
+#include "doc/text/char_class.h"
+#include "doc/props/resolve.h"
+#include "doc/text/segmentation.h"
 #include "doc/story.h"
 #include "engine/caret_geometry.h"
 #include "engine/cmd/routines.h"

@@ -1,7 +1,7 @@
 #include "engine/cmd/control_checks.h"
 
 #include "doc/control.h"
-#include "doc/edit.h"
+#include "doc/edit/edit.h"
 #include "doc/paragraph.h"
 #include "doc/story.h"
 #include "engine/selection.h"

@@ -5,7 +5,7 @@
 // about to be deleted.
 
 #include "doc/document.h"
-#include "doc/props.h"
+#include "doc/props/props.h"
 #include "engine/command_error.h"
 
 #include <optional>

@@ -6,7 +6,7 @@
 
 #include "doc/document.h"
 #include "engine/command_error.h"
-#include "engine/io/dispatch.h"
+#include "engine/io/format_dispatch.h"
 #include "json/value.h"
 #include "layout/doc_layout.h"
 #include "render/pixmap.h"

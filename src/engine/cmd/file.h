@@ -6,7 +6,7 @@
 #include "doc/document.h"
 #include "engine/command_error.h"
 #include "engine/command_spec.h"
-#include "engine/io/dispatch.h"
+#include "engine/io/format_dispatch.h"
 #include "json/value.h"
 
 #include <cstddef>

@@ -6,7 +6,7 @@
 
 #include "doc/document.h"
 #include "doc/paragraph.h"
-#include "doc/resolved.h"
+#include "doc/props/resolved.h"
 #include "engine/command_error.h"
 #include "engine/command_spec.h"
 #include "json/value.h"

@@ -4,7 +4,7 @@
 // for a list, and numbering a paragraph.
 
 #include "doc/document.h"
-#include "doc/numbering.h"
+#include "doc/lists/numbering.h"
 
 #include <cstdint>
 #include <optional>

@@ -3,7 +3,7 @@
 
 #include "base/try.h"
 #include "base/utf8.h"
-#include "engine/cmd/options.h"
+#include "engine/cmd/options_params.h"
 #include "engine/command_table.h"
 #include "engine/io/open_save.h"
 #include "engine/session.h"

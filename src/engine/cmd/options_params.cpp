@@ -1,4 +1,4 @@
-#include "engine/cmd/options.h"
+#include "engine/cmd/options_params.h"
 
 #include "base/env.h"
 #include "base/try.h"

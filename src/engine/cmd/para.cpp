@@ -2,8 +2,8 @@
 
 #include "base/try.h"
 #include "base/utf8.h"
-#include "doc/prop_values.h"
-#include "doc/resolve.h"
+#include "doc/props/prop_values.h"
+#include "doc/props/resolve.h"
 #include "doc/story.h"
 #include "engine/cmd/routines.h"
 #include "engine/session.h"

@@ -3,8 +3,8 @@
 // Paragraph formatting: one edit applied to every paragraph the selection touches, the resolved
 // formatting of the caret's paragraph that toggles decide from, and the "para." command list.
 
-#include "doc/props.h"
-#include "doc/resolved.h"
+#include "doc/props/props.h"
+#include "doc/props/resolved.h"
 #include "engine/command_error.h"
 #include "engine/command_spec.h"
 #include "json/value.h"

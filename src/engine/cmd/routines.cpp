@@ -2,7 +2,7 @@
 
 #include "base/try.h"
 #include "base/utf8.h"
-#include "doc/edit.h"
+#include "doc/edit/edit.h"
 #include "doc/story.h"
 #include "engine/cmd/control_checks.h"
 #include "engine/selection.h"

@@ -1,7 +1,7 @@
 #include "engine/io/field_refresh.h"
 
 #include "base/utf8.h"
-#include "doc/fields.h"
+#include "doc/edit/story_walks.h"
 #include "doc/inline_object.h"
 
 #include <array>

@@ -1,4 +1,4 @@
-#include "engine/io/dispatch.h"
+#include "engine/io/format_dispatch.h"
 
 #include "docbin/read_doc.h"
 #include "docx/entry_points.h"

@@ -6,7 +6,7 @@
 #include "doc/document.h"
 #include "doc/section.h"
 #include "engine/command_error.h"
-#include "formats/dispatch.h"
+#include "formats/exchange_dispatch.h"
 
 #include <cstdint>
 #include <span>

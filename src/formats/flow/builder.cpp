@@ -1,12 +1,12 @@
 #include "formats/flow/builder.h"
 
 #include "base/utf8.h"
-#include "doc/builders.h"
+#include "doc/edit/builders.h"
 #include "doc/construct.h"
-#include "doc/list_label.h"
+#include "doc/lists/list_label.h"
 #include "doc/paragraph.h"
-#include "doc/style_sheet.h"
-#include "doc/table_edit.h"
+#include "doc/styles/style_sheet.h"
+#include "doc/edit/table_edit.h"
 #include "formats/flow/limits.h"
 
 #include <algorithm>

@@ -8,7 +8,7 @@
 
 #include "doc/block.h"
 #include "doc/document.h"
-#include "doc/numbering.h"
+#include "doc/lists/numbering.h"
 #include "doc/section.h"
 #include "formats/flow/flow_model.h"
 

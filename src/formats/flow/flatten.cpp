@@ -2,11 +2,11 @@
 
 #include "base/utf8.h"
 #include "doc/math_linear.h"
-#include "doc/overlay.h"
-#include "doc/resolve.h"
-#include "doc/resolved.h"
+#include "doc/props/overlay.h"
+#include "doc/props/resolve.h"
+#include "doc/props/resolved.h"
 #include "doc/story.h"
-#include "doc/style_sheet.h"
+#include "doc/styles/style_sheet.h"
 #include "formats/flow/pictures.h"
 
 #include <algorithm>

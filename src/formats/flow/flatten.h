@@ -8,7 +8,7 @@
 #include "doc/block.h"
 #include "doc/document.h"
 #include "doc/paragraph.h"
-#include "doc/props.h"
+#include "doc/props/props.h"
 #include "formats/flow/flow_model.h"
 #include "formats/flow/limits.h"
 

@@ -1,6 +1,6 @@
 #include "formats/flow/flow_dump.h"
 
-#include "doc/prop_values.h"
+#include "doc/props/prop_values.h"
 
 #include <fmt/format.h>
 

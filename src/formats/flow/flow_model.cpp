@@ -1,7 +1,7 @@
 #include "formats/flow/flow_model.h"
 
 #include "base/utf8.h"
-#include "doc/prop_values.h"
+#include "doc/props/prop_values.h"
 #include "formats/flow/limits.h"
 
 #include <algorithm>

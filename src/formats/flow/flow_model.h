@@ -10,8 +10,8 @@
 #include "base/box.h"
 #include "base/bytes.h"
 #include "base/opt_str.h"
-#include "doc/prop_types.h"
-#include "doc/props.h"
+#include "doc/props/prop_types.h"
+#include "doc/props/props.h"
 #include "doc/section.h"
 
 #include <cstdint>

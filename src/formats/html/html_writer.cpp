@@ -2,7 +2,7 @@
 #include "base/base64.h"
 
 #include "doc/link_target.h"
-#include "doc/style_sheet.h"
+#include "doc/styles/style_sheet.h"
 #include "formats/flow/flatten.h"
 #include "formats/flow/limits.h"
 #include "formats/flow/pictures.h"

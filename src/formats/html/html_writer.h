@@ -5,7 +5,7 @@
 // dropped; pictures travel inside as data URLs. Writing never fails.
 
 #include "doc/document.h"
-#include "doc/prop_types.h"
+#include "doc/props/prop_types.h"
 #include "formats/flow/flow_model.h"
 
 #include <cstddef>

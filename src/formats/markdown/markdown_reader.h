@@ -6,7 +6,7 @@
 // quotes, list items and links stops at depth 32, beyond which the text is taken literally.
 
 #include "doc/document.h"
-#include "doc/props.h"
+#include "doc/props/props.h"
 #include "doc/section.h"
 #include "formats/flow/flow_model.h"
 

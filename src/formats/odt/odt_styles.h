@@ -4,7 +4,7 @@
 // the body reader uses, inheritance recorded but not resolved) and the page layouts that master
 // pages name, as sections.
 
-#include "doc/prop_types.h"
+#include "doc/props/prop_types.h"
 #include "doc/section.h"
 #include "formats/odt/odt_xml.h"
 

@@ -2,7 +2,7 @@
 
 #include "base/utf8.h"
 #include "doc/construct.h"
-#include "doc/style_sheet.h"
+#include "doc/styles/style_sheet.h"
 #include "formats/flow/builder.h"
 #include "formats/flow/pictures.h"
 #include "formats/rtf/codepages.h"

@@ -1,5 +1,5 @@
 #include "base/utf8.h"
-#include "doc/overloaded.h"
+#include "base/overloaded.h"
 #include "layout/paint/display_list.h"
 
 #include <fmt/format.h>
@@ -66,7 +66,7 @@ void dump(const DrawList& items, int depth, std::string& out);
 void dump_item(const DrawItem& item, int depth, std::string& out)
 {
     out.append(static_cast<std::size_t>(depth) * 2, ' ');
-    std::visit(doc::overloaded{
+    std::visit(base::overloaded{
                    [&](const Glyphs& g) {
                        out += fmt::format("Glyphs {} {} size={} color={}", quoted(g.text),
                                           g.face ? g.face->family + " " + g.face->style : std::string("no face"),

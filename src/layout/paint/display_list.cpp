@@ -1,6 +1,6 @@
 #include "layout/paint/display_list.h"
 
-#include "doc/overloaded.h"
+#include "base/overloaded.h"
 #include "doc/paragraph.h"
 #include "doc/story.h"
 #include "layout/paint/paint_internal.h"
@@ -220,7 +220,7 @@ std::optional<ClippedCell> clipped_cell_of_item(const PageItem& item)
 void convert_page_item(const doc::Document& doc, const PageItem& item, const PageDrawOptions& options,
                        const Spin& parent, DrawList& out, float opacity)
 {
-    std::visit(doc::overloaded{
+    std::visit(base::overloaded{
                    [&](const LineRun& run) { convert_line_run(doc, run, options, out, opacity); },
                    [&](const Fill& fill) {
                        layout::Rect r = sanitized_rect(fill.rect);

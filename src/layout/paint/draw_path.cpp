@@ -1,6 +1,6 @@
 #include "layout/paint/draw_path.h"
 
-#include "doc/overloaded.h"
+#include "base/overloaded.h"
 #include "fonts/font_db.h"
 
 #include <algorithm>
@@ -250,7 +250,7 @@ DrawPath path_from_segments(std::span<const doc::PathSeg> segments)
     DrawPath out;
     out.elements.reserve(segments.size());
     for (const doc::PathSeg& seg : segments) {
-        std::visit(doc::overloaded{
+        std::visit(base::overloaded{
                        [&](const doc::PathSeg::Move& m) { out.move_to({m.x, m.y}); },
                        [&](const doc::PathSeg::Line& l) { out.line_to({l.x, l.y}); },
                        [&](const doc::PathSeg::Cubic& c) { out.cubic_to({c.x1, c.y1}, {c.x2, c.y2}, {c.x, c.y}); },

@@ -2,7 +2,7 @@
 // underlines, tab leaders, inline objects and enclosures.
 
 #include "base/utf8.h"
-#include "doc/overloaded.h"
+#include "base/overloaded.h"
 #include "fonts/glyphs.h"
 #include "layout/paint/paint_internal.h"
 
@@ -202,7 +202,7 @@ void paint_inline_objects(PaintContext& ctx, const LineGeometry& g)
         bool drawable = true;
         if (ctx.paragraph && cluster.object < ctx.paragraph->objects().size()) {
             using IO = doc::InlineObject;
-            std::visit(doc::overloaded{
+            std::visit(base::overloaded{
                            [&](const IO::Image& o) { alt = o.alt.empty() ? base::OptStr() : base::OptStr(o.alt); },
                            [&](const IO::Graphic& o) { alt = o.alt.empty() ? base::OptStr() : base::OptStr(o.alt); },
                            [&](const IO::Shape&) {},

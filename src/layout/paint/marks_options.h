@@ -5,9 +5,9 @@
 // "marks" and "markup"; the review commands change them; the page drawing options carry a copy
 // into painting.
 
-#include "doc/prop_types.h"
+#include "doc/props/prop_types.h"
 #include "json/error.h"
-#include "json/fields.h"
+#include "json/field_table.h"
 
 #include <array>
 #include <cstdint>

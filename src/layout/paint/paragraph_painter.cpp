@@ -1,8 +1,8 @@
 #include "layout/paint/paragraph_painter.h"
 
 #include "base/utf8.h"
-#include "doc/prop_values.h"
-#include "doc/segmentation.h"
+#include "doc/props/prop_values.h"
+#include "doc/text/segmentation.h"
 #include "doc/story.h"
 #include "fonts/glyphs.h"
 #include "layout/paint/paint_internal.h"

@@ -1,7 +1,7 @@
 #include "layout/para/break_opportunities.h"
 
 #include "base/utf8.h"
-#include "doc/segmentation.h"
+#include "doc/text/segmentation.h"
 #include "layout/para/char_ranges.h"
 
 #include <unicode/ubrk.h>

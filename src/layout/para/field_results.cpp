@@ -2,9 +2,9 @@
 
 #include "base/utf8.h"
 #include "doc/block.h"
-#include "doc/resolve.h"
+#include "doc/props/resolve.h"
 #include "doc/story.h"
-#include "doc/style_sheet.h"
+#include "doc/styles/style_sheet.h"
 #include "layout/para/sip_hash.h"
 
 #include <unicode/uchar.h>

@@ -6,7 +6,7 @@
 // result, which the field update commands keep current. Nothing computed here is written back.
 
 #include "doc/document.h"
-#include "doc/number_format.h"
+#include "doc/lists/number_format.h"
 #include "doc/paragraph.h"
 
 #include <cstdint>

@@ -1,9 +1,9 @@
 #include "layout/para/inline_objects.h"
 
 #include "doc/document.h"
-#include "doc/number_format.h"
-#include "doc/overlay.h"
-#include "doc/overloaded.h"
+#include "doc/lists/number_format.h"
+#include "doc/props/overlay.h"
+#include "base/overloaded.h"
 #include "layout/para/bidi_levels.h"
 #include "layout/para/paragraph_layout.h"
 #include "layout/para/shape.h"
@@ -319,7 +319,7 @@ void layout_inline_object(ParaBuild& build, const ParaLayoutEnv& env, const doc:
     const std::size_t end = start + kObjectCharLen;
     using IO = doc::InlineObject;
     std::visit(
-        doc::overloaded{
+        base::overloaded{
             [&](const IO::Field& field) {
                 if (env.show_field_codes != field.code) {
                     auto code_style = std::make_shared<RunStyle>(*style);

@@ -6,7 +6,7 @@
 // rules, settles its tabs, is aligned and justified, and is put in visual order for bidirectional
 // text. One forward pass; a line is never broken again once it is made.
 
-#include "doc/numbering.h"
+#include "doc/lists/numbering.h"
 #include "layout/para/para_layout.h"
 
 #include <cstdint>

@@ -3,7 +3,7 @@
 // How tall a line is and where its baseline lies, by the paragraph's line spacing rule and the
 // section's document grid.
 
-#include "doc/props.h"
+#include "doc/props/props.h"
 
 #include <optional>
 

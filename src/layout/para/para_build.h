@@ -5,7 +5,7 @@
 // metrics record, and the few document-wide values shaping reads. It lives for one paragraph; the
 // driver moves `para` out when the paragraph is finished.
 
-#include "doc/props.h"
+#include "doc/props/props.h"
 #include "layout/para/para_layout.h"
 
 #include <cstdint>

@@ -18,7 +18,7 @@
 // are byte offsets into the paragraph's UTF-8 text (every inline object one U+FFFC), always on a
 // character boundary.
 
-#include "doc/resolved.h"
+#include "doc/props/resolved.h"
 #include "layout/para/run_metrics.h"
 
 #include <cstddef>

@@ -2,9 +2,9 @@
 
 #include "base/utf8.h"
 #include "doc/construct.h"
-#include "doc/overlay.h"
-#include "doc/prop_values.h"
-#include "doc/resolve.h"
+#include "doc/props/overlay.h"
+#include "doc/props/prop_values.h"
+#include "doc/props/resolve.h"
 #include "layout/para/bidi_levels.h"
 #include "layout/para/break_opportunities.h"
 #include "layout/para/char_ranges.h"

@@ -6,7 +6,7 @@
 // here fails: every paragraph gives a layout, and fixed caps bound the work.
 
 #include "doc/document.h"
-#include "doc/numbering.h"
+#include "doc/lists/numbering.h"
 #include "doc/paragraph.h"
 #include "doc/section.h"
 #include "layout/para/field_results.h"

@@ -3,7 +3,7 @@
 // One font use of a laid-out paragraph. Every cluster names the record that drew it by index, and
 // line heights, baselines, underlines and drawing read its face and vertical metrics from there.
 
-#include "doc/resolved.h"
+#include "doc/props/resolved.h"
 #include "fonts/font_face.h"
 
 #include <cstdint>

@@ -1,7 +1,7 @@
 #include "layout/para/shape.h"
 
 #include "base/utf8.h"
-#include "doc/segmentation.h"
+#include "doc/text/segmentation.h"
 #include "fonts/fallback.h"
 #include "fonts/glyphs.h"
 #include "fonts/harfbuzz_face.h"

@@ -6,7 +6,7 @@
 // coverage); digits take the shape the numeral preference asks for; every item run is shaped whole
 // and comes back as glyphs and as one cluster per grapheme, in logical order.
 
-#include "doc/prop_values.h"
+#include "doc/props/prop_values.h"
 #include "layout/para/para_build.h"
 
 #include <cstddef>

@@ -3,7 +3,7 @@
 // The tab stop search that tabs and the list label share. x is measured from the start edge of the
 // text area in the paragraph's own direction.
 
-#include "doc/props.h"
+#include "doc/props/props.h"
 
 #include <span>
 

@@ -4,7 +4,7 @@
 // cannot be broken, and the widest line with breaks only where the text forces them. Kept in the
 // context's width cache under the paragraph's layout key, so an unchanged cell costs a lookup.
 
-#include "doc/numbering.h"
+#include "doc/lists/numbering.h"
 #include "doc/paragraph.h"
 #include "layout/cell_text.h"
 #include "layout/layout_context.h"

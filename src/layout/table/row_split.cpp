@@ -1,6 +1,6 @@
 #include "layout/table/row_split.h"
 
-#include "doc/overloaded.h"
+#include "base/overloaded.h"
 #include "layout/para/para_layout.h"
 
 #include <algorithm>
@@ -40,7 +40,7 @@ float line_bottom(const LineRun& run, std::uint64_t k)
 // The rectangle of an item that has one; line runs and rules have none.
 const Rect* item_rect(const PageItem& item)
 {
-    return std::visit(doc::overloaded{
+    return std::visit(base::overloaded{
                           [](const LineRun&) -> const Rect* { return nullptr; },
                           [](const Rule&) -> const Rect* { return nullptr; },
                           [](const auto& other) -> const Rect* { return &other.rect; },

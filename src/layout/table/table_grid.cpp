@@ -1,6 +1,6 @@
 #include "layout/table/table_grid.h"
 
-#include "doc/resolve.h"
+#include "doc/props/resolve.h"
 #include "layout/table/content_widths.h"
 #include "layout/table/table_regions.h"
 

@@ -7,10 +7,10 @@
 // level of a paragraph.
 
 #include "doc/document.h"
-#include "doc/numbering.h"
+#include "doc/lists/numbering.h"
 #include "doc/paragraph.h"
 #include "doc/table.h"
-#include "doc/table_style.h"
+#include "doc/styles/table_style.h"
 #include "layout/layout_context.h"
 #include "layout/layout_state.h"
 

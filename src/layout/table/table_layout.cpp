@@ -1,6 +1,6 @@
 #include "layout/table/table_layout.h"
 
-#include "doc/table_style.h"
+#include "doc/styles/table_style.h"
 #include "layout/layout_context.h"
 #include "layout/para/para_layout.h"
 #include "layout/table/line_extent.h"

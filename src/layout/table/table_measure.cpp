@@ -1,6 +1,6 @@
 #include "layout/table/table_measure.h"
 
-#include "doc/table_style.h"
+#include "doc/styles/table_style.h"
 #include "layout/layout_options.h"
 #include "layout/layout_state.h"
 #include "layout/paragraph_cache.h"

@@ -1,6 +1,6 @@
 #include "layout/table/table_regions.h"
 
-#include "doc/overlay.h"
+#include "doc/props/overlay.h"
 
 #include <algorithm>
 #include <cmath>

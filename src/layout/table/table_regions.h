@@ -4,9 +4,9 @@
 // vertical alignment, and which border each of the cell's four edges gets when the cell, its row,
 // the style's regions and the table all have a say.
 
-#include "doc/prop_types.h"
+#include "doc/props/prop_types.h"
 #include "doc/table.h"
-#include "doc/table_style.h"
+#include "doc/styles/table_style.h"
 #include "layout/cell_text.h"
 
 #include <cstddef>

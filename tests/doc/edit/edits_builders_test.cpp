@@ -1,4 +1,4 @@
-#include "doc/builders.h"
+#include "doc/edit/builders.h"
 
 #include <gtest/gtest.h>
 

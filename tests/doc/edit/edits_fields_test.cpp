@@ -1,4 +1,4 @@
-#include "doc/fields.h"
+#include "doc/edit/story_walks.h"
 
 #include "base/try.h"
 #include "doc/block.h"

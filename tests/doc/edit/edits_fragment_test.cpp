@@ -1,4 +1,4 @@
-#include "doc/fragment.h"
+#include "doc/edit/fragment.h"
 
 #include "base/try.h"
 #include "doc/block.h"

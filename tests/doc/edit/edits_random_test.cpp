@@ -4,10 +4,10 @@
 #include "base/try.h"
 #include "doc/block.h"
 #include "doc/control.h"
-#include "doc/edit.h"
-#include "doc/fragment.h"
+#include "doc/edit/edit.h"
+#include "doc/edit/fragment.h"
 #include "doc/paragraph.h"
-#include "doc/range_edit.h"
+#include "doc/edit/range_edit.h"
 #include "doc/story.h"
 
 #include "fixtures.h"

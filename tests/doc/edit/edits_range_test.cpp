@@ -1,4 +1,4 @@
-#include "doc/range_edit.h"
+#include "doc/edit/range_edit.h"
 
 #include "base/try.h"
 #include "doc/block.h"

@@ -1,4 +1,4 @@
-#include "doc/edit.h"
+#include "doc/edit/edit.h"
 
 #include "doc/construct.h"
 #include "doc/story.h"

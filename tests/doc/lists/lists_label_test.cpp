@@ -1,8 +1,8 @@
-#include "doc/list_label.h"
+#include "doc/lists/list_label.h"
 
 #include "base/utf8.h"
-#include "doc/number_format.h"
-#include "doc/numbering.h"
+#include "doc/lists/number_format.h"
+#include "doc/lists/numbering.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "doc/table_edit.h"
+#include "doc/edit/table_edit.h"
 
 #include "doc/block.h"
 #include "doc/paragraph.h"

@@ -1,4 +1,4 @@
-#include "doc/number_format.h"
+#include "doc/lists/number_format.h"
 
 #include "base/utf8.h"
 

@@ -1,4 +1,4 @@
-#include "doc/overlay.h"
+#include "doc/props/overlay.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
-#include "doc/props.h"
+#include "doc/props/props.h"
 
-#include "doc/builtin_styles.h"
-#include "doc/resolve.h"
+#include "doc/styles/builtin_styles.h"
+#include "doc/props/resolve.h"
 
 #include <gtest/gtest.h>
 

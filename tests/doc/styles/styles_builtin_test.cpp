@@ -1,6 +1,6 @@
-#include "doc/builtin_styles.h"
+#include "doc/styles/builtin_styles.h"
 
-#include "doc/table_style.h"
+#include "doc/styles/table_style.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
-#include "doc/resolve.h"
+#include "doc/props/resolve.h"
 
-#include "doc/builtin_styles.h"
-#include "doc/overlay.h"
+#include "doc/styles/builtin_styles.h"
+#include "doc/props/overlay.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "doc/resolved.h"
+#include "doc/props/resolved.h"
 
 #include <gtest/gtest.h>
 

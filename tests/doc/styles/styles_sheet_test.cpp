@@ -1,6 +1,6 @@
-#include "doc/style_sheet.h"
+#include "doc/styles/style_sheet.h"
 
-#include "doc/builtin_styles.h"
+#include "doc/styles/builtin_styles.h"
 
 #include <gtest/gtest.h>
 

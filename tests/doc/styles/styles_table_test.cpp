@@ -1,7 +1,7 @@
-#include "doc/table_style.h"
+#include "doc/styles/table_style.h"
 
-#include "doc/builtin_styles.h"
-#include "doc/style_sheet.h"
+#include "doc/styles/builtin_styles.h"
+#include "doc/styles/style_sheet.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "doc/char_class.h"
+#include "doc/text/char_class.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "doc/collation.h"
+#include "doc/text/collation.h"
 
 #include <gtest/gtest.h>
 

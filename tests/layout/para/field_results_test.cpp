@@ -1,7 +1,7 @@
 #include "layout/para/field_results.h"
 
 #include "doc/construct.h"
-#include "doc/resolve.h"
+#include "doc/props/resolve.h"
 #include "doc/story.h"
 #include "layout/para/sip_hash.h"
 
