@@ -30,9 +30,18 @@ set -- "$cli --version" "$cli convert $work/p120.docx $work/out.txt"
 if command -v pandoc >/dev/null; then
     set -- "$@" "pandoc -t plain $work/p120.docx -o $work/pandoc.txt"
 fi
-hyperfine -N --warmup 3 --runs "$runs" --export-markdown "$work/times.md" "$@" >/dev/null
-sed "s|$work/||g" "$work/times.md"
+hyperfine -N --warmup 3 --runs "$runs" --export-json "$work/times.json" "$@" >/dev/null
+python3 - "$work/times.json" "$work/" <<'PY'
+import json, sys
+for r in json.load(open(sys.argv[1]))["results"]:
+    print("%-60s median %7.1f ms   min %7.1f ms   (%d runs)" % (
+        r["command"].replace(sys.argv[2], ""), r["median"] * 1000, r["min"] * 1000, len(r["times"])))
+PY
 
+# The resident size of the bare start-up is mostly the mapped shared libraries; the conversion's own
+# memory is what it adds to that.
+base_kb=$(/usr/bin/time -f %M "$cli" --version 2>&1 >/dev/null | tail -n 1)
 peak_kb=$(/usr/bin/time -f %M "$cli" convert "$work/p120.docx" "$work/out.txt" 2>&1 >/dev/null | tail -n 1)
 limit_kb=$(((3 * inflated + 10 * 1024 * 1024) / 1024))
-echo "peak memory of the conversion: $peak_kb KiB (bound: 3 x inflated + 10 MiB = $limit_kb KiB)"
+echo "peak resident size: conversion $peak_kb KiB, start-up alone $base_kb KiB, added $((peak_kb - base_kb)) KiB" \
+    "(bound: 3 x inflated + 10 MiB = $limit_kb KiB)"

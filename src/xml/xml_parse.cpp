@@ -869,23 +869,32 @@ Result<XmlNode> parse_xml(std::span<const std::uint8_t> bytes, const NamespaceTa
                           const ParseOptions& options, ParseReport& report)
 {
     const std::size_t max_elements = std::min(options.max_elements, kMaxXmlElements);
-    // The parser works in place, so it gets a copy it may write into (and the UTF-8 form of UTF-16).
-    std::string buffer;
+    // UTF-16 is read in its UTF-8 form; UTF-8 is scanned where it lies.
+    std::string converted;
+    std::string_view text;
     if (bytes.size() >= 2 && bytes[0] == 0xFF && bytes[1] == 0xFE) {
-        buffer = utf16_to_utf8(bytes.subspan(2), true);
+        converted = utf16_to_utf8(bytes.subspan(2), true);
+        text = converted;
     } else if (bytes.size() >= 2 && bytes[0] == 0xFE && bytes[1] == 0xFF) {
-        buffer = utf16_to_utf8(bytes.subspan(2), false);
+        converted = utf16_to_utf8(bytes.subspan(2), false);
+        text = converted;
     } else {
         if (bytes.size() >= 3 && bytes[0] == 0xEF && bytes[1] == 0xBB && bytes[2] == 0xBF)
             bytes = bytes.subspan(3);
-        buffer.assign(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+        text = std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size());
     }
 
-    auto markup = TRY(scan_markup(buffer, max_elements));
+    auto markup = TRY(scan_markup(text, max_elements));
+    // The tree parser works in place, so it gets a copy it may write into: the markup up to the end
+    // of the root, repaired, sized once with room for the terminator below.
+    std::string buffer;
     std::size_t length = markup.length;
     if (!markup.repairs.empty()) {
-        buffer = apply_repairs(buffer, length, markup.repairs);
+        buffer = apply_repairs(text, length, markup.repairs);
         length = buffer.size();
+    } else {
+        buffer.reserve(length + 1);
+        buffer.assign(text.substr(0, length));
     }
 
     // Escapes, line ends and attribute values are left raw for our own code: the rules for references
