@@ -1,6 +1,7 @@
 // Reading a generated 300-page document (3,000 paragraphs of mixed Latin and Arabic formatting,
-// 50 tables) into the model, beside the floor of unzipping the package and parsing its body with
-// the same parser: the reader's own work should stay within a small multiple of that floor.
+// 50 tables) into the model, beside two floors: unzipping the package and parsing its body into our
+// element tree, and the bare minimum of inflating every part and parsing its XML with the tree
+// parser alone. The reader's own work should stay within a small multiple of the bare floor.
 
 #include "docx/package.h"
 #include "docx/read_docx.h"
@@ -8,6 +9,7 @@
 #include "generated_model.h"
 
 #include <benchmark/benchmark.h>
+#include <pugixml.hpp>
 #include <zip.h>
 
 #include <cstdio>
@@ -29,6 +31,23 @@ void BM_UnzipAndParseBody(benchmark::State& state)
     }
 }
 BENCHMARK(BM_UnzipAndParseBody)->Unit(benchmark::kMillisecond);
+
+void BM_InflateAndParsePartsBare(benchmark::State& state)
+{
+    const auto& bytes = package();
+    for (auto _ : state) {
+        auto table = calvera::docx::open_package(bytes);
+        for (const auto& [name, part] : *table) {
+            if (!name.ends_with(".xml") && !name.ends_with(".rels"))
+                continue;
+            pugi::xml_document doc;
+            auto result = doc.load_buffer(part->data(), part->size(), pugi::parse_cdata | pugi::parse_ws_pcdata,
+                                          pugi::encoding_utf8);
+            benchmark::DoNotOptimize(result);
+        }
+    }
+}
+BENCHMARK(BM_InflateAndParsePartsBare)->Unit(benchmark::kMillisecond);
 
 BENCHMARK(calvera::bench::BM_ReadDocx)->Name("BM_ReadDocx")->Unit(benchmark::kMillisecond);
 

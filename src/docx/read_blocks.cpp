@@ -159,6 +159,15 @@ std::optional<char32_t> parse_hex_u32(std::string_view text)
     return static_cast<char32_t>(value);
 }
 
+// A w:t nearly always holds one text child: it is read in place instead of joined into a copy first.
+std::string sanitized_text(const XmlNode& el)
+{
+    if (el.children.size() == 1)
+        if (const std::string* t = el.children.front().text())
+            return sanitize_flat_text(*t);
+    return sanitize_flat_text(el.text());
+}
+
 void complete_note(StoryState& story, ContentBuilder& builder, std::optional<PendingNote>& note,
                    const doc::CharProps& props)
 {
@@ -269,10 +278,21 @@ std::string sanitize_flat_text(std::string_view text)
     std::string out;
     out.reserve(text.size());
     for (std::size_t i = 0; i < text.size();) {
+        // Printable ASCII stands for itself and is most of any text: it is copied a stretch at a time.
+        std::size_t plain = i;
+        while (plain < text.size() && static_cast<unsigned char>(text[plain]) - 0x20u < 0x60u)
+            ++plain;
+        if (plain > i) {
+            out.append(text, i, plain - i);
+            i = plain;
+            continue;
+        }
         auto d = base::utf8::decode(text, i);
         char32_t c = d.scalar;
         if (c == '\n' || c == '\r')
             out += ' ';
+        else if (d.valid && c >= 0x80 && c != 0xFFFC)
+            out.append(text, i, d.length);  // a well-formed sequence is its own encoding
         else if (c == '\t' || (c >= 0x20 && c != 0xFFFC))
             base::utf8::append(out, c);
         i += d.length;
@@ -586,7 +606,7 @@ void read_run_child(ReaderContext& ctx, StoryState& story, ContentBuilder& build
         return;
     const std::string& n = el.name;
     if (note && note->custom && n == "w:t") {
-        *note->custom += sanitize_flat_text(el.text());
+        *note->custom += sanitized_text(el);
         return;
     }
     if (n == "w:rPr")
@@ -594,7 +614,7 @@ void read_run_child(ReaderContext& ctx, StoryState& story, ContentBuilder& build
     complete_note(story, builder, note, props);
 
     if (n == "w:t" || n == "w:delText") {
-        push_text(story, builder, sanitize_flat_text(el.text()), props);
+        push_text(story, builder, sanitized_text(el), props);
     } else if (n == "w:tab" || n == "w:ptab") {
         push_text(story, builder, "\t", props);
     } else if (n == "w:br" || n == "w:cr") {

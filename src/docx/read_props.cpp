@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <unordered_map>
 
 namespace calvera::docx {
 
@@ -149,74 +150,114 @@ void read_frame_pr(const XmlNode& fp, doc::ParaProps& p)
 }
 
 
-std::optional<std::string> theme_attr_font(const ReaderContext& ctx, const XmlNode& fonts, std::string_view name)
-{
-    auto v = fonts.attr(name);
-    if (!v)
-        return std::nullopt;
-    const std::string& font = ctx.themeFonts[static_cast<std::size_t>(theme_font_slot(*v))];
-    if (font.empty() || font.size() > 255)
-        return std::nullopt;
-    return font;
-}
+// The font attributes of w:rFonts, in the order a font source keeps them.
+enum FontAttr : std::size_t { kAscii, kHAnsi, kCs, kEastAsia, kAsciiTheme, kHAnsiTheme, kCsTheme, kEastAsiaTheme, kHint };
+constexpr std::array<std::string_view, 9> kFontAttrNames = {"w:ascii",      "w:hAnsi",      "w:cs",
+                                                            "w:eastAsia",   "w:asciiTheme", "w:hAnsiTheme",
+                                                            "w:cstheme",    "w:eastAsiaTheme", "w:hint"};
 
-std::optional<std::string> plain_attr_font(const ReaderContext& ctx, const XmlNode& fonts, std::string_view name)
+// Every run carries w:rFonts and the reader asks it for nine names: one pass over its attributes
+// finds them all, under XmlNode::attr's rule (the exact name first, failing that the bare local name).
+std::array<std::optional<std::string_view>, 9> font_attrs(const XmlNode& fonts)
 {
-    auto v = fonts.attr(name);
-    if (!v)
-        return std::nullopt;
-    return resolve_theme_font(ctx, *v);
+    std::array<std::optional<std::string_view>, 9> exact;
+    std::array<std::optional<std::string_view>, 9> bare;
+    for (const auto& [key, value] : fonts.attrs) {
+        std::string_view k = key;
+        const bool prefixed = k.starts_with("w:");
+        if (!prefixed && k.find(':') != std::string_view::npos)
+            continue;
+        for (std::size_t i = 0; i < kFontAttrNames.size(); ++i) {
+            if (kFontAttrNames[i] == k) {
+                if (!exact[i])
+                    exact[i] = value;
+                break;
+            }
+            if (!prefixed && kFontAttrNames[i].substr(2) == k) {
+                if (!bare[i])
+                    bare[i] = value;
+                break;
+            }
+        }
+    }
+    for (std::size_t i = 0; i < exact.size(); ++i)
+        if (!exact[i])
+            exact[i] = bare[i];
+    return exact;
 }
 
 void read_fonts(const ReaderContext& ctx, const XmlNode& fonts, doc::CharProps& c)
 {
-    std::optional<std::string> font = theme_attr_font(ctx, fonts, "w:asciiTheme");
+    const auto attrs = font_attrs(fonts);
+    auto theme_font = [&](FontAttr which) -> std::optional<std::string> {
+        const auto& v = attrs[which];
+        if (!v)
+            return std::nullopt;
+        const std::string& font = ctx.themeFonts[static_cast<std::size_t>(theme_font_slot(*v))];
+        if (font.empty() || font.size() > 255)
+            return std::nullopt;
+        return font;
+    };
+    auto plain_font = [&](FontAttr which) -> std::optional<std::string> {
+        const auto& v = attrs[which];
+        if (!v)
+            return std::nullopt;
+        return resolve_theme_font(ctx, *v);
+    };
+    std::optional<std::string> font = theme_font(kAsciiTheme);
     if (!font)
-        font = plain_attr_font(ctx, fonts, "w:ascii");
+        font = plain_font(kAscii);
     if (!font)
-        font = theme_attr_font(ctx, fonts, "w:hAnsiTheme");
+        font = theme_font(kHAnsiTheme);
     if (!font)
-        font = plain_attr_font(ctx, fonts, "w:hAnsi");
+        font = plain_font(kHAnsi);
     if (!font) {
-        auto hint = fonts.attr("w:hint");
+        const auto& hint = attrs[kHint];
         if (hint == std::optional<std::string_view>("cs"))
-            font = plain_attr_font(ctx, fonts, "w:cs");
+            font = plain_font(kCs);
         else if (hint == std::optional<std::string_view>("eastAsia"))
-            font = plain_attr_font(ctx, fonts, "w:eastAsia");
+            font = plain_font(kEastAsia);
     }
     c.font = font ? doc::OptStr(*font) : doc::OptStr();
-    auto cs = theme_attr_font(ctx, fonts, "w:cstheme");
+    auto cs = theme_font(kCsTheme);
     if (!cs)
-        cs = plain_attr_font(ctx, fonts, "w:cs");
+        cs = plain_font(kCs);
     c.fontCs = cs ? doc::OptStr(*cs) : doc::OptStr();
-    auto ea = theme_attr_font(ctx, fonts, "w:eastAsiaTheme");
+    auto ea = theme_font(kEastAsiaTheme);
     if (!ea)
-        ea = plain_attr_font(ctx, fonts, "w:eastAsia");
+        ea = plain_font(kEastAsia);
     c.fontEa = ea ? doc::OptStr(*ea) : doc::OptStr();
 
-    static constexpr std::array<std::string_view, 9> kNames = {"w:ascii",      "w:hAnsi",      "w:cs",
-                                                               "w:eastAsia",   "w:asciiTheme", "w:hAnsiTheme",
-                                                               "w:cstheme",    "w:eastAsiaTheme", "w:hint"};
-    doc::FontSource source;
+    // Kept in the order of the names above, as collect_font_attr would give them one by one.
+    static constexpr std::array<FontAttr, 9> kKeptOrder = {kAscii,      kHAnsi,      kCs,       kEastAsia, kAsciiTheme,
+                                                           kHAnsiTheme, kCsTheme,    kEastAsiaTheme, kHint};
     bool themed = false;
-    for (auto name : kNames) {
-        auto pair = collect_font_attr(fonts, name);
-        if (!pair)
+    std::size_t kept = 0;
+    for (auto which : kKeptOrder) {
+        const auto& v = attrs[which];
+        if (!v || v->empty() || v->size() > 255)
             continue;
-        if (pair->first.ends_with("Theme") || pair->first == "w:cstheme")
+        ++kept;
+        if (which == kAsciiTheme || which == kHAnsiTheme || which == kEastAsiaTheme || which == kCsTheme)
             themed = true;
         static constexpr std::array<std::string_view, 6> kRefs = {"+mn-lt", "+mj-lt", "+mn-cs",
                                                                   "+mj-cs", "+mn-ea", "+mj-ea"};
-        if (std::find(kRefs.begin(), kRefs.end(), pair->second) != kRefs.end())
+        if (std::find(kRefs.begin(), kRefs.end(), *v) != kRefs.end())
             themed = true;
-        source.attrs.push_back(std::move(*pair));
     }
-    if (themed) {
-        source.font = c.font;
-        source.fontCs = c.fontCs;
-        source.fontEa = c.fontEa;
-        c.fontSource = std::move(source);
+    if (!themed)
+        return;
+    doc::FontSource source;
+    source.attrs.reserve(kept);
+    for (auto which : kKeptOrder) {
+        const auto& v = attrs[which];
+        if (v && !v->empty() && v->size() <= 255)
+            source.attrs.emplace_back(std::string(kFontAttrNames[which]), std::string(*v));
     }
+    source.font = c.font;
+    source.fontCs = c.fontCs;
+    source.fontEa = c.fontEa;
+    c.fontSource = std::move(source);
 }
 
 void read_color(const ReaderContext& ctx, const XmlNode& el, doc::CharProps& c)
@@ -331,6 +372,48 @@ ParaAndMark read_para_props(const ReaderContext& ctx, const XmlNode& ppr)
     return out;
 }
 
+namespace {
+
+// The run properties the reader knows, so that each child of every w:rPr costs one look-up
+// instead of a walk down a chain of name comparisons.
+enum class RunProp : std::uint8_t {
+    Other, RStyle, RFonts, Color, Sz, SzCs, Kern, Spacing, Position, W, Highlight, U, VertAlign, Lang, Bdr, Shd,
+    OnOff
+};
+
+struct RunPropName {
+    RunProp prop;
+    std::optional<bool> doc::CharProps::*flag = nullptr;  // for the on/off properties
+};
+
+const RunPropName& run_prop_of(std::string_view name)
+{
+    using C = doc::CharProps;
+    static const std::unordered_map<std::string_view, RunPropName> table = {
+        {"w:rStyle", {RunProp::RStyle}},       {"w:rFonts", {RunProp::RFonts}},
+        {"w:b", {RunProp::OnOff, &C::bold}},   {"w:bCs", {RunProp::OnOff, &C::boldCs}},
+        {"w:i", {RunProp::OnOff, &C::italic}}, {"w:iCs", {RunProp::OnOff, &C::italicCs}},
+        {"w:caps", {RunProp::OnOff, &C::caps}}, {"w:smallCaps", {RunProp::OnOff, &C::smallCaps}},
+        {"w:strike", {RunProp::OnOff, &C::strike}}, {"w:dstrike", {RunProp::OnOff, &C::doubleStrike}},
+        {"w:outline", {RunProp::OnOff, &C::outline}}, {"w:shadow", {RunProp::OnOff, &C::shadow}},
+        {"w:emboss", {RunProp::OnOff, &C::emboss}}, {"w:imprint", {RunProp::OnOff, &C::engrave}},
+        {"w:noProof", {RunProp::OnOff, &C::noProof}}, {"w:vanish", {RunProp::OnOff, &C::hidden}},
+        {"w:rtl", {RunProp::OnOff, &C::rtl}},   {"w:cs", {RunProp::OnOff, &C::cs}},
+        {"w:color", {RunProp::Color}},         {"w:sz", {RunProp::Sz}},
+        {"w:szCs", {RunProp::SzCs}},           {"w:kern", {RunProp::Kern}},
+        {"w:spacing", {RunProp::Spacing}},     {"w:position", {RunProp::Position}},
+        {"w:w", {RunProp::W}},                 {"w:highlight", {RunProp::Highlight}},
+        {"w:u", {RunProp::U}},                 {"w:vertAlign", {RunProp::VertAlign}},
+        {"w:lang", {RunProp::Lang}},           {"w:bdr", {RunProp::Bdr}},
+        {"w:shd", {RunProp::Shd}},
+    };
+    static const RunPropName other{RunProp::Other};
+    auto it = table.find(name);
+    return it == table.end() ? other : it->second;
+}
+
+}
+
 doc::CharProps read_props(const ReaderContext& ctx, const XmlNode& rpr)
 {
     doc::CharProps c;
@@ -339,64 +422,50 @@ doc::CharProps read_props(const ReaderContext& ctx, const XmlNode& rpr)
         if (!el)
             continue;
         const std::string& n = el->name;
-        if (n == "w:rStyle") {
+        const RunPropName& known = run_prop_of(n);
+        switch (known.prop) {
+        case RunProp::OnOff:
+            c.*known.flag = attr_on_off(*el);
+            break;
+        case RunProp::RStyle: {
             auto v = el->attr("w:val");
             if (v && !v->empty())
                 c.style = lookup_style_id(ctx, *v);
             else
                 c.style.reset();
-        } else if (n == "w:rFonts") {
+            break;
+        }
+        case RunProp::RFonts:
             read_fonts(ctx, *el, c);
-        } else if (n == "w:b") {
-            c.bold = attr_on_off(*el);
-        } else if (n == "w:bCs") {
-            c.boldCs = attr_on_off(*el);
-        } else if (n == "w:i") {
-            c.italic = attr_on_off(*el);
-        } else if (n == "w:iCs") {
-            c.italicCs = attr_on_off(*el);
-        } else if (n == "w:caps") {
-            c.caps = attr_on_off(*el);
-        } else if (n == "w:smallCaps") {
-            c.smallCaps = attr_on_off(*el);
-        } else if (n == "w:strike") {
-            c.strike = attr_on_off(*el);
-        } else if (n == "w:dstrike") {
-            c.doubleStrike = attr_on_off(*el);
-        } else if (n == "w:outline") {
-            c.outline = attr_on_off(*el);
-        } else if (n == "w:shadow") {
-            c.shadow = attr_on_off(*el);
-        } else if (n == "w:emboss") {
-            c.emboss = attr_on_off(*el);
-        } else if (n == "w:imprint") {
-            c.engrave = attr_on_off(*el);
-        } else if (n == "w:noProof") {
-            c.noProof = attr_on_off(*el);
-        } else if (n == "w:vanish") {
-            c.hidden = attr_on_off(*el);
-        } else if (n == "w:rtl") {
-            c.rtl = attr_on_off(*el);
-        } else if (n == "w:cs") {
-            c.cs = attr_on_off(*el);
-        } else if (n == "w:color") {
+            break;
+        case RunProp::Color:
             read_color(ctx, *el, c);
-        } else if (n == "w:sz" || n == "w:szCs") {
+            break;
+        case RunProp::Sz:
+        case RunProp::SzCs: {
             auto v = len_attr(*el, "w:val", 2);
             std::optional<float> size;
             if (v && *v > 0)
                 size = clampf(*v, 1, 1638);
-            (n == "w:sz" ? c.size : c.sizeCs) = size;
-        } else if (n == "w:kern") {
+            (known.prop == RunProp::Sz ? c.size : c.sizeCs) = size;
+            break;
+        }
+        case RunProp::Kern: {
             auto v = len_attr(*el, "w:val", 2);
             c.kern = v ? std::optional<float>(clampf(*v, 0, 1638)) : std::nullopt;
-        } else if (n == "w:spacing") {
+            break;
+        }
+        case RunProp::Spacing: {
             auto v = len_attr(*el, "w:val", 20);
             c.spacing = v ? std::optional<float>(clampf(*v, -1584, 1584)) : std::nullopt;
-        } else if (n == "w:position") {
+            break;
+        }
+        case RunProp::Position: {
             auto v = len_attr(*el, "w:val", 2);
             c.position = v ? std::optional<float>(clampf(*v, -1584, 1584)) : std::nullopt;
-        } else if (n == "w:w") {
+            break;
+        }
+        case RunProp::W: {
             std::optional<float> scale;
             if (auto raw = el->attr("w:val")) {
                 std::string_view t = *raw;
@@ -406,10 +475,13 @@ doc::CharProps read_props(const ReaderContext& ctx, const XmlNode& rpr)
                     scale = clampf(*v, 1, 600);
             }
             c.scale = scale;
-        } else if (n == "w:highlight") {
+            break;
+        }
+        case RunProp::Highlight:
             if (auto v = el->attr("w:val"))
                 c.highlight = doc::parse_highlight_name(*v);
-        } else if (n == "w:u") {
+            break;
+        case RunProp::U: {
             auto v = el->attr("w:val");
             c.underline = v ? doc::parse_underline_name(*v) : doc::UnderlineKind::Single;
             if (auto theme = resolve_theme_color(ctx, *el, "w:themeColor", "w:themeTint", "w:themeShade"))
@@ -418,30 +490,40 @@ doc::CharProps read_props(const ReaderContext& ctx, const XmlNode& rpr)
                 c.underlineColor = doc::parse_color(*col);
             else
                 c.underlineColor.reset();
-        } else if (n == "w:vertAlign") {
+            break;
+        }
+        case RunProp::VertAlign:
             if (auto v = el->attr("w:val"))
                 c.vertAlign = *v == "superscript" ? doc::VertAlign::Superscript
                               : *v == "subscript" ? doc::VertAlign::Subscript
                                                   : doc::VertAlign::Baseline;
-        } else if (n == "w:lang") {
+            break;
+        case RunProp::Lang: {
             auto keep = [](std::optional<std::string_view> v) {
                 return v && !v->empty() && v->size() <= 63 ? doc::OptStr(*v) : doc::OptStr();
             };
             c.lang = keep(el->attr("w:val"));
             c.langBidi = keep(el->attr("w:bidi"));
-        } else if (n == "w:bdr") {
+            break;
+        }
+        case RunProp::Bdr:
             c.border = read_border(*el);
-        } else if (n == "w:shd") {
+            break;
+        case RunProp::Shd:
             c.shading = read_shading(ctx, *el);
-        } else if (n.starts_with("w14:")) {
-            // Set only once an effect was read, so a run with only unknown w14 markup compares
-            // equal to a plain one.
-            doc::TextEffects effects = c.textEffects ? *c.textEffects : doc::TextEffects{};
-            read_w14_effect(*el, ctx.themeColors, effects);
-            if (effects == doc::TextEffects{})
-                c.textEffects.reset();
-            else
-                c.textEffects = std::move(effects);
+            break;
+        case RunProp::Other:
+            if (n.starts_with("w14:")) {
+                // Set only once an effect was read, so a run with only unknown w14 markup compares
+                // equal to a plain one.
+                doc::TextEffects effects = c.textEffects ? *c.textEffects : doc::TextEffects{};
+                read_w14_effect(*el, ctx.themeColors, effects);
+                if (effects == doc::TextEffects{})
+                    c.textEffects.reset();
+                else
+                    c.textEffects = std::move(effects);
+            }
+            break;
         }
     }
     return c;

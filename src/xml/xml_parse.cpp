@@ -6,6 +6,7 @@
 #include <pugixml.hpp>
 
 #include <algorithm>
+#include <array>
 #include <charconv>
 
 namespace calvera::xml {
@@ -183,31 +184,106 @@ struct Binding {
     std::string_view canonical;
 };
 
+// Written names to what they stand for, in open addressing: a part's names are few and short, and
+// the general hash map spent more on hashing and chaining than the look-up saves.
+class NameCache {
+public:
+    [[nodiscard]] const std::string* find(std::string_view written) const
+    {
+        if (m_slots.empty())
+            return nullptr;
+        for (std::size_t i = hash(written) & (m_slots.size() - 1);; i = (i + 1) & (m_slots.size() - 1)) {
+            const Slot& slot = m_slots[i];
+            if (!slot.used)
+                return nullptr;
+            if (slot.written == written)
+                return &slot.name;
+        }
+    }
+
+    const std::string& add(std::string_view written, std::string name)
+    {
+        if ((m_used + 1) * 2 > m_slots.size())
+            grow();
+        std::size_t i = hash(written) & (m_slots.size() - 1);
+        while (m_slots[i].used)
+            i = (i + 1) & (m_slots.size() - 1);
+        m_slots[i] = Slot{written, std::move(name), true};
+        ++m_used;
+        return m_slots[i].name;
+    }
+
+    void clear()
+    {
+        if (m_used == 0)
+            return;
+        for (auto& slot : m_slots)
+            slot = Slot{};
+        m_used = 0;
+    }
+
+private:
+    struct Slot {
+        std::string_view written;
+        std::string name;
+        bool used = false;
+    };
+
+    static std::size_t hash(std::string_view text)
+    {
+        std::uint64_t h = 0xcbf29ce484222325u;
+        for (char c : text)
+            h = (h ^ static_cast<unsigned char>(c)) * 0x100000001b3u;
+        return static_cast<std::size_t>(h ^ (h >> 29));
+    }
+
+    void grow()
+    {
+        std::vector<Slot> old = std::move(m_slots);
+        m_slots.assign(old.empty() ? 64 : old.size() * 2, Slot{});
+        m_used = 0;
+        for (auto& slot : old)
+            if (slot.used)
+                add(slot.written, std::move(slot.name));
+    }
+
+    std::vector<Slot> m_slots;
+    std::size_t m_used = 0;
+};
+
 class Builder {
 public:
     Builder(const NamespaceTables& tables, ParseReport& report) : m_tables(tables), m_report(report) {}
 
     [[nodiscard]] Result<void> open_element(pugi::xml_node element, XmlNode& node)
     {
+        std::size_t count = 0;
         for (auto a = element.first_attribute(); a; a = a.next_attribute()) {
             std::string_view key = a.name();
-            if (key == "xmlns")
-                declare("", a.value());
-            else if (key.starts_with("xmlns:"))
-                declare(key.substr(6), a.value());
-        }
-        node.name = qualified_name(element.name(), true);
-        std::size_t count = 0;
-        for (auto a = element.first_attribute(); a; a = a.next_attribute())
+            if (key.starts_with("xmlns")) {
+                if (key.size() == 5) {
+                    declare("", a.value());
+                    continue;
+                }
+                if (key[5] == ':') {
+                    declare(key.substr(6), a.value());
+                    continue;
+                }
+            }
             ++count;
+        }
+        node.name = cached_name(element.name(), true);
+        if (count == 0)
+            return {};
         node.attrs.reserve(count);
         for (auto a = element.first_attribute(); a; a = a.next_attribute()) {
             std::string_view key = a.name();
             if (key == "xmlns" || key.starts_with("xmlns:"))
                 continue;
-            node.attrs.emplace_back(qualified_name(key, false), attr_value(a.value()));
+            node.attrs.emplace_back(cached_name(key, false), attr_value(a.value()));
         }
-        drop_repeated_attributes(node);
+        if (count > 1)
+            drop_repeated_attributes(node);
         if (node.name == "mc:Choice") {
             for (auto& [key, value] : node.attrs)
                 if (key == "Requires")
@@ -217,15 +293,55 @@ public:
     }
 
     std::size_t scope_mark() const { return m_scope.size(); }
-    void close_scope(std::size_t mark) { m_scope.resize(mark); }
+    void close_scope(std::size_t mark)
+    {
+        if (mark == m_scope.size())
+            return;
+        m_scope.resize(mark);
+        forget_names();
+    }
 
 private:
+    // A part names a few dozen elements and attributes many thousand times over, and what a written
+    // name stands for changes only where a namespace declaration comes into or goes out of scope, so
+    // each written name is resolved once per scope. The keys view the parser's buffer, which outlives
+    // the builder.
+    const std::string& cached_name(std::string_view written, bool is_element)
+    {
+        NameCache& cache = is_element ? m_element_names : m_attribute_names;
+        if (const std::string* known = cache.find(written))
+            return *known;
+        return cache.add(written, qualified_name(written, is_element));
+    }
+
+    void forget_names()
+    {
+        m_element_names.clear();
+        m_attribute_names.clear();
+    }
+
+    // Whether two attributes of the element share a name that is not exempt, found without
+    // allocating: nearly every element has none.
+    static bool has_repeat(const std::vector<XmlAttr>& attrs)
+    {
+        if (attrs.size() > 16)
+            return true;  // the general pass below decides
+        for (std::size_t i = 1; i < attrs.size(); ++i) {
+            if (attrs[i].first.starts_with("?:"))
+                continue;
+            for (std::size_t j = 0; j < i; ++j)
+                if (attrs[j].first == attrs[i].first)
+                    return true;
+        }
+        return false;
+    }
+
     // The first of each name wins. Names of unknown namespaces ("?:") are exempt: two of them may
     // come from different namespaces, and the writer leaves them all out anyway.
     void drop_repeated_attributes(XmlNode& node)
     {
         auto& attrs = node.attrs;
-        if (attrs.size() < 2)
+        if (attrs.size() < 2 || !has_repeat(attrs))
             return;
         auto exempt = [](const XmlAttr& a) { return a.first.starts_with("?:"); };
         std::vector<bool> repeat(attrs.size(), false);
@@ -275,6 +391,7 @@ private:
         b.uri = attr_value(raw_uri);
         b.canonical = b.uri.empty() ? std::string_view() : search_tables(m_tables.names, b.uri);
         m_scope.push_back(std::move(b));
+        forget_names();
     }
 
     // The binding in force for a written prefix, or none (undeclared or undone).
@@ -361,17 +478,42 @@ private:
     const NamespaceTables& m_tables;
     ParseReport& m_report;
     std::vector<Binding> m_scope;
+    NameCache m_element_names;
+    NameCache m_attribute_names;
 };
+
+// As append_text does for a node: two texts are never adjacent.
+void append_text_child(std::vector<XmlChild>& children, std::string_view text)
+{
+    if (!children.empty()) {
+        if (auto* last = std::get_if<std::string>(&children.back().value)) {
+            *last += text;
+            return;
+        }
+    }
+    children.emplace_back(std::string(text));
+}
+
+void append_text_child(std::vector<XmlChild>& children, std::string&& text)
+{
+    if (!children.empty()) {
+        if (auto* last = std::get_if<std::string>(&children.back().value)) {
+            *last += text;
+            return;
+        }
+    }
+    children.emplace_back(std::move(text));
+}
 
 // Text as the file holds it, with its references resolved: character references and the five
 // predefined entities become their characters; other entities are dropped, never expanded, so a
 // DOCTYPE's entity declarations cannot make the tree grow.
-[[nodiscard]] Result<void> append_raw_text(XmlNode& node, std::string_view raw)
+[[nodiscard]] Result<void> append_raw_text(std::vector<XmlChild>& children, std::string_view raw)
 {
     if (raw.find('&') == std::string_view::npos) {
         if (auto fault = utf8_fault(raw))
             return tl::make_unexpected(Error::malformed(std::move(*fault)));
-        append_text(node, raw);
+        append_text_child(children, raw);
         return {};
     }
     std::string out;
@@ -403,7 +545,7 @@ private:
         pos = end + 1;
     }
     if (!out.empty())
-        append_text(node, out);
+        append_text_child(children, std::move(out));
     return {};
 }
 
@@ -430,22 +572,42 @@ std::size_t doctype_end(std::string_view s, std::size_t from)
     return std::string_view::npos;
 }
 
-bool is_space(char c)
+// The byte classes the markup scan asks about, one look-up each: tags are most of an OOXML part's
+// bytes and the scan walks them a byte at a time.
+enum : std::uint8_t { kSpace = 1, kNameStart = 2, kNameChar = 4, kTagStop = 8 };
+
+constexpr std::array<std::uint8_t, 256> kByteClass = [] {
+    std::array<std::uint8_t, 256> table{};
+    for (int c = 0; c < 256; ++c) {
+        // The tree parser's name characters: letters, '_', ':' and every byte of a multi-byte
+        // character begin a name; digits, '-' and '.' may follow.
+        bool start = c >= 0x80 || c == '_' || c == ':' || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+        bool name = start || (c >= '0' && c <= '9') || c == '-' || c == '.';
+        bool space = c == ' ' || c == '\t' || c == '\n' || c == '\r';
+        table[c] = static_cast<std::uint8_t>((space ? kSpace : 0) | (start ? kNameStart : 0) | (name ? kNameChar : 0) |
+                                             (space || c == '>' || c == '/' ? kTagStop : 0));
+    }
+    return table;
+}();
+
+bool has_class(char c, std::uint8_t cls)
 {
-    return c == ' ' || c == '\t' || c == '\n' || c == '\r';
+    return (kByteClass[static_cast<unsigned char>(c)] & cls) != 0;
 }
 
-// The tree parser's name characters: letters, '_', ':' and every byte of a multi-byte character
-// begin a name; digits, '-' and '.' may follow.
+bool is_space(char c)
+{
+    return has_class(c, kSpace);
+}
+
 bool is_name_start(char c)
 {
-    auto u = static_cast<unsigned char>(c);
-    return u >= 0x80 || c == '_' || c == ':' || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+    return has_class(c, kNameStart);
 }
 
 bool is_name_char(char c)
 {
-    return is_name_start(c) || (c >= '0' && c <= '9') || c == '-' || c == '.';
+    return has_class(c, kNameChar);
 }
 
 // A change to the input before the tree parser sees it: bytes [begin, end) give way to the
@@ -473,7 +635,7 @@ std::size_t scan_attributes(std::string_view s, std::size_t from, std::vector<Re
     std::size_t j = from;
     bool after_value = false;
     auto token_end = [&](std::size_t k) {
-        while (k < s.size() && !is_space(s[k]) && s[k] != '>' && s[k] != '/')
+        while (k < s.size() && !has_class(s[k], kTagStop))
             ++k;
         return k;
     };
@@ -614,7 +776,7 @@ std::size_t scan_attributes(std::string_view s, std::size_t from, std::vector<Re
             if (++elements > max_elements)
                 return tl::make_unexpected(Error::limit("too many XML elements"));
             std::size_t name_end = i + 1;
-            while (name_end < s.size() && !is_space(s[name_end]) && s[name_end] != '/' && s[name_end] != '>')
+            while (name_end < s.size() && !has_class(s[name_end], kTagStop))
                 ++name_end;
             bool empty = false;
             auto close = scan_attributes(s, name_end, markup.repairs, empty);
@@ -657,18 +819,6 @@ std::string apply_repairs(std::string_view s, std::size_t length, const std::vec
     if (pos < length)
         fixed.append(s.substr(pos, length - pos));
     return fixed;
-}
-
-// Sized once, so building a node never moves the siblings already built.
-void reserve_children(pugi::xml_node element, XmlNode& node)
-{
-    std::size_t count = 0;
-    for (auto c = element.first_child(); c; c = c.next_sibling()) {
-        auto type = c.type();
-        if (type == pugi::node_element || type == pugi::node_pcdata || type == pugi::node_cdata)
-            ++count;
-    }
-    node.children.reserve(count);
 }
 
 std::string utf16_to_utf8(std::span<const std::uint8_t> bytes, bool little_endian)
@@ -719,23 +869,32 @@ Result<XmlNode> parse_xml(std::span<const std::uint8_t> bytes, const NamespaceTa
                           const ParseOptions& options, ParseReport& report)
 {
     const std::size_t max_elements = std::min(options.max_elements, kMaxXmlElements);
-    // The parser works in place, so it gets a copy it may write into (and the UTF-8 form of UTF-16).
-    std::string buffer;
+    // UTF-16 is read in its UTF-8 form; UTF-8 is scanned where it lies.
+    std::string converted;
+    std::string_view text;
     if (bytes.size() >= 2 && bytes[0] == 0xFF && bytes[1] == 0xFE) {
-        buffer = utf16_to_utf8(bytes.subspan(2), true);
+        converted = utf16_to_utf8(bytes.subspan(2), true);
+        text = converted;
     } else if (bytes.size() >= 2 && bytes[0] == 0xFE && bytes[1] == 0xFF) {
-        buffer = utf16_to_utf8(bytes.subspan(2), false);
+        converted = utf16_to_utf8(bytes.subspan(2), false);
+        text = converted;
     } else {
         if (bytes.size() >= 3 && bytes[0] == 0xEF && bytes[1] == 0xBB && bytes[2] == 0xBF)
             bytes = bytes.subspan(3);
-        buffer.assign(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+        text = std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size());
     }
 
-    auto markup = TRY(scan_markup(buffer, max_elements));
+    auto markup = TRY(scan_markup(text, max_elements));
+    // The tree parser works in place, so it gets a copy it may write into: the markup up to the end
+    // of the root, repaired, sized once with room for the terminator below.
+    std::string buffer;
     std::size_t length = markup.length;
     if (!markup.repairs.empty()) {
-        buffer = apply_repairs(buffer, length, markup.repairs);
+        buffer = apply_repairs(text, length, markup.repairs);
         length = buffer.size();
+    } else {
+        buffer.reserve(length + 1);
+        buffer.assign(text.substr(0, length));
     }
 
     // Escapes, line ends and attribute values are left raw for our own code: the rules for references
@@ -770,7 +929,11 @@ Result<XmlNode> parse_xml(std::span<const std::uint8_t> bytes, const NamespaceTa
     if (!root_element)
         return tl::make_unexpected(Error::malformed("no root element"));
 
-    // An explicit stack: nothing recurses while the tree is built.
+    // An explicit stack: nothing recurses while the tree is built. The children of the element open
+    // at each level gather in that level's scratch list, reused from element to element, and move
+    // into a list of their exact size when the element closes: one allocation per parent, and none
+    // of the growing a list built in place would do. An element's node stays put in its parent's
+    // scratch while it is open, since only the innermost list grows.
     struct Frame {
         pugi::xml_node next;
         XmlNode* node;
@@ -782,20 +945,27 @@ Result<XmlNode> parse_xml(std::span<const std::uint8_t> bytes, const NamespaceTa
     elements = 1;
     std::size_t mark = builder.scope_mark();
     TRY(builder.open_element(root_element, root));
-    reserve_children(root_element, root);
     std::vector<Frame> stack;
     stack.reserve(64);
+    std::vector<std::vector<XmlChild>> scratch(1);
+    scratch.reserve(64);
     stack.push_back({root_element.first_child(), &root, mark});
     while (!stack.empty()) {
         Frame& top = stack.back();
+        std::vector<XmlChild>& gathered = scratch[stack.size() - 1];
         if (!top.next) {
             builder.close_scope(top.scope_mark);
+            if (!gathered.empty()) {
+                top.node->children.reserve(gathered.size());
+                for (auto& child : gathered)
+                    top.node->children.push_back(std::move(child));
+                gathered.clear();
+            }
             stack.pop_back();
             continue;
         }
         pugi::xml_node current = top.next;
         top.next = current.next_sibling();
-        XmlNode* parent = top.node;
         switch (current.type()) {
         case pugi::node_element: {
             // The markup scan has checked both bounds; these hold them should the two passes ever
@@ -804,21 +974,26 @@ Result<XmlNode> parse_xml(std::span<const std::uint8_t> bytes, const NamespaceTa
                 return tl::make_unexpected(Error::limit("too many XML elements"));
             if (stack.size() > kMaxXmlNesting)
                 return tl::make_unexpected(Error::limit("XML nesting too deep"));
-            parent->children.emplace_back(XmlNode{});
-            XmlNode* node = parent->children.back().element();
+            gathered.emplace_back(XmlNode{});
+            XmlNode* node = gathered.back().element();
             std::size_t child_mark = builder.scope_mark();
             TRY(builder.open_element(current, *node));
-            reserve_children(current, *node);
-            stack.push_back({current.first_child(), node, child_mark});
+            if (auto first = current.first_child()) {
+                stack.push_back({first, node, child_mark});
+                if (scratch.size() < stack.size())
+                    scratch.emplace_back();
+            } else {
+                builder.close_scope(child_mark);
+            }
             break;
         }
         case pugi::node_pcdata:
-            TRY(append_raw_text(*parent, current.value()));
+            TRY(append_raw_text(gathered, current.value()));
             break;
         case pugi::node_cdata: {
             std::string_view content = current.value();
             if (!content.empty())
-                append_text(*parent, utf8::decode_lossy(content));
+                append_text_child(gathered, utf8::decode_lossy(content));
             break;
         }
         default:

@@ -107,6 +107,49 @@ TEST(ParseXml, KeepsUndeclaredPrefixesThatLeaveNoName)
     EXPECT_EQ(parse_ok(root.to_xml()), root);
 }
 
+// The same written name stands for different names as declarations come into and go out of scope;
+// what one scope resolved must not leak into a sibling or an enclosing one.
+TEST(ParseXml, ResolvesEachWrittenNameInItsOwnScope)
+{
+    const std::string w(kW);
+    auto root = parse_ok("<r xmlns:p=\"" + w + "\"><p:x p:v=\"1\"/>"
+                         "<s xmlns:p=\"http://example.com/other\"><p:x p:v=\"2\"/></s>"
+                         "<p:x p:v=\"3\"/>"
+                         "<t xmlns=\"" + w + "\"><x/></t>"
+                         "<x/>"
+                         "<u xmlns:p=\"" + std::string(kWps) + "\"><p:x p:v=\"4\"/></u>"
+                         "<p:x p:v=\"5\"/></r>");
+    struct Expected {
+        std::string_view name;
+        std::string_view child;  // its one child element's name, if any
+        std::vector<XmlAttr> attrs;  // of the element itself, or of its child
+    };
+    const Expected expected[] = {
+        {"w:x", "", {{"w:v", "1"}}},
+        {"s", "?:x", {{"?:v", "2"}}},
+        {"w:x", "", {{"w:v", "3"}}},
+        {"w:t", "w:x", {}},
+        {"x", "", {}},
+        {"u", "wps:x", {{"wps:v", "4"}}},
+        {"w:x", "", {{"w:v", "5"}}},
+    };
+    ASSERT_EQ(root.children.size(), std::size(expected));
+    for (std::size_t i = 0; i < std::size(expected); ++i) {
+        SCOPED_TRACE(i);
+        const XmlNode& element = *root.children[i].element();
+        EXPECT_EQ(element.name, expected[i].name);
+        if (expected[i].child.empty()) {
+            EXPECT_TRUE(element.children.empty());
+            EXPECT_EQ(element.attrs, expected[i].attrs);
+        } else {
+            ASSERT_EQ(element.children.size(), 1u);
+            const XmlNode& child = *element.children[0].element();
+            EXPECT_EQ(child.name, expected[i].child);
+            EXPECT_EQ(child.attrs, expected[i].attrs);
+        }
+    }
+}
+
 TEST(ParseXml, KeepsTheFirstOfRepeatedAttributes)
 {
     std::string many = "<a";
