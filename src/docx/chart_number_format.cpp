@@ -42,6 +42,38 @@ std::string bracket_literal(std::string_view content)
     return std::string(content.substr(0, content.find('-')));
 }
 
+// The marks both kinds of section share: a quoted text, an escaped character, "_" (a space the
+// width of the next character) and "*" (a fill character, dropped). True when one was read; `i`
+// then stands after it and `literal` holds what it shows (empty for nothing).
+bool read_quoted_or_escaped(std::string_view s, std::size_t& i, std::string& literal)
+{
+    const char c = s[i];
+    if (c == '"') {
+        const std::size_t end = s.find('"', i + 1);
+        literal = s.substr(i + 1, end == std::string_view::npos ? std::string_view::npos : end - i - 1);
+        i = end == std::string_view::npos ? s.size() : end + 1;
+        return true;
+    }
+    const auto after_next = [&] { return i + 1 < s.size() ? base::utf8::next_boundary(s, i + 1) : s.size(); };
+    if (c == '\\') {
+        const std::size_t end = after_next();
+        if (i + 1 < s.size())
+            literal = s.substr(i + 1, end - i - 1);
+        i = end;
+        return true;
+    }
+    if (c == '_') {
+        literal = " ";
+        i = after_next();
+        return true;
+    }
+    if (c == '*') {
+        i = after_next();
+        return true;
+    }
+    return false;
+}
+
 std::vector<NumberToken> tokenize_number(std::string_view s)
 {
     std::vector<NumberToken> out;
@@ -51,23 +83,8 @@ std::vector<NumberToken> tokenize_number(std::string_view s)
     };
     for (std::size_t i = 0; i < s.size();) {
         const char c = s[i];
-        if (c == '"') {
-            const std::size_t end = s.find('"', i + 1);
-            literal(std::string(s.substr(i + 1, end == std::string_view::npos ? std::string_view::npos : end - i - 1)));
-            i = end == std::string_view::npos ? s.size() : end + 1;
-        } else if (c == '\\') {
-            if (i + 1 < s.size()) {
-                const std::size_t len = base::utf8::next_boundary(s, i + 1) - (i + 1);
-                literal(std::string(s.substr(i + 1, len)));
-                i += 1 + len;
-            } else {
-                i = s.size();
-            }
-        } else if (c == '_') {
-            literal(" ");
-            i = i + 1 < s.size() ? base::utf8::next_boundary(s, i + 1) : s.size();
-        } else if (c == '*') {
-            i = i + 1 < s.size() ? base::utf8::next_boundary(s, i + 1) : s.size();
+        if (std::string text; read_quoted_or_escaped(s, i, text)) {
+            literal(std::move(text));
         } else if (c == '[') {
             const std::size_t end = s.find(']', i + 1);
             literal(bracket_literal(s.substr(i + 1, end == std::string_view::npos ? std::string_view::npos : end - i - 1)));
@@ -311,23 +328,8 @@ std::vector<DateToken> tokenize_date(std::string_view s)
     };
     for (std::size_t i = 0; i < s.size();) {
         const char c = s[i];
-        if (c == '"') {
-            const std::size_t end = s.find('"', i + 1);
-            literal(std::string(s.substr(i + 1, end == std::string_view::npos ? std::string_view::npos : end - i - 1)));
-            i = end == std::string_view::npos ? s.size() : end + 1;
-        } else if (c == '\\') {
-            if (i + 1 < s.size()) {
-                const std::size_t len = base::utf8::next_boundary(s, i + 1) - (i + 1);
-                literal(std::string(s.substr(i + 1, len)));
-                i += 1 + len;
-            } else {
-                i = s.size();
-            }
-        } else if (c == '_') {
-            literal(" ");
-            i = i + 1 < s.size() ? base::utf8::next_boundary(s, i + 1) : s.size();
-        } else if (c == '*') {
-            i = i + 1 < s.size() ? base::utf8::next_boundary(s, i + 1) : s.size();
+        if (std::string text; read_quoted_or_escaped(s, i, text)) {
+            literal(std::move(text));
         } else if (c == '[') {
             const std::size_t end = s.find(']', i + 1);
             const std::string_view content =

@@ -1,12 +1,12 @@
 #include "docx/diagram_drawing.h"
 
 #include "base/utf8.h"
+#include "docx/chart_spec.h"
 #include "docx/drawing_color.h"
 #include "docx/read_values.h"
 #include "docx/smart_art_drawing.h"
 
 #include <algorithm>
-#include <charconv>
 #include <cmath>
 #include <numbers>
 
@@ -433,12 +433,8 @@ double read_adjust_value(const XmlNode* prst_geom, std::string_view name, double
         const std::string_view fmla = gd->attr("fmla").value_or("");
         if (!fmla.starts_with("val "))
             return fallback;
-        const std::string_view rest = base::trim_whitespace(fmla.substr(4));
-        double value = 0;
-        const auto [end, ec] = std::from_chars(rest.data(), rest.data() + rest.size(), value);
-        if (rest.empty() || ec != std::errc() || end != rest.data() + rest.size() || !std::isfinite(value))
-            return fallback;
-        return std::clamp(value, -1e9, 1e9);
+        const auto value = parse_number_text(fmla.substr(4));
+        return value ? std::clamp(*value, -1e9, 1e9) : fallback;
     }
     return fallback;
 }

@@ -109,6 +109,43 @@ std::optional<Found> find_parts(ReaderContext& ctx, const XmlNode& data, std::sp
     return found;
 }
 
+// The graphic kept with relationship ids of its own ("rIdG1", "rIdG2" ... in order of first use):
+// a save relates its parts under new ids, so ids taken from the package would change the kept
+// markup at every save and read.
+doc::Shared<doc::Embedded> capture_with_own_ids(ReaderContext& ctx, const XmlNode& graphic,
+                                                std::span<const Relationship> rels,
+                                                std::span<const std::string> extra_ids)
+{
+    auto ids = collect_relationship_ids(graphic, 4096);
+    if (!ids)
+        return {};
+    std::vector<std::pair<std::string, std::string>> names;
+    std::vector<Relationship> own;
+    const auto own_id = [&](const std::string& id) {
+        for (const auto& [from, to] : names)
+            if (from == id)
+                return to;
+        std::string name = "rIdG" + std::to_string(names.size() + 1);
+        names.emplace_back(id, name);
+        for (const Relationship& rel : rels)
+            if (rel.id == id) {
+                Relationship renamed = rel;
+                renamed.id = name;
+                own.push_back(std::move(renamed));
+                break;
+            }
+        return name;
+    };
+    for (const std::string& id : *ids)
+        (void)own_id(id);
+    std::vector<std::string> extra;
+    for (const std::string& id : extra_ids)
+        extra.push_back(own_id(id));
+    XmlNode copy = graphic;
+    rename_relationship_ids(copy, names);
+    return capture_graphic_xml(ctx, copy, own, extra);
+}
+
 }  // namespace
 
 const XmlNode* load_part_xml(ReaderContext& ctx, std::string_view part)
@@ -145,7 +182,7 @@ std::optional<doc::InlineObject> read_chart_or_diagram_frame(ReaderContext& ctx,
     if (const XmlNode* pr = frame->child("wp:docPr"))
         object.alt = std::string(pr->attr("descr").value_or(""));
 
-    const doc::Shared<doc::Embedded> capture = capture_graphic_xml(ctx, *graphic, rels, found->extra_ids);
+    const doc::Shared<doc::Embedded> capture = capture_with_own_ids(ctx, *graphic, rels, found->extra_ids);
     const auto unresolved = [&] {
         doc::Graphic g;
         g.kind = found->kind;

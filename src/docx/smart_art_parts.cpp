@@ -103,38 +103,25 @@ std::optional<std::string> point_text(const XmlNode& point)
     return text;
 }
 
-void node_block_start(std::string& out, std::string_view name, std::string_view style, std::string_view shape,
-                      std::string_view alg, const std::vector<XmlAttrView>& pres_of)
-{
-    std::vector<XmlAttrView> attrs{{"name", name}};
-    if (!style.empty())
-        attrs.emplace_back("styleLbl", style);
-    xml_start_tag(out, "dgm:layoutNode", attrs);
-    if (!alg.empty())
-        xml_empty_tag(out, "dgm:alg", {{"type", alg}});
-    std::vector<XmlAttrView> shape_attrs;
-    if (!shape.empty())
-        shape_attrs.emplace_back("type", shape);
-    shape_attrs.emplace_back("r:blip", "");
-    xml_start_tag(out, "dgm:shape", shape_attrs);
-    out += "<dgm:adjLst/></dgm:shape>";
-    xml_empty_tag(out, "dgm:presOf", pres_of);
-    out += "<dgm:constrLst/><dgm:ruleLst/>";
-}
+using AlgParams = std::span<const std::pair<std::string_view, std::string_view>>;
 
-// A node block whose algorithm holds parameters.
-void node_block_with_params(std::string& out, std::string_view name, std::string_view style, std::string_view shape,
-                            std::string_view alg, std::span<const std::pair<std::string_view, std::string_view>> params,
-                            const std::vector<XmlAttrView>& pres_of)
+// A layout node with its algorithm (its parameters, when given, inside it), its shape and the
+// empty lists every node carries; the caller writes its children and its end tag.
+void node_block_start(std::string& out, std::string_view name, std::string_view style, std::string_view shape,
+                      std::string_view alg, const std::vector<XmlAttrView>& pres_of, AlgParams params = {})
 {
     std::vector<XmlAttrView> attrs{{"name", name}};
     if (!style.empty())
         attrs.emplace_back("styleLbl", style);
     xml_start_tag(out, "dgm:layoutNode", attrs);
-    xml_start_tag(out, "dgm:alg", {{"type", alg}});
-    for (const auto& [type, val] : params)
-        xml_empty_tag(out, "dgm:param", {{"type", type}, {"val", val}});
-    xml_end_tag(out, "dgm:alg");
+    if (params.empty()) {
+        xml_empty_tag(out, "dgm:alg", {{"type", alg}});
+    } else {
+        xml_start_tag(out, "dgm:alg", {{"type", alg}});
+        for (const auto& [type, val] : params)
+            xml_empty_tag(out, "dgm:param", {{"type", type}, {"val", val}});
+        xml_end_tag(out, "dgm:alg");
+    }
     std::vector<XmlAttrView> shape_attrs;
     if (!shape.empty())
         shape_attrs.emplace_back("type", shape);
@@ -433,11 +420,11 @@ std::string write_layout_def(doc::SmartArtLayout layout)
         node_block_start(out, "item", "node1", "roundRect", "tx", kPresOfSelf);
         out += "</dgm:layoutNode>";
         const std::array<std::pair<std::string_view, std::string_view>, 1> below = {{{"chAlign", "t"}}};
-        node_block_with_params(out, "below", "", "", "hierChild", below, {});
+        node_block_start(out, "below", "", "", "hierChild", {}, below);
         xml_start_tag(out, "dgm:forEach", {{"name", "joins"}, {"axis", "ch"}, {"ptType", "parTrans"}});
         const std::array<std::pair<std::string_view, std::string_view>, 4> conn = {
             {{"dim", "1D"}, {"connRout", "bend"}, {"begPts", "bCtr"}, {"endPts", "tCtr"}}};
-        node_block_with_params(out, "join", "connector", "conn", "conn", conn, kPresOfSelf);
+        node_block_start(out, "join", "connector", "conn", "conn", kPresOfSelf, conn);
         out += "</dgm:layoutNode>";
         out += "</dgm:forEach>";
         xml_empty_tag(out, "dgm:forEach", {{"name", "deeper"}, {"ref", "branches"}});
@@ -462,7 +449,7 @@ std::string write_layout_def(doc::SmartArtLayout layout)
             xml_start_tag(out, "dgm:forEach",
                           {{"name", "arrows"}, {"axis", "followSib"}, {"ptType", "sibTrans"}, {"cnt", "1"}});
             const std::array<std::pair<std::string_view, std::string_view>, 1> dim = {{{"dim", "2D"}}};
-            node_block_with_params(out, "arrow", "connector", "rightArrow", "conn", dim, kPresOfSelf);
+            node_block_start(out, "arrow", "connector", "rightArrow", "conn", kPresOfSelf, dim);
             out += "</dgm:layoutNode>";
             out += "</dgm:forEach>";
         }

@@ -33,24 +33,6 @@ void queue_part(WriterContext& ctx, std::string name, const std::string& xml, st
     ctx.pending.push_back({std::move(name), bytes_of(xml), std::string(content_type), {}});
 }
 
-void rename_ids(XmlNode& node, const std::vector<std::pair<std::string, std::string>>& names, std::size_t depth)
-{
-    if (depth > kMaxXmlWalkDepth)
-        return;
-    for (auto& [key, value] : node.attrs) {
-        if (!key.starts_with("r:") && key != "o:relid")
-            continue;
-        for (const auto& [from, to] : names)
-            if (value == from) {
-                value = to;
-                break;
-            }
-    }
-    for (XmlChild& child : node.children)
-        if (XmlNode* element = child.element())
-            rename_ids(*element, names, depth + 1);
-}
-
 // The kept "a:graphic" with its parts copied and its relationships made again in `rels`; nothing
 // when one of the ids it names cannot be carried over, since it would point at something else.
 std::optional<std::string> relate_kept_graphic(WriterContext& ctx, const doc::Embedded& kept,
@@ -87,7 +69,7 @@ std::optional<std::string> relate_kept_graphic(WriterContext& ctx, const doc::Em
             return std::nullopt;
         }
     }
-    rename_ids(*node, names, 0);
+    rename_relationship_ids(*node, names);
     return node->to_xml();
 }
 
