@@ -1,6 +1,7 @@
 #include "docx/chart_picture.h"
 
 #include "base/utf8.h"
+#include "docx/chart_collectors.h"
 #include "docx/chart_number_format.h"
 #include "docx/chart_spec.h"
 #include "docx/drawing_color.h"
@@ -137,10 +138,8 @@ ChartSeriesData read_series(const XmlNode& ser, bool scatter, std::size_t& left,
     if (scatter) {
         NumericSource xs = numeric_source(ser.child("c:xVal"), limit);
         s.x_format = std::move(xs.format);
-        if (xs.values.empty()) {
-            for (std::size_t i = 0; i < s.values.size(); ++i)
-                xs.values.emplace_back(static_cast<double>(i + 1));
-        }
+        if (xs.values.empty() && !s.values.empty())
+            xs.values = index_numbers(1, s.values.size());
         s.x_values = std::move(xs.values);
     }
     left -= std::min(left, std::max(s.values.size(), s.x_values.size()));
@@ -456,9 +455,10 @@ void draw_round(std::vector<GraphicItem>& items, const ChartModel& m, Box box)
     if (m.series.empty())
         return;
     const ChartSeriesData& s = m.series.front();
+    const std::vector<double> values = non_negative_values(s.values);
     double total = 0;
-    for (const auto& v : s.values)
-        total += v ? std::max(*v, 0.0) : 0.0;
+    for (double v : values)
+        total += v;
     if (!std::isnormal(total) || total <= 0)
         return;
     const double R = std::min(box.w, box.h) / 2.0 - 2;
@@ -474,8 +474,8 @@ void draw_round(std::vector<GraphicItem>& items, const ChartModel& m, Box box)
     };
     double a = m.first_slice_angle * std::numbers::pi / 180.0;
     std::vector<ValueLabel> labels;
-    for (std::size_t k = 0; k < s.values.size(); ++k) {
-        const double v = s.values[k] ? *s.values[k] : 0;
+    for (std::size_t k = 0; k < values.size(); ++k) {
+        const double v = values[k];
         if (!(v > 0))
             continue;
         const double sweep = v / total * 2 * std::numbers::pi;

@@ -1,6 +1,7 @@
 #include "docx/chart_spec.h"
 
 #include "base/utf8.h"
+#include "docx/chart_collectors.h"
 
 #include <algorithm>
 #include <array>
@@ -158,15 +159,6 @@ std::optional<ChartKind> kind_of(const XmlNode& element)
     return std::nullopt;
 }
 
-// The text children that are not white space only, joined untrimmed.
-std::string significant_text(const XmlNode& node)
-{
-    std::string out;
-    for (const XmlChild& c : node.children)
-        if (const std::string* text = c.text(); text && !base::trim_whitespace(*text).empty())
-            out += *text;
-    return out;
-}
 
 }  // namespace
 
@@ -389,7 +381,7 @@ bool xml_equal(const XmlNode& a, const XmlNode& b, std::size_t depth)
         if (!other || *other != value)
             return false;
     }
-    if (significant_text(a) != significant_text(b))
+    if (non_blank_text(a.children) != non_blank_text(b.children))
         return false;
     auto ia = a.children.begin();
     auto ib = b.children.begin();
@@ -481,10 +473,7 @@ std::optional<doc::ChartSpec> read_chart_spec(const XmlNode& root)
         return std::nullopt;
 
     const std::vector<const XmlNode*> series = children_named(*kind_el, "c:ser", 256);
-    std::uint64_t points = 0;
-    for (const XmlNode* ser : series)
-        if (const XmlNode* pt_count = ser->find("c:ptCount"))
-            points = std::max(points, read_point_count(pt_count->attr("val").value_or("")));
+    const std::uint64_t points = max_pt_count(series, 0);
     if (series.size() > kMaxSpecSeries || points > kMaxSpecPoints || series.size() * points > kMaxSpecValues)
         return std::nullopt;
 

@@ -1,6 +1,7 @@
 #include "docx/diagram_drawing.h"
 
 #include "base/utf8.h"
+#include "docx/chart_collectors.h"
 #include "docx/chart_spec.h"
 #include "docx/drawing_color.h"
 #include "docx/read_values.h"
@@ -482,10 +483,7 @@ PresetPolygon preset_polygon(std::string_view prst, const XmlNode* geom, double 
         const double d = clamp(adj("adj", 50000) * mn, 0, w);
         pts = {{0, 0}, {w - d, 0}, {w, h / 2}, {w - d, h}, {0, h}};
     } else if (prst == "pentagon") {
-        for (int i = 0; i < 5; ++i) {
-            const double a = (72.0 * i - 90) * kDegree;
-            pts.push_back({w / 2 + (w / 2) * std::cos(a), h / 2 + (h / 2) * std::sin(a)});
-        }
+        pts = pentagon_vertices(0, 5, w / 2, h / 2);
     } else if (prst == "rightArrow" || prst == "leftArrow" || prst == "downArrow" || prst == "upArrow") {
         const bool across = prst == "rightArrow" || prst == "leftArrow";
         const double L = across ? w : h;
