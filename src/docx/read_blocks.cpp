@@ -5,6 +5,7 @@
 #include "docx/read_budget.h"
 #include "docx/read_controls.h"
 #include "docx/read_fields.h"
+#include "docx/read_graphic_frame.h"
 #include "docx/read_math.h"
 #include "docx/read_passthrough.h"
 #include "docx/read_props.h"
@@ -677,6 +678,8 @@ void read_run_child(ReaderContext& ctx, StoryState& story, ContentBuilder& build
             return;
         push_inline_object(story, builder, IO{IO::Opaque{"docx", "<w:r><" + n + "/></w:r>", {}}}, props);
     } else if (n == "w:drawing" || n == "w:pict" || n == "w:object" || n == "w:contentPart" || n == "w:ruby") {
+        if (auto graphic = n == "w:drawing" ? read_chart_or_diagram_frame(ctx, el, rels) : std::nullopt)
+            return push_inline_object(story, builder, std::move(*graphic), props);
         // Drawings, VML, embedded objects and ruby are kept whole for the writer until their
         // readers join this module; their text stays visible through the object's text.
         std::string text;

@@ -11,6 +11,7 @@
 #include "doc/props/props.h"
 #include "docx/kept_parts.h"
 #include "docx/package.h"
+#include "docx/xml.h"
 
 #include <array>
 #include <cstdint>
@@ -26,6 +27,9 @@
 namespace calvera::docx {
 
 inline constexpr std::string_view kReadLogTarget = "scribova_docx::read";
+// The graphic items every read may spend on converted charts and diagrams; once used up, further
+// ones keep only their markup.
+inline constexpr std::size_t kGraphicItemBudget = 2'000'000;
 
 // Theme font slots, in this order.
 enum class ThemeFont : std::uint8_t { MajorLatin, MinorLatin, MajorCs, MinorCs, MajorEa, MinorEa };
@@ -105,6 +109,12 @@ struct ReaderContext {
 
     // The first text watermark met in a header or footer, for the settings.
     std::optional<doc::Watermark> watermark;
+
+    // Chart and diagram parts, each parsed once (none when it does not parse); their converted
+    // graphics by part, size and kind; and the items all of them may still add to the document.
+    std::map<std::string, std::optional<XmlNode>, std::less<>> partXml;
+    std::map<std::tuple<std::string, float, float, std::uint8_t>, doc::Shared<doc::Graphic>> graphics;
+    std::size_t graphicItemBudget = kGraphicItemBudget;
 };
 
 // The reading state of one story.

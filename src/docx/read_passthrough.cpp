@@ -303,8 +303,6 @@ doc::Shared<doc::Embedded> capture_graphic_xml(ReaderContext& ctx, const XmlNode
     return doc::Shared<doc::Embedded>(std::move(embedded));
 }
 
-namespace {
-
 void rename_relationship_ids(XmlNode& node, const std::vector<std::pair<std::string, std::string>>& names,
                              std::size_t depth)
 {
@@ -323,8 +321,6 @@ void rename_relationship_ids(XmlNode& node, const std::vector<std::pair<std::str
         if (XmlNode* element = child.element())
             rename_relationship_ids(*element, names, depth + 1);
 }
-
-}  // namespace
 
 std::string keep_run_markup(ReaderContext& ctx, const XmlNode& element, std::span<const Relationship> rels)
 {

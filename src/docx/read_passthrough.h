@@ -44,6 +44,11 @@ inline constexpr std::string_view kRelCustomXml =
                                                             std::span<const Relationship> rels,
                                                             std::span<const std::string> extra_ids = {});
 
+// Renames, below the node, every "r:" attribute and "o:relid" whose value is a `first` of `names`
+// to its `second`.
+void rename_relationship_ids(XmlNode& node, const std::vector<std::pair<std::string, std::string>>& names,
+                             std::size_t depth = 0);
+
 // Run markup kept whole: the element as XML text with every relationship id it names renamed to one
 // unique in the document and recorded, with its type and target, for the writer; the parts of the
 // internal targets are kept. An id that names no relationship, or whose part cannot be kept, is

@@ -1,6 +1,7 @@
 #include "docx/write_inline.h"
 
 #include "docx/collect.h"
+#include "docx/write_chart_diagram.h"
 #include "docx/write_passthrough.h"
 #include "docx/write_props.h"
 #include "docx/xml.h"
@@ -291,7 +292,7 @@ void write_inline_object(WriterContext& ctx, std::string& out, const InlineObjec
     std::visit(
         base::overloaded{
             [](const InlineObject::Image&) {},
-            [](const InlineObject::Graphic&) {},
+            [&](const InlineObject::Graphic& graphic) { write_chart_or_diagram_frame(ctx, out, graphic, props, rels); },
             [](const InlineObject::Shape&) {},
             [](const InlineObject::Group&) {},
             [&](const InlineObject::Field& field) { write_field(ctx, out, field, props); },

@@ -1,0 +1,24 @@
+#pragma once
+
+// Drawings whose graphic is a chart or a diagram: the object the reader builds for them, with the
+// picture drawn from their parts, the editable spec where this program wrote the part, and the
+// markup kept for the writer where it did not.
+
+#include "doc/inline_object.h"
+#include "docx/package.h"
+#include "docx/read_context.h"
+#include "docx/xml.h"
+
+#include <optional>
+#include <span>
+
+namespace calvera::docx {
+
+// Nothing when the "w:drawing" holds no chart or diagram graphic; the caller keeps it as before.
+[[nodiscard]] std::optional<doc::InlineObject> read_chart_or_diagram_frame(ReaderContext& ctx, const XmlNode& drawing,
+                                                                           std::span<const Relationship> rels);
+
+// The parsed part, parsed once per read; nothing when it is missing or does not parse.
+[[nodiscard]] const XmlNode* load_part_xml(ReaderContext& ctx, std::string_view part);
+
+}
