@@ -1,6 +1,7 @@
 #include "ui/file_dialogs.h"
 
 #include "doc/construct.h"
+#include "base/env.h"
 #include "engine/executor.h"
 #include "ui/app_state.h"
 #include "ui/file_dialog_runner.h"
@@ -98,6 +99,29 @@ TEST(FileDialogRunner, ZenityNeedsOnlyToBeARegularFileOnThePath)
     EXPECT_FALSE(zenity_on_path((dir / "folder").string()));
     EXPECT_FALSE(zenity_on_path(std::string()));
     EXPECT_FALSE(zenity_on_path(std::nullopt));
+    fs::remove_all(dir);
+}
+
+TEST(FileDialogRunner, TheBusIsAskedOnlyWhenZenityIsMissing)
+{
+    const fs::path dir = fs::temp_directory_path() / ("calvera-probe-" + std::to_string(::getpid()));
+    fs::create_directories(dir / "bin");
+    // A dbus-send that leaves a mark and finds no portal.
+    const fs::path mark = dir / "asked";
+    std::ofstream(dir / "bin" / "dbus-send") << "#!/bin/sh\n: > '" << mark.string() << "'\nexit 1\n";
+    ::chmod((dir / "bin" / "dbus-send").c_str(), 0755);
+    const std::optional<std::string> saved = base::env::get("PATH");
+    ASSERT_TRUE(base::env::set("PATH", (dir / "bin").string()));
+    EXPECT_EQ(desktop_file_chooser_probe(), std::optional<std::string>(std::string(kNoFileChooser)));
+    EXPECT_TRUE(fs::exists(mark));
+    fs::remove(mark);
+    std::ofstream(dir / "bin" / "zenity") << "not a program";
+    EXPECT_EQ(desktop_file_chooser_probe(), std::nullopt);
+    EXPECT_FALSE(fs::exists(mark)) << "zenity on the path: the bus is not asked";
+    ASSERT_TRUE(base::env::set("PATH", (dir / "nothing").string()));
+    EXPECT_EQ(desktop_file_chooser_probe(), std::nullopt) << "a probe that cannot run does not stop the dialog";
+    if (saved)
+        (void)base::env::set("PATH", *saved);
     fs::remove_all(dir);
 }
 
