@@ -1,6 +1,7 @@
 #include "ui/close_flow.h"
 
 #include "base/log.h"
+#include "base/utf8.h"
 #include "doc/construct.h"
 #include "engine/executor.h"
 #include "engine/layout_caret_geometry.h"
@@ -43,15 +44,6 @@ json::Value done(bool value)
 bool contains(const std::vector<std::uint64_t>& ids, std::uint64_t id)
 {
     return std::find(ids.begin(), ids.end(), id) != ids.end();
-}
-
-std::string lower_ascii(std::string_view text)
-{
-    std::string out(text);
-    for (char& c : out)
-        if (c >= 'A' && c <= 'Z')
-            c = static_cast<char>(c - 'A' + 'a');
-    return out;
 }
 
 std::optional<std::uint64_t> param_id(const json::Value& params, std::string_view key)
@@ -132,7 +124,7 @@ std::string suggested_row_name(const CloseRow& row)
     static constexpr std::string_view kKept[] = {"md",   "pdf",  "txt",  "rtf",  "odt",  "tex",  "png",
                                                  "xml",  "docx", "docm", "dotx", "dotm", "html", "json"};
     std::string name = row.title;
-    const std::string ext = lower_ascii(path_extension(name));
+    const std::string ext = base::to_ascii_lower(path_extension(name));
     if (std::find(std::begin(kKept), std::end(kKept), ext) == std::end(kKept))
         name += ".docx";
     auto next = next_revision_name(name);
@@ -807,25 +799,14 @@ void handle_close_flow_frame(AppState& state)
             show_notice(state, replied.error());
     }
     if (auto action = std::exchange(flow.pending_action, std::nullopt); action && flow.review) {
-        CloseReply replied;
-        switch (action->kind) {
-        case CloseDialogActionKind::BrowseSaveAs:
-            if (action->row < flow.review->rows.size())
-                replied = answer_close_review(state, 2, flow.review->rows[action->row].tab);
-            break;
-        case CloseDialogActionKind::Apply:
-            replied = answer_close_review(state, 7, 0);
-            break;
-        case CloseDialogActionKind::SaveAll:
-            replied = answer_close_review(state, 4, 0);
-            break;
-        case CloseDialogActionKind::Later:
-            replied = answer_close_review(state, 8, 0);
-            break;
-        case CloseDialogActionKind::Cancel:
-            replied = answer_close_review(state, 9, 0);
-            break;
-        }
+        // The dialog's buttons are the review's choices: apply, save all, decide later, cancel.
+        static constexpr std::uint8_t kChoiceOf[] = {2, 7, 4, 8, 9};
+        const std::uint8_t choice = kChoiceOf[static_cast<std::size_t>(action->kind)];
+        CloseReply replied = json::Value();
+        if (action->kind != CloseDialogActionKind::BrowseSaveAs)
+            replied = answer_close_review(state, choice, 0);
+        else if (action->row < flow.review->rows.size())
+            replied = answer_close_review(state, choice, flow.review->rows[action->row].tab);
         if (!replied) {
             if (flow.review)
                 flow.review->error = replied.error();

@@ -4,25 +4,18 @@
 #include "ui/file_dialog_runner.h"
 
 #include "base/log.h"
+#include "base/utf8.h"
 
 #include <sdbus-c++/sdbus-c++.h>
 
-#include <fcntl.h>
-#include <poll.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <atomic>
-#include <cerrno>
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
-#include <cstring>
 #include <map>
 #include <mutex>
-
-extern char** environ;
 
 namespace calvera::ui {
 
@@ -39,19 +32,12 @@ struct PortalOutcome {
 
 std::string percent_decode(std::string_view text)
 {
-    auto hex = [](char c) -> int {
-        if (c >= '0' && c <= '9')
-            return c - '0';
-        if (c >= 'a' && c <= 'f')
-            return c - 'a' + 10;
-        if (c >= 'A' && c <= 'F')
-            return c - 'A' + 10;
-        return -1;
-    };
     std::string out;
     for (std::size_t i = 0; i < text.size(); ++i) {
-        if (text[i] == '%' && i + 2 < text.size() && hex(text[i + 1]) >= 0 && hex(text[i + 2]) >= 0) {
-            out += static_cast<char>(hex(text[i + 1]) * 16 + hex(text[i + 2]));
+        const int high = i + 2 < text.size() ? base::ascii_hex_value(text[i + 1]) : -1;
+        const int low = i + 2 < text.size() ? base::ascii_hex_value(text[i + 2]) : -1;
+        if (text[i] == '%' && high >= 0 && low >= 0) {
+            out += static_cast<char>(high * 16 + low);
             i += 2;
         } else {
             out += text[i];
@@ -200,53 +186,13 @@ ZenityOutcome zenity_dialog(const PreparedDialog& dialog)
     if (dialog.parent && dialog.parent->window != 0)
         argv.push_back("--attach=" + std::to_string(dialog.parent->window));
 
-    int out[2];
-    if (::pipe2(out, O_CLOEXEC) != 0)
-        return {};
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_adddup2(&actions, out[1], 1);
-    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-    posix_spawnattr_t attributes;
-    posix_spawnattr_init(&attributes);
-    sigset_t defaults;
-    sigemptyset(&defaults);
-    sigaddset(&defaults, SIGPIPE);
-    posix_spawnattr_setsigdefault(&attributes, &defaults);
-    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF);
-    std::vector<char*> args;
-    for (const std::string& a : argv)
-        args.push_back(const_cast<char*>(a.c_str()));
-    args.push_back(nullptr);
-    pid_t pid = 0;
-    const int started = posix_spawnp(&pid, "zenity", &actions, &attributes, args.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    posix_spawnattr_destroy(&attributes);
-    ::close(out[1]);
-    if (started != 0) {
-        ::close(out[0]);
-        base::log::debug(kLog, std::string("zenity could not start: ") + std::strerror(started));
+    const auto ran = run_program(argv, kMaxChosenPathBytes);
+    if (!ran) {
+        base::log::debug(kLog, "zenity could not start: " + ran.error());
         return {};
     }
-    std::string text;
-    char buffer[4096];
-    while (true) {
-        const ssize_t n = ::read(out[0], buffer, sizeof buffer);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            break;
-        if (text.size() < kMaxChosenPathBytes)
-            text.append(buffer, static_cast<std::size_t>(n));
-    }
-    ::close(out[0]);
-    int status = 0;
-    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-    }
-    if (!WIFEXITED(status))
-        return {};
-    const int code = WEXITSTATUS(status);
+    const int code = ran->status;
+    std::string text = ran->output;
     // 1 is zenity's cancel; anything else but 0 means it could not show the dialog.
     if (code == 1)
         return ZenityOutcome{true, std::nullopt};

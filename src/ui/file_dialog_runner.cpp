@@ -4,6 +4,7 @@
 #include "base/log.h"
 #include "base/thread.h"
 #include "base/utf8.h"
+#include "ui/revision_names.h"
 
 #include <fcntl.h>
 #include <spawn.h>
@@ -11,6 +12,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <cstring>
@@ -49,21 +51,8 @@ constexpr std::array<SaveFormat, 14> kSaveFormats = {{
 // The extension of a suggested name's last component, lower-cased; empty for none.
 std::string lowered_extension(std::string_view name)
 {
-    const std::size_t slash = name.find_last_of('/');
-    const std::string_view last = slash == std::string_view::npos ? name : name.substr(slash + 1);
-    if (last == "..")
-        return {};
-    const std::size_t dot = last.find_last_of('.');
-    if (dot == std::string_view::npos || dot == 0)
-        return {};
-    const std::string_view ext = last.substr(dot + 1);
-    if (!base::utf8::is_valid(ext))
-        return {};
-    std::string lower(ext);
-    for (char& c : lower)
-        if (c >= 'A' && c <= 'Z')
-            c = static_cast<char>(c - 'A' + 'a');
-    return lower;
+    const std::string_view ext = path_extension(name);
+    return base::utf8::is_valid(ext) ? base::to_ascii_lower(ext) : std::string();
 }
 
 std::string quoted(std::string_view text)
@@ -77,14 +66,18 @@ std::string quoted(std::string_view text)
     return out + "\"";
 }
 
-// Runs a program with every standard stream on the null device and waits; the exit status, or the
-// reason it could not run.
-tl::expected<int, std::string> run_quietly(const std::vector<std::string>& argv)
+}
+
+tl::expected<ProgramRun, std::string> run_program(const std::vector<std::string>& argv, std::size_t keep_output_bytes)
 {
+    int out[2];
+    if (::pipe2(out, O_CLOEXEC) != 0)
+        return tl::make_unexpected(std::string(std::strerror(errno)));
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
-    for (int fd : {0, 1, 2})
-        posix_spawn_file_actions_addopen(&actions, fd, "/dev/null", fd == 0 ? O_RDONLY : O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_adddup2(&actions, out[1], 1);
+    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
     posix_spawnattr_t attributes;
     posix_spawnattr_init(&attributes);
     // The program ignores the broken-pipe signal; children start with the default handling.
@@ -101,16 +94,30 @@ tl::expected<int, std::string> run_quietly(const std::vector<std::string>& argv)
     const int started = posix_spawnp(&pid, args[0], &actions, &attributes, args.data(), environ);
     posix_spawn_file_actions_destroy(&actions);
     posix_spawnattr_destroy(&attributes);
-    if (started != 0)
+    ::close(out[1]);
+    if (started != 0) {
+        ::close(out[0]);
         return tl::make_unexpected(std::string(std::strerror(started)));
+    }
+    ProgramRun run;
+    char buffer[4096];
+    while (true) {
+        const ssize_t n = ::read(out[0], buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            break;
+        if (run.output.size() < keep_output_bytes)
+            run.output.append(buffer, std::min(static_cast<std::size_t>(n), keep_output_bytes - run.output.size()));
+    }
+    ::close(out[0]);
     int status = 0;
     while (::waitpid(pid, &status, 0) < 0) {
         if (errno != EINTR)
             return tl::make_unexpected(std::string(std::strerror(errno)));
     }
-    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + (WIFSIGNALED(status) ? WTERMSIG(status) : 0);
-}
-
+    run.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + (WIFSIGNALED(status) ? WTERMSIG(status) : 0);
+    return run;
 }
 
 std::string request_debug_text(const FileDialogRequest& request)
@@ -264,15 +271,16 @@ std::optional<std::string> desktop_file_chooser_probe()
 {
     if (zenity_on_path(base::env::get("PATH")))
         return std::nullopt;
-    const auto status = run_quietly({"dbus-send", "--session", "--print-reply=literal", "--reply-timeout=10000",
+    const auto status = run_program({"dbus-send", "--session", "--print-reply=literal", "--reply-timeout=10000",
                                      "--dest=org.freedesktop.portal.Desktop", "/org/freedesktop/portal/desktop",
                                      "org.freedesktop.DBus.Properties.Get", "string:org.freedesktop.portal.FileChooser",
-                                     "string:version"});
+                                     "string:version"},
+                                    0);
     if (!status) {
         base::log::debug(kLog, "couldn't ask D-Bus for the file chooser portal: " + status.error());
         return std::nullopt;
     }
-    if (*status == 0)
+    if (status->status == 0)
         return std::nullopt;
     return std::string(kNoFileChooser);
 }

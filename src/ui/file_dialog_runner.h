@@ -8,6 +8,8 @@
 
 #include "base/chan.h"
 
+#include <tl/expected.hpp>
+
 #include <functional>
 #include <memory>
 #include <optional>
@@ -123,6 +125,16 @@ void run_file_dialog(const PreparedDialog& dialog, const FileDialogProbe& probe,
 // Whether a regular file named zenity is in one of the PATH folders (execute permission is not
 // asked: the dialog may still manage).
 [[nodiscard]] bool zenity_on_path(const std::optional<std::string>& path_variable);
+
+struct ProgramRun {
+    int status = 0;  // exit status; 128 + signal when a signal ended it
+    std::string output;  // standard output, at most the bytes asked for
+};
+
+// Runs a program found on the search path, arguments as given, standard input and error on the
+// null device, and waits for it; the reason when it could not start.
+[[nodiscard]] tl::expected<ProgramRun, std::string> run_program(const std::vector<std::string>& argv,
+                                                                std::size_t keep_output_bytes);
 
 // The program's probe: zenity on the search path, or a portal that answers dbus-send.
 [[nodiscard]] std::optional<std::string> desktop_file_chooser_probe();

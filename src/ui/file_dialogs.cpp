@@ -202,10 +202,7 @@ std::string save_as_suggested_name(const AppState& state)
     std::string name = untitled_document_name(state.session, state.display_name);
     std::string extension = "docx";
     if (state.session.file_path) {
-        std::string ext(path_extension(*state.session.file_path));
-        for (char& c : ext)
-            if (c >= 'A' && c <= 'Z')
-                c = static_cast<char>(c - 'A' + 'a');
+        const std::string ext = base::to_ascii_lower(path_extension(*state.session.file_path));
         if (ext == "docx" || ext == "docm" || ext == "dotx" || ext == "dotm")
             extension = ext;
     }

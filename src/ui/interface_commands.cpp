@@ -1,5 +1,7 @@
 #include "ui/interface_commands.h"
 
+#include "base/utf8.h"
+
 #include <algorithm>
 #include <array>
 #include <cstdint>
@@ -116,9 +118,7 @@ std::optional<std::string_view> dialog_for_command(std::string_view id, const js
         if (!rule || !rule->is_string())
             return "ruleIf";
         std::string upper(rule->str());
-        for (char& c : upper)
-            if (c >= 'a' && c <= 'z')
-                c = static_cast<char>(c - 'a' + 'A');
+        std::transform(upper.begin(), upper.end(), upper.begin(), base::ascii_upper);
         if (upper == "SKIPIF")
             return "ruleSkipIf";
         if (upper == "IF")

@@ -21,15 +21,6 @@ struct Split {
     std::uint64_t number = 1;
 };
 
-std::string ascii_upper(std::string_view text)
-{
-    std::string out(text);
-    for (char& c : out)
-        if (c >= 'a' && c <= 'z')
-            c = static_cast<char>(c - 'a' + 'A');
-    return out;
-}
-
 std::size_t utf16_units(std::string_view text)
 {
     std::size_t units = 0;
@@ -111,11 +102,7 @@ bool is_editable_document_path(std::string_view path)
         return false;
     static constexpr std::array<std::string_view, 8> kEditable = {"docx", "docm", "dotx", "dotm",
                                                                   "json", "odt",  "rtf",  "xml"};
-    std::string lower(ext);
-    for (char& c : lower)
-        if (c >= 'A' && c <= 'Z')
-            c = static_cast<char>(c - 'A' + 'a');
-    return std::find(kEditable.begin(), kEditable.end(), lower) != kEditable.end();
+    return std::find(kEditable.begin(), kEditable.end(), base::to_ascii_lower(ext)) != kEditable.end();
 }
 
 tl::expected<void, RevisionError> file_name_is_valid(std::string_view name)
@@ -128,7 +115,8 @@ tl::expected<void, RevisionError> file_name_is_valid(std::string_view name)
     for (unsigned char c : name)
         if (c < 0x20 || c == 0x7F || std::string_view("\"*/:<>?\\|").find(static_cast<char>(c)) != std::string_view::npos)
             return invalid;
-    const std::string device = ascii_upper(name.substr(0, name.find('.')));
+    std::string device(name.substr(0, name.find('.')));
+    std::transform(device.begin(), device.end(), device.begin(), base::ascii_upper);
     static constexpr std::array<std::string_view, 4> kDevices = {"CON", "PRN", "AUX", "NUL"};
     if (std::find(kDevices.begin(), kDevices.end(), device) != kDevices.end())
         return invalid;
