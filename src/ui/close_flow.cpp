@@ -41,6 +41,17 @@ json::Value done(bool value)
     return json::Value::object({{"done", value}});
 }
 
+// A dialog asked for on someone's behalf: pending while it is open, refused while another one is,
+// or the answer when it came at once.
+CloseReply started_dialog_reply(const FileDialogOutcome& outcome)
+{
+    if (std::holds_alternative<DialogIgnored>(outcome))
+        return failure(kWaitForOperation);
+    if (const auto* reply = std::get_if<DialogReply>(&outcome))
+        return *reply;
+    return pending("saveAsLocation");
+}
+
 bool contains(const std::vector<std::uint64_t>& ids, std::uint64_t id)
 {
     return std::find(ids.begin(), ids.end(), id) != ids.end();
@@ -484,13 +495,7 @@ CloseReply answer_close_review(AppState& state, std::uint8_t choice, std::uint64
         const FileDialogOutcome outcome =
             open_file_dialog(state, SaveFileInRequest{row->name, row->location},
                              CloseSaveLocationPurpose{review.review_id, id, *generation});
-        if (std::holds_alternative<DialogStarted>(outcome))
-            return pending("saveAsLocation");
-        if (std::holds_alternative<DialogIgnored>(outcome))
-            return failure(kWaitForOperation);
-        if (const auto* reply = std::get_if<DialogReply>(&outcome))
-            return *reply;
-        return pending("saveAsLocation");
+        return started_dialog_reply(outcome);
     }
     case 3: {
         if (auto closed = close_document_tab(state, id, true); !closed)
@@ -739,13 +744,7 @@ CloseReply answer_save_changes(AppState& state, std::string_view answer)
     const FileDialogOutcome outcome =
         open_file_dialog(state, SaveFileRequest{save_as_suggested_name(state)},
                          SaveAsPurpose{SaveAsThenRun{prompt.command, prompt.args, prompt.document}});
-    if (std::holds_alternative<DialogStarted>(outcome))
-        return pending("saveAsLocation");
-    if (std::holds_alternative<DialogIgnored>(outcome))
-        return failure(kWaitForOperation);
-    if (const auto* reply = std::get_if<DialogReply>(&outcome))
-        return *reply;
-    return done(false);
+    return started_dialog_reply(outcome);
 }
 
 std::optional<CloseReply> close_flow_command(AppState& state, std::string_view id, const json::Value& params)

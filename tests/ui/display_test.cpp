@@ -317,23 +317,6 @@ TEST_F(DrivenDesktop, TypesArabicAndLatinAndPlacesTheCaretByClicks)
     EXPECT_NEAR(number(zoomed.get("result")->get("pages")->at(0)->at(2)), width * 1.5f, 1) << zoomed.to_compact().substr(0, 300);
 }
 
-// A LibreOffice on the search path, for reading what the program saved.
-std::optional<fs::path> find_soffice()
-{
-    const std::string path = base::env::get("PATH").value_or("");
-    std::string_view rest = path;
-    while (!rest.empty()) {
-        const std::size_t colon = rest.find(':');
-        const fs::path candidate = fs::path(std::string(rest.substr(0, colon))) / "soffice";
-        if (fs::exists(candidate))
-            return candidate;
-        if (colon == std::string_view::npos)
-            break;
-        rest = rest.substr(colon + 1);
-    }
-    return std::nullopt;
-}
-
 // The plain text LibreOffice reads from a file, with a private profile.
 std::optional<std::string> soffice_text(const fs::path& soffice, const fs::path& file, const fs::path& scratch)
 {
@@ -389,7 +372,7 @@ TEST_F(DrivenDesktopSaving, QuittingSavesThroughTheDialogBeforeTheWindowCloses)
     EXPECT_EQ(ended->status, 0) << ended->err;
     const fs::path file = home / "closing.docx";
     ASSERT_TRUE(fs::exists(file));
-    const std::optional<fs::path> soffice = find_soffice();
+    const std::optional<std::string> soffice = testing::find_program("soffice");
     if (!soffice)
         GTEST_SKIP() << "no LibreOffice to read the saved file";
     EXPECT_EQ(soffice_text(*soffice, file, home), words);

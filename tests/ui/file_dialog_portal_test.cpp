@@ -21,20 +21,9 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::optional<fs::path> on_path(std::string_view program)
+std::optional<fs::path> on_path(const std::string& program)
 {
-    const std::string path = base::env::get("PATH").value_or("");
-    std::string_view rest = path;
-    while (!rest.empty()) {
-        const std::size_t colon = rest.find(':');
-        const fs::path candidate = fs::path(std::string(rest.substr(0, colon))) / std::string(program);
-        if (fs::exists(candidate))
-            return candidate;
-        if (colon == std::string_view::npos)
-            break;
-        rest = rest.substr(colon + 1);
-    }
-    return std::nullopt;
+    return testing::find_program(program);
 }
 
 struct SeenRequest {
