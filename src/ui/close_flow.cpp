@@ -388,6 +388,10 @@ CloseReply start_close_review(AppState& state, const std::vector<std::uint64_t>&
         }
     }
     if (modified.empty()) {
+        // Closing the window drops every tab: quitting after a part of them goes on with the rest,
+        // so that none with unsaved changes goes unasked.
+        if (quit && !state.workspace.tab_order.empty())
+            return start_close_review(state, state.workspace.tab_order, true);
         if (quit)
             flow.may_close_window = true;
         return done(true);

@@ -262,17 +262,22 @@ FileDialogOutcome poll_file_dialog(AppState& state)
     const FileDialogPurpose purpose = std::move(state.pending_file_dialog->purpose);
     state.pending_file_dialog.reset();
     std::optional<std::string> path;
+    std::optional<std::string> unavailable_text;
     if (received.status == base::chan::RecvStatus::Ok) {
         if (const auto* unavailable = std::get_if<FileDialogUnavailable>(&*received.value)) {
             base::log::warn(kLog, "no system file dialog (" + unavailable->text + "); showing the built-in file browser");
             // There is no built-in browser to take over: say so, and let the purpose see a cancel so
             // that whatever waits on it (a close-time save) goes on instead of waiting for good.
-            show_notice(state, unavailable->text);
+            unavailable_text = unavailable->text;
         } else {
             path = std::get<FileDialogPicked>(*received.value).path;
         }
     }
-    return handle_file_dialog_answer(state, purpose, path);
+    DialogReply reply = handle_file_dialog_answer(state, purpose, path);
+    // Said last, so that the cancel's own notice does not hide why nothing was shown.
+    if (unavailable_text)
+        show_notice(state, *unavailable_text);
+    return reply;
 }
 
 void open_document_dialog(AppState& state)

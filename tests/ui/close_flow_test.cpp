@@ -299,6 +299,20 @@ TEST(CloseFlow, QuitAndTheWindowsCloseButtonGoThroughTheSameFlow)
     }
 }
 
+TEST(CloseFlow, QuittingAfterOneTabStillAsksAboutTheOthers)
+{
+    Desk desk;
+    const std::uint64_t dirty = desk.open("unsaved");
+    const std::uint64_t clean = desk.open("");
+    EXPECT_EQ(desk.run("ui.documents.closeOne", json::Value::object({{"id", clean}, {"quit", true}})).to_compact(),
+              R"({"pending":"saveChanges"})");
+    EXPECT_FALSE(desk.state.close.may_close_window);
+    EXPECT_EQ(desk.run("ui.documents.closeOne", json::Value::object({{"id", 404}, {"quit", true}})).to_compact(),
+              R"({"pending":"saveChanges"})");
+    EXPECT_FALSE(desk.state.close.may_close_window);
+    EXPECT_TRUE(desk.is_open(dirty));
+}
+
 TEST(CloseFlow, TheStartDocumentWithTypedWorkIsAskedAbout)
 {
     Desk desk;
@@ -615,12 +629,22 @@ TEST(CloseFlow, NoSequenceOfRequestsLosesUnsavedWork)
             }
             for (int frame = 0; frame < 3; ++frame)
                 handle_close_flow_frame(desk.state);
+            if (desk.state.close.may_close_window) {
+                // The window closes now and takes every tab with it.
+                for (const auto& [id, words] : marker) {
+                    const OpenTab open = find_open_tab(desk.state, id);
+                    EXPECT_FALSE(desk.is_open(id) && open.session && open.session->modified && !may_drop.contains(id))
+                        << "the window may close over tab " << id << " at step " << step;
+                }
+            }
             for (const auto& [id, was_dirty] : dirty_before) {
                 if (!was_dirty || desk.is_open(id) || may_drop.contains(id))
                     continue;
                 EXPECT_TRUE(saved_somewhere(marker[id])) << "tab " << id << " closed with unsaved work at step " << step;
             }
             desk.dialogs->answers.clear();
+            if (desk.state.close.may_close_window)
+                break;
         }
     }
 }
