@@ -7,6 +7,8 @@
 #include "engine/session.h"
 #include "json/value.h"
 #include "ui/canvas.h"
+#include "ui/close_flow.h"
+#include "ui/file_dialogs.h"
 #include "ui/document_tabs.h"
 #include "ui/control_server.h"
 #include "ui/desktop_theme.h"
@@ -81,7 +83,12 @@ struct AppState {
     std::optional<std::uint64_t> no_document_revision;
 
     std::vector<std::string> notices;  // error notices for the interface to show
-    bool quit_requested = false;
+    std::optional<std::string> status_notice;  // the notice shown now, the latest of them
+    double status_notice_ms = 0;
+    FileDialogHooks file_dialog_hooks;
+    std::optional<PendingFileDialog> pending_file_dialog;
+    CloseFlow close;
+    std::string interface_language = "en";
     bool canvas_focus_request = false;
     std::vector<InputEvent> control_input_queue;
     std::vector<WindowCommand> window_commands;

@@ -184,23 +184,25 @@ bool opens_a_tab(const AppState& state, std::string_view id, const json::Value& 
 }
 
 // The document tabs' own commands, or none for any other id.
-std::optional<json::Value> document_tabs_command(AppState& state, std::string_view id, const json::Value& params)
+std::optional<TabResult> document_tabs_command(AppState& state, std::string_view id, const json::Value& params)
 {
     if (id == "ui.documents")
-        return reply_ok(document_tabs_reply(state));
+        return document_tabs_reply(state);
     if (id == "ui.documents.select") {
         const auto tab = param_count(params, "id");
         if (!tab)
-            return reply_error_text("missing id");
+            return tl::make_unexpected(std::string("missing id"));
         auto activated = activate_document_tab(state, *tab);
-        return activated ? reply_ok(document_tabs_reply(state)) : reply_error_text(activated.error());
+        if (!activated)
+            return tl::make_unexpected(activated.error());
+        return document_tabs_reply(state);
     }
     if (id == "ui.documents.reorder") {
         const auto tab = param_count(params, "id");
         const auto to = param_count(params, "to");
         if (!tab || !to)
-            return reply_error_text("missing id/to");
-        return tab_reply(move_document_tab(state, *tab, *to));
+            return tl::make_unexpected(std::string("missing id/to"));
+        return move_document_tab(state, *tab, *to);
     }
     return std::nullopt;
 }
@@ -210,14 +212,7 @@ json::Value run_command(AppState& state, std::string_view id, const json::Value&
     if (id == "file.close" && state.session.modified && !force)
         return reply_error_text(
             "the document has unsaved changes: save it first, or pass {\"force\": true} to discard them and close");
-    if (opens_a_tab(state, id, params))
-        return tab_reply(open_in_new_tab(state, id, params, wall_clock_ms()));
-    if (auto tabs = document_tabs_command(state, id, params))
-        return std::move(*tabs);
-    auto result = engine::execute(state.session, id, params);
-    if (!result)
-        return reply_error_text(result.error().message());
-    return reply_ok(std::move(*result));
+    return tab_reply(dispatch_command(state, id, params));
 }
 
 bool no_document(const AppState& state)
@@ -256,6 +251,20 @@ json::Value render_reply(AppState& state, const json::Value& params)
                                          {"width", pixmap.width}}));
 }
 
+}
+
+TabResult dispatch_command(AppState& state, std::string_view id, const json::Value& params)
+{
+    if (opens_a_tab(state, id, params))
+        return open_in_new_tab(state, id, params, wall_clock_ms());
+    if (auto tabs = document_tabs_command(state, id, params))
+        return std::move(*tabs);
+    if (auto closing = close_flow_command(state, id, params))
+        return std::move(*closing);
+    auto result = engine::execute(state.session, id, params);
+    if (!result)
+        return tl::make_unexpected(result.error().message());
+    return std::move(*result);
 }
 
 std::optional<Key> resolve_key_name(std::string_view name)
@@ -304,7 +313,8 @@ json::Value control_state_snapshot(AppState& state)
     json::Value out = json::Value::object();
     out.set("ui", ui_state_to_json(ui_settings_snapshot(state)));
     out.set("view", engine::view_state_to_json(state.session.view));
-    out.set("dialog", nullptr);
+    const std::optional<std::string> dialog = open_close_dialog_key(state);
+    out.set("dialog", dialog ? json::Value(*dialog) : json::Value(nullptr));
     out.set("window", json::Value::array({finite_or_null(state.window_size.x), finite_or_null(state.window_size.y)}));
     out.set("canvasRect", state.canvas_rect ? rect_value(*state.canvas_rect) : json::Value(nullptr));
     out.set("pages", std::move(pages));
@@ -476,10 +486,10 @@ ControlOutcome control_dispatch(AppState& state, const ControlRequest& request)
             return {reply_error_text("no document is open; create one (file.new) or open one (file.open) first")};
         return {run_command(state, "document.inspect", request.params, false)};
     }
-    if (method == "app.quit") {
-        state.quit_requested = true;
-        return {reply_ok(json::Value::object())};
-    }
+    // Quitting asks about unsaved work like the window's close button; the window closes once the
+    // flow completes.
+    if (method == "app.quit")
+        return {run_command(state, "ui.documents.closeAll", kNoParams, false)};
     return {run_command(state, method, request.params, param_true(params, "force"))};
 }
 

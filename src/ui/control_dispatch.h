@@ -19,6 +19,10 @@ struct ControlOutcome {
     std::variant<json::Value, ScreenshotPending> value;
 };
 
+// Runs an interface command ("ui." ids, the document tabs' and the close flow's) itself and every
+// other command through the session's executor; document-installing commands go to a new tab.
+[[nodiscard]] TabResult dispatch_command(AppState& state, std::string_view id, const json::Value& params);
+
 [[nodiscard]] ControlOutcome control_dispatch(AppState& state, const ControlRequest& request);
 
 // Drains the request channel, answering each request or deferring its screenshot.

@@ -10,6 +10,7 @@
 #include "ui/control_dispatch.h"
 #include "ui/document_tabs.h"
 #include "base/settings_paths.h"
+#include "base/env.h"
 
 #include <unistd.h>
 
@@ -97,6 +98,30 @@ std::unique_ptr<DesktopApp> create_app(LaunchOptions options, const AppContext& 
 
     app->state.colour_scheme_receiver = spawn_desktop_theme_watcher(context.waker);
 
+    FileDialogComponent component = context.file_dialog_component;
+    FileDialogProbe probe;
+    if (!component) {
+        if (auto script = base::env::get(kScriptedFileDialogsVariable)) {
+            std::vector<std::string> answers;
+            std::size_t at = 0;
+            while (at <= script->size()) {
+                const std::size_t end = std::min(script->find('\n', at), script->size());
+                if (end > at)
+                    answers.push_back(script->substr(at, end - at));
+                at = end + 1;
+            }
+            auto scripted = std::make_shared<ScriptedFileDialogs>(std::move(answers));
+            component = [scripted](const PreparedDialog& dialog) { return scripted->answer(dialog); };
+        } else {
+            component = show_native_file_dialog;
+            probe = desktop_file_chooser_probe;
+        }
+    }
+    FileDialogChannel dialogs = file_dialog_channel(std::move(component), std::move(probe), context.waker);
+    dialogs.pump->parent = context.parent_window;
+    app->state.file_dialog_hooks.launcher = std::move(dialogs.requester);
+    app->file_dialogs = std::move(dialogs.pump);
+
     // The blank document of the start gives way to the first document opened.
     const std::int64_t now_ms =
         std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch()).count();
@@ -116,6 +141,9 @@ FrameRequests app_logic_hook(DesktopApp& app, const FrameInput& frame)
     app.splash.steps = app.progress->snapshot();
     if (app.gate) {
         auto current = app.gate->poll(frame.now);
+        // Nothing can have been edited behind the splash: the window may close at once.
+        if (current && frame.close_requested)
+            out.close = true;
         if (current) {
             app.splash.load_progress = std::move(current);
             out.repaint_after = kSplashRepaint;
@@ -128,7 +156,17 @@ FrameRequests app_logic_hook(DesktopApp& app, const FrameInput& frame)
     }
 
     AppState& state = app.state;
+    if (app.file_dialogs)
+        pump_file_dialogs(*app.file_dialogs);
     handle_control_requests(state, frame.now_ms);
+    // The window's close button asks about unsaved work like app.quit does.
+    if (frame.close_requested) {
+        if (auto closing = dispatch_command(state, "ui.documents.closeAll", json::Value::object()); !closing)
+            show_notice(state, closing.error());
+    }
+    handle_close_flow_frame(state);
+    if (app.file_dialogs)
+        pump_file_dialogs(*app.file_dialogs);
     if (state.colour_scheme_receiver) {
         if (auto scheme = desktop_scheme_latest(*state.colour_scheme_receiver))
             state.desktop_scheme = scheme;
@@ -162,8 +200,7 @@ FrameRequests app_logic_hook(DesktopApp& app, const FrameInput& frame)
     if (!app.splash.finished && !out.repaint_after)
         out.repaint_after = kSplashRepaint;
 
-    // The close flow has nothing to ask yet: the window may always close.
-    if (state.quit_requested)
+    if (state.close.may_close_window)
         out.close = true;
     return out;
 }

@@ -4,6 +4,7 @@
 // server), the start-up gate behind the splash, the per-frame logic and the shutdown.
 
 #include "ui/app_state.h"
+#include "ui/file_dialog_runner.h"
 #include "ui/shell.h"
 #include "ui/splash.h"
 #include "ui/startup.h"
@@ -29,13 +30,22 @@ struct DesktopApp {
     std::shared_ptr<StartupProgress> progress;
     std::optional<StartupGate> gate;
     SplashScreen splash;
+    std::unique_ptr<FileDialogPump> file_dialogs;
 };
 
 // Everything create_app needs besides the command line.
 struct AppContext {
     std::optional<std::string> settings_folder;
     Waker waker;
+    // Shows file dialogs; none: the desktop's own (portal or zenity), or the scripted answers the
+    // environment gives.
+    FileDialogComponent file_dialog_component;
+    std::optional<ParentWindow> parent_window;
 };
+
+// The environment variable whose lines answer the file dialogs in order ("path:…", "cancel",
+// "fail:…") instead of the desktop's dialogs: how the program is driven where nobody sits.
+inline constexpr std::string_view kScriptedFileDialogsVariable = "CALVERA_FILE_DIALOG_ANSWERS";
 
 [[nodiscard]] std::unique_ptr<DesktopApp> create_app(LaunchOptions options, const AppContext& context);
 

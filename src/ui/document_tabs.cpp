@@ -24,39 +24,6 @@ std::size_t open_tab_count(const AppState& state)
     return state.workspace.tab_order.size();
 }
 
-// The session and given name of an open tab, the active one included; none for an unknown id.
-struct OpenTab {
-    const engine::Session* session = nullptr;
-    const std::optional<std::string>* display_name = nullptr;
-};
-
-OpenTab find_open_tab(const AppState& state, std::uint64_t id)
-{
-    if (id == state.workspace.active_tab)
-        return OpenTab{&state.session, &state.display_name};
-    for (const DocumentTab& t : state.workspace.background_tabs)
-        if (t.id == id)
-            return OpenTab{&t.state.session, &t.state.display_name};
-    return OpenTab{};
-}
-
-// Swaps the active document with a parked one, and forgets what belonged to the screen.
-void exchange_document_state(AppState& state, DocumentTab& tab)
-{
-    std::swap(state.session, tab.state.session);
-    std::swap(state.canvas, tab.state.canvas);
-    std::swap(state.ribbon_tab, tab.state.ribbon_tab);
-    std::swap(state.display_name, tab.state.display_name);
-    std::swap(state.workspace.active_tab, tab.id);
-    state.workspace.start_placeholder.reset();
-    state.canvas_focus_request = true;
-    state.canvas.reveal_caret = true;
-    // The canvas installs the geometry of the now active layout on its next frame; until then no
-    // session points at another document's geometry.
-    state.session.caret.geometry = nullptr;
-    tab.state.session.caret.geometry = nullptr;
-}
-
 TabTimes times_from_properties(const engine::Session& session)
 {
     TabTimes times;
@@ -88,8 +55,34 @@ std::optional<int> digits(std::string_view text, std::size_t at, std::size_t cou
     return value;
 }
 
-// The start document once the user has written in it is work to keep: it gets a tab of its own
-// before another document takes the window.
+}
+
+OpenTab find_open_tab(const AppState& state, std::uint64_t id)
+{
+    if (id == state.workspace.active_tab)
+        return OpenTab{&state.session, &state.display_name};
+    for (const DocumentTab& t : state.workspace.background_tabs)
+        if (t.id == id)
+            return OpenTab{&t.state.session, &t.state.display_name};
+    return OpenTab{};
+}
+
+void exchange_document_state(AppState& state, DocumentTab& tab)
+{
+    std::swap(state.session, tab.state.session);
+    std::swap(state.canvas, tab.state.canvas);
+    std::swap(state.ribbon_tab, tab.state.ribbon_tab);
+    std::swap(state.display_name, tab.state.display_name);
+    std::swap(state.workspace.active_tab, tab.id);
+    state.workspace.start_placeholder.reset();
+    state.canvas_focus_request = true;
+    state.canvas.reveal_caret = true;
+    // The canvas installs the geometry of the now active layout on its next frame; until then no
+    // session points at another document's geometry.
+    state.session.caret.geometry = nullptr;
+    tab.state.session.caret.geometry = nullptr;
+}
+
 void adopt_untabbed_document(AppState& state)
 {
     Workspace& ws = state.workspace;
@@ -98,8 +91,6 @@ void adopt_untabbed_document(AppState& state)
     ws.active_tab = ws.next_tab_id++;
     ws.tab_order.push_back(ws.active_tab);
     ws.tab_times[ws.active_tab] = times_from_properties(state.session);
-}
-
 }
 
 std::optional<std::int64_t> parse_iso_timestamp(std::string_view text)
@@ -164,10 +155,12 @@ std::optional<std::int64_t> parse_iso_timestamp(std::string_view text)
     return (static_cast<std::int64_t>(seconds) - offset_seconds) * 1000 + millis;
 }
 
-std::optional<std::string> operation_gate(const AppState&)
+std::optional<std::string> operation_gate(const AppState& state)
 {
-    // File dialogs, background saves and print jobs are what make the workspace busy; none of them
-    // runs beside the interface yet.
+    // A file dialog's answer acts on the document it was opened for: nothing may switch documents
+    // under it. Background saves and print jobs do not run beside the interface yet.
+    if (state.pending_file_dialog)
+        return std::string(kBusy);
     return std::nullopt;
 }
 
@@ -221,6 +214,8 @@ TabResult open_in_new_tab(AppState& state, std::string_view command, const json:
     Workspace& ws = state.workspace;
     if (auto busy = operation_gate(state))
         return tl::make_unexpected(*busy);
+    if (state.close.review)
+        return tl::make_unexpected(std::string(kBusy));
     if (open_tab_count(state) >= kMaxDocumentTabs)
         return tl::make_unexpected(std::string(kTooMany));
 
@@ -294,6 +289,8 @@ TabResult move_document_tab(AppState& state, std::uint64_t id, std::uint64_t to)
     Workspace& ws = state.workspace;
     if (auto busy = operation_gate(state))
         return tl::make_unexpected(*busy);
+    if (state.close.review)
+        return tl::make_unexpected(std::string(kBusy));
     const auto found = std::find(ws.tab_order.begin(), ws.tab_order.end(), id);
     if (found == ws.tab_order.end())
         return tl::make_unexpected(std::string("no such document tab"));
@@ -384,7 +381,7 @@ json::Value document_tabs_reply(const AppState& state)
             {"path", session->file_path ? json::Value(base::utf8::decode_lossy(*session->file_path)) : json::Value()},
         }));
     }
-    return json::Value::object({{"active", ws.active_tab}, {"closing", false}, {"documents", std::move(documents)}});
+    return json::Value::object({{"active", ws.active_tab}, {"closing", state.close.review.has_value()}, {"documents", std::move(documents)}});
 }
 
 }

@@ -55,6 +55,19 @@ struct Workspace {
 
 using TabResult = tl::expected<json::Value, std::string>;
 
+// The session and given name of an open tab, the active one included; none for an unknown id.
+struct OpenTab {
+    const engine::Session* session = nullptr;
+    const std::optional<std::string>* display_name = nullptr;
+};
+[[nodiscard]] OpenTab find_open_tab(const AppState& state, std::uint64_t id);
+// Swaps the active document with a parked one (ids included), and forgets what belonged to the
+// screen.
+void exchange_document_state(AppState& state, DocumentTab& tab);
+// The start document once the user has written in it is work to keep: it gets a tab of its own
+// before another document takes the window or the documents are closed.
+void adopt_untabbed_document(AppState& state);
+
 // None when no other document operation runs, else the text to show.
 [[nodiscard]] std::optional<std::string> operation_gate(const AppState& state);
 [[nodiscard]] tl::expected<void, std::string> activate_document_tab(AppState& state, std::uint64_t id);

@@ -6,11 +6,13 @@
 #include "fonts/builtin_faces.h"
 #include "ui/canvas.h"
 #include "ui/clipboard.h"
+#include "ui/close_dialog.h"
 #include "ui/control_dispatch.h"
 #include "ui/splash_faces.h"
 
 #include <GL/gl.h>
 #include <SDL.h>
+#include <SDL_syswm.h>
 #include <backends/imgui_impl_opengl3.h>
 #include <imgui.h>
 
@@ -493,7 +495,7 @@ struct FrameHost::Impl {
         input.now = now;
         input.now_ms = wall_ms();
         input.viewport = viewport();
-        input.close_requested = close_requested;
+        input.close_requested = std::exchange(close_requested, false);
         input.captured = std::move(captured);
         captured.clear();
         const auto started = Clock::now();
@@ -529,6 +531,8 @@ struct FrameHost::Impl {
             if (canvas_update(app.state, area, fed, input.now_ms))
                 result.requests.repaint_after = Clock::duration::zero();
             paint_canvas(app.state, ppp, input.now_ms);
+            if (app.splash.finished)
+                draw_close_dialogs(app.state, input.now_ms);
             if (app.state.canvas.has_focus) {
                 // The caret blinks: the next frame comes when it turns on or off.
                 const double since = std::max(input.now_ms - app.state.canvas.caret_epoch_ms, 0.0);
@@ -807,6 +811,16 @@ tl::expected<std::unique_ptr<FrameHost>, std::string> FrameHost::create(const st
     return std::unique_ptr<FrameHost>(new FrameHost(std::move(impl)));
 }
 
+std::optional<ParentWindow> FrameHost::parent_window() const
+{
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (!SDL_GetWindowWMInfo(m_impl->window, &info) || info.subsystem != SDL_SYSWM_X11)
+        return std::nullopt;
+    const std::optional<std::string> display = base::env::get("DISPLAY");
+    return ParentWindow{static_cast<std::uint64_t>(info.info.x11.window), display.value_or("")};
+}
+
 Waker FrameHost::waker() const
 {
     return [target = m_impl->wake] {
@@ -838,7 +852,7 @@ void FrameHost::run(DesktopApp& app)
         }
         m.drain_events();
         const Impl::FrameResult result = m.frame(app, nullptr);
-        if (result.requests.close || m.close_requested)
+        if (result.requests.close)
             break;
         next_frame.reset();
         if (result.requests.repaint_after)
@@ -861,7 +875,7 @@ tl::expected<void, std::string> run_desktop(LaunchOptions options, const std::op
     auto host = FrameHost::create(options.window);
     if (!host)
         return tl::make_unexpected(host.error());
-    AppContext context{settings_folder, (*host)->waker()};
+    AppContext context{settings_folder, (*host)->waker(), {}, (*host)->parent_window()};
     auto app = create_app(std::move(options), context);
     (*host)->run(*app);
     save_on_exit(*app);

@@ -28,6 +28,9 @@ public:
     // Wakes the frame loop from any thread; harmless once the host is gone.
     [[nodiscard]] Waker waker() const;
 
+    // The window's X11 handles, for dialogs that should sit on it; none on other window systems.
+    [[nodiscard]] std::optional<ParentWindow> parent_window() const;
+
     // Runs frames until the app or the window system closes the window.
     void run(DesktopApp& app);
 

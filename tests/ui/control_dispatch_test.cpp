@@ -150,8 +150,12 @@ TEST(ControlDispatch, CommandsReachTheSession)
     for (const json::Value& record : *listed.get("result")->as_array())
         EXPECT_TRUE(record.get("enabled")->is_bool());
 
-    EXPECT_EQ(d.call("app.quit", json::Value(1)).get("ok")->as_bool(), true);
-    EXPECT_TRUE(d.state.quit_requested);
+    // Quitting with unsaved words asks about them before the window may close.
+    EXPECT_EQ(d.call("app.quit", json::Value(1)).get("result")->to_compact(), R"({"pending":"saveChanges"})");
+    EXPECT_FALSE(d.state.close.may_close_window);
+    EXPECT_EQ(d.call("ui.saveChanges", params(R"({"answer": "dontSave"})")).get("result")->to_compact(),
+              R"({"done":true})");
+    EXPECT_TRUE(d.state.close.may_close_window);
 }
 
 TEST(ControlDispatch, ScreenshotsAreAnsweredByTheirOwnCapture)

@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <csignal>
 #include <chrono>
 #include <cstdio>
@@ -16,6 +17,7 @@
 #include <optional>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -45,6 +47,23 @@ inline std::vector<std::string> with_env(std::vector<std::string> env, const std
     if (value)
         env.push_back(name + "=" + *value);
     return env;
+}
+
+// A program on the search path, as posix_spawn (which does not search) needs it.
+inline std::optional<std::string> find_program(const std::string& name)
+{
+    const char* path = std::getenv("PATH");
+    std::string_view rest = path ? path : "";
+    while (!rest.empty()) {
+        const std::size_t colon = rest.find(':');
+        const std::string candidate = std::string(rest.substr(0, colon)) + "/" + name;
+        if (::access(candidate.c_str(), F_OK) == 0)
+            return candidate;
+        if (colon == std::string_view::npos)
+            break;
+        rest = rest.substr(colon + 1);
+    }
+    return std::nullopt;
 }
 
 inline std::string read_whole(const std::string& path)

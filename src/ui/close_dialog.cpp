@@ -1,0 +1,256 @@
+#include "ui/close_dialog.h"
+
+#include "ui/app_state.h"
+
+#include <imgui.h>
+
+#include <algorithm>
+
+namespace calvera::ui {
+
+namespace {
+
+constexpr double kNoticeShownMs = 8000;
+
+// Greys out what it holds and ignores input while the flow is busy.
+class DisabledScope {
+public:
+    explicit DisabledScope(bool disabled) : m_disabled(disabled)
+    {
+        if (m_disabled)
+            ImGui::BeginDisabled();
+    }
+    ~DisabledScope()
+    {
+        if (m_disabled)
+            ImGui::EndDisabled();
+    }
+    DisabledScope(const DisabledScope&) = delete;
+    DisabledScope& operator=(const DisabledScope&) = delete;
+
+private:
+    bool m_disabled;
+};
+
+void centre_next_window(ImVec2 size)
+{
+    const ImGuiIO& io = ImGui::GetIO();
+    ImGui::SetNextWindowPos(ImVec2(io.DisplaySize.x * 0.5f, io.DisplaySize.y * 0.5f), ImGuiCond_Always, ImVec2(0.5f, 0.5f));
+    ImGui::SetNextWindowSize(size, ImGuiCond_Appearing);
+}
+
+void draw_prompt(AppState& state)
+{
+    const SaveChangesPrompt& prompt = *state.close.prompt;
+    centre_next_window(ImVec2(440, 0));
+    const ImGuiWindowFlags flags = ImGuiWindowFlags_NoCollapse | ImGuiWindowFlags_NoSavedSettings |
+                                   ImGuiWindowFlags_AlwaysAutoResize | ImGuiWindowFlags_NoMove;
+    if (ImGui::Begin("Save Changes###norvel_save_changes", nullptr, flags)) {
+        ImGui::TextWrapped("Do you want to save the changes to %s?", prompt.name.c_str());
+        ImGui::Spacing();
+        const DisabledScope busy(state.pending_file_dialog.has_value());
+        if (ImGui::Button("Save"))
+            state.close.prompt_answer = "save";
+        ImGui::SameLine();
+        if (ImGui::Button("Don't Save"))
+            state.close.prompt_answer = "dontSave";
+        ImGui::SameLine();
+        if (ImGui::Button("Cancel"))
+            state.close.prompt_answer = "cancel";
+    }
+    ImGui::End();
+}
+
+void draw_choice_cell(CloseRow& row, std::size_t index, std::size_t column, CloseDialogAction* browse,
+                      std::optional<CloseDialogAction>& pending)
+{
+    ImGui::PushID(static_cast<int>(index * 8 + column));
+    switch (column) {
+    case 0:
+        ImGui::TextUnformatted(row.title.c_str());
+        ImGui::TextDisabled("%s", row.modified ? "Unsaved changes" : "Saved");
+        break;
+    case 1: {
+        const DisabledScope off(row.dont_save);
+        if (ImGui::Selectable("Save", row.row_choice == RowChoice::Save, 0, ImVec2(kCloseColumns[1].width, 0)))
+            row.row_choice = RowChoice::Save;
+        break;
+    }
+    case 2: {
+        ImGui::BeginGroup();
+        char buffer[512];
+        const std::size_t n = std::min(row.name.size(), sizeof buffer - 1);
+        std::copy_n(row.name.data(), n, buffer);
+        buffer[n] = 0;
+        ImGui::SetNextItemWidth(kCloseColumns[2].width - 40);
+        if (ImGui::InputText("##name", buffer, sizeof buffer))
+            row.name = buffer;
+        if (ImGui::IsItemActive())
+            row.row_choice = RowChoice::SaveAs;
+        ImGui::SameLine();
+        if (ImGui::SmallButton("\xE2\x80\xA6"))
+            pending = CloseDialogAction{CloseDialogActionKind::BrowseSaveAs, index};
+        if (ImGui::IsItemHovered())
+            ImGui::SetTooltip("Browse Save As location");
+        ImGui::TextDisabled("%s", destination_label(row).c_str());
+        ImGui::EndGroup();
+        if (ImGui::IsItemClicked())
+            row.row_choice = RowChoice::SaveAs;
+        if (row.row_choice == RowChoice::SaveAs) {
+            const ImVec2 low = ImGui::GetItemRectMin(), high = ImGui::GetItemRectMax();
+            ImGui::GetWindowDrawList()->AddRect(low, high, ImGui::GetColorU32(ImGuiCol_CheckMark), 3.0f, 0, 2.5f);
+        }
+        break;
+    }
+    case 3: {
+        const DisabledScope off(row.dont_save);
+        if (ImGui::Selectable("Decide later", row.row_choice == RowChoice::Later, 0, ImVec2(kCloseColumns[3].width, 0)))
+            row.row_choice = RowChoice::Later;
+        break;
+    }
+    default:
+        ImGui::Checkbox("##dontsave", &row.dont_save);
+        break;
+    }
+    (void)browse;
+    ImGui::PopID();
+}
+
+void draw_review(AppState& state)
+{
+    CloseReview& review = *state.close.review;
+    const bool arabic = state.interface_language == "ar";
+    centre_next_window(ImVec2(820, 0));
+    const ImGuiWindowFlags flags = ImGuiWindowFlags_NoCollapse | ImGuiWindowFlags_NoSavedSettings |
+                                   ImGuiWindowFlags_AlwaysAutoResize | ImGuiWindowFlags_NoMove;
+    if (ImGui::Begin("Close documents###document-close-outer", nullptr, flags)) {
+        ImGui::TextUnformatted("Close documents");
+        ImGui::TextUnformatted("Choose what happens to each document.");
+        ImGui::Dummy(ImVec2(0, 4));
+        {
+            const DisabledScope busy(review.busy);
+            ImGui::BeginChild(close_grid_scroll_id(arabic).c_str(), ImVec2(790, 320), false);
+            const std::array<std::size_t, 5> order = close_column_order(arabic);
+            if (ImGui::BeginTable("document-close-choices", 5, ImGuiTableFlags_RowBg)) {
+                for (std::size_t c : order)
+                    ImGui::TableSetupColumn(kCloseColumns[c].title.data(), ImGuiTableColumnFlags_WidthFixed,
+                                            kCloseColumns[c].width);
+                ImGui::TableHeadersRow();
+                for (std::size_t i = 0; i < review.rows.size(); ++i) {
+                    ImGui::TableNextRow();
+                    for (std::size_t c : order) {
+                        ImGui::TableNextColumn();
+                        draw_choice_cell(review.rows[i], i, c, nullptr, state.close.pending_action);
+                    }
+                }
+                ImGui::EndTable();
+            }
+            ImGui::EndChild();
+        }
+        if (!review.error.empty()) {
+            ImGui::BeginChild("document-close-error", ImVec2(790, 64), false);
+            ImGui::PushStyleColor(ImGuiCol_Text, IM_COL32(200, 40, 40, 255));
+            ImGui::TextWrapped("%s", review.error.c_str());
+            ImGui::PopStyleColor();
+            ImGui::EndChild();
+        }
+        ImGui::Separator();
+        const DisabledScope busy(review.busy);
+        auto button = [&](const char* label, const char* hover, CloseDialogActionKind kind) {
+            if (ImGui::Button(label))
+                state.close.pending_action = CloseDialogAction{kind, 0};
+            if (hover && ImGui::IsItemHovered())
+                ImGui::SetTooltip("%s", hover);
+            ImGui::SameLine();
+        };
+        button("OK", "Apply the choices above, including Don't Save.", CloseDialogActionKind::Apply);
+        button("Save All", nullptr, CloseDialogActionKind::SaveAll);
+        button("Decide later", "Decide later keeps recovery copies for next launch.", CloseDialogActionKind::Later);
+        button("Cancel", nullptr, CloseDialogActionKind::Cancel);
+        ImGui::NewLine();
+    }
+    ImGui::End();
+}
+
+}
+
+std::array<std::size_t, 5> close_column_order(bool arabic)
+{
+    if (arabic)
+        return {4, 3, 2, 1, 0};
+    return {0, 1, 2, 3, 4};
+}
+
+std::string close_grid_scroll_id(bool arabic)
+{
+    return std::string("document-close-grid") + (arabic ? "-rtl" : "-ltr");
+}
+
+std::string destination_label(const CloseRow& row)
+{
+    if (row.location)
+        return *row.location;
+    if (row.path) {
+        const std::string& path = *row.path;
+        const std::size_t sep = path.find_last_of("/\\");
+        if (sep != std::string::npos) {
+            // The root keeps its separator: "/" and "C:\".
+            if (sep == 0 || (sep == 2 && path[1] == ':'))
+                return path.substr(0, sep + 1);
+            return path.substr(0, sep);
+        }
+    }
+    return "Choose a folder when saving";
+}
+
+std::vector<TabCloseAction> tab_close_actions(const std::vector<std::uint64_t>& tab_order, std::uint64_t tab,
+                                              bool vertical_tabs, bool arabic)
+{
+    const auto at = std::find(tab_order.begin(), tab_order.end(), tab);
+    const bool follows = at != tab_order.end() && at + 1 != tab_order.end();
+    const std::string following = vertical_tabs ? "Close tabs below"
+                                  : arabic      ? "Close following tabs"
+                                                : "Close tabs to the right";
+    return {
+        TabCloseAction{TabCloseKind::Close, tab, "Close", true},
+        TabCloseAction{TabCloseKind::CloseAll, tab, "Close all documents", true},
+        TabCloseAction{TabCloseKind::CloseOthers, tab, "Close other documents", tab_order.size() > 1},
+        TabCloseAction{TabCloseKind::CloseFollowing, tab, following, follows},
+    };
+}
+
+TabCloseCommand tab_close_command(const TabCloseAction& action)
+{
+    switch (action.kind) {
+    case TabCloseKind::Close:
+        return {"ui.documents.closeOne", json::Value::object({{"id", action.tab}, {"quit", false}})};
+    case TabCloseKind::CloseAll:
+        return {"ui.documents.closeGroup", json::Value::object({{"scope", "all"}})};
+    case TabCloseKind::CloseOthers:
+        return {"ui.documents.closeGroup", json::Value::object({{"id", action.tab}, {"scope", "others"}})};
+    case TabCloseKind::CloseFollowing:
+        return {"ui.documents.closeGroup", json::Value::object({{"id", action.tab}, {"scope", "right"}})};
+    }
+    return {"ui.documents.closeOne", json::Value::object({{"id", action.tab}})};
+}
+
+void draw_close_dialogs(AppState& state, double now_ms)
+{
+    if (state.close.review)
+        draw_review(state);
+    else if (state.close.prompt)
+        draw_prompt(state);
+    if (state.status_notice && now_ms - state.status_notice_ms < kNoticeShownMs) {
+        const ImGuiIO& io = ImGui::GetIO();
+        ImGui::SetNextWindowPos(ImVec2(12, io.DisplaySize.y - 12), ImGuiCond_Always, ImVec2(0, 1));
+        ImGui::SetNextWindowBgAlpha(0.9f);
+        const ImGuiWindowFlags flags = ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_AlwaysAutoResize |
+                                       ImGuiWindowFlags_NoSavedSettings | ImGuiWindowFlags_NoFocusOnAppearing |
+                                       ImGuiWindowFlags_NoInputs | ImGuiWindowFlags_NoMove;
+        if (ImGui::Begin("##norvel_status_notice", nullptr, flags))
+            ImGui::TextUnformatted(state.status_notice->c_str());
+        ImGui::End();
+    }
+}
+
+}

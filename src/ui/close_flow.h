@@ -1,0 +1,129 @@
+#pragma once
+
+// Closing documents never drops unsaved work silently. Unmodified documents close at once; one
+// modified document gets the Save Changes prompt, several get the close review; saves asked for
+// run one at a time through the close-time save queue, and each document closes only once its save
+// is confirmed. Quitting and the window's close button go through the same flow with the quit
+// flag, and the window closes only when the flow completes.
+
+#include "json/value.h"
+
+#include <tl/expected.hpp>
+
+#include <cstdint>
+#include <deque>
+#include <map>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace calvera::ui {
+
+struct AppState;
+
+enum class RowChoice : std::uint8_t { Save = 0, SaveAs = 1, Later = 2 };
+
+struct CloseRow {
+    std::string title;
+    std::string name;  // suggested file name for Save As
+    std::optional<std::string> path;
+    std::optional<std::string> location;  // folder chosen for Save As
+    std::uint64_t tab = 0;
+    bool modified = true;
+    bool checked = true;
+    bool dont_save = false;
+    RowChoice row_choice = RowChoice::Save;
+    friend bool operator==(const CloseRow&, const CloseRow&) = default;
+};
+
+struct CloseReview {
+    std::vector<std::uint64_t> ids;  // documents not yet resolved, in tab order
+    std::vector<CloseRow> rows;
+    std::string error;
+    bool busy = false;
+    std::map<std::uint64_t, std::string> default_names;
+    std::uint64_t review_id = 0;
+    bool quit = false;
+};
+
+struct CloseSaveEntry {
+    std::uint64_t tab = 0;
+    bool save_as = false;
+};
+
+struct CloseSaving {
+    std::uint64_t tab = 0;
+    std::uint64_t generation = 0;
+};
+
+// The single-document prompt: names the document, and once it is saved or dropped the follow-up
+// runs, unless the document changed since the prompt was bound to it.
+struct SaveChangesPrompt {
+    std::uint64_t tab = 0;
+    std::string name;
+    std::string command;
+    json::Value args;
+    std::uint64_t document = 0;  // generation
+};
+
+// What the close dialog reported during the frame, read by the flow after it.
+enum class CloseDialogActionKind : std::uint8_t { BrowseSaveAs, Apply, SaveAll, Later, Cancel };
+struct CloseDialogAction {
+    CloseDialogActionKind kind = CloseDialogActionKind::Cancel;
+    std::size_t row = 0;  // for BrowseSaveAs
+};
+
+struct CloseFlow {
+    std::optional<CloseReview> review;
+    std::optional<CloseSaving> saving;
+    std::deque<CloseSaveEntry> queue;
+    bool save_all_for_close = false;
+    std::optional<SaveChangesPrompt> prompt;  // the open-dialog slot's Save Changes prompt
+    std::uint64_t review_counter = 0;
+    bool may_close_window = false;
+    std::optional<CloseDialogAction> pending_action;
+    std::optional<std::string> prompt_answer;  // a button of the prompt, taken after the frame
+};
+
+using CloseReply = tl::expected<json::Value, std::string>;
+
+inline constexpr std::string_view kSavingCancelled = "Saving was cancelled.";
+inline constexpr std::string_view kWaitForOperation = "Wait for the current operation to finish.";
+inline constexpr std::string_view kChooseEditable = "Choose an editable document format for Save As.";
+
+// Removes a tab for good; the decision about saving was taken before. After the last tab a blank
+// document takes its place.
+[[nodiscard]] tl::expected<void, std::string> close_document_tab(AppState& state, std::uint64_t id,
+                                                                 bool discard_recovery);
+
+[[nodiscard]] CloseReply start_close_review(AppState& state, const std::vector<std::uint64_t>& ids, bool quit);
+[[nodiscard]] CloseReply close_tabs_in_scope(AppState& state, const json::Value& params);
+[[nodiscard]] CloseReply answer_close_review(AppState& state, std::uint8_t choice, std::uint64_t id);
+void finish_close_review(AppState& state);
+[[nodiscard]] std::optional<std::uint8_t> parse_close_answer(std::string_view answer);
+[[nodiscard]] std::optional<std::uint8_t> parse_close_choice(std::string_view choice);
+
+// The Save Changes prompt's answers: "save", "saveAs", "dontSave", "cancel".
+[[nodiscard]] CloseReply answer_save_changes(AppState& state, std::string_view answer);
+
+void pump_close_saves(AppState& state);
+[[nodiscard]] CloseReply complete_close_save(AppState& state, std::uint64_t tab, std::uint64_t generation);
+void fail_pending_saves(AppState& state, const std::string& message);
+[[nodiscard]] tl::expected<std::string, std::string> close_row_save_target(AppState& state,
+                                                                          const std::optional<std::string>& current);
+[[nodiscard]] std::optional<std::string> path_open_in_other_tab(const AppState& state, const std::string& target);
+
+// The interface commands of the close flow ("ui.documents.closeAll", "…closeGroup", "…closeOne",
+// "…choice", "…saved", "ui.saveChanges", "ui.closeDialog"), or none for another id.
+[[nodiscard]] std::optional<CloseReply> close_flow_command(AppState& state, std::string_view id,
+                                                           const json::Value& params);
+
+// Once per frame: the file dialog's answer, the close dialog's and the prompt's pending actions,
+// and the save queue.
+void handle_close_flow_frame(AppState& state);
+
+// What ui.inspect reports as the open dialog: "saveChanges", "closeDocuments" or none.
+[[nodiscard]] std::optional<std::string> open_close_dialog_key(const AppState& state);
+
+}

@@ -1,0 +1,297 @@
+#include "ui/file_dialogs.h"
+
+#include "base/log.h"
+#include "base/utf8.h"
+#include "ui/app_state.h"
+#include "ui/control_dispatch.h"
+#include "ui/revision_names.h"
+
+#include <chrono>
+#include <filesystem>
+
+namespace calvera::ui {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr std::string_view kLog = "scribova_ui::file_dialogs";
+
+template <class... Ts>
+struct overloaded : Ts... {
+    using Ts::operator()...;
+};
+template <class... Ts>
+overloaded(Ts...) -> overloaded<Ts...>;
+
+json::Value cancelled()
+{
+    return json::Value::object({{"cancelled", true}});
+}
+
+DialogReply failure(std::string text)
+{
+    return tl::make_unexpected(std::move(text));
+}
+
+// The review row of the active document, when the close review's apply choice is saving it under
+// a new name.
+const CloseRow* active_save_as_row(const AppState& state)
+{
+    const CloseFlow& flow = state.close;
+    if (!flow.save_all_for_close || !flow.review)
+        return nullptr;
+    for (const CloseRow& row : flow.review->rows)
+        if (row.tab == state.workspace.active_tab)
+            return row.row_choice == RowChoice::SaveAs && !row.dont_save ? &row : nullptr;
+    return nullptr;
+}
+
+struct SaveAttempt {
+    DialogReply reply;
+    bool saved = false;
+};
+
+SaveAttempt save_as_to(AppState& state, const std::optional<std::string>& path)
+{
+    if (!path)
+        return SaveAttempt{json::Value::object({{"saved", false}}), false};
+    DialogReply reply;
+    if (const CloseRow* row = active_save_as_row(state)) {
+        // The place the person chose wins over the row's suggestion; the rule still never
+        // overwrites a file and never writes over a document open in another tab.
+        for (CloseRow& each : state.close.review->rows) {
+            if (each.tab != row->tab)
+                continue;
+            const fs::path picked{*path};
+            each.location = picked.has_parent_path() ? picked.parent_path().string() : std::string(".");
+            each.name = picked.filename().string();
+        }
+        auto target = close_row_save_target(state, *path);
+        reply = target ? save_to_new_file(state, *target) : failure(target.error());
+    } else if (auto refused = path_open_in_other_tab(state, *path)) {
+        reply = failure(*refused);
+    } else {
+        reply = dispatch_command(state, "file.save", json::Value::object({{"path", *path}}));
+    }
+    const bool saved = reply_says_saved(reply);
+    if (saved)
+        state.canvas_focus_request = true;
+    return SaveAttempt{std::move(reply), saved};
+}
+
+// A save the close queue waits for that ended without saving would hold the queue for good.
+void release_close_save(AppState& state, const std::string& message)
+{
+    if (state.close.saving && state.close.saving->tab == state.workspace.active_tab)
+        fail_pending_saves(state, message);
+}
+
+DialogReply answer_save_as(AppState& state, const SaveAsPurpose& purpose, const std::optional<std::string>& path)
+{
+    SaveAttempt attempt = save_as_to(state, path);
+    if (std::holds_alternative<SaveAsPlain>(purpose.kind)) {
+        if (!attempt.reply)
+            show_notice(state, attempt.reply.error());
+        return json::Value::object({{"saved", attempt.saved}});
+    }
+    const auto& then = std::get<SaveAsThenRun>(purpose.kind);
+    if (!attempt.reply) {
+        const std::string error = attempt.reply.error();
+        base::log::warn(kLog, "save from the Save Changes prompt failed: " + error);
+        const std::string name = untitled_document_name(state.session, state.display_name);
+        show_notice(state, "Couldn't save " + name + ", so it is still open and nothing was lost: " + error);
+        release_close_save(state, error);
+        return failure(error);
+    }
+    if (attempt.saved && state.session.modified) {
+        // Saved to a format that does not hold the whole document: closing would lose the rest.
+        show_notice(state, "That format doesn't keep everything, so the document is still open. Save it as a Word "
+                           "document (.docx) to go on.");
+        attempt.saved = false;
+    }
+    if (!attempt.saved || then.document != state.session.generation) {
+        release_close_save(state, std::string(kSavingCancelled));
+        return json::Value::object({{"done", false}});
+    }
+    auto ran = dispatch_command(state, then.command, then.args);
+    if (!ran)
+        return failure(ran.error());
+    return json::Value::object({{"done", true}, {"result", std::move(*ran)}});
+}
+
+DialogReply answer_close_location(AppState& state, const CloseSaveLocationPurpose& purpose,
+                                  const std::optional<std::string>& path)
+{
+    CloseFlow& flow = state.close;
+    auto generation_of = [&](std::uint64_t tab) -> std::optional<std::uint64_t> {
+        if (tab == state.workspace.active_tab)
+            return state.session.generation;
+        for (const DocumentTab& t : state.workspace.background_tabs)
+            if (t.id == tab)
+                return t.state.session.generation;
+        return std::nullopt;
+    };
+    if (!flow.review || flow.review->review_id != purpose.review_id ||
+        std::find(flow.review->ids.begin(), flow.review->ids.end(), purpose.tab) == flow.review->ids.end() ||
+        generation_of(purpose.tab) != purpose.generation)
+        return failure("the close review changed; the selected path was ignored");
+    flow.review->busy = false;
+    if (!path)
+        return cancelled();
+    const fs::path chosen{*path};
+    const std::string name = chosen.filename().string();
+    if (name.empty() || !base::utf8::is_valid(name))
+        return failure("choose a document filename");
+    if (auto valid = file_name_is_valid(name); !valid)
+        return failure(revision_error_text(valid.error()));
+    if (!is_editable_document_path(name))
+        return failure(std::string(kChooseEditable));
+    std::error_code error;
+    const fs::path parent = chosen.has_parent_path() ? chosen.parent_path() : fs::path(".");
+    if (!fs::is_directory(parent, error))
+        return failure("choose an existing folder");
+    const fs::path folder = fs::canonical(fs::absolute(parent, error), error);
+    if (error)
+        return failure(error.message());
+    for (CloseRow& row : flow.review->rows) {
+        if (row.tab != purpose.tab)
+            continue;
+        row.location = folder.string();
+        row.name = name;
+        row.dont_save = false;
+        row.row_choice = RowChoice::SaveAs;
+        return json::Value::object({{"saved", false}, {"updated", purpose.tab}});
+    }
+    return failure("document is not part of this close dialog");
+}
+
+DialogReply run_with_path(AppState& state, std::string_view command, const std::optional<std::string>& path)
+{
+    if (!path)
+        return cancelled();
+    return dispatch_command(state, command, json::Value::object({{"path", *path}}));
+}
+
+}
+
+void show_notice(AppState& state, std::string text)
+{
+    state.status_notice_ms = static_cast<double>(std::chrono::duration_cast<std::chrono::milliseconds>(
+                                                     std::chrono::system_clock::now().time_since_epoch())
+                                                     .count());
+    state.notices.push_back(text);
+    state.status_notice = std::move(text);
+}
+
+bool reply_says_saved(const DialogReply& reply)
+{
+    if (!reply || !reply->is_object())
+        return false;
+    const json::Value* saved = reply->get("saved");
+    return (saved && saved->is_bool() && saved->boolean()) || reply->get("downloaded");
+}
+
+DialogReply save_to_new_file(AppState& state, const std::string& path)
+{
+    return dispatch_command(state, "file.save", json::Value::object({{"createNew", true}, {"path", path}}));
+}
+
+std::string save_as_suggested_name(const AppState& state)
+{
+    std::string name = untitled_document_name(state.session, state.display_name);
+    std::string extension = "docx";
+    if (state.session.file_path) {
+        const std::string ext = base::to_ascii_lower(path_extension(*state.session.file_path));
+        if (ext == "docx" || ext == "docm" || ext == "dotx" || ext == "dotm")
+            extension = ext;
+    }
+    return name + "." + extension;
+}
+
+DialogReply handle_file_dialog_answer(AppState& state, const FileDialogPurpose& purpose,
+                                      const std::optional<std::string>& path)
+{
+    return std::visit(overloaded{
+                          [&](const OpenDocumentPurpose&) { return run_with_path(state, "file.open", path); },
+                          [&](const InsertPicturePurpose&) { return run_with_path(state, "insert.picture", path); },
+                          [&](const SaveAsPurpose& p) { return answer_save_as(state, p, path); },
+                          [&](const CloseSaveLocationPurpose& p) { return answer_close_location(state, p, path); },
+                          [&](const AddFontPurpose&) { return run_with_path(state, "font.add", path); },
+                      },
+                      purpose);
+}
+
+FileDialogOutcome open_file_dialog(AppState& state, FileDialogRequest request, FileDialogPurpose purpose)
+{
+    if (state.pending_file_dialog) {
+        base::log::debug(kLog, "file dialog already open; ignoring " + request_debug_text(request));
+        show_notice(state, "A file dialog is already open.");
+        return DialogIgnored{};
+    }
+    const FileDialogHooks& hooks = state.file_dialog_hooks;
+    if (hooks.launcher) {
+        auto receiver = hooks.launcher(request);
+        state.pending_file_dialog.emplace(PendingFileDialog{std::move(receiver), std::move(request), std::move(purpose)});
+        FileDialogOutcome polled = poll_file_dialog(state);
+        if (std::holds_alternative<DialogNothing>(polled))
+            return DialogStarted{};
+        return polled;
+    }
+    std::optional<std::string> path;
+    if (const auto* open = std::get_if<OpenFileRequest>(&request)) {
+        if (hooks.open_answer)
+            path = hooks.open_answer(open->purpose);
+    } else {
+        const std::string& name = std::holds_alternative<SaveFileRequest>(request)
+                                      ? std::get<SaveFileRequest>(request).name
+                                      : std::get<SaveFileInRequest>(request).name;
+        if (hooks.save_answer)
+            path = hooks.save_answer(name);
+    }
+    return handle_file_dialog_answer(state, purpose, path);
+}
+
+FileDialogOutcome poll_file_dialog(AppState& state)
+{
+    if (!state.pending_file_dialog)
+        return DialogNothing{};
+    auto received = state.pending_file_dialog->receiver.try_recv();
+    if (received.status == base::chan::RecvStatus::Empty || received.status == base::chan::RecvStatus::TimedOut)
+        return DialogNothing{};
+    const FileDialogPurpose purpose = std::move(state.pending_file_dialog->purpose);
+    state.pending_file_dialog.reset();
+    std::optional<std::string> path;
+    std::optional<std::string> unavailable_text;
+    if (received.status == base::chan::RecvStatus::Ok) {
+        if (const auto* unavailable = std::get_if<FileDialogUnavailable>(&*received.value)) {
+            base::log::warn(kLog, "no system file dialog (" + unavailable->text + "); showing the built-in file browser");
+            // There is no built-in browser to take over: say so, and let the purpose see a cancel so
+            // that whatever waits on it (a close-time save) goes on instead of waiting for good.
+            unavailable_text = unavailable->text;
+        } else {
+            path = std::get<FileDialogPicked>(*received.value).path;
+        }
+    }
+    DialogReply reply = handle_file_dialog_answer(state, purpose, path);
+    // Said last, so that the cancel's own notice does not hide why nothing was shown.
+    if (unavailable_text)
+        show_notice(state, *unavailable_text);
+    return reply;
+}
+
+void open_document_dialog(AppState& state)
+{
+    if (state.file_dialog_hooks.host_file_picker) {
+        state.file_dialog_hooks.host_file_picker("document");
+        return;
+    }
+    (void)open_file_dialog(state, OpenFileRequest{"document"}, OpenDocumentPurpose{});
+}
+
+void save_as_dialog(AppState& state)
+{
+    (void)open_file_dialog(state, SaveFileRequest{save_as_suggested_name(state)}, SaveAsPurpose{SaveAsPlain{}});
+}
+
+}

@@ -1,0 +1,319 @@
+#include "ui/file_dialogs.h"
+
+#include "doc/construct.h"
+#include "base/env.h"
+#include "engine/executor.h"
+#include "ui/app_state.h"
+#include "ui/file_dialog_runner.h"
+#include "ui/revision_names.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <set>
+#include <thread>
+
+namespace calvera::ui {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::vector<std::string> filter_names(const std::vector<FileFilter>& filters)
+{
+    std::vector<std::string> names;
+    for (const FileFilter& f : filters)
+        names.push_back(f.name);
+    return names;
+}
+
+TEST(FileDialogRunner, SaveFiltersPutTheSuggestedFormatFirst)
+{
+    struct Case {
+        const char* name;
+        const char* first;
+        const char* second;
+    };
+    const Case cases[] = {
+        {"Report.DOCX", "Word Document (*.docx)", "Word Macro-Enabled Document (*.docm)"},
+        {"notes.md", "Markdown (*.md)", "Word Document (*.docx)"},
+        {".md", "Word Document (*.docx)", "Word Macro-Enabled Document (*.docm)"},
+        {"archive.zip", "Word Document (*.docx)", "Word Macro-Enabled Document (*.docm)"},
+        {"Untitled", "Word Document (*.docx)", "Word Macro-Enabled Document (*.docm)"},
+        {"..", "Word Document (*.docx)", "Word Macro-Enabled Document (*.docm)"},
+        {"folder.md/name", "Word Document (*.docx)", "Word Macro-Enabled Document (*.docm)"},
+        {"bad.\xff", "Word Document (*.docx)", "Word Macro-Enabled Document (*.docm)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto filters = save_filters(c.name);
+        ASSERT_EQ(filters.size(), 14u);
+        EXPECT_EQ(filters[0].name, c.first);
+        EXPECT_EQ(filters[1].name, c.second);
+        const std::vector<std::string> names = filter_names(filters);
+        const std::set<std::string> once(names.begin(), names.end());
+        EXPECT_EQ(once.size(), 14u) << "each format once";
+    }
+    const auto md = save_filters("notes.md");
+    EXPECT_EQ(md[0].extensions, std::vector<std::string>{"md"});
+    EXPECT_EQ(md.back().name, "XML (*.xml)");
+}
+
+TEST(FileDialogRunner, OpenFiltersFollowThePurpose)
+{
+    EXPECT_EQ(filter_names(open_filters("recipients")), (std::vector<std::string>{"Recipient lists", "All files"}));
+    EXPECT_EQ(filter_names(open_filters("font")), std::vector<std::string>{"Fonts"});
+    EXPECT_EQ(open_filters("picture")[0].extensions.back(), "emf");
+    for (const char* other : {"document", "template", "anything"})
+        EXPECT_EQ(filter_names(open_filters(other)),
+                  (std::vector<std::string>{"Documents", "Word document", "All files"}));
+}
+
+TEST(FileDialogRunner, PreparesDialogsFromRequests)
+{
+    const ParentWindow parent{0x2a00007, ":99"};
+    const PreparedDialog in = prepare_dialog(SaveFileInRequest{"a.odt", std::string()}, parent);
+    EXPECT_TRUE(in.save);
+    EXPECT_EQ(in.folder, std::nullopt) << "an empty folder is no starting folder";
+    EXPECT_EQ(in.filters[0].name, "OpenDocument Text (*.odt)");
+    EXPECT_EQ(in.parent, parent);
+    EXPECT_EQ(prepare_dialog(SaveFileInRequest{"a.odt", "/tmp"}, std::nullopt).folder, std::optional<std::string>("/tmp"));
+    const PreparedDialog open = prepare_dialog(OpenFileRequest{"font"}, std::nullopt);
+    EXPECT_FALSE(open.save);
+    EXPECT_EQ(open.name, std::nullopt);
+    EXPECT_EQ(request_debug_text(OpenFileRequest{"document"}), R"(Open { purpose: "document" })");
+}
+
+TEST(FileDialogRunner, ZenityNeedsOnlyToBeARegularFileOnThePath)
+{
+    const fs::path dir = fs::temp_directory_path() / ("calvera-zenity-" + std::to_string(::getpid()));
+    fs::create_directories(dir / "plain");
+    fs::create_directories(dir / "folder" / "zenity");
+    std::ofstream(dir / "plain" / "zenity") << "not even a program";
+    ::chmod((dir / "plain" / "zenity").c_str(), 0644);
+    EXPECT_TRUE(zenity_on_path("::" + (dir / "folder").string() + ":" + (dir / "plain").string()));
+    EXPECT_FALSE(zenity_on_path((dir / "folder").string()));
+    EXPECT_FALSE(zenity_on_path(std::string()));
+    EXPECT_FALSE(zenity_on_path(std::nullopt));
+    fs::remove_all(dir);
+}
+
+TEST(FileDialogRunner, TheBusIsAskedOnlyWhenZenityIsMissing)
+{
+    const fs::path dir = fs::temp_directory_path() / ("calvera-probe-" + std::to_string(::getpid()));
+    fs::create_directories(dir / "bin");
+    // A dbus-send that leaves a mark and finds no portal.
+    const fs::path mark = dir / "asked";
+    std::ofstream(dir / "bin" / "dbus-send") << "#!/bin/sh\n: > '" << mark.string() << "'\nexit 1\n";
+    ::chmod((dir / "bin" / "dbus-send").c_str(), 0755);
+    const std::optional<std::string> saved = base::env::get("PATH");
+    ASSERT_TRUE(base::env::set("PATH", (dir / "bin").string()));
+    EXPECT_EQ(desktop_file_chooser_probe(), std::optional<std::string>(std::string(kNoFileChooser)));
+    EXPECT_TRUE(fs::exists(mark));
+    fs::remove(mark);
+    std::ofstream(dir / "bin" / "zenity") << "not a program";
+    EXPECT_EQ(desktop_file_chooser_probe(), std::nullopt);
+    EXPECT_FALSE(fs::exists(mark)) << "zenity on the path: the bus is not asked";
+    ASSERT_TRUE(base::env::set("PATH", (dir / "nothing").string()));
+    EXPECT_EQ(desktop_file_chooser_probe(), std::nullopt) << "a probe that cannot run does not stop the dialog";
+    if (saved)
+        (void)base::env::set("PATH", *saved);
+    fs::remove_all(dir);
+}
+
+// Waits for the one answer of a reply channel.
+base::chan::Received<FileDialogReply> wait_for(base::chan::Receiver<FileDialogReply>& receiver)
+{
+    const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (std::chrono::steady_clock::now() < give_up) {
+        auto got = receiver.try_recv();
+        if (got.status != base::chan::RecvStatus::Empty)
+            return got;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return {};
+}
+
+TEST(FileDialogRunner, RequestsTravelThroughThePumpToTheComponentAndBack)
+{
+    auto scripted = std::make_shared<ScriptedFileDialogs>(
+        std::vector<std::string>{"path:/tmp/r\xc3\xa9sum\xff.docx", "cancel", "fail:no desktop"});
+    std::atomic<int> wakes{0};
+    FileDialogChannel channel = file_dialog_channel(
+        [scripted](const PreparedDialog& d) { return scripted->answer(d); }, nullptr, [&] { ++wakes; });
+    auto first = channel.requester(SaveFileRequest{"Report.md"});
+    EXPECT_EQ(first.try_recv().status, base::chan::RecvStatus::Empty) << "nothing runs before the pump";
+    pump_file_dialogs(*channel.pump);
+    auto one = wait_for(first);
+    ASSERT_EQ(one.status, base::chan::RecvStatus::Ok);
+    EXPECT_EQ(std::get<FileDialogPicked>(*one.value).path, std::optional<std::string>("/tmp/résum\xef\xbf\xbd.docx"))
+        << "a path that is not UTF-8 is converted, not refused";
+    auto second = channel.requester(OpenFileRequest{"picture"});
+    pump_file_dialogs(*channel.pump);
+    auto two = wait_for(second);
+    ASSERT_EQ(two.status, base::chan::RecvStatus::Ok);
+    EXPECT_EQ(std::get<FileDialogPicked>(*two.value).path, std::nullopt);
+    const auto shown = scripted->shown();
+    ASSERT_EQ(shown.size(), 2u);
+    EXPECT_TRUE(shown[0].save);
+    EXPECT_EQ(shown[0].name, std::optional<std::string>("Report.md"));
+    EXPECT_EQ(shown[0].filters[0].name, "Markdown (*.md)");
+    EXPECT_FALSE(shown[1].save);
+
+    // With no desktop dialog the probe's text is the answer and the component is not asked.
+    auto unavailable = file_dialog_channel([scripted](const PreparedDialog& d) { return scripted->answer(d); },
+                                           [] { return std::optional<std::string>(std::string(kNoFileChooser)); },
+                                           nullptr);
+    auto third = unavailable.requester(OpenFileRequest{"document"});
+    pump_file_dialogs(*unavailable.pump);
+    auto three = wait_for(third);
+    ASSERT_EQ(three.status, base::chan::RecvStatus::Ok);
+    EXPECT_EQ(std::get<FileDialogUnavailable>(*three.value).text, kNoFileChooser);
+    EXPECT_EQ(scripted->shown().size(), 2u);
+
+    // A requester whose pump is gone gives a closed channel.
+    channel.pump.reset();
+    auto orphan = channel.requester(OpenFileRequest{"document"});
+    EXPECT_EQ(orphan.try_recv().status, base::chan::RecvStatus::Disconnected);
+    const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (wakes < 2 && std::chrono::steady_clock::now() < give_up)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    EXPECT_EQ(wakes, 2) << "every answer wakes the interface";
+}
+
+struct Held {
+    std::vector<FileDialogRequest> requests;
+    std::vector<base::chan::Sender<FileDialogReply>> senders;
+};
+
+AppState blank_state()
+{
+    AppState state(engine::session_new(doc::new_document()));
+    state.workspace.start_placeholder = state.session.generation;
+    init_document_tabs(state, 0);
+    return state;
+}
+
+TEST(FileDialogs, OneDialogAtATimeAndEveryEndingIsHandled)
+{
+    AppState state = blank_state();
+    auto held = std::make_shared<Held>();
+    state.file_dialog_hooks.launcher = [held](const FileDialogRequest& request) {
+        auto [sender, receiver] = base::chan::unbounded<FileDialogReply>();
+        held->requests.push_back(request);
+        held->senders.push_back(std::move(sender));
+        return std::move(receiver);
+    };
+    EXPECT_TRUE(std::holds_alternative<DialogStarted>(
+        open_file_dialog(state, OpenFileRequest{"document"}, OpenDocumentPurpose{})));
+    EXPECT_TRUE(std::holds_alternative<DialogIgnored>(
+        open_file_dialog(state, OpenFileRequest{"document"}, OpenDocumentPurpose{})));
+    EXPECT_EQ(state.status_notice, std::optional<std::string>("A file dialog is already open."));
+    EXPECT_EQ(held->requests.size(), 1u);
+    EXPECT_TRUE(operation_gate(state)) << "nothing switches documents under an open dialog";
+    EXPECT_TRUE(std::holds_alternative<DialogNothing>(poll_file_dialog(state)));
+
+    // The dialog thread ends without answering: the purpose sees a cancel.
+    held->senders.clear();
+    const FileDialogOutcome ended = poll_file_dialog(state);
+    ASSERT_TRUE(std::holds_alternative<DialogReply>(ended));
+    EXPECT_EQ(std::get<DialogReply>(ended)->to_compact(), R"({"cancelled":true})");
+    EXPECT_FALSE(state.pending_file_dialog);
+
+    // A launcher whose answer is already there: the outcome is the answer, not Started.
+    state.file_dialog_hooks.launcher = [](const FileDialogRequest&) {
+        auto [sender, receiver] = base::chan::unbounded<FileDialogReply>();
+        (void)sender.send(FileDialogPicked{});
+        return std::move(receiver);
+    };
+    const FileDialogOutcome at_once = open_file_dialog(state, SaveFileRequest{"a.docx"}, SaveAsPurpose{SaveAsPlain{}});
+    ASSERT_TRUE(std::holds_alternative<DialogReply>(at_once));
+    EXPECT_EQ(std::get<DialogReply>(at_once)->to_compact(), R"({"saved":false})") << "a cancelled Save As";
+
+    // No launcher and no answer hooks: every request is an immediate cancel.
+    state.file_dialog_hooks = {};
+    const FileDialogOutcome none = open_file_dialog(state, OpenFileRequest{"font"}, AddFontPurpose{});
+    EXPECT_EQ(std::get<DialogReply>(none)->to_compact(), R"({"cancelled":true})");
+    bool picked = false;
+    state.file_dialog_hooks.host_file_picker = [&](std::string_view kind) { picked = kind == "document"; };
+    open_document_dialog(state);
+    EXPECT_TRUE(picked);
+    EXPECT_FALSE(state.pending_file_dialog);
+}
+
+TEST(FileDialogs, SaveAsAnswersSaveOrSayWhyNot)
+{
+    const fs::path dir = fs::temp_directory_path() / ("calvera-saveas-" + std::to_string(::getpid()));
+    fs::create_directories(dir);
+    AppState state = blank_state();
+    ASSERT_TRUE(open_in_new_tab(state, "file.new", json::Value::object(), 0));
+    ASSERT_TRUE(engine::execute(state.session, "text.insert", json::Value::object({{"text", "words"}})));
+    const std::uint64_t generation = state.session.generation;
+    const json::Value follow = json::Value::object({{"id", state.workspace.active_tab}, {"quit", false}});
+    const SaveAsPurpose then{SaveAsThenRun{"ui.documents.closeOne", follow, generation}};
+
+    // A format that does not keep everything: the follow-up does not run.
+    const DialogReply lossy = handle_file_dialog_answer(state, then, (dir / "notes.txt").string());
+    EXPECT_EQ(lossy->to_compact(), R"({"done":false})");
+    EXPECT_EQ(state.status_notice, std::optional<std::string>("That format doesn't keep everything, so the document is "
+                                                              "still open. Save it as a Word document (.docx) to go on."));
+    EXPECT_EQ(state.workspace.tab_order.size(), 1u);
+
+    const DialogReply failed = handle_file_dialog_answer(state, then, (dir / "missing" / "a.docx").string());
+    ASSERT_FALSE(failed);
+    EXPECT_TRUE(state.status_notice->starts_with("Couldn't save Document1, so it is still open and nothing was lost: "))
+        << *state.status_notice;
+
+    const DialogReply saved = handle_file_dialog_answer(state, then, (dir / "kept.docx").string());
+    ASSERT_TRUE(saved) << saved.error();
+    EXPECT_EQ(saved->get("done")->to_compact(), "true");
+    EXPECT_TRUE(state.workspace.tab_order.empty()) << "saved, so the follow-up closed it";
+    EXPECT_TRUE(fs::exists(dir / "kept.docx"));
+    fs::remove_all(dir);
+}
+
+TEST(FileDialogs, CloseReviewLocationsAreChecked)
+{
+    const fs::path dir = fs::temp_directory_path() / ("calvera-location-" + std::to_string(::getpid()));
+    fs::create_directories(dir);
+    AppState state = blank_state();
+    ASSERT_TRUE(open_in_new_tab(state, "file.new", json::Value::object(), 0));
+    const std::uint64_t tab = state.workspace.active_tab;
+    CloseReview review;
+    review.ids = {tab};
+    review.rows.push_back(CloseRow{"Draft", "Draft.docx", std::nullopt, std::nullopt, tab});
+    review.review_id = 4;
+    state.close.review = review;
+    const CloseSaveLocationPurpose purpose{4, tab, state.session.generation};
+    struct Case {
+        std::string path;
+        std::string reply;
+    };
+    const std::vector<Case> cases = {
+        {(dir / "report.pdf").string(), R"("Choose an editable document format for Save As.")"},
+        {(dir / ".docx").string(), R"("Choose an editable document format for Save As.")"},
+        {(dir / "CON.docx").string(), R"("invalid filename")"},
+        {(dir / "gone" / "a.docx").string(), R"("choose an existing folder")"},
+        {(dir / "REPORT.DOCX").string(), R"({"saved":false,"updated":)" + std::to_string(tab) + "}"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        const DialogReply reply = handle_file_dialog_answer(state, purpose, c.path);
+        EXPECT_EQ(reply ? reply->to_compact() : json::Value(reply.error()).to_compact(), c.reply);
+    }
+    EXPECT_EQ(state.close.review->rows[0].name, "REPORT.DOCX");
+    EXPECT_EQ(state.close.review->rows[0].location, fs::canonical(dir).string());
+    EXPECT_EQ(state.close.review->rows[0].row_choice, RowChoice::SaveAs);
+    const DialogReply stale = handle_file_dialog_answer(state, CloseSaveLocationPurpose{5, tab, 0}, std::nullopt);
+    EXPECT_EQ(stale.error(), "the close review changed; the selected path was ignored");
+    EXPECT_TRUE(is_editable_document_path("a/b.Json"));
+    EXPECT_FALSE(is_editable_document_path("a.docx/b"));
+    fs::remove_all(dir);
+}
+
+}
+}
