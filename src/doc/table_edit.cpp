@@ -281,10 +281,8 @@ void merge_cells_in_row(Table& table, std::size_t row, std::size_t first, std::s
     std::uint32_t span = std::max<std::uint32_t>(target.props.span, 1);
     for (std::size_t i = first + 1; i <= last; ++i) {
         span += std::max<std::uint32_t>(cells[i].props.span, 1);
-        // An empty cell joining the merge would leave a blank line behind in the merged text.
         for (SharedBlock& block : cells[i].blocks)
-            if (!is_empty_paragraph(block))
-                target.blocks.push_back(std::move(block));
+            target.blocks.push_back(std::move(block));
     }
     target.props.span = span;
     cells.erase(cells.begin() + static_cast<std::ptrdiff_t>(first) + 1,

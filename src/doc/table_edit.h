@@ -46,8 +46,7 @@ void delete_grid_column(Table& table, std::size_t column);
 // at `position` (the end when past it). It continues a vertical merge that passes through it but
 // starts none.
 void insert_row(Table& table, std::size_t position, std::size_t template_row);
-// Cells first+1 .. last join cell `first`: their spans and blocks (less their empty paragraphs) go
-// to it, their properties go.
+// Cells first+1 .. last join cell `first`: their spans and blocks go to it, their properties go.
 void merge_cells_in_row(Table& table, std::size_t row, std::size_t first, std::size_t last);
 // Merges the rectangle of rows first_row .. last_row and grid columns first_column .. last_column
 // into its top-left cell: each row's cells over the columns become one, vertically merged over the

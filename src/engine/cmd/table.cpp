@@ -225,6 +225,19 @@ Result<json::Value> table_merge(Session& session, const json::Value&)
         first = doc::cell_grid_column(*table, top, lo);
         last = doc::cell_grid_column(*table, top, hi) + cell_span_at(*table, top, hi) - 1;
     }
+    // The cells that join the first cell of a row bring their text but not their empty paragraphs.
+    for (std::size_t r = top; r <= bottom && r < table->rows.size(); ++r) {
+        auto& row = table->rows[r];
+        const auto k = cell_at_grid_column(row, first);
+        const auto l = cell_at_grid_column(row, last);
+        if (!k || !l)
+            continue;
+        for (std::size_t c = *k + 1; c <= *l; ++c)
+            std::erase_if(row.cells[c].blocks, [](const doc::SharedBlock& block) {
+                const auto* paragraph = block->paragraph();
+                return paragraph && paragraph->text().empty();
+            });
+    }
     doc::merge_cells(*table, top, bottom, first, last);
     return caret_to_cell(session, caret.table, top, lo);
 }
