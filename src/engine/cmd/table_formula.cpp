@@ -889,7 +889,7 @@ std::string format_number_picture(std::string_view picture, double value)
         std::string grouped;
         const std::size_t lead = integer.size() % 3;
         for (std::size_t i = 0; i < integer.size(); ++i) {
-            if (i > 0 && (i - lead) % 3 == 0 && i >= lead)
+            if (i > 0 && i >= lead && (i - lead) % 3 == 0)
                 grouped += ',';
             grouped += integer[i];
         }
@@ -922,7 +922,10 @@ Result<std::string> table_formula_eval(const doc::Table& table, const doc::Style
             expression.remove_suffix(1);
         switch_text = formula.substr(at + 2);
     }
-    if (expression.size() > kMaxFormulaLength)
+    std::size_t characters = 0;
+    for (std::size_t at = 0; at < expression.size(); ++characters)
+        at += base::utf8::decode(expression, at).length;
+    if (characters > kMaxFormulaLength)
         return tl::make_unexpected(
             syntax_error(fmt::format("the formula is longer than {} characters", kMaxFormulaLength)));
     expression = base::trim_whitespace(expression);
