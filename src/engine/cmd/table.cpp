@@ -320,7 +320,6 @@ doc::Border line_border(float width, std::optional<doc::Rgb> color)
 {
     return doc::Border{doc::BorderStyle::Single, width, color, 0};
 }
-doc::Border no_border() { return doc::Border{doc::BorderStyle::None, 0, std::nullopt, 0}; }
 
 Result<json::Value> table_style(Session& session, const json::Value& params)
 {
@@ -394,23 +393,15 @@ Result<json::Value> table_borders(Session& session, const json::Value& params)
     return change_table(session, [&](doc::Table& table, const TableCaret&, const auto&) -> Result<void> {
         doc::Borders borders = table.props.borders ? *table.props.borders : doc::Borders{};
         const doc::Border line = line_border(request.width, request.color);
-        const doc::Border none = no_border();
-        std::optional<doc::Border>* outer[] = {&borders.top, &borders.left, &borders.bottom, &borders.right};
-        std::optional<doc::Border>* inner[] = {&borders.between, &borders.inside_v};
         const std::string& kind = request.kind;
+        // The four whole-table kinds draw their lines and mark every other side as explicitly none,
+        // so that a table style's borders do not show through; a single side leaves the others.
         if (kind == "all" || kind == "outside" || kind == "inside" || kind == "none") {
-            for (auto* side : outer)
-                *side = (kind == "all" || kind == "outside") ? line : none;
-            for (auto* side : inner)
-                *side = (kind == "all" || kind == "inside") ? line : none;
-        } else if (kind == "top") {
-            borders.top = line;
-        } else if (kind == "bottom") {
-            borders.bottom = line;
-        } else if (kind == "left") {
-            borders.left = line;
-        } else if (kind == "right") {
-            borders.right = line;
+            MUST(apply_border_edges("none", line, borders));
+            if (kind != "none")
+                MUST(apply_border_edges(kind, line, borders));
+        } else if (kind == "top" || kind == "bottom" || kind == "left" || kind == "right") {
+            MUST(apply_border_edges(kind, line, borders));
         }
         table.props.borders = borders;
         for (auto& row : table.rows)

@@ -122,6 +122,8 @@ float border_width(const json::Value& object, std::string_view key)
     return std::clamp(width, 0.25f, 6.0f);
 }
 
+}
+
 Result<void> apply_border_edges(std::string_view name, const doc::Border& border, doc::Borders& edges)
 {
     auto all = {&edges.top, &edges.left, &edges.bottom, &edges.right, &edges.between, &edges.inside_v};
@@ -152,6 +154,8 @@ Result<void> apply_border_edges(std::string_view name, const doc::Border& border
     }
     return {};
 }
+
+namespace {
 
 Result<void> apply_edges(const json::Value& value, doc::Borders& edges)
 {

@@ -33,6 +33,9 @@ struct Session;
 std::size_t replace_table_style_refs(doc::BlockList& blocks, std::string_view id,
                                      const std::optional<std::string>& replacement, std::size_t depth);
 [[nodiscard]] std::optional<doc::ContentVAlign> parse_valign(std::string_view name);
+// Writes the border to the edges the name selects: "all", "outside" or "box", "inside", one of "top",
+// "bottom", "left", "right", "insideH", "insideV"; "none" writes the none border to all six.
+[[nodiscard]] Result<void> apply_border_edges(std::string_view name, const doc::Border& border, doc::Borders& edges);
 
 // Applies the parameter object (regions, `part`, `parts`, `bandSize`, `para`) to the style.
 [[nodiscard]] Result<void> apply_table_style_params(doc::Style& style, const json::Value& params);
