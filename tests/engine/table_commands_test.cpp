@@ -562,6 +562,16 @@ TEST(TableConversion, TablesAndTextBothWays)
     auto wide = execute(session, "table.fromText", obj({{"separator", "comma"}}));
     ASSERT_FALSE(wide);
     EXPECT_EQ(wide.error().message(), "a table can have at most 63 columns");
+    // More paragraphs than a table can have rows are refused rather than cut off.
+    std::string many;
+    for (int i = 0; i <= 32767; ++i)
+        many += "p\n";
+    auto tall = session_new(doc::document_from_plain_text(many));
+    tall.selection = Selection{doc::body_pos(0, 0), doc::body_pos(32767, 1)};
+    auto refused = execute(tall, "table.fromText", obj({}));
+    ASSERT_FALSE(refused);
+    EXPECT_EQ(refused.error().message(), "a table can have at most 32767 rows");
+
     auto mixed = table_session({{"a"}}, Selection{doc::body_pos(0, 0), cell_pos(0, 0)});
     auto across = execute(mixed, "table.fromText", obj({}));
     ASSERT_FALSE(across);

@@ -1077,6 +1077,10 @@ Result<json::Value> text_to_table(Session& session, const json::Value& params)
     }
     if (columns > doc::kMaxGridColumns)
         return tl::make_unexpected(CommandError::failed("a table can have at most 63 columns"));
+    // More paragraphs than a table has rows would leave text with no row to go to.
+    if (texts.size() > doc::kMaxTableRows)
+        return tl::make_unexpected(CommandError::failed(
+            fmt::format("a table can have at most {} rows", doc::kMaxTableRows)));
     doc::Table table = doc::new_table(texts.size(), columns, available_width_at_caret(session));
     for (std::size_t r = 0; r < texts.size(); ++r) {
         std::size_t from = 0;
