@@ -841,6 +841,46 @@ TEST(TableStyles, NewModifyDeleteAndApply)
     EXPECT_FALSE(table_style_preview(session, obj({{"bold", true}})));
 }
 
+TEST(TableStyles, ReferencesAndRepointing)
+{
+    doc::StyleSheet sheet = doc::empty_style_sheet();
+    doc::Style paragraph;
+    paragraph.id = "Plain";
+    paragraph.name = "Plain";
+    doc::upsert_style(sheet, paragraph);
+    doc::upsert_style(sheet, table_style("Other", "Plain"));
+    doc::upsert_style(sheet, table_style("Grid2", "Other"));
+    EXPECT_EQ(table_style_by_ref(sheet, "Other"), "Other");  // the id wins over another style's name
+    EXPECT_EQ(table_style_by_ref(sheet, "plain"), "Other");  // a paragraph style is never taken
+    EXPECT_FALSE(table_style_by_ref(sheet, "Nothing"));
+
+    // An outer table whose cell holds a table using the style, beside a table that does not.
+    doc::Table inner = make_table({{"i"}});
+    inner.props.style = doc::OptStr("Grid2");
+    doc::Table outer = make_table({{"o"}});
+    outer.props.style = doc::OptStr("Keep");
+    outer.rows[0].cells[0].blocks.push_back(doc::share_block(doc::Block(std::move(inner))));
+    doc::BlockList blocks = {doc::share_block(doc::Block(std::move(outer))),
+                             doc::share_block(doc::Block(make_table({{"s"}})))};
+    const doc::BlockList undo_copy = blocks;
+    EXPECT_EQ(replace_table_style_refs(blocks, "Grid2", std::string("Other"), 0), 1U);
+    EXPECT_FALSE(blocks[0].shares_with(undo_copy[0]));
+    EXPECT_TRUE(blocks[1].shares_with(undo_copy[1]));
+    const auto& moved = *blocks[0]->table()->rows[0].cells[0].blocks[1]->table();
+    EXPECT_EQ(std::string_view(*moved.props.style), "Other");
+    EXPECT_EQ(std::string_view(*undo_copy[0]->table()->rows[0].cells[0].blocks[1]->table()->props.style), "Grid2");
+
+    // Below 32 levels a table is judged by its own style only.
+    doc::Table deep = make_table({{"d"}});
+    deep.props.style = doc::OptStr("Grid2");
+    for (int level = 0; level < 33; ++level) {
+        doc::Table wrap = make_table({{""}});
+        wrap.rows[0].cells[0].blocks.push_back(doc::share_block(doc::Block(std::move(deep))));
+        deep = std::move(wrap);
+    }
+    EXPECT_FALSE(table_uses_style(deep, "Grid2", 0));
+}
+
 TEST(TableStyles, ApplyingAStyleByNameOrId)
 {
     auto session = table_session({{"a"}}, in_cell(0, 0));
