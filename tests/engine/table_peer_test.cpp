@@ -3,6 +3,7 @@
 
 #include "doc/construct.h"
 #include "doc/story.h"
+#include "docx/write_docx.h"
 #include "engine/executor.h"
 #include "engine/session.h"
 
@@ -54,7 +55,8 @@ TEST(TablePeer, LibreOfficeReadsTheRowsCellsAndSpans)
     run(session, "text.insert", json::Value::object({{"text", "x"}}));
     session.selection = selection_caret(doc::Pos{doc::StoryRef::body(), {1, 2, 0, 0}, 0});
     run(session, "table.insertRowBelow");
-    run(session, "file.saveAs", json::Value::object({{"path", (dir / "t.docx").string()}}));
+    // Saved by the writer itself: the file commands answer to the process's automation grants.
+    ASSERT_TRUE(docx::save_docx(session.document, (dir / "t.docx").string()).has_value());
 
     const std::string command = "cd '" + dir.string() + "' && HOME='" + (dir / "profile").string() +
                                 "' soffice -env:UserInstallation=file://" + (dir / "profile").string() +
