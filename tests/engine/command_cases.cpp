@@ -45,6 +45,8 @@ void run_command_case(const CommandCase& c)
     if (c.prepare_session)
         c.prepare_session(session);
     session.selection = body_selection(c.selection);
+    if (c.exact_selection)
+        session.selection = *c.exact_selection;
     const doc::Document before = session.document;
     const Selection selection_before = session.selection;
     const std::size_t steps_before = session.undo_stack.size();

@@ -38,6 +38,8 @@ struct CommandCase {
     // The undo label when it is not the command's label; "" when the command must change nothing.
     std::optional<std::string> label = std::nullopt;
     std::function<void(Session&)> prepare_session = {};
+    // Set in place of `selection` when the positions lie outside the body's top-level blocks.
+    std::optional<Selection> exact_selection = std::nullopt;
 };
 
 // Runs the case inside the caller's test, reporting with its name.

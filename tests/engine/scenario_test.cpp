@@ -1,7 +1,10 @@
 // Editing headlessly by command ids through the built-in table.
 
+#include "base/try.h"
 #include "doc/construct.h"
+#include "doc/edit.h"
 #include "doc/story.h"
+#include "doc/table_edit.h"
 #include "engine/command_table.h"
 #include "engine/executor.h"
 #include "engine/session.h"
@@ -143,6 +146,46 @@ TEST(Scenario, MalformedParametersChangeNothing)
             EXPECT_EQ(session.redo_stack, redo_stack);
             EXPECT_EQ(session.typing_props, typing_props);
             EXPECT_EQ(session.revision, revision);
+        }
+    }
+    EXPECT_GT(failures, 0U);
+}
+
+TEST(Scenario, MalformedParametersInATableChangeNothing)
+{
+    // The table commands refuse outside a table before they read anything, so they get the same
+    // parameters again with the caret in a cell of a table with a style.
+    const json::Value malformed[] = {
+        json::Value("text"),
+        json::Value::array({json::Value(1)}),
+        json::Value::object({{"style", 3}, {"value", "sideways"}, {"width", "wide"}, {"height", "x"},
+                             {"rule", "Exact"}, {"align", "middle"}, {"valign", "up"}, {"rowHeightRule", "?"},
+                             {"title", 5}, {"formula", "=1/0"}, {"left", -1}, {"name", "  "}, {"part", 4}}),
+        json::Value::object({{"style", "no such"}, {"value", "centerCenter"}, {"formula", "=SUM("},
+                             {"top", "x"}, {"bold", true}}),
+    };
+    const auto table = command_table_new();
+    std::size_t failures = 0;
+    for (const auto& spec : table.specs) {
+        if (!spec.changes_document || !(spec.id.starts_with("table.") || spec.id == "insert.table"))
+            continue;
+        for (const auto& params : malformed) {
+            SCOPED_TRACE(std::string(spec.id) + " " + params.to_compact());
+            auto document = doc::document_from_plain_text("before\nafter");
+            doc::Table grid_table = doc::new_table(2, 2, 200);
+            MUST(doc::insert_block_at(document, doc::StoryRef::body(), {1}, doc::Block(std::move(grid_table))));
+            auto session = session_new(std::move(document));
+            session.selection = selection_caret(doc::Pos{doc::StoryRef::body(), {1, 1, 1, 0}, 0});
+            const auto before = session.document;
+            const auto selection = session.selection;
+            const auto undo_stack = session.undo_stack;
+            auto result = execute(session, spec.id, params);
+            if (result)
+                continue;
+            ++failures;
+            EXPECT_EQ(session.document, before);
+            EXPECT_EQ(session.selection, selection);
+            EXPECT_EQ(session.undo_stack, undo_stack);
         }
     }
     EXPECT_GT(failures, 0U);
