@@ -2,10 +2,12 @@
 
 #include "engine/cmd/caret.h"
 #include "engine/cmd/edit.h"
+#include "engine/cmd/fields.h"
 #include "engine/cmd/file.h"
 #include "engine/cmd/format_char.h"
 #include "engine/cmd/options.h"
 #include "engine/cmd/para.h"
+#include "engine/cmd/references.h"
 #include "engine/cmd/text_commands.h"
 #include "engine/cmd/view.h"
 
@@ -64,9 +66,15 @@ CommandTable command_table_new()
     append(specs, format_commands());
     append(specs, para_commands());
     append(specs, view_commands());
+    append(specs, insert_field_commands());
     append(specs, plain_view_commands());
     append(specs, file_commands());
     append(specs, options_commands());
+    append(specs, references_command_list());
+    append(specs, field_command_specs());
+    append(specs, citation_commands());
+    append(specs, index_commands());
+    append(specs, doc_property_commands());
     return build_command_index(std::move(specs));
 }
 
