@@ -190,17 +190,19 @@ std::optional<std::string> date_picture_switch(std::string_view instruction)
 DateParts date_parts_from_unix(std::int64_t seconds)
 {
     DateParts out;
-    if (seconds < 0)
-        return out;
-    const std::int64_t days = seconds / 86400;
-    const std::int64_t rest = seconds % 86400;
-    out.days = static_cast<std::uint64_t>(days);
+    std::int64_t days = seconds / 86400;
+    std::int64_t rest = seconds % 86400;
+    if (rest < 0) {
+        rest += 86400;
+        --days;
+    }
+    out.days = days;
     out.hour = static_cast<std::uint32_t>(rest / 3600);
     out.minute = static_cast<std::uint32_t>(rest % 3600 / 60);
     out.second = static_cast<std::uint32_t>(rest % 60);
-    // Civil date from a day count (proleptic Gregorian calendar).
+    // Civil date from a day count (H. Hinnant's civil_from_days).
     const std::int64_t z = days + 719468;
-    const std::int64_t era = z / 146097;
+    const std::int64_t era = (z >= 0 ? z : z - 146096) / 146097;
     const std::int64_t doe = z - era * 146097;
     const std::int64_t yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
     const std::int64_t doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
@@ -215,7 +217,7 @@ std::string format_date_pattern(std::string_view pattern, const DateParts& date)
 {
     std::string out;
     const std::string_view month = date.month >= 1 && date.month <= 12 ? kMonths[date.month - 1] : kMonths[0];
-    const std::string_view weekday = kWeekdays[date.days % 7];
+    const std::string_view weekday = kWeekdays[static_cast<std::size_t>(((date.days % 7) + 7) % 7)];
     const std::string_view meridiem = date.hour < 12 ? "AM" : "PM";
     std::size_t i = 0;
     while (i < pattern.size()) {

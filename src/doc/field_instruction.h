@@ -51,10 +51,10 @@ struct DateParts {
     std::uint32_t hour = 0;
     std::uint32_t minute = 0;
     std::uint32_t second = 0;
-    std::uint64_t days = 0;  // whole days since 1970-01-01, which gives the weekday
+    std::int64_t days = 0;  // whole days since 1970-01-01 (a Thursday), which gives the weekday
 };
 
-// The moment in UTC for a count of seconds since 1970 (a negative count gives 1970-01-01 00:00:00).
+// The moment in UTC for a count of seconds since 1970 (proleptic Gregorian calendar).
 [[nodiscard]] DateParts date_parts_from_unix(std::int64_t seconds);
 
 // Renders a date picture: y, M, d, H, h, m, s, a/A and "am/pm" are special, every other character

@@ -92,7 +92,7 @@ TEST(FieldInstruction, RendersDatePictures)
     EXPECT_EQ(format_date_pattern("hh HH", at(9, 5)), "9 09");
     EXPECT_EQ(format_date_pattern("dddd yyyy-MM-dd", date_parts_from_unix(0)), "Thursday 1970-01-01");
     EXPECT_EQ(format_date_pattern("yyyy-MM-dd", date_parts_from_unix(951782400)), "2000-02-29");
-    EXPECT_EQ(format_date_pattern("yyyy", date_parts_from_unix(-5)), "1970");
+    EXPECT_EQ(format_date_pattern("yyyy-MM-dd HH:mm:ss dddd", date_parts_from_unix(-5)), "1969-12-31 23:59:55 Wednesday");
 }
 
 }

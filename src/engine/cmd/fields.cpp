@@ -21,7 +21,6 @@
 
 #include <algorithm>
 #include <array>
-#include <chrono>
 
 namespace calvera::engine {
 
@@ -29,8 +28,6 @@ namespace {
 
 constexpr std::uint64_t kObjectBytes = 3;
 constexpr std::size_t kMaxFieldCode = 4096;
-
-ClockFn g_clock = nullptr;
 
 CommandError no_field() { return CommandError::failed("there is no field in the selection"); }
 
@@ -554,15 +551,6 @@ Result<void> show_field_results(Session& session)
         }));
     }
     return {};
-}
-
-void set_field_clock(ClockFn clock) { g_clock = clock; }
-
-std::int64_t field_clock_now()
-{
-    if (g_clock)
-        return g_clock();
-    return std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch()).count();
 }
 
 std::string format_current_date(std::string_view pattern)

@@ -8,6 +8,7 @@
 #include "doc/paragraph.h"
 #include "engine/command_error.h"
 #include "engine/command_spec.h"
+#include "engine/io/field_refresh.h"
 #include "json/value.h"
 
 #include <cstdint>
@@ -43,10 +44,6 @@ struct FieldRef {
 // Makes the selected fields show their results again.
 [[nodiscard]] Result<void> show_field_results(Session& session);
 
-// Seconds since 1970 in UTC. Tests put a fixed moment in; null restores the system clock.
-using ClockFn = std::int64_t (*)();
-void set_field_clock(ClockFn clock);
-[[nodiscard]] std::int64_t field_clock_now();
 // The current moment in UTC rendered with the date picture.
 [[nodiscard]] std::string format_current_date(std::string_view pattern);
 

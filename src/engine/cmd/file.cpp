@@ -11,7 +11,6 @@
 #include "engine/cmd/agents.h"
 #include "engine/cmd/document_info.h"
 #include "engine/cmd/export.h"
-#include "engine/cmd/references.h"
 #include "engine/cmd/routines.h"
 #include "engine/file_access.h"
 #include "engine/io/open_save.h"
@@ -117,8 +116,6 @@ void set_password(Session& session, std::string_view password)
     }
     const auto password = param_str(params, "password");
     auto opened = TRY(open_from_params(session, *path, password, params));
-    // Dates show the moment of opening, and the opened state counts as unmodified with them.
-    refresh_date_time_fields(opened.document);
     replace_document(session, std::move(opened.document));
     session.direction_fixed = true;
     session.file_path = std::string(*path);

@@ -834,9 +834,9 @@ std::optional<std::string> simple_field_result(Session& session, const doc::Inli
         return std::to_string(found->second);
     }
     if (name == "DATE" || name == "SAVEDATE" || name == "PRINTDATE" || name == "CREATEDATE")
-        return format_current_date(doc::date_picture_switch(field.instr).value_or("M/d/yyyy"));
+        return format_current_date(date_picture_switch(field.instr).value_or("M/d/yyyy"));
     if (name == "TIME")
-        return format_current_date(doc::date_picture_switch(field.instr).value_or("h:mm am/pm"));
+        return format_current_date(date_picture_switch(field.instr).value_or("h:mm am/pm"));
     if (name == "TITLE")
         return doc.core->title;
     if (name == "AUTHOR")
@@ -1336,43 +1336,6 @@ Result<void> update_fields(Session& session)
     TRY(update_reference_lists(session));
     TRY(rebuild_toc(session, std::nullopt));
     return {};
-}
-
-void refresh_date_time_fields(doc::Document& doc)
-{
-    std::vector<doc::StoryRef> stories{kBody};
-    for (const auto& [id, part] : *doc.parts)
-        stories.push_back(doc::StoryRef::part(id));
-    for (const auto story : stories) {
-        for (const auto& path : doc::story_paragraph_paths(doc, story)) {
-            const auto* paragraph = doc::paragraph_at(doc, story, path);
-            if (!paragraph)
-                continue;
-            std::vector<std::pair<std::size_t, std::string>> results;
-            for (std::size_t i = 0; i < paragraph->objects().size(); ++i) {
-                const auto* field = as_field(paragraph->objects()[i]);
-                if (!field || field->locked)
-                    continue;
-                const std::string name = layout::field_instruction_name(field->instr);
-                if (name == "DATE")
-                    results.emplace_back(i, format_current_date(doc::date_picture_switch(field->instr).value_or("M/d/yyyy")));
-                else if (name == "TIME")
-                    results.emplace_back(i, format_current_date(doc::date_picture_switch(field->instr).value_or("h:mm am/pm")));
-            }
-            if (results.empty())
-                continue;
-            auto writable = doc::paragraph_mut_at(doc, story, path);
-            if (!writable)
-                continue;
-            auto edit = (*writable)->edit();
-            for (auto& [index, text] : results) {
-                if (auto* field = std::get_if<doc::InlineObject::Field>(&edit.objects()[index].value)) {
-                    field->result = std::move(text);
-                    field->dirty = false;
-                }
-            }
-        }
-    }
 }
 
 std::span<const CommandSpec> references_command_list() { return kReferenceCommands; }

@@ -49,8 +49,6 @@ struct TocEntry {
 [[nodiscard]] std::optional<std::string> bookmark_text(const doc::Document& doc, std::string_view name);
 // The whole-document field update behind F9.
 [[nodiscard]] Result<void> update_fields(Session& session);
-// DATE and TIME fields of every story show the current moment.
-void refresh_date_time_fields(doc::Document& doc);
 // Regenerates every table of figures and authorities, index and bibliography.
 [[nodiscard]] Result<void> update_reference_lists(Session& session);
 [[nodiscard]] Result<void> refresh_citations(Session& session);
