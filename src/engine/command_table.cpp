@@ -2,14 +2,18 @@
 
 #include "engine/cmd/caret.h"
 #include "engine/cmd/edit.h"
+#include "engine/cmd/fields.h"
 #include "engine/cmd/file.h"
 #include "engine/cmd/format_char.h"
 #include "engine/cmd/options_params.h"
 #include "engine/cmd/para.h"
+#include "engine/cmd/references.h"
 #include "engine/cmd/table.h"
 #include "engine/cmd/text_commands.h"
 #include "engine/cmd/view.h"
+#include "engine/command_order.h"
 
+#include <algorithm>
 #include <random>
 
 namespace calvera::engine {
@@ -56,8 +60,7 @@ CommandTable build_command_index(std::vector<CommandSpec> specs)
 
 CommandTable command_table_new()
 {
-    // The lists join in this fixed order; the areas whose commands are not written yet are left
-    // out, and the others keep their places relative to each other.
+    // Each area lists its own commands; the table then stands in its one fixed order.
     std::vector<CommandSpec> specs;
     append(specs, text_commands());
     append(specs, caret_commands());
@@ -71,6 +74,15 @@ CommandTable command_table_new()
     append(specs, file_commands());
     append(specs, options_commands());
     append(specs, table_tools_commands());
+    append(specs, insert_field_commands());
+    append(specs, references_command_list());
+    append(specs, field_command_specs());
+    append(specs, citation_commands());
+    append(specs, index_commands());
+    append(specs, doc_property_commands());
+    std::stable_sort(specs.begin(), specs.end(), [](const CommandSpec& a, const CommandSpec& b) {
+        return command_order_rank(a.id) < command_order_rank(b.id);
+    });
     return build_command_index(std::move(specs));
 }
 

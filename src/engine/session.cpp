@@ -1,6 +1,7 @@
 #include "engine/session.h"
 
 #include "base/utf8.h"
+#include "doc/citation.h"
 #include "doc/construct.h"
 #include "doc/story.h"
 #include "engine/command_table.h"
@@ -11,6 +12,12 @@
 namespace calvera::engine {
 
 namespace {
+
+std::string document_citation_style(const doc::Document& document)
+{
+    const auto& setting = document.settings->bibStyle;
+    return std::string(doc::citation_style_or_default(setting ? setting.view() : std::string_view("APA")).name);
+}
 
 // Writes through a volatile pointer so that the compiler cannot drop the stores as dead.
 void zero_bytes(std::string& text)
@@ -91,6 +98,7 @@ Session session_with_commands(doc::Document document, std::shared_ptr<const Comm
     session.selection = selection_caret(doc::story_start_pos(document, doc::StoryRef::body()));
     session.document = std::move(document);
     session.options = default_options();
+    session.citation_style = document_citation_style(session.document);
     return session;
 }
 
@@ -124,6 +132,7 @@ void replace_document(Session& session, doc::Document document)
     session.direction_fixed = false;
     session.document = std::move(document);
     doc::normalize_document(session.document);
+    session.citation_style = document_citation_style(session.document);
     // The old document's blocks are released now, not at the next command.
     session.normal_body.reset();
     session.layout_cache.reset();

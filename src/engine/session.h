@@ -150,6 +150,11 @@ struct Session {
     // The body as the executor last left it, normalised. While the document still holds the same
     // blocks, the repair after the next command looks only at the blocks that command changed.
     std::optional<BodyImage> normal_body;
+    // The name of the citation style citations and bibliographies use; taken from the document's
+    // bibliography style whenever a document is installed.
+    std::string citation_style = "APA";
+    // The one-line status text a command leaves for the interface.
+    std::string status_message;
 };
 
 // Builds the session around the document, with the built-in command table.

@@ -24,6 +24,13 @@ struct UtcTime {
     friend bool operator==(const UtcTime&, const UtcTime&) = default;
 };
 
+// Seconds since 1970 in UTC: the one clock every date a field or a command shows comes from. Tests
+// put a fixed moment in; null restores the system clock.
+using ClockFn = std::int64_t (*)();
+void set_field_clock(ClockFn clock);
+[[nodiscard]] std::int64_t field_clock_now();
+
+// The clock's moment.
 [[nodiscard]] UtcTime utc_now();
 [[nodiscard]] UtcTime utc_time_from_seconds(std::int64_t seconds_since_epoch);
 
