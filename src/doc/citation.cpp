@@ -1,7 +1,7 @@
 #include "doc/citation.h"
 
 #include "base/utf8.h"
-#include "doc/collation.h"
+#include "doc/text/collation.h"
 #include "doc/story.h"
 
 #include <unicode/uchar.h>

@@ -1,6 +1,6 @@
 #include "doc/table_grid.h"
 
-#include "doc/table_edit.h"
+#include "doc/edit/table_edit.h"
 
 #include <cmath>
 

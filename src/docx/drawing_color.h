@@ -3,7 +3,7 @@
 // DrawingML colours of charts and diagrams resolved to plain RGB against the document's theme
 // colour table (dk1, lt1, dk2, lt2, accent1-6, hlink, folHlink); alpha is dropped.
 
-#include "doc/prop_types.h"
+#include "doc/props/prop_types.h"
 #include "docx/xml.h"
 
 #include <optional>

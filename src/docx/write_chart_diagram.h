@@ -5,7 +5,7 @@
 // copied into the package.
 
 #include "doc/inline_object.h"
-#include "doc/props.h"
+#include "doc/props/props.h"
 #include "docx/write_context.h"
 #include "docx/write_rels.h"
 

@@ -212,7 +212,7 @@ std::string save_as_suggested_name(const AppState& state)
 DialogReply handle_file_dialog_answer(AppState& state, const FileDialogPurpose& purpose,
                                       const std::optional<std::string>& path)
 {
-    return std::visit(overloaded{
+    return std::visit(base::overloaded{
                           [&](const OpenDocumentPurpose&) { return run_with_path(state, "file.open", path); },
                           [&](const InsertPicturePurpose&) { return run_with_path(state, "insert.picture", path); },
                           [&](const SaveAsPurpose& p) { return answer_save_as(state, p, path); },

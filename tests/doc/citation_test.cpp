@@ -1,7 +1,7 @@
 #include "doc/citation.h"
 
 #include "doc/construct.h"
-#include "doc/edit.h"
+#include "doc/edit/edit.h"
 
 #include <gtest/gtest.h>
 

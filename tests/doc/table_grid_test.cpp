@@ -1,4 +1,4 @@
-#include "doc/table_edit.h"
+#include "doc/edit/table_edit.h"
 #include "doc/table_grid.h"
 
 #include <gtest/gtest.h>

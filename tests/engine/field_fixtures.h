@@ -5,7 +5,7 @@
 
 #include "doc/block.h"
 #include "doc/document.h"
-#include "doc/edit.h"
+#include "doc/edit/edit.h"
 #include "engine/caret_geometry.h"
 #include "engine/session.h"
 

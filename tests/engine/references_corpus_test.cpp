@@ -3,7 +3,7 @@
 // absent from a user's clone; the test then skips.
 
 #include "base/utf8.h"
-#include "doc/fields.h"
+#include "doc/edit/story_walks.h"
 #include "doc/field_instruction.h"
 #include "doc/story.h"
 #include "engine/cmd/references.h"

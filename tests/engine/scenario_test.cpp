@@ -2,9 +2,9 @@
 
 #include "base/try.h"
 #include "doc/construct.h"
-#include "doc/edit.h"
+#include "doc/edit/edit.h"
 #include "doc/story.h"
-#include "doc/table_edit.h"
+#include "doc/edit/table_edit.h"
 #include "engine/command_table.h"
 #include "engine/executor.h"
 #include "engine/session.h"

@@ -5,10 +5,10 @@
 
 #include "base/try.h"
 #include "doc/construct.h"
-#include "doc/edit.h"
+#include "doc/edit/edit.h"
 #include "doc/story.h"
-#include "doc/style_sheet.h"
-#include "doc/table_edit.h"
+#include "doc/styles/style_sheet.h"
+#include "doc/edit/table_edit.h"
 #include "engine/cmd/table.h"
 #include "engine/cmd/table_access.h"
 #include "engine/cmd/table_formula.h"

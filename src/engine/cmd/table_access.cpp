@@ -1,9 +1,9 @@
 #include "engine/cmd/table_access.h"
 
 #include "base/try.h"
-#include "doc/edit.h"
+#include "doc/edit/edit.h"
 #include "doc/story.h"
-#include "doc/table_edit.h"
+#include "doc/edit/table_edit.h"
 #include "engine/cmd/control_checks.h"
 #include "engine/cmd/routines.h"
 #include "engine/session.h"

@@ -2,9 +2,9 @@
 
 #include "base/box.h"
 #include "base/utf8.h"
-#include "doc/resolve.h"
-#include "doc/table_edit.h"
-#include "engine/cmd/options.h"
+#include "doc/props/resolve.h"
+#include "doc/edit/table_edit.h"
+#include "engine/cmd/options_params.h"
 #include "engine/cmd/table_access.h"
 
 #include <fmt/format.h>

@@ -4,7 +4,7 @@
 // bounded parser (512 characters, nesting 32, 100,000 cell lookups) and evaluated against the
 // numbers in the cells of one table. Nothing here changes the document.
 
-#include "doc/style_sheet.h"
+#include "doc/styles/style_sheet.h"
 #include "doc/table.h"
 #include "engine/command_error.h"
 

@@ -2,8 +2,8 @@
 
 #include "base/try.h"
 #include "base/utf8.h"
-#include "doc/overlay.h"
-#include "doc/prop_values.h"
+#include "doc/props/overlay.h"
+#include "doc/props/prop_values.h"
 #include "doc/story.h"
 #include "engine/cmd/table_access.h"
 #include "engine/session.h"

@@ -4,10 +4,10 @@
 // references by id or display name, the scans that re-point tables, the parameter object that
 // describes how a style looks, and the new, modify and delete commands.
 
-#include "doc/style.h"
-#include "doc/style_sheet.h"
+#include "doc/styles/style.h"
+#include "doc/styles/style_sheet.h"
 #include "doc/table.h"
-#include "doc/table_style.h"
+#include "doc/styles/table_style.h"
 #include "engine/command_error.h"
 #include "json/value.h"
 
