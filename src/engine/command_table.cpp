@@ -6,6 +6,7 @@
 #include "engine/cmd/format_char.h"
 #include "engine/cmd/options.h"
 #include "engine/cmd/para.h"
+#include "engine/cmd/review.h"
 #include "engine/cmd/text_commands.h"
 #include "engine/cmd/view.h"
 
@@ -64,9 +65,11 @@ CommandTable command_table_new()
     append(specs, format_commands());
     append(specs, para_commands());
     append(specs, view_commands());
+    append(specs, review_commands());
     append(specs, plain_view_commands());
     append(specs, file_commands());
     append(specs, options_commands());
+    append(specs, review_tool_commands());
     return build_command_index(std::move(specs));
 }
 
