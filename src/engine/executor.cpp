@@ -255,8 +255,8 @@ Result<json::Value> execute(Session& session, std::string_view id, const json::V
     }
 
     if (changes) {
-        if (format_revisions_wanted(session, spec->id))
-            record_format_revisions(session, spec->id, restore_document(image_of(*snapshot)));
+        if (format_revisions_wanted(session, *spec))
+            record_format_revisions(session, *spec, restore_document(image_of(*snapshot)));
         baseline_step(session);
         ++session.revision;
         session.modified = true;

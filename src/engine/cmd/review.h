@@ -31,11 +31,11 @@ struct Session;
 // Run by the executor after a document-changing command: records, as tracked formatting changes,
 // what the command changed in the formatting of paragraphs whose text it left alone. Only while the
 // document tracks changes with formatting tracked, and never for undo, redo, accepting, rejecting,
-// comparing or the file commands.
-void record_format_revisions(Session& session, std::string_view id, const doc::Document& before);
+// comparing (commands whose traits say so) or the file commands.
+void record_format_revisions(Session& session, const CommandSpec& spec, const doc::Document& before);
 // Whether the recording would run after the command at all, so that the document before it need
 // not be rebuilt otherwise.
-[[nodiscard]] bool format_revisions_wanted(const Session& session, std::string_view id);
+[[nodiscard]] bool format_revisions_wanted(const Session& session, const CommandSpec& spec);
 
 // The properties a formatting change changed, as {"prop": key, "value": current value} entries in
 // key order, then the removed ones (false for a removed boolean, else null); empty without a change.

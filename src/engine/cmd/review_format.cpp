@@ -16,26 +16,26 @@ namespace calvera::engine {
 
 namespace {
 
-// Undoing, redoing, resolving, comparing and the file commands may change formatting without
-// that being anyone's formatting change.
-bool never_recorded(std::string_view id)
+// Undoing, redoing, resolving and the file commands may change formatting without that being
+// anyone's formatting change.
+bool never_recorded(const CommandSpec& spec)
 {
+    const std::string_view id = spec.id;
     if (id.size() >= 13 && (id.starts_with("review.accept") || id.starts_with("review.reject")))
         return true;
-    return id == "edit.undo" || id == "edit.redo" || id == "review.compare" || id == "review.combine" ||
-           id.starts_with("file.");
+    return !spec.traits.records_formatting || id == "edit.undo" || id == "edit.redo" || id.starts_with("file.");
 }
 
 }
 
-bool format_revisions_wanted(const Session& session, std::string_view id)
+bool format_revisions_wanted(const Session& session, const CommandSpec& spec)
 {
-    return session.document.settings->trackChanges && session.options.markup.trackFormatting && !never_recorded(id);
+    return session.document.settings->trackChanges && session.options.markup.trackFormatting && !never_recorded(spec);
 }
 
-void record_format_revisions(Session& session, std::string_view id, const doc::Document& before)
+void record_format_revisions(Session& session, const CommandSpec& spec, const doc::Document& before)
 {
-    if (!format_revisions_wanted(session, id))
+    if (!format_revisions_wanted(session, spec))
         return;
     // The revision list is copied only once a change is really recorded.
     std::vector<doc::Revision> revisions = *session.document.revisions;
