@@ -210,7 +210,9 @@ constexpr TableRow kPresentRows[] = {
     {"document.setText", "Replace Document Text"},
     {"file.options", "Options"},
     {"text.overtype", "Overtype"},
+    {"file.protect", "Protect Document"},
     {"review.showMarkup", "Show Markup"},
+    {"review.restrict", "Restrict Editing"},
 };
 
 TEST(CommandTable, KeepsTheOrderAndLabelsOfTheFullTable)

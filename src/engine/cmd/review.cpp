@@ -199,13 +199,28 @@ constexpr std::array kReviewCommands = {
     review_spec("review.changes", "Reviewing Pane", kTracking, "", "{}", list_changes, false),
 };
 
+constexpr CommandTraits kExempt{.protection = ProtectionClass::Exempt};
+
+constexpr std::array kFileProtectCommands = {
+    review_spec("file.protect", "Protect Document", "File \u203a Info", "",
+                R"({"mode": "none|readOnly|comments|trackedChanges"})", file_protect, true, kExempt),
+};
+
 constexpr std::array kReviewToolCommands = {
     review_spec("review.showMarkup", "Show Markup", kTracking, "", "{}", show_markup, false),
+};
+
+constexpr std::array kRestrictCommands = {
+    review_spec("review.restrict", "Restrict Editing", "Review \u203a Protect", "",
+                R"({"mode"?: "none|readOnly|comments|trackedChanges|forms" (start enforcing; "none" stops), "formatting"?: bool (limit formatting to unlocked styles), "lockedStyles"?: [style id or name] (the styles that can't be applied; every other style is unlocked), "password"?: string (set when enforcing; required to stop a password-protected document), "stop"?: bool, "exception"?: "add" (the selection stays editable for everyone) | "remove" (exceptions touching the selection) | "removeAll"} → state)",
+                restrict_editing, true, kExempt),
 };
 
 }
 
 std::span<const CommandSpec> review_commands() { return kReviewCommands; }
+std::span<const CommandSpec> file_protect_commands() { return kFileProtectCommands; }
 std::span<const CommandSpec> review_tool_commands() { return kReviewToolCommands; }
+std::span<const CommandSpec> restrict_commands() { return kRestrictCommands; }
 
 }

@@ -123,12 +123,28 @@ struct MoveLinkedRun {
 [[nodiscard]] std::optional<std::uint32_t> comment_at_caret(const Session& session);
 [[nodiscard]] std::vector<std::pair<std::uint32_t, std::optional<doc::Pos>>> comment_anchors(const Session& session);
 
+// --- Restricting editing ---------------------------------------------------------------------------
+
+// {"exceptions", "formFields", "formatting", "lockedStyles", "password", "protection", "regions"}.
+[[nodiscard]] json::Value protection_state(const Session& session);
+// Checks the password against the stored verifier, then lifts the protection; tracking and the
+// styles' locks stay.
+[[nodiscard]] Result<json::Value> stop_protection(Session& session, std::string_view password);
+// The editable exceptions touching the selection, or all of them.
+[[nodiscard]] Result<void> remove_exceptions(Session& session, bool all);
+// The first editable region starting after the position, else the first one.
+[[nodiscard]] std::optional<std::pair<doc::Pos, doc::Pos>> next_editable_region(const Session& session,
+                                                                               const doc::Pos& pos);
+
 // --- Options ---------------------------------------------------------------------------------------
 
 [[nodiscard]] json::Value markup_options_to_json(const MarkupOptions& options);
 
-// The "review." list of the Review tab, and the "review.showMarkup" entry of the tools list.
+// The "review." list of the Review tab; "file.protect", "review.showMarkup" and "review.restrict",
+// which stand apart in the table.
 [[nodiscard]] std::span<const CommandSpec> review_commands();
+[[nodiscard]] std::span<const CommandSpec> file_protect_commands();
 [[nodiscard]] std::span<const CommandSpec> review_tool_commands();
+[[nodiscard]] std::span<const CommandSpec> restrict_commands();
 
 }

@@ -35,4 +35,7 @@ struct ParagraphObject {
 [[nodiscard]] json::Value move_to_change(Session& session, int direction);
 [[nodiscard]] Result<json::Value> list_changes(Session& session, const json::Value& params);
 
+[[nodiscard]] Result<json::Value> restrict_editing(Session& session, const json::Value& params);
+[[nodiscard]] Result<json::Value> file_protect(Session& session, const json::Value& params);
+
 }
