@@ -63,6 +63,9 @@ struct CommandTraits {
     bool closes_typing = false;           // ends the typing group even when it changes nothing (caret moves)
     bool sets_caret = false;              // places the caret outright (setting, collapsing), dropping cell selections
     bool records_edit_location = true;    // a document change is remembered for "go back"
+    // While tracking, the formatting it changes is recorded as tracked changes; comparing and
+    // combining documents record their own.
+    bool records_formatting = true;
     ProtectionClass protection = ProtectionClass::Content;
     std::string_view style;  // the style a FixedStyle command applies
 };

@@ -8,6 +8,7 @@
 #include "engine/cmd/options_params.h"
 #include "engine/cmd/para.h"
 #include "engine/cmd/references.h"
+#include "engine/cmd/review.h"
 #include "engine/cmd/table.h"
 #include "engine/cmd/text_commands.h"
 #include "engine/cmd/view.h"
@@ -80,6 +81,10 @@ CommandTable command_table_new()
     append(specs, citation_commands());
     append(specs, index_commands());
     append(specs, doc_property_commands());
+    append(specs, review_commands());
+    append(specs, file_protect_commands());
+    append(specs, review_tool_commands());
+    append(specs, restrict_commands());
     std::stable_sort(specs.begin(), specs.end(), [](const CommandSpec& a, const CommandSpec& b) {
         return command_order_rank(a.id) < command_order_rank(b.id);
     });

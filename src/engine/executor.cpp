@@ -2,6 +2,7 @@
 
 #include "base/try.h"
 #include "doc/construct.h"
+#include "engine/cmd/review.h"
 #include "engine/command_table.h"
 #include "engine/protection.h"
 #include "engine/session.h"
@@ -254,6 +255,8 @@ Result<json::Value> execute(Session& session, std::string_view id, const json::V
     }
 
     if (changes) {
+        if (format_revisions_wanted(session, *spec))
+            record_format_revisions(session, *spec, restore_document(image_of(*snapshot)));
         baseline_step(session);
         ++session.revision;
         session.modified = true;

@@ -90,9 +90,11 @@ struct RepeatCommand {
     json::Value params;  // without a top-level "password"
 };
 
-// A tracked cut waiting for its paste: the deletion revision it made.
+// A tracked cut waiting for its paste: the deletion revision it made, the text cut and who cut it.
 struct PendingMove {
     std::uint32_t revision = 0;
+    std::string text;
+    std::string author;
 };
 
 inline constexpr std::string_view kDefaultAuthor = "Norvel User";

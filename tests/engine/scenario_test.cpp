@@ -209,6 +209,10 @@ TEST(Scenario, BadParameterTextsNameTheKey)
         {"format.font", json::Value("Arial"), "bad parameters: `name` or `eastAsia` (string) is required"},
         {"edit.undoTo", json::Value::object({{"count", "2"}}),
          "not available: edit.undoTo: there is nothing to undo"},
+        {"review.reply", json::Value::object({{"text", "t"}}), "bad parameters: `id` required"},
+        {"review.editComment", json::Value::object({{"id", 0}, {"text", 1}}),
+         "bad parameters: `text` (string) is required"},
+        {"review.deleteComment", json::Value::object({{"id", "0"}}), "bad parameters: no comment here"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.id));
