@@ -6,6 +6,7 @@
 #include "engine/cmd/format_char.h"
 #include "engine/cmd/options.h"
 #include "engine/cmd/para.h"
+#include "engine/cmd/para_lists.h"
 #include "engine/cmd/text_commands.h"
 #include "engine/cmd/view.h"
 
@@ -63,10 +64,12 @@ CommandTable command_table_new()
     append(specs, edit_commands());
     append(specs, format_commands());
     append(specs, para_commands());
+    append(specs, list_commands());
     append(specs, view_commands());
     append(specs, plain_view_commands());
     append(specs, file_commands());
     append(specs, options_commands());
+    append(specs, numbering_tool_commands());
     return build_command_index(std::move(specs));
 }
 

@@ -5,6 +5,9 @@
 #include "doc/prop_values.h"
 #include "doc/resolve.h"
 #include "doc/story.h"
+#include "engine/cmd/para_borders.h"
+#include "engine/cmd/para_lists.h"
+#include "engine/cmd/para_moves.h"
 #include "engine/cmd/routines.h"
 #include "engine/session.h"
 
@@ -14,11 +17,7 @@
 
 namespace calvera::engine {
 
-namespace {
-
-// The selected cells' paragraphs, else those of the selection, less a last paragraph that the
-// selection only reaches at its very start.
-std::vector<doc::BlockPath> paragraph_refs(const Session& session)
+std::vector<doc::BlockPath> paragraphs_to_update(const Session& session)
 {
     if (cell_selection_cells(session) || session.selection.collapsed())
         return selected_paragraph_refs(session);
@@ -26,12 +25,10 @@ std::vector<doc::BlockPath> paragraph_refs(const Session& session)
     return doc::selected_paragraph_paths(session.document, start, end);
 }
 
-}
-
 Result<json::Value> update_selected_paragraphs(Session& session, const ParaEdit& edit)
 {
     const auto story = session.selection.focus.story;
-    for (const auto& path : paragraph_refs(session)) {
+    for (const auto& path : paragraphs_to_update(session)) {
         auto paragraph = doc::paragraph_mut_at(session.document, story, path);
         if (!paragraph)
             return tl::make_unexpected(command_error_from_doc(paragraph.error()));
@@ -156,7 +153,7 @@ template <bool rtl>
     const bool direction = bool_member(params, "value") == std::optional(false) ? !rtl : rtl;
     TRY(update_selected_paragraphs(session, [direction](doc::ParaProps& props) { props.bidi = direction; }));
     const auto story = session.selection.focus.story;
-    for (const auto& path : paragraph_refs(session)) {
+    for (const auto& path : paragraphs_to_update(session)) {
         const auto* paragraph = doc::paragraph_at(session.document, story, path);
         if (!paragraph || !paragraph->auto_direction())
             continue;
@@ -350,8 +347,16 @@ constexpr CommandSpec para_spec(std::string_view id, std::string_view label, std
 
 constexpr std::string_view kFlagParams = R"({"value"?: bool})";
 
-// The indent steps, styles, lists, moves, borders, tabs and the other paragraph commands take their
-// places in this list as they are written.
+constexpr std::string_view kBorderParams =
+    R"({"kind": "bottom|top|left|right|none|all|outside|inside|horizontalLine", "width"?: pt, "color"?: "RRGGBB", "style"?: "single|double|dotted|dashed|thick|triple|dotDash|wave", "sides"?: Sides} where Sides = {"top"|"left"|"bottom"|"right"|"between": {"style"?, "width"?: pt, "color"?: "RRGGBB"} | null}: exactly these sides (others off), instead of `kind`)";
+constexpr std::string_view kAsianParams =
+    R"({"kinsoku"?: bool (East Asian line-breaking rules), "wordWrap"?: bool (false: Latin words may break at any character), "overflowPunct"?: bool (hanging punctuation), "topLinePunct"?: bool (compress punctuation at the start of a line), "autoSpaceDE"?: bool (space between Asian and Latin text), "autoSpaceDN"?: bool (space between Asian text and numbers)} — flags left out stay as they are; returns the flags at the caret)";
+constexpr std::string_view kTabParams =
+    R"({"tabs"?: [TabStop] (replace the direct stops), "set"?: [TabStop], "clear"?: [pt], "clearAll"?: bool, "default"?: pt} where TabStop = {"pos": pt, "align"?: "left|center|right|decimal|bar", "leader"?: "none|dot|hyphen|underscore|middleDot"})";
+constexpr std::string_view kSetParams =
+    R"({"props": ParaProps, "onPage"?: {"align"?: "left|center|right|justify|distribute", "left"?: pt, "right"?: pt} (alignment and indents as seen on the page: each paragraph's own direction, after `props`, says which edge is its start)})";
+
+// The style commands take their places in this list as they are written.
 constexpr std::array kParaCommands = {
     para_spec("para.alignLeft", "Align Left", "Home › Paragraph", "Mod+L", align_button<PageAlign::PageLeft>),
     para_spec("para.alignCenter", "Center", "Home › Paragraph", "Mod+E", align_button<PageAlign::Center>),
@@ -365,6 +370,8 @@ constexpr std::array kParaCommands = {
               R"({"value"?: bool (false = left to right)})"),
     para_spec("para.ltr", "Left-to-Right Text Direction", "Home › Paragraph", "", para_direction<false>,
               R"({"value"?: bool (false = right to left)})"),
+    para_spec("para.indent", "Increase Indent", "Home › Paragraph", "Mod+M", para_indent),
+    para_spec("para.outdent", "Decrease Indent", "Home › Paragraph", "Mod+Shift+M", para_outdent),
     para_spec("para.hangingIndent", "Hanging Indent", "Home › Paragraph › Paragraph", "Mod+T", para_hanging_indent),
     para_spec("para.removeHanging", "Reduce Hanging Indent", "Home › Paragraph › Paragraph", "Mod+Shift+T",
               para_remove_hanging),
@@ -383,7 +390,25 @@ constexpr std::array kParaCommands = {
     para_spec("para.removeSpaceAfter", "Remove Space After Paragraph", "Home › Paragraph › Line Spacing", "",
               para_remove_space_after),
     para_spec("para.reset", "Reset Paragraph Formatting", "Home › Paragraph", "Mod+Q", para_reset),
+    para_spec("para.bullets", "Bullets", "Home › Paragraph", "Mod+Shift+L", para_bullets,
+              R"({"kind"?: "bullet" | single char, "off"?: bool})"),
+    para_spec("para.numbering", "Numbering", "Home › Paragraph", "", para_numbering,
+              R"({"kind"?: "numbered|numberedParen|upperLetter|lowerLetter|lowerRoman|outline", "off"?: bool})"),
+    para_spec("para.multilevel", "Multilevel List", "Home › Paragraph", "", para_multilevel,
+              R"({"kind"?: "legal|outline"})"),
+    para_spec("para.listLevel", "Change List Level", "Home › Paragraph › Bullets", "", para_list_level,
+              R"({"level": 0-8})"),
+    para_spec("para.restartNumbering", "Restart at 1", "Home › Paragraph › Numbering", "", para_restart_numbering),
+    CommandSpec{"para.moveUp", "Move Paragraph Up", "Home › Paragraph", "Alt+Shift+Up", "{}", always_available,
+                para_move_up, true},
+    CommandSpec{"para.moveDown", "Move Paragraph Down", "Home › Paragraph", "Alt+Shift+Down", "{}", always_available,
+                para_move_down, true},
+    para_spec("para.promote", "Promote", "Home › Paragraph", "Alt+Shift+Left", para_promote),
+    para_spec("para.demote", "Demote", "Home › Paragraph", "Alt+Shift+Right", para_demote),
     para_spec("para.shading", "Shading", "Home › Paragraph", "", para_shading, R"({"color": "RRGGBB" | null})"),
+    para_spec("para.borders", "Borders", "Home › Paragraph", "", para_borders, kBorderParams),
+    CommandSpec{"para.sort", "Sort", "Home › Paragraph", "", R"({"descending"?: bool})", always_available, para_sort,
+                true},
     para_spec("para.keepNext", "Keep with Next", "Home › Paragraph › Line and Page Breaks", "",
               para_flag<&doc::ParaProps::keepNext>, kFlagParams),
     para_spec("para.keepLines", "Keep Lines Together", "Home › Paragraph › Line and Page Breaks", "",
@@ -392,7 +417,11 @@ constexpr std::array kParaCommands = {
               para_flag<&doc::ParaProps::pageBreakBefore>, kFlagParams),
     para_spec("para.widowControl", "Widow/Orphan Control", "Home › Paragraph › Line and Page Breaks", "",
               para_flag<&doc::ParaProps::widowControl>, kFlagParams),
+    para_spec("para.asianTypography", "Asian Typography", "Home › Paragraph › Asian Typography", "",
+              para_asian_typography, kAsianParams),
+    para_spec("para.tabs", "Tabs", "Home › Paragraph › Paragraph", "", para_tabs, kTabParams),
     para_spec("para.outlineLevel", "Outline Level", "Home › Paragraph › Paragraph", "", para_outline_level),
+    para_spec("para.set", "Set Paragraph Formatting", "Home › Paragraph › Paragraph", "", para_set, kSetParams),
     CommandSpec{"para.dialog", "Paragraph Settings", "Home › Paragraph", "", "{}", always_available, para_dialog,
                 false},
 };
