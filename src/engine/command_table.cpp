@@ -7,6 +7,7 @@
 #include "engine/cmd/options.h"
 #include "engine/cmd/para.h"
 #include "engine/cmd/para_lists.h"
+#include "engine/cmd/styles.h"
 #include "engine/cmd/text_commands.h"
 #include "engine/cmd/view.h"
 
@@ -64,6 +65,7 @@ CommandTable command_table_new()
     append(specs, edit_commands());
     append(specs, format_commands());
     append(specs, para_commands());
+    append(specs, style_commands());
     append(specs, list_commands());
     append(specs, view_commands());
     append(specs, plain_view_commands());

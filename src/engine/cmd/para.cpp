@@ -9,6 +9,7 @@
 #include "engine/cmd/para_lists.h"
 #include "engine/cmd/para_moves.h"
 #include "engine/cmd/routines.h"
+#include "engine/cmd/styles.h"
 #include "engine/session.h"
 
 #include <array>
@@ -338,6 +339,11 @@ template <std::optional<bool> doc::ParaProps::* field>
 }
 
 constexpr CommandTraits kFormatting{.protection = ProtectionClass::Formatting};
+constexpr CommandTraits kStyleFromParams{.protection = ProtectionClass::StyleFromParams};
+constexpr CommandTraits fixed_style_traits(std::string_view style)
+{
+    return CommandTraits{.protection = ProtectionClass::FixedStyle, .style = style};
+}
 
 constexpr CommandSpec para_spec(std::string_view id, std::string_view label, std::string_view group,
                                 std::string_view shortcut, HandlerFn handler, std::string_view params = "{}")
@@ -390,6 +396,16 @@ constexpr std::array kParaCommands = {
     para_spec("para.removeSpaceAfter", "Remove Space After Paragraph", "Home › Paragraph › Line Spacing", "",
               para_remove_space_after),
     para_spec("para.reset", "Reset Paragraph Formatting", "Home › Paragraph", "Mod+Q", para_reset),
+    CommandSpec{"para.style", "Apply Style", "Home › Styles", "", R"({"style": string (name or id)})",
+                always_available, para_style, true, kStyleFromParams},
+    CommandSpec{"para.normal", "Normal Style", "Home › Styles", "Mod+Shift+N", "{}", always_available, para_normal,
+                true, fixed_style_traits("Normal")},
+    CommandSpec{"para.heading1", "Heading 1", "Home › Styles", "Mod+Alt+1", "{}", always_available, para_heading1,
+                true, fixed_style_traits("Heading1")},
+    CommandSpec{"para.heading2", "Heading 2", "Home › Styles", "Mod+Alt+2", "{}", always_available, para_heading2,
+                true, fixed_style_traits("Heading2")},
+    CommandSpec{"para.heading3", "Heading 3", "Home › Styles", "Mod+Alt+3", "{}", always_available, para_heading3,
+                true, fixed_style_traits("Heading3")},
     para_spec("para.bullets", "Bullets", "Home › Paragraph", "Mod+Shift+L", para_bullets,
               R"({"kind"?: "bullet" | single char, "off"?: bool})"),
     para_spec("para.numbering", "Numbering", "Home › Paragraph", "", para_numbering,
