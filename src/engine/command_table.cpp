@@ -1,12 +1,14 @@
 #include "engine/command_table.h"
 
 #include "engine/cmd/caret.h"
+#include "engine/cmd/design.h"
 #include "engine/cmd/edit.h"
 #include "engine/cmd/file.h"
 #include "engine/cmd/format_char.h"
 #include "engine/cmd/options.h"
 #include "engine/cmd/para.h"
 #include "engine/cmd/para_lists.h"
+#include "engine/cmd/style_inspector.h"
 #include "engine/cmd/styles.h"
 #include "engine/cmd/text_commands.h"
 #include "engine/cmd/view.h"
@@ -67,11 +69,13 @@ CommandTable command_table_new()
     append(specs, para_commands());
     append(specs, style_commands());
     append(specs, list_commands());
+    append(specs, style_inspector_commands());
     append(specs, view_commands());
     append(specs, plain_view_commands());
     append(specs, file_commands());
     append(specs, options_commands());
     append(specs, numbering_tool_commands());
+    append(specs, design_effects_commands());
     return build_command_index(std::move(specs));
 }
 

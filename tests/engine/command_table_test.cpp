@@ -165,6 +165,9 @@ constexpr TableRow kPresentRows[] = {
     {"styles.addToGallery", "Add to Style Gallery"},
     {"list.define", "Define New Multilevel List"},
     {"list.get", "List Definition"},
+    {"styles.inspector", "Style Inspector"},
+    {"styles.inspect", "Inspect Styles at Selection"},
+    {"styles.inspectorClear", "Clear Formatting Level"},
     {"view.marks", "Show/Hide ¶"},
     {"view.printLayout", "Print Layout"},
     {"view.webLayout", "Web Layout"},
@@ -227,6 +230,7 @@ constexpr TableRow kPresentRows[] = {
     {"para.setNumberingValue", "Set Numbering Value"},
     {"para.defineBullet", "Define New Bullet"},
     {"para.defineNumber", "Define New Number Format"},
+    {"design.effects", "Effects"},
 };
 
 TEST(CommandTable, KeepsTheOrderAndLabelsOfTheFullTable)

@@ -477,5 +477,51 @@ TEST(Para, MovesPromotionAndSortingRefuse)
     }
 }
 
+doc::SharedBlock text_block(std::string_view text)
+{
+    return doc::share_block(doc::Block{doc::paragraph_from_text(text, doc::CharProps{})});
+}
+
+doc::SharedBlock one_cell_table(doc::BlockList blocks)
+{
+    doc::Table table;
+    table.grid = {100};
+    doc::Cell cell;
+    cell.blocks = std::move(blocks);
+    doc::Row row;
+    row.cells.push_back(std::move(cell));
+    table.rows.push_back(std::move(row));
+    return doc::share_block(doc::Block{std::move(table)});
+}
+
+TEST(Para, DirectionTurnsOnlyTheInnermostTable)
+{
+    doc::Document document = doc::document_from_plain_text("after");
+    document.body.insert(document.body.begin(),
+                         one_cell_table({text_block("outer"), one_cell_table({text_block("أ"), text_block("ب")}),
+                                         text_block("")}));
+    auto session = session_new(std::move(document));
+    const doc::BlockPath inner_first{0, 0, 0, 1, 0, 0, 0};
+    session.selection = Selection{doc::Pos{doc::StoryRef::body(), inner_first, 0},
+                                  doc::Pos{doc::StoryRef::body(), inner_first, 0}};
+    const auto before = session.document;
+    ASSERT_TRUE(execute(session, "para.rtl", json::Value::object()).has_value());
+    const auto body = doc::StoryRef::body();
+    EXPECT_TRUE(doc::table_at(session.document, body, {0, 0, 0, 1})->props.bidiVisual);
+    EXPECT_FALSE(doc::table_at(session.document, body, {0})->props.bidiVisual);
+    for (const doc::BlockPath& path : {inner_first, doc::BlockPath{0, 0, 0, 1, 0, 0, 1}}) {
+        EXPECT_EQ(doc::paragraph_at(session.document, body, path)->props().bidi, std::optional(true));
+    }
+    EXPECT_FALSE(doc::paragraph_at(session.document, body, {0, 0, 0, 0})->props().bidi);
+
+    // Outside any table only the paragraph turns.
+    ASSERT_TRUE(execute(session, "edit.undo", json::Value::object()).has_value());
+    EXPECT_EQ(session.document, before);
+    session.selection = testing::body_selection(caret_at(1, 0));
+    ASSERT_TRUE(execute(session, "para.rtl", json::Value::object()).has_value());
+    EXPECT_FALSE(doc::table_at(session.document, body, {0})->props.bidiVisual);
+    EXPECT_EQ(doc::paragraph_at(session.document, body, {1})->props().bidi, std::optional(true));
+}
+
 }
 }

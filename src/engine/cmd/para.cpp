@@ -39,6 +39,28 @@ Result<json::Value> update_selected_paragraphs(Session& session, const ParaEdit&
     return selection_to_json(session);
 }
 
+Result<void> set_table_direction(Session& session, bool rtl)
+{
+    const auto& focus = session.selection.focus;
+    // A path of a table cell's paragraph holds the table, row and cell before the block index.
+    constexpr std::size_t kCellPathEntries = 3;
+    if (focus.path.size() <= kCellPathEntries)
+        return {};
+    const auto story = focus.story;
+    const doc::BlockPath table_path(focus.path.begin(), focus.path.end() - kCellPathEntries);
+    auto* table = TRY(doc::table_mut_at(session.document, story, table_path));
+    table->props.bidiVisual = rtl;
+    for (const auto& path : doc::story_paragraph_paths(session.document, story)) {
+        if (path.size() <= table_path.size() || !std::equal(table_path.begin(), table_path.end(), path.begin()))
+            continue;
+        auto* paragraph = TRY(doc::paragraph_mut_at(session.document, story, path));
+        auto edit = paragraph->edit();
+        edit.props().bidi = rtl;
+        edit.auto_direction() = std::nullopt;
+    }
+    return {};
+}
+
 doc::ResolvedParaFormat caret_para_format(const Session& session)
 {
     const auto [start, end] = selection_range(session.selection);
@@ -161,23 +183,8 @@ template <bool rtl>
         if (auto writable = doc::paragraph_mut_at(session.document, story, path))
             (*writable)->edit().auto_direction() = std::nullopt;
     }
-    if (!params.get("value")) {
-        if (const auto where = doc::table_path_of(session.selection.focus.path)) {
-            if (doc::table_at(session.document, story, where->table)) {
-                auto* table = TRY(doc::table_mut_at(session.document, story, where->table));
-                table->props.bidiVisual = direction;
-                for (const auto& path : doc::story_paragraph_paths(session.document, story)) {
-                    if (path.size() <= where->table.size() ||
-                        !std::equal(where->table.begin(), where->table.end(), path.begin()))
-                        continue;
-                    auto* paragraph = TRY(doc::paragraph_mut_at(session.document, story, path));
-                    auto edit = paragraph->edit();
-                    edit.props().bidi = direction;
-                    edit.auto_direction() = std::nullopt;
-                }
-            }
-        }
-    }
+    if (!params.get("value"))
+        TRY(set_table_direction(session, direction));
     return selection_to_json(session);
 }
 

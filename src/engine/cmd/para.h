@@ -25,6 +25,9 @@ using ParaEdit = std::function<void(doc::ParaProps&)>;
 [[nodiscard]] std::vector<doc::BlockPath> paragraphs_to_update(const Session& session);
 // Applies the edit to each selected paragraph in order and renews its stamp; answers the selection.
 [[nodiscard]] Result<json::Value> update_selected_paragraphs(Session& session, const ParaEdit& edit);
+// The innermost table around the caret and every paragraph in it take the direction; nothing
+// happens outside a table.
+[[nodiscard]] Result<void> set_table_direction(Session& session, bool rtl);
 // The resolved format of the focus paragraph, or of the last paragraph really selected when a
 // forward selection ends at the start of the next one.
 [[nodiscard]] doc::ResolvedParaFormat caret_para_format(const Session& session);
