@@ -6,6 +6,7 @@
 #include "doc/sort_key.h"
 #include "doc/story.h"
 #include "doc/style_sheet.h"
+#include "engine/cmd/outline.h"
 #include "engine/cmd/routines.h"
 #include "engine/params.h"
 #include "engine/session.h"
@@ -51,6 +52,8 @@ template <int direction>
     const auto [start, end] = selection_range(session.selection);
     const auto story = start.story;
     auto paths = doc::paragraphs_in_range(session.document, start, end);
+    // Headings hidden under collapsed ones in the selection keep their place below them.
+    const auto hidden_headings = hidden_headings_in_selection(session);
 
     std::uint32_t body_heading = 1;
     const auto& sheet = *session.document.styles;
@@ -92,6 +95,11 @@ template <int direction>
     }
     if (!changed)
         return tl::make_unexpected(failed(direction < 0 ? "nothing to promote" : "nothing to demote"));
+    for (const auto& [index, level] : hidden_headings) {
+        const int target = std::clamp(static_cast<int>(level) + direction, 1, static_cast<int>(kHeadingLevels));
+        if (target != level)
+            TRY(set_heading_level(session, doc::StoryRef::body(), {index}, true, static_cast<std::uint32_t>(target)));
+    }
     return selection_to_json(session);
 }
 
@@ -104,6 +112,8 @@ bool ends_section(const doc::Block& block)
 template <int direction>
 [[nodiscard]] Result<json::Value> move_paragraphs(Session& session)
 {
+    if (auto moved = outline_move(session, direction))
+        return std::move(*moved);
     auto [start, end] = selection_range(session.selection);
     if (start.story != end.story || start.path.size() != end.path.size() ||
         !std::equal(start.path.begin(), start.path.end() - 1, end.path.begin()))
