@@ -433,6 +433,14 @@ TEST(Para, MovesPromotionAndSorting)
         testing::run_command_case(c);
 }
 
+json::Value many_stops(int count)
+{
+    auto stops = json::Value::array();
+    for (int i = 0; i < count; ++i)
+        stops.push(json::Value::object({{"pos", i}}));
+    return stops;
+}
+
 TEST(Para, MovesPromotionAndSortingRefuse)
 {
     struct Case {
@@ -461,6 +469,10 @@ TEST(Para, MovesPromotionAndSortingRefuse)
          caret_at(0, 1), "para.moveDown", json::Value::object(), "paragraphs don't move across a section break"},
         {"sorting over a table", "one\ntwo", table_after_first, {0, 0, 2, 1}, "para.sort", json::Value::object(),
          "sorting tables isn't supported here; use Table › Sort"},
+        {"sixty-five tab stops", "one", {}, caret_at(0, 0), "para.tabs", json::Value::object({{"set", many_stops(65)}}),
+         "bad parameters: at most 64 tab stops"},
+        {"a tab stop read from a string", "one", {}, caret_at(0, 0), "para.tabs",
+         json::Value::object({{"tabs", json::Value::array({json::Value("x")})}}), ""},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -472,7 +484,10 @@ TEST(Para, MovesPromotionAndSortingRefuse)
         const auto before = session.document;
         auto result = execute(session, c.id, c.params);
         ASSERT_FALSE(result.has_value());
-        EXPECT_EQ(result.error().message(), c.message);
+        if (c.message.empty())
+            EXPECT_EQ(result.error().kind(), CommandErrorKind::BadParams) << result.error().message();
+        else
+            EXPECT_EQ(result.error().message(), c.message);
         EXPECT_EQ(session.document, before);
     }
 }
