@@ -1,14 +1,20 @@
 #include "engine/command_table.h"
 
 #include "engine/cmd/caret.h"
+#include "engine/cmd/design.h"
 #include "engine/cmd/edit.h"
 #include "engine/cmd/fields.h"
 #include "engine/cmd/file.h"
 #include "engine/cmd/format_char.h"
+#include "engine/cmd/options.h"
 #include "engine/cmd/options_params.h"
+#include "engine/cmd/outline.h"
 #include "engine/cmd/para.h"
+#include "engine/cmd/para_lists.h"
 #include "engine/cmd/references.h"
 #include "engine/cmd/review.h"
+#include "engine/cmd/style_inspector.h"
+#include "engine/cmd/styles.h"
 #include "engine/cmd/table.h"
 #include "engine/cmd/text_commands.h"
 #include "engine/cmd/view.h"
@@ -68,6 +74,9 @@ CommandTable command_table_new()
     append(specs, edit_commands());
     append(specs, format_commands());
     append(specs, para_commands());
+    append(specs, style_commands());
+    append(specs, list_commands());
+    append(specs, style_inspector_commands());
     append(specs, view_commands());
     append(specs, insert_table_commands());
     append(specs, table_commands());
@@ -85,6 +94,9 @@ CommandTable command_table_new()
     append(specs, file_protect_commands());
     append(specs, review_tool_commands());
     append(specs, restrict_commands());
+    append(specs, outline_commands());
+    append(specs, numbering_tool_commands());
+    append(specs, design_effects_commands());
     std::stable_sort(specs.begin(), specs.end(), [](const CommandSpec& a, const CommandSpec& b) {
         return command_order_rank(a.id) < command_order_rank(b.id);
     });

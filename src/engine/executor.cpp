@@ -2,6 +2,7 @@
 
 #include "base/try.h"
 #include "doc/construct.h"
+#include "engine/cmd/outline.h"
 #include "engine/cmd/review.h"
 #include "engine/command_table.h"
 #include "engine/protection.h"
@@ -263,6 +264,7 @@ Result<json::Value> execute(Session& session, std::string_view id, const json::V
         settle_document(session, image_of(*snapshot).body, before_normal);
     }
     clamp_selection(session);
+    outline_after_command(session, before);
     const bool moved = !(session.selection == before);
     if (!changes && moved)
         session.typing_open = false;

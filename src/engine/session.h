@@ -9,6 +9,7 @@
 #include "engine/caret_geometry.h"
 #include "engine/locale.h"
 #include "engine/options.h"
+#include "engine/outline_state.h"
 #include "engine/selection.h"
 #include "engine/view_state.h"
 #include "engine/undo.h"
@@ -120,6 +121,7 @@ struct Session {
     std::string last_error;
     Options options;
     ViewState view;
+    OutlineState outline;
     ReadingSettings reading;
     // The view's spell-check switch, shown by the Options command as `checkSpelling`.
     bool proofing = true;

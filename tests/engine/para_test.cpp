@@ -2,11 +2,19 @@
 
 #include "command_cases.h"
 #include "doc/block.h"
+#include "doc/builders.h"
+#include "doc/builtin_styles.h"
 #include "doc/construct.h"
 #include "doc/story.h"
+#include "doc/style_sheet.h"
 #include "engine/executor.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+#include <string>
+#include <vector>
 
 namespace calvera::engine {
 namespace {
@@ -203,6 +211,331 @@ TEST(Para, BadParametersAndTheDialog)
     EXPECT_EQ(session.document, document);
     ASSERT_EQ(session.interface_requests.size(), 1U);
     EXPECT_EQ(session.interface_requests[0], json::Value::object({{"open", "paragraph"}}));
+}
+
+doc::Border border(doc::BorderStyle style, float width, float space)
+{
+    return doc::Border{style, width, std::nullopt, space};
+}
+
+TEST(Para, BordersTabsAndTypography)
+{
+    const CommandCase cases[] = {
+        {.name = "borders without params toggle a thin bottom border on", .text = "one", .id = "para.borders",
+         .paragraphs = {"one"},
+         .check = [](const Session& s) {
+             ASSERT_TRUE(para(s, 0).borders);
+             EXPECT_EQ(para(s, 0).borders->bottom, std::optional(border(doc::BorderStyle::Single, 0.5F, 1)));
+             EXPECT_FALSE(para(s, 0).borders->top);
+         }},
+        {.name = "and off again, keeping an empty border record", .text = "one",
+         .prepare = set_para(0, [](doc::ParaProps& p) {
+             doc::Borders b;
+             b.bottom = doc::Border{doc::BorderStyle::Single, 0.5F, std::nullopt, 1};
+             p.borders = b;
+         }),
+         .id = "para.borders", .paragraphs = {"one"},
+         .check = [](const Session& s) {
+             ASSERT_TRUE(para(s, 0).borders);
+             EXPECT_EQ(*para(s, 0).borders, doc::Borders{});
+         }},
+        {.name = "a left border is capped at 6 pt with side spacing", .text = "سلام",
+         .id = "para.borders", .params = json::Value::object({{"kind", "left"}, {"width", 10}}),
+         .paragraphs = {"سلام"},
+         .check = [](const Session& s) {
+             EXPECT_EQ(para(s, 0).borders->left, std::optional(border(doc::BorderStyle::Single, 6, 4)));
+         }},
+        {.name = "an invisible top border clears every side", .text = "one", .id = "para.borders",
+         .params = json::Value::object({{"kind", "top"}, {"style", "none"}}), .paragraphs = {"one"},
+         .check = [](const Session& s) { EXPECT_EQ(*para(s, 0).borders, doc::Borders{}); }},
+        {.name = "outside borders with their own spacing", .text = "one", .id = "para.borders",
+         .params = json::Value::object({{"kind", "outside"}, {"style", "dashSmallGap"}, {"color", "#FF0000"}}),
+         .paragraphs = {"one"},
+         .check = [](const Session& s) {
+             const auto& b = *para(s, 0).borders;
+             EXPECT_EQ(b.left->space, 1.0F);
+             EXPECT_EQ(b.top->style, doc::BorderStyle::Dashed);
+             EXPECT_EQ(b.right->color, std::optional(doc::Rgb{255, 0, 0}));
+             EXPECT_FALSE(b.between);
+         }},
+        {.name = "a horizontal line is a 1.5 pt bottom border alone", .text = "one",
+         .prepare = set_para(0, [](doc::ParaProps& p) {
+             doc::Borders b;
+             b.top = doc::Border{doc::BorderStyle::Double, 2, std::nullopt, 1};
+             p.borders = b;
+         }),
+         .id = "para.borders", .params = json::Value::object({{"kind", "horizontalLine"}, {"width", 3}}),
+         .paragraphs = {"one"},
+         .check = [](const Session& s) {
+             EXPECT_FALSE(para(s, 0).borders->top);
+             EXPECT_EQ(para(s, 0).borders->bottom, std::optional(border(doc::BorderStyle::Single, 1.5F, 1)));
+         }},
+        {.name = "explicit sides replace every side", .text = "one\ntwo", .selection = {0, 0, 1, 1},
+         .id = "para.borders",
+         .params = json::Value::object({{"sides", json::Value::object({{"top", json::Value::object()},
+                                                                        {"left", json::Value()}})}}),
+         .paragraphs = {"one", "two"},
+         .check = [](const Session& s) {
+             for (std::uint32_t i = 0; i < 2; ++i) {
+                 EXPECT_EQ(para(s, i).borders->top, std::optional(border(doc::BorderStyle::Single, 0.5F, 1)));
+                 EXPECT_FALSE(para(s, i).borders->left);
+             }
+         }},
+        {.name = "clearing a position removes the near stop and masks the style's", .text = "one",
+         .prepare = [](doc::Document& d) {
+             auto& normal = *std::find_if(d.styles.make_mut().styles.begin(), d.styles.make_mut().styles.end(),
+                                          [](const doc::Style& st) { return st.id == "Normal"; });
+             normal.para.tabs = std::vector<doc::TabStop>{{72.3F, doc::TabAlign::Left, doc::TabLeader::None}};
+             doc::make_block_mut(d.body[0]).paragraph()->edit().props().tabs =
+                 std::vector<doc::TabStop>{{71.8F, doc::TabAlign::Right, doc::TabLeader::Dot}};
+         },
+         .id = "para.tabs", .params = json::Value::object({{"clear", json::Value::array({72})}}),
+         .paragraphs = {"one"},
+         .check = [](const Session& s) {
+             EXPECT_EQ(para(s, 0).tabs, std::optional(std::vector<doc::TabStop>{
+                                            {72, doc::TabAlign::Clear, doc::TabLeader::None}}));
+         }},
+        {.name = "clear all masks inherited stops and sets sorted", .text = "one",
+         .prepare = [](doc::Document& d) {
+             auto& normal = *std::find_if(d.styles.make_mut().styles.begin(), d.styles.make_mut().styles.end(),
+                                          [](const doc::Style& st) { return st.id == "Normal"; });
+             normal.para.tabs = std::vector<doc::TabStop>{{100, doc::TabAlign::Left, doc::TabLeader::None}};
+         },
+         .id = "para.tabs",
+         .params = json::Value::object(
+             {{"clearAll", true},
+              {"set", json::Value::array({json::Value::object({{"pos", 36}, {"leader", "dot"}})})}}),
+         .paragraphs = {"one"},
+         .check = [](const Session& s) {
+             EXPECT_EQ(para(s, 0).tabs, std::optional(std::vector<doc::TabStop>{
+                                            {36, doc::TabAlign::Left, doc::TabLeader::Dot},
+                                            {100, doc::TabAlign::Clear, doc::TabLeader::None}}));
+         }},
+        {.name = "a default interval alone touches no paragraph", .text = "one", .id = "para.tabs",
+         .params = json::Value::object({{"default", 0.2}}), .paragraphs = {"one"},
+         .check = [](const Session& s) {
+             EXPECT_EQ(s.document.settings->defaultTab, 1.0F);
+             EXPECT_FALSE(para(s, 0).tabs);
+         }},
+        {.name = "an empty set list changes nothing", .text = "one", .id = "para.tabs",
+         .params = json::Value::object({{"set", json::Value::array()}}), .paragraphs = {"one"}, .label = ""},
+        {.name = "asian flags given are stored, the answer resolves all six", .text = "日本語",
+         .id = "para.asianTypography", .params = json::Value::object({{"kinsoku", false}, {"wordWrap", "no"}}),
+         .paragraphs = {"日本語"},
+         .check = [](const Session& s) {
+             EXPECT_EQ(para(s, 0).kinsoku, std::optional(false));
+             EXPECT_FALSE(para(s, 0).wordWrap);
+         }},
+        {.name = "the setter takes alignment and indents as seen on the page", .text = "سلام",
+         .id = "para.set",
+         .params = json::Value::object({{"props", json::Value::object({{"bidi", true}})},
+                                        {"onPage", json::Value::object({{"align", "left"}, {"left", 20}})}}),
+         .paragraphs = {"سلام"},
+         .check = [](const Session& s) {
+             EXPECT_EQ(para(s, 0).align, std::optional(doc::ParaAlign::Right));
+             EXPECT_EQ(para(s, 0).indentRight, std::optional(20.0F));
+             EXPECT_FALSE(para(s, 0).indentLeft);
+         }},
+        {.name = "the setter overlays what it is given", .text = "one",
+         .prepare = set_para(0, [](doc::ParaProps& p) { p.keepNext = true; }), .id = "para.set",
+         .params = json::Value::object({{"props", json::Value::object({{"spaceAfter", 6}})}}),
+         .paragraphs = {"one"},
+         .check = [](const Session& s) {
+             EXPECT_EQ(para(s, 0).spaceAfter, std::optional(6.0F));
+             EXPECT_EQ(para(s, 0).keepNext, std::optional(true));
+         }},
+    };
+    for (const auto& c : cases)
+        testing::run_command_case(c);
+
+    auto session = session_new(doc::document_from_plain_text("one"));
+    auto answer = execute(session, "para.asianTypography", json::Value::object());
+    ASSERT_TRUE(answer.has_value());
+    EXPECT_EQ(*answer->get("asianTypography"),
+              json::Value::object({{"autoSpaceDE", true}, {"autoSpaceDN", true}, {"kinsoku", true},
+                                   {"overflowPunct", true}, {"topLinePunct", false}, {"wordWrap", true}}));
+}
+
+void with_heading(doc::Document& d, std::uint32_t block, const char* style)
+{
+    doc::make_block_mut(d.body[block]).paragraph()->edit().props().style = style;
+}
+
+std::string style_of(const Session& s, std::uint32_t block)
+{
+    return std::string(para(s, block).style.view());
+}
+
+void insert_table_at(doc::Document& d, std::uint32_t at)
+{
+    doc::Table table;
+    table.grid = {100};
+    table.rows = doc::new_table_rows(1, 1, 100);
+    d.body.insert(d.body.begin() + at, doc::share_block(doc::Block{std::move(table)}));
+}
+
+TEST(Para, MovesPromotionAndSorting)
+{
+    const CommandCase cases[] = {
+        {.name = "promote a third-level heading", .text = "title\nbody",
+         .prepare = [](doc::Document& d) { with_heading(d, 0, "Heading3"); }, .id = "para.promote",
+         .paragraphs = {"title", "body"},
+         .check = [](const Session& s) { EXPECT_EQ(style_of(s, 0), "Heading2"); }},
+        {.name = "body text below a second-level heading becomes one", .text = "العنوان\nنص",
+         .prepare = [](doc::Document& d) { with_heading(d, 0, "Heading2"); }, .selection = caret_at(1, 0),
+         .id = "para.promote", .paragraphs = {"العنوان", "نص"},
+         .check = [](const Session& s) { EXPECT_EQ(style_of(s, 1), "Heading2"); }},
+        {.name = "body text with no heading before it becomes a first-level heading", .text = "body",
+         .id = "para.promote", .paragraphs = {"body"},
+         .check = [](const Session& s) { EXPECT_EQ(style_of(s, 0), "Heading1"); }},
+        {.name = "a list paragraph and a heading promote together", .text = "item\nhead",
+         .prepare = [](doc::Document& d) {
+             doc::make_block_mut(d.body[0]).paragraph()->edit().props().numbering = doc::NumRef{1, 2};
+             with_heading(d, 1, "Heading2");
+         },
+         .selection = {0, 1, 1, 1}, .id = "para.promote", .paragraphs = {"item", "head"},
+         .check = [](const Session& s) {
+             EXPECT_EQ(para(s, 0).numbering, std::optional(doc::NumRef{1, 1}));
+             EXPECT_EQ(style_of(s, 1), "Heading1");
+         }},
+        {.name = "demoting adds the missing heading style with its character style", .text = "head",
+         .prepare = [](doc::Document& d) {
+             with_heading(d, 0, "Heading1");
+             std::erase_if(d.styles.make_mut().styles, [](const doc::Style& st) { return st.id.starts_with("Heading2"); });
+         },
+         .id = "para.demote", .paragraphs = {"head"},
+         .check = [](const Session& s) {
+             EXPECT_EQ(style_of(s, 0), "Heading2");
+             EXPECT_NE(doc::style_by_exact_id(*s.document.styles, "Heading2"), nullptr);
+             // The linked character style comes along where the built-in sheet has one.
+             const auto builtin = doc::builtin_style_sheet();
+             EXPECT_EQ(doc::style_by_exact_id(*s.document.styles, "Heading2Char") != nullptr,
+                       doc::style_by_exact_id(builtin, "Heading2Char") != nullptr);
+         }},
+        {.name = "move up", .text = "one\ntwo\nthree", .selection = caret_at(1, 2), .id = "para.moveUp",
+         .paragraphs = {"two", "one", "three"}, .after = caret_at(0, 2)},
+        {.name = "a selection ending at a paragraph start moves the paragraphs before it", .text = "a\nb\nc\nd\ne\nf",
+         .selection = {2, 0, 4, 0}, .id = "para.moveDown", .paragraphs = {"a", "b", "e", "c", "d", "f"},
+         .after = testing::BodyRange{3, 0, 5, 0}},
+        {.name = "moving down to the end puts the end at the run's last paragraph", .text = "a\nb\nc",
+         .selection = {0, 0, 2, 0}, .id = "para.moveDown", .paragraphs = {"c", "a", "b"},
+         .after = testing::BodyRange{1, 0, 2, 1}},
+        {.name = "sort by leading number, then text", .text = "10 apples\n9 pears\nzebra\n 2 figs",
+         .selection = {0, 1, 3, 0}, .id = "para.sort", .paragraphs = {" 2 figs", "9 pears", "10 apples", "zebra"},
+         .after = testing::BodyRange{0, 0, 3, 0}},
+        {.name = "sort descending", .text = "10 apples\n9 pears\nzebra\n 2 figs", .selection = {0, 0, 3, 2},
+         .id = "para.sort", .params = json::Value::object({{"descending", true}}),
+         .paragraphs = {"zebra", "10 apples", "9 pears", " 2 figs"}},
+        {.name = "Arabic sorts by collation", .text = "ياسمين\nبرتقال\nتفاح", .selection = {0, 0, 2, 2},
+         .id = "para.sort", .paragraphs = {"برتقال", "تفاح", "ياسمين"}},
+    };
+    for (const auto& c : cases)
+        testing::run_command_case(c);
+}
+
+json::Value many_stops(int count)
+{
+    auto stops = json::Value::array();
+    for (int i = 0; i < count; ++i)
+        stops.push(json::Value::object({{"pos", i}}));
+    return stops;
+}
+
+TEST(Para, MovesPromotionAndSortingRefuse)
+{
+    struct Case {
+        std::string name;
+        std::string text;
+        std::function<void(doc::Document&)> prepare;
+        testing::BodyRange selection;
+        std::string id;
+        json::Value params;
+        std::string message;
+    };
+    const auto heading = [](const char* style) { return [style](doc::Document& d) { with_heading(d, 0, style); }; };
+    const auto table_after_first = [](doc::Document& d) { insert_table_at(d, 1); };
+    const Case cases[] = {
+        {"first heading level", "head", heading("Heading1"), caret_at(0, 0), "para.promote", json::Value::object(),
+         "nothing to promote"},
+        {"body text", "body", {}, caret_at(0, 0), "para.demote", json::Value::object(), "nothing to demote"},
+        {"ninth heading level", "head", heading("Heading9"), caret_at(0, 0), "para.demote", json::Value::object(),
+         "nothing to demote"},
+        {"top", "one\ntwo", {}, caret_at(0, 1), "para.moveUp", json::Value::object(), "already at the top"},
+        {"bottom", "one\ntwo", {}, caret_at(1, 1), "para.moveDown", json::Value::object(), "already at the bottom"},
+        {"table below", "one\ntwo", table_after_first, caret_at(0, 1), "para.moveDown", json::Value::object(),
+         "a table is in the way"},
+        {"section break", "one\ntwo",
+         [](doc::Document& d) { doc::make_block_mut(d.body[0]).paragraph()->edit().section() = doc::SectionProps{}; },
+         caret_at(0, 1), "para.moveDown", json::Value::object(), "paragraphs don't move across a section break"},
+        {"sorting over a table", "one\ntwo", table_after_first, {0, 0, 2, 1}, "para.sort", json::Value::object(),
+         "sorting tables isn't supported here; use Table › Sort"},
+        {"sixty-five tab stops", "one", {}, caret_at(0, 0), "para.tabs", json::Value::object({{"set", many_stops(65)}}),
+         "bad parameters: at most 64 tab stops"},
+        {"a tab stop read from a string", "one", {}, caret_at(0, 0), "para.tabs",
+         json::Value::object({{"tabs", json::Value::array({json::Value("x")})}}), ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        doc::Document document = doc::document_from_plain_text(c.text);
+        if (c.prepare)
+            c.prepare(document);
+        auto session = session_new(std::move(document));
+        session.selection = testing::body_selection(c.selection);
+        const auto before = session.document;
+        auto result = execute(session, c.id, c.params);
+        ASSERT_FALSE(result.has_value());
+        if (c.message.empty())
+            EXPECT_EQ(result.error().kind(), CommandErrorKind::BadParams) << result.error().message();
+        else
+            EXPECT_EQ(result.error().message(), c.message);
+        EXPECT_EQ(session.document, before);
+    }
+}
+
+doc::SharedBlock text_block(std::string_view text)
+{
+    return doc::share_block(doc::Block{doc::paragraph_from_text(text, doc::CharProps{})});
+}
+
+doc::SharedBlock one_cell_table(doc::BlockList blocks)
+{
+    doc::Table table;
+    table.grid = {100};
+    doc::Cell cell;
+    cell.blocks = std::move(blocks);
+    doc::Row row;
+    row.cells.push_back(std::move(cell));
+    table.rows.push_back(std::move(row));
+    return doc::share_block(doc::Block{std::move(table)});
+}
+
+TEST(Para, DirectionTurnsOnlyTheInnermostTable)
+{
+    doc::Document document = doc::document_from_plain_text("after");
+    document.body.insert(document.body.begin(),
+                         one_cell_table({text_block("outer"), one_cell_table({text_block("أ"), text_block("ب")}),
+                                         text_block("")}));
+    auto session = session_new(std::move(document));
+    const doc::BlockPath inner_first{0, 0, 0, 1, 0, 0, 0};
+    session.selection = Selection{doc::Pos{doc::StoryRef::body(), inner_first, 0},
+                                  doc::Pos{doc::StoryRef::body(), inner_first, 0}};
+    const auto before = session.document;
+    ASSERT_TRUE(execute(session, "para.rtl", json::Value::object()).has_value());
+    const auto body = doc::StoryRef::body();
+    EXPECT_TRUE(doc::table_at(session.document, body, {0, 0, 0, 1})->props.bidiVisual);
+    EXPECT_FALSE(doc::table_at(session.document, body, {0})->props.bidiVisual);
+    for (const doc::BlockPath& path : {inner_first, doc::BlockPath{0, 0, 0, 1, 0, 0, 1}}) {
+        EXPECT_EQ(doc::paragraph_at(session.document, body, path)->props().bidi, std::optional(true));
+    }
+    EXPECT_FALSE(doc::paragraph_at(session.document, body, {0, 0, 0, 0})->props().bidi);
+
+    // Outside any table only the paragraph turns.
+    ASSERT_TRUE(execute(session, "edit.undo", json::Value::object()).has_value());
+    EXPECT_EQ(session.document, before);
+    session.selection = testing::body_selection(caret_at(1, 0));
+    ASSERT_TRUE(execute(session, "para.rtl", json::Value::object()).has_value());
+    EXPECT_FALSE(doc::table_at(session.document, body, {0})->props.bidiVisual);
+    EXPECT_EQ(doc::paragraph_at(session.document, body, {1})->props().bidi, std::optional(true));
 }
 
 }

@@ -213,6 +213,16 @@ TEST(Scenario, BadParameterTextsNameTheKey)
         {"review.editComment", json::Value::object({{"id", 0}, {"text", 1}}),
          "bad parameters: `text` (string) is required"},
         {"review.deleteComment", json::Value::object({{"id", "0"}}), "bad parameters: no comment here"},
+        {"para.tabs", json::Value::object({{"set", json::Value::array({json::Value::object({{"pos", 2000}})})}}),
+         "bad parameters: tab positions are points within ±1584"},
+        {"para.borders", json::Value::object({{"sides", 5}}), "bad parameters: `sides` is an object"},
+        {"para.set", json::Value::object({{"props", json::Value::object()}, {"onPage", json::Value::object({{"align", "start"}})}}),
+         "bad parameters: unknown alignment `start`"},
+        {"para.style", json::Value::object({{"style", 3}}), "bad parameters: `style` (string) is required"},
+        {"list.define", json::Value::object({{"levels", 3}}), "bad parameters: `levels` (array) is required"},
+        {"styles.create", json::Value::object({{"name", "  "}}), "bad parameters: name is empty"},
+        {"outline.level", json::Value::object({{"level", "top"}}),
+         "bad parameters: `level` must be 1–9 or \"body\": {\"level\": 1-9 | \"body\"}"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.id));

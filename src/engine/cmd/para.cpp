@@ -5,7 +5,11 @@
 #include "doc/props/prop_values.h"
 #include "doc/props/resolve.h"
 #include "doc/story.h"
+#include "engine/cmd/para_borders.h"
+#include "engine/cmd/para_lists.h"
+#include "engine/cmd/para_moves.h"
 #include "engine/cmd/routines.h"
+#include "engine/cmd/styles.h"
 #include "engine/session.h"
 
 #include <array>
@@ -14,11 +18,7 @@
 
 namespace calvera::engine {
 
-namespace {
-
-// The selected cells' paragraphs, else those of the selection, less a last paragraph that the
-// selection only reaches at its very start.
-std::vector<doc::BlockPath> paragraph_refs(const Session& session)
+std::vector<doc::BlockPath> paragraphs_to_update(const Session& session)
 {
     if (cell_selection_cells(session) || session.selection.collapsed())
         return selected_paragraph_refs(session);
@@ -26,12 +26,10 @@ std::vector<doc::BlockPath> paragraph_refs(const Session& session)
     return doc::selected_paragraph_paths(session.document, start, end);
 }
 
-}
-
 Result<json::Value> update_selected_paragraphs(Session& session, const ParaEdit& edit)
 {
     const auto story = session.selection.focus.story;
-    for (const auto& path : paragraph_refs(session)) {
+    for (const auto& path : paragraphs_to_update(session)) {
         auto paragraph = doc::paragraph_mut_at(session.document, story, path);
         if (!paragraph)
             return tl::make_unexpected(command_error_from_doc(paragraph.error()));
@@ -39,6 +37,28 @@ Result<json::Value> update_selected_paragraphs(Session& session, const ParaEdit&
         edit(change.props());
     }
     return selection_to_json(session);
+}
+
+Result<void> set_table_direction(Session& session, bool rtl)
+{
+    const auto& focus = session.selection.focus;
+    // A path of a table cell's paragraph holds the table, row and cell before the block index.
+    constexpr std::size_t kCellPathEntries = 3;
+    if (focus.path.size() <= kCellPathEntries)
+        return {};
+    const auto story = focus.story;
+    const doc::BlockPath table_path(focus.path.begin(), focus.path.end() - kCellPathEntries);
+    auto* table = TRY(doc::table_mut_at(session.document, story, table_path));
+    table->props.bidiVisual = rtl;
+    for (const auto& path : doc::story_paragraph_paths(session.document, story)) {
+        if (path.size() <= table_path.size() || !std::equal(table_path.begin(), table_path.end(), path.begin()))
+            continue;
+        auto* paragraph = TRY(doc::paragraph_mut_at(session.document, story, path));
+        auto edit = paragraph->edit();
+        edit.props().bidi = rtl;
+        edit.auto_direction() = std::nullopt;
+    }
+    return {};
 }
 
 doc::ResolvedParaFormat caret_para_format(const Session& session)
@@ -156,30 +176,15 @@ template <bool rtl>
     const bool direction = bool_member(params, "value") == std::optional(false) ? !rtl : rtl;
     TRY(update_selected_paragraphs(session, [direction](doc::ParaProps& props) { props.bidi = direction; }));
     const auto story = session.selection.focus.story;
-    for (const auto& path : paragraph_refs(session)) {
+    for (const auto& path : paragraphs_to_update(session)) {
         const auto* paragraph = doc::paragraph_at(session.document, story, path);
         if (!paragraph || !paragraph->auto_direction())
             continue;
         if (auto writable = doc::paragraph_mut_at(session.document, story, path))
             (*writable)->edit().auto_direction() = std::nullopt;
     }
-    if (!params.get("value")) {
-        if (const auto where = doc::table_path_of(session.selection.focus.path)) {
-            if (doc::table_at(session.document, story, where->table)) {
-                auto* table = TRY(doc::table_mut_at(session.document, story, where->table));
-                table->props.bidiVisual = direction;
-                for (const auto& path : doc::story_paragraph_paths(session.document, story)) {
-                    if (path.size() <= where->table.size() ||
-                        !std::equal(where->table.begin(), where->table.end(), path.begin()))
-                        continue;
-                    auto* paragraph = TRY(doc::paragraph_mut_at(session.document, story, path));
-                    auto edit = paragraph->edit();
-                    edit.props().bidi = direction;
-                    edit.auto_direction() = std::nullopt;
-                }
-            }
-        }
-    }
+    if (!params.get("value"))
+        TRY(set_table_direction(session, direction));
     return selection_to_json(session);
 }
 
@@ -341,6 +346,11 @@ template <std::optional<bool> doc::ParaProps::* field>
 }
 
 constexpr CommandTraits kFormatting{.protection = ProtectionClass::Formatting};
+constexpr CommandTraits kStyleFromParams{.protection = ProtectionClass::StyleFromParams};
+constexpr CommandTraits fixed_style_traits(std::string_view style)
+{
+    return CommandTraits{.protection = ProtectionClass::FixedStyle, .style = style};
+}
 
 constexpr CommandSpec para_spec(std::string_view id, std::string_view label, std::string_view group,
                                 std::string_view shortcut, HandlerFn handler, std::string_view params = "{}")
@@ -350,8 +360,16 @@ constexpr CommandSpec para_spec(std::string_view id, std::string_view label, std
 
 constexpr std::string_view kFlagParams = R"({"value"?: bool})";
 
-// The indent steps, styles, lists, moves, borders, tabs and the other paragraph commands take their
-// places in this list as they are written.
+constexpr std::string_view kBorderParams =
+    R"({"kind": "bottom|top|left|right|none|all|outside|inside|horizontalLine", "width"?: pt, "color"?: "RRGGBB", "style"?: "single|double|dotted|dashed|thick|triple|dotDash|wave", "sides"?: Sides} where Sides = {"top"|"left"|"bottom"|"right"|"between": {"style"?, "width"?: pt, "color"?: "RRGGBB"} | null}: exactly these sides (others off), instead of `kind`)";
+constexpr std::string_view kAsianParams =
+    R"({"kinsoku"?: bool (East Asian line-breaking rules), "wordWrap"?: bool (false: Latin words may break at any character), "overflowPunct"?: bool (hanging punctuation), "topLinePunct"?: bool (compress punctuation at the start of a line), "autoSpaceDE"?: bool (space between Asian and Latin text), "autoSpaceDN"?: bool (space between Asian text and numbers)} — flags left out stay as they are; returns the flags at the caret)";
+constexpr std::string_view kTabParams =
+    R"({"tabs"?: [TabStop] (replace the direct stops), "set"?: [TabStop], "clear"?: [pt], "clearAll"?: bool, "default"?: pt} where TabStop = {"pos": pt, "align"?: "left|center|right|decimal|bar", "leader"?: "none|dot|hyphen|underscore|middleDot"})";
+constexpr std::string_view kSetParams =
+    R"({"props": ParaProps, "onPage"?: {"align"?: "left|center|right|justify|distribute", "left"?: pt, "right"?: pt} (alignment and indents as seen on the page: each paragraph's own direction, after `props`, says which edge is its start)})";
+
+// The style commands take their places in this list as they are written.
 constexpr std::array kParaCommands = {
     para_spec("para.alignLeft", "Align Left", "Home › Paragraph", "Mod+L", align_button<PageAlign::PageLeft>),
     para_spec("para.alignCenter", "Center", "Home › Paragraph", "Mod+E", align_button<PageAlign::Center>),
@@ -365,6 +383,8 @@ constexpr std::array kParaCommands = {
               R"({"value"?: bool (false = left to right)})"),
     para_spec("para.ltr", "Left-to-Right Text Direction", "Home › Paragraph", "", para_direction<false>,
               R"({"value"?: bool (false = right to left)})"),
+    para_spec("para.indent", "Increase Indent", "Home › Paragraph", "Mod+M", para_indent),
+    para_spec("para.outdent", "Decrease Indent", "Home › Paragraph", "Mod+Shift+M", para_outdent),
     para_spec("para.hangingIndent", "Hanging Indent", "Home › Paragraph › Paragraph", "Mod+T", para_hanging_indent),
     para_spec("para.removeHanging", "Reduce Hanging Indent", "Home › Paragraph › Paragraph", "Mod+Shift+T",
               para_remove_hanging),
@@ -383,7 +403,35 @@ constexpr std::array kParaCommands = {
     para_spec("para.removeSpaceAfter", "Remove Space After Paragraph", "Home › Paragraph › Line Spacing", "",
               para_remove_space_after),
     para_spec("para.reset", "Reset Paragraph Formatting", "Home › Paragraph", "Mod+Q", para_reset),
+    CommandSpec{"para.style", "Apply Style", "Home › Styles", "", R"({"style": string (name or id)})",
+                always_available, para_style, true, kStyleFromParams},
+    CommandSpec{"para.normal", "Normal Style", "Home › Styles", "Mod+Shift+N", "{}", always_available, para_normal,
+                true, fixed_style_traits("Normal")},
+    CommandSpec{"para.heading1", "Heading 1", "Home › Styles", "Mod+Alt+1", "{}", always_available, para_heading1,
+                true, fixed_style_traits("Heading1")},
+    CommandSpec{"para.heading2", "Heading 2", "Home › Styles", "Mod+Alt+2", "{}", always_available, para_heading2,
+                true, fixed_style_traits("Heading2")},
+    CommandSpec{"para.heading3", "Heading 3", "Home › Styles", "Mod+Alt+3", "{}", always_available, para_heading3,
+                true, fixed_style_traits("Heading3")},
+    para_spec("para.bullets", "Bullets", "Home › Paragraph", "Mod+Shift+L", para_bullets,
+              R"({"kind"?: "bullet" | single char, "off"?: bool})"),
+    para_spec("para.numbering", "Numbering", "Home › Paragraph", "", para_numbering,
+              R"({"kind"?: "numbered|numberedParen|upperLetter|lowerLetter|lowerRoman|outline", "off"?: bool})"),
+    para_spec("para.multilevel", "Multilevel List", "Home › Paragraph", "", para_multilevel,
+              R"({"kind"?: "legal|outline"})"),
+    para_spec("para.listLevel", "Change List Level", "Home › Paragraph › Bullets", "", para_list_level,
+              R"({"level": 0-8})"),
+    para_spec("para.restartNumbering", "Restart at 1", "Home › Paragraph › Numbering", "", para_restart_numbering),
+    CommandSpec{"para.moveUp", "Move Paragraph Up", "Home › Paragraph", "Alt+Shift+Up", "{}", always_available,
+                para_move_up, true},
+    CommandSpec{"para.moveDown", "Move Paragraph Down", "Home › Paragraph", "Alt+Shift+Down", "{}", always_available,
+                para_move_down, true},
+    para_spec("para.promote", "Promote", "Home › Paragraph", "Alt+Shift+Left", para_promote),
+    para_spec("para.demote", "Demote", "Home › Paragraph", "Alt+Shift+Right", para_demote),
     para_spec("para.shading", "Shading", "Home › Paragraph", "", para_shading, R"({"color": "RRGGBB" | null})"),
+    para_spec("para.borders", "Borders", "Home › Paragraph", "", para_borders, kBorderParams),
+    CommandSpec{"para.sort", "Sort", "Home › Paragraph", "", R"({"descending"?: bool})", always_available, para_sort,
+                true},
     para_spec("para.keepNext", "Keep with Next", "Home › Paragraph › Line and Page Breaks", "",
               para_flag<&doc::ParaProps::keepNext>, kFlagParams),
     para_spec("para.keepLines", "Keep Lines Together", "Home › Paragraph › Line and Page Breaks", "",
@@ -392,7 +440,11 @@ constexpr std::array kParaCommands = {
               para_flag<&doc::ParaProps::pageBreakBefore>, kFlagParams),
     para_spec("para.widowControl", "Widow/Orphan Control", "Home › Paragraph › Line and Page Breaks", "",
               para_flag<&doc::ParaProps::widowControl>, kFlagParams),
+    para_spec("para.asianTypography", "Asian Typography", "Home › Paragraph › Asian Typography", "",
+              para_asian_typography, kAsianParams),
+    para_spec("para.tabs", "Tabs", "Home › Paragraph › Paragraph", "", para_tabs, kTabParams),
     para_spec("para.outlineLevel", "Outline Level", "Home › Paragraph › Paragraph", "", para_outline_level),
+    para_spec("para.set", "Set Paragraph Formatting", "Home › Paragraph › Paragraph", "", para_set, kSetParams),
     CommandSpec{"para.dialog", "Paragraph Settings", "Home › Paragraph", "", "{}", always_available, para_dialog,
                 false},
 };

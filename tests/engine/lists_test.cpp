@@ -1,0 +1,316 @@
+#include "engine/cmd/para_lists.h"
+
+#include "command_cases.h"
+#include "doc/block.h"
+#include "doc/builders.h"
+#include "doc/construct.h"
+#include "doc/story.h"
+#include "doc/style_sheet.h"
+#include "engine/cmd/lists.h"
+#include "engine/executor.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace calvera::engine {
+namespace {
+
+using testing::caret_at;
+using testing::CommandCase;
+using Kind = doc::ListKind::Tag;
+
+const doc::ParaProps& para(const Session& session, std::uint32_t block)
+{
+    return testing::body_paragraph(session, block).props();
+}
+
+// The edit ends with the call, so the properties it hands out never outlive it.
+void edit_props(doc::Document& d, std::uint32_t block, const std::function<void(doc::ParaProps&)>& edit)
+{
+    auto change = doc::make_block_mut(d.body[block]).paragraph()->edit();
+    edit(change.props());
+}
+
+// A new list of the kind, with the blocks in it at the given levels.
+std::function<void(doc::Document&)> in_list(Kind kind, std::vector<std::pair<std::uint32_t, std::uint8_t>> blocks)
+{
+    return [kind, blocks](doc::Document& d) {
+        const auto num = add_list(d, doc::default_list_levels(doc::ListKind{kind}, 0, 9));
+        for (const auto& [block, level] : blocks)
+            edit_props(d, block, [&](doc::ParaProps& p) { p.numbering = doc::NumRef{num, level}; });
+    };
+}
+
+// The label each body paragraph shows, "" outside a list.
+std::vector<std::string> labels(const Session& session)
+{
+    doc::ListCounters counters;
+    std::vector<std::string> out;
+    for (const auto& block : session.document.body) {
+        const auto* paragraph = block->paragraph();
+        const auto ref = paragraph ? paragraph->props().numbering : std::nullopt;
+        std::optional<doc::ListLabel> label;
+        if (ref && ref->num != 0)
+            label = doc::list_label(counters, *session.document.numbering, ref->num, ref->level);
+        out.push_back(label ? label->text : std::string());
+    }
+    return out;
+}
+
+const doc::Level& first_level(const Session& s, std::uint32_t block)
+{
+    const auto* level = list_level(*s.document.numbering, para(s, block).numbering->num, 0);
+    EXPECT_NE(level, nullptr);
+    static const doc::Level kNone;
+    return level ? *level : kNone;
+}
+
+TEST(Lists, Commands)
+{
+    const doc::NumRef no_list{0, 0};
+    const CommandCase cases[] = {
+        {.name = "bullets on plain paragraphs", .text = "one\ntwo", .selection = {0, 0, 1, 1}, .id = "para.bullets",
+         .paragraphs = {"one", "two"},
+         .check = [](const Session& s) {
+             EXPECT_EQ(first_level(s, 0).format, doc::NumFormat::Bullet);
+             EXPECT_EQ(para(s, 0).numbering, para(s, 1).numbering);
+             EXPECT_EQ(para(s, 1).style.view(), "ListParagraph");
+         }},
+        {.name = "bullets on bulleted paragraphs take them out", .text = "one\ntwo",
+         .prepare = [](doc::Document& d) {
+             in_list(Kind::Bullet, {{0, 0}, {1, 1}})(d);
+             edit_props(d, 0, [&](doc::ParaProps& p) { p.style = "ListParagraph"; });
+         },
+         .selection = {0, 0, 1, 1}, .id = "para.bullets", .paragraphs = {"one", "two"},
+         .check = [no_list](const Session& s) {
+             EXPECT_EQ(para(s, 0).numbering, std::optional(no_list));
+             EXPECT_EQ(para(s, 1).numbering, std::optional(no_list));
+             EXPECT_FALSE(para(s, 0).style);
+         }},
+        {.name = "a named bullet that differs joins the paragraphs to its own list, keeping levels",
+         .text = "one\ntwo", .prepare = in_list(Kind::Bullet, {{0, 0}, {1, 2}}), .selection = {0, 0, 1, 1},
+         .id = "para.bullets", .params = json::Value::object({{"kind", "-"}}), .paragraphs = {"one", "two"},
+         .check = [](const Session& s) {
+             EXPECT_EQ(first_level(s, 0).text, "-");
+             EXPECT_EQ(para(s, 1).numbering->level, 2);
+         }},
+        {.name = "numbering below a numbered paragraph continues its list", .text = "أولا\nثانيا",
+         .prepare = in_list(Kind::Number, {{0, 0}}), .selection = caret_at(1, 2), .id = "para.numbering",
+         .paragraphs = {"أولا", "ثانيا"},
+         .check = [](const Session& s) { EXPECT_EQ(labels(s), (std::vector<std::string>{"1.", "2."})); }},
+        {.name = "numbering below a plain paragraph starts again at 1", .text = "one\nplain\ntwo",
+         .prepare = in_list(Kind::Number, {{0, 0}}), .selection = caret_at(2, 0), .id = "para.numbering",
+         .paragraphs = {"one", "plain", "two"},
+         .check = [](const Session& s) {
+             EXPECT_NE(para(s, 0).numbering->num, para(s, 2).numbering->num);
+             EXPECT_EQ(labels(s), (std::vector<std::string>{"1.", "", "1."}));
+         }},
+        {.name = "lower letters with a parenthesis", .text = "one", .id = "para.numbering",
+         .params = json::Value::object({{"kind", "lowerLetter"}}), .paragraphs = {"one"},
+         .check = [](const Session& s) { EXPECT_EQ(labels(s), std::vector<std::string>{"a)"}); }},
+        {.name = "multilevel on a simple numbered list takes the paragraphs out", .text = "one",
+         .prepare = in_list(Kind::Number, {{0, 0}}), .id = "para.multilevel", .paragraphs = {"one"},
+         .check = [no_list](const Session& s) { EXPECT_EQ(para(s, 0).numbering, std::optional(no_list)); }},
+        {.name = "legal multilevel labels", .text = "one\ntwo\nthree",
+         .prepare = in_list(Kind::Bullet, {{0, 0}, {1, 1}, {2, 0}}), .selection = {0, 0, 2, 1}, .id = "para.multilevel",
+         .paragraphs = {"one", "two", "three"},
+         .check = [](const Session& s) { EXPECT_EQ(labels(s), (std::vector<std::string>{"1.", "1.1.", "2."})); }},
+        {.name = "off on plain paragraphs still sets no list", .text = "one", .id = "para.numbering",
+         .params = json::Value::object({{"off", true}}), .paragraphs = {"one"},
+         .check = [no_list](const Session& s) { EXPECT_EQ(para(s, 0).numbering, std::optional(no_list)); }},
+        {.name = "a heading keeps its style in a list", .text = "head",
+         .prepare = [](doc::Document& d) { edit_props(d, 0, [&](doc::ParaProps& p) { p.style = "Heading1"; }); }, .id = "para.bullets",
+         .paragraphs = {"head"},
+         .check = [](const Session& s) { EXPECT_EQ(para(s, 0).style.view(), "Heading1"); }},
+        {.name = "list level is capped at 8 and leaves plain paragraphs", .text = "one\ntwo",
+         .prepare = in_list(Kind::Number, {{0, 0}}), .selection = {0, 0, 1, 1}, .id = "para.listLevel",
+         .params = json::Value::object({{"level", 12}}), .paragraphs = {"one", "two"},
+         .check = [](const Session& s) {
+             EXPECT_EQ(para(s, 0).numbering->level, 8);
+             EXPECT_FALSE(para(s, 1).numbering);
+         }},
+        {.name = "a negative list level is 0", .text = "one", .prepare = in_list(Kind::Number, {{0, 3}}),
+         .id = "para.listLevel", .params = json::Value::object({{"level", -3}}), .paragraphs = {"one"},
+         .check = [](const Session& s) { EXPECT_EQ(para(s, 0).numbering->level, 0); }},
+        {.name = "restart moves the list past empty paragraphs, up to text outside it",
+         .text = "a\nb\n\nc\nplain\nd",
+         .prepare = in_list(Kind::Number, {{0, 0}, {1, 0}, {3, 0}, {5, 0}}), .selection = caret_at(1, 0),
+         .id = "para.restartNumbering", .paragraphs = {"a", "b", "", "c", "plain", "d"},
+         .check = [](const Session& s) {
+             EXPECT_EQ(labels(s), (std::vector<std::string>{"1.", "1.", "", "2.", "", "3."}));
+         }},
+        {.name = "increase indent goes to the next tab step", .text = "one",
+         .prepare = [](doc::Document& d) { edit_props(d, 0, [&](doc::ParaProps& p) { p.indentLeft = 40.0F; }); }, .id = "para.indent",
+         .paragraphs = {"one"},
+         .check = [](const Session& s) { EXPECT_EQ(para(s, 0).indentLeft, std::optional(72.0F)); }},
+        {.name = "decrease indent goes to the step before", .text = "one",
+         .prepare = [](doc::Document& d) { edit_props(d, 0, [&](doc::ParaProps& p) { p.indentLeft = 40.0F; }); }, .id = "para.outdent",
+         .paragraphs = {"one"},
+         .check = [](const Session& s) { EXPECT_EQ(para(s, 0).indentLeft, std::optional(36.0F)); }},
+        {.name = "decrease indent stops at 0", .text = "one", .id = "para.outdent", .paragraphs = {"one"},
+         .check = [](const Session& s) { EXPECT_EQ(para(s, 0).indentLeft, std::optional(0.0F)); }},
+        {.name = "increase indent on a list paragraph at the last level", .text = "one",
+         .prepare = in_list(Kind::Number, {{0, 8}}), .id = "para.indent", .paragraphs = {"one"},
+         .check = [](const Session& s) { EXPECT_EQ(para(s, 0).numbering->level, 8); }},
+        {.name = "setting the numbering value restarts the run from the caret", .text = "a\nb\nc\nd\ne",
+         .prepare = in_list(Kind::Number, {{0, 0}, {1, 0}, {2, 0}, {3, 0}, {4, 0}}), .selection = caret_at(2, 0),
+         .id = "para.setNumberingValue", .params = json::Value::object({{"value", 5}}),
+         .paragraphs = {"a", "b", "c", "d", "e"},
+         .check = [](const Session& s) {
+             EXPECT_EQ(labels(s), (std::vector<std::string>{"1.", "2.", "5.", "6.", "7."}));
+         }},
+        {.name = "an unusable numbering value is 1", .text = "a\nb", .prepare = in_list(Kind::Number, {{0, 0}, {1, 0}}),
+         .selection = caret_at(1, 0), .id = "para.setNumberingValue", .params = json::Value::object({{"value", "5"}}),
+         .paragraphs = {"a", "b"},
+         .check = [](const Session& s) { EXPECT_EQ(labels(s), (std::vector<std::string>{"1.", "1."})); }},
+        {.name = "a defined number format", .text = "a\nb", .selection = {0, 0, 1, 1}, .id = "para.defineNumber",
+         .params = json::Value::object({{"format", "lowerLetter"}, {"text", "(%1)"}, {"start", 3}}),
+         .paragraphs = {"a", "b"},
+         .check = [](const Session& s) {
+             EXPECT_EQ(labels(s), (std::vector<std::string>{"(c)", "(d)"}));
+             EXPECT_EQ(para(s, 1).style.view(), "ListParagraph");
+         }},
+        {.name = "a format name in the wrong case is decimal", .text = "a", .id = "para.defineNumber",
+         .params = json::Value::object({{"format", "UpperRoman"}}), .paragraphs = {"a"},
+         .check = [](const Session& s) { EXPECT_EQ(labels(s), std::vector<std::string>{"1."}); }},
+        {.name = "a defined bullet defaults to a star", .text = "a", .id = "para.defineBullet", .paragraphs = {"a"},
+         .check = [](const Session& s) { EXPECT_EQ(labels(s), std::vector<std::string>{"\u2605"}); }},
+        {.name = "a new multilevel list from no levels is the numbered default", .text = "a", .id = "list.define",
+         .params = json::Value::object({{"levels", json::Value::array()}}), .paragraphs = {"a"},
+         .check = [](const Session& s) {
+             EXPECT_EQ(labels(s), std::vector<std::string>{"1."});
+             EXPECT_EQ(para(s, 0).style.view(), "ListParagraph");
+         }},
+        {.name = "defined levels replace only their own", .text = "a", .id = "list.define",
+         .params = json::Value::object(
+             {{"levels", json::Value::array({json::Value::object({{"format", "upperRoman"}, {"text", "%1-"}}),
+                                             json::Value::object({{"format", "nonsense"}, {"start", 100000}})})},
+              {"apply", false}}),
+         .paragraphs = {"a"},
+         .check = [](const Session& s) {
+             EXPECT_FALSE(para(s, 0).numbering);
+             const auto& abstract = s.document.numbering->abstracts.back();
+             EXPECT_EQ(abstract.levels[0].format, doc::NumFormat::UpperRoman);
+             EXPECT_EQ(abstract.levels[0].text, "%1-");
+             EXPECT_EQ(abstract.levels[1].format, doc::NumFormat::Decimal);
+             EXPECT_EQ(abstract.levels[1].start, 32767U);
+             EXPECT_EQ(abstract.levels[2], doc::default_list_levels(doc::ListKind{Kind::Number}, 2, 3)[0]);
+         }},
+        {.name = "a level linked to a style by its name numbers the style", .text = "a", .id = "list.define",
+         .params = json::Value::object({{"levels", json::Value::array({json::Value::object({{"style", "heading 1"}})})},
+                                        {"apply", false}}),
+         .paragraphs = {"a"},
+         .check = [](const Session& s) {
+             const auto* style = doc::style_by_exact_id(*s.document.styles, "Heading1");
+             ASSERT_NE(style, nullptr);
+             ASSERT_TRUE(style->para.numbering);
+             EXPECT_EQ(style->para.numbering->level, 0);
+         }},
+    };
+    for (const auto& c : cases)
+        testing::run_command_case(c);
+}
+
+// The JSON form of a level reads back what was defined.
+TEST(Lists, DefinitionRoundTrip)
+{
+    auto session = session_new(doc::document_from_plain_text("one"));
+    const auto level = [](json::Value entry) { return entry; };
+    const auto defined = execute(
+        session, "list.define",
+        json::Value::object({{"levels", json::Value::array({
+                                            level(json::Value::object({{"indentAt", 54}})),
+                                            level(json::Value::object({{"restartAfter", 0}})),
+                                            level(json::Value::object({{"restartAfter", 2}, {"alignedAt", 0},
+                                                                       {"indentAt", 18}})),
+                                            level(json::Value::object()),
+                                            level(json::Value::object({{"restartAfter", 12}, {"color", "#00ff80"},
+                                                                       {"font", "  "}, {"bold", true}})),
+                                        })},
+                             {"name", "Outline"}}));
+    ASSERT_TRUE(defined.has_value()) << defined.error().message();
+    const auto num = defined->get("num");
+    ASSERT_NE(num, nullptr);
+    const auto got = execute(session, "list.get", json::Value::object());
+    ASSERT_TRUE(got.has_value()) << got.error().message();
+    EXPECT_EQ(*got->get("num"), *num);
+    const auto& levels = *got->get("levels")->as_array();
+    ASSERT_EQ(levels.size(), 9U);
+    // The number keeps its place when only the text indent moves.
+    EXPECT_EQ(*levels[0].get("alignedAt"), json::Value(18.0));
+    EXPECT_EQ(*levels[0].get("indentAt"), json::Value(54.0));
+    EXPECT_EQ(*levels[1].get("restartAfter"), json::Value(0));
+    EXPECT_TRUE(levels[2].get("restartAfter")->is_null());
+    EXPECT_EQ(*levels[2].get("indentAt"), json::Value(18.0));
+    EXPECT_EQ(*levels[2].get("alignedAt"), json::Value(0.0));
+    EXPECT_EQ(*levels[4].get("restartAfter"), json::Value(8));
+    EXPECT_EQ(*levels[4].get("color"), json::Value("00FF80"));
+    EXPECT_TRUE(levels[4].get("font")->is_null());
+    EXPECT_EQ(*levels[4].get("bold"), json::Value(true));
+    EXPECT_EQ(session.document.numbering->abstracts.back().name.view(), "Outline");
+}
+
+TEST(Lists, Refusals)
+{
+    struct Case {
+        std::string id;
+        json::Value params;
+        bool numbered;
+        std::string message;
+    };
+    const Case cases[] = {
+        {"list.define", json::Value::object(), false, "bad parameters: `levels` (array) is required"},
+        {"list.define", json::Value::object({{"levels", json::Value::array()}, {"num", 77}}), true,
+         "bad parameters: no such list"},
+        {"list.get", json::Value::object(), false, "not in a list"},
+        {"list.get", json::Value::object({{"num", 77}}), true, "bad parameters: no such list"},
+        {"para.restartNumbering", json::Value::object(), false, "not in a numbered list"},
+        {"para.setNumberingValue", json::Value::object({{"value", 3}}), false, "not in a numbered list"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.id + " " + c.params.to_compact());
+        doc::Document document = doc::document_from_plain_text("one");
+        if (c.numbered)
+            in_list(Kind::Number, {{0, 0}})(document);
+        auto session = session_new(std::move(document));
+        const auto before = session.document;
+        auto result = execute(session, c.id, c.params);
+        ASSERT_FALSE(result.has_value());
+        EXPECT_EQ(result.error().message(), c.message);
+        EXPECT_EQ(session.document, before);
+    }
+}
+
+TEST(Lists, LevelInfoForTheRibbon)
+{
+    doc::Document document = doc::document_from_plain_text("x");
+    const auto bullets = add_list(document, doc::default_list_levels(doc::ListKind{Kind::Bullet}, 0, 9));
+    const auto numbers = add_list(document, doc::default_list_levels(doc::ListKind{Kind::Number}, 0, 9));
+    auto chained = doc::default_list_levels(doc::ListKind{Kind::Number}, 0, 9);
+    chained[1].text = "%1.%2";
+    const auto nested = add_list(document, chained);
+    const auto legal = add_list(document, doc::default_list_levels(doc::ListKind{Kind::Legal}, 0, 9));
+    struct Case {
+        std::optional<doc::NumRef> ref;
+        ListLevelInfo info;
+    };
+    const Case cases[] = {
+        {std::nullopt, {}},
+        {doc::NumRef{0, 0}, {}},
+        {doc::NumRef{999, 0}, {}},
+        {doc::NumRef{bullets, 0}, {true, false, false}},
+        {doc::NumRef{numbers, 1}, {false, true, false}},
+        {doc::NumRef{nested, 0}, {false, true, true}},
+        {doc::NumRef{legal, 0}, {false, true, true}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.ref ? std::to_string(c.ref->num) + "/" + std::to_string(c.ref->level) : "none");
+        EXPECT_EQ(numbering_level_info(*document.numbering, c.ref), c.info);
+    }
+}
+
+}
+}
