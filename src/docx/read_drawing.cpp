@@ -118,8 +118,10 @@ void remove_rotation_growth(IO& object)
     const double grow_x = (w * std::fabs(std::cos(a)) + h * std::fabs(std::sin(a)) - w) / 2;
     const double grow_y = (w * std::fabs(std::sin(a)) + h * std::fabs(std::cos(a)) - h) / 2;
     const double grow[4] = {grow_x, grow_y, grow_x, grow_y};
+    // Kept to the file's own precision, so that a rotation's rounding leaves no trace.
     for (std::size_t i = 0; i < 4; ++i)
-        f->effect[i] = finite_clamp(static_cast<float>(f->effect[i] - grow[i]), 0.0f, 1584.0f);
+        f->effect[i] =
+            finite_clamp(static_cast<float>(std::round((f->effect[i] - grow[i]) * kEmu) / kEmu), 0.0f, 1584.0f);
 }
 
 float line_alpha(const XmlNode* ln)

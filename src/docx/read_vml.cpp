@@ -189,13 +189,21 @@ const XmlNode* first_vml_element(const XmlNode& container)
     return nullptr;
 }
 
-const XmlNode* find_shape_type(const XmlNode& container, std::string_view ref)
+const XmlNode* find_shape_type(const XmlNode& container, std::string_view ref, std::size_t depth = 0)
 {
-    if (ref.empty())
+    if (ref.empty() || depth > kMaxXmlWalkDepth)
         return nullptr;
-    for (const XmlChild& c : container.children)
-        if (const XmlNode* el = c.element(); el && el->name == "v:shapetype" && el->attr("id") == ref)
+    for (const XmlChild& c : container.children) {
+        const XmlNode* el = c.element();
+        if (!el)
+            continue;
+        if (el->name == "v:shapetype" && el->attr("id") == ref)
             return el;
+        // Group members may refer to the types their group defines.
+        if (el->name == "v:group")
+            if (const XmlNode* found = find_shape_type(*el, ref, depth + 1))
+                return found;
+    }
     return nullptr;
 }
 
@@ -510,20 +518,111 @@ bool is_vml_watermark(const XmlNode& container)
     return el && read_vml_watermark(*el).has_value();
 }
 
-std::optional<doc::InlineObject> read_vml(ReaderContext& ctx, std::uint32_t text_box_depth, bool header_or_footer,
-                                          const XmlNode& container, Rels rels)
+namespace {
+
+std::optional<doc::InlineObject> read_vml_element(ReaderContext& ctx, std::uint32_t text_box_depth,
+                                                  const XmlNode& container, const XmlNode* el, Rels rels,
+                                                  std::size_t level);
+
+// A VML group: its members are placed in its coordinate space ("coordsize" from "coordorigin"),
+// nested groups flattened into it as DrawingML groups are.
+void read_vml_group_members(ReaderContext& ctx, std::uint32_t text_box_depth, const XmlNode& container,
+                            const XmlNode& group, Rels rels, std::array<double, 4> t, std::size_t level,
+                            std::vector<doc::GroupChild>& out)
 {
-    using IO = doc::InlineObject;
-    const XmlNode* el = first_vml_element(container);
-    if (!el)
-        return std::nullopt;
-    if (header_or_footer) {
-        if (auto mark = read_vml_watermark(*el)) {
-            if (!ctx.watermark)
-                ctx.watermark = std::move(*mark);
-            return std::nullopt;
+    std::array<float, 2> origin{0, 0};
+    if (group.attr("coordorigin"))
+        origin = vml_point_pair(group, "coordorigin");
+    for (const XmlChild& c : group.children) {
+        if (out.size() >= kMaxGroupChildren)
+            return;
+        const XmlNode* child = c.element();
+        if (!child || !is_vml_element(*child) || child->name == "v:shapetype")
+            continue;
+        const std::string_view style = child->attr("style").value_or("");
+        const double left = length_or_zero(style, "left") - origin[0];
+        const double top = length_or_zero(style, "top") - origin[1];
+        const double width = std::max(0.0f, length_or_zero(style, "width"));
+        const double height = std::max(0.0f, length_or_zero(style, "height"));
+        if (child->name == "v:group") {
+            if (level >= kMaxGroupLevels)
+                continue;
+            std::array<float, 2> size{static_cast<float>(std::max(width, 1.0)), static_cast<float>(std::max(height, 1.0))};
+            if (child->attr("coordsize")) {
+                const auto cs = vml_point_pair(*child, "coordsize");
+                if (cs[0] > 0 && cs[1] > 0)
+                    size = cs;
+            }
+            const double sx = width / size[0], sy = height / size[1];
+            read_vml_group_members(ctx, text_box_depth, container, *child, rels,
+                                   {left * t[2] + t[0], top * t[3] + t[1], sx * t[2], sy * t[3]}, level + 1, out);
+            continue;
+        }
+        auto object = read_vml_element(ctx, text_box_depth, container, child, rels, level + 1);
+        if (!object)
+            continue;
+        const auto clamp_size = [](double v) { return static_cast<float>(std::isfinite(v) ? std::clamp(v, 0.0, 14400.0) : 0.0); };
+        const auto clamp_pos = [](double v) { return static_cast<float>(std::isfinite(v) ? std::clamp(v, -14400.0, 14400.0) : 0.0); };
+        float x = clamp_pos(left * t[2] + t[0]);
+        float y = clamp_pos(top * t[3] + t[1]);
+        std::visit(
+            [&](auto& value) {
+                using T = std::decay_t<decltype(value)>;
+                if constexpr (std::is_same_v<T, doc::InlineObject::Image> || std::is_same_v<T, doc::InlineObject::Shape>) {
+                    // Members carry no placement of their own beyond rotation, flips and alternative text.
+                    doc::Float member;
+                    member.rot = value.placement.rot;
+                    member.flipH = value.placement.flipH;
+                    member.flipV = value.placement.flipV;
+                    member.hidden = value.placement.hidden;
+                    if constexpr (std::is_same_v<T, doc::InlineObject::Shape>) {
+                        member.alt = value.placement.alt;
+                        if (child->name == "v:line") {
+                            x = clamp_pos((value.placement.x - origin[0]) * t[2] + t[0]);
+                            y = clamp_pos((value.placement.y - origin[1]) * t[3] + t[1]);
+                        }
+                    }
+                    value.placement = member;
+                    value.w = clamp_size(value.w * t[2]);
+                    value.h = clamp_size(value.h * t[3]);
+                    out.push_back(doc::GroupChild{x, y, doc::InlineObject(value)});
+                }
+            },
+            object->value);
+    }
+}
+
+std::optional<doc::InlineObject> read_vml_group(ReaderContext& ctx, std::uint32_t text_box_depth,
+                                                const XmlNode& container, const XmlNode& group, Rels rels)
+{
+    const std::string_view style = group.attr("style").value_or("");
+    doc::InlineObject::Group out;
+    out.w = std::clamp(length_or_zero(style, "width"), 0.0f, 14400.0f);
+    out.h = std::clamp(length_or_zero(style, "height"), 0.0f, 14400.0f);
+    out.placement = read_vml_placement(group, style);
+    out.ch_w = std::max(out.w, 1.0f);
+    out.ch_h = std::max(out.h, 1.0f);
+    if (group.attr("coordsize")) {
+        const auto cs = vml_point_pair(group, "coordsize");
+        if (cs[0] > 0 && cs[1] > 0) {
+            out.ch_w = cs[0];
+            out.ch_h = cs[1];
         }
     }
+    read_vml_group_members(ctx, text_box_depth, container, group, rels, {0, 0, 1, 1}, 0, out.children);
+    if (out.children.empty())
+        return std::nullopt;
+    return doc::InlineObject{std::move(out)};
+}
+
+std::optional<doc::InlineObject> read_vml_element(ReaderContext& ctx, std::uint32_t text_box_depth,
+                                                  const XmlNode& container, const XmlNode* el, Rels rels,
+                                                  std::size_t level)
+{
+    using IO = doc::InlineObject;
+    if (el->name == "v:group" && level == 0)
+        if (auto group = read_vml_group(ctx, text_box_depth, container, *el, rels))
+            return group;
     const std::string_view style = el->attr("style").value_or("");
     const auto size = [&](std::string_view name) { return std::clamp(length_or_zero(style, name), 0.0f, 14400.0f); };
     float w = size("width");
@@ -672,6 +771,24 @@ std::optional<doc::InlineObject> read_vml(ReaderContext& ctx, std::uint32_t text
     if (!shape.fill && !shape.stroke)
         return std::nullopt;
     return IO{std::move(shape)};
+}
+
+}  // namespace
+
+std::optional<doc::InlineObject> read_vml(ReaderContext& ctx, std::uint32_t text_box_depth, bool header_or_footer,
+                                          const XmlNode& container, Rels rels)
+{
+    const XmlNode* el = first_vml_element(container);
+    if (!el)
+        return std::nullopt;
+    if (header_or_footer) {
+        if (auto mark = read_vml_watermark(*el)) {
+            if (!ctx.watermark)
+                ctx.watermark = std::move(*mark);
+            return std::nullopt;
+        }
+    }
+    return read_vml_element(ctx, text_box_depth, container, el, rels, 0);
 }
 
 }

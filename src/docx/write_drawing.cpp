@@ -684,6 +684,10 @@ void write_group_run(WriterContext& ctx, std::string& out, const InlineObject& o
     open_revision_wrappers(ctx, out, props);
     out += "<w:r>";
     write_rpr_element(out, props);
+    // A canvas stands as the choice of alternate content, as Word writes it: a reader that does
+    // not know canvases (LibreOffice refuses the whole file over one) takes the empty fallback.
+    if (group.canvas)
+        out += "<mc:AlternateContent><mc:Choice Requires=\"wpc\">";
     out += "<w:drawing>";
     const std::string id = next_drawing_id(ctx);
     write_drawing_frame(ctx, out, f, id, std::string(group.canvas ? "Canvas " : "Group ") + id, f.alt.text, group.w,
@@ -731,6 +735,8 @@ void write_group_run(WriterContext& ctx, std::string& out, const InlineObject& o
         out += "</wpg:wgp>";
     }
     close_graphic(out, f);
+    if (group.canvas)
+        out += "</mc:Choice><mc:Fallback><w:pict/></mc:Fallback></mc:AlternateContent>";
     out += "</w:r>";
     close_revision_wrappers(ctx, out, props);
 }

@@ -5,6 +5,7 @@
 #include "docx/write_vml.h"
 
 #include "drawing_fixture.h"
+#include "read_fixture.h"
 
 #include <gtest/gtest.h>
 
@@ -212,6 +213,47 @@ TEST(VmlRewrite, RelationshipIdsAndExtents)
     EXPECT_TRUE(bare.attrs.empty());
     set_attr(bare, "x", "5");
     EXPECT_EQ(bare.attr("x"), std::optional<std::string_view>("5"));
+}
+
+}
+}
+
+namespace calvera::docx {
+namespace {
+
+TEST(VmlShapes, GroupsKeepTheirMembers)
+{
+    const doc::Document d = test::read_body(
+        "<w:p><w:r><w:pict><v:group style=\"position:absolute;margin-left:10pt;width:100pt;height:50pt\" "
+        "coordsize=\"1000,1000\" coordorigin=\"100,0\">"
+        "<v:rect style=\"position:absolute;left:600;top:0;width:500;height:500\" fillcolor=\"red\"/>"
+        "<v:group style=\"position:absolute;left:100;top:500;width:500;height:500\" coordsize=\"100,100\">"
+        "<v:oval style=\"position:absolute;left:50;top:50;width:50;height:50\" stroked=\"f\"/></v:group>"
+        "<v:line from=\"100,100\" to=\"300,50\"/></v:group></w:pict></w:r></w:p>");
+    const auto& objects = d.body.front()->paragraph()->objects();
+    ASSERT_EQ(objects.size(), 1u);
+    const auto* group = std::get_if<doc::InlineObject::Group>(&objects[0].value);
+    ASSERT_NE(group, nullptr);
+    EXPECT_EQ(group->w, 100);
+    EXPECT_EQ(group->ch_w, 1000);
+    EXPECT_EQ(group->placement.x, 10);
+    ASSERT_EQ(group->children.size(), 3u);
+    const auto& rect = std::get<doc::InlineObject::Shape>(group->children[0].obj.value);
+    EXPECT_EQ(group->children[0].x, 500);
+    EXPECT_EQ(rect.w, 500);
+    EXPECT_EQ(rect.fill, (doc::Rgb{0xFF, 0, 0}));
+    EXPECT_EQ(rect.placement.wrap, doc::WrapKind::Inline);
+    // The nested group scales its member by five into the outer coordinates.
+    const auto& oval = std::get<doc::InlineObject::Shape>(group->children[1].obj.value);
+    EXPECT_EQ(oval.kind, doc::ShapeKind::Ellipse);
+    EXPECT_EQ(group->children[1].x, 250);
+    EXPECT_EQ(group->children[1].y, 750);
+    EXPECT_EQ(oval.w, 250);
+    const auto& line = std::get<doc::InlineObject::Shape>(group->children[2].obj.value);
+    EXPECT_EQ(line.kind, doc::ShapeKind::Line);
+    EXPECT_EQ(group->children[2].x, 0);
+    EXPECT_EQ(group->children[2].y, 50);
+    EXPECT_TRUE(line.placement.flipV);
 }
 
 }
