@@ -575,6 +575,10 @@ void write_shape(WriterContext& ctx, std::string& out, const InlineObject& objec
         if (shape->extra.arrowEnd)
             out += "<a:tailEnd type=\"triangle\"/>";
         out += "</a:ln>";
+    } else if (shape->stroke_width > 0) {
+        // The width stays with a shape that has no outline now, for when it gets one again.
+        xml_start_tag(out, "a:ln", {{"w", emu_clamped(shape->stroke_width, 0, 100)}});
+        out += "<a:noFill/></a:ln>";
     } else {
         out += "<a:ln><a:noFill/></a:ln>";
     }
