@@ -4,6 +4,7 @@
 #include "doc/styles/style_sheet.h"
 #include "docx/read_budget.h"
 #include "docx/read_controls.h"
+#include "docx/read_drawing.h"
 #include "docx/read_fields.h"
 #include "docx/read_graphic_frame.h"
 #include "docx/read_math.h"
@@ -11,6 +12,7 @@
 #include "docx/read_props.h"
 #include "docx/read_revisions.h"
 #include "docx/read_values.h"
+#include "docx/read_vml.h"
 
 #include <algorithm>
 
@@ -598,6 +600,17 @@ bool holds_only_kept_markup(const XmlNode& branch)
     return any;
 }
 
+// Run content kept as its markup, its shown words as the object's text.
+void keep_run_child(ReaderContext& ctx, StoryState& story, ContentBuilder& builder, const XmlNode& el,
+                    const doc::CharProps& props, Rels rels)
+{
+    std::string text;
+    collect_shown_text(el, text);
+    push_inline_object(story, builder,
+                       IO{IO::Opaque{"docx", "<w:r>" + keep_run_markup(ctx, el, rels) + "</w:r>", sanitize_flat_text(text)}},
+                       props);
+}
+
 }  // namespace
 
 void read_run_child(ReaderContext& ctx, StoryState& story, ContentBuilder& builder, const XmlNode& el,
@@ -677,29 +690,55 @@ void read_run_child(ReaderContext& ctx, StoryState& story, ContentBuilder& build
         if (!ctx.readingSeparator)
             return;
         push_inline_object(story, builder, IO{IO::Opaque{"docx", "<w:r><" + n + "/></w:r>", {}}}, props);
-    } else if (n == "w:drawing" || n == "w:pict" || n == "w:object" || n == "w:contentPart" || n == "w:ruby") {
+    } else if (n == "w:drawing" || n == "w:pict") {
         if (auto graphic = n == "w:drawing" ? read_chart_or_diagram_frame(ctx, el, rels) : std::nullopt)
             return push_inline_object(story, builder, std::move(*graphic), props);
-        // Drawings, VML, embedded objects and ruby are kept whole for the writer until their
-        // readers join this module; their text stays visible through the object's text.
-        std::string text;
-        collect_shown_text(el, text);
-        push_inline_object(story, builder,
-                           IO{IO::Opaque{"docx", "<w:r>" + keep_run_markup(ctx, el, rels) + "</w:r>", sanitize_flat_text(text)}},
-                           props);
+        std::optional<IO> object = n == "w:drawing"
+                                       ? read_drawing(ctx, story, el, rels)
+                                       : read_vml(ctx, story.textBoxDepth, story.headerOrFooter, el, rels);
+        if (object) {
+            push_inline_object(story, builder, std::move(*object), props);
+            return;
+        }
+        // The watermark went to the settings; anything else the readers cannot model is kept whole
+        // rather than lost.
+        if (n == "w:pict" && story.headerOrFooter && is_vml_watermark(el))
+            return;
+        keep_run_child(ctx, story, builder, el, props, rels);
+    } else if (n == "w:object" || n == "w:contentPart" || n == "w:ruby") {
+        // Embedded objects keep their markup whole, the object's parts with it.
+        keep_run_child(ctx, story, builder, el, props, rels);
     } else if (n == "mc:AlternateContent") {
         const XmlNode* branch = choose_alternate(el);
         if (!branch)
             return;
         if (holds_only_kept_markup(*branch)) {
-            // A drawing is kept with its alternatives: programs that cannot show the chosen branch
-            // (a drawing canvas, say) fall back to the picture beside it instead of failing.
-            std::string text;
-            collect_shown_text(*branch, text);
-            push_inline_object(
-                story, builder,
-                IO{IO::Opaque{"docx", "<w:r>" + keep_run_markup(ctx, el, rels) + "</w:r>", sanitize_flat_text(text)}},
-                props);
+            // A drawing the readers cannot model (a chart, a diagram, ink) is kept with its
+            // alternatives: programs that cannot show the chosen branch fall back to the picture
+            // beside it instead of failing.
+            std::vector<IO> objects;
+            if (!holds_graphic_frame(*branch))
+                for (const XmlChild& c : branch->children) {
+                    const XmlNode* child = c.element();
+                    if (!child)
+                        continue;
+                    std::optional<IO> object;
+                    if (child->name == "w:drawing")
+                        object = read_drawing(ctx, story, *child, rels);
+                    else if (child->name == "w:pict")
+                        object = read_vml(ctx, story.textBoxDepth, story.headerOrFooter, *child, rels);
+                    if (!object || object->kind() == doc::InlineObjectKind::Opaque) {
+                        objects.clear();
+                        break;
+                    }
+                    objects.push_back(std::move(*object));
+                }
+            if (objects.empty()) {
+                keep_run_child(ctx, story, builder, el, props, rels);
+                return;
+            }
+            for (IO& object : objects)
+                push_inline_object(story, builder, std::move(object), props);
             return;
         }
         for (const XmlChild& c : branch->children)

@@ -90,6 +90,17 @@ struct WriterContext {
     // puts the parts they reach into this package, shared with the closing kept-content step.
     std::optional<std::map<std::string, KeptMarkupRel, std::less<>>> keptMarkupRels;
     std::shared_ptr<KeptPartCopier> keptCopier;
+    // Drawings: the id counter (it starts above every id the document keeps), the kept shape ids
+    // already given out, the stacking order of anchored frames, the chains of linked text boxes
+    // (story id to chain number and place) and the text-box stories being written.
+    std::uint32_t drawingIdCounter = 0;
+    std::set<std::uint32_t> usedShapeIds;
+    std::uint32_t anchorOrder = 251658240;
+    std::map<std::uint32_t, std::pair<std::uint32_t, std::uint32_t>> textBoxChains;
+    std::vector<std::uint32_t> storyStack;
+    std::uint32_t storyAdmissions = 0;
+    bool drawingStateReady = false;
+    std::uint32_t watermarkCount = 0;
 };
 
 struct RevisionIdentity {

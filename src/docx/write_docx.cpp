@@ -4,6 +4,7 @@
 #include "docx/write_inline.h"
 #include "docx/write_numbering.h"
 #include "docx/write_passthrough.h"
+#include "docx/write_vml.h"
 
 #include "base/try.h"
 #include "base/utf8.h"
@@ -120,8 +121,13 @@ void header_footer_parts(WriterContext& ctx, DocxParts& parts, Overrides& overri
         xml_start_tag(out, root, root_namespace_attrs());
         static const doc::BlockList none;
         const doc::BlockList* blocks = story_blocks(ctx.document, entry.id);
-        // The watermark markup itself has its own writer; until it exists the watermark header is
-        // written as an empty header so that the references stay valid.
+        // Every header shows the document's watermark, centred in the text area of the last section.
+        if (!entry.footer && ctx.document.settings->watermark) {
+            const doc::SectionProps& section = ctx.document.lastSection;
+            const float height = section.pageH - section.marginTop - section.marginBottom;
+            ctx.watermark = write_text_watermark(*ctx.document.settings->watermark, ++ctx.watermarkCount,
+                                                 doc::section_text_width(section), height);
+        }
         write_blocks(ctx, out, blocks ? *blocks : none, rels, false, 0);
         ctx.watermark.reset();
         xml_end_tag(out, root);

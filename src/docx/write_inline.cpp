@@ -2,6 +2,8 @@
 
 #include "docx/collect.h"
 #include "docx/write_chart_diagram.h"
+#include "docx/write_drawing.h"
+#include "docx/write_omml.h"
 #include "docx/write_passthrough.h"
 #include "docx/write_props.h"
 #include "docx/xml.h"
@@ -135,51 +137,6 @@ void write_comment_mark(WriterContext& ctx, std::string& out, std::uint32_t id, 
 
 bool parses_as_xml(std::string_view xml) { return !xml.empty() && parse_xml(xml).has_value(); }
 
-std::string_view math_jc_name(doc::MathJc jc)
-{
-    switch (jc) {
-    case doc::MathJc::Center: return "center";
-    case doc::MathJc::Left: return "left";
-    case doc::MathJc::Right: return "right";
-    case doc::MathJc::CenterGroup: break;
-    }
-    return {};
-}
-
-void write_equation(std::string& out, const InlineObject::Equation& equation, const CharProps& props)
-{
-    const bool kept = parses_as_xml(equation.math.omml);
-    // Without kept markup the linear form is written as one math run, so the equation's text stays.
-    if (!kept && equation.linear.empty())
-        return;
-    // A display equation stands in its own math paragraph, which carries its justification; the
-    // default, centred as a group, needs no properties.
-    if (equation.display) {
-        out += "<m:oMathPara>";
-        if (const std::string_view jc = math_jc_name(equation.math.jc.value_or(doc::MathJc::CenterGroup));
-            !jc.empty()) {
-            out += "<m:oMathParaPr>";
-            xml_empty_tag(out, "m:jc", {{"m:val", jc}});
-            out += "</m:oMathParaPr>";
-        }
-    }
-    if (kept) {
-        // Office Math kept from the source goes back as it was read.
-        out += equation.math.omml;
-    } else {
-        out += "<m:oMath><m:r>";
-        if (props.color && props.color->explicit_rgb()) {
-            out += "<w:rPr>";
-            xml_val_element(out, "w:color", hex_color(*props.color->explicit_rgb()));
-            out += "</w:rPr>";
-        }
-        xml_text_element(out, "m:t", {{"xml:space", "preserve"}}, equation.linear);
-        out += "</m:r></m:oMath>";
-    }
-    if (equation.display)
-        out += "</m:oMathPara>";
-}
-
 std::string_view ruby_align_name(doc::RubyAlign align)
 {
     switch (align) {
@@ -287,14 +244,13 @@ void write_field_start(WriterContext& ctx, std::string& out, std::string_view in
 void write_inline_object(WriterContext& ctx, std::string& out, const InlineObject& object, const doc::Run& run,
                          RelationshipRegistry& rels, std::uint32_t depth)
 {
-    (void)depth;
     const CharProps& props = *run.props;
     std::visit(
         base::overloaded{
-            [](const InlineObject::Image&) {},
+            [&](const InlineObject::Image&) { write_image_run(ctx, out, object, props, rels); },
             [&](const InlineObject::Graphic& graphic) { write_chart_or_diagram_frame(ctx, out, graphic, props, rels); },
-            [](const InlineObject::Shape&) {},
-            [](const InlineObject::Group&) {},
+            [&](const InlineObject::Shape&) { write_shape_run(ctx, out, object, props, rels, depth); },
+            [&](const InlineObject::Group&) { write_group_run(ctx, out, object, props, rels, depth); },
             [&](const InlineObject::Field& field) { write_field(ctx, out, field, props); },
             [&](const InlineObject::FieldStart& start) {
                 open_revision_wrappers(ctx, out, props);
@@ -330,8 +286,12 @@ void write_inline_object(WriterContext& ctx, std::string& out, const InlineObjec
                 xml_empty_tag(out, "w:permEnd", {{"w:id", std::to_string(mark.id)}});
             },
             [&](const InlineObject::Equation& equation) {
-                ++ctx.equationCounter;
-                write_equation(out, equation, props);
+                std::optional<doc::Rgb> holding;
+                if (props.color)
+                    holding = props.color->explicit_rgb();
+                const std::optional<doc::Math> numbered =
+                    number_equation_rows(equation.math, equation.display, ctx.equationCounter);
+                write_equation(out, equation.linear, equation.display, numbered ? *numbered : equation.math, holding);
             },
             [&](const InlineObject::Ruby& ruby) { write_ruby(ctx, out, ruby, props); },
             [&](const InlineObject::Opaque& opaque) { write_opaque(ctx, out, opaque, props, rels); },

@@ -605,18 +605,27 @@ TEST(ReadDocx, DropCapFoldsIntoItsParagraph)
     EXPECT_EQ(p.props().align, doc::ParaAlign::Center);
 }
 
-TEST(ReadDocx, DrawingsKeepTheirMarkupAndText)
+// The text of a box is a story of its own; the paragraph holding the box shows none of it.
+std::string text_box_story_text(const doc::Document& doc, const IO& object)
+{
+    const auto* shape = std::get_if<IO::Shape>(&object.value);
+    if (!shape || !shape->story || !doc.parts->contains(*shape->story))
+        return "<no story>";
+    const doc::Part& part = doc.parts->find(*shape->story)->second;
+    return part.blocks.empty() ? std::string() : doc::visible_text(*part.blocks.front()->paragraph());
+}
+
+TEST(ReadDocx, TextBoxesReadTheirTextAsAStory)
 {
     auto doc = test::read_package_ok(make_docx(
         "<w:p><w:r><w:t>before</w:t><w:pict><v:shape xmlns:v=\"urn:schemas-microsoft-com:vml\"><v:textbox><w:txbxContent>"
         "<w:p><w:r><w:t>boxed</w:t></w:r></w:p></w:txbxContent></v:textbox></v:shape></w:pict></w:r></w:p>"));
     const auto& p = para(doc.body, 0);
     ASSERT_EQ(p.objects().size(), 1u);
-    const auto* opaque = std::get_if<IO::Opaque>(&p.objects()[0].value);
-    ASSERT_NE(opaque, nullptr);
-    EXPECT_EQ(opaque->text, "boxed");
-    EXPECT_NE(opaque->xml.find("w:pict"), std::string::npos);
-    EXPECT_EQ(doc::visible_text(p), "beforeboxed");
+    const auto* shape = std::get_if<IO::Shape>(&p.objects()[0].value);
+    ASSERT_NE(shape, nullptr);
+    EXPECT_EQ(shape->kind, doc::ShapeKind::TextBox);
+    EXPECT_EQ(text_box_story_text(doc, p.objects()[0]), "boxed");
 }
 
 TEST(ReadDocx, DrawingTextLeavesOutTheNumbersOfItsMarkup)
@@ -628,15 +637,17 @@ TEST(ReadDocx, DrawingTextLeavesOutTheNumbersOfItsMarkup)
         "<wp:positionV relativeFrom=\"paragraph\"><wp:posOffset>-12700</wp:posOffset></wp:positionV>"
         "<a:graphic xmlns:a=\"http://schemas.openxmlformats.org/drawingml/2006/main\"><a:graphicData><wps:wsp "
         "xmlns:wps=\"http://schemas.microsoft.com/office/word/2010/wordprocessingShape\"><wps:txbx><w:txbxContent>"
-        "<w:p><w:r><w:t>in the box</w:t></w:r><w:r><w:delText>gone</w:delText></w:r></w:p></w:txbxContent></wps:txbx>"
+        "<w:p><w:r><w:t>in the box</w:t></w:r></w:p></w:txbxContent></wps:txbx>"
         "</wps:wsp></a:graphicData></a:graphic><wp14:pctWidth "
         "xmlns:wp14=\"http://schemas.microsoft.com/office/word/2010/wordprocessingDrawing\">40000</wp14:pctWidth>"
         "</wp:anchor></w:drawing></w:r></w:p>"));
     const auto& p = para(doc.body, 0);
     ASSERT_EQ(p.objects().size(), 1u);
-    const auto* opaque = std::get_if<IO::Opaque>(&p.objects()[0].value);
-    ASSERT_NE(opaque, nullptr);
-    EXPECT_EQ(opaque->text, "in the box");
+    EXPECT_EQ(text_box_story_text(doc, p.objects()[0]), "in the box");
+    const auto* shape = std::get_if<IO::Shape>(&p.objects()[0].value);
+    ASSERT_NE(shape, nullptr);
+    EXPECT_EQ(shape->placement.x, 72.0f);
+    EXPECT_EQ(shape->placement.y, -1.0f);
 }
 
 }

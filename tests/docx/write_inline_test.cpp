@@ -99,7 +99,9 @@ TEST(WriteInline, ObjectsAreWrittenAtTheirPlace)
         {"kept equation", IO{IO::Equation{"x", false, doc::Math{{}, "<m:oMath><m:r><m:t>x</m:t></m:r></m:oMath>", {}, false}}},
          "</w:r><m:oMath><m:r><m:t>x</m:t></m:r></m:oMath><w:r>", "m:oMathPara"},
         {"linear display equation", IO{IO::Equation{"a+b", true, {}}},
-         "<m:oMathPara><m:oMath><m:r><m:t xml:space=\"preserve\">a+b</m:t></m:r></m:oMath></m:oMathPara>", ""},
+         "<m:oMathPara><m:oMath><m:r><w:rPr><w:rFonts w:ascii=\"Cambria Math\" w:hAnsi=\"Cambria Math\"/></w:rPr>"
+         "<m:t xml:space=\"preserve\">a+b</m:t></m:r></m:oMath></m:oMathPara>",
+         ""},
         {"kept display equation with its justification",
          IO{IO::Equation{"x", true, doc::Math{{}, "<m:oMath><m:r><m:t>x</m:t></m:r></m:oMath>", doc::MathJc::Left, false}}},
          "</w:r><m:oMathPara><m:oMathParaPr><m:jc m:val=\"left\"/></m:oMathParaPr><m:oMath><m:r><m:t>x</m:t></m:r>"

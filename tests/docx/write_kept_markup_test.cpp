@@ -18,7 +18,11 @@ namespace {
 using test::Related;
 using test::ZipEntry;
 
-std::string picture(std::string_view id) { return "<w:pict><v:shape><v:imagedata r:id=\"" + std::string(id) + "\"/></v:shape></w:pict>"; }
+// An embedded object stays kept markup, with the picture that shows it.
+std::string picture(std::string_view id)
+{
+    return "<w:object><v:shape><v:imagedata r:id=\"" + std::string(id) + "\"/></v:shape></w:object>";
+}
 
 // A body picture and a header picture that both name "rId1" of their own part, an external
 // picture, and a picture whose relationship is missing.
@@ -89,7 +93,7 @@ TEST(WriteKeptMarkup, RelatesThePicturesOfEveryPartAgain)
     // The run's own formatting goes back inside the kept run.
     const base::Bytes* main = find_part(table, "word/document.xml");
     ASSERT_NE(main, nullptr);
-    EXPECT_NE(std::string((*main)->begin(), (*main)->end()).find("<w:r><w:rPr><w:noProof/></w:rPr><w:pict>"),
+    EXPECT_NE(std::string((*main)->begin(), (*main)->end()).find("<w:r><w:rPr><w:noProof/></w:rPr><w:object>"),
               std::string::npos);
 
     // A second save of what the first one gave reads back the same body.
@@ -154,7 +158,7 @@ TEST(WriteKeptMarkup, KeepsTheAlternativesOfADrawing)
     ASSERT_NE(main, nullptr);
     const std::string xml((*main)->begin(), (*main)->end());
     EXPECT_NE(xml.find("<w:r><mc:AlternateContent><mc:Choice Requires=\"wps\"><w:drawing><wp:inline/></w:drawing>"
-                       "</mc:Choice><mc:Fallback><w:pict>"),
+                       "</mc:Choice><mc:Fallback><w:object>"),
               std::string::npos)
         << xml;
     EXPECT_EQ(picture_targets(table, "word/document.xml"), std::vector<std::string>{"fallback"});

@@ -110,6 +110,9 @@ const KnownChange kKnownChanges[] = {
     // writer gives each note one, so its story reads back with a note mark before the text.
     {"poi__stress011.docx", "plain note mark written superscript; custom-mark note gains a mark",
      {"runs", "text", "objects"}},
+    // A picture part whose extension names no picture type is saved under a name that gives its
+    // type, and read back under that name.
+    {"oxpt__DB007-Notes.docx", "picture renamed after its type", {"media"}},
 };
 
 const KnownChange* known_change(std::string_view file)

@@ -1,0 +1,709 @@
+#include "docx/read_drawing.h"
+
+#include "base/utf8.h"
+#include "doc/construct.h"
+#include "doc/prop_values.h"
+#include "docx/read_controls.h"
+#include "docx/read_drawing_props.h"
+#include "docx/read_media.h"
+#include "docx/read_passthrough.h"
+#include "docx/read_values.h"
+#include "docx/read_vml.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <numbers>
+
+namespace calvera::docx {
+
+namespace {
+
+using IO = doc::InlineObject;
+
+constexpr float kEmu = 12700.0f;
+constexpr std::size_t kMaxAltChars = 10000;
+
+float emu_or_zero(const XmlNode& el, std::string_view name) { return len_attr(el, name, kEmu).value_or(0); }
+
+float finite_clamp(float v, float lo, float hi) { return std::isfinite(v) ? std::clamp(v, lo, hi) : 0.0f; }
+
+bool hidden_attr(const XmlNode* el)
+{
+    if (!el)
+        return false;
+    auto v = el->attr("hidden");
+    return v && *v != "false" && *v != "off" && *v != "0";
+}
+
+std::optional<std::uint32_t> positive_id(const XmlNode* el)
+{
+    if (!el)
+        return std::nullopt;
+    auto v = int_attr(*el, "id");
+    if (!v || *v <= 0)
+        return std::nullopt;
+    return static_cast<std::uint32_t>(std::min<std::int64_t>(*v, 4294967295));
+}
+
+std::optional<std::uint32_t> strict_u32(std::optional<std::string_view> text)
+{
+    if (!text)
+        return std::nullopt;
+    std::string_view t = base::trim_whitespace(*text);
+    if (t.starts_with('+'))
+        t.remove_prefix(1);
+    if (t.empty() || !std::all_of(t.begin(), t.end(), [](char c) { return c >= '0' && c <= '9'; }))
+        return std::nullopt;
+    std::uint32_t value = 0;
+    if (std::from_chars(t.data(), t.data() + t.size(), value).ec != std::errc())
+        return std::nullopt;
+    return value;
+}
+
+// The description of an object goes where its kind keeps it: pictures and graphics have a field of
+// their own, shapes and groups the text of their placement's alternative text.
+void set_object_description(IO& object, std::string_view description)
+{
+    const std::string text(base::utf8::take_chars(description, kMaxAltChars));
+    std::visit(
+        [&](auto& value) {
+            using T = std::decay_t<decltype(value)>;
+            if constexpr (std::is_same_v<T, IO::Image> || std::is_same_v<T, IO::Graphic>)
+                value.alt = text;
+            else if constexpr (std::is_same_v<T, IO::Shape> || std::is_same_v<T, IO::Group>)
+                value.placement.alt.text = text;
+        },
+        object.value);
+}
+
+doc::Float* placement_of(IO& object)
+{
+    return std::visit(
+        [](auto& value) -> doc::Float* {
+            using T = std::decay_t<decltype(value)>;
+            if constexpr (std::is_same_v<T, IO::Image> || std::is_same_v<T, IO::Graphic> ||
+                          std::is_same_v<T, IO::Shape> || std::is_same_v<T, IO::Group>)
+                return &value.placement;
+            else
+                return nullptr;
+        },
+        object.value);
+}
+
+std::array<float, 2> object_size(const IO& object)
+{
+    return std::visit(
+        [](const auto& value) -> std::array<float, 2> {
+            using T = std::decay_t<decltype(value)>;
+            if constexpr (std::is_same_v<T, IO::Image> || std::is_same_v<T, IO::Graphic> ||
+                          std::is_same_v<T, IO::Shape> || std::is_same_v<T, IO::Group>)
+                return {value.w, value.h};
+            else
+                return {0, 0};
+        },
+        object.value);
+}
+
+// The effect extents a file stores include what the rotation adds to the box; the model keeps only
+// what effects add beyond the rotated box.
+void remove_rotation_growth(IO& object)
+{
+    doc::Float* f = placement_of(object);
+    if (!f)
+        return;
+    const auto [w0, h0] = object_size(object);
+    const double a = f->rot * std::numbers::pi / 180.0;
+    const double w = std::clamp(w0, 0.0f, 4000.0f), h = std::clamp(h0, 0.0f, 4000.0f);
+    const double grow_x = (w * std::fabs(std::cos(a)) + h * std::fabs(std::sin(a)) - w) / 2;
+    const double grow_y = (w * std::fabs(std::sin(a)) + h * std::fabs(std::cos(a)) - h) / 2;
+    const double grow[4] = {grow_x, grow_y, grow_x, grow_y};
+    // Kept to the file's own precision, so that a rotation's rounding leaves no trace.
+    for (std::size_t i = 0; i < 4; ++i)
+        f->effect[i] =
+            finite_clamp(static_cast<float>(std::round((f->effect[i] - grow[i]) * kEmu) / kEmu), 0.0f, 1584.0f);
+}
+
+float line_alpha(const XmlNode* ln)
+{
+    if (!ln)
+        return 1;
+    if (const XmlNode* fill = ln->child("a:solidFill"))
+        for (const XmlChild& c : fill->children)
+            if (const XmlNode* color = c.element(); color && is_color_element(color->name))
+                if (const XmlNode* alpha = color->child("a:alpha"))
+                    if (auto v = int_attr(*alpha, "val"))
+                        return std::clamp(static_cast<float>(*v) / 100000.0f, 0.0f, 1.0f);
+    return 1;
+}
+
+void read_text_body(ReaderContext& ctx, std::uint32_t story, const XmlNode& bp)
+{
+    if (!ctx.doc.parts->contains(story))
+        return;
+    doc::TextBody& body = ctx.doc.parts.make_mut().get(story)->body;
+    if (auto vert = bp.attr("vert")) {
+        if (*vert == "vert" || *vert == "eaVert" || *vert == "mongolianVert")
+            body.vert = doc::TextBodyVert::Vert;
+        else if (*vert == "vert270")
+            body.vert = doc::TextBodyVert::Vert270;
+        else if (*vert == "wordArtVert" || *vert == "wordArtVertRtl")
+            body.vert = doc::TextBodyVert::Stacked;
+        else
+            body.vert = doc::TextBodyVert::Horz;
+    }
+    if (auto anchor = bp.attr("anchor")) {
+        if (*anchor == "b")
+            body.anchor = doc::TextBodyAnchor::Bottom;
+        else if (*anchor == "ctr" || *anchor == "dist")
+            body.anchor = doc::TextBodyAnchor::Center;
+        else
+            body.anchor = doc::TextBodyAnchor::Top;
+    }
+    static constexpr std::array<std::uint32_t, 4> defaults = {91440, 45720, 91440, 45720};
+    static constexpr std::string_view names[] = {"lIns", "tIns", "rIns", "bIns"};
+    std::array<std::uint32_t, 4> inset = defaults;
+    for (std::size_t i = 0; i < 4; ++i)
+        if (auto v = int_attr(bp, names[i]))
+            inset[i] = static_cast<std::uint32_t>(std::clamp<std::int64_t>(*v, 0, 20000000));
+    body.inset = inset == defaults ? std::nullopt : std::optional(inset);
+    body.autoFit = bp.child("a:spAutoFit") != nullptr;
+}
+
+std::optional<doc::ConnEnd> connector_end(ReaderContext& ctx, const XmlNode* el)
+{
+    if (!el)
+        return std::nullopt;
+    auto id = int_attr(*el, "id");
+    if (!id || *id < 1)
+        return std::nullopt;
+    doc::ConnEnd end;
+    end.id = static_cast<std::uint32_t>(std::min<std::int64_t>(*id, 4294967295));
+    end.site = static_cast<std::uint32_t>(std::clamp<std::int64_t>(int_attr(*el, "idx").value_or(0), 0, 64));
+    ctx.connectorIds.insert(end.id);
+    return end;
+}
+
+// Cubic and quadratic pieces are flattened into this many line pieces.
+constexpr int kCurveSteps = 8;
+
+// Group children: a point (x, y) of the group being read lands at (x * sx + ox, y * sy + oy).
+struct ChildTransform {
+    double ox = 0, oy = 0, sx = 1, sy = 1;
+};
+
+void read_group_children(ReaderContext& ctx, std::uint32_t text_box_depth, const XmlNode& group, Rels rels,
+                         ChildTransform t, std::size_t level, std::vector<doc::GroupChild>& out);
+
+void read_group_child(ReaderContext& ctx, std::uint32_t text_box_depth, const XmlNode& child, Rels rels,
+                      ChildTransform t, std::size_t level, std::vector<doc::GroupChild>& out)
+{
+    const std::string_view n = child.name;
+    const XmlNode* props = nullptr;
+    if (n == "wps:wsp")
+        props = child.child("wps:spPr");
+    else if (n == "pic:pic")
+        props = child.child("pic:spPr");
+    else if (n == "wpg:wgp" || n == "wpg:grpSp")
+        props = child.child("wpg:grpSpPr");
+    else
+        return;
+    const GroupXfrm xfrm = read_group_xfrm(props);
+    if (n == "wpg:wgp" || n == "wpg:grpSp") {
+        if (level >= kMaxGroupLevels)
+            return;
+        std::array<double, 2> m{std::max<double>(xfrm.w, 1), std::max<double>(xfrm.h, 1)};
+        if (xfrm.childExtent && (*xfrm.childExtent)[0] > 0 && (*xfrm.childExtent)[1] > 0)
+            m = {(*xfrm.childExtent)[0], (*xfrm.childExtent)[1]};
+        const double sx = xfrm.w / m[0], sy = xfrm.h / m[1];
+        const std::array<double, 2> c =
+            xfrm.childOffset ? std::array<double, 2>{(*xfrm.childOffset)[0], (*xfrm.childOffset)[1]}
+                             : std::array<double, 2>{0, 0};
+        const ChildTransform nested{(xfrm.x - c[0] * sx) * t.sx + t.ox, (xfrm.y - c[1] * sy) * t.sy + t.oy,
+                                    sx * t.sx, sy * t.sy};
+        read_group_children(ctx, text_box_depth, child, rels, nested, level + 1, out);
+        return;
+    }
+    const auto size = [](double v) {
+        if (!std::isfinite(v) || v < 0)
+            return 0.0f;
+        return static_cast<float>(std::min(v, 14400.0));
+    };
+    const float w = size(xfrm.w * t.sx);
+    const float h = size(xfrm.h * t.sy);
+    const XmlNode* nv = n == "wps:wsp" ? child.child("wps:cNvPr") : child.find("pic:cNvPr");
+    const doc::AltText alt = read_doc_pr(nv);
+    doc::Float placement;
+    placement.alt.title = alt.title;
+    placement.alt.decorative = alt.decorative;
+    placement.hidden = hidden_attr(nv);
+    std::optional<IO> object;
+    if (n == "wps:wsp") {
+        object = read_shape(ctx, text_box_depth, child, rels, placement, w, h);
+        if (auto id = positive_id(nv)) {
+            std::get<IO::Shape>(object->value).extra.id = *id;
+            ctx.drawingIdsSeen = true;
+        }
+    } else {
+        object = read_picture(ctx, child, rels, alt.text, w, h, placement);
+        if (!object)
+            return;
+    }
+    if (!alt.text.empty())
+        set_object_description(*object, alt.text);
+    const auto position = [](double v) {
+        return std::isfinite(v) ? static_cast<float>(std::clamp(v, -14400.0, 14400.0)) : 0.0f;
+    };
+    out.push_back(doc::GroupChild{position(xfrm.x * t.sx + t.ox), position(xfrm.y * t.sy + t.oy), std::move(*object)});
+}
+
+void read_group_children(ReaderContext& ctx, std::uint32_t text_box_depth, const XmlNode& group, Rels rels,
+                         ChildTransform t, std::size_t level, std::vector<doc::GroupChild>& out)
+{
+    for (const XmlChild& c : group.children) {
+        if (out.size() >= kMaxGroupChildren)
+            return;
+        const XmlNode* child = c.element();
+        if (!child)
+            continue;
+        if (child->name == "mc:AlternateContent") {
+            const XmlNode* branch = choose_alternate(*child);
+            child = nullptr;
+            if (branch)
+                for (const XmlChild& bc : branch->children)
+                    if ((child = bc.element()))
+                        break;
+            if (!child)
+                continue;
+        }
+        read_group_child(ctx, text_box_depth, *child, rels, t, level, out);
+    }
+}
+
+std::optional<IO> read_canvas(ReaderContext& ctx, std::uint32_t text_box_depth, const XmlNode& wpc, Rels rels,
+                              doc::Float placement, float w, float h)
+{
+    if (const XmlNode* ext_list = wpc.child("wpc:extLst"))
+        for (const XmlChild& c : ext_list->children)
+            if (const XmlNode* ext = c.element();
+                ext && ext->name == "a:ext" && ext->attr("uri") == "urn:scribova:canvas-xfrm") {
+                const XfrmRotation r = read_xfrm_rotation(ext);
+                placement.rot = r.rot;
+                placement.flipH = r.flipH;
+                placement.flipV = r.flipV;
+                break;
+            }
+    doc::CanvasStyle style;
+    const auto srgb = [](const XmlNode* fill_parent) -> std::optional<doc::Rgb> {
+        const XmlNode* fill = fill_parent ? fill_parent->child("a:solidFill") : nullptr;
+        const XmlNode* color = fill ? fill->child("a:srgbClr") : nullptr;
+        return color ? doc::parse_color(color->attr("val").value_or("")) : std::nullopt;
+    };
+    style.fill = srgb(wpc.child("wpc:bg"));
+    if (const XmlNode* whole = wpc.child("wpc:whole"))
+        if (const XmlNode* ln = whole->child("a:ln")) {
+            style.stroke = srgb(ln);
+            style.strokeWidth = std::clamp(emu_or_zero(*ln, "w"), 0.0f, 100.0f);
+        }
+    IO::Group group;
+    group.w = w;
+    group.h = h;
+    group.placement = std::move(placement);
+    group.ch_w = std::max(w, 1.0f);
+    group.ch_h = std::max(h, 1.0f);
+    group.canvas = style;
+    read_group_children(ctx, text_box_depth, wpc, rels, {}, 0, group.children);
+    return IO{std::move(group)};
+}
+
+std::optional<IO> read_group_drawing(ReaderContext& ctx, std::uint32_t text_box_depth, const XmlNode& wgp, Rels rels,
+                                     doc::Float placement, float w, float h)
+{
+    const XmlNode* props = wgp.child("wpg:grpSpPr");
+    const GroupXfrm xfrm = read_group_xfrm(props);
+    const XfrmRotation r = read_xfrm_rotation(props);
+    placement.rot = r.rot;
+    placement.flipH = r.flipH;
+    placement.flipV = r.flipV;
+    IO::Group group;
+    group.w = w;
+    group.h = h;
+    group.placement = std::move(placement);
+    if (xfrm.childExtent && (*xfrm.childExtent)[0] > 0 && (*xfrm.childExtent)[1] > 0) {
+        group.ch_w = (*xfrm.childExtent)[0];
+        group.ch_h = (*xfrm.childExtent)[1];
+    } else {
+        group.ch_w = std::max(w, 1.0f);
+        group.ch_h = std::max(h, 1.0f);
+    }
+    ChildTransform t;
+    if (xfrm.childOffset) {
+        t.ox = -(*xfrm.childOffset)[0];
+        t.oy = -(*xfrm.childOffset)[1];
+    }
+    read_group_children(ctx, text_box_depth, wgp, rels, t, 0, group.children);
+    if (group.children.empty())
+        return std::nullopt;
+    return IO{std::move(group)};
+}
+
+std::string shown_text(const XmlNode& node)
+{
+    std::string out;
+    const auto walk = [&](auto&& self, const XmlNode& n, std::size_t depth) -> void {
+        if (depth > kMaxXmlWalkDepth)
+            return;
+        const bool shown = n.name == "w:t" || n.name == "a:t";
+        for (const XmlChild& c : n.children) {
+            if (const std::string* t = c.text()) {
+                if (shown)
+                    out += *t;
+            } else {
+                self(self, *c.element(), depth + 1);
+            }
+        }
+    };
+    walk(walk, node, 0);
+    return sanitize_flat_text(out);
+}
+
+// Charts, diagrams and ink are graphic frames whose readers are not part of this one: their
+// drawings are kept whole and written back as read.
+std::optional<IO> read_graphic_frame_data(ReaderContext& ctx, const XmlNode& drawing, const XmlNode& graphic_data,
+                                          Rels rels)
+{
+    const std::string_view uri = graphic_data.attr("uri").value_or("");
+    const auto kept = [&] {
+        return IO{IO::Opaque{"docx", "<w:r>" + keep_run_markup(ctx, drawing, rels) + "</w:r>", shown_text(drawing)}};
+    };
+    if (uri == kInkUri)
+        return kept();
+    if (uri.ends_with("/chart"))
+        return kept();
+    if (uri.ends_with("/diagram"))
+        return kept();
+    return std::nullopt;
+}
+
+}  // namespace
+
+bool is_graphic_frame_uri(std::string_view uri)
+{
+    return uri == kInkUri || uri.ends_with("/chart") || uri.ends_with("/diagram");
+}
+
+bool holds_graphic_frame(const XmlNode& branch)
+{
+    for (const XmlChild& c : branch.children) {
+        const XmlNode* child = c.element();
+        if (!child)
+            continue;
+        if (child->name == "w:contentPart")
+            return true;
+        if (const XmlNode* data = child->find("a:graphicData"); data && is_graphic_frame_uri(data->attr("uri").value_or("")))
+            return true;
+    }
+    return false;
+}
+
+std::optional<doc::InkTool> ink_tool_from_name(std::string_view name)
+{
+    if (!name.starts_with("Ink "))
+        return std::nullopt;
+    name.remove_prefix(4);
+    const auto word = [&](std::string_view w) { return name.starts_with(w) && (name.size() == w.size() || name[w.size()] == ' '); };
+    if (word("Pen"))
+        return doc::InkTool::Pen;
+    if (word("Pencil"))
+        return doc::InkTool::Pencil;
+    if (word("Highlighter"))
+        return doc::InkTool::Highlighter;
+    return std::nullopt;
+}
+
+std::optional<std::uint32_t> ink_order_from_name(std::string_view name)
+{
+    const std::size_t hash = name.rfind('#');
+    if (hash == std::string_view::npos)
+        return std::nullopt;
+    return strict_u32(name.substr(hash + 1));
+}
+
+std::uint32_t read_text_box_story(ReaderContext& ctx, std::uint32_t text_box_depth, const XmlNode& txbx_content,
+                                  Rels rels)
+{
+    StoryState story;
+    story.textBoxDepth = text_box_depth + 1;
+    doc::BlockList blocks;
+    read_blocks(ctx, story, txbx_content, rels, blocks, 0);
+    finish_story(story, blocks);
+    return doc::add_part_or_zero(ctx.doc, doc::PartKind::TextBox, std::move(blocks));
+}
+
+std::optional<doc::Freeform> read_custom_geometry(const XmlNode& sp_pr)
+{
+    const XmlNode* cust = sp_pr.child("a:custGeom");
+    const XmlNode* list = cust ? cust->child("a:pathLst") : nullptr;
+    if (!list)
+        return std::nullopt;
+    doc::Freeform out;
+    bool space_set = false;
+    std::size_t points = 0;
+    for (const XmlChild& c : list->children) {
+        const XmlNode* path = c.element();
+        if (!path || path->name != "a:path" || out.paths.size() >= kMaxFreeformPaths)
+            continue;
+        const float pw = std::max(0.0f, emu_or_zero(*path, "w"));
+        const float ph = std::max(0.0f, emu_or_zero(*path, "h"));
+        if (!space_set) {
+            out.w = pw;
+            out.h = ph;
+            space_set = true;
+        }
+        // Paths of another coordinate space are brought into the first one's.
+        const float sx = pw > 0 && out.w > 0 ? out.w / pw : 1;
+        const float sy = ph > 0 && out.h > 0 ? out.h / ph : 1;
+        doc::FreePath current;
+        std::array<float, 2> pen{0, 0};
+        const auto add = [&](std::array<float, 2> p) {
+            pen = p;
+            if (points >= kMaxFreeformPoints)
+                return;
+            ++points;
+            current.pts.push_back({p[0] * sx, p[1] * sy});
+        };
+        const auto pt_of = [&](const XmlNode& pt) {
+            return std::array<float, 2>{emu_or_zero(pt, "x"), emu_or_zero(pt, "y")};
+        };
+        const auto flush = [&] {
+            if (!current.pts.empty() && out.paths.size() < kMaxFreeformPaths)
+                out.paths.push_back(std::move(current));
+            current = {};
+        };
+        for (const XmlChild& sc : path->children) {
+            const XmlNode* seg = sc.element();
+            if (!seg)
+                continue;
+            std::vector<std::array<float, 2>> pts;
+            for (const XmlChild& pc : seg->children)
+                if (const XmlNode* pt = pc.element(); pt && pt->name == "a:pt")
+                    pts.push_back(pt_of(*pt));
+            if (seg->name == "a:moveTo" && !pts.empty()) {
+                flush();
+                add(pts[0]);
+            } else if (seg->name == "a:lnTo" && !pts.empty()) {
+                add(pts[0]);
+            } else if ((seg->name == "a:cubicBezTo" && pts.size() >= 3) || (seg->name == "a:quadBezTo" && pts.size() >= 2)) {
+                const std::array<float, 2> p0 = pen;
+                for (int k = 1; k <= kCurveSteps; ++k) {
+                    const float u = static_cast<float>(k) / kCurveSteps, v = 1 - u;
+                    std::array<float, 2> q{};
+                    for (int i = 0; i < 2; ++i)
+                        q[i] = pts.size() >= 3 && seg->name == "a:cubicBezTo"
+                                   ? v * v * v * p0[i] + 3 * v * v * u * pts[0][i] + 3 * v * u * u * pts[1][i] + u * u * u * pts[2][i]
+                                   : v * v * p0[i] + 2 * v * u * pts[0][i] + u * u * pts[1][i];
+                    add(q);
+                }
+            } else if (seg->name == "a:close") {
+                current.closed = true;
+            }
+        }
+        flush();
+    }
+    if (out.paths.empty())
+        return std::nullopt;
+    return out;
+}
+
+std::optional<IO> read_picture(ReaderContext& ctx, const XmlNode& graphic_data, Rels rels,
+                               std::string_view description, float w, float h, doc::Float placement)
+{
+    const XfrmRotation r = read_xfrm_rotation(graphic_data.name == "pic:spPr" ? &graphic_data : graphic_data.find("pic:spPr"));
+    placement.rot = r.rot;
+    placement.flipH = r.flipH;
+    placement.flipV = r.flipV;
+    const XmlNode* blip = graphic_data.name == "a:blip" ? &graphic_data : graphic_data.find("a:blip");
+    if (!blip)
+        return std::nullopt;
+    auto embed = blip->attr("r:embed");
+    if (!embed)
+        return std::nullopt;
+    auto media = media_name_for_relationship(ctx, rels, *embed);
+    if (!media)
+        return std::nullopt;
+    IO::Image image;
+    image.media = std::move(*media);
+    image.w = w;
+    image.h = h;
+    image.alt = std::string(base::utf8::take_chars(description, kMaxAltChars));
+    image.placement = std::move(placement);
+    if (const XmlNode* src = graphic_data.find("a:srcRect")) {
+        static constexpr std::string_view sides[] = {"l", "t", "r", "b"};
+        for (std::size_t i = 0; i < 4; ++i)
+            if (auto v = int_attr(*src, sides[i]))
+                image.crop[i] = static_cast<float>(std::clamp<std::int64_t>(*v, 0, 100000)) / 100000.0f;
+    }
+    return IO{std::move(image)};
+}
+
+IO read_shape(ReaderContext& ctx, std::uint32_t text_box_depth, const XmlNode& wsp, Rels rels, doc::Float placement,
+              float w, float h)
+{
+    IO::Shape shape;
+    shape.w = w;
+    shape.h = h;
+    const XmlNode* sp_pr = wsp.child("wps:spPr");
+    const XfrmRotation r = read_xfrm_rotation(sp_pr);
+    placement.rot = normalize_degrees(r.rot);
+    placement.flipH = r.flipH;
+    placement.flipV = r.flipV;
+    const XmlNode* geom = sp_pr ? sp_pr->child("a:prstGeom") : nullptr;
+    const std::string_view preset = geom ? geom->attr("prst").value_or("rect") : std::string_view("rect");
+    shape.kind = preset_shape_kind(preset);
+
+    const XmlNode* txbx = wsp.child("wps:txbx");
+    const XmlNode* content = txbx ? txbx->child("w:txbxContent") : nullptr;
+    const XmlNode* nv_sp = wsp.child("wps:cNvSpPr");
+    const std::string_view tx_box = nv_sp ? nv_sp->attr("txBox").value_or("") : std::string_view();
+    if (tx_box == "true" || tx_box == "1" || (shape.kind == doc::ShapeKind::Rectangle && content))
+        shape.kind = doc::ShapeKind::TextBox;
+
+    const ShapePaint paint = read_shape_paint(sp_pr, wsp.child("wps:style"), ctx.themeColors);
+    shape.fill = paint.fill;
+    shape.stroke = paint.line;
+    shape.stroke_width = paint.width;
+    const auto line_kind = [&] { return shape.kind == doc::ShapeKind::Line || doc::is_connector(shape.kind); };
+    if (line_kind())
+        shape.fill.reset();
+
+    const XmlNode* ln = sp_pr ? sp_pr->child("a:ln") : nullptr;
+    if (sp_pr)
+        if (const XmlNode* effects = sp_pr->child("a:effectLst"))
+            shape.effects = read_shape_effects(*effects);
+
+    if (content && text_box_depth < kMaxTextBoxDepth)
+        shape.story = read_text_box_story(ctx, text_box_depth, *content, rels);
+
+    const XmlNode* linked = wsp.child("wps:linkedTxbx");
+    if (linked && !content) {
+        shape.kind = doc::ShapeKind::TextBox;
+        const auto chain = strict_u32(linked->attr("id"));
+        const auto seq = strict_u32(linked->attr("seq"));
+        if (chain && seq && *seq != 0) {
+            const std::uint32_t part = doc::add_part_or_zero(ctx.doc, doc::PartKind::TextBox, {});
+            ctx.textBoxLinks.push_back({*chain, *seq, part});
+            shape.story = part;
+        }
+    } else if (shape.story) {
+        if (auto chain = strict_u32(txbx->attr("id")))
+            ctx.textBoxLinks.push_back({*chain, 0, *shape.story});
+    }
+
+    if (ln) {
+        if (const XmlNode* head = ln->child("a:headEnd"); head && head->attr("type"))
+            shape.extra.arrowStart = *head->attr("type") != "none";
+        if (const XmlNode* tail = ln->child("a:tailEnd"); tail && tail->attr("type"))
+            shape.extra.arrowEnd = *tail->attr("type") != "none";
+    }
+    const XmlNode* bp = wsp.child("wps:bodyPr");
+    if (shape.story && bp)
+        read_text_body(ctx, *shape.story, *bp);
+    if (preset == "roundRect" && geom)
+        if (auto adj = preset_adjust_value(*geom, "adj"))
+            shape.extra.corner = static_cast<std::uint32_t>(std::clamp<std::int64_t>(*adj, 0, 50000));
+    if (const XmlNode* cnv = wsp.child("wps:cNvCnPr")) {
+        shape.extra.start = connector_end(ctx, cnv->child("a:stCxn"));
+        shape.extra.end = connector_end(ctx, cnv->child("a:endCxn"));
+    }
+    if (bp)
+        if (const XmlNode* warp = bp->child("a:prstTxWarp"))
+            if (auto tw = read_text_warp(*warp))
+                shape.extra.warp = std::move(*tw);
+    if (sp_pr)
+        if (auto freeform = read_custom_geometry(*sp_pr)) {
+            shape.kind = doc::ShapeKind::Freeform;
+            freeform->alpha = line_alpha(ln);
+            shape.freeform = std::move(*freeform);
+        }
+    shape.placement = std::move(placement);
+    return IO{std::move(shape)};
+}
+
+std::optional<IO> read_drawing(ReaderContext& ctx, const StoryState& story, const XmlNode& drawing, Rels rels)
+{
+    const XmlNode* frame = drawing.child("wp:inline");
+    const bool inline_frame = frame != nullptr;
+    if (!frame)
+        frame = drawing.child("wp:anchor");
+    if (!frame)
+        return std::nullopt;
+    float w = 0, h = 0;
+    if (const XmlNode* extent = frame->child("wp:extent")) {
+        w = std::clamp(emu_or_zero(*extent, "cx"), 0.0f, 14400.0f);
+        h = std::clamp(emu_or_zero(*extent, "cy"), 0.0f, 14400.0f);
+    }
+    const XmlNode* doc_pr = frame->child("wp:docPr");
+    const doc::AltText alt = read_doc_pr(doc_pr);
+    doc::Float placement = inline_frame ? doc::Float{} : read_anchor_placement(*frame);
+    placement.alt.title = alt.title;
+    placement.alt.decorative = alt.decorative;
+    placement.alt.text.clear();
+    placement.hidden = hidden_attr(doc_pr);
+    if (const XmlNode* effect = frame->child("wp:effectExtent")) {
+        static constexpr std::string_view sides[] = {"l", "t", "r", "b"};
+        for (std::size_t i = 0; i < 4; ++i)
+            placement.effect[i] = std::clamp(emu_or_zero(*effect, sides[i]), -1584.0f, 1584.0f);
+    }
+    const XmlNode* graphic = frame->child("a:graphic");
+    const XmlNode* data = graphic ? graphic->child("a:graphicData") : nullptr;
+    if (!data)
+        return std::nullopt;
+    if (is_graphic_frame_uri(data->attr("uri").value_or("")))
+        return read_graphic_frame_data(ctx, drawing, *data, rels);
+
+    std::optional<IO> object;
+    if (const XmlNode* wpc = data->child("wpc:wpc")) {
+        object = read_canvas(ctx, story.textBoxDepth, *wpc, rels, placement, w, h);
+    } else if (const XmlNode* wgp = data->child("wpg:wgp")) {
+        object = read_group_drawing(ctx, story.textBoxDepth, *wgp, rels, placement, w, h);
+    } else if (data->find("a:blip")) {
+        object = read_picture(ctx, *data, rels, alt.text, w, h, placement);
+    } else if (const XmlNode* wsp = data->find("wps:wsp")) {
+        object = read_shape(ctx, story.textBoxDepth, *wsp, rels, placement, w, h);
+        auto& shape = std::get<IO::Shape>(object->value);
+        if (shape.freeform && doc_pr) {
+            const std::string_view name = doc_pr->attr("name").value_or("");
+            if (auto tool = ink_tool_from_name(name)) {
+                doc::Freeform freeform = *shape.freeform;
+                freeform.ink = tool;
+                freeform.order = ink_order_from_name(name);
+                shape.freeform = std::move(freeform);
+            }
+        }
+        if (auto id = positive_id(doc_pr)) {
+            shape.extra.id = *id;
+            ctx.drawingIdsSeen = true;
+        }
+    }
+    if (!object)
+        return std::nullopt;
+    if (!alt.text.empty())
+        set_object_description(*object, alt.text);
+    remove_rotation_growth(*object);
+    return object;
+}
+
+std::optional<IO> read_object_element(ReaderContext& ctx, const StoryState& story, const XmlNode& object, Rels rels)
+{
+    std::optional<IO> result = read_vml(ctx, story.textBoxDepth, story.headerOrFooter, object, rels);
+    if (!result)
+        if (const XmlNode* drawing = object.child("w:drawing"))
+            result = read_drawing(ctx, story, *drawing, rels);
+    if (!result)
+        return std::nullopt;
+    if (auto* image = std::get_if<IO::Image>(&result->value))
+        image->ole = capture_graphic_xml(ctx, object, rels);
+    return result;
+}
+
+}
