@@ -8,7 +8,7 @@
 // numbering change, the change records themselves) are never formatting.
 
 #include "doc/block.h"
-#include "doc/props.h"
+#include "doc/props/props.h"
 #include "doc/review.h"
 #include "doc/section.h"
 #include "doc/table.h"

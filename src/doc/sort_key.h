@@ -3,7 +3,7 @@
 // The sort key of a paragraph's text, shared by every command that sorts text: texts that begin
 // with a number come first, in the order of their numbers, and then everything by collation.
 
-#include "doc/collation.h"
+#include "doc/text/collation.h"
 
 #include <compare>
 #include <optional>

@@ -2,7 +2,7 @@
 
 #include "base/utf8.h"
 #include "doc/construct.h"
-#include "doc/prop_values.h"
+#include "doc/props/prop_values.h"
 #include "docx/read_controls.h"
 #include "docx/read_drawing_props.h"
 #include "docx/read_media.h"

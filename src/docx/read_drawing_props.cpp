@@ -1,7 +1,7 @@
 #include "docx/read_drawing_props.h"
 
 #include "base/utf8.h"
-#include "doc/prop_values.h"
+#include "doc/props/prop_values.h"
 #include "docx/collect.h"
 #include "docx/read_values.h"
 

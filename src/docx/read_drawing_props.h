@@ -6,7 +6,7 @@
 // are skipped and unreadable values take their defaults.
 
 #include "doc/inline_object.h"
-#include "doc/prop_types.h"
+#include "doc/props/prop_types.h"
 #include "docx/xml.h"
 
 #include <array>

@@ -1,7 +1,7 @@
 #include "docx/read_vml.h"
 
 #include "base/utf8.h"
-#include "doc/prop_values.h"
+#include "doc/props/prop_values.h"
 #include "docx/read_drawing.h"
 #include "docx/read_drawing_props.h"
 #include "docx/read_media.h"

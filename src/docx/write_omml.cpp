@@ -2,7 +2,7 @@
 
 #include "base/utf8.h"
 #include "doc/math_parse.h"
-#include "doc/overloaded.h"
+#include "base/overloaded.h"
 #include "docx/read_math.h"
 #include "docx/write_props.h"
 #include "docx/xml.h"
@@ -27,7 +27,7 @@ void walk_runs(MList& nodes, Visit&& visit, std::size_t depth);
 template <typename Visit>
 void walk_node_runs(MNode& node, Visit&& visit, std::size_t depth)
 {
-    std::visit(doc::overloaded{
+    std::visit(base::overloaded{
                    [&](MRun& run) { visit(run); },
                    [&](MNode::Frac& n) {
                        walk_runs(n.num, visit, depth + 1);
@@ -231,7 +231,7 @@ std::string_view col_jc_name(doc::ColJc jc)
 void write_node(std::string& out, const MNode& node, std::size_t depth)
 {
     std::visit(
-        doc::overloaded{
+        base::overloaded{
             [&](const MRun& run) { write_run(out, run); },
             [&](const MNode::Frac& n) {
                 open_structure(out, "m:f", [&] {

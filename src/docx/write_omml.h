@@ -6,7 +6,7 @@
 
 #include "doc/inline_object.h"
 #include "doc/math.h"
-#include "doc/prop_types.h"
+#include "doc/props/prop_types.h"
 
 #include <cstddef>
 #include <cstdint>

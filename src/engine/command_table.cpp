@@ -6,7 +6,7 @@
 #include "engine/cmd/fields.h"
 #include "engine/cmd/file.h"
 #include "engine/cmd/format_char.h"
-#include "engine/cmd/options.h"
+#include "engine/cmd/options_params.h"
 #include "engine/cmd/options_params.h"
 #include "engine/cmd/outline.h"
 #include "engine/cmd/para.h"

@@ -2,10 +2,10 @@
 
 #include "command_cases.h"
 #include "doc/block.h"
-#include "doc/builders.h"
+#include "doc/edit/builders.h"
 #include "doc/construct.h"
 #include "doc/story.h"
-#include "doc/style_sheet.h"
+#include "doc/styles/style_sheet.h"
 #include "engine/cmd/lists.h"
 #include "engine/executor.h"
 

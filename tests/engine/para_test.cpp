@@ -2,11 +2,11 @@
 
 #include "command_cases.h"
 #include "doc/block.h"
-#include "doc/builders.h"
-#include "doc/builtin_styles.h"
+#include "doc/edit/builders.h"
+#include "doc/styles/builtin_styles.h"
 #include "doc/construct.h"
 #include "doc/story.h"
-#include "doc/style_sheet.h"
+#include "doc/styles/style_sheet.h"
 #include "engine/executor.h"
 
 #include <gtest/gtest.h>

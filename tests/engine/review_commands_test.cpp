@@ -7,7 +7,7 @@
 #include "command_cases.h"
 #include "doc/block.h"
 #include "doc/construct.h"
-#include "doc/edit.h"
+#include "doc/edit/edit.h"
 #include "doc/inline_object.h"
 #include "doc/story.h"
 #include "engine/executor.h"

@@ -1,13 +1,13 @@
 #include "engine/cmd/styles.h"
 
-#include "doc/resolve.h"
+#include "doc/props/resolve.h"
 #include "engine/cmd/style_inspector.h"
 #include "command_cases.h"
 #include "doc/block.h"
 #include "doc/construct.h"
 #include "doc/paragraph.h"
 #include "doc/story.h"
-#include "doc/style_sheet.h"
+#include "doc/styles/style_sheet.h"
 #include "engine/executor.h"
 
 #include <gtest/gtest.h>

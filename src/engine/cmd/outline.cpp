@@ -2,7 +2,7 @@
 
 #include "base/try.h"
 #include "base/utf8.h"
-#include "doc/resolve.h"
+#include "doc/props/resolve.h"
 #include "doc/story.h"
 #include "engine/cmd/para_moves.h"
 #include "engine/cmd/routines.h"

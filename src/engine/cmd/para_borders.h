@@ -3,7 +3,7 @@
 // The paragraph commands whose parameters carry structure: borders, tab stops, the East Asian
 // line-breaking flags and the general setter of direct paragraph properties.
 
-#include "doc/prop_types.h"
+#include "doc/props/prop_types.h"
 #include "engine/command_error.h"
 #include "json/value.h"
 

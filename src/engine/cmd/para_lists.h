@@ -4,8 +4,8 @@
 // restarting and setting the numbering, indent steps, and the definition of multilevel lists by
 // JSON description.
 
-#include "doc/numbering.h"
-#include "doc/style.h"
+#include "doc/lists/numbering.h"
+#include "doc/styles/style.h"
 #include "engine/command_error.h"
 #include "engine/command_spec.h"
 #include "json/value.h"

@@ -1,7 +1,7 @@
 #include "engine/cmd/review.h"
 
 #include "base/try.h"
-#include "doc/prop_values.h"
+#include "doc/props/prop_values.h"
 #include "engine/cmd/review_internal.h"
 #include "engine/layout_caret_geometry.h"
 #include "engine/session.h"

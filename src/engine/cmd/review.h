@@ -5,9 +5,9 @@
 
 #include "doc/document.h"
 #include "doc/paragraph.h"
-#include "doc/props.h"
+#include "doc/props/props.h"
 #include "doc/section.h"
-#include "doc/table_props.h"
+#include "doc/props/table_props.h"
 #include "engine/command_error.h"
 #include "engine/command_spec.h"
 #include "engine/options.h"

@@ -4,7 +4,7 @@
 #include "base/utf8.h"
 #include "doc/block.h"
 #include "doc/format_revisions.h"
-#include "doc/fragment.h"
+#include "doc/edit/fragment.h"
 #include "doc/story.h"
 #include "engine/cmd/review_internal.h"
 #include "engine/cmd/routines.h"

@@ -4,7 +4,7 @@
 #include "base/utf8.h"
 #include "doc/block.h"
 #include "doc/construct.h"
-#include "doc/edit.h"
+#include "doc/edit/edit.h"
 #include "doc/inline_object.h"
 #include "doc/story.h"
 #include "engine/cmd/review_internal.h"

@@ -3,7 +3,7 @@
 #include "base/try.h"
 #include "base/utf8.h"
 #include "doc/control.h"
-#include "doc/edit.h"
+#include "doc/edit/edit.h"
 #include "doc/range.h"
 #include "doc/inline_object.h"
 #include "doc/story.h"

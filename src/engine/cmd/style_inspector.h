@@ -4,7 +4,7 @@
 // which direct properties really change the formatting on top of them, and clearing one of the
 // four levels of formatting.
 
-#include "doc/resolved.h"
+#include "doc/props/resolved.h"
 #include "engine/command_spec.h"
 #include "json/value.h"
 

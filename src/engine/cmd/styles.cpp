@@ -2,11 +2,11 @@
 
 #include "base/try.h"
 #include "base/utf8.h"
-#include "doc/overlay.h"
+#include "doc/props/overlay.h"
 #include "doc/paragraph.h"
 #include "doc/restyle.h"
 #include "doc/story.h"
-#include "doc/style_sheet.h"
+#include "doc/styles/style_sheet.h"
 #include "engine/cmd/format_char.h"
 #include "engine/cmd/para.h"
 #include "engine/cmd/para_lists.h"
