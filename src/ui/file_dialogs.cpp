@@ -1,6 +1,7 @@
 #include "ui/file_dialogs.h"
 
 #include "base/log.h"
+#include "base/overloaded.h"
 #include "base/utf8.h"
 #include "ui/app_state.h"
 #include "ui/control_dispatch.h"
@@ -16,13 +17,6 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr std::string_view kLog = "scribova_ui::file_dialogs";
-
-template <class... Ts>
-struct overloaded : Ts... {
-    using Ts::operator()...;
-};
-template <class... Ts>
-overloaded(Ts...) -> overloaded<Ts...>;
 
 json::Value cancelled()
 {
