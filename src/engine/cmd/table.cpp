@@ -411,29 +411,14 @@ Result<json::Value> table_borders(Session& session, const json::Value& params)
     });
 }
 
-struct CellAlignment {
-    std::string_view name;
-    doc::ContentVAlign valign;
-    doc::ParaAlign align;
-};
-constexpr CellAlignment kCellAlignments[] = {
-    {"topLeft", doc::ContentVAlign::Top, doc::ParaAlign::Left},
-    {"topCenter", doc::ContentVAlign::Top, doc::ParaAlign::Center},
-    {"topRight", doc::ContentVAlign::Top, doc::ParaAlign::Right},
-    {"centerLeft", doc::ContentVAlign::Center, doc::ParaAlign::Left},
-    {"center", doc::ContentVAlign::Center, doc::ParaAlign::Center},
-    {"centerRight", doc::ContentVAlign::Center, doc::ParaAlign::Right},
-    {"bottomLeft", doc::ContentVAlign::Bottom, doc::ParaAlign::Left},
-    {"bottomCenter", doc::ContentVAlign::Bottom, doc::ParaAlign::Center},
-    {"bottomRight", doc::ContentVAlign::Bottom, doc::ParaAlign::Right},
-};
 
 Result<json::Value> table_cell_align(Session& session, const json::Value& params)
 {
     const std::string_view value = text_param(params, "value").value_or("topLeft");
-    const auto found = std::find_if(std::begin(kCellAlignments), std::end(kCellAlignments),
-                                    [&](const CellAlignment& a) { return a.name == value; });
-    if (found == std::end(kCellAlignments))
+    const auto aligns = cell_alignments();
+    const auto found =
+        std::find_if(aligns.begin(), aligns.end(), [&](const CellAlignment& a) { return a.name == value; });
+    if (found == aligns.end())
         return tl::make_unexpected(CommandError::bad_params(fmt::format("unknown alignment `{}`", value)));
     return change_table(session, [&](doc::Table& table, const TableCaret&, const auto& cells) -> Result<void> {
         for_selected_cells(table, cells, [&](doc::Cell& cell) {

@@ -58,22 +58,6 @@ constexpr std::array<std::pair<std::string_view, doc::BorderStyle>, 9> kBorderSt
     {"wave", doc::BorderStyle::Wave},
 }};
 
-struct CellAlign {
-    std::string_view name;
-    doc::ContentVAlign valign;
-    doc::ParaAlign align;
-};
-constexpr std::array<CellAlign, 9> kCellAligns = {{
-    {"topLeft", doc::ContentVAlign::Top, doc::ParaAlign::Left},
-    {"topCenter", doc::ContentVAlign::Top, doc::ParaAlign::Center},
-    {"topRight", doc::ContentVAlign::Top, doc::ParaAlign::Right},
-    {"centerLeft", doc::ContentVAlign::Center, doc::ParaAlign::Left},
-    {"center", doc::ContentVAlign::Center, doc::ParaAlign::Center},
-    {"centerRight", doc::ContentVAlign::Center, doc::ParaAlign::Right},
-    {"bottomLeft", doc::ContentVAlign::Bottom, doc::ParaAlign::Left},
-    {"bottomCenter", doc::ContentVAlign::Bottom, doc::ParaAlign::Center},
-    {"bottomRight", doc::ContentVAlign::Bottom, doc::ParaAlign::Right},
-}};
 
 CommandError bad(std::string text) { return CommandError::bad_params(std::move(text)); }
 
@@ -270,10 +254,11 @@ Result<void> apply_part_format(doc::Style& style, TableRegion region, const json
             format.vAlign.reset();
             format.align.reset();
         } else {
-            const auto found = std::find_if(kCellAligns.begin(), kCellAligns.end(), [&](const CellAlign& a) {
+            const auto aligns = cell_alignments();
+            const auto found = std::find_if(aligns.begin(), aligns.end(), [&](const CellAlignment& a) {
                 return base::equals_ignore_ascii_case(a.name, **cell);
             });
-            if (found == kCellAligns.end())
+            if (found == aligns.end())
                 return tl::make_unexpected(bad(fmt::format("unknown cell alignment `{}`", **cell)));
             format.vAlign = found->valign;
             format.align = found->align;
@@ -429,6 +414,22 @@ std::optional<doc::ContentVAlign> parse_valign(std::string_view name)
     if (name == "bottom")
         return doc::ContentVAlign::Bottom;
     return std::nullopt;
+}
+
+std::span<const CellAlignment> cell_alignments()
+{
+    static constexpr std::array<CellAlignment, 9> kCellAlignments = {{
+        {"topLeft", doc::ContentVAlign::Top, doc::ParaAlign::Left},
+        {"topCenter", doc::ContentVAlign::Top, doc::ParaAlign::Center},
+        {"topRight", doc::ContentVAlign::Top, doc::ParaAlign::Right},
+        {"centerLeft", doc::ContentVAlign::Center, doc::ParaAlign::Left},
+        {"center", doc::ContentVAlign::Center, doc::ParaAlign::Center},
+        {"centerRight", doc::ContentVAlign::Center, doc::ParaAlign::Right},
+        {"bottomLeft", doc::ContentVAlign::Bottom, doc::ParaAlign::Left},
+        {"bottomCenter", doc::ContentVAlign::Bottom, doc::ParaAlign::Center},
+        {"bottomRight", doc::ContentVAlign::Bottom, doc::ParaAlign::Right},
+    }};
+    return kCellAlignments;
 }
 
 CommandError parts_entry_error() { return bad("each of `parts` names its `part`"); }

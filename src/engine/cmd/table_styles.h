@@ -13,6 +13,7 @@
 
 #include <cstddef>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -33,6 +34,14 @@ struct Session;
 std::size_t replace_table_style_refs(doc::BlockList& blocks, std::string_view id,
                                      const std::optional<std::string>& replacement, std::size_t depth);
 [[nodiscard]] std::optional<doc::ContentVAlign> parse_valign(std::string_view name);
+
+// The nine cell alignments ("topLeft" … "bottomRight"), each a vertical and a paragraph alignment.
+struct CellAlignment {
+    std::string_view name;
+    doc::ContentVAlign valign;
+    doc::ParaAlign align;
+};
+[[nodiscard]] std::span<const CellAlignment> cell_alignments();
 // Writes the border to the edges the name selects: "all", "outside" or "box", "inside", one of "top",
 // "bottom", "left", "right", "insideH", "insideV"; "none" writes the none border to all six.
 [[nodiscard]] Result<void> apply_border_edges(std::string_view name, const doc::Border& border, doc::Borders& edges);
