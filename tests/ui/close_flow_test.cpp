@@ -361,6 +361,35 @@ TEST(CloseFlow, CloseAllWithThreeDocumentsAnsweredDifferently)
     EXPECT_EQ(text_of_file(folder.file("fresh.docx")), "fresh words");
 }
 
+TEST(CloseFlow, SaveAllWorksThroughTheQueueOneDocumentAtATime)
+{
+    Desk desk;
+    const TempFolder folder("save-all");
+    const std::uint64_t a = desk.open("first", folder.file("first.docx"));
+    const std::uint64_t b = desk.open("second", folder.file("second.docx"));
+    ASSERT_EQ(desk.run("ui.documents.closeAll").to_compact(), R"({"pending":"closeDocuments"})");
+    for (const std::uint64_t tab : {a, b})
+        desk.run("ui.closeDialog", json::Value::object({{"checked", false}, {"id", tab}}));
+    EXPECT_EQ(desk.run("ui.documents.choice", json::Value::object({{"choice", "saveAll"}})).to_compact(),
+              R"({"pending":"saveDocuments"})");
+    handle_close_flow_frame(desk.state);
+    EXPECT_TRUE(desk.state.close.review) << "nothing checked: nothing saved, the review stays";
+    EXPECT_TRUE(desk.is_open(a) && desk.is_open(b));
+
+    for (const std::uint64_t tab : {a, b})
+        desk.run("ui.closeDialog", json::Value::object({{"checked", true}, {"id", tab}}));
+    EXPECT_EQ(desk.run("ui.documents.choice", json::Value::object({{"choice", "saveAll"}})).to_compact(),
+              R"({"pending":"saveDocuments"})");
+    EXPECT_FALSE(desk.is_open(a)) << "the first is saved and closed at once";
+    EXPECT_TRUE(desk.is_open(b)) << "the second waits for the next pump";
+    handle_close_flow_frame(desk.state);
+    EXPECT_FALSE(desk.is_open(b));
+    EXPECT_FALSE(desk.state.close.review) << "an empty review goes";
+    EXPECT_TRUE(desk.state.close.may_close_window);
+    EXPECT_EQ(text_of_file(folder.file("first.docx")), "first more");
+    EXPECT_EQ(text_of_file(folder.file("second.docx")), "second more");
+}
+
 TEST(CloseFlow, ReviewChoicesAndTheirRefusals)
 {
     Desk desk;
