@@ -50,25 +50,10 @@ bool is_list_entry(const doc::Document& doc, std::size_t block)
     return paragraph && style_of(*paragraph) == kListEntry;
 }
 
-float available_width(const doc::SectionProps& section)
-{
-    return std::max(section.pageW - section.marginLeft - section.marginRight - section.gutter, 18.0f);
-}
-
-doc::SectionProps section_for_block(const doc::Document& doc, std::size_t block)
-{
-    const auto sections = doc::section_list(doc);
-    for (const auto& entry : sections) {
-        if (entry.block >= block)
-            return entry.props;
-    }
-    return sections.empty() ? doc::SectionProps{} : sections.front().props;
-}
-
 doc::SectionProps section_at_caret(const Session& session)
 {
     const auto& focus = session.selection.focus;
-    return section_for_block(session.document, focus.story.is_body() && !focus.path.empty() ? focus.path[0] : 0);
+    return section_holding_block(session.document, focus.story.is_body() && !focus.path.empty() ? focus.path[0] : 0);
 }
 
 std::optional<std::string> sort_language(const doc::Document& doc)
@@ -215,7 +200,7 @@ std::vector<Line> bibliography_lines(const Session& session)
 
 [[nodiscard]] Result<void> insert_lines(Session& session, std::size_t at, const std::vector<Line>& lines)
 {
-    const float tab = available_width(section_at_caret(session)) - 0.5f;
+    const float tab = doc::section_text_width(section_at_caret(session)) - 0.5f;
     for (std::size_t k = 0; k < lines.size(); ++k) {
         doc::Paragraph paragraph = doc::paragraph_from_text(lines[k].text, {});
         {
@@ -336,7 +321,7 @@ std::optional<doc::Pos> bookmark_end_pos(const doc::Document& doc, const doc::Bo
         const std::size_t h = a + n + 1;
         if (h >= doc.body.size())
             TRY(doc::insert_block_at(doc, kBody, {static_cast<std::uint32_t>(doc.body.size())}, doc::new_paragraph()));
-        const doc::SectionProps following = section_for_block(doc, h);
+        const doc::SectionProps following = section_holding_block(doc, h);
         bool added_break = false;
         {
             auto field = TRY(doc::paragraph_mut_at(doc, kBody, {static_cast<std::uint32_t>(a)}));
@@ -548,9 +533,9 @@ std::optional<doc::Pos> bookmark_end_pos(const doc::Document& doc, const doc::Bo
         lines.push_back(std::move(line));
     }
 
-    const doc::SectionProps section = section_for_block(doc, at + 1);
+    const doc::SectionProps section = section_holding_block(doc, at + 1);
     const float spacing = remembered_section ? remembered_section->columns.space : section.columns.space;
-    const float width = available_width(section);
+    const float width = doc::section_text_width(section);
     const float column = std::max((width - spacing * static_cast<float>(columns - 1)) / static_cast<float>(columns) - 0.5f, 18.0f);
     for (std::size_t k = 0; k < lines.size(); ++k) {
         doc::Paragraph paragraph = doc::new_paragraph();

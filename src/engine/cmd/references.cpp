@@ -116,21 +116,6 @@ std::string numbered_name(std::string_view prefix, std::uint64_t number)
     return {};
 }
 
-float text_width_of(const doc::SectionProps& section)
-{
-    return std::max(section.pageW - section.marginLeft - section.marginRight - section.gutter, 18.0f);
-}
-
-doc::SectionProps section_holding(const doc::Document& doc, std::size_t block)
-{
-    const auto sections = doc::section_list(doc);
-    for (const auto& entry : sections) {
-        if (entry.block >= block)
-            return entry.props;
-    }
-    return sections.empty() ? doc::SectionProps{} : sections.front().props;
-}
-
 // --- Table of contents ----------------------------------------------------------------------------
 
 std::optional<std::string> toc_field_instruction(const doc::Paragraph& paragraph)
@@ -252,7 +237,7 @@ std::uint8_t toc_leader_of_entries(const doc::Document& doc, std::size_t first, 
     const auto leader = static_cast<doc::TabLeader>(leader_code.value_or(toc_leader_of_entries(doc, first, last)));
     for (std::size_t b = last; b > first; --b)
         (void)TRY(doc::remove_block_at(doc, kBody, {static_cast<std::uint32_t>(b)}));
-    const float width = text_width_of(section_holding(doc, first));
+    const float width = doc::section_text_width(section_holding_block(doc, first));
     auto entries = collect_toc_entries(doc, parsed);
     std::vector<std::string> links(entries.size());
     if (doc::has_switch(parsed, U'h')) {
@@ -730,7 +715,7 @@ json::Value note_settings_json(const layout::NoteSettings& settings)
     const std::size_t caret_block = session.selection.focus.story.is_body() && !session.selection.focus.path.empty()
                                         ? session.selection.focus.path[0]
                                         : 0;
-    const doc::SectionProps section = section_holding(doc, caret_block);
+    const doc::SectionProps section = section_holding_block(doc, caret_block);
     const auto& settings = *doc.settings;
     return json::Value::object(
         {{"footnote", note_settings_json(layout::note_settings_for_section(doc, section, layout::NoteKindIndex::Footnote))},
@@ -1010,6 +995,16 @@ Result<json::Value> references_note_options(Session& session, const json::Value&
 Result<json::Value> references_cross_reference(Session& session, const json::Value& params)
 {
     return insert_cross_reference(session, params);
+}
+
+doc::SectionProps section_holding_block(const doc::Document& doc, std::size_t block)
+{
+    const auto sections = doc::section_list(doc);
+    for (const auto& entry : sections) {
+        if (entry.block >= block)
+            return entry.props;
+    }
+    return sections.empty() ? doc::SectionProps{} : sections.front().props;
 }
 
 std::uint32_t page_number_at(const Session& session, const doc::Pos& pos)

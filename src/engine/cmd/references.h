@@ -23,6 +23,10 @@ namespace calvera::engine {
 
 struct Session;
 
+// The properties of the first section that ends at or after the body block (the first section
+// when none does; the defaults for a body without sections).
+[[nodiscard]] doc::SectionProps section_holding_block(const doc::Document& doc, std::size_t block);
+
 // The displayed number of the page that holds the position; 1 when it is not laid out.
 [[nodiscard]] std::uint32_t page_number_at(const Session& session, const doc::Pos& pos);
 
