@@ -7,6 +7,7 @@
 #include "engine/cmd/format_char.h"
 #include "engine/cmd/options.h"
 #include "engine/cmd/outline.h"
+#include "engine/cmd/page.h"
 #include "engine/cmd/para.h"
 #include "engine/cmd/para_lists.h"
 #include "engine/cmd/style_inspector.h"
@@ -73,6 +74,7 @@ CommandTable command_table_new()
     append(specs, style_inspector_commands());
     append(specs, view_commands());
     append(specs, outline_commands());
+    append(specs, layout_commands());
     append(specs, plain_view_commands());
     append(specs, file_commands());
     append(specs, options_commands());
