@@ -7,8 +7,8 @@
 #include "engine/cmd/file.h"
 #include "engine/cmd/format_char.h"
 #include "engine/cmd/options_params.h"
-#include "engine/cmd/options_params.h"
 #include "engine/cmd/outline.h"
+#include "engine/cmd/page.h"
 #include "engine/cmd/para.h"
 #include "engine/cmd/para_lists.h"
 #include "engine/cmd/references.h"
@@ -80,6 +80,8 @@ CommandTable command_table_new()
     append(specs, view_commands());
     append(specs, insert_table_commands());
     append(specs, table_commands());
+    append(specs, outline_commands());
+    append(specs, layout_commands());
     append(specs, plain_view_commands());
     append(specs, file_commands());
     append(specs, options_commands());
@@ -94,7 +96,6 @@ CommandTable command_table_new()
     append(specs, file_protect_commands());
     append(specs, review_tool_commands());
     append(specs, restrict_commands());
-    append(specs, outline_commands());
     append(specs, numbering_tool_commands());
     append(specs, design_effects_commands());
     std::stable_sort(specs.begin(), specs.end(), [](const CommandSpec& a, const CommandSpec& b) {

@@ -35,6 +35,24 @@ const doc::Paragraph& body_paragraph(const Session& session, std::uint32_t block
     return paragraph ? *paragraph : kNone;
 }
 
+const doc::ParaProps& body_para_props(const Session& session, std::uint32_t block)
+{
+    return body_paragraph(session, block).props();
+}
+
+void expect_refused(Session& session, std::string_view id, const json::Value& params, const std::string& message)
+{
+    SCOPED_TRACE(std::string(id) + " " + params.to_compact());
+    const doc::Document before = session.document;
+    auto result = execute(session, id, params);
+    ASSERT_FALSE(result.has_value());
+    if (message.empty())
+        EXPECT_EQ(result.error().kind(), CommandErrorKind::BadParams) << result.error().message();
+    else
+        EXPECT_EQ(result.error().message(), message);
+    EXPECT_EQ(session.document, before);
+}
+
 void run_command_case(const CommandCase& c)
 {
     SCOPED_TRACE(c.name);

@@ -14,6 +14,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace calvera::engine::testing {
@@ -48,5 +49,10 @@ void run_command_case(const CommandCase& c);
 // The texts of the body's top-level blocks, "" for a table.
 [[nodiscard]] std::vector<std::string> body_paragraphs(const Session& session);
 [[nodiscard]] const doc::Paragraph& body_paragraph(const Session& session, std::uint32_t block);
+[[nodiscard]] const doc::ParaProps& body_para_props(const Session& session, std::uint32_t block);
+
+// Runs the command, which must fail with the message (or, for an empty message, with bad parameters)
+// and leave the document as it was.
+void expect_refused(Session& session, std::string_view id, const json::Value& params, const std::string& message);
 
 }

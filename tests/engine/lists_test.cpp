@@ -24,7 +24,7 @@ using Kind = doc::ListKind::Tag;
 
 const doc::ParaProps& para(const Session& session, std::uint32_t block)
 {
-    return testing::body_paragraph(session, block).props();
+    return testing::body_para_props(session, block);
 }
 
 // The edit ends with the call, so the properties it hands out never outlive it.
@@ -271,16 +271,11 @@ TEST(Lists, Refusals)
         {"para.setNumberingValue", json::Value::object({{"value", 3}}), false, "not in a numbered list"},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.id + " " + c.params.to_compact());
         doc::Document document = doc::document_from_plain_text("one");
         if (c.numbered)
             in_list(Kind::Number, {{0, 0}})(document);
         auto session = session_new(std::move(document));
-        const auto before = session.document;
-        auto result = execute(session, c.id, c.params);
-        ASSERT_FALSE(result.has_value());
-        EXPECT_EQ(result.error().message(), c.message);
-        EXPECT_EQ(session.document, before);
+        testing::expect_refused(session, c.id, c.params, c.message);
     }
 }
 

@@ -190,12 +190,8 @@ TEST(Outline, ParametersAndFlags)
         {"outline.showLevel", json::Value::object({{"level", 10}}), "bad parameters: `level` must be 1–9 or \"all\""},
         {"outline.moveUp", json::Value::object(), "already at the top"},
     };
-    for (const auto& c : refusals) {
-        SCOPED_TRACE(c.id + " " + c.params.to_compact());
-        const auto result = execute(session, c.id, c.params);
-        ASSERT_FALSE(result.has_value());
-        EXPECT_EQ(result.error().message(), c.message);
-    }
+    for (const auto& c : refusals)
+        testing::expect_refused(session, c.id, c.params, c.message);
     session.selection = testing::body_selection(caret_at(0, 0));
     auto shown = execute(session, "outline.showLevel", json::Value::object({{"level", "All"}}));
     ASSERT_TRUE(shown.has_value());

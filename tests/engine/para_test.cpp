@@ -24,7 +24,7 @@ using testing::CommandCase;
 
 const doc::ParaProps& para(const Session& session, std::uint32_t block)
 {
-    return testing::body_paragraph(session, block).props();
+    return testing::body_para_props(session, block);
 }
 
 auto set_para(std::uint32_t block, void (*edit)(doc::ParaProps&))
@@ -481,14 +481,7 @@ TEST(Para, MovesPromotionAndSortingRefuse)
             c.prepare(document);
         auto session = session_new(std::move(document));
         session.selection = testing::body_selection(c.selection);
-        const auto before = session.document;
-        auto result = execute(session, c.id, c.params);
-        ASSERT_FALSE(result.has_value());
-        if (c.message.empty())
-            EXPECT_EQ(result.error().kind(), CommandErrorKind::BadParams) << result.error().message();
-        else
-            EXPECT_EQ(result.error().message(), c.message);
-        EXPECT_EQ(session.document, before);
+        testing::expect_refused(session, c.id, c.params, c.message);
     }
 }
 

@@ -24,7 +24,7 @@ using testing::CommandCase;
 
 const doc::ParaProps& para(const Session& session, std::uint32_t block)
 {
-    return testing::body_paragraph(session, block).props();
+    return testing::body_para_props(session, block);
 }
 
 void edit_paragraph(doc::Document& d, std::uint32_t block, const std::function<void(doc::ParagraphEdit&)>& edit)
@@ -247,16 +247,8 @@ TEST(Styles, Refusals)
         {"styles.apply", json::Value::object({{"style", " "}}), "bad parameters: `style` must not be empty"},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.id + " " + c.params.to_compact());
         auto session = session_new(doc::document_from_plain_text("x"));
-        const auto before = session.document;
-        auto result = execute(session, c.id, c.params);
-        ASSERT_FALSE(result.has_value());
-        if (c.message.empty())
-            EXPECT_EQ(result.error().kind(), CommandErrorKind::BadParams) << result.error().message();
-        else
-            EXPECT_EQ(result.error().message(), c.message);
-        EXPECT_EQ(session.document, before);
+        testing::expect_refused(session, c.id, c.params, c.message);
     }
 
     // Two names without letters or digits give the plain id and then a numbered one.
@@ -376,9 +368,7 @@ TEST(StyleInspector, PaneAndClearing)
               "bad parameters: unknown level `ParagraphStyle`; expected one of paragraphStyle, paragraphFormatting, "
               "characterStyle, characterFormatting"},
          }) {
-        const auto failed = execute(session, "styles.inspectorClear", params);
-        ASSERT_FALSE(failed.has_value());
-        EXPECT_EQ(failed.error().message(), message);
+        testing::expect_refused(session, "styles.inspectorClear", params, message);
     }
 }
 

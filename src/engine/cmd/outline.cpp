@@ -587,12 +587,7 @@ std::optional<Result<json::Value>> outline_move(Session& session, int direction)
         }
         pos = new_last + 1 < list.size() ? doc::body_pos(new_last + 1, 0) : block_end_pos(session, new_last);
     };
-    remap(session.selection.anchor);
-    remap(session.selection.focus);
-    session.selection.anchor = doc::clamp_pos(session.document, session.selection.anchor);
-    session.selection.focus = doc::clamp_pos(session.document, session.selection.focus);
-    session.caret.goal.set = false;
-    return selection_to_json(session);
+    return settle_moved_selection(session, remap);
 }
 
 std::vector<std::pair<std::uint32_t, std::uint8_t>> hidden_headings_in_selection(const Session& session)

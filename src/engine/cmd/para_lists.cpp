@@ -182,6 +182,22 @@ std::optional<doc::NumRef> focus_list(const Session& session)
     return paragraph->props().numbering;
 }
 
+struct SplitList {
+    doc::NumRef ref;     // the focus paragraph's list and level
+    std::uint32_t fresh; // a new list on the same definition, for the paragraphs from the focus on
+};
+
+[[nodiscard]] Result<SplitList> split_focus_list(Session& session)
+{
+    const auto ref = focus_list(session);
+    if (!ref)
+        return tl::make_unexpected(CommandError::failed("not in a numbered list"));
+    const auto fresh = duplicate_num(session.document, ref->num);
+    if (!fresh)
+        return tl::make_unexpected(CommandError::failed("bad list"));
+    return SplitList{*ref, *fresh};
+}
+
 template <int step>
 [[nodiscard]] Result<json::Value> indent_step(Session& session)
 {
@@ -385,14 +401,9 @@ std::optional<float> finite_member(const json::Value& entry, std::string_view ke
 [[nodiscard]] Result<json::Value> set_numbering_value(Session& session, const json::Value& params)
 {
     const std::uint32_t value = numbering_value(params, "value");
-    const auto ref = focus_list(session);
-    if (!ref)
-        return tl::make_unexpected(CommandError::failed("not in a numbered list"));
-    const auto fresh = duplicate_num(session.document, ref->num);
-    if (!fresh)
-        return tl::make_unexpected(CommandError::failed("bad list"));
-    num_mut(session.document, *fresh).startOverrides = {{ref->level, value}};
-    TRY(move_following_paragraphs(session, ref->num, *fresh, EndOfRun::AtOtherParagraph));
+    const auto [ref, fresh] = TRY(split_focus_list(session));
+    num_mut(session.document, fresh).startOverrides = {{ref.level, value}};
+    TRY(move_following_paragraphs(session, ref.num, fresh, EndOfRun::AtOtherParagraph));
     return selection_to_json(session);
 }
 
@@ -475,21 +486,16 @@ Result<json::Value> para_list_level(Session& session, const json::Value& params)
 
 Result<json::Value> para_restart_numbering(Session& session, const json::Value&)
 {
-    const auto ref = focus_list(session);
-    if (!ref)
-        return tl::make_unexpected(CommandError::failed("not in a numbered list"));
-    const auto fresh = duplicate_num(session.document, ref->num);
-    if (!fresh)
-        return tl::make_unexpected(CommandError::failed("bad list"));
+    const auto [ref, fresh] = TRY(split_focus_list(session));
     // A start override on every level makes the new list count again from its start values,
     // although its counters belong to the same definition as the old one.
     std::vector<std::pair<std::uint8_t, std::uint32_t>> starts;
     for (std::uint8_t i = 0; i < doc::kListLevels; ++i) {
-        if (const doc::Level* level = list_level(*session.document.numbering, ref->num, i))
+        if (const doc::Level* level = list_level(*session.document.numbering, ref.num, i))
             starts.emplace_back(i, level->start);
     }
-    num_mut(session.document, *fresh).startOverrides = std::move(starts);
-    TRY(move_following_paragraphs(session, ref->num, *fresh, EndOfRun::AtNonEmptyParagraph));
+    num_mut(session.document, fresh).startOverrides = std::move(starts);
+    TRY(move_following_paragraphs(session, ref.num, fresh, EndOfRun::AtNonEmptyParagraph));
     return selection_to_json(session);
 }
 

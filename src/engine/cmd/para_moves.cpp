@@ -12,6 +12,7 @@
 #include "engine/session.h"
 
 #include <algorithm>
+#include <functional>
 #include <limits>
 #include <string>
 #include <vector>
@@ -157,12 +158,7 @@ template <int direction>
             }
         }
     };
-    adjust(session.selection.anchor);
-    adjust(session.selection.focus);
-    session.selection.anchor = doc::clamp_pos(session.document, session.selection.anchor);
-    session.selection.focus = doc::clamp_pos(session.document, session.selection.focus);
-    session.caret.goal.set = false;
-    return selection_to_json(session);
+    return settle_moved_selection(session, adjust);
 }
 
 std::optional<std::string> sort_language(const Session& session, const doc::Pos& start)
@@ -184,6 +180,16 @@ std::optional<std::string> sort_language(const Session& session, const doc::Pos&
     return std::nullopt;
 }
 
+}
+
+json::Value settle_moved_selection(Session& session, const std::function<void(doc::Pos&)>& remap)
+{
+    remap(session.selection.anchor);
+    remap(session.selection.focus);
+    session.selection.anchor = doc::clamp_pos(session.document, session.selection.anchor);
+    session.selection.focus = doc::clamp_pos(session.document, session.selection.focus);
+    session.caret.goal.set = false;
+    return selection_to_json(session);
 }
 
 std::string ensure_heading_style(Session& session, std::uint32_t level)

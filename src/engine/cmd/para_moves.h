@@ -8,6 +8,7 @@
 #include "json/value.h"
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
 namespace calvera::engine {
@@ -21,6 +22,10 @@ struct Session;
 // without one it loses its style. Either way its direct outline level goes.
 [[nodiscard]] Result<void> set_heading_level(Session& session, doc::StoryRef story, const doc::BlockPath& path,
                                              bool heading, std::uint32_t level);
+
+// After blocks moved: both selection ends remapped, made valid, the caret's remembered column
+// forgotten; answers the selection.
+[[nodiscard]] json::Value settle_moved_selection(Session& session, const std::function<void(doc::Pos&)>& remap);
 
 [[nodiscard]] Result<json::Value> para_move_up(Session& session, const json::Value& params);
 [[nodiscard]] Result<json::Value> para_move_down(Session& session, const json::Value& params);
