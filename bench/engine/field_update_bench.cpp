@@ -3,11 +3,11 @@
 // same document, measured in the same run.
 
 #include "doc/construct.h"
-#include "doc/edit.h"
+#include "doc/edit/edit.h"
 #include "doc/paragraph.h"
 #include "doc/story.h"
 #include "engine/executor.h"
-#include "engine/io/dispatch.h"
+#include "engine/io/format_dispatch.h"
 #include "engine/session.h"
 
 #include <benchmark/benchmark.h>
