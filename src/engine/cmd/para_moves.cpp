@@ -3,7 +3,7 @@
 #include "base/try.h"
 #include "doc/styles/builtin_styles.h"
 #include "doc/props/resolve.h"
-#include "doc/sort_key.h"
+#include "doc/text/sort_key.h"
 #include "doc/story.h"
 #include "doc/styles/style_sheet.h"
 #include "engine/cmd/outline.h"

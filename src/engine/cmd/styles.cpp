@@ -4,7 +4,7 @@
 #include "base/utf8.h"
 #include "doc/props/overlay.h"
 #include "doc/paragraph.h"
-#include "doc/restyle.h"
+#include "doc/styles/restyle.h"
 #include "doc/story.h"
 #include "doc/styles/style_sheet.h"
 #include "engine/cmd/format_char.h"

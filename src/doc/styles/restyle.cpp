@@ -1,4 +1,4 @@
-#include "doc/restyle.h"
+#include "doc/styles/restyle.h"
 
 #include "doc/paragraph.h"
 #include "doc/story.h"

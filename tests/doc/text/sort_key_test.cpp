@@ -1,4 +1,4 @@
-#include "doc/sort_key.h"
+#include "doc/text/sort_key.h"
 
 #include <gtest/gtest.h>
 
