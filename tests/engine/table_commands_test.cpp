@@ -681,6 +681,34 @@ TEST(TableFormula, CommandInsertsTheField)
     EXPECT_EQ(session.document, before);
 }
 
+TEST(TableFormula, FieldUpdateComputesFormulasOverTheirTable)
+{
+    auto session = table_session({{"3", "4"}, {"", ""}}, in_cell(1, 0));
+    ASSERT_TRUE(execute(session, "table.formula", obj({{"formula", "sum"}})));
+    session.selection = in_cell(0, 0);
+    ASSERT_TRUE(execute(session, "text.insert", obj({{"text", "1"}})));
+    ASSERT_TRUE(execute(session, "references.updateFields", obj({})));
+    const auto* paragraph = doc::paragraph_at(session.document, doc::StoryRef::body(), {1, 1, 0, 0});
+    ASSERT_NE(paragraph, nullptr);
+    ASSERT_EQ(paragraph->objects().size(), 1U);
+    const auto* field = std::get_if<doc::InlineObject::Field>(&paragraph->objects()[0].value);
+    ASSERT_NE(field, nullptr);
+    EXPECT_EQ(field->result, "13");
+
+    // A formula the evaluator refuses keeps the result it had.
+    auto edited = session.document;
+    auto writable = doc::paragraph_mut_at(edited, doc::StoryRef::body(), {1, 1, 0, 0});
+    ASSERT_TRUE(writable);
+    {
+        auto edit = (*writable)->edit();
+        std::get<doc::InlineObject::Field>(edit.objects()[0].value).instr = "=1/0";
+    }
+    session.document = edited;
+    ASSERT_TRUE(execute(session, "references.updateFields", obj({})));
+    paragraph = doc::paragraph_at(session.document, doc::StoryRef::body(), {1, 1, 0, 0});
+    EXPECT_EQ(std::get<doc::InlineObject::Field>(paragraph->objects()[0].value).result, "13");
+}
+
 TEST(TableInsertion, NewTablesAndQuickTables)
 {
     CommandCase plain;

@@ -15,6 +15,7 @@
 #include "engine/cmd/fields.h"
 #include "engine/cmd/para.h"
 #include "engine/cmd/routines.h"
+#include "engine/cmd/table_formula.h"
 #include "engine/params.h"
 #include "engine/session.h"
 #include "layout/para/field_results.h"
@@ -1294,6 +1295,28 @@ std::optional<std::string> bookmark_text(const doc::Document& doc, std::string_v
     return std::nullopt;
 }
 
+// A formula field inside a table cell is computed over its table, as the table commands compute
+// it; one outside any table, or one the evaluator cannot read, keeps the result it has.
+std::optional<std::string> table_formula_result(const Session& session, const doc::BlockPath& path,
+                                                std::string_view instr)
+{
+    if (path.size() < 4)
+        return std::nullopt;
+    const doc::BlockPath table_path(path.begin(), path.end() - 3);
+    const auto* table = doc::table_at(session.document, kBody, table_path);
+    const std::size_t row = path[path.size() - 3];
+    const std::size_t cell = path[path.size() - 2];
+    if (!table || row >= table->rows.size() || cell >= table->rows[row].cells.size())
+        return std::nullopt;
+    const auto language = cell_language(table->rows[row].cells[cell], *session.document.styles);
+    auto result = table_formula_eval(*table, *session.document.styles,
+                                     language ? std::optional<std::string_view>(*language) : std::nullopt, row, cell,
+                                     base::trim_whitespace(instr));
+    if (!result)
+        return std::nullopt;
+    return std::move(*result);
+}
+
 Result<void> update_fields(Session& session)
 {
     TRY(update_sequence_fields(session));
@@ -1310,9 +1333,11 @@ Result<void> update_fields(Session& session)
             const auto* field = as_field(objects[i]);
             if (!field || field->locked)
                 continue;
-            // Table formulas are evaluated by the table commands; outside tables a formula keeps its result.
-            if (base::trim_whitespace(field->instr).starts_with("="))
+            if (base::trim_whitespace(field->instr).starts_with("=")) {
+                if (auto value = table_formula_result(session, path, field->instr))
+                    results.emplace_back(i, std::move(*value));
                 continue;
+            }
             if (auto result = simple_field_result(session, *field, pages))
                 results.emplace_back(i, std::move(*result));
         }
