@@ -69,6 +69,7 @@ CommandTable command_table_new()
     append(specs, plain_view_commands());
     append(specs, file_commands());
     append(specs, options_commands());
+    append(specs, compare_commands());
     append(specs, file_protect_commands());
     append(specs, review_tool_commands());
     append(specs, restrict_commands());

@@ -210,6 +210,8 @@ constexpr TableRow kPresentRows[] = {
     {"document.setText", "Replace Document Text"},
     {"file.options", "Options"},
     {"text.overtype", "Overtype"},
+    {"review.compare", "Compare"},
+    {"review.combine", "Combine"},
     {"file.protect", "Protect Document"},
     {"review.showMarkup", "Show Markup"},
     {"review.restrict", "Restrict Editing"},

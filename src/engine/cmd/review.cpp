@@ -201,6 +201,18 @@ constexpr std::array kReviewCommands = {
 
 constexpr CommandTraits kExempt{.protection = ProtectionClass::Exempt};
 
+constexpr CommandTraits kCompareTraits{.records_formatting = false};
+
+constexpr std::string_view kCompareParams =
+    R"({"path"?: string (revised document), "text"?: string (revised text), "original"?: string (original document; default: this one), "author"?: string (label changes with), "caseChanges"?: bool, "whiteSpace"?: bool, "formatting"?: bool (default true: differences count), "level"?: "word|character", "showIn"?: "original|revised|new" (revised/new: an untitled document), "moves"|"comments"|"tables"|"headersFooters"|"footnotes"|"textBoxes"|"fields"?: bool (accepted; not honoured yet except tables, always compared)})";
+
+constexpr std::array kCompareCommands = {
+    review_spec("review.compare", "Compare", "Review \u203a Compare", "", kCompareParams, compare_documents, true,
+                kCompareTraits),
+    review_spec("review.combine", "Combine", "Review \u203a Compare", "", kCompareParams, compare_documents, true,
+                kCompareTraits),
+};
+
 constexpr std::array kFileProtectCommands = {
     review_spec("file.protect", "Protect Document", "File \u203a Info", "",
                 R"({"mode": "none|readOnly|comments|trackedChanges"})", file_protect, true, kExempt),
@@ -219,6 +231,7 @@ constexpr std::array kRestrictCommands = {
 }
 
 std::span<const CommandSpec> review_commands() { return kReviewCommands; }
+std::span<const CommandSpec> compare_commands() { return kCompareCommands; }
 std::span<const CommandSpec> file_protect_commands() { return kFileProtectCommands; }
 std::span<const CommandSpec> review_tool_commands() { return kReviewToolCommands; }
 std::span<const CommandSpec> restrict_commands() { return kRestrictCommands; }
