@@ -1,5 +1,7 @@
 #include "doc/format_revisions.h"
 
+#include "doc/overlay.h"
+
 #include <algorithm>
 #include <utility>
 
@@ -9,24 +11,6 @@ namespace {
 
 constexpr std::size_t kMaxTableDepth = 16;
 
-}
-
-CharProps char_format_copy(const CharProps& props)
-{
-    CharProps copy = props;
-    copy.link.reset();
-    copy.ins.reset();
-    copy.del.reset();
-    copy.fmtChange.reset();
-    return copy;
-}
-
-ParaProps para_format_copy(const ParaProps& props)
-{
-    ParaProps copy = props;
-    copy.numChange.reset();
-    copy.fmtChange.reset();
-    return copy;
 }
 
 SectionProps section_format_copy(const SectionProps& props)
@@ -107,7 +91,7 @@ bool own_insertion(const FormatRevisionContext& context, const CharProps& props)
 FormatChangeDecision char_props_change_for(FormatRevisionContext& context, const CharProps& before,
                                            const CharProps& after)
 {
-    auto d = change_for(context, before, after, char_format_copy);
+    auto d = change_for(context, before, after, char_props_formatting);
     return {d.update, std::move(d.record)};
 }
 
@@ -163,7 +147,7 @@ ParagraphPlan plan_paragraph(FormatRevisionContext& context, const Paragraph& ol
     }
     if (!own_insertion(context, now.mark()))
         plan.mark = char_props_change_for(context, old.mark(), now.mark());
-    plan.props = change_for(context, old.props(), now.props(), para_format_copy);
+    plan.props = change_for(context, old.props(), now.props(), para_props_formatting);
     return plan;
 }
 
@@ -245,56 +229,12 @@ void record_paragraph_format_changes(const Paragraph& old, Paragraph& now, std::
 
 // --- Resolving -------------------------------------------------------------------------------------
 
-void resolve_char_props_change(CharProps& props, bool accept)
-{
-    if (!props.fmtChange)
-        return;
-    auto change = std::move(*props.fmtChange);
-    props.fmtChange.reset();
-    if (accept)
-        return;
-    CharProps restored = std::move(change.old);
-    restored.link = std::move(props.link);
-    restored.ins = props.ins;
-    restored.del = props.del;
-    restored.fmtChange.reset();
-    props = std::move(restored);
-}
-
-void resolve_para_props_change(ParaProps& props, bool accept)
-{
-    props.numChange.reset();
-    if (!props.fmtChange)
-        return;
-    auto change = std::move(*props.fmtChange);
-    props.fmtChange.reset();
-    if (accept)
-        return;
-    ParaProps restored = std::move(change.old);
-    restored.numChange.reset();
-    restored.fmtChange.reset();
-    props = std::move(restored);
-}
-
-void resolve_section_props_change(SectionProps& props, bool accept)
-{
-    if (!props.fmtChange)
-        return;
-    auto change = std::move(*props.fmtChange);
-    props.fmtChange.reset();
-    if (accept)
-        return;
-    SectionProps restored = std::move(change.old);
-    restored.headers = std::move(props.headers);
-    restored.footers = std::move(props.footers);
-    restored.fmtChange.reset();
-    props = std::move(restored);
-}
-
 namespace {
 
-template <typename Props>
-void resolve_plain(Props& props, bool accept)
+// Takes the change record out; on reject the previous properties come back, with what `keep`
+// carries over from the current record.
+template <typename Props, typename Keep>
+void resolve_change(Props& props, bool accept, Keep keep)
 {
     if (!props.fmtChange)
         return;
@@ -304,9 +244,39 @@ void resolve_plain(Props& props, bool accept)
         return;
     Props restored = std::move(change.old);
     restored.fmtChange.reset();
+    keep(restored, props);
     props = std::move(restored);
 }
 
+template <typename Props>
+void resolve_plain(Props& props, bool accept)
+{
+    resolve_change(props, accept, [](Props&, Props&) {});
+}
+
+}
+
+void resolve_char_props_change(CharProps& props, bool accept)
+{
+    resolve_change(props, accept, [](CharProps& restored, CharProps& current) {
+        restored.link = std::move(current.link);
+        restored.ins = current.ins;
+        restored.del = current.del;
+    });
+}
+
+void resolve_para_props_change(ParaProps& props, bool accept)
+{
+    props.numChange.reset();
+    resolve_change(props, accept, [](ParaProps& restored, ParaProps&) { restored.numChange.reset(); });
+}
+
+void resolve_section_props_change(SectionProps& props, bool accept)
+{
+    resolve_change(props, accept, [](SectionProps& restored, SectionProps& current) {
+        restored.headers = std::move(current.headers);
+        restored.footers = std::move(current.footers);
+    });
 }
 
 void resolve_table_props_change(Table& table, bool accept) { resolve_plain(table.props, accept); }

@@ -20,9 +20,8 @@
 
 namespace calvera::doc {
 
-// Copies with the bookkeeping members empty: what two records are compared by.
-[[nodiscard]] CharProps char_format_copy(const CharProps& props);
-[[nodiscard]] ParaProps para_format_copy(const ParaProps& props);
+// A copy without the header and footer stories and the change record: what two sections are
+// compared by (char_props_formatting and para_props_formatting do the same for their records).
 [[nodiscard]] SectionProps section_format_copy(const SectionProps& props);
 
 // The state of one recording pass: every change it records shares one format revision.

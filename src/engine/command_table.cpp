@@ -93,6 +93,7 @@ CommandTable command_table_new()
     append(specs, index_commands());
     append(specs, doc_property_commands());
     append(specs, review_commands());
+    append(specs, compare_commands());
     append(specs, file_protect_commands());
     append(specs, review_tool_commands());
     append(specs, restrict_commands());

@@ -363,6 +363,8 @@ constexpr TableRow kPresentRows[] = {
     {"references.markEntry", "Mark Entry"},
     {"references.index", "Insert Index"},
     {"references.updateIndex", "Update Index"},
+    {"review.compare", "Compare"},
+    {"review.combine", "Combine"},
     {"file.protect", "Protect Document"},
     {"insert.docProperty", "Document Property"},
     {"table.cellMargins", "Cell Margins"},

@@ -4,6 +4,7 @@
 
 #include "doc/construct.h"
 #include "doc/format_revisions.h"
+#include "doc/overlay.h"
 #include "doc/story.h"
 #include "engine/executor.h"
 #include "engine/session.h"
@@ -133,12 +134,12 @@ void expect_same_formatting(const doc::Document& a, const doc::Document& b)
         const auto& pb = *b.body[i]->paragraph();
         ASSERT_EQ(pa.text(), pb.text()) << "paragraph " << i;
         for (std::uint64_t off = 0; off < pa.text().size(); ++off)
-            EXPECT_EQ(doc::char_format_copy(doc::char_props_at(pa, off)), doc::char_format_copy(doc::char_props_at(pb, off)))
+            EXPECT_EQ(doc::char_props_formatting(doc::char_props_at(pa, off)), doc::char_props_formatting(doc::char_props_at(pb, off)))
                 << "paragraph " << i << " byte " << off;
         // Typing into a paragraph that looks empty sets its direction; with its deleted text still
         // there, the tracked one is not empty, so the direction is left out.
         auto direction_aside = [](const doc::ParaProps& props) {
-            auto copy = doc::para_format_copy(props);
+            auto copy = doc::para_props_formatting(props);
             copy.bidi.reset();
             return copy;
         };

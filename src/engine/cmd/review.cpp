@@ -68,7 +68,7 @@ void read_flag(const json::Value& params, std::string_view key, bool& out)
 }
 
 template <typename E>
-Result<void> read_choice(const json::Value& params, std::string_view key, E& out, std::string_view error)
+[[nodiscard]] Result<void> read_choice(const json::Value& params, std::string_view key, E& out, std::string_view error)
 {
     const auto* value = params.get(key);
     if (!value || !value->is_string())
@@ -80,7 +80,7 @@ Result<void> read_choice(const json::Value& params, std::string_view key, E& out
     return {};
 }
 
-Result<void> read_colour(const json::Value& params, std::string_view key, std::string_view none,
+[[nodiscard]] Result<void> read_colour(const json::Value& params, std::string_view key, std::string_view none,
                          std::optional<doc::Rgb>& out)
 {
     const auto* value = params.get(key);
@@ -97,7 +97,7 @@ Result<void> read_colour(const json::Value& params, std::string_view key, std::s
     return {};
 }
 
-Result<json::Value> tracking_options(Session& session, const json::Value& params)
+[[nodiscard]] Result<json::Value> tracking_options(Session& session, const json::Value& params)
 {
     MarkupOptions o = session.options.markup;
     read_flag(params, "comments", o.comments);
@@ -120,7 +120,7 @@ Result<json::Value> tracking_options(Session& session, const json::Value& params
     return markup_options_to_json(session.options.markup);
 }
 
-Result<json::Value> set_markup_shown(Session& session, const json::Value& params)
+[[nodiscard]] Result<json::Value> set_markup_shown(Session& session, const json::Value& params)
 {
     if (const auto* value = params.get("value"); value && value->is_string())
         session.view.showMarkup = !(value->str() == "noMarkup" || value->str() == "original");
@@ -130,7 +130,7 @@ Result<json::Value> set_markup_shown(Session& session, const json::Value& params
     return json::Value::object({{"showMarkup", session.view.showMarkup}});
 }
 
-Result<json::Value> show_markup(Session& session, const json::Value& params)
+[[nodiscard]] Result<json::Value> show_markup(Session& session, const json::Value& params)
 {
     if (const auto* value = params.get("value"); value && value->is_bool())
         session.view.showMarkup = value->boolean();
@@ -140,20 +140,20 @@ Result<json::Value> show_markup(Session& session, const json::Value& params)
     return json::Value::object({{"value", session.view.showMarkup}});
 }
 
-Result<json::Value> next_comment(Session& session, const json::Value&) { return move_to_comment(session, 1); }
-Result<json::Value> previous_comment(Session& session, const json::Value&) { return move_to_comment(session, -1); }
-Result<json::Value> accept_all(Session& session, const json::Value&) { return resolve_all_revisions(session, true); }
-Result<json::Value> reject_all(Session& session, const json::Value&) { return resolve_all_revisions(session, false); }
-Result<json::Value> accept_here(Session& session, const json::Value&)
+[[nodiscard]] Result<json::Value> next_comment(Session& session, const json::Value&) { return move_to_comment(session, 1); }
+[[nodiscard]] Result<json::Value> previous_comment(Session& session, const json::Value&) { return move_to_comment(session, -1); }
+[[nodiscard]] Result<json::Value> accept_all(Session& session, const json::Value&) { return resolve_all_revisions(session, true); }
+[[nodiscard]] Result<json::Value> reject_all(Session& session, const json::Value&) { return resolve_all_revisions(session, false); }
+[[nodiscard]] Result<json::Value> accept_here(Session& session, const json::Value&)
 {
     return resolve_revisions_at_selection(session, true);
 }
-Result<json::Value> reject_here(Session& session, const json::Value&)
+[[nodiscard]] Result<json::Value> reject_here(Session& session, const json::Value&)
 {
     return resolve_revisions_at_selection(session, false);
 }
-Result<json::Value> next_change(Session& session, const json::Value&) { return move_to_change(session, 1); }
-Result<json::Value> previous_change(Session& session, const json::Value&) { return move_to_change(session, -1); }
+[[nodiscard]] Result<json::Value> next_change(Session& session, const json::Value&) { return move_to_change(session, 1); }
+[[nodiscard]] Result<json::Value> previous_change(Session& session, const json::Value&) { return move_to_change(session, -1); }
 
 constexpr CommandTraits kCommentTraits{.protection = ProtectionClass::Comment};
 
@@ -201,6 +201,18 @@ constexpr std::array kReviewCommands = {
 
 constexpr CommandTraits kExempt{.protection = ProtectionClass::Exempt};
 
+constexpr CommandTraits kCompareTraits{.records_formatting = false};
+
+constexpr std::string_view kCompareParams =
+    R"({"path"?: string (revised document), "text"?: string (revised text), "original"?: string (original document; default: this one), "author"?: string (label changes with), "caseChanges"?: bool, "whiteSpace"?: bool, "formatting"?: bool (default true: differences count), "level"?: "word|character", "showIn"?: "original|revised|new" (revised/new: an untitled document), "moves"|"comments"|"tables"|"headersFooters"|"footnotes"|"textBoxes"|"fields"?: bool (accepted; not honoured yet except tables, always compared)})";
+
+constexpr std::array kCompareCommands = {
+    review_spec("review.compare", "Compare", "Review \u203a Compare", "", kCompareParams, compare_documents, true,
+                kCompareTraits),
+    review_spec("review.combine", "Combine", "Review \u203a Compare", "", kCompareParams, compare_documents, true,
+                kCompareTraits),
+};
+
 constexpr std::array kFileProtectCommands = {
     review_spec("file.protect", "Protect Document", "File \u203a Info", "",
                 R"({"mode": "none|readOnly|comments|trackedChanges"})", file_protect, true, kExempt),
@@ -219,6 +231,7 @@ constexpr std::array kRestrictCommands = {
 }
 
 std::span<const CommandSpec> review_commands() { return kReviewCommands; }
+std::span<const CommandSpec> compare_commands() { return kCompareCommands; }
 std::span<const CommandSpec> file_protect_commands() { return kFileProtectCommands; }
 std::span<const CommandSpec> review_tool_commands() { return kReviewToolCommands; }
 std::span<const CommandSpec> restrict_commands() { return kRestrictCommands; }

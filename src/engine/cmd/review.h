@@ -136,13 +136,34 @@ struct MoveLinkedRun {
 [[nodiscard]] std::optional<std::pair<doc::Pos, doc::Pos>> next_editable_region(const Session& session,
                                                                                const doc::Pos& pos);
 
+// --- Comparing documents ---------------------------------------------------------------------------
+
+struct CompareOptions {
+    bool caseChanges = true;
+    bool whiteSpace = true;
+    bool formatting = true;
+    bool characters = false;  // character level rather than words
+};
+enum class DiffOp : std::uint8_t { Keep, Delete, Insert };
+// Elements of each side's differing middle that can still be matched.
+inline constexpr std::size_t kMaxDiffElements = 4000;
+
+// The comparison key: white space runs made one space (ends trimmed) unless white space counts,
+// then lower-cased unless case counts.
+[[nodiscard]] std::string normalize_compare_text(std::string_view text, const CompareOptions& options);
+// Characters, or words each ending after its space.
+[[nodiscard]] std::vector<std::string> tokenize_for_compare(std::string_view text, bool characters);
+// A shortest edit script turning `a` into `b`: deletions before insertions in each changed stretch.
+[[nodiscard]] std::vector<DiffOp> diff_sequences(std::span<const std::string> a, std::span<const std::string> b);
+
 // --- Options ---------------------------------------------------------------------------------------
 
 [[nodiscard]] json::Value markup_options_to_json(const MarkupOptions& options);
 
-// The "review." list of the Review tab; "file.protect", "review.showMarkup" and "review.restrict",
+// The "review." list of the Review tab; compare and combine, "file.protect", "review.showMarkup" and "review.restrict",
 // which stand apart in the table.
 [[nodiscard]] std::span<const CommandSpec> review_commands();
+[[nodiscard]] std::span<const CommandSpec> compare_commands();
 [[nodiscard]] std::span<const CommandSpec> file_protect_commands();
 [[nodiscard]] std::span<const CommandSpec> review_tool_commands();
 [[nodiscard]] std::span<const CommandSpec> restrict_commands();

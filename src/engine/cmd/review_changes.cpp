@@ -435,7 +435,7 @@ namespace {
 
 // Joins the paragraph with the next one of its list; the joined paragraph ends with the next one's
 // mark. False when the next block is not a paragraph.
-Result<bool> join_with_next_paragraph(doc::Document& document, doc::StoryRef story, const doc::BlockPath& path)
+[[nodiscard]] Result<bool> join_with_next_paragraph(doc::Document& document, doc::StoryRef story, const doc::BlockPath& path)
 {
     if (!next_block_is_paragraph(document, story, path))
         return false;
@@ -453,7 +453,7 @@ Result<bool> join_with_next_paragraph(doc::Document& document, doc::StoryRef sto
 }
 
 // An empty paragraph without a section break, followed by a paragraph of its list, goes.
-Result<bool> remove_empty_paragraph(doc::Document& document, doc::StoryRef story, const doc::BlockPath& path)
+[[nodiscard]] Result<bool> remove_empty_paragraph(doc::Document& document, doc::StoryRef story, const doc::BlockPath& path)
 {
     const auto* paragraph = doc::paragraph_at(document, story, path);
     if (!paragraph || !paragraph->text().empty() || paragraph->section() ||
@@ -590,7 +590,7 @@ struct ResolveScope {
     bool props = false;
 };
 
-Result<void> resolve_revisions_in_paragraph(Session& session, doc::StoryRef story, const doc::BlockPath& path,
+[[nodiscard]] Result<void> resolve_revisions_in_paragraph(Session& session, doc::StoryRef story, const doc::BlockPath& path,
                                             const ResolveScope& scope, bool accept)
 {
     auto& document = session.document;
@@ -648,7 +648,7 @@ Result<void> resolve_revisions_in_paragraph(Session& session, doc::StoryRef stor
     return {};
 }
 
-Result<bool> resolve_table_changes_at(Session& session, doc::StoryRef story, const doc::BlockPath& path, bool accept)
+[[nodiscard]] Result<bool> resolve_table_changes_at(Session& session, doc::StoryRef story, const doc::BlockPath& path, bool accept)
 {
     if (path.size() <= 1)
         return false;

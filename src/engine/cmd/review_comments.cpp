@@ -180,7 +180,7 @@ CommandError text_required() { return CommandError::bad_params("`text` (string) 
 std::string session_initials(const Session& session) { return author_initials(session); }
 
 // A new comment story holding the text as one paragraph.
-Result<std::uint32_t> add_comment_story(Session& session, std::string_view text)
+[[nodiscard]] Result<std::uint32_t> add_comment_story(Session& session, std::string_view text)
 {
     doc::BlockList blocks;
     blocks.push_back(doc::share_block(doc::Block(doc::paragraph_from_text(text, doc::CharProps{}))));
@@ -302,7 +302,7 @@ std::vector<std::uint32_t> comment_thread(const doc::CommentMap& comments, std::
     return out;
 }
 
-Result<void> remove_comment_markers(doc::Document& document, doc::StoryRef story, const std::set<std::uint32_t>& ids)
+[[nodiscard]] Result<void> remove_comment_markers(doc::Document& document, doc::StoryRef story, const std::set<std::uint32_t>& ids)
 {
     for (const auto& path : doc::story_paragraph_paths(document, story)) {
         const auto* paragraph = doc::paragraph_at(document, story, path);

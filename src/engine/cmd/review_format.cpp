@@ -2,6 +2,7 @@
 
 #include "base/utf8.h"
 #include "doc/format_revisions.h"
+#include "doc/overlay.h"
 #include "engine/cmd/autocorrect.h"
 #include "engine/cmd/routines.h"
 #include "engine/session.h"
@@ -103,12 +104,12 @@ Props without_change(const Props& props)
 
 std::vector<json::Value> char_props_change_list(const doc::CharProps& props)
 {
-    return props_change_list(props, doc::char_format_copy, jsonform::char_props_to_json);
+    return props_change_list(props, doc::char_props_formatting, jsonform::char_props_to_json);
 }
 
 std::vector<json::Value> para_props_change_list(const doc::ParaProps& props)
 {
-    return props_change_list(props, doc::para_format_copy, jsonform::para_props_to_json);
+    return props_change_list(props, doc::para_props_formatting, jsonform::para_props_to_json);
 }
 
 std::vector<json::Value> section_props_change_list(const doc::SectionProps& props)

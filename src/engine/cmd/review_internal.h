@@ -36,6 +36,7 @@ struct ParagraphObject {
 [[nodiscard]] Result<json::Value> list_changes(Session& session, const json::Value& params);
 
 [[nodiscard]] Result<json::Value> restrict_editing(Session& session, const json::Value& params);
+[[nodiscard]] Result<json::Value> compare_documents(Session& session, const json::Value& params);
 [[nodiscard]] Result<json::Value> file_protect(Session& session, const json::Value& params);
 
 }

@@ -41,7 +41,7 @@ std::vector<doc::StoryRef> every_story(const doc::Document& document)
     return stories;
 }
 
-Result<void> add_exception(Session& session)
+[[nodiscard]] Result<void> add_exception(Session& session)
 {
     const auto [start, end] = selection_range(session.selection);
     if (start == end)
