@@ -1,6 +1,6 @@
 #include "doc/format_revisions.h"
 
-#include "doc/overlay.h"
+#include "doc/props/overlay.h"
 
 #include <algorithm>
 #include <utility>

@@ -4,7 +4,7 @@
 
 #include "doc/construct.h"
 #include "doc/format_revisions.h"
-#include "doc/overlay.h"
+#include "doc/props/overlay.h"
 #include "doc/story.h"
 #include "engine/executor.h"
 #include "engine/session.h"

@@ -5,7 +5,7 @@
 #include "doc/block.h"
 #include "doc/construct.h"
 #include "doc/format_revisions.h"
-#include "doc/fragment_blocks.h"
+#include "doc/edit/fragment_blocks.h"
 #include "doc/paragraph.h"
 #include "doc/story.h"
 #include "engine/cmd/autocorrect.h"

@@ -2,7 +2,7 @@
 
 #include "base/utf8.h"
 #include "doc/format_revisions.h"
-#include "doc/overlay.h"
+#include "doc/props/overlay.h"
 #include "engine/cmd/autocorrect.h"
 #include "engine/cmd/routines.h"
 #include "engine/session.h"
