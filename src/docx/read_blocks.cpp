@@ -6,7 +6,6 @@
 #include "docx/read_controls.h"
 #include "docx/read_drawing.h"
 #include "docx/read_fields.h"
-#include "docx/read_graphic_frame.h"
 #include "docx/read_math.h"
 #include "docx/read_passthrough.h"
 #include "docx/read_props.h"
@@ -691,8 +690,6 @@ void read_run_child(ReaderContext& ctx, StoryState& story, ContentBuilder& build
             return;
         push_inline_object(story, builder, IO{IO::Opaque{"docx", "<w:r><" + n + "/></w:r>", {}}}, props);
     } else if (n == "w:drawing" || n == "w:pict") {
-        if (auto graphic = n == "w:drawing" ? read_chart_or_diagram_frame(ctx, el, rels) : std::nullopt)
-            return push_inline_object(story, builder, std::move(*graphic), props);
         std::optional<IO> object = n == "w:drawing"
                                        ? read_drawing(ctx, story, el, rels)
                                        : read_vml(ctx, story.textBoxDepth, story.headerOrFooter, el, rels);

@@ -5,6 +5,7 @@
 #include "doc/props/prop_values.h"
 #include "docx/read_controls.h"
 #include "docx/read_drawing_props.h"
+#include "docx/read_graphic_frame.h"
 #include "docx/read_media.h"
 #include "docx/read_passthrough.h"
 #include "docx/read_values.h"
@@ -378,10 +379,12 @@ std::optional<IO> read_graphic_frame_data(ReaderContext& ctx, const XmlNode& dra
     };
     if (uri == kInkUri)
         return kept();
-    if (uri.ends_with("/chart"))
+    if (uri.ends_with("/chart") || uri.ends_with("/diagram")) {
+        // A chart or diagram whose parts cannot be read at all stays as it was read.
+        if (auto graphic = read_chart_or_diagram_frame(ctx, drawing, rels))
+            return std::move(*graphic);
         return kept();
-    if (uri.ends_with("/diagram"))
-        return kept();
+    }
     return std::nullopt;
 }
 

@@ -32,45 +32,6 @@ std::uint8_t channel(double value)
     return static_cast<std::uint8_t>(std::clamp(std::round(value), 0.0, 255.0));
 }
 
-struct HslValue {
-    double h = 0, s = 0, l = 0;
-};
-
-HslValue rgb_to_hsl(doc::Rgb rgb)
-{
-    const double r = rgb.r / 255.0, g = rgb.g / 255.0, b = rgb.b / 255.0;
-    const double max = std::max({r, g, b}), min = std::min({r, g, b});
-    HslValue out;
-    out.l = (max + min) / 2;
-    if (max == min)
-        return out;
-    const double d = max - min;
-    out.s = out.l > 0.5 ? d / (2 - max - min) : d / (max + min);
-    double sixths = 0;
-    if (max == r)
-        sixths = (g - b) / d + (g < b ? 6 : 0);
-    else if (max == g)
-        sixths = (b - r) / d + 2;
-    else
-        sixths = (r - g) / d + 4;
-    out.h = sixths / 6;
-    return out;
-}
-
-double hue_channel(double p, double q, double t)
-{
-    t = std::fmod(t, 1.0);
-    if (t < 0)
-        t += 1;
-    if (t < 1.0 / 6)
-        return p + (q - p) * 6 * t;
-    if (t < 0.5)
-        return q;
-    if (t < 2.0 / 3)
-        return p + (q - p) * (2.0 / 3 - t) * 6;
-    return p;
-}
-
 std::optional<doc::Rgb> system_color(std::string_view name)
 {
     static constexpr std::pair<std::string_view, doc::Rgb> table[] = {
@@ -238,25 +199,17 @@ std::optional<doc::Rgb> preset_color(std::string_view name)
     return std::nullopt;
 }
 
-doc::Rgb hsl_to_rgb(double h, double s, double l)
-{
-    if (s == 0)
-        return {channel(l * 255), channel(l * 255), channel(l * 255)};
-    const double q = l < 0.5 ? l * (1 + s) : l + s - l * s;
-    const double p = 2 * l - q;
-    return {channel(hue_channel(p, q, h + 1.0 / 3) * 255), channel(hue_channel(p, q, h) * 255),
-            channel(hue_channel(p, q, h - 1.0 / 3) * 255)};
-}
+doc::Rgb hsl_to_rgb(double h, double s, double l) { return from_hsl({h, s, l}); }
 
 doc::Rgb rgb_lum_mod(doc::Rgb rgb, double factor)
 {
-    const HslValue hsl = rgb_to_hsl(rgb);
+    const Hsl hsl = to_hsl(rgb);
     return hsl_to_rgb(hsl.h, hsl.s, std::clamp(hsl.l * factor, 0.0, 1.0));
 }
 
 doc::Rgb rgb_lum_off(doc::Rgb rgb, double offset)
 {
-    const HslValue hsl = rgb_to_hsl(rgb);
+    const Hsl hsl = to_hsl(rgb);
     return hsl_to_rgb(hsl.h, hsl.s, std::clamp(hsl.l + offset, 0.0, 1.0));
 }
 

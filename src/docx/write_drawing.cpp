@@ -46,16 +46,6 @@ std::string hex_rgb(doc::Rgb rgb)
     return buffer;
 }
 
-float reduce_degrees(float rot)
-{
-    if (!std::isfinite(rot))
-        return 0;
-    float r = std::fmod(rot, 360.0f);
-    if (r < 0)
-        r += 360;
-    return r >= 0 && r <= 360 ? r : 0;
-}
-
 void write_fill_color(std::string& out, const std::optional<doc::Rgb>& color)
 {
     if (!color) {
@@ -414,7 +404,7 @@ void write_drawing_frame(WriterContext& ctx, std::string& out, const doc::Float&
     }
     xml_empty_tag(out, "wp:extent", {{"cx", cx}, {"cy", cy}});
 
-    const double angle = reduce_degrees(reduce_degrees(f.rot)) * 0.017453292;
+    const double angle = normalize_degrees(f.rot) * 0.017453292;
     const auto box = [](float v) { return std::isfinite(v) ? std::clamp(v, 0.0f, 4000.0f) : 0.0f; };
     const double bw = box(w), bh = box(h);
     const double s = std::fabs(std::sin(angle)), c = std::fabs(std::cos(angle));
@@ -445,7 +435,7 @@ void write_drawing_frame(WriterContext& ctx, std::string& out, const doc::Float&
 
 void write_xfrm(std::string& out, float rot, bool flip_h, bool flip_v, float x, float y, float cx, float cy)
 {
-    xml_start_tag(out, "a:xfrm", xfrm_attributes(reduce_degrees(rot), flip_h, flip_v));
+    xml_start_tag(out, "a:xfrm", xfrm_attributes(normalize_degrees(rot), flip_h, flip_v));
     xml_empty_tag(out, "a:off", {{"x", emu_clamped(x, -14400, 14400)}, {"y", emu_clamped(y, -14400, 14400)}});
     xml_empty_tag(out, "a:ext", {{"cx", emu_clamped(cx, 0, 14400)}, {"cy", emu_clamped(cy, 0, 14400)}});
     out += "</a:xfrm>";

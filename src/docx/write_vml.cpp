@@ -2,6 +2,7 @@
 
 #include "base/utf8.h"
 #include "docx/collect.h"
+#include "docx/read_vml.h"
 
 #include <algorithm>
 #include <cmath>
@@ -29,18 +30,7 @@ std::string hex_upper(doc::Rgb rgb)
 
 bool is_absolute(std::string_view style)
 {
-    while (!style.empty()) {
-        const std::size_t semi = style.find(';');
-        const std::string_view piece = style.substr(0, semi);
-        style = semi == std::string_view::npos ? std::string_view() : style.substr(semi + 1);
-        const std::size_t colon = piece.find(':');
-        if (colon == std::string_view::npos)
-            continue;
-        if (base::equals_ignore_ascii_case(base::trim_whitespace(piece.substr(0, colon)), "position") &&
-            base::equals_ignore_ascii_case(base::trim_whitespace(piece.substr(colon + 1)), "absolute"))
-            return true;
-    }
-    return false;
+    return base::equals_ignore_ascii_case(vml_style_value(style, "position").value_or(""), "absolute");
 }
 
 }  // namespace

@@ -3,14 +3,21 @@
 // objects, ink content parts, and charts and diagrams.
 
 #include "fixture_files.h"
+#include "soffice.h"
 
 #include "doc/document.h"
 #include "doc/inline_object.h"
 #include "docx/read_docx.h"
+#include "docx/write_docx.h"
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <algorithm>
 #include <array>
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -82,6 +89,109 @@ TEST(DrawingCorpus, ModelledDrawingsBecomeObjects)
                      << "); only the fixtures were checked";
     for (const auto& path : corpus::corpus_docx_files(*dir))
         check_file(path);
+}
+
+}
+}
+
+namespace calvera::docx {
+namespace {
+
+namespace fs = std::filesystem;
+using IO = doc::InlineObject;
+
+std::size_t count_elements(const std::string& xml, std::string_view name)
+{
+    std::size_t n = 0;
+    const std::string open = "<" + std::string(name);
+    for (std::size_t at = xml.find(open); at != std::string::npos; at = xml.find(open, at + 1)) {
+        const char next = at + open.size() < xml.size() ? xml[at + open.size()] : '\0';
+        if (next == ' ' || next == '>' || next == '/')
+            ++n;
+    }
+    return n;
+}
+
+bool has_drawings(const std::vector<std::uint8_t>& docx)
+{
+    auto doc = read_docx(docx);
+    if (!doc)
+        return false;
+    bool any = false;
+    const auto visit = [&](const doc::BlockList& blocks) {
+        for (const auto& block : blocks)
+            if (const doc::Paragraph* p = block->paragraph())
+                for (const IO& object : p->objects())
+                    any = any || object.kind() == doc::InlineObjectKind::Image ||
+                          object.kind() == doc::InlineObjectKind::Shape || object.kind() == doc::InlineObjectKind::Group;
+    };
+    visit(doc->body);
+    return any;
+}
+
+// Files whose drawings LibreOffice shows through other elements after a save, each with the reason.
+struct KnownDifference {
+    std::string_view file;
+    std::string_view why;
+};
+constexpr KnownDifference kKnownDifferences[] = {
+    // Shapes filled with a picture are read as the picture (the model's shapes have no picture
+    // fill), which LibreOffice shows as a picture frame instead of a shape.
+    {"aspose__Colored_pages.docx", "picture-filled shapes become pictures"},
+    // Nested VML groups are flattened into one group and saved as DrawingML, whose lines and
+    // connectors LibreOffice draws as lines rather than custom shapes.
+    {"aspose__Math_shapes.docx", "nested VML groups flattened and saved as DrawingML"},
+};
+
+bool known_difference(std::string_view file)
+{
+    return std::any_of(std::begin(kKnownDifferences), std::end(kKnownDifferences),
+                       [&](const KnownDifference& known) { return known.file == file; });
+}
+
+// LibreOffice finds the same frames, pictures, shapes and groups in our save as in the original.
+TEST(DrawingCorpus, LibreOfficeFindsTheSameDrawingsAfterASave)
+{
+    if (!corpus::have_soffice())
+        GTEST_SKIP() << "soffice is not installed";
+    auto dir = corpus::corpus_docx_dir();
+    if (!dir)
+        GTEST_SKIP() << "the shared corpus is not beside the checkout (" << CALVERA_CORPUS_DIR << ")";
+    const fs::path work = fs::temp_directory_path() / ("calvera_drawing_corpus_" + std::to_string(getpid()));
+    fs::create_directories(work / "original");
+    fs::create_directories(work / "saved");
+    std::vector<std::string> names;
+    for (const auto& path : corpus::corpus_docx_files(*dir)) {
+        auto bytes = corpus::read_file(path);
+        if (!bytes || known_difference(path.filename().string()) || !has_drawings(*bytes))
+            continue;
+        auto doc = read_docx(*bytes);
+        if (!doc)
+            continue;
+        auto saved = write_docx(*doc);
+        if (!saved)
+            continue;
+        const std::string name = path.stem().string() + ".docx";
+        fs::copy_file(path, work / "original" / name, fs::copy_options::overwrite_existing);
+        std::ofstream(work / "saved" / name, std::ios::binary)
+            .write(reinterpret_cast<const char*>(saved->data()), static_cast<std::streamsize>(saved->size()));
+        names.push_back(name);
+    }
+    ASSERT_FALSE(names.empty());
+    ASSERT_TRUE(corpus::convert_folder_to_odt(work / "original", work / "profile", "*.docx"));
+    ASSERT_TRUE(corpus::convert_folder_to_odt(work / "saved", work / "profile", "*.docx"));
+    for (const std::string& name : names) {
+        SCOPED_TRACE(name);
+        const auto before = corpus::converted_odt_content(work / "original", name);
+        if (!before)
+            continue;  // LibreOffice cannot open every corpus file
+        const auto after = corpus::converted_odt_content(work / "saved", name);
+        ASSERT_TRUE(after) << "LibreOffice does not open our save";
+        for (std::string_view tag : {"draw:frame", "draw:image", "draw:custom-shape", "draw:g"})
+            EXPECT_EQ(count_elements(*before, tag), count_elements(*after, tag)) << tag;
+    }
+    std::error_code ignored;
+    fs::remove_all(work, ignored);
 }
 
 }

@@ -102,6 +102,17 @@ std::vector<std::string> comparable(const std::vector<std::string>& words)
     return out;
 }
 
+// The writer shows each picture as a bracketed mark ("[Picture]", "[Picture: its description]"),
+// which is no word of the document's text.
+std::string without_picture_marks(std::string text)
+{
+    for (std::size_t at = text.find("[Picture"); at != std::string::npos; at = text.find("[Picture", at)) {
+        const std::size_t end = text.find(']', at);
+        text.erase(at, end == std::string::npos ? std::string::npos : end + 1 - at);
+    }
+    return text;
+}
+
 // pdftotext's words without the page number at the foot of each page, with words hyphenated at a
 // line end joined again.
 std::vector<std::string> pdf_words(std::string_view text)
@@ -202,7 +213,7 @@ TEST(LatexCorpus, WrittenSourcesCompileAndShowTheDocumentsWords)
             (void)run(job, "pdftotext -layout -enc UTF-8 doc.pdf doc.txt");
             const formats::flow::FlowDoc flow = formats::flow::export_blocks(*document, formats::flow::Revisions::Drop);
             const auto ours = comparable(corpus::words_of(formats::flow::blocks_plain_text(flow.blocks)));
-            const auto theirs = comparable(pdf_words(read_text(job / "doc.txt")));
+            const auto theirs = comparable(pdf_words(without_picture_marks(read_text(job / "doc.txt"))));
             outcome.similarity = corpus::word_similarity(ours, theirs, 0.0);
         }
     };
