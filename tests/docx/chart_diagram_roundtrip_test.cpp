@@ -15,8 +15,8 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
-#include <regex>
 #include <string>
+#include <string_view>
 #include <unistd.h>
 #include <vector>
 
@@ -227,9 +227,17 @@ TEST(ChartDiagramRoundTrip, LibreOfficeFindsTheChartsAndTheSmartArtTexts)
     EXPECT_EQ(objects, kChartKinds);
     std::vector<std::string> classes;
     std::size_t series = 0;
-    const std::regex chart_class("<chart:chart [^>]*chart:class=\"chart:([a-z]+)\"");
-    for (auto it = std::sregex_iterator(content.begin(), content.end(), chart_class); it != std::sregex_iterator(); ++it)
-        classes.push_back((*it)[1]);
+    // The class of each chart element, read from its start tag.
+    for (std::size_t at = content.find("<chart:chart "); at != std::string::npos;
+         at = content.find("<chart:chart ", at + 1)) {
+        const std::size_t tag_end = content.find('>', at);
+        const std::string_view tag = std::string_view(content).substr(at, tag_end - at);
+        constexpr std::string_view key = "chart:class=\"chart:";
+        if (const std::size_t k = tag.find(key); k != std::string_view::npos) {
+            const std::string_view rest = tag.substr(k + key.size());
+            classes.emplace_back(rest.substr(0, rest.find('"')));
+        }
+    }
     series = count_of(content, "<chart:series ");
     std::size_t expected_series = 0;
     for (std::size_t k = 0; k < kChartKinds; ++k)
