@@ -34,7 +34,7 @@ std::size_t utf16_units(std::string_view text)
 }
 
 // "report-12.docx" → {"report", ".docx", 12}; a name without a number is revision 1.
-tl::expected<Split, RevisionError> split_revision(std::string_view name)
+[[nodiscard]] tl::expected<Split, RevisionError> split_revision(std::string_view name)
 {
     Split out;
     std::string_view stem = name;

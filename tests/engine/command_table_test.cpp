@@ -545,6 +545,9 @@ TEST(CommandTable, IdLiteralsInEngineCodeAreCommands)
         const auto extension = entry.path().extension();
         if (!entry.is_regular_file() || (extension != ".cpp" && extension != ".h"))
             continue;
+        // The table's own order names every id, written or not.
+        if (entry.path().filename() == "command_order.cpp")
+            continue;
         std::ifstream in(entry.path(), std::ios::binary);
         std::stringstream buffer;
         buffer << in.rdbuf();

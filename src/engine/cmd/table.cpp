@@ -89,7 +89,7 @@ std::size_t cell_span_at(const doc::Table& table, std::size_t row, std::size_t c
 // The common frame of the formatting and size commands: the table at the caret for writing, the
 // change, fresh stamps for its paragraphs, the selection as the answer.
 template <typename Change>
-Result<json::Value> change_table(Session& session, Change&& change)
+[[nodiscard]] Result<json::Value> change_table(Session& session, Change&& change)
 {
     const TableCaret caret = TRY(require_table_caret(session));
     const auto cells = selected_table_cells(session);
@@ -103,7 +103,7 @@ Result<json::Value> change_table(Session& session, Change&& change)
 
 // --- Structure ---------------------------------------------------------------------------------
 
-Result<json::Value> delete_table(Session& session, const TableCaret& caret)
+[[nodiscard]] Result<json::Value> delete_table(Session& session, const TableCaret& caret)
 {
     const auto ranges = cell_text_ranges(session, caret.story, {caret.table});
     if (auto handled = TRY(delete_tracked_table_text(session, ranges)))
@@ -115,12 +115,12 @@ Result<json::Value> delete_table(Session& session, const TableCaret& caret)
     return selection_to_json(session);
 }
 
-Result<json::Value> table_delete_table(Session& session, const json::Value&)
+[[nodiscard]] Result<json::Value> table_delete_table(Session& session, const json::Value&)
 {
     return delete_table(session, TRY(require_table_caret(session)));
 }
 
-Result<json::Value> table_delete_row(Session& session, const json::Value&)
+[[nodiscard]] Result<json::Value> table_delete_row(Session& session, const json::Value&)
 {
     const TableCaret caret = TRY(require_table_caret(session));
     std::set<std::size_t> rows;
@@ -144,7 +144,7 @@ Result<json::Value> table_delete_row(Session& session, const json::Value&)
     return caret_to_cell(session, caret.table, caret.row, 0);
 }
 
-Result<json::Value> table_delete_column(Session& session, const json::Value&)
+[[nodiscard]] Result<json::Value> table_delete_column(Session& session, const json::Value&)
 {
     const TableCaret caret = TRY(require_table_caret(session));
     const auto cells = selected_table_cells(session);
@@ -190,7 +190,7 @@ Result<json::Value> table_delete_column(Session& session, const json::Value&)
     return caret_to_cell(session, caret.table, caret.row, caret.cell == 0 ? 0 : caret.cell - 1);
 }
 
-Result<json::Value> table_delete_cells(Session& session, const json::Value&)
+[[nodiscard]] Result<json::Value> table_delete_cells(Session& session, const json::Value&)
 {
     const TableCaret caret = TRY(require_table_caret(session));
     const auto* table = doc::table_at(session.document, caret.story, caret.table);
@@ -206,7 +206,7 @@ Result<json::Value> table_delete_cells(Session& session, const json::Value&)
     return caret_to_cell(session, caret.table, caret.row, 0);
 }
 
-Result<json::Value> table_merge(Session& session, const json::Value&)
+[[nodiscard]] Result<json::Value> table_merge(Session& session, const json::Value&)
 {
     const TableCaret caret = TRY(require_table_caret(session));
     const auto cells = selected_table_cells(session);
@@ -242,7 +242,7 @@ Result<json::Value> table_merge(Session& session, const json::Value&)
     return caret_to_cell(session, caret.table, top, lo);
 }
 
-Result<json::Value> table_split(Session& session, const json::Value& params)
+[[nodiscard]] Result<json::Value> table_split(Session& session, const json::Value& params)
 {
     std::size_t n = 2;
     if (const auto number = number_param(params, "columns"); number && std::isfinite(*number) && *number >= 0)
@@ -253,7 +253,7 @@ Result<json::Value> table_split(Session& session, const json::Value& params)
     return caret_to_cell(session, caret.table, caret.row, caret.cell);
 }
 
-Result<json::Value> table_split_table(Session& session, const json::Value&)
+[[nodiscard]] Result<json::Value> table_split_table(Session& session, const json::Value&)
 {
     const TableCaret caret = TRY(require_table_caret(session));
     if (caret.row == 0)
@@ -278,13 +278,13 @@ Result<json::Value> table_split_table(Session& session, const json::Value&)
 }
 
 template <TablePart::Kind kind>
-Result<json::Value> table_select_part(Session& session, const json::Value&)
+[[nodiscard]] Result<json::Value> table_select_part(Session& session, const json::Value&)
 {
     const TableCaret caret = TRY(require_table_caret(session));
     return select_table_part(session, caret.table, {kind, caret.row, caret.cell});
 }
 
-Result<json::Value> table_select_column(Session& session, const json::Value&)
+[[nodiscard]] Result<json::Value> table_select_column(Session& session, const json::Value&)
 {
     const TableCaret caret = TRY(require_table_caret(session));
     const auto* table = doc::table_at(session.document, caret.story, caret.table);
@@ -303,13 +303,13 @@ Result<json::Value> table_select_column(Session& session, const json::Value&)
 }
 
 template <bool below>
-Result<json::Value> table_insert_rows_command(Session& session, const json::Value&)
+[[nodiscard]] Result<json::Value> table_insert_rows_command(Session& session, const json::Value&)
 {
     return insert_table_rows(session, below);
 }
 
 template <bool right>
-Result<json::Value> table_insert_column_command(Session& session, const json::Value&)
+[[nodiscard]] Result<json::Value> table_insert_column_command(Session& session, const json::Value&)
 {
     return insert_table_column(session, right);
 }
@@ -321,7 +321,7 @@ doc::Border line_border(float width, std::optional<doc::Rgb> color)
     return doc::Border{doc::BorderStyle::Single, width, color, 0};
 }
 
-Result<json::Value> table_style(Session& session, const json::Value& params)
+[[nodiscard]] Result<json::Value> table_style(Session& session, const json::Value& params)
 {
     const std::string_view given = TRY(param_str_required(params, "style"));
     const auto id = table_style_by_ref(*session.document.styles, given);
@@ -333,7 +333,7 @@ Result<json::Value> table_style(Session& session, const json::Value& params)
     });
 }
 
-Result<json::Value> table_look(Session& session, const json::Value& params)
+[[nodiscard]] Result<json::Value> table_look(Session& session, const json::Value& params)
 {
     return change_table(session, [&](doc::Table& table, const TableCaret&, const auto&) -> Result<void> {
         auto& look = table.props.look;
@@ -357,7 +357,7 @@ void for_selected_cells(doc::Table& table, const std::vector<CellIndex>& cells, 
             edit(table.rows[ref.row].cells[ref.cell]);
 }
 
-Result<json::Value> table_shading(Session& session, const json::Value& params)
+[[nodiscard]] Result<json::Value> table_shading(Session& session, const json::Value& params)
 {
     std::optional<doc::Rgb> color;
     if (const auto text = text_param(params, "color"))
@@ -387,7 +387,7 @@ BorderRequest read_border_request(const json::Value& params)
     return request;
 }
 
-Result<json::Value> table_borders(Session& session, const json::Value& params)
+[[nodiscard]] Result<json::Value> table_borders(Session& session, const json::Value& params)
 {
     const BorderRequest request = read_border_request(params);
     return change_table(session, [&](doc::Table& table, const TableCaret&, const auto&) -> Result<void> {
@@ -412,7 +412,7 @@ Result<json::Value> table_borders(Session& session, const json::Value& params)
 }
 
 
-Result<json::Value> table_cell_align(Session& session, const json::Value& params)
+[[nodiscard]] Result<json::Value> table_cell_align(Session& session, const json::Value& params)
 {
     const std::string_view value = text_param(params, "value").value_or("topLeft");
     const auto aligns = cell_alignments();
@@ -445,7 +445,7 @@ std::optional<doc::TextDirection> parse_text_direction(std::string_view value)
     return std::nullopt;
 }
 
-Result<json::Value> table_text_direction(Session& session, const json::Value& params)
+[[nodiscard]] Result<json::Value> table_text_direction(Session& session, const json::Value& params)
 {
     const TableCaret caret = TRY(require_table_caret(session));
     doc::TextDirection direction = doc::TextDirection::Down;
@@ -478,7 +478,7 @@ Result<json::Value> table_text_direction(Session& session, const json::Value& pa
     });
 }
 
-Result<json::Value> table_repeat_header(Session& session, const json::Value& params)
+[[nodiscard]] Result<json::Value> table_repeat_header(Session& session, const json::Value& params)
 {
     const auto value = bool_param(params, "value");
     return change_table(session, [&](doc::Table& table, const TableCaret& caret, const auto&) -> Result<void> {
@@ -499,7 +499,7 @@ std::string cut_characters(std::string_view text, std::size_t limit)
     return std::string(text.substr(0, at));
 }
 
-Result<json::Value> table_alt_text(Session& session, const json::Value& params)
+[[nodiscard]] Result<json::Value> table_alt_text(Session& session, const json::Value& params)
 {
     const auto title = text_param(params, "title");
     const auto text = text_param(params, "text");
@@ -520,7 +520,7 @@ Result<json::Value> table_alt_text(Session& session, const json::Value& params)
     });
 }
 
-Result<json::Value> table_rtl(Session& session, const json::Value& params)
+[[nodiscard]] Result<json::Value> table_rtl(Session& session, const json::Value& params)
 {
     const TableCaret caret = TRY(require_table_caret(session));
     bool value = true;
@@ -546,7 +546,7 @@ void spread_grid(doc::Table& table, float total)
     std::fill(table.grid.begin(), table.grid.end(), each);
 }
 
-Result<json::Value> table_autofit(Session& session, const json::Value& params)
+[[nodiscard]] Result<json::Value> table_autofit(Session& session, const json::Value& params)
 {
     const std::string_view mode = text_param(params, "mode").value_or("window");
     const float available = available_width_at_caret(session);
@@ -586,7 +586,7 @@ Result<json::Value> table_autofit(Session& session, const json::Value& params)
     });
 }
 
-Result<json::Value> table_distribute_columns(Session& session, const json::Value&)
+[[nodiscard]] Result<json::Value> table_distribute_columns(Session& session, const json::Value&)
 {
     return change_table(session, [](doc::Table& table, const TableCaret&, const auto&) -> Result<void> {
         float sum = 0;
@@ -598,7 +598,7 @@ Result<json::Value> table_distribute_columns(Session& session, const json::Value
     });
 }
 
-Result<json::Value> table_distribute_rows(Session& session, const json::Value&)
+[[nodiscard]] Result<json::Value> table_distribute_rows(Session& session, const json::Value&)
 {
     return change_table(session, [](doc::Table& table, const TableCaret&, const auto&) -> Result<void> {
         float h = 0;
@@ -612,7 +612,7 @@ Result<json::Value> table_distribute_rows(Session& session, const json::Value&)
     });
 }
 
-Result<json::Value> table_column_width(Session& session, const json::Value& params)
+[[nodiscard]] Result<json::Value> table_column_width(Session& session, const json::Value& params)
 {
     const float width = std::clamp(TRY(param_f32_required(params, "width")), kMinLength, kMaxLength);
     return change_table(session, [&](doc::Table& table, const TableCaret&, const auto& cells) -> Result<void> {
@@ -636,7 +636,7 @@ Result<json::Value> table_column_width(Session& session, const json::Value& para
     });
 }
 
-Result<json::Value> table_row_height(Session& session, const json::Value& params)
+[[nodiscard]] Result<json::Value> table_row_height(Session& session, const json::Value& params)
 {
     const float height = std::clamp(TRY(param_f32_required(params, "height")), 1.0f, kMaxLength);
     doc::HeightRule rule = doc::HeightRule::AtLeast;
@@ -702,7 +702,7 @@ NullableLength nullable_length(const json::Value& params, std::string_view key, 
     return {};
 }
 
-Result<json::Value> table_properties(Session& session, const json::Value& params)
+[[nodiscard]] Result<json::Value> table_properties(Session& session, const json::Value& params)
 {
     const TableCaret caret = TRY(require_table_caret(session));
     const bool setting = std::any_of(kPropertyKeys.begin(), kPropertyKeys.end(),
@@ -840,7 +840,7 @@ std::optional<std::string> document_language(const Session& session)
     return std::nullopt;
 }
 
-Result<json::Value> table_sort(Session& session, const json::Value& params)
+[[nodiscard]] Result<json::Value> table_sort(Session& session, const json::Value& params)
 {
     std::size_t column = 0;
     if (const auto number = number_param(params, "column"); number && std::isfinite(*number) && *number >= 0)
@@ -908,7 +908,7 @@ Result<json::Value> table_sort(Session& session, const json::Value& params)
 
 // Splits the paragraph at a position inside it and puts the table between the halves; at offset 0
 // the table goes before the paragraph. Returns the table's path.
-Result<doc::BlockPath> place_table(Session& session, const doc::Pos& at, doc::Table table, bool split_at_start)
+[[nodiscard]] Result<doc::BlockPath> place_table(Session& session, const doc::Pos& at, doc::Table table, bool split_at_start)
 {
     doc::BlockPath path = at.path;
     if (at.off > 0 || split_at_start) {
@@ -960,7 +960,7 @@ void fill_cell(doc::Cell& cell, std::string_view text)
     cell.blocks.push_back(doc::share_block(doc::Block(doc::paragraph_from_text(text, doc::CharProps{}))));
 }
 
-Result<json::Value> table_quick(Session& session, const json::Value& params)
+[[nodiscard]] Result<json::Value> table_quick(Session& session, const json::Value& params)
 {
     const QuickTable content = quick_table(text_param(params, "kind").value_or("tabular"));
     std::size_t columns = 0;
@@ -977,7 +977,7 @@ Result<json::Value> table_quick(Session& session, const json::Value& params)
     return selection_to_json(session);
 }
 
-Result<json::Value> insert_table(Session& session, const json::Value& params)
+[[nodiscard]] Result<json::Value> insert_table(Session& session, const json::Value& params)
 {
     auto count = [&](std::string_view key, std::size_t most) -> std::size_t {
         const auto number = number_param(params, key);
@@ -1009,7 +1009,7 @@ Result<json::Value> insert_table(Session& session, const json::Value& params)
 
 // --- Conversion and formula --------------------------------------------------------------------
 
-Result<json::Value> table_to_text(Session& session, const json::Value& params)
+[[nodiscard]] Result<json::Value> table_to_text(Session& session, const json::Value& params)
 {
     const std::string_view kind = text_param(params, "separator").value_or("tab");
     const char separator = kind == "paragraph" ? '\n' : (kind == "comma" ? ',' : '\t');
@@ -1044,7 +1044,7 @@ Result<json::Value> table_to_text(Session& session, const json::Value& params)
     return selection_to_json(session);
 }
 
-Result<json::Value> text_to_table(Session& session, const json::Value& params)
+[[nodiscard]] Result<json::Value> text_to_table(Session& session, const json::Value& params)
 {
     const char separator = text_param(params, "separator") == std::optional<std::string_view>("comma") ? ',' : '\t';
     const auto [start, end] = selection_range(session.selection);
@@ -1101,7 +1101,7 @@ std::string upper_ascii(std::string_view text)
     return out;
 }
 
-Result<json::Value> table_formula(Session& session, const json::Value& params)
+[[nodiscard]] Result<json::Value> table_formula(Session& session, const json::Value& params)
 {
     const TableCaret caret = TRY(require_table_caret(session));
     const std::string_view formula = text_param(params, "formula").value_or("=SUM(ABOVE)");
@@ -1153,7 +1153,7 @@ Result<json::Value> table_formula(Session& session, const json::Value& params)
 
 // --- Tools -------------------------------------------------------------------------------------
 
-Result<json::Value> table_cell_margins(Session& session, const json::Value& params)
+[[nodiscard]] Result<json::Value> table_cell_margins(Session& session, const json::Value& params)
 {
     const auto caret = table_caret(session);
     if (!caret)
@@ -1179,7 +1179,7 @@ Result<json::Value> table_cell_margins(Session& session, const json::Value& para
     return selection_to_json(session);
 }
 
-Result<json::Value> table_border_painter(Session& session, const json::Value& params)
+[[nodiscard]] Result<json::Value> table_border_painter(Session& session, const json::Value& params)
 {
     const std::string_view kind = text_param(params, "kind").value_or("all");
     double width = 0.5;

@@ -82,7 +82,7 @@ std::optional<doc::ParaAlign> parse_para_align(std::string_view name)
 doc::Border none_border() { return doc::Border{doc::BorderStyle::None, 0, std::nullopt, 0}; }
 
 // None for absent or null; a colour; or a failure for a bad text or another type.
-Result<std::optional<doc::Rgb>> param_color(const json::Value& object, std::string_view key)
+[[nodiscard]] Result<std::optional<doc::Rgb>> param_color(const json::Value& object, std::string_view key)
 {
     const auto* value = object.get(key);
     if (!value || value->is_null())
@@ -141,7 +141,7 @@ Result<void> apply_border_edges(std::string_view name, const doc::Border& border
 
 namespace {
 
-Result<void> apply_edges(const json::Value& value, doc::Borders& edges)
+[[nodiscard]] Result<void> apply_edges(const json::Value& value, doc::Borders& edges)
 {
     if (!value.is_object())
         return tl::make_unexpected(
@@ -174,7 +174,7 @@ Result<void> apply_edges(const json::Value& value, doc::Borders& edges)
     return apply_border_edges(name, border, edges);
 }
 
-Result<void> apply_part_format(doc::Style& style, TableRegion region, const json::Value& part)
+[[nodiscard]] Result<void> apply_part_format(doc::Style& style, TableRegion region, const json::Value& part)
 {
     if (!part.is_object())
         return tl::make_unexpected(bad("a part is an object"));
@@ -293,7 +293,7 @@ Result<void> apply_part_format(doc::Style& style, TableRegion region, const json
     return {};
 }
 
-Result<TableRegion> named_region(std::string_view name)
+[[nodiscard]] Result<TableRegion> named_region(std::string_view name)
 {
     const auto region = region_by_name(name);
     if (!region)
