@@ -63,8 +63,10 @@ std::string visible_text(const FlowPara& para)
         } else if (const auto* drawing = std::get_if<flow::FlowInline::DrawingText>(&item.value)) {
             out += ' ' + drawing->text + ' ';
         } else if (const auto* image = std::get_if<flow::FlowImage>(&item.value)) {
+            // A picture a page cannot show is written with its alternative text alone, which reads
+            // back as text run into what stands beside it, as a browser shows it.
             if (!image->data || !flow::raster_format(*image->data))
-                out += ' ' + image->alt + ' ';
+                out += image->alt;
         } else {
             out += ' ';
         }

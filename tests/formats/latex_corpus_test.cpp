@@ -27,6 +27,25 @@ using flow::ParaKind;
 
 std::string normalized(std::string_view text) { return collapse_whitespace(text); }
 
+// Whether the blocks show a picture: the writer writes one as "[Picture]" text, so a cell holding
+// only a picture is not white space to the reader.
+bool holds_picture(std::span<const FlowBlock> blocks)
+{
+    for (const auto& block : blocks) {
+        if (const auto* table = block.table()) {
+            for (const auto& row : table->rows)
+                for (const auto& cell : row.cells)
+                    if (holds_picture(cell.blocks))
+                        return true;
+            continue;
+        }
+        for (const auto& item : block.para()->inlines)
+            if (std::holds_alternative<flow::FlowImage>(item.value))
+                return true;
+    }
+    return false;
+}
+
 // One line per paragraph or table, in a form that both sides can be brought to. What the writer
 // leaves out on purpose (empty paragraphs, empty items that only carry a skipped list level) is
 // left out here too; a paragraph with a display equation stands as its pieces, because LaTeX
@@ -40,7 +59,8 @@ void describe(std::span<const FlowBlock> blocks, bool written, std::vector<std::
             for (const auto& row : table->rows) {
                 // A row of one empty cell is white space to the reader.
                 if (row.cells.size() == 1 && !row.cells[0].merged
-                    && base::trim_whitespace(flow::blocks_plain_text(row.cells[0].blocks)).empty())
+                    && base::trim_whitespace(flow::blocks_plain_text(row.cells[0].blocks)).empty()
+                    && !holds_picture(row.cells[0].blocks))
                     continue;
                 ++rows;
                 shape += " |";
