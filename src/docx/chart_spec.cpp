@@ -1,5 +1,6 @@
 #include "docx/chart_spec.h"
 
+#include "base/number_text.h"
 #include "base/utf8.h"
 #include "docx/chart_collectors.h"
 
@@ -180,13 +181,7 @@ std::optional<double> parse_number_text(std::string_view text)
     text = base::trim_whitespace(text);
     if (!text.empty() && text.front() == '+')
         text.remove_prefix(1);
-    if (text.empty())
-        return std::nullopt;
-    double value = 0;
-    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (ec != std::errc() || end != text.data() + text.size() || !std::isfinite(value))
-        return std::nullopt;
-    return value;
+    return base::parse_finite_number(text);
 }
 
 std::vector<std::optional<double>> parse_number_texts(std::span<const std::string> texts)

@@ -7,6 +7,7 @@
 #include "engine/params.h"
 #include "engine/session.h"
 #include "json/record_io.h"
+#include "layout/units.h"
 
 #include <algorithm>
 #include <array>
@@ -67,25 +68,6 @@ constexpr std::array<MarginPreset, 6> kMarginPresets = {{
     {"wide", 72, 72, 144, 144},
     {"mirrored", 72, 72, 90, 72},
     {"office2003", 72, 72, 90, 90},
-}};
-
-struct Paper {
-    std::string_view name;
-    float width, height;
-};
-constexpr std::array<Paper, 12> kPapers = {{
-    {"Letter", 612, 792},
-    {"Legal", 612, 1008},
-    {"Executive", 522, 756},
-    {"A3", 841.89F, 1190.55F},
-    {"A4", 595.28F, 841.89F},
-    {"A5", 419.53F, 595.28F},
-    {"B4 (JIS)", 728.5F, 1031.8F},
-    {"B5 (JIS)", 515.9F, 728.5F},
-    {"Tabloid", 792, 1224},
-    {"Statement", 396, 612},
-    {"Envelope #10", 297, 684},
-    {"Envelope DL", 311.8F, 623.6F},
 }};
 
 bool text_fits(const doc::SectionProps& s)
@@ -163,9 +145,9 @@ bool text_fits(const doc::SectionProps& s)
     float height = 0;
     if (const auto name = param_str(params, "name")) {
         const auto lower = base::to_ascii_lower(*name);
-        const auto paper = std::find_if(kPapers.begin(), kPapers.end(),
-                                        [&](const Paper& p) { return base::to_ascii_lower(p.name) == lower; });
-        if (paper == kPapers.end())
+        const auto paper = std::find_if(layout::kPaperSizes.begin(), layout::kPaperSizes.end(),
+                                        [&](const layout::PaperSize& p) { return base::to_ascii_lower(p.name) == lower; });
+        if (paper == layout::kPaperSizes.end())
             return tl::make_unexpected(bad("unknown paper `" + std::string(*name) + "`"));
         width = paper->width, height = paper->height;
     } else {

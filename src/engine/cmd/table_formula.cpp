@@ -1,6 +1,7 @@
 #include "engine/cmd/table_formula.h"
 
 #include "base/box.h"
+#include "base/number_text.h"
 #include "base/utf8.h"
 #include "doc/props/resolve.h"
 #include "doc/edit/table_edit.h"
@@ -11,7 +12,6 @@
 
 #include <algorithm>
 #include <array>
-#include <charconv>
 #include <cmath>
 #include <string>
 #include <variant>
@@ -34,17 +34,6 @@ bool decimal_comma(std::optional<std::string_view> language)
     const std::string_view lang = tag.substr(0, cut);
     const std::string_view region = cut == std::string_view::npos ? std::string_view() : tag.substr(cut + 1, 2);
     return decimal_separator_for_language(lang, region) == ",";
-}
-
-std::optional<double> parse_plain_decimal(std::string_view text)
-{
-    if (text.empty())
-        return std::nullopt;
-    double value = 0;
-    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (ec != std::errc() || end != text.data() + text.size() || !std::isfinite(value))
-        return std::nullopt;
-    return value;
 }
 
 // --- Tokens and syntax tree --------------------------------------------------------------------
@@ -123,7 +112,7 @@ FResult<std::vector<Token>> tokenize(std::string_view text)
             while (j < text.size() && (is_digit(text[j]) || text[j] == '.'))
                 ++j;
             const std::string_view run = text.substr(i, j - i);
-            const auto value = parse_plain_decimal(run);
+            const auto value = base::parse_finite_number(run);
             if (!value || run.find_first_of("0123456789") == std::string_view::npos)
                 return tl::make_unexpected(syntax_error(fmt::format("`{}` isn't a number", run)));
             out.push_back({Token::Kind::Number, *value, {}});
@@ -768,7 +757,7 @@ std::optional<double> parse_cell_number(std::string_view text, std::optional<std
     }
     if (!seen_digit)
         return std::nullopt;
-    auto value = parse_plain_decimal(plain);
+    auto value = base::parse_finite_number(plain);
     if (!value)
         return std::nullopt;
     return negative ? -*value : *value;
@@ -804,7 +793,7 @@ std::optional<double> cell_text_number(std::string_view text, std::optional<std:
     std::string_view digits = kept;
     if (digits.starts_with("+"))
         digits.remove_prefix(1);
-    if (const auto value = parse_plain_decimal(digits))
+    if (const auto value = base::parse_finite_number(digits))
         return sign(*value);
     return std::nullopt;
 }

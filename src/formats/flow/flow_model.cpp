@@ -1,12 +1,12 @@
 #include "formats/flow/flow_model.h"
 
+#include "base/number_text.h"
 #include "base/utf8.h"
 #include "doc/props/prop_values.h"
 #include "formats/flow/limits.h"
 
 #include <algorithm>
 #include <array>
-#include <charconv>
 #include <cmath>
 #include <utility>
 
@@ -48,13 +48,7 @@ std::optional<double> css_number(std::string_view text)
 {
     if (!text.empty() && text.front() == '+')
         text.remove_prefix(1);
-    if (text.empty())
-        return std::nullopt;
-    double value = 0;
-    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (ec != std::errc() || end != text.data() + text.size() || !std::isfinite(value))
-        return std::nullopt;
-    return value;
+    return base::parse_finite_number(text);
 }
 
 std::optional<std::uint8_t> css_channel(std::string_view component)
