@@ -6,6 +6,7 @@
 #include "docx/read_passthrough.h"
 #include "docx/smart_art_drawing.h"
 #include "docx/smart_art_parts.h"
+#include "docx/write_drawing.h"
 #include "docx/write_inline.h"
 #include "docx/write_passthrough.h"
 #include "docx/write_props.h"
@@ -145,7 +146,9 @@ void write_chart_or_diagram_frame(WriterContext& ctx, std::string& out, const do
     }
     if (markup.empty())
         return;
-    const std::string id = std::to_string(++ctx.graphicFrameIds);
+    // One id sequence for every drawing of the document: a repeated wp:docPr id makes the file
+    // unreadable to some programs.
+    const std::string id = next_drawing_id(ctx);
     const bool chart = graphic.kind == doc::GraphicKind::Chart;
     open_revision_wrappers(ctx, out, props);
     out += "<w:r>";

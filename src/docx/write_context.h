@@ -84,8 +84,6 @@ struct WriterContext {
     bool tocLastBlock = false;
     std::optional<PendingTocField> pendingToc;
     std::uint32_t equationCounter = 0;
-    // The drawing ids of the chart and diagram frames written so far.
-    std::uint32_t graphicFrameIds = 0;
     // Kept run markup: the relationships its ids stand for (read once per save) and the copier that
     // puts the parts they reach into this package, shared with the closing kept-content step.
     std::optional<std::map<std::string, KeptMarkupRel, std::less<>>> keptMarkupRels;

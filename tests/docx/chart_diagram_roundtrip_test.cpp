@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -165,6 +166,36 @@ TEST(ChartDiagramRoundTrip, DrawingsOfOnePartAtOneSizeShareTheirGraphic)
     EXPECT_TRUE(graphics[0]->graphic.shares_with(graphics[1]->graphic));
     EXPECT_FALSE(graphics[0]->graphic.shares_with(graphics[2]->graphic));
     EXPECT_EQ(graphics[2]->graphic->chart, graphics[0]->graphic->chart);
+}
+
+TEST(ChartDiagramRoundTrip, ChartsAndPicturesTakeDistinctDrawingIds)
+{
+    doc::Document d = graphics_document();
+    d.body.resize(2);
+    // A picture between the charts draws its id from the same sequence as they do.
+    static const std::vector<std::uint8_t> kPngSignature = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+    IO::Image picture;
+    picture.media = doc::add_media(d, std::make_shared<const std::vector<std::uint8_t>>(kPngSignature), "png");
+    picture.w = 72;
+    picture.h = 72;
+    doc::Paragraph para = doc::new_paragraph();
+    ASSERT_TRUE(doc::insert_object_in_paragraph(para, 0, IO(std::move(picture)), {}));
+    d.body.insert(d.body.begin() + 1, doc::share_block(std::move(para)));
+    const DocxParts parts = write_story(d).value();
+    std::vector<std::string> ids;
+    for (const auto& part : parts) {
+        if (part.name != "word/document.xml")
+            continue;
+        const std::string xml(part.bytes.begin(), part.bytes.end());
+        for (std::size_t at = xml.find("<wp:docPr id=\""); at != std::string::npos;
+             at = xml.find("<wp:docPr id=\"", at + 1)) {
+            const std::size_t from = at + 14;
+            ids.push_back(xml.substr(from, xml.find('"', from) - from));
+        }
+    }
+    ASSERT_EQ(ids.size(), 3u);
+    std::sort(ids.begin(), ids.end());
+    EXPECT_EQ(std::adjacent_find(ids.begin(), ids.end()), ids.end());
 }
 
 bool have_soffice() { return std::system("command -v soffice >/dev/null 2>&1") == 0; }

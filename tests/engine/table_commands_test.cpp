@@ -854,6 +854,11 @@ TEST(TableStyles, NewModifyDeleteAndApply)
     EXPECT_EQ(std::string_view(*child->basedOn), "TableGrid");
     EXPECT_EQ(child->table->headerFill, (doc::Rgb{0, 255, 0}));
     EXPECT_EQ(std::string_view(*table_in(session).props.style), "TableGrid");
+    // The style commands delete a table style the same way.
+    doc::upsert_style(session.document.styles.make_mut(), table_style("Green", "Green"));
+    auto through_styles = execute(session, "styles.delete", obj({{"style", "Green"}}));
+    ASSERT_TRUE(through_styles) << through_styles.error().message();
+    EXPECT_EQ(doc::style_by_exact_id(*session.document.styles, "Green"), nullptr);
     auto builtin = execute(session, "table.deleteStyle", obj({{"style", "TableGrid"}}));
     ASSERT_FALSE(builtin);
     EXPECT_EQ(builtin.error().message(), "`Table Grid` is a built-in table style and can't be deleted");

@@ -11,6 +11,7 @@
 #include "engine/cmd/para.h"
 #include "engine/cmd/para_lists.h"
 #include "engine/cmd/routines.h"
+#include "engine/cmd/table_styles.h"
 #include "engine/executor.h"
 #include "engine/params.h"
 #include "engine/session.h"
@@ -257,10 +258,10 @@ json::Value manager_entry(const Session& session, const doc::Style& style)
 {
     const std::string id = TRY(find_style(session, params));
     const auto* style = by_exact_id(session, id);
-    // Tables refer to their styles from their own properties, which only the table style commands
-    // know how to move off a style.
+    // Tables refer to their styles from their own properties; the table-style deletion moves them
+    // off the style and rebases the styles built on it.
     if (style->kind == doc::StyleKind::Table)
-        return tl::make_unexpected(CommandError::failed("`" + id + "` is a table style; delete it with the table style commands"));
+        return delete_table_style(session, id);
     if (style->builtin)
         return tl::make_unexpected(CommandError::failed("`" + id + "` is a built-in style and can't be deleted"));
     std::vector<std::string> removing{id};
