@@ -11,6 +11,7 @@
 #include "doc/styles/style_sheet.h"
 #include "doc/edit/table_edit.h"
 #include "engine/cmd/caret.h"
+#include "engine/cmd/para.h"
 #include "engine/cmd/routines.h"
 #include "engine/cmd/table_access.h"
 #include "engine/cmd/table_formula.h"
@@ -1327,21 +1328,6 @@ Result<json::Value> insert_table_column(Session& session, bool right)
         }
     }
     return caret_to_cell(session, caret.table, caret.row, right ? caret.cell + 1 : caret.cell);
-}
-
-Result<void> set_table_direction(Session& session, bool rtl)
-{
-    const TableCaret caret = TRY(require_table_caret(session));
-    doc::Table* table = TRY(doc::table_mut_at(session.document, caret.story, caret.table));
-    table->props.bidiVisual = rtl;
-    for (const auto& path : doc::story_paragraph_paths(session.document, caret.story)) {
-        if (path.size() <= caret.table.size() || !std::equal(caret.table.begin(), caret.table.end(), path.begin()))
-            continue;
-        doc::Paragraph* paragraph = TRY(doc::paragraph_mut_at(session.document, caret.story, path));
-        auto edit = paragraph->edit();
-        edit.props().bidi = rtl;
-    }
-    return {};
 }
 
 float available_width_at_caret(const Session& session)

@@ -21,9 +21,6 @@ struct Session;
 [[nodiscard]] Result<json::Value> insert_table_rows(Session& session, bool below);
 [[nodiscard]] Result<json::Value> insert_table_column(Session& session, bool right);
 
-// Sets the table's `bidiVisual` and the direction of every paragraph in it.
-[[nodiscard]] Result<void> set_table_direction(Session& session, bool rtl);
-
 // The page text width of the caret's section, at least 18 pt.
 [[nodiscard]] float available_width_at_caret(const Session& session);
 
