@@ -9,6 +9,7 @@
 #include "doc/props/resolved.h"
 #include "doc/story.h"
 #include "doc/styles/style_sheet.h"
+#include "engine/cmd/agents.h"
 #include "engine/cmd/autocorrect.h"
 #include "engine/cmd/control_checks.h"
 #include "engine/cmd/format_char.h"
@@ -466,85 +467,6 @@ Result<json::Value> format_change_case(Session& session, const json::Value& para
 }
 
 // --- The formatting report ---------------------------------------------------------------------------
-
-namespace {
-
-std::string hex_rgb(const doc::Rgb& rgb)
-{
-    static constexpr char kDigits[] = "0123456789ABCDEF";
-    std::string out;
-    for (std::uint8_t byte : {rgb.r, rgb.g, rgb.b}) {
-        out += kDigits[byte >> 4];
-        out += kDigits[byte & 0xF];
-    }
-    return out;
-}
-
-json::Value number_or_null(float value)
-{
-    return std::isfinite(value) ? json::Value(static_cast<double>(value)) : json::Value();
-}
-
-template <typename F>
-json::Value common_value(const std::vector<doc::ResolvedRunFormat>& formats, F to_json)
-{
-    if (formats.empty())
-        return json::Value();
-    json::Value first = to_json(formats.front());
-    for (std::size_t i = 1; i < formats.size(); ++i) {
-        if (!(to_json(formats[i]) == first))
-            return json::Value();
-    }
-    return first;
-}
-
-template <typename F>
-bool every(const std::vector<doc::ResolvedRunFormat>& formats, F has)
-{
-    return std::all_of(formats.begin(), formats.end(), has);
-}
-
-json::Value optional_text(const base::OptStr& text) { return text ? json::Value(std::string(*text)) : json::Value(); }
-
-}
-
-json::Value formatting_state_json(const Session& session)
-{
-    const auto formats = collect_selection_formats(session);
-    using F = doc::ResolvedRunFormat;
-    const auto& focus = session.selection.focus;
-    const auto* paragraph = doc::paragraph_at(session.document, focus.story, focus.path);
-    std::string style = paragraph && paragraph->props().style ? std::string(*paragraph->props().style) : "Normal";
-    const auto* found = doc::style_by_exact_id(*session.document.styles, style);
-    const std::string name = found ? found->name : style;
-    return json::Value::object({
-        {"font", common_value(formats, [](const F& f) { return json::Value(f.font); })},
-        {"fontEastAsia", common_value(formats, [](const F& f) { return optional_text(f.fontEa); })},
-        {"size", common_value(formats, [](const F& f) { return number_or_null(f.size); })},
-        {"bold", every(formats, [](const F& f) { return f.bold; })},
-        {"italic", every(formats, [](const F& f) { return f.italic; })},
-        {"underline", every(formats, [](const F& f) { return f.underline != doc::UnderlineKind::None; })},
-        {"strike", every(formats, [](const F& f) { return f.strike; })},
-        {"border", every(formats, [](const F& f) { return f.border.has_value(); })},
-        {"subscript", every(formats, [](const F& f) { return f.vertAlign == doc::VertAlign::Subscript; })},
-        {"superscript", every(formats, [](const F& f) { return f.vertAlign == doc::VertAlign::Superscript; })},
-        {"smallCaps", every(formats, [](const F& f) { return f.smallCaps; })},
-        {"caps", every(formats, [](const F& f) { return f.caps; })},
-        {"hidden", every(formats, [](const F& f) { return f.hidden; })},
-        {"spacing", common_value(formats, [](const F& f) { return number_or_null(f.spacing); })},
-        {"color", common_value(formats,
-                               [](const F& f) {
-                                   const auto rgb = f.color.explicit_rgb();
-                                   return json::Value(rgb ? hex_rgb(*rgb) : std::string("auto"));
-                               })},
-        {"highlight", common_value(formats,
-                                   [](const F& f) { return f.highlight ? json::Value(hex_rgb(*f.highlight)) : json::Value(); })},
-        {"style", style},
-        {"styleName", name},
-        {"lang", common_value(formats, [](const F& f) { return optional_text(f.lang); })},
-        {"noProof", every(formats, [](const F& f) { return f.noProof; })},
-    });
-}
 
 Result<json::Value> format_state(Session& session, const json::Value&) { return formatting_state_json(session); }
 

@@ -30,9 +30,6 @@ struct Session;
 [[nodiscard]] Result<json::Value> format_font_dialog(Session& session, const json::Value& params);
 [[nodiscard]] Result<json::Value> format_state(Session& session, const json::Value& params);
 
-// What "format.state" answers: the shared character formatting of the selection and the paragraph
-// style at the focus.
-[[nodiscard]] json::Value formatting_state_json(const Session& session);
 
 }
 
