@@ -1,5 +1,7 @@
 #include "doc/section.h"
 
+#include "doc/props/bounds.h"
+
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -8,7 +10,7 @@ namespace calvera::doc {
 namespace {
 
 constexpr float kMinPitch = 1;
-constexpr float kMaxPitch = 1584;  // the largest font size, 22 inches
+constexpr float kMaxPitch = kMaxLength;  // the largest font size, 22 inches
 constexpr float kFallbackFontSize = 10.5f;
 constexpr float kFallbackLinePitch = 18;
 constexpr std::int32_t kMaxCharSpace = 6488064;  // 1584 pt in 1/4096 pt

@@ -1,6 +1,7 @@
 #include "docx/chart_collectors.h"
 
 #include "base/utf8.h"
+#include "doc/props/bounds.h"
 #include "docx/chart_spec.h"
 
 #include <algorithm>
@@ -92,8 +93,8 @@ std::vector<std::array<float, 2>> scale_geometry_path_points(std::span<const Poi
                                                              double path_w, double path_h, double shape_w,
                                                              double shape_h)
 {
-    const double fx = path_w > 0 ? shape_w / path_w : 1.0 / 12700;
-    const double fy = path_h > 0 ? shape_h / path_h : 1.0 / 12700;
+    const double fx = path_w > 0 ? shape_w / path_w : 1.0 / doc::kEmuPerPointF64;
+    const double fy = path_h > 0 ? shape_h / path_h : 1.0 / doc::kEmuPerPointF64;
     std::vector<std::array<float, 2>> out;
     const std::size_t n = std::min(points.size(), limit);
     out.reserve(n);

@@ -1,6 +1,7 @@
 #include "docx/chart_picture.h"
 
 #include "base/utf8.h"
+#include "doc/props/bounds.h"
 #include "docx/chart_collectors.h"
 #include "docx/chart_number_format.h"
 #include "docx/chart_spec.h"
@@ -155,7 +156,7 @@ ChartSeriesData read_series(const XmlNode& ser, bool scatter, std::size_t& left,
     if (ln)
         if (const auto w = ln->attr("w"))
             if (const auto v = attr_int(*w))
-                s.line_width = static_cast<float>(std::clamp(static_cast<double>(*v) / 12700.0, 0.0, 20.0));
+                s.line_width = static_cast<float>(std::clamp(static_cast<double>(*v) / doc::kEmuPerPointF64, 0.0, 20.0));
     s.line = !holds_no_fill(ln);
     s.point_colors.resize(s.values.size());
     for (const XmlChild& c : ser.children) {
@@ -324,7 +325,7 @@ void draw_background(std::vector<GraphicItem>& items, const XmlNode& root, std::
             stroke = first_fill_color(ln, theme);
             if (const auto w = ln->attr("w"))
                 if (const auto v = attr_int(*w))
-                    width = static_cast<float>(std::clamp(static_cast<double>(*v) / 12700.0, 0.0, 20.0));
+                    width = static_cast<float>(std::clamp(static_cast<double>(*v) / doc::kEmuPerPointF64, 0.0, 20.0));
         }
     }
     items.emplace_back(GraphicItem::Shape{{0, 0, W, H}, doc::ShapeKind::Rectangle, fill, stroke, stroke ? width : 0});

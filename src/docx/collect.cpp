@@ -1,6 +1,7 @@
 #include "docx/collect.h"
 
 #include "base/utf8.h"
+#include "doc/props/bounds.h"
 #include "docx/read_values.h"
 
 #include <algorithm>
@@ -25,7 +26,7 @@ std::string_view trim_ascii(std::string_view text)
 float non_negative(const XmlNode& node, std::string_view name)
 {
     const auto text = node.attr(name);
-    const auto value = text ? attr_f64(*text, 20) : std::nullopt;
+    const auto value = text ? attr_f64(*text, doc::kTwipsPerPoint) : std::nullopt;
     return value && *value > 0 ? *value : 0.0f;
 }
 

@@ -1,6 +1,7 @@
 #include "docx/diagram_drawing.h"
 
 #include "base/utf8.h"
+#include "doc/props/bounds.h"
 #include "docx/chart_collectors.h"
 #include "docx/chart_spec.h"
 #include "docx/drawing_color.h"
@@ -19,7 +20,7 @@ using doc::GraphicItem;
 using doc::PathSeg;
 using doc::ShapeKind;
 
-constexpr double kEmuPerPoint = 12700;
+constexpr double kEmuPerPoint = doc::kEmuPerPoint;
 constexpr double kDegree = std::numbers::pi / 180.0;
 constexpr float kItemClamp = 14400;
 

@@ -2,6 +2,7 @@
 
 #include "base/utf8.h"
 #include "doc/construct.h"
+#include "doc/props/bounds.h"
 #include "doc/props/prop_values.h"
 #include "docx/read_controls.h"
 #include "docx/read_drawing_props.h"
@@ -22,7 +23,7 @@ namespace {
 
 using IO = doc::InlineObject;
 
-constexpr float kEmu = 12700.0f;
+constexpr float kEmu = doc::kEmuPerPoint;
 constexpr std::size_t kMaxAltChars = 10000;
 
 float emu_or_zero(const XmlNode& el, std::string_view name) { return len_attr(el, name, kEmu).value_or(0); }
@@ -122,7 +123,7 @@ void remove_rotation_growth(IO& object)
     // Kept to the file's own precision, so that a rotation's rounding leaves no trace.
     for (std::size_t i = 0; i < 4; ++i)
         f->effect[i] =
-            finite_clamp(static_cast<float>(std::round((f->effect[i] - grow[i]) * kEmu) / kEmu), 0.0f, 1584.0f);
+            finite_clamp(static_cast<float>(std::round((f->effect[i] - grow[i]) * kEmu) / kEmu), 0.0f, doc::kMaxLength);
 }
 
 float line_alpha(const XmlNode* ln)
@@ -655,7 +656,7 @@ std::optional<IO> read_drawing(ReaderContext& ctx, const StoryState& story, cons
     if (const XmlNode* effect = frame->child("wp:effectExtent")) {
         static constexpr std::string_view sides[] = {"l", "t", "r", "b"};
         for (std::size_t i = 0; i < 4; ++i)
-            placement.effect[i] = std::clamp(emu_or_zero(*effect, sides[i]), -1584.0f, 1584.0f);
+            placement.effect[i] = std::clamp(emu_or_zero(*effect, sides[i]), -doc::kMaxLength, doc::kMaxLength);
     }
     const XmlNode* graphic = frame->child("a:graphic");
     const XmlNode* data = graphic ? graphic->child("a:graphicData") : nullptr;

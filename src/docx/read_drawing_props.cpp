@@ -1,6 +1,7 @@
 #include "docx/read_drawing_props.h"
 
 #include "base/utf8.h"
+#include "doc/props/bounds.h"
 #include "doc/props/prop_values.h"
 #include "docx/collect.h"
 #include "docx/read_values.h"
@@ -15,7 +16,7 @@ namespace calvera::docx {
 
 namespace {
 
-constexpr float kEmu = 12700.0f;
+constexpr float kEmu = doc::kEmuPerPoint;
 
 // Each element's first child element of that name; the readers here never look further.
 const XmlNode* first(const XmlNode* node, std::string_view name) { return node ? node->child(name) : nullptr; }
@@ -662,7 +663,7 @@ doc::Float read_anchor_placement(const XmlNode& anchor)
         }
         visit(*el);
     }
-    const auto dist = [&](std::string_view name) { return std::clamp(emu_length(anchor, name), 0.0f, 1584.0f); };
+    const auto dist = [&](std::string_view name) { return std::clamp(emu_length(anchor, name), 0.0f, doc::kMaxLength); };
     f.dist = std::max(dist("distL"), dist("distR"));
     f.distTop = dist("distT");
     f.distBottom = dist("distB");

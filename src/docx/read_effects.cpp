@@ -1,6 +1,7 @@
 #include "docx/read_effects.h"
 
 #include "base/utf8.h"
+#include "doc/props/bounds.h"
 #include "doc/props/prop_values.h"
 #include "docx/read_values.h"
 
@@ -14,7 +15,7 @@ namespace calvera::docx {
 
 namespace {
 
-constexpr float kEmu = 12700;
+constexpr float kEmu = doc::kEmuPerPoint;
 constexpr std::size_t kMaxGradientStops = 10;
 
 // What a scheme colour falls back to when the document's theme has no such entry.

@@ -1,5 +1,6 @@
 #include "docx/read_graphic_frame.h"
 
+#include "doc/props/bounds.h"
 #include "docx/chart_picture.h"
 #include "docx/chart_spec.h"
 #include "docx/diagram_drawing.h"
@@ -30,7 +31,7 @@ float extent_points(const XmlNode* extent, std::string_view name)
     if (!extent)
         return 0;
     const auto text = extent->attr(name);
-    const auto v = text ? attr_f64(*text, 12700) : std::nullopt;
+    const auto v = text ? attr_f64(*text, doc::kEmuPerPoint) : std::nullopt;
     return v ? std::max(0.0f, *v) : 0.0f;
 }
 

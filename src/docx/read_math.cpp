@@ -1,6 +1,7 @@
 #include "docx/read_math.h"
 
 #include "base/utf8.h"
+#include "doc/props/bounds.h"
 #include "doc/text/char_class.h"
 #include "doc/props/prop_values.h"
 
@@ -126,7 +127,7 @@ void read_w_rpr(const XmlNode& rpr, MRun& run)
             auto [end, ec] = std::from_chars(t.data(), t.data() + t.size(), f);
             if (ec == std::errc() && end == t.data() + t.size()) {
                 f /= 2;
-                if (std::isfinite(f) && f >= 1 && f <= 1638)
+                if (std::isfinite(f) && f >= 1 && f <= doc::kMaxFontSize)
                     run.size = f;
             }
         }

@@ -1,6 +1,7 @@
 #include "docx/read_parts.h"
 
 #include "base/utf8.h"
+#include "doc/props/bounds.h"
 #include "doc/styles/builtin_styles.h"
 #include "doc/construct.h"
 #include "doc/props/prop_values.h"
@@ -139,21 +140,21 @@ doc::Level read_level(ReaderContext& ctx, const XmlNode& lvl)
         level.style = lookup_style_id(ctx, *v);
     if (const XmlNode* ppr = lvl.child("w:pPr")) {
         if (const XmlNode* ind = ppr->child("w:ind")) {
-            if (auto v = len_attr(*ind, "w:left", 20))
+            if (auto v = len_attr(*ind, "w:left", doc::kTwipsPerPoint))
                 level.indent = *v;
-            else if (auto start = len_attr(*ind, "w:start", 20))
+            else if (auto start = len_attr(*ind, "w:start", doc::kTwipsPerPoint))
                 level.indent = *start;
-            if (auto v = len_attr(*ind, "w:hanging", 20))
+            if (auto v = len_attr(*ind, "w:hanging", doc::kTwipsPerPoint))
                 level.hanging = *v;
-            else if (auto first = len_attr(*ind, "w:firstLine", 20))
+            else if (auto first = len_attr(*ind, "w:firstLine", doc::kTwipsPerPoint))
                 level.hanging = -*first;
         }
         // Only the stop marked as the number's own tab places the text after the label.
         if (const XmlNode* tabs = ppr->child("w:tabs"))
             for (const XmlChild& tc : tabs->children)
                 if (const XmlNode* tab = tc.element(); tab && tab->name == "w:tab" && tab->attr("w:val") == "num") {
-                    if (auto pos = len_attr(*tab, "w:pos", 20))
-                        level.tab = std::clamp(*pos, -1584.0f, 1584.0f);
+                    if (auto pos = len_attr(*tab, "w:pos", doc::kTwipsPerPoint))
+                        level.tab = std::clamp(*pos, -doc::kMaxLength, doc::kMaxLength);
                     break;
                 }
     }

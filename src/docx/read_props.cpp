@@ -1,6 +1,7 @@
 #include "docx/read_props.h"
 
 #include "base/utf8.h"
+#include "doc/props/bounds.h"
 #include "doc/props/prop_values.h"
 #include "docx/read_effects.h"
 #include "docx/read_values.h"
@@ -22,16 +23,16 @@ float clampf(float v, float lo, float hi) { return std::clamp(v, lo, hi); }
 void read_ind(const XmlNode& ind, doc::ParaProps& p)
 {
     auto twips = [&](std::string_view a, std::string_view b) {
-        auto v = len_attr(ind, a, 20);
-        return v ? v : len_attr(ind, b, 20);
+        auto v = len_attr(ind, a, doc::kTwipsPerPoint);
+        return v ? v : len_attr(ind, b, doc::kTwipsPerPoint);
     };
     if (auto v = twips("w:left", "w:start"))
         p.indentLeft = *v;
     if (auto v = twips("w:right", "w:end"))
         p.indentRight = *v;
-    if (auto h = len_attr(ind, "w:hanging", 20))
+    if (auto h = len_attr(ind, "w:hanging", doc::kTwipsPerPoint))
         p.indentFirst = -*h;
-    else if (auto f = len_attr(ind, "w:firstLine", 20))
+    else if (auto f = len_attr(ind, "w:firstLine", doc::kTwipsPerPoint))
         p.indentFirst = *f;
     auto chars = [&](std::string_view a) -> std::optional<float> {
         auto v = int_attr(ind, a);
@@ -63,9 +64,9 @@ bool auto_spacing_on(std::string_view v)
 
 void read_spacing(const XmlNode& sp, doc::ParaProps& p)
 {
-    if (auto v = len_attr(sp, "w:before", 20))
+    if (auto v = len_attr(sp, "w:before", doc::kTwipsPerPoint))
         p.spaceBefore = std::max(*v, 0.0f);
-    if (auto v = len_attr(sp, "w:after", 20))
+    if (auto v = len_attr(sp, "w:after", doc::kTwipsPerPoint))
         p.spaceAfter = std::max(*v, 0.0f);
     if (auto v = sp.attr("w:beforeAutospacing"))
         p.spaceBeforeAuto = auto_spacing_on(*v);
@@ -76,7 +77,7 @@ void read_spacing(const XmlNode& sp, doc::ParaProps& p)
         return;
     std::string_view rule = sp.attr("w:lineRule").value_or("auto");
     if (rule == "atLeast" || rule == "exact") {
-        auto v = attr_f64(*line_text, 20);
+        auto v = attr_f64(*line_text, doc::kTwipsPerPoint);
         if (!v)
             return;
         p.lineSpacing = doc::LineSpacing{rule == "exact" ? doc::LineRule::Exactly : doc::LineRule::AtLeast, std::fabs(*v)};
@@ -122,19 +123,19 @@ void read_frame_pr(const XmlNode& fp, doc::ParaProps& p)
         return;
     }
     doc::TextFrame f;
-    if (auto w = len_attr(fp, "w:w", 20)) {
-        float v = clampf(*w, -1584, 1584);
+    if (auto w = len_attr(fp, "w:w", doc::kTwipsPerPoint)) {
+        float v = clampf(*w, -doc::kMaxLength, doc::kMaxLength);
         if (v > 0)
             f.w = v;
     }
-    if (auto h = len_attr(fp, "w:h", 20)) {
-        float v = std::min(std::fabs(*h), 1584.0f);
+    if (auto h = len_attr(fp, "w:h", doc::kTwipsPerPoint)) {
+        float v = std::min(std::fabs(*h), doc::kMaxLength);
         if (v > 0)
             f.h = v;
     }
     f.hExact = fp.attr("w:hRule") == std::optional<std::string_view>("exact");
-    f.x = clampf(len_attr(fp, "w:x", 20).value_or(0), -1584, 1584);
-    f.y = clampf(len_attr(fp, "w:y", 20).value_or(0), -1584, 1584);
+    f.x = clampf(len_attr(fp, "w:x", doc::kTwipsPerPoint).value_or(0), -doc::kMaxLength, doc::kMaxLength);
+    f.y = clampf(len_attr(fp, "w:y", doc::kTwipsPerPoint).value_or(0), -doc::kMaxLength, doc::kMaxLength);
     auto xa = one_of(fp.attr("w:xAlign"), {"left", "right", "center", "inside", "outside"}, "");
     if (!xa.empty())
         f.xAlign = xa;
@@ -144,8 +145,8 @@ void read_frame_pr(const XmlNode& fp, doc::ParaProps& p)
     f.hAnchor = one_of(fp.attr("w:hAnchor"), {"margin", "text", "page"}, "page");
     f.vAnchor = one_of(fp.attr("w:vAnchor"), {"margin", "text", "page"}, "page");
     f.wrap = one_of(fp.attr("w:wrap"), {"auto", "none", "tight", "around", "through", "notBeside"}, "auto");
-    f.hSpace = std::max(0.0f, clampf(len_attr(fp, "w:hSpace", 20).value_or(0), -1584, 1584));
-    f.vSpace = std::max(0.0f, clampf(len_attr(fp, "w:vSpace", 20).value_or(0), -1584, 1584));
+    f.hSpace = std::max(0.0f, clampf(len_attr(fp, "w:hSpace", doc::kTwipsPerPoint).value_or(0), -doc::kMaxLength, doc::kMaxLength));
+    f.vSpace = std::max(0.0f, clampf(len_attr(fp, "w:vSpace", doc::kTwipsPerPoint).value_or(0), -doc::kMaxLength, doc::kMaxLength));
     p.frame = std::move(f);
 }
 
@@ -446,23 +447,23 @@ doc::CharProps read_props(const ReaderContext& ctx, const XmlNode& rpr)
             auto v = len_attr(*el, "w:val", 2);
             std::optional<float> size;
             if (v && *v > 0)
-                size = clampf(*v, 1, 1638);
+                size = clampf(*v, 1, doc::kMaxFontSize);
             (known.prop == RunProp::Sz ? c.size : c.sizeCs) = size;
             break;
         }
         case RunProp::Kern: {
             auto v = len_attr(*el, "w:val", 2);
-            c.kern = v ? std::optional<float>(clampf(*v, 0, 1638)) : std::nullopt;
+            c.kern = v ? std::optional<float>(clampf(*v, 0, doc::kMaxFontSize)) : std::nullopt;
             break;
         }
         case RunProp::Spacing: {
-            auto v = len_attr(*el, "w:val", 20);
-            c.spacing = v ? std::optional<float>(clampf(*v, -1584, 1584)) : std::nullopt;
+            auto v = len_attr(*el, "w:val", doc::kTwipsPerPoint);
+            c.spacing = v ? std::optional<float>(clampf(*v, -doc::kMaxLength, doc::kMaxLength)) : std::nullopt;
             break;
         }
         case RunProp::Position: {
             auto v = len_attr(*el, "w:val", 2);
-            c.position = v ? std::optional<float>(clampf(*v, -1584, 1584)) : std::nullopt;
+            c.position = v ? std::optional<float>(clampf(*v, -doc::kMaxLength, doc::kMaxLength)) : std::nullopt;
             break;
         }
         case RunProp::W: {
@@ -597,7 +598,7 @@ doc::ParaAlign parse_jc(std::string_view v)
 
 std::optional<doc::TabStop> read_tab_stop(const XmlNode& tab)
 {
-    auto pos = len_attr(tab, "w:pos", 20);
+    auto pos = len_attr(tab, "w:pos", doc::kTwipsPerPoint);
     if (!pos)
         return std::nullopt;
     doc::TabStop stop;

@@ -1,4 +1,5 @@
 #include "docx/read_blocks.h"
+#include "doc/props/bounds.h"
 #include "docx/read_props.h"
 #include "docx/read_revisions.h"
 #include "docx/read_section.h"
@@ -20,7 +21,7 @@ constexpr std::uint32_t kMaxHeaderFooterDepth = 3;
 constexpr std::size_t kMaxParts = 49'999;
 constexpr std::int64_t kMaxColumnCount = 45;
 constexpr float kMinPageSide = 36;
-constexpr float kMaxGridPitch = 1584;
+constexpr float kMaxGridPitch = doc::kMaxLength;
 constexpr float kDefaultGridPitch = 18;
 constexpr std::int64_t kMaxCharSpace = 6'488'064;
 constexpr std::int64_t kMaxLineNumberCount = 100;
@@ -67,9 +68,9 @@ std::optional<std::uint32_t> read_header_footer(ReaderContext& ctx, const XmlNod
 
 void read_page_size(const XmlNode& el, doc::SectionProps& p)
 {
-    if (auto w = len_attr(el, "w:w", 20); w && *w >= kMinPageSide)
+    if (auto w = len_attr(el, "w:w", doc::kTwipsPerPoint); w && *w >= kMinPageSide)
         p.pageW = *w;
-    if (auto h = len_attr(el, "w:h", 20); h && *h >= kMinPageSide)
+    if (auto h = len_attr(el, "w:h", doc::kTwipsPerPoint); h && *h >= kMinPageSide)
         p.pageH = *h;
     auto orient = el.attr("w:orient");
     p.landscape = orient ? *orient == "landscape" : p.pageW > p.pageH;
@@ -79,7 +80,7 @@ void read_page_margins(const XmlNode& el, doc::SectionProps& p)
 {
     const float limit = std::max(p.pageW, p.pageH);
     auto side = [&](std::string_view name, float& field) {
-        if (auto v = len_attr(el, name, 20))
+        if (auto v = len_attr(el, name, doc::kTwipsPerPoint))
             field = std::fabs(*v);
         field = std::min(field, limit);
     };
@@ -96,7 +97,7 @@ doc::Columns read_columns(const XmlNode& el)
 {
     doc::Columns cols;
     cols.count = static_cast<std::uint32_t>(std::clamp<std::int64_t>(int_attr(el, "w:num").value_or(1), 1, kMaxColumnCount));
-    if (auto v = len_attr(el, "w:space", 20))
+    if (auto v = len_attr(el, "w:space", doc::kTwipsPerPoint))
         cols.space = std::max(*v, 0.0f);
     cols.separator = on_unless_off_word(el.attr("w:sep"));
     if (auto equal = el.attr("w:equalWidth"); equal && !on_unless_off_word(equal)) {
@@ -105,7 +106,7 @@ doc::Columns read_columns(const XmlNode& el)
             if (cols.widths.size() >= static_cast<std::size_t>(kMaxColumnCount))
                 break;
             if (const XmlNode* col = c.element(); col && col->name == "w:col")
-                cols.widths.emplace_back(positive(len_attr(*col, "w:w", 20)), positive(len_attr(*col, "w:space", 20)));
+                cols.widths.emplace_back(positive(len_attr(*col, "w:w", doc::kTwipsPerPoint)), positive(len_attr(*col, "w:space", doc::kTwipsPerPoint)));
         }
         if (!cols.widths.empty())
             cols.count = static_cast<std::uint32_t>(cols.widths.size());
@@ -118,7 +119,7 @@ doc::DocGrid read_doc_grid(const XmlNode& el)
     doc::DocGrid grid;
     if (auto v = el.attr("w:type"))
         grid.type = doc::parse_doc_grid_type(*v).value_or(doc::DocGridType::Default);
-    auto pitch = len_attr(el, "w:linePitch", 20);
+    auto pitch = len_attr(el, "w:linePitch", doc::kTwipsPerPoint);
     grid.linePitch = pitch && *pitch > 0 ? std::min(*pitch, kMaxGridPitch) : kDefaultGridPitch;
     if (auto v = int_attr(el, "w:charSpace"))
         grid.charSpace = static_cast<std::int32_t>(std::clamp<std::int64_t>(*v, -kMaxCharSpace, kMaxCharSpace));
@@ -132,7 +133,7 @@ doc::LineNumbers read_line_numbers(const XmlNode& el)
         ln.countBy = static_cast<std::uint32_t>(std::clamp<std::int64_t>(*v, 1, kMaxLineNumberCount));
     if (auto v = int_attr(el, "w:start"))
         ln.start = static_cast<std::uint32_t>(std::clamp<std::int64_t>(*v, 0, kMaxLineNumberStart) + 1);
-    if (auto v = len_attr(el, "w:distance", 20))
+    if (auto v = len_attr(el, "w:distance", doc::kTwipsPerPoint))
         ln.distance = std::max(*v, 0.0f);
     auto restart = el.attr("w:restart");
     ln.restart = restart == std::optional<std::string_view>("newSection")   ? doc::LineNumberRestart::Section

@@ -2,6 +2,7 @@
 
 #include "base/utf8.h"
 #include "doc/lists/number_format.h"
+#include "doc/props/bounds.h"
 #include "docx/read_section.h"
 #include "docx/read_values.h"
 #include "docx/warnings.h"
@@ -16,7 +17,7 @@ namespace calvera::docx {
 
 namespace {
 
-constexpr float kMaxSettingLength = 1584;  // points: 22 inches
+constexpr float kMaxSettingLength = doc::kMaxLength;  // points: 22 inches
 constexpr std::int64_t kMaxConsecutiveHyphens = 32767;
 constexpr std::size_t kMaxTemplateBytes = 32768;
 constexpr std::size_t kMaxHashValueBytes = 1024;
@@ -33,7 +34,7 @@ bool is_compatibility_mode(const XmlNode& setting)
 // "w:val" in twips (or with a unit), when it gives a finite length.
 std::optional<float> read_measure(const XmlNode& element)
 {
-    auto v = len_attr(element, "w:val", 20);
+    auto v = len_attr(element, "w:val", doc::kTwipsPerPoint);
     if (!v || !std::isfinite(*v))
         return std::nullopt;
     return v;
@@ -164,7 +165,7 @@ doc::MathProps read_math_pr(const XmlNode& math_pr)
             m.brkBinSub = doc::MathBreakBinSub::PlusMinus;
     }
     if (auto v = math_val(math_pr, "m:wrapIndent"))
-        if (auto len = attr_f64(*v, 20); len && *len >= 0)
+        if (auto len = attr_f64(*v, doc::kTwipsPerPoint); len && *len >= 0)
             m.wrapIndent = std::min(*len, kMaxSettingLength);
     if (const XmlNode* right = math_pr.child("m:wrapRight")) {
         auto v = right->attr("m:val");

@@ -1,4 +1,5 @@
 #include "docx/read_blocks.h"
+#include "doc/props/bounds.h"
 #include "docx/read_budget.h"
 #include "docx/read_controls.h"
 #include "docx/read_props.h"
@@ -53,7 +54,7 @@ Width read_width(const XmlNode& el, float max_pct, bool only_dxa_is_twips)
             raw.remove_suffix(1);
         if (auto v = attr_f64(raw, percent_sign ? 1.0f : 50.0f); v && *v > 0)
             out.pct = clampf(*v, 0, max_pct);
-    } else if (auto v = attr_f64(raw, 20); v && *v > 0) {
+    } else if (auto v = attr_f64(raw, doc::kTwipsPerPoint); v && *v > 0) {
         out.points = *v;
     }
     return out;
@@ -65,7 +66,7 @@ std::optional<float> read_row_width(const XmlNode& el)
     auto type = el.attr("w:type");
     if (type && *type != "dxa")
         return std::nullopt;
-    auto v = len_attr(el, "w:w", 20);
+    auto v = len_attr(el, "w:w", doc::kTwipsPerPoint);
     if (!v || *v < 0)
         return std::nullopt;
     return std::min(*v, 14400.0f);
@@ -77,7 +78,7 @@ std::array<float, 4> read_margins(const XmlNode& el)
     auto side = [&](std::size_t index, std::initializer_list<std::string_view> names) {
         for (auto name : names)
             if (const XmlNode* c = el.child(name)) {
-                m[index] = clampf(len_attr(*c, "w:w", 20).value_or(0), 0, 1584);
+                m[index] = clampf(len_attr(*c, "w:w", doc::kTwipsPerPoint).value_or(0), 0, doc::kMaxLength);
                 return;
             }
     };
@@ -154,7 +155,7 @@ doc::AnchorRel anchor_rel(std::optional<std::string_view> v, doc::AnchorRel fall
 
 float float_offset(const XmlNode& el, std::string_view name, float bound)
 {
-    return clampf(len_attr(el, name, 20).value_or(0), -bound, bound);
+    return clampf(len_attr(el, name, doc::kTwipsPerPoint).value_or(0), -bound, bound);
 }
 
 doc::TableFloat read_float(const XmlNode& el)
@@ -168,10 +169,10 @@ doc::TableFloat read_float(const XmlNode& el)
         f.hAlign = parse_float_align(*v);
     if (auto v = el.attr("w:tblpYSpec"))
         f.vAlign = parse_float_align(*v);
-    f.dist = {std::max(float_offset(el, "w:leftFromText", 1584), 0.0f),
-              std::max(float_offset(el, "w:topFromText", 1584), 0.0f),
-              std::max(float_offset(el, "w:rightFromText", 1584), 0.0f),
-              std::max(float_offset(el, "w:bottomFromText", 1584), 0.0f)};
+    f.dist = {std::max(float_offset(el, "w:leftFromText", doc::kMaxLength), 0.0f),
+              std::max(float_offset(el, "w:topFromText", doc::kMaxLength), 0.0f),
+              std::max(float_offset(el, "w:rightFromText", doc::kMaxLength), 0.0f),
+              std::max(float_offset(el, "w:bottomFromText", doc::kMaxLength), 0.0f)};
     f.overlap = true;
     return f;
 }
@@ -224,7 +225,7 @@ doc::TableProps read_table_props(ReaderContext& ctx, const XmlNode& tbl_pr)
             else
                 p.align.reset();
         } else if (n == "w:tblInd") {
-            p.indent = len_attr(*el, "w:w", 20);
+            p.indent = len_attr(*el, "w:w", doc::kTwipsPerPoint);
         } else if (n == "w:tblpPr") {
             p.placement = doc::TableFloat(read_float(*el));
         } else if (n == "w:tblOverlap") {
@@ -267,7 +268,7 @@ doc::RowProps read_row_props(ReaderContext& ctx, const XmlNode& tr_pr)
             continue;
         const std::string& n = el->name;
         if (n == "w:trHeight") {
-            auto v = len_attr(*el, "w:val", 20);
+            auto v = len_attr(*el, "w:val", doc::kTwipsPerPoint);
             p.height = v ? std::optional<float>(std::fabs(*v)) : std::nullopt;
             std::string_view rule = el->attr("w:hRule").value_or("");
             p.heightRule = base::equals_ignore_ascii_case(rule, "exact")  ? doc::HeightRule::Exact
@@ -401,7 +402,7 @@ std::optional<doc::Table> read_table(ReaderContext& ctx, StoryState& story, cons
     if (const XmlNode* grid = tbl.child("w:tblGrid"))
         for (const XmlChild& c : grid->children)
             if (const XmlNode* col = c.element(); col && col->name == "w:gridCol" && table.grid.size() < kMaxGridColumns)
-                table.grid.push_back(clampf(len_attr(*col, "w:w", 20).value_or(0), 0, 14400));
+                table.grid.push_back(clampf(len_attr(*col, "w:w", doc::kTwipsPerPoint).value_or(0), 0, 14400));
     std::size_t examined = 0;
     for (WrappedElement& tr : collect_rows_or_cells(tbl, "w:tr")) {
         if (examined++ >= kMaxRows)

@@ -1,6 +1,7 @@
 #include "docx/read_values.h"
 
 #include "base/utf8.h"
+#include "doc/props/bounds.h"
 
 #include <algorithm>
 #include <charconv>
@@ -190,7 +191,7 @@ std::optional<float> attr_f64(std::string_view text, float divisor)
     if (unit.empty())
         pts = *number / divisor;
     else if (unit == "emu")
-        pts = *number / 12700;
+        pts = *number / doc::kEmuPerPointF64;
     else if (unit == "pt")
         pts = *number;
     else if (unit == "in")
@@ -211,7 +212,7 @@ std::optional<float> attr_f64(std::string_view text, float divisor)
     return std::clamp(narrowed, -14400.0f, 14400.0f);
 }
 
-std::optional<float> attr_length(const XmlNode& element, std::string_view name) { return len_attr(element, name, 20); }
+std::optional<float> attr_length(const XmlNode& element, std::string_view name) { return len_attr(element, name, doc::kTwipsPerPoint); }
 
 bool attr_on_off(const XmlNode& element)
 {

@@ -1,6 +1,7 @@
 #include "docx/read_vml.h"
 
 #include "base/utf8.h"
+#include "doc/props/bounds.h"
 #include "doc/props/prop_values.h"
 #include "docx/read_drawing.h"
 #include "docx/read_drawing_props.h"
@@ -221,9 +222,9 @@ void read_vml_text_body(ReaderContext& ctx, std::uint32_t story, const XmlNode& 
                 const std::size_t comma = rest.find(',');
                 const std::string_view item = rest.substr(0, comma);
                 rest = comma == std::string_view::npos ? std::string_view() : rest.substr(comma + 1);
-                if (auto v = attr_f64(item, 12700))
+                if (auto v = attr_f64(item, doc::kEmuPerPoint))
                     values[k] = static_cast<std::uint32_t>(
-                        std::min(20116800.0, std::round(std::max(0.0f, *v) * 12700.0)));
+                        std::min(20116800.0, std::round(std::max(0.0f, *v) * doc::kEmuPerPointF64)));
             }
             part.body.inset = values == defaults ? std::nullopt : std::optional(values);
         }
@@ -450,7 +451,7 @@ doc::Float read_vml_placement(const XmlNode& shape, std::string_view style)
         f.hAlign = align_keyword(*a);
     if (auto a = vml_style_value(style, "mso-position-vertical"))
         f.vAlign = align_keyword(*a);
-    const auto dist = [&](std::string_view name) { return std::clamp(length_or_zero(style, name), 0.0f, 1584.0f); };
+    const auto dist = [&](std::string_view name) { return std::clamp(length_or_zero(style, name), 0.0f, doc::kMaxLength); };
     f.dist = std::max(dist("mso-wrap-distance-left"), dist("mso-wrap-distance-right"));
     f.distTop = dist("mso-wrap-distance-top");
     f.distBottom = dist("mso-wrap-distance-bottom");

@@ -1,6 +1,7 @@
 #include "docx/smart_art_drawing.h"
 
 #include "base/utf8.h"
+#include "doc/props/bounds.h"
 
 #include <algorithm>
 #include <cmath>
@@ -451,7 +452,7 @@ float bullet_size(float fs) { return static_cast<float>(std::round(1.6 * fs)) / 
 
 std::string emu_position(double value)
 {
-    double emu = std::isfinite(value) ? std::round(value * 12700.0) : 0;
+    double emu = std::isfinite(value) ? std::round(value * doc::kEmuPerPointF64) : 0;
     emu = std::clamp(emu, -1e9, 1e9);
     return std::to_string(static_cast<std::int64_t>(emu));
 }
@@ -460,7 +461,7 @@ std::string emu_extent(double value)
 {
     if (!(value > 0) || std::isinf(value))
         return "0";
-    return std::to_string(static_cast<std::int64_t>(std::min(std::round(value * 12700.0), 1e9)));
+    return std::to_string(static_cast<std::int64_t>(std::min(std::round(value * doc::kEmuPerPointF64), 1e9)));
 }
 
 void write_shape(std::string& out, const DiagramShape& s, std::size_t index, float fs)
@@ -495,7 +496,7 @@ void write_shape(std::string& out, const DiagramShape& s, std::size_t index, flo
     out += "</a:prstGeom>";
     write_smart_art_fill(out, s.fill, s.alpha);
     if (!std::holds_alternative<DiagramFill::None>(s.line.value) && s.line_width > 0) {
-        const double w = std::min(std::round(static_cast<double>(s.line_width) * 12700.0), 1e9);
+        const double w = std::min(std::round(static_cast<double>(s.line_width) * doc::kEmuPerPointF64), 1e9);
         xml_start_tag(out, "a:ln", {{"w", std::to_string(static_cast<std::int64_t>(w))}});
         write_smart_art_fill(out, s.line, std::nullopt);
         out += "</a:ln>";

@@ -1,6 +1,7 @@
 #include "docx/write_chart_diagram.h"
 
 #include "base/log.h"
+#include "doc/props/bounds.h"
 #include "docx/chart_spec.h"
 #include "docx/package.h"
 #include "docx/read_passthrough.h"
@@ -25,7 +26,7 @@ std::vector<std::uint8_t> bytes_of(const std::string& text) { return {text.begin
 
 std::string emu(float points)
 {
-    const double v = std::isfinite(points) && points > 0 ? std::round(static_cast<double>(points) * 12700.0) : 0.0;
+    const double v = std::isfinite(points) && points > 0 ? std::round(static_cast<double>(points) * doc::kEmuPerPointF64) : 0.0;
     return std::to_string(static_cast<std::int64_t>(std::min(v, 27'273'042'316'900.0)));
 }
 

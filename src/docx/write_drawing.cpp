@@ -1,6 +1,7 @@
 #include "docx/write_drawing.h"
 
 #include "doc/construct.h"
+#include "doc/props/bounds.h"
 #include "docx/read_drawing_props.h"
 #include "docx/write_inline.h"
 #include "docx/write_props.h"
@@ -305,7 +306,7 @@ bool enter_story(WriterContext& ctx, std::uint32_t id)
 std::string emu_text(float points)
 {
     const double v = std::isnan(points) ? 0.0 : std::clamp<double>(points, -14400.0, 14400.0);
-    return std::to_string(round_half_away(v * 12700.0));
+    return std::to_string(round_half_away(v * doc::kEmuPerPointF64));
 }
 
 OwnedAttrs xfrm_attributes(float rot, bool flip_h, bool flip_v)
@@ -386,10 +387,10 @@ void write_drawing_frame(WriterContext& ctx, std::string& out, const doc::Float&
         out += "<wp:inline distT=\"0\" distB=\"0\" distL=\"0\" distR=\"0\">";
     } else {
         ++ctx.anchorOrder;
-        const std::string side = emu_clamped(f.dist, 0, 1584);
+        const std::string side = emu_clamped(f.dist, 0, doc::kMaxLength);
         xml_start_tag(out, "wp:anchor",
-                      {{"distT", emu_clamped(f.distTop, 0, 1584)},
-                       {"distB", emu_clamped(f.distBottom, 0, 1584)},
+                      {{"distT", emu_clamped(f.distTop, 0, doc::kMaxLength)},
+                       {"distB", emu_clamped(f.distBottom, 0, doc::kMaxLength)},
                        {"distL", side},
                        {"distR", side},
                        {"simplePos", "0"},
@@ -409,7 +410,7 @@ void write_drawing_frame(WriterContext& ctx, std::string& out, const doc::Float&
     const double bw = box(w), bh = box(h);
     const double s = std::fabs(std::sin(angle)), c = std::fabs(std::cos(angle));
     const double grow_x = (bw * c + bh * s - bw) / 2, grow_y = (bw * s + bh * c - bh) / 2;
-    const auto side = [&](std::size_t i) { return std::isfinite(f.effect[i]) ? std::clamp(f.effect[i], 0.0f, 1584.0f) : 0.0f; };
+    const auto side = [&](std::size_t i) { return std::isfinite(f.effect[i]) ? std::clamp(f.effect[i], 0.0f, doc::kMaxLength) : 0.0f; };
     xml_empty_tag(out, "wp:effectExtent",
                   {{"l", emu_text(static_cast<float>(grow_x + side(0)))},
                    {"t", emu_text(static_cast<float>(grow_y + side(1)))},

@@ -1,5 +1,6 @@
 #include "docx/write_effects.h"
 
+#include "doc/props/bounds.h"
 #include "docx/write_props.h"
 #include "docx/xml.h"
 
@@ -28,7 +29,7 @@ float degrees_in_circle(float angle)
 
 std::string emu(float points)
 {
-    return std::to_string(round_half_away(static_cast<double>(clamped(points, 0, 2000, 0)) * 12700.0));
+    return std::to_string(round_half_away(static_cast<double>(clamped(points, 0, 2000, 0)) * doc::kEmuPerPointF64));
 }
 
 std::string thousandths(float percent)

@@ -1,5 +1,6 @@
 #include "docx/write_inline.h"
 
+#include "doc/props/bounds.h"
 #include "docx/collect.h"
 #include "docx/write_chart_diagram.h"
 #include "docx/write_drawing.h"
@@ -156,14 +157,14 @@ std::string half_points(float points) { return std::to_string(round_half_away(2.
 
 void write_ruby(WriterContext& ctx, std::string& out, const InlineObject::Ruby& ruby, const CharProps& props)
 {
-    const float size = std::clamp(finite_or(ruby.size, 5), 1.0f, 1584.0f);
-    const float raise = std::clamp(finite_or(ruby.raise, 0), 0.0f, 1584.0f);
+    const float size = std::clamp(finite_or(ruby.size, 5), 1.0f, doc::kMaxLength);
+    const float raise = std::clamp(finite_or(ruby.raise, 0), 0.0f, doc::kMaxLength);
     float base_size = 10.5f;
     if (std::isnormal(ruby.base_size) && ruby.base_size > 0)
         base_size = ruby.base_size;
     else if (props.size)
         base_size = *props.size;
-    base_size = std::clamp(finite_or(base_size, 10.5f), 1.0f, 1584.0f);
+    base_size = std::clamp(finite_or(base_size, 10.5f), 1.0f, doc::kMaxLength);
 
     const std::string_view text_element = is_deleted_text(ctx, props) ? "w:delText" : "w:t";
     open_revision_wrappers(ctx, out, props);

@@ -1,5 +1,6 @@
 #include "docx/write_numbering.h"
 
+#include "doc/props/bounds.h"
 #include "docx/write_context.h"
 #include "docx/write_props.h"
 #include "docx/xml.h"
@@ -47,7 +48,7 @@ void write_numbering_level(std::string& out, std::uint32_t index, const doc::Lev
     out += "<w:pPr>";
     if (level.tab && std::isfinite(*level.tab)) {
         out += "<w:tabs>";
-        xml_empty_tag(out, "w:tab", {{"w:val", "num"}, {"w:pos", twips_text(*level.tab, -1584, 1584)}});
+        xml_empty_tag(out, "w:tab", {{"w:val", "num"}, {"w:pos", twips_text(*level.tab, -doc::kMaxLength, doc::kMaxLength)}});
         out += "</w:tabs>";
     }
     const std::string left = twips_text(level.indent, -14400, 14400);

@@ -1,5 +1,6 @@
 #include "docx/write_props.h"
 
+#include "doc/props/bounds.h"
 #include "docx/write_effects.h"
 
 #include "doc/lists/number_format.h"
@@ -122,16 +123,16 @@ void write_indent(std::string& out, const doc::ParaProps& p)
         return;
     OwnedAttrs attrs;
     if (p.indentLeftChars)
-        attrs.emplace_back("w:leftChars", scaled_text(*p.indentLeftChars, 100, -1584, 1584));
+        attrs.emplace_back("w:leftChars", scaled_text(*p.indentLeftChars, 100, -doc::kMaxLength, doc::kMaxLength));
     if (p.indentLeft)
         attrs.emplace_back("w:left", twips_text(*p.indentLeft));
     if (p.indentRightChars)
-        attrs.emplace_back("w:rightChars", scaled_text(*p.indentRightChars, 100, -1584, 1584));
+        attrs.emplace_back("w:rightChars", scaled_text(*p.indentRightChars, 100, -doc::kMaxLength, doc::kMaxLength));
     if (p.indentRight)
         attrs.emplace_back("w:right", twips_text(*p.indentRight));
     if (p.indentFirstChars) {
         const float v = *p.indentFirstChars;
-        attrs.emplace_back(v < 0 ? "w:hangingChars" : "w:firstLineChars", scaled_text(std::fabs(v), 100, 0, 1584));
+        attrs.emplace_back(v < 0 ? "w:hangingChars" : "w:firstLineChars", scaled_text(std::fabs(v), 100, 0, doc::kMaxLength));
     }
     if (p.indentFirst) {
         const float v = *p.indentFirst;
@@ -190,7 +191,7 @@ std::string size_text(float points)
 {
     if (std::isnan(points))
         return "2";
-    return num(std::max<std::int64_t>(2, round_half_away(std::clamp<double>(points, 1, 1638) * 2)));
+    return num(std::max<std::int64_t>(2, round_half_away(std::clamp<double>(points, 1, doc::kMaxFontSize) * 2)));
 }
 
 void val(std::string& out, std::string_view name, const std::string& value) { xml_val_element(out, name, value); }
@@ -380,13 +381,13 @@ void write_char_props(std::string& out, const doc::CharProps& p)
         val(out, "w:color", rgb ? hex_color(*rgb) : std::string("auto"));
     }
     if (p.spacing)
-        val(out, "w:spacing", twips_text(*p.spacing, -1584, 1584));
+        val(out, "w:spacing", twips_text(*p.spacing, -doc::kMaxLength, doc::kMaxLength));
     if (p.scale)
         val(out, "w:w", scaled_text(*p.scale, 1, 1, 600));
     if (p.kern)
-        val(out, "w:kern", scaled_text(*p.kern, 2, 0, 1638));
+        val(out, "w:kern", scaled_text(*p.kern, 2, 0, doc::kMaxFontSize));
     if (p.position)
-        val(out, "w:position", scaled_text(*p.position, 2, -1584, 1584));
+        val(out, "w:position", scaled_text(*p.position, 2, -doc::kMaxLength, doc::kMaxLength));
     if (p.size)
         val(out, "w:sz", size_text(*p.size));
     if (p.sizeCs)
@@ -449,7 +450,7 @@ void write_cell_margins(std::string& out, std::string_view group, const std::arr
     static constexpr std::string_view names[] = {"w:top", "w:left", "w:bottom", "w:right"};
     xml_start_tag(out, group);
     for (int i = 0; i < 4; ++i) {
-        const std::string w = twips_text(m[i], 0, 1584);
+        const std::string w = twips_text(m[i], 0, doc::kMaxLength);
         xml_empty_tag(out, names[i], {{"w:w", w}, {"w:type", "dxa"}});
     }
     xml_end_tag(out, group);
@@ -470,10 +471,10 @@ void write_table_float(std::string& out, const doc::TableFloat& f)
 {
     auto finite_or_zero = [](float v) { return std::isfinite(v) ? v : 0.0f; };
     OwnedAttrs attrs;
-    attrs.emplace_back("w:leftFromText", twips_text(finite_or_zero(f.dist[0]), 0, 1584));
-    attrs.emplace_back("w:rightFromText", twips_text(finite_or_zero(f.dist[2]), 0, 1584));
-    attrs.emplace_back("w:topFromText", twips_text(finite_or_zero(f.dist[1]), 0, 1584));
-    attrs.emplace_back("w:bottomFromText", twips_text(finite_or_zero(f.dist[3]), 0, 1584));
+    attrs.emplace_back("w:leftFromText", twips_text(finite_or_zero(f.dist[0]), 0, doc::kMaxLength));
+    attrs.emplace_back("w:rightFromText", twips_text(finite_or_zero(f.dist[2]), 0, doc::kMaxLength));
+    attrs.emplace_back("w:topFromText", twips_text(finite_or_zero(f.dist[1]), 0, doc::kMaxLength));
+    attrs.emplace_back("w:bottomFromText", twips_text(finite_or_zero(f.dist[3]), 0, doc::kMaxLength));
     attrs.emplace_back("w:vertAnchor", std::string(anchor_word(f.vRel)));
     attrs.emplace_back("w:horzAnchor", std::string(anchor_word(f.hRel)));
     static constexpr std::string_view x_words[] = {"left", "center", "right", "inside", "outside"};
@@ -782,7 +783,7 @@ void write_section_props(std::string& out, const doc::SectionProps& s)
         static constexpr std::string_view types[] = {"", "lines", "linesAndChars", "snapToChars"};
         if (g.type != doc::DocGridType::Default)
             attrs.emplace_back("w:type", std::string(word(types, static_cast<std::size_t>(g.type))));
-        attrs.emplace_back("w:linePitch", twips_text(std::isfinite(g.linePitch) ? g.linePitch : 18.0f, 1, 1584));
+        attrs.emplace_back("w:linePitch", twips_text(std::isfinite(g.linePitch) ? g.linePitch : 18.0f, 1, doc::kMaxLength));
         if (g.charSpace != 0)
             attrs.emplace_back("w:charSpace", num(std::clamp<std::int32_t>(g.charSpace, -6488064, 6488064)));
         xml_empty_tag(out, "w:docGrid", attrs);

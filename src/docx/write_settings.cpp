@@ -1,6 +1,7 @@
 #include "docx/write_context.h"
 
 #include "base/utf8.h"
+#include "doc/props/bounds.h"
 #include "docx/xml.h"
 #include "docx/kept_parts.h"
 #include "docx/settings_merge.h"
@@ -136,21 +137,21 @@ std::string generated_settings_part(const doc::Document& document, RelationshipR
         }
         xml_empty_tag(out, "w:documentProtection", attrs);
     }
-    xml_val_element(out, "w:defaultTabStop", twips_text(s.defaultTab, 1, 1584));
+    xml_val_element(out, "w:defaultTabStop", twips_text(s.defaultTab, 1, doc::kMaxLength));
     if (s.autoHyphenation)
         out += "<w:autoHyphenation/>";
     if (s.consecutiveHyphenLimit != 0)
         xml_val_element(out, "w:consecutiveHyphenLimit", std::to_string(std::min<std::uint32_t>(s.consecutiveHyphenLimit, 32767)));
     if (differs(s.hyphenationZone, 18))
-        xml_val_element(out, "w:hyphenationZone", twips_text(s.hyphenationZone, 0, 1584));
+        xml_val_element(out, "w:hyphenationZone", twips_text(s.hyphenationZone, 0, doc::kMaxLength));
     if (!s.hyphenateCaps)
         out += "<w:doNotHyphenateCaps/>";
     if (s.evenOddHeaders)
         out += "<w:evenAndOddHeaders/>";
     if (differs(s.gridH, 9))
-        xml_val_element(out, "w:drawingGridHorizontalSpacing", twips_text(s.gridH, 0.5, 1584));
+        xml_val_element(out, "w:drawingGridHorizontalSpacing", twips_text(s.gridH, 0.5, doc::kMaxLength));
     if (differs(s.gridV, 9))
-        xml_val_element(out, "w:drawingGridVerticalSpacing", twips_text(s.gridV, 0.5, 1584));
+        xml_val_element(out, "w:drawingGridVerticalSpacing", twips_text(s.gridV, 0.5, doc::kMaxLength));
     xml_val_element(out, "w:characterSpacingControl", "doNotCompress");
     note_refs(out, "w:footnotePr", "w:footnote", s.footnotePr, document.footnoteSeparators, footnotes_collected);
     note_refs(out, "w:endnotePr", "w:endnote", s.endnotePr, document.endnoteSeparators, endnotes_collected);
@@ -182,7 +183,7 @@ void write_math_props(std::string& out, const doc::MathProps& math)
         xml_empty_tag(out, "m:wrapRight");
     } else {
         // Twips; a value that is not a number stands for the one-inch default.
-        const double points = std::isfinite(math.wrapIndent) ? std::clamp<double>(math.wrapIndent, 0, 1584) : 72;
+        const double points = std::isfinite(math.wrapIndent) ? std::clamp<double>(math.wrapIndent, 0, doc::kMaxLength) : 72;
         xml_empty_tag(out, "m:wrapIndent", {{"m:val", std::to_string(std::lround(points * 20))}});
     }
     xml_end_tag(out, "m:mathPr");

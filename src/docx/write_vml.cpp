@@ -1,6 +1,7 @@
 #include "docx/write_vml.h"
 
 #include "base/utf8.h"
+#include "doc/props/bounds.h"
 #include "docx/collect.h"
 #include "docx/read_vml.h"
 
@@ -148,7 +149,7 @@ void set_extent_emu(XmlNode& node, float width, float height)
 {
     const auto emu = [](float points) {
         const double v = std::isnan(points) ? 0.0 : std::clamp<double>(points, 0.0, 14400.0);
-        return std::to_string(static_cast<std::int64_t>(std::round(v * 12700.0)));
+        return std::to_string(static_cast<std::int64_t>(std::round(v * doc::kEmuPerPointF64)));
     };
     for (auto& [name, value] : node.attrs) {
         if (name == "cx")

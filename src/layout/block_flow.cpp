@@ -1,6 +1,7 @@
 #include "layout/block_flow.h"
 
 #include "doc/lists/numbering.h"
+#include "doc/props/bounds.h"
 #include "doc/props/resolve.h"
 #include "layout/para/para_layout.h"
 #include "layout/paragraph_cache.h"
@@ -14,7 +15,7 @@ namespace calvera::layout {
 namespace {
 
 constexpr float kFrameMinWidth = 1;
-constexpr float kFrameMaxWidth = 1584;
+constexpr float kFrameMaxWidth = doc::kMaxLength;
 constexpr float kDefaultShadingPad = 4;
 
 float finite_or_zero(float v) { return std::isfinite(v) ? v : 0.0F; }

@@ -1,5 +1,6 @@
 #include "layout/table_flow.h"
 
+#include "doc/props/bounds.h"
 #include "layout/block_flow.h"
 #include "layout/notes/note_area.h"
 #include "layout/para/para_layout.h"
@@ -19,7 +20,7 @@ namespace calvera::layout {
 namespace {
 
 constexpr float kTolerance = kFitTolerance;
-constexpr float kMaxFloatDistance = 1584;
+constexpr float kMaxFloatDistance = doc::kMaxLength;
 constexpr float kMaxFloatOffset = 31680;
 // Below this compatibility mode a floating table moves left by its first cell's left margin.
 constexpr std::uint32_t kFloatShiftBeforeCompatMode = 15;

@@ -1,5 +1,6 @@
 #include "doc/props/resolve.h"
 
+#include "doc/props/bounds.h"
 #include "doc/props/overlay.h"
 
 #include <algorithm>
@@ -14,7 +15,7 @@ namespace {
 // to twips differently.
 constexpr float kTabMergeDistance = 0.5f;
 constexpr float kFallbackCharHeight = 12;
-constexpr float kMaxIndent = 1584;
+constexpr float kMaxIndent = kMaxLength;
 
 // The running paragraph record takes one layer, its tab list merged with the inherited one.
 void overlay_para_layer(ParaProps& running, const ParaProps& layer)
@@ -99,7 +100,7 @@ void indents_from_chars(ResolvedParaFormat& resolved, TextSize&& text_size)
     if (chars[0] == 0 && chars[1] == 0 && chars[2] == 0)
         return;
     float height = text_size();
-    height = std::isfinite(height) ? std::clamp(height, 1.0f, 1638.0f) : kFallbackCharHeight;
+    height = std::isfinite(height) ? std::clamp(height, 1.0f, kMaxFontSize) : kFallbackCharHeight;
     float* const points[] = {&resolved.indentLeft, &resolved.indentRight, &resolved.indentFirst};
     for (std::size_t i = 0; i < 3; ++i) {
         if (chars[i] != 0)

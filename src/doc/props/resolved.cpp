@@ -1,5 +1,6 @@
 #include "doc/props/resolved.h"
 
+#include "doc/props/bounds.h"
 #include "doc/props/overlay.h"
 
 #include <algorithm>
@@ -34,9 +35,6 @@ std::optional<Rgb> highlight_rgb(HighlightColor highlight)
 namespace {
 
 // Font sizes as DOCX can express them (half-points up to 3276); lengths within 22 inches.
-constexpr float kMinFontSize = 1;
-constexpr float kMaxFontSize = 1638;
-constexpr float kMaxLength = 1584;
 constexpr float kAutoSpacing = 14;  // what automatic space before and after amounts to
 constexpr std::uint8_t kBodyTextLevel = 9;
 constexpr std::uint8_t kMaxDropCapLines = 10;

@@ -2,6 +2,7 @@
 
 #include "base/try.h"
 #include "base/utf8.h"
+#include "doc/props/bounds.h"
 #include "doc/text/char_class.h"
 #include "doc/edit/edit.h"
 #include "doc/props/overlay.h"
@@ -378,7 +379,7 @@ std::string_view trim_ascii_and_unicode_space(std::string_view text)
 }
 
 constexpr float kMinFontSize = 1;
-constexpr float kMaxFontSize = 1638;
+using doc::kMaxFontSize;
 
 [[nodiscard]] Result<json::Value> set_size(Session& session, float size)
 {

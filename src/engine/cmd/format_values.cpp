@@ -4,6 +4,7 @@
 #include "base/utf8.h"
 #include "doc/edit/edit.h"
 #include "doc/inline_object.h"
+#include "doc/props/bounds.h"
 #include "doc/props/overlay.h"
 #include "doc/props/prop_values.h"
 #include "doc/props/resolved.h"
@@ -142,7 +143,7 @@ Result<json::Value> format_scale(Session& session, const json::Value& params)
 
 Result<json::Value> format_position(Session& session, const json::Value& params)
 {
-    const double value = std::clamp(TRY(required_number(params, "points")), -1584.0, 1584.0);
+    const double value = std::clamp<double>(TRY(required_number(params, "points")), -doc::kMaxLength, doc::kMaxLength);
     return for_each_selected_paragraph(session,
                                        [value](doc::CharProps& props) { props.position = static_cast<float>(value); });
 }

@@ -2,6 +2,7 @@
 
 #include "base/try.h"
 #include "base/utf8.h"
+#include "doc/props/bounds.h"
 #include "doc/story.h"
 #include "engine/cmd/routines.h"
 #include "engine/params.h"
@@ -21,7 +22,7 @@ namespace {
 // The text needs at least half an inch of the page in each direction.
 constexpr float kMinTextRoom = 36;
 constexpr float kMinPageSide = 7.2F;
-constexpr float kMaxPageSide = 1584;
+constexpr float kMaxPageSide = doc::kMaxLength;
 
 CommandError bad(std::string text) { return CommandError::bad_params(std::move(text)); }
 

@@ -2,6 +2,7 @@
 
 #include "base/try.h"
 #include "base/utf8.h"
+#include "doc/props/bounds.h"
 #include "doc/props/prop_values.h"
 #include "doc/props/resolve.h"
 #include "doc/story.h"
@@ -76,7 +77,7 @@ doc::ResolvedParaFormat caret_para_format(const Session& session)
 
 namespace {
 
-constexpr float kMaxIndent = 1584;
+constexpr float kMaxIndent = doc::kMaxLength;
 constexpr float kHangStep = 36;
 
 CommandError bad(std::string text) { return CommandError::bad_params(std::move(text)); }

@@ -1,6 +1,7 @@
 #include "engine/cmd/para_borders.h"
 
 #include "base/try.h"
+#include "doc/props/bounds.h"
 #include "doc/props/overlay.h"
 #include "doc/props/prop_values.h"
 #include "doc/props/props.h"
@@ -24,7 +25,7 @@ namespace calvera::engine {
 namespace {
 
 constexpr std::size_t kMaxTabStops = 64;
-constexpr float kMaxTabPos = 1584;
+constexpr float kMaxTabPos = doc::kMaxLength;
 constexpr float kSameTabPos = 0.5F;
 constexpr float kMinBorderWidth = 0.25F;
 constexpr float kMaxBorderWidth = 6;
@@ -33,8 +34,8 @@ constexpr float kHorizontalLineWidth = 1.5F;
 constexpr float kParaBorderSpace = 1;
 constexpr float kParaBorderSideSpace = 4;
 constexpr float kMinDefaultTab = 1;
-constexpr float kMaxDefaultTab = 1584;
-constexpr float kMaxIndent = 1584;
+constexpr float kMaxDefaultTab = doc::kMaxLength;
+constexpr float kMaxIndent = doc::kMaxLength;
 
 CommandError bad(std::string text) { return CommandError::bad_params(std::move(text)); }
 

@@ -4,6 +4,7 @@
 #include "base/utf8.h"
 #include "doc/edit/builders.h"
 #include "doc/lists/list_label.h"
+#include "doc/props/bounds.h"
 #include "doc/props/prop_values.h"
 #include "doc/props/resolve.h"
 #include "doc/story.h"
@@ -33,7 +34,7 @@ constexpr std::size_t kMaxLinkedStyle = 253;
 constexpr std::size_t kMaxListName = 64;
 constexpr std::uint32_t kMaxLevelStart = 32767;
 constexpr std::uint32_t kMaxNumberingValue = 100000;
-constexpr float kMaxPosition = 1584;
+constexpr float kMaxPosition = doc::kMaxLength;
 constexpr std::uint8_t kLastLevel = doc::kListLevels - 1;
 
 bool in_list(const doc::ParaProps& props) { return props.numbering && props.numbering->num != 0; }

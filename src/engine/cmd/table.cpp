@@ -2,6 +2,7 @@
 
 #include "base/try.h"
 #include "base/utf8.h"
+#include "doc/props/bounds.h"
 #include "doc/text/collation.h"
 #include "doc/edit/edit.h"
 #include "doc/props/prop_values.h"
@@ -35,7 +36,7 @@ namespace calvera::engine {
 namespace {
 
 constexpr float kMinLength = 6;
-constexpr float kMaxLength = 1584;
+using doc::kMaxLength;
 constexpr std::size_t kMaxAltText = 10000;
 
 TableMeasureFn g_table_measure = nullptr;

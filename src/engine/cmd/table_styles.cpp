@@ -2,6 +2,7 @@
 
 #include "base/try.h"
 #include "base/utf8.h"
+#include "doc/props/bounds.h"
 #include "doc/props/overlay.h"
 #include "doc/props/prop_values.h"
 #include "doc/story.h"
@@ -207,7 +208,7 @@ namespace {
     if (const auto* value = part.get("size"); value && value->is_number()) {
         const double size = *value->as_f64();
         if (std::isfinite(size))
-            format.chr.size = format.chr.sizeCs = std::clamp(static_cast<float>(size), 1.0f, 1638.0f);
+            format.chr.size = format.chr.sizeCs = std::clamp(static_cast<float>(size), 1.0f, doc::kMaxFontSize);
     }
     if (const auto* value = part.get("font")) {
         if (value->is_null()) {

@@ -1,5 +1,6 @@
 #include "layout/table/table_grid.h"
 
+#include "doc/props/bounds.h"
 #include "doc/props/resolve.h"
 #include "layout/table/content_widths.h"
 #include "layout/table/table_regions.h"
@@ -26,7 +27,7 @@ constexpr float kMaxPreferredWidth = 100000;
 // Below this depth nested tables are measured by their preferred width alone.
 constexpr std::uint32_t kMaxMeasuredDepth = 7;
 constexpr std::uint32_t kFirstGridEdgeCompatMode = 15;
-constexpr float kMaxExtent = 1584;
+constexpr float kMaxExtent = doc::kMaxLength;
 
 float finite_sum(std::span<const float> values)
 {

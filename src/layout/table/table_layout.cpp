@@ -1,5 +1,6 @@
 #include "layout/table/table_layout.h"
 
+#include "doc/props/bounds.h"
 #include "doc/styles/table_style.h"
 #include "layout/layout_context.h"
 #include "layout/para/para_layout.h"
@@ -19,7 +20,7 @@ namespace {
 constexpr float kMinContentWidth = 4;
 constexpr float kMinRowHeight = 4;
 constexpr float kMinLineLength = 4;
-constexpr float kMaxLineLength = 1584;
+constexpr float kMaxLineLength = doc::kMaxLength;
 // Vertical text without an exact row height is measured on lines this long.
 constexpr float kMeasuringLineLength = 648;
 constexpr float kFitTolerance = 0.01F;

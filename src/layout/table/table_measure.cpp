@@ -1,5 +1,6 @@
 #include "layout/table/table_measure.h"
 
+#include "doc/props/bounds.h"
 #include "doc/styles/table_style.h"
 #include "layout/layout_options.h"
 #include "layout/layout_state.h"
@@ -20,7 +21,7 @@ namespace {
 constexpr std::size_t kMaxMeasuredColumns = 63;
 constexpr float kDefaultSideMargin = 5.4F;
 constexpr float kMeasuringWidth = 15840;
-constexpr float kMaxExtent = 1584;
+constexpr float kMaxExtent = doc::kMaxLength;
 constexpr float kEmptyCellExtent = 12;
 constexpr float kFloorAddition = 12;
 constexpr int kParagraphBudget = 4000;

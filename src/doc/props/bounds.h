@@ -1,0 +1,26 @@
+#pragma once
+
+#include <cstdint>
+
+// The model's outer bounds and the OOXML units, in one place, so the readers, the writers, the
+// commands and the layout clamp a value to the same range and convert it with the same factor.
+namespace calvera::doc {
+
+// The largest length the model holds, in points: 22 inches, the largest page side a word processor
+// accepts, which also bounds indents, tab positions, spacing, distances and cell widths.
+inline constexpr float kMaxLength = 1584;
+// The largest font size, in points (32760 twentieths rounded down to a half point).
+inline constexpr float kMaxFontSize = 1638;
+inline constexpr float kMinFontSize = 1;
+
+inline constexpr float kTwipsPerPoint = 20;      // OOXML's twentieths of a point
+inline constexpr float kHalfPointsPerPoint = 2;  // font sizes and kerning
+inline constexpr float kEmuPerPoint = 12700;     // DrawingML's English Metric Units
+inline constexpr double kEmuPerPointF64 = 12700;
+
+[[nodiscard]] constexpr float twips_to_points(double twips) { return static_cast<float>(twips / kTwipsPerPoint); }
+[[nodiscard]] constexpr double points_to_twips(double points) { return points * kTwipsPerPoint; }
+[[nodiscard]] constexpr float emu_to_points(double emu) { return static_cast<float>(emu / kEmuPerPointF64); }
+[[nodiscard]] constexpr double points_to_emu(double points) { return points * kEmuPerPointF64; }
+
+}
