@@ -5,9 +5,12 @@
 
 #include "doc/section.h"
 #include "engine/command_spec.h"
+#include "json/value.h"
 
 #include <cstddef>
+#include <optional>
 #include <span>
+#include <string_view>
 #include <vector>
 
 namespace calvera::engine {
@@ -20,7 +23,21 @@ struct Session;
 // touches, in document order.
 [[nodiscard]] std::vector<std::size_t> sections_in_selection(const Session& session);
 
-// "layout.margins" to "layout.section", those of them written so far, in table order.
+// Writes the column layout into every section the selection touches; the caret section's JSON.
+json::Value apply_columns_to_selection(Session& session, const doc::Columns& columns);
+
+// What the ribbon, the menu bar and the canvas show as the active preset: "one", "two", "three",
+// "left" or "right" for the caret section's columns, the margin preset's name, and the text
+// direction in force at the caret (the caret cell's inside a table).
+[[nodiscard]] std::optional<std::string_view> columns_state_name(const Session& session);
+[[nodiscard]] std::optional<std::string_view> margins_preset_name(const Session& session);
+[[nodiscard]] doc::TextDirection text_direction_at_caret(const Session& session);
+
+// The grid of a section with what it gives at that default font size: type, line and character
+// pitch, lines per page and characters per line.
+[[nodiscard]] json::Value document_grid_summary(const doc::SectionProps& section, float font_size);
+
+// The page-setup commands of the Layout tab, in table order.
 [[nodiscard]] std::span<const CommandSpec> layout_commands();
 
 }
