@@ -1,7 +1,8 @@
 // ODT on the generated 300-page document saved by our writer. Targets: reading it within four
 // times the cost of inflating content.xml and styles.xml and running expat once over each with
-// empty handlers (the reader parses each twice and builds the document), and writing no slower
-// than reading. With a corpus beside the checkout, also the reading of a real book-length file, to
+// empty handlers (the reader runs its style, page-layout and body passes over them, in one parse
+// of each part when content.xml has its styles before its body, and builds the document), and
+// writing no slower than reading. With a corpus beside the checkout, also the reading of a real book-length file, to
 // set beside `soffice --headless --convert-to txt` of the same file.
 
 #include "formats/odt/odt_reader.h"

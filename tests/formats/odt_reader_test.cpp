@@ -403,6 +403,48 @@ TEST(odt_body, headings_kinds_and_inherited_formatting)
     EXPECT_TRUE(span_at(para(6), 0).style.italic);  // the loop ends after two styles
 }
 
+// content.xml's automatic styles are read in the body's parse; wherever they stand, the body sees
+// all of them, and a body read a second time still has its pictures.
+TEST(odt_body, automatic_styles_apply_wherever_content_xml_places_them)
+{
+    const std::string style = "<style:style style:name=\"P1\" style:parent-style-name=\"H\">"
+                              "<style:text-properties fo:font-style=\"italic\"/></style:style>"
+                              "<style:style style:name=\"H\" style:default-outline-level=\"3\"/>";
+    const std::string body = "<text:p text:style-name=\"P1\">a<draw:frame><draw:image "
+                             "xlink:href=\"Pictures/a.png\"/></draw:frame></text:p>";
+    const std::string open = std::string("<?xml version=\"1.0\" encoding=\"UTF-8\"?><office:document-content ") +
+                             testing::kNs + ">";
+    const std::string close = "</office:document-content>";
+    const struct {
+        const char* where;
+        std::string content;
+    } cases[] = {
+        {"before the body", open + "<office:automatic-styles>" + style +
+                                "</office:automatic-styles><office:body><office:text>" + body +
+                                "</office:text></office:body>" + close},
+        {"after the body", open + "<office:body><office:text>" + body +
+                               "</office:text></office:body><office:automatic-styles>" + style +
+                               "</office:automatic-styles>" + close},
+        {"inside the body", open + "<office:body><office:text>" + body + "<office:automatic-styles>" + style +
+                                "</office:automatic-styles></office:text></office:body>" + close},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.where);
+        const auto package = zip_entries({{"mimetype", "application/vnd.oasis.opendocument.text"},
+                                          {"content.xml", c.content},
+                                          {"Pictures/a.png", png_header(4, 4)}});
+        const auto result = read_odt_package(package);
+        ASSERT_TRUE(result.has_value());
+        ASSERT_EQ(result->blocks.size(), 1u);
+        const FlowPara& para = *result->blocks[0].para();
+        EXPECT_EQ(para.kind, ParaKind::Heading);
+        EXPECT_EQ(para.heading_level, 3);
+        ASSERT_EQ(para.inlines.size(), 2u);
+        EXPECT_TRUE(span_at(para, 0).style.italic);
+        EXPECT_TRUE(std::holds_alternative<flow::FlowImage>(para.inlines[1].value));
+    }
+}
+
 TEST(odt_body, lists_join_paragraphs_of_one_item_and_take_their_kind_from_the_style)
 {
     const std::string automatic =

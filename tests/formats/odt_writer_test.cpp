@@ -56,6 +56,26 @@ TEST(odt_escape, characters_and_lengths)
     EXPECT_EQ(escape_xml_text("a&b<c>d\"e'f"), "a&amp;b&lt;c&gt;d&quot;e&apos;f");
     EXPECT_EQ(escape_xml_text(std::string("t\tl\nr\rx\x01\x7F") + "\xC2\x85" + "\xEF\xBF\xBE" + "\xEF\xBF\xBF" + "é"),
               "t\tl\nrx\xC3\xA9");
+    // Sequences at the edges of the dropped characters and of well-formed UTF-8.
+    const struct {
+        std::string in;
+        std::string out;
+    } sequences[] = {
+        {"a\xC2\x9F" "b", "ab"},                                   // the last C1 control
+        {"\xC2\xA0\xDF\xBF", "\xC2\xA0\xDF\xBF"},                  // no-break space, U+07FF
+        {"\xC2", "\xEF\xBF\xBD"},                                  // cut at the end
+        {"\xC3(", "\xEF\xBF\xBD("},                                // not followed by a continuation
+        {"\xE0\xA0\x80\xEE\x80\x80", "\xE0\xA0\x80\xEE\x80\x80"},  // U+0800, U+E000
+        {"\xE0\x80\x80", "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD"},    // overlong
+        {"\xED\xA0\x80", "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD"},    // a surrogate
+        {"\xE1\x80", "\xEF\xBF\xBD"},                              // cut at the end
+        {"\xE1\x80" "A", "\xEF\xBF\xBD" "A"},
+        {"\xEF\xBF\xBD\xEF\xBF\xBE\xEF\xBF\xBF", "\xEF\xBF\xBD"},    // U+FFFD stays, U+FFFE and U+FFFF go
+        {"\xF0\x9F\x98\x80<", "\xF0\x9F\x98\x80&lt;"},
+        {"\xD8\xB3\xD9\x84&\xD8\xA7", "\xD8\xB3\xD9\x84&amp;\xD8\xA7"},
+    };
+    for (const auto& c : sequences)
+        EXPECT_EQ(escape_xml_text(c.in), c.out) << c.in;
     struct Length {
         float points;
         const char* text;

@@ -174,6 +174,20 @@ struct KindMatch {
     std::uint8_t level = 0;
 };
 
+// What a paragraph takes from its style's chain, worked out once per style name: the styles do
+// not change while the body is read.
+struct ParaStyleInfo {
+    std::optional<KindMatch> kind;
+    std::optional<doc::ParaAlign> align;
+    bool page_break_before = false;
+    bool rule = false;
+    SpanStyle base;
+    std::optional<bool> rtl;
+    std::optional<std::string> master;
+    std::optional<OdtPageNumber> number;
+    StyleChain chain;
+};
+
 std::uint8_t clamp_heading(std::uint64_t level)
 {
     return static_cast<std::uint8_t>(std::clamp<std::uint64_t>(level, 1, flow::kMaxHeadingLevel));
@@ -304,7 +318,7 @@ private:
     StyleChain style_chain(std::string_view name) const
     {
         StyleChain chain;
-        std::string key(name);
+        std::string_view key = name;
         for (;;) {
             const auto it = m_styles.styles.find(key);
             if (it == m_styles.styles.end())
@@ -322,9 +336,9 @@ private:
         return chain;
     }
 
-    SpanStyle span_props_for_style(std::string_view name, SpanStyle base) const
+    SpanStyle span_props_for_style(std::string_view name, SpanStyle base)
     {
-        const StyleChain chain = style_chain(name);
+        const StyleChain& chain = style_info(name).chain;
         for (auto it = chain.rbegin(); it != chain.rend(); ++it)
             overlay_text_props(**it, base);
         return base;
@@ -356,29 +370,17 @@ private:
 
     bool at_top_level() const { return m_containers.size() == 1 && m_tables.empty() && !m_frame; }
 
-    std::optional<doc::SectionProps> master_page_section(const StyleChain& chain) const
+    std::optional<doc::SectionProps> master_page_section(const ParaStyleInfo& info) const
     {
         if (!at_top_level())
             return std::nullopt;
-        const std::string* master = nullptr;
-        for (const OdtStyle* style : chain)
-            if (style->master_page) {
-                master = &*style->master_page;
-                break;
-            }
-        std::optional<OdtPageNumber> number;
-        for (const OdtStyle* style : chain)
-            if (style->page_number) {
-                number = style->page_number;
-                break;
-            }
-        if (!master || master->empty())
+        if (!info.master || info.master->empty())
             return std::nullopt;
-        const auto it = m_masters.find(*master);
+        const auto it = m_masters.find(*info.master);
         if (it == m_masters.end())
             return std::nullopt;
         doc::SectionProps section = it->second;
-        section.pageNumStart = number ? number->number : std::nullopt;
+        section.pageNumStart = info.number ? info.number->number : std::nullopt;
         section.pageNumSet = section.pageNumStart.has_value();
         return section;
     }
@@ -427,64 +429,89 @@ private:
         return true;
     }
 
-    void begin_paragraph(std::optional<std::string_view> style_name, bool heading, std::uint8_t outline_level)
+    static ParaStyleInfo para_style_info(const StyleChain& chain)
     {
-        finish_paragraph();
-        FlowPara para;
-        StyleChain chain;
-        std::size_t found = 0;
-        std::optional<KindMatch> kind;
-        if (style_name) {
-            chain = style_chain(*style_name);
-            found = chain.size();
-            for (std::size_t i = 0; i < chain.size() && !kind; ++i) {
-                const OdtStyle& style = *chain[i];
-                kind = kind_of_style_name(style.display_name ? *style.display_name : style.name);
-                if (!kind)
-                    kind = kind_of_style_name(style.name);
-                if (!kind && style.outline_level && *style.outline_level >= 1 && *style.outline_level <= 10)
-                    kind = KindMatch{ParaKind::Heading, clamp_heading(*style.outline_level)};
-                if (kind)
-                    found = i;
-            }
-        }
-        if (kind) {
-            para.kind = kind->kind;
-            para.heading_level = kind->level;
+        ParaStyleInfo info;
+        std::size_t found = chain.size();
+        for (std::size_t i = 0; i < chain.size() && !info.kind; ++i) {
+            const OdtStyle& style = *chain[i];
+            info.kind = kind_of_style_name(style.display_name ? *style.display_name : style.name);
+            if (!info.kind)
+                info.kind = kind_of_style_name(style.name);
+            if (!info.kind && style.outline_level && *style.outline_level >= 1 && *style.outline_level <= 10)
+                info.kind = KindMatch{ParaKind::Heading, clamp_heading(*style.outline_level)};
+            if (info.kind)
+                found = i;
         }
         for (const OdtStyle* style : chain)
             if (style->align) {
-                para.align = style->align;
+                info.align = style->align;
                 break;
             }
         for (const OdtStyle* style : chain) {
             if (!style->automatic)
                 break;
             if (style->page_break_before) {
-                para.page_break_before = true;
+                info.page_break_before = true;
                 break;
             }
         }
-        const bool rule = std::any_of(chain.begin(), chain.end(), [](const OdtStyle* s) { return s->border_bottom; });
-
-        SpanStyle base;
+        info.rule = std::any_of(chain.begin(), chain.end(), [](const OdtStyle* s) { return s->border_bottom; });
         for (std::size_t i = found; i-- > 0;) {
             const OdtStyle& style = *chain[i];
             if (style.name == "Standard" && !style.automatic)
                 continue;
-            overlay_text_props(style, base);
+            overlay_text_props(style, info.base);
         }
+        info.rtl = chain_rtl(chain);
+        for (const OdtStyle* style : chain)
+            if (style->master_page) {
+                info.master = style->master_page;
+                break;
+            }
+        for (const OdtStyle* style : chain)
+            if (style->page_number) {
+                info.number = style->page_number;
+                break;
+            }
+        return info;
+    }
+
+    const ParaStyleInfo& style_info(std::string_view name)
+    {
+        if (const auto it = m_style_info.find(name); it != m_style_info.end())
+            return it->second;
+        StyleChain chain = style_chain(name);
+        ParaStyleInfo info = para_style_info(chain);
+        info.chain = std::move(chain);
+        return m_style_info.emplace(std::string(name), std::move(info)).first->second;
+    }
+
+    void begin_paragraph(std::optional<std::string_view> style_name, bool heading, std::uint8_t outline_level)
+    {
+        finish_paragraph();
+        static const ParaStyleInfo kUnstyled;
+        const ParaStyleInfo& info = style_name ? style_info(*style_name) : kUnstyled;
+        FlowPara para;
+        if (info.kind) {
+            para.kind = info.kind->kind;
+            para.heading_level = info.kind->level;
+        }
+        para.align = info.align;
+        para.page_break_before = info.page_break_before;
+        const bool rule = info.rule;
+        SpanStyle base = info.base;
 
         if (style_name)
-            if (auto section = master_page_section(chain))
+            if (auto section = master_page_section(info))
                 if (apply_section_break(std::move(*section)))
                     para.page_break_before = false;
         if (heading) {
             para.kind = ParaKind::Heading;
             para.heading_level = clamp_heading(outline_level);
         }
-        if (const auto rtl = chain_rtl(chain))
-            para.rtl = rtl;
+        if (info.rtl)
+            para.rtl = info.rtl;
         else if (m_current_section.rtl)
             para.rtl = true;
         if (rule && para.kind == ParaKind::Normal)
@@ -920,10 +947,10 @@ private:
             finish_paragraph();
             std::optional<bool> rtl;
             if (const auto style = find_attr(attrs, "table:style-name")) {
-                const StyleChain chain = style_chain(*style);
-                if (auto section = master_page_section(chain))
+                const ParaStyleInfo& info = style_info(*style);
+                if (auto section = master_page_section(info))
                     apply_section_break(std::move(*section));
-                rtl = chain_rtl(chain);
+                rtl = info.rtl;
             }
             if (m_tables.size() >= kMaxOpenTables) {
                 m_skip = 1;
@@ -943,7 +970,7 @@ private:
             cell.col_span = span_attr(attrs, "table:number-columns-spanned", kMaxColSpan);
             cell.row_span = span_attr(attrs, "table:number-rows-spanned", kMaxRowSpan);
             if (const auto style = find_attr(attrs, "table:style-name"))
-                cell.shading = chain_cell_background(style_chain(*style));
+                cell.shading = chain_cell_background(style_info(*style).chain);
             if (!m_tables.empty())
                 m_tables.back().covered = cell.col_span - 1;
             m_cells.push_back(std::move(cell));
@@ -986,7 +1013,7 @@ private:
             const auto style = find_attr(attrs, "text:style-name");
             if (!style)
                 return;
-            const auto columns = chain_columns(style_chain(*style));
+            const auto columns = chain_columns(style_info(*style).chain);
             if (!columns || columns->count <= 1)
                 return;
             doc::SectionProps section = m_base_section;
@@ -1261,8 +1288,8 @@ private:
                 after_space = false;
             }
         }
-        std::string collapsed;
-        collapsed.reserve(text.size());
+        std::string& collapsed = m_collapsed;
+        collapsed.clear();
         std::size_t i = 0;
         while (i < text.size()) {
             if (is_blank(text[i])) {
@@ -1320,6 +1347,8 @@ private:
     std::uint32_t m_regions_opened = 0;
     std::unordered_map<std::string, ChangedRegion> m_changes;
     std::vector<ChangeMark> m_marks;
+    std::unordered_map<std::string, ParaStyleInfo, NameHash, std::equal_to<>> m_style_info;
+    std::string m_collapsed;  // the text of one event with its white space collapsed
 };
 
 class MetaHandler final : public OdtEventHandler {
@@ -1426,20 +1455,24 @@ tl::expected<OdtReadResult, FormatError> read_odt_package(std::span<const std::u
     }
     OdtStyles styles;
     PageLayouts layouts;
-    if (const auto styles_xml = archive->read("styles.xml")) {
-        read_odt_styles(styles, *styles_xml, false);
-        layouts = read_page_layouts(*styles_xml);
-    }
+    if (const auto styles_xml = archive->read("styles.xml"))
+        layouts = read_odt_styles_and_layouts(styles, *styles_xml);
     const doc::SectionProps initial = layouts.initial ? *layouts.initial : default_page_section();
-    read_odt_styles(styles, *content, true);
     OdtMeta meta;
     if (const auto meta_xml = archive->read("meta.xml"))
         meta = read_odt_meta(*meta_xml);
 
-    PictureLoader pictures(*archive);
-    ContentPass pass(styles, layouts.master_pages, pictures, initial);
-    pump_odt_events(*content, pass);
-    return pass.finish(std::move(meta));
+    // content.xml's styles come before its body in every document we know of, so the body is read
+    // in the styles' parse; only when a style turns up inside or after the body is it read again.
+    std::optional<PictureLoader> pictures(std::in_place, *archive);
+    std::optional<ContentPass> pass(std::in_place, styles, layouts.master_pages, *pictures, initial);
+    if (!read_content_styles_beside(styles, *content, *pass)) {
+        pass.reset();
+        pictures.emplace(*archive);
+        pass.emplace(styles, layouts.master_pages, *pictures, initial);
+        pump_odt_events(*content, *pass);
+    }
+    return pass->finish(std::move(meta));
 }
 
 tl::expected<doc::Document, FormatError> read_odt(std::span<const std::uint8_t> bytes)

@@ -2,7 +2,7 @@
 
 // OpenDocument Text packages into the document model. Three passes over the package's XML parts
 // (styles, page layouts, body; the metadata beside them) build a flow document, and the flow
-// builder makes the document. The reader is tolerant: only a package that is no ZIP archive, that
+// builder makes the document. Passes over one part share its parse where the result is the same. The reader is tolerant: only a package that is no ZIP archive, that
 // says it holds something other than text, that has no body or whose body is encrypted is an
 // error; everything else is read as far as it goes, within fixed bounds.
 

@@ -232,6 +232,9 @@ public:
             end(event);
     }
 
+    // Styles and list styles stored so far.
+    std::size_t stored() const { return m_stored; }
+
 private:
     void start(const OdtEvent& event)
     {
@@ -306,12 +309,14 @@ private:
             if (m_current && (m_styles.styles.size() < kMaxStyles || m_styles.styles.contains(m_current->name))) {
                 std::string key = m_current->name;
                 m_styles.styles.insert_or_assign(std::move(key), std::move(*m_current));
+                ++m_stored;
             }
             m_current.reset();
         } else if (local == "list-style") {
             if (m_list) {
                 std::string key = m_list->name;
                 m_styles.list_styles.insert_or_assign(std::move(key), std::move(*m_list));
+                ++m_stored;
             }
             m_list.reset();
         } else if (local == "automatic-styles") {
@@ -324,6 +329,7 @@ private:
     bool m_inside_automatic = false;
     std::optional<OdtStyle> m_current;
     std::optional<OdtListStyle> m_list;
+    std::size_t m_stored = 0;
 };
 
 struct OdtPageLayout {
@@ -437,10 +443,10 @@ void read_odt_styles(OdtStyles& styles, std::span<const std::uint8_t> xml, bool 
     pump_odt_events(xml, handler);
 }
 
-PageLayouts read_page_layouts(std::span<const std::uint8_t> xml)
+namespace {
+
+PageLayouts master_page_sections(const PageLayoutHandler& handler)
 {
-    PageLayoutHandler handler;
-    pump_odt_events(xml, handler);
     PageLayouts out;
     for (const auto& [master, layout_name] : handler.masters) {
         const auto it = handler.layouts.find(layout_name);
@@ -452,6 +458,73 @@ PageLayouts read_page_layouts(std::span<const std::uint8_t> xml)
         out.master_pages.try_emplace(master, std::move(section));
     }
     return out;
+}
+
+// Hands every event to each of its handlers in turn.
+class TeeHandler final : public OdtEventHandler {
+public:
+    TeeHandler(OdtEventHandler& first, OdtEventHandler& second) : m_first(first), m_second(second) {}
+    void on_event(const OdtEvent& event) override
+    {
+        m_first.on_event(event);
+        m_second.on_event(event);
+    }
+
+private:
+    OdtEventHandler& m_first;
+    OdtEventHandler& m_second;
+};
+
+}
+
+PageLayouts read_page_layouts(std::span<const std::uint8_t> xml)
+{
+    PageLayoutHandler handler;
+    pump_odt_events(xml, handler);
+    return master_page_sections(handler);
+}
+
+PageLayouts read_odt_styles_and_layouts(OdtStyles& styles, std::span<const std::uint8_t> xml)
+{
+    StyleHandler style_handler(styles, false);
+    PageLayoutHandler layout_handler;
+    TeeHandler both(style_handler, layout_handler);
+    pump_odt_events(xml, both);
+    return master_page_sections(layout_handler);
+}
+
+namespace {
+
+// The body handler sees each event after the styles have seen it, and is told whether a style was
+// stored once the body had begun.
+class StylesBesideBody final : public OdtEventHandler {
+public:
+    StylesBesideBody(OdtStyles& styles, OdtEventHandler& body) : m_styles(styles, true), m_body(body) {}
+    void on_event(const OdtEvent& event) override
+    {
+        m_styles.on_event(event);
+        if (!m_body_begun && event.kind == OdtEventKind::Start && event.name == "office:text") {
+            m_body_begun = true;
+            m_stored_before_body = m_styles.stored();
+        }
+        m_body.on_event(event);
+    }
+    bool styles_complete_before_body() const { return !m_body_begun || m_styles.stored() == m_stored_before_body; }
+
+private:
+    StyleHandler m_styles;
+    OdtEventHandler& m_body;
+    bool m_body_begun = false;
+    std::size_t m_stored_before_body = 0;
+};
+
+}
+
+bool read_content_styles_beside(OdtStyles& styles, std::span<const std::uint8_t> xml, OdtEventHandler& body)
+{
+    StylesBesideBody both(styles, body);
+    pump_odt_events(xml, both);
+    return both.styles_complete_before_body();
 }
 
 }

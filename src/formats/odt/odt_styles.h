@@ -9,6 +9,7 @@
 #include "formats/odt/odt_xml.h"
 
 #include <array>
+#include <functional>
 #include <cstdint>
 #include <optional>
 #include <span>
@@ -65,9 +66,15 @@ struct OdtListStyle {
     std::array<bool, 10> numbered{};  // levels 1 to 10
 };
 
+// Lets the maps by name be searched with a view of the name, without a string of its own.
+struct NameHash {
+    using is_transparent = void;
+    std::size_t operator()(std::string_view name) const noexcept { return std::hash<std::string_view>{}(name); }
+};
+
 struct OdtStyles {
-    std::unordered_map<std::string, OdtStyle> styles;
-    std::unordered_map<std::string, OdtListStyle> list_styles;
+    std::unordered_map<std::string, OdtStyle, NameHash, std::equal_to<>> styles;
+    std::unordered_map<std::string, OdtListStyle, NameHash, std::equal_to<>> list_styles;
 };
 
 using MasterPages = std::unordered_map<std::string, doc::SectionProps>;
@@ -92,5 +99,14 @@ struct PageLayouts {
 };
 // The page-layout pass over styles.xml, with the master pages made into sections.
 [[nodiscard]] PageLayouts read_page_layouts(std::span<const std::uint8_t> xml);
+// Both passes over styles.xml in one parse: what `read_odt_styles` (not automatic) and
+// `read_page_layouts` give.
+[[nodiscard]] PageLayouts read_odt_styles_and_layouts(OdtStyles& styles, std::span<const std::uint8_t> xml);
+
+// The style pass over content.xml (automatic) in the same parse as `body`, which sees each event
+// after the styles have. False when a style was stored after the first "office:text" start: the
+// body then ran before every style was known, and only a fresh body pass gives what two passes give.
+[[nodiscard]] bool read_content_styles_beside(OdtStyles& styles, std::span<const std::uint8_t> xml,
+                                              OdtEventHandler& body);
 
 }

@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <iterator>
 #include <memory>
 
 namespace calvera::formats::odt {
@@ -46,7 +47,21 @@ constexpr std::string_view kXmlDeclaration = "<?xml version=\"1.0\" encoding=\"U
 constexpr std::size_t kMaxTableDepth = 8;
 constexpr std::uint32_t kMaxSpan = 63;
 
-std::string hex_colour(const doc::Rgb& rgb) { return fmt::format("{:02x}{:02x}{:02x}", rgb.r, rgb.g, rgb.b); }
+void append_hex_colour(std::string& out, const doc::Rgb& rgb)
+{
+    static constexpr char kDigits[] = "0123456789abcdef";
+    for (const unsigned value : {unsigned{rgb.r}, unsigned{rgb.g}, unsigned{rgb.b}}) {
+        out += kDigits[(value >> 4) & 0xF];
+        out += kDigits[value & 0xF];
+    }
+}
+
+std::string hex_colour(const doc::Rgb& rgb)
+{
+    std::string out;
+    append_hex_colour(out, rgb);
+    return out;
+}
 
 bool same_revision(const FlowRevision& a, const FlowRevision& b)
 {
@@ -77,7 +92,19 @@ void open_insertion(OdtWriter& writer, std::optional<OdtPendingChange>& slot, co
     slot = OdtPendingChange{revision, std::move(id)};
 }
 
-std::string text_style_attributes(const SpanStyle& style)
+// Font sizes repeat from span to span; their text is made once.
+const std::string& points_text(OdtWriter& writer, float points)
+{
+    for (const auto& [value, text] : writer.points_memo)
+        if (value == points)
+            return text;
+    if (writer.points_memo.size() >= 32)
+        writer.points_memo.erase(writer.points_memo.begin());
+    writer.points_memo.emplace_back(points, format_odt_points(points));
+    return writer.points_memo.back().second;
+}
+
+std::string text_style_attributes(OdtWriter& writer, const SpanStyle& style)
 {
     std::string attrs;
     if (style.bold)
@@ -92,12 +119,21 @@ std::string text_style_attributes(const SpanStyle& style)
         attrs += R"( style:text-position="super 58%")";
     else if (style.subscript)
         attrs += R"( style:text-position="sub 58%")";
-    if (style.color)
-        attrs += fmt::format(" fo:color=\"#{}\"", hex_colour(*style.color));
-    if (style.background)
-        attrs += fmt::format(" fo:background-color=\"#{}\"", hex_colour(*style.background));
-    if (style.size)
-        attrs += fmt::format(" fo:font-size=\"{}\"", format_odt_points(*style.size));
+    if (style.color) {
+        attrs += " fo:color=\"#";
+        append_hex_colour(attrs, *style.color);
+        attrs += '"';
+    }
+    if (style.background) {
+        attrs += " fo:background-color=\"#";
+        append_hex_colour(attrs, *style.background);
+        attrs += '"';
+    }
+    if (style.size) {
+        attrs += " fo:font-size=\"";
+        attrs += points_text(writer, *style.size);
+        attrs += '"';
+    }
     if (style.code) {
         attrs += R"( fo:font-family="'Courier New'" style:font-family-generic="modern" style:font-pitch="fixed")";
     } else if (style.font) {
@@ -108,72 +144,90 @@ std::string text_style_attributes(const SpanStyle& style)
     return attrs;
 }
 
-std::string text_style_name(OdtWriter& writer, const std::string& attrs)
+const std::string& text_style_name(OdtWriter& writer, const std::string& attrs)
 {
     for (const auto& style : writer.text_styles)
         if (style.attributes == attrs)
             return style.name;
     std::string name = fmt::format("T{}", writer.text_styles.size() + 1);
-    writer.text_styles.push_back({attrs, name});
-    return name;
+    writer.text_styles.push_back({attrs, std::move(name)});
+    return writer.text_styles.back().name;
 }
 
 void write_text_run(OdtWriter& writer, const FlowSpan& span, bool& at_start, std::string& out)
 {
-    std::string buffer;
+    const bool link = span.style.link && doc::is_safe_link_target(*span.style.link);
+    if (link) {
+        out += "<text:a xlink:type=\"simple\" xlink:href=\"";
+        append_escaped_xml_text(out, *span.style.link);
+        out += "\">";
+    }
+    const std::string attrs = text_style_attributes(writer, span.style);
+    if (!attrs.empty()) {
+        out += "<text:span text:style-name=\"";
+        out += text_style_name(writer, attrs);
+        out += "\">";
+    }
     std::size_t spaces = 0;
     auto flush = [&] {
         if (spaces == 0)
             return;
         if (at_start) {
-            buffer += fmt::format("<text:s text:c=\"{}\"/>", spaces);
+            fmt::format_to(std::back_inserter(out), "<text:s text:c=\"{}\"/>", spaces);
         } else {
-            buffer += ' ';
+            out += ' ';
             if (spaces > 1)
-                buffer += fmt::format("<text:s text:c=\"{}\"/>", spaces - 1);
+                fmt::format_to(std::back_inserter(out), "<text:s text:c=\"{}\"/>", spaces - 1);
         }
         spaces = 0;
     };
     const std::string_view text = span.text;
     for (std::size_t i = 0; i < text.size();) {
-        const auto decoded = base::utf8::decode(text, i);
-        const std::string_view piece = text.substr(i, decoded.length);
-        i += decoded.length;
-        const char32_t c = decoded.valid ? decoded.scalar : base::utf8::kReplacement;
-        if (c == U' ') {
+        const auto byte = static_cast<unsigned char>(text[i]);
+        if (byte == ' ') {
             ++spaces;
+            ++i;
             continue;
         }
         flush();
-        if (c == U'\t') {
-            buffer += "<text:tab/>";
+        if (byte == '\t') {
+            out += "<text:tab/>";
             at_start = false;
-        } else if (c == U'\n') {
-            buffer += "<text:line-break/>";
-            at_start = true;
-        } else if (c >= 0x0B && c <= 0x0E) {
-            // vertical tab, form feed, carriage return and shift-out have no place in a line
-        } else {
-            const std::string escaped = escape_xml_text(decoded.valid ? piece : std::string_view("\xEF\xBF\xBD"));
-            buffer += escaped;
-            if (!escaped.empty())
-                at_start = false;
+            ++i;
+            continue;
         }
+        if (byte == '\n') {
+            out += "<text:line-break/>";
+            at_start = true;
+            ++i;
+            continue;
+        }
+        if (byte >= 0x0B && byte <= 0x0E) {
+            // vertical tab, form feed, carriage return and shift-out have no place in a line
+            ++i;
+            continue;
+        }
+        // Everything up to the next space or break goes out escaped in one piece: those are all
+        // ASCII, so no UTF-8 sequence straddles the end of the piece.
+        std::size_t end = i + 1;
+        while (end < text.size()) {
+            const auto next = static_cast<unsigned char>(text[end]);
+            if (next == ' ' || next == '\t' || next == '\n' || (next >= 0x0B && next <= 0x0E))
+                break;
+            ++end;
+        }
+        const std::size_t before = out.size();
+        append_escaped_xml_text(out, text.substr(i, end - i));
+        if (out.size() != before)
+            at_start = false;
+        i = end;
     }
     if (spaces > 0) {
         flush();
         at_start = true;
     }
-    const bool link = span.style.link && doc::is_safe_link_target(*span.style.link);
-    if (link)
-        out += fmt::format("<text:a xlink:type=\"simple\" xlink:href=\"{}\">", escape_xml_text(*span.style.link));
-    const std::string attrs = text_style_attributes(span.style);
-    if (attrs.empty()) {
-        out += buffer;
-    } else {
-        const std::string name = text_style_name(writer, attrs);
-        out += fmt::format("<text:span text:style-name=\"{}\">{}</text:span>", name, buffer);
-    }
+    if (!attrs.empty())
+        out += "</text:span>";
     if (link)
         out += "</text:a>";
 }
@@ -195,19 +249,20 @@ void write_picture(OdtWriter& writer, const FlowImage& image, std::string& out)
 
 void write_runs(OdtWriter& writer, std::span<const FlowInline* const> runs, std::string& out)
 {
+    const bool has_equation = std::any_of(runs.begin(), runs.end(), [](const FlowInline* run) {
+        return std::holds_alternative<FlowInline::Equation>(run->value);
+    });
     std::vector<FlowInline> owned;
-    owned.reserve(runs.size());
-    bool has_equation = false;
-    for (const FlowInline* run : runs)
-        has_equation = has_equation || std::holds_alternative<FlowInline::Equation>(run->value);
-    std::vector<const FlowInline*> items(runs.begin(), runs.end());
+    std::vector<const FlowInline*> rewritten;
+    std::span<const FlowInline* const> items = runs;
     if (has_equation) {
+        owned.reserve(runs.size());
         for (const FlowInline* run : runs)
             owned.push_back(*run);
         owned = flow::inlines_with_equations_as_text(owned);
-        items.clear();
         for (const FlowInline& run : owned)
-            items.push_back(&run);
+            rewritten.push_back(&run);
+        items = rewritten;
     }
     bool at_start = true;
     for (const FlowInline* run : items) {
@@ -326,7 +381,7 @@ void write_paragraph(OdtWriter& writer, const FlowPara& para, std::span<const Fl
         out += fmt::format("<text:h text:style-name=\"{}\" text:outline-level=\"{}\">", main_style,
                            std::clamp<unsigned>(para.heading_level, 1, 6));
     else
-        out += fmt::format("<text:p text:style-name=\"{}\">", main_style);
+        out.append("<text:p text:style-name=\"").append(main_style).append("\">");
 
     const auto revised = [](const FlowPara& p) {
         return std::any_of(p.inlines.begin(), p.inlines.end(), [](const FlowInline& item) {
@@ -563,11 +618,36 @@ void write_list_group(OdtWriter& writer, std::span<const Item> members, std::str
 
 }
 
-std::string escape_xml_text(std::string_view text)
+void append_escaped_xml_text(std::string& out, std::string_view text)
 {
-    std::string out;
-    out.reserve(text.size());
     for (std::size_t i = 0; i < text.size();) {
+        // Plain characters are copied a stretch at a time; so are the two- and three-byte sequences
+        // that are well-formed and can be none of the characters dropped below (C1 controls are
+        // C2 80 to C2 9F, U+FFFE and U+FFFF start with EF).
+        std::size_t plain = i;
+        const auto at = [&](std::size_t k) { return static_cast<unsigned char>(text[k]); };
+        const auto continuation = [&](std::size_t k) { return k < text.size() && (at(k) & 0xC0) == 0x80; };
+        while (plain < text.size()) {
+            const auto byte = at(plain);
+            if (byte < 0x80) {
+                if (byte == 0x7F || byte == '&' || byte == '<' || byte == '>' || byte == '"' || byte == '\'' ||
+                    (byte < 0x20 && byte != '\t' && byte != '\n'))
+                    break;
+                ++plain;
+            } else if (byte >= 0xC2 && byte <= 0xDF && continuation(plain + 1) &&
+                       (byte != 0xC2 || at(plain + 1) >= 0xA0)) {
+                plain += 2;
+            } else if (((byte >= 0xE1 && byte <= 0xEC) || byte == 0xEE) && continuation(plain + 1) &&
+                       continuation(plain + 2)) {
+                plain += 3;
+            } else {
+                break;
+            }
+        }
+        out.append(text.substr(i, plain - i));
+        i = plain;
+        if (i == text.size())
+            break;
         const unsigned char byte = static_cast<unsigned char>(text[i]);
         if (byte < 0x80) {
             ++i;
@@ -588,9 +668,7 @@ std::string escape_xml_text(std::string_view text)
                 out += "&apos;";
                 break;
             default:
-                if ((byte < 0x20 && byte != '\t' && byte != '\n') || byte == 0x7F)
-                    break;
-                out += static_cast<char>(byte);
+                break;  // control characters are no XML characters
             }
             continue;
         }
@@ -605,6 +683,13 @@ std::string escape_xml_text(std::string_view text)
         }
         i += decoded.length;
     }
+}
+
+std::string escape_xml_text(std::string_view text)
+{
+    std::string out;
+    out.reserve(text.size());
+    append_escaped_xml_text(out, text);
     return out;
 }
 

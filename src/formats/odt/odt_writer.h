@@ -18,6 +18,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace calvera::formats::odt {
@@ -58,6 +59,8 @@ struct OdtWriter {
     std::optional<OdtPendingChange> pending;
     // The date of a revision that has none.
     std::int64_t now_unix_seconds = 0;
+    // Lengths already printed, most recent last.
+    std::vector<std::pair<float, std::string>> points_memo;
 };
 
 // With the clock of the undated revisions given, so that a document always writes the same bytes.
@@ -74,6 +77,8 @@ void close_odt_change(std::optional<OdtPendingChange>& slot, std::string& out);
 // "&", "<", ">", '"' and "'" as references; the characters XML cannot hold dropped (C0 controls
 // but tab and line feed, DEL, C1 controls, U+FFFE and U+FFFF), invalid UTF-8 as U+FFFD.
 [[nodiscard]] std::string escape_xml_text(std::string_view text);
+// The same, appended to `out`.
+void append_escaped_xml_text(std::string& out, std::string_view text);
 // Two decimals at most, trailing zeros dropped, then "pt": 36pt, 0.5pt, 12.25pt.
 [[nodiscard]] std::string format_odt_points(float points);
 // "YYYY-MM-DDTHH:MM:SSZ"; a time before 1970 gives 1970-01-01T00:00:00Z.
