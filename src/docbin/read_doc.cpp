@@ -174,7 +174,7 @@ Result<doc::Document> read_doc_streams(std::vector<std::uint8_t> main, std::vect
     const StoryBases bases = story_bases(fib);
     MediaState media;
     std::uint64_t budget = std::min<std::uint64_t>(2 * std::uint64_t{main.size()}, kMaxCharBudget);
-    bool revisions_used = false;
+    RevisionMarks revisions(read_revision_authors(table, fib.pair(FibPair::RevisionAuthors).value_or(FcLcb{})));
     const std::vector<StyleListRef> style_lists = style_list_refs(style_records);
 
     StoryContext base_ctx;
@@ -187,7 +187,7 @@ Result<doc::Document> read_doc_streams(std::vector<std::uint8_t> main, std::vect
     base_ctx.styles = &style_records;
     base_ctx.style_lists = &style_lists;
     base_ctx.budget = &budget;
-    base_ctx.revisions_used = &revisions_used;
+    base_ctx.revisions = &revisions;
 
     DrawingGroup drawings;
     if (fib.fc_lcb.size() >= kMinDrawingWords) {
@@ -305,12 +305,8 @@ Result<doc::Document> read_doc_streams(std::vector<std::uint8_t> main, std::vect
         for (auto& [name, bytes_of] : media.media)
             map[name] = std::move(bytes_of);
     }
-    if (revisions_used) {
-        auto& revisions = document.revisions.make_mut();
-        revisions.clear();
-        revisions.push_back(doc::Revision{doc::RevisionKind::Insert, {}, {}, {}});
-        revisions.push_back(doc::Revision{doc::RevisionKind::Delete, {}, {}, {}});
-    }
+    if (!revisions.empty())
+        document.revisions.make_mut() = revisions.take();
     document.body = assemble_doc_blocks(std::move(records));
     doc::normalize_document(document);
     return document;

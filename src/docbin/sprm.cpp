@@ -419,7 +419,7 @@ void apply_chp_sprm(CharProps& props, const Sprm& sprm, const CharProps& base, c
         if (auto v = u16_at(op, 0); v && *v < fonts.size())
             props.font = fonts[*v];
         break;
-    // Tracked changes: the ids name the two revisions the reader adds to the document.
+    // Tracked changes: the ids are placeholders until the author and date of the mark are known.
     case 0x0800:
         if (!op.empty())
             props.del = op[0] ? std::optional<std::uint32_t>(kDeleteRevision) : std::nullopt;

@@ -74,8 +74,8 @@ void apply_piece_prm(doc::CharProps& props, std::uint16_t prm, const PieceTable&
 // The RGB colour of a colour index 1-16.
 [[nodiscard]] std::optional<doc::Rgb> ico_rgb(std::uint32_t ico);
 
-// The revisions that text marked as inserted or deleted refers to, by their index in the
-// document's revisions.
+// The revisions that text marked as inserted or deleted refers to until `RevisionMarks::resolve`
+// gives it the revision of its author and date.
 inline constexpr std::uint32_t kInsertRevision = 0;
 inline constexpr std::uint32_t kDeleteRevision = 1;
 

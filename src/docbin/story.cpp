@@ -144,8 +144,8 @@ const CharProps& Assembler::props_at(std::uint32_t cp)
     CharProps props = apply_char_grpprl(empty, run.grpprl, *m_ctx.fonts);
     if (piece)
         apply_piece_prm(props, m_ctx.pieces->pieces[*piece].prm, *m_ctx.pieces, empty, *m_ctx.fonts);
-    if ((props.ins || props.del) && m_ctx.revisions_used)
-        *m_ctx.revisions_used = true;
+    if (m_ctx.revisions)
+        m_ctx.revisions->resolve(props, run.grpprl);
     m_cached_chpx = run.grpprl.data();
     m_cached_chpx_size = run.grpprl.size();
     m_cached_piece = piece;
@@ -324,7 +324,10 @@ void Assembler::paragraph_end(std::uint32_t cp, bool cell_mark)
     const std::int16_t list = ilfo.value_or(0);
     if (list != 0 && list >= -kMaxListOverrideRef && list <= kMaxListOverrideRef)
         props.numbering = doc::NumRef{static_cast<std::uint32_t>(list < 0 ? -list : list), ilvl.value_or(0)};
-    const CharProps mark = apply_char_grpprl(CharProps{}, chpx_at_fc(*m_ctx.char_bins, m_ctx.main_stream, fc), *m_ctx.fonts);
+    const ByteSpan mark_chpx = chpx_at_fc(*m_ctx.char_bins, m_ctx.main_stream, fc);
+    CharProps mark = apply_char_grpprl(CharProps{}, mark_chpx, *m_ctx.fonts);
+    if (m_ctx.revisions)
+        m_ctx.revisions->resolve(mark, mark_chpx);
     doc::Paragraph paragraph = m_para.finish(props, mark);
     m_out.push_back(ParagraphRecord{std::move(paragraph), std::move(tap), saturating_add(cp, 1)});
 }
