@@ -23,6 +23,19 @@ namespace calvera::docbin {
 
 namespace {
 
+// Word closes every header and footer story with one more paragraph mark than its text needs, and
+// shows no paragraph for it: the empty paragraph it ends is not the story's.
+void drop_closing_mark(std::vector<ParagraphRecord>& records)
+{
+    if (records.size() < 2)
+        return;
+    const ParagraphRecord& last = records.back();
+    const ParagraphRecord& before = records[records.size() - 2];
+    const bool in_table = last.tap.inTable || last.tap.rowEnd || last.tap.cellMark;
+    if (!in_table && last.paragraph.text().empty() && last.paragraph.objects().empty() && last.endCp == before.endCp + 1)
+        records.pop_back();
+}
+
 constexpr std::size_t kClearFibBytes = 68;
 constexpr std::size_t kMinClxWords = 68;
 constexpr std::size_t kMinDrawingWords = 102;
@@ -240,7 +253,9 @@ Result<doc::Document> read_doc_streams(std::vector<std::uint8_t> main, std::vect
             const auto range = shifted(header_ranges[index].start, header_ranges[index].end, fib.ccp_hdd, bases.headers);
             if (!range || document.parts->size() >= kMaxParts)
                 continue;
-            auto blocks = assemble_doc_blocks(assemble_story(header_ctx, range->start, range->end, media));
+            auto records = assemble_story(header_ctx, range->start, range->end, media);
+            drop_closing_mark(records);
+            auto blocks = assemble_doc_blocks(std::move(records));
             if (blocks.empty())
                 continue;
             const auto slot = static_cast<HeaderSlot>(k);
