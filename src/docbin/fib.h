@@ -41,6 +41,7 @@ enum class FibPair : std::uint32_t {
     EndnoteRefs = 46,
     EndnoteTexts = 47,
     DrawingGroup = 50,
+    RevisionAuthors = 51,
     TextBoxes = 56,
     HeaderTextBoxes = 58,
 };

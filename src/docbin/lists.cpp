@@ -3,6 +3,7 @@
 #include "base/utf8.h"
 
 #include <algorithm>
+#include <unordered_map>
 
 namespace calvera::docbin {
 
@@ -186,14 +187,15 @@ doc::Numbering read_doc_lists(ByteSpan stream, const std::vector<std::uint32_t>&
             list.levels.push_back(std::move(*level));
         }
     }
-    std::vector<std::vector<doc::Level>> converted(lists.size());
+    // The abstract of list k is abstracts[k]; the overrides below copy its levels from there.
+    std::unordered_map<std::int64_t, std::size_t> by_lsid;
     for (std::size_t k = 0; k < lists.size(); ++k) {
-        for (std::size_t v = 0; v < lists[k].levels.size(); ++v)
-            converted[k].push_back(convert_doc_level(lists[k].levels[v], v, fonts));
         doc::AbstractNum abstract;
         abstract.id = static_cast<std::uint32_t>(k);
-        abstract.levels = converted[k];
+        for (std::size_t v = 0; v < lists[k].levels.size(); ++v)
+            abstract.levels.push_back(convert_doc_level(lists[k].levels[v], v, fonts));
         numbering.abstracts.push_back(std::move(abstract));
+        by_lsid.try_emplace(lists[k].lsid, k);
     }
 
     if (fc_lcb.size() < 150 || fc_lcb[149] == 0)
@@ -216,12 +218,12 @@ doc::Numbering read_doc_lists(ByteSpan stream, const std::vector<std::uint32_t>&
     }
     pos = fc_lfo + 4 + kLfoBytes * count;
     for (std::size_t i = 0; i < count; ++i) {
-        const auto found = std::find_if(lists.begin(), lists.end(), [&](const ListDef& l) { return l.lsid == lfos[i].lsid; });
-        if (found == lists.end()) {
+        const auto found = by_lsid.find(lfos[i].lsid);
+        if (found == by_lsid.end()) {
             pos = skip_lfo_levels(stream, pos + 4, lfos[i].levels);
             continue;
         }
-        const std::size_t k = static_cast<std::size_t>(found - lists.begin());
+        const std::size_t k = found->second;
         pos += 4;
         doc::Num num;
         num.id = static_cast<std::uint32_t>(i + 1);
@@ -249,7 +251,7 @@ doc::Numbering read_doc_lists(ByteSpan stream, const std::vector<std::uint32_t>&
         if (lfos[i].levels > kLevelsPerList)
             pos = skip_lfo_levels(stream, pos, lfos[i].levels - kLevelsPerList);
         if (!overrides.empty()) {
-            std::vector<doc::Level> levels = converted[k];
+            std::vector<doc::Level> levels = numbering.abstracts[k].levels;
             for (const auto& [ilvl, level] : overrides) {
                 if (ilvl < levels.size())
                     levels[ilvl] = convert_doc_level(level, ilvl, fonts);

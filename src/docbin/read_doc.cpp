@@ -23,6 +23,19 @@ namespace calvera::docbin {
 
 namespace {
 
+// Word closes every header and footer story with one more paragraph mark than its text needs, and
+// shows no paragraph for it: the empty paragraph it ends is not the story's.
+void drop_closing_mark(std::vector<ParagraphRecord>& records)
+{
+    if (records.size() < 2)
+        return;
+    const ParagraphRecord& last = records.back();
+    const ParagraphRecord& before = records[records.size() - 2];
+    const bool in_table = last.tap.inTable || last.tap.rowEnd || last.tap.cellMark;
+    if (!in_table && last.paragraph.text().empty() && last.paragraph.objects().empty() && last.endCp == before.endCp + 1)
+        records.pop_back();
+}
+
 constexpr std::size_t kClearFibBytes = 68;
 constexpr std::size_t kMinClxWords = 68;
 constexpr std::size_t kMinDrawingWords = 102;
@@ -174,7 +187,7 @@ Result<doc::Document> read_doc_streams(std::vector<std::uint8_t> main, std::vect
     const StoryBases bases = story_bases(fib);
     MediaState media;
     std::uint64_t budget = std::min<std::uint64_t>(2 * std::uint64_t{main.size()}, kMaxCharBudget);
-    bool revisions_used = false;
+    RevisionMarks revisions(read_revision_authors(table, fib.pair(FibPair::RevisionAuthors).value_or(FcLcb{})));
     const std::vector<StyleListRef> style_lists = style_list_refs(style_records);
 
     StoryContext base_ctx;
@@ -187,7 +200,7 @@ Result<doc::Document> read_doc_streams(std::vector<std::uint8_t> main, std::vect
     base_ctx.styles = &style_records;
     base_ctx.style_lists = &style_lists;
     base_ctx.budget = &budget;
-    base_ctx.revisions_used = &revisions_used;
+    base_ctx.revisions = &revisions;
 
     DrawingGroup drawings;
     if (fib.fc_lcb.size() >= kMinDrawingWords) {
@@ -240,7 +253,9 @@ Result<doc::Document> read_doc_streams(std::vector<std::uint8_t> main, std::vect
             const auto range = shifted(header_ranges[index].start, header_ranges[index].end, fib.ccp_hdd, bases.headers);
             if (!range || document.parts->size() >= kMaxParts)
                 continue;
-            auto blocks = assemble_doc_blocks(assemble_story(header_ctx, range->start, range->end, media));
+            auto records = assemble_story(header_ctx, range->start, range->end, media);
+            drop_closing_mark(records);
+            auto blocks = assemble_doc_blocks(std::move(records));
             if (blocks.empty())
                 continue;
             const auto slot = static_cast<HeaderSlot>(k);
@@ -305,12 +320,8 @@ Result<doc::Document> read_doc_streams(std::vector<std::uint8_t> main, std::vect
         for (auto& [name, bytes_of] : media.media)
             map[name] = std::move(bytes_of);
     }
-    if (revisions_used) {
-        auto& revisions = document.revisions.make_mut();
-        revisions.clear();
-        revisions.push_back(doc::Revision{doc::RevisionKind::Insert, {}, {}, {}});
-        revisions.push_back(doc::Revision{doc::RevisionKind::Delete, {}, {}, {}});
-    }
+    if (!revisions.empty())
+        document.revisions.make_mut() = revisions.take();
     document.body = assemble_doc_blocks(std::move(records));
     doc::normalize_document(document);
     return document;

@@ -248,18 +248,14 @@ std::optional<std::size_t> piece_of_cp(const PieceTable& table, std::uint32_t cp
     return index;
 }
 
-CharLookup char_at_cp(const PieceTable& table, ByteSpan main_stream, std::uint32_t cp)
+namespace {
+
+// The character at cp of the piece `index`, which holds it.
+CharLookup char_in_piece(const PieceTable& table, ByteSpan main_stream, std::uint32_t cp, std::size_t index)
 {
-    if (table.cps.empty())
-        return {};
-    if (cp < table.cps.front())
-        return {std::nullopt, table.cps.front()};
-    const auto index = piece_of_cp(table, cp);
-    if (!index)
-        return {};
-    const Pcd& pcd = table.pieces[*index];
-    const std::uint32_t start = table.cps[*index];
-    const std::uint32_t next = table.cps[*index + 1];
+    const Pcd& pcd = table.pieces[index];
+    const std::uint32_t start = table.cps[index];
+    const std::uint32_t next = table.cps[index + 1];
     const std::uint64_t offset = cp - start;
     if (pcd.compressed) {
         const std::uint64_t at = pcd.fc / 2 + offset;
@@ -283,16 +279,70 @@ CharLookup char_at_cp(const PieceTable& table, ByteSpan main_stream, std::uint32
     return {CharAt{unit, 1}, std::nullopt};
 }
 
-std::uint32_t fc_of_cp(const PieceTable& table, std::uint32_t cp)
+std::uint32_t fc_in_piece(const PieceTable& table, std::uint32_t cp, std::size_t index)
 {
-    const auto index = piece_of_cp(table, cp);
-    if (!index)
-        return 0;
-    const Pcd& pcd = table.pieces[*index];
-    const std::uint64_t p = std::uint64_t{pcd.fc} + 2 * std::uint64_t{cp - table.cps[*index]};
+    const Pcd& pcd = table.pieces[index];
+    const std::uint64_t p = std::uint64_t{pcd.fc} + 2 * std::uint64_t{cp - table.cps[index]};
     if (p > 0xFFFFFFFFu)
         return 0;
     return pcd.compressed ? static_cast<std::uint32_t>(p / 2) : static_cast<std::uint32_t>(p);
+}
+
+}
+
+CharLookup char_at_cp(const PieceTable& table, ByteSpan main_stream, std::uint32_t cp)
+{
+    if (table.cps.empty())
+        return {};
+    if (cp < table.cps.front())
+        return {std::nullopt, table.cps.front()};
+    const auto index = piece_of_cp(table, cp);
+    if (!index)
+        return {};
+    return char_in_piece(table, main_stream, cp, *index);
+}
+
+std::uint32_t fc_of_cp(const PieceTable& table, std::uint32_t cp)
+{
+    const auto index = piece_of_cp(table, cp);
+    return index ? fc_in_piece(table, cp, *index) : 0;
+}
+
+std::optional<std::size_t> PieceCursor::piece_of(std::uint32_t cp)
+{
+    const PieceTable& t = *m_table;
+    if (m_valid && t.cps[m_piece] <= cp && cp < t.cps[m_piece + 1])
+        return m_piece;
+    // The next piece is where a walk in order goes.
+    if (m_valid && m_piece + 2 < t.cps.size() && m_piece + 1 < t.pieces.size() && t.cps[m_piece + 1] <= cp &&
+        cp < t.cps[m_piece + 2]) {
+        ++m_piece;
+        return m_piece;
+    }
+    const auto index = piece_of_cp(t, cp);
+    m_valid = index.has_value();
+    if (index)
+        m_piece = *index;
+    return index;
+}
+
+CharLookup PieceCursor::char_at(ByteSpan main_stream, std::uint32_t cp)
+{
+    const PieceTable& t = *m_table;
+    if (t.cps.empty())
+        return {};
+    if (cp < t.cps.front())
+        return {std::nullopt, t.cps.front()};
+    const auto index = piece_of(cp);
+    if (!index)
+        return {};
+    return char_in_piece(t, main_stream, cp, *index);
+}
+
+std::uint32_t PieceCursor::fc_of(std::uint32_t cp)
+{
+    const auto index = piece_of(cp);
+    return index ? fc_in_piece(*m_table, cp, *index) : 0;
 }
 
 ChpxRun chpx_run_at_fc(const BinTable& bins, ByteSpan main_stream, std::uint32_t fc)
@@ -419,7 +469,7 @@ void apply_chp_sprm(CharProps& props, const Sprm& sprm, const CharProps& base, c
         if (auto v = u16_at(op, 0); v && *v < fonts.size())
             props.font = fonts[*v];
         break;
-    // Tracked changes: the ids name the two revisions the reader adds to the document.
+    // Tracked changes: the ids are placeholders until the author and date of the mark are known.
     case 0x0800:
         if (!op.empty())
             props.del = op[0] ? std::optional<std::uint32_t>(kDeleteRevision) : std::nullopt;

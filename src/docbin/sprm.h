@@ -45,6 +45,21 @@ struct CharLookup {
 // The index of the piece holding cp, if any.
 [[nodiscard]] std::optional<std::size_t> piece_of_cp(const PieceTable& table, std::uint32_t cp);
 
+// The same three lookups for a caller that walks the text in order: the cursor remembers the
+// piece of the last answer, so that the next position in it costs no search.
+class PieceCursor {
+public:
+    explicit PieceCursor(const PieceTable& table) : m_table(&table) {}
+    [[nodiscard]] std::optional<std::size_t> piece_of(std::uint32_t cp);
+    [[nodiscard]] CharLookup char_at(ByteSpan main_stream, std::uint32_t cp);
+    [[nodiscard]] std::uint32_t fc_of(std::uint32_t cp);
+
+private:
+    const PieceTable* m_table;
+    std::size_t m_piece = 0;
+    bool m_valid = false;
+};
+
 [[nodiscard]] ByteSpan chpx_at_fc(const BinTable& bins, ByteSpan main_stream, std::uint32_t fc);
 // The same with the file positions [lo, hi) over which the answer stays the same, so that a caller
 // walking the text looks the page up once per run.
@@ -74,8 +89,8 @@ void apply_piece_prm(doc::CharProps& props, std::uint16_t prm, const PieceTable&
 // The RGB colour of a colour index 1-16.
 [[nodiscard]] std::optional<doc::Rgb> ico_rgb(std::uint32_t ico);
 
-// The revisions that text marked as inserted or deleted refers to, by their index in the
-// document's revisions.
+// The revisions that text marked as inserted or deleted refers to until `RevisionMarks::resolve`
+// gives it the revision of its author and date.
 inline constexpr std::uint32_t kInsertRevision = 0;
 inline constexpr std::uint32_t kDeleteRevision = 1;
 

@@ -1,6 +1,7 @@
 #include "docbin/story.h"
 
 #include "base/log.h"
+#include "base/opt_str.h"
 #include "base/utf8.h"
 
 #include <fmt/format.h>
@@ -91,7 +92,7 @@ struct OpenField {
 
 class Assembler {
 public:
-    Assembler(const StoryContext& ctx, MediaState& media) : m_ctx(ctx), m_media(media) {}
+    Assembler(const StoryContext& ctx, MediaState& media) : m_ctx(ctx), m_media(media), m_cursor(*ctx.pieces) {}
 
     std::vector<ParagraphRecord> run(std::uint32_t start, std::uint32_t end);
 
@@ -109,9 +110,11 @@ private:
     void give_back_field();
     void end_spilled_field();
     const CharProps& props_at(std::uint32_t cp);
+    const base::OptStr& style_id(std::uint16_t istd);
 
     const StoryContext& m_ctx;
     MediaState& m_media;
+    PieceCursor m_cursor;
     Builder m_para;
     std::optional<OpenField> m_field;
     std::vector<ParagraphRecord> m_out;
@@ -124,14 +127,16 @@ private:
     std::optional<CharProps> m_cached_props;
     std::uint32_t m_cached_lo = 0;
     std::uint32_t m_cached_hi = 0;
+    // Paragraph style ids by style index, made on first use: most paragraphs share a few styles.
+    std::vector<std::optional<base::OptStr>> m_style_ids;
     // Counts the property records built; a run whose record has the current count needs no comparison.
     std::uint64_t m_props_generation = 1;
 };
 
 const CharProps& Assembler::props_at(std::uint32_t cp)
 {
-    const auto piece = piece_of_cp(*m_ctx.pieces, cp);
-    const std::uint32_t fc = fc_of_cp(*m_ctx.pieces, cp);
+    const auto piece = m_cursor.piece_of(cp);
+    const std::uint32_t fc = m_cursor.fc_of(cp);
     if (m_cached_props && piece == m_cached_piece && fc >= m_cached_lo && fc < m_cached_hi)
         return *m_cached_props;
     const ChpxRun run = chpx_run_at_fc(*m_ctx.char_bins, m_ctx.main_stream, fc);
@@ -144,14 +149,23 @@ const CharProps& Assembler::props_at(std::uint32_t cp)
     CharProps props = apply_char_grpprl(empty, run.grpprl, *m_ctx.fonts);
     if (piece)
         apply_piece_prm(props, m_ctx.pieces->pieces[*piece].prm, *m_ctx.pieces, empty, *m_ctx.fonts);
-    if ((props.ins || props.del) && m_ctx.revisions_used)
-        *m_ctx.revisions_used = true;
+    if (m_ctx.revisions)
+        m_ctx.revisions->resolve(props, run.grpprl);
     m_cached_chpx = run.grpprl.data();
     m_cached_chpx_size = run.grpprl.size();
     m_cached_piece = piece;
     m_cached_props = std::move(props);
     ++m_props_generation;
     return *m_cached_props;
+}
+
+const base::OptStr& Assembler::style_id(std::uint16_t istd)
+{
+    if (m_style_ids.size() <= istd)
+        m_style_ids.resize(std::size_t{istd} + 1);
+    if (!m_style_ids[istd])
+        m_style_ids[istd] = base::OptStr(canonical_style_id((*m_ctx.styles)[istd].name));
+    return *m_style_ids[istd];
 }
 
 std::vector<ParagraphRecord> Assembler::run(std::uint32_t start, std::uint32_t end)
@@ -170,7 +184,7 @@ std::vector<ParagraphRecord> Assembler::run(std::uint32_t start, std::uint32_t e
             else
                 m_para.push_object(InlineObject::BookmarkEnd{mark.name});
         }
-        const CharLookup lookup = char_at_cp(pieces, m_ctx.main_stream, cp);
+        const CharLookup lookup = m_cursor.char_at(m_ctx.main_stream, cp);
         if (!lookup.found) {
             if (!lookup.next_piece || *lookup.next_piece <= cp)
                 break;
@@ -295,12 +309,12 @@ void Assembler::paragraph_end(std::uint32_t cp, bool cell_mark)
 {
     if (m_field && !m_field->spilled && m_field->result)
         spill_field();
-    const std::uint32_t fc = fc_of_cp(*m_ctx.pieces, cp);
+    const std::uint32_t fc = m_cursor.fc_of(cp);
     const Papx papx = papx_at_fc(*m_ctx.para_bins, m_ctx.main_stream, fc);
     doc::ParaProps props;
     const auto& styles = *m_ctx.styles;
     if (papx.istd < styles.size() && !styles[papx.istd].name.empty())
-        props.style = canonical_style_id(styles[papx.istd].name);
+        props.style = style_id(papx.istd);
     TapProps tap = tap_from_grpprl(papx.grpprl);
     tap.cellMark = cell_mark;
     std::optional<std::uint8_t> ilvl;
@@ -324,7 +338,7 @@ void Assembler::paragraph_end(std::uint32_t cp, bool cell_mark)
     const std::int16_t list = ilfo.value_or(0);
     if (list != 0 && list >= -kMaxListOverrideRef && list <= kMaxListOverrideRef)
         props.numbering = doc::NumRef{static_cast<std::uint32_t>(list < 0 ? -list : list), ilvl.value_or(0)};
-    const CharProps mark = apply_char_grpprl(CharProps{}, chpx_at_fc(*m_ctx.char_bins, m_ctx.main_stream, fc), *m_ctx.fonts);
+    const CharProps mark = props_at(cp);
     doc::Paragraph paragraph = m_para.finish(props, mark);
     m_out.push_back(ParagraphRecord{std::move(paragraph), std::move(tap), saturating_add(cp, 1)});
 }

@@ -5,6 +5,7 @@
 
 #include "docbin/media.h"
 #include "docbin/pieces.h"
+#include "docbin/revisions.h"
 #include "docbin/sprm.h"
 #include "docbin/stsh.h"
 #include "docbin/styles.h"
@@ -49,7 +50,7 @@ struct StoryContext {
     std::vector<ShapeAnchor> anchors;                        // sorted by cp
     std::vector<std::uint32_t> section_ends;                 // sorted
     std::uint64_t* budget = nullptr;                         // shared by all stories of a document
-    bool* revisions_used = nullptr;                          // set when text is marked inserted or deleted
+    RevisionMarks* revisions = nullptr;                      // shared by all stories; none leaves the marks as set
 };
 
 struct ParagraphRecord {

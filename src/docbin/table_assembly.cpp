@@ -1,6 +1,7 @@
 #include "docbin/table_assembly.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace calvera::docbin {
 
@@ -51,7 +52,69 @@ private:
     std::uint32_t m_depth = 0;
     std::vector<doc::Cell> m_cells;
     doc::BlockList m_cell_blocks;
+    // The left and right boundary of each cell of each row, while every row so far has one pair per
+    // cell: rows that cut the width differently (a merged cell written as one wide cell) are laid
+    // on the grid of all their boundaries instead of the first row's.
+    std::vector<std::vector<std::pair<float, float>>> m_row_edges;
+    bool m_edges_known = true;
 };
+
+// Boundaries this close (in points) are one grid line: rows written by other programs round
+// their cell widths separately.
+constexpr float kGridSnap = 1.0f;
+
+// The column widths of the grid of every boundary of the rows, with each cell's span and the
+// columns before its row; false when the union has too many columns or a cell covers none.
+bool lay_on_common_grid(std::vector<doc::Row>& rows, const std::vector<std::vector<std::pair<float, float>>>& edges,
+                        std::vector<float>& grid)
+{
+    std::vector<float> lines;
+    for (const auto& row : edges) {
+        for (const auto& [left, right] : row) {
+            lines.push_back(left);
+            lines.push_back(right);
+        }
+    }
+    std::sort(lines.begin(), lines.end());
+    std::vector<float> merged;
+    for (float line : lines) {
+        if (merged.empty() || line - merged.back() > kGridSnap)
+            merged.push_back(line);
+    }
+    if (merged.size() < 2 || merged.size() - 1 > kMaxTableCells)
+        return false;
+    const auto column_of = [&](float line) {
+        std::size_t best = 0;
+        for (std::size_t i = 1; i < merged.size(); ++i) {
+            if (std::abs(merged[i] - line) < std::abs(merged[best] - line))
+                best = i;
+        }
+        return best;
+    };
+    std::vector<std::vector<std::uint32_t>> spans(rows.size());
+    std::vector<std::uint32_t> before(rows.size(), 0);
+    for (std::size_t r = 0; r < rows.size(); ++r) {
+        std::size_t at = edges[r].empty() ? 0 : column_of(edges[r].front().first);
+        before[r] = static_cast<std::uint32_t>(at);
+        for (const auto& [left, right] : edges[r]) {
+            const std::size_t from = column_of(left);
+            const std::size_t to = column_of(right);
+            if (from != at || to <= from)
+                return false;
+            spans[r].push_back(static_cast<std::uint32_t>(to - from));
+            at = to;
+        }
+    }
+    grid.clear();
+    for (std::size_t i = 0; i + 1 < merged.size(); ++i)
+        grid.push_back(merged[i + 1] - merged[i]);
+    for (std::size_t r = 0; r < rows.size(); ++r) {
+        rows[r].props.gridBefore = before[r];
+        for (std::size_t k = 0; k < rows[r].cells.size(); ++k)
+            rows[r].cells[k].props.span = spans[r][k];
+    }
+    return true;
+}
 
 void TableBuilder::finish_cell()
 {
@@ -93,6 +156,12 @@ void TableBuilder::finish_row(const TapProps& tap)
             }
         }
     }
+    const bool edges_fit = m_edges_known && !tap.cellBoundaries.empty() && tap.cellBoundaries.size() == m_cells.size() + 1;
+    std::vector<std::pair<float, float>> edges;
+    if (edges_fit) {
+        for (std::size_t k = 0; k < m_cells.size(); ++k)
+            edges.emplace_back(tap.cellBoundaries[k], tap.cellBoundaries[k + 1]);
+    }
     std::size_t pairs = 0;
     for (const auto& [first, limit] : tap.merges) {
         if (pairs++ == kMaxTableCells)
@@ -108,6 +177,10 @@ void TableBuilder::finish_row(const TapProps& tap)
         m_cells.erase(m_cells.begin() + static_cast<std::ptrdiff_t>(first + 1),
                       m_cells.begin() + static_cast<std::ptrdiff_t>(m));
         head.props.span = static_cast<std::uint32_t>(std::min<std::size_t>(m - first, kMaxTableCells));
+        if (edges_fit) {
+            edges[first].second = edges[m - 1].second;
+            edges.erase(edges.begin() + static_cast<std::ptrdiff_t>(first + 1), edges.begin() + static_cast<std::ptrdiff_t>(m));
+        }
         if (head.blocks.size() > 1 && paragraph_text_empty(head.blocks.front()))
             head.blocks.erase(head.blocks.begin());
     }
@@ -121,6 +194,10 @@ void TableBuilder::finish_row(const TapProps& tap)
     row.props.header = tap.header;
     row.props.cantSplit = tap.cantSplit;
     m_rows.push_back(std::move(row));
+    if (edges_fit)
+        m_row_edges.push_back(std::move(edges));
+    else
+        m_edges_known = false;
 }
 
 void TableBuilder::finish_table()
@@ -136,6 +213,13 @@ void TableBuilder::finish_table()
     }
     if (m_rows.empty())
         return;
+    if (m_edges_known && m_row_edges.size() == m_rows.size()) {
+        const bool differ = std::any_of(m_row_edges.begin(), m_row_edges.end(),
+                                        [&](const auto& row) { return row != m_row_edges.front(); });
+        std::vector<float> grid;
+        if (differ && lay_on_common_grid(m_rows, m_row_edges, grid))
+            m_grid = std::move(grid);
+    }
     if (m_depth >= 2) {
         for (auto& row : m_rows) {
             for (auto& cell : row.cells) {
@@ -159,6 +243,8 @@ void TableBuilder::reset_table()
     m_grid.clear();
     m_indent_taken = false;
     m_depth = 0;
+    m_row_edges.clear();
+    m_edges_known = true;
 }
 
 doc::BlockList TableBuilder::run(std::vector<ParagraphRecord> records)

@@ -1,6 +1,8 @@
 #include "doc_builder.h"
 
 #include "docbin/read_doc.h"
+#include "docbin/table_assembly.h"
+#include "doc/construct.h"
 #include "doc/block.h"
 #include "doc/paragraph.h"
 
@@ -243,6 +245,123 @@ TEST(ReadDocStories, TextBoxesBecomeParts)
     const auto& part = doc.parts->begin()->second;
     EXPECT_EQ(part.kind, doc::PartKind::TextBox);
     EXPECT_EQ(part.blocks[0]->paragraph()->text(), "boxed");
+}
+
+}
+}
+
+namespace calvera::docbin {
+namespace {
+
+// A row of cells with one paragraph each, closed by its row-end paragraph with the boundaries.
+void add_row(std::vector<ParagraphRecord>& records, const std::vector<std::string>& cells, std::vector<float> boundaries)
+{
+    for (const auto& text : cells) {
+        ParagraphRecord record{doc::new_paragraph(), {}, 0};
+        record.paragraph.edit().text() = text;
+        record.tap.inTable = true;
+        record.tap.cellMark = true;
+        records.push_back(std::move(record));
+    }
+    ParagraphRecord end{doc::new_paragraph(), {}, 0};
+    end.tap.inTable = true;
+    end.tap.cellMark = true;
+    end.tap.rowEnd = true;
+    end.tap.cellBoundaries = std::move(boundaries);
+    records.push_back(std::move(end));
+}
+
+// "grid | spans of row 1 | ..." with "^n" for columns skipped before a row.
+std::string shape_of(const doc::Table& table)
+{
+    std::string out;
+    for (float w : table.grid)
+        out += (out.empty() ? "" : ",") + std::to_string(static_cast<int>(w));
+    for (const auto& row : table.rows) {
+        out += " |";
+        if (row.props.gridBefore)
+            out += " ^" + std::to_string(row.props.gridBefore);
+        for (const auto& cell : row.cells)
+            out += " " + std::to_string(cell.props.span);
+    }
+    return out;
+}
+
+TEST(DocTableAssembly, RowsThatCutTheWidthDifferentlyShareOneGrid)
+{
+    struct Row {
+        std::vector<std::string> cells;
+        std::vector<float> boundaries;
+    };
+    struct Case {
+        std::string name;
+        std::vector<Row> rows;
+        std::string shape;
+    };
+    const Case cases[] = {
+        {"same boundaries in every row", {{{"a", "b"}, {0, 100, 200}}, {{"c", "d"}, {0, 100, 200}}}, "100,100 | 1 1 | 1 1"},
+        {"a merged cell written as one wide cell",
+         {{{"total", "n"}, {0, 200, 300}}, {{"a", "b", "c"}, {0, 100, 200, 300}}},
+         "100,100,100 | 2 1 | 1 1 1"},
+        {"widths rounded apart by less than a point",
+         {{{"a", "b"}, {0, 100, 200}}, {{"c", "d"}, {0, 100.5f, 200.25f}}},
+         "100,100 | 1 1 | 1 1"},
+        {"a row that starts further right",
+         {{{"a", "b"}, {0, 100, 200}}, {{"c"}, {100, 200}}},
+         "100,100 | 1 1 | ^1 1"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<ParagraphRecord> records;
+        for (const auto& row : c.rows)
+            add_row(records, row.cells, row.boundaries);
+        const doc::BlockList blocks = assemble_doc_blocks(std::move(records));
+        ASSERT_EQ(blocks.size(), 1u);
+        const doc::Table* table = blocks[0]->table();
+        ASSERT_NE(table, nullptr);
+        EXPECT_EQ(shape_of(*table), c.shape);
+    }
+}
+
+}
+}
+
+namespace calvera::docbin {
+namespace {
+
+TEST(ReadDocStories, AHeaderStoryLosesOnlyItsClosingMark)
+{
+    struct Case {
+        std::u16string header;
+        std::vector<std::string> paragraphs;
+    };
+    const Case cases[] = {
+        {u"Head\r\r", {"Head"}},
+        {u"\r\r", {""}},
+        {u"A\r\rB\r\r", {"A", "", "B"}},
+        // A story without the extra mark keeps all it has.
+        {u"Head\r", {"Head"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.header.begin(), c.header.end()));
+        std::u16string text = u"body\r";
+        const auto ccp_text = static_cast<std::uint32_t>(text.size());
+        const auto length = static_cast<std::uint32_t>(c.header.size());
+        text += c.header + u"\r";
+        DocBuilder b = main_text(text);
+        b.ccp_text = ccp_text;
+        b.ccp_hdd = length + 1;
+        b.sections = {{ccp_text, {}}};
+        // Six separators, then the odd header of the one section over the whole story.
+        b.header_cps = {0, 0, 0, 0, 0, 0, 0, 0, length, length, length, length, length, length + 1};
+        auto doc = read_ok(b);
+        ASSERT_TRUE(doc.lastSection.headers.primary.has_value());
+        const auto& header = doc.parts->find(*doc.lastSection.headers.primary)->second;
+        std::vector<std::string> paragraphs;
+        for (const auto& block : header.blocks)
+            paragraphs.push_back(block->paragraph()->text());
+        EXPECT_EQ(paragraphs, c.paragraphs);
+    }
 }
 
 }
