@@ -205,9 +205,11 @@ TEST(LatexCorpus, WrittenSourcesCompileAndShowTheDocumentsWords)
     if (!have_program("pdflatex") || !have_program("pdftotext") || !have_program("kpsewhich"))
         GTEST_SKIP() << "pdflatex or pdftotext is not installed; the LaTeX we write is not compiled";
     // hyperref under xelatex needs the PostScript Zapf Dingbats metrics, and the sources for xelatex
-    // name the Noto faces and babel's language descriptions.
-    const bool xelatex_works = have_program("xelatex") && have_tex_file("pzdr.tfm") && have_tex_file("babel.sty")
-        && have_program("fc-list") && std::system("fc-list 'Noto Serif' | grep -q .") == 0;
+    // name babel's language descriptions and these faces.
+    bool xelatex_works = have_program("xelatex") && have_tex_file("pzdr.tfm") && have_tex_file("babel.sty")
+        && have_program("fc-list");
+    for (const char* face : {"Noto Serif", "Noto Sans", "DejaVu Sans Mono", "Amiri", "Liberation Serif", "Droid Sans Fallback"})
+        xelatex_works = xelatex_works && std::system(("fc-list '" + std::string(face) + "' | grep -q .").c_str()) == 0;
     // Where ulem is not installed, a stand-in with its two commands keeps the check on our side.
     const bool have_ulem = have_tex_file("ulem.sty");
 
@@ -282,7 +284,7 @@ TEST(LatexCorpus, WrittenSourcesCompileAndShowTheDocumentsWords)
                       << outcome.similarity << "\n";
     }
     if (!unchecked.empty())
-        std::cout << "[ note ] not compared: their text needs xelatex with babel and the Noto fonts:" << unchecked
+        std::cout << "[ note ] not compared: their text needs xelatex with babel and the fonts scripts/setup installs:" << unchecked
                   << "\n";
     ASSERT_GT(checked, 0u);
     EXPECT_GE(static_cast<double>(similar), 0.9 * static_cast<double>(checked))

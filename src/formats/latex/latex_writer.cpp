@@ -185,13 +185,17 @@ struct ScriptFont {
     std::string_view language;
     std::string_view font;  // a fontconfig family name
     bool right_to_left;
+    bool has_ascii;  // the face also has ASCII digits and punctuation
 };
-// Noto Kufi maps its contextual forms back to the base letters, so text copied out of the PDF
-// (and searched in it) is the text that was written; the Naskh face gives presentation forms.
+// XeTeX has no font fallback, so a right-to-left paragraph, which is set in its script's face
+// throughout, needs a face with the Latin punctuation and digits as well: Amiri and Liberation
+// Serif have them (the Noto Arabic and Hebrew faces lack brackets and most punctuation), and Amiri
+// maps its contextual forms back to the base letters, so text copied out of the PDF is the text
+// that was written.
 constexpr ScriptFont kScriptFonts[] = {
-    {"arabic", "Noto Kufi Arabic", true},
-    {"hebrew", "Noto Serif Hebrew", true},
-    {"chinese", "Droid Sans Fallback", false},
+    {"arabic", "Amiri", true, true},
+    {"hebrew", "Liberation Serif", true, true},
+    {"chinese", "Droid Sans Fallback", false, false},
 };
 constexpr int kNoScript = -1;
 
@@ -211,10 +215,13 @@ int script_of(char32_t c)
     return kNoScript;
 }
 
-// What may stand between two letters of one script without ending its stretch: spaces, digits and
-// the punctuation both scripts share. Commands, braces and letters of other scripts end it.
-bool joins_script_stretch(char32_t c)
+// What may stand between two letters of one script without ending its stretch: spaces, and where
+// the script's face has them, digits and the punctuation scripts share. Commands, braces and
+// letters of other scripts end it.
+bool joins_script_stretch(char32_t c, int script)
 {
+    if (script >= 0 && script < static_cast<int>(std::size(kScriptFonts)) && !kScriptFonts[script].has_ascii)
+        return c == ' ';
     return c == ' ' || c == '~' || (c >= '0' && c <= '9') || c == '.' || c == ',' || c == ':' || c == ';'
         || c == '!' || c == '?' || c == '(' || c == ')' || c == '-' || c == '/' || c == '"' || c == '\''
         || c == 0x200C || c == 0x200D || c == 0x200E || c == 0x200F;
@@ -298,7 +305,7 @@ std::string mark_scripts(LatexWriter& writer, std::string_view escaped)
             const auto next = base::utf8::decode(escaped, at);
             if (stretch_script(writer, next.scalar) == script)
                 end = at + next.length;
-            else if (!joins_script_stretch(next.scalar))
+            else if (!joins_script_stretch(next.scalar, script))
                 break;
             at += next.length;
         }
