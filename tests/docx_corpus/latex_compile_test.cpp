@@ -1,7 +1,7 @@
 // The LaTeX we write for real documents must compile with the TeX engines people use, and the PDF
-// they make must show the document's words. pdflatex is tried first; xelatex takes over where the
-// text holds characters pdflatex's fonts cannot set. The engines are peers that may be absent: the
-// test then skips.
+// they make must show the document's words. A source is compiled with the engine its magic comment
+// names: xelatex where the text holds characters pdflatex's fonts cannot set, pdflatex otherwise.
+// The engines are peers that may be absent: the test then skips.
 
 #include "fixture_files.h"
 #include "word_similarity.h"
@@ -79,12 +79,49 @@ bool is_list_label(std::string_view word)
     return !word.empty() && (digits || letter || roman);
 }
 
+// pdftotext marks the direction of right-to-left lines with embedding controls, which are no part
+// of a word; and Chinese has no spaces between words, so a line break inside a stretch of it splits
+// what our text holds as one word: each such character is a word of its own on both sides.
+bool is_direction_mark(char32_t c) { return c == 0x200E || c == 0x200F || (c >= 0x202A && c <= 0x202E) || (c >= 0x2066 && c <= 0x2069); }
+
+bool is_ideograph(char32_t c)
+{
+    return (c >= 0x3000 && c <= 0x30FF) || (c >= 0x3400 && c <= 0x4DBF) || (c >= 0x4E00 && c <= 0x9FFF)
+        || (c >= 0xF900 && c <= 0xFAFF) || (c >= 0xFF00 && c <= 0xFFEF);
+}
+
+std::vector<std::string> script_words(const std::vector<std::string>& words)
+{
+    std::vector<std::string> out;
+    for (const auto& word : words) {
+        std::string piece;
+        for (std::size_t i = 0; i < word.size();) {
+            const auto d = base::utf8::decode(word, i);
+            const std::string_view character(word.data() + i, d.length);
+            i += d.length;
+            if (is_direction_mark(d.scalar))
+                continue;
+            if (is_ideograph(d.scalar)) {
+                if (!piece.empty())
+                    out.push_back(std::move(piece));
+                piece.clear();
+                out.emplace_back(character);
+                continue;
+            }
+            piece += character;
+        }
+        if (!piece.empty())
+            out.push_back(std::move(piece));
+    }
+    return out;
+}
+
 // Ligature glyphs come out of pdftotext as nothing, and punctuation-only words (list markers,
 // dashes) are set by the engine as it likes: both are left out on both sides.
 std::vector<std::string> comparable(const std::vector<std::string>& words)
 {
     std::vector<std::string> out;
-    for (std::string word : words) {
+    for (std::string word : script_words(words)) {
         for (const std::string_view ligature : {"ffi", "ffl", "ff", "fi", "fl"})
             for (std::size_t at = word.find(ligature); at != std::string::npos; at = word.find(ligature))
                 word.erase(at, ligature.size());
@@ -107,8 +144,10 @@ std::vector<std::string> comparable(const std::vector<std::string>& words)
 std::string without_picture_marks(std::string text)
 {
     for (std::size_t at = text.find("[Picture"); at != std::string::npos; at = text.find("[Picture", at)) {
+        // A mark the PDF does not close on its line loses only its own word.
         const std::size_t end = text.find(']', at);
-        text.erase(at, end == std::string::npos ? std::string::npos : end + 1 - at);
+        const std::size_t line_end = text.find('\n', at);
+        text.erase(at, end == std::string::npos || end > line_end ? std::string_view("[Picture").size() : end + 1 - at);
     }
     return text;
 }
@@ -165,8 +204,12 @@ TEST(LatexCorpus, WrittenSourcesCompileAndShowTheDocumentsWords)
         GTEST_SKIP() << "the shared corpus is not beside the checkout (" << CALVERA_CORPUS_DIR << ")";
     if (!have_program("pdflatex") || !have_program("pdftotext") || !have_program("kpsewhich"))
         GTEST_SKIP() << "pdflatex or pdftotext is not installed; the LaTeX we write is not compiled";
-    // hyperref under xelatex needs the PostScript Zapf Dingbats metrics.
-    const bool xelatex_works = have_program("xelatex") && have_tex_file("pzdr.tfm");
+    // hyperref under xelatex needs the PostScript Zapf Dingbats metrics, and the sources for xelatex
+    // name babel's language descriptions and these faces.
+    bool xelatex_works = have_program("xelatex") && have_tex_file("pzdr.tfm") && have_tex_file("babel.sty")
+        && have_program("fc-list");
+    for (const char* face : {"Noto Serif", "Noto Sans", "DejaVu Sans Mono", "Amiri", "Liberation Serif", "Droid Sans Fallback"})
+        xelatex_works = xelatex_works && std::system(("fc-list '" + std::string(face) + "' | grep -q .").c_str()) == 0;
     // Where ulem is not installed, a stand-in with its two commands keeps the check on our side.
     const bool have_ulem = have_tex_file("ulem.sty");
 
@@ -190,23 +233,19 @@ TEST(LatexCorpus, WrittenSourcesCompileAndShowTheDocumentsWords)
             opened[i] = true;
             const fs::path job = work / std::to_string(i);
             fs::create_directories(job);
-            write_text(job / "doc.tex", formats::latex::write_latex(*document));
+            const std::string source = formats::latex::write_latex(*document);
+            write_text(job / "doc.tex", source);
             if (!have_ulem)
                 write_text(job / "ulem.sty",
                            "\\ProvidesPackage{ulem}\\DeclareOption*{}\\ProcessOptions\n"
                            "\\newcommand{\\uline}[1]{\\underline{#1}}\\newcommand{\\sout}[1]{#1}\n");
-            outcome.engine = "pdflatex";
-            bool compiled = run(job, "pdflatex -interaction=nonstopmode -halt-on-error doc.tex");
-            if (!compiled) {
-                const bool coverage = read_text(job / "doc.log").find("not set up for use with LaTeX") != std::string::npos;
-                if (coverage && !xelatex_works) {
-                    outcome.kind = Outcome::Kind::NeedsUnicodeEngine;
-                    continue;
-                }
-                outcome.engine = "xelatex";
-                compiled = coverage && run(job, "xelatex -interaction=nonstopmode -halt-on-error doc.tex");
+            const bool unicode = source.find("\n% !TEX program = xelatex\n") != std::string::npos;
+            if (unicode && !xelatex_works) {
+                outcome.kind = Outcome::Kind::NeedsUnicodeEngine;
+                continue;
             }
-            if (!compiled)
+            outcome.engine = unicode ? "xelatex" : "pdflatex";
+            if (!run(job, outcome.engine + " -interaction=nonstopmode -halt-on-error doc.tex"))
                 continue;
             outcome.kind = Outcome::Kind::Compiled;
             // A document without text gives a PDF without pages, which pdftotext refuses.
@@ -237,12 +276,6 @@ TEST(LatexCorpus, WrittenSourcesCompileAndShowTheDocumentsWords)
             continue;
         }
         EXPECT_EQ(outcome.kind, Outcome::Kind::Compiled) << outcome.name << " does not compile with " << outcome.engine;
-        // The fonts of the default preamble have no letters for the scripts that need xelatex, so
-        // those documents compile but their words are not in the PDF; they are listed, not counted.
-        if (outcome.engine == "xelatex") {
-            unchecked += " " + outcome.name;
-            continue;
-        }
         ++checked;
         if (outcome.similarity >= kMinSimilarity)
             ++similar;
@@ -251,7 +284,7 @@ TEST(LatexCorpus, WrittenSourcesCompileAndShowTheDocumentsWords)
                       << outcome.similarity << "\n";
     }
     if (!unchecked.empty())
-        std::cout << "[ note ] not compared: their text needs xelatex and fonts with its letters:" << unchecked
+        std::cout << "[ note ] not compared: their text needs xelatex with babel and the fonts scripts/setup installs:" << unchecked
                   << "\n";
     ASSERT_GT(checked, 0u);
     EXPECT_GE(static_cast<double>(similar), 0.9 * static_cast<double>(checked))

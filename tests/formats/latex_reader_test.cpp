@@ -334,6 +334,19 @@ TEST(latex_reader, environments)
                                                 ParaKind::Normal}));
         EXPECT_TRUE(doc.blocks.back().para()->page_break_before);
     }
+    {
+        // A language environment sets the direction of its paragraphs when the language runs right
+        // to left, and gives no text of its own; the starred form changes no direction.
+        const FlowDoc doc = parse_latex_document(
+            "\\begin{otherlanguage}{arabic}\n\u0646\u0635 \\foreignlanguage{english}{WRC}\n\n"
+            "\\begin{otherlanguage}{english}in\\end{otherlanguage}\\end{otherlanguage}\n\n"
+            "\\begin{otherlanguage*}{hebrew}x\\end{otherlanguage*} after");
+        ASSERT_EQ(paragraph_texts(doc), (Texts{"\u0646\u0635 WRC", "in", "x", "after"}));
+        EXPECT_EQ(doc.blocks[0].para()->rtl, true);
+        EXPECT_EQ(doc.blocks[1].para()->rtl, false);
+        EXPECT_EQ(doc.blocks[2].para()->rtl, std::nullopt);
+        EXPECT_EQ(doc.blocks[3].para()->rtl, std::nullopt);
+    }
 }
 
 TEST(latex_reader, tables)

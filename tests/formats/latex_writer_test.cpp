@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -242,9 +243,10 @@ TEST(latex_writer, tables)
     FlowTable table;
     table.widths = {100, 200, 300};
     table.rows.push_back(FlowRow{{cell_of("a"), cell_of("b"), cell_of("c")}});
+    // A table of the body breaks across pages; one inside a cell is a tabular.
     EXPECT_EQ(body_of_blocks({table}),
-              "\\noindent\\begin{tabular}{|p{45.5pt}|p{103pt}|p{160.5pt}|}\n\\hline\na & b & c \\\\\n\\hline\n"
-              "\\end{tabular}");
+              "\\begin{longtable}[l]{|p{45.5pt}|p{103pt}|p{160.5pt}|}\n\\hline\na & b & c \\\\\n\\hline\n"
+              "\\end{longtable}");
 
     FlowTable spans;
     FlowCell wide = cell_of("w");
@@ -278,8 +280,8 @@ TEST(latex_writer, tables)
     mixed.blocks.emplace_back(kind_of("H", ParaKind::Heading, 1));
     inner.rows.push_back(FlowRow{{mixed}});
     EXPECT_EQ(body_of_blocks({inner}),
-              "\\noindent\\begin{tabular}{|p{333pt}|}\n\\hline\n$x$\\par\n\\texttt{a~b}\\par\n\\textbf{H} \\\\\n\\hline\n"
-              "\\end{tabular}");
+              "\\begin{longtable}[l]{|p{333pt}|}\n\\hline\n$x$\\par\n\\texttt{a~b}\\par\n\\textbf{H} \\\\\n\\hline\n"
+              "\\end{longtable}");
 }
 
 TEST(latex_writer, deep_tables_degrade_to_text)
@@ -297,8 +299,85 @@ TEST(latex_writer, deep_tables_degrade_to_text)
     std::size_t tabulars = 0;
     for (std::size_t at = body.find("\\begin{tabular}"); at != std::string::npos; at = body.find("\\begin{tabular}", at + 1))
         ++tabulars;
-    EXPECT_EQ(tabulars, 9u);
+    EXPECT_EQ(tabulars, 8u);
+    EXPECT_TRUE(body.starts_with("\\begin{longtable}")) << body;
     EXPECT_NE(body.find("core"), std::string::npos);
+}
+
+// Text that pdflatex's fonts cannot set makes a source for a Unicode engine, with fonts named for
+// the scripts it holds; everything else keeps the pdflatex preamble.
+TEST(latex_writer, scripts_choose_the_engine_and_fonts)
+{
+    struct Case {
+        std::string_view text;
+        std::optional<bool> rtl;
+        bool unicode;
+        std::string_view babel;  // the babel line, empty for none
+        std::vector<std::string_view> languages;
+        std::string_view body;
+    };
+    const Case cases[] = {
+        {"caf\u00E9 \u2013 \u201Cq\u201D\u2026 \u20AC", {}, false, "", {}, "caf\u00E9 \u2013 \u201Cq\u201D\u2026 \u20AC"},
+        {"\u041F\u0440\u0438\u0432\u0435\u0442", {}, true, "\\usepackage[english]{babel}", {},
+         "\u041F\u0440\u0438\u0432\u0435\u0442"},
+        {"x\u0302\u2002y", {}, true, "\\usepackage[english]{babel}", {}, "x\u0302\u2002y"},
+        {"Hi \u4E16\u754C\u3002 ok", {}, true, "\\usepackage[english]{babel}", {"chinese"},
+         "Hi \\foreignlanguage{chinese}{\u4E16\u754C\u3002} ok"},
+        {"see \u05E9\u05DC\u05D5\u05DD here", {}, true, "\\usepackage[english, bidi=default]{babel}", {"hebrew"},
+         "see \\foreignlanguage{hebrew}{\u05E9\u05DC\u05D5\u05DD} here"},
+        // A paragraph that starts right to left is set so; its left-to-right words are English,
+        // and the names of the commands the escaping writes are no words.
+        {"\u0646\u0635 WRC-12 \u0647\u0646\u0627 % <", {}, true, "\\usepackage[english, bidi=default]{babel}", {"arabic"},
+         "\\begin{otherlanguage}{arabic}\n\u0646\u0635 \\foreignlanguage{english}{WRC}-12 \u0647\u0646\u0627 \\% "
+         "\\textless{}\n\\end{otherlanguage}"},
+        {"Word \u0646\u0635", true, true, "\\usepackage[english, bidi=default]{babel}", {"arabic"},
+         "\\begin{otherlanguage}{arabic}\n\\foreignlanguage{english}{Word} \u0646\u0635\n\\end{otherlanguage}"},
+        {"\u0646\u0635 x", false, true, "\\usepackage[english, bidi=default]{babel}", {"arabic"},
+         "\\foreignlanguage{arabic}{\u0646\u0635} x"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        FlowPara para = para_of(c.text);
+        para.rtl = c.rtl;
+        FlowDoc doc;
+        doc.blocks.emplace_back(para);
+        const std::string file = write_latex_flow(doc);
+        EXPECT_EQ(file.find("\n% !TEX program = xelatex\n") != std::string::npos, c.unicode) << file;
+        EXPECT_EQ(file.find("\\babelfont{rm}{Noto Serif}\n") != std::string::npos, c.unicode) << file;
+        if (!c.babel.empty()) {
+            EXPECT_NE(file.find("\n" + std::string(c.babel) + "\n"), std::string::npos) << file;
+        }
+        std::size_t provided = 0;
+        for (std::size_t at = file.find("\\babelprovide"); at != std::string::npos; at = file.find("\\babelprovide", at + 1))
+            ++provided;
+        EXPECT_EQ(provided, c.languages.size()) << file;
+        for (const auto language : c.languages)
+            EXPECT_NE(file.find("\\babelprovide[import]{" + std::string(language) + "}\n\\babelfont"), std::string::npos)
+                << file;
+        EXPECT_EQ(body_of(file), c.body);
+    }
+}
+
+TEST(latex_writer, right_to_left_paragraphs_in_cells_have_groups_of_their_own)
+{
+    FlowCell cell;
+    cell.blocks.emplace_back(para_of("\u0623"));
+    cell.blocks.emplace_back(para_of("\u0628"));
+    FlowTable table;
+    table.rows.push_back(FlowRow{{cell}});
+    FlowDoc doc;
+    doc.blocks.emplace_back(table);
+    const std::string file = write_latex_flow(doc);
+    EXPECT_NE(body_of(file).find("{\\begin{otherlanguage}{arabic}\n\u0623\n\\end{otherlanguage}\\par}\n"
+                                 "{\\begin{otherlanguage}{arabic}\n\u0628\n\\end{otherlanguage}\\par} \\\\"),
+              std::string::npos)
+        << file;
+    const FlowDoc back = parse_latex_document(file);
+    ASSERT_EQ(back.blocks.size(), 1u);
+    const auto& blocks = back.blocks[0].table()->rows.at(0).cells.at(0).blocks;
+    ASSERT_EQ(blocks.size(), 2u);
+    EXPECT_EQ(flow::para_text(*blocks[1].para()), "\u0628");
+    EXPECT_EQ(blocks[1].para()->rtl, true);
 }
 
 // What we write reads back to the same structure.

@@ -83,6 +83,29 @@ void add_views(const std::vector<flow::FlowBlock>& blocks, bool header_bold_igno
     }
 }
 
+// Where two readings part, for the note that lists a file.
+std::string first_difference(const std::vector<ParaView>& ours, const std::vector<ParaView>& theirs)
+{
+    std::size_t i = 0;
+    while (i < ours.size() && i < theirs.size() && ours[i] == theirs[i])
+        ++i;
+    auto describe = [](const std::vector<ParaView>& views, std::size_t at) {
+        if (at >= views.size())
+            return std::string("(end)");
+        const ParaView& v = views[at];
+        std::string marks;
+        for (std::size_t k = 0; k < v.marks.size(); ++k) {
+            const CharMarks& m = v.marks[k];
+            if (k == 0 || !(m == v.marks[k - 1]))
+                marks += std::to_string(k) + (m.bold ? "b" : "") + (m.italic ? "i" : "") + (m.strike ? "s" : "")
+                    + (m.code ? "c" : "") + (m.link.empty() ? "" : "l") + " ";
+        }
+        return std::to_string(static_cast<int>(v.kind)) + "/" + std::to_string(static_cast<int>(v.list)) + "/"
+            + std::to_string(v.level) + " \"" + v.text.substr(0, 80) + "\" " + marks.substr(0, 80);
+    };
+    return "paragraph " + std::to_string(i) + ": ours " + describe(ours, i) + " | peer's " + describe(theirs, i);
+}
+
 std::vector<ParaView> views_of(const doc::Document& document, bool header_bold_ignored)
 {
     std::vector<ParaView> out;
@@ -175,10 +198,13 @@ TEST(MarkdownAgreement, GfmPeerReadsOurMarkdownAlike)
             continue;
         ASSERT_TRUE(html) << files[k].filename();
         ++checked;
-        if (views_of(read_markdown(markdowns[k]), true) == views_of(html::read_html(*html), true))
+        const auto ours = views_of(read_markdown(markdowns[k]), true);
+        const auto theirs = views_of(html::read_html(*html), true);
+        if (ours == theirs)
             ++alike;
         else
-            std::cout << "[ note ] the GFM reading differs: " << files[k].filename().string() << "\n";
+            std::cout << "[ note ] the GFM reading differs: " << files[k].filename().string() << ", "
+                      << first_difference(ours, theirs) << "\n";
     }
     std::filesystem::remove_all(scratch);
     // The level reached so far, so that it does not fall back; every file is the aim.

@@ -296,6 +296,7 @@ public:
     ParaKind default_kind = ParaKind::Normal;
     std::uint8_t default_level = 0;
     std::optional<doc::ParaAlign> alignment;
+    std::optional<bool> rtl;  // the direction an otherlanguage environment gives its paragraphs
     std::uint8_t heading_offset = 0;
 
     void parse_blocks(std::optional<std::string_view> end_name);
@@ -404,6 +405,8 @@ void Parser::flush_paragraph()
     }
     if (!para.align)
         para.align = alignment;
+    if (!para.rtl)
+        para.rtl = rtl;
     if (page_break_pending) {
         para.page_break_before = true;
         page_break_pending = false;
@@ -1099,6 +1102,16 @@ std::string upper_first(std::string_view name)
     return out;
 }
 
+bool is_right_to_left_language(std::string_view language)
+{
+    language = base::trim_whitespace(language);
+    for (const std::string_view name : {"arabic", "hebrew", "persian", "farsi", "urdu", "syriac", "pashto", "sindhi",
+                                        "uyghur", "kurdish", "divehi"})
+        if (language == name)
+            return true;
+    return false;
+}
+
 void Parser::handle_environment(const std::string& name)
 {
     ++depth;
@@ -1141,6 +1154,20 @@ void Parser::handle_environment(const std::string& name)
         parse_environment_content(name);
         flush_paragraph();
         restore(Scope::Paragraph);
+    } else if (name == "otherlanguage" || name == "otherlanguage*") {
+        // babel's and polyglossia's language of a stretch of paragraphs; the languages that are
+        // written right to left set the paragraphs' direction as well.
+        (void)optional_argument();
+        const std::string language = argument_plain();
+        flush_paragraph();
+        const auto saved_rtl = rtl;
+        if (name == "otherlanguage" && is_right_to_left_language(language))
+            rtl = true;
+        else if (name == "otherlanguage" && rtl)
+            rtl = false;
+        parse_environment_content(name);
+        flush_paragraph();
+        rtl = saved_rtl;
     } else if (name_in(name, {"quote", "quotation", "verse", "abstract"})) {
         flush_paragraph();
         if (name == "abstract") {

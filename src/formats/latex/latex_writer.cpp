@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 #include <vector>
 
 namespace calvera::formats::latex {
@@ -136,6 +137,214 @@ std::string no_break_spaces(std::string_view text)
     return out;
 }
 
+// The characters beyond ASCII that pdflatex sets with the T1 and TS1 fonts that LaTeX declares for
+// UTF-8 input; any other character stops it with "not set up for use with LaTeX", so a text that
+// holds one is written for a Unicode engine (xelatex, lualatex) with fonts that have its letters.
+struct CodeRange {
+    char32_t first;
+    char32_t last;
+};
+constexpr CodeRange kPdflatexCharacters[] = {
+    {0x00A0, 0x0125}, {0x0128, 0x0137}, {0x0139, 0x013E}, {0x0141, 0x0148}, {0x014A, 0x0165}, {0x0168, 0x017E},
+    {0x0192, 0x0192}, {0x01C4, 0x01D4}, {0x01E2, 0x01E3}, {0x01E6, 0x01EB}, {0x01F0, 0x01F0}, {0x01F4, 0x01F5},
+    {0x0218, 0x021B}, {0x0232, 0x0233}, {0x0237, 0x0237}, {0x02C6, 0x02C7}, {0x02D8, 0x02D9}, {0x02DB, 0x02DD},
+    {0x0E3F, 0x0E3F}, {0x1E02, 0x1E03}, {0x1E0D, 0x1E0D}, {0x1E1E, 0x1E21}, {0x1E25, 0x1E25}, {0x1E30, 0x1E31},
+    {0x1E37, 0x1E37}, {0x1E43, 0x1E43}, {0x1E45, 0x1E45}, {0x1E47, 0x1E47}, {0x1E5B, 0x1E5B}, {0x1E63, 0x1E63},
+    {0x1E6D, 0x1E6D}, {0x1E8E, 0x1E91}, {0x1E9E, 0x1E9E}, {0x1EF2, 0x1EF3}, {0x200C, 0x200C}, {0x2010, 0x2016},
+    {0x2018, 0x201A}, {0x201C, 0x201E}, {0x2020, 0x2022}, {0x2026, 0x2026}, {0x2030, 0x2031}, {0x2039, 0x203B},
+    {0x203D, 0x203D}, {0x2044, 0x2044}, {0x204E, 0x204E}, {0x2052, 0x2052}, {0x20A1, 0x20A1}, {0x20A4, 0x20A4},
+    {0x20A6, 0x20A6}, {0x20A9, 0x20A9}, {0x20AB, 0x20AC}, {0x20B1, 0x20B1}, {0x2103, 0x2103}, {0x2116, 0x2117},
+    {0x211E, 0x211E}, {0x2120, 0x2120}, {0x2122, 0x2122}, {0x2126, 0x2127}, {0x212E, 0x212E}, {0x2190, 0x2193},
+    {0x2329, 0x232A}, {0x2422, 0x2423}, {0x25E6, 0x25E6}, {0x25EF, 0x25EF}, {0x266A, 0x266A}, {0x27E8, 0x27E9},
+    {0x3008, 0x3009}, {0xFB00, 0xFB06}, {0xFEFF, 0xFEFF},
+};
+
+bool pdflatex_sets(char32_t c)
+{
+    if (c < 0x80)
+        return true;
+    const auto* range = std::lower_bound(std::begin(kPdflatexCharacters), std::end(kPdflatexCharacters), c,
+                                         [](const CodeRange& r, char32_t value) { return r.last < value; });
+    return range != std::end(kPdflatexCharacters) && range->first <= c;
+}
+
+bool needs_unicode_engine(std::string_view text)
+{
+    for (std::size_t i = 0; i < text.size();) {
+        const auto d = base::utf8::decode(text, i);
+        if (!pdflatex_sets(d.scalar))
+            return true;
+        i += d.length;
+    }
+    return false;
+}
+
+// The scripts that the main font (Latin, Greek, Cyrillic) lacks and that babel sets in a language of
+// their own: Arabic and Hebrew also run right to left, and Chinese breaks lines between characters.
+struct ScriptFont {
+    std::string_view language;
+    std::string_view font;  // a fontconfig family name
+    bool right_to_left;
+    bool has_ascii;  // the face also has ASCII digits and punctuation
+};
+// XeTeX has no font fallback, so a right-to-left paragraph, which is set in its script's face
+// throughout, needs a face with the Latin punctuation and digits as well: Amiri and Liberation
+// Serif have them (the Noto Arabic and Hebrew faces lack brackets and most punctuation), and Amiri
+// maps its contextual forms back to the base letters, so text copied out of the PDF is the text
+// that was written.
+constexpr ScriptFont kScriptFonts[] = {
+    {"arabic", "Amiri", true, true},
+    {"hebrew", "Liberation Serif", true, true},
+    {"chinese", "Droid Sans Fallback", false, false},
+};
+constexpr int kNoScript = -1;
+
+int script_of(char32_t c)
+{
+    if ((c >= 0x0600 && c <= 0x06FF) || (c >= 0x0750 && c <= 0x077F) || (c >= 0x08A0 && c <= 0x08FF)
+        || (c >= 0xFB50 && c <= 0xFDFF) || (c >= 0xFE70 && c <= 0xFEFE))
+        return 0;
+    if ((c >= 0x0590 && c <= 0x05FF) || (c >= 0xFB1D && c <= 0xFB4F))
+        return 1;
+    if ((c >= 0x2E80 && c <= 0x2FDF) || (c >= 0x3000 && c <= 0x303F && c != 0x3008 && c != 0x3009)
+        || (c >= 0x3040 && c <= 0x30FF) || (c >= 0x3100 && c <= 0x312F) || (c >= 0x3190 && c <= 0x31FF)
+        || (c >= 0x3200 && c <= 0x4DBF) || (c >= 0x4E00 && c <= 0x9FFF) || (c >= 0xAC00 && c <= 0xD7AF)
+        || (c >= 0xF900 && c <= 0xFAFF) || (c >= 0xFE30 && c <= 0xFE4F) || (c >= 0xFF00 && c <= 0xFFEF)
+        || (c >= 0x20000 && c <= 0x3FFFF))
+        return 2;
+    return kNoScript;
+}
+
+// What may stand between two letters of one script without ending its stretch: spaces, and where
+// the script's face has them, digits and the punctuation scripts share. Commands, braces and
+// letters of other scripts end it.
+bool joins_script_stretch(char32_t c, int script)
+{
+    if (script >= 0 && script < static_cast<int>(std::size(kScriptFonts)) && !kScriptFonts[script].has_ascii)
+        return c == ' ';
+    return c == ' ' || c == '~' || (c >= '0' && c <= '9') || c == '.' || c == ',' || c == ':' || c == ';'
+        || c == '!' || c == '?' || c == '(' || c == ')' || c == '-' || c == '/' || c == '"' || c == '\''
+        || c == 0x200C || c == 0x200D || c == 0x200E || c == 0x200F;
+}
+
+bool is_ascii_letter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
+
+// The letters that run left to right (Latin, Greek, Cyrillic and the rest of the alphabets before
+// Hebrew), which a right-to-left paragraph sets apart as English.
+constexpr int kLeftToRight = static_cast<int>(std::size(kScriptFonts));
+
+bool is_left_to_right_letter(char32_t c)
+{
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= 0xC0 && c <= 0x058F && c != 0xD7 && c != 0xF7);
+}
+
+// The right-to-left script of a paragraph: the paragraph's own direction where it has one (then its
+// first right-to-left letter names the script), else the script of its first letter.
+int right_to_left_script(const FlowPara& para)
+{
+    if (para.rtl == false)
+        return kNoScript;
+    for (const auto& run : para.inlines) {
+        const auto* span = std::get_if<FlowSpan>(&run.value);
+        if (!span)
+            continue;
+        for (std::size_t i = 0; i < span->text.size();) {
+            const auto d = base::utf8::decode(span->text, i);
+            i += d.length;
+            const int script = script_of(d.scalar);
+            if (script != kNoScript && kScriptFonts[script].right_to_left)
+                return script;
+            if (!para.rtl && (script != kNoScript || is_left_to_right_letter(d.scalar)))
+                return kNoScript;
+        }
+    }
+    return kNoScript;
+}
+
+std::string_view stretch_language(int script) { return script == kLeftToRight ? "english" : kScriptFonts[script].language; }
+
+// The script whose stretches are set apart at c: the scripts above, and inside a right-to-left
+// paragraph the left-to-right letters instead of the paragraph's own script.
+int stretch_script(const LatexWriter& writer, char32_t c)
+{
+    const int script = script_of(c);
+    if (writer.paragraph_script == kNoScript)
+        return script;
+    if (script == writer.paragraph_script)
+        return kNoScript;
+    return script == kNoScript && is_left_to_right_letter(c) ? kLeftToRight : script;
+}
+
+// Wraps each stretch of an escaped text that is in one of those scripts in \foreignlanguage, which
+// also tells pandoc and our own reader the language without changing the text.
+std::string mark_scripts(LatexWriter& writer, std::string_view escaped)
+{
+    std::string out;
+    std::size_t copied = 0;
+    std::size_t i = 0;
+    while (i < escaped.size()) {
+        // The letters of a command name are no text.
+        if (escaped[i] == '\\') {
+            ++i;
+            while (i < escaped.size() && is_ascii_letter(escaped[i]))
+                ++i;
+            if (i < escaped.size() && escaped[i - 1] == '\\')
+                ++i;
+            continue;
+        }
+        const auto d = base::utf8::decode(escaped, i);
+        const int script = stretch_script(writer, d.scalar);
+        if (script == kNoScript) {
+            i += d.length;
+            continue;
+        }
+        const std::size_t start = i;
+        std::size_t end = i + d.length;
+        std::size_t at = end;
+        while (at < escaped.size()) {
+            const auto next = base::utf8::decode(escaped, at);
+            if (stretch_script(writer, next.scalar) == script)
+                end = at + next.length;
+            else if (!joins_script_stretch(next.scalar, script))
+                break;
+            at += next.length;
+        }
+        if (script != kLeftToRight)
+            writer.scripts |= static_cast<std::uint8_t>(1u << script);
+        out.append(escaped.substr(copied, start - copied));
+        out += "\\foreignlanguage{";
+        out += stretch_language(script);
+        out += "}{";
+        out.append(escaped.substr(start, end - start));
+        out += '}';
+        copied = end;
+        i = end;
+    }
+    if (copied == 0)
+        return std::string(escaped);
+    out.append(escaped.substr(copied));
+    return out;
+}
+
+// A Unicode engine loads fonts by name: the Noto faces cover Latin, Greek and Cyrillic, and each
+// script above gets its own face through babel, right to left where the script runs so.
+std::string unicode_font_setup(std::uint8_t scripts)
+{
+    bool right_to_left = false;
+    for (std::size_t s = 0; s < std::size(kScriptFonts); ++s)
+        right_to_left = right_to_left || ((scripts >> s & 1u) != 0 && kScriptFonts[s].right_to_left);
+    std::string setup = right_to_left ? "\\usepackage[english, bidi=default]{babel}\n" : "\\usepackage[english]{babel}\n";
+    for (std::size_t s = 0; s < std::size(kScriptFonts); ++s)
+        if ((scripts >> s & 1u) != 0)
+            setup += "\\babelprovide[import]{" + std::string(kScriptFonts[s].language) + "}\n";
+    setup += "\\babelfont{rm}{Noto Serif}\n\\babelfont{sf}{Noto Sans}\n\\babelfont{tt}{DejaVu Sans Mono}\n";
+    for (std::size_t s = 0; s < std::size(kScriptFonts); ++s)
+        if ((scripts >> s & 1u) != 0)
+            setup += "\\babelfont[" + std::string(kScriptFonts[s].language) + "]{rm}{" + std::string(kScriptFonts[s].font)
+                + "}\n";
+    return setup;
+}
+
 std::string write_text_run(LatexWriter& writer, const FlowSpan& span)
 {
     const flow::SpanStyle& style = span.style;
@@ -147,6 +356,7 @@ std::string write_text_run(LatexWriter& writer, const FlowSpan& span)
         s = escape_latex_text(span.text, breaks);
     if (s.empty())
         return s;
+    s = mark_scripts(writer, s);
     auto wrap = [&s](std::string_view command) { s = "\\" + std::string(command) + "{" + s + "}"; };
     if (style.superscript)
         wrap("textsuperscript");
@@ -186,6 +396,8 @@ std::string write_text_run(LatexWriter& writer, const FlowSpan& span)
     return s;
 }
 
+void write_paragraph_text(LatexWriter& writer, const FlowPara& para);
+
 void write_paragraph(LatexWriter& writer, const FlowPara& para, std::size_t index)
 {
     page_break(writer, para);
@@ -193,6 +405,36 @@ void write_paragraph(LatexWriter& writer, const FlowPara& para, std::size_t inde
         writer.out += "\\maketitle\n\n";
         return;
     }
+    const int script = right_to_left_script(para);
+    if (script == kNoScript) {
+        write_paragraph_text(writer, para);
+        return;
+    }
+    // babel sets the paragraph right to left, in the script's font, with the left-to-right
+    // stretches inside it marked as English.
+    const std::size_t start = writer.out.size();
+    writer.paragraph_script = script;
+    writer.scripts |= static_cast<std::uint8_t>(1u << script);
+    write_paragraph_text(writer, para);
+    writer.paragraph_script = kNoScript;
+    if (writer.out.size() == start)
+        return;
+    std::string written = writer.out.substr(start);
+    writer.out.resize(start);
+    const std::string_view end = written.ends_with("\\par\n") ? "\\par\n" : "\n\n";
+    written = trimmed(written.ends_with(end) ? written.substr(0, written.size() - end.size()) : written);
+    const std::string environment = "\\begin{otherlanguage}{" + std::string(kScriptFonts[script].language) + "}\n"
+        + written + "\n\\end{otherlanguage}";
+    // babel refuses two changes of direction in one group, and the paragraphs of a cell share the
+    // cell's group: each gets one of its own.
+    if (writer.in_cell)
+        writer.out += "{" + environment + "\\par}\n";
+    else
+        writer.out += environment + std::string(end);
+}
+
+void write_paragraph_text(LatexWriter& writer, const FlowPara& para)
+{
     std::string text = trimmed(write_latex_runs(writer, para.inlines));
     if (text.empty())
         return;
@@ -244,6 +486,7 @@ std::string cell_content(LatexWriter& parent, const flow::FlowCell& cell)
         parent.uses_xcolor |= child.uses_xcolor;
         parent.uses_multirow |= child.uses_multirow;
         parent.uses_math |= child.uses_math;
+        parent.scripts |= child.scripts;
         content = std::move(child.out);
     }
     content = trimmed(content);
@@ -296,7 +539,15 @@ void write_table(LatexWriter& writer, const FlowTable& table)
         widths.assign(n, kTextWidth / static_cast<float>(n));
     }
     std::string& out = writer.out;
-    out += "\\noindent\\begin{tabular}{|";
+    // A tabular never breaks across pages, so the rows of a table taller than one page would be
+    // cut off; longtable breaks between rows. It cannot stand inside another table.
+    const bool long_table = !writer.in_cell;
+    if (long_table) {
+        writer.uses_longtable = true;
+        out += "\\begin{longtable}[l]{|";
+    } else {
+        out += "\\noindent\\begin{tabular}{|";
+    }
     for (const std::string& spec : latex_column_specs(widths))
         out += spec;
     out += "}\n\\hline\n";
@@ -337,7 +588,7 @@ void write_table(LatexWriter& writer, const FlowTable& table)
         }
         out += " \\\\\n\\hline\n";
     }
-    out += "\\end{tabular}\n";
+    out += long_table ? "\\end{longtable}\n" : "\\end{tabular}\n";
     out += writer.in_cell ? "\\par\n" : "\n";
 }
 
@@ -351,7 +602,15 @@ std::string write_latex_runs(LatexWriter& writer, std::span<const FlowInline> ru
             out += write_text_run(writer, *span);
         } else if (const auto* image = std::get_if<flow::FlowImage>(&run.value)) {
             const std::string alt = trimmed(image->alt);
-            out += "\\textit{[" + escape_latex_text(alt.empty() ? std::string("Picture") : "Picture: " + alt) + "]}";
+            // The mark reads left to right as a whole, brackets included, also in a right-to-left
+            // paragraph.
+            const int paragraph_script = std::exchange(writer.paragraph_script, kNoScript);
+            std::string mark =
+                "[" + mark_scripts(writer, escape_latex_text(alt.empty() ? std::string("Picture") : "Picture: " + alt)) + "]";
+            writer.paragraph_script = paragraph_script;
+            if (paragraph_script != kNoScript)
+                mark = "\\foreignlanguage{english}{" + mark + "}";
+            out += "\\textit{" + mark + "}";
         } else if (const auto* bookmark = std::get_if<FlowInline::Bookmark>(&run.value)) {
             out += "\\hypertarget{" + escape_latex_link(bookmark->name) + "}{}";
         } else if (const auto* equation = std::get_if<FlowInline::Equation>(&run.value)) {
@@ -474,15 +733,28 @@ std::string write_latex_flow(const flow::FlowDoc& flow)
     write_latex_blocks(writer, flow.blocks);
 
     std::string file;
+    std::string body = std::move(writer.out);
+    while (!body.empty() && (body.back() == ' ' || body.back() == '\n' || body.back() == '\t' || body.back() == '\r'))
+        body.pop_back();
+    const bool unicode = writer.scripts != 0 || needs_unicode_engine(body) || needs_unicode_engine(title)
+        || needs_unicode_engine(flow.title) || needs_unicode_engine(flow.author) || needs_unicode_engine(flow.subject)
+        || needs_unicode_engine(flow.keywords);
     file += "% Written by Norvel Calvera (" + std::string(kHomePage) + ").\n";
+    // The magic comment that TeX editors read to pick the engine.
+    if (unicode)
+        file += "% !TEX program = xelatex\n";
     file += "\\documentclass{article}\n";
     file += "\\usepackage[T1]{fontenc}\n";
+    if (unicode)
+        file += unicode_font_setup(writer.scripts);
     if (writer.uses_ulem)
         file += "\\usepackage[normalem]{ulem}\n";
     if (writer.uses_xcolor)
         file += "\\usepackage[table]{xcolor}\n";
     if (writer.uses_multirow)
         file += "\\usepackage{multirow}\n";
+    if (writer.uses_longtable)
+        file += "\\usepackage{longtable}\n";
     if (writer.uses_math)
         file += "\\usepackage{amsmath}\n\\usepackage{amssymb}\n";
     file += "\\usepackage{hyperref}\n";
@@ -509,9 +781,6 @@ std::string write_latex_flow(const flow::FlowDoc& flow)
     }
     if (writer.title_found)
         file += "\\title{" + title + "}\n\\author{}\n\\date{}\n";
-    std::string body = std::move(writer.out);
-    while (!body.empty() && (body.back() == ' ' || body.back() == '\n' || body.back() == '\t' || body.back() == '\r'))
-        body.pop_back();
     file += "\n\\begin{document}\n\n" + body + "\n\n\\end{document}\n";
     return file;
 }

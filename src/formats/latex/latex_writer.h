@@ -8,6 +8,7 @@
 #include "formats/flow/flow_model.h"
 
 #include <cstddef>
+#include <cstdint>
 #include <span>
 #include <string>
 
@@ -22,7 +23,11 @@ struct LatexWriter {
     bool uses_xcolor = false;
     bool uses_multirow = false;
     bool uses_math = false;
+    bool uses_longtable = false;  // only the body's own tables are long ones
     bool in_cell = false;
+    std::uint8_t scripts = 0;  // bits of the scripts set in fonts of their own
+    int paragraph_script = -1;  // the right-to-left script of the paragraph being written, or -1
+
 };
 
 [[nodiscard]] std::string write_latex(const doc::Document& document);

@@ -26,11 +26,14 @@ namespace utf8 = base::utf8;
 constexpr std::string_view kHardBreak = "\\\n";
 constexpr std::size_t kMaxFence = 64;
 
+// A piece borrows its text and style from the inline list it was cut from.
 struct Piece {
-    std::string text;
-    SpanStyle style;
-    std::optional<std::string> raw;
+    std::string_view text;
+    const SpanStyle* style = nullptr;  // null for raw Markdown
+    bool cleared = false;              // the style without bold, italic and strike
+    std::string raw;
 };
+
 
 std::string replace_all(std::string_view text, std::string_view from, std::string_view to)
 {
@@ -120,37 +123,36 @@ std::string bookmark_anchor_name(std::string_view name)
 std::vector<Piece> inline_pieces(const std::vector<FlowInline>& inlines)
 {
     std::vector<Piece> pieces;
+    pieces.reserve(inlines.size());
     for (const auto& inl : inlines) {
         if (const auto* span = std::get_if<flow::FlowSpan>(&inl.value)) {
             const SpanStyle& style = span->style;
             if ((style.bold || style.italic || style.strike) && !style.code) {
-                SpanStyle cleared = style;
-                cleared.bold = cleared.italic = cleared.strike = false;
                 const std::string_view text = span->text;
                 std::size_t lead = 0;
                 while (lead < text.size() && is_break_space(text[lead]))
                     ++lead;
                 if (lead == text.size()) {
-                    pieces.push_back({std::string(text), cleared, std::nullopt});
+                    pieces.push_back({text, &style, true, {}});
                     continue;
                 }
                 std::size_t end = text.size();
                 while (end > lead && is_break_space(text[end - 1]))
                     --end;
                 if (lead > 0)
-                    pieces.push_back({std::string(text.substr(0, lead)), cleared, std::nullopt});
-                pieces.push_back({std::string(text.substr(lead, end - lead)), style, std::nullopt});
+                    pieces.push_back({text.substr(0, lead), &style, true, {}});
+                pieces.push_back({text.substr(lead, end - lead), &style, false, {}});
                 if (end < text.size())
-                    pieces.push_back({std::string(text.substr(end)), cleared, std::nullopt});
+                    pieces.push_back({text.substr(end), &style, true, {}});
             } else {
-                pieces.push_back({span->text, span->style, std::nullopt});
+                pieces.push_back({span->text, &style, false, {}});
             }
         } else if (const auto* image = std::get_if<flow::FlowImage>(&inl.value)) {
-            pieces.push_back({{}, {}, "![" + escape_markdown_text(image->alt) + "](image." + image->format + ")"});
+            pieces.push_back({{}, nullptr, false, "![" + escape_markdown_text(image->alt) + "](image." + image->format + ")"});
         } else if (const auto* bookmark = std::get_if<FlowInline::Bookmark>(&inl.value)) {
-            pieces.push_back({{}, {}, "<a id=\"" + bookmark_anchor_name(bookmark->name) + "\"></a>"});
+            pieces.push_back({{}, nullptr, false, "<a id=\"" + bookmark_anchor_name(bookmark->name) + "\"></a>"});
         } else if (const auto* drawing = std::get_if<FlowInline::DrawingText>(&inl.value)) {
-            pieces.push_back({{}, {}, "![" + escape_markdown_text(drawing->text) + "]()"});
+            pieces.push_back({{}, nullptr, false, "![" + escape_markdown_text(drawing->text) + "]()"});
         }
     }
     return pieces;
@@ -435,12 +437,58 @@ std::string markdown_link_destination(std::string_view target)
     return out;
 }
 
+namespace {
+
+// escape_markdown_text straight into the output, with each line feed a hard break mark and each
+// tab four spaces.
+void append_escaped_text(std::string& out, std::string_view text)
+{
+    for (const char c : text) {
+        switch (c) {
+        case '\f':
+        case '\x0e':
+            continue;
+        case '\n':
+            out += kHardBreak;
+            continue;
+        case '\t':
+            out += "    ";
+            continue;
+        case '&':
+        case '*':
+        case '<':
+        case '>':
+        case '[':
+        case '\\':
+        case ']':
+        case '_':
+        case '`':
+        case '|':
+        case '~':
+            out += '\\';
+            break;
+        default:
+            break;
+        }
+        out += c;
+    }
+}
+
+}
+
 std::string write_markdown_inlines(const std::vector<FlowInline>& inlines, bool in_table)
 {
-    const auto pieces = inline_pieces(flow::inlines_with_equations_as_text(inlines));
+    // Most paragraphs hold no equation, and then the inline list is used as it is.
+    const bool any_equation = std::any_of(inlines.begin(), inlines.end(), [](const FlowInline& item) {
+        return std::holds_alternative<FlowInline::Equation>(item.value);
+    });
+    std::vector<FlowInline> with_text;
+    if (any_equation)
+        with_text = flow::inlines_with_equations_as_text(inlines);
+    const auto pieces = inline_pieces(any_equation ? with_text : inlines);
     std::string out;
     std::vector<Marker> open;
-    std::optional<std::string> link;
+    std::optional<std::string_view> link;
     auto close_markers = [&](std::size_t down_to) {
         while (open.size() > down_to) {
             out += delimiter(open.back());
@@ -456,22 +504,26 @@ std::string write_markdown_inlines(const std::vector<FlowInline>& inlines, bool 
         link.reset();
     };
     for (const Piece& piece : pieces) {
-        std::optional<std::string> target;
-        if (piece.style.link && doc::is_safe_link_target(*piece.style.link))
-            target = std::string(*piece.style.link);
-        if (piece.raw || target != link) {
+        if (!piece.style) {
             close_markers(0);
             close_link();
-            if (piece.raw) {
-                out += *piece.raw;
-                continue;
-            }
+            out += piece.raw;
+            continue;
+        }
+        const SpanStyle& style = *piece.style;
+        std::optional<std::string_view> target;
+        if (style.link && doc::is_safe_link_target(*style.link))
+            target = style.link.view();
+        if (target != link) {
+            close_markers(0);
+            close_link();
             if (target) {
                 out += '[';
                 link = target;
             }
         }
-        const std::array<bool, 3> wanted = {piece.style.bold, piece.style.italic, piece.style.strike};
+        const bool cleared = piece.cleared;
+        const std::array<bool, 3> wanted = {style.bold && !cleared, style.italic && !cleared, style.strike && !cleared};
         std::size_t keep = 0;
         while (keep < open.size() && wanted[static_cast<std::size_t>(open[keep])])
             ++keep;
@@ -483,17 +535,10 @@ std::string write_markdown_inlines(const std::vector<FlowInline>& inlines, bool 
                 open.push_back(marker);
             }
         }
-        if (piece.style.code) {
-            out += markdown_code_span(in_table ? replace_all(piece.text, "|", "\\|") : piece.text);
+        if (style.code) {
+            out += markdown_code_span(in_table ? replace_all(piece.text, "|", "\\|") : std::string(piece.text));
         } else {
-            for (const char c : escape_markdown_text(piece.text)) {
-                if (c == '\n')
-                    out += kHardBreak;
-                else if (c == '\t')
-                    out += "    ";
-                else
-                    out += c;
-            }
+            append_escaped_text(out, piece.text);
         }
     }
     close_markers(0);
