@@ -51,23 +51,51 @@ std::vector<std::string> words_of(std::string_view text)
     return words;
 }
 
+struct Notes {
+    std::vector<const flow::FlowInline::Note*> footnotes;
+    std::vector<const flow::FlowInline::Note*> endnotes;
+};
+
 // What a reader sees of the flow blocks: every paragraph's text except that of rules, which are
-// drawn as lines.
-void visible_text(const std::vector<FlowBlock>& blocks, std::string& out)
+// drawn as lines, with deleted text struck through but shown, the label of a numbered heading
+// before it and the marks of notes where they are referred to.
+void visible_text(const std::vector<FlowBlock>& blocks, std::string& out, Notes& notes)
 {
     for (const FlowBlock& block : blocks) {
         if (const auto* para = block.para()) {
-            if (para->kind != flow::ParaKind::Rule)
-                out += flow::para_text(*para);
+            if (para->kind == flow::ParaKind::Heading && para->list != flow::ListKind::None && !para->label.empty())
+                out += para->label + " ";
+            if (para->kind != flow::ParaKind::Rule) {
+                for (const auto& item : para->inlines) {
+                    if (const auto* note = std::get_if<flow::FlowInline::Note>(&item.value)) {
+                        out += note->mark;
+                        (note->endnote ? notes.endnotes : notes.footnotes).push_back(note);
+                    } else {
+                        flow::FlowPara single;
+                        single.inlines.push_back(item);
+                        out += flow::para_text(single);
+                    }
+                }
+            }
             out += '\n';
             continue;
         }
         for (const auto& row : block.table()->rows) {
             for (const auto& cell : row.cells) {
                 if (!cell.merged)
-                    visible_text(cell.blocks, out);
+                    visible_text(cell.blocks, out, notes);
             }
         }
+    }
+}
+
+// The notes' texts follow the body, footnotes first, each opening with its mark.
+void note_texts(const std::vector<const flow::FlowInline::Note*>& notes, std::string& out)
+{
+    for (const auto* note : notes) {
+        out += note->mark + " ";
+        Notes inner;
+        visible_text(note->blocks, out, inner);
     }
 }
 
@@ -123,7 +151,7 @@ std::string html_text(std::string_view html)
             const std::string_view name = tag.substr(0, tag.find_first_of(" >"));
             static constexpr std::string_view kBreaking[] = {"br", "p", "li", "td", "th", "tr", "h1", "h2",
                                                              "h3", "h4", "h5", "h6", "hr", "ul", "ol", "table",
-                                                             "blockquote", "pre", "img", "body"};
+                                                             "blockquote", "pre", "img", "body", "div"};
             if (std::find(std::begin(kBreaking), std::end(kBreaking), name) != std::end(kBreaking))
                 out += ' ';
             i = close + 1;
@@ -167,7 +195,11 @@ TEST(html_corpus, exported_documents_keep_their_words)
         ASSERT_TRUE(html.ends_with("</body>\n</html>\n"));
 
         std::string expected_text;
-        visible_text(flow::export_blocks(*document, flow::Revisions::Drop).blocks, expected_text);
+        Notes notes;
+        const flow::FlowDoc flow = flow::export_blocks(*document, flow::Revisions::Keep, flow::Notes::Keep);
+        visible_text(flow.blocks, expected_text, notes);
+        note_texts(notes.footnotes, expected_text);
+        note_texts(notes.endnotes, expected_text);
         const auto expected = words_of(expected_text);
         const auto got = words_of(html_text(html));
         if (expected != got) {

@@ -11,6 +11,8 @@
 #include "formats/mathml/mathml_writer.h"
 
 #include "base/utf8.h"
+#include "doc/story.h"
+#include "formats/flow/flatten.h"
 #include "formats/flow/flow_dump.h"
 #include "formats/flow/limits.h"
 #include "formats/flow/pictures.h"
@@ -18,6 +20,7 @@
 #include <fmt/format.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <map>
 #include <string>
@@ -366,6 +369,9 @@ TEST(html_elements, span_style_table)
         {"<u style='text-decoration:none'>x</u>", "\"x\""},
         {"<span style='text-decoration:underline line-through'>x</span>", "\"x\" underline strike"},
         {"<del>x</del>", "\"x\" strike"},
+        {"<ins>x</ins>", "\"x\" underline"},
+        {"<del datetime='2024-05-01T10:00:00Z'>x</del>", "\"x\" del=\"\"@\"2024-05-01T10:00:00Z\""},
+        {"<ins data-author='A &amp; B'><b>x</b></ins>", "\"x\" bold ins=\"A & B\"@\"\""},
         {"<sup style='vertical-align:sub'>x</sup>", "\"x\" subscript"},
         {"<code>x</code>", "\"x\" code"},
         {"<mark>x</mark>", "\"x\" background=FFFF00"},
@@ -387,6 +393,84 @@ TEST(html_elements, bookmarks_and_self_closing)
     EXPECT_EQ(dump.find("bookmark \"n\""), std::string::npos) << dump;
     // A self-closing division stays open until its end tag.
     EXPECT_EQ(summary("<div/>a<p>b</p>c</div>d"), "p:a\np:b\np:c\np:d");
+}
+
+// The notes LibreOffice writes, and we: a reference names the block of the note's text, which
+// comes after the body and starts with a mark of its own; neither mark is text.
+TEST(html_elements, notes)
+{
+    const std::string_view kNotes =
+        "<p>Ouch<a class=\"sdfootnoteanc\" name=\"sdfootnote1anc\" href=\"#sdfootnote1sym\"><sup>1</sup></a>."
+        "<a class=sdendnoteanc id=sdendnote1anc href=#sdendnote1sym><sup>i</sup></a></p>"
+        "<table><tr><td>c<a class=sdfootnoteanc href=#sdfootnote2sym>2</a></table>"
+        "<div id=\"sdfootnote1\"><p class=\"sdfootnote\"><a class=\"sdfootnotesym\" name=\"sdfootnote1sym\" "
+        "href=\"#sdfootnote1anc\">1</a>\n\tA tachyon<a class=sdfootnoteanc href=#x>9</a>.</p><p>Two</p></div>"
+        "<div id=sdendnote1><p class=sdendnote><a class=sdendnotesym href=#sdendnote1anc>i</a> End.</p></div>"
+        "<div id=sdfootnote2><p>In a cell</p></div>"
+        "<div id=sdfootnote7><p>No reference names me</p></div>";
+    const FlowDoc doc = parse(kNotes);
+    EXPECT_EQ(blocks_summary(doc.blocks), "p:Ouch.\ntable-:p:c\np:No reference names me");
+    ASSERT_FALSE(doc.blocks.empty());
+    const auto& inlines = doc.blocks[0].para()->inlines;
+    std::vector<const flow::FlowInline::Note*> notes;
+    for (const auto& item : inlines)
+        if (const auto* note = std::get_if<flow::FlowInline::Note>(&item.value))
+            notes.push_back(note);
+    ASSERT_EQ(notes.size(), 2u);
+    EXPECT_FALSE(notes[0]->endnote);
+    EXPECT_EQ(blocks_summary(notes[0]->blocks), "p:A tachyon.\np:Two");
+    EXPECT_TRUE(notes[1]->endnote);
+    EXPECT_EQ(blocks_summary(notes[1]->blocks), "p:End.");
+    const auto& cell_inlines = doc.blocks[1].table()->rows[0].cells[0].blocks[0].para()->inlines;
+    ASSERT_EQ(cell_inlines.size(), 2u);
+    const auto* in_cell = std::get_if<flow::FlowInline::Note>(&cell_inlines[1].value);
+    ASSERT_NE(in_cell, nullptr);
+    EXPECT_EQ(blocks_summary(in_cell->blocks), "p:In a cell");
+
+    // The document has the notes as stories of their own.
+    const doc::Document document = read_html(kNotes);
+    std::vector<std::string> texts;
+    for (const auto& [id, part] : *document.parts) {
+        if (part.kind == doc::PartKind::Footnote || part.kind == doc::PartKind::Endnote)
+            texts.push_back(std::string(part.kind == doc::PartKind::Footnote ? "f:" : "e:") +
+                            doc::story_plain_text(document, doc::StoryRef::part(id), doc::PlainTextMode::WithoutDeletions));
+    }
+    std::sort(texts.begin(), texts.end());
+    EXPECT_EQ(texts, (std::vector<std::string>{"e:End.", "f:A tachyon.\nTwo", "f:In a cell"}));
+
+    // Flattened again, the notes are where their references were, numbered each kind on its own.
+    const FlowDoc again = flow::export_blocks(document, flow::Revisions::Drop, flow::Notes::Keep);
+    const std::string dump = flow::dump_flow_doc(again);
+    for (const std::string_view expected : {"footnote \"1\"", "endnote \"i\"", "footnote \"2\"", "\"In a cell\""})
+        EXPECT_NE(dump.find(expected), std::string::npos) << expected << "\n" << dump;
+    EXPECT_EQ(flow::dump_flow_doc(flow::export_blocks(document, flow::Revisions::Drop)).find("footnote"),
+              std::string::npos);
+}
+
+TEST(html_read, list_labels_and_tracked_changes_flatten_as_the_document_has_them)
+{
+    const doc::Document document = read_html(
+        "<ol><li>a<li>b<ol><li>c</ol></ol><p><ins datetime=2024-01-02>new</ins><del data-author=Me>old</del></p>");
+    const FlowDoc flow = flow::export_blocks(document, flow::Revisions::Keep);
+    ASSERT_EQ(flow.blocks.size(), 4u);
+    std::vector<std::string> labels;
+    for (std::size_t i = 0; i < 3; ++i) {
+        const FlowPara& para = *flow.blocks[i].para();
+        labels.push_back(fmt::format("{}#{}#{}", para.label, para.list_number,
+                                     para.list_format == doc::NumFormat::Decimal ? "decimal" : "other"));
+    }
+    EXPECT_EQ(labels, (std::vector<std::string>{"1.#1#decimal", "2.#2#decimal", "a.#1#other"}));
+    const std::string dump = flow::dump_flow_doc(flow);
+    EXPECT_NE(dump.find("span \"new\" ins=\"\"@\"2024-01-02\""), std::string::npos) << dump;
+    EXPECT_NE(dump.find("span \"old\" del=\"Me\"@\"\""), std::string::npos) << dump;
+    // Written and read again, the changes stay tracked.
+    const std::string html = write_html(document);
+    EXPECT_NE(html.find("<p><ins datetime=\"2024-01-02\">new</ins><del data-author=\"Me\">old</del></p>"),
+              std::string::npos)
+        << html;
+    const std::string text =
+        doc::story_plain_text(read_html(html), doc::StoryRef::body(), doc::PlainTextMode::WithoutDeletions);
+    EXPECT_TRUE(text.ends_with("\nnew")) << text;
 }
 
 TEST(html_elements, cells_spans_and_headers)

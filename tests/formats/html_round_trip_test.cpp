@@ -1,7 +1,8 @@
 // Our HTML read back by our reader: every corpus document that opens, written with write_html and
 // read with the HTML reader, keeps its words, the kinds of its paragraphs outside lists (a title
-// comes back as a first-level heading), the kinds and levels of its list paragraphs, and the
-// shapes of its tables. Paragraphs without text are not compared: HTML drops empty headings and
+// comes back as a first-level heading, a numbered heading as a heading starting with its label),
+// the kinds and levels of its list paragraphs, and the shapes of its tables; tracked deletions come
+// back deleted. Paragraphs without text are not compared: HTML drops empty headings and
 // list items. Each line of a code paragraph counts as one, as a preformatted block reads.
 
 #include "corpus_files.h"
@@ -25,6 +26,7 @@ namespace {
 
 using flow::FlowBlock;
 using flow::FlowPara;
+using flow::FlowTable;
 
 struct Shape {
     std::vector<std::string> words;
@@ -51,13 +53,16 @@ void add_words(std::string_view text, std::vector<std::string>& words)
 }
 
 // What a reader sees: span and equation texts, and the alternative text that stands for a drawing
-// or a picture a browser cannot show.
+// or a picture a browser cannot show. Deleted text is no longer the document's, and a note's mark
+// stands for text kept apart.
 std::string visible_text(const FlowPara& para)
 {
     std::string out;
     for (const auto& item : para.inlines) {
         if (const auto* span = std::get_if<flow::FlowSpan>(&item.value)) {
-            out += span->text;
+            if (!span->style.del)
+                out += span->text;
+        } else if (std::holds_alternative<flow::FlowInline::Note>(item.value)) {
         } else if (const auto* equation = std::get_if<flow::FlowInline::Equation>(&item.value)) {
             out += equation->linear;
         } else if (const auto* drawing = std::get_if<flow::FlowInline::DrawingText>(&item.value)) {
@@ -96,10 +101,12 @@ void collect(const std::vector<FlowBlock>& blocks, Shape& shape, std::size_t dep
                 continue;
             }
             const std::size_t before = shape.words.size();
-            add_words(text, shape.words);
+            // A numbered heading is written as a heading with its label spelled out.
+            const bool numbered_heading = para->kind == flow::ParaKind::Heading && para->list != flow::ListKind::None;
+            add_words(numbered_heading ? para->label + " " + text : text, shape.words);
             if (shape.words.size() == before)
                 continue;
-            if (para->list != flow::ListKind::None) {
+            if (para->list != flow::ListKind::None && !numbered_heading) {
                 shape.list_items.push_back(fmt::format("{}{}", para->list == flow::ListKind::Ordered ? "ol" : "ul",
                                                        std::min<int>(para->list_level, 8)));
                 continue;
@@ -138,6 +145,31 @@ void collect(const std::vector<FlowBlock>& blocks, Shape& shape, std::size_t dep
         }
         if (!table.empty())
             shape.tables.push_back(table);
+    }
+}
+
+// The words of the notes, note by note in the order of their references.
+void note_words(const std::vector<FlowBlock>& blocks, std::vector<std::string>& words)
+{
+    for (const FlowBlock& block : blocks) {
+        if (const FlowTable* table = block.table()) {
+            for (const auto& row : table->rows)
+                for (const auto& cell : row.cells)
+                    note_words(cell.blocks, words);
+            continue;
+        }
+        for (const auto& item : block.para()->inlines) {
+            const auto* note = std::get_if<flow::FlowInline::Note>(&item.value);
+            if (!note)
+                continue;
+            words.push_back(note->endnote ? "[endnote]" : "[footnote]");
+            for (const FlowBlock& inner : note->blocks) {
+                if (const FlowPara* para = inner.para())
+                    add_words(visible_text(*para), words);
+                else
+                    words.push_back("[table]");
+            }
+        }
     }
 }
 
@@ -196,6 +228,11 @@ TEST(html_round_trip, corpus_documents_read_back_alike)
         expect_same(expected.paragraph_kinds, got.paragraph_kinds, "paragraph kinds");
         expect_same(expected.list_items, got.list_items, "list items");
         expect_same(expected.tables, got.tables, "tables");
+        std::vector<std::string> expected_notes;
+        std::vector<std::string> got_notes;
+        note_words(flow::export_blocks(*document, flow::Revisions::Drop, flow::Notes::Keep).blocks, expected_notes);
+        note_words(read.blocks, got_notes);
+        expect_same(expected_notes, got_notes, "notes");
         // The document builder takes what the reader made.
         EXPECT_FALSE(read_html(html).body.empty());
         ++checked;

@@ -108,6 +108,43 @@ TEST(html_writer, document_frame)
                   kStyleSheet + "<p>Hi</p>\n</body>\n</html>\n");
 }
 
+TEST(html_writer, notes_follow_the_body_linked_both_ways)
+{
+    FlowPara in_note = para("Said <so>.");
+    in_note.rtl = true;
+    FlowPara second = para("More");
+    FlowInline::Note footnote{{in_note, second}, "1", "", false};
+    FlowInline::Note custom{{item("listed", ListKind::Bullet, 0)}, "*", "*", false};
+    FlowInline::Note endnote{{}, "i", "", true};
+    FlowPara body = para("Text");
+    body.inlines.push_back(FlowInline{footnote});
+    body.inlines.push_back(span(" and"));
+    body.inlines.push_back(FlowInline{endnote});
+    body.inlines.push_back(FlowInline{custom});
+    flow::FlowDoc doc;
+    doc.blocks.push_back(body);
+    doc.blocks.push_back(one_row({cell({para("cell")})}));
+    doc.blocks.back().table()->rows[0].cells[0].blocks[0].para()->inlines.push_back(FlowInline{footnote});
+    EXPECT_EQ(write_html_document(doc, "en"),
+              kHead + kStyleSheet +
+                  "<p>Text<a class=\"sdfootnoteanc\" id=\"sdfootnote1anc\" href=\"#sdfootnote1sym\"><sup>1</sup></a>"
+                  " and<a class=\"sdendnoteanc\" id=\"sdendnote1anc\" href=\"#sdendnote1sym\"><sup>i</sup></a>"
+                  "<a class=\"sdfootnoteanc\" id=\"sdfootnote2anc\" href=\"#sdfootnote2sym\"><sup>*</sup></a></p>\n"
+                  "<table style=\"border-collapse:collapse\">\n<tr>" +
+                  std::string(kTd) +
+                  "cell<a class=\"sdfootnoteanc\" id=\"sdfootnote3anc\" href=\"#sdfootnote3sym\"><sup>1</sup></a>"
+                  "</td></tr>\n</table>\n"
+                  "<div id=\"sdfootnote1\"><p class=\"sdfootnote\" dir=\"rtl\"><a class=\"sdfootnotesym\" "
+                  "id=\"sdfootnote1sym\" href=\"#sdfootnote1anc\">1</a> Said &lt;so&gt;.</p>\n<p>More</p>\n</div>\n"
+                  "<div id=\"sdfootnote2\"><p class=\"sdfootnote\"><a class=\"sdfootnotesym\" id=\"sdfootnote2sym\" "
+                  "href=\"#sdfootnote2anc\">*</a> </p>\n<ul><li>listed</li></ul>\n</div>\n"
+                  "<div id=\"sdfootnote3\"><p class=\"sdfootnote\" dir=\"rtl\"><a class=\"sdfootnotesym\" id=\"sdfootnote3sym\" "
+                  "href=\"#sdfootnote3anc\">1</a> Said &lt;so&gt;.</p>\n<p>More</p>\n</div>\n"
+                  "<div id=\"sdendnote1\"><p class=\"sdendnote\"><a class=\"sdendnotesym\" id=\"sdendnote1sym\" "
+                  "href=\"#sdendnote1anc\">i</a> </p>\n</div>\n"
+                  "</body>\n</html>\n");
+}
+
 TEST(html_writer, language_comes_from_the_default_character_properties)
 {
     doc::Document document = doc::document_from_plain_text("Hi");
@@ -181,6 +218,16 @@ TEST(html_writer, list_runs)
 {
     FlowPara heading_item = item("h", ListKind::Ordered, 0);
     heading_item.kind = ParaKind::Heading;
+    FlowPara labelled_heading = heading_item;
+    labelled_heading.heading_level = 2;
+    labelled_heading.label = "Chapter <1>";
+    const auto numbered = [](std::string text, doc::NumFormat format, std::uint32_t number, std::uint8_t level = 0) {
+        FlowPara p = item(std::move(text), ListKind::Ordered, level);
+        p.list_format = format;
+        p.list_number = number;
+        p.label = "x";  // spelled out only for headings
+        return p;
+    };
     FlowPara rtl_item = item("r", ListKind::Bullet, 0);
     rtl_item.rtl = true;
     rtl_item.align = doc::ParaAlign::Center;
@@ -202,7 +249,21 @@ TEST(html_writer, list_runs)
         {"levels above 8 count as 8", {item("a", ListKind::Bullet, 12), item("b", ListKind::Bullet, 8)},
          "<ul><li><ul><li><ul><li><ul><li><ul><li><ul><li><ul><li><ul><li><ul><li>a</li>\n<li>b"
          "</li></ul></li></ul></li></ul></li></ul></li></ul></li></ul></li></ul></li></ul></li></ul>\n"},
-        {"kind of the paragraph is not used", {heading_item}, "<ol><li>h</li></ol>\n"},
+        {"a numbered heading is a heading", {heading_item}, "<h1>h</h1>\n"},
+        {"with its label spelled out", {labelled_heading, item("a", ListKind::Ordered, 0)},
+         "<h2>Chapter &lt;1&gt; h</h2>\n<ol><li>a</li></ol>\n"},
+        {"type and start", {numbered("a", doc::NumFormat::LowerLetter, 3), numbered("b", doc::NumFormat::LowerLetter, 4)},
+         "<ol type=\"a\" start=\"3\"><li>a</li>\n<li>b</li></ol>\n"},
+        {"types", {numbered("a", doc::NumFormat::UpperLetter, 1), numbered("b", doc::NumFormat::LowerRoman, 1, 1),
+                   numbered("c", doc::NumFormat::UpperRoman, 1, 2), numbered("d", doc::NumFormat::OrdinalText, 1, 3),
+                   numbered("e", doc::NumFormat::Decimal, 2, 4)},
+         "<ol type=\"A\"><li>a<ol type=\"i\"><li>b<ol type=\"I\"><li>c<ol><li>d<ol start=\"2\"><li>e"
+         "</li></ol></li></ol></li></ol></li></ol></li></ol>\n"},
+        {"a restarted count", {numbered("a", doc::NumFormat::Decimal, 1), numbered("b", doc::NumFormat::Decimal, 2),
+                               numbered("c", doc::NumFormat::Decimal, 1)},
+         "<ol><li>a</li>\n<li>b</li>\n<li value=\"1\">c</li></ol>\n"},
+        {"a skipped level has no count", {numbered("a", doc::NumFormat::LowerLetter, 5, 1)},
+         "<ol><li><ol type=\"a\" start=\"5\"><li>a</li></ol></li></ol>\n"},
         {"item attributes", {rtl_item}, "<ul><li dir=\"rtl\" style=\"text-align:center\">r</li></ul>\n"},
         {"table ends the run", {item("a", ListKind::Bullet, 0), one_row({cell({para("t")})})},
          "<ul><li>a</li></ul>\n<table style=\"border-collapse:collapse\">\n<tr>" + std::string(kTd) +
@@ -341,6 +402,15 @@ TEST(html_writer, spans)
     bold.bold = true;
     SpanStyle linked;
     linked.link = "https://example.com/?a=1&b=\"2\"";
+    SpanStyle inserted;
+    inserted.ins = flow::FlowRevision{"A & B", "2024-05-01T10:00:00Z", 3};
+    inserted.bold = true;
+    SpanStyle deleted;
+    deleted.del = flow::FlowRevision{"", "", std::nullopt};
+    deleted.link = "notes.html";
+    SpanStyle both;
+    both.ins = flow::FlowRevision{"I", "", std::nullopt};
+    both.del = flow::FlowRevision{"D", "", std::nullopt};
 
     struct Case {
         const char* name;
@@ -370,6 +440,11 @@ TEST(html_writer, spans)
         {"subscript", {span("2", sub)}, "<sub>2</sub>"},
         {"tag order", {span("x", all)}, "<u><s><code>x</code></s></u>"},
         {"empty span keeps its tags", {span("", bold)}, "<strong></strong>"},
+        {"insertion outside the rest", {span("i", inserted)},
+         "<ins datetime=\"2024-05-01T10:00:00Z\" data-author=\"A &amp; B\"><strong>i</strong></ins>"},
+        {"anonymous deletion", {span("d", deleted)}, "<del><a href=\"notes.html\">d</a></del>"},
+        {"inserted then deleted shows as deleted", {span("x", both)}, "<del data-author=\"D\">x</del>"},
+        {"a note has no place in phrasing content alone", {FlowInline{FlowInline::Note{{}, "1", "", false}}}, ""},
         {"bookmark", {FlowInline{FlowInline::Bookmark{"intro"}}}, "<a id=\"intro\"></a>"},
         {"drawing text", {FlowInline{FlowInline::DrawingText{"a \"box\""}}}, "<img alt=\"a &quot;box&quot;\">"},
         {"equation", {FlowInline{FlowInline::Equation{"a<b", false}}},

@@ -33,6 +33,7 @@ using RevisionKey = std::tuple<doc::RevisionKind, std::string, std::string, std:
 struct Context {
     doc::Document& document;
     std::map<RevisionKey, std::uint32_t> revisions;
+    bool in_note = false;  // a note inside a note is left out
 };
 
 Context new_builder_context(doc::Document& document)
@@ -173,6 +174,27 @@ std::optional<std::string> paragraph_style_id(const FlowPara& para)
     return std::nullopt;
 }
 
+doc::BlockList convert_flow_blocks(Context& context, std::span<const FlowBlock> blocks, std::size_t depth,
+                                   std::size_t nesting);
+
+// The note's blocks become a story of their own; the reference names it.
+std::optional<doc::InlineObject::NoteRef> convert_note(Context& context, const FlowInline::Note& note)
+{
+    if (context.in_note)
+        return std::nullopt;
+    context.in_note = true;
+    doc::BlockList blocks = convert_flow_blocks(context, note.blocks, 0, 1);
+    context.in_note = false;
+    if (blocks.empty())
+        blocks.push_back(doc::share_block(doc::new_paragraph()));
+    const auto kind = note.endnote ? doc::NoteKind::Endnote : doc::NoteKind::Footnote;
+    const std::uint32_t id = doc::add_part_or_zero(
+        context.document, note.endnote ? doc::PartKind::Endnote : doc::PartKind::Footnote, std::move(blocks));
+    if (id == 0)
+        return std::nullopt;
+    return doc::InlineObject::NoteRef{kind, id, note.custom};
+}
+
 doc::Paragraph convert_flow_para(Context& context, const FlowPara& para, std::optional<std::uint32_t> list)
 {
     doc::Paragraph paragraph = doc::new_paragraph();
@@ -209,6 +231,9 @@ doc::Paragraph convert_flow_para(Context& context, const FlowPara& para, std::op
                     equation.linear = std::move(linear);
                     equation.display = value.display;
                     content.append_object(std::move(equation));
+                } else if constexpr (std::is_same_v<T, FlowInline::Note>) {
+                    if (auto ref = convert_note(context, value))
+                        content.append_object(std::move(*ref));
                 }
                 // Drawing texts stand for what the model cannot carry; the document has no place for them.
             },
@@ -256,9 +281,6 @@ doc::Paragraph convert_flow_para(Context& context, const FlowPara& para, std::op
     doc::normalize_runs(paragraph);
     return paragraph;
 }
-
-doc::BlockList convert_flow_blocks(Context& context, std::span<const FlowBlock> blocks, std::size_t depth,
-                                   std::size_t nesting);
 
 std::uint32_t clamped_span(std::uint32_t span) { return std::clamp<std::uint32_t>(span, 1, kMaxColSpan); }
 

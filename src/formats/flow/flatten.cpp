@@ -1,8 +1,11 @@
 #include "formats/flow/flatten.h"
 
 #include "base/utf8.h"
+#include "doc/lists/list_label.h"
+#include "doc/lists/numbering.h"
 #include "doc/math_linear.h"
 #include "doc/props/overlay.h"
+#include "doc/props/prop_values.h"
 #include "doc/props/resolve.h"
 #include "doc/props/resolved.h"
 #include "doc/story.h"
@@ -14,6 +17,7 @@
 #include <limits>
 #include <map>
 #include <string_view>
+#include <utility>
 
 namespace calvera::formats::flow {
 
@@ -103,8 +107,8 @@ std::string roman_number(std::uint32_t n)
 // The state of one walk over a document: the resolver and what it has worked out per style.
 class Flattener {
 public:
-    Flattener(const doc::Document& document, Revisions revisions)
-        : m_document(document), m_resolver(*document.styles), m_revisions(revisions)
+    Flattener(const doc::Document& document, Revisions revisions, Notes notes = Notes::Drop)
+        : m_document(document), m_resolver(*document.styles), m_revisions(revisions), m_notes(notes)
     {
     }
 
@@ -118,10 +122,17 @@ private:
     SpanStyle span_style(const doc::CharProps& format, const doc::CharProps& direct, bool code_paragraph) const;
     const doc::CharProps& char_style_props(std::string_view style_id);
     void append_text_box_text(const doc::InlineObject& object, std::string& pending, std::size_t depth) const;
+    void list_label(const doc::ParaProps& props, FlowPara& para);
+    std::optional<FlowInline::Note> note(const doc::InlineObject::NoteRef& ref);
 
     const doc::Document& m_document;
     doc::StyleResolver m_resolver;
     Revisions m_revisions;
+    Notes m_notes;
+    bool m_in_note = false;
+    doc::ListCounters m_counters;
+    std::uint32_t m_footnotes = 0;
+    std::uint32_t m_endnotes = 0;
     std::map<std::string, std::optional<bool>, std::less<>> m_style_bidi;
     std::map<std::string, doc::CharProps, std::less<>> m_char_styles;
 };
@@ -171,6 +182,53 @@ void Flattener::append_text_box_text(const doc::InlineObject& object, std::strin
         for (const auto& child : group->children)
             append_text_box_text(child.obj, pending, depth + 1);
     }
+}
+
+// The label as the layout counts it, in document order; a bullet in a symbol font becomes the
+// character it shows.
+void Flattener::list_label(const doc::ParaProps& props, FlowPara& para)
+{
+    const auto ref = m_resolver.para(props).numbering;
+    if (!ref)
+        return;
+    const auto label = doc::list_label(m_counters, *m_document.numbering, ref->num, ref->level);
+    if (!label)
+        return;
+    const OptStr& font = label->level.chr.font;
+    para.label = font && doc::symbol_font_table(font.view()) ? doc::symbol_text_to_unicode(label->text, font.view())
+                                                             : label->text;
+    para.list_format = label->level.format;
+    if (const auto values = doc::list_counters_of(m_counters, *m_document.numbering, ref->num))
+        para.list_number = (*values)[std::min<std::size_t>(ref->level, doc::kListLevels - 1)];
+}
+
+// Notes count apart from the body's lists, each kind in the number format the settings give it.
+std::optional<FlowInline::Note> Flattener::note(const doc::InlineObject::NoteRef& ref)
+{
+    if (m_notes == Notes::Drop || m_in_note)
+        return std::nullopt;
+    FlowInline::Note out;
+    out.endnote = ref.kind == doc::NoteKind::Endnote;
+    out.custom = ref.custom;
+    if (ref.custom.empty()) {
+        std::uint32_t& count = out.endnote ? m_endnotes : m_footnotes;
+        if (count < std::numeric_limits<std::uint32_t>::max())
+            ++count;
+        const auto& settings = *m_document.settings;
+        out.mark = doc::format_list_number(out.endnote ? settings.endnoteFormat : settings.footnoteFormat, count);
+    } else {
+        out.mark = ref.custom;
+    }
+    const auto part = m_document.parts->find(ref.id);
+    if (part != m_document.parts->end() &&
+        (part->second.kind == doc::PartKind::Footnote || part->second.kind == doc::PartKind::Endnote)) {
+        doc::ListCounters body_counters = std::exchange(m_counters, {});
+        m_in_note = true;
+        out.blocks = block_list(part->second.blocks, 0, 1);
+        m_in_note = false;
+        m_counters = std::move(body_counters);
+    }
+    return out;
 }
 
 ParagraphClass Flattener::classify(const doc::Paragraph& paragraph)
@@ -275,6 +333,8 @@ void Flattener::paragraph(const doc::Paragraph& paragraph, std::vector<FlowBlock
     para.align = props.align;
     para.page_break_before = props.pageBreakBefore.value_or(false);
     para.rtl = props.bidi ? props.bidi : style_bidi(doc::paragraph_style_id(props));
+    if (para.list != ListKind::None)
+        list_label(props, para);
     const bool code = cls.kind == ParaKind::Code;
 
     const auto& objects = paragraph.objects();
@@ -292,6 +352,9 @@ void Flattener::paragraph(const doc::Paragraph& paragraph, std::vector<FlowBlock
         if (para.inlines.empty()) {
             next.list = para.list;
             next.list_level = para.list_level;
+            next.label = std::move(para.label);
+            next.list_format = para.list_format;
+            next.list_number = para.list_number;
         } else {
             out.emplace_back(std::move(para));
         }
@@ -386,6 +449,11 @@ void Flattener::paragraph(const doc::Paragraph& paragraph, std::vector<FlowBlock
                             para.inlines.push_back(FlowInline{FlowInline::DrawingText{value.alt}});
                     } else if constexpr (std::is_same_v<T, IO::Shape> || std::is_same_v<T, IO::Group>) {
                         append_text_box_text(*object, pending, 0);
+                    } else if constexpr (std::is_same_v<T, IO::NoteRef>) {
+                        if (auto flow_note = note(value)) {
+                            push_pending();
+                            para.inlines.push_back(FlowInline{std::move(*flow_note)});
+                        }
                     }
                 },
                 object->value);
@@ -489,9 +557,9 @@ std::vector<FlowBlock> Flattener::block_list(const doc::BlockList& blocks, std::
 
 }
 
-FlowDoc export_blocks(const doc::Document& document, Revisions revisions)
+FlowDoc export_blocks(const doc::Document& document, Revisions revisions, Notes notes)
 {
-    Flattener flattener(document, revisions);
+    Flattener flattener(document, revisions, notes);
     FlowDoc out;
     out.blocks = flattener.block_list(document.body, 0, 0);
     const auto& core = *document.core;

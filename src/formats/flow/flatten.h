@@ -24,8 +24,11 @@ namespace calvera::formats::flow {
 // Tracked changes: kept as `ins`/`del` marks for writers that can show them (RTF, ODT); otherwise
 // deleted text is left out and inserted text is plain text.
 enum class Revisions : std::uint8_t { Drop, Keep };
+// Footnote and endnote references: left out, or kept as Note items holding the note's blocks for
+// writers that can place notes (HTML). Notes inside notes are left out.
+enum class Notes : std::uint8_t { Drop, Keep };
 
-[[nodiscard]] FlowDoc export_blocks(const doc::Document& document, Revisions revisions);
+[[nodiscard]] FlowDoc export_blocks(const doc::Document& document, Revisions revisions, Notes notes = Notes::Drop);
 
 struct ParagraphClass {
     ParaKind kind = ParaKind::Normal;

@@ -116,8 +116,12 @@ void dump_para(const FlowPara& para, std::size_t indent, std::string& out)
                     out += "bookmark " + quoted(value.name);
                 } else if constexpr (std::is_same_v<T, FlowInline::DrawingText>) {
                     out += "drawing-text " + quoted(value.text);
-                } else {
+                } else if constexpr (std::is_same_v<T, FlowInline::Equation>) {
                     out += std::string(value.display ? "equation display " : "equation ") + quoted(value.linear);
+                } else {
+                    out += fmt::format("{} {}\n", value.endnote ? "endnote" : "footnote", quoted(value.mark));
+                    dump_blocks(value.blocks, indent + 4, out);
+                    out.pop_back();
                 }
             },
             item.value);

@@ -10,6 +10,7 @@
 #include "base/box.h"
 #include "base/bytes.h"
 #include "base/opt_str.h"
+#include "doc/lists/number_format.h"
 #include "doc/props/prop_types.h"
 #include "doc/props/props.h"
 #include "doc/section.h"
@@ -82,6 +83,8 @@ struct FlowImage {
     }
 };
 
+struct FlowBlock;
+
 struct FlowInline {
     struct Bookmark {
         std::string name;
@@ -98,7 +101,16 @@ struct FlowInline {
         friend bool operator==(const Equation&, const Equation&) = default;
     };
 
-    using Value = std::variant<FlowSpan, FlowImage, Bookmark, DrawingText, Equation>;
+    // A footnote or endnote reference with the note's own blocks. Only flattened on request.
+    struct Note {
+        std::vector<FlowBlock> blocks;
+        std::string mark;    // the mark as shown: the custom one, or the note's number
+        std::string custom;  // a custom mark; empty is the automatic number
+        bool endnote = false;
+        friend bool operator==(const Note&, const Note&) = default;
+    };
+
+    using Value = std::variant<FlowSpan, FlowImage, Bookmark, DrawingText, Equation, Note>;
     Value value;
 
     friend bool operator==(const FlowInline&, const FlowInline&) = default;
@@ -123,11 +135,15 @@ struct FlowPara {
     bool page_break_before = false;
     std::optional<bool> rtl;
     std::optional<doc::ParaAlign> align;
+    // What the source document shows before a list paragraph, for writers that spell it out or
+    // name its numbering: the label (symbol fonts mapped), the format of its level and the number
+    // counted at that level. Readers leave them empty; the builder ignores them.
+    std::string label;
+    std::optional<doc::NumFormat> list_format;
+    std::uint32_t list_number = 0;
 
     friend bool operator==(const FlowPara&, const FlowPara&) = default;
 };
-
-struct FlowBlock;
 
 struct FlowCell {
     std::vector<FlowBlock> blocks;

@@ -14,7 +14,9 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <map>
 #include <optional>
+#include <set>
 #include <utility>
 #include <vector>
 
@@ -92,6 +94,20 @@ struct OpenElement {
     bool content_emitted = false;
     std::optional<doc::ParaAlign> align;
     std::optional<bool> rtl;  // from "dir"
+    bool note_mark = false;  // the shown mark of a note reference or of a note's text: not read as text
+    std::string note_key;    // a note's text: the id its reference names
+};
+
+// The classes LibreOffice (and our writer) give a note's reference and the mark that starts its
+// text; each names the other by id, the text's block being the id without "sym".
+struct NoteClass {
+    std::string_view reference;
+    std::string_view mark;
+    bool endnote;
+};
+constexpr NoteClass kNoteClasses[] = {
+    {"sdfootnoteanc", "sdfootnotesym", false},
+    {"sdendnoteanc", "sdendnotesym", true},
 };
 
 struct TableBuild {
@@ -199,6 +215,15 @@ public:
 
     flow::FlowDoc run(std::size_t max_tokens)
     {
+        parse(max_tokens);
+        std::size_t next_note = 0;
+        fill_notes(m_doc.blocks, next_note);
+        return std::move(m_doc);
+    }
+
+private:
+    void parse(std::size_t max_tokens)
+    {
         std::size_t tokens = 0;
         while (tokens < max_tokens) {
             auto token = next_html_token(m_lexer);
@@ -224,10 +249,28 @@ public:
             m_doc.title = std::move(*m_title_buffer);
         if (!m_containers.empty())
             m_doc.blocks = std::move(m_containers.front());
-        return std::move(m_doc);
     }
 
-private:
+    // Each reference in document order takes the text read for the id it named.
+    void fill_notes(std::vector<FlowBlock>& blocks, std::size_t& next)
+    {
+        for (FlowBlock& block : blocks) {
+            if (FlowTable* table = block.table()) {
+                for (FlowRow& row : table->rows)
+                    for (FlowCell& cell : row.cells)
+                        fill_notes(cell.blocks, next);
+                continue;
+            }
+            for (FlowInline& item : block.para()->inlines) {
+                auto* note = std::get_if<FlowInline::Note>(&item.value);
+                if (!note || next >= m_note_keys.size())
+                    continue;
+                if (const auto found = m_note_texts.find(m_note_keys[next]); found != m_note_texts.end())
+                    note->blocks = std::move(found->second);
+                ++next;
+            }
+        }
+    }
     // --- element stack queries
 
     bool any_open(ElementKind kind) const
@@ -289,7 +332,7 @@ private:
                 *m_title_buffer += text;
             return;
         }
-        if (text.empty())
+        if (text.empty() || m_note_marks_open > 0)
             return;
         for (std::size_t i = m_elements.size(); i-- > 0;) {
             const ElementKind kind = m_elements[i].kind;
@@ -646,6 +689,13 @@ private:
             m_elements.pop_back();
             if (element.kind != ElementKind::Inline)
                 flush_paragraph();
+            if (element.note_mark)
+                --m_note_marks_open;
+            if (!element.note_key.empty() && m_containers.size() > 1) {
+                m_note_texts[element.note_key] = std::move(m_containers.back());
+                m_containers.pop_back();
+                --m_note_texts_open;
+            }
             switch (element.kind) {
             case ElementKind::Cell:
                 close_cell();
@@ -801,7 +851,31 @@ private:
         };
         if (is_one_of(name, kIgnored))
             return;
-        if (name == "a" && !any_open(ElementKind::Head)) {
+        const NoteClass* note_class = nullptr;
+        bool note_reference = false;
+        if (name == "a") {
+            if (const auto cls = attr_value(attrs, "class")) {
+                for (const NoteClass& candidate : kNoteClasses) {
+                    if (*cls == candidate.reference || *cls == candidate.mark) {
+                        note_class = &candidate;
+                        note_reference = *cls == candidate.reference;
+                    }
+                }
+            }
+        }
+        // A note inside a note's text has no place: its mark is passed over.
+        if (note_class && note_reference && m_note_texts_open == 0) {
+            std::string_view target = attr_value(attrs, "href").value_or("");
+            if (target.starts_with('#'))
+                target.remove_prefix(1);
+            if (target.ends_with("sym"))
+                target.remove_suffix(3);
+            FlowInline::Note note;
+            note.endnote = note_class->endnote;
+            ensure_paragraph().inlines.push_back(FlowInline{std::move(note)});
+            m_note_keys.emplace_back(target);
+            m_note_key_set.emplace(target);
+        } else if (name == "a" && !note_class && !any_open(ElementKind::Head)) {
             auto anchor = attr_value(attrs, "id");
             if (!anchor)
                 anchor = attr_value(attrs, "name");
@@ -843,6 +917,18 @@ private:
             flush_paragraph();
 
         OpenElement element;
+        if (note_class) {
+            element.note_mark = true;
+            ++m_note_marks_open;
+        }
+        // The block of a note's text is read apart, into the note its reference made.
+        if (name == "div" && m_note_texts_open == 0) {
+            if (const auto id = attr_value(attrs, "id"); id && m_note_key_set.contains(*id)) {
+                element.note_key = std::string(*id);
+                m_containers.emplace_back();
+                ++m_note_texts_open;
+            }
+        }
         element.name = name;
         element.kind = info.kind;
         element.heading_level = info.heading_level;
@@ -948,7 +1034,12 @@ private:
             style.bold = true;
         else if (name == "i" || name == "em" || name == "var" || name == "dfn" || name == "cite" || name == "address")
             style.italic = true;
-        else if (name == "u" || name == "ins")
+        else if ((name == "ins" || name == "del") && (attr_value(attrs, "datetime") || attr_value(attrs, "data-author"))) {
+            // Dated or signed, the element is a tracked change rather than a look.
+            flow::FlowRevision revision{std::string(attr_value(attrs, "data-author").value_or("")),
+                                        std::string(attr_value(attrs, "datetime").value_or("")), std::nullopt};
+            (name == "ins" ? style.ins : style.del) = std::move(revision);
+        } else if (name == "u" || name == "ins")
             style.underline = true;
         else if (name == "s" || name == "strike" || name == "del")
             style.strike = true;
@@ -1111,6 +1202,11 @@ private:
     std::optional<bool> m_keep_leading_blanks;
     bool m_keep_trailing_blanks = false;
     std::optional<std::string> m_title_buffer;
+    std::size_t m_note_marks_open = 0;
+    std::size_t m_note_texts_open = 0;
+    std::vector<std::string> m_note_keys;  // per reference, in order
+    std::set<std::string, std::less<>> m_note_key_set;
+    std::map<std::string, std::vector<FlowBlock>, std::less<>> m_note_texts;
 };
 
 bool declares_legacy_charset(std::span<const std::uint8_t> bytes)

@@ -32,6 +32,15 @@ using flow::ParaKind;
 constexpr std::string_view kRtl = " dir=\"rtl\"";
 constexpr std::string_view kCellStyle = "padding:4px 6px;vertical-align:top";
 
+// The notes met while writing the body, in order, each kind numbered on its own: their texts follow
+// the body, linked both ways with their references in the form LibreOffice reads back as notes.
+struct NoteList {
+    std::vector<const FlowInline::Note*> footnotes;
+    std::vector<const FlowInline::Note*> endnotes;
+};
+
+std::string_view note_prefix(bool endnote) { return endnote ? "sdendnote" : "sdfootnote"; }
+
 std::string_view direction_attribute(const std::optional<bool>& rtl) { return rtl.value_or(false) ? kRtl : ""; }
 
 std::string_view alignment_text(std::optional<doc::ParaAlign> align)
@@ -75,10 +84,27 @@ std::int64_t css_pixels(float points)
     return static_cast<std::int64_t>(std::clamp(pixels, -kLimit, kLimit));
 }
 
+std::string revision_attributes(const flow::FlowRevision& revision)
+{
+    std::string out;
+    if (!revision.date.empty())
+        out += " datetime=\"" + escape_html(revision.date) + "\"";
+    if (!revision.author.empty())
+        out += " data-author=\"" + escape_html(revision.author) + "\"";
+    return out;
+}
+
 void write_span(const FlowSpan& span, std::string& out)
 {
     const flow::SpanStyle& style = span.style;
     std::vector<std::string_view> closing;
+    if (style.del) {
+        out += "<del" + revision_attributes(*style.del) + ">";
+        closing.push_back("</del>");
+    } else if (style.ins) {
+        out += "<ins" + revision_attributes(*style.ins) + ">";
+        closing.push_back("</ins>");
+    }
     if (style.link && doc::is_safe_link_target(*style.link)) {
         out += "<a href=\"";
         out += escape_html(*style.link);
@@ -158,7 +184,16 @@ void write_span(const FlowSpan& span, std::string& out)
         out += *it;
 }
 
-void write_inline(const FlowInline& item, std::string& out)
+void write_note_reference(const FlowInline::Note& note, NoteList& notes, std::string& out)
+{
+    auto& list = note.endnote ? notes.endnotes : notes.footnotes;
+    list.push_back(&note);
+    const std::string_view prefix = note_prefix(note.endnote);
+    out += fmt::format("<a class=\"{0}anc\" id=\"{0}{1}anc\" href=\"#{0}{1}sym\"><sup>{2}</sup></a>", prefix,
+                       list.size(), escape_html(note.mark));
+}
+
+void write_inline(const FlowInline& item, std::string& out, NoteList* notes)
 {
     if (const auto* span = std::get_if<FlowSpan>(&item.value)) {
         write_span(*span, out);
@@ -176,16 +211,41 @@ void write_inline(const FlowInline& item, std::string& out)
         out += "<img alt=\"" + escape_html(drawing->text) + "\">";
     } else if (const auto* equation = std::get_if<FlowInline::Equation>(&item.value)) {
         out += mathml::equation_to_mathml(equation->linear, equation->display);
+    } else if (const auto* note = std::get_if<FlowInline::Note>(&item.value)) {
+        if (notes)
+            write_note_reference(*note, *notes, out);
     }
 }
 
-std::string paragraph_element(const FlowPara& para, ParaKind kind)
+std::string inlines_html(std::span<const FlowInline> inlines, NoteList* notes)
 {
-    const std::string inline_html = write_html_inlines(para.inlines);
+    std::string out;
+    for (const FlowInline& item : inlines)
+        write_inline(item, out, notes);
+    return out;
+}
+
+void write_blocks(std::span<const FlowBlock> blocks, std::string& out, std::size_t depth, NoteList* notes);
+
+// What separates a spelled-out label from the text: the tab or space the level asks for, as one
+// space.
+std::string label_prefix(const FlowPara& para)
+{
+    if (para.label.empty())
+        return {};
+    return escape_html(para.label) + " ";
+}
+
+std::string paragraph_element(const FlowPara& para, ParaKind kind, NoteList* notes)
+{
+    std::string inline_html = inlines_html(para.inlines, notes);
     const std::string style = html_paragraph_style(para.page_break_before, para.align);
     const std::string_view dir = direction_attribute(para.rtl);
     switch (kind) {
     case ParaKind::Heading: {
+        // A numbered heading stays a heading, its label spelled out as text before it.
+        if (para.list != ListKind::None)
+            inline_html.insert(0, label_prefix(para));
         const int level = std::clamp<int>(para.heading_level, 1, flow::kMaxHeadingLevel);
         return fmt::format("<h{}{}{}>{}</h{}>", level, dir, style, inline_html, level);
     }
@@ -218,7 +278,7 @@ const FlowPara* simple_cell_paragraph(const FlowCell& cell)
     return para;
 }
 
-void write_cell(const FlowTable& table, const FlowCell& cell, std::string& out, std::size_t depth)
+void write_cell(const FlowTable& table, const FlowCell& cell, std::string& out, std::size_t depth, NoteList* notes)
 {
     const std::string_view tag = cell.header ? "th" : "td";
     const FlowPara* simple = simple_cell_paragraph(cell);
@@ -244,17 +304,17 @@ void write_cell(const FlowTable& table, const FlowCell& cell, std::string& out, 
     }
     out += "\">";
     if (simple) {
-        out += write_html_inlines(simple->inlines);
+        out += inlines_html(simple->inlines, notes);
     } else {
         out += '\n';
-        write_html_blocks(cell.blocks, out, depth + 1);
+        write_blocks(cell.blocks, out, depth + 1, notes);
     }
     out += "</";
     out += tag;
     out += ">";
 }
 
-void write_table(const FlowTable& table, std::string& out, std::size_t depth)
+void write_table(const FlowTable& table, std::string& out, std::size_t depth, NoteList* notes)
 {
     // Deeper tables are dropped whole; the cell that held one is still written.
     if (depth >= flow::kMaxTableDepth)
@@ -267,17 +327,57 @@ void write_table(const FlowTable& table, std::string& out, std::size_t depth)
         out += "<tr>";
         for (const FlowCell& cell : row.cells) {
             if (!cell.merged)
-                write_cell(table, cell, out, depth);
+                write_cell(table, cell, out, depth, notes);
         }
         out += "</tr>\n";
     }
     out += "</table>\n";
 }
 
+// Numbered headings are written as headings, not as items.
+bool is_list_item(const FlowPara& para) { return para.list != ListKind::None && para.kind != ParaKind::Heading; }
+
 struct OpenList {
     ListKind kind = ListKind::Bullet;
     bool item_open = false;
+    std::uint32_t next_number = 0;  // what a reader counts for the next item; 0 when unknown
 };
+
+// The `type` of an ordered list whose labels a browser can count itself; none for decimal and for
+// the formats HTML has no letter for.
+std::string_view ordered_list_type(std::optional<doc::NumFormat> format)
+{
+    if (!format)
+        return "";
+    switch (*format) {
+    case doc::NumFormat::LowerLetter:
+        return "a";
+    case doc::NumFormat::UpperLetter:
+        return "A";
+    case doc::NumFormat::LowerRoman:
+        return "i";
+    case doc::NumFormat::UpperRoman:
+        return "I";
+    default:
+        return "";
+    }
+}
+
+void open_list(std::vector<OpenList>& stack, const FlowPara& para, std::string& out)
+{
+    if (para.list != ListKind::Ordered) {
+        out += "<ul>";
+        stack.push_back({para.list, false, 0});
+        return;
+    }
+    out += "<ol";
+    if (const std::string_view type = ordered_list_type(para.list_format); !type.empty())
+        out += fmt::format(" type=\"{}\"", type);
+    if (para.list_number > 1)
+        out += fmt::format(" start=\"{}\"", para.list_number);
+    out += ">";
+    stack.push_back({para.list, false, para.list_number});
+}
 
 void close_list(std::vector<OpenList>& stack, std::string& out)
 {
@@ -288,12 +388,12 @@ void close_list(std::vector<OpenList>& stack, std::string& out)
 }
 
 // Writes the list paragraphs from `index` on; returns the index of the first block after them.
-std::size_t write_list_run(std::span<const FlowBlock> blocks, std::size_t index, std::string& out)
+std::size_t write_list_run(std::span<const FlowBlock> blocks, std::size_t index, std::string& out, NoteList* notes)
 {
     std::vector<OpenList> stack;
     for (; index < blocks.size(); ++index) {
         const FlowPara* para = blocks[index].para();
-        if (!para || para->list == ListKind::None)
+        if (!para || !is_list_item(*para))
             break;
         const std::size_t level = std::min<std::size_t>(para->list_level, flow::kMaxListLevel);
         const std::size_t target = level + 1;
@@ -306,17 +406,29 @@ std::size_t write_list_run(std::span<const FlowBlock> blocks, std::size_t index,
                 out += "<li>";
                 stack.back().item_open = true;
             }
-            out += para->list == ListKind::Ordered ? "<ol>" : "<ul>";
-            stack.push_back({para->list, false});
+            if (stack.size() == level) {
+                open_list(stack, *para, out);
+            } else {
+                // A level the run skips: no item of its own gives it a count.
+                out += para->list == ListKind::Ordered ? "<ol>" : "<ul>";
+                stack.push_back({para->list, false, 0});
+            }
         }
         if (stack.back().item_open)
             out += "</li>\n";
         stack.back().item_open = true;
         out += "<li";
+        OpenList& list = stack.back();
+        // An item that does not continue the count, such as one after a restart at the same level.
+        if (list.kind == ListKind::Ordered && para->list_number > 0 && list.next_number > 0 &&
+            para->list_number != list.next_number)
+            out += fmt::format(" value=\"{}\"", para->list_number);
+        if (list.kind == ListKind::Ordered && para->list_number > 0)
+            list.next_number = para->list_number < std::numeric_limits<std::uint32_t>::max() ? para->list_number + 1 : 0;
         out += direction_attribute(para->rtl);
         out += html_paragraph_style(para->page_break_before, para->align);
         out += ">";
-        out += write_html_inlines(para->inlines);
+        out += inlines_html(para->inlines, notes);
     }
     while (!stack.empty())
         close_list(stack, out);
@@ -328,6 +440,70 @@ std::string document_language(const doc::Document& document)
 {
     const base::OptStr& lang = document.styles->defaultChr.lang;
     return lang && !lang.view().empty() ? lang.str() : std::string(kDefaultLanguage);
+}
+
+void write_blocks(std::span<const FlowBlock> blocks, std::string& out, std::size_t depth, NoteList* notes)
+{
+    std::size_t i = 0;
+    while (i < blocks.size()) {
+        if (const FlowTable* table = blocks[i].table()) {
+            write_table(*table, out, depth, notes);
+            ++i;
+            continue;
+        }
+        const FlowPara& para = *blocks[i].para();
+        if (is_list_item(para)) {
+            i = write_list_run(blocks, i, out, notes);
+        } else if (para.kind == ParaKind::Quote && para.list == ListKind::None) {
+            out += "<blockquote>\n";
+            for (; i < blocks.size() && is_plain_paragraph(blocks[i], ParaKind::Quote); ++i) {
+                out += paragraph_element(*blocks[i].para(), ParaKind::Normal, notes);
+                out += '\n';
+            }
+            out += "</blockquote>\n";
+        } else if (para.kind == ParaKind::Code && para.list == ListKind::None) {
+            out += "<pre><code>";
+            out += escape_html(flow::para_text(para));
+            for (++i; i < blocks.size() && is_plain_paragraph(blocks[i], ParaKind::Code); ++i) {
+                out += '\n';
+                out += escape_html(flow::para_text(*blocks[i].para()));
+            }
+            out += "</code></pre>\n";
+        } else {
+            out += paragraph_element(para, para.kind, notes);
+            out += '\n';
+            ++i;
+        }
+    }
+}
+
+// Each note as a block after the body: its first paragraph starts with the mark that links back to
+// the reference.
+void write_note_texts(std::span<const FlowInline::Note* const> notes, std::string& out)
+{
+    for (std::size_t i = 0; i < notes.size(); ++i) {
+        const FlowInline::Note& note = *notes[i];
+        const std::string_view prefix = note_prefix(note.endnote);
+        const std::size_t n = i + 1;
+        out += fmt::format("<div id=\"{0}{1}\">", prefix, n);
+        std::span<const FlowBlock> blocks = note.blocks;
+        const FlowPara* first = blocks.empty() ? nullptr : blocks.front().para();
+        const bool joins = first && first->list == ListKind::None && first->kind == ParaKind::Normal;
+        out += fmt::format("<p class=\"{}\"", prefix);
+        if (joins) {
+            out += direction_attribute(first->rtl);
+            out += html_paragraph_style(false, first->align);
+        }
+        out += fmt::format("><a class=\"{0}sym\" id=\"{0}{1}sym\" href=\"#{0}{1}anc\">{2}</a> ", prefix, n,
+                           escape_html(note.mark));
+        if (joins) {
+            out += write_html_inlines(first->inlines);
+            blocks = blocks.subspan(1);
+        }
+        out += "</p>\n";
+        write_html_blocks(blocks, out, 0);
+        out += "</div>\n";
+    }
 }
 
 }
@@ -343,49 +519,13 @@ std::string html_paragraph_style(bool page_break_before, std::optional<doc::Para
     return entries.empty() ? std::string() : " style=\"" + entries + "\"";
 }
 
-std::string write_html_inlines(std::span<const FlowInline> inlines)
-{
-    std::string out;
-    for (const FlowInline& item : inlines)
-        write_inline(item, out);
-    return out;
-}
+std::string write_html_inlines(std::span<const FlowInline> inlines) { return inlines_html(inlines, nullptr); }
 
-std::string write_html_paragraph(const FlowPara& para) { return paragraph_element(para, para.kind); }
+std::string write_html_paragraph(const FlowPara& para) { return paragraph_element(para, para.kind, nullptr); }
 
 void write_html_blocks(std::span<const FlowBlock> blocks, std::string& out, std::size_t depth)
 {
-    std::size_t i = 0;
-    while (i < blocks.size()) {
-        if (const FlowTable* table = blocks[i].table()) {
-            write_table(*table, out, depth);
-            ++i;
-            continue;
-        }
-        const FlowPara& para = *blocks[i].para();
-        if (para.list != ListKind::None) {
-            i = write_list_run(blocks, i, out);
-        } else if (para.kind == ParaKind::Quote) {
-            out += "<blockquote>\n";
-            for (; i < blocks.size() && is_plain_paragraph(blocks[i], ParaKind::Quote); ++i) {
-                out += paragraph_element(*blocks[i].para(), ParaKind::Normal);
-                out += '\n';
-            }
-            out += "</blockquote>\n";
-        } else if (para.kind == ParaKind::Code) {
-            out += "<pre><code>";
-            out += escape_html(flow::para_text(para));
-            for (++i; i < blocks.size() && is_plain_paragraph(blocks[i], ParaKind::Code); ++i) {
-                out += '\n';
-                out += escape_html(flow::para_text(*blocks[i].para()));
-            }
-            out += "</code></pre>\n";
-        } else {
-            out += write_html_paragraph(para);
-            out += '\n';
-            ++i;
-        }
-    }
+    write_blocks(blocks, out, depth, nullptr);
 }
 
 std::string write_html_document(const flow::FlowDoc& flow, std::string_view language)
@@ -413,22 +553,28 @@ std::string write_html_document(const flow::FlowDoc& flow, std::string_view lang
            "</style>\n"
            "</head>\n"
            "<body>\n";
-    write_html_blocks(flow.blocks, out, 0);
+    NoteList notes;
+    write_blocks(flow.blocks, out, 0, &notes);
+    write_note_texts(notes.footnotes, out);
+    write_note_texts(notes.endnotes, out);
     out += "</body>\n</html>\n";
     return out;
 }
 
 std::string write_html(const doc::Document& document)
 {
-    const flow::FlowDoc flow = flow::export_blocks(document, flow::Revisions::Drop);
+    const flow::FlowDoc flow = flow::export_blocks(document, flow::Revisions::Keep, flow::Notes::Keep);
     return write_html_document(flow, document_language(document));
 }
 
 std::string write_html_fragment(const doc::Document& document)
 {
-    const flow::FlowDoc flow = flow::export_blocks(document, flow::Revisions::Drop);
+    const flow::FlowDoc flow = flow::export_blocks(document, flow::Revisions::Keep, flow::Notes::Keep);
     std::string out = "<meta charset=\"utf-8\">";
-    write_html_blocks(flow.blocks, out, 0);
+    NoteList notes;
+    write_blocks(flow.blocks, out, 0, &notes);
+    write_note_texts(notes.footnotes, out);
+    write_note_texts(notes.endnotes, out);
     return out;
 }
 

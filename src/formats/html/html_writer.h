@@ -1,8 +1,10 @@
 #pragma once
 
 // Documents as one self-contained HTML file, and the fragment the copy path keeps as the
-// clipboard's "html" format. Both are written from the flow form of the body with tracked changes
-// dropped; pictures travel inside as data URLs. Writing never fails.
+// clipboard's "html" format. Both are written from the flow form of the body: tracked changes as
+// ins and del elements, notes as references with their texts after the body (in the form
+// LibreOffice reads back as notes), list labels by the list's type and start or, for numbered
+// headings, spelled out. Pictures travel inside as data URLs. Writing never fails.
 
 #include "doc/document.h"
 #include "doc/props/prop_types.h"
