@@ -23,7 +23,7 @@ command -v hyperfine >/dev/null || { echo "hyperfine is missing (scripts/setup i
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 python3 "$root/bench/docx/make_big_docx.py" "$work/big.docx" --pictures 20
-"$cli" convert "$work/big.docx" "$work/big.rtf" >/dev/null
+"$cli" convert "$work/big.docx" "$work/big.rtf" >/dev/null 2>&1
 echo "document: $(wc -c <"$work/big.rtf") bytes of RTF, $(grep -c pngblip "$work/big.rtf") pictures"
 echo "load: $(cut -d' ' -f1-3 /proc/loadavg) on $(nproc) processors"
 
