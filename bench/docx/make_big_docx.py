@@ -1,21 +1,27 @@
 #!/usr/bin/env python3
 """Writes a word-processing package the size of a 300-page report, for the reading, writing and
 converting benchmarks: about 3,000 paragraphs of Latin and Arabic text with bold, italic and coloured
-runs, headings, bulleted and numbered lists, and 50 tables.
+runs, headings, bulleted and numbered lists, and 50 tables; on request, PNG pictures spread through it.
 
 The output depends only on the seed, so figures taken on different days measure the same bytes.
 
-    make_big_docx.py OUT.docx [--paragraphs N] [--tables N] [--seed N]
+    make_big_docx.py OUT.docx [--paragraphs N] [--tables N] [--pictures N] [--seed N]
 """
 
 import argparse
 import random
+import struct
 import sys
 import zipfile
+import zlib
 from xml.sax.saxutils import escape
 
 W_NS = "http://schemas.openxmlformats.org/wordprocessingml/2006/main"
 R_NS = "http://schemas.openxmlformats.org/officeDocument/2006/relationships"
+WP_NS = "http://schemas.openxmlformats.org/drawingml/2006/wordprocessingDrawing"
+A_NS = "http://schemas.openxmlformats.org/drawingml/2006/main"
+PIC_NS = "http://schemas.openxmlformats.org/drawingml/2006/picture"
+IMAGE_REL = "http://schemas.openxmlformats.org/officeDocument/2006/relationships/image"
 
 LATIN_WORDS = (
     "the survey team visited four sites this quarter and found northern wells in good order while "
@@ -114,8 +120,48 @@ def table(rng, number, arabic):
             f'<w:tblLook w:val="04A0"/></w:tblPr><w:tblGrid>{grid}</w:tblGrid>{"".join(rows)}</w:tbl>')
 
 
-def document_xml(rng, paragraphs, tables):
+def png(rng, width, height):
+    """An RGB picture of soft bands with some grain, so that it compresses about as well as a chart
+    or a screenshot rather than to nothing."""
+    rows = []
+    for y in range(height):
+        pixels = bytearray()
+        for x in range(width):
+            grain = rng.randrange(16) if rng.random() < 0.125 else 0
+            pixels += bytes(((x * 255 // width + grain) & 255, (y * 255 // height + grain) & 255,
+                             ((x + y) * 3 + grain) & 255))
+        # Filter type 1 (each byte less the one a pixel to its left), as encoders choose for bands.
+        rows.append(bytes([1]) + bytes((pixels[i] - (pixels[i - 3] if i >= 3 else 0)) & 255
+                                       for i in range(len(pixels))))
+    def chunk(kind, data):
+        return struct.pack(">I", len(data)) + kind + data + struct.pack(">I", zlib.crc32(kind + data))
+
+    header = struct.pack(">IIBBBBB", width, height, 8, 2, 0, 0, 0)
+    return (b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", header) + chunk(b"IDAT", zlib.compress(b"".join(rows), 9))
+            + chunk(b"IEND", b""))
+
+
+def picture_paragraph(number, width_px, height_px):
+    """An inline picture on a centred paragraph of its own, shown 6 inches wide."""
+    cx = 6 * 914400
+    cy = cx * height_px // width_px
+    return (f'<w:p><w:pPr><w:jc w:val="center"/></w:pPr><w:r><w:drawing><wp:inline distT="0" distB="0" distL="0" distR="0">'
+            f'<wp:extent cx="{cx}" cy="{cy}"/><wp:docPr id="{number}" name="Picture {number}"/>'
+            f'<a:graphic xmlns:a="{A_NS}"><a:graphicData uri="{PIC_NS}"><pic:pic xmlns:pic="{PIC_NS}">'
+            f'<pic:nvPicPr><pic:cNvPr id="{number}" name="figure{number}.png"/><pic:cNvPicPr/></pic:nvPicPr>'
+            f'<pic:blipFill><a:blip r:embed="rIdPicture{number}"/><a:stretch><a:fillRect/></a:stretch></pic:blipFill>'
+            f'<pic:spPr><a:xfrm><a:off x="0" y="0"/><a:ext cx="{cx}" cy="{cy}"/></a:xfrm>'
+            f'<a:prstGeom prst="rect"><a:avLst/></a:prstGeom></pic:spPr></pic:pic></a:graphicData></a:graphic>'
+            f'</wp:inline></w:drawing></w:r></w:p>')
+
+
+PICTURE_SIZE = (400, 260)
+
+
+def document_xml(rng, paragraphs, tables, pictures=0):
     blocks = []
+    picture_every = max(1, paragraphs // pictures) if pictures else 0
+    written_pictures = 0
     table_every = max(1, paragraphs // max(1, tables))
     chapter = 0
     section = 0
@@ -143,17 +189,24 @@ def document_xml(rng, paragraphs, tables):
             continue
         blocks.append(body_paragraph(rng, arabic))
         count += 1
+        if written_pictures < pictures and count % picture_every == picture_every // 2:
+            written_pictures += 1
+            blocks.append(picture_paragraph(written_pictures, *PICTURE_SIZE))
         if written_tables < tables and count % table_every == 0:
             written_tables += 1
             blocks.append(table(rng, written_tables, written_tables % 5 == 0))
     while written_tables < tables:
         written_tables += 1
         blocks.append(table(rng, written_tables, written_tables % 5 == 0))
+    while written_pictures < pictures:
+        written_pictures += 1
+        blocks.append(picture_paragraph(written_pictures, *PICTURE_SIZE))
+    drawing_ns = f' xmlns:wp="{WP_NS}"' if pictures else ""
     section_props = ('<w:sectPr><w:pgSz w:w="11906" w:h="16838"/>'
                      '<w:pgMar w:top="1440" w:right="1440" w:bottom="1440" w:left="1440" '
                      'w:header="708" w:footer="708" w:gutter="0"/></w:sectPr>')
     return ('<?xml version="1.0" encoding="UTF-8" standalone="yes"?>\n'
-            f'<w:document xmlns:w="{W_NS}" xmlns:r="{R_NS}"><w:body>'
+            f'<w:document xmlns:w="{W_NS}" xmlns:r="{R_NS}"{drawing_ns}><w:body>'
             + "".join(blocks) + section_props + "</w:body></w:document>")
 
 
@@ -202,7 +255,7 @@ CONTENT_TYPES_XML = """<?xml version="1.0" encoding="UTF-8" standalone="yes"?>
 <Types xmlns="http://schemas.openxmlformats.org/package/2006/content-types">
 <Default Extension="rels" ContentType="application/vnd.openxmlformats-package.relationships+xml"/>
 <Default Extension="xml" ContentType="application/xml"/>
-<Override PartName="/word/document.xml" ContentType="application/vnd.openxmlformats-officedocument.wordprocessingml.document.main+xml"/>
+%s<Override PartName="/word/document.xml" ContentType="application/vnd.openxmlformats-officedocument.wordprocessingml.document.main+xml"/>
 <Override PartName="/word/styles.xml" ContentType="application/vnd.openxmlformats-officedocument.wordprocessingml.styles+xml"/>
 <Override PartName="/word/numbering.xml" ContentType="application/vnd.openxmlformats-officedocument.wordprocessingml.numbering+xml"/>
 <Override PartName="/docProps/core.xml" ContentType="application/vnd.openxmlformats-package.core-properties+xml"/>
@@ -220,7 +273,7 @@ DOCUMENT_RELS_XML = """<?xml version="1.0" encoding="UTF-8" standalone="yes"?>
 <Relationships xmlns="http://schemas.openxmlformats.org/package/2006/relationships">
 <Relationship Id="rId1" Type="http://schemas.openxmlformats.org/officeDocument/2006/relationships/styles" Target="styles.xml"/>
 <Relationship Id="rId2" Type="http://schemas.openxmlformats.org/officeDocument/2006/relationships/numbering" Target="numbering.xml"/>
-</Relationships>
+%s</Relationships>
 """
 
 CORE_XML = """<?xml version="1.0" encoding="UTF-8" standalone="yes"?>
@@ -236,25 +289,32 @@ def main():
     parser.add_argument("out")
     parser.add_argument("--paragraphs", type=int, default=3000)
     parser.add_argument("--tables", type=int, default=50)
+    parser.add_argument("--pictures", type=int, default=0)
     parser.add_argument("--seed", type=int, default=300)
     args = parser.parse_args()
 
     rng = random.Random(args.seed)
     parts = [
-        ("[Content_Types].xml", CONTENT_TYPES_XML),
+        ("[Content_Types].xml", CONTENT_TYPES_XML % ('<Default Extension="png" ContentType="image/png"/>\n'
+                                                     if args.pictures else "")),
         ("_rels/.rels", PACKAGE_RELS_XML),
-        ("word/document.xml", document_xml(rng, args.paragraphs, args.tables)),
-        ("word/_rels/document.xml.rels", DOCUMENT_RELS_XML),
+        ("word/document.xml", document_xml(rng, args.paragraphs, args.tables, args.pictures)),
+        ("word/_rels/document.xml.rels", DOCUMENT_RELS_XML % "".join(
+            f'<Relationship Id="rIdPicture{n}" Type="{IMAGE_REL}" Target="media/figure{n}.png"/>\n'
+            for n in range(1, args.pictures + 1))),
         ("word/styles.xml", STYLES_XML),
         ("word/numbering.xml", NUMBERING_XML),
         ("docProps/core.xml", CORE_XML),
     ]
+    # The pictures draw on a generator of their own, so the text stays the same with or without them.
+    picture_rng = random.Random(args.seed + 1)
+    parts += [(f"word/media/figure{n}.png", png(picture_rng, *PICTURE_SIZE)) for n in range(1, args.pictures + 1)]
     with zipfile.ZipFile(args.out, "w", zipfile.ZIP_DEFLATED) as archive:
         for name, text in parts:
             # A fixed time stamp keeps the archive's bytes a function of the seed alone.
             info = zipfile.ZipInfo(name, date_time=(2024, 1, 1, 0, 0, 0))
             info.compress_type = zipfile.ZIP_DEFLATED
-            archive.writestr(info, text.encode("utf-8"))
+            archive.writestr(info, text.encode("utf-8") if isinstance(text, str) else text)
     return 0
 
 

@@ -52,18 +52,18 @@ std::string export_line_text(const flow::FlowPara& para)
     const std::string text = flow::paragraph_export_text(para);
     std::string out;
     out.reserve(text.size());
-    for (char c : text) {
-        switch (c) {
-        case '\n':
+    // Copied a stretch at a time between the characters that change: a paragraph has few of them.
+    std::size_t from = 0;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (c != '\n' && c != '\f' && c != '\x0E')
+            continue;
+        out.append(text, from, i - from);
+        if (c == '\n')
             out += "\r\n";
-            break;
-        case '\f':
-        case '\x0E':
-            break;
-        default:
-            out += c;
-        }
+        from = i + 1;
     }
+    out.append(text, from, std::string::npos);
     return out;
 }
 

@@ -49,5 +49,23 @@ TEST(Linking, OnlyTheDesktopProgramNeedsTheWindowSystem)
     EXPECT_TRUE(std::any_of(desktop.begin(), desktop.end(), [](const std::string& n) { return n.starts_with("libSDL2"); }));
 }
 
+// The libraries behind PDF, pictures, encryption, OLE files and shaping are opened on first use, so
+// a command that needs none of them (`--version`, a text conversion) does not pay for loading and
+// relocating them and their own dependencies at start-up.
+TEST(Linking, TheCommandLineProgramOpensItsHeavyLibrariesOnFirstUse)
+{
+    if (!CALVERA_LAZY_LIBRARIES)
+        GTEST_SKIP() << "this build links every library at start-up";
+    if (::access("/usr/bin/readelf", X_OK) != 0)
+        GTEST_SKIP() << "readelf is not installed";
+    const auto cli = needed_libraries(std::string(CALVERA_BINARY_DIR) + "/apps/scribova-cli/calvera-cli");
+    ASSERT_FALSE(cli.empty());
+    for (const std::string& name : cli) {
+        for (std::string_view heavy : {"libqpdf", "libcairo", "libgsf", "libglib", "libcrypto", "libtiff", "libpng",
+                                       "libjpeg", "libharfbuzz", "libfreetype", "libzip"})
+            EXPECT_FALSE(name.starts_with(heavy)) << "calvera-cli loads " << name << " at start-up";
+    }
+}
+
 }
 }

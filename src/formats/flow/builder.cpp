@@ -83,6 +83,27 @@ std::string clean_text(std::string_view text)
     out.reserve(text.size());
     std::size_t offset = 0;
     while (offset < text.size()) {
+        // Printable ASCII and the two-byte characters past the C1 controls (Arabic, Hebrew, Greek,
+        // Cyrillic, accented Latin) are kept as they are, a stretch at a time: most text is nothing else.
+        std::size_t end = offset;
+        while (end < text.size()) {
+            const auto b = static_cast<unsigned char>(text[end]);
+            if (b >= 0x20 && b < 0x7F) {
+                ++end;
+                continue;
+            }
+            if (b < 0xC2 || b > 0xDF || end + 1 >= text.size())
+                break;
+            const auto next = static_cast<unsigned char>(text[end + 1]);
+            if ((next & 0xC0) != 0x80 || (b == 0xC2 && next <= 0x9F))
+                break;
+            end += 2;
+        }
+        if (end > offset) {
+            out.append(text.substr(offset, end - offset));
+            offset = end;
+            continue;
+        }
         const auto decoded = base::utf8::decode(text, offset);
         if (!decoded.valid)
             base::utf8::append(out, base::utf8::kReplacement);

@@ -392,6 +392,17 @@ void Flattener::paragraph(const doc::Paragraph& paragraph, std::vector<FlowBlock
         };
         std::size_t offset = 0;
         while (offset < piece.size()) {
+            // Only a page break and an object character (U+FFFC, lead byte 0xEF) need a look of their
+            // own; every other character, valid or not, goes into the text as its bytes. Neither byte
+            // can be the tail of another character, so the stretch before them is taken whole.
+            std::size_t stop = offset;
+            while (stop < piece.size() && piece[stop] != '\f' && static_cast<unsigned char>(piece[stop]) != 0xEF)
+                ++stop;
+            if (stop > offset) {
+                pending += piece.substr(offset, stop - offset);
+                offset = stop;
+                continue;
+            }
             const auto decoded = base::utf8::decode(piece, offset);
             const std::string_view ch = piece.substr(offset, decoded.length);
             offset += decoded.length;

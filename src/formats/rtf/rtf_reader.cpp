@@ -14,6 +14,7 @@
 #include <array>
 #include <cmath>
 #include <map>
+#include <span>
 #include <utility>
 
 namespace calvera::formats::rtf {
@@ -180,12 +181,76 @@ float twips(std::int32_t value) { return static_cast<float>(value) / 20.0f; }
 
 float clampf(float v, float lo, float hi) { return std::min(std::max(v, lo), hi); }
 
+// A control word's name with its first letters packed into one integer. The reader compares each
+// word with a long chain of known names; against a packed key each comparison is one integer test
+// instead of a call comparing strings. Names are letters only, so the zero padding keeps lengths
+// apart; a name longer than eight letters keeps seven and a mark no letter has, and is then
+// compared in full as well.
+class Word {
+public:
+    struct Known {
+        template <std::size_t N>
+        consteval Known(const char (&literal)[N]) : text(literal, N - 1), key(pack(text))
+        {
+        }
+        std::string_view text;
+        std::uint64_t key;
+    };
+
+    constexpr Word(std::string_view text) : m_text(text), m_key(pack(text)) {}
+    constexpr operator std::string_view() const { return m_text; }
+    constexpr bool starts_with(std::string_view prefix) const { return m_text.starts_with(prefix); }
+    // Whether the word is one of WORDS, sorted by key_order.
+    bool is_one_of(std::span<const Known> words) const
+    {
+        auto it = std::lower_bound(words.begin(), words.end(), m_key,
+                                   [](const Known& known, std::uint64_t key) { return known.key < key; });
+        for (; it != words.end() && it->key == m_key; ++it)
+            if (*this == *it)
+                return true;
+        return false;
+    }
+    static constexpr bool key_order(const Known& a, const Known& b)
+    {
+        return a.key < b.key || (a.key == b.key && a.text < b.text);
+    }
+    friend constexpr bool operator==(const Word& word, const Known& known)
+    {
+        return word.m_key == known.key && (known.text.size() <= 8 || word.m_text == known.text);
+    }
+
+private:
+    static constexpr std::uint64_t pack(std::string_view text)
+    {
+        const bool long_name = text.size() > 8;
+        const std::size_t kept = long_name ? 7 : text.size();
+        std::uint64_t key = 0;
+        for (std::size_t i = 0; i < kept; ++i)
+            key |= static_cast<std::uint64_t>(static_cast<unsigned char>(text[i])) << (8 * i);
+        if (long_name)
+            key |= std::uint64_t{0xFF} << 56;
+        return key;
+    }
+
+    std::string_view m_text;
+    std::uint64_t m_key;
+};
+
+// A word table sorted once at compile time and searched by halves: every control word of a file
+// is looked up in these, so a linear scan of fifty names per word showed in whole-file reads.
+template <std::size_t N>
+constexpr std::array<Word::Known, N> sorted_words(std::array<Word::Known, N> words)
+{
+    std::sort(words.begin(), words.end(), Word::key_order);
+    return words;
+}
+
 // The ignorable destinations: their groups are skipped with everything they hold. Footnotes,
 // comments, objects and list-label text go this way, and so does "nonesttables", whose flat copy of
 // nested tables would repeat text that "\nestcell" already read.
-bool is_ignorable_destination(std::string_view word)
+bool is_ignorable_destination(const Word& word)
 {
-    static constexpr std::string_view kWords[] = {
+    static constexpr auto kWords = sorted_words(std::to_array<Word::Known>({
         "xe",          "tc",         "do",           "sp",        "pn",         "txe",         "vern",
         "falt",        "pntext",     "object",       "buptim",    "edmins",     "docvar",      "panose",
         "pgptbl",      "private",    "bkmkend",      "comment",   "shpinst",    "company",     "manager",
@@ -194,8 +259,8 @@ bool is_ignorable_destination(std::string_view word)
         "nofwords",    "nofchars",   "xmlnstbl",     "pgdsctbl",  "fontfile",   "mhtmltag",    "pnseclvl",
         "atnauthor",   "hlinkbase",  "themedata",    "datastore", "generator",  "userprops",   "annotation",
         "nonshppict",  "background", "listpicture",  "latentstyles", "colorschememapping", "nonesttables",
-    };
-    return std::find(std::begin(kWords), std::end(kWords), word) != std::end(kWords);
+    }));
+    return word.is_one_of(kWords);
 }
 
 std::optional<doc::BorderStyle> border_style_word(std::string_view word)
@@ -214,11 +279,11 @@ std::optional<doc::BorderStyle> border_style_word(std::string_view word)
     return std::nullopt;
 }
 
-bool is_underline_word(std::string_view word)
+bool is_underline_word(const Word& word)
 {
-    static constexpr std::string_view kWords[] = {"ul",      "uld",    "ulw",     "uldb",     "ulth",    "ulthd",
-                                                  "uldash",  "ulwave", "uldashd", "ulhwave", "ulldash", "uldashdd"};
-    return std::find(std::begin(kWords), std::end(kWords), word) != std::end(kWords);
+    static constexpr auto kWords = sorted_words(std::to_array<Word::Known>(
+        {"ul", "uld", "ulw", "uldb", "ulth", "ulthd", "uldash", "ulwave", "uldashd", "ulhwave", "ulldash", "uldashdd"}));
+    return word.is_one_of(kWords);
 }
 
 std::optional<char32_t> special_character(std::string_view word)
@@ -232,6 +297,32 @@ std::optional<char32_t> special_character(std::string_view word)
         if (name == word)
             return ch;
     return std::nullopt;
+}
+
+// The UTF-8 form of C in OUT, the bytes base::utf8::append writes, without a string of its own for
+// each character; returns how many.
+std::size_t utf8_bytes(char32_t c, char (&out)[4])
+{
+    if (c < 0x80) {
+        out[0] = static_cast<char>(c);
+        return 1;
+    }
+    if (c < 0x800) {
+        out[0] = static_cast<char>(0xC0 | (c >> 6));
+        out[1] = static_cast<char>(0x80 | (c & 0x3F));
+        return 2;
+    }
+    if (c < 0x10000) {
+        out[0] = static_cast<char>(0xE0 | (c >> 12));
+        out[1] = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        out[2] = static_cast<char>(0x80 | (c & 0x3F));
+        return 3;
+    }
+    out[0] = static_cast<char>(0xF0 | (c >> 18));
+    out[1] = static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+    out[2] = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+    out[3] = static_cast<char>(0x80 | (c & 0x3F));
+    return 4;
 }
 
 std::string trim_copy(std::string_view text) { return std::string(base::trim_whitespace(text)); }
@@ -285,17 +376,17 @@ private:
     void unicode(std::int32_t value);
 
     // Words.
-    void handle_word(std::string_view name, bool has_param, std::int32_t param, bool star, bool first);
-    bool destination_word(std::string_view name);
-    void body_word(std::string_view name, bool has_param, std::int32_t param);
-    void font_word(std::string_view name, bool has_param, std::int32_t param);
-    void color_word(std::string_view name, std::int32_t param);
-    void style_word(std::string_view name, std::int32_t param);
-    void list_word(std::string_view name, std::int32_t param);
-    void override_word(std::string_view name, std::int32_t param);
-    void picture_word(std::string_view name, std::int32_t param);
-    bool section_word(std::string_view name, bool has_param, std::int32_t param);
-    bool date_word(std::string_view name, std::int32_t param);
+    void handle_word(Word name, bool has_param, std::int32_t param, bool star, bool first);
+    bool destination_word(Word name);
+    void body_word(Word name, bool has_param, std::int32_t param);
+    void font_word(Word name, bool has_param, std::int32_t param);
+    void color_word(Word name, std::int32_t param);
+    void style_word(Word name, std::int32_t param);
+    void list_word(Word name, std::int32_t param);
+    void override_word(Word name, std::int32_t param);
+    void picture_word(Word name, std::int32_t param);
+    bool section_word(Word name, bool has_param, std::int32_t param);
+    bool date_word(Word name, std::int32_t param);
 
     // Table entries.
     void commit_font();
@@ -543,7 +634,7 @@ void Parser::control_word()
             break;
         ++p;
     }
-    const std::string_view name(reinterpret_cast<const char*>(m_data.data()) + name_start, p - name_start);
+    const Word name(std::string_view(reinterpret_cast<const char*>(m_data.data()) + name_start, p - name_start));
     bool negative = false;
     bool has_param = false;
     std::int64_t value = 0;
@@ -613,7 +704,7 @@ void Parser::control_symbol()
     case '\n':
     case '\r':
         m_pos += 2;
-        handle_word("par", false, 0, m_star, m_first_in_group);
+        handle_word(Word(std::string_view("par")), false, 0, m_star, m_first_in_group);
         break;
     case '\'': {
         const int hi = m_pos + 2 < m_data.size() ? base::ascii_hex_value(static_cast<char>(m_data[m_pos + 2])) : -1;
@@ -729,9 +820,8 @@ void Parser::push_char(char32_t ch)
         --m_skip;
         return;
     }
-    std::string text;
-    base::utf8::append(text, ch);
-    emit(text);
+    char bytes[4];
+    emit(std::string_view(bytes, utf8_bytes(ch, bytes)));
 }
 
 void Parser::unicode(std::int32_t value)
@@ -812,20 +902,32 @@ void Parser::emit(std::string_view text)
                 instruction.append(text);
         }
         return;
-    case Dest::Picture:
+    case Dest::Picture: {
+        // The half-byte waiting for its pair is kept in a local while the run is read: a picture is
+        // most of the bytes of many files.
+        static constexpr auto kHexDigits = [] {
+            std::array<std::int8_t, 256> table{};
+            for (std::size_t i = 0; i < table.size(); ++i)
+                table[i] = static_cast<std::int8_t>(base::ascii_hex_value(static_cast<char>(i)));
+            return table;
+        }();
+        std::vector<std::uint8_t>& data = m_picture.data;
+        int pending = m_picture.pending_digit;
         for (const char c : text) {
-            const int digit = base::ascii_hex_value(c);
+            const int digit = kHexDigits[static_cast<unsigned char>(c)];
             if (digit < 0)
                 continue;
-            if (m_picture.pending_digit < 0) {
-                m_picture.pending_digit = digit;
+            if (pending < 0) {
+                pending = digit;
                 continue;
             }
-            if (m_picture.data.size() < kMaxPictureBytes)
-                m_picture.data.push_back(static_cast<std::uint8_t>(m_picture.pending_digit * 16 + digit));
-            m_picture.pending_digit = -1;
+            if (data.size() < kMaxPictureBytes)
+                data.push_back(static_cast<std::uint8_t>(pending * 16 + digit));
+            pending = -1;
         }
+        m_picture.pending_digit = pending;
         return;
+    }
     case Dest::BookmarkName:
         if (m_bookmark_buffer.size() < kMaxNameBytes)
             m_bookmark_buffer.append(text.substr(0, kMaxNameBytes - m_bookmark_buffer.size()));
@@ -845,7 +947,7 @@ void Parser::emit(std::string_view text)
     }
 }
 
-void Parser::handle_word(std::string_view name, bool has_param, std::int32_t param, bool star, bool first)
+void Parser::handle_word(Word name, bool has_param, std::int32_t param, bool star, bool first)
 {
     if (m_state.dest == Dest::Skip) {
         if (m_info_active && depth() > m_info_depth) {
@@ -856,13 +958,16 @@ void Parser::handle_word(std::string_view name, bool has_param, std::int32_t par
             date_word(name, param);
         return;
     }
-    if (destination_word(name))
+    // The word "u" (one Unicode character) is most of the words of a file in a non-Latin script;
+    // it names no destination, so it goes straight to its character.
+    const bool is_unicode = name == "u";
+    if (!is_unicode && destination_word(name))
         return;
-    if (is_ignorable_destination(name) || (star && first)) {
+    if ((!is_unicode && is_ignorable_destination(name)) || (star && first)) {
         m_state.dest = Dest::Skip;
         return;
     }
-    if (name == "u" && (m_state.dest == Dest::Body || m_state.dest == Dest::FontTable ||
+    if (is_unicode && (m_state.dest == Dest::Body || m_state.dest == Dest::FontTable ||
                         m_state.dest == Dest::InfoField || m_state.dest == Dest::FieldInstruction ||
                         m_state.dest == Dest::BookmarkName || m_state.dest == Dest::RevisionTable)) {
         unicode(param);
@@ -885,7 +990,7 @@ void Parser::handle_word(std::string_view name, bool has_param, std::int32_t par
 }
 
 // The words that switch the destination of the current group; true when the word was one.
-bool Parser::destination_word(std::string_view name)
+bool Parser::destination_word(Word name)
 {
     const bool info_scope = m_info_active && depth() > m_info_depth;
     if (info_scope) {
@@ -959,7 +1064,7 @@ bool Parser::destination_word(std::string_view name)
     return true;
 }
 
-bool Parser::date_word(std::string_view name, std::int32_t param)
+bool Parser::date_word(Word name, std::int32_t param)
 {
     std::int32_t* target = nullptr;
     if (name == "yr")
@@ -982,7 +1087,7 @@ bool Parser::date_word(std::string_view name, std::int32_t param)
     return true;
 }
 
-void Parser::body_word(std::string_view name, bool has_param, std::int32_t param)
+void Parser::body_word(Word name, bool has_param, std::int32_t param)
 {
     GroupState& s = m_state;
     SpanStyle& style = s.style;
@@ -1216,7 +1321,7 @@ void Parser::body_word(std::string_view name, bool has_param, std::int32_t param
     }
 }
 
-bool Parser::section_word(std::string_view name, bool has_param, std::int32_t param)
+bool Parser::section_word(Word name, bool has_param, std::int32_t param)
 {
     SectionSettings scratch;
     // Inside a header or footer story the words are taken and ignored.
@@ -1280,7 +1385,7 @@ bool Parser::section_word(std::string_view name, bool has_param, std::int32_t pa
     return true;
 }
 
-void Parser::font_word(std::string_view name, bool has_param, std::int32_t param)
+void Parser::font_word(Word name, bool has_param, std::int32_t param)
 {
     if (name == "f") {
         m_font_number = param;
@@ -1294,7 +1399,7 @@ void Parser::font_word(std::string_view name, bool has_param, std::int32_t param
     }
 }
 
-void Parser::color_word(std::string_view name, std::int32_t param)
+void Parser::color_word(Word name, std::int32_t param)
 {
     const auto component = static_cast<std::uint8_t>(std::clamp(param, 0, 255));
     if (name == "red")
@@ -1308,7 +1413,7 @@ void Parser::color_word(std::string_view name, std::int32_t param)
     m_color_given = true;
 }
 
-void Parser::style_word(std::string_view name, std::int32_t param)
+void Parser::style_word(Word name, std::int32_t param)
 {
     if (name == "s")
         m_style_number = param;
@@ -1319,7 +1424,7 @@ void Parser::style_word(std::string_view name, std::int32_t param)
     m_style_buffer.clear();
 }
 
-void Parser::list_word(std::string_view name, std::int32_t param)
+void Parser::list_word(Word name, std::int32_t param)
 {
     if (name == "list") {
         m_list_levels.clear();
@@ -1337,7 +1442,7 @@ void Parser::list_word(std::string_view name, std::int32_t param)
     }
 }
 
-void Parser::override_word(std::string_view name, std::int32_t param)
+void Parser::override_word(Word name, std::int32_t param)
 {
     if (name == "listid")
         m_override_list_id = param;
@@ -1345,7 +1450,7 @@ void Parser::override_word(std::string_view name, std::int32_t param)
         m_overrides[param] = m_override_list_id;
 }
 
-void Parser::picture_word(std::string_view name, std::int32_t param)
+void Parser::picture_word(Word name, std::int32_t param)
 {
     if (name == "pngblip")
         m_picture.blip = PictureState::Blip::Png;
