@@ -274,6 +274,77 @@ SecretBytes hmac_bytes(HashKind kind, std::span<const std::uint8_t> key, std::sp
     return done;
 }
 
+struct AesCbcSegments::State {
+    CipherCtx ctx;
+    bool encrypt = false;
+};
+
+AesCbcSegments::AesCbcSegments(std::unique_ptr<State> state) : m_state(std::move(state)) {}
+AesCbcSegments::AesCbcSegments(AesCbcSegments&&) noexcept = default;
+AesCbcSegments& AesCbcSegments::operator=(AesCbcSegments&&) noexcept = default;
+AesCbcSegments::~AesCbcSegments() = default;
+
+Result<AesCbcSegments> AesCbcSegments::create(Direction direction, std::span<const std::uint8_t> key)
+{
+    const EVP_CIPHER* cipher = TRY(new_aes_cipher(key));
+    auto state = std::make_unique<State>();
+    state->encrypt = direction == Direction::Encrypt;
+    state->ctx.reset(EVP_CIPHER_CTX_new());
+    if (!state->ctx)
+        throw std::bad_alloc();
+    check(EVP_CipherInit_ex(state->ctx.get(), cipher, nullptr, key.data(), nullptr, state->encrypt ? 1 : 0));
+    return AesCbcSegments(std::move(state));
+}
+
+Result<void> AesCbcSegments::run(std::span<const std::uint8_t> iv, std::span<const std::uint8_t> data, std::uint8_t* out)
+{
+    if (iv.size() != 16)
+        return tl::make_unexpected(crypt_error("bad initialization vector"));
+    if (data.size() % 16 != 0)
+        return tl::make_unexpected(crypt_error("encrypted data isn't a whole number of blocks"));
+    if (data.empty())
+        return {};
+    EVP_CIPHER_CTX* ctx = m_state->ctx.get();
+    // No cipher and no key: the context keeps both and its key schedule, and takes the new IV.
+    check(EVP_CipherInit_ex(ctx, nullptr, nullptr, nullptr, iv.data(), m_state->encrypt ? 1 : 0));
+    check(EVP_CIPHER_CTX_set_padding(ctx, 0));
+    std::size_t done = 0;
+    constexpr std::size_t kStep = std::size_t{1} << 30;
+    while (done < data.size()) {
+        const std::size_t n = std::min(kStep, data.size() - done);
+        int written = 0;
+        check(EVP_CipherUpdate(ctx, out + done, &written, data.data() + done, static_cast<int>(n)));
+        done += static_cast<std::size_t>(written);
+    }
+    int tail = 0;
+    check(EVP_CipherFinal_ex(ctx, out + done, &tail));
+    return {};
+}
+
+Result<void> AesCbcSegments::encrypt_append(std::span<const std::uint8_t> iv, std::span<const std::uint8_t> data,
+                                            std::vector<std::uint8_t>& out)
+{
+    CALVERA_ASSERT(m_state->encrypt);
+    const std::size_t at = out.size();
+    out.resize(at + data.size());
+    auto done = run(iv, data, out.data() + at);
+    if (!done)
+        out.resize(at);
+    return done;
+}
+
+Result<void> AesCbcSegments::decrypt_append(std::span<const std::uint8_t> iv, std::span<const std::uint8_t> data,
+                                            SecretBytes& out)
+{
+    CALVERA_ASSERT(!m_state->encrypt);
+    CALVERA_ASSERT(out.capacity() - out.size() >= data.size());
+    const std::size_t at = out.size();
+    auto done = run(iv, data, out.extend(data.size()));
+    if (!done)
+        out.truncate(at);
+    return done;
+}
+
 SecretBytes utf16le_secret(std::string_view password)
 {
     SecretBytes out;

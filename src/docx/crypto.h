@@ -12,6 +12,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <initializer_list>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string_view>
@@ -93,6 +94,32 @@ private:
                                                   std::span<const std::uint8_t> data, SecretBytes& out);
 [[nodiscard]] Result<void> aes_cbc_encrypt_append(std::span<const std::uint8_t> key, std::span<const std::uint8_t> iv,
                                                   std::span<const std::uint8_t> data, std::vector<std::uint8_t>& out);
+
+// One AES-CBC key over many segments, each with its own IV: the cipher and its key schedule are set
+// up once, where the calls above set them up per call. The schedule is wiped when it goes.
+class AesCbcSegments {
+public:
+    enum class Direction : std::uint8_t { Encrypt, Decrypt };
+
+    // Errors are DocxErrorKind::Encrypted, for a key of another length than 16, 24 or 32 bytes.
+    [[nodiscard]] static Result<AesCbcSegments> create(Direction direction, std::span<const std::uint8_t> key);
+    AesCbcSegments(AesCbcSegments&&) noexcept;
+    AesCbcSegments& operator=(AesCbcSegments&&) noexcept;
+    ~AesCbcSegments();
+
+    // As aes_cbc_encrypt_append and aes_cbc_decrypt_append, in the direction the object was made for.
+    [[nodiscard]] Result<void> encrypt_append(std::span<const std::uint8_t> iv, std::span<const std::uint8_t> data,
+                                              std::vector<std::uint8_t>& out);
+    [[nodiscard]] Result<void> decrypt_append(std::span<const std::uint8_t> iv, std::span<const std::uint8_t> data,
+                                              SecretBytes& out);
+
+private:
+    struct State;
+    explicit AesCbcSegments(std::unique_ptr<State> state);
+    [[nodiscard]] Result<void> run(std::span<const std::uint8_t> iv, std::span<const std::uint8_t> data,
+                                   std::uint8_t* out);
+    std::unique_ptr<State> m_state;
+};
 
 // The password as UTF-16 little-endian bytes (invalid UTF-8 becomes U+FFFD).
 [[nodiscard]] SecretBytes utf16le_secret(std::string_view password);

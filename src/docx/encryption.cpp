@@ -257,13 +257,14 @@ struct Integrity {
         return tl::make_unexpected(crypt_error("the encrypted package is too large"));
     SecretBytes plain;
     plain.reserve(static_cast<std::size_t>(rounded));
+    auto cipher = TRY(AesCbcSegments::create(AesCbcSegments::Direction::Decrypt, package_key));
     std::uint32_t index = 0;
     for (std::size_t at = 0; at < ciphertext.size(); at += kPackageSegmentBytes, ++index) {
         const auto segment = ciphertext.subspan(at, std::min(kPackageSegmentBytes, ciphertext.size() - at));
         const auto counter = u32le(index);
         const SecretBytes iv = derive_agile_iv(data.hash, data.salt, std::span<const std::uint8_t>(counter),
                                                data.block_size);
-        TRY(aes_cbc_decrypt_append(package_key, iv, segment, plain));
+        TRY(cipher.decrypt_append(iv, segment, plain));
     }
     plain.truncate(static_cast<std::size_t>(length));
     return plain;
@@ -507,16 +508,17 @@ SecretBytes zero_pad_to_block(std::span<const std::uint8_t> bytes)
     std::vector<std::uint8_t> stream;
     stream.reserve(package.size() + 24);
     push_u64(stream, package.size());
+    auto cipher = TRY(AesCbcSegments::create(AesCbcSegments::Direction::Encrypt, package_key));
     std::uint32_t index = 0;
     for (std::size_t at = 0; at < package.size(); at += kPackageSegmentBytes, ++index) {
         const auto segment = package.subspan(at, std::min(kPackageSegmentBytes, package.size() - at));
         const auto counter = u32le(index);
         const SecretBytes iv = derive_agile_iv(HashKind::Sha512, data_salt, std::span<const std::uint8_t>(counter), 16);
         if (segment.size() % 16 == 0) {
-            TRY(aes_cbc_encrypt_append(package_key, iv, segment, stream));
+            TRY(cipher.encrypt_append(iv, segment, stream));
         } else {
             const SecretBytes padded = zero_pad_to_block(segment);
-            TRY(aes_cbc_encrypt_append(package_key, iv, padded, stream));
+            TRY(cipher.encrypt_append(iv, padded, stream));
         }
     }
 

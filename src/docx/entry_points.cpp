@@ -2,6 +2,8 @@
 
 #include "base/utf8.h"
 #include "docx/flat_opc.h"
+#include "docx/read_docx.h"
+#include "docx/word2003_read.h"
 
 #include <expat.h>
 
@@ -111,6 +113,11 @@ WordXmlKind detect_word_xml_kind(std::span<const std::uint8_t> bytes)
     return detector.kind;
 }
 
+bool is_wordml2003(std::span<const std::uint8_t> bytes)
+{
+    return detect_word_xml_kind(bytes) == WordXmlKind::WordMl2003;
+}
+
 Result<doc::Document> read_single_xml(std::span<const std::uint8_t> bytes)
 {
     if (bytes.size() > kMaxSingleXmlBytes)
@@ -118,9 +125,12 @@ Result<doc::Document> read_single_xml(std::span<const std::uint8_t> bytes)
     switch (detect_word_xml_kind(bytes)) {
     case WordXmlKind::FlatOpc:
         return read_flat_opc(bytes);
-    case WordXmlKind::WordMl2003:
-        // TODO: convert Word 2003 XML into a package and read that.
-        return tl::make_unexpected(DocxError::not_word("Word 2003 XML documents can't be read yet"));
+    case WordXmlKind::WordMl2003: {
+        auto package = read_wordml2003(bytes);
+        if (!package)
+            return tl::make_unexpected(std::move(package.error()));
+        return read_document_parts(*package);
+    }
     case WordXmlKind::None:
         break;
     }

@@ -27,6 +27,9 @@ inline constexpr std::size_t kMaxEventsBeforeRoot = 10'000;
 // Decided by the first element alone: its local name and the namespace its prefix is bound to.
 [[nodiscard]] WordXmlKind detect_word_xml_kind(std::span<const std::uint8_t> bytes);
 
+// True when the bytes begin a Word 2003 XML document; a file's first few kilobytes are enough.
+[[nodiscard]] bool is_wordml2003(std::span<const std::uint8_t> bytes);
+
 // A Flat OPC package or a Word 2003 XML document. Errors: LimitExceeded for a file over
 // kMaxSingleXmlBytes, NotWordXml when it is neither form, and the reader's own errors.
 [[nodiscard]] Result<doc::Document> read_single_xml(std::span<const std::uint8_t> bytes);

@@ -495,6 +495,20 @@ TEST(CliProcess, SingleXmlFilesAndPasswordsGoThroughTheCommands)
     EXPECT_EQ(read.exit_code, 0) << read.err;
     EXPECT_EQ(read.out, "Hello XML\n");
 
+    // Word 2003 XML when asked for, and again when a later save replaces that file without asking.
+    const std::string word2003 = dir.path("word2003.xml");
+    const ProcessRun saved_2003 = run_cli_process({"convert", input, word2003, "--format", "wordml2003"});
+    EXPECT_EQ(saved_2003.exit_code, 0) << saved_2003.err;
+    const std::string word2003_start = "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n"
+                                       "<?mso-application progid=\"Word.Document\"?>\n<w:wordDocument ";
+    EXPECT_TRUE(read_all(word2003).starts_with(word2003_start));
+    const ProcessRun resaved = run_cli_process({"convert", flat, word2003});
+    EXPECT_EQ(resaved.exit_code, 0) << resaved.err;
+    EXPECT_TRUE(read_all(word2003).starts_with(word2003_start));
+    const ProcessRun read_2003 = run_cli_process({"text", word2003});
+    EXPECT_EQ(read_2003.exit_code, 0) << read_2003.err;
+    EXPECT_EQ(read_2003.out, "Hello XML\n");
+
     const std::string locked = dir.path("locked.docx");
     const ProcessRun encrypt = run_cli_process(
         {"run", "--cmd", "text.insert={\"text\":\"Locked\"}", "--cmd",

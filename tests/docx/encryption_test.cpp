@@ -372,6 +372,40 @@ TEST(Crypto, DerivationsCutOrFillToLength)
     EXPECT_EQ(aes_cbc_encrypt(pattern(16), pattern(15), pattern(17)).error().detail(), "bad initialization vector");
 }
 
+// The one-key segment cipher must give each segment what a fresh cipher with that IV gives: a
+// context that kept the previous segment's chaining state would differ from the second segment on.
+TEST(Crypto, SegmentCipherRestartsAtEachIv)
+{
+    for (const std::size_t key_size : {16, 24, 32}) {
+        SCOPED_TRACE(key_size);
+        const auto key = pattern(key_size);
+        auto encrypt = AesCbcSegments::create(AesCbcSegments::Direction::Encrypt, key);
+        auto decrypt = AesCbcSegments::create(AesCbcSegments::Direction::Decrypt, key);
+        ASSERT_TRUE(encrypt && decrypt);
+        std::vector<std::uint8_t> cipher;
+        std::vector<std::uint8_t> expected;
+        SecretBytes plain;
+        plain.reserve(3 * 64);
+        for (std::uint8_t segment = 0; segment < 3; ++segment) {
+            std::vector<std::uint8_t> iv(16, segment);
+            std::vector<std::uint8_t> data(64, static_cast<std::uint8_t>(0x40 + segment));
+            ASSERT_TRUE(encrypt->encrypt_append(iv, data, cipher));
+            const auto alone = aes_cbc_encrypt(key, iv, data);
+            ASSERT_TRUE(alone);
+            expected.insert(expected.end(), alone->span().begin(), alone->span().end());
+            ASSERT_TRUE(decrypt->decrypt_append(iv, std::span(cipher).subspan(segment * 64u, 64), plain));
+            EXPECT_TRUE(std::ranges::equal(plain.span().subspan(segment * 64u), data));
+        }
+        EXPECT_EQ(cipher, expected);
+        EXPECT_EQ(encrypt->encrypt_append(pattern(15), pattern(16), cipher).error().detail(), "bad initialization vector");
+        EXPECT_EQ(encrypt->encrypt_append(pattern(16), pattern(17), cipher).error().detail(),
+                  "encrypted data isn't a whole number of blocks");
+        EXPECT_EQ(cipher.size(), 3u * 64);
+    }
+    EXPECT_EQ(AesCbcSegments::create(AesCbcSegments::Direction::Encrypt, pattern(20)).error().detail(),
+              "unsupported AES key length 160 bits");
+}
+
 TEST(ReadDocxWithPassword, ReadsAnEncryptedPackageAndIgnoresAPasswordOtherwise)
 {
     const auto plain = test::make_zip({{"[Content_Types].xml", "<Types xmlns=\"http://schemas.openxmlformats.org/package/2006/content-types\"/>"},

@@ -279,6 +279,49 @@ TEST_F(FileCommands, SaveBindsOnlyFormatsItReadsBack)
     }
 }
 
+// An .xml file is Flat OPC unless the save asks for Word 2003 XML or goes over a Word 2003 XML
+// file, whose form it then keeps; "flatopc" given outright turns such a file into Flat OPC.
+TEST_F(FileCommands, SaveChoosesTheXmlFormByParameterAndByTheFileItReplaces)
+{
+    const Scratch dir;
+    const std::string word2003_head = "<?xml version=\"1.0\"?>\n<w:wordDocument xmlns:w=\"http://schemas.microsoft.com/office/word/2003/wordml\"";
+    const std::string flat_head = "<pkg:package xmlns:pkg=\"http://schemas.microsoft.com/office/2006/xmlPackage\"";
+    struct Case {
+        std::string name;
+        std::string existing;  // empty: no file there before
+        std::string format;    // empty: no "format" parameter
+        bool word2003;
+    };
+    const Case cases[] = {
+        {"new.xml", "", "", false},
+        {"new2003.xml", "", "wordml2003", true},
+        {"over2003.xml", word2003_head + "><w:body/></w:wordDocument>", "", true},
+        {"over2003-flat.xml", word2003_head + "><w:body/></w:wordDocument>", "flatopc", false},
+        {"overflat.xml", flat_head + "/>", "", false},
+        {"overtext.xml", "plain text", "", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (!c.existing.empty())
+            (void)dir.file(c.name, c.existing);
+        Session session = fresh_session();
+        ASSERT_TRUE(execute(session, "text.insert", params(R"({"text": "Hello 2003"})")));
+        json::Object save{{"path", dir.path(c.name)}};
+        if (!c.format.empty())
+            save.set("format", json::Value(c.format));
+        const auto result = execute(session, "file.save", json::Value(std::move(save)));
+        ASSERT_TRUE(result) << error_of(result);
+        const std::string written = read_all(dir.path(c.name));
+        EXPECT_EQ(written.find("<w:wordDocument ") != std::string::npos, c.word2003);
+        EXPECT_EQ(written.find("<pkg:package ") != std::string::npos, !c.word2003);
+
+        Session reopened = fresh_session();
+        const auto opened = execute(reopened, "file.open", json::Value::object({{"path", dir.path(c.name)}}));
+        ASSERT_TRUE(opened) << error_of(opened);
+        EXPECT_EQ(body_text(reopened), "Hello 2003");
+    }
+}
+
 TEST_F(FileCommands, SaveWithoutADestinationAsksForOne)
 {
     Session session = fresh_session();

@@ -5,6 +5,7 @@
 #include "base/try.h"
 #include "base/utf8.h"
 #include "docx/docx_error.h"
+#include "docx/entry_points.h"
 #include "doc/construct.h"
 #include "doc/story.h"
 #include "engine/availability.h"
@@ -206,6 +207,23 @@ std::string renamed_path(std::string_view current, std::string_view name)
     return {};
 }
 
+bool has_format(const json::Value& params)
+{
+    const json::Value* format = object_member(params, "format");
+    return format && !format->is_null();
+}
+
+// Saving over a Word 2003 XML file without naming a format keeps that form; a new, unreadable or
+// Flat OPC destination gets Flat OPC. The first element decides, so the file's head is enough.
+bool keeps_wordml2003(std::string_view destination)
+{
+    constexpr std::size_t kSniffedBytes = 65'536;
+    if (!automation_read_path(destination))
+        return false;
+    const auto head = base::read_file_prefix(destination, kSniffedBytes);
+    return head && docx::is_wordml2003(*head);
+}
+
 [[nodiscard]] Result<void> write_document(Session& session, std::string_view destination, const SaveOptions& save,
                                           bool create_new)
 {
@@ -238,10 +256,10 @@ std::string renamed_path(std::string_view current, std::string_view name)
     }
     TRY(take_save_password(session, params, destination));
     const std::string extension = lower_extension(destination);
-    const SaveOptions save = markup_param(session, params);
+    SaveOptions save = markup_param(session, params);
     TRY(check_format(params, extension));
-    // Saving over a Word 2003 XML file keeps that format once .xml files are written at all; until
-    // then there is no choice to make between the two XML flavours.
+    if (extension == "xml" && !has_format(params) && keeps_wordml2003(destination))
+        save.wordml2003 = true;
     const auto create_new = param_bool(params, "createNew");
     TRY(write_document(session, destination, save, create_new.value_or(false)));
 

@@ -4,6 +4,7 @@
 #include "docx/entry_points.h"
 #include "docx/flat_opc.h"
 #include "docx/read_docx.h"
+#include "docx/word2003_write.h"
 #include "docx/write_docx.h"
 #include "engine/cmd/export.h"
 #include "engine/io/fit_pictures.h"
@@ -112,11 +113,7 @@ SaveOutcome save_by_extension(std::string_view extension, const doc::Document& d
         return std::move(*written);
     }
     if (route == formats::FormatRoute::WordXml) {
-        // Word 2003 XML has no writer yet: asked for, it is answered as a format nobody writes
-        // rather than silently saved in the other form.
-        if (options.wordml2003)
-            return formats::Unsupported{};
-        auto written = docx::write_flat_opc(document);
+        auto written = options.wordml2003 ? docx::write_wordml2003(document) : docx::write_flat_opc(document);
         if (!written)
             return CommandError(written.error());
         return std::move(*written);
