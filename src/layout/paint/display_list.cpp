@@ -3,6 +3,7 @@
 #include "base/overloaded.h"
 #include "doc/paragraph.h"
 #include "doc/story.h"
+#include "layout/paint/colour_passes.h"
 #include "layout/paint/paint_internal.h"
 #include "layout/paint/paragraph_painter.h"
 
@@ -268,7 +269,10 @@ DrawList page_overlay_items(const doc::Document& doc, const LayoutPage& page, co
     convert_list(doc, page.footer, options, chrome, out);
     convert_list(doc, page.body, options, body, out);
     append_change_bars(doc, page, options, body, out);
-    // TODO: the reading-colour and role-colour passes rewrite the list here once they exist.
+    if (options.reading_colours)
+        out = apply_reading_colours(std::move(out), *options.reading_colours);
+    if (options.role_colours)
+        out = apply_role_colours(std::move(out), *options.role_colours);
     return out;
 }
 
