@@ -6,6 +6,7 @@
 #include "layout/paint/colour_passes.h"
 #include "layout/paint/paint_internal.h"
 #include "layout/paint/paragraph_painter.h"
+#include "layout/paint/wordart.h"
 
 #include <algorithm>
 #include <cmath>
@@ -108,7 +109,11 @@ void convert_list(const doc::Document& doc, const std::vector<PageItem>& items, 
     for (const PageItem& item : items)
         if (auto cell = clipped_cell_of_item(item))
             cells.push_back(std::move(*cell));
-    // TODO: text boxes drawn as WordArt show their text plainly until text effects exist.
+    std::vector<WordArtBox> wordart;
+    for (const PageItem& item : items)
+        if (auto box = wordart_box_of_item(doc, item))
+            wordart.push_back(std::move(*box));
+    std::vector<std::uint32_t> wordart_drawn;
     for (const PageItem& item : items) {
         const auto* run = item.get_if<LineRun>();
         if (run && !cells.empty()) {
@@ -120,6 +125,22 @@ void convert_list(const doc::Document& doc, const std::vector<PageItem>& items, 
                 clip.clip = cell->rect;
                 convert_page_item(doc, item, options, {}, clip.children, opacity);
                 out.emplace_back(std::move(clip));
+                continue;
+            }
+        }
+        if (run && run->story.is_part() && !wordart.empty()) {
+            auto box = std::find_if(wordart.begin(), wordart.end(),
+                                    [&](const WordArtBox& b) { return b.object_id == run->story.id; });
+            if (box != wordart.end()) {
+                // The whole box is drawn at its first line item: the warp bends all its lines at once.
+                if (std::find(wordart_drawn.begin(), wordart_drawn.end(), box->object_id) != wordart_drawn.end())
+                    continue;
+                wordart_drawn.push_back(box->object_id);
+                std::vector<const PageItem*> lines;
+                for (const PageItem& other : items)
+                    if (const auto* r = other.get_if<LineRun>(); r && r->story == run->story)
+                        lines.push_back(&other);
+                paint_wordart(doc, lines, *box, options, opacity, out);
                 continue;
             }
         }
