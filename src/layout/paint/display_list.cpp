@@ -6,6 +6,7 @@
 #include "layout/paint/colour_passes.h"
 #include "layout/paint/paint_internal.h"
 #include "layout/paint/paragraph_painter.h"
+#include "layout/paint/vertical_text.h"
 #include "layout/paint/wordart.h"
 
 #include <algorithm>
@@ -66,13 +67,15 @@ void convert_line_run(const doc::Document& doc, const LineRun& run, const PageDr
         paint_paragraph_lines(source, *run.para, run.first_line, run.end_line, run.origin, opacity, options, out);
         return;
     }
-    // Turned text is painted upright at the origin and turned as a whole by the back end.
-    // TODO: East Asian characters should stand upright in clockwise-turned text.
+    // Turned text is painted upright at the origin and turned as a whole by the back end; in
+    // clockwise-turned (East Asian vertical) text the ideographs then stand up again.
     VerticalBlock block;
     paint_paragraph_lines(source, *run.para, run.first_line, run.end_line, {}, opacity, options, block.children);
     for (DrawItem& item : block.children)
         if (auto* glyphs = item.get_if<Glyphs>())
             glyphs->layer.reset();
+    if (run.turn == Turn::Clockwise)
+        block.children = upright_vertical_glyphs(std::move(block.children));
     block.origin = run.origin;
     block.turn = run.turn;
     out.emplace_back(std::move(block));
