@@ -169,8 +169,19 @@ void BM_PaintPagesWithMarks(benchmark::State& state)
     paint_all_pages(state, options);
 }
 
+// The two colouring passes over every finished list: each run's characters are classified and
+// the runs matched against (here no) analysed paragraphs.
+void BM_PaintPagesWithColourPasses(benchmark::State& state)
+{
+    paint::PageDrawOptions options;
+    options.reading_colours = paint::ReadingColours{paint::ReadingColours::Automatic{}, std::nullopt};
+    options.role_colours = paint::RoleColouring{};
+    paint_all_pages(state, options);
+}
+
 }
 
 BENCHMARK(BM_PaintPages)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PaintPagesWithMarks)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PaintPagesWithColourPasses)->Unit(benchmark::kMillisecond);
 BENCHMARK_MAIN();

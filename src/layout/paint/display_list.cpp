@@ -3,8 +3,11 @@
 #include "base/overloaded.h"
 #include "doc/paragraph.h"
 #include "doc/story.h"
+#include "layout/paint/colour_passes.h"
 #include "layout/paint/paint_internal.h"
 #include "layout/paint/paragraph_painter.h"
+#include "layout/paint/vertical_text.h"
+#include "layout/paint/wordart.h"
 
 #include <algorithm>
 #include <cmath>
@@ -64,13 +67,15 @@ void convert_line_run(const doc::Document& doc, const LineRun& run, const PageDr
         paint_paragraph_lines(source, *run.para, run.first_line, run.end_line, run.origin, opacity, options, out);
         return;
     }
-    // Turned text is painted upright at the origin and turned as a whole by the back end.
-    // TODO: East Asian characters should stand upright in clockwise-turned text.
+    // Turned text is painted upright at the origin and turned as a whole by the back end; in
+    // clockwise-turned (East Asian vertical) text the ideographs then stand up again.
     VerticalBlock block;
     paint_paragraph_lines(source, *run.para, run.first_line, run.end_line, {}, opacity, options, block.children);
     for (DrawItem& item : block.children)
         if (auto* glyphs = item.get_if<Glyphs>())
             glyphs->layer.reset();
+    if (run.turn == Turn::Clockwise)
+        block.children = upright_vertical_glyphs(std::move(block.children));
     block.origin = run.origin;
     block.turn = run.turn;
     out.emplace_back(std::move(block));
@@ -107,7 +112,11 @@ void convert_list(const doc::Document& doc, const std::vector<PageItem>& items, 
     for (const PageItem& item : items)
         if (auto cell = clipped_cell_of_item(item))
             cells.push_back(std::move(*cell));
-    // TODO: text boxes drawn as WordArt show their text plainly until text effects exist.
+    std::vector<WordArtBox> wordart;
+    for (const PageItem& item : items)
+        if (auto box = wordart_box_of_item(doc, item))
+            wordart.push_back(std::move(*box));
+    std::vector<std::uint32_t> wordart_drawn;
     for (const PageItem& item : items) {
         const auto* run = item.get_if<LineRun>();
         if (run && !cells.empty()) {
@@ -119,6 +128,22 @@ void convert_list(const doc::Document& doc, const std::vector<PageItem>& items, 
                 clip.clip = cell->rect;
                 convert_page_item(doc, item, options, {}, clip.children, opacity);
                 out.emplace_back(std::move(clip));
+                continue;
+            }
+        }
+        if (run && run->story.is_part() && !wordart.empty()) {
+            auto box = std::find_if(wordart.begin(), wordart.end(),
+                                    [&](const WordArtBox& b) { return b.object_id == run->story.id; });
+            if (box != wordart.end()) {
+                // The whole box is drawn at its first line item: the warp bends all its lines at once.
+                if (std::find(wordart_drawn.begin(), wordart_drawn.end(), box->object_id) != wordart_drawn.end())
+                    continue;
+                wordart_drawn.push_back(box->object_id);
+                std::vector<const PageItem*> lines;
+                for (const PageItem& other : items)
+                    if (const auto* r = other.get_if<LineRun>(); r && r->story == run->story)
+                        lines.push_back(&other);
+                paint_wordart(doc, lines, *box, options, opacity, out);
                 continue;
             }
         }
@@ -268,7 +293,10 @@ DrawList page_overlay_items(const doc::Document& doc, const LayoutPage& page, co
     convert_list(doc, page.footer, options, chrome, out);
     convert_list(doc, page.body, options, body, out);
     append_change_bars(doc, page, options, body, out);
-    // TODO: the reading-colour and role-colour passes rewrite the list here once they exist.
+    if (options.reading_colours)
+        out = apply_reading_colours(std::move(out), *options.reading_colours);
+    if (options.role_colours)
+        out = apply_role_colours(std::move(out), *options.role_colours);
     return out;
 }
 

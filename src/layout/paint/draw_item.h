@@ -55,6 +55,7 @@ struct SourceLink {
     doc::StoryRef story;
     doc::BlockPath path;
     std::vector<GlyphSource> glyphs;
+    float baseline = 0;  // of the run, where role underlines hang from
 
     friend bool operator==(const SourceLink&, const SourceLink&) = default;
 };

@@ -254,6 +254,7 @@ void paint_ruby(PaintContext& ctx, const LineGeometry& g)
             SourceLink link;
             link.story = ctx.source.story;
             link.path = ctx.source.path;
+            link.baseline = y;
             for (; i < ruby->glyphs.size() && ruby->glyphs[i].run == run_index; ++i) {
                 const RubyGlyph& glyph = ruby->glyphs[i];
                 item.glyphs.push_back({glyph.glyph, e.left + ctx.ox + glyph.x, y - glyph.y});

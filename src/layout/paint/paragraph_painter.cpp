@@ -444,6 +444,7 @@ void paint_text_run(PaintContext& ctx, const LineGeometry& g, std::size_t first,
         link.story = ctx.source.story;
         link.path = ctx.source.path;
         link.glyphs = std::move(sources);
+        link.baseline = baseline;
         // 5. Text effects: the outlines carry the look, an invisible run keeps the text.
         float glyph_opacity = ctx.opacity;
         if (state == RunState::Plain && style.textEffects && run.face) {

@@ -41,6 +41,7 @@ inline constexpr std::size_t kMinHyphenWordChars = 5;
 inline constexpr char32_t kObjectChar = 0xFFFC;
 inline constexpr char32_t kSoftHyphen = 0x00AD;
 inline constexpr char32_t kRightSingleQuote = 0x2019;
+inline constexpr std::size_t kOwnCacheLongest = 48;
 
 const doc::Document& fallback_document()
 {
@@ -180,8 +181,9 @@ private:
     std::string_view m_text;
     std::string_view m_style_id;
     // Without a cache from the caller the paragraph still reuses its own results: right-to-left
-    // text in runs not marked so is shaped word by word, and words recur.
-    ShapeCache m_own_shapes;
+    // text in runs not marked so is shaped word by word, and words recur. Only words: a longer
+    // segment does not come back within one paragraph, and keeping it costs a copy and a hash.
+    ShapeCache m_own_shapes{kOwnCacheLongest};
     ParaBuild m_build;
     RunStyleRef m_mark_style;
     std::uint32_t m_mark_run = 0;

@@ -245,7 +245,7 @@ void shape_direction_run(const ShapeText& text, std::size_t begin, std::size_t e
             }
         }
 
-        ShapeCache* cache = params.cache;
+        ShapeCache* cache = params.cache && params.cache->keeps(segment_end - segment_start) ? params.cache : nullptr;
         if (cache) {
             cache->set_key(params.face->id, rtl, params.features, params.feature_count, text.cps, text.size,
                            segment_start, segment_end);

@@ -30,6 +30,15 @@ public:
     // that a stored result never depended on a character the key leaves out.
     static constexpr std::size_t kContext = 8;
 
+    ShapeCache() = default;
+    // A cache that keeps only segments of at most `longest` characters: one paragraph's own cache,
+    // in which a long segment never comes back.
+    explicit ShapeCache(std::size_t longest) : m_longest(longest) {}
+
+    // Whether a segment of this many characters can be found or stored at all; when not, the
+    // caller skips the key and the copy.
+    [[nodiscard]] bool keeps(std::size_t characters) const { return characters <= m_longest; }
+
     // Builds the key of one shaper call in the cache's scratch key; `find` and `store` use it.
     void set_key(std::uint32_t face_id, bool rtl, const hb_feature_t* features, unsigned feature_count,
                  const char32_t* text, std::size_t size, std::size_t begin, std::size_t end);
@@ -43,6 +52,7 @@ private:
     std::u32string m_key;
     std::unordered_map<std::u32string, std::vector<ShapeCacheGlyph>> m_entries;
     std::size_t m_stored = 0;  // characters of keys and glyphs held, the bound of the cache's size
+    std::size_t m_longest = static_cast<std::size_t>(-1);
 };
 
 }

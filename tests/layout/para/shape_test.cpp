@@ -658,6 +658,22 @@ TEST(ShapeCache, ResultsEqualShapingAfresh)
     }
     EXPECT_GT(entries, 0u);
     EXPECT_EQ(cache.size(), entries);  // the second round was answered from the cache
+
+    // A cache that keeps only short segments gives the same results and holds only the words of
+    // the texts whose right-to-left runs are not marked, which are shaped word by word.
+    ShapeCache words(6);
+    for (int round = 0; round < 2; ++round) {
+        for (const Case& c : cases) {
+            const ParaLayout fresh = shaped(c, nullptr);
+            const ParaLayout cached = shaped(c, &words);
+            EXPECT_EQ(cached.glyphs, fresh.glyphs) << c.text << " round " << round;
+            EXPECT_EQ(cached.clusters, fresh.clusters) << c.text << " round " << round;
+        }
+    }
+    EXPECT_GT(words.size(), 0u);
+    EXPECT_LT(words.size(), entries);
+    EXPECT_TRUE(words.keeps(6));
+    EXPECT_FALSE(words.keeps(7));
 }
 
 // The characters around a segment belong to its key: the same letters beside others are another
