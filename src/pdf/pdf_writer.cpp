@@ -467,17 +467,10 @@ struct Writer {
         return para ? tidy_title(para->text()) : std::string();
     }
 
-    void draw_page(cairo_t* cr, const layout::LayoutPage& page, const PathMatrix& m, double width, double height)
+    void draw_page(cairo_t* cr, const layout::LayoutPage& page, const PathMatrix& m)
     {
         paint::PageDrawOptions draw;
         draw.show_markup = options.show_markup;
-        if (const auto& colour = doc.settings->pageColor; colour && width > 0 && height > 0) {
-            cairo_save(cr);
-            cairo_set_source_rgb(cr, colour->r / 255.0, colour->g / 255.0, colour->b / 255.0);
-            cairo_rectangle(cr, 0, 0, width, height);
-            cairo_fill(cr);
-            cairo_restore(cr);
-        }
         if (!options.tagged) {
             draw_items(cr, paint::page_overlay_items(doc, page, draw), m);
             return;
@@ -651,9 +644,18 @@ struct PageSource {
             outline.push_back({std::move(heading), std::uint32_t(out_index), float(run->origin.x * s),
                                float(run->origin.y * s + offset), std::min<std::uint8_t>(*level, 8)});
         }
+        // The page is filled first, white when the document sets no colour. Beyond the colour this
+        // matters for speed: the writer keeps a region of everything drawn on the page, and a first
+        // rectangle over the whole page keeps that region one rectangle instead of one per run.
+        const doc::Rgb paper = doc.settings->pageColor.value_or(doc::Rgb{255, 255, 255});
+        cairo_save(cr);
+        cairo_set_source_rgb(cr, paper.r / 255.0, paper.g / 255.0, paper.b / 255.0);
+        cairo_rectangle(cr, 0, 0, width, height);
+        cairo_fill(cr);
+        cairo_restore(cr);
         cairo_save(cr);
         if (source.page)
-            w.draw_page(cr, *source.page, m, width, height);
+            w.draw_page(cr, *source.page, m);
         else
             w.draw_items(cr, source.items->items, m);
         cairo_restore(cr);
