@@ -403,6 +403,38 @@ void place_lines(ParagraphPlacement& placement)
 // Pending footnotes' room below the body: their separator and heights.
 float pending_notes_height(const PageFlow& flow) { return note_reserve(flow); }
 
+// Below this much room beside a floating object a paragraph does not start next to it.
+constexpr float kMinRoomBesideFloat = 36;
+constexpr int kMaxFloatSkips = 16;
+
+// A paragraph whose first line would start on a floating object that leaves no usable room in
+// the column starts below it, as a table does; without this the lines are drawn over the object.
+void skip_blocking_floats(PageFlow& flow, const ParaLayout& para)
+{
+    if (flow.page_exclusions.empty() || para.lines.empty())
+        return;
+    const float first_extent = std::max(para.lines[0].top, 0.0F) + std::max(para.lines[0].height, 0.0F);
+    const float left = column_x(flow);
+    const float right = left + column_width(flow);
+    for (int round = 0; round < kMaxFloatSkips; ++round) {
+        const float y = flow.cursor_y;
+        std::optional<float> below;
+        for (const auto& ex : flow.page_exclusions) {
+            if (!(ex.top < y + first_extent - kTolerance && ex.bottom > y + kTolerance))
+                continue;
+            if (!(ex.left < right && left < ex.right))
+                continue;
+            const float room = std::max(ex.left - left, right - ex.right);
+            if (!ex.top_bottom && room >= kMinRoomBesideFloat)
+                continue;
+            below = below ? std::max(*below, ex.bottom) : ex.bottom;
+        }
+        if (!below || !(*below > y))
+            return;
+        flow.cursor_y = *below;
+    }
+}
+
 void place_paragraph(LayoutState& state, PageFlow& flow, const doc::SharedBlock& block, std::uint64_t block_index,
                      float body_top_for_new_pages)
 {
@@ -483,6 +515,8 @@ void place_paragraph(LayoutState& state, PageFlow& flow, const doc::SharedBlock&
         state.equation_counter = equations_after;
     }
 
+    if (!flow.endless)
+        skip_blocking_floats(flow, *placement.para);
     place_lines(placement);
     state.equation_counter = std::max(state.equation_counter, equations_after);
 

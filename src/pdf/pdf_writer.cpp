@@ -2,6 +2,7 @@
 
 #include "base/files.h"
 #include "base/utf8.h"
+#include "docbin/story.h"
 #include "doc/link_target.h"
 #include "doc/props/resolve.h"
 #include "doc/story.h"
@@ -120,6 +121,45 @@ std::string quoted_attribute(std::string_view text)
     return out;
 }
 
+// A stretch of a paragraph's text that a HYPERLINK field shows, with the field's target.
+struct FieldLink {
+    std::size_t start = 0;
+    std::size_t end = 0;
+    std::string target;
+};
+
+inline constexpr std::size_t kMaxOpenFields = 64;
+
+// The results of the paragraph's HYPERLINK fields, inner fields before the fields around them.
+std::vector<FieldLink> hyperlink_fields(const doc::Paragraph& para)
+{
+    std::vector<FieldLink> out;
+    // Open fields: where the result starts and the target, empty for fields of other kinds.
+    std::vector<std::pair<std::size_t, std::string>> open;
+    const std::string& text = para.text();
+    std::size_t object = 0;
+    for (std::size_t at = text.find("\xef\xbf\xbc"); at != std::string::npos && object < para.objects().size();
+         at = text.find("\xef\xbf\xbc", at + 3), ++object) {
+        const auto& value = para.objects()[object].value;
+        if (const auto* start = std::get_if<doc::InlineObject::FieldStart>(&value)) {
+            if (open.size() < kMaxOpenFields)
+                open.emplace_back(at + 3, docbin::hyperlink_target(start->instr).value_or(std::string()));
+        } else if (std::holds_alternative<doc::InlineObject::FieldEnd>(value)) {
+            if (open.empty())
+                continue;
+            auto [from, target] = std::move(open.back());
+            open.pop_back();
+            if (!target.empty() && from < at)
+                out.push_back({from, at, std::move(target)});
+        } else if (const auto* field = std::get_if<doc::InlineObject::Field>(&value)) {
+            // A field that holds its result draws it in place of its own character.
+            if (auto target = docbin::hyperlink_target(field->instr); target && !target->empty())
+                out.push_back({at, at + 3, std::move(*target)});
+        }
+    }
+    return out;
+}
+
 struct Writer {
     const doc::Document& doc;
     const PdfOptions& options;
@@ -132,6 +172,7 @@ struct Writer {
     cairo_status_t failure = CAIRO_STATUS_SUCCESS;
     std::unordered_map<const void*, cairo_surface_t*> pictures;
     std::set<std::string, std::less<>> failed_pictures;
+    std::unordered_map<const doc::Paragraph*, std::vector<FieldLink>> field_links;
 
     Writer(const doc::Document& d, const PdfOptions& o) : doc(d), options(o) {}
     Writer(const Writer&) = delete;
@@ -256,20 +297,70 @@ struct Writer {
         }
     }
 
-    // The run's area: from its first to its last glyph, 0.85 of the size above the baseline and
-    // 0.25 below; on one line a run close to the last area of the same target widens it.
+    // The HYPERLINK field results of the run's paragraph; none when the run has no source.
+    const std::vector<FieldLink>* fields_of(const paint::Glyphs& run)
+    {
+        if (!run.source || run.source->glyphs.size() != run.glyphs.size())
+            return nullptr;
+        const doc::Paragraph* para = doc::paragraph_at(doc, run.source->story, run.source->path);
+        if (!para)
+            return nullptr;
+        auto it = field_links.find(para);
+        if (it == field_links.end())
+            it = field_links.emplace(para, hyperlink_fields(*para)).first;
+        return &it->second;
+    }
+
+    // Inner fields come first, so the first result holding the offset is the innermost.
+    static const FieldLink* field_at(const std::vector<FieldLink>& fields, std::size_t at)
+    {
+        for (const auto& field : fields) {
+            if (field.start <= at && at < field.end)
+                return &field;
+        }
+        return nullptr;
+    }
+
+    // A linked run's area; a run without a link of its own gets one area per stretch of glyphs
+    // inside a HYPERLINK field's result, as a field's result often shares a run with plain text.
     void collect_link(const paint::Glyphs& run, const PathMatrix& m)
     {
-        if (!run.link.has_value() || run.glyphs.empty() || !run.face)
+        if (run.glyphs.empty() || !run.face)
             return;
-        const auto& first = run.glyphs.front();
-        const auto& last = run.glyphs.back();
-        const double advance =
-            fonts::glyph_advance(*run.face, last.glyph) * run.size / std::max(1.0, double(run.face->units_per_em));
-        const double x0 = std::min(first.x, last.x);
-        const double x1 = std::max(first.x, last.x) + advance;
-        const double y0 = first.y - 0.85 * run.size;
-        const double y1 = first.y + 0.25 * run.size;
+        if (run.link.has_value()) {
+            add_link_area(run, 0, run.glyphs.size(), run.link.view(), m);
+            return;
+        }
+        const std::vector<FieldLink>* fields = fields_of(run);
+        if (!fields || fields->empty())
+            return;
+        const auto& sources = run.source->glyphs;
+        for (std::size_t i = 0; i < sources.size();) {
+            const FieldLink* field = field_at(*fields, sources[i].start);
+            std::size_t j = i + 1;
+            while (j < sources.size() && field_at(*fields, sources[j].start) == field)
+                ++j;
+            if (field)
+                add_link_area(run, i, j, field->target, m);
+            i = j;
+        }
+    }
+
+    // The area of glyphs [begin, end): across them, 0.85 of the size above the baseline and 0.25
+    // below; on one line an area close to the last one of the same target widens it.
+    void add_link_area(const paint::Glyphs& run, std::size_t begin, std::size_t end, std::string_view target,
+                       const PathMatrix& m)
+    {
+        const double scale = run.size / std::max(1.0, double(run.face->units_per_em));
+        double x0 = run.glyphs[begin].x;
+        double x1 = x0;
+        for (std::size_t i = begin; i < end; ++i) {
+            const auto& g = run.glyphs[i];
+            x0 = std::min(x0, double(g.x));
+            x1 = std::max(x1, g.x + fonts::glyph_advance(*run.face, g.glyph) * scale);
+        }
+        const double y0 = run.glyphs[begin].y - 0.85 * run.size;
+        const double y1 = run.glyphs[begin].y + 0.25 * run.size;
         if (!usable(x0) || !usable(x1) || !usable(y0) || !usable(y1))
             return;
         // Into the PDF page through the drawing's own transform.
@@ -284,7 +375,6 @@ struct Writer {
             bottom = any ? std::max(bottom, float(p.y)) : float(p.y);
             any = true;
         }
-        const std::string_view target = run.link.view();
         if (!links.empty()) {
             LinkArea& previous = links.back();
             if (previous.target == target && std::abs(previous.y0 - top) < 0.5F && left - previous.x1 < run.size) {
@@ -467,17 +557,10 @@ struct Writer {
         return para ? tidy_title(para->text()) : std::string();
     }
 
-    void draw_page(cairo_t* cr, const layout::LayoutPage& page, const PathMatrix& m, double width, double height)
+    void draw_page(cairo_t* cr, const layout::LayoutPage& page, const PathMatrix& m)
     {
         paint::PageDrawOptions draw;
         draw.show_markup = options.show_markup;
-        if (const auto& colour = doc.settings->pageColor; colour && width > 0 && height > 0) {
-            cairo_save(cr);
-            cairo_set_source_rgb(cr, colour->r / 255.0, colour->g / 255.0, colour->b / 255.0);
-            cairo_rectangle(cr, 0, 0, width, height);
-            cairo_fill(cr);
-            cairo_restore(cr);
-        }
         if (!options.tagged) {
             draw_items(cr, paint::page_overlay_items(doc, page, draw), m);
             return;
@@ -651,9 +734,18 @@ struct PageSource {
             outline.push_back({std::move(heading), std::uint32_t(out_index), float(run->origin.x * s),
                                float(run->origin.y * s + offset), std::min<std::uint8_t>(*level, 8)});
         }
+        // The page is filled first, white when the document sets no colour. Beyond the colour this
+        // matters for speed: the writer keeps a region of everything drawn on the page, and a first
+        // rectangle over the whole page keeps that region one rectangle instead of one per run.
+        const doc::Rgb paper = doc.settings->pageColor.value_or(doc::Rgb{255, 255, 255});
+        cairo_save(cr);
+        cairo_set_source_rgb(cr, paper.r / 255.0, paper.g / 255.0, paper.b / 255.0);
+        cairo_rectangle(cr, 0, 0, width, height);
+        cairo_fill(cr);
+        cairo_restore(cr);
         cairo_save(cr);
         if (source.page)
-            w.draw_page(cr, *source.page, m, width, height);
+            w.draw_page(cr, *source.page, m);
         else
             w.draw_items(cr, source.items->items, m);
         cairo_restore(cr);
@@ -700,25 +792,24 @@ struct PageSource {
 
 namespace {
 
-// The bookmarks of the body's paragraphs by name, each where its start is laid out, on the first
-// output page that shows that page; a bookmark on no exported page is left out.
-Destinations bookmark_destinations(const doc::Document& doc, const layout::DocLayout& layout,
-                                   const std::vector<std::uint32_t>& output_of_layout_page)
-{
+inline constexpr std::size_t kMaxBookmarkDepth = 16;
+
+struct BookmarkWalk {
+    const layout::DocLayout& layout;
+    const std::vector<std::uint32_t>& output_of_layout_page;
     Destinations found;
     std::size_t hint = 0;
-    for (std::size_t block = 0; block < doc.body.size(); ++block) {
-        const doc::Paragraph* para = doc.body[block]->paragraph();
-        if (!para || para->objects().empty())
-            continue;
-        const std::string& text = para->text();
+
+    void paragraph(const doc::Paragraph& para, const doc::BlockPath& path)
+    {
+        const std::string& text = para.text();
         std::size_t object = 0;
-        for (std::size_t at = text.find("\xef\xbf\xbc"); at != std::string::npos && object < para->objects().size();
+        for (std::size_t at = text.find("\xef\xbf\xbc"); at != std::string::npos && object < para.objects().size();
              at = text.find("\xef\xbf\xbc", at + 3), ++object) {
-            const auto* mark = std::get_if<doc::InlineObject::BookmarkStart>(&para->objects()[object].value);
+            const auto* mark = std::get_if<doc::InlineObject::BookmarkStart>(&para.objects()[object].value);
             if (!mark || mark->name.empty() || found.by_name.contains(mark->name))
                 continue;
-            const auto box = layout::caret_box(layout, doc::Pos{doc::StoryRef::body(), {static_cast<std::uint32_t>(block)}, at}, hint);
+            const auto box = layout::caret_box(layout, doc::Pos{doc::StoryRef::body(), path, at}, hint);
             if (!box || box->page >= output_of_layout_page.size())
                 continue;
             hint = static_cast<std::size_t>(box->page);
@@ -728,6 +819,40 @@ Destinations bookmark_destinations(const doc::Document& doc, const layout::DocLa
             found.by_name.emplace(mark->name, Destination{output, std::max(0.0F, box->x), std::max(0.0F, box->y)});
         }
     }
+
+    // Paths into tables are the table, row and cell triples, then the block index.
+    void blocks(const doc::BlockList& list, doc::BlockPath& path, std::size_t depth)
+    {
+        for (std::size_t block = 0; block < list.size(); ++block) {
+            path.push_back(static_cast<std::uint32_t>(block));
+            if (const doc::Paragraph* para = list[block]->paragraph()) {
+                if (!para->objects().empty())
+                    paragraph(*para, path);
+            } else if (const doc::Table* table = list[block]->table(); table && depth < kMaxBookmarkDepth) {
+                for (std::size_t r = 0; r < table->rows.size(); ++r) {
+                    const auto& cells = table->rows[r].cells;
+                    for (std::size_t c = 0; c < cells.size(); ++c) {
+                        path.push_back(static_cast<std::uint32_t>(r));
+                        path.push_back(static_cast<std::uint32_t>(c));
+                        blocks(cells[c].blocks, path, depth + 1);
+                        path.resize(path.size() - 2);
+                    }
+                }
+            }
+            path.pop_back();
+        }
+    }
+};
+
+// The bookmarks of the body's paragraphs, table cells included, by name, each where its start is
+// laid out, on the first output page that shows that page; a bookmark on no exported page is left out.
+Destinations bookmark_destinations(const doc::Document& doc, const layout::DocLayout& layout,
+                                   const std::vector<std::uint32_t>& output_of_layout_page)
+{
+    BookmarkWalk walk{layout, output_of_layout_page, {}, 0};
+    doc::BlockPath path;
+    walk.blocks(doc.body, path, 0);
+    Destinations found = std::move(walk.found);
     for (const auto& [name, place] : found.by_name) {
         if (place.page >= found.names_of_page.size())
             found.names_of_page.resize(std::size_t(place.page) + 1);

@@ -107,6 +107,9 @@ PdfFinishResult finish_pdf(const std::vector<std::uint8_t>& pdf, const PdfFinish
         w.setOutputMemory();
         w.setObjectStreamMode(qpdf_o_generate);
         w.setCompressStreams(true);
+        // The streams the writer made are compressed already; decoding and compressing them again
+        // only costs time.
+        w.setDecodeLevel(qpdf_dl_none);
         w.setDeterministicID(true);
         w.write();
         std::unique_ptr<Buffer> buffer(w.getBuffer());

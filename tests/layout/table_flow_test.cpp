@@ -342,5 +342,42 @@ TEST(TableFlow, FloatingTableLeavesTheCursorAndTheTextMovesClear)
     EXPECT_NEAR(after->origin.y, 72, 0.01);
 }
 
+TEST(TableFlow, ParagraphStartsBelowAFloatingTableThatLeavesNoRoomBeside)
+{
+    REQUIRE_FACE();
+    struct Case {
+        float table_width;
+        float expected_y;  // of the paragraph after the table
+    };
+    const Case cases[] = {
+        {468, 72 + 24},  // the whole text width: the text would be drawn over the table
+        {460, 72 + 24},  // 8 pt left on one side is no room for text
+        {200, 72},       // room enough beside it: the paragraph keeps its place
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.table_width);
+        doc::Document document = letter();
+        doc::Table table;
+        table.props.fixed = true;
+        table.grid = {c.table_width};
+        doc::TableFloat placement;
+        placement.hRel = doc::AnchorRel::Margin;
+        placement.vRel = doc::AnchorRel::Page;
+        placement.y = 72;
+        table.props.placement = placement;
+        table.rows.push_back(row_of(1, 2));
+        add(document, std::move(table));
+        add(document, lines_block(1, "after"));
+        const DocLayout layout = lay_out(document);
+        ASSERT_EQ(layout.pages.size(), 1U);
+        const auto table_runs = row_runs(layout.pages[0], 0, 0);
+        ASSERT_EQ(table_runs.size(), 1U);
+        EXPECT_NEAR(table_runs[0]->origin.y, 72, 0.01);
+        const auto after = runs(layout.pages[0].body).back();
+        EXPECT_EQ(after->path, (doc::BlockPath{1}));
+        EXPECT_NEAR(after->origin.y, c.expected_y, 0.01);
+    }
+}
+
 }
 }

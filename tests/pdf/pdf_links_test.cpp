@@ -223,3 +223,73 @@ TEST(PdfLinks, LinkedRunsBecomeAnnotationsOverTheirWords)
         EXPECT_GT(jump.x1, jump.x0);
     }
 }
+
+TEST(PdfLinks, HyperlinkFieldsLinkTheirResultAndBookmarksInCellsAreTargets)
+{
+    doc::Document document = doc::new_document();
+    doc::BlockList body;
+    // A web field, a field to a bookmark, a page field that links nowhere, and a field that
+    // holds its own result.
+    doc::Paragraph fields = linked_paragraph({{"See \xef\xbf\xbcthe site\xef\xbf\xbc, then \xef\xbf\xbc"
+                                               "the cell\xef\xbf\xbc on page \xef\xbf\xbc"
+                                               "2\xef\xbf\xbc or \xef\xbf\xbc.",
+                                               ""}});
+    {
+        auto edit = fields.edit();
+        using IO = doc::InlineObject;
+        edit.objects().push_back(IO(IO::FieldStart{"HYPERLINK \"https://example.org/x\" \\o \"tip\""}));
+        edit.objects().push_back(IO(IO::FieldEnd{}));
+        edit.objects().push_back(IO(IO::FieldStart{"HYPERLINK \\l \"in_cell\""}));
+        edit.objects().push_back(IO(IO::FieldEnd{}));
+        edit.objects().push_back(IO(IO::FieldStart{"PAGEREF in_cell"}));
+        edit.objects().push_back(IO(IO::FieldEnd{}));
+        edit.objects().push_back(IO(IO::Field{"HYPERLINK \"mailto:a@example.org\"", "mail"}));
+    }
+    body.push_back(doc::share_block(doc::Block(std::move(fields))));
+    doc::Paragraph second = linked_paragraph({{"Second page", ""}});
+    second.edit().props().pageBreakBefore = true;
+    body.push_back(doc::share_block(doc::Block(std::move(second))));
+    doc::Table table;
+    table.grid = {200};
+    doc::Row row;
+    doc::Cell cell;
+    doc::Paragraph marked = linked_paragraph({{"In a cell \xef\xbf\xbchere", ""}});
+    marked.edit().objects().push_back(doc::InlineObject(doc::InlineObject::BookmarkStart{"in_cell"}));
+    cell.blocks.push_back(doc::share_block(doc::Block(std::move(marked))));
+    row.cells.push_back(std::move(cell));
+    table.rows.push_back(std::move(row));
+    body.push_back(doc::share_block(doc::Block(std::move(table))));
+    body.push_back(doc::share_block(doc::Block(doc::new_paragraph())));
+    document.body = std::move(body);
+    doc::normalize_document(document);
+
+    layout::LayoutContext context;
+    layout::DocLayout laid_out;
+    layout::layout_document(laid_out, document, context, layout::print_layout_options(layout::NumeralMode::Arabic));
+    ASSERT_EQ(laid_out.pages.size(), 2U);
+    auto written = pdf::write_pdf(document, laid_out, pdf::PdfOptions{});
+    ASSERT_TRUE(written) << written.error().message();
+    const auto path = std::filesystem::temp_directory_path() / (std::to_string(::getpid()) + "-field-links.pdf");
+    std::ofstream(path, std::ios::binary)
+        .write(reinterpret_cast<const char*>(written->bytes.data()), std::streamsize(written->bytes.size()));
+    const auto annotations = link_annotations(path.string());
+    std::filesystem::remove(path);
+
+    ASSERT_EQ(annotations.size(), 3U);
+    std::map<std::string, const Annotation*> by_uri;
+    for (const auto& a : annotations)
+        by_uri[a.uri] = &a;
+    ASSERT_EQ(by_uri.size(), 3U);
+    ASSERT_TRUE(by_uri.contains("https://example.org/x"));
+    ASSERT_TRUE(by_uri.contains("mailto:a@example.org"));
+    ASSERT_TRUE(by_uri.contains(""));
+    const Annotation& web = *by_uri["https://example.org/x"];
+    const Annotation& jump = *by_uri[""];
+    EXPECT_EQ(web.page, 1U);
+    EXPECT_EQ(by_uri["mailto:a@example.org"]->page, 1U);
+    EXPECT_GT(by_uri["mailto:a@example.org"]->x0, jump.x1);
+    EXPECT_EQ(jump.page, 1U);
+    EXPECT_EQ(jump.dest_page, 2U);
+    // Each area covers its field's result and no more: "the site" ends before "the cell" starts.
+    EXPECT_LT(web.x1, jump.x0);
+}
