@@ -25,6 +25,9 @@ function(calvera_load_on_first_use target)
     set(eager ${target}-eager)
     add_executable(${eager} ${sources})
     target_link_libraries(${eager} PRIVATE ${libraries})
+    # Only its dynamic symbols and libraries are read: the rest of the symbol table and the debug
+    # information would be disk space for nothing.
+    target_link_options(${eager} PRIVATE -s)
     if(options)
         target_compile_options(${eager} PRIVATE ${options})
     endif()
