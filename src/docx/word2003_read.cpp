@@ -106,7 +106,7 @@ std::string picture_extension(const std::vector<std::uint8_t>& data, std::string
     return "bin";
 }
 
-Result<void> collect_picture(Context& context, const XmlNode& bin)
+[[nodiscard]] Result<void> collect_picture(Context& context, const XmlNode& bin)
 {
     const auto name = bin.attr("w:name");
     if (!name || context.pictures.contains(*name) || context.pictures.size() >= kMaxWordMlPictures)
@@ -144,7 +144,7 @@ Result<void> collect_picture(Context& context, const XmlNode& bin)
     return {};
 }
 
-Result<void> collect_bin_data(Context& context, const XmlNode& node, std::size_t depth)
+[[nodiscard]] Result<void> collect_bin_data(Context& context, const XmlNode& node, std::size_t depth)
 {
     if (depth > kMaxXmlWalkDepth)
         return {};
