@@ -156,6 +156,7 @@ constexpr TableRow kPresentRows[] = {
     {"para.dialog", "Paragraph Settings"},
     {"styles.create", "Create a Style"},
     {"styles.modify", "Modify Style"},
+    {"styles.updateToMatch", "Update Style to Match Selection"},
     {"styles.delete", "Delete Style"},
     {"styles.manage", "Manage Styles"},
     {"styles.setVisibility", "Show or Hide Style"},

@@ -152,6 +152,44 @@ TEST(Styles, Commands)
              EXPECT_EQ(style(s, "NoteChar"), nullptr);
              EXPECT_EQ(para(s, 0).style.view(), "Quote");
          }},
+        {.name = "a style takes the selection's direct bold and the paragraphs lose it", .text = "أهلا\nبكم",
+         .prepare = [](doc::Document& d) {
+             for (std::uint32_t block : {0U, 1U}) {
+                 auto* paragraph = doc::make_block_mut(d.body[block]).paragraph();
+                 ASSERT_TRUE(doc::apply_char_props(*paragraph, 0, paragraph->text().size(),
+                                                   [block](doc::CharProps& p) { p.bold = true; p.italic = block == 1 ? std::optional(true) : std::nullopt; }));
+                 edit_paragraph(d, block, [](doc::ParagraphEdit& e) { e.props().outlineLevel = 2; });
+             }
+         },
+         .selection = {0, 0, 1, 2}, .id = "styles.updateToMatch", .paragraphs = {"أهلا", "بكم"},
+         .check = [](const Session& s) {
+             EXPECT_EQ(style(s, "Normal")->chr.bold, std::optional(true));
+             EXPECT_FALSE(style(s, "Normal")->chr.italic);
+             for (std::uint32_t block : {0U, 1U}) {
+                 const auto& paragraph = testing::body_paragraph(s, block);
+                 EXPECT_EQ(paragraph.props().style.view(), "Normal");
+                 // What the style now carries goes; what differs from the selection stays.
+                 EXPECT_FALSE(paragraph.runs().front().props->bold) << block;
+                 EXPECT_EQ(paragraph.runs().front().props->italic, block == 1 ? std::optional(true) : std::nullopt);
+                 EXPECT_EQ(paragraph.props().outlineLevel, std::optional<std::uint8_t>(2));
+             }
+         }},
+        {.name = "a character style takes only the character look", .text = "x",
+         .prepare = [](doc::Document& d) {
+             add_custom_pair(d);
+             auto* paragraph = doc::make_block_mut(d.body[0]).paragraph();
+             ASSERT_TRUE(doc::apply_char_props(*paragraph, 0, 1, [](doc::CharProps& p) { p.underline = doc::UnderlineKind::Double; }));
+             edit_paragraph(d, 0, [](doc::ParagraphEdit& e) { e.props().spaceAfter = 30; });
+         },
+         .selection = {0, 0, 0, 1}, .id = "styles.updateToMatch", .params = json::Value::object({{"style", "Note Char"}}),
+         .paragraphs = {"x"},
+         .check = [](const Session& s) {
+             EXPECT_EQ(style(s, "NoteChar")->chr.underline, std::optional(doc::UnderlineKind::Double));
+             EXPECT_FALSE(style(s, "NoteChar")->para.spaceAfter);
+             EXPECT_EQ(testing::body_paragraph(s, 0).runs().front().props->underline,
+                       std::optional(doc::UnderlineKind::Double));
+             EXPECT_EQ(para(s, 0).spaceAfter, std::optional(30.0F));
+         }},
         {.name = "hide a style", .text = "x", .id = "styles.setVisibility",
          .params = json::Value::object({{"style", "Quote"}, {"hidden", true}}), .paragraphs = {"x"},
          .check = [](const Session& s) { EXPECT_TRUE(style(s, "Quote")->hidden); }},
@@ -245,6 +283,9 @@ TEST(Styles, Refusals)
          "bad parameters: unknown sort `size` (recommended|alphabetical)"},
         {"styles.apply", json::Value::object({{"style", 3}}), "bad parameters: `style` must be a string (name or id)"},
         {"styles.apply", json::Value::object({{"style", " "}}), "bad parameters: `style` must not be empty"},
+        {"styles.updateToMatch", json::Value::object({{"style", "Nowhere"}}), "bad parameters: no style `Nowhere`"},
+        {"styles.updateToMatch", json::Value::object({{"style", "TableNormal"}}),
+         "`TableNormal` can't be updated to match the selection"},
     };
     for (const auto& c : cases) {
         auto session = session_new(doc::document_from_plain_text("x"));
