@@ -137,9 +137,16 @@ std::string text_style_attributes(OdtWriter& writer, const SpanStyle& style)
     if (style.code) {
         attrs += R"( fo:font-family="'Courier New'" style:font-family-generic="modern" style:font-pitch="fixed")";
     } else if (style.font) {
-        std::string family = style.font.str();
-        std::erase(family, '\'');
-        attrs += fmt::format(" fo:font-family=\"'{}'\"", escape_xml_text(family));
+        attrs += " fo:font-family=\"'";
+        const std::string_view family = style.font.view();
+        if (family.find('\'') == std::string_view::npos) {
+            append_escaped_xml_text(attrs, family);
+        } else {
+            std::string unquoted(family);
+            std::erase(unquoted, '\'');
+            append_escaped_xml_text(attrs, unquoted);
+        }
+        attrs += "'\"";
     }
     return attrs;
 }
