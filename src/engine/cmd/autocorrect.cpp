@@ -5,6 +5,7 @@
 #include "doc/paragraph.h"
 #include "doc/props/resolve.h"
 #include "doc/story.h"
+#include "engine/cmd/routines.h"
 #include "engine/session.h"
 
 #include <unicode/uchar.h>
@@ -303,18 +304,6 @@ bool is_trigger(char32_t c)
     return c == U' ' || c == U',' || c == U'.' || c == U';' || c == U':' || c == U'!' || c == U'?';
 }
 
-// The properties of the run that holds the byte, or the mark's.
-doc::CharProps props_of_byte(const doc::Paragraph& paragraph, std::uint64_t offset)
-{
-    std::uint64_t end = 0;
-    for (const auto& run : paragraph.runs()) {
-        end += run.len;
-        if (end > offset)
-            return *run.props;
-    }
-    return paragraph.mark();
-}
-
 bool include_words_at(const Session& session, const doc::Paragraph& paragraph, std::uint64_t offset)
 {
     const auto style = doc::paragraph_style_id(paragraph.props());
@@ -356,7 +345,7 @@ struct WordEdit {
     [[nodiscard]] Result<void> replace(std::uint64_t a, std::uint64_t b, std::string_view with)
     {
         auto* target = TRY(paragraph());
-        const doc::CharProps props = props_of_byte(*target, a);
+        const doc::CharProps props = run_props_holding(*target, a);
         if (auto deleted = doc::delete_in_paragraph(*target, a, b); !deleted)
             return tl::make_unexpected(command_error_from_doc(deleted.error()));
         if (auto inserted = doc::insert_text_in_paragraph(*target, a, with, props); !inserted)
@@ -515,7 +504,7 @@ Result<void> autocorrect_at_caret(Session& session, AutoCorrectForm form)
         const std::string target_address = address.starts_with("www.") ? "http://" + std::string(address)
                                                                         : std::string(address);
         auto* target = TRY(word.paragraph());
-        doc::CharProps first_props = props_of_byte(*target, word.start);
+        doc::CharProps first_props = run_props_holding(*target, word.start);
         auto applied = doc::apply_char_props(*target, word.start, word.start + address.size(),
                                              [&](doc::CharProps& props) { props.link = base::OptStr(target_address); });
         if (!applied)

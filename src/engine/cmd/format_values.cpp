@@ -594,17 +594,6 @@ struct EnclosureTarget {
     std::optional<Enclosure> existing;
 };
 
-doc::CharProps props_holding(const doc::Paragraph& paragraph, std::uint64_t offset)
-{
-    std::uint64_t end = 0;
-    for (const auto& run : paragraph.runs()) {
-        end += run.len;
-        if (end > offset)
-            return *run.props;
-    }
-    return paragraph.mark();
-}
-
 std::optional<EnclosureTarget> enclosure_field_at(const doc::Paragraph& paragraph, const doc::Pos& at)
 {
     const auto* object = doc::object_at(paragraph, at.off);
@@ -616,7 +605,7 @@ std::optional<EnclosureTarget> enclosure_field_at(const doc::Paragraph& paragrap
         return std::nullopt;
     doc::Pos end = at;
     end.off += 3;
-    return EnclosureTarget{at, end, parsed->text, props_holding(paragraph, at.off), std::move(parsed)};
+    return EnclosureTarget{at, end, parsed->text, run_props_holding(paragraph, at.off), std::move(parsed)};
 }
 
 CommandError failed(std::string_view text) { return CommandError::failed(std::string(text)); }
@@ -652,7 +641,7 @@ CommandError failed(std::string_view text) { return CommandError::failed(std::st
             return *found;
     }
     if (enclosed_text_fits(selected))
-        return EnclosureTarget{start, end, std::string(selected), props_holding(*paragraph, start.off), std::nullopt};
+        return EnclosureTarget{start, end, std::string(selected), run_props_holding(*paragraph, start.off), std::nullopt};
     return tl::make_unexpected(failed("select one full-width character or up to two half-width characters"));
 }
 

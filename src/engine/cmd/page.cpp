@@ -253,7 +253,7 @@ doc::TextDirection next_text_direction(doc::TextDirection direction)
 bool caret_in_table_cell(const Session& session) { return session.selection.focus.path.size() > 3; }
 
 // Runs another command's handler in this command's undo step, as a delegated part of it.
-Result<json::Value> run_handler(Session& session, std::string_view id, const json::Value& params)
+[[nodiscard]] Result<json::Value> run_handler(Session& session, std::string_view id, const json::Value& params)
 {
     const CommandSpec* spec = session.commands ? command_spec_by_id(*session.commands, id) : nullptr;
     if (!spec || !spec->handler)
@@ -302,7 +302,7 @@ std::optional<float> finite_number(const json::Value& value)
     return number && std::isfinite(*number) ? number : std::nullopt;
 }
 
-Result<doc::Columns> read_column_widths(const json::Value& widths, float space, bool separator, float text_width)
+[[nodiscard]] Result<doc::Columns> read_column_widths(const json::Value& widths, float space, bool separator, float text_width)
 {
     const auto shape_error = [] { return tl::make_unexpected(bad("widths: [[width, space after], …] in points, 1–12 columns")); };
     const auto* list = widths.as_array();
@@ -471,7 +471,7 @@ std::optional<doc::SectionStart> section_break_kind(std::string_view kind)
 
 // --- Whole-section setup ------------------------------------------------------------------------------
 
-Result<void> require_finite(bool finite, std::string_view what)
+[[nodiscard]] Result<void> require_finite(bool finite, std::string_view what)
 {
     if (!finite)
         return tl::make_unexpected(bad("section: " + std::string(what) + " must be a finite number"));

@@ -330,4 +330,15 @@ void leave_list(doc::Paragraph& paragraph)
     props.indentFirstChars.reset();
 }
 
+const doc::CharProps& run_props_holding(const doc::Paragraph& paragraph, std::uint64_t offset)
+{
+    std::uint64_t end = 0;
+    for (const auto& run : paragraph.runs()) {
+        end += run.len;
+        if (end > offset)
+            return *run.props;
+    }
+    return paragraph.mark();
+}
+
 }

@@ -55,5 +55,7 @@ struct Session;
                                            const doc::BlockPath& path);
 // Takes the paragraph out of its list, also where its style would number it.
 void leave_list(doc::Paragraph& paragraph);
+// The properties of the run that holds the byte at `offset`, or the paragraph mark's past the runs.
+[[nodiscard]] const doc::CharProps& run_props_holding(const doc::Paragraph& paragraph, std::uint64_t offset);
 
 }

@@ -455,15 +455,8 @@ doc::CharProps strip_matching_char_props(const doc::CharProps& props, const doc:
 // selection, the run at a caret, none in an empty paragraph.
 const doc::CharProps& selection_run_props(const doc::Paragraph& paragraph, std::uint64_t offset, bool collapsed)
 {
-    if (!collapsed) {
-        std::uint64_t end = 0;
-        for (const auto& run : paragraph.runs()) {
-            end += run.len;
-            if (end > offset)
-                return *run.props;
-        }
-        return paragraph.mark();
-    }
+    if (!collapsed)
+        return run_props_holding(paragraph, offset);
     return paragraph.runs().empty() ? paragraph.mark() : doc::char_props_at(paragraph, offset);
 }
 

@@ -20,6 +20,27 @@ using flow::FlowInline;
 using flow::FlowPara;
 using flow::ListKind;
 using flow::ParaKind;
+
+// The characters that would start or end Markdown markup where they stand.
+bool needs_markdown_escape(char c)
+{
+    switch (c) {
+    case '&':
+    case '*':
+    case '<':
+    case '>':
+    case '[':
+    case '\\':
+    case ']':
+    case '_':
+    case '`':
+    case '|':
+    case '~':
+        return true;
+    default:
+        return false;
+    }
+}
 using flow::SpanStyle;
 namespace utf8 = base::utf8;
 
@@ -376,20 +397,9 @@ std::string escape_markdown_text(std::string_view text)
         case '\f':
         case '\x0e':
             continue;
-        case '&':
-        case '*':
-        case '<':
-        case '>':
-        case '[':
-        case '\\':
-        case ']':
-        case '_':
-        case '`':
-        case '|':
-        case '~':
-            out += '\\';
-            break;
         default:
+            if (needs_markdown_escape(c))
+                out += '\\';
             break;
         }
         out += c;
@@ -454,20 +464,9 @@ void append_escaped_text(std::string& out, std::string_view text)
         case '\t':
             out += "    ";
             continue;
-        case '&':
-        case '*':
-        case '<':
-        case '>':
-        case '[':
-        case '\\':
-        case ']':
-        case '_':
-        case '`':
-        case '|':
-        case '~':
-            out += '\\';
-            break;
         default:
+            if (needs_markdown_escape(c))
+                out += '\\';
             break;
         }
         out += c;
