@@ -10,6 +10,7 @@
 #include <sys/stat.h>
 
 #include <atomic>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <thread>
@@ -72,7 +73,19 @@ protected:
                                              ::testing::UnitTest::GetInstance()->current_test_info()->name());
         fs::remove_all(m_dir);
     }
-    void TearDown() override { fs::remove_all(m_dir); }
+    // The app's start-up worker makes the user folders on a detached thread, so it can still be
+    // adding one while the folder is removed: try again until it is gone.
+    void TearDown() override
+    {
+        for (int attempt = 0; attempt < 100; ++attempt) {
+            std::error_code error;
+            fs::remove_all(m_dir, error);
+            if (!error && !fs::exists(m_dir))
+                return;
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        ADD_FAILURE() << "could not remove " << m_dir;
+    }
 
     // A running server with a short authentication window and reply wait.
     ControlServer start(std::optional<std::string> folder, FakeInterface::Mode mode = FakeInterface::Mode::Echo)
