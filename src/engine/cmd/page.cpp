@@ -289,13 +289,6 @@ constexpr std::size_t kMaxColumnCount = 12;
 constexpr float kMaxColumnGap = 300;
 constexpr float kMinColumnWidth = 18;  // a quarter inch
 
-// A whole number as the column, line-number and grid parameters take it: unsigned as it is, a
-// finite non-negative float or signed integer truncated; anything else is not given.
-std::optional<std::uint64_t> whole_param(const json::Value& params, std::string_view key)
-{
-    return param_u64(params, key);
-}
-
 std::optional<float> finite_number(const json::Value& value)
 {
     const auto number = value.as_f64().transform([](double v) { return static_cast<float>(v); });
@@ -359,7 +352,7 @@ std::optional<float> finite_number(const json::Value& value)
     if (const auto* widths = param_member(params, "widths")) {
         layout = TRY(read_column_widths(*widths, space, separator, text_width));
     } else {
-        const std::uint64_t count = whole_param(params, "count").value_or(left || right ? 2 : 1);
+        const std::uint64_t count = param_u64(params, "count").value_or(left || right ? 2 : 1);
         if (count < 1 || count > kMaxColumnCount)
             return tl::make_unexpected(bad("columns must be 1–12"));
         layout.count = static_cast<std::uint32_t>(count);
@@ -590,8 +583,8 @@ bool all_finite(F... values)
     const auto limit = [](std::optional<std::uint64_t> v, std::uint64_t high) {
         return v.transform([high](std::uint64_t n) { return static_cast<std::uint32_t>(std::clamp<std::uint64_t>(n, 1, high)); });
     };
-    const auto start = limit(whole_param(params, "start"), kMaxLineNumberStart);
-    const auto count_by = limit(whole_param(params, "countBy"), kMaxCountBy);
+    const auto start = limit(param_u64(params, "start"), kMaxLineNumberStart);
+    const auto count_by = limit(param_u64(params, "countBy"), kMaxCountBy);
     const auto distance = param_f32(params, "distance").transform(
         [](float d) { return std::clamp(d, 0.0F, doc::kMaxLength); });
     const bool fresh = !start && !count_by && !distance;
@@ -621,7 +614,7 @@ bool all_finite(F... values)
         settings.hyphenationZone = std::clamp(*zone, 0.0F, doc::kMaxLength);
     if (const auto caps = param_bool(params, "caps"))
         settings.hyphenateCaps = *caps;
-    if (const auto limit = whole_param(params, "limit"))
+    if (const auto limit = param_u64(params, "limit"))
         settings.consecutiveHyphenLimit = static_cast<std::uint32_t>(std::min<std::uint64_t>(*limit, kMaxHyphenLimit));
     return json::Value::object({{"value", settings.autoHyphenation},
                                 {"zone", std::isfinite(settings.hyphenationZone)
@@ -665,7 +658,7 @@ std::int32_t char_space_for_pitch(float pitch, float font_size)
             return tl::make_unexpected(bad("unknown grid type `" + std::string(*word) + "`"));
     }
     const auto count = [&](std::string_view key) {
-        return whole_param(params, key).transform(
+        return param_u64(params, key).transform(
             [](std::uint64_t n) { return static_cast<float>(std::clamp<std::uint64_t>(n, 1, kMaxGridCount)); });
     };
     const auto lines_per_page = count("linesPerPage");
@@ -885,17 +878,13 @@ json::Value document_grid_summary(const doc::SectionProps& section, float font_s
     const float char_pitch = std::clamp(
         font_size + static_cast<float>(std::clamp(char_space, -kMaxCharSpace, kMaxCharSpace)) / 4096.0F, 1.0F,
         doc::kMaxLength);
-    const auto whole = [](float quotient) {
-        const float n = std::floor(quotient + 0.001F);
-        return n >= 1 ? static_cast<std::uint64_t>(n) : std::uint64_t{1};
-    };
     return json::Value::object({
         {"type", type},
         {"linePitch", static_cast<double>(line_pitch)},
         {"charSpace", static_cast<std::int64_t>(char_space)},
         {"charPitch", std::isfinite(char_pitch) ? json::Value(static_cast<double>(char_pitch)) : json::Value()},
-        {"linesPerPage", whole(text_height(section) / line_pitch)},
-        {"charsPerLine", whole(doc::section_text_width(section) / char_pitch)},
+        {"linesPerPage", static_cast<std::uint64_t>(doc::doc_grid_lines_per_page(section))},
+        {"charsPerLine", static_cast<std::uint64_t>(doc::doc_grid_chars_per_line(section, font_size))},
     });
 }
 
