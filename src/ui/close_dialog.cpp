@@ -1,6 +1,7 @@
 #include "ui/close_dialog.h"
 
 #include "ui/app_state.h"
+#include "ui/ui_text.h"
 
 #include <imgui.h>
 
@@ -46,7 +47,12 @@ void draw_prompt(AppState& state)
     const ImGuiWindowFlags flags = ImGuiWindowFlags_NoCollapse | ImGuiWindowFlags_NoSavedSettings |
                                    ImGuiWindowFlags_AlwaysAutoResize | ImGuiWindowFlags_NoMove;
     if (ImGui::Begin("Save Changes###norvel_save_changes", nullptr, flags)) {
-        ImGui::TextWrapped("Do you want to save the changes to %s?", prompt.name.c_str());
+        // A name in a script the toolkit cannot shape goes through the text layer, unwrapped.
+        const std::string question = "Do you want to save the changes to " + prompt.name + "?";
+        if (needs_text_layer(question))
+            interface_text(question);
+        else
+            ImGui::TextWrapped("%s", question.c_str());
         ImGui::Spacing();
         const DisabledScope busy(state.pending_file_dialog.has_value());
         if (ImGui::Button("Save"))
@@ -67,7 +73,7 @@ void draw_choice_cell(CloseRow& row, std::size_t index, std::size_t column, Clos
     ImGui::PushID(static_cast<int>(index * 8 + column));
     switch (column) {
     case 0:
-        ImGui::TextUnformatted(row.title.c_str());
+        interface_text(row.title);
         ImGui::TextDisabled("%s", row.modified ? "Unsaved changes" : "Saved");
         break;
     case 1: {
@@ -248,7 +254,7 @@ void draw_close_dialogs(AppState& state, double now_ms)
                                        ImGuiWindowFlags_NoSavedSettings | ImGuiWindowFlags_NoFocusOnAppearing |
                                        ImGuiWindowFlags_NoInputs | ImGuiWindowFlags_NoMove;
         if (ImGui::Begin("##norvel_status_notice", nullptr, flags))
-            ImGui::TextUnformatted(state.status_notice->c_str());
+            interface_text(*state.status_notice);
         ImGui::End();
     }
 }

@@ -9,6 +9,7 @@
 #include "ui/close_dialog.h"
 #include "ui/control_dispatch.h"
 #include "ui/splash_faces.h"
+#include "ui/ui_text.h"
 
 #include <GL/gl.h>
 #include <SDL.h>
@@ -236,8 +237,22 @@ void paint_shapes(ImDrawList* list, const std::vector<SplashShape>& shapes, cons
             list->AddImage(picture, ImVec2(pic->rect.min.x, pic->rect.min.y), ImVec2(pic->rect.max.x, pic->rect.max.y),
                            ImVec2(0, 0), ImVec2(1, 1), imgui_colour(pic->tint));
         } else if (const auto* text = std::get_if<ShapeText>(&shape)) {
+            if (text->size <= 0)
+                continue;
+            // Arabic and other scripts the toolkit cannot shape go through the text layer.
+            if (TextLayer* layer = current_text_layer(); layer && needs_text_layer(text->text)) {
+                const bool rtl = text->family == SplashFamily::Arabic;
+                const ShapedLine line = layer->shape(text->text, text->size, rtl);
+                Point2 pos{text->pos.x, text->pos.y - static_cast<float>(line.height) / 2};
+                if (text->anchor == TextAnchor::Center)
+                    pos.x -= static_cast<float>(line.width) / 2;
+                else if (text->anchor == TextAnchor::RightCenter)
+                    pos.x -= static_cast<float>(line.width);
+                (void)layer->draw(pos, text->text, text->size, imgui_colour(text->color), rtl);
+                continue;
+            }
             ImFont* font = font_for(fonts, text->family, text->size);
-            if (!font || text->size <= 0)
+            if (!font)
                 continue;
             const ImVec2 extent = font->CalcTextSizeA(text->size, 1e9f, 0, text->text.c_str());
             ImVec2 pos(text->pos.x, text->pos.y - extent.y / 2);
@@ -289,6 +304,7 @@ struct FrameHost::Impl {
     GLuint picture_texture = 0;
     std::list<PageTexture> page_textures;
     SplashFonts fonts;
+    std::unique_ptr<TextLayer> text;  // shaped and bidirectional interface text
     std::shared_ptr<WakeTarget> wake = std::make_shared<WakeTarget>();
     std::deque<InputEvent> pending;  // window-system events not yet given to a frame
     std::vector<CapturedFrame> captured;
@@ -333,7 +349,9 @@ struct FrameHost::Impl {
         fonts.small = add(splash_outfit_regular(), 24);
         fonts.medium = add(splash_outfit_regular(), 41);
         fonts.title = add(splash_outfit_semibold(), 101);
+        text = TextLayer::create();
         io.Fonts->Build();
+        text->atlas_built();
     }
 
     void make_picture()
@@ -513,6 +531,8 @@ struct FrameHost::Impl {
         }
         ImGui_ImplOpenGL3_NewFrame();
         ImGui::NewFrame();
+        text->begin_frame();
+        std::optional<CurrentTextLayer> text_in_use(std::in_place, text.get());
         // The workspace shows from the splash's fade on; input reaches it once the splash is gone.
         // Keys and text typed while the splash is up wait for the canvas; pointer events do not.
         std::vector<InputEvent>& backlog = app.state.canvas_backlog;
@@ -568,6 +588,8 @@ struct FrameHost::Impl {
             }
         }
         ImGui::Render();
+        text_in_use.reset();
+        text->upload();
         glViewport(0, 0, dw, dh);
         if (dark)
             glClearColor(0.118f, 0.122f, 0.129f, 1.0f);
