@@ -305,6 +305,7 @@ struct FrameHost::Impl {
     std::list<PageTexture> page_textures;
     SplashFonts fonts;
     std::unique_ptr<TextLayer> text;  // shaped and bidirectional interface text
+    std::string text_language;          // the interface language the text layer was prepared for
     std::shared_ptr<WakeTarget> wake = std::make_shared<WakeTarget>();
     std::deque<InputEvent> pending;  // window-system events not yet given to a frame
     std::vector<CapturedFrame> captured;
@@ -532,6 +533,8 @@ struct FrameHost::Impl {
         ImGui_ImplOpenGL3_NewFrame();
         ImGui::NewFrame();
         text->begin_frame();
+        if (std::exchange(text_language, app.state.interface_language) != app.state.interface_language)
+            (void)text->prepare_for_language(app.state.interface_language, {});
         std::optional<CurrentTextLayer> text_in_use(std::in_place, text.get());
         // The workspace shows from the splash's fade on; input reaches it once the splash is gone.
         // Keys and text typed while the splash is up wait for the canvas; pointer events do not.

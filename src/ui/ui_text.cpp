@@ -8,6 +8,7 @@
 #include "fonts/glyphs.h"
 #include "fonts/harfbuzz_face.h"
 #include "fonts/matching.h"
+#include "fonts/ui_fallback.h"
 #include "layout/para/bidi_levels.h"
 
 #include <GL/gl.h>
@@ -276,6 +277,8 @@ struct TextLayer::Impl {
     FT_Library ft = nullptr;
     std::vector<Face> faces;       // 0: Latin, then Arabic when found, then fallbacks as met
     bool has_arabic = false;
+    std::vector<std::uint8_t> interface_slots{0};  // faces tried in order before any fallback
+    bool cjk_prepared = false;
     std::map<char32_t, std::uint8_t> fallback_for;  // characters no interface face has
     std::map<std::uint64_t, GlyphEntry> glyphs;
     ShelfPacker packer{kRegionWidth, kRegionHeight};
@@ -300,15 +303,26 @@ struct TextLayer::Impl {
 
     bool covers(std::uint8_t slot, char32_t c) const { return fonts::face_covers_char(*faces[slot].face, c); }
 
+    // Spaces, punctuation, marks and joiners stay in the face of the text around them, so that a
+    // run is not cut (and its joining lost) at every space; letters go to the interface faces first.
+    static bool follows_its_neighbour(char32_t c)
+    {
+        const bool ascii_letter_or_digit = (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+        return (c < 0x80 && !ascii_letter_or_digit) || (c >= 0x0300 && c <= 0x036F) || (c >= 0x064B && c <= 0x065F) ||
+               c == 0x0670 || (c >= 0x06D6 && c <= 0x06ED) || (c >= 0x2000 && c <= 0x206F) ||
+               (c >= 0x3000 && c <= 0x303F) || (c >= 0xFE00 && c <= 0xFE0F);
+    }
+
     std::uint8_t face_for(char32_t c, std::optional<std::uint8_t> previous)
     {
-        if (previous && covers(*previous, c))
+        if (previous && follows_its_neighbour(c) && covers(*previous, c))
             return *previous;
-        const std::uint8_t interface_faces = has_arabic ? 2 : 1;
-        for (std::uint8_t i = 0; i < interface_faces; ++i) {
+        for (std::uint8_t i : interface_slots) {
             if (covers(i, c))
                 return i;
         }
+        if (previous && covers(*previous, c))
+            return *previous;
         if (const auto it = fallback_for.find(c); it != fallback_for.end())
             return it->second;
         std::uint8_t slot = previous.value_or(0);
@@ -618,6 +632,7 @@ std::unique_ptr<TextLayer> TextLayer::create()
     impl->faces.push_back(Face{fonts::builtin_fallback_face()});
     if (fonts::FaceRef arabic = load_arabic_face()) {
         impl->faces.push_back(Face{std::move(arabic)});
+        impl->interface_slots.push_back(1);
         impl->has_arabic = true;
     } else {
         base::log::warn(kLogTarget, "interface text: Noto Sans Arabic not found; Arabic labels use fallback faces");
@@ -650,6 +665,44 @@ void TextLayer::atlas_built()
     m_impl->region_x = rect->X;
     m_impl->region_y = rect->Y;
     m_impl->region_ready = true;
+}
+
+bool TextLayer::prepare_for_language(std::string_view language, const std::vector<std::string>& texts)
+{
+    Impl& m = *m_impl;
+    auto is = [&](std::string_view code) {
+        return language == code || (language.starts_with(code) && language.size() > 2 && language[2] == '-');
+    };
+    const bool chinese = is("zh"), korean = is("ko"), japanese = is("ja");
+    if (m.cjk_prepared || (!chinese && !korean && !japanese))
+        return m.cjk_prepared;
+    std::vector<fonts::FaceRef> own = fonts::embedded_cjk_faces(chinese, korean);
+    for (std::uint8_t slot : m.interface_slots)
+        own.push_back(m.faces[slot].face);
+    std::vector<char32_t> missing = fonts::missing_interface_chars(texts, own);
+    if (missing.empty()) {
+        // "Settings" in the language itself.
+        const std::vector<std::string> sample = {chinese ? "设置" : korean ? "설정" : "設定"};
+        missing = fonts::missing_interface_chars(sample, own);
+    }
+    if (missing.empty() || m.faces.size() >= kMaxFaces)
+        return false;
+    base::log::info(kLogTarget, "interface text: " + std::to_string(missing.size()) + " characters lack a glyph");
+    auto found = fonts::ui_font_fallback(chinese && !korean, korean, missing);
+    if (!found)
+        return false;
+    const std::uint32_t index = found->face_index;
+    std::string family = found->family;
+    auto bytes = std::make_shared<const std::vector<std::uint8_t>>(std::move(found->data));
+    fonts::FaceRef face = fonts::make_face(fonts::FontData::from_shared(std::move(bytes)), index, family, "Regular",
+                                           family, {});
+    if (!face)
+        return false;
+    m.faces.push_back(Face{std::move(face)});
+    m.interface_slots.push_back(static_cast<std::uint8_t>(m.faces.size() - 1));
+    m.fallback_for.clear();
+    m.cjk_prepared = true;
+    return true;
 }
 
 void TextLayer::begin_frame()

@@ -148,6 +148,12 @@ public:
     TextLayer(const TextLayer&) = delete;
     TextLayer& operator=(const TextLayer&) = delete;
 
+    // For a Chinese, Japanese or Korean interface ("zh…", "ja…", "ko…"): when the interface's faces
+    // lack CJK characters of `texts` (or, with none missing there, of a sample text of the
+    // language's own), finds the system's CJK face for them once and prefers it from then on.
+    // Returns whether such a face is in use.
+    bool prepare_for_language(std::string_view language, const std::vector<std::string>& texts);
+
     // After the atlas is built: finds the region in the atlas's pixels.
     void atlas_built();
     // Starts a frame: glyphs used from now on stay where they are until the next call.

@@ -190,5 +190,22 @@ TEST_F(UiTextShaping, MixedLineRunsLeftToRightOnScreen)
     EXPECT_NEAR(large.width, 2 * line.width, 3);
 }
 
+TEST_F(UiTextShaping, ChineseInterfaceFindsItsCjkFaceOnce)
+{
+    EXPECT_FALSE(layer->prepare_for_language("en", {"设置"}));
+    EXPECT_FALSE(layer->prepare_for_language("ar", {"设置"}));
+    if (!layer->prepare_for_language("zh-Hans", {"设置"}))
+        GTEST_SKIP() << "none of the known CJK font files is installed";
+    // Kept: the second call does not search again.
+    EXPECT_TRUE(layer->prepare_for_language("zh-Hans", {}));
+    const ShapedLine line = layer->shape("设置 OK", 16, false);
+    ASSERT_EQ(line.glyphs.size(), 5u);
+    for (std::size_t i = 0; i < 2; ++i) {
+        EXPECT_EQ(line.glyphs[i].face, 2) << i;
+        EXPECT_NE(line.glyphs[i].glyph, 0u) << i;
+    }
+    EXPECT_EQ(line.glyphs[4].face, 0);
+}
+
 }
 }
