@@ -248,7 +248,7 @@ void paint_shapes(ImDrawList* list, const std::vector<SplashShape>& shapes, cons
                     pos.x -= static_cast<float>(line.width) / 2;
                 else if (text->anchor == TextAnchor::RightCenter)
                     pos.x -= static_cast<float>(line.width);
-                (void)layer->draw(pos, text->text, text->size, imgui_colour(text->color), rtl);
+                layer->draw(pos, line, text->size, imgui_colour(text->color));
                 continue;
             }
             ImFont* font = font_for(fonts, text->family, text->size);

@@ -723,8 +723,13 @@ ShapedLine TextLayer::shape(std::string_view text, float pixel_size, bool rtl_pa
 float TextLayer::draw(Point2 top_left, std::string_view text, float pixel_size, std::uint32_t colour, bool rtl_paragraph)
 {
     const ShapedLine line = m_impl->shape(text, pixel_size, rtl_paragraph);
-    m_impl->draw(ImGui::GetWindowDrawList(), ImVec2(top_left.x, top_left.y), line, pixel_size, colour);
+    draw(top_left, line, pixel_size, colour);
     return static_cast<float>(line.width);
+}
+
+void TextLayer::draw(Point2 top_left, const ShapedLine& line, float pixel_size, std::uint32_t colour)
+{
+    m_impl->draw(ImGui::GetWindowDrawList(), ImVec2(top_left.x, top_left.y), line, pixel_size, colour);
 }
 
 std::string TextLayer::widget_label(std::string_view text, bool rtl_paragraph)
@@ -771,13 +776,19 @@ void bidi_label(std::string_view text, bool rtl, float pixel_size)
         return;
     }
     const float size = pixel_size > 0 ? pixel_size : ImGui::GetFontSize();
-    const ShapedLine line = layer->shape(text, size, rtl);
-    const ImVec2 at = ImGui::GetCursorScreenPos();
-    const float avail = ImGui::GetContentRegionAvail().x;
-    const auto width = static_cast<float>(line.width);
-    const float x = rtl ? at.x + std::max(0.0f, avail - width) : at.x;
-    (void)layer->draw(Point2{x, at.y}, text, size, ImGui::GetColorU32(ImGuiCol_Text), rtl);
-    ImGui::Dummy(ImVec2(rtl ? std::max(avail, width) : width, static_cast<float>(line.height)));
+    // One shaped line per line of the text: a line feed is no glyph.
+    for (std::size_t start = 0; start <= text.size();) {
+        const std::size_t end = std::min(text.find('\n', start), text.size());
+        const std::string_view part = text.substr(start, end - start);
+        const ShapedLine line = layer->shape(part, size, rtl);
+        const ImVec2 at = ImGui::GetCursorScreenPos();
+        const float avail = ImGui::GetContentRegionAvail().x;
+        const auto width = static_cast<float>(line.width);
+        const float x = rtl ? at.x + std::max(0.0f, avail - width) : at.x;
+        layer->draw(Point2{x, at.y}, line, size, ImGui::GetColorU32(ImGuiCol_Text));
+        ImGui::Dummy(ImVec2(rtl ? std::max(avail, width) : width, static_cast<float>(line.height)));
+        start = end + 1;
+    }
 }
 
 void interface_text(std::string_view text)

@@ -167,6 +167,8 @@ public:
     // Draws a line with its top-left corner at `top_left` into the current window's draw list;
     // `colour` packs red in the low byte, alpha in the high one. Returns the line's width.
     float draw(Point2 top_left, std::string_view text, float pixel_size, std::uint32_t colour, bool rtl_paragraph);
+    // The same for a line shaped before at `pixel_size`.
+    void draw(Point2 top_left, const ShapedLine& line, float pixel_size, std::uint32_t colour);
     // The label to give a stock widget for `text`: the text itself when the toolkit draws it well,
     // otherwise the shaped line as private-use characters followed by "###" and the text, so that
     // the widget's id stays the text's.

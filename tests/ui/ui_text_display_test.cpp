@@ -182,6 +182,7 @@ TEST(DesktopText, ArabicLabelsAreJoinedAndStockWidgetsShowTheSameShapes)
         std::string label;
         float label_width = 0;
         bool ids_match = false;
+        float label_rows_end = 0;
         auto draw = [&] {
             ImDrawList* list = ImGui::GetWindowDrawList();
             joined_line = window.layer->shape(word, 48, true);
@@ -197,6 +198,10 @@ TEST(DesktopText, ArabicLabelsAreJoinedAndStockWidgetsShowTheSameShapes)
             ImGui::SetCursorScreenPos(ImVec2(300, 100));
             (void)ImGui::Button(label.c_str());
             ids_match = ImGui::GetItemID() == ImGui::GetID(("###" + save).c_str());
+            // A right-to-left label sits at the end of the line; each of its lines is one row.
+            ImGui::SetCursorScreenPos(ImVec2(20, 140));
+            bidi_label(save + "\n" + save, true);
+            label_rows_end = ImGui::GetCursorScreenPos().y;
         };
         (void)window.frame(draw);
         const std::size_t cached = window.layer->cached_glyphs();
@@ -213,6 +218,10 @@ TEST(DesktopText, ArabicLabelsAreJoinedAndStockWidgetsShowTheSameShapes)
         EXPECT_TRUE(ids_match);
         EXPECT_GE(frame.gaps(300, 10, 60, 20), 0) << "the stock route drew nothing";
         EXPECT_TRUE(frame.same_box(300, 10, 300, 40, 60, 20)) << "the stock route differs from the layer's quads";
+        EXPECT_EQ(frame.gaps(20, 140, 380, 36), -1) << "the right-to-left label is not at the line's end";
+        EXPECT_GE(frame.gaps(400, 140, 72, 18), 0);
+        EXPECT_GE(frame.gaps(400, 158, 72, 18), 0) << "the second line is missing";
+        EXPECT_GE(label_rows_end - 140, 32.0f);
     }
     (void)base::env::unset("DISPLAY");
 }
