@@ -447,6 +447,40 @@ TEST(html_elements, notes)
               std::string::npos);
 }
 
+// LibreOffice writes the page's header and footer as titled divisions; they become the section's.
+TEST(html_read, page_header_and_footer)
+{
+    const auto part_text = [](const doc::Document& document, const std::optional<std::uint32_t>& id) {
+        return id ? doc::story_plain_text(document, doc::StoryRef::part(*id), doc::PlainTextMode::Visible)
+                  : std::string("(none)");
+    };
+    struct PageCase {
+        std::string_view html;
+        std::string_view body;
+        std::string_view header;
+        std::string_view footer;
+    };
+    const PageCase cases[] = {
+        {"<body><div title=\"header\"><p>Top</p></div><p>Text</p><div title=' FOOTER '><p>Foot</p><p>2</p></div>",
+         "Text", "Top", "Foot\n2"},
+        {"<div title=header>One</div><div title=header>Two</div>", "Two", "One", "(none)"},
+        {"<table><tr><td><div title=header>In a cell</div></table>", "In a cell\n", "(none)", "(none)"},
+        {"<div title=heading>Not a header</div>", "Not a header", "(none)", "(none)"},
+        {"<div title=footer>Left open", "", "(none)", "Left open"},
+    };
+    for (const PageCase& c : cases) {
+        SCOPED_TRACE(c.html);
+        const doc::Document document = read_html(c.html);
+        std::string body = doc::story_plain_text(document, doc::StoryRef::body(), doc::PlainTextMode::Visible);
+        for (char& ch : body)
+            if (ch == '\t')
+                ch = ' ';
+        EXPECT_EQ(body, c.body);
+        EXPECT_EQ(part_text(document, document.lastSection.headers.primary), c.header);
+        EXPECT_EQ(part_text(document, document.lastSection.footers.primary), c.footer);
+    }
+}
+
 TEST(html_read, list_labels_and_tracked_changes_flatten_as_the_document_has_them)
 {
     const doc::Document document = read_html(

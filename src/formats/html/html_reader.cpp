@@ -1,6 +1,7 @@
 #include "formats/html/html_reader.h"
 
 #include "base/utf8.h"
+#include "doc/construct.h"
 #include "doc/link_target.h"
 #include "formats/flow/builder.h"
 #include "formats/flow/limits.h"
@@ -96,6 +97,13 @@ struct OpenElement {
     std::optional<bool> rtl;  // from "dir"
     bool note_mark = false;  // the shown mark of a note reference or of a note's text: not read as text
     std::string note_key;    // a note's text: the id its reference names
+    std::optional<bool> page_part;  // a page's header (false) or footer (true), read apart from the body
+};
+
+// What the page shows above and below the text, read apart from the body.
+struct PageParts {
+    std::optional<std::vector<FlowBlock>> header;
+    std::optional<std::vector<FlowBlock>> footer;
 };
 
 // The classes LibreOffice (and our writer) give a note's reference and the mark that starts its
@@ -220,6 +228,8 @@ public:
         fill_notes(m_doc.blocks, next_note);
         return std::move(m_doc);
     }
+
+    PageParts take_page_parts() { return std::move(m_page_parts); }
 
 private:
     void parse(std::size_t max_tokens)
@@ -691,6 +701,11 @@ private:
                 flush_paragraph();
             if (element.note_mark)
                 --m_note_marks_open;
+            if (element.page_part && m_containers.size() > 1) {
+                (*element.page_part ? m_page_parts.footer : m_page_parts.header) = std::move(m_containers.back());
+                m_containers.pop_back();
+                m_page_part_open = false;
+            }
             if (!element.note_key.empty() && m_containers.size() > 1) {
                 m_note_texts[element.note_key] = std::move(m_containers.back());
                 m_containers.pop_back();
@@ -921,8 +936,22 @@ private:
             element.note_mark = true;
             ++m_note_marks_open;
         }
+        // LibreOffice writes a page's header and footer as divisions titled "header" and "footer"
+        // straight inside the body, around the body's text; a browser shows them as text, but
+        // they are the page's, so the first of each becomes the section's header or footer.
+        if (name == "div" && m_elements.size() <= 2 && m_note_texts_open == 0 && !m_page_part_open &&
+            m_tables.empty() && !any_open(ElementKind::List)) {
+            if (const auto title = attr_value(attrs, "title")) {
+                const std::string lower = base::to_ascii_lower(trim_html_space(*title));
+                if ((lower == "header" && !m_page_parts.header) || (lower == "footer" && !m_page_parts.footer)) {
+                    element.page_part = lower == "footer";
+                    m_containers.emplace_back();
+                    m_page_part_open = true;
+                }
+            }
+        }
         // The block of a note's text is read apart, into the note its reference made.
-        if (name == "div" && m_note_texts_open == 0) {
+        if (name == "div" && m_note_texts_open == 0 && !element.page_part) {
             if (const auto id = attr_value(attrs, "id"); id && m_note_key_set.contains(*id)) {
                 element.note_key = std::string(*id);
                 m_containers.emplace_back();
@@ -1202,6 +1231,8 @@ private:
     std::optional<bool> m_keep_leading_blanks;
     bool m_keep_trailing_blanks = false;
     std::optional<std::string> m_title_buffer;
+    PageParts m_page_parts;
+    bool m_page_part_open = false;
     std::size_t m_note_marks_open = 0;
     std::size_t m_note_texts_open = 0;
     std::vector<std::string> m_note_keys;  // per reference, in order
@@ -1247,8 +1278,23 @@ doc::Document read_html(std::string_view html)
 
 doc::Document read_html_fragment(std::string_view html, const ResourceLoader& loader, const doc::SectionProps& section)
 {
-    const flow::FlowDoc flow = parse_html(html, loader);
-    return flow::blocks_to_document(flow, section);
+    HtmlParser parser(html, loader);
+    const flow::FlowDoc flow = parser.run(kMaxHtmlTokens);
+    doc::Document document = flow::blocks_to_document(flow, section);
+    const PageParts parts = parser.take_page_parts();
+    const auto add = [&document](const std::optional<std::vector<FlowBlock>>& blocks,
+                                 doc::PartKind kind) -> std::optional<std::uint32_t> {
+        if (!blocks)
+            return std::nullopt;
+        doc::BlockList converted = flow::rtf_blocks_to_document(document, *blocks);
+        const std::uint32_t id = doc::add_part_or_zero(document, kind, std::move(converted));
+        return id == 0 ? std::nullopt : std::optional<std::uint32_t>(id);
+    };
+    if (const auto id = add(parts.header, doc::PartKind::Header))
+        document.lastSection.headers.primary = id;
+    if (const auto id = add(parts.footer, doc::PartKind::Footer))
+        document.lastSection.footers.primary = id;
+    return document;
 }
 
 }
