@@ -503,6 +503,7 @@ TEST(html_read, page_header_and_footer)
         {"<div title=header>One</div><div title=header>Two</div>", "Two", "One", "(none)"},
         {"<table><tr><td><div title=header>In a cell</div></table>", "In a cell\n", "(none)", "(none)"},
         {"<div title=heading>Not a header</div>", "Not a header", "(none)", "(none)"},
+        {"<body><div><div title=header>Inside</div></div>", "Inside", "(none)", "(none)"},
         {"<div title=footer>Left open", "", "(none)", "Left open"},
     };
     for (const PageCase& c : cases) {

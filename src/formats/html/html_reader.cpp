@@ -956,8 +956,10 @@ private:
         // LibreOffice writes a page's header and footer as divisions titled "header" and "footer"
         // straight inside the body, around the body's text; a browser shows them as text, but
         // they are the page's, so the first of each becomes the section's header or footer.
-        if (name == "div" && m_elements.size() <= 2 && m_note_texts_open == 0 && !m_page_part_open &&
-            m_tables.empty() && !any_open(ElementKind::List)) {
+        const bool at_top = std::all_of(m_elements.begin(), m_elements.end(), [](const OpenElement& open) {
+            return open.name == "html" || open.name == "body";
+        });
+        if (name == "div" && at_top && m_note_texts_open == 0 && !m_page_part_open) {
             if (const auto title = attr_value(attrs, "title")) {
                 const std::string lower = base::to_ascii_lower(trim_html_space(*title));
                 if ((lower == "header" && !m_page_parts.header) || (lower == "footer" && !m_page_parts.footer)) {
