@@ -1,6 +1,7 @@
 // HTML both ways against LibreOffice: it reads our HTML of each corpus DOCX with the text it reads
-// from the DOCX itself, and our reader takes the HTML LibreOffice exports of the DOCX with that
-// same text. The corpus is split into batches that separate LibreOffice processes convert at once.
+// from the DOCX itself, and our reader takes the HTML LibreOffice exports of the DOCX (with the
+// pictures it writes beside it) with that same text. The corpus is split into batches that
+// separate LibreOffice processes convert at once.
 
 #include "fixture_files.h"
 #include "soffice.h"
@@ -8,6 +9,7 @@
 
 #include "base/utf8.h"
 #include "docx/read_docx.h"
+#include "formats/flow/flatten.h"
 #include "formats/html/html_reader.h"
 #include "formats/html/html_writer.h"
 #include "formats/plain_text.h"
@@ -33,10 +35,13 @@ constexpr double kMinOursReadByThem = 0.95;
 constexpr double kMinTheirsReadByUs = 0.90;
 // Files that must read alike in each direction, of the 56 LibreOffice opens. Our HTML loses what
 // the HTML writer does not carry (footnotes, endnotes, comments, tracked deletions, list labels
-// that LibreOffice spells out in its text); LibreOffice's HTML carries text of shapes, drawings
-// and fields placed apart from the text it writes for the DOCX.
+// that LibreOffice spells out in its text). LibreOffice's HTML cannot name the numbering of lists
+// counted in words or in Chinese numerals (it runs an ordinal label into a heading's text, or
+// falls back to digits), so its text and its HTML differ there; and where a picture is anchored
+// inside a word its HTML puts a line end after the picture, which reads as a space (LibreOffice
+// reads it so too).
 constexpr std::size_t kMinOursReadAlike = 46;
-constexpr std::size_t kMinTheirsReadAlike = 39;
+constexpr std::size_t kMinTheirsReadAlike = 53;
 constexpr std::size_t kBatches = 4;
 
 void write_bytes(const fs::path& path, std::string_view bytes)
@@ -65,6 +70,53 @@ bool export_folder_to_html(const fs::path& dir, const fs::path& profile)
                                 " --headless --convert-to html --outdir '" + (dir / "html").string() +
                                 "' *.docx >/dev/null 2>&1";
     return std::system(command.c_str()) == 0;
+}
+
+// The pictures LibreOffice writes beside its HTML, as opening the file from its folder reads them;
+// without them a picture's alternative text would stand in its place, which LibreOffice's text
+// leaves out. A name with a folder in it gives nothing.
+formats::html::ResourceLoader pictures_beside(const fs::path& dir)
+{
+    return [dir](std::string_view source) -> base::Bytes {
+        if (source.empty() || source.find('/') != std::string_view::npos || source.find('\\') != std::string_view::npos ||
+            source.starts_with('.'))
+            return nullptr;
+        auto bytes = read_file(dir / std::string(source));
+        return bytes ? base::make_bytes(std::move(*bytes)) : nullptr;
+    };
+}
+
+void marks_for_notes(std::vector<formats::flow::FlowBlock>& blocks)
+{
+    for (auto& block : blocks) {
+        if (auto* table = block.table()) {
+            for (auto& row : table->rows)
+                for (auto& cell : row.cells)
+                    marks_for_notes(cell.blocks);
+            continue;
+        }
+        for (auto& item : block.para()->inlines) {
+            if (const auto* note = std::get_if<formats::flow::FlowInline::Note>(&item.value))
+                item.value = formats::flow::FlowSpan{note->mark, {}};
+        }
+    }
+}
+
+// The plain text of what we read, with each note's reference shown by its mark: LibreOffice's text
+// filter writes the mark where the plain-text writer leaves the reference out, and neither writes
+// the note's own text in the body.
+std::string reader_text(const doc::Document& document)
+{
+    formats::flow::FlowDoc flow =
+        formats::flow::export_blocks(document, formats::flow::Revisions::Drop, formats::flow::Notes::Keep);
+    marks_for_notes(flow.blocks);
+    std::vector<std::string> lines;
+    formats::flow::ListMarkerState state;
+    formats::plain_text_lines(flow.blocks, lines, state, 0);
+    std::string text;
+    for (const std::string& line : lines)
+        text += line + "\n";
+    return text;
 }
 
 struct Batch {
@@ -142,8 +194,9 @@ TEST(LibreOffice, HtmlBothWaysKeepsTheText)
             const auto html = read_file(their_html);
             double theirs_score = 0;
             if (html) {
-                const auto document = formats::html::read_html(formats::html::decode_html_bytes(*html));
-                theirs_score = similarity(formats::write_plain_text(document), *original, kMinTheirsReadByUs);
+                const auto document = formats::html::read_html_fragment(
+                    formats::html::decode_html_bytes(*html), pictures_beside(their_html.parent_path()), {});
+                theirs_score = similarity(reader_text(document), *original, kMinTheirsReadByUs);
             }
             if (theirs_score >= kMinTheirsReadByUs)
                 ++theirs_alike;

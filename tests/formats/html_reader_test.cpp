@@ -447,6 +447,78 @@ TEST(html_elements, notes)
               std::string::npos);
 }
 
+// A reference LibreOffice marks "sdfixed" shows the note's own mark instead of its number.
+TEST(html_elements, fixed_note_marks)
+{
+    struct MarkCase {
+        std::string_view reference;
+        std::string_view custom;
+    };
+    const MarkCase cases[] = {
+        {"<a class=sdfootnoteanc href=#sdfootnote1sym sdfixed><sup>*</sup></a>", "*"},
+        {"<a class=sdfootnoteanc href=#sdfootnote1sym sdfixed><sup> \u2020 <b>a</b></sup></a>", "\u2020 a"},
+        {"<a class=sdfootnoteanc href=#sdfootnote1sym><sup>*</sup></a>", ""},
+        {"<a class=sdfootnoteanc href=#sdfootnote1sym sdfixed><sup></sup></a>", ""},
+        {"<a class=sdfootnoteanc href=#sdfootnote1sym sdfixed>", ""},  // never closed: the paragraph is gone
+    };
+    for (const MarkCase& c : cases) {
+        SCOPED_TRACE(c.reference);
+        const FlowDoc doc = parse("<p>Text" + std::string(c.reference) + "</p><div id=sdfootnote1><p>Note</p></div>");
+        ASSERT_FALSE(doc.blocks.empty());
+        const auto& inlines = doc.blocks[0].para()->inlines;
+        const auto note = std::find_if(inlines.begin(), inlines.end(), [](const flow::FlowInline& item) {
+            return std::holds_alternative<flow::FlowInline::Note>(item.value);
+        });
+        ASSERT_NE(note, inlines.end());
+        EXPECT_EQ(std::get<flow::FlowInline::Note>(note->value).custom, c.custom);
+        EXPECT_EQ(blocks_summary(doc.blocks), "p:Text");
+    }
+
+    // A note with its own mark takes no number: the next one is still the first.
+    const doc::Document document = read_html(
+        "<p>A<a class=sdfootnoteanc href=#sdfootnote1sym sdfixed><sup>*</sup></a>"
+        "B<a class=sdfootnoteanc href=#sdfootnote2sym><sup>1</sup></a></p>"
+        "<div id=sdfootnote1><p>One</p></div><div id=sdfootnote2><p>Two</p></div>");
+    const std::string dump = flow::dump_flow_doc(flow::export_blocks(document, flow::Revisions::Drop, flow::Notes::Keep));
+    EXPECT_NE(dump.find("footnote \"*\""), std::string::npos) << dump;
+    EXPECT_NE(dump.find("footnote \"1\""), std::string::npos) << dump;
+}
+
+// LibreOffice writes the page's header and footer as titled divisions; they become the section's.
+TEST(html_read, page_header_and_footer)
+{
+    const auto part_text = [](const doc::Document& document, const std::optional<std::uint32_t>& id) {
+        return id ? doc::story_plain_text(document, doc::StoryRef::part(*id), doc::PlainTextMode::Visible)
+                  : std::string("(none)");
+    };
+    struct PageCase {
+        std::string_view html;
+        std::string_view body;
+        std::string_view header;
+        std::string_view footer;
+    };
+    const PageCase cases[] = {
+        {"<body><div title=\"header\"><p>Top</p></div><p>Text</p><div title=' FOOTER '><p>Foot</p><p>2</p></div>",
+         "Text", "Top", "Foot\n2"},
+        {"<div title=header>One</div><div title=header>Two</div>", "Two", "One", "(none)"},
+        {"<table><tr><td><div title=header>In a cell</div></table>", "In a cell\n", "(none)", "(none)"},
+        {"<div title=heading>Not a header</div>", "Not a header", "(none)", "(none)"},
+        {"<body><div><div title=header>Inside</div></div>", "Inside", "(none)", "(none)"},
+        {"<div title=footer>Left open", "", "(none)", "Left open"},
+    };
+    for (const PageCase& c : cases) {
+        SCOPED_TRACE(c.html);
+        const doc::Document document = read_html(c.html);
+        std::string body = doc::story_plain_text(document, doc::StoryRef::body(), doc::PlainTextMode::Visible);
+        for (char& ch : body)
+            if (ch == '\t')
+                ch = ' ';
+        EXPECT_EQ(body, c.body);
+        EXPECT_EQ(part_text(document, document.lastSection.headers.primary), c.header);
+        EXPECT_EQ(part_text(document, document.lastSection.footers.primary), c.footer);
+    }
+}
+
 TEST(html_read, list_labels_and_tracked_changes_flatten_as_the_document_has_them)
 {
     const doc::Document document = read_html(

@@ -129,7 +129,7 @@ TEST(html_writer, notes_follow_the_body_linked_both_ways)
               kHead + kStyleSheet +
                   "<p>Text<a class=\"sdfootnoteanc\" id=\"sdfootnote1anc\" href=\"#sdfootnote1sym\"><sup>1</sup></a>"
                   " and<a class=\"sdendnoteanc\" id=\"sdendnote1anc\" href=\"#sdendnote1sym\"><sup>i</sup></a>"
-                  "<a class=\"sdfootnoteanc\" id=\"sdfootnote2anc\" href=\"#sdfootnote2sym\"><sup>*</sup></a></p>\n"
+                  "<a class=\"sdfootnoteanc\" id=\"sdfootnote2anc\" href=\"#sdfootnote2sym\" sdfixed><sup>*</sup></a></p>\n"
                   "<table style=\"border-collapse:collapse\">\n<tr>" +
                   std::string(kTd) +
                   "cell<a class=\"sdfootnoteanc\" id=\"sdfootnote3anc\" href=\"#sdfootnote3sym\"><sup>1</sup></a>"

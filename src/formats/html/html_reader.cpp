@@ -1,6 +1,7 @@
 #include "formats/html/html_reader.h"
 
 #include "base/utf8.h"
+#include "doc/construct.h"
 #include "doc/link_target.h"
 #include "formats/flow/builder.h"
 #include "formats/flow/limits.h"
@@ -95,7 +96,15 @@ struct OpenElement {
     std::optional<doc::ParaAlign> align;
     std::optional<bool> rtl;  // from "dir"
     bool note_mark = false;  // the shown mark of a note reference or of a note's text: not read as text
+    bool fixed_mark = false;  // the shown mark of a reference is the note's own, not its number
     std::string note_key;    // a note's text: the id its reference names
+    std::optional<bool> page_part;  // a page's header (false) or footer (true), read apart from the body
+};
+
+// What the page shows above and below the text, read apart from the body.
+struct PageParts {
+    std::optional<std::vector<FlowBlock>> header;
+    std::optional<std::vector<FlowBlock>> footer;
 };
 
 // The classes LibreOffice (and our writer) give a note's reference and the mark that starts its
@@ -221,6 +230,8 @@ public:
         return std::move(m_doc);
     }
 
+    PageParts take_page_parts() { return std::move(m_page_parts); }
+
 private:
     void parse(std::size_t max_tokens)
     {
@@ -332,6 +343,8 @@ private:
                 *m_title_buffer += text;
             return;
         }
+        if (m_fixed_mark)
+            *m_fixed_mark += text;
         if (text.empty() || m_note_marks_open > 0)
             return;
         for (std::size_t i = m_elements.size(); i-- > 0;) {
@@ -637,6 +650,7 @@ private:
     {
         if (!m_current)
             return;
+        m_fixed_mark_at.reset();  // the paragraph that holds the note is gone
         FlowPara para = std::move(*m_current);
         m_current.reset();
         const bool keep_leading = m_keep_leading_blanks.value_or(false);
@@ -691,6 +705,13 @@ private:
                 flush_paragraph();
             if (element.note_mark)
                 --m_note_marks_open;
+            if (element.fixed_mark)
+                end_fixed_mark();
+            if (element.page_part && m_containers.size() > 1) {
+                (*element.page_part ? m_page_parts.footer : m_page_parts.header) = std::move(m_containers.back());
+                m_containers.pop_back();
+                m_page_part_open = false;
+            }
             if (!element.note_key.empty() && m_containers.size() > 1) {
                 m_note_texts[element.note_key] = std::move(m_containers.back());
                 m_containers.pop_back();
@@ -853,6 +874,7 @@ private:
             return;
         const NoteClass* note_class = nullptr;
         bool note_reference = false;
+        std::optional<std::size_t> fixed_at;  // the note of a reference whose shown text is its mark
         if (name == "a") {
             if (const auto cls = attr_value(attrs, "class")) {
                 for (const NoteClass& candidate : kNoteClasses) {
@@ -872,7 +894,12 @@ private:
                 target.remove_suffix(3);
             FlowInline::Note note;
             note.endnote = note_class->endnote;
-            ensure_paragraph().inlines.push_back(FlowInline{std::move(note)});
+            FlowPara& para = ensure_paragraph();
+            para.inlines.push_back(FlowInline{std::move(note)});
+            // LibreOffice marks a reference whose mark is not the note's number "sdfixed"; the text
+            // it shows is then the mark.
+            if (attr_value(attrs, "sdfixed"))
+                fixed_at = para.inlines.size() - 1;
             m_note_keys.emplace_back(target);
             m_note_key_set.emplace(target);
         } else if (name == "a" && !note_class && !any_open(ElementKind::Head)) {
@@ -920,9 +947,30 @@ private:
         if (note_class) {
             element.note_mark = true;
             ++m_note_marks_open;
+            if (fixed_at && !m_fixed_mark) {
+                element.fixed_mark = true;
+                m_fixed_mark.emplace();
+                m_fixed_mark_at = fixed_at;
+            }
+        }
+        // LibreOffice writes a page's header and footer as divisions titled "header" and "footer"
+        // straight inside the body, around the body's text; a browser shows them as text, but
+        // they are the page's, so the first of each becomes the section's header or footer.
+        const bool at_top = std::all_of(m_elements.begin(), m_elements.end(), [](const OpenElement& open) {
+            return open.name == "html" || open.name == "body";
+        });
+        if (name == "div" && at_top && m_note_texts_open == 0 && !m_page_part_open) {
+            if (const auto title = attr_value(attrs, "title")) {
+                const std::string lower = base::to_ascii_lower(trim_html_space(*title));
+                if ((lower == "header" && !m_page_parts.header) || (lower == "footer" && !m_page_parts.footer)) {
+                    element.page_part = lower == "footer";
+                    m_containers.emplace_back();
+                    m_page_part_open = true;
+                }
+            }
         }
         // The block of a note's text is read apart, into the note its reference made.
-        if (name == "div" && m_note_texts_open == 0) {
+        if (name == "div" && m_note_texts_open == 0 && !element.page_part) {
             if (const auto id = attr_value(attrs, "id"); id && m_note_key_set.contains(*id)) {
                 element.note_key = std::string(*id);
                 m_containers.emplace_back();
@@ -969,6 +1017,19 @@ private:
             break;
         }
         m_elements.push_back(std::move(element));
+    }
+
+    // The text shown inside a fixed reference becomes its note's custom mark, if the reference is
+    // still the paragraph's; an empty one leaves the automatic number.
+    void end_fixed_mark()
+    {
+        const std::string mark = fold_words(*m_fixed_mark);
+        m_fixed_mark.reset();
+        const std::optional<std::size_t> at = std::exchange(m_fixed_mark_at, std::nullopt);
+        if (mark.empty() || !at || !m_current || *at >= m_current->inlines.size())
+            return;
+        if (auto* note = std::get_if<FlowInline::Note>(&m_current->inlines[*at].value))
+            note->custom = mark;
     }
 
     void read_meta(const std::vector<HtmlAttr>& attrs)
@@ -1202,7 +1263,11 @@ private:
     std::optional<bool> m_keep_leading_blanks;
     bool m_keep_trailing_blanks = false;
     std::optional<std::string> m_title_buffer;
+    PageParts m_page_parts;
+    bool m_page_part_open = false;
     std::size_t m_note_marks_open = 0;
+    std::optional<std::string> m_fixed_mark;  // the shown text of a fixed reference, while it is open
+    std::optional<std::size_t> m_fixed_mark_at;  // its note among the current paragraph's inlines
     std::size_t m_note_texts_open = 0;
     std::vector<std::string> m_note_keys;  // per reference, in order
     std::set<std::string, std::less<>> m_note_key_set;
@@ -1247,8 +1312,23 @@ doc::Document read_html(std::string_view html)
 
 doc::Document read_html_fragment(std::string_view html, const ResourceLoader& loader, const doc::SectionProps& section)
 {
-    const flow::FlowDoc flow = parse_html(html, loader);
-    return flow::blocks_to_document(flow, section);
+    HtmlParser parser(html, loader);
+    const flow::FlowDoc flow = parser.run(kMaxHtmlTokens);
+    doc::Document document = flow::blocks_to_document(flow, section);
+    const PageParts parts = parser.take_page_parts();
+    const auto add = [&document](const std::optional<std::vector<FlowBlock>>& blocks,
+                                 doc::PartKind kind) -> std::optional<std::uint32_t> {
+        if (!blocks)
+            return std::nullopt;
+        doc::BlockList converted = flow::rtf_blocks_to_document(document, *blocks);
+        const std::uint32_t id = doc::add_part_or_zero(document, kind, std::move(converted));
+        return id == 0 ? std::nullopt : std::optional<std::uint32_t>(id);
+    };
+    if (const auto id = add(parts.header, doc::PartKind::Header))
+        document.lastSection.headers.primary = id;
+    if (const auto id = add(parts.footer, doc::PartKind::Footer))
+        document.lastSection.footers.primary = id;
+    return document;
 }
 
 }

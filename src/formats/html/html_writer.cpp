@@ -189,8 +189,9 @@ void write_note_reference(const FlowInline::Note& note, NoteList& notes, std::st
     auto& list = note.endnote ? notes.endnotes : notes.footnotes;
     list.push_back(&note);
     const std::string_view prefix = note_prefix(note.endnote);
-    out += fmt::format("<a class=\"{0}anc\" id=\"{0}{1}anc\" href=\"#{0}{1}sym\"><sup>{2}</sup></a>", prefix,
-                       list.size(), escape_html(note.mark));
+    // "sdfixed" tells LibreOffice (and our reader) that the mark is the note's own, not its number.
+    out += fmt::format("<a class=\"{0}anc\" id=\"{0}{1}anc\" href=\"#{0}{1}sym\"{3}><sup>{2}</sup></a>", prefix,
+                       list.size(), escape_html(note.mark), note.custom.empty() ? "" : " sdfixed");
 }
 
 void write_inline(const FlowInline& item, std::string& out, NoteList* notes)
