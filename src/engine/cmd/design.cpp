@@ -179,7 +179,7 @@ std::vector<std::pair<std::string, doc::Rgb>> apply_style_set(std::vector<doc::S
             sheet.styles.push_back(style);
     }
     sheet.defaultChr.font = session.document.styles->defaultChr.font;
-    session.document.styles.make_mut() = std::move(sheet);
+    session.document.styles = base::Cow<doc::StyleSheet>(std::move(sheet));
 
     const std::string heading = session.document.settings->majorFont;
     const std::string body = session.document.settings->minorFont;
