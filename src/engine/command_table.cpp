@@ -6,6 +6,7 @@
 #include "engine/cmd/fields.h"
 #include "engine/cmd/file.h"
 #include "engine/cmd/format_char.h"
+#include "engine/cmd/inserts.h"
 #include "engine/cmd/options_params.h"
 #include "engine/cmd/outline.h"
 #include "engine/cmd/page.h"
@@ -78,6 +79,7 @@ CommandTable command_table_new()
     append(specs, list_commands());
     append(specs, style_inspector_commands());
     append(specs, view_commands());
+    append(specs, insert_commands());
     append(specs, insert_table_commands());
     append(specs, table_commands());
     append(specs, outline_commands());
@@ -98,6 +100,7 @@ CommandTable command_table_new()
     append(specs, review_tool_commands());
     append(specs, restrict_commands());
     append(specs, numbering_tool_commands());
+    append(specs, design_command_specs());
     append(specs, design_effects_commands());
     std::stable_sort(specs.begin(), specs.end(), [](const CommandSpec& a, const CommandSpec& b) {
         return command_order_rank(a.id) < command_order_rank(b.id);

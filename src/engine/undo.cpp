@@ -106,6 +106,7 @@ void swap_state(Session& session, UndoStep& step)
     std::swap(step.selection, session.selection);
     std::swap(step.typing_props, session.typing_props);
     std::swap(step.cell_selection, session.cell_selection);
+    std::swap(step.direction_fixed, session.direction_fixed);
 }
 
 }
@@ -121,7 +122,8 @@ void push_undo(Session& session, std::string_view label)
     }
     auto image = capture_document(session.document, sharing_body(session), sharing_frame(session));
     auto step = std::make_shared<UndoStep>(UndoStep{std::string(label), std::move(image), session.selection,
-                                                    session.typing_props, session.cell_selection});
+                                                    session.typing_props, session.cell_selection,
+                                                    session.direction_fixed});
     append_limited(session, std::move(step));
     session.redo_stack.clear();
 }
@@ -130,7 +132,8 @@ void push_undo_step(Session& session, std::string_view label, doc::Document docu
 {
     auto image = capture_document(document, sharing_body(session), sharing_frame(session));
     auto step = std::make_shared<UndoStep>(UndoStep{std::string(label), std::move(image),
-                                                    std::move(selection), session.typing_props, std::nullopt});
+                                                    std::move(selection), session.typing_props, std::nullopt,
+                                                    session.direction_fixed});
     append_limited(session, std::move(step));
     session.typing_open = false;
 }

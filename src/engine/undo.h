@@ -58,6 +58,9 @@ struct UndoStep {
     Selection selection;
     std::optional<doc::CharProps> typing_props;
     std::optional<CellSelection> cell_selection;
+    // Whether automatic direction choices were locked out: a direction command that is undone
+    // gives them back.
+    bool direction_fixed = false;
 };
 
 // Shared so that the executor's snapshot and checkpoints copy references, not documents.

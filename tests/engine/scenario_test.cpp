@@ -114,6 +114,9 @@ TEST(Scenario, MalformedParametersChangeNothing)
         json::Value::object({{"text", 5}, {"value", "yes"}, {"size", "12"}, {"name", 3}, {"eastAsia", "  "},
                              {"style", json::Value::array()}, {"count", -1}}),
         json::Value::object({{"size", 0.5}, {"name", ""}}),
+        json::Value::object({{"applyTo", "page"}, {"char", ""}, {"value", "RTL"}, {"heading", 7}, {"lines", -1},
+                             {"font", std::string(300, 'f')}}),
+        json::Value::object({{"sides", 5}, {"name", "no such theme"}, {"char", std::string(65, 'c')}}),
     };
     const auto table = command_table_new();
     std::size_t failures = 0;
@@ -221,6 +224,11 @@ TEST(Scenario, BadParameterTextsNameTheKey)
         {"para.style", json::Value::object({{"style", 3}}), "bad parameters: `style` (string) is required"},
         {"list.define", json::Value::object({{"levels", 3}}), "bad parameters: `levels` (array) is required"},
         {"styles.create", json::Value::object({{"name", "  "}}), "bad parameters: name is empty"},
+        {"design.theme", json::Value::object({{"name", "Nord"}}), "bad parameters: unknown theme `Nord`"},
+        {"design.pageBorders", json::Value::object({{"applyTo", "all"}}), "bad parameters: unknown `applyTo` `all`"},
+        {"layout.pageDirection", json::Value::object({{"value", "Rtl"}}),
+         "bad parameters: `value` is rtl or ltr, not `Rtl`"},
+        {"insert.symbol", json::Value::object({{"char", 5}}), "bad parameters: `char` (string) is required"},
         {"outline.level", json::Value::object({{"level", "top"}}),
          "bad parameters: `level` must be 1–9 or \"body\": {\"level\": 1-9 | \"body\"}"},
     };

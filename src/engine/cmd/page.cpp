@@ -5,9 +5,13 @@
 #include "doc/edit/edit.h"
 #include "doc/props/bounds.h"
 #include "doc/props/resolve.h"
+#include "doc/range.h"
+#include "doc/styles/style_sheet.h"
+#include "doc/text/char_class.h"
 #include "doc/story.h"
 #include "engine/cmd/routines.h"
 #include "engine/command_table.h"
+#include "engine/layout_caret_geometry.h"
 #include "engine/selection.h"
 #include "engine/params.h"
 #include "engine/session.h"
@@ -51,16 +55,9 @@ std::size_t section_position(const std::vector<doc::SectionEntry>& sections, std
     return sections.size();
 }
 
-// The properties of the section at that position of the section list, for writing: the record of
-// its section-ending paragraph, or the document's last section.
 doc::SectionProps& section_mut(Session& session, const std::vector<doc::SectionEntry>& sections, std::size_t position)
 {
-    if (position + 1 < sections.size()) {
-        auto* paragraph = doc::make_block_mut(session.document.body[sections[position].block]).paragraph();
-        auto edit = paragraph->edit();
-        return *edit.section();
-    }
-    return session.document.lastSection;
+    return section_props_mut(session, sections, position);
 }
 
 void for_each_touched(Session& session, const std::function<void(doc::SectionProps&)>& change)
@@ -206,6 +203,110 @@ bool text_fits(const doc::SectionProps& s)
     session.direction_fixed = true;
     for_each_touched(session, [rtl](doc::SectionProps& s) { s.rtl = rtl; });
     return caret_section_json(session);
+}
+
+// A character is strong when no direction mark after it changes how the text reads; a text has
+// one exactly when its reading does not depend on a mark at its end.
+bool has_strong_char(std::string_view text)
+{
+    const std::string text_then_ltr = std::string(text) + "\u200E";
+    const std::string text_then_rtl = std::string(text) + "\u200F";
+    return doc::first_strong_char_class(text_then_ltr) == doc::first_strong_char_class(text_then_rtl);
+}
+
+bool style_chain_sets_direction(const doc::Document& document, const doc::ParaProps& props)
+{
+    const auto chain = doc::style_chain(*document.styles, doc::paragraph_style_id(props));
+    return std::any_of(chain.begin(), chain.end(), [](const doc::Style* style) { return style->para.bidi.has_value(); });
+}
+
+// Gives every paragraph of the block without a direction of its own (from itself or its styles) the
+// one it needs to keep reading as it did under the fallback direction; returns how many it pinned.
+// Blocks that need nothing stay shared with other copies of the document.
+std::size_t pin_paragraph_directions(const doc::Document& document, doc::SharedBlock& block, bool fallback, bool rtl)
+{
+    const auto wanted = [&](const doc::Paragraph& paragraph) -> std::optional<bool> {
+        if (paragraph.props().bidi || style_chain_sets_direction(document, paragraph.props()))
+            return std::nullopt;
+        const bool direction = has_strong_char(paragraph.text()) ? doc::first_strong_char_class(paragraph.text()) : rtl;
+        return direction == fallback ? std::nullopt : std::optional<bool>(direction);
+    };
+    bool any = false;
+    doc::for_each_paragraph(*block, [&](const doc::Paragraph& paragraph) { any = any || wanted(paragraph).has_value(); });
+    if (!any)
+        return 0;
+    std::size_t pinned = 0;
+    const std::function<void(doc::Block&)> visit = [&](doc::Block& target) {
+        if (auto* paragraph = target.paragraph()) {
+            if (const auto direction = wanted(*paragraph)) {
+                auto edit = paragraph->edit();
+                edit.props().bidi = *direction;
+                edit.auto_direction() = std::nullopt;
+                ++pinned;
+            }
+            return;
+        }
+        for (auto& row : target.table()->rows) {
+            for (auto& cell : row.cells) {
+                for (auto& inner : cell.blocks)
+                    visit(doc::make_block_mut(inner));
+            }
+        }
+    };
+    visit(doc::make_block_mut(block));
+    return pinned;
+}
+
+// Turns the sections of the selection, or all of them, without turning the text around: a paragraph
+// that only read one way by the page's direction gets that direction as its own.
+[[nodiscard]] Result<json::Value> layout_page_direction(Session& session, const json::Value& params)
+{
+    bool rtl = !session.document.lastSection.rtl;
+    if (const auto value = param_str(params, "value")) {
+        if (*value != "rtl" && *value != "ltr")
+            return tl::make_unexpected(bad("`value` is rtl or ltr, not `" + std::string(*value) + "`"));
+        rtl = *value == "rtl";
+    } else if (const auto given = param_bool(params, "rtl")) {
+        rtl = *given;
+    }
+    session.direction_fixed = true;
+
+    const auto sections = doc::section_list(session.document);
+    std::size_t first = 0;
+    std::size_t last = sections.empty() ? 0 : sections.size() - 1;
+    const auto& selection = session.selection;
+    if (!selection.collapsed() && selection.anchor.story.is_body() && selection.focus.story.is_body()) {
+        const auto [start, end] = selection_range(selection);
+        const auto clamp = [&](std::size_t position) { return std::min(position, last); };
+        first = clamp(section_position(sections, caret_block(start)));
+        last = clamp(section_position(sections, caret_block(end)));
+    }
+    for (std::size_t position = first; position <= last && position < sections.size(); ++position)
+        section_mut(session, sections, position).rtl = rtl;
+    if (sections.empty())
+        session.document.lastSection.rtl = rtl;
+
+    const bool all = first == 0 && last + 1 >= sections.size();
+    if (all) {
+        auto& defaults = session.document.styles.make_mut().defaultPara;
+        defaults.bidi = rtl ? std::optional<bool>(true) : std::nullopt;
+    }
+    const bool fallback = all ? rtl : session.document.styles->defaultPara.bidi.value_or(false);
+
+    auto& body = session.document.body;
+    const std::size_t from = first == 0 || sections.empty() ? 0 : sections[first - 1].block + 1;
+    const std::size_t to = sections.empty() || last + 1 >= sections.size() ? body.size() : sections[last].block + 1;
+    std::size_t pinned = 0;
+    const doc::Document& document = session.document;
+    for (std::size_t i = from; i < to && i < body.size(); ++i)
+        pinned += pin_paragraph_directions(document, body[i], fallback, rtl);
+
+    reset_layout_caches(session);
+    return json::Value::object({
+        {"pinned", static_cast<std::uint64_t>(pinned)},
+        {"rtl", rtl},
+        {"sections", static_cast<std::uint64_t>(sections.empty() ? 1 : last - first + 1)},
+    });
 }
 
 [[nodiscard]] Result<json::Value> layout_different_first_page(Session& session, const json::Value& params)
@@ -759,6 +860,9 @@ constexpr std::array kLayoutCommands = {
               R"({"value": "top|center|justify|bottom"} (also both|justified; anything else is top). Justified shares each page's spare room between its paragraphs and tables)"),
     page_spec("layout.sectionRtl", "Right-to-Left Section", kSetup, layout_section_rtl,
               R"({"value"?: bool} (true: the section's columns run right to left; without a value it toggles))"),
+    CommandSpec{"layout.pageDirection", "Text Direction", kSetup, "",
+                R"({"value"?: "rtl"|"ltr" (omitted: the other one than now), "rtl"?: bool} — turns the sections of the selection (the whole document when nothing is selected); existing paragraphs keep their direction; locks the automatic flip. Returns {"rtl", "sections", "pinned"})",
+                always_available, layout_page_direction, true},
     page_spec("layout.textDirection", "Text Direction", kSetup, layout_text_direction,
               R"({"value"?: "horizontal|down|up"} (also lrTb|tbRl|btLr; down: rotate all text 90°, lines top to bottom stacking right to left; up: 270°; default: the next after the current). In a table cell it turns the selected cells, in a text box the box; anywhere else the section(s) of the selection)"),
     page_spec("layout.differentFirstPage", "Different First Page", "Header & Footer › Options",
@@ -773,6 +877,24 @@ constexpr std::array kLayoutCommands = {
     CommandSpec{"layout.section", "Section Properties", kSetup, "", "{}", always_available, layout_section, false},
 };
 
+}
+
+doc::SectionProps& section_props_mut(Session& session, const std::vector<doc::SectionEntry>& sections,
+                                    std::size_t position)
+{
+    if (position + 1 < sections.size()) {
+        auto* paragraph = doc::make_block_mut(session.document.body[sections[position].block]).paragraph();
+        auto edit = paragraph->edit();
+        return *edit.section();
+    }
+    return session.document.lastSection;
+}
+
+std::size_t caret_section_position(const Session& session)
+{
+    const auto sections = doc::section_list(session.document);
+    const auto position = section_position(sections, caret_block(session.selection.focus));
+    return position < sections.size() ? position : 0;
 }
 
 doc::SectionProps section_at_caret(const Session& session)

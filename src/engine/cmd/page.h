@@ -1,9 +1,11 @@
 #pragma once
 
 // Page setup of the Layout tab: the sections the selection touches and the commands that change
-// their margins, orientation, paper, vertical alignment, direction and first page.
+// their margins, orientation, paper, vertical alignment, direction and first page, and the
+// direction of the whole document.
 
 #include "doc/section.h"
+#include "doc/story.h"
 #include "engine/command_spec.h"
 #include "json/value.h"
 
@@ -22,6 +24,13 @@ struct Session;
 // Positions in the document's section list (doc::section_list) of the sections the selection
 // touches, in document order.
 [[nodiscard]] std::vector<std::size_t> sections_in_selection(const Session& session);
+
+// The position in the section list of the section that holds the caret's top-level block.
+[[nodiscard]] std::size_t caret_section_position(const Session& session);
+// The properties of the section at that position of `sections` (doc::section_list of the session's
+// document), for writing: the record of its section-ending paragraph, or the document's last section.
+[[nodiscard]] doc::SectionProps& section_props_mut(Session& session, const std::vector<doc::SectionEntry>& sections,
+                                                   std::size_t position);
 
 // Writes the column layout into every section the selection touches; the caret section's JSON.
 json::Value apply_columns_to_selection(Session& session, const doc::Columns& columns);
