@@ -436,9 +436,12 @@ void draw_body(AppState& state, ImDrawList* dl, const Palette& pal, const Rect& 
             hover_text(h, label, true);
             return h.clicked;
         };
-        if (offset > 1 && arrow(lead_edge, rtl ? "\xe2\x80\xba" : "\xe2\x80\xb9", rtl ? "Scroll ribbon right" : "Scroll ribbon left"))
+        constexpr std::string_view kLeft = "\xe2\x80\xb9", kRight = "\xe2\x80\xba";
+        const std::string_view back_label = rtl ? "Scroll ribbon right" : "Scroll ribbon left";
+        const std::string_view on_label = rtl ? "Scroll ribbon left" : "Scroll ribbon right";
+        if (offset > 1 && arrow(lead_edge, rtl ? kRight : kLeft, back_label))
             offset -= kScrollStep;
-        if (over - offset > 1 && arrow(trail_edge, rtl ? "\xe2\x80\xb9" : "\xe2\x80\xba", rtl ? "Scroll ribbon left" : "Scroll ribbon right"))
+        if (over - offset > 1 && arrow(trail_edge, rtl ? kLeft : kRight, on_label))
             offset += kScrollStep;
         offset = std::clamp(offset, 0.0f, over);
     } else {
