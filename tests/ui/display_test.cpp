@@ -206,6 +206,29 @@ TEST_F(RibbonInProcess, ArabicInterfaceRunsTheRowsRightToLeft)
     EXPECT_NEAR(widget("group:Clipboard")->rect.max.x, 1440 - kRibbonMarginX, 0.5f);
 }
 
+TEST_F(RibbonInProcess, DocumentTabsShowUnderTheRibbonAndCloseByTheirCross)
+{
+    (void)settle();
+    EXPECT_FALSE(widget("doc.new")) << "the start document has no tab";
+    for (int i = 0; i < 2; ++i)
+        control("engine.execute", json::Value::object({{"command", "file.new"}, {"params", json::Value::object()}}));
+    (void)settle();
+    const auto first = widget("doc:1"), second = widget("doc:2"), close = widget("doc.close:2");
+    ASSERT_TRUE(first && second && close);
+    EXPECT_TRUE(second->checked) << "the newest document is active";
+    EXPECT_LT(first->rect.max.x, second->rect.min.x);
+    EXPECT_GE(first->rect.min.y, kTabRowHeight + kRibbonHeight);
+    ASSERT_TRUE(app->state.canvas_rect);
+    EXPECT_GE(app->state.canvas_rect->min.y, first->rect.max.y);
+
+    control("ui.click", json::Value::object({{"x", (close->rect.min.x + close->rect.max.x) / 2},
+                                             {"y", (close->rect.min.y + close->rect.max.y) / 2}}));
+    (void)settle();
+    EXPECT_EQ(app->state.workspace.tab_order, (std::vector<std::uint64_t>{1}));
+    ASSERT_TRUE(widget("doc:1"));
+    EXPECT_TRUE(widget("doc:1")->checked);
+}
+
 // The real program on a virtual display, driven through its control channel after the key.
 class DrivenDesktop : public ::testing::Test {
 protected:
