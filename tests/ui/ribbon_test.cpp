@@ -2,6 +2,7 @@
 
 #include "doc/construct.h"
 #include "engine/executor.h"
+#include "fonts/font_db.h"
 #include "ui/control_dispatch.h"
 #include "ui/font_family_cache.h"
 #include "ui/ribbon_layout.h"
@@ -275,6 +276,21 @@ TEST(FontFamilyCache, PickerNamesSortWithoutCaseAndDropExactRepeats)
 {
     EXPECT_EQ(sorted_picker_names({"times", "Arial", "Amiri Quran", "Amiri", "arial", "Arial", "Écran"}),
               (std::vector<std::string>{"Amiri", "Amiri Quran", "Arial", "arial", "Arial", "times", "Écran"}));
+}
+
+TEST(FontFamilyCache, OffersTheStyleFamiliesAndKeepsTheListUntilTheFacesChange)
+{
+    FontFamilyCache cache;
+    const std::vector<std::string> list = font_family_list(cache, fonts::font_db(), "en");
+    EXPECT_NE(std::ranges::find(list, "Aptos"), list.end());
+    EXPECT_NE(std::ranges::find(list, "Aptos Display"), list.end());
+    EXPECT_EQ(std::ranges::find_if(list, [](const std::string& n) { return n.starts_with('.'); }), list.end());
+    EXPECT_EQ(sorted_picker_names(list), list);
+    EXPECT_EQ(cache.language, "en");
+    EXPECT_EQ(cache.generation, fonts::font_generation(fonts::font_db()));
+    // A name the cache has no localised form of stays as given.
+    EXPECT_EQ(font_family_of_localised(cache, "No Such Family"), "No Such Family");
+    EXPECT_EQ(font_display_name(cache, fonts::font_db(), "en", "No Such Family"), "No Such Family");
 }
 
 TEST(RibbonCommands, TabsAndCollapsing)
