@@ -9,10 +9,12 @@
 #include "ui/canvas.h"
 #include "ui/close_flow.h"
 #include "ui/file_dialogs.h"
+#include "ui/font_family_cache.h"
 #include "ui/document_tabs.h"
 #include "ui/control_server.h"
 #include "ui/desktop_theme.h"
 #include "ui/input.h"
+#include "ui/ribbon_layout.h"
 #include "ui/ui_state.h"
 #include "ui/window_fit.h"
 
@@ -74,6 +76,12 @@ struct AppState {
     std::vector<Rect> page_screen_rects;
     CanvasState canvas;
     std::string ribbon_tab = "Home";
+    bool backstage = false;  // the File view is open
+    std::string last_highlight_colour;  // set by the colour menus; sent as stored
+    std::string last_font_colour;
+    std::string last_shading_colour;
+    FontFamilyCache font_families;
+    std::vector<WidgetRecord> widgets;  // this frame's ribbon widgets, in drawing order
     std::optional<std::string> display_name;  // of the active document, given by "file.new"
     Workspace workspace;
     std::vector<InputEvent> canvas_backlog;  // typed before the canvas showed

@@ -6,6 +6,7 @@
 #include "engine/command_table.h"
 #include "engine/executor.h"
 #include "ui/document_tabs.h"
+#include "ui/ribbon.h"
 #include "formats/flow/pictures.h"
 #include "render/pixmap.h"
 
@@ -261,6 +262,8 @@ TabResult dispatch_command(AppState& state, std::string_view id, const json::Val
         return std::move(*tabs);
     if (auto closing = close_flow_command(state, id, params))
         return std::move(*closing);
+    if (auto ribbon = ribbon_command(state, id, params))
+        return std::move(*ribbon);
     auto result = engine::execute(state.session, id, params);
     if (!result)
         return tl::make_unexpected(result.error().message());

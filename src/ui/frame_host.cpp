@@ -8,6 +8,8 @@
 #include "ui/clipboard.h"
 #include "ui/close_dialog.h"
 #include "ui/control_dispatch.h"
+#include "ui/documents_bar.h"
+#include "ui/ribbon.h"
 #include "ui/splash_faces.h"
 #include "ui/ui_text.h"
 
@@ -550,7 +552,10 @@ struct FrameHost::Impl {
             backlog.clear();
         }
         if (app.splash.finished || app.splash.fade_start) {
-            const Rect area{{0, 0}, {static_cast<float>(w), static_cast<float>(h)}};
+            // The ribbon takes the top of the window; the canvas has the rest.
+            const float ribbon_height = draw_ribbon(app.state, static_cast<float>(w));
+            const float top = ribbon_height + draw_documents_bar(app.state, ribbon_height, static_cast<float>(w));
+            const Rect area{{0, top}, {static_cast<float>(w), static_cast<float>(h)}};
             if (canvas_update(app.state, area, fed, input.now_ms))
                 result.requests.repaint_after = Clock::duration::zero();
             paint_canvas(app.state, ppp, input.now_ms);
