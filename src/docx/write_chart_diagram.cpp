@@ -1,6 +1,5 @@
 #include "docx/write_chart_diagram.h"
 
-#include "base/log.h"
 #include "doc/props/bounds.h"
 #include "docx/chart_spec.h"
 #include "docx/package.h"

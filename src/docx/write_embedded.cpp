@@ -1,6 +1,5 @@
 #include "docx/write_embedded.h"
 
-#include "base/log.h"
 #include "doc/props/bounds.h"
 #include "docx/package.h"
 #include "docx/read_drawing_props.h"
