@@ -47,6 +47,16 @@ constexpr std::string_view kObjectChar = "\xEF\xBF\xBC";
 
 using IO = doc::InlineObject;
 
+// Ink, and the newer charts with their fallback picture, offered as a choice of alternate content:
+// kept whole as a graphic instead of being read from one branch.
+std::optional<doc::InlineObject> read_alternate_graphic(ReaderContext& ctx, const StoryState& story,
+                                                        const XmlNode& alternate, Rels rels)
+{
+    if (auto ink = read_ink_alternate(ctx, story, alternate, rels))
+        return ink;
+    return read_chart_ext_alternate(ctx, story, alternate, rels);
+}
+
 doc::CharProps default_run_props(const InheritedRun& inherited)
 {
     doc::CharProps props;
@@ -572,6 +582,10 @@ void read_inline_content(ReaderContext& ctx, StoryState& story, ContentBuilder& 
             if (const XmlNode* omath = c.element(); omath && omath->name == "m:oMath")
                 push_equation(story, builder, *omath, jc, true, inherited);
     } else if (n == "mc:AlternateContent") {
+        if (auto object = read_alternate_graphic(ctx, story, el, rels)) {
+            push_inline_object(story, builder, std::move(*object), default_run_props(inherited));
+            return;
+        }
         if (const XmlNode* branch = choose_alternate(el))
             read_inline_children(ctx, story, builder, *branch, rels, inherited, depth + 1);
     }
@@ -702,10 +716,25 @@ void read_run_child(ReaderContext& ctx, StoryState& story, ContentBuilder& build
         if (n == "w:pict" && story.headerOrFooter && is_vml_watermark(el))
             return;
         keep_run_child(ctx, story, builder, el, props, rels);
-    } else if (n == "w:object" || n == "w:contentPart" || n == "w:ruby") {
-        // Embedded objects keep their markup whole, the object's parts with it.
+    } else if (n == "w:object") {
+        // The object is shown as its picture and kept on it; an object that shows no picture
+        // the readers know keeps its markup whole, the object's parts with it.
+        if (auto object = read_object_element(ctx, story, el, rels)) {
+            push_inline_object(story, builder, std::move(*object), props);
+            return;
+        }
+        keep_run_child(ctx, story, builder, el, props, rels);
+    } else if (n == "w:contentPart") {
+        // Only ink is known to live in a content part; anything else it points to is dropped.
+        if (auto object = read_content_part(ctx, el, rels))
+            push_inline_object(story, builder, std::move(*object), props);
+    } else if (n == "w:ruby") {
         keep_run_child(ctx, story, builder, el, props, rels);
     } else if (n == "mc:AlternateContent") {
+        if (auto object = read_alternate_graphic(ctx, story, el, rels)) {
+            push_inline_object(story, builder, std::move(*object), props);
+            return;
+        }
         const XmlNode* branch = choose_alternate(el);
         if (!branch)
             return;
@@ -724,6 +753,8 @@ void read_run_child(ReaderContext& ctx, StoryState& story, ContentBuilder& build
                         object = read_drawing(ctx, story, *child, rels);
                     else if (child->name == "w:pict")
                         object = read_vml(ctx, story.textBoxDepth, story.headerOrFooter, *child, rels);
+                    else if (child->name == "w:object")
+                        object = read_object_element(ctx, story, *child, rels);
                     if (!object || object->kind() == doc::InlineObjectKind::Opaque) {
                         objects.clear();
                         break;

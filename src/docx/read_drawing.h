@@ -40,6 +40,18 @@ inline constexpr std::string_view kInkUri = "/office/word/2010/wordprocessingInk
 // An embedded object ("w:object") shown as its picture; the object itself is kept on the picture.
 [[nodiscard]] std::optional<doc::InlineObject> read_object_element(ReaderContext& ctx, const StoryState& story,
                                                                    const XmlNode& object, Rels rels);
+// Alternate content whose chosen choice is an ink drawing: the ink as a graphic showing the fallback
+// picture, with both branches kept for the writer. Nothing when the choice is no ink drawing.
+[[nodiscard]] std::optional<doc::InlineObject> read_ink_alternate(ReaderContext& ctx, const StoryState& story,
+                                                                  const XmlNode& alternate, Rels rels);
+// Alternate content offering a chart of the newer kinds with a fallback picture: a chart graphic that
+// shows the picture and keeps both branches. Nothing when a program without those charts could
+// not show it.
+[[nodiscard]] std::optional<doc::InlineObject> read_chart_ext_alternate(ReaderContext& ctx, const StoryState& story,
+                                                                        const XmlNode& alternate, Rels rels);
+// A "w:contentPart" that leads to an InkML part, kept as an ink graphic; nothing otherwise.
+[[nodiscard]] std::optional<doc::InlineObject> read_content_part(ReaderContext& ctx, const XmlNode& content_part,
+                                                                 Rels rels);
 // The text of a box as a new text-box story; its id, or 0 when no id was free.
 [[nodiscard]] std::uint32_t read_text_box_story(ReaderContext& ctx, std::uint32_t text_box_depth,
                                                 const XmlNode& txbx_content, Rels rels);

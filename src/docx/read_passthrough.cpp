@@ -254,13 +254,20 @@ std::optional<std::vector<std::string>> collect_relationship_ids(const XmlNode& 
     return ids;
 }
 
-std::string serialize_with_namespaces(const XmlNode& node)
+bool names_ink_part(ReaderContext& ctx, std::span<const Relationship> rels, std::string_view id)
+{
+    const Relationship* rel = rel_with_id(rels, id);
+    if (!rel || rel->external || !rel_type_matches(rel->rel_type, kRelCustomXml))
+        return false;
+    return content_type_for_part(content_types(ctx), rel->target) == "application/inkml+xml";
+}
+
+std::optional<std::string> standalone_fragment(const XmlNode& node)
 {
     std::string body;
     write_xml_tree(node, body);
     if (body.empty())
-        return body;
-    // Every namespace the readers know is declared on the root, so the kept text stands alone.
+        return std::nullopt;
     std::string declarations;
     for (const auto& [prefix, uri] : kNamespaces) {
         declarations += " xmlns:";
@@ -270,6 +277,8 @@ std::string serialize_with_namespaces(const XmlNode& node)
         declarations += '"';
     }
     body.insert(1 + node.name.size(), declarations);
+    if (body.size() > kMaxCaptureBytes)
+        return std::nullopt;
     return body;
 }
 
@@ -297,9 +306,10 @@ doc::Shared<doc::Embedded> capture_graphic_xml(ReaderContext& ctx, const XmlNode
             continue;
         embedded.refs.push_back({rel->id, rel->rel_type, rel->target, false});
     }
-    embedded.xml = serialize_with_namespaces(element);
-    if (embedded.xml.size() > kMaxCaptureBytes)
+    auto fragment = standalone_fragment(element);
+    if (!fragment)
         return {};
+    embedded.xml = std::move(*fragment);
     return doc::Shared<doc::Embedded>(std::move(embedded));
 }
 

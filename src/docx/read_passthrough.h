@@ -35,9 +35,14 @@ inline constexpr std::string_view kRelCustomXml =
 // nothing once more than `limit` distinct values turn up.
 [[nodiscard]] std::optional<std::vector<std::string>> collect_relationship_ids(const XmlNode& node,
                                                                                std::size_t limit);
-// The element as XML text with the declarations of the drawing and word-processing namespaces
-// added to its root, so the text parses on its own.
-[[nodiscard]] std::string serialize_with_namespaces(const XmlNode& node);
+// Whether the relationship `id` of `rels` leads, inside the package, to an InkML part: a custom XML
+// relationship whose target has the content type "application/inkml+xml".
+[[nodiscard]] bool names_ink_part(ReaderContext& ctx, std::span<const Relationship> rels, std::string_view id);
+
+// The element as XML text with every namespace the writers declare added to its root, so the text
+// parses on its own, outside the part it came from. Nothing for an element of an unknown namespace
+// or a text over 1 MiB.
+[[nodiscard]] std::optional<std::string> standalone_fragment(const XmlNode& node);
 // The element as kept XML with the relationships it uses, their parts embedded. Nothing when a
 // relationship it names is missing or its part cannot be kept, or when it is too large.
 [[nodiscard]] doc::Shared<doc::Embedded> capture_graphic_xml(ReaderContext& ctx, const XmlNode& element,

@@ -1,6 +1,5 @@
 #include "docx/write_chart_diagram.h"
 
-#include "base/log.h"
 #include "doc/props/bounds.h"
 #include "docx/chart_spec.h"
 #include "docx/package.h"
@@ -8,6 +7,7 @@
 #include "docx/smart_art_drawing.h"
 #include "docx/smart_art_parts.h"
 #include "docx/write_drawing.h"
+#include "docx/write_embedded.h"
 #include "docx/write_inline.h"
 #include "docx/write_passthrough.h"
 #include "docx/write_props.h"
@@ -35,44 +35,95 @@ void queue_part(WriterContext& ctx, std::string name, const std::string& xml, st
     ctx.pending.push_back({std::move(name), bytes_of(xml), std::string(content_type), {}});
 }
 
-// The kept "a:graphic" with its parts copied and its relationships made again in `rels`; nothing
-// when one of the ids it names cannot be carried over, since it would point at something else.
+// The kept "a:graphic" with its parts copied and its relationships made again in `rels`.
 std::optional<std::string> relate_kept_graphic(WriterContext& ctx, const doc::Embedded& kept,
                                                RelationshipRegistry& rels)
 {
-    KeptPartCopier& copier = kept_part_copier(ctx);
-    if (copier.markupBudget < kept.xml.size()) {
-        base::log::warn(kEmbedWriteLogTarget, "docx: too much embedded-object markup; the rest is left out");
-        return std::nullopt;
-    }
-    copier.markupBudget -= kept.xml.size();
-    auto node = parse_xml(kept.xml);
+    auto node = embed_object_markup(ctx, kept, rels, std::nullopt);
     if (!node)
         return std::nullopt;
-    const auto ids = collect_relationship_ids(*node, 4096);
-    if (!ids)
-        return std::nullopt;
-    std::vector<std::pair<std::string, std::string>> names;
-    for (const doc::EmbeddedRef& ref : kept.refs) {
-        std::string new_id;
-        if (ref.external) {
-            new_id = add_relationship(rels, ref.kind, ref.target, true);
-        } else if (const auto copy = copier.copy_shared_part(ref.target)) {
-            new_id = add_relationship(rels, ref.kind, relative_target(kMain, *copy));
-        } else {
-            continue;
-        }
-        names.emplace_back(ref.id, std::move(new_id));
-    }
-    for (const std::string& id : *ids) {
-        const bool carried = std::any_of(names.begin(), names.end(), [&](const auto& n) { return n.first == id; });
-        if (!carried) {
-            base::log::warn(kEmbedWriteLogTarget, "docx: an embedded object lost a part; it is left out");
-            return std::nullopt;
-        }
-    }
-    rename_relationship_ids(*node, names);
     return node->to_xml();
+}
+
+// One "w:drawing" around a kept "a:graphic", in the object's frame today.
+void write_graphic_frame_drawing(WriterContext& ctx, std::string& out, const doc::InlineObject::Graphic& object,
+                                 std::string_view id, std::string_view name, const XmlNode& graphic)
+{
+    out += "<w:drawing>";
+    write_drawing_frame(ctx, out, object.placement, id, name, object.alt, object.w, object.h);
+    out += "<wp:cNvGraphicFramePr/>";
+    write_xml_tree(graphic, out);
+    out += object.placement.wrap == doc::WrapKind::Inline ? "</wp:inline>" : "</wp:anchor>";
+    out += "</w:drawing>";
+}
+
+// Kept ink, or a kept graphic offered as a choice beside a fallback: the drawing of the choice with
+// the fallback after it. Empty when the markup has no graphic to show.
+std::string kept_graphic_drawings(WriterContext& ctx, const doc::InlineObject::Graphic& object, const XmlNode& root,
+                                  bool ink)
+{
+    const std::string id = next_drawing_id(ctx);
+    const std::string name = std::string(ink ? "Ink " : "Chart ") + id;
+    std::string out;
+    if (root.name != "mc:AlternateContent") {
+        write_graphic_frame_drawing(ctx, out, object, id, name, root);
+        return out;
+    }
+    const XmlNode* choice = root.child("mc:Choice");
+    const XmlNode* chosen = choice ? choice->find("a:graphic") : nullptr;
+    if (!chosen)
+        return {};
+    const XmlNode* fallback = root.child("mc:Fallback");
+    if (!fallback) {
+        write_graphic_frame_drawing(ctx, out, object, id, name, *chosen);
+        return out;
+    }
+    const std::string requires_ = ink ? std::string("wpi") : std::string(choice->attr("Requires").value_or(""));
+    out += "<mc:AlternateContent>";
+    xml_start_tag(out, "mc:Choice", {{"Requires", requires_}});
+    // Both drawings stand for one object: they share its id and its place in the stacking order.
+    const std::uint32_t order = ctx.anchorOrder;
+    write_graphic_frame_drawing(ctx, out, object, id, name, *chosen);
+    out += "</mc:Choice>";
+    const XmlNode* shown = ink ? nullptr : fallback->find("a:graphic");
+    if (shown) {
+        ctx.anchorOrder = order;
+        out += "<mc:Fallback>";
+        write_graphic_frame_drawing(ctx, out, object, id, name, *shown);
+        out += "</mc:Fallback>";
+    } else {
+        write_xml_tree(*fallback, out);
+    }
+    out += "</mc:AlternateContent>";
+    return out;
+}
+
+void write_kept_graphic_run(WriterContext& ctx, std::string& out, const doc::InlineObject::Graphic& object,
+                            const doc::CharProps& props, RelationshipRegistry& rels)
+{
+    const doc::Graphic& graphic = *object.graphic;
+    const bool ink = graphic.kind == doc::GraphicKind::Ink;
+    const std::optional<EmbedFrame> frame =
+        ink ? std::optional<EmbedFrame>(EmbedFrame{object.placement, object.w, object.h, object.alt}) : std::nullopt;
+    auto node = embed_object_markup(ctx, *graphic.source, rels, frame);
+    if (!node)
+        return;
+    std::string body;
+    if (ink && node->name == "w:contentPart") {
+        write_xml_tree(*node, body);
+    } else {
+        if (ink)
+            rescale_ink_xfrm(*node, object.placement, graphic.w, graphic.h, object.w, object.h);
+        body = kept_graphic_drawings(ctx, object, *node, ink);
+    }
+    if (body.empty())
+        return;
+    open_revision_wrappers(ctx, out, props);
+    out += "<w:r>";
+    write_rpr_element(out, props);
+    out += body;
+    out += "</w:r>";
+    close_revision_wrappers(ctx, out, props);
 }
 
 }  // namespace
@@ -134,8 +185,17 @@ void write_chart_or_diagram_frame(WriterContext& ctx, std::string& out, const do
     if (!object.graphic)
         return;
     const doc::Graphic& graphic = *object.graphic;
-    if (graphic.kind == doc::GraphicKind::Ink)
+    if (graphic.kind == doc::GraphicKind::Ink) {
+        if (graphic.source)
+            write_kept_graphic_run(ctx, out, object, props, rels);
         return;
+    }
+    // A chart of a kind the model does not edit, kept beside the picture older programs show.
+    if (graphic.kind == doc::GraphicKind::Chart && !graphic.chart && graphic.source &&
+        graphic.source->xml.starts_with("<mc:AlternateContent")) {
+        write_kept_graphic_run(ctx, out, object, props, rels);
+        return;
+    }
     std::string markup;
     if (graphic.kind == doc::GraphicKind::Chart && graphic.chart) {
         markup = write_chart_part(ctx, *graphic.chart, rels);

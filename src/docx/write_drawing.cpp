@@ -2,9 +2,12 @@
 
 #include "doc/construct.h"
 #include "doc/props/bounds.h"
+#include "docx/package.h"
 #include "docx/read_drawing_props.h"
+#include "docx/write_embedded.h"
 #include "docx/write_inline.h"
 #include "docx/write_props.h"
+#include "docx/wrap_outline.h"
 #include "docx/xml.h"
 
 #include <algorithm>
@@ -638,6 +641,30 @@ void write_image_run(WriterContext& ctx, std::string& out, const InlineObject& o
 {
     const auto& image = std::get<InlineObject::Image>(object.value);
     const auto file = ctx.mediaNames.find(image.media);
+    if (image.ole) {
+        // The object goes back as it was read, fitted to the picture's frame; when it cannot,
+        // the picture that showed it still can.
+        const std::string shown = file == ctx.mediaNames.end() ? std::string() : "word/media/" + file->second;
+        if (auto markup = embed_object_markup(ctx, *image.ole, rels,
+                                              EmbedFrame{image.placement, image.w, image.h, image.alt}, shown)) {
+            std::string text;
+            write_xml_tree(*markup, text);
+            if (!text.empty()) {
+                const bool shows_media = std::any_of(image.ole->refs.begin(), image.ole->refs.end(), [](const auto& ref) {
+                    return !ref.external && rel_type_matches(ref.kind, kRelImage);
+                });
+                if (shows_media && !shown.empty())
+                    ctx.usedMedia.insert(image.media);
+                open_revision_wrappers(ctx, out, props);
+                out += "<w:r>";
+                write_rpr_element(out, props);
+                out += text;
+                out += "</w:r>";
+                close_revision_wrappers(ctx, out, props);
+                return;
+            }
+        }
+    }
     if (file == ctx.mediaNames.end())
         return;
     open_revision_wrappers(ctx, out, props);
@@ -662,7 +689,13 @@ void write_shape_run(WriterContext& ctx, std::string& out, const InlineObject& o
     write_rpr_element(out, props);
     out += "<w:drawing>";
     const std::string id = shape_drawing_id(ctx, shape.extra.id);
-    write_drawing_frame(ctx, out, shape.placement, id, shape_drawing_name(shape.kind, shape.freeform.get(), id),
+    // Text wrapped tight around a shape without an outline of its own follows the preset's
+    // outline rather than the box.
+    doc::Float placement = shape.placement;
+    if ((placement.wrap == doc::WrapKind::Tight || placement.wrap == doc::WrapKind::Through) && !placement.wrapPolygon)
+        if (auto polygon = derived_wrap_polygon(shape))
+            placement.wrapPolygon = doc::Shared<doc::WrapPolygon>(std::move(*polygon));
+    write_drawing_frame(ctx, out, placement, id, shape_drawing_name(shape.kind, shape.freeform.get(), id),
                         shape.placement.alt.text, shape.w, shape.h);
     open_graphic(out, kShapeUri);
     write_shape(ctx, out, object, std::nullopt, 0, 0, rels, depth);

@@ -64,6 +64,10 @@ public:
     [[nodiscard]] std::uint64_t kept_parts_size(std::span<const std::string> names) const;
     // copy_kept_part through the one map of the whole save, so a part reached twice is copied once.
     [[nodiscard]] std::optional<std::string> copy_shared_part(std::string_view name);
+    // The one map of the whole save, for callers that choose between it and a map of their own.
+    KeptVisitedMap& shared_copies() { return m_shared; }
+    // A part copied so far, by the position copy_kept_part reported.
+    KeptOutputPart& output_part(std::size_t position) { return m_output.at(position); }
 
     void copy_kept_font_table(RelationshipRegistry& main_rels);
     // The kept roots of one owner ("D": the main document part, "P": the package).

@@ -18,22 +18,28 @@ namespace {
 using test::Related;
 using test::ZipEntry;
 
-// An embedded object stays kept markup, with the picture that shows it.
+// An embedded object: read as the picture that shows it, with the object's markup kept on it.
 std::string picture(std::string_view id)
 {
     return "<w:object><v:shape><v:imagedata r:id=\"" + std::string(id) + "\"/></v:shape></w:object>";
 }
 
+// A picture inside markup no reader models, kept whole.
+std::string kept_picture(std::string_view id)
+{
+    return "<w:pict><w:unknownWrapper><v:imagedata r:id=\"" + std::string(id) + "\"/></w:unknownWrapper></w:pict>";
+}
+
 // A body picture and a header picture that both name "rId1" of their own part, an external
 // picture, and a picture whose relationship is missing.
-std::vector<std::uint8_t> pictures_package()
+std::vector<std::uint8_t> pictures_package(std::string (*make)(std::string_view) = picture)
 {
     const std::string body =
-        "<w:p><w:r><w:rPr><w:noProof/></w:rPr>" + picture("rId1") + "</w:r></w:p>"
-        "<w:p><w:r>" + picture("rId2") + "</w:r></w:p>"
-        "<w:p><w:r><w:t>before</w:t></w:r><w:r>" + picture("rId9") + "</w:r></w:p>"
+        "<w:p><w:r><w:rPr><w:noProof/></w:rPr>" + make("rId1") + "</w:r></w:p>"
+        "<w:p><w:r>" + make("rId2") + "</w:r></w:p>"
+        "<w:p><w:r><w:t>before</w:t></w:r><w:r>" + make("rId9") + "</w:r></w:p>"
         "<w:sectPr><w:headerReference w:type=\"default\" r:id=\"rId3\"/></w:sectPr>";
-    const std::string header = test::word_part("w:hdr", "<w:p><w:r>" + picture("rId1") + "</w:r></w:p>");
+    const std::string header = test::word_part("w:hdr", "<w:p><w:r>" + make("rId1") + "</w:r></w:p>");
     return test::make_word_package(
         body,
         {{"image", "media/body.png", "body picture"},
@@ -109,7 +115,7 @@ TEST(WriteKeptMarkup, RelatesThePicturesOfEveryPartAgain)
 TEST(WriteKeptMarkup, CopiesNeverTakeTheNamesOfTheModelsMedia)
 {
     // The page picture is the model's own medium named like the kept body picture.
-    doc::Document d = read_docx(pictures_package()).value();
+    doc::Document d = read_docx(pictures_package(kept_picture)).value();
     d.media.make_mut().insert_or_assign("body.png", base::make_bytes(std::vector<std::uint8_t>{'p', 'a', 'g', 'e'}));
     d.settings.make_mut().pagePicture = doc::PagePicture{"body.png", "frame", ""};
     const auto written = write_docx(d);

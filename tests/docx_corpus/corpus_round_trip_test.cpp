@@ -113,6 +113,9 @@ const KnownChange kKnownChanges[] = {
     // A picture part whose extension names no picture type is saved under a name that gives its
     // type, and read back under that name.
     {"oxpt__DB007-Notes.docx", "picture renamed after its type", {"media"}},
+    // An embedded object's markup names its relationships by the ids of the part it stands in;
+    // a save relates it again and the markup carries the new ids.
+    {"aspose__Office_math.docx", "relationship ids of embedded objects numbered afresh", {"ole"}},
 };
 
 const KnownChange* known_change(std::string_view file)

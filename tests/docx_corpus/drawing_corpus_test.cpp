@@ -37,11 +37,11 @@ bool keeps_modelled_drawing(const IO::Opaque& opaque)
     if (opaque.format != "docx")
         return false;
     const std::string& xml = opaque.xml;
-    if (xml.find("<w:object") != std::string::npos || xml.find("<w:contentPart") != std::string::npos ||
-        xml.find("/chart\"") != std::string::npos || xml.find("/diagram\"") != std::string::npos ||
-        xml.find("wordprocessingInk\"") != std::string::npos)
+    if (xml.find("/chart\"") != std::string::npos || xml.find("/diagram\"") != std::string::npos)
         return false;
-    return xml.find("<w:drawing") != std::string::npos || xml.find("<w:pict") != std::string::npos;
+    // An embedded object is its picture with the object kept on it, and ink a graphic.
+    return xml.find("<w:drawing") != std::string::npos || xml.find("<w:pict") != std::string::npos ||
+           xml.find("<w:object") != std::string::npos || xml.find("<w:contentPart") != std::string::npos;
 }
 
 void collect(const doc::BlockList& blocks, std::vector<std::string>& kept, std::size_t depth = 0)
@@ -187,7 +187,8 @@ TEST(DrawingCorpus, LibreOfficeFindsTheSameDrawingsAfterASave)
             continue;  // LibreOffice cannot open every corpus file
         const auto after = corpus::converted_odt_content(work / "saved", name);
         ASSERT_TRUE(after) << "LibreOffice does not open our save";
-        for (std::string_view tag : {"draw:frame", "draw:image", "draw:custom-shape", "draw:g"})
+        for (std::string_view tag :
+             {"draw:frame", "draw:image", "draw:custom-shape", "draw:g", "draw:object", "draw:object-ole"})
             EXPECT_EQ(count_elements(*before, tag), count_elements(*after, tag)) << tag;
     }
     std::error_code ignored;
