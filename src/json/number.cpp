@@ -44,7 +44,7 @@ Digits shortest_digits(F value)
     return d;
 }
 
-std::size_t lay_out(const Digits& d, int min_plain, int max_plain, char* out)
+std::size_t lay_out(const Digits& d, int min_plain, int max_plain, bool plus_exponent, char* out)
 {
     char* o = out;
     if (d.negative)
@@ -77,7 +77,10 @@ std::size_t lay_out(const Digits& d, int min_plain, int max_plain, char* out)
                 *o++ = d.digits[i];
         }
         *o++ = 'e';
-        *o++ = e < 0 ? '-' : '+';
+        if (e < 0)
+            *o++ = '-';
+        else if (plus_exponent)
+            *o++ = '+';
         auto r = std::to_chars(o, o + 8, e < 0 ? -e : e);
         o = r.ptr;
     }
@@ -102,7 +105,7 @@ std::size_t format_f32(float value, char* out)
         std::memcpy(out, z, n);
         return n;
     }
-    return lay_out(shortest_digits(value), -6, 12, out);
+    return lay_out(shortest_digits(value), -6, 12, true, out);
 }
 
 std::size_t format_f64(double value, char* out)
@@ -115,7 +118,7 @@ std::size_t format_f64(double value, char* out)
         std::memcpy(out, z, n);
         return n;
     }
-    return lay_out(shortest_digits(value), -5, 15, out);
+    return lay_out(shortest_digits(value), -5, 15, false, out);
 }
 
 std::size_t format_u64(unsigned long long value, char* out)

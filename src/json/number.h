@@ -12,7 +12,8 @@ inline constexpr std::size_t kNumberBufferSize = 40;
 // for decimal exponents -6 to 12 (a whole number keeps ".0"), otherwise "1.5e-7", "1e+13".
 // Not finite: "null". Returns the length written into `out` (kNumberBufferSize bytes).
 std::size_t format_f32(float value, char* out);
-// A 64-bit float likewise, plain for decimal exponents -5 to 15.
+// A 64-bit float likewise, plain for decimal exponents -5 to 15, and outside them without a plus
+// sign in the exponent: "1e16", "1.5e-7".
 std::size_t format_f64(double value, char* out);
 std::size_t format_u64(unsigned long long value, char* out);
 std::size_t format_i64(long long value, char* out);

@@ -146,6 +146,16 @@ public:
 
     // A free JSON value.
     [[nodiscard]] virtual Result<Value> read_value() = 0;
+
+    // Inside an array: reads the elements that follow while each is a plain decimal from 0 to 255,
+    // appending them to `out`, and stops before the first that is not (or the close), so that the
+    // generic element loop goes on from there with its own errors. Media are megabytes of such
+    // elements; a route that has no quicker way reads none here.
+    [[nodiscard]] virtual Result<void> read_plain_bytes(std::vector<std::uint8_t>& out)
+    {
+        (void)out;
+        return {};
+    }
 };
 
 class ContentReader final : public Reader {

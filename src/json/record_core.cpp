@@ -3,6 +3,7 @@
 #include "base/try.h"
 #include "base/utf8.h"
 #include "json/reader.h"
+#include "json/text_reader.h"
 #include "json/writer.h"
 
 #include <algorithm>
@@ -43,13 +44,20 @@ private:
     bool* m_flags = m_inline;
 };
 
-std::size_t field_index(const RecordDesc& desc, std::string_view key)
+// Keys mostly come in table order (every writer writes them so), so the search starts at the
+// field after the last one found and wraps around; a record read in order costs one comparison a
+// key, and a key compares its length before its bytes.
+std::size_t field_index(const RecordDesc& desc, std::string_view key, std::size_t from)
 {
-    for (std::size_t i = 0; i < desc.count; ++i) {
-        if (desc.fields[i].key == key)
+    const std::size_t n = desc.count;
+    for (std::size_t k = 0, i = from < n ? from : 0; k < n; ++k) {
+        const std::string_view name = desc.fields[i].key;
+        if (name.size() == key.size() && std::char_traits<char>::compare(name.data(), key.data(), key.size()) == 0)
             return i;
+        if (++i == n)
+            i = 0;
     }
-    return desc.count;
+    return n;
 }
 
 [[nodiscard]] Result<void> read_field(Reader& r, void* record, const FieldDesc& f)
@@ -79,8 +87,9 @@ bool omitted(const void* record, const FieldDesc& f)
     const Container form = TRY(r.begin_record(expected));
     if (form == Container::Object) {
         SeenKeys seen(n);
+        std::size_t next = 0;
         while (auto key = TRY(r.next_key())) {
-            const std::size_t index = field_index(desc, *key);
+            const std::size_t index = field_index(desc, *key, next);
             if (index == n) {
                 TRY(r.begin_value());
                 TRY(r.skip_value());
@@ -89,6 +98,7 @@ bool omitted(const void* record, const FieldDesc& f)
             if (seen[index])
                 return tl::make_unexpected(r.error_in(Container::Object, duplicate_field(*key)));
             seen[index] = true;
+            next = index + 1;
             TRY(r.begin_value());
             TRY(read_field(r, out, desc.fields[index]));
         }
@@ -170,26 +180,53 @@ bool omitted(const void* record, const FieldDesc& f)
     return w.end_object();
 }
 
+namespace {
+
+// The members of an internally tagged value beside its tag, read as the alternative's record.
+[[nodiscard]] Result<void> read_alternative(Reader& c, void* var, const AltDesc& alt)
+{
+    void* held = alt.emplace(var);
+    if (alt.unit) {
+        // A variant without data ignores the members beside its tag.
+        if (TRY(c.begin_record(Expected{"unit"})) == Container::Object) {
+            while (TRY(c.next_key())) {
+                TRY(c.begin_value());
+                TRY(c.skip_value());
+            }
+            TRY(c.end_object());
+        } else {
+            TRY(c.end_array(0));
+        }
+        return {};
+    }
+    return read_record(c, held, *alt.record);
+}
+
+}
+
 [[nodiscard]] Result<void> read_variant(Reader& r, void* out, const VariantDesc& desc)
 {
     void* var = desc.variant_of(out);
     if (desc.tagging == Tagging::Internal) {
-        TaggedHead head = TRY(r.begin_tagged(desc.tag, Expected{"internally tagged enum ", desc.name}, desc.names));
-        ContentReader& c = head.content;
-        const AltDesc& alt = desc.alts[head.index];
-        void* held = alt.emplace(var);
-        if (alt.unit) {
-            // A variant without data ignores the members beside its tag.
-            if (TRY(c.begin_record(Expected{"unit"})) == Container::Object) {
-                while (TRY(c.next_key()))
-                    TRY(c.skip_value());
-                TRY(c.end_object());
-            } else {
-                TRY(c.end_array(0));
+        if (r.route() == Route::Text) {
+            auto& text = static_cast<TextReader&>(r);
+            const TextReader::Mark mark = text.mark();
+            if (const auto index = text.open_tagged_in_place(desc.tag, desc.names)) {
+                const bool outermost = !text.content_rules();
+                text.set_content_rules(true);
+                Result<void> done = read_alternative(text, var, desc.alts[*index]);
+                text.close_tagged_in_place();
+                if (outermost)
+                    text.set_content_rules(false);
+                // Inside another value read in place, a failure goes up to the outermost one,
+                // whose capture reports it.
+                if (done || !outermost)
+                    return done;
+                text.rewind(mark);
             }
-            return {};
         }
-        return read_record(c, held, *alt.record);
+        TaggedHead head = TRY(r.begin_tagged(desc.tag, Expected{"internally tagged enum ", desc.name}, desc.names));
+        return read_alternative(head.content, var, desc.alts[head.index]);
     }
     const EnumHead head = TRY(r.begin_enum());
     const auto index = find_name(desc.names, head.name);
@@ -342,26 +379,20 @@ bool omitted(const void* record, const FieldDesc& f)
 {
     std::vector<std::uint8_t> bytes;
     TRY(r.begin_array(Expected{"a sequence"}));
-    std::size_t n = 0;
-    while (TRY(r.next_element())) {
+    for (;;) {
+        TRY(r.read_plain_bytes(bytes));
+        if (!TRY(r.next_element()))
+            break;
         bytes.push_back(static_cast<std::uint8_t>(TRY(read_unsigned(r, "u8", 0xff))));
-        ++n;
     }
-    TRY(r.end_array(n));
+    TRY(r.end_array(bytes.size()));
     out = base::make_bytes(std::move(bytes));
     return {};
 }
 
 [[nodiscard]] Result<void> write_bytes(Writer& w, const base::Bytes& v)
 {
-    TRY(w.begin_array());
-    if (v) {
-        for (std::uint8_t byte : *v) {
-            TRY(w.element());
-            TRY(w.u64(byte));
-        }
-    }
-    return w.end_array();
+    return w.byte_array(v ? std::span<const std::uint8_t>(*v) : std::span<const std::uint8_t>());
 }
 
 }

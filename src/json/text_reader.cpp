@@ -593,6 +593,8 @@ Result<Number> TextReader::read_number(const Expected& expected)
     if (c < 0)
         return tl::make_unexpected(peek_err(msg::kEofValue));
     if (c == '-' || is_digit(c)) {
+        if (m_content_rules)
+            return parse_number_here();
         const bool negative = c == '-';
         if (negative)
             ++m_index;
@@ -615,6 +617,16 @@ Result<float> TextReader::read_f32(const Expected& expected)
     if (c < 0)
         return tl::make_unexpected(peek_err(msg::kEofValue));
     if (c == '-' || is_digit(c)) {
+        if (m_content_rules) {
+            const Number n = TRY(parse_number_here());
+            const double d = n.kind == Number::Kind::U64   ? static_cast<double>(n.u)
+                             : n.kind == Number::Kind::I64 ? static_cast<double>(n.i)
+                                                           : n.f;
+            const float f = static_cast<float>(d);
+            if (std::isinf(f) && std::isfinite(d))
+                return tl::make_unexpected(err(msg::kNumberOutOfRange));
+            return f;
+        }
         const bool negative = c == '-';
         if (negative)
             ++m_index;
@@ -656,6 +668,10 @@ Result<std::string_view> TextReader::read_string(const Expected& expected)
 
 Result<Container> TextReader::begin_record(const Expected& expected)
 {
+    if (m_resume) {
+        m_resume = false;
+        return Container::Object;
+    }
     const int c = skip_ws();
     if (c == '{') {
         TRY(enter());
@@ -682,6 +698,10 @@ Result<void> TextReader::begin_array(const Expected& expected)
 
 Result<void> TextReader::begin_object(const Expected& expected)
 {
+    if (m_resume) {
+        m_resume = false;
+        return {};
+    }
     const int c = skip_ws();
     if (c == '{')
         return enter();
@@ -750,7 +770,10 @@ Result<std::optional<std::string_view>> TextReader::next_key()
     }
     if (c == '"') {
         ++m_index;
-        return TRY(parse_str());
+        const std::string_view key = TRY(parse_str());
+        if (!m_in_place.empty() && m_in_place.back().level == level && key == m_in_place.back().tag)
+            return tl::make_unexpected(err(duplicate_field(key)));
+        return key;
     }
     if (c == '}')
         return tl::make_unexpected(peek_err(msg::kTrailingComma));
@@ -761,6 +784,15 @@ Result<std::optional<std::string_view>> TextReader::next_key()
 
 Result<std::optional<std::uint64_t>> TextReader::next_numeric_key(std::string_view word, std::uint64_t max)
 {
+    if (m_content_rules) {
+        const auto key = TRY(next_key());
+        if (!key)
+            return std::nullopt;
+        auto n = parse_numeric_key(*key, word, max);
+        if (!n)
+            return tl::make_unexpected(err(n.error().text()));
+        return *n;
+    }
     const auto level = static_cast<std::size_t>(kNestingBudget - m_remaining);
     int c = skip_ws();
     if (c == '}')
@@ -854,6 +886,10 @@ Result<void> TextReader::end_object()
 // recursion, and the nesting budget is left alone.
 Result<void> TextReader::skip_value()
 {
+    if (m_content_rules) {
+        m_skip_tape.clear();
+        return capture(m_skip_tape);
+    }
     std::string& frames = m_skip_frames;
     frames.clear();
     for (;;) {
@@ -1185,6 +1221,107 @@ Result<Value> TextReader::parse_any()
     }
 }
 
-Result<Value> TextReader::read_value() { return parse_any(); }
+Result<Value> TextReader::read_value()
+{
+    if (m_content_rules) {
+        // The value as captured content would give it.
+        Tape tape;
+        TRY(capture(tape));
+        std::vector<ContentFrame> frames;
+        ContentReader content(tape, 0, frames);
+        return content.read_value();
+    }
+    return parse_any();
+}
+
+void TextReader::rewind(const Mark& mark)
+{
+    m_index = mark.index;
+    m_remaining = mark.remaining;
+    m_resume = false;
+}
+
+std::optional<std::size_t> TextReader::open_tagged_in_place(std::string_view tag,
+                                                            std::span<const std::string_view> names)
+{
+    const Mark start = mark();
+    auto give_up = [&]() -> std::optional<std::size_t> {
+        rewind(start);
+        return std::nullopt;
+    };
+    // Only where opening the object cannot fail; the nesting budget's message comes from the
+    // capture.
+    if (skip_ws() != '{' || m_remaining <= 1)
+        return give_up();
+    ++m_index;
+    --m_remaining;
+    const auto level = static_cast<std::size_t>(kNestingBudget - m_remaining);
+    if (skip_ws() != '"')
+        return give_up();
+    ++m_index;
+    if (m_size - m_index <= tag.size() || std::memcmp(m_data + m_index, tag.data(), tag.size()) != 0 ||
+        m_data[m_index + tag.size()] != '"')
+        return give_up();
+    m_index += tag.size() + 1;
+    if (skip_ws() != ':')
+        return give_up();
+    ++m_index;
+    if (skip_ws() != '"')
+        return give_up();
+    ++m_index;
+    const std::size_t name_start = m_index;
+    while (m_index < m_size) {
+        const auto c = static_cast<unsigned char>(m_data[m_index]);
+        if (c == '"' || c == '\\' || c < 0x20 || c >= 0x80)
+            break;
+        ++m_index;
+    }
+    if (m_index >= m_size || m_data[m_index] != '"')
+        return give_up();
+    const auto index = find_name(names, std::string_view(m_data + name_start, m_index - name_start));
+    if (!index)
+        return give_up();
+    ++m_index;
+    m_first[level] = false;
+    m_resume = true;
+    m_in_place.push_back(InPlace{level, tag});
+    return index;
+}
+
+Result<void> TextReader::read_plain_bytes(std::vector<std::uint8_t>& out)
+{
+    const auto level = static_cast<std::size_t>(kNestingBudget - m_remaining);
+    for (;;) {
+        const std::size_t start = m_index;
+        int c = skip_ws();
+        if (!m_first[level]) {
+            if (c != ',') {
+                m_index = start;
+                return {};
+            }
+            ++m_index;
+            c = skip_ws();
+        }
+        // At most three digits, no leading zero, and nothing after them that would make the
+        // literal longer (a digit, a fraction or an exponent); anything else is left to the
+        // generic reader, which reports it.
+        unsigned value = 0;
+        std::size_t i = m_index;
+        if (c == '0') {
+            ++i;
+        } else {
+            while (i < m_size && i - m_index < 3 && is_digit(m_data[i]))
+                value = value * 10 + static_cast<unsigned>(m_data[i++] - '0');
+        }
+        const int after = i < m_size ? static_cast<unsigned char>(m_data[i]) : -1;
+        if (i == m_index || value > 255 || is_digit(after) || after == '.' || after == 'e' || after == 'E') {
+            m_index = start;
+            return {};
+        }
+        out.push_back(static_cast<std::uint8_t>(value));
+        m_index = i;
+        m_first[level] = false;
+    }
+}
 
 }

@@ -3,8 +3,12 @@
 #include "json/reader.h"
 
 #include <bitset>
+#include <cstddef>
+#include <optional>
+#include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace calvera::json {
 
@@ -39,10 +43,35 @@ public:
     [[nodiscard]] Result<TaggedHead> begin_tagged(std::string_view tag, const Expected& expected,
                                     std::span<const std::string_view> names) override;
     [[nodiscard]] Result<Value> read_value() override;
+    [[nodiscard]] Result<void> read_plain_bytes(std::vector<std::uint8_t>& out) override;
 
     // After the one value: only white space may follow, else "trailing characters" at that byte.
     [[nodiscard]] Result<void> finish();
     [[nodiscard]] std::size_t offset() const { return m_index; }
+
+    // Reading an internally tagged value in place. Capturing a block whole before reading it
+    // costs as much again as reading it, so when the tag is the object's first member (as every
+    // writer puts it) the alternative is read straight from the text under the rules of captured
+    // content, and only a read that fails starts again from its mark through the capture, which
+    // gives the message and position that route reports.
+    struct Mark {
+        std::size_t index = 0;
+        int remaining = 0;
+    };
+    [[nodiscard]] Mark mark() const { return Mark{m_index, m_remaining}; }
+    void rewind(const Mark& mark);
+    // At an object whose first member is `tag` holding a name of `names` without escapes: opens
+    // the object, reads that member and gives the name's index; the next begin_record() or
+    // begin_object() then stands for the object already open. Otherwise nothing is read.
+    [[nodiscard]] std::optional<std::size_t> open_tagged_in_place(std::string_view tag,
+                                                                  std::span<const std::string_view> names);
+    // After the alternative's read, whether or not it succeeded.
+    void close_tagged_in_place() { m_in_place.pop_back(); }
+    // Whether the rules of captured content apply (inside a value read in place): numbers keep
+    // the kind the capture gives them, a 32-bit float is rounded from the 64-bit one, a skipped
+    // value draws on the nesting budget, and the tag may not appear again.
+    [[nodiscard]] bool content_rules() const { return m_content_rules; }
+    void set_content_rules(bool on) { m_content_rules = on; }
 
 private:
     struct NumberText {
@@ -84,6 +113,14 @@ private:
     std::string m_skip_frames;
     Tape m_tape;
     std::vector<ContentFrame> m_content_frames;
+    struct InPlace {
+        std::size_t level;
+        std::string_view tag;
+    };
+    std::vector<InPlace> m_in_place;
+    bool m_content_rules = false;
+    bool m_resume = false;  // the next record opened is the one open_tagged_in_place() opened
+    Tape m_skip_tape;
     // Per nesting level, reused while a tree is built so that each container is allocated once
     // at its final size.
     std::vector<std::vector<Value>> m_items;

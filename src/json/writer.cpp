@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cmath>
+#include <cstring>
 
 namespace calvera::json {
 
@@ -53,9 +54,59 @@ template <typename Emit>
     return {};
 }
 
+// Each byte value as an element after the first: a comma, then its digits (1 to 3).
+struct ByteText {
+    char text[4];
+    std::uint8_t size;
+};
+
+constexpr auto kByteText = [] {
+    std::array<ByteText, 256> t{};
+    for (unsigned v = 0; v < 256; ++v) {
+        ByteText& e = t[v];
+        e.text[0] = ',';
+        std::uint8_t n = 1;
+        if (v >= 100)
+            e.text[n++] = static_cast<char>('0' + v / 100);
+        if (v >= 10)
+            e.text[n++] = static_cast<char>('0' + v / 10 % 10);
+        e.text[n++] = static_cast<char>('0' + v % 10);
+        e.size = n;
+    }
+    return t;
+}();
+
+// Texts up to this size (with their quotes) are laid out on the stack and written at once.
+constexpr std::size_t kShortText = 256;
+
+// Whether a byte of the text needs an escape, eight bytes at a time.
+bool needs_escape(std::string_view text)
+{
+    constexpr std::uint64_t kOnes = 0x0101010101010101ull;
+    constexpr std::uint64_t kHigh = 0x8080808080808080ull;
+    auto zero_byte = [](std::uint64_t v) { return (v - kOnes) & ~v & kHigh; };
+    std::size_t i = 0;
+    for (; i + 8 <= text.size(); i += 8) {
+        std::uint64_t w;
+        std::memcpy(&w, text.data() + i, 8);
+        if (zero_byte(w ^ (kOnes * '"')) | zero_byte(w ^ (kOnes * '\\')) | ((w - kOnes * 0x20) & ~w & kHigh))
+            return true;
+    }
+    for (; i < text.size(); ++i) {
+        if (kEscape[static_cast<unsigned char>(text[i])])
+            return true;
+    }
+    return false;
+}
+
 void append_string(std::string& out, std::string_view text)
 {
     out.push_back('"');
+    if (!needs_escape(text)) {
+        out.append(text);
+        out.push_back('"');
+        return;
+    }
     MUST(escaped_pieces(text, [&](std::string_view piece) -> Result<void> {
         out.append(piece);
         return {};
@@ -66,6 +117,16 @@ void append_string(std::string& out, std::string_view text)
 }
 
 Result<void> Writer::value(const Value& v) { return write_value(*this, v); }
+
+Result<void> Writer::byte_array(std::span<const std::uint8_t> bytes)
+{
+    TRY(begin_array());
+    for (std::uint8_t byte : bytes) {
+        TRY(element());
+        TRY(u64(byte));
+    }
+    return end_array();
+}
 
 [[nodiscard]] Result<void> write_value(Writer& w, const Value& v)
 {
@@ -202,75 +263,129 @@ Result<void> PrettyWriter::end_array()
     return {};
 }
 
+Result<void> PrettyWriter::byte_array(std::span<const std::uint8_t> bytes)
+{
+    if (bytes.empty()) {
+        m_out.append("[]");
+        return {};
+    }
+    // One element a line: ",\n", the indent, the digits; the first without its comma.
+    const std::size_t indent = 2 * (m_has_members.size() + 1);
+    const std::size_t start = m_out.size();
+    m_out.resize(start + 1 + bytes.size() * (indent + 5) + indent + 2);
+    char* o = m_out.data() + start;
+    *o++ = '[';
+    bool first = true;
+    for (std::uint8_t byte : bytes) {
+        const ByteText& e = kByteText[byte];
+        if (!first)
+            *o++ = ',';
+        first = false;
+        *o++ = '\n';
+        std::memset(o, ' ', indent);
+        o += indent;
+        std::memcpy(o, e.text + 1, 3);
+        o += e.size - 1;
+    }
+    *o++ = '\n';
+    std::memset(o, ' ', indent - 2);
+    o += indent - 2;
+    *o++ = ']';
+    m_out.resize(static_cast<std::size_t>(o - m_out.data()));
+    return {};
+}
+
 // Compact.
 
 Result<void> CompactWriter::separate()
 {
     if (!m_has_members.empty()) {
         if (m_has_members.back())
-            TRY(m_sink.write(","));
+            TRY(put(","));
         m_has_members.back() = true;
     }
     return {};
 }
 
-Result<void> CompactWriter::null() { return m_sink.write("null"); }
-Result<void> CompactWriter::boolean(bool v) { return m_sink.write(v ? "true" : "false"); }
+Result<void> CompactWriter::null() { return put("null"); }
+Result<void> CompactWriter::boolean(bool v) { return put(v ? "true" : "false"); }
 
 Result<void> CompactWriter::u64(std::uint64_t v)
 {
     char buf[kNumberBufferSize];
-    return m_sink.write(std::string_view(buf, format_u64(v, buf)));
+    return put(std::string_view(buf, format_u64(v, buf)));
 }
 
 Result<void> CompactWriter::i64(std::int64_t v)
 {
     char buf[kNumberBufferSize];
-    return m_sink.write(std::string_view(buf, format_i64(v, buf)));
+    return put(std::string_view(buf, format_i64(v, buf)));
 }
 
 Result<void> CompactWriter::f32(float v)
 {
     char buf[kNumberBufferSize];
-    return m_sink.write(std::string_view(buf, format_f32(v, buf)));
+    return put(std::string_view(buf, format_f32(v, buf)));
 }
 
 Result<void> CompactWriter::f64(double v)
 {
     char buf[kNumberBufferSize];
-    return m_sink.write(std::string_view(buf, format_f64(v, buf)));
+    return put(std::string_view(buf, format_f64(v, buf)));
 }
 
 Result<void> CompactWriter::string(std::string_view v)
 {
-    TRY(m_sink.write("\""));
-    TRY(escaped_pieces(v, [&](std::string_view piece) { return m_sink.write(piece); }));
-    return m_sink.write("\"");
+    // Text without escapes (nearly all of it) goes out with its quotes in one piece.
+    if (v.size() <= kShortText - 2 && !needs_escape(v)) {
+        char buf[kShortText];
+        buf[0] = '"';
+        std::memcpy(buf + 1, v.data(), v.size());
+        buf[v.size() + 1] = '"';
+        return put(std::string_view(buf, v.size() + 2));
+    }
+    TRY(put("\""));
+    TRY(escaped_pieces(v, [&](std::string_view piece) { return put(piece); }));
+    return put("\"");
 }
 
 Result<void> CompactWriter::begin_object()
 {
-    TRY(m_sink.write("{"));
+    TRY(put("{"));
     m_has_members.push_back(false);
     return {};
 }
 
 Result<void> CompactWriter::key(std::string_view k)
 {
+    // The separator, the key and the colon in one piece.
+    if (k.size() <= kShortText - 4 && !needs_escape(k) && !m_has_members.empty()) {
+        char buf[kShortText];
+        std::size_t n = 0;
+        if (m_has_members.back())
+            buf[n++] = ',';
+        m_has_members.back() = true;
+        buf[n++] = '"';
+        std::memcpy(buf + n, k.data(), k.size());
+        n += k.size();
+        buf[n++] = '"';
+        buf[n++] = ':';
+        return put(std::string_view(buf, n));
+    }
     TRY(separate());
     TRY(string(k));
-    return m_sink.write(":");
+    return put(":");
 }
 
 Result<void> CompactWriter::end_object()
 {
     m_has_members.pop_back();
-    return m_sink.write("}");
+    return put("}");
 }
 
 Result<void> CompactWriter::begin_array()
 {
-    TRY(m_sink.write("["));
+    TRY(put("["));
     m_has_members.push_back(false);
     return {};
 }
@@ -280,7 +395,34 @@ Result<void> CompactWriter::element() { return separate(); }
 Result<void> CompactWriter::end_array()
 {
     m_has_members.pop_back();
-    return m_sink.write("]");
+    return put("]");
+}
+
+Result<void> CompactWriter::byte_array(std::span<const std::uint8_t> bytes)
+{
+    // Through a buffer of fixed size, so that a large medium costs no text of its own size.
+    constexpr std::size_t kChunk = 1 << 16;
+    char buf[kChunk];
+    char* o = buf;
+    *o++ = '[';
+    bool first = true;
+    for (std::uint8_t byte : bytes) {
+        if (static_cast<std::size_t>(o - buf) > kChunk - 8) {
+            TRY(put(std::string_view(buf, static_cast<std::size_t>(o - buf))));
+            o = buf;
+        }
+        const ByteText& e = kByteText[byte];
+        if (first) {
+            std::memcpy(o, e.text + 1, 3);
+            o += e.size - 1;
+            first = false;
+        } else {
+            std::memcpy(o, e.text, 4);
+            o += e.size;
+        }
+    }
+    *o++ = ']';
+    return put(std::string_view(buf, static_cast<std::size_t>(o - buf)));
 }
 
 // Tree.

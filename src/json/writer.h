@@ -4,6 +4,7 @@
 #include "json/value.h"
 
 #include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -29,6 +30,8 @@ public:
     }
     [[nodiscard]] std::string take() { return std::move(m_out); }
     [[nodiscard]] const std::string& text() const { return m_out; }
+    // The text itself, for a writer that appends to it without a call per piece.
+    [[nodiscard]] std::string& out() { return m_out; }
 
 private:
     std::string m_out;
@@ -56,6 +59,9 @@ public:
     [[nodiscard]] virtual Result<void> end_array() = 0;
     // A free value tree, copied unchanged (the tree writer keeps it whole).
     [[nodiscard]] virtual Result<void> value(const Value& v);
+    // An array of whole numbers from 0 to 255, as the element calls would write it. Media are
+    // megabytes of these, so the text forms lay them out from a table in one pass.
+    [[nodiscard]] virtual Result<void> byte_array(std::span<const std::uint8_t> bytes);
 };
 
 [[nodiscard]] Result<void> write_value(Writer& w, const Value& v);
@@ -78,6 +84,7 @@ public:
     [[nodiscard]] Result<void> begin_array() override;
     [[nodiscard]] Result<void> element() override;
     [[nodiscard]] Result<void> end_array() override;
+    [[nodiscard]] Result<void> byte_array(std::span<const std::uint8_t> bytes) override;
 
     [[nodiscard]] std::string take() { return std::move(m_out); }
 
@@ -92,7 +99,7 @@ private:
 // Text without white space, token by token into a sink.
 class CompactWriter final : public Writer {
 public:
-    explicit CompactWriter(Sink& sink) : m_sink(sink) {}
+    explicit CompactWriter(Sink& sink) : m_sink(sink), m_text(dynamic_cast<StringSink*>(&sink)) {}
     Form form() const override { return Form::Compact; }
     [[nodiscard]] Result<void> null() override;
     [[nodiscard]] Result<void> boolean(bool v) override;
@@ -107,11 +114,23 @@ public:
     [[nodiscard]] Result<void> begin_array() override;
     [[nodiscard]] Result<void> element() override;
     [[nodiscard]] Result<void> end_array() override;
+    [[nodiscard]] Result<void> byte_array(std::span<const std::uint8_t> bytes) override;
 
 private:
     [[nodiscard]] Result<void> separate();
+    // Into a string sink the pieces are appended directly; any other sink takes them one write
+    // each, so that it can refuse any of them.
+    [[nodiscard]] Result<void> put(std::string_view bytes)
+    {
+        if (m_text) {
+            m_text->out().append(bytes);
+            return {};
+        }
+        return m_sink.write(bytes);
+    }
 
     Sink& m_sink;
+    StringSink* m_text;
     std::vector<bool> m_has_members;
 };
 

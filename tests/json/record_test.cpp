@@ -5,7 +5,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <string>
+#include <vector>
 
 namespace calvera::json::test {
 namespace {
@@ -527,6 +529,91 @@ TEST(RecordDump, OneLinePerLeaf)
 {
     Zoom zoom{120, Loc::SubSup};
     EXPECT_EQ(debug_dump(zoom), "percent = 120\nfit = \"subSup\"\n");
+}
+
+}
+}
+
+namespace calvera::json::test {
+namespace {
+
+// Media take a quicker path through the text than a list of bytes does; both must read the same
+// values and fail with the same message at the same place.
+TEST(RecordRead, MediaBytesReadAsAListOfBytesWould)
+{
+    const std::string_view inputs[] = {
+        "[]", "[0]", "[0,1,9,10,99,100,199,255]", " [ 7 ,\n 8\t, 9 ] ", "[1,256]", "[256]", "[1000]",
+        "[01]", "[00]", "[1.0]", "[1e2]", "[2E1]", "[-1]", "[-0]", "[1,]", "[1 2]", "[1,,2]", "[\"a\"]",
+        "[255,null]", "[1,[2]]", "[1", "[1,", "[12", "1", "null", "{}", "[18446744073709551616]",
+    };
+    for (std::string_view input : inputs) {
+        SCOPED_TRACE(input);
+        const auto media = read_json<base::Bytes>(input);
+        const auto list = read_json<std::vector<std::uint8_t>>(input);
+        ASSERT_EQ(media.has_value(), list.has_value());
+        if (list)
+            EXPECT_EQ(**media, *list);
+        else
+            EXPECT_EQ(media.error().message(), list.error().message());
+    }
+}
+
+}
+}
+
+namespace calvera::json::test {
+namespace {
+
+// A tagged value whose tag comes first is read straight from the text; one whose tag comes later
+// is captured first. Both must read under the rules of buffered content: the same value, or the
+// same message (the texts differ in where a syntax fault stands, so positions are left aside).
+TEST(RecordRead, TagFirstReadsAsTheCaptureDoes)
+{
+    std::string deep;
+    for (int i = 0; i < 130; ++i)
+        deep += '[';
+    for (int i = 0; i < 130; ++i)
+        deep += ']';
+    const std::string bodies[] = {
+        R"("name":"a","note":"b\n")",
+        R"("props":{"charSpace":-0})",
+        R"("props":{"gen":18446744073709551616})",
+        // Nearer to the 32-bit float above 1 than to 1 itself, but a tie once rounded to 64 bits.
+        R"("frame":{"x":1.0000000596046448})",
+        R"("frame":{"x":1e39})",
+        R"("frame":{"w":16777217,"x":-0})",
+        R"("fill":{"type":1,"color":7})",
+        R"("fill":{"type":"solid","color":7,"transparency":0.5})",
+        R"("fill":{"type":"solid","color":-1})",
+        R"("fill":{"color":7,"type":"solid"})",
+        R"("fill":{"type":"solid","type":"none"})",
+        R"("fill":{"type":"n\u006fne"})",
+        R"("props":{"align":{"left":{}}})",
+        R"("props":{"align":{"left":null}})",
+        R"("name":"a","name":"b")",
+        R"("kind":"num")",
+        R"("props":{"parts":{"7":"a","7":"b"}})",
+        R"("props":{"parts":{"07":"a"}})",
+        R"("props":{"parts":{"4294967296":"a"}})",
+        R"("props":{"extra":{"b":1,"a":[1,2.5,-0,"x"]}})",
+        R"("props":{"numbering":{"num":1,"level":2}})",
+        R"("other":{"a":[1,{"b":null}]})",
+        R"("other":)" + deep,
+        R"("segs":[{"move":[1,2]},"close"])",
+        R"("name":)",
+    };
+    for (const std::string& body : bodies) {
+        const std::string first = R"({"kind":"shape",)" + body + "}";
+        const std::string last = "{" + body + R"(,"kind":"shape"})";
+        SCOPED_TRACE(first);
+        const auto a = read_json<Wrap>(first);
+        const auto b = read_json<Wrap>(last);
+        ASSERT_EQ(a.has_value(), b.has_value()) << (a ? b.error().message() : a.error().message());
+        if (a)
+            EXPECT_EQ(*a, *b);
+        else
+            EXPECT_EQ(a.error().text(), b.error().text());
+    }
 }
 
 }

@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <span>
+#include <vector>
+
 namespace calvera::json {
 namespace {
 
@@ -46,6 +50,61 @@ TEST(CompactWriter, EscapesAndNumbers)
     ASSERT_TRUE(w.f32(0.1f));
     ASSERT_TRUE(w.end_array());
     EXPECT_EQ(sink.text(), "[\"tab\\t\u2612\",-2147483648,null,0.1]");
+}
+
+}
+}
+
+namespace calvera::json {
+namespace {
+
+// The table-driven byte arrays against the element-by-element spelling they replace, at the top
+// and nested, through the pretty and the compact form; the long one crosses the compact writer's
+// buffer several times.
+TEST(Writers, ByteArraysMatchTheElementCalls)
+{
+    std::vector<std::uint8_t> every(256);
+    for (std::size_t i = 0; i < every.size(); ++i)
+        every[i] = static_cast<std::uint8_t>(i);
+    std::vector<std::uint8_t> long_run(200'003);
+    std::uint32_t seed = 12345;
+    for (auto& byte : long_run) {
+        seed = seed * 1103515245u + 12345u;
+        byte = static_cast<std::uint8_t>(seed >> 16);
+    }
+    const std::vector<std::uint8_t> arrays[] = {{}, {0}, {255, 7}, every, long_run};
+
+    // Inside {"a": [ {"m": <bytes>} ]}, or alone.
+    auto write = [](Writer& w, std::span<const std::uint8_t> bytes, bool nested, bool quick) {
+        if (nested) {
+            ASSERT_TRUE(w.begin_object());
+            ASSERT_TRUE(w.key("a"));
+            ASSERT_TRUE(w.begin_array());
+            ASSERT_TRUE(w.element());
+            ASSERT_TRUE(w.begin_object());
+            ASSERT_TRUE(w.key("m"));
+        }
+        ASSERT_TRUE(quick ? w.byte_array(bytes) : w.Writer::byte_array(bytes));
+        if (nested) {
+            ASSERT_TRUE(w.end_object());
+            ASSERT_TRUE(w.end_array());
+            ASSERT_TRUE(w.end_object());
+        }
+    };
+    for (const auto& bytes : arrays) {
+        for (bool nested : {false, true}) {
+            SCOPED_TRACE(testing::Message() << bytes.size() << " bytes" << (nested ? ", nested" : ""));
+            PrettyWriter pretty_quick, pretty_plain;
+            write(pretty_quick, bytes, nested, true);
+            write(pretty_plain, bytes, nested, false);
+            EXPECT_EQ(pretty_quick.take(), pretty_plain.take());
+            StringSink compact_quick, compact_plain;
+            CompactWriter cq(compact_quick), cp(compact_plain);
+            write(cq, bytes, nested, true);
+            write(cp, bytes, nested, false);
+            EXPECT_EQ(compact_quick.text(), compact_plain.text());
+        }
+    }
 }
 
 }
