@@ -165,8 +165,9 @@ TEST(EmbeddedObject, SavesBackWithItsPartContentTypeAndRelationship)
     EXPECT_TRUE(typed) << types;
     // The markup names the relationships the new package has.
     for (const Relationship& rel : read_relationships(table, "word/document.xml"))
-        if (rel.rel_type == kOleType)
+        if (rel.rel_type == kOleType) {
             EXPECT_NE(main.find("r:id=\"" + rel.id + "\""), std::string::npos) << main;
+        }
 
     // Read again it is the same picture with the same object.
     const doc::Document again = test::read_package_ok(*written);
@@ -287,8 +288,9 @@ TEST(EmbeddedObject, RefusesWhatItCannotCarry)
         Embedding e(d);
         kept_part_copier(e.ctx).markupBudget = c.budget;
         EXPECT_FALSE(embed_object_markup(e.ctx, c.embedded, e.rels, std::nullopt));
-        if (*c.warning)
+        if (*c.warning) {
             EXPECT_TRUE(has_warning(warnings, c.warning));
+        }
         EXPECT_TRUE(e.rels.entries().empty()) << "nothing is related for an object left out before copying";
     }
     // A refused object leaves the budget to a smaller one after it.
