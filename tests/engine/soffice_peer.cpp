@@ -136,7 +136,11 @@ std::vector<OdfParagraph> odf_paragraphs(std::string_view xml)
             out.push_back(std::move(p));
             continue;
         }
-        for (char c : whole.substr(start + 1)) {
+        const std::string_view inner = whole.substr(start + 1);
+        for (std::size_t i = 0; i < inner.size(); ++i) {
+            const char c = inner[i];
+            if (c == '<' && inner.substr(i).starts_with("<text:tab"))
+                p.text += '\t';
             if (c == '<')
                 in_tag = true;
             else if (c == '>')

@@ -46,7 +46,8 @@ private:
 // The element `<tag ...>` (its start tag up to the matching close, or the empty element) starting at `at`.
 [[nodiscard]] std::string_view element_at(std::string_view xml, std::size_t at, std::string_view tag);
 
-// The text of every `<text:p>` and `<text:h>` in order, markup dropped, with the style each names.
+// The text of every `<text:p>` and `<text:h>` in order, markup dropped but tabs kept, with the style
+// each names.
 struct OdfParagraph {
     std::string text;
     std::string style;
