@@ -92,14 +92,34 @@ bool contains(const List& list, std::string_view text)
 
 using CaseMapFn = int32_t (*)(const UCaseMap*, char*, int32_t, const char*, int32_t, UErrorCode*);
 
-std::string case_map(std::string_view text, CaseMapFn fn)
+enum class CaseTarget : std::uint8_t { Upper, Lower };
+
+std::string case_map(std::string_view text, CaseMapFn fn, CaseTarget target)
 {
     if (text.empty())
         return {};
+    // ASCII letters map alone in the root locale, and the case commands map text a character at a
+    // time: most calls need no ICU at all.
+    if (std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; })) {
+        std::string out(text);
+        for (char& c : out) {
+            if (target == CaseTarget::Upper && c >= 'a' && c <= 'z')
+                c = static_cast<char>(c - 'a' + 'A');
+            else if (target == CaseTarget::Lower && c >= 'A' && c <= 'Z')
+                c = static_cast<char>(c - 'A' + 'a');
+        }
+        return out;
+    }
+    // Opening a case map costs more than mapping a word with it, so each thread keeps one.
+    thread_local std::unique_ptr<UCaseMap, void (*)(UCaseMap*)> map(nullptr, ucasemap_close);
     UErrorCode status = U_ZERO_ERROR;
-    std::unique_ptr<UCaseMap, void (*)(UCaseMap*)> map(ucasemap_open("", 0, &status), ucasemap_close);
-    if (U_FAILURE(status))
-        return std::string(text);
+    if (!map) {
+        map.reset(ucasemap_open("", 0, &status));
+        if (U_FAILURE(status)) {
+            map.reset();
+            return std::string(text);
+        }
+    }
     std::string out(text.size() + text.size() / 2 + 8, '\0');
     status = U_ZERO_ERROR;
     auto length = fn(map.get(), out.data(), static_cast<int32_t>(out.size()), text.data(),
@@ -129,8 +149,8 @@ std::string with_first_upper(std::string_view text)
 
 }
 
-std::string utf8_upper(std::string_view text) { return case_map(text, ucasemap_utf8ToUpper); }
-std::string utf8_lower(std::string_view text) { return case_map(text, ucasemap_utf8ToLower); }
+std::string utf8_upper(std::string_view text) { return case_map(text, ucasemap_utf8ToUpper, CaseTarget::Upper); }
+std::string utf8_lower(std::string_view text) { return case_map(text, ucasemap_utf8ToLower, CaseTarget::Lower); }
 
 std::span<const BuiltinCorrection> builtin_corrections() { return kCorrections; }
 std::span<const std::string_view> builtin_exceptions() { return kExceptions; }
