@@ -168,7 +168,7 @@ TEST(ReviewPeer, LibreOfficeAgreesOnCommentsChangesAndControls)
     // ours. Not listed: RA001 (its tracked row insertions do not survive our round trip yet),
     // RP051 (LibreOffice leaves some of its changes unresolved), HC031 (an inline object's text
     // that the two programs read differently, away from the changes) and the long working-group
-    // report (texts that differ in the same way, and minutes of LibreOffice time).
+    // report (its accept-all text differs, and it takes LibreOffice minutes).
     const char* tracked[] = {
         "poi__delins.docx",
         "oxsdk__632399964516872542_1.docx",
