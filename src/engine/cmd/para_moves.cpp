@@ -145,11 +145,13 @@ template <int direction>
         std::rotate(blocks->begin() + first, blocks->begin() + neighbour, blocks->begin() + neighbour + 1);
 
     const std::size_t count = blocks->size();
+    // clang 14 does not let a lambda capture a structured binding.
+    const std::size_t depth = start.path.size();
     auto adjust = [&](doc::Pos& pos) {
-        auto& index = pos.path[start.path.size() - 1];
+        auto& index = pos.path[depth - 1];
         if (index >= first && index <= last) {
             index = static_cast<std::uint32_t>(static_cast<int>(index) + direction);
-        } else if (direction > 0 && index == last + 1 && pos.off == 0 && pos.path.size() == start.path.size()) {
+        } else if (direction > 0 && index == last + 1 && pos.off == 0 && pos.path.size() == depth) {
             if (last + 2 < count) {
                 index = last + 2;
             } else {
