@@ -70,6 +70,9 @@ struct WriterContext {
     std::vector<PendingPart> pending;
     std::unordered_map<const doc::Paragraph*, std::string> paraIds;
     std::vector<std::pair<std::uint32_t, std::string>> commentParaIds;
+    // The comments whose range markers stand in some story, found on first need: a reply without
+    // markers of its own is written at the markers of the comment it answers.
+    std::optional<std::map<std::uint32_t, std::vector<std::uint32_t>>> unanchoredReplies;
     std::optional<std::string> pendingRefMark;
     std::optional<std::string> watermark;
     std::vector<std::uint64_t> markerOffsets;

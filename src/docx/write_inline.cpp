@@ -14,6 +14,8 @@
 #include "base/overloaded.h"
 
 #include <algorithm>
+#include <map>
+#include <set>
 #include <cmath>
 
 namespace calvera::docx {
@@ -119,10 +121,58 @@ void write_note_ref(WriterContext& ctx, std::string& out, const InlineObject::No
     close_object_run(ctx, out, mark);
 }
 
-void write_comment_mark(WriterContext& ctx, std::string& out, std::uint32_t id, bool end)
+void collect_comment_anchors(const doc::BlockList& blocks, std::set<std::uint32_t>& out, std::size_t depth)
 {
-    if (!ctx.document.comments->contains(id))
+    // Tables nest no deeper than this in what the readers build.
+    if (depth > 64)
         return;
+    for (const auto& block : blocks) {
+        if (const doc::Paragraph* paragraph = block->paragraph()) {
+            for (const InlineObject& object : paragraph->objects())
+                if (const auto* start = std::get_if<InlineObject::CommentStart>(&object.value))
+                    out.insert(start->id);
+        } else if (const doc::Table* table = block->table()) {
+            for (const auto& row : table->rows)
+                for (const auto& cell : row.cells)
+                    collect_comment_anchors(cell.blocks, out, depth + 1);
+        }
+    }
+}
+
+// Direct replies without markers of their own, by the comment they answer, in id order.
+const std::map<std::uint32_t, std::vector<std::uint32_t>>& unanchored_replies(WriterContext& ctx)
+{
+    if (!ctx.unanchoredReplies) {
+        std::set<std::uint32_t> anchored;
+        collect_comment_anchors(ctx.document.body, anchored, 0);
+        for (const auto& [id, part] : *ctx.document.parts)
+            collect_comment_anchors(part.blocks, anchored, 0);
+        std::map<std::uint32_t, std::vector<std::uint32_t>> replies;
+        for (const auto& [id, comment] : *ctx.document.comments)
+            if (comment.parent && *comment.parent != id && !anchored.contains(id))
+                replies[*comment.parent].push_back(id);
+        ctx.unanchoredReplies = std::move(replies);
+    }
+    return *ctx.unanchoredReplies;
+}
+
+// The unanchored replies to the comment at any depth, each once.
+void collect_replies(WriterContext& ctx, std::uint32_t id, std::vector<std::uint32_t>& out, std::set<std::uint32_t>& seen)
+{
+    const auto& all = unanchored_replies(ctx);
+    const auto found = all.find(id);
+    if (found == all.end())
+        return;
+    for (const std::uint32_t reply : found->second) {
+        if (!seen.insert(reply).second)
+            continue;
+        out.push_back(reply);
+        collect_replies(ctx, reply, out, seen);
+    }
+}
+
+void write_one_comment_mark(WriterContext& ctx, std::string& out, std::uint32_t id, bool end)
+{
     const std::string text = std::to_string(id);
     if (!end) {
         xml_empty_tag(out, "w:commentRangeStart", {{"w:id", text}});
@@ -134,6 +184,20 @@ void write_comment_mark(WriterContext& ctx, std::string& out, std::uint32_t id, 
     out += "</w:rPr>";
     xml_empty_tag(out, "w:commentReference", {{"w:id", text}});
     out += "</w:r>";
+}
+
+void write_comment_mark(WriterContext& ctx, std::string& out, std::uint32_t id, bool end)
+{
+    if (!ctx.document.comments->contains(id))
+        return;
+    write_one_comment_mark(ctx, out, id, end);
+    // Word and LibreOffice keep only the comments that the text references, so a reply held
+    // without markers shares the range of the comment it answers, as Word writes its replies.
+    std::vector<std::uint32_t> replies;
+    std::set<std::uint32_t> seen{id};
+    collect_replies(ctx, id, replies, seen);
+    for (const std::uint32_t reply : replies)
+        write_one_comment_mark(ctx, out, reply, end);
 }
 
 bool parses_as_xml(std::string_view xml) { return !xml.empty() && parse_xml(xml).has_value(); }

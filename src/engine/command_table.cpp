@@ -1,6 +1,7 @@
 #include "engine/command_table.h"
 
 #include "engine/cmd/caret.h"
+#include "engine/cmd/controls.h"
 #include "engine/cmd/design.h"
 #include "engine/cmd/edit.h"
 #include "engine/cmd/fields.h"
@@ -102,6 +103,7 @@ CommandTable command_table_new()
     append(specs, numbering_tool_commands());
     append(specs, design_command_specs());
     append(specs, design_effects_commands());
+    append(specs, content_control_commands());
     std::stable_sort(specs.begin(), specs.end(), [](const CommandSpec& a, const CommandSpec& b) {
         return command_order_rank(a.id) < command_order_rank(b.id);
     });

@@ -159,6 +159,8 @@ struct Session {
     std::string citation_style = "APA";
     // The one-line status text a command leaves for the interface.
     std::string status_message;
+    // The Developer tab's design mode; only kept and reported.
+    bool design_mode = false;
 };
 
 // Builds the session around the document, with the built-in command table.

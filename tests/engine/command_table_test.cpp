@@ -400,6 +400,22 @@ constexpr TableRow kPresentRows[] = {
     {"review.showMarkup", "Show Markup"},
     {"design.effects", "Effects"},
     {"review.restrict", "Restrict Editing"},
+    {"developer.richText", "Rich Text Content Control"},
+    {"developer.plainText", "Plain Text Content Control"},
+    {"developer.picture", "Picture Content Control"},
+    {"developer.buildingBlock", "Building Block Gallery Content Control"},
+    {"developer.checkBox", "Check Box Content Control"},
+    {"developer.comboBox", "Combo Box Content Control"},
+    {"developer.dropDown", "Drop-Down List Content Control"},
+    {"developer.datePicker", "Date Picker Content Control"},
+    {"developer.repeatingSection", "Repeating Section Content Control"},
+    {"developer.designMode", "Design Mode"},
+    {"developer.properties", "Properties"},
+    {"developer.control", "Content Control at Selection"},
+    {"developer.toggleCheckBox", "Toggle Check Box"},
+    {"developer.chooseItem", "Choose List Item"},
+    {"developer.setDate", "Set Date"},
+    {"developer.removeControl", "Remove Content Control"},
 };
 
 TEST(CommandTable, KeepsTheOrderAndLabelsOfTheFullTable)

@@ -154,6 +154,51 @@ TEST(Scenario, MalformedParametersChangeNothing)
     EXPECT_GT(failures, 0U);
 }
 
+TEST(Scenario, MalformedParametersInAContentControlChangeNothing)
+{
+    // The content-control commands refuse outside a control before they read anything, so they
+    // get the parameters again with the caret inside a control of each kind.
+    const json::Value malformed[] = {
+        json::Value("text"),
+        json::Value(42),
+        json::Value::array({json::Value(1)}),
+        json::Value::object({{"control", 5}, {"at", "here"}, {"index", "1"}, {"value", 3}, {"date", 20240506},
+                             {"items", "a"}, {"title", 7}, {"checkedSymbol", "ab"}, {"lockEdit", "yes"}}),
+        json::Value::object({{"index", -1}, {"date", "2024-02-30"}, {"text", json::Value::array()}}),
+        json::Value::object({{"control", "no such control"}}),
+    };
+    const std::string_view kinds[] = {"developer.richText", "developer.plainText",   "developer.picture",
+                                      "developer.checkBox", "developer.comboBox",    "developer.dropDown",
+                                      "developer.datePicker", "developer.buildingBlock"};
+    const auto table = command_table_new();
+    std::size_t failures = 0;
+    for (const auto kind : kinds) {
+        for (const auto& spec : table.specs) {
+            if (!spec.changes_document || !spec.id.starts_with("developer."))
+                continue;
+            for (const auto& params : malformed) {
+                SCOPED_TRACE(std::string(kind) + " " + std::string(spec.id) + " " + params.to_compact());
+                auto session = session_new(doc::document_from_plain_text("one two\nthree"));
+                session.selection = selection_caret(doc::body_pos(0, 4));
+                run(session, kind, json::Value::object({{"items", json::Value::array({json::Value("a")})}}));
+                const auto document = session.document;
+                const auto selection = session.selection;
+                const auto undo_stack = session.undo_stack;
+                const auto revision = session.revision;
+                auto result = execute(session, spec.id, params);
+                if (result)
+                    continue;
+                ++failures;
+                EXPECT_EQ(session.document, document);
+                EXPECT_EQ(session.selection, selection);
+                EXPECT_EQ(session.undo_stack, undo_stack);
+                EXPECT_EQ(session.revision, revision);
+            }
+        }
+    }
+    EXPECT_GT(failures, 0U);
+}
+
 TEST(Scenario, MalformedParametersInATableChangeNothing)
 {
     // The table commands refuse outside a table before they read anything, so they get the same

@@ -48,6 +48,10 @@ doc::Pos content_start(const doc::ControlEntry& entry)
 
 bool at_or_before(const doc::Pos& a, const doc::Pos& b) { return !pos_before(b, a); }
 
+CommandError refuse(std::string_view text) { return CommandError::failed(std::string(text)); }
+
+}
+
 // The run properties at the start of the contents (at the start marker of an empty control), or
 // the mark's where no run holds that character, without the placeholder's style.
 doc::CharProps control_content_props(const Session& session, const doc::ControlEntry& entry)
@@ -69,10 +73,6 @@ doc::CharProps control_content_props(const Session& session, const doc::ControlE
     if (props.style && *props.style == "PlaceholderText")
         props.style.reset();
     return props;
-}
-
-CommandError refuse(std::string_view text) { return CommandError::failed(std::string(text)); }
-
 }
 
 Result<std::optional<doc::CharProps>> content_control_edit_check(Session& session)
@@ -159,8 +159,6 @@ Result<void> check_content_control_locks(const Session& session, const doc::Pos&
     return {};
 }
 
-namespace {
-
 std::string_view default_placeholder(const doc::ContentControl& control)
 {
     if (is_kind<doc::ControlKind::ComboBox>(control) || is_kind<doc::ControlKind::DropDown>(control))
@@ -193,8 +191,6 @@ doc::CharProps placeholder_props(Session& session, doc::CharProps props)
     props.style = base::OptStr("PlaceholderText");
     props.link.reset();
     return props;
-}
-
 }
 
 Result<void> restore_control_placeholder(Session& session)

@@ -4,11 +4,13 @@
 // the refusal of paragraph breaks in single-line controls, and the lock check of a range that is
 // about to be deleted.
 
+#include "doc/control.h"
 #include "doc/document.h"
 #include "doc/props/props.h"
 #include "engine/command_error.h"
 
 #include <optional>
+#include <string_view>
 
 namespace calvera::engine {
 
@@ -16,6 +18,15 @@ struct Session;
 
 inline constexpr std::string_view kControlContentsLocked = "The contents of this content control can't be edited.";
 inline constexpr std::string_view kControlNotDeletable = "This content control can't be deleted.";
+
+// The character properties new contents of the control take: the run at the content start (at the
+// start marker of an empty control), or the paragraph mark's, without the placeholder's style.
+[[nodiscard]] doc::CharProps control_content_props(const Session& session, const doc::ControlEntry& entry);
+// The properties in the placeholder's character style, which the style sheet gains when it lacks it.
+[[nodiscard]] doc::CharProps placeholder_props(Session& session, doc::CharProps props);
+// What a control of the kind shows while its own placeholder text is empty; empty for the kinds
+// that show none.
+[[nodiscard]] std::string_view default_placeholder(const doc::ContentControl& control);
 
 // Before text is inserted at the selection. A caret at the inner edge of a protected control first
 // steps outside it. A refusal changes nothing in the document. A control showing its placeholder
