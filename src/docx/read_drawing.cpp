@@ -520,7 +520,7 @@ std::optional<IO> read_chart_ext_alternate(ReaderContext& ctx, const StoryState&
     chart.w = image->w;
     chart.h = image->h;
     chart.source = *capture;
-    chart.items.push_back(doc::GraphicItem{doc::GraphicItem::Image{{0, 0, image->w, image->h}, image->media}});
+    chart.items.emplace_back(doc::GraphicItem::Image{{0, 0, image->w, image->h}, image->media});
     IO::Graphic object;
     object.w = image->w;
     object.h = image->h;

@@ -41,8 +41,9 @@ TEST(DocumentsBar, RowsFollowTheTabsAndActionsGoThroughTheTabsAndTheCloseFlow)
     EXPECT_EQ(names(state), (std::vector<std::string>{"Document2*+"}));
     perform_documents_action(state, CloseTab{2});
     EXPECT_TRUE(state.close.review || state.close.prompt);
-    if (state.close.review)
+    if (state.close.review) {
         EXPECT_FALSE(documents_bar_enabled(state)) << "the bar waits while the review is open";
+    }
 
     // A tab that is not open is reported, not acted on.
     AppState other(engine::session_new(doc::new_document()));
