@@ -13,6 +13,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <limits>
 #include <optional>
 #include <variant>
 
@@ -84,6 +85,14 @@ public:
 
     // The number of laid-out pages.
     [[nodiscard]] virtual std::size_t page_count() const = 0;
+
+    // The number the page shows in its page-number fields, after its section's start and any
+    // restarts; by default the pages count from 1.
+    [[nodiscard]] virtual std::uint32_t page_number(std::size_t page) const
+    {
+        return page >= std::numeric_limits<std::uint32_t>::max() ? std::numeric_limits<std::uint32_t>::max()
+                                                                 : static_cast<std::uint32_t>(page + 1);
+    }
 
     // The caret of the position; `page` picks the instance of a story shown on several pages (a
     // header or footer). None when the position is not laid out.

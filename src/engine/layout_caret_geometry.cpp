@@ -9,6 +9,13 @@ namespace calvera::engine {
 
 std::size_t LayoutCaretGeometry::page_count() const { return m_layout ? m_layout->pages.size() : 0; }
 
+std::uint32_t LayoutCaretGeometry::page_number(std::size_t page) const
+{
+    if (!m_layout || page >= m_layout->pages.size())
+        return CaretGeometry::page_number(page);
+    return m_layout->pages[page].number;
+}
+
 std::optional<CaretRect> LayoutCaretGeometry::caret_rect(const doc::Pos& pos, std::size_t page) const
 {
     if (!m_layout)

@@ -8,10 +8,13 @@
 #include "doc/story.h"
 #include "engine/cmd/fields.h"
 #include "engine/executor.h"
+#include "engine/layout_caret_geometry.h"
 #include "field_fixtures.h"
 #include "jsonform/members_json.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 namespace calvera::engine {
 namespace {
@@ -575,6 +578,97 @@ TEST(ReferenceLists, FiguresAndAuthorities)
               "bad parameters: select a citation or give `entry`");
     session.selection = selection_caret(doc::Pos{doc::StoryRef::part(99), {0}, 0});
     EXPECT_EQ(run(session, "references.researcher"), json::Value::object({{"available", false}}));
+}
+
+// A list as it comes from a file another word processor saved: its field opens the first entry
+// paragraph, whose rest and the entry-styled paragraphs below hold the result shown at saving (the
+// field itself may carry a result too). The first update replaces that result with the new lines.
+TEST(ReferenceLists, AnUpdateReplacesTheResultSavedWithTheList)
+{
+    struct Saved {
+        std::string style;
+        std::string text;
+    };
+    struct Case {
+        std::string name;
+        std::string code;
+        std::vector<Saved> saved;
+        std::string command;
+        std::string line;
+    };
+    const Case cases[] = {
+        {"index", R"(INDEX \e ", ")",
+         {{"Index1", "Old, 7"}, {"Index2", "sub, 8"}, {"IndexHeading", "Z"}, {"Index1", "Zeta, 9"}},
+         "references.updateIndex", "Alpha, 1"},
+        {"index by the field update", "INDEX", {{"Index1", "Old, 7"}}, "references.updateFields", "Alpha, 1"},
+        {"table of figures", R"(TOC \c "Figure" \h)",
+         {{"TableofFigures", "Figure 9: dog\t4"}, {"TableofFigures", "Figure 10: cow\t5"}},
+         "references.updateFigures", "Figure 1: cat\t2"},
+        {"table of authorities", R"(TOA \h \c "1")", {{"TableofAuthorities", "Doe v. Roe\t6"}},
+         "references.updateAuthorities", "Roe\t3"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string text = "Alpha here\nFigure 1: cat\ncite\n";
+        for (const auto& saved : c.saved)
+            text += saved.text + "\n";
+        text += "After";
+        doc::Document document = doc::document_from_plain_text(text);
+        put_field(document, doc::body_pos(0, 0), R"(XE "Alpha")");
+        set_style(document, 1, "Caption");
+        put_field(document, doc::body_pos(2, 4), R"(TA \l "Roe")");
+        for (std::size_t k = 0; k < c.saved.size(); ++k)
+            set_style(document, static_cast<std::uint32_t>(3 + k), c.saved[k].style);
+        put_field(document, doc::body_pos(3, 0), c.code, "No entries found.");
+        auto session = session_new(document);
+        session.caret.geometry = &testing::blocks_per_page(1);
+        run(session, c.command);
+        EXPECT_EQ(visible_body(session),
+                  (std::vector<std::string>{"Alpha here", "Figure 1: cat", "cite", "", c.line, "After"}));
+        const auto once = session.document;
+        run(session, c.command);
+        EXPECT_EQ(session.document, once);
+    }
+}
+
+// The pages of a section that restarts its numbering at 5 in lower-case roman numerals, as the
+// layout numbers them, in the contents, a page reference and the lists.
+TEST(ReferenceLists, PagesShowTheSectionsNumbering)
+{
+    doc::Document document = doc::document_from_plain_text("\nIntro\nSecond\nFigure 1: cat\nsee \n");
+    set_style(document, 1, "Heading1");
+    set_style(document, 2, "Heading1");
+    set_style(document, 3, "Caption");
+    {
+        auto edit = doc::make_block_mut(document.body[1]).paragraph()->edit();
+        edit.section() = doc::SectionProps{};
+    }
+    document.lastSection.start = doc::SectionStart::NextPage;
+    document.lastSection.pageNumStart = 5;
+    document.lastSection.pageNumSet = true;
+    document.lastSection.pageNumFormat = doc::NumFormat::LowerRoman;
+    testing::put_object(document, doc::body_pos(2, 0), doc::InlineObject(doc::InlineObject::BookmarkStart{"b"}));
+    put_field(document, doc::body_pos(4, 4), "PAGEREF b");
+    put_field(document, doc::body_pos(4, 7), R"(PAGEREF b \* Arabic)");
+    put_field(document, doc::body_pos(4, 4), R"(XE "cat")");
+    auto session = session_new(document);
+    session.selection = selection_caret(doc::body_pos(0, 0));
+    run(session, "references.toc", json::Value::object({{"hyperlinks", false}}));
+    session.selection = selection_caret(doc::body_pos(static_cast<std::uint32_t>(session.document.body.size() - 1), 0));
+    run(session, "references.tableOfFigures");
+    run(session, "references.index", json::Value::object({{"headings", false}, {"columns", 1}}));
+
+    // The contents take the index's title in first: the pages are then looked up in a layout of
+    // the blocks as they stand.
+    run(session, "references.updateFields");
+    const auto layout = session_layout(session);
+    ASSERT_GE(layout->pages.size(), 2U);
+    LayoutCaretGeometry geometry(layout);
+    session.caret.geometry = &geometry;
+    run(session, "references.updateFields");
+    const auto body = visible_body(session);
+    for (const std::string_view line : {"Intro\t1", "Second\tv", "Figure 1: cat\tv", "cat, v", "see v5"})
+        EXPECT_NE(std::find(body.begin(), body.end(), line), body.end()) << line << "\n" << ::testing::PrintToString(body);
 }
 
 // SEQ numbers, a REF to a caption, citations, the bibliography, the index and the contents depend

@@ -191,7 +191,9 @@ std::string field_shown_text(const Session& session, const FieldRef& field)
     const auto* geometry = session.caret.geometry;
     context.total_pages = geometry ? static_cast<std::uint32_t>(std::max<std::size_t>(geometry->page_count(), 1)) : 1;
     context.section_pages = context.total_pages;
-    return layout::layout_field_text(f->instr, f->result, context, page_number_at(session, field.start)).text;
+    const ShownPage page = shown_page_at(session, field.start);
+    context.page_format = page.format;
+    return layout::layout_field_text(f->instr, f->result, context, page.number).text;
 }
 
 struct UnlinkEdit {

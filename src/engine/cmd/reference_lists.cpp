@@ -108,6 +108,65 @@ std::optional<ListField> list_field_of(const doc::Paragraph& paragraph)
     return std::nullopt;
 }
 
+// Word processors save a list with the result it showed: the rest of the field's paragraph and the
+// paragraphs below it in their own entry styles. A list read from a file carries that result until
+// its first update, which must replace it rather than add the new lines above it.
+bool is_saved_entry_style(ListKind kind, std::string_view id)
+{
+    switch (kind) {
+    case ListKind::Index:
+        return id == "IndexHeading" || (id.size() == 6 && id.starts_with("Index") && id[5] >= '1' && id[5] <= '9');
+    case ListKind::Authorities:
+        return id == "TableofAuthorities" || id == "TOAHeading";
+    case ListKind::Figures:
+        return id == "TableofFigures";
+    case ListKind::Bibliography:
+        return false;
+    }
+    return false;
+}
+
+[[nodiscard]] Result<void> drop_saved_result(doc::Document& doc, std::size_t at, ListKind kind)
+{
+    const auto* paragraph = top_paragraph(doc, at);
+    if (!paragraph)
+        return {};
+    const auto offsets = object_char_offsets(*paragraph);
+    std::optional<std::size_t> index;
+    for (std::size_t i = 0; i < paragraph->objects().size() && i < offsets.size(); ++i) {
+        const auto* field = std::get_if<doc::InlineObject::Field>(&paragraph->objects()[i].value);
+        if (field && list_kind_of(field->instr) == kind) {
+            index = i;
+            break;
+        }
+    }
+    if (!index)
+        return {};
+    const std::uint64_t after = offsets[*index] + kObjectBytes;
+    const std::uint64_t length = paragraph->text().size();
+    {
+        auto writable = TRY(doc::paragraph_mut_at(doc, kBody, {static_cast<std::uint32_t>(at)}));
+        auto edit = writable->edit();
+        std::get<doc::InlineObject::Field>(edit.objects()[*index].value).result.clear();
+    }
+    const auto block = static_cast<std::uint32_t>(at);
+    if (after < length)
+        (void)TRY(delete_range(doc, doc::body_pos(block, after), doc::body_pos(block, length)));
+    while (const auto* next = top_paragraph(doc, at + 1)) {
+        if (!is_saved_entry_style(kind, style_of(*next)))
+            break;
+        const auto next_block = static_cast<std::uint32_t>(at + 1);
+        if (next->section()) {
+            // The paragraph closes a section (often the list's own columns): keep it, empty.
+            if (!next->text().empty())
+                (void)TRY(delete_range(doc, doc::body_pos(next_block, 0), doc::body_pos(next_block, next->text().size())));
+            break;
+        }
+        (void)TRY(doc::remove_block_at(doc, kBody, {next_block}));
+    }
+    return {};
+}
+
 struct Line {
     std::string text;
     bool hanging = false;
@@ -144,7 +203,7 @@ std::vector<Line> figure_lines(const Session& session, std::string_view code)
         const std::string text = doc::visible_text(paragraph);
         if (!text.starts_with(label))
             return;
-        lines.push_back({text + "\t" + std::to_string(page_number_at(session, doc::Pos{kBody, path, 0})), false});
+        lines.push_back({text + "\t" + page_text_at(session, doc::Pos{kBody, path, 0}), false});
     });
     return lines;
 }
@@ -152,7 +211,9 @@ std::vector<Line> figure_lines(const Session& session, std::string_view code)
 std::vector<Line> authority_lines(const Session& session)
 {
     const auto language = sort_language(session.document);
-    std::map<std::string, std::set<std::uint32_t>> groups;
+    // By number first, so that the pages read in ascending order whatever their format.
+    using Pages = std::set<std::pair<std::uint32_t, doc::NumFormat>>;
+    std::map<std::string, Pages> groups;
     for_each_body_paragraph(session.document, [&](const doc::BlockPath& path, const doc::Paragraph& paragraph) {
         const auto offsets = object_char_offsets(paragraph);
         for (std::size_t i = 0; i < paragraph.objects().size() && i < offsets.size(); ++i) {
@@ -162,10 +223,11 @@ std::vector<Line> authority_lines(const Session& session)
             const std::string_view code = base::trim_whitespace(field->instr);
             if (!code.starts_with("TA"))
                 continue;
-            groups[quoted_text(code).value_or("")].insert(page_number_at(session, doc::Pos{kBody, path, offsets[i]}));
+            const ShownPage page = shown_page_at(session, doc::Pos{kBody, path, offsets[i]});
+            groups[quoted_text(code).value_or("")].insert({page.number, page.format});
         }
     });
-    std::vector<std::pair<doc::CollationKey, const std::pair<const std::string, std::set<std::uint32_t>>*>> sorted;
+    std::vector<std::pair<doc::CollationKey, const std::pair<const std::string, Pages>*>> sorted;
     for (const auto& group : groups)
         sorted.emplace_back(doc::collation_key(group.first, language), &group);
     std::stable_sort(sorted.begin(), sorted.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
@@ -173,8 +235,8 @@ std::vector<Line> authority_lines(const Session& session)
     for (const auto& [key, group] : sorted) {
         std::string text = group->first + "\t";
         bool first = true;
-        for (std::uint32_t page : group->second) {
-            text += (first ? "" : ", ") + std::to_string(page);
+        for (const auto& [number, format] : group->second) {
+            text += (first ? "" : ", ") + page_text({number, format});
             first = false;
         }
         lines.push_back({std::move(text), false});
@@ -405,6 +467,7 @@ std::optional<doc::Pos> bookmark_end_pos(const doc::Document& doc, const doc::Bo
     }
     if (!instr)
         return {};
+    TRY(drop_saved_result(doc, at, ListKind::Index));
     std::optional<doc::TabLeader> remembered_leader;
     std::optional<doc::SectionProps> remembered_section;
     while (is_list_entry(doc, at + 1)) {
@@ -460,15 +523,15 @@ std::optional<doc::Pos> bookmark_end_pos(const doc::Document& doc, const doc::Bo
                     node->cross_refs.push_back(text);
                 continue;
             }
-            std::string page = std::to_string(page_number_at(session, doc::Pos{kBody, path, offsets[i]}));
+            std::string page = page_text_at(session, doc::Pos{kBody, path, offsets[i]});
             if (const auto* r = doc::find_switch(entry, U'r'); r && r->arg) {
                 const auto found = std::find_if(bookmarks.begin(), bookmarks.end(),
                                                 [&](const doc::BookmarkEntry& b) { return b.name == *r->arg; });
                 if (found != bookmarks.end()) {
-                    const std::uint32_t first = page_number_at(session, found->pos);
+                    const ShownPage first = shown_page_at(session, found->pos);
                     const auto end = bookmark_end_pos(doc, *found);
-                    const std::uint32_t last = end ? page_number_at(session, *end) : first;
-                    page = last > first ? std::to_string(first) + "\u2013" + std::to_string(last) : std::to_string(first);
+                    const ShownPage last = end ? shown_page_at(session, *end) : first;
+                    page = last.number > first.number ? page_text(first) + "\u2013" + page_text(last) : page_text(first);
                 }
             }
             const bool bold = doc::has_switch(entry, U'b');
@@ -988,6 +1051,7 @@ Result<void> update_reference_lists(Session& session)
             TRY(build_index(session, i, kKeepLeader));
             continue;
         }
+        TRY(drop_saved_result(doc, i, list->kind));
         while (is_list_entry(doc, i + 1))
             (void)TRY(doc::remove_block_at(doc, kBody, {static_cast<std::uint32_t>(i + 1)}));
         const auto lines = list->kind == ListKind::Figures       ? figure_lines(session, list->code)

@@ -240,6 +240,10 @@ std::uint8_t toc_leader_of_entries(const doc::Document& doc, std::size_t first, 
         (void)TRY(doc::remove_block_at(doc, kBody, {static_cast<std::uint32_t>(b)}));
     const float width = doc::section_text_width(section_holding_block(doc, first));
     auto entries = collect_toc_entries(doc, parsed);
+    // Read before the lines go in, while the entries' paths still name their headings.
+    std::vector<doc::NumFormat> formats;
+    for (const auto& entry : entries)
+        formats.push_back(section_holding_block(doc, entry.path[0]).pageNumFormat);
     std::vector<std::string> links(entries.size());
     if (doc::has_switch(parsed, U'h')) {
         for (std::size_t k = 0; k < entries.size(); ++k) {
@@ -270,8 +274,11 @@ std::uint8_t toc_leader_of_entries(const doc::Document& doc, std::size_t first, 
                 heading_block += static_cast<std::uint32_t>(entries.size());
             const bool shows_page = !(n_switch && entry.level + 1 >= omitted.first && entry.level + 1 <= omitted.second);
             std::string text = entry.text;
-            if (shows_page)
-                text += separator + std::to_string(page_number_at(session, doc::body_pos(heading_block, entry.off)));
+            if (shows_page) {
+                ShownPage page = shown_page_at(session, doc::body_pos(heading_block, entry.off));
+                page.format = formats[k];
+                text += separator + page_text(page);
+            }
             doc::CharProps props;
             if (!links[k].empty())
                 props.link = links[k];
@@ -807,7 +814,7 @@ std::string second_piece(std::string_view instruction)
 }
 
 std::optional<std::string> simple_field_result(Session& session, const doc::InlineObject::Field& field,
-                                               const std::unordered_map<std::string, std::uint32_t>& pages)
+                                               const std::unordered_map<std::string, ShownPage>& pages)
 {
     const std::string name = layout::field_instruction_name(field.instr);
     const auto& doc = session.document;
@@ -817,7 +824,7 @@ std::optional<std::string> simple_field_result(Session& session, const doc::Inli
         const auto found = pages.find(second_piece(field.instr));
         if (found == pages.end())
             return std::nullopt;
-        return std::to_string(found->second);
+        return page_text(found->second, layout::field_number_format(field.instr));
     }
     if (name == "DATE" || name == "SAVEDATE" || name == "PRINTDATE" || name == "CREATEDATE")
         return format_current_date(date_picture_switch(field.instr).value_or("M/d/yyyy"));
@@ -909,7 +916,7 @@ const ReferenceTarget* match_target(const std::vector<ReferenceTarget>& targets,
     const std::string show(param_str(params, "show").value_or("text"));
     std::string shown;
     if (show == "page") {
-        shown = std::to_string(page_number_at(session, target->position));
+        shown = page_text_at(session, target->position);
     } else if (show == "number") {
         const std::string_view text = target->text;
         shown = std::string(base::trim_whitespace(text.substr(0, text.find(':'))));
@@ -1014,8 +1021,23 @@ std::uint32_t page_number_at(const Session& session, const doc::Pos& pos)
     if (!geometry)
         return 1;
     const auto rect = geometry->caret_rect(pos, 0);
-    return rect ? static_cast<std::uint32_t>(rect->page + 1) : 1;
+    return rect ? geometry->page_number(rect->page) : 1;
 }
+
+ShownPage shown_page_at(const Session& session, const doc::Pos& pos)
+{
+    ShownPage page{page_number_at(session, pos), doc::NumFormat::Decimal};
+    if (pos.story.is_body() && !pos.path.empty())
+        page.format = section_holding_block(session.document, pos.path[0]).pageNumFormat;
+    return page;
+}
+
+std::string page_text(const ShownPage& page, std::optional<doc::NumFormat> format)
+{
+    return doc::format_list_number(format.value_or(page.format), page.number);
+}
+
+std::string page_text_at(const Session& session, const doc::Pos& pos) { return page_text(shown_page_at(session, pos)); }
 
 std::string build_toc_instruction(const json::Value& params)
 {
@@ -1320,9 +1342,9 @@ std::optional<std::string> table_formula_result(const Session& session, const do
 Result<void> update_fields(Session& session)
 {
     TRY(update_sequence_fields(session));
-    std::unordered_map<std::string, std::uint32_t> pages;
+    std::unordered_map<std::string, ShownPage> pages;
     for (const auto& bookmark : doc::bookmark_list(session.document))
-        pages.emplace(bookmark.name, page_number_at(session, bookmark.pos));
+        pages.emplace(bookmark.name, shown_page_at(session, bookmark.pos));
     for (const auto& path : doc::story_paragraph_paths(session.document, kBody)) {
         const auto* paragraph = doc::paragraph_at(session.document, kBody, path);
         if (!paragraph || paragraph->objects().empty())

@@ -7,6 +7,7 @@
 
 #include "doc/document.h"
 #include "doc/field_instruction.h"
+#include "doc/lists/number_format.h"
 #include "engine/command_error.h"
 #include "engine/command_spec.h"
 #include "json/value.h"
@@ -29,6 +30,19 @@ struct Session;
 
 // The displayed number of the page that holds the position; 1 when it is not laid out.
 [[nodiscard]] std::uint32_t page_number_at(const Session& session, const doc::Pos& pos);
+
+struct ShownPage {
+    std::uint32_t number = 1;
+    doc::NumFormat format = doc::NumFormat::Decimal;  // the page-number format of the section
+
+    friend bool operator==(const ShownPage&, const ShownPage&) = default;
+};
+
+// The page that holds the position as its page-number fields show it.
+[[nodiscard]] ShownPage shown_page_at(const Session& session, const doc::Pos& pos);
+// The page's number written in its section's format, or in `format` when one is given.
+[[nodiscard]] std::string page_text(const ShownPage& page, std::optional<doc::NumFormat> format = std::nullopt);
+[[nodiscard]] std::string page_text_at(const Session& session, const doc::Pos& pos);
 
 struct TocEntry {
     doc::BlockPath path;
