@@ -22,25 +22,9 @@
 namespace calvera::engine {
 namespace {
 
+using testing::block_with;
+using testing::run;
 using testing::OdfParagraph;
-
-void run(Session& session, std::string_view id, json::Value params = json::Value::object())
-{
-    auto result = execute(session, id, params);
-    ASSERT_TRUE(result) << id << ": " << result.error().message();
-}
-
-// The body block whose visible text contains `text`.
-std::uint32_t block_with(const Session& session, std::string_view text)
-{
-    for (std::uint32_t i = 0; i < session.document.body.size(); ++i) {
-        const auto* paragraph = session.document.body[i]->paragraph();
-        if (paragraph && doc::visible_text(*paragraph).find(text) != std::string::npos)
-            return i;
-    }
-    ADD_FAILURE() << "no paragraph holds " << text;
-    return 0;
-}
 
 void caret_in(Session& session, std::string_view text, std::uint64_t off = 0)
 {

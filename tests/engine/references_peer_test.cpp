@@ -21,23 +21,8 @@
 namespace calvera::engine {
 namespace {
 
-void run(Session& session, std::string_view id, json::Value params = json::Value::object())
-{
-    auto result = execute(session, id, params);
-    ASSERT_TRUE(result) << id << ": " << result.error().message();
-}
-
-std::uint32_t block_with(const Session& session, std::string_view text)
-{
-    for (std::uint32_t i = 0; i < session.document.body.size(); ++i) {
-        const auto* paragraph = session.document.body[i]->paragraph();
-        if (paragraph && doc::visible_text(*paragraph).find(text) != std::string::npos)
-            return i;
-    }
-    ADD_FAILURE() << "no paragraph holds " << text;
-    return 0;
-}
-
+using testing::block_with;
+using testing::run;
 std::string paragraph_text(const Session& session, std::uint32_t block)
 {
     return doc::visible_text(*session.document.body[block]->paragraph());

@@ -1,5 +1,10 @@
 #include "soffice_peer.h"
 
+#include "doc/paragraph.h"
+#include "engine/executor.h"
+
+#include <gtest/gtest.h>
+
 #include <unistd.h>
 
 #include <charconv>
@@ -152,6 +157,23 @@ std::vector<OdfParagraph> odf_paragraphs(std::string_view xml)
         at += whole.size() - 1;
     }
     return out;
+}
+
+void run(Session& session, std::string_view id, json::Value params)
+{
+    auto result = execute(session, id, params);
+    ASSERT_TRUE(result) << id << ": " << result.error().message();
+}
+
+std::uint32_t block_with(const Session& session, std::string_view text)
+{
+    for (std::uint32_t i = 0; i < session.document.body.size(); ++i) {
+        const auto* paragraph = session.document.body[i]->paragraph();
+        if (paragraph && doc::visible_text(*paragraph).find(text) != std::string::npos)
+            return i;
+    }
+    ADD_FAILURE() << "no paragraph holds " << text;
+    return 0;
 }
 
 }

@@ -3,7 +3,11 @@
 // LibreOffice as a peer reader of what the commands build: a scratch folder with a profile of its
 // own, conversions under a time limit, and the readings of its flat ODT the peer tests share.
 
+#include "engine/session.h"
+#include "json/value.h"
+
 #include <cstddef>
+#include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -53,5 +57,11 @@ struct OdfParagraph {
     std::string style;
 };
 [[nodiscard]] std::vector<OdfParagraph> odf_paragraphs(std::string_view xml);
+
+// The peer documents are built by commands alone: each step must succeed.
+void run(Session& session, std::string_view id, json::Value params = json::Value::object());
+
+// The body block whose visible text contains `text`.
+[[nodiscard]] std::uint32_t block_with(const Session& session, std::string_view text);
 
 }

@@ -183,7 +183,7 @@ bool object_is(const doc::Paragraph& paragraph, std::uint64_t offset)
     return object && std::holds_alternative<Object>(object->value);
 }
 
-Result<void> delete_marker(doc::Document& document, const doc::Pos& pos)
+[[nodiscard]] Result<void> delete_marker(doc::Document& document, const doc::Pos& pos)
 {
     auto paragraph = doc::paragraph_mut_at(document, pos.story, pos.path);
     if (!paragraph)
@@ -194,7 +194,7 @@ Result<void> delete_marker(doc::Document& document, const doc::Pos& pos)
     return {};
 }
 
-Result<doc::Pos> insert_marker(doc::Document& document, const doc::Pos& pos, doc::InlineObject object,
+[[nodiscard]] Result<doc::Pos> insert_marker(doc::Document& document, const doc::Pos& pos, doc::InlineObject object,
                                const doc::CharProps& props)
 {
     auto at = doc::insert_object_at(document, pos, std::move(object), props);
@@ -203,7 +203,7 @@ Result<doc::Pos> insert_marker(doc::Document& document, const doc::Pos& pos, doc
     return *at;
 }
 
-Result<doc::Pos> insert_text(doc::Document& document, const doc::Pos& pos, std::string_view text,
+[[nodiscard]] Result<doc::Pos> insert_text(doc::Document& document, const doc::Pos& pos, std::string_view text,
                              const doc::CharProps& props)
 {
     auto at = doc::insert_text_at(document, pos, text, props);
@@ -303,7 +303,7 @@ void apply_insert_params(doc::ContentControl& control, const json::Value& params
             date->format = std::move(*picture);
 }
 
-Result<json::Value> insert_wrapping(Session& session, doc::ContentControl control, const doc::Pos& start,
+[[nodiscard]] Result<json::Value> insert_wrapping(Session& session, doc::ContentControl control, const doc::Pos& start,
                                     const doc::Pos& end, const doc::CharProps& props)
 {
     TRY(insert_marker(session.document, end, doc::InlineObject(doc::InlineObject::ControlEnd{}), props));
@@ -313,7 +313,7 @@ Result<json::Value> insert_wrapping(Session& session, doc::ContentControl contro
     return selection_to_json(session);
 }
 
-Result<json::Value> insert_at_point(Session& session, doc::ContentControl control, const json::Value& params,
+[[nodiscard]] Result<json::Value> insert_at_point(Session& session, doc::ContentControl control, const json::Value& params,
                                     const doc::CharProps& props)
 {
     doc::Pos point = TRY(insertion_point(session));
@@ -375,7 +375,7 @@ doc::CharProps first_run_props(const doc::Paragraph& paragraph)
     return paragraph.mark();
 }
 
-Result<json::Value> insert_block(Session& session, doc::ContentControl control, const doc::Pos& start,
+[[nodiscard]] Result<json::Value> insert_block(Session& session, doc::ContentControl control, const doc::Pos& start,
                                  const doc::Pos& end)
 {
     const doc::StoryRef story = start.story;
@@ -425,7 +425,7 @@ Result<json::Value> insert_block(Session& session, doc::ContentControl control, 
     return selection_to_json(session);
 }
 
-Result<json::Value> insert_content_control(Session& session, const json::Value& params, doc::ControlKind kind)
+[[nodiscard]] Result<json::Value> insert_content_control(Session& session, const json::Value& params, doc::ControlKind kind)
 {
     doc::ContentControl control = doc::new_content_control(std::move(kind));
     control.id = fresh_control_id(session.document);
@@ -449,12 +449,12 @@ Result<json::Value> insert_content_control(Session& session, const json::Value& 
 }
 
 template <typename Kind>
-Result<json::Value> insert_kind(Session& session, const json::Value& params)
+[[nodiscard]] Result<json::Value> insert_kind(Session& session, const json::Value& params)
 {
     return insert_content_control(session, params, doc::ControlKind(Kind{}));
 }
 
-Result<json::Value> insert_gallery(Session& session, const json::Value& params)
+[[nodiscard]] Result<json::Value> insert_gallery(Session& session, const json::Value& params)
 {
     doc::ControlKind::Gallery gallery;
     gallery.list = true;
@@ -463,7 +463,7 @@ Result<json::Value> insert_gallery(Session& session, const json::Value& params)
     return insert_content_control(session, params, doc::ControlKind(std::move(gallery)));
 }
 
-Result<json::Value> insert_date(Session& session, const json::Value& params)
+[[nodiscard]] Result<json::Value> insert_date(Session& session, const json::Value& params)
 {
     doc::ControlKind::Date date;
     date.format = std::string(kDefaultDatePicture);
@@ -475,7 +475,7 @@ Result<json::Value> insert_date(Session& session, const json::Value& params)
 
 // --- Design mode, description, removal --------------------------------------------------------------
 
-Result<json::Value> toggle_design_mode(Session& session, const json::Value& params)
+[[nodiscard]] Result<json::Value> toggle_design_mode(Session& session, const json::Value& params)
 {
     if (const auto value = param_bool(params, "value"))
         session.design_mode = *value;
@@ -484,13 +484,13 @@ Result<json::Value> toggle_design_mode(Session& session, const json::Value& para
     return json::Value::object({{"designMode", session.design_mode}});
 }
 
-Result<json::Value> describe_control_at_selection(Session& session, const json::Value& params)
+[[nodiscard]] Result<json::Value> describe_control_at_selection(Session& session, const json::Value& params)
 {
     const doc::ControlEntry entry = TRY(locate_content_control(session, params));
     return describe_content_control(session, entry);
 }
 
-Result<json::Value> remove_content_control(Session& session, const json::Value& params)
+[[nodiscard]] Result<json::Value> remove_content_control(Session& session, const json::Value& params)
 {
     const doc::ControlEntry entry = TRY(locate_content_control(session, params));
     if (has_delete_lock(entry.control.lock))
@@ -509,7 +509,7 @@ Result<json::Value> remove_content_control(Session& session, const json::Value& 
 
 // --- Values -----------------------------------------------------------------------------------------
 
-Result<json::Value> toggle_check_box(Session& session, const json::Value& params)
+[[nodiscard]] Result<json::Value> toggle_check_box(Session& session, const json::Value& params)
 {
     const doc::ControlEntry entry = TRY(locate_content_control(session, params));
     const auto* box = std::get_if<doc::ControlKind::CheckBox>(&entry.control.kind.value);
@@ -532,7 +532,7 @@ Result<json::Value> toggle_check_box(Session& session, const json::Value& params
     return json::Value::object({{"checked", checked}});
 }
 
-Result<const doc::ListItem*> choose_entry(const std::vector<doc::ListItem>& items, const json::Value& params)
+[[nodiscard]] Result<const doc::ListItem*> choose_entry(const std::vector<doc::ListItem>& items, const json::Value& params)
 {
     const auto no_entry = [] { return tl::make_unexpected(CommandError::bad_params(std::string(kNoSuchEntry))); };
     if (const auto index = param_u64(params, "index")) {
@@ -557,7 +557,7 @@ Result<const doc::ListItem*> choose_entry(const std::vector<doc::ListItem>& item
     return tl::make_unexpected(CommandError::bad_params(std::string(kGiveEntry)));
 }
 
-Result<json::Value> choose_list_item(Session& session, const json::Value& params)
+[[nodiscard]] Result<json::Value> choose_list_item(Session& session, const json::Value& params)
 {
     const doc::ControlEntry entry = TRY(locate_content_control(session, params));
     const auto* items = list_items(entry.control);
@@ -581,7 +581,7 @@ Result<json::Value> choose_list_item(Session& session, const json::Value& params
     return json::Value::object({{"display", chosen.display}, {"value", value}});
 }
 
-Result<json::Value> set_control_date(Session& session, const json::Value& params)
+[[nodiscard]] Result<json::Value> set_control_date(Session& session, const json::Value& params)
 {
     const doc::ControlEntry entry = TRY(locate_content_control(session, params));
     const auto* date = std::get_if<doc::ControlKind::Date>(&entry.control.kind.value);
@@ -607,7 +607,7 @@ Result<json::Value> set_control_date(Session& session, const json::Value& params
 
 // --- Properties -------------------------------------------------------------------------------------
 
-Result<json::Value> content_control_properties(Session& session, const json::Value& params)
+[[nodiscard]] Result<json::Value> content_control_properties(Session& session, const json::Value& params)
 {
     const doc::ControlEntry entry = TRY(locate_content_control(session, params));
     doc::ContentControl control = entry.control;
