@@ -3,6 +3,7 @@
 
 #include "engine/io/html_open.h"
 
+#include "engine/file_access.h"
 #include "engine/io/open_save.h"
 
 #include <gtest/gtest.h>
@@ -45,6 +46,9 @@ protected:
     fs::path html_path() const { return m_root / "page" / "index.html"; }
 
     fs::path m_root;
+    // The folder rule is the reader's own: no automation policy installed by an earlier test in the
+    // same process may stand in for it.
+    FileAccessScope m_unrestricted{nullptr};
 };
 
 TEST_F(HtmlFolder, loads_only_pictures_inside_the_folder)
