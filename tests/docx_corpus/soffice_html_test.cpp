@@ -33,14 +33,14 @@ namespace fs = std::filesystem;
 
 constexpr double kMinOursReadByThem = 0.95;
 constexpr double kMinTheirsReadByUs = 0.90;
-// Files that must read alike in each direction, of the 56 LibreOffice opens. Our HTML loses what
-// the HTML writer does not carry (footnotes, endnotes, comments, tracked deletions, list labels
-// that LibreOffice spells out in its text). LibreOffice's HTML cannot name the numbering of lists
+// Files that must read alike in each direction, of the 56 LibreOffice opens. Read from our HTML,
+// LibreOffice's text differs where it spells list labels out in words, where its text of the DOCX
+// leaves equations out, and where it evaluates fields itself. LibreOffice's HTML cannot name the numbering of lists
 // counted in words or in Chinese numerals (it runs an ordinal label into a heading's text, or
 // falls back to digits), so its text and its HTML differ there; and where a picture is anchored
 // inside a word its HTML puts a line end after the picture, which reads as a space (LibreOffice
 // reads it so too).
-constexpr std::size_t kMinOursReadAlike = 46;
+constexpr std::size_t kMinOursReadAlike = 53;
 constexpr std::size_t kMinTheirsReadAlike = 53;
 constexpr std::size_t kBatches = 4;
 
