@@ -154,15 +154,6 @@ std::string description_date(std::string_view full)
 
 std::string full_date_text(const ControlDate& date) { return control_date_text(date) + "T00:00:00Z"; }
 
-bool position_less(const doc::Pos& a, const doc::Pos& b)
-{
-    if (doc::path_less(a.path, b.path))
-        return true;
-    if (doc::path_less(b.path, a.path))
-        return false;
-    return a.off < b.off;
-}
-
 std::optional<doc::ControlEntry> first_named(const doc::Document& document, doc::StoryRef story,
                                              std::string_view name)
 {
@@ -170,7 +161,7 @@ std::optional<doc::ControlEntry> first_named(const doc::Document& document, doc:
     for (doc::ControlEntry& entry : doc::content_controls_in_story(document, story)) {
         if (entry.control.tag != name && entry.control.title != name)
             continue;
-        if (!best || position_less(entry.start, best->start))
+        if (!best || pos_before(entry.start, best->start))
             best = std::move(entry);
     }
     return best;
@@ -185,31 +176,9 @@ bool object_is(const doc::Paragraph& paragraph, std::uint64_t offset)
 
 [[nodiscard]] Result<void> delete_marker(doc::Document& document, const doc::Pos& pos)
 {
-    auto paragraph = doc::paragraph_mut_at(document, pos.story, pos.path);
-    if (!paragraph)
-        return tl::make_unexpected(command_error_from_doc(paragraph.error()));
-    auto deleted = doc::delete_in_paragraph(**paragraph, pos.off, pos.off + kMarkerBytes);
-    if (!deleted)
-        return tl::make_unexpected(command_error_from_doc(deleted.error()));
+    doc::Paragraph* paragraph = TRY(doc::paragraph_mut_at(document, pos.story, pos.path));
+    TRY(doc::delete_in_paragraph(*paragraph, pos.off, pos.off + kMarkerBytes));
     return {};
-}
-
-[[nodiscard]] Result<doc::Pos> insert_marker(doc::Document& document, const doc::Pos& pos, doc::InlineObject object,
-                               const doc::CharProps& props)
-{
-    auto at = doc::insert_object_at(document, pos, std::move(object), props);
-    if (!at)
-        return tl::make_unexpected(command_error_from_doc(at.error()));
-    return *at;
-}
-
-[[nodiscard]] Result<doc::Pos> insert_text(doc::Document& document, const doc::Pos& pos, std::string_view text,
-                             const doc::CharProps& props)
-{
-    auto at = doc::insert_text_at(document, pos, text, props);
-    if (!at)
-        return tl::make_unexpected(command_error_from_doc(at.error()));
-    return *at;
 }
 
 // --- Ids --------------------------------------------------------------------------------------------
@@ -306,8 +275,8 @@ void apply_insert_params(doc::ContentControl& control, const json::Value& params
 [[nodiscard]] Result<json::Value> insert_wrapping(Session& session, doc::ContentControl control, const doc::Pos& start,
                                     const doc::Pos& end, const doc::CharProps& props)
 {
-    TRY(insert_marker(session.document, end, doc::InlineObject(doc::InlineObject::ControlEnd{}), props));
-    TRY(insert_marker(session.document, start, doc::InlineObject(doc::InlineObject::ControlStart{std::move(control)}),
+    TRY(doc::insert_object_at(session.document, end, doc::InlineObject(doc::InlineObject::ControlEnd{}), props));
+    TRY(doc::insert_object_at(session.document, start, doc::InlineObject(doc::InlineObject::ControlStart{std::move(control)}),
                       props));
     session.selection = Selection{shifted(start, kMarkerBytes), shifted(end, kMarkerBytes)};
     return selection_to_json(session);
@@ -341,10 +310,10 @@ void apply_insert_params(doc::ContentControl& control, const json::Value& params
         control.showingPlaceholder = true;
     }
 
-    const doc::Pos inner = TRY(insert_marker(
+    const doc::Pos inner = TRY(doc::insert_object_at(
         session.document, point, doc::InlineObject(doc::InlineObject::ControlStart{std::move(control)}), props));
-    const doc::Pos after = TRY(insert_text(session.document, inner, contents, contents_props));
-    TRY(insert_marker(session.document, after, doc::InlineObject(doc::InlineObject::ControlEnd{}), props));
+    const doc::Pos after = TRY(doc::insert_text_at(session.document, inner, contents, contents_props));
+    TRY(doc::insert_object_at(session.document, after, doc::InlineObject(doc::InlineObject::ControlEnd{}), props));
     session.selection = selection_caret(inner);
     session.caret.goal.set = false;
     return selection_to_json(session);
@@ -398,7 +367,7 @@ doc::CharProps first_run_props(const doc::Paragraph& paragraph)
         const std::string placeholder = shown_placeholder(control);
         if (!placeholder.empty()) {
             const doc::CharProps props = placeholder_props(session, start_props);
-            TRY(insert_text(session.document, doc::Pos{story, first, 0}, placeholder, props));
+            TRY(doc::insert_text_at(session.document, doc::Pos{story, first, 0}, placeholder, props));
             control.showingPlaceholder = true;
         }
     }
@@ -409,15 +378,15 @@ doc::CharProps first_run_props(const doc::Paragraph& paragraph)
     const doc::CharProps end_props = end_marker_props(*last_paragraph);
     doc::Pos at_end{story, last, last_paragraph->text().size()};
     if (item)
-        at_end = TRY(insert_marker(session.document, at_end, doc::InlineObject(doc::InlineObject::ControlEnd{}),
+        at_end = TRY(doc::insert_object_at(session.document, at_end, doc::InlineObject(doc::InlineObject::ControlEnd{}),
                                    end_props));
-    TRY(insert_marker(session.document, at_end, doc::InlineObject(doc::InlineObject::ControlEnd{}), end_props));
+    TRY(doc::insert_object_at(session.document, at_end, doc::InlineObject(doc::InlineObject::ControlEnd{}), end_props));
 
-    doc::Pos at_start = TRY(insert_marker(session.document, doc::Pos{story, first, 0},
+    doc::Pos at_start = TRY(doc::insert_object_at(session.document, doc::Pos{story, first, 0},
                                           doc::InlineObject(doc::InlineObject::ControlStart{std::move(control)}),
                                           start_props));
     if (item)
-        at_start = TRY(insert_marker(session.document, at_start,
+        at_start = TRY(doc::insert_object_at(session.document, at_start,
                                      doc::InlineObject(doc::InlineObject::ControlStart{std::move(*item)}),
                                      start_props));
     session.selection = selection_caret(at_start);
@@ -944,7 +913,7 @@ Result<doc::Pos> set_control_text(Session& session, const doc::ControlEntry& ent
 {
     const doc::Pos contents = content_start(entry);
     TRY(delete_range(session.document, contents, entry.end));
-    return insert_text(session.document, contents, text, props);
+    return TRY(doc::insert_text_at(session.document, contents, text, props));
 }
 
 CommandError refuse_with_status(Session& session, std::string_view message)
