@@ -10,6 +10,7 @@
 #include "fonts/matching.h"
 #include "fonts/ui_fallback.h"
 #include "layout/para/bidi_levels.h"
+#include "layout/para/visual_order.h"
 
 #include <GL/gl.h>
 #include <ft2build.h>
@@ -39,43 +40,19 @@ std::vector<TextRun> visual_runs(std::string_view text, bool rtl_paragraph)
     }
     std::vector<std::uint8_t> levels;
     layout::bidi_levels_into(text, rtl_paragraph, levels);
-    struct LevelRun {
-        TextRun run;
-        std::uint8_t level;
-    };
-    std::vector<LevelRun> level_runs;
+    std::vector<TextRun> logical;
+    std::vector<std::uint8_t> run_levels;
     for (std::size_t i = 0; i < text.size();) {
         std::size_t j = i + 1;
         while (j < text.size() && levels[j] == levels[i])
             ++j;
-        level_runs.push_back(LevelRun{TextRun{i, j, (levels[i] & 1) != 0}, levels[i]});
+        logical.push_back(TextRun{i, j, (levels[i] & 1) != 0});
+        run_levels.push_back(levels[i]);
         i = j;
     }
-    // Reordering: from the highest level down to the lowest odd one, every stretch of runs at that
-    // level or above turns round.
-    std::uint8_t highest = 0, lowest_odd = UINT8_MAX;
-    for (const LevelRun& r : level_runs) {
-        highest = std::max(highest, r.level);
-        if (r.level & 1)
-            lowest_odd = std::min(lowest_odd, r.level);
-    }
-    for (int level = highest; lowest_odd != UINT8_MAX && level >= lowest_odd; --level) {
-        for (std::size_t i = 0; i < level_runs.size();) {
-            if (level_runs[i].level < level) {
-                ++i;
-                continue;
-            }
-            std::size_t j = i;
-            while (j < level_runs.size() && level_runs[j].level >= level)
-                ++j;
-            std::reverse(level_runs.begin() + static_cast<std::ptrdiff_t>(i),
-                         level_runs.begin() + static_cast<std::ptrdiff_t>(j));
-            i = j;
-        }
-    }
-    runs.reserve(level_runs.size());
-    for (const LevelRun& r : level_runs)
-        runs.push_back(r.run);
+    runs.reserve(logical.size());
+    for (const std::size_t index : layout::visual_order(run_levels))
+        runs.push_back(logical[index]);
     return runs;
 }
 
