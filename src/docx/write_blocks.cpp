@@ -67,6 +67,16 @@ void close_revision_wrappers(const WriterContext& ctx, std::string& out, const C
     }
 }
 
+void write_run_around(WriterContext& ctx, std::string& out, const CharProps& props, std::string_view body)
+{
+    open_revision_wrappers(ctx, out, props);
+    out += "<w:r>";
+    write_rpr_element(out, props);
+    out += body;
+    out += "</w:r>";
+    close_revision_wrappers(ctx, out, props);
+}
+
 bool is_deleted_text(const WriterContext& ctx, const CharProps& p)
 {
     if (!p.del)

@@ -118,12 +118,7 @@ void write_kept_graphic_run(WriterContext& ctx, std::string& out, const doc::Inl
     }
     if (body.empty())
         return;
-    open_revision_wrappers(ctx, out, props);
-    out += "<w:r>";
-    write_rpr_element(out, props);
-    out += body;
-    out += "</w:r>";
-    close_revision_wrappers(ctx, out, props);
+    write_run_around(ctx, out, props, body);
 }
 
 }  // namespace

@@ -655,12 +655,7 @@ void write_image_run(WriterContext& ctx, std::string& out, const InlineObject& o
                 });
                 if (shows_media && !shown.empty())
                     ctx.usedMedia.insert(image.media);
-                open_revision_wrappers(ctx, out, props);
-                out += "<w:r>";
-                write_rpr_element(out, props);
-                out += text;
-                out += "</w:r>";
-                close_revision_wrappers(ctx, out, props);
+                write_run_around(ctx, out, props, text);
                 return;
             }
         }

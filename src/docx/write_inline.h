@@ -19,6 +19,8 @@ namespace calvera::docx {
 // revision writes no wrapper.
 void open_revision_wrappers(WriterContext& ctx, std::string& out, const doc::CharProps& props);
 void close_revision_wrappers(const WriterContext& ctx, std::string& out, const doc::CharProps& props);
+// One run holding `body` (already written markup), inside the run's revision wrappers.
+void write_run_around(WriterContext& ctx, std::string& out, const doc::CharProps& props, std::string_view body);
 // Whether text of the run is deleted text (w:delText, w:delInstrText) rather than moved or kept.
 [[nodiscard]] bool is_deleted_text(const WriterContext& ctx, const doc::CharProps& props);
 void write_rpr_change(WriterContext& ctx, std::string& out, const doc::PropChange<doc::CharProps>& change);
