@@ -75,7 +75,7 @@ bool word_char_class(char32_t c)
     return c >= 0x00B2 && is_numeric(c);
 }
 
-bool first_strong_char_class(std::string_view text)
+std::optional<bool> first_strong_direction(std::string_view text)
 {
     std::size_t offset = 0;
     while (offset < text.size()) {
@@ -89,7 +89,9 @@ bool first_strong_char_class(std::string_view text)
         if (is_ascii_letter(c) || (c >= 0x00AA && is_alphabetic(c)))
             return in_ranges(c, kRightToLeft);
     }
-    return false;
+    return std::nullopt;
 }
+
+bool first_strong_char_class(std::string_view text) { return first_strong_direction(text).value_or(false); }
 
 }

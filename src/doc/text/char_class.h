@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <string_view>
 
 namespace calvera::doc {
@@ -12,5 +13,7 @@ namespace calvera::doc {
 // left-to-right and right-to-left marks decide on their own. An empty text, or one without a
 // strong character, reads left to right.
 [[nodiscard]] bool first_strong_char_class(std::string_view text);
+// The same judgement, none when the text has neither a strong character nor a mark.
+[[nodiscard]] std::optional<bool> first_strong_direction(std::string_view text);
 
 }

@@ -205,15 +205,6 @@ bool text_fits(const doc::SectionProps& s)
     return caret_section_json(session);
 }
 
-// A character is strong when no direction mark after it changes how the text reads; a text has
-// one exactly when its reading does not depend on a mark at its end.
-bool has_strong_char(std::string_view text)
-{
-    const std::string text_then_ltr = std::string(text) + "\u200E";
-    const std::string text_then_rtl = std::string(text) + "\u200F";
-    return doc::first_strong_char_class(text_then_ltr) == doc::first_strong_char_class(text_then_rtl);
-}
-
 bool style_chain_sets_direction(const doc::Document& document, const doc::ParaProps& props)
 {
     const auto chain = doc::style_chain(*document.styles, doc::paragraph_style_id(props));
@@ -228,7 +219,7 @@ std::size_t pin_paragraph_directions(const doc::Document& document, doc::SharedB
     const auto wanted = [&](const doc::Paragraph& paragraph) -> std::optional<bool> {
         if (paragraph.props().bidi || style_chain_sets_direction(document, paragraph.props()))
             return std::nullopt;
-        const bool direction = has_strong_char(paragraph.text()) ? doc::first_strong_char_class(paragraph.text()) : rtl;
+        const bool direction = doc::first_strong_direction(paragraph.text()).value_or(rtl);
         return direction == fallback ? std::nullopt : std::optional<bool>(direction);
     };
     bool any = false;
