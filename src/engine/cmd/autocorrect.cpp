@@ -102,12 +102,8 @@ std::string case_map(std::string_view text, CaseMapFn fn, CaseTarget target)
     // time: most calls need no ICU at all.
     if (std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; })) {
         std::string out(text);
-        for (char& c : out) {
-            if (target == CaseTarget::Upper && c >= 'a' && c <= 'z')
-                c = static_cast<char>(c - 'a' + 'A');
-            else if (target == CaseTarget::Lower && c >= 'A' && c <= 'Z')
-                c = static_cast<char>(c - 'A' + 'a');
-        }
+        for (char& c : out)
+            c = target == CaseTarget::Upper ? base::ascii_upper(c) : base::ascii_lower(c);
         return out;
     }
     // Opening a case map costs more than mapping a word with it, so each thread keeps one.
