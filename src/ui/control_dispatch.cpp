@@ -264,6 +264,8 @@ TabResult dispatch_command(AppState& state, std::string_view id, const json::Val
         return std::move(*closing);
     if (auto ribbon = ribbon_command(state, id, params))
         return std::move(*ribbon);
+    if (auto dialog = export_dialog_command(state, id, params))
+        return std::move(*dialog);
     auto result = engine::execute(state.session, id, params);
     if (!result)
         return tl::make_unexpected(result.error().message());

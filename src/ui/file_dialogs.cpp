@@ -167,6 +167,31 @@ DialogReply run_with_path(AppState& state, std::string_view command, const std::
     return dispatch_command(state, command, json::Value::object({{"path", *path}}));
 }
 
+DialogReply answer_print_pdf(AppState& state, const PrintPdfPurpose& purpose, const std::optional<std::string>& path)
+{
+    if (!path)
+        return cancelled();
+    json::Value options = purpose.options.is_object() ? purpose.options : json::Value::object();
+    options.set("path", json::Value(*path));
+    DialogReply reply = dispatch_command(state, "file.printPdf", options);
+    if (reply)
+        show_notice(state, "Exported " + *path);
+    else
+        show_notice(state, reply.error());
+    return reply;
+}
+
+bool has_no_parameters(const json::Value& params)
+{
+    return params.is_null() || (params.is_object() && params.as_object()->empty());
+}
+
+bool has_destination(const json::Value& params)
+{
+    const json::Value* path = params.is_object() ? params.get("path") : nullptr;
+    return path && path->is_string() && !base::trim_whitespace(path->str()).empty();
+}
+
 }
 
 void show_notice(AppState& state, std::string text)
@@ -211,6 +236,10 @@ DialogReply handle_file_dialog_answer(AppState& state, const FileDialogPurpose& 
                           [&](const InsertPicturePurpose&) { return run_with_path(state, "insert.picture", path); },
                           [&](const SaveAsPurpose& p) { return answer_save_as(state, p, path); },
                           [&](const CloseSaveLocationPurpose& p) { return answer_close_location(state, p, path); },
+                          [&](const ExportPurpose& p) {
+                              return export_copy_flow(state, p.format, p.tab, p.generation, path);
+                          },
+                          [&](const PrintPdfPurpose& p) { return answer_print_pdf(state, p, path); },
                           [&](const AddFontPurpose&) { return run_with_path(state, "font.add", path); },
                       },
                       purpose);
@@ -283,9 +312,107 @@ void open_document_dialog(AppState& state)
     (void)open_file_dialog(state, OpenFileRequest{"document"}, OpenDocumentPurpose{});
 }
 
+void insert_picture_dialog(AppState& state)
+{
+    if (state.file_dialog_hooks.host_file_picker) {
+        state.file_dialog_hooks.host_file_picker("picture");
+        return;
+    }
+    (void)open_file_dialog(state, OpenFileRequest{"picture"}, InsertPicturePurpose{});
+}
+
 void save_as_dialog(AppState& state)
 {
-    (void)open_file_dialog(state, SaveFileRequest{save_as_suggested_name(state)}, SaveAsPurpose{SaveAsPlain{}});
+    (void)save_as_dialog_for(state, SaveAsPurpose{SaveAsPlain{}});
+}
+
+FileDialogOutcome save_as_dialog_for(AppState& state, FileDialogPurpose purpose)
+{
+    return open_file_dialog(state, SaveFileRequest{save_as_suggested_name(state)}, std::move(purpose));
+}
+
+std::string_view export_extension(std::string_view format)
+{
+    if (format == "pdf-compact" || format == "pdf-bilevel")
+        return "pdf";
+    if (format == "wordml2003")
+        return "xml";
+    return format;
+}
+
+void export_format_by_name(AppState& state, std::string_view format)
+{
+    const std::string name =
+        untitled_document_name(state.session, state.display_name) + "." + std::string(export_extension(format));
+    (void)open_file_dialog(state, SaveFileRequest{name},
+                           ExportPurpose{std::string(format), state.workspace.active_tab, state.session.generation});
+}
+
+json::Value print_options_json(const AppState&)
+{
+    // There is no print panel yet to change them: these are its starting choices.
+    return json::Value::object({{"collate", true}, {"copies", 1}, {"parity", "all"}, {"range", "all"}});
+}
+
+void print_pdf_dialog(AppState& state)
+{
+    const std::string name = untitled_document_name(state.session, state.display_name) + ".pdf";
+    (void)open_file_dialog(state, SaveFileRequest{name}, PrintPdfPurpose{print_options_json(state)});
+}
+
+DialogReply export_copy_flow(AppState& state, std::string_view format, std::uint64_t tab, std::uint64_t generation,
+                             const std::optional<std::string>& path)
+{
+    if (!path)
+        return cancelled();
+    if (tab != state.workspace.active_tab || generation != state.session.generation) {
+        show_notice(state, "The export was cancelled because the active document changed.");
+        return cancelled();
+    }
+    if (format == "pdf-bilevel")
+        return failure("the black-and-white PDF export is not available");
+    DialogReply reply;
+    if (format == "png") {
+        reply = dispatch_command(state, "file.exportPng", json::Value::object({{"path", *path}}));
+    } else {
+        json::Value params = json::Value::object({{"path", *path}});
+        if (format == "pdf-compact")
+            params.set("compactPdf", json::Value(true));
+        else if (format == "wordml2003")
+            params.set("format", json::Value("wordml2003"));
+        else if (format == "xml")
+            params.set("format", json::Value("flatopc"));
+        reply = dispatch_command(state, "file.exportCopy", params);
+    }
+    if (reply)
+        show_notice(state, "Exported " + *path);
+    else
+        show_notice(state, reply.error());
+    return reply;
+}
+
+std::optional<DialogReply> export_dialog_command(AppState& state, std::string_view id, const json::Value& params)
+{
+    auto pending = [](std::string_view key) { return DialogReply(json::Value::object({{"pending", key}})); };
+    if (id == "file.exportPdf" && !has_destination(params)) {
+        export_format_by_name(state, "pdf");
+        return pending("exportPdf");
+    }
+    if (!has_no_parameters(params))
+        return std::nullopt;
+    if (id == "file.exportCopy") {
+        export_format_by_name(state, "docx");
+        return pending("exportCopy");
+    }
+    if (id == "file.exportPng") {
+        export_format_by_name(state, "png");
+        return pending("exportPng");
+    }
+    if (id == "file.printPdf") {
+        print_pdf_dialog(state);
+        return pending("printPdf");
+    }
+    return std::nullopt;
 }
 
 }

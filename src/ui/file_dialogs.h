@@ -42,9 +42,20 @@ struct CloseSaveLocationPurpose {
     std::uint64_t tab = 0;
     std::uint64_t generation = 0;
 };
+// A copy of the active document in one of the export formats ("pdf", "pdf-compact", "docx", "png"
+// ...); the tab and generation say which document, as it was when the dialog opened.
+struct ExportPurpose {
+    std::string format;
+    std::uint64_t tab = 0;
+    std::uint64_t generation = 0;
+};
+// The print panel's choices as "file.printPdf" takes them; the chosen path joins them as "path".
+struct PrintPdfPurpose {
+    json::Value options;
+};
 struct AddFontPurpose {};
-using FileDialogPurpose =
-    std::variant<OpenDocumentPurpose, InsertPicturePurpose, SaveAsPurpose, CloseSaveLocationPurpose, AddFontPurpose>;
+using FileDialogPurpose = std::variant<OpenDocumentPurpose, InsertPicturePurpose, SaveAsPurpose,
+                                       CloseSaveLocationPurpose, ExportPurpose, PrintPdfPurpose, AddFontPurpose>;
 
 struct PendingFileDialog {
     base::chan::Receiver<FileDialogReply> receiver;
@@ -73,7 +84,28 @@ using FileDialogOutcome = std::variant<DialogReply, DialogIgnored, DialogStarted
                                                     const std::optional<std::string>& path);
 
 void open_document_dialog(AppState& state);
+void insert_picture_dialog(AppState& state);
 void save_as_dialog(AppState& state);
+[[nodiscard]] FileDialogOutcome save_as_dialog_for(AppState& state, FileDialogPurpose purpose);
+
+// The file name extension an export format writes: the format's own name but for the PDF variants
+// and Word 2003 XML.
+[[nodiscard]] std::string_view export_extension(std::string_view format);
+// Asks where to export the active document in `format`; the answer runs the export.
+void export_format_by_name(AppState& state, std::string_view format);
+// Asks where to print the active document to PDF with the print panel's choices.
+void print_pdf_dialog(AppState& state);
+// The print panel's choices as "file.printPdf" parameters, without the path.
+[[nodiscard]] json::Value print_options_json(const AppState& state);
+// Carries out an export whose destination was chosen: nothing is written when the dialog was
+// cancelled or when the document it was asked for is no longer the active one as it was.
+[[nodiscard]] DialogReply export_copy_flow(AppState& state, std::string_view format, std::uint64_t tab,
+                                           std::uint64_t generation, const std::optional<std::string>& path);
+
+// The export and print commands that arrive without a destination open the save dialog instead of
+// running; none when the command is to run as given.
+[[nodiscard]] std::optional<DialogReply> export_dialog_command(AppState& state, std::string_view id,
+                                                               const json::Value& params);
 
 // The active tab's display name followed by the extension of its file when that is a Word
 // document's, else ".docx".

@@ -323,6 +323,7 @@ constexpr TableRow kPresentRows[] = {
     {"file.open", "Open"},
     {"file.save", "Save"},
     {"file.saveAs", "Save As"},
+    {"file.exportCopy", "Export a copy"},
     {"file.encrypt", "Encrypt with Password"},
     {"file.exportPdf", "Export PDF"},
     {"file.exportPng", "Export Page as PNG"},

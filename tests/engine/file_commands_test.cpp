@@ -101,7 +101,7 @@ TEST_F(FileCommands, ListKeepsItsOrderAndFlags)
     }
     const std::vector<std::string_view> expected = {
         "file.rename",      "file.new",      "file.open",         "file.save",          "file.saveAs",
-        "file.encrypt",     "file.exportPdf", "file.exportPng",   "file.printMarkup",   "file.printPdf",
+        "file.exportCopy",  "file.encrypt",     "file.exportPdf", "file.exportPng",   "file.printMarkup",   "file.printPdf",
         "file.print",       "file.close",    "file.properties",   "file.info",          "file.setAuthor",
         "file.privacyOptions", "file.privacy", "document.inspect", "document.text", "document.paragraph",
         "document.selection", "document.layout", "document.setText",
@@ -110,10 +110,10 @@ TEST_F(FileCommands, ListKeepsItsOrderAndFlags)
     const std::vector<std::string_view> expected_changing = {"file.properties", "file.privacyOptions",
                                                              "document.setText"};
     EXPECT_EQ(changing, expected_changing);
-    EXPECT_EQ(file_commands()[8].params,
+    EXPECT_EQ(file_commands()[9].params,
               "{\"value\"?: bool (omit to toggle)} \u2014 PDFs, prints and copies show comments (balloons beside each "
               "page; a list at the end of HTML, Markdown and text) and tracked changes");
-    EXPECT_EQ(file_commands()[16].params,
+    EXPECT_EQ(file_commands()[17].params,
               "{} \u2192 {\"removePersonalInfo\": bool, \"removeDateTime\": bool} (file.privacyOptions changes them)");
 }
 
@@ -381,6 +381,87 @@ TEST_F(FileCommands, SaveRefusalsWriteNothing)
         EXPECT_EQ(session.file_path, std::nullopt);
         EXPECT_TRUE(is_modified(session));
     }
+}
+
+// Every refusal comes before anything is written; the document's own file is recognised however
+// its path is spelt.
+TEST_F(FileCommands, ExportCopyRefusesItsOwnFileAndFormatsOutsideXml)
+{
+    const Scratch dir;
+    const std::string own = dir.file("own.docx", "");
+    ASSERT_EQ(::symlink(own.c_str(), dir.path("link.docx").c_str()), 0);
+    const std::string folder = own.substr(0, own.rfind('/'));
+    const std::string dot_spelling = folder + "/./own.docx";
+    const std::string doubled = folder + "//own.docx";
+    struct Case {
+        std::string name;
+        json::Value params;
+        std::string message;
+    };
+    const std::string same = "bad parameters: Choose a different file name for the exported copy.";
+    const std::string format =
+        "bad parameters: `format` must be wordml2003 or flatopc and the copy must have an .xml extension";
+    const Case cases[] = {
+        {"no path", params(R"({})"), "bad parameters: `path` (string) is required"},
+        {"a path that is not text", params(R"({"path": 4})"), "bad parameters: `path` (string) is required"},
+        {"its own file", json::Value::object({{"path", own}}), same},
+        {"through a link", json::Value::object({{"path", dir.path("link.docx")}}), same},
+        {"with a dot part", json::Value::object({{"path", dot_spelling}}), same},
+        {"with a doubled slash", json::Value::object({{"path", doubled}}), same},
+        {"flatopc for a Word file", json::Value::object({{"path", dir.path("c.docx")}, {"format", "flatopc"}}), format},
+        {"an unknown format", json::Value::object({{"path", dir.path("c.xml")}, {"format", "odt"}}), format},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Session session = fresh_session();
+        session.file_path = own;
+        ASSERT_TRUE(execute(session, "text.insert", params(R"({"text": "mine"})")));
+        EXPECT_EQ(error_of(execute(session, "file.exportCopy", c.params)), c.message);
+        EXPECT_EQ(read_all(own), "");
+        EXPECT_FALSE(exists(dir.path("c.docx")));
+        EXPECT_FALSE(exists(dir.path("c.xml")));
+    }
+}
+
+TEST_F(FileCommands, ExportCopyLeavesTheSessionsFileAndStateAlone)
+{
+    const Scratch dir;
+    struct Case {
+        std::string name;
+        json::Value extra;  // merged into the parameters
+        bool encrypted;
+        std::string head;  // the copy's first bytes
+    };
+    const Case cases[] = {
+        {"copy.DOCX", json::Value::object(), true, "\xD0\xCF\x11\xE0"},
+        {"copy.pdf", json::Value::object(), false, "%PDF"},
+        {"copy.XML", json::Value::object({{"format", "flatopc"}}), false, "<?xml"},
+        {"copy2003.xml", json::Value::object({{"format", "wordml2003"}}), false, "<?xml"},
+        {"copy.odt", json::Value::object({{"format", json::Value()}}), false, "PK"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Session session = fresh_session();
+        session.file_path = dir.path("original.docx");
+        ASSERT_TRUE(execute(session, "file.encrypt", params(R"({"password": "pw"})")));
+        ASSERT_TRUE(execute(session, "text.insert", params(R"({"text": "Copied words"})")));
+        json::Value p = c.extra;
+        p.set("path", json::Value(dir.path(c.name)));
+        const auto result = execute(session, "file.exportCopy", p);
+        ASSERT_TRUE(result) << error_of(result);
+        EXPECT_EQ(result->to_compact(), json::Value::object({{"encrypted", c.encrypted},
+                                                             {"exported", true},
+                                                             {"path", dir.path(c.name)}})
+                                            .to_compact());
+        EXPECT_EQ(read_all(dir.path(c.name)).substr(0, c.head.size()), c.head);
+        EXPECT_EQ(session.file_path, dir.path("original.docx"));
+        EXPECT_TRUE(is_modified(session));
+        EXPECT_FALSE(exists(dir.path("original.docx")));
+    }
+    Session reader = fresh_session();
+    ASSERT_TRUE(execute(reader, "file.open", params(R"({"path": ")" + dir.path("copy2003.xml") + R"("})")));
+    EXPECT_EQ(body_text(reader), "Copied words");
+    EXPECT_NE(read_all(dir.path("copy2003.xml")).find("<w:wordDocument "), std::string::npos);
 }
 
 TEST_F(FileCommands, SaveWithAPasswordWritesAnEncryptedPackage)

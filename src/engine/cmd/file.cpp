@@ -21,6 +21,7 @@
 
 #include <algorithm>
 #include <array>
+#include <filesystem>
 
 namespace calvera::engine {
 
@@ -280,6 +281,60 @@ bool keeps_wordml2003(std::string_view destination)
     return json::Value::object({{"saved", false}});
 }
 
+// Two spellings of one file must compare equal, so links and "." or ".." parts are resolved as far
+// as the file system allows; a copy that does not exist yet is placed under its resolved folder.
+std::string resolve_for_compare(const std::string& path)
+{
+    namespace fs = std::filesystem;
+    std::error_code error;
+    const fs::path given{path};
+    if (fs::exists(given, error)) {
+        fs::path resolved = fs::canonical(given, error);
+        if (!error)
+            return resolved.string();
+    }
+    if (given.has_filename() && given.filename() != "." && given.filename() != "..") {
+        error.clear();
+        const fs::path folder = fs::canonical(given.has_parent_path() ? given.parent_path() : fs::path("."), error);
+        if (!error)
+            return (folder / given.filename()).string();
+    }
+    return path;
+}
+
+// An export over the document's own file would replace it behind the session's back.
+bool is_same_document_file(const Session& session, const std::string& path)
+{
+    if (!session.file_path)
+        return false;
+    const std::string source = resolve_for_compare(*session.file_path);
+    const std::string copy = resolve_for_compare(path);
+    if (source == copy)
+        return true;
+    return std::filesystem::path(source).lexically_normal() == std::filesystem::path(copy).lexically_normal();
+}
+
+[[nodiscard]] Result<json::Value> file_export_copy(Session& session, const json::Value& params)
+{
+    const auto path = param_str(params, "path");
+    if (!path)
+        return tl::make_unexpected(bad("`path` (string) is required"));
+    const std::string destination(*path);
+    if (is_same_document_file(session, destination))
+        return tl::make_unexpected(bad("Choose a different file name for the exported copy."));
+    if (has_format(params)) {
+        const json::Value* format = object_member(params, "format");
+        const bool known = format->is_string() && (format->str() == "flatopc" || format->str() == "wordml2003");
+        if (!known || lower_extension(destination) != "xml")
+            return tl::make_unexpected(
+                bad("`format` must be wordml2003 or flatopc and the copy must have an .xml extension"));
+    }
+    // The session's file, name and modified state stay as they were: this is a copy, not a save.
+    TRY(write_document(session, destination, markup_param(session, params), false));
+    const bool encrypted = session.password.has_value() && formats::is_word_package(lower_extension(destination));
+    return json::Value::object({{"encrypted", encrypted}, {"exported", true}, {"path", destination}});
+}
+
 [[nodiscard]] Result<json::Value> file_encrypt(Session& session, const json::Value& params)
 {
     const json::Value* password = object_member(params, "password");
@@ -350,7 +405,6 @@ json::Value privacy_json(const doc::Document& document)
 
 // --- The list ----------------------------------------------------------------------------------------
 
-// Left out until its machinery exists: "file.exportCopy" (after "file.saveAs").
 // A file command works on the file, not on the content that protection guards.
 constexpr CommandTraits kFileTraits{.protection = ProtectionClass::Exempt};
 
@@ -369,6 +423,11 @@ constexpr std::array kFileCommands = {
     CommandSpec{"file.saveAs", "Save As", "File", "F12 / Alt+F2",
                 R"({"path": string, "password"?: string, "markup"?: bool, "format"?: string (as file.save)})",
                 always_available, file_save_as, false, kFileTraits},
+    CommandSpec{"file.exportCopy", "Export a copy", "File \u203a Export", "",
+                "{\"path\": string (different from the source), \"markup\"?: bool, \"compactPdf\"?: bool, "
+                "\"format\"?: \"wordml2003\" | \"flatopc\" (XML only)}; preserves document identity, dirty/clean "
+                "state and Save destination",
+                always_available, file_export_copy, false, kFileTraits},
     CommandSpec{"file.encrypt", "Encrypt with Password", "File \u203a Info \u203a Protect Document", "",
                 R"({"password": string (Word documents are saved encrypted with it) | null or "" (saved unencrypted)})",
                 always_available, file_encrypt, false, kFileTraits},
