@@ -84,6 +84,7 @@ struct AppState {
     std::vector<WidgetRecord> widgets;  // this frame's ribbon widgets, in drawing order
     std::optional<std::string> display_name;  // of the active document, given by "file.new"
     Workspace workspace;
+    std::uint64_t tab_menu = 0;  // the tab whose context menu is open; the menu outlives its frame
     std::vector<InputEvent> canvas_backlog;  // typed before the canvas showed
     bool focused = false;
     double frame_ms = 0;

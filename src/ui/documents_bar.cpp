@@ -52,6 +52,12 @@ void perform_documents_action(AppState& state, const DocumentsAction& action)
     } else if (const auto* close = std::get_if<CloseTab>(&action)) {
         if (auto reply = start_close_review(state, {close->id}, false); !reply)
             outcome = tl::make_unexpected(reply.error());
+    } else if (const auto* choice = std::get_if<TabMenuChoice>(&action)) {
+        if (!choice->entry.enabled)
+            return;
+        const TabCloseCommand command = tab_close_command(choice->entry);
+        if (auto reply = dispatch_command(state, command.id, command.params); !reply)
+            outcome = tl::make_unexpected(reply.error());
     } else if (auto reply = dispatch_command(state, "file.new", json::Value::object()); !reply) {
         outcome = tl::make_unexpected(reply.error());
     }
@@ -109,6 +115,10 @@ float draw_documents_bar(AppState& state, float top, float width)
             // The close box first, so that a click on it does not also select the tab.
             const auto [close_clicked, close_hovered] = button("doc.close:" + std::to_string(row.id), close);
             const auto [clicked, hovered] = button("doc:" + std::to_string(row.id), r);
+            if (hovered && enabled && ImGui::IsMouseClicked(ImGuiMouseButton_Right)) {
+                state.tab_menu = row.id;
+                ImGui::OpenPopup("doc.menu");
+            }
             dl->AddRectFilled(im(r.min), im(r.max), row.active ? card : hovered ? hover : background, 4,
                               ImDrawFlags_RoundCornersTop);
             const float name_x = rtl ? r.max.x - kTabPaddingX - name_width : r.min.x + kTabPaddingX;
@@ -131,6 +141,14 @@ float draw_documents_bar(AppState& state, float top, float width)
                 action = SelectTab{row.id};
             state.widgets.push_back({"doc:" + std::to_string(row.id), r, enabled, row.active});
             state.widgets.push_back({"doc.close:" + std::to_string(row.id), close, enabled, false});
+        }
+        if (ImGui::BeginPopup("doc.menu")) {
+            for (const TabCloseAction& entry :
+                 tab_close_actions(state.workspace.tab_order, state.tab_menu, false, rtl)) {
+                if (ImGui::MenuItem(entry.label.c_str(), nullptr, false, entry.enabled && enabled))
+                    action = TabMenuChoice{entry};
+            }
+            ImGui::EndPopup();
         }
         const Rect plus = take(24);
         const auto [plus_clicked, plus_hovered] = button("doc.new", plus);

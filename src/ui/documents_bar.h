@@ -2,9 +2,10 @@
 
 // The open documents as a bar of tabs across the top of the workspace, under the ribbon: a click
 // activates a document, its "×" closes it through the close flow (which asks about unsaved work),
-// and "+" makes a new one. The bar reports one action a frame; the host carries it out.
+// a right click offers to close it, all, the others or those after it, and "+" makes a new one. The bar reports one action a frame; the host carries it out.
 
 #include "ui/app_state.h"
+#include "ui/close_dialog.h"
 
 #include <cstdint>
 #include <optional>
@@ -23,7 +24,11 @@ struct CloseTab {
     std::uint64_t id = 0;
 };
 struct NewTab {};
-using DocumentsAction = std::variant<SelectTab, CloseTab, NewTab>;
+// An entry of a tab's context menu: close it, all, the others or those after it.
+struct TabMenuChoice {
+    TabCloseAction entry;
+};
+using DocumentsAction = std::variant<SelectTab, CloseTab, NewTab, TabMenuChoice>;
 
 struct DocumentsRow {
     std::uint64_t id = 0;

@@ -52,5 +52,34 @@ TEST(DocumentsBar, RowsFollowTheTabsAndActionsGoThroughTheTabsAndTheCloseFlow)
     EXPECT_FALSE(other.notices.empty());
 }
 
+// The context menu's entries run the close flow over their group; a changed document in the group
+// still waits for its answer, and a disabled entry does nothing.
+TEST(DocumentsBar, TabMenuEntriesCloseTheirGroup)
+{
+    AppState state(engine::session_new(doc::new_document()));
+    state.workspace.start_placeholder = state.session.generation;
+    init_document_tabs(state, kNow);
+    for (int i = 0; i < 4; ++i)
+        perform_documents_action(state, NewTab{});
+    ASSERT_EQ(names(state), (std::vector<std::string>{"Document1", "Document2", "Document3", "Document4*"}));
+
+    const auto only_entry = [&](std::uint64_t tab, TabCloseKind kind) {
+        for (const TabCloseAction& entry : tab_close_actions(state.workspace.tab_order, tab, false, false))
+            if (entry.kind == kind)
+                return entry;
+        return TabCloseAction{};
+    };
+    perform_documents_action(state, TabMenuChoice{only_entry(3, TabCloseKind::CloseFollowing)});
+    EXPECT_EQ(names(state), (std::vector<std::string>{"Document1", "Document2", "Document3*"}));
+    perform_documents_action(state, TabMenuChoice{only_entry(3, TabCloseKind::CloseFollowing)});
+    EXPECT_EQ(names(state).size(), 3u) << "nothing follows the last tab";
+
+    perform_documents_action(state, SelectTab{1});
+    ASSERT_TRUE(engine::execute(state.session, "text.insert", json::Value::object({{"text", "kept"}})));
+    perform_documents_action(state, TabMenuChoice{only_entry(2, TabCloseKind::CloseOthers)});
+    EXPECT_TRUE(state.close.review || state.close.prompt) << "the changed document is asked about";
+    EXPECT_EQ(names(state), (std::vector<std::string>{"Document1*+", "Document2"}));
+}
+
 }
 }
