@@ -3,6 +3,7 @@
 #include "base/log.h"
 #include "base/overloaded.h"
 #include "base/utf8.h"
+#include "formats/registry.h"
 #include "ui/app_state.h"
 #include "ui/control_dispatch.h"
 #include "ui/revision_names.h"
@@ -222,7 +223,7 @@ std::string save_as_suggested_name(const AppState& state)
     std::string extension = "docx";
     if (state.session.file_path) {
         const std::string ext = base::to_ascii_lower(path_extension(*state.session.file_path));
-        if (ext == "docx" || ext == "docm" || ext == "dotx" || ext == "dotm")
+        if (formats::is_word_package(ext))
             extension = ext;
     }
     return name + "." + extension;
