@@ -8,6 +8,7 @@
 #include "json/value.h"
 #include "ui/canvas.h"
 #include "ui/close_flow.h"
+#include "ui/combo_box.h"
 #include "ui/file_dialogs.h"
 #include "ui/font_family_cache.h"
 #include "ui/document_tabs.h"
@@ -19,6 +20,7 @@
 #include "ui/window_fit.h"
 
 #include <cstdint>
+#include <map>
 #include <optional>
 #include <string>
 #include <variant>
@@ -84,6 +86,7 @@ struct AppState {
     std::vector<WidgetRecord> widgets;  // this frame's ribbon widgets, in drawing order
     std::optional<std::string> display_name;  // of the active document, given by "file.new"
     Workspace workspace;
+    std::map<std::string, ComboMemory> combos;  // the editable boxes' memory by their ids
     std::uint64_t tab_menu = 0;  // the tab whose context menu is open; the menu outlives its frame
     std::vector<InputEvent> canvas_backlog;  // typed before the canvas showed
     bool focused = false;

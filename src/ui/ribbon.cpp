@@ -7,6 +7,7 @@
 #include "engine/command_table.h"
 #include "engine/session.h"
 #include "fonts/font_db.h"
+#include "ui/combo_box.h"
 #include "ui/control_dispatch.h"
 #include "ui/icon_painter.h"
 
@@ -170,29 +171,25 @@ void draw_combo(ItemContext& c, const RibbonItemSpec& item, const Rect& box)
 {
     AppState& state = c.state;
     const bool font = item.kind == RibbonItemKind::FontBox;
-    std::string current = font ? font_family_of_localised(state.font_families, font_name_text(c.inputs.format_state))
-                               : font_size_text(c.inputs.format_state);
+    const std::string current = font
+                                    ? font_family_of_localised(state.font_families, font_name_text(c.inputs.format_state))
+                                    : font_size_text(c.inputs.format_state);
+    const std::vector<std::string> choices =
+        font ? font_family_list(state.font_families, fonts::font_db(), state.interface_language) : font_size_choices();
     ImGui::SetCursorScreenPos(im(box.min));
-    ImGui::SetNextItemWidth(box.width());
-    ImGui::PushStyleVar(ImGuiStyleVar_FramePadding, ImVec2(4, (kItemRowHeight - ImGui::GetFontSize()) / 2));
     ImGui::PushStyleVar(ImGuiStyleVar_FrameRounding, 2);
-    std::optional<std::string> chosen;
-    if (ImGui::BeginCombo(font ? "##font" : "##size", current.c_str(), ImGuiComboFlags_HeightLarge)) {
-        const std::vector<std::string> choices =
-            font ? font_family_list(state.font_families, fonts::font_db(), state.interface_language)
-                 : font_size_choices();
-        for (const std::string& choice : choices) {
-            if (ImGui::Selectable(choice.c_str(), choice == current))
-                chosen = choice;
-        }
-        ImGui::EndCombo();
-    }
-    ImGui::PopStyleVar(2);
+    // Typing a name searches the fonts; a size is typed whole, so its list waits for the arrow.
+    const ComboSpec spec{font ? "font" : "size", box.width(), box.height(), current, &choices, font};
+    const std::optional<std::string> chosen = combo_box(state.combos[std::string(spec.id)], spec);
+    ImGui::PopStyleVar();
     if (chosen) {
         if (font) {
-            const std::string name =
-                font_display_name(state.font_families, fonts::font_db(), state.interface_language, *chosen);
-            run_item(state, item.command, json::Value::object({{"name", name}}));
+            const std::string_view typed = base::trim_whitespace(*chosen);
+            if (!typed.empty()) {
+                const std::string name =
+                    font_display_name(state.font_families, fonts::font_db(), state.interface_language, typed);
+                run_item(state, item.command, json::Value::object({{"name", name}}));
+            }
         } else if (auto size = font_size_param(*chosen)) {
             run_item(state, item.command, json::Value::object({{"size", std::move(*size)}}));
         }
