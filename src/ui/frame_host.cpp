@@ -892,6 +892,12 @@ void FrameHost::run(DesktopApp& app)
     }
 }
 
+void FrameHost::run_frame(DesktopApp& app)
+{
+    m_impl->drain_events();
+    (void)m_impl->frame(app, nullptr);
+}
+
 CapturedFrame FrameHost::run_frame_and_capture(DesktopApp& app)
 {
     m_impl->drain_events();

@@ -34,6 +34,8 @@ public:
     // Runs frames until the app or the window system closes the window.
     void run(DesktopApp& app);
 
+    // One frame now, presented as the frame loop would (for the frame benchmarks).
+    void run_frame(DesktopApp& app);
     // One frame now, read back before it is presented (for tests and the start-up benchmark).
     [[nodiscard]] CapturedFrame run_frame_and_capture(DesktopApp& app);
 
