@@ -13,8 +13,6 @@ namespace {
 
 constexpr float kBalanceSlack = 0.5F;
 
-void limit_by_notes(PageFlow& flow) { flow.limit_bottom = flow.body_bottom - note_reserve(flow); }
-
 }
 
 LayoutCheckpoint take_layout_checkpoint(PageFlow& flow, const LayoutState& state)
@@ -65,12 +63,7 @@ TrialResult balance_trial_flow(const BalanceTrial& trial, LayoutState& state, Pa
     state.total_page_field_seen = checkpoint.total_page_field_seen;
 
     flow.balance_limit = BalanceLimit{trial.page_index, height};
-    limit_by_notes(flow);
-    if (trial.page_index + 1 == flow.pages.size()) {
-        const float limit = flow.body_top + height;
-        if (!std::isnan(limit))
-            flow.limit_bottom = std::fmin(flow.limit_bottom, limit);
-    }
+    limit_bottom_by_notes(flow);
     const doc::Document& document = *state.document;
     for (std::uint64_t b = trial.start_block; b < trial.end_block && b < document.body.size(); ++b) {
         const doc::SharedBlock& block = document.body[b];
@@ -82,7 +75,7 @@ TrialResult balance_trial_flow(const BalanceTrial& trial, LayoutState& state, Pa
             break;
     }
     flow.balance_limit.reset();
-    limit_by_notes(flow);
+    limit_bottom_by_notes(flow);
     const float tested = height + trial.added_length + kBalanceSlack;
     return {flow.pages.size() == trial.page_index + 1 && flow.content_bottom <= tested, tested};
 }

@@ -201,6 +201,40 @@ float fit_space_after(const ParagraphPlacement& placement)
     return after;
 }
 
+float separator_height(const PageFlow& flow, NoteSlotKind kind)
+{
+    const auto& slot = flow.note_separators[static_cast<std::size_t>(kind)];
+    return slot ? slot->height : kEmptySeparatorHeight;
+}
+
+// Whether a line whose new footnotes do not all fit below it may still stay: it does when the line,
+// the notes already on the page, every new note but the last whole, the first piece of the last one
+// and the continuation notice all fit above the body's bottom. The note is then cut when the page
+// closes and continues on the next page.
+bool last_note_may_continue(const PageFlow& flow, float line_bottom, float chunk_notes_height,
+                            const std::vector<NoteEntry>& fresh)
+{
+    if (fresh.empty())
+        return false;
+    // On the page a column-balancing trial fills, the line itself must still end inside the column
+    // height being tried; otherwise the trial's columns grow past that height, a lower height
+    // seems not to fit while a higher one does, and the search settles on uneven columns.
+    if (flow.balance_limit && flow.balance_limit->page + 1 == flow.pages.size() &&
+        !(line_bottom <= flow.body_top + flow.balance_limit->height + kTolerance))
+        return false;
+    const float text = body_text_bottom(flow).value_or(flow.body_top);
+    float need = std::fmax(text, line_bottom) + chunk_notes_height;
+    need += flow.pending_notes.empty() ? separator_height(flow, NoteSlotKind::Separator) : note_reserve(flow);
+    for (std::size_t i = 0; i + 1 < fresh.size(); ++i)
+        need += fresh[i].height;
+    const NoteEntry& last = fresh.back();
+    const std::vector<float> breaks = note_break_heights(last);
+    need += std::min(breaks.empty() ? last.height : breaks.front(), last.height);
+    if (const auto& notice = flow.note_separators[static_cast<std::size_t>(NoteSlotKind::ContinuationNotice)])
+        need += notice->height;
+    return flow.body_bottom + kTolerance >= need;
+}
+
 void place_lines(ParagraphPlacement& placement)
 {
     LayoutState& state = placement.state;
@@ -259,14 +293,13 @@ void place_lines(ParagraphPlacement& placement)
                 }
             }
             const bool separator_counts = flow.pending_notes.empty() && (!chunk_notes.empty() || !fresh.empty());
-            const float separator = !separator_counts     ? 0.0F
-                                    : flow.note_separators[0] ? flow.note_separators[0]->height
-                                                              : kEmptySeparatorHeight;
+            const float separator = separator_counts ? separator_height(flow, NoteSlotKind::Separator) : 0.0F;
             const float avail = flow.limit_bottom - chunk_notes_height - separator - fresh_height + kTolerance;
             const float lb = flow.cursor_y + e + (lines[k].top + lines[k].height - lines[s].top);
+            const bool note_continues = lb > avail && last_note_may_continue(flow, lb, chunk_notes_height, fresh);
             const float after = k + 1 == n ? fit_space_after(placement) : 0.0F;
             const float lb2 = lb + after;
-            if (k > s && lb2 > avail) {
+            if (k > s && lb2 > avail && !note_continues) {
                 t = k;
                 outcome = ChunkEnd::Overflow;
                 break;
@@ -277,7 +310,7 @@ void place_lines(ParagraphPlacement& placement)
                                         only_breaks(paragraph, lines[k].start, lines[k].end);
                 const bool section_mark =
                     paragraph.text().empty() && paragraph.section() && flow.next_section_breaks_page;
-                if (!break_line && !section_mark && !at_top(flow)) {
+                if (!note_continues && !break_line && !section_mark && !at_top(flow)) {
                     t = s;
                     outcome = ChunkEnd::Overflow;
                     break;
@@ -299,6 +332,11 @@ void place_lines(ParagraphPlacement& placement)
             if (!flow.endless && lines[k].end_kind == LineEnd::ColumnBreak) {
                 t = k + 1;
                 outcome = ChunkEnd::ColumnBreak;
+                break;
+            }
+            if (note_continues) {
+                t = k + 1;
+                outcome = ChunkEnd::Overflow;
                 break;
             }
             if (k + 1 == n) {
@@ -345,21 +383,32 @@ void place_lines(ParagraphPlacement& placement)
                                             : para.format.indentRight - para.format.indentLeft;
         const float origin_x = column_x(flow) + mirror_shift;
         const float chunk_top = flow.cursor_y + e;
-        auto& page = flow.pages.back();
-        const std::uint32_t index = static_cast<std::uint32_t>(placement.block_index);
-        emit_paragraph_items(page.body, doc::StoryRef::body(), std::span<const std::uint32_t>(&index, 1),
-                             placement.para, origin_x, chunk_top, placement.width, s, t);
-        // TODO: the paragraph's drawing objects go here.
-        emit_line_numbers(state, flow, para, s, t, chunk_top);
-        flow.cursor_y = chunk_top + lines_extent(para, s, t);
+        const float chunk_bottom = chunk_top + lines_extent(para, s, t);
         if (!chunk_notes.empty()) {
             const float reserve = note_reserve(flow);
             for (auto& [line, note] : chunk_notes) {
                 if (line < t)
                     flow.pending_notes.push_back(std::move(note));
             }
-            flow.limit_bottom -= note_reserve(flow) - reserve;
+            // A trial column height is a limit of its own: notes only count where they reach it.
+            if (flow.balance_limit)
+                limit_bottom_by_notes(flow);
+            else
+                flow.limit_bottom -= note_reserve(flow) - reserve;
         }
+        // A line that stays above a divided note, or one placed because nothing else fits, may reach
+        // below the room kept for the notes; the notes then start below it.
+        if (!flow.pending_notes.empty() && !flow.endless && chunk_bottom > flow.limit_bottom + kTolerance) {
+            const float text = body_text_bottom(flow).value_or(flow.body_top);
+            flow.limit_bottom = std::fmin(flow.body_bottom, std::fmax(text, chunk_bottom));
+        }
+        auto& page = flow.pages.back();
+        const std::uint32_t index = static_cast<std::uint32_t>(placement.block_index);
+        emit_paragraph_items(page.body, doc::StoryRef::body(), std::span<const std::uint32_t>(&index, 1),
+                             placement.para, origin_x, chunk_top, placement.width, s, t);
+        // TODO: the paragraph's drawing objects go here.
+        emit_line_numbers(state, flow, para, s, t, chunk_top);
+        flow.cursor_y = chunk_bottom;
         flow.content_bottom = std::max(flow.content_bottom, flow.cursor_y);
 
         switch (outcome) {

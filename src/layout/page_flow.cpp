@@ -251,6 +251,11 @@ void begin_page(PageFlow& flow, std::uint64_t first_block, float body_top)
     }
     flow.columns_bottom = flow.body_top;
     flow.content_bottom = flow.body_top;
+    limit_bottom_by_notes(flow);
+}
+
+void limit_bottom_by_notes(PageFlow& flow)
+{
     flow.limit_bottom = flow.body_bottom - note_reserve(flow);
     if (flow.balance_limit && flow.balance_limit->page + 1 == flow.pages.size()) {
         const float limit = flow.body_top + flow.balance_limit->height;

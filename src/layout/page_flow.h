@@ -112,6 +112,10 @@ struct PageFlow {
 // The room the pending footnotes take below the body: their separator and their heights; 0 without.
 [[nodiscard]] float note_reserve(const PageFlow& flow);
 
+// The body's bottom less the room of the pending footnotes and, on the page a column-balancing
+// trial fills, no lower than the trial's column height allows.
+void limit_bottom_by_notes(PageFlow& flow);
+
 // Closes the page being filled (vertical alignment, then its footnotes) and opens the next one with
 // its number, page borders, column separators, body rectangle and limits. `body_top` is what
 // measure_header_band gave for this page, or marginTop.

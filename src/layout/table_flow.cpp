@@ -62,8 +62,58 @@ float total_height(const TableLayout& laid)
     return height;
 }
 
-// The rectangles an item occupies for the overlap test of a floating table: the lines of a line
-// run, a rule's bounding box, every other item's rectangle.
+// Clusters a floating table must not cover; breaks and zero-width marks take no room.
+bool occupies(ClusterKind kind)
+{
+    return kind == ClusterKind::Text || kind == ClusterKind::Space || kind == ClusterKind::Tab ||
+           kind == ClusterKind::Object;
+}
+
+// The boxes of a line run's text, spaces, tabs and objects, a stretch of neighbouring ones as one
+// box: a table may stand beside the text wherever no such cluster is, and a right-to-left line's
+// clusters sit where its visual boxes put them, not between its first and last logical edges.
+void cluster_rects(const LineRun& run, std::vector<Rect>& out)
+{
+    const ParaLayout& para = *run.para;
+    const float first_top = para.lines[run.first_line].top;
+    for (std::size_t l = run.first_line; l < run.end_line; ++l) {
+        const LayoutLine& line = para.lines[l];
+        const float y = run.origin.y + line.top - first_top;
+        std::optional<Span> open;
+        const auto close = [&] {
+            if (open && open->x1 > open->x0)
+                out.push_back(Rect{run.origin.x + open->x0, y, open->x1 - open->x0, line.height});
+            open.reset();
+        };
+        for (std::size_t c = line.first_cluster; c < line.end_cluster && c < para.clusters.size(); ++c) {
+            const std::size_t k = c - line.first_cluster;
+            std::optional<Span> box;
+            if (!line.visual.empty()) {
+                if (k < line.visual.size())
+                    box = Span{line.visual[k].x, line.visual[k].x + line.visual[k].width};
+            } else if (k + 1 < line.positions.size()) {
+                box = Span{std::min(line.positions[k], line.positions[k + 1]),
+                           std::max(line.positions[k], line.positions[k + 1])};
+            }
+            if (!box || !occupies(para.clusters[c].kind)) {
+                close();
+                continue;
+            }
+            if (open && box->x0 <= open->x1 + kTolerance && open->x0 <= box->x1 + kTolerance) {
+                open->x0 = std::min(open->x0, box->x0);
+                open->x1 = std::max(open->x1, box->x1);
+            } else {
+                close();
+                open = box;
+            }
+        }
+        close();
+    }
+}
+
+// The rectangles an item occupies for the overlap test of a floating table: the cluster boxes of
+// a line run (its bounding box when it is turned), a rule's bounding box, every other item's
+// rectangle.
 void occupied_rects(const PageItem& item, std::vector<Rect>& out)
 {
     if (const auto* run = item.get_if<LineRun>()) {
@@ -73,16 +123,7 @@ void occupied_rects(const PageItem& item, std::vector<Rect>& out)
             out.push_back(*box);
             return;
         }
-        const auto& lines = run->para->lines;
-        const float first_top = lines[run->first_line].top;
-        for (std::size_t l = run->first_line; l < run->end_line; ++l) {
-            const auto& line = lines[l];
-            if (line.positions.size() < 2)
-                continue;
-            const float left = std::min(line.positions.front(), line.positions.back());
-            const float right = std::max(line.positions.front(), line.positions.back());
-            out.push_back(Rect{run->origin.x + left, run->origin.y + line.top - first_top, right - left, line.height});
-        }
+        cluster_rects(*run, out);
         return;
     }
     if (const auto* rule = item.get_if<Rule>()) {

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -47,13 +48,28 @@ doc::SectionProps letter_section(std::uint32_t columns)
     return section;
 }
 
-// `lines` one-line paragraphs in a two-column section, then a continuous section with one line.
-doc::Document two_column_then_continuous(int lines)
+// `lines` one-line paragraphs in a two-column section, then a continuous section with one line;
+// the paragraph at `note_at`, when given, references a one-line footnote.
+doc::Document two_column_then_continuous(int lines, std::optional<int> note_at = std::nullopt)
 {
     doc::Document document = doc::new_document();
     document.body.clear();
+    constexpr std::uint32_t kNote = 1;
+    if (note_at) {
+        doc::Part part;
+        part.kind = doc::PartKind::Footnote;
+        part.blocks.push_back(doc::share_block(doc::Block(line("note"))));
+        document.parts.make_mut().insert_or_assign(kNote, std::move(part));
+    }
     for (int i = 0; i < lines; ++i) {
         doc::Paragraph paragraph = line("line " + std::to_string(i + 1));
+        if (note_at == i) {
+            doc::InlineObject::NoteRef ref;
+            ref.kind = doc::NoteKind::Footnote;
+            ref.id = kNote;
+            EXPECT_TRUE(doc::insert_object_in_paragraph(paragraph, paragraph.text().size(), doc::InlineObject{ref},
+                                                        text_props()));
+        }
         if (i + 1 == lines)
             paragraph.edit().section() = base::Box<doc::SectionProps>(letter_section(2));
         document.body.push_back(doc::share_block(doc::Block(std::move(paragraph))));
@@ -70,23 +86,29 @@ TEST(ColumnBalance, LastPageColumnsComeOutEven)
         GTEST_SKIP() << "Liberation Serif is not installed";
     struct Case {
         int lines;
+        std::optional<int> note_at;
         std::size_t pages;
         float left_bottom;  // of the first column on the last page
         float after_y;      // where the next section's line starts
     };
-    // 54 lines fill a column; 10 lines split 5/5, and 118 lines leave 10 for the second page.
-    for (const Case c : {Case{10, 1, 72 + 60, 72 + 60}, Case{118, 2, 72 + 60, 72 + 60}, Case{9, 1, 72 + 60, 72 + 60}}) {
+    // 54 lines fill a column; 10 lines split 5/5, and 118 lines leave 10 for the second page. A
+    // footnote met in the second column sits at the page foot, far below the trial's columns, so
+    // it does not lengthen them.
+    for (const Case c : {Case{10, {}, 1, 72 + 60, 72 + 60}, Case{118, {}, 2, 72 + 60, 72 + 60},
+                         Case{9, {}, 1, 72 + 60, 72 + 60}, Case{10, 7, 1, 72 + 60, 72 + 60}}) {
         SCOPED_TRACE(c.lines);
+        SCOPED_TRACE(c.note_at.value_or(-1));
         LayoutContext context;
         DocLayout layout;
-        layout_document(layout, two_column_then_continuous(c.lines), context, print_layout_options(NumeralMode::Arabic));
+        layout_document(layout, two_column_then_continuous(c.lines, c.note_at), context,
+                        print_layout_options(NumeralMode::Arabic));
         ASSERT_EQ(layout.pages.size(), c.pages);
         const LayoutPage& last = layout.pages.back();
         float left_bottom = 0;
         float after_y = -1;
         for (const auto& item : last.body) {
             const auto* run = item.get_if<LineRun>();
-            if (!run)
+            if (!run || !run->story.is_body())
                 continue;
             if (run->path[0] == static_cast<std::uint32_t>(c.lines))
                 after_y = run->origin.y;

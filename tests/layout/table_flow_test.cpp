@@ -379,5 +379,59 @@ TEST(TableFlow, ParagraphStartsBelowAFloatingTableThatLeavesNoRoomBeside)
     }
 }
 
+TEST(TableFlow, FloatingTableMeetsTheTextOnlyWhereItsCharactersAre)
+{
+    REQUIRE_FACE();
+    struct Case {
+        const char* name;
+        const char* text;
+        bool rtl;
+        float x;           // of the table on the page
+        std::size_t page;  // where the table lands
+    };
+    // A 640 pt table floats over the band of the page's first line. Where it covers characters of
+    // the line it is counted from below the line, no longer fits and moves to the next page.
+    const Case cases[] = {
+        {"beside the text", "short", false, 300, 0},
+        {"over the text", "short", false, 80, 1},
+        // The first letter of a right-to-left line is its rightmost one, ending at the margin.
+        {"over the first letter of a right-to-left line", "\u05E9\u05DC\u05D5\u05DD \u05E2\u05D5\u05DC\u05DD", true,
+         539, 1},
+        {"left of a right-to-left line", "\u05E9\u05DC\u05D5\u05DD \u05E2\u05D5\u05DC\u05DD", true, 200, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        doc::Document document = letter();
+        doc::Paragraph paragraph = doc::paragraph_from_text(c.text, text_props());
+        {
+            auto e = paragraph.edit();
+            e.mark() = text_props();
+            e.props().lineSpacing = doc::LineSpacing{doc::LineRule::Exactly, 12};
+            e.props().spaceBefore = 0;
+            e.props().spaceAfter = 0;
+            e.props().bidi = c.rtl;
+        }
+        add(document, doc::share_block(doc::Block(std::move(paragraph))));
+        doc::Table table;
+        table.props.fixed = true;
+        table.grid = {50};
+        doc::TableFloat placement;
+        placement.hRel = doc::AnchorRel::Page;
+        placement.vRel = doc::AnchorRel::Page;
+        placement.x = c.x;
+        placement.y = 72;
+        table.props.placement = placement;
+        doc::RowProps props;
+        props.heightRule = doc::HeightRule::Exact;
+        props.height = 640;
+        table.rows.push_back(row_of(1, 1, props));
+        add(document, std::move(table));
+        const DocLayout layout = lay_out(document);
+        ASSERT_EQ(layout.pages.size(), c.page + 1);
+        EXPECT_EQ(row_runs(layout.pages[c.page], 1, 0).size(), 1U);
+        EXPECT_NEAR(row_runs(layout.pages[c.page], 1, 0)[0]->origin.x, c.x, 10);
+    }
+}
+
 }
 }

@@ -45,22 +45,7 @@ float slot_height(const PageFlow& flow, NoteSlotKind kind)
     return slot ? slot->height : kEmptySeparatorHeight;
 }
 
-// The lowest bottom of the body text on the last page, or none.
-std::optional<float> text_bottom(const PageFlow& flow)
-{
-    std::optional<float> bottom;
-    const auto& body = flow.pages.back().body;
-    for (std::size_t i = flow.first_body_item; i < body.size(); ++i) {
-        const PageItem& item = body[i];
-        const auto* run = item.get_if<LineRun>();
-        const auto* box = item.get_if<CellBox>();
-        if (!(run && run->story.is_body()) && !(box && box->story.is_body()))
-            continue;
-        const float extent_bottom = item_vertical_extent(item).bottom;
-        bottom = bottom ? std::max(*bottom, extent_bottom) : extent_bottom;
-    }
-    return bottom;
-}
+
 
 void append_at(std::vector<PageItem>& out, const std::vector<PageItem>& items, float x, float y)
 {
@@ -76,6 +61,24 @@ bool is_pending(const PageFlow& flow, std::uint32_t id)
                        [&](const NoteEntry& note) { return note.note_id == id; });
 }
 
+}
+
+std::optional<float> body_text_bottom(const PageFlow& flow)
+{
+    std::optional<float> bottom;
+    if (flow.pages.empty())
+        return bottom;
+    const auto& body = flow.pages.back().body;
+    for (std::size_t i = flow.first_body_item; i < body.size(); ++i) {
+        const PageItem& item = body[i];
+        const auto* run = item.get_if<LineRun>();
+        const auto* box = item.get_if<CellBox>();
+        if (!(run && run->story.is_body()) && !(box && box->story.is_body()))
+            continue;
+        const float extent_bottom = item_vertical_extent(item).bottom;
+        bottom = bottom ? std::max(*bottom, extent_bottom) : extent_bottom;
+    }
+    return bottom;
 }
 
 std::vector<std::uint32_t> footnote_references(const doc::Document& document, const doc::Paragraph& paragraph,
@@ -302,7 +305,7 @@ void place_page_footnotes(PageFlow& flow)
     float total = s;
     for (const auto& note : flow.pending_notes)
         total += note.height;
-    const std::optional<float> text = flow.pages.empty() ? std::nullopt : text_bottom(flow);
+    const std::optional<float> text = body_text_bottom(flow);
     const float bottom_of_text = text ? *text : flow.body_top;
     const float used = std::isnan(bottom_of_text) ? flow.limit_bottom : std::max(flow.limit_bottom, bottom_of_text);
     const float room = flow.body_bottom - used + kTolerance;
@@ -382,6 +385,11 @@ void collect_placed_footnotes(LayoutState& state, PageFlow& flow, std::span<cons
     if (flow.endless)
         return;
     const doc::Document& document = *state.document;
+    // Most tables belong to documents without footnotes; their rows need not be searched.
+    const auto& parts = *document.parts;
+    if (std::none_of(parts.begin(), parts.end(),
+                     [](const auto& entry) { return entry.second.kind == doc::PartKind::Footnote; }))
+        return;
     const float before = note_reserve(flow);
     std::vector<std::uint32_t> ids;
     for (const auto& item : items) {

@@ -13,6 +13,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <utility>
 #include <vector>
@@ -24,6 +25,10 @@ inline constexpr std::uint32_t kMaxEndnoteAttempts = 10000;
 inline constexpr std::uint32_t kMaxNoteCarryPages = 10000;
 // The part id under which separator stories are laid out.
 inline constexpr std::uint32_t kSeparatorStoryId = 0xFFFFFFFF;
+
+// The lowest bottom of the body story's lines and cells on the last page, or none (no page, or no
+// such item after the page decorations).
+[[nodiscard]] std::optional<float> body_text_bottom(const PageFlow& flow);
 
 // The ids of the footnotes referenced by objects of the paragraph whose text offset lies in
 // [start, end), in text order; only references whose part is a footnote.
