@@ -55,7 +55,7 @@ struct ParaView {
 // a line break or at either end of a paragraph. Markdown keeps such runs in the text, and a GFM
 // renderer copies them into its HTML byte for byte, where they collapse; a text read from Markdown is
 // brought to that form before it is compared with one read from HTML. Other blanks (no-break,
-// ideographic) are characters to HTML and stay.
+// ideographic) are characters to HTML and stay, except in a paragraph of nothing else.
 void collapse_as_html(ParaView& view)
 {
     auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\f'; };
@@ -77,6 +77,11 @@ void collapse_as_html(ParaView& view)
         ++lead;
     view.text = text.substr(lead);
     view.marks.assign(marks.begin() + static_cast<std::ptrdiff_t>(lead), marks.end());
+    // A paragraph of one no-break space is how HTML writes an empty one, and HTML readers take it so.
+    if (view.text == "\u00A0") {
+        view.text.clear();
+        view.marks.clear();
+    }
 }
 
 struct ViewOptions {
@@ -244,9 +249,7 @@ TEST(MarkdownAgreement, GfmPeerReadsOurMarkdownAlike)
                       << first_difference(ours, theirs) << "\n";
     }
     std::filesystem::remove_all(scratch);
-    // The level reached so far, so that it does not fall back; every file is the aim.
-    // Left apart: a paragraph of a single no-break space, which HTML reads as an empty one.
-    EXPECT_GE(static_cast<double>(alike), 0.92 * static_cast<double>(checked)) << alike << " of " << checked;
+    EXPECT_EQ(alike, checked) << alike << " of " << checked;
     std::cout << "[ note ] " << alike << " of " << checked << " corpus files read alike\n";
 }
 
