@@ -31,22 +31,45 @@ std::string strip_blank_and_control(std::string_view text)
 
 bool is_safe_link_target(std::string_view target)
 {
-    const std::string stripped = strip_blank_and_control(target);
-    if (stripped.empty())
+    // Judged on the target without its blanks and controls (strip_blank_and_control), read in one
+    // pass instead of on copies: links are checked for every span that carries one.
+    std::size_t kept = 0;
+    bool leading_slashes = true;
+    bool colon = false;
+    bool scheme_valid = true;
+    std::size_t scheme_size = 0;
+    char scheme[6] = {};
+    for (const char c : target) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte <= 0x20 || byte == 0x7F)
+            continue;
+        if (kept < 2)
+            leading_slashes = leading_slashes && (c == '/' || c == '\\');
+        ++kept;
+        if (colon) {
+            if (kept >= 2)
+                break;
+            continue;
+        }
+        if (c == ':') {
+            colon = true;
+            continue;
+        }
+        scheme_valid = scheme_valid && (scheme_size == 0 ? is_ascii_letter(c) : is_scheme_char(c));
+        if (scheme_size < sizeof scheme)
+            scheme[scheme_size] = base::ascii_lower(c);
+        ++scheme_size;
+    }
+    if (kept == 0)
         return false;
-    std::string slashed = stripped;
-    std::replace(slashed.begin(), slashed.end(), '\\', '/');
     // Network paths and protocol-relative references leave the document's own place.
-    if (slashed.starts_with("//"))
+    if (kept >= 2 && leading_slashes)
         return false;
-    const std::size_t colon = stripped.find(':');
-    if (colon == std::string::npos)
+    if (!colon || scheme_size == 0 || !scheme_valid)
         return true;
-    const std::string_view scheme = std::string_view(stripped).substr(0, colon);
-    if (scheme.empty() || !is_ascii_letter(scheme.front()) ||
-        !std::all_of(scheme.begin(), scheme.end(), is_scheme_char))
-        return true;
-    const std::string lower = base::to_ascii_lower(scheme);
+    if (scheme_size > sizeof scheme)
+        return false;
+    const std::string_view lower(scheme, scheme_size);
     return lower == "http" || lower == "https" || lower == "mailto";
 }
 

@@ -34,6 +34,14 @@ TEST(IsSafeLinkTarget, WebMailAndRelativeTargetsOnly)
         {"jav\na\rscript:alert(1)", false},
         {" \x01https://ok", true},
         {"ftp://example.com", false},
+        {"HtTpS:x", true},
+        {"h t\ttp:x", true},       // blanks inside the scheme go too
+        {"httpsx:a", false},        // a scheme that only begins like an allowed one
+        {"mailtox:a", false},
+        {":x", true},               // an empty scheme is none
+        {"/\\host", false},
+        {"/", true},
+        {"a:/\x01/b", false},      // a scheme of its own, whatever follows
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.target));

@@ -51,14 +51,53 @@ struct ParaView {
     bool operator==(const ParaView&) const = default;
 };
 
-void add_views(const std::vector<flow::FlowBlock>& blocks, bool header_bold_ignored, bool in_header,
+// HTML shows every run of spaces, tabs, carriage returns and form feeds as one space and none after
+// a line break or at either end of a paragraph. Markdown keeps such runs in the text, and a GFM
+// renderer copies them into its HTML byte for byte, where they collapse; a text read from Markdown is
+// brought to that form before it is compared with one read from HTML. Other blanks (no-break,
+// ideographic) are characters to HTML and stay, except in a paragraph of nothing else.
+void collapse_as_html(ParaView& view)
+{
+    auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\f'; };
+    std::string text;
+    std::vector<CharMarks> marks;
+    for (std::size_t k = 0; k < view.text.size(); ++k) {
+        const char c = view.text[k];
+        if (blank(c) && (text.empty() || text.back() == ' ' || text.back() == '\n'))
+            continue;
+        text += blank(c) ? ' ' : c;
+        marks.push_back(view.marks[k]);
+    }
+    while (!text.empty() && (text.back() == ' ' || text.back() == '\n')) {
+        text.pop_back();
+        marks.pop_back();
+    }
+    std::size_t lead = 0;
+    while (lead < text.size() && text[lead] == '\n')
+        ++lead;
+    view.text = text.substr(lead);
+    view.marks.assign(marks.begin() + static_cast<std::ptrdiff_t>(lead), marks.end());
+    // A paragraph of one no-break space is how HTML writes an empty one, and HTML readers take it so.
+    if (view.text == "\u00A0") {
+        view.text.clear();
+        view.marks.clear();
+    }
+}
+
+struct ViewOptions {
+    bool header_bold_ignored = false;
+    bool html_white_space = false;
+};
+
+void add_views(const std::vector<flow::FlowBlock>& blocks, const ViewOptions& options, bool in_header,
                std::vector<ParaView>& out)
 {
+    const bool header_bold_ignored = options.header_bold_ignored;
     for (const auto& block : blocks) {
         if (const auto* table = block.table()) {
             for (const auto& row : table->rows)
                 for (const auto& cell : row.cells)
-                    add_views(cell.blocks, header_bold_ignored, cell.header, out);
+                    add_views(cell.blocks, options, cell.header, out);
             continue;
         }
         const auto& para = *block.para();
@@ -76,6 +115,8 @@ void add_views(const std::vector<flow::FlowBlock>& blocks, bool header_bold_igno
             view.text += span->text;
             view.marks.insert(view.marks.end(), span->text.size(), marks);
         }
+        if (options.html_white_space)
+            collapse_as_html(view);
         // Empty paragraphs carry nothing either side can disagree on.
         if (view.text.empty() && view.kind != flow::ParaKind::Rule)
             continue;
@@ -106,10 +147,10 @@ std::string first_difference(const std::vector<ParaView>& ours, const std::vecto
     return "paragraph " + std::to_string(i) + ": ours " + describe(ours, i) + " | peer's " + describe(theirs, i);
 }
 
-std::vector<ParaView> views_of(const doc::Document& document, bool header_bold_ignored)
+std::vector<ParaView> views_of(const doc::Document& document, const ViewOptions& options = {})
 {
     std::vector<ParaView> out;
-    add_views(flow::export_blocks(document, flow::Revisions::Drop).blocks, header_bold_ignored, false, out);
+    add_views(flow::export_blocks(document, flow::Revisions::Drop).blocks, options, false, out);
     return out;
 }
 
@@ -126,7 +167,7 @@ TEST(MarkdownAgreement, CommonMarkExamplesReadAsTheirHtml)
             continue;
         ++taken;
         const bool same =
-            views_of(read_markdown(example.markdown), false) == views_of(html::read_html(example.html), false);
+            views_of(read_markdown(example.markdown)) == views_of(html::read_html(example.html));
         agreeing += same ? 1 : 0;
         auto& [section_agreeing, section_taken] = sections[example.section];
         section_agreeing += same ? 1 : 0;
@@ -198,8 +239,9 @@ TEST(MarkdownAgreement, GfmPeerReadsOurMarkdownAlike)
             continue;
         ASSERT_TRUE(html) << files[k].filename();
         ++checked;
-        const auto ours = views_of(read_markdown(markdowns[k]), true);
-        const auto theirs = views_of(html::read_html(*html), true);
+        const ViewOptions options{.header_bold_ignored = true, .html_white_space = true};
+        const auto ours = views_of(read_markdown(markdowns[k]), options);
+        const auto theirs = views_of(html::read_html(*html), options);
         if (ours == theirs)
             ++alike;
         else
@@ -207,8 +249,7 @@ TEST(MarkdownAgreement, GfmPeerReadsOurMarkdownAlike)
                       << first_difference(ours, theirs) << "\n";
     }
     std::filesystem::remove_all(scratch);
-    // The level reached so far, so that it does not fall back; every file is the aim.
-    EXPECT_GE(static_cast<double>(alike), 0.65 * static_cast<double>(checked)) << alike << " of " << checked;
+    EXPECT_EQ(alike, checked) << alike << " of " << checked;
     std::cout << "[ note ] " << alike << " of " << checked << " corpus files read alike\n";
 }
 

@@ -83,6 +83,9 @@ TEST(MarkdownInline, SyntaxTable)
         {"\\*a*", "*a*"},
         {"a\\", "a\\"},
         {"a\nb", "a\nb"},
+        // Stars without a partner are text outside the code span or link before them.
+        {"**`a`**b", "**<c>a</>**b"},
+        {"<https://x.org>**b", "<@https://x.org>https://x.org</>**b"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(inline_sketch(c.markdown), c.expected) << c.markdown;

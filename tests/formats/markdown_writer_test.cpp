@@ -1,6 +1,7 @@
 #include "formats/markdown/markdown_writer.h"
 
 #include "formats/flow/builder.h"
+#include "formats/flow/flatten.h"
 #include "formats/markdown/markdown_reader.h"
 
 #include <gtest/gtest.h>
@@ -131,6 +132,13 @@ TEST(MarkdownInlineWriter, InlineTable)
          "u"},
         {{span("x", linked("http://x", true)), FlowInline{logo}}, false, "[**x**](http://x)![Logo](image.png)"},
         {{FlowInline{FlowInline::Equation{"a_b", false}}}, false, "a\\_b"},
+        // Wide blanks at a line's edges are references, which no reader trims; inside a line they stay.
+        {{span("\u3000\u3000x\u00A0y\u2002")}, false, "&#x3000;&#x3000;x\u00A0y&#x2002;"},
+        {{span(" \u00A0a\n\u3000b \u2009\nc")}, false, " &#xA0;a\\\n&#x3000;b &#x2009;\\\nc"},
+        {{span("\u2002\u2002")}, true, "&#x2002;&#x2002;"},
+        {{span("a\\\n\u00A0")}, false, "a\\\\\\\n&#xA0;"},
+        {{span("\u3000", code_style())}, false, "`\u3000`"},
+        {{span("a\n# b", code_style())}, false, "`a # b`"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(write_markdown_inlines(c.inlines, c.in_table), c.expected) << c.expected;
@@ -229,6 +237,19 @@ TEST(MarkdownWriter, WrittenTextReadsBackTheSame)
     const std::string once = write_markdown(read_markdown(source));
     EXPECT_EQ(write_markdown(read_markdown(once)), once);
     EXPECT_EQ(once, source);
+}
+
+// A reader trims blanks at the edges of lines and cells; the wide ones of a document survive the trip.
+TEST(MarkdownWriter, WideBlanksAtLineEdgesReadBack)
+{
+    const std::vector<std::string> texts = {"\u3000\u3000indented", "filler\u2002\u2002", "a\n\u00A0b"};
+    for (const auto& text : texts) {
+        const std::string markdown = markdown_of({FlowBlock(para(text)), FlowBlock(table({{cell({FlowBlock(para(text))})}}))});
+        const auto blocks = flow::export_blocks(read_markdown(markdown), flow::Revisions::Drop).blocks;
+        ASSERT_GE(blocks.size(), 2u) << markdown;
+        EXPECT_EQ(flow::para_text(*blocks[0].para()), text) << markdown;
+        EXPECT_EQ(flow::para_text(*blocks[1].table()->rows[0].cells[0].blocks[0].para()), text) << markdown;
+    }
 }
 
 }

@@ -210,7 +210,7 @@ TEST(rtf_writer, tables)
     EXPECT_TRUE(contains(body, "\\trowd\\trgaph108\\trleft0\\trhdr"));
     EXPECT_TRUE(contains(body, "\\cellx3120"));
     EXPECT_TRUE(contains(body, "\\cellx6240"));
-    EXPECT_TRUE(contains(body, "\\cellx9360\n\\pard\\plain\\intbl\\ql a\\cell\n"));
+    EXPECT_TRUE(contains(body, "\\cellx9360\n\\pard\\plain\\intbl\\ql {\\b a}\\cell\n")) << body;
     EXPECT_TRUE(contains(body, "\\clbrdrr\\brdrs\\brdrw10\\cellx6240\\clbrdrt"));
     EXPECT_TRUE(contains(body, "\\pard\\plain\\intbl \\cell\n\\row\n"));
 
@@ -225,6 +225,37 @@ TEST(rtf_writer, tables)
     const std::string nested = body_of({FlowBlock(outer)});
     EXPECT_EQ(std::count(nested.begin(), nested.end(), '\n'), 7);
     EXPECT_TRUE(contains(nested, "\\intbl\\ql c\\par\n\\pard\\plain\\intbl\\ql wide\\cell\n\\row\n"));
+}
+
+// Header cells are bold in what is written, as nothing else marks them in RTF; only the cell's own
+// paragraphs, and the cell itself is left as it was.
+TEST(rtf_writer, header_cells_are_written_bold)
+{
+    SpanStyle italic;
+    italic.italic = true;
+    FlowTable inner;
+    inner.rows.emplace_back();
+    inner.rows[0].cells.emplace_back();
+    inner.rows[0].cells[0].blocks.emplace_back(para_of("inner"));
+    FlowCell cell;
+    cell.header = true;
+    FlowPara mixed = para_of("plain");
+    flow::push_text_run(mixed.inlines, " slanted", italic);
+    cell.blocks.emplace_back(mixed);
+    cell.blocks.emplace_back(inner);
+
+    const auto copy = rtf_cell_blocks(cell);
+    ASSERT_EQ(copy.size(), 2u);
+    const auto& inlines = copy[0].para()->inlines;
+    ASSERT_EQ(inlines.size(), 2u);
+    EXPECT_TRUE(std::get<FlowSpan>(inlines[0].value).style.bold);
+    EXPECT_TRUE(std::get<FlowSpan>(inlines[1].value).style.bold);
+    EXPECT_TRUE(std::get<FlowSpan>(inlines[1].value).style.italic);
+    EXPECT_EQ(copy[1], cell.blocks[1]) << "a nested table keeps its own runs";
+    EXPECT_FALSE(std::get<FlowSpan>(cell.blocks[0].para()->inlines[0].value).style.bold) << "the cell is not changed";
+
+    cell.header = false;
+    EXPECT_EQ(rtf_cell_blocks(cell), cell.blocks);
 }
 
 TEST(rtf_writer, pictures)

@@ -119,6 +119,7 @@ public:
 private:
     FlowTable table(const doc::Table& table, std::size_t depth, std::size_t nesting);
     std::optional<bool> style_bidi(std::string_view style_id);
+    ParaKind style_kind(std::string_view style_id);
     SpanStyle span_style(const doc::CharProps& format, const doc::CharProps& direct, bool code_paragraph) const;
     const doc::CharProps& char_style_props(std::string_view style_id);
     void append_text_box_text(const doc::InlineObject& object, std::string& pending, std::size_t depth) const;
@@ -134,6 +135,7 @@ private:
     std::uint32_t m_footnotes = 0;
     std::uint32_t m_endnotes = 0;
     std::map<std::string, std::optional<bool>, std::less<>> m_style_bidi;
+    std::map<std::string, ParaKind, std::less<>> m_style_kinds;
     std::map<std::string, doc::CharProps, std::less<>> m_char_styles;
 };
 
@@ -147,6 +149,30 @@ std::optional<bool> Flattener::style_bidi(std::string_view style_id)
     const std::optional<bool> bidi = props.para.bidi;
     m_style_bidi.emplace(std::string(style_id), bidi);
     return bidi;
+}
+
+// The kind the paragraph style's chain names (title, quote or code), Normal when it names none;
+// worked out once per style, as every paragraph of a style asks the same.
+ParaKind Flattener::style_kind(std::string_view style_id)
+{
+    if (const auto found = m_style_kinds.find(style_id); found != m_style_kinds.end())
+        return found->second;
+    const auto& chain = m_resolver.chain(style_id);
+    const auto has_id = [&](std::string_view id) {
+        return std::any_of(chain.begin(), chain.end(), [&](const doc::Style* s) { return s->id == id; });
+    };
+    ParaKind kind = ParaKind::Normal;
+    if (has_id("Title")) {
+        kind = ParaKind::Title;
+    } else if (has_id("Quote") || has_id("IntenseQuote")) {
+        kind = ParaKind::Quote;
+    } else if (is_code_style_name(style_id) || std::any_of(chain.begin(), chain.end(), [](const doc::Style* s) {
+                   return is_code_style_name(s->id) || is_code_style_name(s->name);
+               })) {
+        kind = ParaKind::Code;
+    }
+    m_style_kinds.emplace(std::string(style_id), kind);
+    return kind;
 }
 
 // The character style chain, ancestors first, overlaid into one record.
@@ -242,23 +268,11 @@ ParagraphClass Flattener::classify(const doc::Paragraph& paragraph)
                                 ? static_cast<std::uint8_t>(*resolved.outlineLevel + 1)
                                 : kMaxHeadingLevel;
     } else {
-        const auto& chain = m_resolver.chain(style_id);
-        const auto has_id = [&](std::string_view id) {
-            return std::any_of(chain.begin(), chain.end(), [&](const doc::Style* s) { return s->id == id; });
-        };
-        if (has_id("Title")) {
-            out.kind = ParaKind::Title;
-        } else if (has_id("Quote") || has_id("IntenseQuote")) {
-            out.kind = ParaKind::Quote;
-        } else if (is_code_style_name(style_id) ||
-                   std::any_of(chain.begin(), chain.end(), [](const doc::Style* s) {
-                       return is_code_style_name(s->id) || is_code_style_name(s->name);
-                   })) {
-            out.kind = ParaKind::Code;
-        } else if (resolved.borders && border_visible(resolved.borders->bottom) &&
-                   std::all_of(paragraph.objects().begin(), paragraph.objects().end(),
-                               [](const doc::InlineObject& o) { return doc::is_marker_kind(o.kind()); }) &&
-                   is_blank(doc::visible_text(paragraph))) {
+        out.kind = style_kind(style_id);
+        if (out.kind == ParaKind::Normal && resolved.borders && border_visible(resolved.borders->bottom) &&
+            std::all_of(paragraph.objects().begin(), paragraph.objects().end(),
+                        [](const doc::InlineObject& o) { return doc::is_marker_kind(o.kind()); }) &&
+            is_blank(doc::visible_text(paragraph))) {
             out.kind = ParaKind::Rule;
         }
     }
@@ -362,6 +376,8 @@ void Flattener::paragraph(const doc::Paragraph& paragraph, std::vector<FlowBlock
     };
 
     const std::string& text = paragraph.text();
+    // A span per run at most, unless objects come between: the list is not moved while it grows.
+    para.inlines.reserve(paragraph.runs().size());
     std::uint64_t start = 0;
     std::string pending;
     for (const doc::Run& run : paragraph.runs()) {

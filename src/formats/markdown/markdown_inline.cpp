@@ -606,8 +606,6 @@ private:
     {
         std::vector<FlowInline> out;
         std::array<std::size_t, 3> counters{};
-        const SpanStyle* literal_style = nullptr;
-        const SpanStyle empty;
         auto push_styled = [&](std::string_view text, const SpanStyle& style) {
             SpanStyle styled = style;
             styled.italic = styled.italic || counters[0] > 0;
@@ -619,7 +617,6 @@ private:
             switch (item.kind) {
             case Item::Kind::Text:
                 push_styled(item.text, item.style);
-                literal_style = &item.style;
                 break;
             case Item::Kind::Finished:
                 if (const auto* span = std::get_if<flow::FlowSpan>(&item.finished.value))
@@ -633,8 +630,11 @@ private:
                     if (counter > 0)
                         --counter;
                 }
+                // Characters of a run that found no partner are text where they stand, in the base
+                // style: the style of the text before them would make the stars after a code span
+                // code, or those after an autolink part of the link.
                 if (item.run.remaining > 0)
-                    push_styled(std::string(item.run.remaining, item.run.ch), literal_style ? *literal_style : empty);
+                    push_styled(std::string(item.run.remaining, item.run.ch), base_);
                 for (const Mark mark : item.run.opens)
                     ++counters[static_cast<std::size_t>(mark)];
                 break;

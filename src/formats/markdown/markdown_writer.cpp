@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <array>
 #include <optional>
+#include <utility>
 
 namespace calvera::formats::markdown {
 
@@ -55,6 +56,21 @@ struct Piece {
     std::string raw;
 };
 
+
+// markdown_link_destination straight into the output.
+void append_link_destination(std::string& out, std::string_view target)
+{
+    if (target.find_first_of("<>() ") == std::string_view::npos) {
+        out += target;
+        return;
+    }
+    out += '<';
+    for (const char c : target) {
+        if (c != '\n' && c != '<' && c != '>')
+            out += c;
+    }
+    out += '>';
+}
 
 std::string replace_all(std::string_view text, std::string_view from, std::string_view to)
 {
@@ -436,24 +452,35 @@ std::string markdown_code_span(std::string_view text)
 
 std::string markdown_link_destination(std::string_view target)
 {
-    if (target.find_first_of("<>() ") == std::string_view::npos)
-        return std::string(target);
-    std::string out = "<";
-    for (const char c : target) {
-        if (c != '\n' && c != '<' && c != '>')
-            out += c;
-    }
-    out += '>';
+    std::string out;
+    append_link_destination(out, target);
     return out;
 }
 
 namespace {
 
+// The bytes append_escaped_text has to look at; every other byte is copied with its neighbours.
+constexpr std::array<bool, 256> kEscapeStops = [] {
+    std::array<bool, 256> stops{};
+    for (const unsigned char c : std::string_view("&*<>[\\]_`|~\f\x0e\n\t"))
+        stops[c] = true;
+    return stops;
+}();
+
 // escape_markdown_text straight into the output, with each line feed a hard break mark and each
 // tab four spaces.
 void append_escaped_text(std::string& out, std::string_view text)
 {
-    for (const char c : text) {
+    std::size_t at = 0;
+    while (at < text.size()) {
+        std::size_t stop = at;
+        while (stop < text.size() && !kEscapeStops[static_cast<unsigned char>(text[stop])])
+            ++stop;
+        out.append(text, at, stop - at);
+        if (stop == text.size())
+            return;
+        const char c = text[stop];
+        at = stop + 1;
         switch (c) {
         case '\f':
         case '\x0e':
@@ -465,12 +492,80 @@ void append_escaped_text(std::string& out, std::string_view text)
             out += "    ";
             continue;
         default:
-            if (needs_markdown_escape(c))
-                out += '\\';
-            break;
+            out += '\\';
+            out += c;
         }
-        out += c;
     }
+}
+
+// Readers drop the blanks at the edges of a line: ours every kind of white space, GFM readers only
+// spaces and tabs. A no-break, en or ideographic space that opens or closes a line (an indent in
+// Chinese text, a filler in a table cell) would be lost, so it is written as a character reference,
+// which every reader turns back into the character after trimming. Only edge runs are looked at:
+// code spans and markup are delimited by characters that are not blank, so none lies inside them.
+bool is_wide_blank(char32_t c) { return c >= 0xA0 && base::is_unicode_whitespace(c); }
+
+void reference_edge_blanks(std::string& text)
+{
+    // (offset, length) of each wide blank to replace, in text order.
+    std::vector<std::pair<std::size_t, std::size_t>> found;
+    std::size_t start = 0;
+    while (start <= text.size()) {
+        std::size_t end = text.find(kHardBreak, start);
+        const bool last = end == std::string::npos;
+        if (last)
+            end = text.size();
+        const std::size_t stop = end;
+        std::size_t lead = start;
+        while (lead < stop) {
+            if (text[lead] == ' ' || text[lead] == '\t') {
+                ++lead;
+                continue;
+            }
+            const auto d = utf8::decode(text, lead);
+            if (!d.valid || !is_wide_blank(d.scalar))
+                break;
+            found.emplace_back(lead, d.length);
+            lead += d.length;
+        }
+        std::vector<std::pair<std::size_t, std::size_t>> trailing;
+        std::size_t tail = stop;
+        while (tail > lead) {
+            if (text[tail - 1] == ' ' || text[tail - 1] == '\t') {
+                --tail;
+                continue;
+            }
+            const std::size_t prev = utf8::prev_boundary(text, tail);
+            const auto d = utf8::decode(text, prev);
+            if (!d.valid || prev + d.length != tail || !is_wide_blank(d.scalar))
+                break;
+            trailing.emplace_back(prev, d.length);
+            tail = prev;
+        }
+        found.insert(found.end(), trailing.rbegin(), trailing.rend());
+        if (last)
+            break;
+        start = end + kHardBreak.size();
+    }
+    if (found.empty())
+        return;
+    std::string out;
+    out.reserve(text.size() + 8 * found.size());
+    std::size_t at = 0;
+    for (const auto& [offset, length] : found) {
+        out.append(text, at, offset - at);
+        static constexpr char kHex[] = "0123456789ABCDEF";
+        const char32_t c = utf8::decode(text, offset).scalar;
+        std::string digits;
+        for (char32_t v = c; v > 0; v >>= 4)
+            digits.insert(digits.begin(), kHex[v & 0xF]);
+        out += "&#x";
+        out += digits;
+        out += ';';
+        at = offset + length;
+    }
+    out.append(text, at);
+    text = std::move(out);
 }
 
 }
@@ -498,7 +593,7 @@ std::string write_markdown_inlines(const std::vector<FlowInline>& inlines, bool 
         if (!link)
             return;
         out += "](";
-        out += markdown_link_destination(*link);
+        append_link_destination(out, *link);
         out += ')';
         link.reset();
     };
@@ -535,13 +630,18 @@ std::string write_markdown_inlines(const std::vector<FlowInline>& inlines, bool 
             }
         }
         if (style.code) {
-            out += markdown_code_span(in_table ? replace_all(piece.text, "|", "\\|") : std::string(piece.text));
+            // A line feed would end the line inside the span, and what follows it could read as a
+            // heading or an item; readers give a space for it anyway.
+            std::string code = in_table ? replace_all(piece.text, "|", "\\|") : std::string(piece.text);
+            std::replace(code.begin(), code.end(), '\n', ' ');
+            out += markdown_code_span(code);
         } else {
             append_escaped_text(out, piece.text);
         }
     }
     close_markers(0);
     close_link();
+    reference_edge_blanks(out);
     return out;
 }
 

@@ -292,7 +292,10 @@ void write_table(RtfWriter& writer, const FlowTable& table, std::string& out)
                 out += "\\pard\\plain\\intbl \\cell\n";
                 continue;
             }
-            write_rtf_blocks(writer, cell.blocks, true, "\\cell", 0, out);
+            if (cell.header)
+                write_rtf_blocks(writer, rtf_cell_blocks(cell), true, "\\cell", 0, out);
+            else
+                write_rtf_blocks(writer, cell.blocks, true, "\\cell", 0, out);
         }
         out += "\\row\n";
     }
@@ -429,6 +432,22 @@ void write_rtf_blocks(RtfWriter& writer, std::span<const FlowBlock> blocks, bool
         const std::optional<std::string> label = list_label(writer, tracking, blocks, i);
         write_paragraph(writer, para, in_table, tracking.number, label, end, out);
     }
+}
+
+std::vector<FlowBlock> rtf_cell_blocks(const flow::FlowCell& cell)
+{
+    std::vector<FlowBlock> blocks = cell.blocks;
+    if (!cell.header)
+        return blocks;
+    for (auto& block : blocks) {
+        auto* para = block.para();
+        if (!para)
+            continue;
+        for (auto& inl : para->inlines)
+            if (auto* span = std::get_if<flow::FlowSpan>(&inl.value))
+                span->style.bold = true;
+    }
+    return blocks;
 }
 
 std::string write_rtf(const doc::Document& document)

@@ -35,6 +35,10 @@ struct RtfWriter {
 [[nodiscard]] std::uint32_t rtf_color_index(RtfWriter& writer, doc::Rgb colour);
 [[nodiscard]] std::uint32_t rtf_author_index(RtfWriter& writer, std::string_view author);
 
+// A cell's blocks as the writer writes them: a header cell's own paragraphs in bold (RTF has no
+// header-cell mark that readers show), tables nested in it as they are.
+[[nodiscard]] std::vector<flow::FlowBlock> rtf_cell_blocks(const flow::FlowCell& cell);
+
 // The body writer, for the frame and for tests of single blocks.
 void write_rtf_blocks(RtfWriter& writer, std::span<const flow::FlowBlock> blocks, bool in_table,
                       std::string_view terminator, std::size_t depth, std::string& out);
