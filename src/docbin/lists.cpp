@@ -3,6 +3,7 @@
 #include "base/utf8.h"
 
 #include <algorithm>
+#include <string>
 #include <unordered_map>
 
 namespace calvera::docbin {
@@ -89,6 +90,50 @@ std::size_t skip_lfo_levels(ByteSpan stream, std::size_t pos, std::size_t count)
     }
     return pos;
 }
+
+// Everything a converted level depends on, as one key: files tend to repeat the same list
+// definition many times over (one per bulleted list), and each is converted once.
+std::string level_key(const DocLevel& level, std::size_t index)
+{
+    std::string key;
+    key.reserve(24 + level.papx.size() + level.chpx.size() + 2 * level.text.size());
+    const auto put32 = [&](std::uint32_t v) {
+        for (int i = 0; i < 4; ++i)
+            key += static_cast<char>((v >> (8 * i)) & 0xFF);
+    };
+    put32(static_cast<std::uint32_t>(index));
+    put32(level.start);
+    key += static_cast<char>(level.nfc);
+    key += static_cast<char>(level.jc);
+    key += static_cast<char>(level.flags);
+    key += static_cast<char>(level.follow);
+    key.append(level.placeholders.begin(), level.placeholders.end());
+    put32(static_cast<std::uint32_t>(level.papx.size()));
+    key.append(level.papx.begin(), level.papx.end());
+    put32(static_cast<std::uint32_t>(level.chpx.size()));
+    key.append(level.chpx.begin(), level.chpx.end());
+    for (const char16_t u : level.text) {
+        key += static_cast<char>(u & 0xFF);
+        key += static_cast<char>(u >> 8);
+    }
+    return key;
+}
+
+class LevelCache {
+public:
+    explicit LevelCache(const FontNames& fonts) : m_fonts(fonts) {}
+    const doc::Level& get(const DocLevel& level, std::size_t index)
+    {
+        auto [it, added] = m_levels.try_emplace(level_key(level, index));
+        if (added)
+            it->second = convert_doc_level(level, index, m_fonts);
+        return it->second;
+    }
+
+private:
+    const FontNames& m_fonts;
+    std::unordered_map<std::string, doc::Level> m_levels;
+};
 
 }
 
@@ -189,11 +234,14 @@ doc::Numbering read_doc_lists(ByteSpan stream, const std::vector<std::uint32_t>&
     }
     // The abstract of list k is abstracts[k]; the overrides below copy its levels from there.
     std::unordered_map<std::int64_t, std::size_t> by_lsid;
+    LevelCache converted(fonts);
+    numbering.abstracts.reserve(lists.size());
     for (std::size_t k = 0; k < lists.size(); ++k) {
         doc::AbstractNum abstract;
         abstract.id = static_cast<std::uint32_t>(k);
+        abstract.levels.reserve(lists[k].levels.size());
         for (std::size_t v = 0; v < lists[k].levels.size(); ++v)
-            abstract.levels.push_back(convert_doc_level(lists[k].levels[v], v, fonts));
+            abstract.levels.push_back(converted.get(lists[k].levels[v], v));
         numbering.abstracts.push_back(std::move(abstract));
         by_lsid.try_emplace(lists[k].lsid, k);
     }
@@ -254,7 +302,7 @@ doc::Numbering read_doc_lists(ByteSpan stream, const std::vector<std::uint32_t>&
             std::vector<doc::Level> levels = numbering.abstracts[k].levels;
             for (const auto& [ilvl, level] : overrides) {
                 if (ilvl < levels.size())
-                    levels[ilvl] = convert_doc_level(level, ilvl, fonts);
+                    levels[ilvl] = converted.get(level, ilvl);
             }
             doc::AbstractNum copy;
             copy.id = static_cast<std::uint32_t>(numbering.abstracts.size());
