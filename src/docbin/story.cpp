@@ -504,6 +504,10 @@ void Assembler::field_end()
         }
         return;
     }
+    if (auto ruby = phonetic_guide(instr)) {
+        m_para.push_object(std::move(*ruby));
+        return;
+    }
     InlineObject::Field object;
     object.instr = instr;
     if (field.result) {
@@ -522,6 +526,77 @@ std::string strip_quotes(std::string_view token)
     return std::string(token);
 }
 
+}
+
+namespace {
+
+// The number right after `key` in the text, if the key is there and a number follows.
+std::optional<std::uint32_t> number_after(std::string_view text, std::string_view key)
+{
+    const std::size_t at = text.find(key);
+    if (at == std::string_view::npos)
+        return std::nullopt;
+    std::size_t i = at + key.size();
+    while (i < text.size() && text[i] == ' ')
+        ++i;
+    std::uint32_t value = 0;
+    const std::size_t first = i;
+    while (i < text.size() && text[i] >= '0' && text[i] <= '9' && value < 100000)
+        value = value * 10 + static_cast<std::uint32_t>(text[i++] - '0');
+    if (i == first)
+        return std::nullopt;
+    return value;
+}
+
+}
+
+std::optional<doc::InlineObject::Ruby> phonetic_guide(std::string_view instr)
+{
+    if (instr.size() < 3 || (instr.substr(0, 2) != "EQ" && instr.substr(0, 2) != "eq") || instr[2] != ' ')
+        return std::nullopt;
+    // The overstrike \o with its alignment switch, then "(\s\up N(ruby),base)".
+    const std::size_t over = instr.find("\\o");
+    if (over == std::string_view::npos)
+        return std::nullopt;
+    const std::string_view switches = instr.substr(0, over);
+    std::string_view rest = instr.substr(over + 2);
+    const std::size_t open = rest.find('(');
+    if (open == std::string_view::npos)
+        return std::nullopt;
+    for (const char c : rest.substr(0, open))
+        if (c != '\\' && !(c >= 'a' && c <= 'z') && c != ' ')
+            return std::nullopt;
+    rest.remove_prefix(open + 1);
+    while (!rest.empty() && rest.front() == ' ')
+        rest.remove_prefix(1);
+    if (!rest.starts_with("\\s\\up"))
+        return std::nullopt;
+    const auto raise = number_after(rest, "\\s\\up");
+    const std::size_t ruby_open = rest.find('(');
+    const std::size_t ruby_close = rest.find(')');
+    if (ruby_open == std::string_view::npos || ruby_close == std::string_view::npos || ruby_close < ruby_open)
+        return std::nullopt;
+    std::string_view tail = rest.substr(ruby_close + 1);
+    while (!tail.empty() && tail.front() == ' ')
+        tail.remove_prefix(1);
+    const std::size_t base_end = tail.rfind(')');
+    if (tail.empty() || tail.front() != ',' || base_end == std::string_view::npos || base_end == 0)
+        return std::nullopt;
+    doc::InlineObject::Ruby ruby;
+    ruby.ruby = std::string(rest.substr(ruby_open + 1, ruby_close - ruby_open - 1));
+    ruby.base = std::string(base::trim_whitespace(tail.substr(1, base_end - 1)));
+    if (ruby.base.empty())
+        return std::nullopt;
+    using doc::RubyAlign;
+    static constexpr RubyAlign kAligns[] = {RubyAlign::Center, RubyAlign::DistributeLetter,
+                                            RubyAlign::DistributeSpace, RubyAlign::Left, RubyAlign::Right};
+    if (const auto jc = number_after(switches, "jc"); jc && *jc < std::size(kAligns))
+        ruby.align = kAligns[*jc];
+    if (const auto hps = number_after(switches, "hps"))
+        ruby.size = std::min(static_cast<float>(*hps) / 2.0f, 1638.0f);
+    if (raise)
+        ruby.raise = std::min(static_cast<float>(*raise), 1638.0f);
+    return ruby;
 }
 
 std::optional<std::string> hyperlink_target(std::string_view instr)

@@ -1,6 +1,7 @@
 #include "doc_builder.h"
 
 #include "docbin/read_doc.h"
+#include "docbin/story.h"
 #include "docbin/table_assembly.h"
 #include "doc/construct.h"
 #include "doc/block.h"
@@ -237,6 +238,47 @@ TEST(ReadDocStories, FieldsAndHyperlinks)
             EXPECT_EQ(p.runs().at(0).props->link.str(), c.link);
         }
     }
+}
+
+TEST(ReadDocStories, PhoneticGuideFieldsBecomeRuby)
+{
+    struct Case {
+        std::string instr;
+        std::optional<doc::InlineObject::Ruby> ruby;  // base, ruby, align, size, raise
+    };
+    using doc::RubyAlign;
+    const auto ruby = [](std::string base, std::string over, RubyAlign align, float size, float raise) {
+        doc::InlineObject::Ruby r;
+        r.base = std::move(base);
+        r.ruby = std::move(over);
+        r.align = align;
+        r.size = size;
+        r.raise = raise;
+        return r;
+    };
+    const Case cases[] = {
+        {"EQ \\* jc2 \\* \"Font:MS Mincho\" \\* hps11 \\o\\ad(\\s\\up 10(とうきょう),東京)",
+         ruby("東京", "とうきょう", RubyAlign::DistributeSpace, 5.5f, 10.0f)},
+        {"EQ \\o\\ac(\\s\\up 5(a),b c )", ruby("b c", "a", RubyAlign::Center, 0.0f, 5.0f)},
+        {"EQ \\* jc4 \\o(\\s\\up 3(x),y)", ruby("y", "x", RubyAlign::Right, 0.0f, 3.0f)},
+        {"EQ \\* jc9 \\o\\al(\\s\\up(x),y)", ruby("y", "x", RubyAlign::Center, 0.0f, 0.0f)},
+        {"EQ \\o\\ad(\\s\\up 10(x),)", std::nullopt},
+        {"EQ \\o\\ad(\\s\\up 10(x)", std::nullopt},
+        {"EQ \\f(1,2)", std::nullopt},
+        {"EQ \\o\\ad(\\s\\do 3(x),y)", std::nullopt},
+        {"EQUATION \\o(\\s\\up 3(x),y)", std::nullopt},
+        {"PAGE", std::nullopt},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.instr);
+        EXPECT_EQ(phonetic_guide(c.instr), c.ruby);
+    }
+    // In the text the guide stands where the field stood and shows its base.
+    auto doc = read_ok(main_text(u"a\x13" u"EQ \\o\\ac(\\s\\up 5(とう),東)\x15" u"b\r"));
+    const doc::Paragraph& p = para(doc.body, 0);
+    EXPECT_EQ(doc::visible_text(p), "a東b");
+    ASSERT_EQ(p.objects().size(), 1u);
+    EXPECT_NE(std::get_if<doc::InlineObject::Ruby>(&p.objects()[0].value), nullptr);
 }
 
 TEST(ReadDocStories, AFieldResultAcrossParagraphsStaysText)
