@@ -91,31 +91,13 @@ std::size_t skip_lfo_levels(ByteSpan stream, std::size_t pos, std::size_t count)
     return pos;
 }
 
-// Everything a converted level depends on, as one key: files tend to repeat the same list
-// definition many times over (one per bulleted list), and each is converted once.
+// Everything a converted level depends on, as one key (its index and its bytes as stored): files
+// tend to repeat the same list definition many times over (one per bulleted list), and each is
+// converted once.
 std::string level_key(const DocLevel& level, std::size_t index)
 {
-    std::string key;
-    key.reserve(24 + level.papx.size() + level.chpx.size() + 2 * level.text.size());
-    const auto put32 = [&](std::uint32_t v) {
-        for (int i = 0; i < 4; ++i)
-            key += static_cast<char>((v >> (8 * i)) & 0xFF);
-    };
-    put32(static_cast<std::uint32_t>(index));
-    put32(level.start);
-    key += static_cast<char>(level.nfc);
-    key += static_cast<char>(level.jc);
-    key += static_cast<char>(level.flags);
-    key += static_cast<char>(level.follow);
-    key.append(level.placeholders.begin(), level.placeholders.end());
-    put32(static_cast<std::uint32_t>(level.papx.size()));
-    key.append(level.papx.begin(), level.papx.end());
-    put32(static_cast<std::uint32_t>(level.chpx.size()));
-    key.append(level.chpx.begin(), level.chpx.end());
-    for (const char16_t u : level.text) {
-        key += static_cast<char>(u & 0xFF);
-        key += static_cast<char>(u >> 8);
-    }
+    std::string key(1, static_cast<char>(index));
+    key.append(level.stored.begin(), level.stored.end());
     return key;
 }
 
@@ -166,6 +148,7 @@ std::optional<DocLevel> read_doc_level(ByteSpan stream, std::size_t pos)
     for (std::size_t i = 0; i < n; ++i)
         level.text.push_back(*u16_at(stream, q + 2 + 2 * i));
     level.size = 30 + cb_papx + cb_chpx + 2 * n;
+    level.stored = stream.subspan(pos, level.size);
     return level;
 }
 

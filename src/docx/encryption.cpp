@@ -116,8 +116,8 @@ std::array<std::uint8_t, 4> u32le(std::uint32_t v)
 
 void push_u32(std::vector<std::uint8_t>& out, std::uint32_t v)
 {
-    const auto bytes = u32le(v);
-    out.insert(out.end(), bytes.begin(), bytes.end());
+    for (int i = 0; i < 4; ++i)
+        out.push_back(static_cast<std::uint8_t>(v >> (8 * i)));
 }
 
 void push_u64(std::vector<std::uint8_t>& out, std::uint64_t v)
