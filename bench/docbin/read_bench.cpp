@@ -13,6 +13,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -87,6 +88,61 @@ void BM_ReadDoc(benchmark::State& state)
 }
 BENCHMARK(BM_ReadDoc)->Unit(benchmark::kMillisecond);
 
+// Each piece is decoded straight from its bytes, and the character run in force is looked up
+// once per run: the least any reader walking the main text in order has to do.
+// Kept out of line so that an instruction count can be taken of it alone
+// (valgrind --tool=callgrind --toggle-collect='*streams_and_text_floor*').
+[[gnu::noinline]] void streams_and_text_floor(const std::vector<std::uint8_t>& bytes)
+{
+    auto file = CompoundFile::open(bytes);
+    auto main = file->read_stream("WordDocument");
+    auto fib = parse_fib(main.bytes);
+    auto table = file->read_stream(fib->table_one ? "1Table" : "0Table");
+    auto data = file->read_stream("Data");
+    const FcLcb clx = *fib->pair(FibPair::Clx);
+    auto pieces = parse_clx(table.bytes, clx.fc, clx.lcb);
+    const FcLcb chp = *fib->pair(FibPair::CharBins);
+    auto bins = read_bin_table(table.bytes, chp.fc, chp.lcb);
+    const ByteSpan stream(main.bytes);
+    std::string text;
+    std::size_t runs = 0;
+    std::uint32_t run_hi = 0;
+    for (std::size_t p = 0; p < pieces->pieces.size(); ++p) {
+        const Pcd& pcd = pieces->pieces[p];
+        const std::uint32_t first = pieces->cps[p];
+        const std::uint32_t last = std::min(pieces->cps[p + 1], fib->ccp_text);
+        if (first >= last)
+            continue;
+        const std::size_t count = last - first;
+        const std::size_t at = pcd.compressed ? pcd.fc / 2 : pcd.fc;
+        const std::size_t width = pcd.compressed ? 1 : 2;
+        if (at > stream.size() || (stream.size() - at) / width < count)
+            break;
+        for (std::size_t i = 0; i < count; ++i) {
+            const std::uint32_t fc = static_cast<std::uint32_t>(at + width * i);
+            if (fc >= run_hi) {
+                const ChpxRun run = chpx_run_at_fc(*bins, stream, fc);
+                benchmark::DoNotOptimize(run.grpprl);
+                run_hi = run.hi;
+                ++runs;
+            }
+            char32_t ch = 0;
+            if (pcd.compressed) {
+                ch = stream[fc];
+            } else {
+                ch = static_cast<char32_t>(stream[fc] | (stream[fc + 1] << 8));
+                if (ch >= 0xD800 && ch <= 0xDFFF)
+                    ch = 0xFFFD;
+            }
+            calvera::base::utf8::append(text, ch);
+        }
+        run_hi = 0;
+    }
+    benchmark::DoNotOptimize(text);
+    benchmark::DoNotOptimize(runs);
+    benchmark::DoNotOptimize(data);
+}
+
 void BM_StreamsAndTextFloor(benchmark::State& state)
 {
     const auto& bytes = document_bytes();
@@ -94,28 +150,8 @@ void BM_StreamsAndTextFloor(benchmark::State& state)
         state.SkipWithError("soffice could not make the document");
         return;
     }
-    for (auto _ : state) {
-        auto file = CompoundFile::open(bytes);
-        auto main = file->read_stream("WordDocument");
-        auto fib = parse_fib(main.bytes);
-        auto table = file->read_stream(fib->table_one ? "1Table" : "0Table");
-        auto data = file->read_stream("Data");
-        const FcLcb clx = *fib->pair(FibPair::Clx);
-        auto pieces = parse_clx(table.bytes, clx.fc, clx.lcb);
-        std::string text;
-        // One piece at a time, as a reader that caches its current piece would.
-        for (std::size_t p = 0; p < pieces->pieces.size(); ++p) {
-            for (std::uint32_t cp = pieces->cps[p]; cp < pieces->cps[p + 1] && cp < fib->ccp_text;) {
-                const auto found = char_at_cp(*pieces, main.bytes, cp);
-                if (!found.found)
-                    break;
-                calvera::base::utf8::append(text, found.found->ch);
-                cp += found.found->cps;
-            }
-        }
-        benchmark::DoNotOptimize(text);
-        benchmark::DoNotOptimize(data);
-    }
+    for (auto _ : state)
+        streams_and_text_floor(bytes);
 }
 BENCHMARK(BM_StreamsAndTextFloor)->Unit(benchmark::kMillisecond);
 

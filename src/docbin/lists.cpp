@@ -3,6 +3,7 @@
 #include "base/utf8.h"
 
 #include <algorithm>
+#include <string>
 #include <unordered_map>
 
 namespace calvera::docbin {
@@ -90,6 +91,32 @@ std::size_t skip_lfo_levels(ByteSpan stream, std::size_t pos, std::size_t count)
     return pos;
 }
 
+// Everything a converted level depends on, as one key (its index and its bytes as stored): files
+// tend to repeat the same list definition many times over (one per bulleted list), and each is
+// converted once.
+std::string level_key(const DocLevel& level, std::size_t index)
+{
+    std::string key(1, static_cast<char>(index));
+    key.append(level.stored.begin(), level.stored.end());
+    return key;
+}
+
+class LevelCache {
+public:
+    explicit LevelCache(const FontNames& fonts) : m_fonts(fonts) {}
+    const doc::Level& get(const DocLevel& level, std::size_t index)
+    {
+        auto [it, added] = m_levels.try_emplace(level_key(level, index));
+        if (added)
+            it->second = convert_doc_level(level, index, m_fonts);
+        return it->second;
+    }
+
+private:
+    const FontNames& m_fonts;
+    std::unordered_map<std::string, doc::Level> m_levels;
+};
+
 }
 
 std::optional<DocLevel> read_doc_level(ByteSpan stream, std::size_t pos)
@@ -121,6 +148,7 @@ std::optional<DocLevel> read_doc_level(ByteSpan stream, std::size_t pos)
     for (std::size_t i = 0; i < n; ++i)
         level.text.push_back(*u16_at(stream, q + 2 + 2 * i));
     level.size = 30 + cb_papx + cb_chpx + 2 * n;
+    level.stored = stream.subspan(pos, level.size);
     return level;
 }
 
@@ -189,11 +217,14 @@ doc::Numbering read_doc_lists(ByteSpan stream, const std::vector<std::uint32_t>&
     }
     // The abstract of list k is abstracts[k]; the overrides below copy its levels from there.
     std::unordered_map<std::int64_t, std::size_t> by_lsid;
+    LevelCache converted(fonts);
+    numbering.abstracts.reserve(lists.size());
     for (std::size_t k = 0; k < lists.size(); ++k) {
         doc::AbstractNum abstract;
         abstract.id = static_cast<std::uint32_t>(k);
+        abstract.levels.reserve(lists[k].levels.size());
         for (std::size_t v = 0; v < lists[k].levels.size(); ++v)
-            abstract.levels.push_back(convert_doc_level(lists[k].levels[v], v, fonts));
+            abstract.levels.push_back(converted.get(lists[k].levels[v], v));
         numbering.abstracts.push_back(std::move(abstract));
         by_lsid.try_emplace(lists[k].lsid, k);
     }
@@ -254,7 +285,7 @@ doc::Numbering read_doc_lists(ByteSpan stream, const std::vector<std::uint32_t>&
             std::vector<doc::Level> levels = numbering.abstracts[k].levels;
             for (const auto& [ilvl, level] : overrides) {
                 if (ilvl < levels.size())
-                    levels[ilvl] = convert_doc_level(level, ilvl, fonts);
+                    levels[ilvl] = converted.get(level, ilvl);
             }
             doc::AbstractNum copy;
             copy.id = static_cast<std::uint32_t>(numbering.abstracts.size());

@@ -28,6 +28,7 @@ struct DocLevel {
     std::uint8_t follow = 0;
     std::array<std::uint8_t, 9> placeholders{};
     std::size_t size = 0;  // bytes the level takes in the stream
+    ByteSpan stored;       // those bytes
 };
 
 [[nodiscard]] doc::Numbering read_doc_lists(ByteSpan table_stream, const std::vector<std::uint32_t>& fc_lcb,

@@ -208,8 +208,10 @@ std::vector<NoteEntry> read_note_entries(ByteSpan table_stream, const Fib& fib, 
     const auto text_cps = read_plc_cps(table_stream, text_at->fc, text_at->lcb, 0);
     if (!ref_cps || !text_cps || text_cps->size() < 2)
         return entries;
+    // Both tables end with one position past their last entry: the reference table's is no
+    // reference, and the text table's last range is the story's closing mark, not a note.
     std::uint32_t previous_end = 0;
-    for (std::size_t j = 0; j < ref_cps->size() && j + 1 < text_cps->size(); ++j) {
+    for (std::size_t j = 0; j + 1 < ref_cps->size() && j + 1 < text_cps->size(); ++j) {
         const std::uint32_t start = (*text_cps)[j];
         const std::uint32_t end = (*text_cps)[j + 1];
         if (start < end && start >= previous_end) {

@@ -226,20 +226,6 @@ std::optional<std::size_t> sprm_operand_len(std::uint16_t opcode, ByteSpan rest)
     }
 }
 
-void walk_grpprl(ByteSpan grpprl, const std::function<void(const Sprm&)>& fn)
-{
-    std::size_t pos = 0;
-    while (grpprl.size() - pos >= 2) {
-        const std::uint16_t opcode = *u16_at(grpprl, pos);
-        const ByteSpan rest = grpprl.subspan(pos + 2);
-        const auto len = sprm_operand_len(opcode, rest);
-        if (!len || *len > rest.size())
-            return;
-        fn(Sprm{opcode, rest.first(*len)});
-        pos += 2 + *len;
-    }
-}
-
 std::optional<std::size_t> piece_of_cp(const PieceTable& table, std::uint32_t cp)
 {
     const auto index = last_not_above(table.cps, cp);

@@ -29,8 +29,22 @@ struct Sprm {
 // The operand length of the modifier whose opcode is followed by `rest`; none when the list ends
 // before the length can be known.
 [[nodiscard]] std::optional<std::size_t> sprm_operand_len(std::uint16_t opcode, ByteSpan rest);
-// Calls `fn` for each modifier of the list; stops at the first one that does not fit.
-void walk_grpprl(ByteSpan grpprl, const std::function<void(const Sprm&)>& fn);
+// Calls `fn` for each modifier of the list; stops at the first one that does not fit. Inline, so
+// that the callers' small visitors cost no call through a type-erased function per modifier.
+template <typename Fn>
+void walk_grpprl(ByteSpan grpprl, Fn&& fn)
+{
+    std::size_t pos = 0;
+    while (grpprl.size() - pos >= 2) {
+        const auto opcode = static_cast<std::uint16_t>(grpprl[pos] | (grpprl[pos + 1] << 8));
+        const ByteSpan rest = grpprl.subspan(pos + 2);
+        const auto len = sprm_operand_len(opcode, rest);
+        if (!len || *len > rest.size())
+            return;
+        fn(Sprm{opcode, rest.first(*len)});
+        pos += 2 + *len;
+    }
+}
 
 struct CharAt {
     char32_t ch = 0;

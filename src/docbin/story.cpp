@@ -37,7 +37,10 @@ struct Builder {
     void append(char32_t ch, const CharProps& props, std::uint64_t generation = 0)
     {
         const std::size_t before = text.size();
-        base::utf8::append(text, ch);
+        if (ch < 0x80)
+            text.push_back(static_cast<char>(ch));
+        else
+            base::utf8::append(text, ch);
         const std::size_t len = text.size() - before;
         if (!runs.empty() && last && ((generation != 0 && generation == last_generation) || *last == props)) {
             runs.back().len += len;
@@ -127,6 +130,8 @@ private:
     std::optional<CharProps> m_cached_props;
     std::uint32_t m_cached_lo = 0;
     std::uint32_t m_cached_hi = 0;
+    std::uint32_t m_cached_cp_lo = 0;  // the characters [lo, hi) share the cached properties
+    std::uint32_t m_cached_cp_hi = 0;
     // Paragraph style ids by style index, made on first use: most paragraphs share a few styles.
     std::vector<std::optional<base::OptStr>> m_style_ids;
     // Counts the property records built; a run whose record has the current count needs no comparison.
@@ -135,27 +140,40 @@ private:
 
 const CharProps& Assembler::props_at(std::uint32_t cp)
 {
+    // Within one piece and one character run the answer stays the same: most characters end here.
+    if (m_cached_props && cp >= m_cached_cp_lo && cp < m_cached_cp_hi)
+        return *m_cached_props;
     const auto piece = m_cursor.piece_of(cp);
     const std::uint32_t fc = m_cursor.fc_of(cp);
-    if (m_cached_props && piece == m_cached_piece && fc >= m_cached_lo && fc < m_cached_hi)
-        return *m_cached_props;
-    const ChpxRun run = chpx_run_at_fc(*m_ctx.char_bins, m_ctx.main_stream, fc);
-    m_cached_lo = run.lo;
-    m_cached_hi = run.hi;
-    if (m_cached_props && run.grpprl.data() == m_cached_chpx && run.grpprl.size() == m_cached_chpx_size &&
-        piece == m_cached_piece)
-        return *m_cached_props;
-    const CharProps empty;
-    CharProps props = apply_char_grpprl(empty, run.grpprl, *m_ctx.fonts);
-    if (piece)
-        apply_piece_prm(props, m_ctx.pieces->pieces[*piece].prm, *m_ctx.pieces, empty, *m_ctx.fonts);
-    if (m_ctx.revisions)
-        m_ctx.revisions->resolve(props, run.grpprl);
-    m_cached_chpx = run.grpprl.data();
-    m_cached_chpx_size = run.grpprl.size();
-    m_cached_piece = piece;
-    m_cached_props = std::move(props);
-    ++m_props_generation;
+    if (!(m_cached_props && piece == m_cached_piece && fc >= m_cached_lo && fc < m_cached_hi)) {
+        const ChpxRun run = chpx_run_at_fc(*m_ctx.char_bins, m_ctx.main_stream, fc);
+        m_cached_lo = run.lo;
+        m_cached_hi = run.hi;
+        if (!(m_cached_props && run.grpprl.data() == m_cached_chpx && run.grpprl.size() == m_cached_chpx_size &&
+              piece == m_cached_piece)) {
+            const CharProps empty;
+            CharProps props = apply_char_grpprl(empty, run.grpprl, *m_ctx.fonts);
+            if (piece)
+                apply_piece_prm(props, m_ctx.pieces->pieces[*piece].prm, *m_ctx.pieces, empty, *m_ctx.fonts);
+            if (m_ctx.revisions)
+                m_ctx.revisions->resolve(props, run.grpprl);
+            m_cached_chpx = run.grpprl.data();
+            m_cached_chpx_size = run.grpprl.size();
+            m_cached_piece = piece;
+            m_cached_props = std::move(props);
+            ++m_props_generation;
+        }
+    }
+    // The positions from cp on that stay inside both the piece and the run.
+    m_cached_cp_lo = cp;
+    m_cached_cp_hi = cp + 1;
+    if (piece && fc >= m_cached_lo && fc < m_cached_hi) {
+        const PieceTable& table = *m_ctx.pieces;
+        const std::uint64_t width = table.pieces[*piece].compressed ? 1 : 2;
+        const std::uint64_t in_run = (std::uint64_t{m_cached_hi} - fc + width - 1) / width;
+        const std::uint64_t in_piece = std::uint64_t{table.cps[*piece + 1]} - cp;
+        m_cached_cp_hi = static_cast<std::uint32_t>(cp + std::min(in_run, in_piece));
+    }
     return *m_cached_props;
 }
 
@@ -176,6 +194,29 @@ std::vector<ParagraphRecord> Assembler::run(std::uint32_t start, std::uint32_t e
     if (start >= end)
         return {};
     std::uint32_t cp = start;
+    std::uint32_t span_lo = 0;
+    std::uint32_t span_hi = 0;
+    const std::uint8_t* span_bytes = nullptr;
+    bool span_compressed = false;
+    // The characters of the piece holding `at` whose bytes lie inside the main stream.
+    const auto set_span = [&](std::uint32_t at) {
+        span_lo = span_hi = 0;
+        const auto index = m_cursor.piece_of(at);
+        if (!index)
+            return;
+        const Pcd& pcd = pieces.pieces[*index];
+        const std::uint64_t first = pcd.compressed ? pcd.fc / 2 : pcd.fc;
+        const std::uint64_t width = pcd.compressed ? 1 : 2;
+        const ByteSpan stream = m_ctx.main_stream;
+        if (first >= stream.size())
+            return;
+        const std::uint64_t fits = (stream.size() - first) / width;
+        const std::uint64_t count = std::min<std::uint64_t>(pieces.cps[*index + 1] - pieces.cps[*index], fits);
+        span_lo = pieces.cps[*index];
+        span_hi = static_cast<std::uint32_t>(span_lo + count);
+        span_bytes = stream.data() + first;
+        span_compressed = pcd.compressed;
+    };
     while (cp < end) {
         while (m_bookmark < m_ctx.bookmarks.size() && m_ctx.bookmarks[m_bookmark].cp <= cp) {
             const BookmarkMark& mark = m_ctx.bookmarks[m_bookmark++];
@@ -184,18 +225,38 @@ std::vector<ParagraphRecord> Assembler::run(std::uint32_t start, std::uint32_t e
             else
                 m_para.push_object(InlineObject::BookmarkEnd{mark.name});
         }
-        const CharLookup lookup = m_cursor.char_at(m_ctx.main_stream, cp);
-        if (!lookup.found) {
-            if (!lookup.next_piece || *lookup.next_piece <= cp)
-                break;
-            cp = *lookup.next_piece;
-            continue;
+        // Inside the piece at hand a plain character is read straight from its bytes; the cursor
+        // answers for the rest (other pieces, surrogates, the Windows-1252 block of 8-bit text).
+        char32_t ch = 0;
+        std::uint32_t step = 1;
+        bool direct = false;
+        if (cp >= span_lo && cp < span_hi) {
+            const std::size_t i = cp - span_lo;
+            if (span_compressed) {
+                ch = span_bytes[i];
+                direct = ch < 0x80 || ch > 0x9F;
+            } else {
+                ch = static_cast<char32_t>(span_bytes[2 * i] | (span_bytes[2 * i + 1] << 8));
+                direct = ch < 0xD800 || ch > 0xDFFF;
+            }
+        }
+        if (!direct) {
+            const CharLookup lookup = m_cursor.char_at(m_ctx.main_stream, cp);
+            if (!lookup.found) {
+                if (!lookup.next_piece || *lookup.next_piece <= cp)
+                    break;
+                cp = *lookup.next_piece;
+                continue;
+            }
+            ch = lookup.found->ch;
+            step = lookup.found->cps;
+            set_span(cp);
         }
         if (*m_ctx.budget == 0)
             break;
         --*m_ctx.budget;
-        handle(lookup.found->ch, cp);
-        cp = saturating_add(cp, lookup.found->cps);
+        handle(ch, cp);
+        cp = saturating_add(cp, step);
         if (cp == 0xFFFFFFFFu)
             break;
     }
@@ -443,6 +504,10 @@ void Assembler::field_end()
         }
         return;
     }
+    if (auto ruby = phonetic_guide(instr)) {
+        m_para.push_object(std::move(*ruby));
+        return;
+    }
     InlineObject::Field object;
     object.instr = instr;
     if (field.result) {
@@ -461,6 +526,77 @@ std::string strip_quotes(std::string_view token)
     return std::string(token);
 }
 
+}
+
+namespace {
+
+// The number right after `key` in the text, if the key is there and a number follows.
+std::optional<std::uint32_t> number_after(std::string_view text, std::string_view key)
+{
+    const std::size_t at = text.find(key);
+    if (at == std::string_view::npos)
+        return std::nullopt;
+    std::size_t i = at + key.size();
+    while (i < text.size() && text[i] == ' ')
+        ++i;
+    std::uint32_t value = 0;
+    const std::size_t first = i;
+    while (i < text.size() && text[i] >= '0' && text[i] <= '9' && value < 100000)
+        value = value * 10 + static_cast<std::uint32_t>(text[i++] - '0');
+    if (i == first)
+        return std::nullopt;
+    return value;
+}
+
+}
+
+std::optional<doc::InlineObject::Ruby> phonetic_guide(std::string_view instr)
+{
+    if (instr.size() < 3 || (instr.substr(0, 2) != "EQ" && instr.substr(0, 2) != "eq") || instr[2] != ' ')
+        return std::nullopt;
+    // The overstrike \o with its alignment switch, then "(\s\up N(ruby),base)".
+    const std::size_t over = instr.find("\\o");
+    if (over == std::string_view::npos)
+        return std::nullopt;
+    const std::string_view switches = instr.substr(0, over);
+    std::string_view rest = instr.substr(over + 2);
+    const std::size_t open = rest.find('(');
+    if (open == std::string_view::npos)
+        return std::nullopt;
+    for (const char c : rest.substr(0, open))
+        if (c != '\\' && !(c >= 'a' && c <= 'z') && c != ' ')
+            return std::nullopt;
+    rest.remove_prefix(open + 1);
+    while (!rest.empty() && rest.front() == ' ')
+        rest.remove_prefix(1);
+    if (!rest.starts_with("\\s\\up"))
+        return std::nullopt;
+    const auto raise = number_after(rest, "\\s\\up");
+    const std::size_t ruby_open = rest.find('(');
+    const std::size_t ruby_close = rest.find(')');
+    if (ruby_open == std::string_view::npos || ruby_close == std::string_view::npos || ruby_close < ruby_open)
+        return std::nullopt;
+    std::string_view tail = rest.substr(ruby_close + 1);
+    while (!tail.empty() && tail.front() == ' ')
+        tail.remove_prefix(1);
+    const std::size_t base_end = tail.rfind(')');
+    if (tail.empty() || tail.front() != ',' || base_end == std::string_view::npos || base_end == 0)
+        return std::nullopt;
+    doc::InlineObject::Ruby ruby;
+    ruby.ruby = std::string(rest.substr(ruby_open + 1, ruby_close - ruby_open - 1));
+    ruby.base = std::string(base::trim_whitespace(tail.substr(1, base_end - 1)));
+    if (ruby.base.empty())
+        return std::nullopt;
+    using doc::RubyAlign;
+    static constexpr RubyAlign kAligns[] = {RubyAlign::Center, RubyAlign::DistributeLetter,
+                                            RubyAlign::DistributeSpace, RubyAlign::Left, RubyAlign::Right};
+    if (const auto jc = number_after(switches, "jc"); jc && *jc < std::size(kAligns))
+        ruby.align = kAligns[*jc];
+    if (const auto hps = number_after(switches, "hps"))
+        ruby.size = std::min(static_cast<float>(*hps) / 2.0f, 1638.0f);
+    if (raise)
+        ruby.raise = std::min(static_cast<float>(*raise), 1638.0f);
+    return ruby;
 }
 
 std::optional<std::string> hyperlink_target(std::string_view instr)

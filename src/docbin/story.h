@@ -64,5 +64,8 @@ struct ParagraphRecord {
 
 // The hyperlink target of a field instruction, when it is one ("#name" for a bookmark).
 [[nodiscard]] std::optional<std::string> hyperlink_target(std::string_view instr);
+// The phonetic guide an EQ field draws over its base text ("EQ \* jc2 \* hps10 \o\ad(\s\up 9(ruby),base)"),
+// when the instruction is one.
+[[nodiscard]] std::optional<doc::InlineObject::Ruby> phonetic_guide(std::string_view instr);
 
 }

@@ -8,6 +8,7 @@
 #include <openssl/crypto.h>
 #include <openssl/evp.h>
 #include <openssl/hmac.h>
+#include <openssl/params.h>
 
 #include <sys/random.h>
 
@@ -236,6 +237,53 @@ SecretBytes hmac_bytes(HashKind kind, std::span<const std::uint8_t> key, std::sp
     if (!HMAC(digest_of(kind), key.empty() ? &kNoKey : key.data(), static_cast<int>(key.size()),
               data.empty() ? &kNoKey : data.data(), data.size(), out.data(), &length))
         throw std::bad_alloc();
+    return out;
+}
+
+struct HmacStream::State {
+    struct MacFree {
+        void operator()(EVP_MAC* mac) const noexcept { EVP_MAC_free(mac); }
+    };
+    struct MacCtxFree {
+        void operator()(EVP_MAC_CTX* ctx) const noexcept { EVP_MAC_CTX_free(ctx); }
+    };
+    std::unique_ptr<EVP_MAC, MacFree> mac;
+    std::unique_ptr<EVP_MAC_CTX, MacCtxFree> ctx;
+    std::size_t size = 0;
+};
+
+HmacStream::HmacStream(HashKind kind, std::span<const std::uint8_t> key) : m_state(std::make_unique<State>())
+{
+    m_state->mac.reset(EVP_MAC_fetch(nullptr, "HMAC", nullptr));
+    if (!m_state->mac)
+        throw std::bad_alloc();
+    m_state->ctx.reset(EVP_MAC_CTX_new(m_state->mac.get()));
+    if (!m_state->ctx)
+        throw std::bad_alloc();
+    m_state->size = hash_size(kind);
+    char digest[16] = {};
+    const char* name = EVP_MD_get0_name(digest_of(kind));
+    std::strncpy(digest, name, sizeof digest - 1);
+    const OSSL_PARAM params[] = {OSSL_PARAM_construct_utf8_string("digest", digest, 0), OSSL_PARAM_construct_end()};
+    static const std::uint8_t kNoKey = 0;
+    check(EVP_MAC_init(m_state->ctx.get(), key.empty() ? &kNoKey : key.data(), key.size(), params));
+}
+
+HmacStream::HmacStream(HmacStream&&) noexcept = default;
+HmacStream& HmacStream::operator=(HmacStream&&) noexcept = default;
+HmacStream::~HmacStream() = default;
+
+void HmacStream::update(std::span<const std::uint8_t> data)
+{
+    if (!data.empty())
+        check(EVP_MAC_update(m_state->ctx.get(), data.data(), data.size()));
+}
+
+SecretBytes HmacStream::finish()
+{
+    SecretBytes out(m_state->size);
+    std::size_t length = 0;
+    check(EVP_MAC_final(m_state->ctx.get(), out.data(), &length, out.size()));
     return out;
 }
 

@@ -82,6 +82,22 @@ private:
 // The digest of the concatenation of the parts.
 [[nodiscard]] SecretBytes hash_parts(HashKind kind, std::initializer_list<std::span<const std::uint8_t>> parts);
 [[nodiscard]] SecretBytes hmac_bytes(HashKind kind, std::span<const std::uint8_t> key, std::span<const std::uint8_t> data);
+// The same HMAC over data that arrives in pieces, for a caller that never holds all of it at once.
+// The key schedule is wiped when the object goes.
+class HmacStream {
+public:
+    HmacStream(HashKind kind, std::span<const std::uint8_t> key);
+    HmacStream(HmacStream&&) noexcept;
+    HmacStream& operator=(HmacStream&&) noexcept;
+    ~HmacStream();
+    void update(std::span<const std::uint8_t> data);
+    // The digest of everything given so far; the object takes no more data afterwards.
+    [[nodiscard]] SecretBytes finish();
+
+private:
+    struct State;
+    std::unique_ptr<State> m_state;
+};
 
 // AES-128, -192 or -256 by the key's length, CBC, no padding. Errors are DocxErrorKind::Encrypted.
 [[nodiscard]] Result<SecretBytes> aes_cbc_decrypt(std::span<const std::uint8_t> key, std::span<const std::uint8_t> iv,

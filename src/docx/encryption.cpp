@@ -8,6 +8,7 @@
 #include <gsf/gsf.h>
 
 #include <algorithm>
+#include <functional>
 #include <mutex>
 #include <string>
 
@@ -115,8 +116,8 @@ std::array<std::uint8_t, 4> u32le(std::uint32_t v)
 
 void push_u32(std::vector<std::uint8_t>& out, std::uint32_t v)
 {
-    const auto bytes = u32le(v);
-    out.insert(out.end(), bytes.begin(), bytes.end());
+    for (int i = 0; i < 4; ++i)
+        out.push_back(static_cast<std::uint8_t>(v >> (8 * i)));
 }
 
 void push_u64(std::vector<std::uint8_t>& out, std::uint64_t v)
@@ -279,20 +280,78 @@ std::string key_param_attrs(std::string_view salt)
            std::string(salt) + "\"";
 }
 
+// A libgsf output that writes into a vector the caller reserved: the compound file is written once,
+// in place, and handed on without growing a buffer of libgsf's and copying it out.
+struct VectorSink {
+    GsfOutput base;
+    std::vector<std::uint8_t>* bytes;
+};
+struct VectorSinkClass {
+    GsfOutputClass base;
+};
+
+gboolean vector_sink_write(GsfOutput* output, std::size_t count, const guint8* data)
+{
+    auto& bytes = *reinterpret_cast<VectorSink*>(output)->bytes;
+    const auto at = static_cast<std::size_t>(output->cur_offset);
+    if (at > bytes.size())
+        bytes.resize(at);
+    const std::size_t over = std::min(count, bytes.size() - at);
+    std::copy_n(data, over, bytes.begin() + static_cast<std::ptrdiff_t>(at));
+    bytes.insert(bytes.end(), data + over, data + count);
+    return TRUE;
+}
+
+// The position itself is kept by GsfOutput; the next write starts there.
+gboolean vector_sink_seek(GsfOutput*, gsf_off_t, GSeekType) { return TRUE; }
+gboolean vector_sink_close(GsfOutput*) { return TRUE; }
+
+void vector_sink_class_init(gpointer klass, gpointer)
+{
+    auto* output = static_cast<GsfOutputClass*>(klass);
+    output->Write = vector_sink_write;
+    output->Seek = vector_sink_seek;
+    output->Close = vector_sink_close;
+}
+
+GType vector_sink_type()
+{
+    static const GType type = g_type_register_static_simple(
+        GSF_OUTPUT_TYPE, "CalveraVectorSink", sizeof(VectorSinkClass), vector_sink_class_init, sizeof(VectorSink),
+        nullptr, GTypeFlags{});
+    return type;
+}
+
+GsfOutput* vector_sink_new(std::vector<std::uint8_t>& bytes)
+{
+    auto* sink = static_cast<VectorSink*>(g_object_new(vector_sink_type(), nullptr));
+    sink->bytes = &bytes;
+    return &sink->base;
+}
+
+// A stream's bytes given as they are made, piece by piece, through `write`; false from `write`
+// means the compound file could not take them.
+using StreamWriter = std::function<bool(std::span<const std::uint8_t>)>;
+using StreamProducer = std::function<Result<void>(const StreamWriter& write)>;
+
 struct WrittenStream {
     std::string_view path;
     std::span<const std::uint8_t> bytes;
+    StreamProducer produce;  // when set, writes the bytes instead of `bytes`
 };
 
-[[nodiscard]] Result<std::vector<std::uint8_t>> write_compound_file(std::span<const WrittenStream> streams)
+// The streams in order; the file's bytes are written into a buffer of `expected_bytes` reserved up
+// front (it still grows past that, should the estimate be short).
+[[nodiscard]] Result<std::vector<std::uint8_t>> write_compound_file(std::span<const WrittenStream> streams,
+                                                                   std::size_t expected_bytes)
 {
     ensure_gsf();
     const auto failed = [](std::string why) {
         return tl::make_unexpected(crypt_error("couldn't write the compound file (" + why + ")"));
     };
-    GPtr<GsfOutput> sink(gsf_output_memory_new());
-    if (!sink)
-        return failed("out of memory");
+    std::vector<std::uint8_t> bytes;
+    bytes.reserve(expected_bytes);
+    GPtr<GsfOutput> sink(vector_sink_new(bytes));
     GPtr<GsfOutfile> root(gsf_outfile_msole_new_full(sink.get(), 512, 64));
     if (!root)
         return failed("the writer could not start");
@@ -347,9 +406,22 @@ struct WrittenStream {
             cleanup();
             return failed("can't create " + name);
         }
-        const bool written = stream.bytes.empty() || gsf_output_write(child, stream.bytes.size(), stream.bytes.data());
+        bool written = true;
+        Result<void> produced;
+        if (stream.produce) {
+            produced = stream.produce([&](std::span<const std::uint8_t> piece) {
+                written = written && (piece.empty() || gsf_output_write(child, piece.size(), piece.data()));
+                return written;
+            });
+        } else {
+            written = stream.bytes.empty() || gsf_output_write(child, stream.bytes.size(), stream.bytes.data());
+        }
         const bool closed = gsf_output_close(child);
         g_object_unref(child);
+        if (!produced) {
+            cleanup();
+            return tl::make_unexpected(produced.error());
+        }
         if (!written || !closed) {
             cleanup();
             return failed("can't write " + name);
@@ -358,11 +430,14 @@ struct WrittenStream {
     cleanup();
     if (!gsf_output_close(GSF_OUTPUT(root.get())))
         return failed("can't finish the file");
-    const auto* data = gsf_output_memory_get_bytes(GSF_OUTPUT_MEMORY(sink.get()));
+    root.reset();
+    if (!gsf_output_is_closed(sink.get()))
+        gsf_output_close(sink.get());
     const auto size = gsf_output_size(sink.get());
-    if (!data || size < 0)
+    if (size < 0 || static_cast<std::uint64_t>(size) > bytes.size())
         return failed("no bytes were written");
-    return std::vector<std::uint8_t>(data, data + size);
+    bytes.resize(static_cast<std::size_t>(size));
+    return bytes;
 }
 
 }
@@ -505,56 +580,76 @@ SecretBytes zero_pad_to_block(std::span<const std::uint8_t> bytes)
 
     if ((package.size() + kPackageSegmentBytes - 1) / kPackageSegmentBytes > kMaxSegments)
         return tl::make_unexpected(crypt_error("the document is too large to encrypt"));
-    std::vector<std::uint8_t> stream;
-    stream.reserve(package.size() + 24);
-    push_u64(stream, package.size());
     auto cipher = TRY(AesCbcSegments::create(AesCbcSegments::Direction::Encrypt, package_key));
-    std::uint32_t index = 0;
-    for (std::size_t at = 0; at < package.size(); at += kPackageSegmentBytes, ++index) {
-        const auto segment = package.subspan(at, std::min(kPackageSegmentBytes, package.size() - at));
-        const auto counter = u32le(index);
-        const SecretBytes iv = derive_agile_iv(HashKind::Sha512, data_salt, std::span<const std::uint8_t>(counter), 16);
-        if (segment.size() % 16 == 0) {
-            TRY(cipher.encrypt_append(iv, segment, stream));
-        } else {
-            const SecretBytes padded = zero_pad_to_block(segment);
-            TRY(cipher.encrypt_append(iv, padded, stream));
+    // The package is encrypted a segment at a time straight into the compound file, the HMAC taken
+    // over the same pieces on the way: no second copy of the ciphertext is ever held. The HMAC
+    // goes into EncryptionInfo, so that stream is made after this one.
+    HmacStream hmac(HashKind::Sha512, hmac_key);
+    const auto encrypt_package_stream = [&](const StreamWriter& write) -> Result<void> {
+        std::vector<std::uint8_t> piece;
+        piece.reserve(kPackageSegmentBytes);
+        push_u64(piece, package.size());
+        hmac.update(piece);
+        if (!write(piece))
+            return {};
+        std::uint32_t index = 0;
+        for (std::size_t at = 0; at < package.size(); at += kPackageSegmentBytes, ++index) {
+            const auto segment = package.subspan(at, std::min(kPackageSegmentBytes, package.size() - at));
+            const auto counter = u32le(index);
+            const SecretBytes iv =
+                derive_agile_iv(HashKind::Sha512, data_salt, std::span<const std::uint8_t>(counter), 16);
+            piece.clear();
+            if (segment.size() % 16 == 0) {
+                TRY(cipher.encrypt_append(iv, segment, piece));
+            } else {
+                const SecretBytes padded = zero_pad_to_block(segment);
+                TRY(cipher.encrypt_append(iv, padded, piece));
+            }
+            hmac.update(piece);
+            if (!write(piece))
+                return {};
         }
-    }
-
-    const SecretBytes hash = agile_password_hash(HashKind::Sha512, key_salt, password, spin);
-    const SecretBytes iv_k = derive_agile_iv(HashKind::Sha512, key_salt, std::nullopt, 16);
-    const auto encrypt_with = [&](std::span<const std::uint8_t> block_key, std::span<const std::uint8_t> value) {
-        const SecretBytes key = derive_agile_key(HashKind::Sha512, hash, block_key, 32);
-        return aes_cbc_encrypt(key, iv_k, zero_pad_to_block(value));
+        return {};
     };
-    const SecretBytes enc_verifier_input = TRY(encrypt_with(kVerifierInputBlockKey, verifier_input));
-    const SecretBytes enc_verifier_value =
-        TRY(encrypt_with(kVerifierValueBlockKey, hash_parts(HashKind::Sha512, {verifier_input.span()})));
-    const SecretBytes enc_key_value = TRY(encrypt_with(kKeyValueBlockKey, package_key));
-    const SecretBytes iv_hmac_key =
-        derive_agile_iv(HashKind::Sha512, data_salt, std::span<const std::uint8_t>(kHmacKeyBlockKey), 16);
-    const SecretBytes enc_hmac_key = TRY(aes_cbc_encrypt(package_key, iv_hmac_key, zero_pad_to_block(hmac_key)));
-    const SecretBytes hmac_value = hmac_bytes(HashKind::Sha512, hmac_key, stream);
-    const SecretBytes iv_hmac_value =
-        derive_agile_iv(HashKind::Sha512, data_salt, std::span<const std::uint8_t>(kHmacValueBlockKey), 16);
-    const SecretBytes enc_hmac_value = TRY(aes_cbc_encrypt(package_key, iv_hmac_value, zero_pad_to_block(hmac_value)));
 
-    std::string xml = "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\r\n";
-    xml += "<encryption xmlns=\"" + std::string(kEncryptionNamespace) + "\" xmlns:p=\"" +
-           std::string(kPasswordNamespace) + "\">";
-    xml += "<keyData " + key_param_attrs(base::base64_encode(data_salt)) + "/>";
-    xml += "<dataIntegrity encryptedHmacKey=\"" + base::base64_encode(enc_hmac_key) + "\" encryptedHmacValue=\"" +
-           base::base64_encode(enc_hmac_value) + "\"/>";
-    xml += "<keyEncryptors><keyEncryptor uri=\"" + std::string(kPasswordNamespace) + "\">";
-    xml += "<p:encryptedKey spinCount=\"" + std::to_string(spin) + "\" " +
-           key_param_attrs(base::base64_encode(key_salt)) + " encryptedVerifierHashInput=\"" +
-           base::base64_encode(enc_verifier_input) + "\" encryptedVerifierHashValue=\"" +
-           base::base64_encode(enc_verifier_value) + "\" encryptedKeyValue=\"" + base::base64_encode(enc_key_value) +
-           "\"/>";
-    xml += "</keyEncryptor></keyEncryptors></encryption>";
-    std::vector<std::uint8_t> info = {0x04, 0x00, 0x04, 0x00, 0x40, 0x00, 0x00, 0x00};
-    info.insert(info.end(), xml.begin(), xml.end());
+    const auto encryption_info_stream = [&](const StreamWriter& write) -> Result<void> {
+        const SecretBytes hash = agile_password_hash(HashKind::Sha512, key_salt, password, spin);
+        const SecretBytes iv_k = derive_agile_iv(HashKind::Sha512, key_salt, std::nullopt, 16);
+        const auto encrypt_with = [&](std::span<const std::uint8_t> block_key, std::span<const std::uint8_t> value) {
+            const SecretBytes key = derive_agile_key(HashKind::Sha512, hash, block_key, 32);
+            return aes_cbc_encrypt(key, iv_k, zero_pad_to_block(value));
+        };
+        const SecretBytes enc_verifier_input = TRY(encrypt_with(kVerifierInputBlockKey, verifier_input));
+        const SecretBytes enc_verifier_value =
+            TRY(encrypt_with(kVerifierValueBlockKey, hash_parts(HashKind::Sha512, {verifier_input.span()})));
+        const SecretBytes enc_key_value = TRY(encrypt_with(kKeyValueBlockKey, package_key));
+        const SecretBytes iv_hmac_key =
+            derive_agile_iv(HashKind::Sha512, data_salt, std::span<const std::uint8_t>(kHmacKeyBlockKey), 16);
+        const SecretBytes enc_hmac_key = TRY(aes_cbc_encrypt(package_key, iv_hmac_key, zero_pad_to_block(hmac_key)));
+        const SecretBytes hmac_value = hmac.finish();
+        const SecretBytes iv_hmac_value =
+            derive_agile_iv(HashKind::Sha512, data_salt, std::span<const std::uint8_t>(kHmacValueBlockKey), 16);
+        const SecretBytes enc_hmac_value =
+            TRY(aes_cbc_encrypt(package_key, iv_hmac_value, zero_pad_to_block(hmac_value)));
+
+        std::string xml = "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\r\n";
+        xml += "<encryption xmlns=\"" + std::string(kEncryptionNamespace) + "\" xmlns:p=\"" +
+               std::string(kPasswordNamespace) + "\">";
+        xml += "<keyData " + key_param_attrs(base::base64_encode(data_salt)) + "/>";
+        xml += "<dataIntegrity encryptedHmacKey=\"" + base::base64_encode(enc_hmac_key) + "\" encryptedHmacValue=\"" +
+               base::base64_encode(enc_hmac_value) + "\"/>";
+        xml += "<keyEncryptors><keyEncryptor uri=\"" + std::string(kPasswordNamespace) + "\">";
+        xml += "<p:encryptedKey spinCount=\"" + std::to_string(spin) + "\" " +
+               key_param_attrs(base::base64_encode(key_salt)) + " encryptedVerifierHashInput=\"" +
+               base::base64_encode(enc_verifier_input) + "\" encryptedVerifierHashValue=\"" +
+               base::base64_encode(enc_verifier_value) + "\" encryptedKeyValue=\"" +
+               base::base64_encode(enc_key_value) + "\"/>";
+        xml += "</keyEncryptor></keyEncryptors></encryption>";
+        std::vector<std::uint8_t> info = {0x04, 0x00, 0x04, 0x00, 0x40, 0x00, 0x00, 0x00};
+        info.insert(info.end(), xml.begin(), xml.end());
+        write(info);
+        return {};
+    };
 
     const auto version = data_space_version_stream();
     const auto map = data_space_map_stream();
@@ -565,10 +660,13 @@ SecretBytes zero_pad_to_block(std::span<const std::uint8_t> bytes)
         {"/\x06" "DataSpaces/DataSpaceMap", map},
         {"/\x06" "DataSpaces/DataSpaceInfo/StrongEncryptionDataSpace", definition},
         {"/\x06" "DataSpaces/TransformInfo/StrongEncryptionTransform/\x06" "Primary", transform},
-        {"/EncryptionInfo", info},
-        {"/EncryptedPackage", stream},
+        {"/EncryptedPackage", {}, encrypt_package_stream},
+        {"/EncryptionInfo", {}, encryption_info_stream},
     };
-    return write_compound_file(streams);
+    // The package rounded up to sectors, with room for the allocation tables (4 bytes a sector),
+    // the directory and the small streams.
+    const std::size_t sectors = package.size() / 512 + 2;
+    return write_compound_file(streams, 512 * sectors + 4 * sectors + 64 * 1024);
 }
 
 }

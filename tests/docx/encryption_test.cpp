@@ -372,6 +372,31 @@ TEST(Crypto, DerivationsCutOrFillToLength)
     EXPECT_EQ(aes_cbc_encrypt(pattern(16), pattern(15), pattern(17)).error().detail(), "bad initialization vector");
 }
 
+// The package's HMAC is taken over its segments as they are encrypted: any way of cutting the
+// bytes must give the digest of the whole.
+TEST(Crypto, HmacInPiecesEqualsTheHmacOfTheWhole)
+{
+    const auto data = pattern(5000);
+    const std::vector<std::vector<std::size_t>> cuts = {{}, {0}, {1}, {8, 4104}, {4096, 4096, 4999}, {5000}};
+    for (const HashKind kind : {HashKind::Sha1, HashKind::Sha512}) {
+        for (const std::vector<std::uint8_t>& key : {pattern(64), std::vector<std::uint8_t>{}}) {
+            const SecretBytes whole = hmac_bytes(kind, key, data);
+            for (const auto& at : cuts) {
+                SCOPED_TRACE(testing::Message() << static_cast<int>(kind) << " key " << key.size() << " cuts "
+                                                << at.size());
+                HmacStream stream(kind, key);
+                std::size_t from = 0;
+                for (const std::size_t to : at) {
+                    stream.update(std::span(data).subspan(from, to - from));
+                    from = to;
+                }
+                stream.update(std::span(data).subspan(from));
+                EXPECT_TRUE(std::ranges::equal(stream.finish().span(), whole.span()));
+            }
+        }
+    }
+}
+
 // The one-key segment cipher must give each segment what a fresh cipher with that IV gives: a
 // context that kept the previous segment's chaining state would differ from the second segment on.
 TEST(Crypto, SegmentCipherRestartsAtEachIv)

@@ -669,5 +669,129 @@ TEST(KeptPartCopier, EstimatesTheSizeOfWhatAPartReaches)
     EXPECT_EQ(copier.kept_parts_size({}), 0u);
 }
 
+TEST(KeptPartCopier, ReservesTheNamesTheWriterTakesForItself)
+{
+    struct Case {
+        std::string vba_related;  // the record of the macro project's companion parts, if any
+        bool with_sources = false;
+        std::string requested;
+        std::string expected;
+    };
+    const Case cases[] = {
+        {"", false, "word/vbaProject.bin", "word/vbaProject_2.bin"},
+        {"", false, "[Content_Types].xml", "[Content_Types]_2.xml"},
+        {"", false, "word/commentsExtensible.xml", "word/commentsExtensible_2.xml"},
+        {"", false, "customXml/item1.xml", "customXml/item1.xml"},
+        {"", true, "customXml/item1.xml", "customXml/item1_2.xml"},
+        {"", true, "customXml/itemProps1.xml", "customXml/itemProps1_2.xml"},
+        // The second field names the part; the lines end at CR LF like at LF.
+        {"x\tword/vbaData.xml\tmore\r\n", false, "word/vbaData.xml", "word/vbaData_2.xml"},
+        {"x\tword/VBAdata.xml", false, "word/vbaData.xml", "word/vbaData_2.xml"},
+        {"word/vbaData.xml\n", false, "word/vbaData.xml", "word/vbaData.xml"},
+        {"word/vbaData.xml\tx\n", false, "word/vbaData.xml", "word/vbaData.xml"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.vba_related + " " + c.requested);
+        doc::Document d = doc::new_document();
+        if (!c.vba_related.empty())
+            keep(d, kVbaRelatedKey, c.vba_related);
+        if (c.with_sources)
+            d.sources.make_mut().push_back(doc::Source{});
+        KeptPartCopier copier(d);
+        EXPECT_EQ(copier.allocate_part_name(c.requested), c.expected);
+    }
+}
+
+TEST(KeptPartCopier, CopiesOnlyTheRootsItsRecordsNameWell)
+{
+    const std::string custom = office("customXml");
+    const std::string manifest = "P\tcustomXml/item2.xml\tapplication/xml\nP\tw/u.bin\t\n";
+    const auto lines_naming = [](std::size_t position, std::size_t total, const std::string& line) {
+        std::string text;
+        for (std::size_t i = 1; i <= total; ++i)
+            text += i == position ? line + "\n" : "P\turn:t\tw/none.bin\n";
+        return text;
+    };
+    struct Case {
+        std::string name;
+        std::string manifest;
+        std::string custom_roots;
+        std::string unmodelled_roots;
+        std::vector<std::string> parts;  // output part names
+        std::vector<RelationshipEntry> main_rels;
+        std::vector<RelationshipEntry> package_rels;
+    };
+    const Case cases[] = {
+        {"both owners relate one copy", manifest, "", "D\turn:u\tw/u.bin\nP\turn:u\tw/u.bin\n", {"w/u.bin"},
+         {{"rId1", "urn:u", "../w/u.bin", false}},
+         {{"rId1", "urn:u", "w/u.bin", false}}},
+        {"lines may end in CR LF", manifest, "", "P\turn:u\tw/u.bin\r\n", {"w/u.bin"}, {},
+         {{"rId1", "urn:u", "w/u.bin", false}}},
+        {"a part named by both records is copied once", manifest, "D\t" + custom + "\tcustomXml/item2.xml\n",
+         "P\turn:u\tcustomXml/item2.xml\n", {"customXml/item2.xml"},
+         {{"rId1", custom, "../customXml/item2.xml", false}},
+         {{"rId1", "urn:u", "customXml/item2.xml", false}}},
+        {"four fields", manifest, "", "P\turn:u\tw/u.bin\textra\n", {}, {}, {}},
+        {"two fields", manifest, "", "P\tw/u.bin\n", {}, {}, {}},
+        {"owner in lower case", manifest, "", "p\turn:u\tw/u.bin\n", {}, {}, {}},
+        {"bytes without a P line", "P\tcustomXml/item2.xml\tapplication/xml\n", "", "P\turn:u\tw/u.bin\n", {}, {}, {}},
+        {"a P line without bytes", manifest + "P\tw/gone.bin\t\n", "", "P\turn:u\tw/gone.bin\n", {}, {}, {}},
+        {"the 2048th line is read", manifest, "", lines_naming(2048, 3000, "P\turn:u\tw/u.bin"), {"w/u.bin"}, {},
+         {{"rId1", "urn:u", "w/u.bin", false}}},
+        {"the 2049th line is not", manifest, "", lines_naming(2049, 3000, "P\turn:u\tw/u.bin"), {}, {}, {}},
+        {"custom XML roots need the custom XML type", manifest, "P\turn:x/customXmlProps\tcustomXml/item2.xml\n", "",
+         {}, {}, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        doc::Document d = with_kept_parts(c.manifest, {{"customXml/item2.xml", "<x/>"}, {"w/u.bin", "u"}});
+        if (!c.custom_roots.empty())
+            keep(d, kCustomXmlRootsKey, c.custom_roots);
+        if (!c.unmodelled_roots.empty())
+            keep(d, kUnmodelledRootsKey, c.unmodelled_roots);
+        KeptPartCopier copier(d);
+        RelationshipRegistry main_rels;
+        RelationshipRegistry package_rels;
+        copier.copy_custom_xml_roots("D", main_rels);
+        copier.copy_custom_xml_roots("P", package_rels);
+        copier.copy_unmodelled_roots("D", main_rels);
+        copier.copy_unmodelled_roots("P", package_rels);
+        std::vector<std::string> parts;
+        for (const KeptOutputPart& part : copier.take_output_parts())
+            parts.push_back(part.name);
+        EXPECT_EQ(parts, c.parts);
+        EXPECT_EQ(main_rels.entries(), c.main_rels);
+        EXPECT_EQ(package_rels.entries(), c.package_rels);
+    }
+}
+
+TEST(KeptPartCopier, CopiesTheKeptFontTableOnItsOwn)
+{
+    // The font table and an unmodelled root share a part: the font table's copies are its own, so
+    // the root gets a second copy under a new name.
+    const doc::Document d = with_kept_parts(
+        "P\tword/fontTable.xml\tapplication/xml\nP\tword/fonts/font1.odttf\t\n"
+        "R\tword/fontTable.xml\trId1\turn:font\tword/fonts/font1.odttf\tI\n",
+        {{"word/fontTable.xml", "<w:fonts/>"}, {"word/fonts/font1.odttf", "font"}});
+    doc::Document with_root = d;
+    keep(with_root, kUnmodelledRootsKey, "D\turn:u\tword/fonts/font1.odttf\n");
+    KeptPartCopier copier(with_root);
+    RelationshipRegistry main_rels;
+    copier.copy_kept_font_table(main_rels);
+    copier.copy_unmodelled_roots("D", main_rels);
+    std::vector<std::pair<std::string, std::vector<RelationshipEntry>>> parts;
+    for (const KeptOutputPart& part : copier.take_output_parts())
+        parts.emplace_back(part.name, part.rels.entries());
+    EXPECT_EQ(parts, (std::vector<std::pair<std::string, std::vector<RelationshipEntry>>>{
+                         {"word/fontTable.xml", {{"rId1", "urn:font", "fonts/font1.odttf", false}}},
+                         {"word/fonts/font1.odttf", {}},
+                         {"word/fonts/font1_2.odttf", {}}}));
+    EXPECT_EQ(main_rels.entries(),
+              (std::vector<RelationshipEntry>{
+                  {"rId1", "http://schemas.openxmlformats.org/officeDocument/2006/relationships/fontTable",
+                   "fontTable.xml", false},
+                  {"rId2", "urn:u", "fonts/font1_2.odttf", false}}));
+}
+
 }  // namespace
 }
