@@ -29,7 +29,7 @@ std::vector<doc::BlockPath> paragraphs_to_update(const Session& session)
 
 namespace {
 
-// The paragraphs paragraphs_to_update names when they are a run of whole top-level paragraphs of
+// The paragraphs paragraphs_to_update names when they are a run of top-level paragraphs of
 // one story, as blocks [first, last]: most selections are, and those need no list of paths.
 std::optional<std::pair<std::uint32_t, std::uint32_t>> top_level_paragraph_run(const Session& session)
 {
