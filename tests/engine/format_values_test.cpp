@@ -181,6 +181,12 @@ TEST(FormatValues, ChangeCase)
          .paragraphs = {"HELLO you"}, .after = caret_at(0, 5)},
         {.name = "Arabic has no case", .text = "سلام عليكم", .selection = {0, 0, 0, 19}, .id = "format.changeCase",
          .paragraphs = {"سلام عليكم"}},
+        // U+0101 and U+0201 share the low byte by which mappings are remembered.
+        {.name = "letters that share a remembered mapping keep their own", .text = "āȁāȁ ſ", .selection = {0, 0, 0, 11},
+         .id = "format.changeCase", .params = json::Value::object({{"mode", "upper"}}), .paragraphs = {"ĀȀĀȀ S"},
+         .after = testing::BodyRange{0, 0, 0, 10}},
+        {.name = "and the same letters back", .text = "ĀȀĀȀ ΣΑΣ", .selection = {0, 0, 0, 15}, .id = "format.changeCase",
+         .params = json::Value::object({{"mode", "lower"}}), .paragraphs = {"āȁāȁ σας"}},
         {.name = "a caret between words changes nothing", .text = "a  b", .selection = caret_at(0, 2),
          .id = "format.changeCase", .paragraphs = {"a  b"}, .label = ""},
     };

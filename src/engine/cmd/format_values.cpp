@@ -253,6 +253,8 @@ std::vector<CaseChar> collect_case_chars(const doc::Paragraph& paragraph, std::u
 {
     std::vector<CaseChar> out;
     const std::string_view text = paragraph.text();
+    const std::uint64_t last = std::min<std::uint64_t>(to, text.size());
+    out.reserve(static_cast<std::size_t>(last - std::min(from, last)));  // one per byte at most
     std::uint64_t run_start = 0;
     std::size_t index = 0;
     for (const auto& run : paragraph.runs()) {
@@ -270,49 +272,98 @@ std::vector<CaseChar> collect_case_chars(const doc::Paragraph& paragraph, std::u
     return out;
 }
 
-std::string encode(char32_t c) { return base::utf8::encode(c); }
+// A character's own mapping, remembered by the thread: a text holds few distinct letters many
+// times over, and one character alone maps the same wherever it stands.
+struct RememberedMapping {
+    char32_t scalar = 0;  // none yet: only characters past ASCII are kept
+    std::uint8_t length = 0;
+    std::array<char, 15> bytes{};
+};
 
-std::string lower_char_in_context(const std::vector<CaseChar>& chars, std::size_t i)
+// The case commands map a character at a time. ASCII letters map alone; the others go through the
+// case map once per thread and distinct character (while they keep their slot).
+void append_mapped(std::string& out, char32_t c, bool upper)
+{
+    if (c < 0x80) {
+        const char ascii = static_cast<char>(c);
+        out.push_back(upper ? base::ascii_upper(ascii) : base::ascii_lower(ascii));
+        return;
+    }
+    thread_local std::array<std::array<RememberedMapping, 256>, 2> remembered;
+    RememberedMapping& slot = remembered[upper ? 1 : 0][c & 0xFF];
+    if (slot.scalar == c) {
+        out.append(slot.bytes.data(), slot.length);
+        return;
+    }
+    std::string encoded;
+    base::utf8::append(encoded, c);
+    const std::string mapped = upper ? utf8_upper(encoded) : utf8_lower(encoded);
+    out += mapped;
+    if (mapped.size() <= slot.bytes.size()) {
+        slot.scalar = c;
+        slot.length = static_cast<std::uint8_t>(mapped.size());
+        std::copy(mapped.begin(), mapped.end(), slot.bytes.begin());
+    }
+}
+
+void append_lower_in_context(std::string& out, const std::vector<CaseChar>& chars, std::size_t i)
 {
     if (chars[i].scalar == 0x03A3) {
         const bool letter_before = i > 0 && is_alpha(chars[i - 1].scalar);
         const bool letter_after = i + 1 < chars.size() && is_alpha(chars[i + 1].scalar);
-        if (letter_before && !letter_after)
-            return "\u03C2";
-        return "\u03C3";
+        out += letter_before && !letter_after ? "\u03C2" : "\u03C3";
+        return;
     }
-    return utf8_lower(encode(chars[i].scalar));
+    append_mapped(out, chars[i].scalar, false);
 }
 
-std::vector<std::string> map_chars(const std::vector<CaseChar>& chars, CaseMode mode, bool starts_sentence)
+// Every character's mapping laid end to end in one text: character i maps to
+// text[ends[i - 1], ends[i]) (from 0 for the first).
+struct MappedChars {
+    std::string text;
+    std::vector<std::size_t> ends;
+
+    std::string_view at(std::size_t i) const
+    {
+        const std::size_t from = i == 0 ? 0 : ends[i - 1];
+        return std::string_view(text).substr(from, ends[i] - from);
+    }
+};
+
+MappedChars map_chars(const std::vector<CaseChar>& chars, CaseMode mode, bool starts_sentence)
 {
-    std::vector<std::string> out;
-    out.reserve(chars.size());
+    MappedChars out;
+    out.text.reserve(chars.size() + chars.size() / 2);
+    out.ends.reserve(chars.size());
     bool capitalize_next = mode == CaseMode::Title || starts_sentence;
     for (std::size_t i = 0; i < chars.size(); ++i) {
         const char32_t c = chars[i].scalar;
         switch (mode) {
         case CaseMode::Upper:
-            out.push_back(utf8_upper(encode(c)));
+            append_mapped(out.text, c, true);
             break;
         case CaseMode::Lower:
-            out.push_back(lower_char_in_context(chars, i));
+            append_lower_in_context(out.text, chars, i);
             break;
         case CaseMode::Toggle:
-            out.push_back(has_upper(c) ? lower_char_in_context(chars, i) : utf8_upper(encode(c)));
+            if (has_upper(c))
+                append_lower_in_context(out.text, chars, i);
+            else
+                append_mapped(out.text, c, true);
             break;
         case CaseMode::Title:
         case CaseMode::Sentence:
             if (capitalize_next && is_alpha(c)) {
-                out.push_back(utf8_upper(encode(c)));
+                append_mapped(out.text, c, true);
                 capitalize_next = false;
             } else {
-                out.push_back(lower_char_in_context(chars, i));
+                append_lower_in_context(out.text, chars, i);
             }
             if (mode == CaseMode::Title ? base::is_unicode_whitespace(c) : (c == U'.' || c == U'!' || c == U'?'))
                 capitalize_next = true;
             break;
         }
+        out.ends.push_back(out.text.size());
     }
     return out;
 }
@@ -412,13 +463,14 @@ Result<json::Value> format_change_case(Session& session, const json::Value& para
         const std::string_view text = paragraph->text();
         for (std::size_t i = 0; i < chars.size(); ++i) {
             const auto& c = chars[i];
-            if (mapped[i] == text.substr(c.offset, c.length))
+            const std::string_view to_text = mapped.at(i);
+            if (to_text == text.substr(c.offset, c.length))
                 continue;
             if (!pieces.empty() && pieces.back().end == c.offset && pieces.back().run == c.run) {
                 pieces.back().end = c.offset + c.length;
-                pieces.back().text += mapped[i];
+                pieces.back().text += to_text;
             } else {
-                pieces.push_back(Piece{c.offset, c.offset + c.length, c.run, mapped[i]});
+                pieces.push_back(Piece{c.offset, c.offset + c.length, c.run, std::string(to_text)});
             }
         }
         if (pieces.empty())
@@ -439,8 +491,8 @@ Result<json::Value> format_change_case(Session& session, const json::Value& para
         std::vector<Adjustment> adjustments(pieces.size());
         for (std::size_t p = pieces.size(); p-- > 0;) {
             const Piece& piece = pieces[p];
-            doc::CharProps props = *target->runs()[piece.run].props;
             if (tracked[p]) {
+                doc::CharProps props = *target->runs()[piece.run].props;
                 TRY(doc::apply_char_props(*target, piece.start, piece.end,
                                           [del_revision](doc::CharProps& c) { c.del = del_revision; }));
                 props.ins = ins_revision;
@@ -449,6 +501,7 @@ Result<json::Value> format_change_case(Session& session, const json::Value& para
                 TRY(doc::insert_text_in_paragraph(*target, piece.end, piece.text, props));
                 adjustments[p] = {piece.start, piece.end, piece.end - piece.start + piece.text.size()};
             } else if (piece.text.size() != piece.end - piece.start) {
+                const doc::CharProps props = *target->runs()[piece.run].props;
                 TRY(doc::delete_in_paragraph(*target, piece.start, piece.end));
                 TRY(doc::insert_text_in_paragraph(*target, piece.start, piece.text, props));
                 adjustments[p] = {piece.start, piece.end, piece.text.size()};

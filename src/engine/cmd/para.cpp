@@ -27,9 +27,45 @@ std::vector<doc::BlockPath> paragraphs_to_update(const Session& session)
     return doc::selected_paragraph_paths(session.document, start, end);
 }
 
+namespace {
+
+// The paragraphs paragraphs_to_update names when they are a run of top-level paragraphs of
+// one story, as blocks [first, last]: most selections are, and those need no list of paths.
+std::optional<std::pair<std::uint32_t, std::uint32_t>> top_level_paragraph_run(const Session& session)
+{
+    if (session.selection.collapsed() || cell_selection_cells(session))
+        return std::nullopt;
+    const auto [start, end] = selection_range(session.selection);
+    if (start.story != end.story || start.path.size() != 1 || end.path.size() != 1)
+        return std::nullopt;
+    const auto* blocks = doc::story_blocks(session.document, start.story);
+    const std::uint32_t first = start.path[0];
+    std::uint32_t last = end.path[0];
+    if (!blocks || first > last || last >= blocks->size())
+        return std::nullopt;
+    for (std::uint32_t i = first; i <= last; ++i) {
+        if (!(*blocks)[i]->is_paragraph())
+            return std::nullopt;
+    }
+    // An end at the start of a later paragraph leaves that paragraph out.
+    if (end.off == 0 && first != last)
+        --last;
+    return std::pair{first, last};
+}
+
+}
+
 Result<json::Value> update_selected_paragraphs(Session& session, const ParaEdit& edit)
 {
     const auto story = session.selection.focus.story;
+    if (const auto run = top_level_paragraph_run(session)) {
+        auto* blocks = TRY(doc::blocks_mut_at(session.document, story, {run->first}));
+        for (std::uint32_t i = run->first; i <= run->second; ++i) {
+            auto change = doc::make_block_mut((*blocks)[i]).paragraph()->edit();
+            edit(change.props());
+        }
+        return selection_to_json(session);
+    }
     for (const auto& path : paragraphs_to_update(session)) {
         auto paragraph = doc::paragraph_mut_at(session.document, story, path);
         if (!paragraph)
@@ -66,7 +102,11 @@ doc::ResolvedParaFormat caret_para_format(const Session& session)
 {
     const auto [start, end] = selection_range(session.selection);
     doc::Pos reference = session.selection.focus;
-    if (reference == end) {
+    // The end's own paragraph is the last one selected unless the end is at the start of a later
+    // paragraph, which the selection leaves out: only then are the paragraphs listed.
+    const bool end_paragraph_selected = doc::paragraph_at(session.document, end.story, end.path) &&
+                                        (end.off != 0 || start.path == end.path);
+    if (reference == end && !end_paragraph_selected) {
         const auto paths = doc::selected_paragraph_paths(session.document, start, end);
         if (!paths.empty() && paths.back() != reference.path)
             reference.path = paths.back();
@@ -124,12 +164,16 @@ doc::ParaAlign stored_alignment(PageAlign align, bool rtl)
     return doc::ParaAlign::Left;
 }
 
-[[nodiscard]] Result<json::Value> align_all(Session& session, PageAlign align)
+[[nodiscard]] Result<json::Value> align_all(Session& session, PageAlign align, bool caret_rtl)
 {
-    const bool caret_rtl = caret_para_format(session).bidi;
     return update_selected_paragraphs(session, [align, caret_rtl](doc::ParaProps& props) {
         props.align = stored_alignment(align, props.bidi.value_or(caret_rtl));
     });
+}
+
+[[nodiscard]] Result<json::Value> align_all(Session& session, PageAlign align)
+{
+    return align_all(session, align, caret_para_format(session).bidi);
 }
 
 template <PageAlign align>
@@ -143,7 +187,7 @@ template <PageAlign align>
         reset = !format.bidi && format.align == doc::ParaAlign::Right;
     else
         reset = format.align == stored_alignment(align, false);
-    return align_all(session, reset ? PageAlign::Start : align);
+    return align_all(session, reset ? PageAlign::Start : align, format.bidi);
 }
 
 [[nodiscard]] Result<json::Value> para_align(Session& session, const json::Value& params)

@@ -263,6 +263,8 @@ std::vector<Line> bibliography_lines(const Session& session)
 [[nodiscard]] Result<void> insert_lines(Session& session, std::size_t at, const std::vector<Line>& lines)
 {
     const float tab = doc::section_text_width(section_at_caret(session)) - 0.5f;
+    std::vector<doc::Block> blocks;
+    blocks.reserve(lines.size());
     for (std::size_t k = 0; k < lines.size(); ++k) {
         doc::Paragraph paragraph = doc::paragraph_from_text(lines[k].text, {});
         {
@@ -275,9 +277,9 @@ std::vector<Line> bibliography_lines(const Session& session)
             if (lines[k].text.find('\t') != std::string::npos)
                 edit.props().tabs = std::vector<doc::TabStop>{{tab, doc::TabAlign::Right, doc::TabLeader::Dot}};
         }
-        TRY(doc::insert_block_at(session.document, kBody, {static_cast<std::uint32_t>(at + k)}, std::move(paragraph)));
+        blocks.emplace_back(std::move(paragraph));
     }
-    return {};
+    return insert_body_blocks(session.document, at, std::move(blocks));
 }
 
 // --- Index ----------------------------------------------------------------------------------------
@@ -470,14 +472,15 @@ std::optional<doc::Pos> bookmark_end_pos(const doc::Document& doc, const doc::Bo
     TRY(drop_saved_result(doc, at, ListKind::Index));
     std::optional<doc::TabLeader> remembered_leader;
     std::optional<doc::SectionProps> remembered_section;
-    while (is_list_entry(doc, at + 1)) {
-        const doc::Block removed = TRY(doc::remove_block_at(doc, kBody, {static_cast<std::uint32_t>(at + 1)}));
-        const auto* paragraph = removed.paragraph();
+    std::size_t old_lines = 0;
+    for (; is_list_entry(doc, at + 1 + old_lines); ++old_lines) {
+        const auto* paragraph = top_paragraph(doc, at + 1 + old_lines);
         if (!remembered_leader && paragraph->props().tabs && !paragraph->props().tabs->empty())
             remembered_leader = paragraph->props().tabs->back().leader;
         if (paragraph->section())
             remembered_section = *paragraph->section();
     }
+    TRY(remove_body_blocks(doc, at + 1, old_lines));
     const doc::TabLeader leader = leader_code != kKeepLeader ? static_cast<doc::TabLeader>(std::min<std::uint8_t>(leader_code, 4))
                                                              : remembered_leader.value_or(doc::TabLeader::Dot);
     const auto parsed = doc::parse_field_instruction(*instr);
@@ -498,6 +501,7 @@ std::optional<doc::Pos> bookmark_end_pos(const doc::Document& doc, const doc::Bo
 
     std::map<std::vector<doc::CollationKey>, IndexNode> nodes;
     const auto bookmarks = doc::bookmark_list(doc);
+    const BodySections sections(doc);
     for_each_body_paragraph(doc, [&](const doc::BlockPath& path, const doc::Paragraph& paragraph) {
         const auto offsets = object_char_offsets(paragraph);
         for (std::size_t i = 0; i < paragraph.objects().size() && i < offsets.size(); ++i) {
@@ -523,14 +527,14 @@ std::optional<doc::Pos> bookmark_end_pos(const doc::Document& doc, const doc::Bo
                     node->cross_refs.push_back(text);
                 continue;
             }
-            std::string page = page_text_at(session, doc::Pos{kBody, path, offsets[i]});
+            std::string page = page_text(shown_page_at(session, doc::Pos{kBody, path, offsets[i]}, sections));
             if (const auto* r = doc::find_switch(entry, U'r'); r && r->arg) {
                 const auto found = std::find_if(bookmarks.begin(), bookmarks.end(),
                                                 [&](const doc::BookmarkEntry& b) { return b.name == *r->arg; });
                 if (found != bookmarks.end()) {
-                    const ShownPage first = shown_page_at(session, found->pos);
+                    const ShownPage first = shown_page_at(session, found->pos, sections);
                     const auto end = bookmark_end_pos(doc, *found);
-                    const ShownPage last = end ? shown_page_at(session, *end) : first;
+                    const ShownPage last = end ? shown_page_at(session, *end, sections) : first;
                     page = last.number > first.number ? page_text(first) + "\u2013" + page_text(last) : page_text(first);
                 }
             }
@@ -600,6 +604,8 @@ std::optional<doc::Pos> bookmark_end_pos(const doc::Document& doc, const doc::Bo
     const float spacing = remembered_section ? remembered_section->columns.space : section.columns.space;
     const float width = doc::section_text_width(section);
     const float column = std::max((width - spacing * static_cast<float>(columns - 1)) / static_cast<float>(columns) - 0.5f, 18.0f);
+    std::vector<doc::Block> blocks;
+    blocks.reserve(lines.size());
     for (std::size_t k = 0; k < lines.size(); ++k) {
         doc::Paragraph paragraph = doc::new_paragraph();
         {
@@ -618,8 +624,9 @@ std::optional<doc::Pos> bookmark_end_pos(const doc::Document& doc, const doc::Bo
             auto edit = paragraph.edit();
             edit.props().tabs = std::vector<doc::TabStop>{{column, doc::TabAlign::Right, leader}};
         }
-        TRY(doc::insert_block_at(doc, kBody, {static_cast<std::uint32_t>(at + 1 + k)}, std::move(paragraph)));
+        blocks.emplace_back(std::move(paragraph));
     }
+    TRY(insert_body_blocks(doc, at + 1, std::move(blocks)));
     TRY(set_index_columns(doc, at, lines.size(), columns, remembered_section));
     return {};
 }
@@ -1052,8 +1059,10 @@ Result<void> update_reference_lists(Session& session)
             continue;
         }
         TRY(drop_saved_result(doc, i, list->kind));
-        while (is_list_entry(doc, i + 1))
-            (void)TRY(doc::remove_block_at(doc, kBody, {static_cast<std::uint32_t>(i + 1)}));
+        std::size_t old_lines = 0;
+        while (is_list_entry(doc, i + 1 + old_lines))
+            ++old_lines;
+        TRY(remove_body_blocks(doc, i + 1, old_lines));
         const auto lines = list->kind == ListKind::Figures       ? figure_lines(session, list->code)
                            : list->kind == ListKind::Authorities ? authority_lines(session)
                                                                  : bibliography_lines(session);

@@ -236,14 +236,16 @@ std::uint8_t toc_leader_of_entries(const doc::Document& doc, std::size_t first, 
     }
     const auto parsed = doc::parse_field_instruction(*instr);
     const auto leader = static_cast<doc::TabLeader>(leader_code.value_or(toc_leader_of_entries(doc, first, last)));
-    for (std::size_t b = last; b > first; --b)
-        (void)TRY(doc::remove_block_at(doc, kBody, {static_cast<std::uint32_t>(b)}));
+    TRY(remove_body_blocks(doc, first + 1, last - first));
     const float width = doc::section_text_width(section_holding_block(doc, first));
     auto entries = collect_toc_entries(doc, parsed);
     // Read before the lines go in, while the entries' paths still name their headings.
     std::vector<doc::NumFormat> formats;
-    for (const auto& entry : entries)
-        formats.push_back(section_holding_block(doc, entry.path[0]).pageNumFormat);
+    {
+        const BodySections sections(doc);
+        for (const auto& entry : entries)
+            formats.push_back(sections.holding(entry.path[0]).pageNumFormat);
+    }
     std::vector<std::string> links(entries.size());
     if (doc::has_switch(parsed, U'h')) {
         for (std::size_t k = 0; k < entries.size(); ++k) {
@@ -263,10 +265,10 @@ std::uint8_t toc_leader_of_entries(const doc::Document& doc, std::size_t first, 
     // Two passes: the second looks the headings up with the new entries in place, so their pages
     // count the pages the table itself takes.
     for (int pass = 0; pass < 2; ++pass) {
-        if (pass == 1) {
-            for (std::size_t k = 0; k < entries.size(); ++k)
-                (void)TRY(doc::remove_block_at(doc, kBody, {static_cast<std::uint32_t>(first + 1)}));
-        }
+        if (pass == 1)
+            TRY(remove_body_blocks(doc, first + 1, entries.size()));
+        std::vector<doc::Block> lines;
+        lines.reserve(entries.size());
         for (std::size_t k = 0; k < entries.size(); ++k) {
             const auto& entry = entries[k];
             std::uint32_t heading_block = entry.path[0];
@@ -274,11 +276,8 @@ std::uint8_t toc_leader_of_entries(const doc::Document& doc, std::size_t first, 
                 heading_block += static_cast<std::uint32_t>(entries.size());
             const bool shows_page = !(n_switch && entry.level + 1 >= omitted.first && entry.level + 1 <= omitted.second);
             std::string text = entry.text;
-            if (shows_page) {
-                ShownPage page = shown_page_at(session, doc::body_pos(heading_block, entry.off));
-                page.format = formats[k];
-                text += separator + page_text(page);
-            }
+            if (shows_page)
+                text += separator + page_text({page_number_at(session, doc::body_pos(heading_block, entry.off)), formats[k]});
             doc::CharProps props;
             if (!links[k].empty())
                 props.link = links[k];
@@ -300,8 +299,9 @@ std::uint8_t toc_leader_of_entries(const doc::Document& doc, std::size_t first, 
                     edit.props().tabs = std::move(tabs);
                 }
             }
-            TRY(doc::insert_block_at(doc, kBody, {static_cast<std::uint32_t>(first + 1 + k)}, std::move(paragraph)));
+            lines.emplace_back(std::move(paragraph));
         }
+        TRY(insert_body_blocks(doc, first + 1, std::move(lines)));
     }
     return {};
 }
@@ -1005,14 +1005,76 @@ Result<json::Value> references_cross_reference(Session& session, const json::Val
     return insert_cross_reference(session, params);
 }
 
+namespace {
+
+// The section break at or after the block; none when only the document's last section follows.
+const doc::SectionProps* section_break_from(const doc::BlockList& body, std::size_t block)
+{
+    for (std::size_t i = block; i < body.size(); ++i) {
+        if (const doc::Paragraph* paragraph = body[i]->paragraph(); paragraph && paragraph->section())
+            return paragraph->section();
+    }
+    return nullptr;
+}
+
+}
+
 doc::SectionProps section_holding_block(const doc::Document& doc, std::size_t block)
 {
-    const auto sections = doc::section_list(doc);
-    for (const auto& entry : sections) {
-        if (entry.block >= block)
-            return entry.props;
+    // Only the section that answers is copied, and the walk stops at its end.
+    if (doc.body.empty() || block < doc.body.size()) {
+        const auto* found = section_break_from(doc.body, block);
+        return found ? *found : doc.lastSection;
     }
-    return sections.empty() ? doc::SectionProps{} : sections.front().props;
+    // Past the body's end: the first section.
+    const auto* first = section_break_from(doc.body, 0);
+    return first ? *first : doc.lastSection;
+}
+
+BodySections::BodySections(const doc::Document& doc)
+{
+    for (auto& entry : doc::section_list(doc))
+        m_ends.emplace_back(entry.block, std::move(entry.props));
+}
+
+const doc::SectionProps& BodySections::holding(std::size_t block) const
+{
+    // section_list always ends with the document's last section.
+    const auto found = std::lower_bound(m_ends.begin(), m_ends.end(), block,
+                                        [](const auto& end, std::size_t b) { return end.first < b; });
+    return found != m_ends.end() ? found->second : m_ends.front().second;
+}
+
+Result<void> remove_body_blocks(doc::Document& doc, std::size_t from, std::size_t count)
+{
+    auto& body = doc.body;
+    // Removal leaves an empty paragraph behind only where the body would end in a table or be
+    // empty; away from the body's end, one splice is exactly the blocks removed one by one.
+    if (from + count < body.size() && !body.back()->is_table()) {
+        const auto first = body.begin() + static_cast<std::ptrdiff_t>(from);
+        body.erase(first, first + static_cast<std::ptrdiff_t>(count));
+        return {};
+    }
+    for (std::size_t k = 0; k < count; ++k)
+        (void)TRY(doc::remove_block_at(doc, kBody, {static_cast<std::uint32_t>(from)}));
+    return {};
+}
+
+Result<void> insert_body_blocks(doc::Document& doc, std::size_t at, std::vector<doc::Block> blocks)
+{
+    if (blocks.empty())
+        return {};
+    if (at > doc.body.size()) {
+        TRY(doc::insert_block_at(doc, kBody, {static_cast<std::uint32_t>(at)}, std::move(blocks.front())));
+        return {};
+    }
+    doc::BlockList shared;
+    shared.reserve(blocks.size());
+    for (auto& block : blocks)
+        shared.push_back(doc::share_block(std::move(block)));
+    doc.body.insert(doc.body.begin() + static_cast<std::ptrdiff_t>(at), std::make_move_iterator(shared.begin()),
+                    std::make_move_iterator(shared.end()));
+    return {};
 }
 
 std::uint32_t page_number_at(const Session& session, const doc::Pos& pos)
@@ -1029,6 +1091,14 @@ ShownPage shown_page_at(const Session& session, const doc::Pos& pos)
     ShownPage page{page_number_at(session, pos), doc::NumFormat::Decimal};
     if (pos.story.is_body() && !pos.path.empty())
         page.format = section_holding_block(session.document, pos.path[0]).pageNumFormat;
+    return page;
+}
+
+ShownPage shown_page_at(const Session& session, const doc::Pos& pos, const BodySections& sections)
+{
+    ShownPage page{page_number_at(session, pos), doc::NumFormat::Decimal};
+    if (pos.story.is_body() && !pos.path.empty())
+        page.format = sections.holding(pos.path[0]).pageNumFormat;
     return page;
 }
 
@@ -1343,8 +1413,11 @@ Result<void> update_fields(Session& session)
 {
     TRY(update_sequence_fields(session));
     std::unordered_map<std::string, ShownPage> pages;
-    for (const auto& bookmark : doc::bookmark_list(session.document))
-        pages.emplace(bookmark.name, shown_page_at(session, bookmark.pos));
+    {
+        const BodySections sections(session.document);
+        for (const auto& bookmark : doc::bookmark_list(session.document))
+            pages.emplace(bookmark.name, shown_page_at(session, bookmark.pos, sections));
+    }
     for (const auto& path : doc::story_paragraph_paths(session.document, kBody)) {
         const auto* paragraph = doc::paragraph_at(session.document, kBody, path);
         if (!paragraph || paragraph->objects().empty())

@@ -28,6 +28,23 @@ struct Session;
 // when none does; the defaults for a body without sections).
 [[nodiscard]] doc::SectionProps section_holding_block(const doc::Document& doc, std::size_t block);
 
+// The body's sections read once, for the loops that ask the section of many blocks. It answers as
+// section_holding_block does for as long as the body's blocks stay where they were.
+class BodySections {
+public:
+    explicit BodySections(const doc::Document& doc);
+    [[nodiscard]] const doc::SectionProps& holding(std::size_t block) const;
+
+private:
+    std::vector<std::pair<std::size_t, doc::SectionProps>> m_ends;  // the block that ends each section
+};
+
+// Removes `count` body blocks from `from`, as that many remove_block_at calls at `from` would, and
+// inserts blocks at `at` in order, as insert_block_at at `at`, `at + 1`, ... would: in one splice
+// each, where one at a time would move every later block of the body once per block.
+[[nodiscard]] Result<void> remove_body_blocks(doc::Document& doc, std::size_t from, std::size_t count);
+[[nodiscard]] Result<void> insert_body_blocks(doc::Document& doc, std::size_t at, std::vector<doc::Block> blocks);
+
 // The displayed number of the page that holds the position; 1 when it is not laid out.
 [[nodiscard]] std::uint32_t page_number_at(const Session& session, const doc::Pos& pos);
 
@@ -40,6 +57,7 @@ struct ShownPage {
 
 // The page that holds the position as its page-number fields show it.
 [[nodiscard]] ShownPage shown_page_at(const Session& session, const doc::Pos& pos);
+[[nodiscard]] ShownPage shown_page_at(const Session& session, const doc::Pos& pos, const BodySections& sections);
 // The page's number written in its section's format, or in `format` when one is given.
 [[nodiscard]] std::string page_text(const ShownPage& page, std::optional<doc::NumFormat> format = std::nullopt);
 [[nodiscard]] std::string page_text_at(const Session& session, const doc::Pos& pos);
