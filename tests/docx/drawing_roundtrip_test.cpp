@@ -23,7 +23,6 @@
 #include <charconv>
 #include <algorithm>
 #include <array>
-#include <regex>
 #include <string>
 #include <variant>
 #include <vector>
@@ -371,8 +370,12 @@ void expect_same_object(const doc::Document& a, const IO& x, const doc::Document
             return;
         const auto masked = [](const doc::Embedded& kept) {
             // The drawing's number is its place among the drawings of the save.
-            static const std::regex kNumber("<wp:docPr id=\"[0-9]+\" name=\"Ink [0-9]+\"");
-            std::string xml = std::regex_replace(kept.xml, kNumber, "<wp:docPr id=\"#\" name=\"Ink #\"");
+            std::string xml = kept.xml;
+            for (std::string_view key : {"<wp:docPr id=\"", " name=\"Ink "})
+                for (std::size_t at = xml.find(key); at != std::string::npos; at = xml.find(key, at + 1)) {
+                    const std::size_t from = at + key.size();
+                    xml.replace(from, xml.find('"', from) - from, "#");
+                }
             for (std::size_t i = 0; i < kept.refs.size(); ++i) {
                 const std::string id = "\"" + kept.refs[i].id + "\"";
                 for (std::size_t at = xml.find(id); at != std::string::npos; at = xml.find(id, at + 1))
@@ -571,11 +574,12 @@ TEST(DrawingRoundTrip, LibreOfficeFindsTheSameDrawings)
         SCOPED_TRACE(tag);
         EXPECT_EQ(count(a->content, tag), count(b->content, tag));
     }
-    EXPECT_EQ(count(a->content, "draw:image"), 3u) << "the inline, the floating and the grouped picture";
+    EXPECT_EQ(count(a->content, "draw:image"), 4u)
+        << "the inline, the floating and the grouped picture, and the one ink shows where ink is not read";
     EXPECT_GE(count(a->content, "draw:g"), 1u);
     EXPECT_GE(count(a->content, "draw:custom-shape"), 6u);
 
-    const std::vector<std::pair<double, double>> expected = {{100, 50}, {144, 72}};
+    const std::vector<std::pair<double, double>> expected = {{100, 50}, {144, 72}, {80, 40}};
     const auto sizes = picture_sizes(a->content);
     for (const auto& [w, h] : expected) {
         const bool found = std::any_of(sizes.begin(), sizes.end(), [&](const auto& s) {
