@@ -739,11 +739,12 @@ void read_run_child(ReaderContext& ctx, StoryState& story, ContentBuilder& build
         if (!branch)
             return;
         if (holds_only_kept_markup(*branch)) {
-            // A drawing the readers cannot model (a chart, a diagram, ink) is kept with its
+            // The chosen branch is read when every drawing in it becomes a model object, charts
+            // and diagrams among them. A drawing the readers cannot model is kept with its
             // alternatives: programs that cannot show the chosen branch fall back to the picture
             // beside it instead of failing.
             std::vector<IO> objects;
-            if (!holds_graphic_frame(*branch))
+            if (!holds_ink(*branch))
                 for (const XmlChild& c : branch->children) {
                     const XmlNode* child = c.element();
                     if (!child)
@@ -755,7 +756,7 @@ void read_run_child(ReaderContext& ctx, StoryState& story, ContentBuilder& build
                         object = read_vml(ctx, story.textBoxDepth, story.headerOrFooter, *child, rels);
                     else if (child->name == "w:object")
                         object = read_object_element(ctx, story, *child, rels);
-                    if (!object || object->kind() == doc::InlineObjectKind::Opaque) {
+                    if (!object || !reads_as_model_object(*object)) {
                         objects.clear();
                         break;
                     }

@@ -15,7 +15,6 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
-#include <numbers>
 
 namespace calvera::docx {
 
@@ -115,10 +114,7 @@ void remove_rotation_growth(IO& object)
     if (!f)
         return;
     const auto [w0, h0] = object_size(object);
-    const double a = f->rot * std::numbers::pi / 180.0;
-    const double w = std::clamp(w0, 0.0f, 4000.0f), h = std::clamp(h0, 0.0f, 4000.0f);
-    const double grow_x = (w * std::fabs(std::cos(a)) + h * std::fabs(std::sin(a)) - w) / 2;
-    const double grow_y = (w * std::fabs(std::sin(a)) + h * std::fabs(std::cos(a)) - h) / 2;
+    const auto [grow_x, grow_y] = rotation_growth(w0, h0, f->rot);
     const double grow[4] = {grow_x, grow_y, grow_x, grow_y};
     // Kept to the file's own precision, so that a rotation's rounding leaves no trace.
     for (std::size_t i = 0; i < 4; ++i)
@@ -369,10 +365,10 @@ std::string shown_text(const XmlNode& node)
     return sanitize_flat_text(out);
 }
 
-// Charts, diagrams and ink are graphic frames whose readers are not part of this one: their
-// drawings are kept whole and written back as read.
+// Charts and diagrams are graphic frames whose parts have readers of their own; their frame, with
+// its placement and alternative text, is read here as every drawing's is.
 std::optional<IO> read_graphic_frame_data(ReaderContext& ctx, const XmlNode& drawing, const XmlNode& graphic_data,
-                                          Rels rels)
+                                          Rels rels, doc::Float placement, std::string_view description)
 {
     const std::string_view uri = graphic_data.attr("uri").value_or("");
     const auto kept = [&] {
@@ -380,8 +376,10 @@ std::optional<IO> read_graphic_frame_data(ReaderContext& ctx, const XmlNode& dra
     };
     if (uri.ends_with("/chart") || uri.ends_with("/diagram")) {
         // A chart or diagram whose parts cannot be read at all stays as it was read.
-        if (auto graphic = read_chart_or_diagram_frame(ctx, drawing, rels))
+        if (auto graphic = read_chart_or_diagram_frame(ctx, drawing, rels, std::move(placement), description)) {
+            remove_rotation_growth(*graphic);
             return std::move(*graphic);
+        }
         return kept();
     }
     return std::nullopt;
@@ -551,7 +549,19 @@ bool is_graphic_frame_uri(std::string_view uri)
     return is_ink_uri(uri) || uri.ends_with("/chart") || uri.ends_with("/diagram");
 }
 
-bool holds_graphic_frame(const XmlNode& branch)
+bool reads_as_model_object(const IO& object)
+{
+    if (object.kind() == doc::InlineObjectKind::Opaque)
+        return false;
+    const auto* frame = std::get_if<IO::Graphic>(&object.value);
+    if (!frame || !frame->graphic)
+        return true;
+    const doc::Graphic& g = *frame->graphic;
+    const bool chart_or_diagram = g.kind == doc::GraphicKind::Chart || g.kind == doc::GraphicKind::Diagram;
+    return !chart_or_diagram || g.chart || g.smartArt || !g.items.empty();
+}
+
+bool holds_ink(const XmlNode& branch)
 {
     for (const XmlChild& c : branch.children) {
         const XmlNode* child = c.element();
@@ -559,7 +569,7 @@ bool holds_graphic_frame(const XmlNode& branch)
             continue;
         if (child->name == "w:contentPart")
             return true;
-        if (const XmlNode* data = child->find("a:graphicData"); data && is_graphic_frame_uri(data->attr("uri").value_or("")))
+        if (const XmlNode* data = child->find("a:graphicData"); data && is_ink_uri(data->attr("uri").value_or("")))
             return true;
     }
     return false;
@@ -820,7 +830,7 @@ std::optional<IO> read_drawing(ReaderContext& ctx, const StoryState& story, cons
     if (is_ink_uri(data->attr("uri").value_or("")))
         return read_ink_drawing(ctx, *frame, *data, rels, alt.text, w, h, std::move(placement));
     if (is_graphic_frame_uri(data->attr("uri").value_or("")))
-        return read_graphic_frame_data(ctx, drawing, *data, rels);
+        return read_graphic_frame_data(ctx, drawing, *data, rels, std::move(placement), alt.text);
 
     std::optional<IO> object;
     if (const XmlNode* wpc = data->child("wpc:wpc")) {

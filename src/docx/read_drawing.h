@@ -25,10 +25,14 @@ inline constexpr std::size_t kMaxFreeformPoints = 5000;
 
 inline constexpr std::string_view kInkUri = "/office/word/2010/wordprocessingInk";
 
-// Charts, diagrams and ink: the graphic frames whose drawings are kept whole for now.
+// Charts, diagrams and ink: the graphic frames with readers of their own.
 [[nodiscard]] bool is_graphic_frame_uri(std::string_view uri);
-// Whether a branch of alternate content holds such a frame or an ink content part.
-[[nodiscard]] bool holds_graphic_frame(const XmlNode& branch);
+// Whether a branch of alternate content holds ink, as a drawing or a content part: ink the ink
+// readers did not take is kept whole with its alternatives rather than read from one branch.
+[[nodiscard]] bool holds_ink(const XmlNode& branch);
+// Whether an object read from a drawing stands for it in the model: not kept markup, and not a
+// chart or diagram whose parts were not found, which shows nothing and which a save cannot carry.
+[[nodiscard]] bool reads_as_model_object(const doc::InlineObject& object);
 
 [[nodiscard]] std::optional<doc::InlineObject> read_drawing(ReaderContext& ctx, const StoryState& story,
                                                             const XmlNode& drawing, Rels rels);

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <numbers>
 #include <tuple>
 #include <utility>
 
@@ -460,6 +461,15 @@ float normalize_degrees(float degrees)
     if (r < 0)
         r += 360;
     return r >= 0 && r < 360 ? r : 0;
+}
+
+std::array<double, 2> rotation_growth(float w, float h, float rot)
+{
+    const auto box = [](float v) { return std::isfinite(v) ? std::clamp(v, 0.0f, 4000.0f) : 0.0f; };
+    const double bw = box(w), bh = box(h);
+    const double angle = static_cast<double>(normalize_degrees(rot)) * std::numbers::pi / 180.0;
+    const double s = std::fabs(std::sin(angle)), c = std::fabs(std::cos(angle));
+    return {std::max((bw * c + bh * s - bw) / 2, 0.0), std::max((bw * s + bh * c - bh) / 2, 0.0)};
 }
 
 float drawing_angle(std::optional<std::string_view> text)

@@ -76,6 +76,12 @@ struct XfrmRotation {
 [[nodiscard]] float drawing_angle(std::optional<std::string_view> text);
 // An angle in degrees reduced into 0 to below 360; anything not finite is 0.
 [[nodiscard]] float normalize_degrees(float degrees);
+// How far a box of w by h points turned by `rot` degrees reaches beyond its own box on each side,
+// across and down: half of what its bounds grow by, and nothing on an axis where the turned box is
+// the narrower (a wide box turned a quarter is narrower across than it was). Sizes are clamped to
+// 0..4000 points and count as 0 when not finite. The effect extents of a turned drawing hold this
+// on top of what its effects add.
+[[nodiscard]] std::array<double, 2> rotation_growth(float w, float h, float rot);
 
 // --- Placement ----------------------------------------------------------------------------------
 

@@ -163,7 +163,8 @@ const XmlNode* load_part_xml(ReaderContext& ctx, std::string_view part)
 }
 
 std::optional<doc::InlineObject> read_chart_or_diagram_frame(ReaderContext& ctx, const XmlNode& drawing,
-                                                             std::span<const Relationship> rels)
+                                                             std::span<const Relationship> rels, doc::Float placement,
+                                                             std::string_view description)
 {
     const XmlNode* frame = drawing.child("wp:inline");
     if (!frame)
@@ -180,8 +181,8 @@ std::optional<doc::InlineObject> read_chart_or_diagram_frame(ReaderContext& ctx,
     const XmlNode* extent = frame->child("wp:extent");
     object.w = extent_points(extent, "cx");
     object.h = extent_points(extent, "cy");
-    if (const XmlNode* pr = frame->child("wp:docPr"))
-        object.alt = std::string(pr->attr("descr").value_or(""));
+    object.alt = std::string(description);
+    object.placement = std::move(placement);
 
     const doc::Shared<doc::Embedded> capture = capture_with_own_ids(ctx, *graphic, rels, found->extra_ids);
     const auto unresolved = [&] {

@@ -24,12 +24,6 @@ constexpr std::string_view kMain = "word/document.xml";
 
 std::vector<std::uint8_t> bytes_of(const std::string& text) { return {text.begin(), text.end()}; }
 
-std::string emu(float points)
-{
-    const double v = std::isfinite(points) && points > 0 ? std::round(static_cast<double>(points) * doc::kEmuPerPointF64) : 0.0;
-    return std::to_string(static_cast<std::int64_t>(std::min(v, 27'273'042'316'900.0)));
-}
-
 void queue_part(WriterContext& ctx, std::string name, const std::string& xml, std::string_view content_type)
 {
     ctx.pending.push_back({std::move(name), bytes_of(xml), std::string(content_type), {}});
@@ -45,16 +39,29 @@ std::optional<std::string> relate_kept_graphic(WriterContext& ctx, const doc::Em
     return node->to_xml();
 }
 
-// One "w:drawing" around a kept "a:graphic", in the object's frame today.
-void write_graphic_frame_drawing(WriterContext& ctx, std::string& out, const doc::InlineObject::Graphic& object,
-                                 std::string_view id, std::string_view name, const XmlNode& graphic)
+// A "w:drawing" in the object's frame today, inline or anchored as the object is placed; the
+// "a:graphic" goes between the two halves.
+void open_graphic_frame_drawing(WriterContext& ctx, std::string& out, const doc::InlineObject::Graphic& object,
+                                std::string_view id, std::string_view name)
 {
     out += "<w:drawing>";
     write_drawing_frame(ctx, out, object.placement, id, name, object.alt, object.w, object.h);
     out += "<wp:cNvGraphicFramePr/>";
-    write_xml_tree(graphic, out);
+}
+
+void close_graphic_frame_drawing(std::string& out, const doc::InlineObject::Graphic& object)
+{
     out += object.placement.wrap == doc::WrapKind::Inline ? "</wp:inline>" : "</wp:anchor>";
     out += "</w:drawing>";
+}
+
+// One "w:drawing" around a kept "a:graphic".
+void write_graphic_frame_drawing(WriterContext& ctx, std::string& out, const doc::InlineObject::Graphic& object,
+                                 std::string_view id, std::string_view name, const XmlNode& graphic)
+{
+    open_graphic_frame_drawing(ctx, out, object, id, name);
+    write_xml_tree(graphic, out);
+    close_graphic_frame_drawing(out, object);
 }
 
 // Kept ink, or a kept graphic offered as a choice beside a fallback: the drawing of the choice with
@@ -205,23 +212,12 @@ void write_chart_or_diagram_frame(WriterContext& ctx, std::string& out, const do
     // One id sequence for every drawing of the document: a repeated wp:docPr id makes the file
     // unreadable to some programs.
     const std::string id = next_drawing_id(ctx);
-    const bool chart = graphic.kind == doc::GraphicKind::Chart;
-    open_revision_wrappers(ctx, out, props);
-    out += "<w:r>";
-    write_rpr_element(out, props);
-    out += "<w:drawing>";
-    xml_start_tag(out, "wp:inline", {{"distT", "0"}, {"distB", "0"}, {"distL", "0"}, {"distR", "0"}});
-    xml_empty_tag(out, "wp:extent", {{"cx", emu(object.w)}, {"cy", emu(object.h)}});
-    xml_empty_tag(out, "wp:effectExtent", {{"l", "0"}, {"t", "0"}, {"r", "0"}, {"b", "0"}});
-    const std::string name = (chart ? "Chart " : "Diagram ") + id;
-    std::vector<XmlAttrView> doc_pr{{"id", id}, {"name", name}};
-    if (!object.alt.empty())
-        doc_pr.emplace_back("descr", object.alt);
-    xml_empty_tag(out, "wp:docPr", doc_pr);
-    out += "<wp:cNvGraphicFramePr/>";
-    out += markup;
-    out += "</wp:inline></w:drawing></w:r>";
-    close_revision_wrappers(ctx, out, props);
+    const std::string name = (graphic.kind == doc::GraphicKind::Chart ? "Chart " : "Diagram ") + id;
+    std::string body;
+    open_graphic_frame_drawing(ctx, body, object, id, name);
+    body += markup;
+    close_graphic_frame_drawing(body, object);
+    write_run_around(ctx, out, props, body);
 }
 
 }

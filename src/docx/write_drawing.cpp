@@ -408,11 +408,7 @@ void write_drawing_frame(WriterContext& ctx, std::string& out, const doc::Float&
     }
     xml_empty_tag(out, "wp:extent", {{"cx", cx}, {"cy", cy}});
 
-    const double angle = normalize_degrees(f.rot) * 0.017453292;
-    const auto box = [](float v) { return std::isfinite(v) ? std::clamp(v, 0.0f, 4000.0f) : 0.0f; };
-    const double bw = box(w), bh = box(h);
-    const double s = std::fabs(std::sin(angle)), c = std::fabs(std::cos(angle));
-    const double grow_x = (bw * c + bh * s - bw) / 2, grow_y = (bw * s + bh * c - bh) / 2;
+    const auto [grow_x, grow_y] = rotation_growth(w, h, f.rot);
     const auto side = [&](std::size_t i) { return std::isfinite(f.effect[i]) ? std::clamp(f.effect[i], 0.0f, doc::kMaxLength) : 0.0f; };
     xml_empty_tag(out, "wp:effectExtent",
                   {{"l", emu_text(static_cast<float>(grow_x + side(0)))},

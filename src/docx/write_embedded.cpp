@@ -4,6 +4,7 @@
 #include "docx/package.h"
 #include "docx/read_drawing_props.h"
 #include "docx/read_passthrough.h"
+#include "docx/smart_art_parts.h"
 #include "docx/warnings.h"
 #include "docx/write_drawing.h"
 #include "docx/write_passthrough.h"
@@ -39,11 +40,7 @@ void set_size_attrs(XmlNode& node, float w, float h)
 void write_effect_extent(XmlNode& node, const EmbedFrame& frame)
 {
     remove_attrs(node, {"l", "t", "r", "b"});
-    const auto box = [](float v) { return std::isfinite(v) ? std::clamp(v, 0.0f, 4000.0f) : 0.0f; };
-    const double w = box(frame.w), h = box(frame.h);
-    const double angle = normalize_degrees(frame.placement.rot) * 0.017453292519943295;
-    const double s = std::fabs(std::sin(angle)), c = std::fabs(std::cos(angle));
-    const double grow_x = (w * c + h * s - w) / 2, grow_y = (w * s + h * c - h) / 2;
+    const auto [grow_x, grow_y] = rotation_growth(frame.w, frame.h, frame.placement.rot);
     const auto stored = [&](std::size_t i) {
         const float v = frame.placement.effect[i];
         return std::isfinite(v) ? std::clamp(v, 0.0f, doc::kMaxLength) : 0.0f;
@@ -52,6 +49,20 @@ void write_effect_extent(XmlNode& node, const EmbedFrame& frame)
     node.attrs.emplace_back("t", emu_text(static_cast<float>(grow_y + stored(1))));
     node.attrs.emplace_back("r", emu_text(static_cast<float>(grow_x + stored(2))));
     node.attrs.emplace_back("b", emu_text(static_cast<float>(grow_y + stored(3))));
+}
+
+// The value of the first "relId" attribute of XML kept as text.
+std::optional<std::string_view> first_rel_id(std::string_view xml)
+{
+    constexpr std::string_view key = "relId=\"";
+    const std::size_t found = xml.find(key);
+    if (found == std::string_view::npos)
+        return std::nullopt;
+    const std::size_t start = found + key.size();
+    const std::size_t end = xml.find('"', start);
+    if (end == std::string_view::npos)
+        return std::nullopt;
+    return xml.substr(start, end - start);
 }
 
 bool is_turned(float rot)
@@ -222,6 +233,8 @@ std::optional<XmlNode> embed_object_markup(WriterContext& ctx, const doc::Embedd
 
     RelIdMap renamed;
     std::vector<std::size_t> produced;
+    std::string data_copy;      // the copy of a diagram's data part
+    std::string drawing_id;     // the relationship made for the diagram's drawing part
     for (const doc::EmbeddedRef& ref : kept.refs) {
         std::string new_id;
         if (ref.external) {
@@ -230,6 +243,10 @@ std::optional<XmlNode> embed_object_markup(WriterContext& ctx, const doc::Embedd
             new_id = add_relationship(rels, ref.kind, relative_target(kMain, shown_media));
         } else if (const auto copy = copier.copy_kept_part(ref.target, *copies, produced)) {
             new_id = add_relationship(rels, ref.kind, relative_target(kMain, *copy));
+            if (rel_type_matches(ref.kind, kRelDiagramData))
+                data_copy = *copy;
+            else if (rel_type_matches(ref.kind, kRelDiagramDrawing))
+                drawing_id = new_id;
         } else {
             continue;
         }
@@ -240,13 +257,19 @@ std::optional<XmlNode> embed_object_markup(WriterContext& ctx, const doc::Embedd
             warn(kEmbedWriteLogTarget, "docx: an embedded object lost a part; it is left out");
             return std::nullopt;
         }
-    // A diagram's data part names the drawing part by the relationship of the part that shows it.
+    // A diagram's data part names its drawing part by a relationship of the part that shows the
+    // diagram, under the id it was read with (the kept markup's own ids are not the package's): the
+    // copy made now names the relationship made now. A copy an earlier object made names that
+    // object's relationship to the same drawing part and stays as it is.
     for (std::size_t position : produced) {
         KeptOutputPart& part = copier.output_part(position);
-        if (part.name.find("diagramData") == std::string::npos)
+        if (data_copy.empty() || drawing_id.empty() || part.name != data_copy)
             continue;
         const std::string text(part.bytes.begin(), part.bytes.end());
-        const std::string rewritten = remap_rel_id_text(text, renamed);
+        const auto old_id = first_rel_id(text);
+        if (!old_id)
+            continue;
+        const std::string rewritten = remap_rel_id_text(text, RelIdMap{{std::string(*old_id), drawing_id}});
         part.bytes.assign(rewritten.begin(), rewritten.end());
     }
     remap_rel_ids(*node, renamed, 0);

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <optional>
 #include <string>
 #include <vector>
@@ -222,6 +223,36 @@ TEST(DrawingPlacement, AnchorsReadWrapPositionAndDistances)
     EXPECT_EQ(f.dist, 9);
     EXPECT_EQ(f.distTop, 1584);
     EXPECT_EQ(f.wrapText, doc::WrapSide::Largest);
+}
+
+TEST(DrawingPlacement, TurnedBoxesReachBeyondThemselvesOnlyWhereTheirBoundsGrow)
+{
+    struct Case {
+        const char* what;
+        float w, h, rot;
+        double across, down;
+    };
+    const Case cases[] = {
+        {"not turned", 100, 50, 0, 0, 0},
+        {"a wide box turned a quarter", 100, 50, 90, 0, 25},
+        {"a tall box turned a quarter", 50, 100, 270, 25, 0},
+        {"a square turned an eighth", 100, 100, 45, 20.710678, 20.710678},
+        {"a wide box turned an eighth", 100, 50, 45, 3.033009, 28.033009},
+        {"a half turn", 100, 50, 180, 0, 0},
+        {"negative angles turn the other way", 100, 50, -90, 0, 25},
+        {"sizes past the limit count at the limit", 9000, 50, 90, 0, 1975},
+        {"no size", 0, 0, 30, 0, 0},
+        {"a rotation that is no number", 100, 50, std::numeric_limits<float>::quiet_NaN(), 0, 0},
+        {"a size that is no number", std::numeric_limits<float>::infinity(), 50, 90, 25, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const auto [across, down] = rotation_growth(c.w, c.h, c.rot);
+        EXPECT_NEAR(across, c.across, 1e-5);
+        EXPECT_NEAR(down, c.down, 1e-5);
+        EXPECT_GE(across, 0);
+        EXPECT_GE(down, 0);
+    }
 }
 
 std::string polygon(const std::vector<std::array<int, 2>>& points, bool edited)

@@ -2,8 +2,11 @@
 // picture, connectors, a freeform, linked text boxes, a group, a canvas, ink and a watermark)
 // saves and reads back equal field by field, and LibreOffice finds the same drawings in it.
 
+#include "docx/package.h"
 #include "docx/read_docx.h"
 #include "docx/write_docx.h"
+#include "drawing_fixture.h"
+#include "read_fixture.h"
 #include "doc/construct.h"
 #include "doc/paragraph.h"
 #include "doc/story.h"
@@ -19,6 +22,7 @@
 #include <iterator>
 #include <charconv>
 #include <algorithm>
+#include <array>
 #include <string>
 #include <variant>
 #include <vector>
@@ -83,6 +87,63 @@ IO::Shape plain_shape(doc::ShapeKind kind, float w, float h)
     shape.stroke = Rgb{0x11, 0x22, 0x33};
     shape.stroke_width = 1;
     return shape;
+}
+
+// Ink comes only from files: it is read from a small package with its InkML part and the picture
+// programs without ink show instead, and carried into `d` with the parts it keeps.
+IO read_ink(doc::Document& d)
+{
+    constexpr std::string_view kDrawing =
+        "<w:drawing><wp:inline><wp:extent cx=\"1016000\" cy=\"508000\"/><wp:docPr id=\"1\" name=\"Ink 1\" descr=\"A signature\"/>"
+        "<a:graphic><a:graphicData uri=\"http://schemas.microsoft.com/office/word/2010/wordprocessingInk\">"
+        "<w14:contentPart r:id=\"rId1\"><w14:xfrm><a:off x=\"0\" y=\"0\"/><a:ext cx=\"1016000\" cy=\"508000\"/></w14:xfrm>"
+        "</w14:contentPart></a:graphicData></a:graphic></wp:inline></w:drawing>";
+    constexpr std::string_view kFallback =
+        "<w:pict><v:shape style=\"width:80pt;height:40pt\"><v:imagedata r:id=\"rId2\"/></v:shape></w:pict>";
+    const std::string body = "<w:p><w:r><mc:AlternateContent><mc:Choice Requires=\"wpi\">" + std::string(kDrawing) +
+                             "</mc:Choice><mc:Fallback>" + std::string(kFallback) +
+                             "</mc:Fallback></mc:AlternateContent></w:r></w:p>";
+    const std::string rels =
+        "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
+        "<Relationship Id=\"rId1\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/customXml\" "
+        "Target=\"ink/ink1.xml\"/>"
+        "<Relationship Id=\"rId2\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/image\" "
+        "Target=\"media/ink_picture.png\"/></Relationships>";
+    const auto package = test::make_zip({
+        {"[Content_Types].xml",
+         "<Types xmlns=\"http://schemas.openxmlformats.org/package/2006/content-types\">"
+         "<Default Extension=\"rels\" ContentType=\"application/vnd.openxmlformats-package.relationships+xml\"/>"
+         "<Default Extension=\"xml\" ContentType=\"application/xml\"/>"
+         "<Default Extension=\"png\" ContentType=\"image/png\"/>"
+         "<Override PartName=\"/word/document.xml\" "
+         "ContentType=\"application/vnd.openxmlformats-officedocument.wordprocessingml.document.main+xml\"/>"
+         "<Override PartName=\"/word/ink/ink1.xml\" ContentType=\"application/inkml+xml\"/></Types>"},
+        {"_rels/.rels", test::relationships_xml({{"officeDocument", "word/document.xml"}})},
+        {"word/document.xml", "<w:document" + test::story_namespaces() + "><w:body>" + body + "</w:body></w:document>"},
+        {"word/_rels/document.xml.rels", rels},
+        {"word/ink/ink1.xml", "<inkml:ink xmlns:inkml=\"http://www.w3.org/2003/InkML\"><inkml:trace>0 0, 40 20, 80 0"
+                              "</inkml:trace></inkml:ink>"},
+        {"word/media/ink_picture.png", std::string(kPng.begin(), kPng.end())},
+    });
+    // Taken as this program saves it: a save writes the markup it keeps in a form of its own, which
+    // every later save writes again.
+    const doc::Document from = read_docx(write_docx(read_docx(package).value()).value()).value();
+    EXPECT_TRUE(d.passthrough->empty()) << "the document keeps no parts of its own to merge with";
+    d.passthrough = from.passthrough;
+    IO object;
+    for (const auto& block : from.body)
+        if (const doc::Paragraph* p = block->paragraph())
+            for (const IO& o : p->objects())
+                object = o;
+    auto& frame = std::get<IO::Graphic>(object.value);
+    EXPECT_EQ(frame.graphic->kind, doc::GraphicKind::Ink);
+    // The picture shown in its place moves into the document's media under a name of its own.
+    doc::Graphic ink = *frame.graphic;
+    for (doc::GraphicItem& item : ink.items)
+        if (auto* image = std::get_if<doc::GraphicItem::Image>(&item.value))
+            image->media = doc::add_media(d, *from.media->get(image->media), "png");
+    frame.graphic = doc::Shared<doc::Graphic>(std::move(ink));
+    return object;
 }
 
 doc::Document drawings_document()
@@ -192,6 +253,7 @@ doc::Document drawings_document()
     d.body.push_back(doc::share_block(paragraph_of({IO{freeform}, IO{ink}}, "Free ")));
     d.body.push_back(doc::share_block(paragraph_of({IO{box1}, IO{box2}}, "Boxes ")));
     d.body.push_back(doc::share_block(paragraph_of({IO{group}, IO{canvas}}, "Groups ")));
+    d.body.push_back(doc::share_block(paragraph_of({read_ink(d)}, "Ink ")));
 
     doc::Watermark mark;
     mark.text = "CONFIDENTIAL";
@@ -278,6 +340,62 @@ void expect_same_object(const doc::Document& a, const IO& x, const doc::Document
         EXPECT_EQ(left, right);
         return;
     }
+    if (const auto* kx = std::get_if<IO::Graphic>(&x.value)) {
+        // Kept ink: its markup names its parts by relationship ids the save chooses, and its
+        // parts and shown picture by names the save chooses; their bytes must be what was read.
+        const auto& ky = std::get<IO::Graphic>(y.value);
+        EXPECT_EQ(kx->w, ky.w);
+        EXPECT_EQ(kx->h, ky.h);
+        EXPECT_EQ(kx->alt, ky.alt);
+        EXPECT_EQ(kx->placement, ky.placement);
+        const doc::Graphic& gx = *kx->graphic;
+        const doc::Graphic& gy = *ky.graphic;
+        EXPECT_EQ(gx.kind, gy.kind);
+        EXPECT_EQ(gx.w, gy.w);
+        EXPECT_EQ(gx.h, gy.h);
+        ASSERT_EQ(gx.items.size(), gy.items.size());
+        for (std::size_t i = 0; i < gx.items.size(); ++i) {
+            const auto* ix = std::get_if<doc::GraphicItem::Image>(&gx.items[i].value);
+            const auto* iy = std::get_if<doc::GraphicItem::Image>(&gy.items[i].value);
+            ASSERT_EQ(ix == nullptr, iy == nullptr);
+            if (!ix) {
+                EXPECT_EQ(gx.items[i], gy.items[i]);
+                continue;
+            }
+            EXPECT_EQ(ix->rect, iy->rect);
+            EXPECT_EQ(**a.media->get(ix->media), **b.media->get(iy->media));
+        }
+        ASSERT_EQ(gx.source.has_value(), gy.source.has_value());
+        if (!gx.source)
+            return;
+        const auto masked = [](const doc::Embedded& kept) {
+            // The drawing's number is its place among the drawings of the save.
+            std::string xml = kept.xml;
+            for (std::string_view key : {"<wp:docPr id=\"", " name=\"Ink "})
+                for (std::size_t at = xml.find(key); at != std::string::npos; at = xml.find(key, at + 1)) {
+                    const std::size_t from = at + key.size();
+                    xml.replace(from, xml.find('"', from) - from, "#");
+                }
+            for (std::size_t i = 0; i < kept.refs.size(); ++i) {
+                const std::string id = "\"" + kept.refs[i].id + "\"";
+                for (std::size_t at = xml.find(id); at != std::string::npos; at = xml.find(id, at + 1))
+                    xml.replace(at, id.size(), "\"ref" + std::to_string(i) + "\"");
+            }
+            return xml;
+        };
+        EXPECT_EQ(masked(*gx.source), masked(*gy.source));
+        ASSERT_EQ(gx.source->refs.size(), gy.source->refs.size());
+        for (std::size_t i = 0; i < gx.source->refs.size(); ++i) {
+            const doc::EmbeddedRef& rx = gx.source->refs[i];
+            const doc::EmbeddedRef& ry = gy.source->refs[i];
+            EXPECT_EQ(rx.kind, ry.kind);
+            const base::Bytes* bx = a.passthrough->get(rx.target);
+            const base::Bytes* by = b.passthrough->get(ry.target);
+            ASSERT_TRUE(bx && by) << rx.target << " " << ry.target;
+            EXPECT_EQ(**bx, **by) << rx.target;
+        }
+        return;
+    }
     EXPECT_EQ(x, y);
 }
 
@@ -310,6 +428,60 @@ TEST(DrawingRoundTrip, EveryKindSavesAndReadsBackEqual)
     for (std::size_t i = 0; i < after.size(); ++i) {
         SCOPED_TRACE("second save, object " + std::to_string(i));
         expect_same_object(*read, after[i], twice, again[i]);
+    }
+}
+
+TEST(DrawingRoundTrip, TurnedDrawingsKeepTheirEffectExtentsAndWriteNoNegativeOnes)
+{
+    struct Case {
+        const char* what;
+        float w, h, rot;
+        std::array<float, 4> effect;
+    };
+    const Case cases[] = {
+        {"a wide picture turned a quarter", 100, 50, 90, {0, 0, 0, 0}},
+        {"the same with effects around it", 100, 50, 90, {2, 3, 4, 5}},
+        {"a tall picture turned three quarters", 40, 120, 270, {1, 0, 1, 0}},
+        {"a wide picture turned an eighth", 100, 50, 45, {0, 6, 0, 6}},
+    };
+    doc::Document d = doc::new_document();
+    const std::string media = doc::add_media(d, std::make_shared<const std::vector<std::uint8_t>>(kPng), "png");
+    std::vector<IO> objects;
+    for (const Case& c : cases) {
+        IO::Image picture;
+        picture.media = media;
+        picture.w = c.w;
+        picture.h = c.h;
+        picture.placement = anchored();
+        picture.placement.alt = {};
+        picture.placement.rot = c.rot;
+        picture.placement.effect = c.effect;
+        objects.emplace_back(picture);
+    }
+    d.body.clear();
+    d.body.push_back(doc::share_block(paragraph_of(objects, "Turned ")));
+    const auto saved = write_docx(d).value();
+
+    const PartTable table = open_package(saved).value();
+    const base::Bytes* main = find_part(table, "word/document.xml");
+    ASSERT_TRUE(main);
+    const std::string xml((*main)->begin(), (*main)->end());
+    std::size_t extents = 0;
+    for (std::size_t at = xml.find("<wp:effectExtent "); at != std::string::npos; at = xml.find("<wp:effectExtent ", at + 1)) {
+        const std::string tag = xml.substr(at, xml.find('>', at) - at);
+        EXPECT_EQ(tag.find("\"-"), std::string::npos) << tag;
+        ++extents;
+    }
+    EXPECT_EQ(extents, std::size(cases));
+
+    const auto back = body_objects(read_docx(saved).value());
+    ASSERT_EQ(back.size(), std::size(cases));
+    for (std::size_t i = 0; i < back.size(); ++i) {
+        SCOPED_TRACE(cases[i].what);
+        const auto& picture = std::get<IO::Image>(back[i].value);
+        EXPECT_EQ(picture.placement.rot, cases[i].rot);
+        for (std::size_t side = 0; side < 4; ++side)
+            EXPECT_NEAR(picture.placement.effect[side], cases[i].effect[side], 1e-4) << "side " << side;
     }
 }
 
@@ -402,11 +574,12 @@ TEST(DrawingRoundTrip, LibreOfficeFindsTheSameDrawings)
         SCOPED_TRACE(tag);
         EXPECT_EQ(count(a->content, tag), count(b->content, tag));
     }
-    EXPECT_EQ(count(a->content, "draw:image"), 3u) << "the inline, the floating and the grouped picture";
+    EXPECT_EQ(count(a->content, "draw:image"), 4u)
+        << "the inline, the floating and the grouped picture, and the one ink shows where ink is not read";
     EXPECT_GE(count(a->content, "draw:g"), 1u);
     EXPECT_GE(count(a->content, "draw:custom-shape"), 6u);
 
-    const std::vector<std::pair<double, double>> expected = {{100, 50}, {144, 72}};
+    const std::vector<std::pair<double, double>> expected = {{100, 50}, {144, 72}, {80, 40}};
     const auto sizes = picture_sizes(a->content);
     for (const auto& [w, h] : expected) {
         const bool found = std::any_of(sizes.begin(), sizes.end(), [&](const auto& s) {

@@ -354,9 +354,10 @@ TEST(EmbeddedObject, FittingAKeptDrawingToItsFrame)
         EXPECT_NE(xml.find(c.xfrm), std::string::npos) << xml;
         EXPECT_NE(xml.find("<a:ext cx=\"1270000\" cy=\"635000\"/>"), std::string::npos) << xml;
         EXPECT_NE(xml.find("<wp:docPr id=\"1\" name=\"x\" descr=\"alt text\"/>"), std::string::npos) << xml;
-        // Turned a quarter, the 100 by 50 box needs 25 points more above and below, 25 less beside.
-        const bool effect = xml.find("<wp:extent cx=\"1270000\" cy=\"635000\"/><wp:effectExtent l=\"-317500\" "
-                                     "t=\"317500\" r=\"-317500\" b=\"317500\"/>") != std::string::npos;
+        // Turned a quarter, the 100 by 50 box reaches 25 points beyond itself above and below; beside
+        // it stays inside its box, which needs no extent there (never a negative one).
+        const bool effect = xml.find("<wp:extent cx=\"1270000\" cy=\"635000\"/><wp:effectExtent l=\"0\" "
+                                     "t=\"317500\" r=\"0\" b=\"317500\"/>") != std::string::npos;
         EXPECT_EQ(effect, c.effect_added) << xml;
     }
 }
