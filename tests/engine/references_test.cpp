@@ -717,9 +717,10 @@ TEST(ReferenceLists, AnUpdateReplacesTheResultUpToTheFieldsEndMark)
         std::string command;
         std::vector<std::string> paragraphs;
     };
-    const std::string caption = styled("Caption", text_run("Figure ") +
-                                                      R"(<w:fldSimple w:instr=" SEQ Figure \* ARABIC "><w:r><w:t>1</w:t></w:r></w:fldSimple>)" +
-                                                      text_run(": cat"));
+    const std::string caption =
+        styled("Caption", text_run("Figure ") +
+                              R"(<w:fldSimple w:instr=" SEQ Figure \* ARABIC "><w:r><w:t>1</w:t></w:r></w:fldSimple>)" +
+                              text_run(": cat"));
     const std::string user = styled("Bibliography", text_run("Mine, kept."));
     const Case cases[] = {
         {"a table of figures",
@@ -730,8 +731,10 @@ TEST(ReferenceLists, AnUpdateReplacesTheResultUpToTheFieldsEndMark)
          {"Figure 1: cat", "", "Figure 1: cat\t1", "After"}},
         {"a bibliography in its content controls",
          caption +
-             R"(<w:sdt><w:sdtPr><w:id w:val="7"/><w:docPartObj><w:docPartGallery w:val="Bibliographies"/><w:docPartUnique/></w:docPartObj></w:sdtPr><w:sdtContent>)" +
-             styled("Heading1", text_run("References")) + R"(<w:sdt><w:sdtPr><w:id w:val="8"/></w:sdtPr><w:sdtContent>)" +
+             R"(<w:sdt><w:sdtPr><w:id w:val="7"/><w:docPartObj><w:docPartGallery w:val="Bibliographies"/>)"
+             R"(<w:docPartUnique/></w:docPartObj></w:sdtPr><w:sdtContent>)" +
+             styled("Heading1", text_run("References")) +
+             R"(<w:sdt><w:sdtPr><w:id w:val="8"/></w:sdtPr><w:sdtContent>)" +
              styled("Bibliography", field_begin("BIBLIOGRAPHY") + text_run("Old, O. (1990). Stale.")) +
              styled("Bibliography", text_run("Older, P. (1980). Staler.")) + "<w:p>" + std::string(kFieldEnd) +
              "</w:p></w:sdtContent></w:sdt></w:sdtContent></w:sdt>" + user,
@@ -744,6 +747,14 @@ TEST(ReferenceLists, AnUpdateReplacesTheResultUpToTheFieldsEndMark)
              user,
          "references.updateFields",
          {"Before", "", "Zed, Z. (1999). Zeta.", " tail", "Mine, kept."}},
+        {"a locked bibliography",
+         styled("Bibliography", R"(<w:r><w:fldChar w:fldCharType="begin" w:fldLock="1"/></w:r>)"
+                                R"(<w:r><w:instrText>BIBLIOGRAPHY</w:instrText></w:r>)"
+                                R"(<w:r><w:fldChar w:fldCharType="separate"/></w:r>)" +
+                                    text_run("Old, O. (1990). Stale.")) +
+             styled("Bibliography", text_run("Older, P. (1980). Staler.") + std::string(kFieldEnd)),
+         "references.updateFields",
+         {"Old, O. (1990). Stale.", "Older, P. (1980). Staler."}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -819,7 +830,8 @@ TEST(ReferenceLists, HeaderPagesShowTheirSectionsNumbering)
         SCOPED_TRACE(c.name);
         doc::Document document = doc::document_from_plain_text("first\nsecond");
         doc::Paragraph header = doc::paragraph_from_text("p", {});
-        ASSERT_TRUE(doc::insert_object_in_paragraph(header, 0, doc::InlineObject(doc::InlineObject::Field{"PAGE", "1"}), {}));
+        const doc::InlineObject page(doc::InlineObject::Field{"PAGE", "1"});
+        ASSERT_TRUE(doc::insert_object_in_paragraph(header, 0, page, {}));
         doc::BlockList blocks;
         blocks.push_back(doc::share_block(doc::Block(std::move(header))));
         const std::uint32_t id = doc::add_part(document, doc::PartKind::Header, std::move(blocks)).value();

@@ -183,17 +183,20 @@ bool is_saved_entry_style(ListKind kind, std::string_view id)
 // A list read from a file may stand as a live field: its start mark, the result it showed over
 // whole paragraphs, its end mark. Its extent is exactly the result, so the result goes and the
 // field takes the place of its start mark as a list field; what followed the end mark in its
-// paragraph begins the next paragraph, where it stays below the new lines. Whether the list that
-// starts in the block was settled so; a locked one keeps its result.
+// paragraph begins the next paragraph, where it stays below the new lines. Answers whether a list
+// starting in the block was settled; a locked one keeps its result.
+bool starts_live_list(const doc::Paragraph& paragraph)
+{
+    return std::any_of(paragraph.objects().begin(), paragraph.objects().end(), [](const doc::InlineObject& object) {
+        const auto* start = std::get_if<doc::InlineObject::FieldStart>(&object.value);
+        return start && list_kind_of(start->instr);
+    });
+}
+
 [[nodiscard]] Result<bool> settle_live_list(doc::Document& doc, std::size_t block)
 {
     const auto* paragraph = top_paragraph(doc, block);
-    const bool starts_list = paragraph && std::any_of(paragraph->objects().begin(), paragraph->objects().end(),
-                                                      [](const doc::InlineObject& object) {
-                                                          const auto* start = std::get_if<doc::InlineObject::FieldStart>(&object.value);
-                                                          return start && list_kind_of(start->instr);
-                                                      });
-    if (!starts_list)
+    if (!paragraph || !starts_live_list(*paragraph))
         return false;
     for (const auto& span : doc::story_fields(doc, kBody)) {
         if (span.start.path.size() != 1 || span.start.path[0] != block || span.end.path.size() != 1 ||

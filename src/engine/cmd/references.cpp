@@ -1031,8 +1031,8 @@ std::optional<std::size_t> laid_page_at(const Session& session, const doc::Pos& 
     const auto* geometry = session.caret.geometry;
     if (!geometry)
         return std::nullopt;
-    const std::size_t hint = !pos.story.is_body() && pos.story == session.selection.focus.story ? session.caret.page_hint : 0;
-    const auto rect = geometry->caret_rect(pos, hint);
+    const bool caret_story = !pos.story.is_body() && pos.story == session.selection.focus.story;
+    const auto rect = geometry->caret_rect(pos, caret_story ? session.caret.page_hint : 0);
     return rect ? std::optional(rect->page) : std::nullopt;
 }
 
