@@ -201,7 +201,10 @@ bool keep_field_live(std::string_view instruction)
     std::size_t end = 0;
     while (end < rest.size() && !is_ascii_space(rest[end]))
         ++end;
-    if (base::equals_ignore_ascii_case(rest.substr(0, end), "TOC"))
+    // A table of contents and a bibliography show several paragraphs: their end marks tell the
+    // result from the text after it, which an update must replace and nothing else.
+    const std::string_view name = rest.substr(0, end);
+    if (base::equals_ignore_ascii_case(name, "TOC") || base::equals_ignore_ascii_case(name, "BIBLIOGRAPHY"))
         return true;
     return rest.size() >= 5 && base::equals_ignore_ascii_case(rest.substr(0, 5), "ADDIN");
 }

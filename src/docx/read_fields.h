@@ -25,7 +25,7 @@ void add_instruction(StoryState& story, std::string_view text, std::optional<flo
 
 // The visible text an object stands for in a collapsed field result.
 [[nodiscard]] std::string object_plain_text(const doc::InlineObject& object);
-// A table of contents or an ADDIN field keeps its result as live document content.
+// A table of contents, a bibliography or an ADDIN field keeps its result as live document content.
 [[nodiscard]] bool keep_field_live(std::string_view instruction);
 // Whether any open field has not read its separator yet (its content is instruction).
 [[nodiscard]] bool in_field_instruction(const StoryState& story);

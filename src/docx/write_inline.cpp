@@ -57,6 +57,18 @@ void plain_run(std::string& out, const CharProps& props, std::string_view conten
     out += "</w:r>";
 }
 
+// Index entries, contents entries and authority marks show nothing: Word writes them as a begin
+// marker, the instruction and the end marker, with no separator, and readers take a result part
+// after a separator for the text the mark stands at.
+bool is_mark_field(std::string_view instr)
+{
+    const std::string_view code = base::trim_whitespace(instr);
+    const std::size_t end = std::min(code.find_first_of(" \t\""), code.size());
+    const std::string_view name = code.substr(0, end);
+    return base::equals_ignore_ascii_case(name, "XE") || base::equals_ignore_ascii_case(name, "TC") ||
+           base::equals_ignore_ascii_case(name, "TA");
+}
+
 void write_field(WriterContext& ctx, std::string& out, const InlineObject::Field& field, const CharProps& props)
 {
     if (ctx.tocFirstBlock && is_toc_instruction(field.instr)) {
@@ -66,7 +78,8 @@ void write_field(WriterContext& ctx, std::string& out, const InlineObject::Field
         return;
     }
     open_revision_wrappers(ctx, out, props);
-    write_field_start(ctx, out, field.instr, field.locked, field.dirty, field.form, props);
+    const bool separate = !field.result.empty() || !is_mark_field(field.instr);
+    write_field_start(ctx, out, field.instr, field.locked, field.dirty, field.form, props, separate);
     if (!field.result.empty()) {
         out += "<w:r>";
         write_rpr_element(out, props);
@@ -279,7 +292,7 @@ void write_opaque(WriterContext& ctx, std::string& out, const InlineObject::Opaq
 }  // namespace
 
 void write_field_start(WriterContext& ctx, std::string& out, std::string_view instr, bool locked, bool dirty,
-                       std::string_view form, const CharProps& props)
+                       std::string_view form, const CharProps& props, bool separate)
 {
     std::vector<XmlAttrView> attrs{{"w:fldCharType", "begin"}};
     if (locked)
@@ -303,7 +316,8 @@ void write_field_start(WriterContext& ctx, std::string& out, std::string_view in
     xml_text_element(out, is_deleted_text(ctx, props) ? "w:delInstrText" : "w:instrText",
                      {{"xml:space", "preserve"}}, code);
     out += "</w:r>";
-    plain_run(out, props, "<w:fldChar w:fldCharType=\"separate\"/>");
+    if (separate)
+        plain_run(out, props, "<w:fldChar w:fldCharType=\"separate\"/>");
 }
 
 void write_inline_object(WriterContext& ctx, std::string& out, const InlineObject& object, const doc::Run& run,

@@ -27,9 +27,10 @@ void write_rpr_change(WriterContext& ctx, std::string& out, const doc::PropChang
 // w:rPr with the tracked property change when the run has one, else write_rpr_element.
 void write_run_props_with_change(WriterContext& ctx, std::string& out, const doc::CharProps& props);
 // The begin marker, instruction and separator runs of a complex field; the caller writes the result
-// and the end marker. `form` is form-field markup placed inside the begin marker.
+// and the end marker. `form` is form-field markup placed inside the begin marker. A field without a
+// result part (`separate` false) ends at its instruction.
 void write_field_start(WriterContext& ctx, std::string& out, std::string_view instr, bool locked, bool dirty,
-                       std::string_view form, const doc::CharProps& props);
+                       std::string_view form, const doc::CharProps& props, bool separate = true);
 
 // Writes one object at its place in the run sequence. Content-control markers write nothing here;
 // the paragraph writer places them. Never fails: an object that cannot be written is left out.

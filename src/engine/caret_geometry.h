@@ -94,6 +94,10 @@ public:
                                                                  : static_cast<std::uint32_t>(page + 1);
     }
 
+    // The index of the section the page belongs to, in the document's section order; none when it
+    // is not known.
+    [[nodiscard]] virtual std::optional<std::size_t> page_section(std::size_t) const { return std::nullopt; }
+
     // The caret of the position; `page` picks the instance of a story shown on several pages (a
     // header or footer). None when the position is not laid out.
     [[nodiscard]] virtual std::optional<CaretRect> caret_rect(const doc::Pos& pos, std::size_t page) const = 0;

@@ -16,6 +16,13 @@ std::uint32_t LayoutCaretGeometry::page_number(std::size_t page) const
     return m_layout->pages[page].number;
 }
 
+std::optional<std::size_t> LayoutCaretGeometry::page_section(std::size_t page) const
+{
+    if (!m_layout || page >= m_layout->pages.size())
+        return std::nullopt;
+    return m_layout->pages[page].section;
+}
+
 std::optional<CaretRect> LayoutCaretGeometry::caret_rect(const doc::Pos& pos, std::size_t page) const
 {
     if (!m_layout)

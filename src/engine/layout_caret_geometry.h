@@ -25,6 +25,7 @@ public:
 
     [[nodiscard]] std::size_t page_count() const override;
     [[nodiscard]] std::uint32_t page_number(std::size_t page) const override;
+    [[nodiscard]] std::optional<std::size_t> page_section(std::size_t page) const override;
     [[nodiscard]] std::optional<CaretRect> caret_rect(const doc::Pos& pos, std::size_t page) const override;
     [[nodiscard]] std::optional<doc::Pos> hit_test_page(std::size_t page, doc::StoryRef story, float x,
                                                         float y) const override;

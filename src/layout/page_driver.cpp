@@ -887,6 +887,7 @@ PageRunResult layout_pages(const PageRunInput& input)
             static_cast<std::uint32_t>(std::min<std::size_t>(i + 1, std::numeric_limits<std::uint32_t>::max()));
         state.page_fields.section_page_count =
             i < input.counts.sections.size() ? input.counts.sections[i] : 1;
+        state.page_fields.page_number_format = section.pageNumFormat;
 
         const doc::HeaderSet headers = inherited_headers(sections, i, false);
         const doc::HeaderSet footers = inherited_headers(sections, i, true);

@@ -120,7 +120,8 @@ std::size_t ParagraphLayoutKeyHash::operator()(const ParagraphLayoutKey& key) co
     add(key.read_line_spacing ? (std::uint64_t{1} << 32) | *key.read_line_spacing : 0);
     add((static_cast<std::uint64_t>(key.grid_line_pitch) << 32) | key.grid_char_pitch);
     add((static_cast<std::uint64_t>(key.grid_base_size) << 32) | (std::uint64_t{key.snap_to_chars} << 16) |
-        (std::uint64_t{key.fit_objects} << 8) | key.hide_deleted);
+        (std::uint64_t{key.fit_objects} << 8) | key.hide_deleted |
+        (static_cast<std::uint64_t>(key.page_number_format) << 24));
     add(key.styleref_hash);
     // The finaliser of SplitMix64, so that the low bits the buckets use depend on every field.
     h ^= h >> 30;
@@ -150,6 +151,7 @@ KeyedParagraph paragraph_layout_key(LayoutState& state, const doc::Paragraph& pa
         const auto& values = state.page_fields;
         key.page_fields = PageFieldValues{values.page_number, values.page_count, values.section_page_count,
                                           values.section_number, state.bookmark_pages_digest};
+        key.page_number_format = values.page_number_format;
     }
 
     if (state.watch_total_page_fields && !state.total_page_field_seen) {

@@ -51,6 +51,9 @@ struct ParagraphLayoutKey {
     std::uint8_t snap_to_chars = 0;
     std::uint8_t fit_objects = 0;
     std::uint8_t hide_deleted = 0;
+    // The page-number format of the section, with the page fields only: one header shows "5" on a
+    // page of one section and "v" on the page of the same number in the next.
+    doc::NumFormat page_number_format = doc::NumFormat::Decimal;
     std::uint64_t styleref_hash = 0;
 
     friend bool operator==(const ParagraphLayoutKey&, const ParagraphLayoutKey&) = default;

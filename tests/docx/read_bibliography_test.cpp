@@ -3,6 +3,8 @@
 
 #include "doc/construct.h"
 #include "docx/read_docx.h"
+#include "docx/write_docx.h"
+#include "doc/story.h"
 
 #include <gtest/gtest.h>
 
@@ -203,6 +205,41 @@ TEST(ReadBibliography, SourceKinds)
         SCOPED_TRACE(c.type);
         EXPECT_EQ(source_kind_from_type(c.type), c.kind);
     }
+}
+
+// A bibliography's saved result runs over paragraphs inside its content controls; it is read as a
+// live field and goes back out with its start and end marks where they stood.
+TEST(ReadBibliography, TheSavedListRoundTripsBetweenItsMarks)
+{
+    const std::string body =
+        R"(<w:sdt><w:sdtPr><w:docPartObj><w:docPartGallery w:val="Bibliographies"/></w:docPartObj></w:sdtPr><w:sdtContent>)"
+        R"(<w:p><w:r><w:t>References</w:t></w:r></w:p>)"
+        R"(<w:p><w:r><w:fldChar w:fldCharType="begin"/></w:r><w:r><w:instrText> BIBLIOGRAPHY </w:instrText></w:r>)"
+        R"(<w:r><w:fldChar w:fldCharType="separate"/></w:r><w:r><w:t>Doe, J. (2001).</w:t></w:r></w:p>)"
+        R"(<w:p><w:r><w:t>Roe, R. (2002).</w:t><w:fldChar w:fldCharType="end"/></w:r></w:p>)"
+        R"(</w:sdtContent></w:sdt><w:p><w:r><w:t>After</w:t></w:r></w:p>)";
+    const doc::Document first = test::read_body(body);
+    const auto markers = [](const doc::Document& d) {
+        std::vector<std::pair<std::size_t, doc::InlineObjectKind>> out;
+        for (std::size_t b = 0; b < d.body.size(); ++b) {
+            if (const auto* p = d.body[b]->paragraph()) {
+                for (const auto& object : p->objects()) {
+                    if (object.kind() == doc::InlineObjectKind::FieldStart || object.kind() == doc::InlineObjectKind::FieldEnd)
+                        out.emplace_back(b, object.kind());
+                }
+            }
+        }
+        return out;
+    };
+    const std::vector<std::pair<std::size_t, doc::InlineObjectKind>> expected = {
+        {1, doc::InlineObjectKind::FieldStart}, {2, doc::InlineObjectKind::FieldEnd}};
+    EXPECT_EQ(markers(first), expected);
+    const auto bytes = write_docx(first);
+    ASSERT_TRUE(bytes.has_value()) << bytes.error().message();
+    const doc::Document back = test::read_package_ok(*bytes);
+    EXPECT_EQ(markers(back), expected);
+    EXPECT_EQ(doc::story_plain_text(back, doc::StoryRef::body(), doc::PlainTextMode::Visible),
+              doc::story_plain_text(first, doc::StoryRef::body(), doc::PlainTextMode::Visible));
 }
 
 }

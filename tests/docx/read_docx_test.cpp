@@ -538,6 +538,11 @@ TEST(ReadDocx, ComplexFields)
          "<w:p><w:r><w:fldChar w:fldCharType=\"begin\"/><w:instrText>TOC \\o</w:instrText><w:fldChar w:fldCharType=\"separate\"/>"
          "<w:t>entry</w:t></w:r></w:p><w:p><w:r><w:t>more</w:t><w:fldChar w:fldCharType=\"end\"/></w:r></w:p>",
          "\xEF\xBF\xBC" "entry", {IO{IO::FieldStart{"TOC \\o", false, false}}}},
+        {"bibliography stays live",
+         "<w:p><w:r><w:fldChar w:fldCharType=\"begin\"/><w:instrText> BIBLIOGRAPHY </w:instrText>"
+         "<w:fldChar w:fldCharType=\"separate\"/><w:t>Doe, J.</w:t></w:r></w:p>"
+         "<w:p><w:r><w:t>Roe, R.</w:t><w:fldChar w:fldCharType=\"end\"/></w:r></w:p>",
+         "\xEF\xBF\xBC" "Doe, J.", {IO{IO::FieldStart{"BIBLIOGRAPHY", false, false}}}},
         {"simple field", "<w:p><w:fldSimple w:instr=\" NUMPAGES \"><w:r><w:t>9</w:t></w:r></w:fldSimple></w:p>",
          "\xEF\xBF\xBC", {field("NUMPAGES", "9")}},
         {"end without begin", "<w:p><w:r><w:fldChar w:fldCharType=\"end\"/><w:t>a</w:t></w:r></w:p>", "a", {}},

@@ -83,6 +83,17 @@ TEST(WriteInline, ObjectsAreWrittenAtTheirPlace)
          ""},
         {"field without result", IO{IO::Field{"PAGE", "", false, false, false, {}}},
          "<w:fldChar w:fldCharType=\"separate\"/></w:r><w:r><w:fldChar w:fldCharType=\"end\"/>", ""},
+        {"index entry", IO{IO::Field{"XE \"hand\"", "", false, false, false, {}}},
+         "<w:instrText xml:space=\"preserve\"> XE &quot;hand&quot; </w:instrText></w:r><w:r><w:fldChar w:fldCharType=\"end\"/>",
+         "separate"},
+        {"contents entry", IO{IO::Field{" tc \"Aside\" \\l 2", "", false, false, false, {}}},
+         "> tc &quot;Aside&quot; \\l 2 </w:instrText></w:r><w:r><w:fldChar w:fldCharType=\"end\"/>", "separate"},
+        {"authority mark", IO{IO::Field{"TA \\l \"Roe\"", "", false, false, false, {}}},
+         "> TA \\l &quot;Roe&quot; </w:instrText></w:r><w:r><w:fldChar w:fldCharType=\"end\"/>", "separate"},
+        {"a mark field that has a result keeps it", IO{IO::Field{"XE x", "shown", false, false, false, {}}},
+         "<w:fldChar w:fldCharType=\"separate\"/></w:r><w:r><w:t xml:space=\"preserve\">shown</w:t>", ""},
+        {"a name that only begins like a mark", IO{IO::Field{"XEROX", "", false, false, false, {}}},
+         "<w:fldChar w:fldCharType=\"separate\"/></w:r><w:r><w:fldChar w:fldCharType=\"end\"/>", ""},
         {"form field", IO{IO::Field{"FORMTEXT", "x", false, false, false, "<w:ffData><w:name w:val=\"A\"/></w:ffData>"}},
          "<w:fldChar w:fldCharType=\"begin\"><w:ffData><w:name w:val=\"A\"/></w:ffData></w:fldChar>", ""},
         {"field start", IO{IO::FieldStart{"REF x", true, true}},
@@ -346,7 +357,8 @@ TEST(WriteInline, CommentRangesNeedTheirComment)
 
 TEST(WriteInline, FieldsBookmarksAndNotesReadBack)
 {
-    doc::Document d = with_notes({"See ", IO{IO::BookmarkStart{"mark"}}, "here", IO{IO::BookmarkEnd{"mark"}},
+    const IO entry{IO::Field{"XE \"here\"", "", false, false, false, {}}};
+    doc::Document d = with_notes({"See ", IO{IO::BookmarkStart{"mark"}}, "here", IO{IO::BookmarkEnd{"mark"}}, entry,
                                   IO{IO::Field{"PAGE", "12", false, false, false, {}}},
                                   IO{IO::NoteRef{doc::NoteKind::Footnote, 10, ""}}});
     const doc::Document back = read_docx(write_docx(d).value()).value();
@@ -354,12 +366,13 @@ TEST(WriteInline, FieldsBookmarksAndNotesReadBack)
     std::vector<doc::InlineObjectKind> kinds;
     for (const IO& object : para.objects())
         kinds.push_back(object.kind());
-    EXPECT_EQ(kinds, (std::vector<doc::InlineObjectKind>{doc::InlineObjectKind::BookmarkStart,
-                                                         doc::InlineObjectKind::BookmarkEnd,
-                                                         doc::InlineObjectKind::Field, doc::InlineObjectKind::NoteRef}));
+    EXPECT_EQ(kinds, (std::vector<doc::InlineObjectKind>{
+                         doc::InlineObjectKind::BookmarkStart, doc::InlineObjectKind::BookmarkEnd,
+                         doc::InlineObjectKind::Field, doc::InlineObjectKind::Field, doc::InlineObjectKind::NoteRef}));
+    EXPECT_EQ(para.objects()[2], entry);
     EXPECT_EQ(doc::story_plain_text(back, doc::StoryRef{}, doc::PlainTextMode::Visible),
               doc::story_plain_text(d, doc::StoryRef{}, doc::PlainTextMode::Visible));
-    const auto* ref = std::get_if<IO::NoteRef>(&para.objects()[3].value);
+    const auto* ref = std::get_if<IO::NoteRef>(&para.objects()[4].value);
     ASSERT_NE(ref, nullptr);
     ASSERT_TRUE(back.parts->contains(ref->id));
     EXPECT_EQ(doc::story_plain_text(back, doc::StoryRef::part(ref->id), doc::PlainTextMode::Visible), "first note");

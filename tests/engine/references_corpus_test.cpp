@@ -8,6 +8,7 @@
 #include "doc/story.h"
 #include "engine/cmd/references.h"
 #include "engine/executor.h"
+#include "engine/file_access.h"
 #include "engine/io/open_save.h"
 #include "engine/session.h"
 
@@ -77,6 +78,8 @@ std::optional<std::size_t> toc_start(const doc::Document& document)
 
 TEST(ReferencesCorpus, UpdateRebuildsTheCachedContents)
 {
+    // The corpus lies outside any folder a process-wide policy an earlier test installed allows.
+    FileAccessScope unrestricted(nullptr);
     const auto folder = corpus_folder();
     if (!std::filesystem::is_directory(folder))
         GTEST_SKIP() << "no corpus beside the checkout (../shared/corpus/docx)";

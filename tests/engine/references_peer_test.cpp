@@ -213,11 +213,13 @@ TEST(ReferencesPeer, LibreOfficeReadsTheTablesFieldsAndReferencesTheCommandsBuil
     {
         const std::size_t at = xml.find("<text:alphabetical-index-mark");
         ASSERT_NE(at, std::string_view::npos) << "no index entry";
-        // The writer gives every field a separator, so LibreOffice takes the empty result after it
-        // for the entry's text and the entry itself for its key; either way it names our entry.
+        // An index entry is written as Word writes it, with no result part; LibreOffice takes a
+        // one-level entry for the mark's key and gives the mark a blank text of its own.
         const auto value = testing::attribute_of(xml, at, "text:string-value");
         const auto key = testing::attribute_of(xml, at, "text:key1");
-        EXPECT_TRUE(value == "hand" || key == "hand") << xml.substr(at, xml.find('>', at) - at);
+        const std::string_view mark = xml.substr(at, xml.find('>', at) - at);
+        EXPECT_EQ(key, std::optional<std::string>("hand")) << mark;
+        EXPECT_TRUE(!value || value->find_first_not_of(' ') == std::string::npos) << mark;
     }
 
     // The cross-reference reads in LibreOffice's text as it reads in ours.

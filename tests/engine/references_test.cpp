@@ -7,6 +7,7 @@
 #include "doc/construct.h"
 #include "doc/edit/edit.h"
 #include "doc/story.h"
+#include "docx/flat_opc.h"
 #include "engine/cmd/fields.h"
 #include "engine/executor.h"
 #include "engine/layout_caret_geometry.h"
@@ -632,6 +633,145 @@ TEST(ReferenceLists, AnUpdateReplacesTheResultSavedWithTheList)
     }
 }
 
+// Word writes a table of figures as a contents field with its label among the switches; \a lists
+// the captions without their label and number. Captions are found by their SEQ field or, without
+// one, by their text.
+TEST(ReferenceLists, TablesOfFiguresAsWordCodesThem)
+{
+    struct Case {
+        std::string code;
+        std::vector<std::string> lines;
+    };
+    const Case cases[] = {
+        {R"(TOC \h \z \c "Figure")", {"Figure 1: cat\t1", "Figure 2 - dog\t2"}},
+        {R"(TOC \c "Figure" \h)", {"Figure 1: cat\t1", "Figure 2 - dog\t2"}},
+        {R"(TOC \h \z \a "Figure")", {"cat\t1", "dog\t2"}},
+        {R"(TOC \h \z \c "My Table")", {"Table A: data\t3"}},
+        {R"(TOC \a Table)", {"data\t3", "plain\t4"}},
+        {R"(TOC \c "")", {"Figure 1: cat\t1", "Figure 2 - dog\t2", "Table A: data\t3", "Table 1 plain\t4"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.code);
+        doc::Document document =
+            doc::document_from_plain_text("Figure : cat\nFigure  - dog\nTable : data\nTable 1 plain\nIntro\n\nAfter");
+        for (std::uint32_t b = 0; b < 4; ++b)
+            set_style(document, b, "Caption");
+        set_style(document, 4, "Heading1");
+        put_field(document, doc::body_pos(0, 7), R"(SEQ Figure \* ARABIC)", "1");
+        put_field(document, doc::body_pos(1, 7), "SEQ Figure", "2");
+        put_field(document, doc::body_pos(2, 6), "SEQ My_Table \\* ALPHABETIC", "A");
+        put_field(document, doc::body_pos(5, 0), c.code);
+        auto session = session_new(document);
+        session.caret.geometry = &testing::blocks_per_page(1);
+        run(session, "references.updateFields");
+        EXPECT_EQ(index_lines(session), c.lines);
+        // Not a table of contents: no contents entries were made of the heading.
+        EXPECT_EQ(visible(session, 4), "Intro");
+        EXPECT_FALSE(find_toc(session.document));
+        const auto once = session.document;
+        run(session, "references.updateFigures");
+        EXPECT_EQ(session.document, once);
+    }
+}
+
+std::vector<std::uint8_t> flat_package(std::string_view body)
+{
+    const std::string w = "http://schemas.openxmlformats.org/wordprocessingml/2006/main";
+    const std::string text =
+        R"(<?xml version="1.0"?><pkg:package xmlns:pkg="http://schemas.microsoft.com/office/2006/xmlPackage">)"
+        R"(<pkg:part pkg:name="/_rels/.rels" pkg:contentType="application/vnd.openxmlformats-package.relationships+xml"><pkg:xmlData>)"
+        R"(<Relationships xmlns="http://schemas.openxmlformats.org/package/2006/relationships"><Relationship Id="rId1" )"
+        R"(Type="http://schemas.openxmlformats.org/officeDocument/2006/relationships/officeDocument" Target="word/document.xml"/>)"
+        R"(</Relationships></pkg:xmlData></pkg:part>)"
+        R"(<pkg:part pkg:name="/word/document.xml" pkg:contentType="application/vnd.openxmlformats-officedocument.wordprocessingml.document.main+xml"><pkg:xmlData>)"
+        R"(<w:document xmlns:w=")" + w + R"("><w:body>)" + std::string(body) +
+        R"(</w:body></w:document></pkg:xmlData></pkg:part></pkg:package>)";
+    return {text.begin(), text.end()};
+}
+
+std::string styled(std::string_view style, std::string_view runs)
+{
+    return R"(<w:p><w:pPr><w:pStyle w:val=")" + std::string(style) + R"("/></w:pPr>)" + std::string(runs) + "</w:p>";
+}
+
+std::string field_begin(std::string_view code)
+{
+    return R"(<w:r><w:fldChar w:fldCharType="begin"/></w:r><w:r><w:instrText xml:space="preserve"> )" +
+           std::string(code) + R"( </w:instrText></w:r><w:r><w:fldChar w:fldCharType="separate"/></w:r>)";
+}
+
+std::string text_run(std::string_view text)
+{
+    return R"(<w:r><w:t xml:space="preserve">)" + std::string(text) + "</w:t></w:r>";
+}
+
+constexpr std::string_view kFieldEnd = R"(<w:r><w:fldChar w:fldCharType="end"/></w:r>)";
+
+// A list as Word saves it: its field's result runs over paragraphs to the field's end mark, and a
+// bibliography sits in a content control under its heading. The update replaces exactly that
+// result; a paragraph of the list's own style after the end mark is the user's and stays.
+TEST(ReferenceLists, AnUpdateReplacesTheResultUpToTheFieldsEndMark)
+{
+    struct Case {
+        std::string name;
+        std::string body;
+        std::string command;
+        std::vector<std::string> paragraphs;
+    };
+    const std::string caption =
+        styled("Caption", text_run("Figure ") +
+                              R"(<w:fldSimple w:instr=" SEQ Figure \* ARABIC "><w:r><w:t>1</w:t></w:r></w:fldSimple>)" +
+                              text_run(": cat"));
+    const std::string user = styled("Bibliography", text_run("Mine, kept."));
+    const Case cases[] = {
+        {"a table of figures",
+         caption + styled("TableofFigures", field_begin(R"(TOC \h \z \c "Figure")") + text_run("Figure 9: dog\t4")) +
+             styled("TableofFigures", text_run("Figure 10: cow\t5") + std::string(kFieldEnd)) +
+             styled("TableofFigures", text_run("After")),
+         "references.updateFigures",
+         {"Figure 1: cat", "", "Figure 1: cat\t1", "After"}},
+        {"a bibliography in its content controls",
+         caption +
+             R"(<w:sdt><w:sdtPr><w:id w:val="7"/><w:docPartObj><w:docPartGallery w:val="Bibliographies"/>)"
+             R"(<w:docPartUnique/></w:docPartObj></w:sdtPr><w:sdtContent>)" +
+             styled("Heading1", text_run("References")) +
+             R"(<w:sdt><w:sdtPr><w:id w:val="8"/></w:sdtPr><w:sdtContent>)" +
+             styled("Bibliography", field_begin("BIBLIOGRAPHY") + text_run("Old, O. (1990). Stale.")) +
+             styled("Bibliography", text_run("Older, P. (1980). Staler.")) + "<w:p>" + std::string(kFieldEnd) +
+             "</w:p></w:sdtContent></w:sdt></w:sdtContent></w:sdt>" + user,
+         "references.updateFields",
+         {"Figure 1: cat", "References", "", "Zed, Z. (1999). Zeta.", "", "Mine, kept."}},
+        {"a bibliography whose end mark closes its last entry",
+         styled("Bibliography", text_run("Before")) +
+             styled("Bibliography", field_begin("BIBLIOGRAPHY") + text_run("Old, O. (1990). Stale.")) +
+             styled("Bibliography", text_run("Older, P. (1980). Staler.") + std::string(kFieldEnd) + text_run(" tail")) +
+             user,
+         "references.updateFields",
+         {"Before", "", "Zed, Z. (1999). Zeta.", " tail", "Mine, kept."}},
+        {"a locked bibliography",
+         styled("Bibliography", R"(<w:r><w:fldChar w:fldCharType="begin" w:fldLock="1"/></w:r>)"
+                                R"(<w:r><w:instrText>BIBLIOGRAPHY</w:instrText></w:r>)"
+                                R"(<w:r><w:fldChar w:fldCharType="separate"/></w:r>)" +
+                                    text_run("Old, O. (1990). Stale.")) +
+             styled("Bibliography", text_run("Older, P. (1980). Staler.") + std::string(kFieldEnd)),
+         "references.updateFields",
+         {"Old, O. (1990). Stale.", "Older, P. (1980). Staler."}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto read = docx::read_flat_opc(flat_package(c.body));
+        ASSERT_TRUE(read.has_value()) << read.error().message();
+        auto session = session_new(*read);
+        session.document.sources.make_mut() = {make_source("Z", "Zed, Z", "1999", "Zeta")};
+        session.caret.geometry = &testing::blocks_per_page(100);
+        run(session, c.command);
+        EXPECT_EQ(visible_body(session), c.paragraphs);
+        const auto once = session.document;
+        run(session, "references.updateFields");
+        EXPECT_EQ(session.document, once);
+    }
+}
+
 // The pages of a section that restarts its numbering at 5 in lower-case roman numerals, as the
 // layout numbers them, in the contents, a page reference and the lists.
 TEST(ReferenceLists, PagesShowTheSectionsNumbering)
@@ -761,6 +901,58 @@ TEST(ReferenceLists, BodySplicesEqualOneBlockAtATime)
     lines.emplace_back(doc::paragraph_from_text("x", {}));
     EXPECT_FALSE(insert_body_blocks(document, 2, std::move(lines)));
     EXPECT_EQ(document.body.size(), 1U);
+}
+
+// One header over two sections, the first numbered A, B, ..., the second from 5 in lower-case roman
+// numerals: its PAGE field shows the numbering of the page the caret sees it on.
+TEST(ReferenceLists, HeaderPagesShowTheirSectionsNumbering)
+{
+    struct Case {
+        std::string name;
+        bool laid_out;
+        std::size_t page;
+        std::string shown;
+    };
+    const Case cases[] = {
+        {"on the first page", true, 0, "A"},
+        {"on the second section's page", true, 1, "v"},
+        {"not laid out: the first page", false, 0, "A"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        doc::Document document = doc::document_from_plain_text("first\nsecond");
+        doc::Paragraph header = doc::paragraph_from_text("p", {});
+        const doc::InlineObject page(doc::InlineObject::Field{"PAGE", "1"});
+        ASSERT_TRUE(doc::insert_object_in_paragraph(header, 0, page, {}));
+        doc::BlockList blocks;
+        blocks.push_back(doc::share_block(doc::Block(std::move(header))));
+        const std::uint32_t id = doc::add_part(document, doc::PartKind::Header, std::move(blocks)).value();
+        {
+            auto edit = doc::make_block_mut(document.body[0]).paragraph()->edit();
+            doc::SectionProps first = document.lastSection;
+            first.headers.primary = id;
+            first.pageNumFormat = doc::NumFormat::UpperLetter;
+            edit.section() = first;
+        }
+        document.lastSection.headers.primary = id;
+        document.lastSection.start = doc::SectionStart::NextPage;
+        document.lastSection.pageNumStart = 5;
+        document.lastSection.pageNumSet = true;
+        document.lastSection.pageNumFormat = doc::NumFormat::LowerRoman;
+        auto session = session_new(document);
+        std::optional<LayoutCaretGeometry> geometry;
+        if (c.laid_out) {
+            const auto layout = session_layout(session);
+            ASSERT_EQ(layout->pages.size(), 2U);
+            geometry.emplace(layout);
+            session.caret.geometry = &*geometry;
+        }
+        const doc::StoryRef story = doc::StoryRef::part(id);
+        session.selection = Selection{doc::Pos{story, {0}, 0}, doc::Pos{story, {0}, 3}};
+        session.caret.page_hint = c.page;
+        run(session, "fields.unlink");
+        EXPECT_EQ(doc::story_plain_text(session.document, story, doc::PlainTextMode::Visible), c.shown + "p");
+    }
 }
 
 // SEQ numbers, a REF to a caption, citations, the bibliography, the index and the contents depend

@@ -242,6 +242,41 @@ TEST(PageDriver, PageBreaksAndPageFieldsInFooters)
     }
 }
 
+// The second section restarts at 2 in lower-case roman numerals: its pages show "ii" and "iii" in
+// the footer both sections share and in the body, though a page of the first section showed "2".
+TEST(PageDriver, PageFieldsFollowTheSectionsNumbering)
+{
+    REQUIRE_FACE();
+    doc::Document document = letter();
+    const std::uint32_t footer = add_part(document, doc::PartKind::Footer, field_para("PAGE"));
+    document.lastSection.footers.primary = footer;
+    add(document, para({1, 12, 0, 0, true, "one\f"}));
+    doc::Paragraph end_of_first = para({1, 12, 0, 0, true, "two"});
+    end_of_first.edit().section() = document.lastSection;
+    add(document, std::move(end_of_first));
+    document.lastSection.start = doc::SectionStart::NextPage;
+    document.lastSection.pageNumStart = 2;
+    document.lastSection.pageNumSet = true;
+    document.lastSection.pageNumFormat = doc::NumFormat::LowerRoman;
+    doc::Paragraph numbered = para({1, 12, 0, 0, true, "\f"});
+    ASSERT_TRUE(doc::insert_object_in_paragraph(numbered, 0, field("PAGE", "0"), text_props()));
+    add(document, std::move(numbered));
+    add(document, field_para("PAGE \\* Arabic"));
+
+    LayoutContext context;
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round == 0 ? "first layout" : "from the cache");
+        const DocLayout layout = lay_out(document, context);
+        ASSERT_EQ(layout.pages.size(), 4U);
+        const std::string footers[] = {"1", "2", "ii", "iii"};
+        const std::string bodies[] = {"", "", "ii", "3"};
+        for (std::size_t p = 0; p < 4; ++p) {
+            EXPECT_EQ(field_texts(layout.pages[p].footer), footers[p]) << "page " << p;
+            EXPECT_EQ(field_texts(layout.pages[p].body), bodies[p]) << "page " << p;
+        }
+    }
+}
+
 TEST(PageDriver, PageFieldOfAParagraphOverThreePages)
 {
     REQUIRE_FACE();

@@ -9,6 +9,7 @@
 #include "doc/text/collation.h"
 #include "doc/construct.h"
 #include "doc/edit/edit.h"
+#include "doc/edit/story_walks.h"
 #include "doc/props/resolve.h"
 #include "doc/story.h"
 #include "doc/styles/style_sheet.h"
@@ -78,6 +79,18 @@ std::optional<std::string> quoted_text(std::string_view code)
 
 enum class ListKind : std::uint8_t { Bibliography, Index, Authorities, Figures };
 
+// A contents field naming a caption label, by \c or (captions shown without label and number) by
+// \a, wherever among its switches, lists captions: Word writes `TOC \h \z \c "Figure"`.
+bool is_figure_table_code(std::string_view trimmed)
+{
+    if (!trimmed.starts_with("TOC"))
+        return false;
+    if (trimmed.starts_with("TOC \\c"))
+        return true;
+    const auto parsed = doc::parse_field_instruction(trimmed);
+    return parsed.name == "TOC" && (doc::has_switch(parsed, U'c') || doc::has_switch(parsed, U'a'));
+}
+
 std::optional<ListKind> list_kind_of(std::string_view code)
 {
     const std::string_view trimmed = base::trim_whitespace(code);
@@ -87,7 +100,7 @@ std::optional<ListKind> list_kind_of(std::string_view code)
         return ListKind::Index;
     if (trimmed.starts_with("TOA"))
         return ListKind::Authorities;
-    if (trimmed.starts_with("TOC \\c"))
+    if (is_figure_table_code(trimmed))
         return ListKind::Figures;
     return std::nullopt;
 }
@@ -167,6 +180,42 @@ bool is_saved_entry_style(ListKind kind, std::string_view id)
     return {};
 }
 
+// A list read from a file may stand as a live field: its start mark, the result it showed over
+// whole paragraphs, its end mark. Its extent is exactly the result, so the result goes and the
+// field takes the place of its start mark as a list field; what followed the end mark in its
+// paragraph begins the next paragraph, where it stays below the new lines. Answers whether a list
+// starting in the block was settled; a locked one keeps its result.
+bool starts_live_list(const doc::Paragraph& paragraph)
+{
+    return std::any_of(paragraph.objects().begin(), paragraph.objects().end(), [](const doc::InlineObject& object) {
+        const auto* start = std::get_if<doc::InlineObject::FieldStart>(&object.value);
+        return start && list_kind_of(start->instr);
+    });
+}
+
+[[nodiscard]] Result<bool> settle_live_list(doc::Document& doc, std::size_t block)
+{
+    const auto* paragraph = top_paragraph(doc, block);
+    if (!paragraph || !starts_live_list(*paragraph))
+        return false;
+    for (const auto& span : doc::story_fields(doc, kBody)) {
+        if (span.start.path.size() != 1 || span.start.path[0] != block || span.end.path.size() != 1 ||
+            span.depth != 0 || span.locked || !list_kind_of(span.instr))
+            continue;
+        doc::Pos end = span.end;
+        end.off += kObjectBytes;
+        const doc::Pos at = TRY(delete_range(doc, span.start, end));
+        doc::InlineObject::Field field;
+        field.instr = std::string(base::trim_whitespace(span.instr));
+        const doc::Pos after = TRY(doc::insert_object_at(doc, at, doc::InlineObject(std::move(field)), {}));
+        const auto* holder = top_paragraph(doc, after.path[0]);
+        if (holder && after.off < holder->text().size())
+            (void)TRY(doc::split_paragraph_at(doc, after));
+        return true;
+    }
+    return false;
+}
+
 struct Line {
     std::string text;
     bool hanging = false;
@@ -193,16 +242,80 @@ void for_each_body_paragraph(const doc::Document& doc, Fn&& fn)
     }
 }
 
+struct FigureLabel {
+    std::string text;
+    bool without_number = false;  // \a: the caption's text after its label and number
+};
+
+FigureLabel figure_label(std::string_view code)
+{
+    const std::string_view trimmed = base::trim_whitespace(code);
+    const auto parsed = doc::parse_field_instruction(trimmed);
+    if (const auto* c = doc::find_switch(parsed, U'c'))
+        return {c->arg.value_or("Figure"), false};
+    if (const auto* a = doc::find_switch(parsed, U'a'))
+        return {a->arg.value_or("Figure"), true};
+    return {quoted_text(trimmed).value_or("Figure"), false};
+}
+
+// A caption's label is its SEQ field's identifier, spaces written as underscores.
+bool names_label(std::string_view identifier, std::string_view label)
+{
+    if (identifier.size() != label.size())
+        return false;
+    for (std::size_t i = 0; i < label.size(); ++i) {
+        if (identifier[i] != label[i] && !(identifier[i] == '_' && label[i] == ' '))
+            return false;
+    }
+    return true;
+}
+
+struct CaptionNumber {
+    bool of_label = false;  // the SEQ field counts the label's captions
+    std::string after;      // the visible text after it and the separator behind it
+};
+
+// The first SEQ field of the caption: whether it numbers the label, and what follows it.
+std::optional<CaptionNumber> caption_number(const doc::Paragraph& paragraph, std::string_view label)
+{
+    const auto offsets = object_char_offsets(paragraph);
+    for (std::size_t i = 0; i < paragraph.objects().size() && i < offsets.size(); ++i) {
+        const auto* field = std::get_if<doc::InlineObject::Field>(&paragraph.objects()[i].value);
+        if (!field)
+            continue;
+        const auto parsed = doc::parse_field_instruction(field->instr);
+        if (parsed.name != "SEQ" || parsed.args.empty())
+            continue;
+        doc::Paragraph rest = paragraph;
+        if (!doc::delete_in_paragraph(rest, 0, offsets[i] + kObjectBytes))
+            return std::nullopt;
+        const std::string text = doc::visible_text(rest);
+        const auto start = text.find_first_not_of(" :.-\t");
+        return CaptionNumber{names_label(parsed.args[0], label),
+                             start == std::string::npos ? std::string() : text.substr(start)};
+    }
+    return std::nullopt;
+}
+
 std::vector<Line> figure_lines(const Session& session, std::string_view code)
 {
-    const std::string label = quoted_text(base::trim_whitespace(code)).value_or("Figure");
+    const FigureLabel label = figure_label(code);
     std::vector<Line> lines;
     for_each_body_paragraph(session.document, [&](const doc::BlockPath& path, const doc::Paragraph& paragraph) {
         if (style_of(paragraph) != "Caption")
             return;
-        const std::string text = doc::visible_text(paragraph);
-        if (!text.starts_with(label))
+        std::string text = doc::visible_text(paragraph);
+        const auto number = caption_number(paragraph, label.text);
+        if (!(number && number->of_label) && !text.starts_with(label.text))
             return;
+        if (label.without_number) {
+            if (number) {
+                text = number->after;
+            } else {
+                const auto start = text.find_first_not_of(" 0123456789:.-\t", label.text.size());
+                text = start == std::string::npos ? std::string() : text.substr(start);
+            }
+        }
         lines.push_back({text + "\t" + page_text_at(session, doc::Pos{kBody, path, 0}), false});
     });
     return lines;
@@ -1050,6 +1163,8 @@ Result<void> update_reference_lists(Session& session)
         const auto* paragraph = top_paragraph(doc, i);
         if (!paragraph || paragraph->objects().empty())
             continue;
+        const bool settled = TRY(settle_live_list(doc, i));
+        paragraph = top_paragraph(doc, i);
         const auto list = list_field_of(*paragraph);
         if (!list)
             continue;
@@ -1058,7 +1173,9 @@ Result<void> update_reference_lists(Session& session)
             TRY(build_index(session, i, kKeepLeader));
             continue;
         }
-        TRY(drop_saved_result(doc, i, list->kind));
+        // A settled list's extent is known: what follows it is not its result, whatever its style.
+        if (!settled)
+            TRY(drop_saved_result(doc, i, list->kind));
         std::size_t old_lines = 0;
         while (is_list_entry(doc, i + 1 + old_lines))
             ++old_lines;

@@ -119,6 +119,13 @@ std::string numbered_name(std::string_view prefix, std::uint64_t number)
 
 // --- Table of contents ----------------------------------------------------------------------------
 
+// A TOC naming a caption label (\c, or \a for captions without their label and number) is a
+// table of figures, which the reference lists build.
+bool is_contents_code(const doc::FieldInstruction& parsed)
+{
+    return parsed.name == "TOC" && !doc::has_switch(parsed, U'c') && !doc::has_switch(parsed, U'a');
+}
+
 std::optional<std::string> toc_field_instruction(const doc::Paragraph& paragraph)
 {
     for (const auto& object : paragraph.objects()) {
@@ -126,7 +133,7 @@ std::optional<std::string> toc_field_instruction(const doc::Paragraph& paragraph
         if (!field)
             continue;
         const auto parsed = doc::parse_field_instruction(field->instr);
-        if (parsed.name == "TOC" && !doc::has_switch(parsed, U'c'))
+        if (is_contents_code(parsed))
             return field->instr;
     }
     return std::nullopt;
@@ -164,7 +171,7 @@ std::optional<std::uint8_t> style_outline_level(const doc::StyleSheet& sheet, st
     auto& doc = session.document;
     for (const auto& span : doc::story_fields(doc, kBody)) {
         const auto parsed = doc::parse_field_instruction(span.instr);
-        if (parsed.name != "TOC" || doc::has_switch(parsed, U'c') || span.start.path.size() != 1 ||
+        if (!is_contents_code(parsed) || span.start.path.size() != 1 ||
             span.end.path.size() != 1)
             continue;
         doc::Pos end = span.end;
@@ -229,7 +236,7 @@ std::uint8_t toc_leader_of_entries(const doc::Document& doc, std::size_t first, 
         for (auto& object : edit.objects()) {
             if (auto* field = std::get_if<doc::InlineObject::Field>(&object.value)) {
                 const auto parsed = doc::parse_field_instruction(field->instr);
-                if (parsed.name == "TOC" && !doc::has_switch(parsed, U'c'))
+                if (is_contents_code(parsed))
                     field->result.clear();
             }
         }
@@ -1077,21 +1084,47 @@ Result<void> insert_body_blocks(doc::Document& doc, std::size_t at, std::vector<
     return {};
 }
 
-std::uint32_t page_number_at(const Session& session, const doc::Pos& pos)
+namespace {
+
+// The laid-out page that shows the position. A header, footer or note stands on several pages: in
+// the caret's own story it is the page the caret is drawn on, elsewhere the first.
+std::optional<std::size_t> laid_page_at(const Session& session, const doc::Pos& pos)
 {
     const auto* geometry = session.caret.geometry;
     if (!geometry)
-        return 1;
-    const auto rect = geometry->caret_rect(pos, 0);
-    return rect ? geometry->page_number(rect->page) : 1;
+        return std::nullopt;
+    const bool caret_story = !pos.story.is_body() && pos.story == session.selection.focus.story;
+    const auto rect = geometry->caret_rect(pos, caret_story ? session.caret.page_hint : 0);
+    return rect ? std::optional(rect->page) : std::nullopt;
+}
+
+}
+
+std::uint32_t page_number_at(const Session& session, const doc::Pos& pos)
+{
+    const auto page = laid_page_at(session, pos);
+    return page ? session.caret.geometry->page_number(*page) : 1;
 }
 
 ShownPage shown_page_at(const Session& session, const doc::Pos& pos)
 {
-    ShownPage page{page_number_at(session, pos), doc::NumFormat::Decimal};
-    if (pos.story.is_body() && !pos.path.empty())
-        page.format = section_holding_block(session.document, pos.path[0]).pageNumFormat;
-    return page;
+    const auto& doc = session.document;
+    const auto page = laid_page_at(session, pos);
+    ShownPage shown{page ? session.caret.geometry->page_number(*page) : 1, doc::NumFormat::Decimal};
+    if (pos.story.is_body()) {
+        if (!pos.path.empty())
+            shown.format = section_holding_block(doc, pos.path[0]).pageNumFormat;
+        return shown;
+    }
+    // Outside the body the position takes the numbering of the page it is seen on; not laid out,
+    // that is the first page, in the first section.
+    const auto section = page ? session.caret.geometry->page_section(*page) : std::nullopt;
+    const auto sections = doc::section_list(doc);
+    if (section && *section < sections.size())
+        shown.format = sections[*section].props.pageNumFormat;
+    else
+        shown.format = section_holding_block(doc, 0).pageNumFormat;
+    return shown;
 }
 
 ShownPage shown_page_at(const Session& session, const doc::Pos& pos, const BodySections& sections)
