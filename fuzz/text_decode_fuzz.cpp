@@ -24,7 +24,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 {
     using namespace calvera::formats;
     const std::span<const std::uint8_t> bytes(data, size);
-    require_utf8(decode_text_bytes(bytes));
+    const std::string text = decode_text_bytes(bytes);
+    require_utf8(text);
+    // Within a bound the decoding is the same, or none exactly when the bytes or the text are over.
+    const std::uint64_t bound = size / 2 + size % 3;
+    const auto within = decode_text_bytes_within(bytes, bound);
+    if (within ? *within != text : size <= bound && text.size() <= bound)
+        std::abort();
     require_utf8(decode_legacy_text(bytes));
     for (ByteOrder order : {ByteOrder::LittleEndian, ByteOrder::BigEndian}) {
         const std::string text = decode_utf16_text(bytes, order);

@@ -83,6 +83,43 @@ void BM_OpenEmptyParagraphsPeakMemory(benchmark::State& state)
 }
 BENCHMARK(BM_OpenEmptyParagraphsPeakMemory)->Unit(benchmark::kMillisecond)->Iterations(3);
 
+// One text part near the part and text bounds: a single run of 200 MB of words. The figure to
+// watch is the peak over the text's size, which counts every copy the read holds at once.
+constexpr std::size_t kLargeTextBytes = 200'000'000;
+
+const std::vector<std::uint8_t>& large_text_package()
+{
+    static const std::vector<std::uint8_t> bytes = [] {
+        std::string xml = "<w:document xmlns:w=\"http://schemas.openxmlformats.org/wordprocessingml/2006/main\">"
+                          "<w:body><w:p><w:r><w:t>";
+        const std::string_view words = "lorem ipsum dolor sit amet ";
+        xml.reserve(xml.size() + kLargeTextBytes + 64);
+        while (xml.size() < kLargeTextBytes)
+            xml += words;
+        xml += "</w:t></w:r></w:p></w:body></w:document>";
+        return calvera::bench::zip_of("word/document.xml", xml);
+    }();
+    return bytes;
+}
+
+void BM_OpenLargeTextPartPeakMemory(benchmark::State& state)
+{
+    const auto& bytes = large_text_package();
+    long baseline = 0;
+    long peak = 0;
+    for (auto _ : state) {
+        baseline = child_peak_kib([] { return true; });
+        peak = child_peak_kib([&] { return calvera::docx::read_docx(bytes).has_value(); });
+        if (peak < 0) {
+            state.SkipWithError("the package did not open");
+            return;
+        }
+    }
+    state.counters["above_start_kib"] = static_cast<double>(peak - baseline);
+    state.counters["peak_per_text_byte"] = static_cast<double>(peak - baseline) * 1024.0 / kLargeTextBytes;
+}
+BENCHMARK(BM_OpenLargeTextPartPeakMemory)->Unit(benchmark::kMillisecond)->Iterations(2);
+
 }
 
 BENCHMARK_MAIN();

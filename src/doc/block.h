@@ -3,6 +3,7 @@
 // A block of a story: a paragraph or a table. Stories never hold blocks by value; every block list
 // holds shared handles (SharedBlock), and make_block_mut is the one way to change a block.
 
+#include "base/box.h"
 #include "base/cow.h"
 #include "doc/paragraph.h"
 #include "doc/table.h"
@@ -16,20 +17,30 @@
 namespace calvera::doc {
 
 struct Block {
-    // The variant index is the JSON form's variant index: 0 "para", 1 "table".
-    using Value = std::variant<Paragraph, Table>;
+    // The variant index is the JSON form's variant index: 0 "para", 1 "table". The table stands
+    // behind a box because a block is as large as its largest alternative, and documents hold far
+    // more paragraphs than tables; the box copies and compares deeply, as the table itself would.
+    using Value = std::variant<Paragraph, base::Box<Table>>;
     Value value;
 
     Block() = default;
     Block(Paragraph paragraph) : value(std::move(paragraph)) {}
-    Block(Table table) : value(std::move(table)) {}
+    Block(Table table) : value(base::Box<Table>(std::move(table))) {}
 
     bool is_paragraph() const { return value.index() == 0; }
     bool is_table() const { return value.index() == 1; }
     const Paragraph* paragraph() const { return std::get_if<Paragraph>(&value); }
     Paragraph* paragraph() { return std::get_if<Paragraph>(&value); }
-    const Table* table() const { return std::get_if<Table>(&value); }
-    Table* table() { return std::get_if<Table>(&value); }
+    const Table* table() const
+    {
+        const auto* boxed = std::get_if<base::Box<Table>>(&value);
+        return boxed ? boxed->get() : nullptr;
+    }
+    Table* table()
+    {
+        auto* boxed = std::get_if<base::Box<Table>>(&value);
+        return boxed ? boxed->get() : nullptr;
+    }
 
     friend bool operator==(const Block&, const Block&) = default;
 };

@@ -89,11 +89,25 @@ base::Cow<ParaProps> share_para_props(const ParaProps& props)
     return props == *unset_para_props() ? unset_para_props() : base::Cow<ParaProps>(props);
 }
 
+const std::vector<InlineObject>& ObjectList::items() const
+{
+    static const std::vector<InlineObject> none;
+    return m_items ? *m_items : none;
+}
+
 Paragraph::Paragraph() : m_stamp(take_paragraph_stamp()) {}
+
+AutoDirectionRef& AutoDirectionRef::operator=(std::optional<bool> value)
+{
+    m_paragraph.m_direction_known = value.has_value() ? 1 : 0;
+    m_paragraph.m_direction_rtl = value.value_or(false) ? 1 : 0;
+    return *this;
+}
 
 ParagraphEdit::~ParagraphEdit()
 {
     m_paragraph.m_stamp = take_paragraph_stamp();
+    m_paragraph.m_objects.trim();
     // An edit that handed out the records but left them unset (a reader that looked for properties
     // and found none) must not leave a private empty copy behind in every paragraph.
     static const base::Cow<ParaProps> unset_props = unset_para_props();

@@ -60,6 +60,31 @@ static_assert(sizeof(Run) == 24);
 class ParagraphEdit;
 class Paragraph;
 
+// A paragraph's inline objects: one pointer while there are none, as in nearly every paragraph.
+class ObjectList {
+public:
+    const std::vector<InlineObject>& items() const;
+    // Makes the list when there is none; trim() gives an emptied one back.
+    std::vector<InlineObject>& items_mut() { return m_items.ensure(); }
+    void trim()
+    {
+        if (m_items && m_items->empty())
+            m_items.reset();
+    }
+
+    friend bool operator==(const ObjectList& a, const ObjectList& b) { return a.items() == b.items(); }
+
+private:
+    base::Box<std::vector<InlineObject>> m_items;
+};
+
+// The JSON form of the list is the list's: an array, left out when empty.
+struct ObjectListCodec {
+    [[nodiscard]] static json::Result<void> read(json::Reader& r, ObjectList& out);
+    [[nodiscard]] static json::Result<void> write(json::Writer& w, const ObjectList& v);
+    static bool is_empty(const ObjectList& v) { return v.items().empty(); }
+};
+
 namespace detail {
 struct RunUpkeep;
 }
@@ -78,12 +103,15 @@ public:
     const ParaProps& props() const { return *m_props; }
     // The character properties of the paragraph mark, also those in force in a paragraph without runs.
     const CharProps& mark() const { return *m_mark; }
-    const std::vector<InlineObject>& objects() const { return m_objects; }
+    const std::vector<InlineObject>& objects() const { return m_objects.items(); }
     // Present when this paragraph ends a section.
     const SectionProps* section() const { return m_section.get(); }
     std::uint64_t stamp() const { return m_stamp; }
     // What automatic direction detection last gave (true: right to left); kept in memory only.
-    std::optional<bool> auto_direction() const { return m_auto_direction; }
+    std::optional<bool> auto_direction() const
+    {
+        return m_direction_known ? std::optional<bool>(m_direction_rtl != 0) : std::nullopt;
+    }
 
     // The one way to change the paragraph; the stamp is renewed when the edit ends.
     [[nodiscard]] ParagraphEdit edit();
@@ -92,6 +120,7 @@ public:
 
 private:
     friend class ParagraphEdit;
+    friend class AutoDirectionRef;
     friend struct detail::RunUpkeep;
     friend struct json::Record<Paragraph>;
 
@@ -101,15 +130,31 @@ private:
     // that leaves them unset gives the shared record back when it ends.
     base::Cow<ParaProps> m_props = unset_para_props();
     base::Cow<CharProps> m_mark = unset_run_props();
-    std::vector<InlineObject> m_objects;
+    ObjectList m_objects;
     base::Box<SectionProps> m_section;
-    std::uint64_t m_stamp;
-    std::optional<bool> m_auto_direction;
+    // The stamp and the flags share one word: a counter of 61 bits outlasts any session.
+    std::uint64_t m_stamp : 61;
+    std::uint64_t m_direction_known : 1 = 0;
+    std::uint64_t m_direction_rtl : 1 = 0;
     // Set only by the operations that leave the runs normal (they cover the text, none is empty,
     // no neighbours are equal) and cleared by any other access to the text or the runs. While it
     // holds, an edit renormalises only around the place it changed, which keeps typing into a long
     // paragraph independent of its run count.
-    bool m_runs_normal = false;
+    std::uint64_t m_runs_normal : 1 = 0;
+};
+
+// What an edit hands out for auto_direction: reads and assigns like the std::optional<bool> it
+// stands for, which the paragraph keeps in two bits beside its stamp.
+class AutoDirectionRef {
+public:
+    AutoDirectionRef& operator=(std::optional<bool> value);
+    AutoDirectionRef& operator=(const AutoDirectionRef& other) { return *this = std::optional<bool>(other); }
+    operator std::optional<bool>() const { return m_paragraph.auto_direction(); }
+
+private:
+    friend class ParagraphEdit;
+    explicit AutoDirectionRef(Paragraph& paragraph) : m_paragraph(paragraph) {}
+    Paragraph& m_paragraph;
 };
 
 // A change in progress. Hands out the members for writing and takes the paragraph's fresh stamp
@@ -122,12 +167,12 @@ public:
 
     std::string& text()
     {
-        m_paragraph.m_runs_normal = false;
+        m_paragraph.m_runs_normal = 0;
         return m_paragraph.m_text;
     }
     std::vector<Run>& runs()
     {
-        m_paragraph.m_runs_normal = false;
+        m_paragraph.m_runs_normal = 0;
         return m_paragraph.m_runs;
     }
     // Both copy a shared record on first use; prefer the setters to replace the whole record.
@@ -135,9 +180,9 @@ public:
     CharProps& mark() { return m_paragraph.m_mark.make_mut(); }
     void set_props(const ParaProps& props) { m_paragraph.m_props = share_para_props(props); }
     void set_mark(const CharProps& mark) { m_paragraph.m_mark = share_run_props(mark); }
-    std::vector<InlineObject>& objects() { return m_paragraph.m_objects; }
+    std::vector<InlineObject>& objects() { return m_paragraph.m_objects.items_mut(); }
     base::Box<SectionProps>& section() { return m_paragraph.m_section; }
-    std::optional<bool>& auto_direction() { return m_paragraph.m_auto_direction; }
+    AutoDirectionRef auto_direction() { return AutoDirectionRef(m_paragraph); }
     const Paragraph& paragraph() const { return m_paragraph; }
 
 private:
@@ -151,7 +196,7 @@ private:
 inline ParagraphEdit Paragraph::edit() { return ParagraphEdit(*this); }
 
 // Documents hold millions of paragraphs; the properties stay behind their shared handles.
-static_assert(sizeof(Paragraph) == 136);
+static_assert(sizeof(Paragraph) == 112);
 
 // Construction. Both take a fresh stamp and leave auto_direction unset.
 [[nodiscard]] Paragraph new_paragraph();
@@ -239,9 +284,9 @@ namespace detail {
 
 // For the paragraph operations only.
 struct RunUpkeep {
-    static bool known_normal(const Paragraph& paragraph) { return paragraph.m_runs_normal; }
-    static void set_known_normal(ParagraphEdit& edit) { edit.m_paragraph.m_runs_normal = true; }
-    static void set_known_normal(Paragraph& paragraph) { paragraph.m_runs_normal = true; }
+    static bool known_normal(const Paragraph& paragraph) { return paragraph.m_runs_normal != 0; }
+    static void set_known_normal(ParagraphEdit& edit) { edit.m_paragraph.m_runs_normal = 1; }
+    static void set_known_normal(Paragraph& paragraph) { paragraph.m_runs_normal = 1; }
 };
 }
 
@@ -270,7 +315,7 @@ struct Record<doc::Paragraph> {
         field("runs", &P::m_runs, Presence::Required, Omit::Never),
         field("props", &P::m_props, Presence::Defaulted, Omit::WhenEmptyOrFalse),
         field("mark", &P::m_mark, Presence::Defaulted, Omit::WhenEmptyOrFalse),
-        field("objects", &P::m_objects, Presence::Defaulted, Omit::WhenEmptyOrFalse),
+        field<doc::ObjectListCodec>("objects", &P::m_objects, Presence::Defaulted, Omit::WhenEmptyOrFalse),
         field("section", &P::m_section, Presence::Optional, Omit::WhenUnset));
 };
 

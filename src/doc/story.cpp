@@ -13,6 +13,10 @@
 
 namespace calvera::doc {
 
+// Stories hold millions of blocks: a block is a paragraph and the variant's index, the table
+// alternative no more than its box.
+static_assert(sizeof(Block) == sizeof(Paragraph) + 8);
+
 namespace {
 
 bool path_length_ok(const BlockPath& path) { return path.empty() || (path.size() - 1) % 3 == 0; }

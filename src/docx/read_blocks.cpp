@@ -180,6 +180,14 @@ std::string sanitized_text(const XmlNode& el)
     return sanitize_flat_text(el.text());
 }
 
+void push_file_text(StoryState& story, ContentBuilder& builder, const XmlNode& el, const doc::CharProps& props)
+{
+    if (el.children.size() == 1)
+        if (const std::string* t = el.children.front().text())
+            return push_sanitized_text(story, builder, *t, props);
+    push_sanitized_text(story, builder, el.text(), props);
+}
+
 void complete_note(StoryState& story, ContentBuilder& builder, std::optional<PendingNote>& note,
                    const doc::CharProps& props)
 {
@@ -269,14 +277,26 @@ void read_field_char(StoryState& story, ContentBuilder& builder, const XmlNode& 
 
 void ContentBuilder::append_text(std::string_view bytes, const doc::CharProps& props)
 {
-    if (bytes.empty())
-        return;
     text += bytes;
+    extend_runs(bytes.size(), props);
+}
+
+void ContentBuilder::append_sanitized_text(std::string_view raw, const doc::CharProps& props)
+{
+    const std::size_t before = text.size();
+    append_sanitized_flat_text(text, raw);
+    extend_runs(text.size() - before, props);
+}
+
+void ContentBuilder::extend_runs(std::uint64_t len, const doc::CharProps& props)
+{
+    if (len == 0)
+        return;
     if (!runs.empty() && *runs.back().props == props) {
-        runs.back().len += bytes.size();
+        runs.back().len += len;
         return;
     }
-    runs.push_back(doc::Run{bytes.size(), doc::share_run_props(props)});
+    runs.push_back(doc::Run{len, doc::share_run_props(props)});
 }
 
 void ContentBuilder::append_object(doc::InlineObject object, const doc::CharProps& props)
@@ -288,7 +308,16 @@ void ContentBuilder::append_object(doc::InlineObject object, const doc::CharProp
 std::string sanitize_flat_text(std::string_view text)
 {
     std::string out;
-    out.reserve(text.size());
+    append_sanitized_flat_text(out, text);
+    return out;
+}
+
+void append_sanitized_flat_text(std::string& out, std::string_view text)
+{
+    // Only into an empty text: reserving the exact size before every append of a paragraph of
+    // many pieces would give up the string's doubling and copy the paragraph once per piece.
+    if (out.empty())
+        out.reserve(text.size());
     for (std::size_t i = 0; i < text.size();) {
         // Printable ASCII stands for itself and is most of any text: it is copied a stretch at a time.
         std::size_t plain = i;
@@ -309,7 +338,6 @@ std::string sanitize_flat_text(std::string_view text)
             base::utf8::append(out, c);
         i += d.length;
     }
-    return out;
 }
 
 void read_blocks(ReaderContext& ctx, StoryState& story, const XmlNode& element, Rels rels, doc::BlockList& out,
@@ -504,7 +532,8 @@ doc::Paragraph read_paragraph(ReaderContext& ctx, StoryState& story, const XmlNo
         auto edit = para.edit();
         edit.text() = std::move(builder.text);
         edit.runs() = std::move(builder.runs);
-        edit.objects() = std::move(builder.objects);
+        if (!builder.objects.empty())
+            edit.objects() = std::move(builder.objects);
         edit.set_props(props);
         edit.set_mark(mark);
         if (section)
@@ -641,7 +670,7 @@ void read_run_child(ReaderContext& ctx, StoryState& story, ContentBuilder& build
     complete_note(story, builder, note, props);
 
     if (n == "w:t" || n == "w:delText") {
-        push_text(story, builder, sanitized_text(el), props);
+        push_file_text(story, builder, el, props);
     } else if (n == "w:tab" || n == "w:ptab") {
         push_text(story, builder, "\t", props);
     } else if (n == "w:br" || n == "w:cr") {

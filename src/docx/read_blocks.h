@@ -52,6 +52,8 @@ void read_run_child(ReaderContext& ctx, StoryState& story, ContentBuilder& build
 // Line feeds and carriage returns become spaces; U+FFFC and the other controls below U+0020 except
 // the tab are removed, so text from the file never fakes an object anchor or a break.
 [[nodiscard]] std::string sanitize_flat_text(std::string_view text);
+// The same, appended to `out`.
+void append_sanitized_flat_text(std::string& out, std::string_view text);
 
 // Defined with the table and section readers.
 [[nodiscard]] std::optional<doc::Table> read_table(ReaderContext& ctx, StoryState& story, const XmlNode& tbl,

@@ -5,6 +5,7 @@
 // what it builds against these bounds and fails once one is crossed, so memory stays within a fixed
 // allowance whatever the package claims.
 
+#include "base/read_limits.h"
 #include "docx/xml.h"
 
 #include <cstdint>
@@ -20,7 +21,7 @@ struct ReadLimits {
     // memory in the model, so an eighth of the element bound keeps the model as small as the markup.
     std::uint64_t max_items = kMaxXmlElements / 8;
     // The text of every story, the size bound of one part.
-    std::uint64_t max_text_bytes = 268'435'456;
+    std::uint64_t max_text_bytes = base::kMaxReadTextBytes;
 };
 
 // The budget of the read running on this thread, installed for its duration by ReadBudgetScope.

@@ -159,7 +159,13 @@ struct ContentBuilder {
     std::vector<doc::InlineObject> objects;
 
     void append_text(std::string_view bytes, const doc::CharProps& props);
+    // The text of the file, sanitised straight into the paragraph's (sanitize_flat_text) without
+    // a copy of its own: a run can hold most of a part.
+    void append_sanitized_text(std::string_view raw, const doc::CharProps& props);
     void append_object(doc::InlineObject object, const doc::CharProps& props);
+
+private:
+    void extend_runs(std::uint64_t len, const doc::CharProps& props);
 };
 
 // What hyperlinks and change containers hand down to the runs beneath them.

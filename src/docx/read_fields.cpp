@@ -1,6 +1,7 @@
 #include "docx/read_fields.h"
 
 #include "base/utf8.h"
+#include "docx/read_blocks.h"
 
 namespace calvera::docx {
 
@@ -56,6 +57,19 @@ void push_text(StoryState& story, ContentBuilder& builder, std::string_view text
     }
     if (!drop)
         builder.append_text(text, props);
+}
+
+void push_sanitized_text(StoryState& story, ContentBuilder& builder, std::string_view raw,
+                         const doc::CharProps& props)
+{
+    bool drop;
+    if (OpenField* f = receiver(story, drop)) {
+        if (f->pieces.size() < kMaxPieces)
+            f->pieces.push_back({sanitize_flat_text(raw), props});
+        return;
+    }
+    if (!drop)
+        builder.append_sanitized_text(raw, props);
 }
 
 void push_inline_object(StoryState& story, ContentBuilder& builder, doc::InlineObject object,

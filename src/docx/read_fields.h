@@ -13,6 +13,9 @@
 namespace calvera::docx {
 
 void push_text(StoryState& story, ContentBuilder& builder, std::string_view text, const doc::CharProps& props);
+// push_text of text from the file, sanitised (sanitize_flat_text) on the way.
+void push_sanitized_text(StoryState& story, ContentBuilder& builder, std::string_view raw,
+                         const doc::CharProps& props);
 void push_inline_object(StoryState& story, ContentBuilder& builder, doc::InlineObject object,
                         const doc::CharProps& props);
 

@@ -162,12 +162,17 @@ doc::Document read_plain_text(std::span<const std::uint8_t> bytes)
 }
 
 std::variant<doc::Document, FormatError> read_plain_text_bounded(std::span<const std::uint8_t> bytes,
-                                                                 std::size_t max_lines)
+                                                                 const PlainTextLimits& limits)
 {
-    const std::string text = clean_plain_text(decode_text_bytes(bytes));
+    const std::optional<std::string> decoded = decode_text_bytes_within(bytes, limits.max_text_bytes);
+    if (!decoded)
+        return FormatError{"limit exceeded: the text has more than " + std::to_string(limits.max_text_bytes) +
+                               " bytes",
+                           FormatErrorKind::Unreadable};
+    const std::string text = clean_plain_text(*decoded);
     const auto lines = static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n')) + 1;
-    if (lines > max_lines)
-        return FormatError{"limit exceeded: the text has more than " + std::to_string(max_lines) + " lines",
+    if (lines > limits.max_lines)
+        return FormatError{"limit exceeded: the text has more than " + std::to_string(limits.max_lines) + " lines",
                            FormatErrorKind::Unreadable};
     return doc::document_from_plain_text(text);
 }

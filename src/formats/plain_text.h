@@ -4,6 +4,7 @@
 // paragraph per line, writing the body as UTF-8 with CR LF line ends, and the direction fix-up that
 // a text file needs because it carries no direction of its own.
 
+#include "base/read_limits.h"
 #include "doc/block.h"
 #include "doc/document.h"
 #include "formats/flow/flatten.h"
@@ -27,10 +28,16 @@ namespace calvera::formats {
 // the import fails instead.
 inline constexpr std::size_t kMaxPlainTextLines = 1'000'000;
 
-// read_plain_text for files from outside: more than kMaxPlainTextLines lines give the Unreadable
-// error "limit exceeded: the text has more than 1000000 lines".
-[[nodiscard]] std::variant<doc::Document, FormatError>
-read_plain_text_bounded(std::span<const std::uint8_t> bytes, std::size_t max_lines = kMaxPlainTextLines);
+struct PlainTextLimits {
+    std::size_t max_lines = kMaxPlainTextLines;
+    // The file and its text once decoded: the bound on the text of any read.
+    std::uint64_t max_text_bytes = base::kMaxReadTextBytes;
+};
+
+// read_plain_text for files from outside, failing with an Unreadable error past a limit: "limit
+// exceeded: the text has more than 1000000 lines" or "... more than 268435456 bytes".
+[[nodiscard]] std::variant<doc::Document, FormatError> read_plain_text_bounded(std::span<const std::uint8_t> bytes,
+                                                                               const PlainTextLimits& limits = {});
 
 // The body as lines joined by CR LF, without a final line end, from its flattened form: tracked
 // deletions and hidden text are left out, field results, equations and ruby bases appear, and

@@ -165,6 +165,16 @@ std::string decode_text_bytes(std::span<const std::uint8_t> bytes)
     return decode_legacy_text(bytes);
 }
 
+std::optional<std::string> decode_text_bytes_within(std::span<const std::uint8_t> bytes, std::uint64_t max_bytes)
+{
+    if (bytes.size() > max_bytes)
+        return std::nullopt;
+    std::string text = decode_text_bytes(bytes);
+    if (text.size() > max_bytes)
+        return std::nullopt;
+    return text;
+}
+
 std::string decode_text_bytes(std::string_view bytes)
 {
     return decode_text_bytes(std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()));

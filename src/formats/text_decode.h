@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -15,6 +16,11 @@ enum class ByteOrder : std::uint8_t { LittleEndian, BigEndian };
 // A UTF-8 or UTF-16 byte-order mark is removed.
 [[nodiscard]] std::string decode_text_bytes(std::span<const std::uint8_t> bytes);
 [[nodiscard]] std::string decode_text_bytes(std::string_view bytes);
+// decode_text_bytes within a bound: none when the bytes, or the UTF-8 text they decode to, hold
+// more than `max_bytes`. Bytes over the bound are refused before anything is decoded, so the
+// decoding of a file from outside never takes more than a few times the bound.
+[[nodiscard]] std::optional<std::string> decode_text_bytes_within(std::span<const std::uint8_t> bytes,
+                                                                  std::uint64_t max_bytes);
 
 // 16-bit units from the start (an odd last byte is ignored); unpaired surrogates become U+FFFD. No
 // byte-order mark is removed here.

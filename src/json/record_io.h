@@ -384,18 +384,44 @@ std::size_t variant_index(const void* var)
     return static_cast<const VT*>(var)->index();
 }
 
+template <typename T>
+struct IsBox : std::false_type {};
+template <typename U>
+struct IsBox<base::Box<U>> : std::true_type {};
+
+// An alternative held in a box (a large, rare one kept out of the variant's size) is spelt as the
+// record it holds; the box is never empty once read.
+template <typename T>
+struct AltRecordOf {
+    using type = T;
+};
+template <typename U>
+struct AltRecordOf<base::Box<U>> {
+    using type = U;
+};
+template <typename Alt>
+using AltRecord = typename AltRecordOf<Alt>::type;
+
 template <typename VT, std::size_t I>
 void* emplace_alternative(void* var)
 {
+    using Alt = std::variant_alternative_t<I, VT>;
     // Braces, not emplace's value-initialisation: some alternatives are aggregates that only
     // list-initialise.
-    return &static_cast<VT*>(var)->template emplace<I>(std::variant_alternative_t<I, VT>{});
+    if constexpr (IsBox<Alt>::value)
+        return static_cast<VT*>(var)->template emplace<I>(Alt(AltRecord<Alt>{})).get();
+    else
+        return &static_cast<VT*>(var)->template emplace<I>(Alt{});
 }
 
 template <typename VT, std::size_t I>
 const void* get_alternative(const void* var)
 {
-    return std::get_if<I>(static_cast<const VT*>(var));
+    const auto* alt = std::get_if<I>(static_cast<const VT*>(var));
+    if constexpr (IsBox<std::variant_alternative_t<I, VT>>::value)
+        return alt ? alt->get() : nullptr;
+    else
+        return alt;
 }
 
 template <typename Alt>
@@ -404,7 +430,7 @@ constexpr bool is_unit_alternative()
     if constexpr (std::is_same_v<Alt, std::monostate>)
         return true;
     else
-        return field_count<Alt>() == 0;
+        return field_count<AltRecord<Alt>>() == 0;
 }
 
 template <typename Alt>
@@ -413,7 +439,7 @@ constexpr const RecordDesc* alternative_record()
     if constexpr (std::is_same_v<Alt, std::monostate>)
         return nullptr;
     else
-        return &record_desc<Alt>;
+        return &record_desc<AltRecord<Alt>>;
 }
 
 template <typename VT, std::size_t... I>

@@ -48,7 +48,7 @@ TEST(ReadPlainTextBounded, RefusesMoreLinesThanTheBound)
         {"\n\n\n\n\n\n", false},
     };
     for (const auto& c : cases) {
-        auto read = read_plain_text_bounded(bytes_of(c.text), 3);
+        auto read = read_plain_text_bounded(bytes_of(c.text), PlainTextLimits{.max_lines = 3});
         if (c.opens) {
             ASSERT_TRUE(std::holds_alternative<doc::Document>(read)) << c.text;
             EXPECT_EQ(std::get<doc::Document>(read).body.size(), 3u);
@@ -56,6 +56,36 @@ TEST(ReadPlainTextBounded, RefusesMoreLinesThanTheBound)
         }
         ASSERT_TRUE(std::holds_alternative<FormatError>(read)) << c.text;
         EXPECT_EQ(std::get<FormatError>(read).message, "limit exceeded: the text has more than 3 lines");
+    }
+}
+
+TEST(ReadPlainTextBounded, RefusesMoreTextThanTheBound)
+{
+    struct Case {
+        std::string bytes;
+        bool opens;
+    };
+    // Eight bytes at most, counted in the file and again in its UTF-8 text: a legacy or UTF-16 file
+    // is refused when either side is over.
+    const Case cases[] = {
+        {"abcdefgh", true},
+        {"abcd\nefgh", false},
+        {"\xEF\xBB\xBF" "abcde", true},                 // the mark counts in the file
+        {"\xEF\xBB\xBF" "abcdef", false},
+        {"\xE9\xE8\xE0\xF9", true},                    // windows-1252, two bytes each in UTF-8
+        {"\xE9\xE8\xE0\xF9\xE7", false},              // five bytes in the file, ten decoded
+        {std::string("\xFF\xFE" "a\0b\0c\0", 8), true},  // UTF-16: eight bytes, three decoded
+        {std::string("\xFF\xFE" "a\0b\0c\0d\0", 10), false},
+    };
+    for (const auto& c : cases) {
+        auto read = read_plain_text_bounded(bytes_of(c.bytes), PlainTextLimits{.max_text_bytes = 8});
+        if (c.opens) {
+            EXPECT_TRUE(std::holds_alternative<doc::Document>(read)) << c.bytes;
+            continue;
+        }
+        ASSERT_TRUE(std::holds_alternative<FormatError>(read)) << c.bytes;
+        EXPECT_EQ(std::get<FormatError>(read).message, "limit exceeded: the text has more than 8 bytes");
+        EXPECT_EQ(std::get<FormatError>(read).kind, FormatErrorKind::Unreadable);
     }
 }
 
