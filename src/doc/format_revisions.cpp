@@ -280,7 +280,14 @@ void resolve_section_props_change(SectionProps& props, bool accept)
 }
 
 void resolve_table_props_change(Table& table, bool accept) { resolve_plain(table.props, accept); }
-void resolve_row_props_change(Row& row, bool accept) { resolve_plain(row.props, accept); }
+void resolve_row_props_change(Row& row, bool accept)
+{
+    // The row's own insertion or deletion is no formatting: rejecting a formatting change keeps it.
+    resolve_change(row.props, accept, [](RowProps& restored, RowProps& current) {
+        restored.ins = current.ins;
+        restored.del = current.del;
+    });
+}
 void resolve_cell_props_change(Cell& cell, bool accept) { resolve_plain(cell.props, accept); }
 
 void resolve_block_prop_changes(BlockList& blocks, bool accept, std::size_t depth)
@@ -302,6 +309,65 @@ void resolve_block_prop_changes(BlockList& blocks, bool accept, std::size_t dept
             auto edit = make_block_mut(handle).paragraph()->edit();
             resolve_section_props_change(*edit.section(), accept);
         }
+    }
+}
+
+bool resolve_row_revision(Table& table, std::size_t row, bool accept)
+{
+    if (row >= table.rows.size())
+        return false;
+    RowProps& props = table.rows[row].props;
+    if (!props.ins && !props.del)
+        return false;
+    const bool goes = (props.ins && props.del) || (accept ? props.del.has_value() : props.ins.has_value());
+    if (goes) {
+        table.rows.erase(table.rows.begin() + static_cast<std::ptrdiff_t>(row));
+        return true;
+    }
+    props.ins.reset();
+    props.del.reset();
+    return false;
+}
+
+namespace {
+
+bool has_row_revision(const Table& table)
+{
+    return std::any_of(table.rows.begin(), table.rows.end(),
+                       [](const Row& row) { return row.props.ins || row.props.del; });
+}
+
+bool has_nested_table(const Table& table)
+{
+    for (const auto& row : table.rows)
+        for (const auto& cell : row.cells)
+            for (const auto& block : cell.blocks)
+                if (block->is_table())
+                    return true;
+    return false;
+}
+
+}
+
+void resolve_row_revisions(BlockList& blocks, bool accept, std::size_t depth)
+{
+    if (depth > kMaxTableDepth)
+        return;
+    for (std::size_t k = blocks.size(); k-- > 0;) {
+        if (!blocks[k]->is_table())
+            continue;
+        const Table& seen = *blocks[k]->table();
+        if (!has_row_revision(seen) && !has_nested_table(seen))
+            continue;
+        Table& table = *make_block_mut(blocks[k]).table();
+        for (std::size_t r = table.rows.size(); r-- > 0;) {
+            if (resolve_row_revision(table, r, accept))
+                continue;
+            for (auto& cell : table.rows[r].cells)
+                resolve_row_revisions(cell.blocks, accept, depth + 1);
+        }
+        if (table.rows.empty())
+            blocks.erase(blocks.begin() + static_cast<std::ptrdiff_t>(k));
     }
 }
 

@@ -70,4 +70,12 @@ void resolve_cell_props_change(Cell& cell, bool accept);
 // deep. Paragraph and run changes are left to the paragraph-by-paragraph resolution.
 void resolve_block_prop_changes(BlockList& blocks, bool accept, std::size_t depth);
 
+// A row's tracked insertion or deletion: the row goes when accepting its deletion or rejecting its
+// insertion (or either, when it carries both); otherwise both marks are cleared. True when the row
+// went. Its text and formatting changes are left alone.
+bool resolve_row_revision(Table& table, std::size_t row, bool accept);
+// Every row revision of a block list, into cells at most 16 tables deep; a table left without rows
+// goes too.
+void resolve_row_revisions(BlockList& blocks, bool accept, std::size_t depth);
+
 }

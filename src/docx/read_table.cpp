@@ -286,6 +286,10 @@ doc::RowProps read_row_props(ReaderContext& ctx, const XmlNode& tr_pr)
             p.wBefore = read_row_width(*el);
         } else if (n == "w:wAfter") {
             p.wAfter = read_row_width(*el);
+        } else if (n == "w:ins") {
+            p.ins = intern_docx_revision(ctx, doc::RevisionKind::Insert, *el);
+        } else if (n == "w:del") {
+            p.del = intern_docx_revision(ctx, doc::RevisionKind::Delete, *el);
         }
     }
     if (auto change = read_format_change<doc::RowProps>(ctx, tr_pr, "w:trPrChange", "w:trPr",

@@ -480,7 +480,14 @@ void write_table(WriterContext& ctx, std::string& out, const doc::Table& table, 
         std::optional<OwnedAttrs> row_change;
         if (row->props.fmtChange)
             row_change = revision_attributes(ctx, row->props.fmtChange->rev);
-        write_row_props_element(out, row->props, row_change ? &*row_change : nullptr);
+        std::optional<OwnedAttrs> row_ins;
+        if (row->props.ins && revision_at(ctx, *row->props.ins))
+            row_ins = revision_attributes(ctx, *row->props.ins);
+        std::optional<OwnedAttrs> row_del;
+        if (row->props.del && revision_at(ctx, *row->props.del))
+            row_del = revision_attributes(ctx, *row->props.del);
+        write_row_props_element(out, row->props, row_change ? &*row_change : nullptr, row_ins ? &*row_ins : nullptr,
+                                row_del ? &*row_del : nullptr);
         std::uint32_t open_cells = 0;
         for (const doc::Cell& cell : row->cells) {
             for (const auto& control : cell.controls.open)

@@ -606,7 +606,8 @@ void write_row_props(std::string& out, const doc::RowProps& p)
         xml_empty_tag(out, "w:tblHeader");
 }
 
-void write_row_props_element(std::string& out, const doc::RowProps& p, const OwnedAttrs* change)
+void write_row_props_element(std::string& out, const doc::RowProps& p, const OwnedAttrs* change,
+                             const OwnedAttrs* ins, const OwnedAttrs* del)
 {
     if (p.exceptions) {
         xml_start_tag(out, "w:tblPrEx");
@@ -615,11 +616,17 @@ void write_row_props_element(std::string& out, const doc::RowProps& p, const Own
         xml_end_tag(out, "w:tblPrEx");
     }
     const bool with_change = change && p.fmtChange;
+    const bool with_ins = ins && p.ins;
+    const bool with_del = del && p.del;
     if (p.gridBefore == 0 && p.gridAfter == 0 && !p.wBefore && !with_change && !p.height && !p.header &&
-        !p.wAfter && !p.cantSplit)
+        !p.wAfter && !p.cantSplit && !with_ins && !with_del)
         return;
     xml_start_tag(out, "w:trPr");
     write_row_props(out, p);
+    if (with_ins)
+        xml_empty_tag(out, "w:ins", *ins);
+    if (with_del)
+        xml_empty_tag(out, "w:del", *del);
     if (with_change) {
         start_tag_with_attrs(out, "w:trPrChange", *change);
         xml_start_tag(out, "w:trPr");

@@ -50,7 +50,10 @@ void write_cell_margins(std::string& out, std::string_view group, const std::arr
 void write_table_props(std::string& out, const doc::TableProps& props);
 void write_tblpr_element(std::string& out, const doc::TableProps& props, const OwnedAttrs* change);
 void write_row_props(std::string& out, const doc::RowProps& props);
-void write_row_props_element(std::string& out, const doc::RowProps& props, const OwnedAttrs* change);
+// `ins` and `del` are the attributes of the row's own tracked insertion and deletion, written only
+// where the row carries them.
+void write_row_props_element(std::string& out, const doc::RowProps& props, const OwnedAttrs* change,
+                             const OwnedAttrs* ins = nullptr, const OwnedAttrs* del = nullptr);
 void write_cell_props(std::string& out, const doc::CellProps& props);
 
 void write_note_props(std::string& out, const doc::NoteProps& props);

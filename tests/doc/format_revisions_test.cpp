@@ -167,6 +167,48 @@ const Row& innermost_row(const BlockList& blocks)
     return table->rows[0];
 }
 
+TEST(FormatRevisions, RowMarksAreNoFormatting)
+{
+    // Rejecting a row's formatting change gives the old properties back but keeps the row's own
+    // insertion and deletion marks.
+    Row row;
+    row.props.height = 20;
+    row.props.ins = 3;
+    row.props.del = 4;
+    RowProps old_row;
+    old_row.height = 10;
+    row.props.fmtChange = PropChange<RowProps>{0, old_row};
+    resolve_row_props_change(row, false);
+    EXPECT_EQ(row.props.height, std::optional(10.0f));
+    EXPECT_EQ(row.props.ins, std::optional<std::uint32_t>(3));
+    EXPECT_EQ(row.props.del, std::optional<std::uint32_t>(4));
+    EXPECT_FALSE(row.props.fmtChange);
+
+    // The resolution of the marks themselves, row by row.
+    struct Case {
+        bool ins;
+        bool del;
+        bool accept;
+        bool goes;
+    };
+    const Case cases[] = {
+        {true, false, true, false}, {true, false, false, true}, {false, true, true, true},
+        {false, true, false, false}, {true, true, true, true},  {true, true, false, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(::testing::Message() << c.ins << c.del << c.accept);
+        Table table;
+        table.rows.resize(2);
+        if (c.ins)
+            table.rows[0].props.ins = 0;
+        if (c.del)
+            table.rows[0].props.del = 1;
+        EXPECT_EQ(resolve_row_revision(table, 0, c.accept), c.goes);
+        EXPECT_EQ(table.rows.size(), c.goes ? 1U : 2U);
+        EXPECT_FALSE(table.rows[0].props.ins || table.rows[0].props.del);
+    }
+}
+
 TEST(FormatRevisions, BlockWalkStopsBelowSeventeenTables)
 {
     for (const auto& [levels, resolved] : {std::pair{17U, true}, std::pair{18U, false}}) {

@@ -346,6 +346,65 @@ TEST(ContentControlLookup, FindsByNameOrPosition)
               R"(no content control is called "no \"such\"\\")");
 }
 
+TEST(ContentControlLookup, HeadersAndFootersByNameAndPosition)
+{
+    // The body holds "body" tagged "t"; a header holds "head" tagged "t" and "header only" tagged "h";
+    // a footer holds nothing.
+    auto document = doc::document_from_plain_text("one two three");
+    const auto header = doc::add_part(document, doc::PartKind::Header,
+                                      {doc::share_block(doc::Block(doc::paragraph_from_text("head here", {})))});
+    const auto footer = doc::add_part(document, doc::PartKind::Footer,
+                                      {doc::share_block(doc::Block(doc::paragraph_from_text("foot", {})))});
+    ASSERT_TRUE(header.has_value() && footer.has_value());
+    auto session = session_new(std::move(document));
+    const auto in_header = [&](std::uint64_t a, std::uint64_t b) {
+        return Selection{doc::Pos{doc::StoryRef::part(*header), {0}, a}, doc::Pos{doc::StoryRef::part(*header), {0}, b}};
+    };
+    session.selection = in_header(5, 9);
+    run(session, "developer.plainText", json::Value::object({{"tag", "h"}, {"title", "header only"}}));
+    session.selection = in_header(0, 4);
+    run(session, "developer.plainText", json::Value::object({{"tag", "t"}, {"title", "head"}}));
+    session.selection = Selection{doc::body_pos(0, 4), doc::body_pos(0, 7)};
+    run(session, "developer.plainText", json::Value::object({{"tag", "t"}, {"title", "body"}}));
+
+    const doc::Pos header_start{doc::StoryRef::part(*header), {0}, 0};
+    const doc::Pos footer_start{doc::StoryRef::part(*footer), {0}, 0};
+    struct Case {
+        std::string name;
+        doc::Pos focus;
+        json::Value params;
+        std::string title;  // "" for not found
+    };
+    const Case cases[] = {
+        {"a tag in the focus's header wins over the body's", header_start, json::Value::object({{"control", "t"}}),
+         "head"},
+        {"a title found in the focus's header", header_start, json::Value::object({{"control", "header only"}}),
+         "header only"},
+        {"the body's control from the body", doc::body_pos(0, 0), json::Value::object({{"control", "t"}}), "body"},
+        {"from a footer without it the body's is found", footer_start, json::Value::object({{"control", "t"}}),
+         "body"},
+        {"a header's control is not looked for from the body", doc::body_pos(0, 0),
+         json::Value::object({{"control", "h"}}), ""},
+        {"a caret inside the header's control", doc::Pos{doc::StoryRef::part(*header), {0}, 5},
+         json::Value::object(), "head"},
+        {"just before the header control's start marker", header_start, json::Value::object(), "head"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        session.selection = selection_caret(c.focus);
+        auto found = locate_content_control(session, c.params);
+        if (c.title.empty()) {
+            ASSERT_FALSE(found.has_value());
+            EXPECT_EQ(found.error().message(), R"(no content control is called "h")");
+            continue;
+        }
+        ASSERT_TRUE(found.has_value()) << found.error().message();
+        EXPECT_EQ(found->control.title, c.title);
+        if (c.title != "body")
+            EXPECT_EQ(found->start.story, doc::StoryRef::part(*header));
+    }
+}
+
 TEST(ContentControlLookup, Descriptions)
 {
     auto plain = with_control("developer.plainText");

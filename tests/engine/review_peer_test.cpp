@@ -165,7 +165,9 @@ TEST(ReviewPeer, LibreOfficeAgreesOnCommentsChangesAndControls)
 
     const fs::path corpus = fs::path(CALVERA_SOURCE_DIR).parent_path() / "shared" / "corpus" / "docx";
     // The corpus files with tracked changes on which LibreOffice's reading of our file agrees with
-    // ours. Not listed: RA001 (its tracked row insertions do not survive our round trip yet),
+    // ours. Not listed: RA001 (its tracked rows survive our round trip, but LibreOffice's texts
+    // take the rows of its floating table, all inserted, at another place, and its rejected text
+    // has a number after "Reference Chromatograms:" that ours has not),
     // RP051 (LibreOffice leaves some of its changes unresolved), HC031 (an inline object's text
     // that the two programs read differently, away from the changes) and the long working-group
     // report (its accept-all text differs, and it takes LibreOffice minutes).

@@ -178,6 +178,8 @@ RowProps full_row_props()
     p.gridAfter = 2;
     p.wAfter = 40;
     p.fmtChange = PropChange<RowProps>{6, RowProps{}};
+    p.ins = 7;
+    p.del = 8;
     return p;
 }
 
@@ -385,6 +387,14 @@ TEST(PropsJson, ParaAndTableRecordsWriteTheirForms)
     json::StringSink row_sink;
     ASSERT_TRUE(write_row_props_compact(row, row_sink).has_value());
     EXPECT_EQ(row_sink.take(), R"({"height":null,"heightRule":"auto","header":false,"cantSplit":false,"gridBefore":1})");
+    // A tracked row insertion or deletion comes last, after the formatting change.
+    row.gridBefore = 0;
+    row.ins = 3;
+    row.del = 0;
+    json::StringSink tracked_sink;
+    ASSERT_TRUE(write_row_props_compact(row, tracked_sink).has_value());
+    EXPECT_EQ(tracked_sink.take(),
+              R"({"height":null,"heightRule":"auto","header":false,"cantSplit":false,"ins":3,"del":0})");
 
     json::StringSink cell_sink;
     ASSERT_TRUE(write_cell_props_compact(CellProps{}, cell_sink).has_value());

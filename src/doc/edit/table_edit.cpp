@@ -258,6 +258,9 @@ void insert_row(Table& table, std::size_t position, std::size_t template_row)
     const Row& model = table.rows[std::min(template_row, count - 1)];
     Row row;
     row.props = model.props;
+    // A new row is nobody's tracked insertion or deletion until the caller says so.
+    row.props.ins.reset();
+    row.props.del.reset();
     row.cells.reserve(model.cells.size());
     for (const Cell& cell : model.cells) {
         Cell fresh = new_cell();

@@ -101,6 +101,9 @@ struct RowProps {
     std::uint32_t gridAfter = 0;  // grid columns left empty after the last cell
     std::optional<float> wAfter;
     Box<PropChange<RowProps>> fmtChange;
+    // Revision indexes of a tracked insertion or deletion of the whole row.
+    std::optional<std::uint32_t> ins;
+    std::optional<std::uint32_t> del;
 
     friend bool operator==(const RowProps&, const RowProps&) = default;
 };
@@ -219,7 +222,9 @@ struct Record<doc::RowProps> {
         field("wBefore", &P::wBefore, Presence::Optional, Omit::WhenUnset),
         field("gridAfter", &P::gridAfter, Presence::Defaulted, Omit::WhenEmptyOrFalse),
         field("wAfter", &P::wAfter, Presence::Optional, Omit::WhenUnset),
-        field("fmtChange", &P::fmtChange, Presence::Optional, Omit::WhenUnset));
+        field("fmtChange", &P::fmtChange, Presence::Optional, Omit::WhenUnset),
+        field("ins", &P::ins, Presence::Optional, Omit::WhenUnset),
+        field("del", &P::del, Presence::Optional, Omit::WhenUnset));
 };
 
 template <>

@@ -4,6 +4,7 @@
 #include "base/utf8.h"
 #include "doc/block.h"
 #include "doc/format_revisions.h"
+#include "doc/edit/edit.h"
 #include "doc/edit/fragment.h"
 #include "doc/story.h"
 #include "engine/cmd/review_internal.h"
@@ -12,6 +13,7 @@
 #include "engine/session.h"
 
 #include <algorithm>
+#include <tuple>
 
 namespace calvera::engine {
 
@@ -57,6 +59,28 @@ RevisionItem format_item(doc::Pos start, doc::Pos end, std::vector<json::Value> 
     return RevisionItem{std::move(start), std::move(end), std::move(props), rev, "format"};
 }
 
+bool has_prefix(const doc::BlockPath& path, const doc::BlockPath& prefix)
+{
+    return path.size() > prefix.size() && std::equal(prefix.begin(), prefix.end(), path.begin());
+}
+
+// A whole row's insertion or deletion, from the start of its first paragraph (`paths[first]`) to the
+// end of its last one.
+RevisionItem row_revision_item(const doc::Document& document, doc::StoryRef story,
+                               const std::vector<doc::BlockPath>& paths, std::size_t first,
+                               const doc::BlockPath& table, std::size_t row, const doc::RowProps& props)
+{
+    doc::BlockPath row_path = table;
+    row_path.push_back(static_cast<std::uint32_t>(row));
+    std::size_t last = first;
+    while (last + 1 < paths.size() && has_prefix(paths[last + 1], row_path))
+        ++last;
+    const auto* paragraph = doc::paragraph_at(document, story, paths[last]);
+    const std::uint64_t end = paragraph ? paragraph->text().size() : 0;
+    return props.ins ? RevisionItem{at(story, paths[first], 0), at(story, paths[last], end), {}, *props.ins, "insert"}
+                     : RevisionItem{at(story, paths[first], 0), at(story, paths[last], end), {}, *props.del, "delete"};
+}
+
 }
 
 std::optional<RevisionItem> mark_revision_item(const Session& session, doc::StoryRef story, const doc::BlockPath& path)
@@ -77,7 +101,9 @@ std::vector<RevisionItem> revision_items(const Session& session)
     const auto& document = session.document;
     const auto body = doc::StoryRef::body();
     std::vector<RevisionItem> items;
-    for (const auto& path : doc::story_paragraph_paths(document, body)) {
+    const auto paths = doc::story_paragraph_paths(document, body);
+    for (std::size_t index = 0; index < paths.size(); ++index) {
+        const auto& path = paths[index];
         const auto* paragraph = doc::paragraph_at(document, body, path);
         if (!paragraph)
             continue;
@@ -91,6 +117,9 @@ std::vector<RevisionItem> revision_items(const Session& session)
                     if (where->row == 0 && where->cell == 0 && table->props.fmtChange)
                         items.push_back(format_item(start, start, table_props_change_list(table->props),
                                                     table->props.fmtChange->rev));
+                    if (where->cell == 0 && (row.props.ins || row.props.del))
+                        items.push_back(
+                            row_revision_item(document, body, paths, index, where->table, where->row, row.props));
                     if (where->cell == 0 && row.props.fmtChange)
                         items.push_back(
                             format_item(start, start, row_props_change_list(row.props), row.props.fmtChange->rev));
@@ -668,6 +697,59 @@ struct ResolveScope {
     return true;
 }
 
+using RowRef = std::pair<doc::BlockPath, std::size_t>;
+
+// The rows carrying a tracked insertion or deletion that the paragraphs lie in (their innermost
+// table's row).
+std::set<RowRef> rows_with_revisions(const doc::Document& document, doc::StoryRef story,
+                                     const std::vector<doc::BlockPath>& paths)
+{
+    std::set<RowRef> rows;
+    for (const auto& path : paths) {
+        const auto where = doc::table_path_of(path);
+        if (!where)
+            continue;
+        const auto* table = doc::table_at(document, story, where->table);
+        if (table && where->row < table->rows.size() &&
+            (table->rows[where->row].props.ins || table->rows[where->row].props.del))
+            rows.insert({where->table, where->row});
+    }
+    return rows;
+}
+
+// Later rows first, inner tables before the rows around them, so the paths of those still to come
+// stay valid; a table whose last row goes goes with it.
+[[nodiscard]] Result<void> resolve_row_revisions_at(Session& session, doc::StoryRef story, const std::set<RowRef>& rows,
+                                                    bool accept)
+{
+    for (auto it = rows.rbegin(); it != rows.rend(); ++it) {
+        if (!doc::table_at(session.document, story, it->first))
+            continue;
+        auto* table = TRY(doc::table_mut_at(session.document, story, it->first));
+        if (doc::resolve_row_revision(*table, it->second, accept) && table->rows.empty())
+            TRY(doc::remove_block_at(session.document, story, it->first));
+    }
+    return {};
+}
+
+// The first and last paragraph of a row, or none when it has no paragraph.
+std::optional<std::pair<doc::Pos, doc::Pos>> row_extent(const doc::Document& document, doc::StoryRef story,
+                                                        const RowRef& row)
+{
+    doc::BlockPath prefix = row.first;
+    prefix.push_back(static_cast<std::uint32_t>(row.second));
+    const auto paths = doc::story_paragraph_paths(document, story);
+    const auto first = std::find_if(paths.begin(), paths.end(),
+                                    [&](const doc::BlockPath& path) { return has_prefix(path, prefix); });
+    if (first == paths.end())
+        return std::nullopt;
+    auto last = first;
+    while (last + 1 != paths.end() && has_prefix(*(last + 1), prefix))
+        ++last;
+    const auto* paragraph = doc::paragraph_at(document, story, *last);
+    return std::pair{at(story, *first, 0), at(story, *last, paragraph ? paragraph->text().size() : 0)};
+}
+
 std::vector<doc::StoryRef> all_stories(const doc::Document& document)
 {
     std::vector<doc::StoryRef> stories{doc::StoryRef::body()};
@@ -691,12 +773,16 @@ Result<json::Value> resolve_all_revisions(Session& session, bool accept)
                                                accept));
         }
     }
+    doc::resolve_row_revisions(document.body, accept, 0);
     doc::resolve_block_prop_changes(document.body, accept, 0);
     std::vector<std::uint32_t> part_ids;
     for (const auto& entry : *document.parts)
         part_ids.push_back(entry.first);
-    for (auto id : part_ids)
-        doc::resolve_block_prop_changes(document.parts.make_mut().get(id)->blocks, accept, 0);
+    for (auto id : part_ids) {
+        auto& blocks = document.parts.make_mut().get(id)->blocks;
+        doc::resolve_row_revisions(blocks, accept, 0);
+        doc::resolve_block_prop_changes(blocks, accept, 0);
+    }
     doc::resolve_section_props_change(document.lastSection, accept);
     if (!document.revisions->empty())
         document.revisions.make_mut().clear();
@@ -724,7 +810,17 @@ Result<json::Value> resolve_revisions_at_selection(Session& session, bool accept
     auto [start, end] = selection_range(session.selection);
     bool mark_chosen = false;
     bool props_chosen = false;
-    const bool collapsed = start == end;
+    bool collapsed = start == end;
+    if (collapsed) {
+        // A caret in an inserted or deleted row takes the whole row.
+        const auto rows = rows_with_revisions(session.document, start.story, {start.path});
+        if (!rows.empty()) {
+            if (const auto extent = row_extent(session.document, start.story, *rows.begin())) {
+                std::tie(start, end) = *extent;
+                collapsed = false;
+            }
+        }
+    }
     if (collapsed) {
         const auto* paragraph = doc::paragraph_at(session.document, start.story, start.path);
         if (!paragraph)
@@ -789,6 +885,7 @@ Result<json::Value> resolve_revisions_at_selection(Session& session, bool accept
     const auto names =
         move_names_in_range(session, start, end, mark_chosen ? std::optional(end.path) : std::nullopt);
     const auto paths = doc::paragraphs_in_range(session.document, start, end);
+    const auto rows = rows_with_revisions(session.document, start.story, paths);
     for (std::size_t k = paths.size(); k-- > 0;) {
         const auto& path = paths[k];
         const auto* paragraph = doc::paragraph_at(session.document, start.story, path);
@@ -804,6 +901,7 @@ Result<json::Value> resolve_revisions_at_selection(Session& session, bool accept
         if (!collapsed)
             TRY(resolve_table_changes_at(session, start.story, path, accept));
     }
+    TRY(resolve_row_revisions_at(session, start.story, rows, accept));
     if (!names.empty())
         TRY(resolve_moves_by_name(session, names, accept));
     session.selection = selection_caret(start);

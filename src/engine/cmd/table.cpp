@@ -108,7 +108,11 @@ template <typename Change>
 [[nodiscard]] Result<json::Value> delete_table(Session& session, const TableCaret& caret)
 {
     const auto ranges = cell_text_ranges(session, caret.story, {caret.table});
-    if (auto handled = TRY(delete_tracked_table_text(session, ranges)))
+    TableRows whole{caret.table, {}};
+    if (const auto* table = doc::table_at(session.document, caret.story, caret.table))
+        for (std::size_t row = 0; row < table->rows.size(); ++row)
+            whole.rows.push_back(row);
+    if (auto handled = TRY(delete_tracked_table_text(session, ranges, &whole)))
         return *handled;
     auto removed = doc::remove_block_at(session.document, caret.story, caret.table);
     if (!removed)
@@ -137,7 +141,9 @@ template <typename Change>
         path.push_back(static_cast<std::uint32_t>(row));
         prefixes.push_back(std::move(path));
     }
-    if (auto handled = TRY(delete_tracked_table_text(session, cell_text_ranges(session, caret.story, prefixes))))
+    const TableRows whole{caret.table, {rows.begin(), rows.end()}};
+    if (auto handled =
+            TRY(delete_tracked_table_text(session, cell_text_ranges(session, caret.story, prefixes), &whole)))
         return *handled;
     doc::Table* target = TRY(doc::table_mut_at(session.document, caret.story, caret.table));
     for (auto it = rows.rbegin(); it != rows.rend(); ++it)
@@ -1302,8 +1308,16 @@ Result<json::Value> insert_table_rows(Session& session, bool below)
     const std::size_t n = std::max<std::size_t>(rows.size(), 1);
     doc::Table* table = TRY(doc::table_mut_at(session.document, caret.story, caret.table));
     const std::size_t at = below ? caret.row + 1 : caret.row;
+    const std::size_t before = table->rows.size();
     for (std::size_t i = 0; i < n; ++i)
         doc::insert_row(*table, at, caret.row >= at ? caret.row + i : caret.row);
+    if (session.document.settings->trackChanges && table->rows.size() > before) {
+        // Rejecting the insertion takes the new rows away again.
+        const std::uint32_t revision = intern_revision(session, doc::RevisionKind::Insert);
+        table = TRY(doc::table_mut_at(session.document, caret.story, caret.table));
+        for (std::size_t i = 0; i < table->rows.size() - before; ++i)
+            table->rows[std::min(at, before) + i].props.ins = revision;
+    }
     return caret_to_cell(session, caret.table, at, caret.cell);
 }
 

@@ -195,7 +195,8 @@ bool range_has_text(const Session& session, const doc::Pos& start, const doc::Po
     return false;
 }
 
-Result<std::optional<json::Value>> delete_tracked_table_text(Session& session, const std::vector<TextRange>& ranges)
+Result<std::optional<json::Value>> delete_tracked_table_text(Session& session, const std::vector<TextRange>& ranges,
+                                                             const TableRows* whole_rows)
 {
     for (const auto& range : ranges)
         TRY(check_content_control_locks(session, range.start, range.end));
@@ -208,6 +209,13 @@ Result<std::optional<json::Value>> delete_tracked_table_text(Session& session, c
         const std::uint32_t revision = intern_revision(session, doc::RevisionKind::Delete);
         for (auto it = ranges.rbegin(); it != ranges.rend(); ++it)
             TRY(tracked_delete_range(session, it->start, it->end, revision));
+        if (whole_rows) {
+            // Accepting the deletion then takes the rows away, not only their text.
+            doc::Table* table = TRY(doc::table_mut_at(session.document, ranges.front().start.story, whole_rows->table));
+            for (const std::size_t row : whole_rows->rows)
+                if (row < table->rows.size())
+                    table->rows[row].props.del = revision;
+        }
         const doc::Pos caret = doc::clamp_pos(session.document, ranges.front().start);
         session.selection = selection_caret(caret);
         return std::optional<json::Value>(selection_to_json(session));

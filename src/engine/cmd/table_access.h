@@ -70,11 +70,19 @@ struct TextRange {
                                                       const std::vector<doc::BlockPath>& prefixes);
 [[nodiscard]] bool range_has_text(const Session& session, const doc::Pos& start, const doc::Pos& end, bool only_live);
 
+// Rows of one table that a deletion takes whole.
+struct TableRows {
+    doc::BlockPath table;
+    std::vector<std::size_t> rows;
+};
+
 // The first step of the delete commands. Without change tracking, or when the ranges hold no text,
 // nothing happens and none comes back: the caller deletes the structure. While tracking, the text
-// is marked deleted and the selection JSON comes back; text already all marked deleted fails.
+// is marked deleted, so are the given whole rows, and the selection JSON comes back; text already
+// all marked deleted fails.
 [[nodiscard]] Result<std::optional<json::Value>> delete_tracked_table_text(Session& session,
-                                                                         const std::vector<TextRange>& ranges);
+                                                                         const std::vector<TextRange>& ranges,
+                                                                         const TableRows* whole_rows = nullptr);
 
 // A collapsed caret at the start of the cell (row and cell cut to the table); the nearest valid
 // place when the table is gone.
