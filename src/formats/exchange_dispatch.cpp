@@ -1,5 +1,6 @@
 #include "formats/exchange_dispatch.h"
 
+#include "base/read_limits.h"
 #include "base/utf8.h"
 #include "doc/construct.h"
 #include "formats/comment_export.h"
@@ -25,6 +26,20 @@ namespace {
 std::vector<std::uint8_t> to_bytes(std::string_view text)
 {
     return {text.begin(), text.end()};
+}
+
+// Markdown and HTML from outside are held to the bound on a read's text as plain text is, before
+// and after decoding: a legacy encoding can grow the text.
+std::optional<std::string> decode_markup_within(std::span<const std::uint8_t> bytes, bool html)
+{
+    if (!html)
+        return decode_text_bytes_within(bytes, base::kMaxReadTextBytes);
+    if (bytes.size() > base::kMaxReadTextBytes)
+        return std::nullopt;
+    std::string text = html::decode_html_bytes(bytes);
+    if (text.size() > base::kMaxReadTextBytes)
+        return std::nullopt;
+    return text;
 }
 
 ImportOutcome finish_plain_text(doc::Document document)
@@ -63,12 +78,15 @@ ImportOutcome import_document(std::string_view extension, std::span<const std::u
         document.lastSection = page_defaults;
         return finish_plain_text(std::move(document));
     }
-    if (format == TextFormat::Html) {
+    if (format == TextFormat::Html || format == TextFormat::Markdown) {
+        const auto text = decode_markup_within(bytes, format == TextFormat::Html);
+        if (!text)
+            return text_bound_error(base::kMaxReadTextBytes);
+        if (format == TextFormat::Markdown)
+            return markdown::read_markdown_with_section(*text, page_defaults);
         const html::ResourceLoader no_resources;
-        return html::read_html_fragment(html::decode_html_bytes(bytes), no_resources, page_defaults);
+        return html::read_html_fragment(*text, no_resources, page_defaults);
     }
-    if (format == TextFormat::Markdown)
-        return markdown::read_markdown_with_section(decode_text_bytes(bytes), page_defaults);
     return import_by_extension(extension, bytes);
 }
 
@@ -97,11 +115,16 @@ ImportOutcome import_by_extension(std::string_view extension, std::span<const st
         return std::move(*document);
     }
     case TextFormat::Markdown:
-        return markdown::read_markdown(decode_text_bytes(bytes));
+    case TextFormat::Html: {
+        const auto text = decode_markup_within(bytes, *format == TextFormat::Html);
+        if (!text)
+            return text_bound_error(base::kMaxReadTextBytes);
+        if (*format == TextFormat::Markdown)
+            return markdown::read_markdown(*text);
+        return html::read_html(*text);
+    }
     case TextFormat::Latex:
         return latex::read_latex(bytes);
-    case TextFormat::Html:
-        return html::read_html(html::decode_html_bytes(bytes));
     }
     return Unsupported{};
 }

@@ -161,14 +161,18 @@ doc::Document read_plain_text(std::span<const std::uint8_t> bytes)
     return doc::document_from_plain_text(clean_plain_text(decode_text_bytes(bytes)));
 }
 
+FormatError text_bound_error(std::uint64_t max_text_bytes)
+{
+    return FormatError{"limit exceeded: the text has more than " + std::to_string(max_text_bytes) + " bytes",
+                       FormatErrorKind::Unreadable};
+}
+
 std::variant<doc::Document, FormatError> read_plain_text_bounded(std::span<const std::uint8_t> bytes,
                                                                  const PlainTextLimits& limits)
 {
     const std::optional<std::string> decoded = decode_text_bytes_within(bytes, limits.max_text_bytes);
     if (!decoded)
-        return FormatError{"limit exceeded: the text has more than " + std::to_string(limits.max_text_bytes) +
-                               " bytes",
-                           FormatErrorKind::Unreadable};
+        return text_bound_error(limits.max_text_bytes);
     const std::string text = clean_plain_text(*decoded);
     const auto lines = static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n')) + 1;
     if (lines > limits.max_lines)

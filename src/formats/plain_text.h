@@ -34,6 +34,9 @@ struct PlainTextLimits {
     std::uint64_t max_text_bytes = base::kMaxReadTextBytes;
 };
 
+// "limit exceeded: the text has more than N bytes", the error of every text file past its bound.
+[[nodiscard]] FormatError text_bound_error(std::uint64_t max_text_bytes);
+
 // read_plain_text for files from outside, failing with an Unreadable error past a limit: "limit
 // exceeded: the text has more than 1000000 lines" or "... more than 268435456 bytes".
 [[nodiscard]] std::variant<doc::Document, FormatError> read_plain_text_bounded(std::span<const std::uint8_t> bytes,

@@ -400,8 +400,9 @@ TEST(ContentControlLookup, HeadersAndFootersByNameAndPosition)
         }
         ASSERT_TRUE(found.has_value()) << found.error().message();
         EXPECT_EQ(found->control.title, c.title);
-        if (c.title != "body")
+        if (c.title != "body") {
             EXPECT_EQ(found->start.story, doc::StoryRef::part(*header));
+        }
     }
 }
 

@@ -1,8 +1,11 @@
 #include "formats/exchange_dispatch.h"
 
+#include "base/read_limits.h"
 #include "doc/construct.h"
 
 #include <gtest/gtest.h>
+
+#include <sys/mman.h>
 
 #include <string>
 #include <vector>
@@ -44,6 +47,27 @@ TEST(formats_dispatch, plain_text_import_takes_the_page_defaults)
     const auto& document = std::get<doc::Document>(outcome);
     EXPECT_EQ(document.lastSection, defaults);
     EXPECT_EQ(document.body.size(), 2u);
+}
+
+// A file one byte over the bound on a read's text is refused by every text route before any of it
+// is decoded; the zero pages of an untouched anonymous mapping cost nothing to hand over.
+TEST(formats_dispatch, text_files_past_the_read_bound_are_refused_unread)
+{
+    const std::size_t size = base::kMaxReadTextBytes + 1;
+    void* mapped = ::mmap(nullptr, size, PROT_READ, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+    ASSERT_NE(mapped, MAP_FAILED);
+    const std::span<const std::uint8_t> bytes(static_cast<const std::uint8_t*>(mapped), size);
+    const std::string message = "limit exceeded: the text has more than 268435456 bytes";
+    for (std::string_view extension : {"md", "html", "txt"}) {
+        SCOPED_TRACE(std::string(extension));
+        for (const ImportOutcome& outcome : {import_by_extension(extension, bytes),
+                                             import_document(extension, bytes, doc::SectionProps{})}) {
+            const auto* error = std::get_if<FormatError>(&outcome);
+            ASSERT_NE(error, nullptr);
+            EXPECT_EQ(error->message, message);
+        }
+    }
+    ::munmap(mapped, size);
 }
 
 TEST(formats_dispatch, unknown_and_empty_extensions_are_unsupported_both_ways)
