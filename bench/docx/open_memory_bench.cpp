@@ -12,6 +12,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <optional>
+#include <vector>
+
 namespace {
 
 using calvera::bench::package;
@@ -32,22 +35,36 @@ long child_peak_kib(Work&& work)
     return usage.ru_maxrss;
 }
 
-void BM_OpenPeakMemory(benchmark::State& state)
+// The peak of opening the package in a child, and a child's own peak at its start; none when the
+// package did not open.
+struct OpenPeak {
+    long peak = 0;
+    long above_start = 0;
+};
+
+std::optional<OpenPeak> open_peak_kib(benchmark::State& state, const std::vector<std::uint8_t>& bytes)
 {
-    const auto& bytes = package();
     long baseline = 0;
     long peak = 0;
     for (auto _ : state) {
         baseline = child_peak_kib([] { return true; });
         peak = child_peak_kib([&] { return calvera::docx::read_docx(bytes).has_value(); });
         if (peak < 0) {
-            state.SkipWithError("the generated document did not open");
-            return;
+            state.SkipWithError("the package did not open");
+            return std::nullopt;
         }
     }
-    state.counters["peak_kib"] = static_cast<double>(peak);
     state.counters["above_start_kib"] = static_cast<double>(peak - baseline);
-    state.counters["package_kib"] = static_cast<double>(bytes.size()) / 1024.0;
+    return OpenPeak{peak, peak - baseline};
+}
+
+void BM_OpenPeakMemory(benchmark::State& state)
+{
+    const auto& bytes = package();
+    if (const auto measured = open_peak_kib(state, bytes)) {
+        state.counters["peak_kib"] = static_cast<double>(measured->peak);
+        state.counters["package_kib"] = static_cast<double>(bytes.size()) / 1024.0;
+    }
 }
 BENCHMARK(BM_OpenPeakMemory)->Unit(benchmark::kMillisecond)->Iterations(3);
 
@@ -67,19 +84,8 @@ const std::vector<std::uint8_t>& empty_paragraphs_package()
 
 void BM_OpenEmptyParagraphsPeakMemory(benchmark::State& state)
 {
-    const auto& bytes = empty_paragraphs_package();
-    long baseline = 0;
-    long peak = 0;
-    for (auto _ : state) {
-        baseline = child_peak_kib([] { return true; });
-        peak = child_peak_kib([&] { return calvera::docx::read_docx(bytes).has_value(); });
-        if (peak < 0) {
-            state.SkipWithError("the package did not open");
-            return;
-        }
-    }
-    state.counters["above_start_kib"] = static_cast<double>(peak - baseline);
-    state.counters["bytes_per_paragraph"] = static_cast<double>(peak - baseline) * 1024.0 / 500'000.0;
+    if (const auto measured = open_peak_kib(state, empty_paragraphs_package()))
+        state.counters["bytes_per_paragraph"] = static_cast<double>(measured->above_start) * 1024.0 / 500'000.0;
 }
 BENCHMARK(BM_OpenEmptyParagraphsPeakMemory)->Unit(benchmark::kMillisecond)->Iterations(3);
 
@@ -104,19 +110,8 @@ const std::vector<std::uint8_t>& large_text_package()
 
 void BM_OpenLargeTextPartPeakMemory(benchmark::State& state)
 {
-    const auto& bytes = large_text_package();
-    long baseline = 0;
-    long peak = 0;
-    for (auto _ : state) {
-        baseline = child_peak_kib([] { return true; });
-        peak = child_peak_kib([&] { return calvera::docx::read_docx(bytes).has_value(); });
-        if (peak < 0) {
-            state.SkipWithError("the package did not open");
-            return;
-        }
-    }
-    state.counters["above_start_kib"] = static_cast<double>(peak - baseline);
-    state.counters["peak_per_text_byte"] = static_cast<double>(peak - baseline) * 1024.0 / kLargeTextBytes;
+    if (const auto measured = open_peak_kib(state, large_text_package()))
+        state.counters["peak_per_text_byte"] = static_cast<double>(measured->above_start) * 1024.0 / kLargeTextBytes;
 }
 BENCHMARK(BM_OpenLargeTextPartPeakMemory)->Unit(benchmark::kMillisecond)->Iterations(2);
 
