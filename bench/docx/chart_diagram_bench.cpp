@@ -5,6 +5,7 @@
 #include "docx/chart_picture.h"
 #include "docx/chart_spec.h"
 #include "docx/diagram_drawing.h"
+#include "docx/package.h"
 #include "docx/read_docx.h"
 #include "docx/write_docx.h"
 
@@ -111,6 +112,19 @@ void BM_WriteChartsAndDiagrams(benchmark::State& state)
     }
 }
 BENCHMARK(BM_WriteChartsAndDiagrams)->Unit(benchmark::kMillisecond);
+
+// The floor the reading is held to: unzipping the package and parsing every XML part.
+void BM_Floor_UnzipAndParseChartsAndDiagrams(benchmark::State& state)
+{
+    const auto bytes = docx::write_docx(graphics_document()).value();
+    for (auto _ : state) {
+        auto table = docx::open_package(bytes).value();
+        for (const auto& [name, part] : table)
+            if (name.ends_with(".xml") || name.ends_with(".rels"))
+                benchmark::DoNotOptimize(docx::read_xml_part(table, name));
+    }
+}
+BENCHMARK(BM_Floor_UnzipAndParseChartsAndDiagrams)->Unit(benchmark::kMillisecond);
 
 void BM_ReadChartsAndDiagrams(benchmark::State& state)
 {
