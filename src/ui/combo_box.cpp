@@ -1,6 +1,7 @@
 #include "ui/combo_box.h"
 
 #include "base/utf8.h"
+#include "ui/icon_painter.h"
 
 #include <imgui.h>
 #include <imgui_internal.h>
@@ -150,10 +151,10 @@ std::optional<std::string> combo_box(ComboMemory& memory, const ComboSpec& spec)
         ImGui::OpenPopup("combo_menu");
     {
         const ImVec2 a = ImGui::GetItemRectMin(), b = ImGui::GetItemRectMax();
-        const ImVec2 c((a.x + b.x) / 2, (a.y + b.y) / 2);
-        const float h = kArrowIcon / 4;
-        ImGui::GetWindowDrawList()->AddTriangleFilled(ImVec2(c.x - h * 1.5f, c.y - h / 2), ImVec2(c.x + h * 1.5f, c.y - h / 2),
-                                                      ImVec2(c.x, c.y + h), ImGui::GetColorU32(ImGuiCol_Text));
+        const float cx = (a.x + b.x) / 2, cy = (a.y + b.y) / 2, half = kArrowIcon / 2;
+        const ImU32 colour = ImGui::GetColorU32(ImGuiCol_Text);
+        paint_icon(ImGui::GetWindowDrawList(), Rect{{cx - half, cy - half}, {cx + half, cy + half}}, "dropdown", colour,
+                   colour);
     }
     ImGui::SetNextWindowSizeConstraints(ImVec2(spec.width, 0), ImVec2(FLT_MAX, kListHeight));
     if (ImGui::BeginPopup("combo_menu")) {

@@ -168,18 +168,20 @@ DialogReply run_with_path(AppState& state, std::string_view command, const std::
     return dispatch_command(state, command, json::Value::object({{"path", *path}}));
 }
 
+// Says how an export to `path` ended, and passes its reply on.
+DialogReply notice_export(AppState& state, DialogReply reply, const std::string& path)
+{
+    show_notice(state, reply ? "Exported " + path : reply.error());
+    return reply;
+}
+
 DialogReply answer_print_pdf(AppState& state, const PrintPdfPurpose& purpose, const std::optional<std::string>& path)
 {
     if (!path)
         return cancelled();
     json::Value options = purpose.options.is_object() ? purpose.options : json::Value::object();
     options.set("path", json::Value(*path));
-    DialogReply reply = dispatch_command(state, "file.printPdf", options);
-    if (reply)
-        show_notice(state, "Exported " + *path);
-    else
-        show_notice(state, reply.error());
-    return reply;
+    return notice_export(state, dispatch_command(state, "file.printPdf", options), *path);
 }
 
 bool has_no_parameters(const json::Value& params)
@@ -385,11 +387,7 @@ DialogReply export_copy_flow(AppState& state, std::string_view format, std::uint
             params.set("format", json::Value("flatopc"));
         reply = dispatch_command(state, "file.exportCopy", params);
     }
-    if (reply)
-        show_notice(state, "Exported " + *path);
-    else
-        show_notice(state, reply.error());
-    return reply;
+    return notice_export(state, std::move(reply), *path);
 }
 
 std::optional<DialogReply> export_dialog_command(AppState& state, std::string_view id, const json::Value& params)

@@ -197,13 +197,18 @@ std::string renamed_path(std::string_view current, std::string_view name)
     return {};
 }
 
+// The two forms an .xml file can be written in.
+bool is_xml_form(const json::Value& format)
+{
+    return format.is_string() && (format.str() == "flatopc" || format.str() == "wordml2003");
+}
+
 [[nodiscard]] Result<void> check_format(const json::Value& params, std::string_view extension)
 {
     const json::Value* format = object_member(params, "format");
     if (!format || format->is_null())
         return {};
-    const bool known = format->is_string() && (format->str() == "flatopc" || format->str() == "wordml2003");
-    if (!known || extension != "xml")
+    if (!is_xml_form(*format) || extension != "xml")
         return tl::make_unexpected(bad(R"(`format` is "wordml2003" or "flatopc", and only for an .xml file)"));
     return {};
 }
@@ -323,9 +328,7 @@ bool is_same_document_file(const Session& session, const std::string& path)
     if (is_same_document_file(session, destination))
         return tl::make_unexpected(bad("Choose a different file name for the exported copy."));
     if (has_format(params)) {
-        const json::Value* format = object_member(params, "format");
-        const bool known = format->is_string() && (format->str() == "flatopc" || format->str() == "wordml2003");
-        if (!known || lower_extension(destination) != "xml")
+        if (!is_xml_form(*object_member(params, "format")) || lower_extension(destination) != "xml")
             return tl::make_unexpected(
                 bad("`format` must be wordml2003 or flatopc and the copy must have an .xml extension"));
     }
