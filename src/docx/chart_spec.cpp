@@ -34,11 +34,6 @@ std::vector<const XmlNode*> children_named(const XmlNode& node, std::string_view
     return out;
 }
 
-void val_element(std::string& out, std::string_view name, std::string_view value)
-{
-    xml_empty_tag(out, name, {{"val", value}});
-}
-
 bool is_column_or_bar(ChartKind kind)
 {
     return kind == ChartKind::Column || kind == ChartKind::ColumnStacked || kind == ChartKind::Bar ||
@@ -63,12 +58,6 @@ std::string_view kind_element(ChartKind kind)
     }
 }
 
-void write_axis_ids(std::string& out)
-{
-    val_element(out, "c:axId", kCatAxisId);
-    val_element(out, "c:axId", kValAxisId);
-}
-
 // Scatter x values go out as numbers only when every category that is not empty is one.
 bool categories_are_numbers(std::span<const std::string> categories, std::vector<std::optional<double>>& numbers)
 {
@@ -85,54 +74,6 @@ bool categories_are_numbers(std::span<const std::string> categories, std::vector
         numbers.emplace_back(value);
     }
     return true;
-}
-
-void write_series(std::string& out, const doc::ChartSpec& spec, std::size_t index)
-{
-    const doc::ChartSeries& series = spec.series[index];
-    const std::string i = std::to_string(index);
-    xml_start_tag(out, "c:ser");
-    val_element(out, "c:idx", i);
-    val_element(out, "c:order", i);
-    if (!series.name.empty()) {
-        xml_start_tag(out, "c:tx");
-        xml_text_element(out, "c:v", {}, series.name);
-        xml_end_tag(out, "c:tx");
-    }
-    const auto cat_and_val = [&] {
-        xml_start_tag(out, "c:cat");
-        write_str_lit(out, spec.categories);
-        xml_end_tag(out, "c:cat");
-        xml_start_tag(out, "c:val");
-        write_num_lit(out, series.values);
-        xml_end_tag(out, "c:val");
-    };
-    if (is_column_or_bar(spec.type)) {
-        val_element(out, "c:invertIfNegative", "0");
-        cat_and_val();
-    } else if (spec.type == ChartKind::Line) {
-        xml_start_tag(out, "c:marker");
-        val_element(out, "c:symbol", "none");
-        xml_end_tag(out, "c:marker");
-        cat_and_val();
-        val_element(out, "c:smooth", "0");
-    } else if (spec.type == ChartKind::Scatter) {
-        out += "<c:spPr><a:ln w=\"19050\"><a:noFill/></a:ln></c:spPr>";
-        xml_start_tag(out, "c:xVal");
-        std::vector<std::optional<double>> numbers;
-        if (categories_are_numbers(spec.categories, numbers))
-            write_num_lit(out, numbers);
-        else
-            write_str_lit(out, spec.categories);
-        xml_end_tag(out, "c:xVal");
-        xml_start_tag(out, "c:yVal");
-        write_num_lit(out, series.values);
-        xml_end_tag(out, "c:yVal");
-        val_element(out, "c:smooth", "0");
-    } else {
-        cat_and_val();
-    }
-    xml_end_tag(out, "c:ser");
 }
 
 std::optional<ChartKind> kind_of(const XmlNode& element)
@@ -204,40 +145,236 @@ std::string chart_number_text(double value)
     return std::string(buffer.data(), end);
 }
 
-void write_str_lit(std::string& out, std::span<const std::string> texts)
+namespace {
+
+// The writer's elements go to a sink: written out as text, or followed through a parsed tree to
+// tell whether that tree is the one the text would parse to.
+class TextSink {
+public:
+    explicit TextSink(std::string& out) : m_out(out) {}
+    void start(std::string_view name, const XmlAttrList& attrs = {}) { xml_start_tag(m_out, name, attrs); }
+    void end(std::string_view name) { xml_end_tag(m_out, name); }
+    void empty(std::string_view name, const XmlAttrList& attrs = {}) { xml_empty_tag(m_out, name, attrs); }
+    void text(std::string_view name, std::string_view text) { xml_text_element(m_out, name, {}, text); }
+    [[nodiscard]] bool stopped() const { return false; }
+
+private:
+    std::string& m_out;
+};
+
+// Whether the writer's escaping and a parse give the text back unchanged: they do unless it holds
+// characters XML cannot carry, which the escaping drops, or invalid UTF-8, which it replaces.
+bool survives_escaping(std::string_view text)
 {
-    xml_start_tag(out, "c:strLit");
+    for (std::size_t i = 0; i < text.size();) {
+        const auto c = static_cast<unsigned char>(text[i]);
+        if (c < 0x80) {
+            if (c < 0x20 && c != '\t' && c != '\n' && c != '\r')
+                return false;
+            ++i;
+            continue;
+        }
+        const auto decoded = base::utf8::decode(text, i);
+        if (!decoded.valid || decoded.scalar == 0xFFFE || decoded.scalar == 0xFFFF)
+            return false;
+        i += decoded.length;
+    }
+    return true;
+}
+
+bool is_namespace_declaration(std::string_view key) { return key == "xmlns" || key.starts_with("xmlns:"); }
+
+// XmlNode::attr's lookup over a written attribute list: the exact key, failing that its local part.
+std::optional<std::string_view> written_attr(const XmlAttrList& attrs, std::string_view key)
+{
+    for (std::size_t i = 0; i < attrs.size(); ++i)
+        if (attrs[i].first == key)
+            return attrs[i].second;
+    const std::size_t colon = key.rfind(':');
+    if (colon == std::string_view::npos)
+        return std::nullopt;
+    const std::string_view local = key.substr(colon + 1);
+    for (std::size_t i = 0; i < attrs.size(); ++i)
+        if (attrs[i].first == local)
+            return attrs[i].second;
+    return std::nullopt;
+}
+
+// The element tree xml_equal compares, met element by element as the writer goes: the part is the
+// writer's own exactly when every element matches in turn and nothing is left over, and no text
+// or tree is made for it.
+class TreeMatch {
+public:
+    explicit TreeMatch(const XmlNode& root) : m_root(root) {}
+    void start(std::string_view name, const XmlAttrList& attrs = {}) { open(name, attrs); }
+    void end(std::string_view) { close(); }
+    void empty(std::string_view name, const XmlAttrList& attrs = {})
+    {
+        open(name, attrs);
+        close();
+    }
+    void text(std::string_view name, std::string_view text)
+    {
+        open(name, {});
+        if (m_failed)
+            return;
+        // The part holds this text as it is, and the written part would hold it changed; only
+        // when both are white space do they still compare equal.
+        if (!survives_escaping(text) && !base::trim_whitespace(text).empty())
+            return fail();
+        m_levels.back().text = text;
+        close();
+    }
+    // Nothing written later can make the trees equal.
+    [[nodiscard]] bool stopped() const { return m_failed; }
+    [[nodiscard]] bool matched() const { return !m_failed && m_done; }
+
+private:
+    struct Level {
+        const XmlNode* node = nullptr;
+        std::size_t next = 0;   // the first child not yet matched
+        std::string_view text;  // the element's written text
+    };
+
+    void fail() { m_failed = true; }
+
+    void open(std::string_view name, const XmlAttrList& attrs)
+    {
+        if (m_failed)
+            return;
+        const XmlNode* node = nullptr;
+        if (m_levels.empty()) {
+            if (m_done)
+                return fail();
+            node = &m_root;
+        } else {
+            Level& parent = m_levels.back();
+            const std::vector<XmlChild>& children = parent.node->children;
+            while (parent.next < children.size() && !children[parent.next].element())
+                ++parent.next;
+            if (parent.next == children.size())
+                return fail();
+            node = children[parent.next++].element();
+        }
+        if (node->name != name)
+            return fail();
+        // The written values are plain ASCII, which the escaping gives back unchanged.
+        std::size_t count = 0;
+        for (std::size_t i = 0; i < attrs.size(); ++i)
+            if (!is_namespace_declaration(attrs[i].first))
+                ++count;
+        if (count != node->attrs.size())
+            return fail();
+        for (const auto& [key, value] : node->attrs) {
+            const auto other = written_attr(attrs, key);
+            if (!other || *other != value)
+                return fail();
+        }
+        m_levels.push_back({node, 0, {}});
+    }
+
+    void close()
+    {
+        if (m_failed)
+            return;
+        const Level& level = m_levels.back();
+        const std::vector<XmlChild>& children = level.node->children;
+        for (std::size_t i = level.next; i < children.size(); ++i)
+            if (children[i].element())
+                return fail();
+        // Text that is only white space counts for neither side.
+        std::string_view want = base::trim_whitespace(level.text).empty() ? std::string_view() : level.text;
+        for (const XmlChild& c : children) {
+            const std::string* text = c.text();
+            if (!text || base::trim_whitespace(*text).empty())
+                continue;
+            if (!want.starts_with(*text))
+                return fail();
+            want.remove_prefix(text->size());
+        }
+        if (!want.empty())
+            return fail();
+        m_levels.pop_back();
+        m_done = m_levels.empty();
+    }
+
+    const XmlNode& m_root;
+    std::vector<Level> m_levels;
+    bool m_done = false;
+    bool m_failed = false;
+};
+
+template <class Sink>
+void val_element(Sink& out, std::string_view name, std::string_view value)
+{
+    out.empty(name, {{"val", value}});
+}
+
+template <class Sink>
+void emit_axis_ids(Sink& out)
+{
+    val_element(out, "c:axId", kCatAxisId);
+    val_element(out, "c:axId", kValAxisId);
+}
+
+// An "a:ln" that draws nothing inside a "c:spPr".
+template <class Sink>
+void emit_no_line(Sink& out, const XmlAttrList& line_attrs = {})
+{
+    out.start("c:spPr");
+    out.start("a:ln", line_attrs);
+    out.empty("a:noFill");
+    out.end("a:ln");
+    out.end("c:spPr");
+}
+
+template <class Sink>
+void emit_scaling(Sink& out)
+{
+    out.start("c:scaling");
+    out.empty("c:orientation", {{"val", "minMax"}});
+    out.end("c:scaling");
+}
+
+template <class Sink>
+void emit_str_lit(Sink& out, std::span<const std::string> texts)
+{
+    out.start("c:strLit");
     val_element(out, "c:ptCount", std::to_string(texts.size()));
-    for (std::size_t k = 0; k < texts.size(); ++k) {
+    for (std::size_t k = 0; k < texts.size() && !out.stopped(); ++k) {
         if (texts[k].empty())
             continue;
-        xml_start_tag(out, "c:pt", {{"idx", std::to_string(k)}});
-        xml_text_element(out, "c:v", {}, texts[k]);
-        xml_end_tag(out, "c:pt");
+        const std::string idx = std::to_string(k);
+        out.start("c:pt", {{"idx", idx}});
+        out.text("c:v", texts[k]);
+        out.end("c:pt");
     }
-    xml_end_tag(out, "c:strLit");
+    out.end("c:strLit");
 }
 
-void write_num_lit(std::string& out, std::span<const std::optional<double>> values)
+template <class Sink>
+void emit_num_lit(Sink& out, std::span<const std::optional<double>> values)
 {
-    xml_start_tag(out, "c:numLit");
-    xml_text_element(out, "c:formatCode", {}, "General");
+    out.start("c:numLit");
+    out.text("c:formatCode", "General");
     val_element(out, "c:ptCount", std::to_string(values.size()));
-    for (std::size_t k = 0; k < values.size(); ++k) {
+    for (std::size_t k = 0; k < values.size() && !out.stopped(); ++k) {
         if (!values[k] || !std::isfinite(*values[k]))
             continue;
-        xml_start_tag(out, "c:pt", {{"idx", std::to_string(k)}});
-        xml_text_element(out, "c:v", {}, chart_number_text(*values[k]));
-        xml_end_tag(out, "c:pt");
+        const std::string idx = std::to_string(k);
+        out.start("c:pt", {{"idx", idx}});
+        out.text("c:v", chart_number_text(*values[k]));
+        out.end("c:pt");
     }
-    xml_end_tag(out, "c:numLit");
+    out.end("c:numLit");
 }
 
-void write_cat_axis(std::string& out, std::string_view position)
+template <class Sink>
+void emit_cat_axis(Sink& out, std::string_view position)
 {
-    xml_start_tag(out, "c:catAx");
+    out.start("c:catAx");
     val_element(out, "c:axId", kCatAxisId);
-    out += "<c:scaling><c:orientation val=\"minMax\"/></c:scaling>";
+    emit_scaling(out);
     val_element(out, "c:delete", "0");
     val_element(out, "c:axPos", position);
     val_element(out, "c:majorTickMark", "none");
@@ -249,54 +386,112 @@ void write_cat_axis(std::string& out, std::string_view position)
     val_element(out, "c:lblAlgn", "ctr");
     val_element(out, "c:lblOffset", "100");
     val_element(out, "c:noMultiLvlLbl", "0");
-    xml_end_tag(out, "c:catAx");
+    out.end("c:catAx");
 }
 
-void write_val_axis(std::string& out, std::string_view id, std::string_view crossing, std::string_view position,
-                    bool gridlines, std::string_view between)
+template <class Sink>
+void emit_val_axis(Sink& out, std::string_view id, std::string_view crossing, std::string_view position,
+                   bool gridlines, std::string_view between)
 {
-    xml_start_tag(out, "c:valAx");
+    out.start("c:valAx");
     val_element(out, "c:axId", id);
-    out += "<c:scaling><c:orientation val=\"minMax\"/></c:scaling>";
+    emit_scaling(out);
     val_element(out, "c:delete", "0");
     val_element(out, "c:axPos", position);
     if (gridlines)
-        xml_empty_tag(out, "c:majorGridlines");
+        out.empty("c:majorGridlines");
     val_element(out, "c:majorTickMark", "none");
     val_element(out, "c:minorTickMark", "none");
     val_element(out, "c:tickLblPos", "nextTo");
     // The axis line is hidden where gridlines show.
     if (gridlines)
-        out += "<c:spPr><a:ln><a:noFill/></a:ln></c:spPr>";
+        emit_no_line(out);
     val_element(out, "c:crossAx", crossing);
     val_element(out, "c:crosses", "autoZero");
     val_element(out, "c:crossBetween", between);
-    xml_end_tag(out, "c:valAx");
+    out.end("c:valAx");
 }
 
-std::string write_chart_xml(const doc::ChartSpec& spec)
+template <class Sink>
+void emit_series(Sink& out, const doc::ChartSpec& spec, std::size_t index)
 {
-    std::string out = "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n";
-    xml_start_tag(out, "c:chartSpace",
-                  {{"xmlns:c", "http://schemas.openxmlformats.org/drawingml/2006/chart"},
-                   {"xmlns:a", "http://schemas.openxmlformats.org/drawingml/2006/main"},
-                   {"xmlns:r", "http://schemas.openxmlformats.org/officeDocument/2006/relationships"}});
+    const doc::ChartSeries& series = spec.series[index];
+    const std::string i = std::to_string(index);
+    out.start("c:ser");
+    val_element(out, "c:idx", i);
+    val_element(out, "c:order", i);
+    if (!series.name.empty()) {
+        out.start("c:tx");
+        out.text("c:v", series.name);
+        out.end("c:tx");
+    }
+    const auto cat_and_val = [&] {
+        out.start("c:cat");
+        emit_str_lit(out, spec.categories);
+        out.end("c:cat");
+        out.start("c:val");
+        emit_num_lit(out, series.values);
+        out.end("c:val");
+    };
+    if (is_column_or_bar(spec.type)) {
+        val_element(out, "c:invertIfNegative", "0");
+        cat_and_val();
+    } else if (spec.type == ChartKind::Line) {
+        out.start("c:marker");
+        val_element(out, "c:symbol", "none");
+        out.end("c:marker");
+        cat_and_val();
+        val_element(out, "c:smooth", "0");
+    } else if (spec.type == ChartKind::Scatter) {
+        emit_no_line(out, {{"w", "19050"}});
+        out.start("c:xVal");
+        std::vector<std::optional<double>> numbers;
+        if (categories_are_numbers(spec.categories, numbers))
+            emit_num_lit(out, numbers);
+        else
+            emit_str_lit(out, spec.categories);
+        out.end("c:xVal");
+        out.start("c:yVal");
+        emit_num_lit(out, series.values);
+        out.end("c:yVal");
+        val_element(out, "c:smooth", "0");
+    } else {
+        cat_and_val();
+    }
+    out.end("c:ser");
+}
+
+template <class Sink>
+void emit_chart(Sink& out, const doc::ChartSpec& spec)
+{
+    out.start("c:chartSpace", {{"xmlns:c", "http://schemas.openxmlformats.org/drawingml/2006/chart"},
+                               {"xmlns:a", "http://schemas.openxmlformats.org/drawingml/2006/main"},
+                               {"xmlns:r", "http://schemas.openxmlformats.org/officeDocument/2006/relationships"}});
     val_element(out, "c:roundedCorners", "0");
-    xml_start_tag(out, "c:chart");
+    out.start("c:chart");
     if (spec.title) {
-        out += "<c:title><c:tx><c:rich><a:bodyPr/><a:lstStyle/><a:p><a:r>";
-        xml_text_element(out, "a:t", {}, *spec.title);
-        out += "</a:r></a:p></c:rich></c:tx>";
+        out.start("c:title");
+        out.start("c:tx");
+        out.start("c:rich");
+        out.empty("a:bodyPr");
+        out.empty("a:lstStyle");
+        out.start("a:p");
+        out.start("a:r");
+        out.text("a:t", *spec.title);
+        out.end("a:r");
+        out.end("a:p");
+        out.end("c:rich");
+        out.end("c:tx");
         val_element(out, "c:overlay", "0");
-        xml_end_tag(out, "c:title");
+        out.end("c:title");
     }
     val_element(out, "c:autoTitleDeleted", spec.title ? "0" : "1");
-    xml_start_tag(out, "c:plotArea");
-    xml_empty_tag(out, "c:layout");
+    out.start("c:plotArea");
+    out.empty("c:layout");
 
     const ChartKind type = spec.type;
     const std::string_view element = kind_element(type);
-    xml_start_tag(out, element);
+    out.start(element);
     const bool stacked = type == ChartKind::ColumnStacked || type == ChartKind::BarStacked;
     const bool bar = type == ChartKind::Bar || type == ChartKind::BarStacked;
     if (is_column_or_bar(type)) {
@@ -309,59 +504,100 @@ std::string write_chart_xml(const doc::ChartSpec& spec)
     }
     const bool round = type == ChartKind::Pie || type == ChartKind::Doughnut;
     val_element(out, "c:varyColors", round ? "1" : "0");
-    for (std::size_t i = 0; i < spec.series.size(); ++i)
-        write_series(out, spec, i);
+    for (std::size_t i = 0; i < spec.series.size() && !out.stopped(); ++i)
+        emit_series(out, spec, i);
     if (spec.dataLabels) {
-        out += "<c:dLbls>";
+        out.start("c:dLbls");
         val_element(out, "c:showLegendKey", "0");
         val_element(out, "c:showVal", "1");
         val_element(out, "c:showCatName", "0");
         val_element(out, "c:showSerName", "0");
         val_element(out, "c:showPercent", "0");
         val_element(out, "c:showBubbleSize", "0");
-        out += "</c:dLbls>";
+        out.end("c:dLbls");
     }
     if (is_column_or_bar(type)) {
         val_element(out, "c:gapWidth", "150");
         if (stacked)
             val_element(out, "c:overlap", "100");
-        write_axis_ids(out);
-        xml_end_tag(out, element);
-        write_cat_axis(out, bar ? "l" : "b");
-        write_val_axis(out, kValAxisId, kCatAxisId, bar ? "b" : "l", true, "between");
+        emit_axis_ids(out);
+        out.end(element);
+        emit_cat_axis(out, bar ? "l" : "b");
+        emit_val_axis(out, kValAxisId, kCatAxisId, bar ? "b" : "l", true, "between");
     } else if (type == ChartKind::Line || type == ChartKind::Area) {
         if (type == ChartKind::Line)
             val_element(out, "c:marker", "1");
-        write_axis_ids(out);
-        xml_end_tag(out, element);
-        write_cat_axis(out, "b");
-        write_val_axis(out, kValAxisId, kCatAxisId, "l", true, "between");
+        emit_axis_ids(out);
+        out.end(element);
+        emit_cat_axis(out, "b");
+        emit_val_axis(out, kValAxisId, kCatAxisId, "l", true, "between");
     } else if (type == ChartKind::Pie) {
         val_element(out, "c:firstSliceAng", "0");
-        xml_end_tag(out, element);
+        out.end(element);
     } else if (type == ChartKind::Doughnut) {
         val_element(out, "c:firstSliceAng", "0");
         val_element(out, "c:holeSize", "50");
-        xml_end_tag(out, element);
+        out.end(element);
     } else {
-        write_axis_ids(out);
-        xml_end_tag(out, element);
-        write_val_axis(out, kCatAxisId, kValAxisId, "b", false, "midCat");
-        write_val_axis(out, kValAxisId, kCatAxisId, "l", true, "midCat");
+        emit_axis_ids(out);
+        out.end(element);
+        emit_val_axis(out, kCatAxisId, kValAxisId, "b", false, "midCat");
+        emit_val_axis(out, kValAxisId, kCatAxisId, "l", true, "midCat");
     }
-    xml_end_tag(out, "c:plotArea");
+    out.end("c:plotArea");
     if (spec.legend) {
         static constexpr std::array<std::string_view, 4> kPositions = {"r", "l", "t", "b"};
-        out += "<c:legend>";
+        out.start("c:legend");
         val_element(out, "c:legendPos", kPositions[static_cast<std::size_t>(*spec.legend)]);
         val_element(out, "c:overlay", "0");
-        out += "</c:legend>";
+        out.end("c:legend");
     }
     val_element(out, "c:plotVisOnly", "1");
     val_element(out, "c:dispBlanksAs", "gap");
-    xml_end_tag(out, "c:chart");
-    out += "<c:spPr><a:solidFill><a:schemeClr val=\"bg1\"/></a:solidFill><a:ln><a:noFill/></a:ln></c:spPr>";
-    xml_end_tag(out, "c:chartSpace");
+    out.end("c:chart");
+    out.start("c:spPr");
+    out.start("a:solidFill");
+    out.empty("a:schemeClr", {{"val", "bg1"}});
+    out.end("a:solidFill");
+    out.start("a:ln");
+    out.empty("a:noFill");
+    out.end("a:ln");
+    out.end("c:spPr");
+    out.end("c:chartSpace");
+}
+
+}  // namespace
+
+void write_str_lit(std::string& out, std::span<const std::string> texts)
+{
+    TextSink sink(out);
+    emit_str_lit(sink, texts);
+}
+
+void write_num_lit(std::string& out, std::span<const std::optional<double>> values)
+{
+    TextSink sink(out);
+    emit_num_lit(sink, values);
+}
+
+void write_cat_axis(std::string& out, std::string_view position)
+{
+    TextSink sink(out);
+    emit_cat_axis(sink, position);
+}
+
+void write_val_axis(std::string& out, std::string_view id, std::string_view crossing, std::string_view position,
+                    bool gridlines, std::string_view between)
+{
+    TextSink sink(out);
+    emit_val_axis(sink, id, crossing, position, gridlines, between);
+}
+
+std::string write_chart_xml(const doc::ChartSpec& spec)
+{
+    std::string out = "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n";
+    TextSink sink(out);
+    emit_chart(sink, spec);
     return out;
 }
 
@@ -494,8 +730,9 @@ std::optional<doc::ChartSpec> read_chart_spec(const XmlNode& root)
         if (const XmlNode* show = labels->child("c:showVal"))
             spec.dataLabels = show->attr("val") == std::optional<std::string_view>("1");
 
-    auto written = parse_xml(write_chart_xml(spec));
-    if (!written || !xml_equal(root, *written))
+    TreeMatch match(root);
+    emit_chart(match, spec);
+    if (!match.matched())
         return std::nullopt;
     return spec;
 }

@@ -107,6 +107,13 @@ TEST(ChartSpec, PartsThisProgramDidNotWriteAreNotModelled)
         {"another value", replaced("<c:gapWidth val=\"150\"/>", "<c:gapWidth val=\"90\"/>")},
         {"a cell reference", replaced("<c:strLit>", "<c:strRef><c:f>Sheet1!A1</c:f></c:strRef><c:strLit>")},
         {"a three-dimensional kind", replaced("c:barChart>", "c:bar3DChart>")},
+        {"an element left out", replaced("<c:dispBlanksAs val=\"gap\"/>", "")},
+        {"an element after the last", replaced("</c:chartSpace>", "<c:extra/></c:chartSpace>")},
+        {"an empty point written out", replaced("<c:pt idx=\"2\">", "<c:pt idx=\"1\"><c:v></c:v></c:pt><c:pt idx=\"2\">")},
+        {"text between elements", replaced("<c:plotArea>", "<c:plotArea>stray")},
+        {"another format code", replaced("<c:formatCode>General<", "<c:formatCode>0.0<")},
+        {"text where none is written", replaced("<c:layout/>", "<c:layout>x</c:layout>")},
+        {"a character the writer drops", replaced("<c:v>Sales</c:v>", "<c:v>Sa&#1;les</c:v>")},
         {"no plot area", "<c:chartSpace xmlns:c=\"http://schemas.openxmlformats.org/drawingml/2006/chart\"><c:chart/>"
                          "</c:chartSpace>"},
     };
@@ -131,7 +138,12 @@ TEST(ChartSpec, ReindentedAndRenamedPrefixesStillCompareEqual)
     for (std::size_t at = 0; (at = renamed.find("c:", at)) != std::string::npos; at += 3)
         renamed.replace(at, 2, "ch:");
     renamed.replace(renamed.find("xmlns:c="), 8, "xmlns:ch=");
-    for (const std::string* xml : {&indented, &renamed}) {
+    // An attribute may carry the element's prefix, and a text may come in pieces around a comment.
+    std::string prefixed = ours;
+    prefixed.replace(prefixed.find("<c:firstSliceAng val="), 21, "<c:firstSliceAng c:val=");
+    std::string pieces = ours;
+    pieces.replace(pieces.find("<c:v>North</c:v>"), 16, "<c:v>No<!-- x -->rth</c:v>");
+    for (const std::string* xml : {&indented, &renamed, &prefixed, &pieces}) {
         auto root = parse_xml(*xml);
         ASSERT_TRUE(root);
         EXPECT_EQ(read_chart_spec(*root), spec_of(ChartKind::Pie));
