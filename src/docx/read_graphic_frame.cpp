@@ -184,18 +184,17 @@ std::optional<doc::InlineObject> read_chart_or_diagram_frame(ReaderContext& ctx,
     object.alt = std::string(description);
     object.placement = std::move(placement);
 
-    const doc::Shared<doc::Embedded> capture = capture_with_own_ids(ctx, *graphic, rels, found->extra_ids);
-    const auto unresolved = [&] {
+    // The kept markup is only for a graphic the model cannot hold as a spec; keeping it checks
+    // the whole part again, so it is made only when needed.
+    const auto capture = [&] { return capture_with_own_ids(ctx, *graphic, rels, found->extra_ids); };
+    if (found->part.empty()) {
         doc::Graphic g;
         g.kind = found->kind;
         g.w = object.w;
         g.h = object.h;
-        if (capture)
-            g.source = *capture;
-        return doc::Shared<doc::Graphic>(std::move(g));
-    };
-    if (found->part.empty()) {
-        object.graphic = unresolved();
+        if (const doc::Shared<doc::Embedded> kept = capture())
+            g.source = *kept;
+        object.graphic = doc::Shared<doc::Graphic>(std::move(g));
         return doc::InlineObject{std::move(object)};
     }
 
@@ -232,8 +231,9 @@ std::optional<doc::InlineObject> read_chart_or_diagram_frame(ReaderContext& ctx,
                 g.smartArt = std::move(*spec);
         }
     }
-    if (!g.chart && !g.smartArt && capture)
-        g.source = *capture;
+    if (!g.chart && !g.smartArt)
+        if (const doc::Shared<doc::Embedded> kept = capture())
+            g.source = *kept;
     doc::Shared<doc::Graphic> shared(std::move(g));
     ctx.graphics.emplace(key, shared);
     object.graphic = std::move(shared);
