@@ -1,10 +1,12 @@
 // Feeds arbitrary bytes as a chart part: its picture at a size taken from the first two bytes, and
-// the round-trip reader of the editable spec.
+// the round-trip reader of the editable spec. A spec it reads must be one whose written part
+// compares equal to the part it came from.
 
 #include "docx/chart_picture.h"
 #include "docx/chart_spec.h"
 
 #include <cstdint>
+#include <cstdlib>
 #include <span>
 #include <vector>
 
@@ -19,6 +21,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         return 0;
     const std::vector<calvera::doc::Rgb> theme = {{0, 0, 0}, {255, 255, 255}, {1, 2, 3}, {4, 5, 6}, {7, 8, 9}};
     (void)calvera::docx::read_chart(*root, theme, width, height);
-    (void)calvera::docx::read_chart_spec(*root);
+    if (const auto spec = calvera::docx::read_chart_spec(*root)) {
+        const auto written = calvera::docx::parse_xml(calvera::docx::write_chart_xml(*spec));
+        if (!written || !calvera::docx::xml_equal(*root, *written))
+            std::abort();
+    }
     return 0;
 }
