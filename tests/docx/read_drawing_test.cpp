@@ -173,5 +173,62 @@ TEST(ReadDrawing, TextBoxBodies)
     EXPECT_TRUE(body.autoFit);
 }
 
+// Hostile nesting is cut where the reader's bounds say, not at the first level or never.
+TEST(ReadDrawing, GroupsAndTextBoxesStopAtTheirBounds)
+{
+    const std::string box = "<wps:wsp><wps:spPr><a:xfrm><a:off x=\"0\" y=\"0\"/><a:ext cx=\"12700\" cy=\"12700\"/>"
+                            "</a:xfrm><a:prstGeom prst=\"rect\"/></wps:spPr><wps:bodyPr/></wps:wsp>";
+    const auto group_of = [](const std::string& inside) {
+        return "<wpg:grpSpPr><a:xfrm><a:off x=\"0\" y=\"0\"/><a:ext cx=\"12700\" cy=\"12700\"/></a:xfrm></wpg:grpSpPr>" +
+               inside;
+    };
+    struct Case {
+        const char* what;
+        std::string group;  // the top group's content
+        std::size_t children;
+    };
+    std::string many;
+    for (int i = 0; i < 1001; ++i)
+        many += box;
+    // One shape at each of ten group levels: the groups nested below the top one are read down to nine levels.
+    std::string nested = box;
+    for (int level = 0; level < 9; ++level)
+        nested = box + "<wpg:grpSp>" + group_of(nested) + "</wpg:grpSp>";
+    const Case cases[] = {
+        {"a thousand and one members", group_of(many), 1000},
+        {"ten levels of groups", group_of(nested), 9},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const doc::Document d = read_drawing_body(frame("cx=\"12700\" cy=\"12700\"", "<wpg:wgp>" + c.group + "</wpg:wgp>"));
+        const auto* group = std::get_if<IO::Group>(&only_object(d).value);
+        ASSERT_TRUE(group);
+        EXPECT_EQ(group->children.size(), c.children);
+    }
+
+    // Five text boxes each inside the one before: the fifth, inside four, keeps its shape but not its text.
+    std::string inner = "<w:p><w:r><w:t>deepest</w:t></w:r></w:p>";
+    for (int level = 0; level < 5; ++level)
+        inner = frame("cx=\"12700\" cy=\"12700\"",
+                      "<wps:wsp><wps:txbx><w:txbxContent>" + inner + "</w:txbxContent></wps:txbx><wps:bodyPr/></wps:wsp>");
+    const doc::Document d = read_drawing_body(inner);
+    const IO* object = &only_object(d);
+    for (int level = 1; level <= 5; ++level) {
+        SCOPED_TRACE(level);
+        const auto* shape = std::get_if<IO::Shape>(&object->value);
+        ASSERT_TRUE(shape);
+        if (level == 5) {
+            EXPECT_FALSE(shape->story);
+            break;
+        }
+        ASSERT_TRUE(shape->story);
+        const doc::BlockList& blocks = d.parts->find(*shape->story)->second.blocks;
+        ASSERT_FALSE(blocks.empty());
+        const doc::Paragraph* p = blocks.front()->paragraph();
+        ASSERT_TRUE(p && p->objects().size() == 1);
+        object = &p->objects().front();
+    }
+}
+
 }
 }
