@@ -9,6 +9,7 @@
 #include "doc/edit/edit.h"
 #include "doc/edit/table_edit.h"
 #include "doc/story.h"
+#include "docx/flat_opc.h"
 #include "engine/cmd/table_access.h"
 #include "engine/executor.h"
 #include "engine/session.h"
@@ -398,6 +399,63 @@ TEST(ReviewRows, RemovingARowLeavesNoMergeWithoutItsStart)
             run(session, id);
         EXPECT_EQ(merge_shape(table_of(session)), c.first_table);
         EXPECT_EQ(merge_shape(doc::table_at(session.document, doc::StoryRef::body(), {3})), c.second_table);
+    }
+}
+
+// A Flat OPC package whose body is "before", a one-column table of the given rows, "after".
+std::vector<std::uint8_t> package_with_rows(std::string_view rows)
+{
+    const std::string w = "http://schemas.openxmlformats.org/wordprocessingml/2006/main";
+    const std::string text =
+        R"(<?xml version="1.0"?><pkg:package xmlns:pkg="http://schemas.microsoft.com/office/2006/xmlPackage">)"
+        R"(<pkg:part pkg:name="/_rels/.rels" pkg:contentType="application/vnd.openxmlformats-package.relationships+xml"><pkg:xmlData>)"
+        R"(<Relationships xmlns="http://schemas.openxmlformats.org/package/2006/relationships"><Relationship Id="rId1" )"
+        R"(Type="http://schemas.openxmlformats.org/officeDocument/2006/relationships/officeDocument" Target="word/document.xml"/>)"
+        R"(</Relationships></pkg:xmlData></pkg:part>)"
+        R"(<pkg:part pkg:name="/word/document.xml" pkg:contentType="application/vnd.openxmlformats-officedocument.wordprocessingml.document.main+xml"><pkg:xmlData>)"
+        R"(<w:document xmlns:w=")" + w + R"("><w:body><w:p><w:r><w:t>before</w:t></w:r></w:p>)"
+        R"(<w:tbl><w:tblGrid><w:gridCol w:w="2000"/></w:tblGrid>)" + std::string(rows) +
+        R"(</w:tbl><w:p><w:r><w:t>after</w:t></w:r></w:p></w:body></w:document></pkg:xmlData></pkg:part></pkg:package>)";
+    return {text.begin(), text.end()};
+}
+
+TEST(ReviewRows, RowsReadFromDocxGoWithAllTheirText)
+{
+    const std::string keep = R"(<w:tr><w:tc><w:p><w:r><w:t>keep</w:t></w:r></w:p></w:tc></w:tr>)";
+    struct Case {
+        std::string name;
+        std::string row;
+        Rows accepted;
+        Rows rejected;
+    };
+    const Case cases[] = {
+        // Text moved into a row and deleted there is gone once both are accepted, and was never
+        // there once both are rejected; the row's own deletion decides whether the row stays.
+        {"a deleted row whose text was moved in and then deleted",
+         R"(<w:tr><w:trPr><w:del w:id="1" w:author="A"/></w:trPr><w:tc><w:p><w:moveTo w:id="2" w:author="A">)"
+         R"(<w:del w:id="3" w:author="A"><w:r><w:delText>moved</w:delText></w:r></w:del></w:moveTo></w:p></w:tc></w:tr>)",
+         {"keep"},
+         {"keep", ""}},
+        // An inserted row goes whole on rejection, its untracked text too.
+        {"an inserted row holding untracked and deleted text besides the inserted",
+         R"(<w:tr><w:trPr><w:ins w:id="1" w:author="A"/></w:trPr><w:tc><w:p><w:ins w:id="2" w:author="A">)"
+         R"(<w:r><w:t>part-</w:t></w:r></w:ins><w:r><w:t>2</w:t></w:r><w:del w:id="3" w:author="A"><w:r>)"
+         R"(<w:delText>1</w:delText></w:r></w:del></w:p></w:tc></w:tr>)",
+         {"keep", "part-2"},
+         {"keep"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto document = docx::read_flat_opc(package_with_rows(keep + c.row));
+        ASSERT_TRUE(document.has_value()) << document.error().message();
+        const auto session = session_new(std::move(*document));
+        ASSERT_EQ(rows_of(session).size(), 2U);
+        auto accepted = session;
+        run(accepted, "review.acceptAll");
+        EXPECT_EQ(rows_of(accepted), c.accepted);
+        auto rejected = session;
+        run(rejected, "review.rejectAll");
+        EXPECT_EQ(rows_of(rejected), c.rejected);
     }
 }
 
