@@ -1,5 +1,6 @@
 #include "doc/format_revisions.h"
 
+#include "doc/edit/table_edit.h"
 #include "doc/props/overlay.h"
 
 #include <algorithm>
@@ -321,7 +322,7 @@ bool resolve_row_revision(Table& table, std::size_t row, bool accept)
         return false;
     const bool goes = (props.ins && props.del) || (accept ? props.del.has_value() : props.ins.has_value());
     if (goes) {
-        table.rows.erase(table.rows.begin() + static_cast<std::ptrdiff_t>(row));
+        remove_row(table, row);
         return true;
     }
     props.ins.reset();

@@ -164,13 +164,16 @@ TEST(ReviewPeer, LibreOfficeAgreesOnCommentsChangesAndControls)
     folder.add("controls", controls_document(), {"richText", "checkBox", "dropDown", "date", "picture"});
 
     const fs::path corpus = fs::path(CALVERA_SOURCE_DIR).parent_path() / "shared" / "corpus" / "docx";
-    // The corpus files with tracked changes on which LibreOffice's reading of our file agrees with
-    // ours. Not listed: RA001 (its tracked rows survive our round trip, but LibreOffice's texts
-    // take the rows of its floating table, all inserted, at another place, and its rejected text
-    // has a number after "Reference Chromatograms:" that ours has not),
-    // RP051 (LibreOffice leaves some of its changes unresolved), HC031 (an inline object's text
-    // that the two programs read differently, away from the changes) and the long working-group
-    // report (its accept-all text differs, and it takes LibreOffice minutes).
+    // The corpus files with tracked changes on which LibreOffice's reading of our file agrees with ours. Not listed:
+    // RA001, on which LibreOffice reads our file as it reads the original and both differences are LibreOffice's.
+    // Accepting all, it keeps the second floating table, whose rows are deleted and whose text was moved in and then
+    // deleted (w:moveTo around w:del), and leaves the first, whose rows are inserted, out of the body text (it holds
+    // floating tables in frames); the two tables have the same words, so its text seems to hold the first table one
+    // paragraph late. Rejecting all, it keeps the last row of the fourth table, inserted but holding an untracked "2"
+    // and a deleted "1", as "21" (ReviewRows.RowsReadFromDocxGoWithAllTheirText holds our side to both constructs).
+    // Also not listed: RP051 (LibreOffice leaves some of its changes unresolved), HC031 (an inline object's text that
+    // the two programs read differently, away from the changes) and the long working-group report (its accept-all text
+    // differs, and it takes LibreOffice minutes).
     const char* tracked[] = {
         "poi__delins.docx",
         "oxsdk__632399964516872542_1.docx",

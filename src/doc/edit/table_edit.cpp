@@ -272,6 +272,72 @@ void insert_row(Table& table, std::size_t position, std::size_t template_row)
     table.rows.insert(table.rows.begin() + static_cast<std::ptrdiff_t>(std::min(position, count)), std::move(row));
 }
 
+namespace {
+
+constexpr std::size_t kNoCell = static_cast<std::size_t>(-1);
+
+// The cell of the row that starts exactly at the grid column, or kNoCell.
+std::size_t cell_starting_at(const Row& row, std::size_t column)
+{
+    std::size_t start = 0;
+    for (std::size_t i = 0; i < row.cells.size() && start <= column; ++i) {
+        if (start == column)
+            return i;
+        start += effective_span(row.cells[i].props);
+    }
+    return kNoCell;
+}
+
+bool takes_part_in_merge(const Row& row, std::size_t column)
+{
+    const std::size_t k = cell_starting_at(row, column);
+    return k != kNoCell && row.cells[k].props.vmerge != VMerge::None;
+}
+
+bool continues_at(const Row& row, std::size_t column)
+{
+    const std::size_t k = cell_starting_at(row, column);
+    return k != kNoCell && row.cells[k].props.vmerge == VMerge::Continue;
+}
+
+}
+
+void remove_row(Table& table, std::size_t row)
+{
+    if (row >= table.rows.size())
+        return;
+    table.rows.erase(table.rows.begin() + static_cast<std::ptrdiff_t>(row));
+    mend_vertical_merges_at(table, row);
+}
+
+void mend_vertical_merges_at(Table& table, std::size_t row)
+{
+    if (row > table.rows.size())
+        return;
+    if (row < table.rows.size()) {
+        Row& here = table.rows[row];
+        std::size_t column = 0;
+        for (Cell& cell : here.cells) {
+            const std::size_t start = column;
+            column += effective_span(cell.props);
+            if (cell.props.vmerge != VMerge::Continue || (row > 0 && takes_part_in_merge(table.rows[row - 1], start)))
+                continue;
+            const bool continued = row + 1 < table.rows.size() && continues_at(table.rows[row + 1], start);
+            cell.props.vmerge = continued ? VMerge::Restart : VMerge::None;
+        }
+    }
+    if (row == 0)
+        return;
+    Row& above = table.rows[row - 1];
+    std::size_t column = 0;
+    for (Cell& cell : above.cells) {
+        const std::size_t start = column;
+        column += effective_span(cell.props);
+        if (cell.props.vmerge == VMerge::Restart && (row == table.rows.size() || !continues_at(table.rows[row], start)))
+            cell.props.vmerge = VMerge::None;
+    }
+}
+
 void merge_cells_in_row(Table& table, std::size_t row, std::size_t first, std::size_t last)
 {
     if (row >= table.rows.size())

@@ -46,6 +46,15 @@ void delete_grid_column(Table& table, std::size_t column);
 // at `position` (the end when past it). It continues a vertical merge that passes through it but
 // starts none.
 void insert_row(Table& table, std::size_t position, std::size_t template_row);
+// Removes the row (nothing happens past the rows) without leaving a vertical merge that starts in it
+// headless: the cell below that continues it becomes the merge's start. The row's content goes with
+// it, the merge's content too when the row held it, so that accepting a tracked row deletion gives
+// what deleting the row untracked gives; the new start keeps its own blocks.
+void remove_row(Table& table, std::size_t row);
+// Settles the vertical merges across the edge above row `row` after the rows around it changed: a
+// continuing cell with nothing above to continue starts the merge, or is a plain cell when nothing
+// below continues it either; a starting cell just above that nothing continues is a plain cell.
+void mend_vertical_merges_at(Table& table, std::size_t row);
 // Cells first+1 .. last join cell `first`: their spans and blocks go to it, their properties go.
 void merge_cells_in_row(Table& table, std::size_t row, std::size_t first, std::size_t last);
 // Merges the rectangle of rows first_row .. last_row and grid columns first_column .. last_column

@@ -148,7 +148,7 @@ template <typename Change>
     doc::Table* target = TRY(doc::table_mut_at(session.document, caret.story, caret.table));
     for (auto it = rows.rbegin(); it != rows.rend(); ++it)
         if (*it < target->rows.size())
-            target->rows.erase(target->rows.begin() + static_cast<std::ptrdiff_t>(*it));
+            doc::remove_row(*target, *it);
     return caret_to_cell(session, caret.table, caret.row, 0);
 }
 
@@ -276,6 +276,9 @@ template <typename Change>
     second.rows.assign(std::make_move_iterator(table->rows.begin() + static_cast<std::ptrdiff_t>(at)),
                        std::make_move_iterator(table->rows.end()));
     table->rows.erase(table->rows.begin() + static_cast<std::ptrdiff_t>(at), table->rows.end());
+    // A merge running across the split ends above it and starts afresh below it.
+    doc::mend_vertical_merges_at(*table, table->rows.size());
+    doc::mend_vertical_merges_at(second, 0);
     const std::uint32_t i = caret.table.back();
     const auto paragraph_path = doc::with_last_index(caret.table, i + 1);
     TRY(doc::insert_block_at(session.document, caret.story, paragraph_path, doc::Block(doc::new_paragraph())));

@@ -288,6 +288,144 @@ TEST(InsertRow, CopiesTheTemplateAndContinuesMerges)
     EXPECT_EQ(full.rows.size(), kMaxTableRows);
 }
 
+// Cell `cell` of rows first .. last merged downwards, the continuing cells left holding one empty
+// paragraph as merging leaves them.
+void merge_down(Table& table, std::size_t cell, std::size_t first, std::size_t last)
+{
+    for (std::size_t r = first; r <= last; ++r) {
+        Cell& target = table.rows[r].cells[cell];
+        target.props.vmerge = r == first ? VMerge::Restart : VMerge::Continue;
+        if (r > first)
+            target.blocks = new_cell().blocks;
+    }
+}
+
+TEST(RemoveRow, KeepsEveryVerticalMergeHeaded)
+{
+    check_edits({
+        {"the first continuing cell below a removed start starts the merge and keeps its own blocks",
+         {{1, 1}, {1, 1}, {1, 1}, {1, 1}},
+         [](Table& t) {
+             merge_down(t, 0, 0, 2);
+             remove_row(t, 0);
+         },
+         "1r 1 / 1c 1 / 1 1",
+         "_ r1c1 / _ r2c1 / r3c0 r3c1",
+         "72 72"},
+        {"a merge of two rows that loses its start leaves a plain cell",
+         {{1, 1}, {1, 1}, {1, 1}},
+         [](Table& t) {
+             merge_down(t, 1, 0, 1);
+             remove_row(t, 0);
+         },
+         "1 1 / 1 1",
+         "r1c0 _ / r2c0 r2c1",
+         "72 72"},
+        {"a continuing cell that held text of its own keeps it as the new start",
+         {{1}, {1}, {1}},
+         [](Table& t) {
+             merge_down(t, 0, 0, 2);
+             t.rows[1].cells[0].blocks = {text_block("own")};
+             remove_row(t, 0);
+         },
+         "1r / 1c",
+         "own / _",
+         "72"},
+        {"removing a merge's last row leaves its start plain",
+         {{1, 1}, {1, 1}},
+         [](Table& t) {
+             merge_down(t, 0, 0, 1);
+             remove_row(t, 1);
+         },
+         "1 1",
+         "r0c0 r0c1",
+         "72 72"},
+        {"removing a middle row keeps the merge across it",
+         {{1}, {1}, {1}},
+         [](Table& t) {
+             merge_down(t, 0, 0, 2);
+             remove_row(t, 1);
+         },
+         "1r / 1c",
+         "r0c0 / _",
+         "72"},
+        {"each column's merge is mended on its own, by the grid column it starts at",
+         {{1, 2}, {1, 2}, {1, 1, 1}},
+         [](Table& t) {
+             merge_down(t, 0, 0, 2);
+             merge_down(t, 1, 0, 1);
+             remove_row(t, 0);
+         },
+         "1r 2 / 1c 1 1",
+         "_ _ / _ r2c1 r2c2",
+         "72 72 72"},
+        {"a merge below the removed row is left alone",
+         {{1}, {1}, {1}},
+         [](Table& t) {
+             merge_down(t, 0, 1, 2);
+             remove_row(t, 0);
+         },
+         "1r / 1c",
+         "r1c0 / _",
+         "72"},
+        {"a row past the table changes nothing",
+         {{1}, {1}},
+         [](Table& t) {
+             merge_down(t, 0, 0, 1);
+             remove_row(t, 2);
+         },
+         "1r / 1c",
+         "r0c0 / _",
+         "72"},
+        {"the only row goes", {{1}}, [](Table& t) { remove_row(t, 0); }, "", "", "72"},
+    });
+}
+
+TEST(MendVerticalMerges, AcrossACutBetweenRows)
+{
+    check_edits({
+        {"rows cut off below a start leave it plain",
+         {{1}, {1}, {1}},
+         [](Table& t) {
+             merge_down(t, 0, 0, 2);
+             t.rows.resize(1);
+             mend_vertical_merges_at(t, 1);
+         },
+         "1",
+         "r0c0",
+         "72"},
+        {"a table cut out of a merge's middle starts it in its first row",
+         {{1}, {1}, {1}},
+         [](Table& t) {
+             merge_down(t, 0, 0, 2);
+             t.rows.erase(t.rows.begin());
+             mend_vertical_merges_at(t, 0);
+         },
+         "1r / 1c",
+         "_ / _",
+         "72"},
+        {"a continuation of a differently placed cell above starts afresh",
+         {{2}, {1, 1}, {1, 1}},
+         [](Table& t) {
+             t.rows[0].cells[0].props.vmerge = VMerge::Restart;
+             t.rows[1].cells[1].props.vmerge = VMerge::Continue;
+             mend_vertical_merges_at(t, 1);
+         },
+         "2 / 1 1 / 1 1",
+         "r0c0 / r1c0 r1c1 / r2c0 r2c1",
+         "72 72"},
+        {"a boundary past the table changes nothing",
+         {{1}, {1}},
+         [](Table& t) {
+             merge_down(t, 0, 0, 1);
+             mend_vertical_merges_at(t, 5);
+         },
+         "1r / 1c",
+         "r0c0 / _",
+         "72"},
+    });
+}
+
 TEST(MergeCells, InARow)
 {
     check_edits({
