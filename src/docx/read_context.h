@@ -57,6 +57,8 @@ struct ReaderContext {
     const PartTable& package;
     doc::Document doc;
     std::string mainPart;
+    // What unmodelled_ids_named_in found in the main part's raw text.
+    std::vector<std::string> unmodelledIdsInMain;
 
     // Theme and colour-scheme mapping: index 0 text1 ... 11 followedHyperlink, each a theme colour index.
     std::optional<std::array<std::uint8_t, 12>> colorMap;

@@ -19,6 +19,8 @@
 #include "docx/warnings.h"
 #include "docx/xml.h"
 
+#include <algorithm>
+
 namespace calvera::docx {
 
 namespace {
@@ -61,7 +63,10 @@ struct RelatedPart {
     return std::optional<RelatedPart>(RelatedPart{rel->target, std::move(*root)});
 }
 
-[[nodiscard]] Result<doc::Document> read_parts_within_budget(const PartTable& package);
+// `owned`, when given, is the package itself, handed over: the main part leaves it to be parsed,
+// so that its bytes are freed once the parser has its working copy.
+[[nodiscard]] Result<doc::Document> read_parts_within_budget(const PartTable& package, PartTable* owned);
+[[nodiscard]] Result<doc::Document> read_document_parts(const PartTable& package, PartTable* owned);
 
 void warn_unreadable(std::string_view label, const DocxError& error)
 {
@@ -97,7 +102,7 @@ Result<doc::Document> read_plain_docx(std::span<const std::uint8_t> bytes)
 {
     std::vector<UnreadableEntry> unreadable;
     auto package = TRY(open_package(bytes, {}, &unreadable));
-    auto read = read_document_parts(package);
+    auto read = read_document_parts(package, &package);
     // The main part was in the package but could not be inflated: that is damage, not absence.
     if (!read && read.error().kind() == DocxErrorKind::MissingPart) {
         for (const auto& entry : unreadable)
@@ -107,21 +112,39 @@ Result<doc::Document> read_plain_docx(std::span<const std::uint8_t> bytes)
     return read;
 }
 
-Result<doc::Document> read_document_parts(const PartTable& package)
+Result<doc::Document> read_document_parts(const PartTable& package) { return read_document_parts(package, nullptr); }
+
+namespace {
+
+Result<doc::Document> read_document_parts(const PartTable& package, PartTable* owned)
 {
     // A read nested in another (an embedded package) shares the budget of the outer one.
     std::optional<ReadBudgetScope> scope;
     if (!current_read_budget())
         scope.emplace();
-    auto read = read_parts_within_budget(package);
+    auto read = read_parts_within_budget(package, owned);
     if (const ReadBudget* budget = current_read_budget(); budget && budget->exceeded())
         return tl::make_unexpected(DocxError::limit(*budget->exceeded_text()));
     return read;
 }
 
-namespace {
+// The part's handle, out of the table when the table is `owned`; null when there is no such part.
+base::Bytes take_part(const PartTable& package, PartTable* owned, std::string_view name)
+{
+    const base::Bytes* found = read_part_bytes(package, name);
+    if (!found)
+        return nullptr;
+    base::Bytes bytes = *found;
+    if (owned) {
+        const auto entry = std::find_if(owned->begin(), owned->end(),
+                                        [found](const auto& part) { return &part.second == found; });
+        if (entry != owned->end())
+            owned->erase(entry);
+    }
+    return bytes;
+}
 
-[[nodiscard]] Result<doc::Document> read_parts_within_budget(const PartTable& package)
+[[nodiscard]] Result<doc::Document> read_parts_within_budget(const PartTable& package, PartTable* owned)
 {
     // Step 1: the main part.
     std::string main_part = "word/document.xml";
@@ -135,11 +158,15 @@ namespace {
             break;
         }
     }
-    const base::Bytes* main_bytes = read_part_bytes(package, main_part);
+    base::Bytes main_bytes = take_part(package, owned, main_part);
     if (!main_bytes)
         return tl::make_unexpected(DocxError::missing_part(main_part));
-    auto root =
-        TRY(parse_part_xml(main_part, std::span<const std::uint8_t>((*main_bytes)->data(), (*main_bytes)->size())));
+    auto rels = read_relationships(package, main_part);
+    // The raw text is searched before the parse, which lets go of it: a large main part is then not
+    // held three times over (raw, parsed, and in the model) at the read's peak.
+    std::vector<std::string> unmodelled_ids_in_main = unmodelled_ids_named_in(
+        std::string_view(reinterpret_cast<const char*>(main_bytes->data()), main_bytes->size()), rels);
+    auto root = TRY(parse_part_xml(main_part, std::move(main_bytes)));
     // A root in no namespace named like the main part's is a main part whose prefix binding was
     // lost (an undeclared prefix): damaged input, not a document of another kind.
     if (root.name == "document")
@@ -147,13 +174,13 @@ namespace {
             DocxError::xml(main_part + ": the root element's prefix is not bound to a namespace"));
     if (root.name != "w:document")
         return tl::make_unexpected(DocxError::not_word("root element is " + root.name));
-    auto rels = read_relationships(package, main_part);
 
     // Step 2: a new document without its body.
     doc::Document start = doc::new_document();
     start.body.clear();
     ReaderContext ctx(package, std::move(start));
     ctx.mainPart = main_part;
+    ctx.unmodelledIdsInMain = std::move(unmodelled_ids_in_main);
     ctx.themeFonts[static_cast<std::size_t>(ThemeFont::MajorLatin)] = ctx.doc.settings->majorFont;
     ctx.themeFonts[static_cast<std::size_t>(ThemeFont::MinorLatin)] = ctx.doc.settings->minorFont;
 

@@ -14,6 +14,7 @@
 #include <optional>
 #include <tuple>
 #include <variant>
+#include <vector>
 
 namespace calvera::docx {
 
@@ -196,7 +197,40 @@ void fix_toc_headings(doc::BlockList& body)
     }
 }
 
-void read_main_story(ReaderContext& ctx, const XmlNode& root, std::span<const Relationship> rels)
+namespace {
+
+// Elements of the body moved into one slice: small enough that a slice costs little beside the
+// blocks, large enough that slicing costs little beside reading.
+constexpr std::size_t kBodySliceElements = 4096;
+
+// Reads the body's elements in order, as read_blocks would, holding each slice of them only until
+// it is read. The body's own list is freed once sliced, before any block is made: slicing briefly
+// holds the elements twice, which stays below holding them beside all the blocks.
+void read_body_blocks(ReaderContext& ctx, StoryState& story, XmlNode& body, std::span<const Relationship> rels,
+                      doc::BlockList& out)
+{
+    std::vector<XmlNode> slices;
+    {
+        std::vector<XmlChild> elements = std::move(body.children);
+        body.children.clear();
+        slices.resize((elements.size() + kBodySliceElements - 1) / kBodySliceElements);
+        for (std::size_t i = 0; i < slices.size(); ++i) {
+            const std::size_t begin = i * kBodySliceElements;
+            const std::size_t end = std::min(elements.size(), begin + kBodySliceElements);
+            slices[i].children.reserve(end - begin);
+            for (std::size_t j = begin; j < end; ++j)
+                slices[i].children.push_back(std::move(elements[j]));
+        }
+    }
+    for (XmlNode& slice : slices) {
+        read_blocks(ctx, story, slice, rels, out, 0);
+        slice = XmlNode{};
+    }
+}
+
+}
+
+void read_main_story(ReaderContext& ctx, XmlNode& root, std::span<const Relationship> rels)
 {
     if (root.children.empty())
         return;
@@ -204,17 +238,27 @@ void read_main_story(ReaderContext& ctx, const XmlNode& root, std::span<const Re
         read_page_color(ctx, *background);
         read_page_picture(ctx, *background, rels);
     }
-    const XmlNode* body = root.child("w:body");
+    XmlNode* body = nullptr;
+    for (XmlChild& child : root.children) {
+        if (XmlNode* element = child.element(); element && element->name == "w:body") {
+            body = element;
+            break;
+        }
+    }
     if (!body)
         return;
+    // Read after the blocks, as the last thing of the body.
+    std::optional<XmlNode> sect;
+    if (const XmlNode* found = body->child("w:sectPr"))
+        sect = *found;
     StoryState story;
     doc::BlockList blocks;
-    read_blocks(ctx, story, *body, rels, blocks, 0);
+    read_body_blocks(ctx, story, *body, rels, blocks);
     finish_story(story, blocks);
     ctx.doc.body = std::move(blocks);
     drop_toc_hyperlink_styles(ctx.doc);
     fix_toc_headings(ctx.doc.body);
-    if (const XmlNode* sect = body->child("w:sectPr"))
+    if (sect)
         ctx.doc.lastSection = read_section(ctx, *sect, rels);
 }
 

@@ -21,8 +21,10 @@
 namespace calvera::docx {
 
 // The page colour and picture of "w:background", the body with its table-of-contents repairs and
-// the final section properties. A root without children changes nothing.
-void read_main_story(ReaderContext& ctx, const XmlNode& root, std::span<const Relationship> rels);
+// the final section properties. A root without children changes nothing. The body's elements are
+// let go of as they are read, so the tree and the blocks made from it are not all held at once;
+// the root is left without its body's blocks.
+void read_main_story(ReaderContext& ctx, XmlNode& root, std::span<const Relationship> rels);
 
 // Entries of a table of contents are hyperlinks whose "Hyperlink" style would paint them blue; a
 // run with a link target loses that style, any other run keeps it.

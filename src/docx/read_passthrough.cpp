@@ -101,6 +101,11 @@ std::string_view kind_of(std::string_view type)
     return slash == std::string_view::npos ? type : type.substr(slash + 1);
 }
 
+bool is_unmodelled_kind(const Relationship& rel)
+{
+    return std::find(kKnownKinds.begin(), kKnownKinds.end(), kind_of(rel.rel_type)) == kKnownKinds.end();
+}
+
 bool ends_with_ignore_case(std::string_view text, std::string_view suffix)
 {
     return text.size() >= suffix.size() &&
@@ -432,19 +437,24 @@ void keep_custom_xml_roots(ReaderContext& ctx, std::span<const Relationship> pac
         keep_text(ctx, kCustomXmlRootsKey, lines);
 }
 
+std::vector<std::string> unmodelled_ids_named_in(std::string_view main_text, std::span<const Relationship> main_rels)
+{
+    std::vector<std::string> named;
+    for (const Relationship& rel : main_rels) {
+        if (is_unmodelled_kind(rel) && main_text.find("\"" + rel.id + "\"") != std::string_view::npos)
+            named.push_back(rel.id);
+    }
+    return named;
+}
+
 void keep_unmodelled_roots(ReaderContext& ctx, std::span<const Relationship> package_rels,
                            std::span<const Relationship> main_rels)
 {
-    const base::Bytes* main = read_part_bytes(ctx.package, ctx.mainPart);
-    const std::string_view main_text = main ? bytes_text(*main) : std::string_view();
-    auto unknown = [](const Relationship& rel) {
-        return std::find(kKnownKinds.begin(), kKnownKinds.end(), kind_of(rel.rel_type)) == kKnownKinds.end();
-    };
+    const std::vector<std::string>& named = ctx.unmodelledIdsInMain;
     std::string lines;
-    keep_roots(ctx, lines, "P", package_rels, unknown);
+    keep_roots(ctx, lines, "P", package_rels, is_unmodelled_kind);
     keep_roots(ctx, lines, "D", main_rels, [&](const Relationship& rel) {
-        // The body refers to it: the body's readers decide what becomes of it.
-        return unknown(rel) && main_text.find("\"" + rel.id + "\"") == std::string_view::npos;
+        return is_unmodelled_kind(rel) && std::find(named.begin(), named.end(), rel.id) == named.end();
     });
     if (!lines.empty())
         keep_text(ctx, kUnmodelledRootsKey, lines);

@@ -68,6 +68,12 @@ void keep_custom_xml_roots(ReaderContext& ctx, std::span<const Relationship> pac
                            std::span<const Relationship> main_rels);
 void keep_unmodelled_roots(ReaderContext& ctx, std::span<const Relationship> package_rels,
                            std::span<const Relationship> main_rels);
+// The ids of the main part's relationships of a kind no reader handles that the part's text names
+// in quotes: the body's readers decide what becomes of those, so they are not kept as roots. Found
+// in the raw text before the part is parsed, because the parse may free it (ReaderContext keeps
+// the answer for keep_unmodelled_roots).
+[[nodiscard]] std::vector<std::string> unmodelled_ids_named_in(std::string_view main_text,
+                                                               std::span<const Relationship> main_rels);
 void keep_embedded_parts(ReaderContext& ctx);
 void read_passthrough(ReaderContext& ctx, std::span<const Relationship> package_rels,
                       std::span<const Relationship> main_rels);

@@ -107,8 +107,10 @@ namespace {
 
 constexpr std::string_view kTooManyElements = "too many XML elements";
 
-[[nodiscard]] Result<XmlNode> parse_counted(std::optional<std::string_view> part, std::span<const std::uint8_t> bytes,
-                              std::span<const XmlNamespace> extra)
+// `Input` is a span of bytes, or a handle to them that the parser lets go of early.
+template <typename Input>
+[[nodiscard]] Result<XmlNode> parse_counted(std::optional<std::string_view> part, Input bytes,
+                                            std::span<const XmlNamespace> extra)
 {
     // Element and attribute names: the caller's pairs, then the three tables.
     const std::array<std::span<const XmlNamespace>, 4> names = {extra, kNamespaces, kExtraNamespaces,
@@ -119,7 +121,7 @@ constexpr std::string_view kTooManyElements = "too many XML elements";
         options.max_elements =
             static_cast<std::size_t>(std::min<std::uint64_t>(budget->elements_left(), kMaxXmlElements));
     xml::ParseReport report;
-    auto parsed = xml::parse_xml(bytes, xml::NamespaceTables{names, kRequirementTables}, options, report);
+    auto parsed = xml::parse_xml(std::move(bytes), xml::NamespaceTables{names, kRequirementTables}, options, report);
     if (budget) {
         budget->charge_elements(report.elements);
         // Refused for the elements the budget had left, not for the part's own size or nesting.
@@ -153,6 +155,11 @@ Result<XmlNode> parse_xml(std::span<const std::uint8_t> bytes, std::span<const X
 Result<XmlNode> parse_part_xml(std::string_view part, std::span<const std::uint8_t> bytes)
 {
     return parse_counted(part, bytes, {});
+}
+
+Result<XmlNode> parse_part_xml(std::string_view part, base::Bytes bytes)
+{
+    return parse_counted(part, std::move(bytes), {});
 }
 
 Result<XmlNode> parse_xml(std::string_view text, std::span<const XmlNamespace> extra)

@@ -4,6 +4,7 @@
 // names the package code has always used, and the OOXML namespace tables that give the parser its
 // canonical prefixes ("w:p" whatever prefix the file bound).
 
+#include "base/bytes.h"
 #include "docx/docx_error.h"
 #include "xml/xml_node.h"
 #include "xml/xml_parse.h"
@@ -62,6 +63,9 @@ extern const std::array<XmlNamespace, 6> kStrictNamespaces;
 // parse_xml for a part of a package: its errors and warnings name the part ("malformed XML:
 // word/numbering.xml: …"). Both count the elements against the running read's budget.
 [[nodiscard]] Result<XmlNode> parse_part_xml(std::string_view part, std::span<const std::uint8_t> bytes);
+// The same for bytes handed over: the handle is let go as soon as the parser holds its working
+// copy, so a part passed by its last holder is not kept beside the tree.
+[[nodiscard]] Result<XmlNode> parse_part_xml(std::string_view part, base::Bytes bytes);
 
 // The namespace declarations of every written story root: one "xmlns:" pair per entry of the main
 // namespace table, in table order, then "mc:Ignorable" = "w14 w15 wp14".

@@ -34,12 +34,7 @@ std::optional<std::string> decode_markup_within(std::span<const std::uint8_t> by
 {
     if (!html)
         return decode_text_bytes_within(bytes, base::kMaxReadTextBytes);
-    if (bytes.size() > base::kMaxReadTextBytes)
-        return std::nullopt;
-    std::string text = html::decode_html_bytes(bytes);
-    if (text.size() > base::kMaxReadTextBytes)
-        return std::nullopt;
-    return text;
+    return html::decode_html_bytes_within(bytes, base::kMaxReadTextBytes);
 }
 
 ImportOutcome finish_plain_text(doc::Document document)

@@ -1,5 +1,6 @@
 #include "xml/xml_parse.h"
 
+#include "base/assert.h"
 #include "base/try.h"
 #include "base/utf8.h"
 
@@ -865,8 +866,12 @@ Result<XmlNode> parse_xml(std::span<const std::uint8_t> bytes, const NamespaceTa
     return parse_xml(bytes, tables, ParseOptions{}, report);
 }
 
-Result<XmlNode> parse_xml(std::span<const std::uint8_t> bytes, const NamespaceTables& tables,
-                          const ParseOptions& options, ParseReport& report)
+namespace {
+
+// `input`, when given, holds `bytes` and is let go once the working copy is made.
+[[nodiscard]] Result<XmlNode> parse_bytes(std::span<const std::uint8_t> bytes, base::Bytes* input,
+                                          const NamespaceTables& tables, const ParseOptions& options,
+                                          ParseReport& report)
 {
     const std::size_t max_elements = std::min(options.max_elements, kMaxXmlElements);
     // UTF-16 is read in its UTF-8 form; UTF-8 is scanned where it lies.
@@ -896,6 +901,10 @@ Result<XmlNode> parse_xml(std::span<const std::uint8_t> bytes, const NamespaceTa
         buffer.reserve(length + 1);
         buffer.assign(text.substr(0, length));
     }
+    // Nothing reads the input past this point.
+    if (input)
+        input->reset();
+    converted = std::string();
 
     // Escapes, line ends and attribute values are left raw for our own code: the rules for references
     // in text (unknown entities dropped, a stray ampersand an error) and for attribute normalisation
@@ -929,15 +938,24 @@ Result<XmlNode> parse_xml(std::span<const std::uint8_t> bytes, const NamespaceTa
     if (!root_element)
         return tl::make_unexpected(Error::malformed("no root element"));
 
-    // An explicit stack: nothing recurses while the tree is built. The children of the element open
-    // at each level gather in that level's scratch list, reused from element to element, and move
-    // into a list of their exact size when the element closes: one allocation per parent, and none
-    // of the growing a list built in place would do. An element's node stays put in its parent's
-    // scratch while it is open, since only the innermost list grows.
+    // An explicit stack: nothing recurses while the tree is built. Each element's list of children
+    // is reserved for the child nodes the tree parser holds before any of them is built: one
+    // allocation per parent, of its final size (two texts the tree parser split and we join leave
+    // one slot unused), with no growing and no copy into a list of the exact size. A list never
+    // grows past its reservation, so an open element's node stays put in its parent's list.
     struct Frame {
         pugi::xml_node next;
         XmlNode* node;
         std::size_t scope_mark;
+    };
+    const auto reserve_children = [](pugi::xml_node first, XmlNode& node) {
+        std::size_t count = 0;
+        for (auto n = first; n; n = n.next_sibling()) {
+            const auto type = n.type();
+            if (type == pugi::node_element || type == pugi::node_pcdata || type == pugi::node_cdata)
+                ++count;
+        }
+        node.children.reserve(count);
     };
     Builder builder(tables, report);
     XmlNode root;
@@ -947,23 +965,16 @@ Result<XmlNode> parse_xml(std::span<const std::uint8_t> bytes, const NamespaceTa
     TRY(builder.open_element(root_element, root));
     std::vector<Frame> stack;
     stack.reserve(64);
-    std::vector<std::vector<XmlChild>> scratch(1);
-    scratch.reserve(64);
+    reserve_children(root_element.first_child(), root);
     stack.push_back({root_element.first_child(), &root, mark});
     while (!stack.empty()) {
         Frame& top = stack.back();
-        std::vector<XmlChild>& gathered = scratch[stack.size() - 1];
         if (!top.next) {
             builder.close_scope(top.scope_mark);
-            if (!gathered.empty()) {
-                top.node->children.reserve(gathered.size());
-                for (auto& child : gathered)
-                    top.node->children.push_back(std::move(child));
-                gathered.clear();
-            }
             stack.pop_back();
             continue;
         }
+        std::vector<XmlChild>& children = top.node->children;
         pugi::xml_node current = top.next;
         top.next = current.next_sibling();
         switch (current.type()) {
@@ -974,26 +985,26 @@ Result<XmlNode> parse_xml(std::span<const std::uint8_t> bytes, const NamespaceTa
                 return tl::make_unexpected(Error::limit("too many XML elements"));
             if (stack.size() > kMaxXmlNesting)
                 return tl::make_unexpected(Error::limit("XML nesting too deep"));
-            gathered.emplace_back(XmlNode{});
-            XmlNode* node = gathered.back().element();
+            CALVERA_ASSERT(children.size() < children.capacity());
+            children.emplace_back(XmlNode{});
+            XmlNode* node = children.back().element();
             std::size_t child_mark = builder.scope_mark();
             TRY(builder.open_element(current, *node));
             if (auto first = current.first_child()) {
+                reserve_children(first, *node);
                 stack.push_back({first, node, child_mark});
-                if (scratch.size() < stack.size())
-                    scratch.emplace_back();
             } else {
                 builder.close_scope(child_mark);
             }
             break;
         }
         case pugi::node_pcdata:
-            TRY(append_raw_text(gathered, current.value()));
+            TRY(append_raw_text(children, current.value()));
             break;
         case pugi::node_cdata: {
             std::string_view content = current.value();
             if (!content.empty())
-                append_text_child(gathered, utf8::decode_lossy(content));
+                append_text_child(children, utf8::decode_lossy(content));
             break;
         }
         default:
@@ -1001,6 +1012,23 @@ Result<XmlNode> parse_xml(std::span<const std::uint8_t> bytes, const NamespaceTa
         }
     }
     return root;
+}
+
+}
+
+Result<XmlNode> parse_xml(std::span<const std::uint8_t> bytes, const NamespaceTables& tables,
+                          const ParseOptions& options, ParseReport& report)
+{
+    return parse_bytes(bytes, nullptr, tables, options, report);
+}
+
+Result<XmlNode> parse_xml(base::Bytes bytes, const NamespaceTables& tables, const ParseOptions& options,
+                          ParseReport& report)
+{
+    if (!bytes)
+        return parse_bytes({}, nullptr, tables, options, report);
+    const std::span<const std::uint8_t> view(bytes->data(), bytes->size());
+    return parse_bytes(view, &bytes, tables, options, report);
 }
 
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "base/bytes.h"
 #include "xml/xml_error.h"
 #include "xml/xml_node.h"
 
@@ -55,5 +56,10 @@ struct ParseReport {
 // filled also when the parse fails.
 [[nodiscard]] Result<XmlNode> parse_xml(std::span<const std::uint8_t> bytes, const NamespaceTables& tables,
                                         const ParseOptions& options, ParseReport& report);
+// The same for input the caller hands over: the handle is let go as soon as the parser holds its
+// own working copy, so that the input, when this was its last holder, is freed before the tree
+// grows beside that copy.
+[[nodiscard]] Result<XmlNode> parse_xml(base::Bytes bytes, const NamespaceTables& tables, const ParseOptions& options,
+                                        ParseReport& report);
 
 }

@@ -598,6 +598,30 @@ TEST(ReadDocx, Bookmarks)
     EXPECT_EQ(marks[1].name, "tail");
 }
 
+// A long body is read in slices that are let go of as they are read: a marker that ends one slice
+// still lands in the paragraph that begins the next, every paragraph comes in order, and the final
+// section, read after the blocks, is still there.
+TEST(ReadDocx, LongBodyReadsAsOneAcrossItsSlices)
+{
+    constexpr std::size_t kParagraphs = 9000;
+    constexpr std::size_t kMarkerAt = 4095;  // the last element of the first slice
+    std::string body;
+    for (std::size_t i = 0; i < kParagraphs; ++i) {
+        if (i == kMarkerAt)
+            body += "<w:bookmarkStart w:id=\"0\" w:name=\"edge\"/>";
+        body += "<w:p><w:r><w:t>" + std::to_string(i) + "</w:t></w:r></w:p>";
+    }
+    body += "<w:sectPr><w:pgSz w:w=\"16838\" w:h=\"11906\"/></w:sectPr>";
+    const auto doc = test::read_package_ok(make_docx(body));
+    ASSERT_EQ(doc.body.size(), kParagraphs);
+    for (std::size_t i = 0; i < kParagraphs; ++i) {
+        const std::string expected = (i == kMarkerAt ? "\xEF\xBF\xBC" : "") + std::to_string(i);
+        ASSERT_EQ(para(doc.body, i).text(), expected) << "paragraph " << i;
+    }
+    EXPECT_EQ(para(doc.body, kMarkerAt).objects()[0], (IO{IO::BookmarkStart{"edge"}}));
+    EXPECT_NEAR(doc.lastSection.pageW, 841.9f, 0.01);
+}
+
 TEST(ReadDocx, DropCapFoldsIntoItsParagraph)
 {
     auto doc = test::read_package_ok(make_docx(

@@ -3,11 +3,13 @@
 
 #include "engine/io/html_open.h"
 
+#include "base/read_limits.h"
 #include "engine/file_access.h"
 #include "engine/io/open_save.h"
 
 #include <gtest/gtest.h>
 
+#include <sys/mman.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -121,6 +123,23 @@ TEST_F(HtmlFolder, opening_the_file_brings_its_pictures_fitted_to_the_page)
     // From a folder that is gone the file still opens, without pictures.
     LocalPictureLoader gone((m_root / "no-such-folder" / "index.html").string());
     EXPECT_FALSE(gone.load("pic.png"));
+}
+
+// An HTML file one byte over the bound on a read's text is refused before any of it is decoded,
+// as HTML given as bytes is; the zero pages of an untouched anonymous mapping cost nothing.
+TEST_F(HtmlFolder, a_file_past_the_read_bound_is_refused_unread)
+{
+    const std::size_t size = base::kMaxReadTextBytes + 1;
+    void* mapped = ::mmap(nullptr, size, PROT_READ, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+    ASSERT_NE(mapped, MAP_FAILED);
+    const std::span<const std::uint8_t> bytes(static_cast<const std::uint8_t*>(mapped), size);
+    const auto from_folder = open_html_path(html_path().string(), bytes, Locale{});
+    const auto from_bytes = open_document_bytes("index.html", bytes);
+    ::munmap(mapped, size);
+    ASSERT_FALSE(from_folder);
+    ASSERT_FALSE(from_bytes);
+    EXPECT_EQ(from_folder.error().text(), "limit exceeded: the text has more than 268435456 bytes");
+    EXPECT_EQ(from_folder.error().text(), from_bytes.error().text());
 }
 
 }

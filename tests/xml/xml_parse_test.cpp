@@ -266,6 +266,13 @@ TEST(ParseXml, MergesTextReferencesAndCdataIntoOneChild)
     auto root = parse_ok("<a>x&amp;y&#x41;&#66;&undeclared;z<![CDATA[<c>]]>&#0;&#xD800;&#99999999;.</a>");
     ASSERT_EQ(root.children.size(), 1u);
     EXPECT_EQ(*root.children[0].text(), "x&yABz<c>.");
+
+    // Texts a comment splits join as well, and an element after them keeps its place.
+    auto split = parse_ok("<a>x<!--c-->y<![CDATA[z]]><b/>w</a>");
+    ASSERT_EQ(split.children.size(), 3u);
+    EXPECT_EQ(*split.children[0].text(), "xyz");
+    EXPECT_EQ(split.children[1].element()->name, "b");
+    EXPECT_EQ(*split.children[2].text(), "w");
 }
 
 TEST(ParseXml, KeepsTextExactlyAsWritten)
@@ -428,6 +435,45 @@ TEST(ParseXml, RejectsMalformedInputWithItsReason)
             EXPECT_EQ(parsed.error().message(), c.message);
         }
     }
+}
+
+// Input handed over as a shared handle parses to the same tree, or the same error, as a view of it:
+// plain, with a byte-order mark, UTF-16, repaired, cut short and malformed. The handle is let go
+// inside the parse, so anything read from it afterwards would be read from freed memory.
+TEST(ParseXml, InputHandedOverParsesAsAView)
+{
+    const std::vector<std::string> inputs = {
+        "<w:p xmlns:w=\"" + std::string(kW) + "\"><w:r><w:t>a &amp; b</w:t></w:r></w:p>",
+        "\xEF\xBB\xBF<a v=\"1\">x</a>",
+        std::string("\xFF\xFE<\0a\0/\0>\0", 10),
+        "<a><b>x</c d ><c>y</b  ></a>",
+        "<a>x<!--c-->y<![CDATA[z]]><b/>w</a>",
+        "<a b=\"1\" b=\"2\"><c>",
+        "<a>&bogus;</a>",
+        "<a><b></a></b></a>trailing",
+        "not xml",
+        "",
+    };
+    const std::span<const XmlNamespace> names[] = {kNames};
+    const NamespaceTables tables{names, {}};
+    for (const std::string& input : inputs) {
+        SCOPED_TRACE(input);
+        const std::vector<std::uint8_t> bytes(input.begin(), input.end());
+        ParseReport view_report;
+        const auto from_view = parse_xml(bytes, tables, ParseOptions{}, view_report);
+        ParseReport handed_report;
+        const auto handed = parse_xml(base::make_bytes(bytes), tables, ParseOptions{}, handed_report);
+        ASSERT_EQ(handed.has_value(), from_view.has_value());
+        if (from_view) {
+            EXPECT_EQ(*handed, *from_view);
+        } else {
+            EXPECT_EQ(handed.error().message(), from_view.error().message());
+        }
+        EXPECT_EQ(handed_report.elements, view_report.elements);
+        EXPECT_EQ(handed_report.repeated_attributes, view_report.repeated_attributes);
+    }
+    ParseReport report;
+    EXPECT_FALSE(parse_xml(base::Bytes(), tables, ParseOptions{}, report)) << "no input is no root element";
 }
 
 }

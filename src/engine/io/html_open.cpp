@@ -1,11 +1,13 @@
 #include "engine/io/html_open.h"
 
+#include "base/read_limits.h"
 #include "base/utf8.h"
 #include "engine/file_access.h"
 #include "engine/io/fit_pictures.h"
 #include "engine/io/open_save.h"
 #include "formats/flow/pictures.h"
 #include "formats/html/html_reader.h"
+#include "formats/plain_text.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -132,12 +134,16 @@ base::Bytes LocalPictureLoader::load(std::string_view source)
     return shared;
 }
 
-doc::Document open_html_path(std::string_view path, std::span<const std::uint8_t> bytes, const Locale& locale)
+Result<doc::Document> open_html_path(std::string_view path, std::span<const std::uint8_t> bytes, const Locale& locale)
 {
+    // The same bound on the text as HTML given as bytes, so the route through the file's folder
+    // is no way round it.
+    const std::optional<std::string> text = formats::html::decode_html_bytes_within(bytes, base::kMaxReadTextBytes);
+    if (!text)
+        return tl::make_unexpected(CommandError(formats::text_bound_error(base::kMaxReadTextBytes)));
     LocalPictureLoader loader(path);
     const formats::html::ResourceLoader resources = [&loader](std::string_view source) { return loader.load(source); };
-    doc::Document document = formats::html::read_html_fragment(formats::html::decode_html_bytes(bytes), resources,
-                                                                import_section_defaults(locale));
+    doc::Document document = formats::html::read_html_fragment(*text, resources, import_section_defaults(locale));
     fit_pictures_to_text_width(document);
     return document;
 }

@@ -6,6 +6,7 @@
 
 #include "base/bytes.h"
 #include "doc/document.h"
+#include "engine/command_error.h"
 #include "engine/locale.h"
 
 #include <cstddef>
@@ -43,8 +44,9 @@ private:
 };
 
 // Reads the HTML file's bytes with its local pictures, fits them to the text width; the caller
-// finishes the document as every opened document is finished.
-[[nodiscard]] doc::Document open_html_path(std::string_view path, std::span<const std::uint8_t> bytes,
+// finishes the document as every opened document is finished. Bytes or text past the bound on a
+// read's text are refused unread.
+[[nodiscard]] Result<doc::Document> open_html_path(std::string_view path, std::span<const std::uint8_t> bytes,
                                            const Locale& locale);
 
 }

@@ -239,7 +239,9 @@ Result<OpenedDocument> open_path_with_locale(std::string_view path, std::optiona
         return too_large();
     // An HTML file on disk brings the pictures beside it; HTML given as bytes has no folder.
     if (formats::text_format_from_extension(path_extension(path)) == formats::TextFormat::Html)
-        return finish_open(open_html_path(path, bytes, locale), false);
+        return open_html_path(path, bytes, locale).transform([](doc::Document document) {
+            return finish_open(std::move(document), false);
+        });
     return open_bytes_with_locale(path, bytes, password, locale);
 }
 

@@ -1299,6 +1299,16 @@ std::string decode_html_bytes(std::span<const std::uint8_t> bytes)
     return decode_text_bytes(bytes);
 }
 
+std::optional<std::string> decode_html_bytes_within(std::span<const std::uint8_t> bytes, std::uint64_t max_bytes)
+{
+    if (bytes.size() > max_bytes)
+        return std::nullopt;
+    std::string text = decode_html_bytes(bytes);
+    if (text.size() > max_bytes)
+        return std::nullopt;
+    return text;
+}
+
 flow::FlowDoc parse_html(std::string_view html, const ResourceLoader& loader, std::size_t max_tokens)
 {
     return HtmlParser(html, loader).run(max_tokens);

@@ -14,6 +14,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -36,6 +37,10 @@ using ResourceLoader = std::function<base::Bytes(std::string_view source)>;
 // Bytes of an HTML file as text: a byte-order mark, a declared Windows-1252 or ISO-8859-1
 // character set, or invalid UTF-8 sends them through the text decoder; valid UTF-8 stays as it is.
 [[nodiscard]] std::string decode_html_bytes(std::span<const std::uint8_t> bytes);
+// The same, refused (none) when the bytes or the decoded text pass `max_bytes`: the bytes are
+// judged before any decoding, the text after, since a legacy encoding can grow it.
+[[nodiscard]] std::optional<std::string> decode_html_bytes_within(std::span<const std::uint8_t> bytes,
+                                                                  std::uint64_t max_bytes);
 
 // The text of HTML as a flow document; pictures other than data URLs come from `loader`. Tokens
 // past `max_tokens` are not read.
