@@ -77,10 +77,8 @@ bool is_dropped_char(char32_t c)
 }
 
 // Object characters are the model's own, and the other controls have no meaning in a paragraph.
-std::string clean_text(std::string_view text)
+void append_clean_text(std::string& out, std::string_view text)
 {
-    std::string out;
-    out.reserve(text.size());
     std::size_t offset = 0;
     while (offset < text.size()) {
         // Printable ASCII and the two-byte characters past the C1 controls (Arabic, Hebrew, Greek,
@@ -111,6 +109,13 @@ std::string clean_text(std::string_view text)
             out.append(text.substr(offset, decoded.length));
         offset += decoded.length;
     }
+}
+
+std::string clean_text(std::string_view text)
+{
+    std::string out;
+    out.reserve(text.size());
+    append_clean_text(out, text);
     return out;
 }
 
@@ -155,10 +160,24 @@ struct ParagraphContent {
         if (piece.empty())
             return;
         text += piece;
+        add_run(piece.size(), props);
+    }
+
+    // The text cleaned straight into the paragraph's own, sparing a copy of every span.
+    void append_cleaned(std::string_view raw, const doc::CharProps& props)
+    {
+        const std::size_t before = text.size();
+        append_clean_text(text, raw);
+        if (text.size() > before)
+            add_run(text.size() - before, props);
+    }
+
+    void add_run(std::size_t size, const doc::CharProps& props)
+    {
         if (!runs.empty() && *runs.back().props == props)
-            runs.back().len += piece.size();
+            runs.back().len += size;
         else
-            runs.push_back(doc::Run{piece.size(), doc::share_run_props(props)});
+            runs.push_back(doc::Run{size, doc::share_run_props(props)});
     }
 
     void append_object(doc::InlineObject object)
@@ -233,7 +252,7 @@ doc::Paragraph convert_flow_para(Context& context, const FlowPara& para, std::op
                         props.del = intern_revision(context, doc::RevisionKind::Delete, *value.style.del);
                     if (code && props.font == kCodeFont)
                         props.font.reset();
-                    content.append(clean_text(value.text), props);
+                    content.append_cleaned(value.text, props);
                 } else if constexpr (std::is_same_v<T, FlowImage>) {
                     doc::InlineObject::Image image;
                     image.media = doc::add_media(context.document, value.data, value.format);

@@ -1,8 +1,8 @@
 #include "formats/html/html_css.h"
 
+#include "base/number_text.h"
 #include "base/utf8.h"
 
-#include <charconv>
 #include <cmath>
 #include <limits>
 
@@ -94,15 +94,7 @@ std::vector<CssDeclaration> parse_css_declarations(std::string_view style)
 
 std::optional<double> parse_decimal(std::string_view text)
 {
-    if (text.starts_with('+'))
-        text.remove_prefix(1);
-    if (text.empty() || text.front() == '+')
-        return std::nullopt;
-    double value = 0;
-    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (ec != std::errc() || end != text.data() + text.size() || !std::isfinite(value))
-        return std::nullopt;
-    return value;
+    return base::parse_finite_number(text, base::PlusSign::Allowed);
 }
 
 std::optional<float> parse_css_length_pt(std::string_view value)
@@ -158,44 +150,17 @@ bool declares_border(const std::vector<HtmlAttr>& attrs, bool count_border_attri
 
 std::optional<std::int32_t> parse_int_trimmed(std::string_view text)
 {
-    text = trim_html_space(text);
-    bool negative = false;
-    if (!text.empty() && (text.front() == '+' || text.front() == '-')) {
-        negative = text.front() == '-';
-        text.remove_prefix(1);
-    }
-    if (text.empty())
+    const auto value = base::parse_signed_number(trim_html_space(text), std::numeric_limits<std::int32_t>::min(),
+                                                 std::numeric_limits<std::int32_t>::max(), base::PlusSign::Allowed);
+    if (!value)
         return std::nullopt;
-    std::int64_t value = 0;
-    for (const char c : text) {
-        if (c < '0' || c > '9')
-            return std::nullopt;
-        value = value * 10 + (c - '0');
-        if (value > static_cast<std::int64_t>(std::numeric_limits<std::int32_t>::max()) + 1)
-            return std::nullopt;
-    }
-    if (negative)
-        value = -value;
-    if (value > std::numeric_limits<std::int32_t>::max() || value < std::numeric_limits<std::int32_t>::min())
-        return std::nullopt;
-    return static_cast<std::int32_t>(value);
+    return static_cast<std::int32_t>(*value);
 }
 
 std::optional<std::uint64_t> parse_unsigned_trimmed(std::string_view text)
 {
-    text = trim_html_space(text);
-    if (text.starts_with('+'))
-        text.remove_prefix(1);
-    if (text.empty())
-        return std::nullopt;
-    std::uint64_t value = 0;
-    constexpr std::uint64_t kCap = std::numeric_limits<std::uint32_t>::max();
-    for (const char c : text) {
-        if (c < '0' || c > '9')
-            return std::nullopt;
-        value = std::min(value * 10 + static_cast<std::uint64_t>(c - '0'), kCap);
-    }
-    return value;
+    return base::parse_unsigned_number(trim_html_space(text), std::numeric_limits<std::uint32_t>::max(),
+                                       base::PlusSign::Allowed, base::PastMax::Clamped);
 }
 
 }

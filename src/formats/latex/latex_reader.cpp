@@ -1,5 +1,6 @@
 #include "formats/latex/latex_reader.h"
 
+#include "base/number_text.h"
 #include "base/utf8.h"
 #include "doc/construct.h"
 #include "formats/flow/builder.h"
@@ -1229,28 +1230,18 @@ void Parser::handle_environment(const std::string& name)
     --depth;
 }
 
+// A count in an argument. With `allow_sign` a "-" is read past: \multirow's negative counts, for
+// rows above, are taken by their size.
 std::optional<std::uint64_t> read_unsigned(std::string_view text, bool allow_sign)
 {
+    // Beyond this a count is no number at all, and the caller's default stands.
+    constexpr std::uint64_t kMaxCount = 10'000'000'009;
     text = base::trim_whitespace(text);
-    bool negative = false;
-    if (!text.empty() && text.front() == '+') {
+    if (allow_sign && text.starts_with('-')) {
         text.remove_prefix(1);
-    } else if (allow_sign && !text.empty() && text.front() == '-') {
-        negative = true;
-        text.remove_prefix(1);
+        return base::parse_unsigned_number(text, kMaxCount, base::PlusSign::Refused);
     }
-    (void)negative;
-    if (text.empty())
-        return std::nullopt;
-    std::uint64_t value = 0;
-    for (const char c : text) {
-        if (c < '0' || c > '9')
-            return std::nullopt;
-        if (value > 1'000'000'000)
-            return std::nullopt;
-        value = value * 10 + static_cast<std::uint64_t>(c - '0');
-    }
-    return value;
+    return base::parse_unsigned_number(text, kMaxCount, base::PlusSign::Allowed);
 }
 
 struct CellStart {

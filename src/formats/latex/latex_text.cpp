@@ -1,5 +1,6 @@
 #include "formats/latex/latex_text.h"
 
+#include "base/number_text.h"
 #include "base/utf8.h"
 
 #include <algorithm>
@@ -165,10 +166,10 @@ std::optional<float> parse_tex_length(std::string_view text)
         ++prefix;
     double number = 1;
     if (prefix > 0) {
-        const std::string_view digits = trimmed.substr(0, prefix);
-        const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), number);
-        if (error != std::errc() || end != digits.data() + digits.size())
+        const auto read = base::parse_finite_number(trimmed.substr(0, prefix));
+        if (!read)
             return std::nullopt;
+        number = *read;
     }
     const std::string_view unit = base::trim_whitespace(trimmed.substr(prefix));
     struct Unit {

@@ -7,6 +7,7 @@
 #include "formats/markdown/markdown_reader.h"
 
 #include <algorithm>
+#include <deque>
 
 namespace calvera::formats::markdown {
 
@@ -66,10 +67,16 @@ std::size_t indentation(std::string_view line)
     return n;
 }
 
+bool needs_tab_expansion(std::string_view line)
+{
+    if (line.empty() || (line[0] != ' ' && line[0] != '\t'))
+        return false;
+    const std::size_t text = line.find_first_not_of(" \t");
+    return line.substr(0, text).find('\t') != std::string_view::npos;
+}
+
 std::string expand_leading_tabs(std::string_view line)
 {
-    if (line.empty() || (line[0] != ' ' && line[0] != '\t') || line.find('\t') == std::string_view::npos)
-        return std::string(line);
     std::string out;
     std::size_t column = 0;
     std::size_t i = 0;
@@ -194,7 +201,7 @@ std::string join_paragraph_lines(std::span<const std::string_view> lines)
 
 class BlockParser {
 public:
-    BlockParser(std::span<const std::string> lines, std::size_t depth, std::uint8_t list_level)
+    BlockParser(std::span<const std::string_view> lines, std::size_t depth, std::uint8_t list_level)
         : lines_(lines), depth_(depth), level_(list_level)
     {
     }
@@ -323,7 +330,7 @@ private:
 
     std::size_t quote(std::size_t i)
     {
-        std::vector<std::string> collected;
+        std::vector<std::string_view> collected;
         std::size_t j = i;
         for (; j < lines_.size(); ++j) {
             const std::string_view line = lines_[j];
@@ -392,7 +399,7 @@ private:
 
     std::size_t parse_list(std::size_t start);
 
-    std::span<const std::string> lines_;
+    std::span<const std::string_view> lines_;
     std::size_t depth_;
     std::uint8_t level_;
     std::vector<std::string_view> pending_;
@@ -424,7 +431,7 @@ std::size_t BlockParser::parse_list(std::size_t start)
         const std::size_t s = indentation(after);
         const std::string_view rest = after.substr(s);
         std::size_t column = p + marker->width + 1;
-        std::vector<std::string> item;
+        std::vector<std::string_view> item;
         if (is_blank(after)) {
             item.emplace_back();
         } else if (s <= 4) {
@@ -630,7 +637,7 @@ flow::FlowCell markdown_table_cell(std::size_t depth, std::string_view text, boo
     return cell;
 }
 
-std::vector<FlowBlock> parse_markdown_blocks(std::span<const std::string> lines, std::size_t depth,
+std::vector<FlowBlock> parse_markdown_blocks(std::span<const std::string_view> lines, std::size_t depth,
                                              std::uint8_t list_level)
 {
     return BlockParser(lines, depth, list_level).run();
@@ -640,14 +647,20 @@ flow::FlowDoc parse_markdown(std::string_view text)
 {
     if (text.size() > 2 && text.starts_with("\xEF\xBB\xBF"))
         text.remove_prefix(3);
-    std::vector<std::string> lines;
+    // Lines are views of the text; only those with tabs in their indentation are rewritten, and a
+    // deque keeps the rewritten ones where the views point.
+    std::deque<std::string> expanded;
+    std::vector<std::string_view> lines;
     std::size_t from = 0;
     while (true) {
         const std::size_t lf = text.find('\n', from);
         std::string_view piece = text.substr(from, lf == std::string_view::npos ? std::string_view::npos : lf - from);
         while (piece.ends_with('\r'))
             piece.remove_suffix(1);
-        lines.push_back(expand_leading_tabs(piece));
+        if (needs_tab_expansion(piece))
+            lines.push_back(expanded.emplace_back(expand_leading_tabs(piece)));
+        else
+            lines.push_back(piece);
         if (lf == std::string_view::npos)
             break;
         from = lf + 1;

@@ -48,6 +48,7 @@ bool is_punct(char32_t c)
 }
 
 enum class Mark : std::uint8_t { Emphasis, Strong, Strike };
+constexpr std::size_t kMarkCount = 3;
 
 struct DelimiterRun {
     char ch = '*';
@@ -55,16 +56,21 @@ struct DelimiterRun {
     std::size_t remaining = 0;
     bool can_open = false;
     bool can_close = false;
-    std::vector<Mark> opens;
-    std::vector<Mark> closes;
+    // How many of each mark the run opens and closes: the order among them does not matter, as
+    // each mark only counts how deep it is.
+    std::array<std::uint32_t, kMarkCount> opens{};
+    std::array<std::uint32_t, kMarkCount> closes{};
 };
 
+// Items are small handles: the text of most of them is a stretch of the paragraph itself, and a
+// paragraph has hundreds of them, so copying strings and styles into each would cost more than
+// the parsing does.
 struct Item {
     enum class Kind : std::uint8_t { Text, Finished, Delimiter } kind = Kind::Text;
-    std::string text;
-    SpanStyle style;
-    FlowInline finished;
-    DelimiterRun run;
+    bool owned = false;       // Text: in the parser's own buffer rather than in the paragraph
+    std::uint32_t index = 0;  // Text: the style; Finished: the inline; Delimiter: the run
+    std::size_t begin = 0;    // Text: where its bytes start
+    std::size_t size = 0;
 };
 
 struct LinkTail {
@@ -184,32 +190,73 @@ private:
         return end - at;
     }
 
-    void push_inline_text(std::string_view text, const SpanStyle& style)
+    static constexpr std::uint32_t kBaseStyle = 0;
+
+    const SpanStyle& style_at(std::uint32_t index) const { return index == kBaseStyle ? base_ : styles_[index - 1]; }
+
+    std::uint32_t add_style(SpanStyle style)
+    {
+        styles_.push_back(std::move(style));
+        return static_cast<std::uint32_t>(styles_.size());
+    }
+
+    std::uint32_t code_style()
+    {
+        if (code_style_ == kBaseStyle) {
+            SpanStyle style = base_;
+            style.code = true;
+            code_style_ = add_style(std::move(style));
+        }
+        return code_style_;
+    }
+
+    // Text that stands in the paragraph as it is, from `begin` on.
+    void push_slice(std::size_t begin, std::size_t size, std::uint32_t style)
+    {
+        if (size == 0)
+            return;
+        if (!items_.empty()) {
+            Item& last = items_.back();
+            if (last.kind == Item::Kind::Text && !last.owned && last.index == style && last.begin + last.size == begin) {
+                last.size += size;
+                return;
+            }
+        }
+        items_.push_back(Item{Item::Kind::Text, false, style, begin, size});
+    }
+
+    // Text the syntax made: decoded references, code with its line ends as spaces, descriptions.
+    void push_owned(std::string_view text, std::uint32_t style)
     {
         if (text.empty())
             return;
-        if (!items_.empty() && items_.back().kind == Item::Kind::Text && items_.back().style == style) {
-            items_.back().text += text;
-            return;
+        if (!items_.empty()) {
+            Item& last = items_.back();
+            if (last.kind == Item::Kind::Text && last.owned && last.index == style) {
+                buffer_ += text;
+                last.size += text.size();
+                return;
+            }
         }
-        Item item;
-        item.text = std::string(text);
-        item.style = style;
-        items_.push_back(std::move(item));
+        items_.push_back(Item{Item::Kind::Text, true, style, buffer_.size(), text.size()});
+        buffer_ += text;
     }
 
     void push_finished(FlowInline inl)
     {
-        Item item;
-        item.kind = Item::Kind::Finished;
-        item.finished = std::move(inl);
-        items_.push_back(std::move(item));
+        items_.push_back(Item{Item::Kind::Finished, false, static_cast<std::uint32_t>(finished_.size()), 0, 0});
+        finished_.push_back(std::move(inl));
+    }
+
+    std::string_view item_text(const Item& item) const
+    {
+        return item.owned ? std::string_view(buffer_).substr(item.begin, item.size) : text_.substr(item.begin, item.size);
     }
 
     void flush(std::size_t upto)
     {
         if (upto > pending_)
-            push_inline_text(text_.substr(pending_, upto - pending_), base_);
+            push_slice(pending_, upto - pending_, kBaseStyle);
         pending_ = upto;
     }
 
@@ -270,7 +317,7 @@ private:
         if (i + 1 >= text_.size() || !is_ascii_punct(text_[i + 1]))
             return kNoMatch;
         flush(i);
-        push_inline_text(text_.substr(i + 1, 1), base_);
+        push_slice(i + 1, 1, kBaseStyle);
         return i + 2;
     }
 
@@ -284,7 +331,7 @@ private:
         if (!decoded)
             return kNoMatch;
         flush(i);
-        push_inline_text(*decoded, base_);
+        push_owned(*decoded, kBaseStyle);
         return semi + 1;
     }
 
@@ -294,15 +341,24 @@ private:
         const std::size_t close = find_closing_backticks(n, i + n);
         if (close == kNoMatch)
             return kNoMatch;
-        std::string content(text_.substr(i + n, close - i - n));
-        std::replace(content.begin(), content.end(), '\n', ' ');
-        const bool blank = content.find_first_not_of(' ') == std::string::npos;
-        if (content.size() > 1 && content.front() == ' ' && content.back() == ' ' && !blank)
-            content = content.substr(1, content.size() - 2);
+        // Line ends inside code are spaces, here and in the stripping of one space at each end.
+        std::size_t begin = i + n;
+        std::size_t end = close;
+        const std::string_view raw = text_.substr(begin, end - begin);
+        const auto is_space = [](char c) { return c == ' ' || c == '\n'; };
+        const bool blank = raw.find_first_not_of(" \n") == std::string_view::npos;
+        if (raw.size() > 1 && is_space(raw.front()) && is_space(raw.back()) && !blank) {
+            ++begin;
+            --end;
+        }
         flush(i);
-        SpanStyle style = base_;
-        style.code = true;
-        push_inline_text(content, style);
+        if (raw.find('\n') == std::string_view::npos) {
+            push_slice(begin, end - begin, code_style());
+        } else {
+            std::string content(text_.substr(begin, end - begin));
+            std::replace(content.begin(), content.end(), '\n', ' ');
+            push_owned(content, code_style());
+        }
         return close + n;
     }
 
@@ -343,14 +399,14 @@ private:
         if (!can_open && !can_close)
             return kNoMatch;
         flush(i);
-        Item item;
-        item.kind = Item::Kind::Delimiter;
-        item.run.ch = c;
-        item.run.initial = n;
-        item.run.remaining = n;
-        item.run.can_open = can_open;
-        item.run.can_close = can_close;
-        items_.push_back(std::move(item));
+        DelimiterRun run;
+        run.ch = c;
+        run.initial = n;
+        run.remaining = n;
+        run.can_open = can_open;
+        run.can_close = can_close;
+        items_.push_back(Item{Item::Kind::Delimiter, false, static_cast<std::uint32_t>(runs_.size()), 0, 0});
+        runs_.push_back(run);
         return i + n;
     }
 
@@ -497,7 +553,7 @@ private:
         if (picture)
             push_finished(FlowInline{std::move(*picture)});
         else
-            push_inline_text(description, base_);
+            push_owned(description, kBaseStyle);
         return tail->end;
     }
 
@@ -519,7 +575,7 @@ private:
             else
                 style.link = std::string(inner);
             flush(i);
-            push_inline_text(inner, style);
+            push_slice(i + 1, inner.size(), add_style(std::move(style)));
             return gt + 1;
         }
         const std::string lower = base::to_ascii_lower(inner);
@@ -528,7 +584,7 @@ private:
             name.remove_suffix(1);
         if (base::trim_whitespace(name) == "br") {
             flush(i);
-            push_inline_text("\n", base_);
+            push_owned("\n", kBaseStyle);
             return gt + 1;
         }
         if (lower.starts_with("a ") && base::equals_ignore_ascii_case(text_.substr(gt + 1, 4), "</a>")) {
@@ -547,20 +603,15 @@ private:
 
     void resolve_emphasis()
     {
-        std::vector<std::size_t> delims;
-        for (std::size_t k = 0; k < items_.size(); ++k) {
-            if (items_[k].kind == Item::Kind::Delimiter)
-                delims.push_back(k);
-        }
-        // prev[d]: the nearest earlier delimiter still in consideration, or kNoMatch.
-        std::vector<std::size_t> prev(delims.size());
-        for (std::size_t d = 0; d < delims.size(); ++d)
+        // prev[d]: the nearest earlier delimiter run still in consideration, or kNoMatch.
+        std::vector<std::size_t> prev(runs_.size());
+        for (std::size_t d = 0; d < runs_.size(); ++d)
             prev[d] = d == 0 ? kNoMatch : d - 1;
         // Where the last failed search for a character, can-open state and length mod 3 ended.
         std::array<std::size_t, 18> bottom{};
         bottom.fill(kNoMatch);
-        for (std::size_t ci = 0; ci < delims.size(); ++ci) {
-            DelimiterRun& closer = items_[delims[ci]].run;
+        for (std::size_t ci = 0; ci < runs_.size(); ++ci) {
+            DelimiterRun& closer = runs_[ci];
             if (!closer.can_close)
                 continue;
             while (closer.remaining > 0) {
@@ -568,7 +619,7 @@ private:
                 const std::size_t floor = bottom[key];
                 std::size_t found = kNoMatch;
                 for (std::size_t oi = prev[ci]; oi != kNoMatch && (floor == kNoMatch || oi > floor); oi = prev[oi]) {
-                    const DelimiterRun& opener = items_[delims[oi]].run;
+                    const DelimiterRun& opener = runs_[oi];
                     if (opener.ch != closer.ch || !opener.can_open || opener.remaining == 0)
                         continue;
                     if (closer.ch == '~' && (opener.remaining < 2 || closer.remaining < 2))
@@ -583,7 +634,7 @@ private:
                     bottom[key] = ci == 0 ? kNoMatch : ci - 1;
                     break;
                 }
-                DelimiterRun& opener = items_[delims[found]].run;
+                DelimiterRun& opener = runs_[found];
                 Mark mark = Mark::Emphasis;
                 std::size_t used = 1;
                 if (closer.ch == '~') {
@@ -593,8 +644,8 @@ private:
                     mark = Mark::Strong;
                     used = 2;
                 }
-                opener.opens.push_back(mark);
-                closer.closes.push_back(mark);
+                ++opener.opens[static_cast<std::size_t>(mark)];
+                ++closer.closes[static_cast<std::size_t>(mark)];
                 opener.remaining -= used;
                 closer.remaining -= used;
                 prev[ci] = found;
@@ -602,44 +653,116 @@ private:
         }
     }
 
-    std::vector<FlowInline> build() const
+    // Adjacent text of one style becomes one span; a span equal in style to the one before it
+    // joins that one, as flow::push_text_run does.
+    class SpanBuilder {
+    public:
+        explicit SpanBuilder(std::vector<FlowInline>& out) : out_(out) {}
+
+        // `key` names the style for as long as no other text comes between: equal keys, equal styles.
+        void add(std::string_view text, std::uint64_t key, const auto& make_style)
+        {
+            if (text.empty())
+                return;
+            if (!pending_ || key != key_) {
+                finish();
+                pending_ = true;
+                key_ = key;
+                style_ = make_style();
+            }
+            text_ += text;
+        }
+
+        void add_span(std::string&& text, SpanStyle&& style)
+        {
+            finish();
+            emit(std::move(text), std::move(style));
+        }
+
+        void add_inline(FlowInline&& inl)
+        {
+            finish();
+            out_.push_back(std::move(inl));
+        }
+
+        void finish()
+        {
+            if (!pending_)
+                return;
+            pending_ = false;
+            emit(std::move(text_), std::move(style_));
+            text_.clear();
+        }
+
+    private:
+        void emit(std::string&& text, SpanStyle&& style)
+        {
+            if (text.empty())
+                return;
+            if (!out_.empty()) {
+                if (auto* last = std::get_if<flow::FlowSpan>(&out_.back().value); last && last->style == style) {
+                    last->text += text;
+                    return;
+                }
+            }
+            out_.push_back(FlowInline{flow::FlowSpan{std::move(text), std::move(style)}});
+        }
+
+        std::vector<FlowInline>& out_;
+        bool pending_ = false;
+        std::uint64_t key_ = 0;
+        std::string text_;
+        SpanStyle style_;
+    };
+
+    std::vector<FlowInline> build()
     {
         std::vector<FlowInline> out;
-        std::array<std::size_t, 3> counters{};
-        auto push_styled = [&](std::string_view text, const SpanStyle& style) {
-            SpanStyle styled = style;
-            styled.italic = styled.italic || counters[0] > 0;
-            styled.bold = styled.bold || counters[1] > 0;
-            styled.strike = styled.strike || counters[2] > 0;
-            flow::push_text_run(out, text, styled);
+        SpanBuilder spans(out);
+        std::array<std::size_t, kMarkCount> counters{};
+        const auto marks = [&] {
+            return std::uint64_t{counters[0] > 0} | std::uint64_t{counters[1] > 0} << 1 |
+                   std::uint64_t{counters[2] > 0} << 2;
+        };
+        const auto styled = [&](const SpanStyle& style) {
+            SpanStyle result = style;
+            result.italic = result.italic || counters[0] > 0;
+            result.bold = result.bold || counters[1] > 0;
+            result.strike = result.strike || counters[2] > 0;
+            return result;
+        };
+        const auto add_text = [&](std::string_view text, std::uint32_t style) {
+            spans.add(text, std::uint64_t{style} << 3 | marks(), [&] { return styled(style_at(style)); });
         };
         for (const Item& item : items_) {
             switch (item.kind) {
             case Item::Kind::Text:
-                push_styled(item.text, item.style);
+                add_text(item_text(item), item.index);
                 break;
-            case Item::Kind::Finished:
-                if (const auto* span = std::get_if<flow::FlowSpan>(&item.finished.value))
-                    push_styled(span->text, span->style);
+            case Item::Kind::Finished: {
+                FlowInline& finished = finished_[item.index];
+                if (auto* span = std::get_if<flow::FlowSpan>(&finished.value))
+                    spans.add_span(std::move(span->text), styled(span->style));
                 else
-                    out.push_back(item.finished);
+                    spans.add_inline(std::move(finished));
                 break;
-            case Item::Kind::Delimiter:
-                for (const Mark mark : item.run.closes) {
-                    auto& counter = counters[static_cast<std::size_t>(mark)];
-                    if (counter > 0)
-                        --counter;
-                }
+            }
+            case Item::Kind::Delimiter: {
+                const DelimiterRun& run = runs_[item.index];
+                for (std::size_t m = 0; m < kMarkCount; ++m)
+                    counters[m] -= std::min<std::size_t>(counters[m], run.closes[m]);
                 // Characters of a run that found no partner are text where they stand, in the base
                 // style: the style of the text before them would make the stars after a code span
                 // code, or those after an autolink part of the link.
-                if (item.run.remaining > 0)
-                    push_styled(std::string(item.run.remaining, item.run.ch), base_);
-                for (const Mark mark : item.run.opens)
-                    ++counters[static_cast<std::size_t>(mark)];
+                if (run.remaining > 0)
+                    add_text(std::string(run.remaining, run.ch), kBaseStyle);
+                for (std::size_t m = 0; m < kMarkCount; ++m)
+                    counters[m] += run.opens[m];
                 break;
             }
+            }
         }
+        spans.finish();
         return out;
     }
 
@@ -651,6 +774,11 @@ private:
     std::vector<std::pair<std::size_t, std::size_t>> backticks_;  // (length, start), sorted
     std::unordered_map<std::size_t, std::size_t> brackets_;
     std::vector<Item> items_;
+    std::vector<DelimiterRun> runs_;
+    std::vector<FlowInline> finished_;
+    std::vector<SpanStyle> styles_;  // past the base style, which is index 0
+    std::uint32_t code_style_ = kBaseStyle;
+    std::string buffer_;
 };
 
 }

@@ -34,7 +34,7 @@ inline constexpr std::size_t kMaxCharRefSearch = 33;
 // The flow form the two readers build their documents from; at least one paragraph.
 [[nodiscard]] flow::FlowDoc parse_markdown(std::string_view text);
 // The blocks of prepared lines (split, carriage returns gone, leading tabs expanded).
-[[nodiscard]] std::vector<flow::FlowBlock> parse_markdown_blocks(std::span<const std::string> lines,
+[[nodiscard]] std::vector<flow::FlowBlock> parse_markdown_blocks(std::span<const std::string_view> lines,
                                                                  std::size_t depth, std::uint8_t list_level);
 
 // The inline syntax of one paragraph, heading or cell text, under a base style, at a nesting depth.

@@ -1,9 +1,9 @@
 #include "formats/odt/odt_styles.h"
 
+#include "base/number_text.h"
 #include "base/utf8.h"
 #include "formats/flow/flow_model.h"
 
-#include <charconv>
 #include <cmath>
 
 namespace calvera::formats::odt {
@@ -23,15 +23,7 @@ std::string_view trim_ascii(std::string_view text)
 
 std::optional<float> parse_float(std::string_view text)
 {
-    if (text.starts_with('+'))
-        text.remove_prefix(1);
-    if (text.empty() || text.front() == '+')
-        return std::nullopt;
-    float value = 0;
-    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (ec != std::errc() || end != text.data() + text.size() || !std::isfinite(value))
-        return std::nullopt;
-    return value;
+    return base::parse_finite_float(text, base::PlusSign::Allowed);
 }
 
 bool starts_with_prefix(std::string_view qualified, std::string_view prefix) { return qualified.starts_with(prefix); }
@@ -53,20 +45,7 @@ doc::SectionProps default_page_section()
 
 std::optional<std::uint64_t> parse_unsigned(std::string_view text, std::uint64_t max)
 {
-    if (text.starts_with('+'))
-        text.remove_prefix(1);
-    if (text.empty())
-        return std::nullopt;
-    std::uint64_t value = 0;
-    for (char c : text) {
-        if (c < '0' || c > '9')
-            return std::nullopt;
-        const auto digit = static_cast<std::uint64_t>(c - '0');
-        if (value > (max - digit) / 10)
-            return std::nullopt;
-        value = value * 10 + digit;
-    }
-    return value;
+    return base::parse_unsigned_number(text, max, base::PlusSign::Allowed);
 }
 
 std::optional<float> parse_odf_length(std::string_view text)

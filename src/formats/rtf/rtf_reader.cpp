@@ -1,5 +1,6 @@
 #include "formats/rtf/rtf_reader.h"
 
+#include "base/number_text.h"
 #include "base/utf8.h"
 #include "doc/construct.h"
 #include "doc/styles/style_sheet.h"
@@ -1542,14 +1543,12 @@ void Parser::end_paragraph(bool nested)
             std::string_view rest = base::trim_whitespace(std::string_view(lower).substr(7));
             if (rest.starts_with('+'))
                 rest.remove_prefix(1);
-            if (!rest.empty() && rest.size() <= 3 &&
-                std::all_of(rest.begin(), rest.end(), [](char c) { return c >= '0' && c <= '9'; })) {
-                const int number = std::stoi(std::string(rest));
-                if (number <= 255) {
-                    para.kind = flow::ParaKind::Heading;
-                    para.heading_level = static_cast<std::uint8_t>(number == 0 ? 1 : std::min(number, 6));
-                    kind_set = true;
-                }
+            const auto number = rest.size() <= 3 ? base::parse_unsigned_number(rest, 255, base::PlusSign::Refused)
+                                                 : std::nullopt;
+            if (number) {
+                para.kind = flow::ParaKind::Heading;
+                para.heading_level = static_cast<std::uint8_t>(*number == 0 ? 1 : std::min<std::uint64_t>(*number, 6));
+                kind_set = true;
             }
         }
         if (!kind_set && s.style_number != 0) {
