@@ -3,6 +3,7 @@
 #include "base/utf8.h"
 #include "doc/props/bounds.h"
 #include "doc/props/prop_values.h"
+#include "docx/ooxml_words.h"
 #include "docx/read_effects.h"
 #include "docx/read_values.h"
 
@@ -480,11 +481,11 @@ doc::CharProps read_props(const ReaderContext& ctx, const XmlNode& rpr)
         }
         case RunProp::Highlight:
             if (auto v = el->attr("w:val"))
-                c.highlight = doc::parse_highlight_name(*v);
+                c.highlight = parse_highlight_name(*v);
             break;
         case RunProp::U: {
             auto v = el->attr("w:val");
-            c.underline = v ? doc::parse_underline_name(*v) : doc::UnderlineKind::Single;
+            c.underline = v ? parse_underline_name(*v) : doc::UnderlineKind::Single;
             if (auto theme = resolve_theme_color(ctx, *el, "w:themeColor", "w:themeTint", "w:themeShade"))
                 c.underlineColor = *theme;
             else if (auto col = el->attr("w:color"))
@@ -551,7 +552,7 @@ std::optional<doc::Rgb> read_shading(const ReaderContext& ctx, const XmlNode& sh
 doc::Border read_border(const XmlNode& element)
 {
     doc::Border b;
-    b.style = doc::parse_border_style(element.attr("w:val").value_or("single"));
+    b.style = parse_border_style(element.attr("w:val").value_or("single"));
     b.width = clampf(len_attr(element, "w:sz", 8).value_or(0.5f), 0, 12);
     if (auto c = element.attr("w:color"))
         b.color = doc::parse_color(*c);
@@ -603,19 +604,8 @@ std::optional<doc::TabStop> read_tab_stop(const XmlNode& tab)
         return std::nullopt;
     doc::TabStop stop;
     stop.pos = *pos;
-    std::string_view a = tab.attr("w:val").value_or("left");
-    stop.align = a == "center"                 ? doc::TabAlign::Center
-                 : (a == "right" || a == "end") ? doc::TabAlign::Right
-                 : a == "decimal"               ? doc::TabAlign::Decimal
-                 : a == "bar"                   ? doc::TabAlign::Bar
-                 : a == "clear"                 ? doc::TabAlign::Clear
-                                                : doc::TabAlign::Left;
-    std::string_view l = tab.attr("w:leader").value_or("none");
-    stop.leader = l == "dot"                              ? doc::TabLeader::Dot
-                  : l == "hyphen"                         ? doc::TabLeader::Hyphen
-                  : (l == "underscore" || l == "heavy")   ? doc::TabLeader::Underscore
-                  : l == "middleDot"                      ? doc::TabLeader::MiddleDot
-                                                          : doc::TabLeader::None;
+    stop.align = parse_tab_align(tab.attr("w:val").value_or("left"));
+    stop.leader = parse_tab_leader(tab.attr("w:leader").value_or("none"));
     return stop;
 }
 

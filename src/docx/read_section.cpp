@@ -1,4 +1,5 @@
 #include "docx/read_blocks.h"
+#include "docx/ooxml_words.h"
 #include "doc/props/bounds.h"
 #include "docx/read_props.h"
 #include "docx/read_revisions.h"
@@ -210,7 +211,7 @@ doc::SectionProps read_section_props(ReaderContext& ctx, const XmlNode& s, Rels 
             p.rtl = attr_on_off(*el);
         } else if (n == "w:textDirection") {
             auto v = el->attr("w:val");
-            p.textDirection = doc::parse_text_direction(v.value_or(""));
+            p.textDirection = parse_text_direction(v.value_or(""));
             // "lrTb" is the default direction; it is remembered so that it is written back.
             p.textDirectionSet = v == std::optional<std::string_view>("lrTb");
         } else if (n == "w:footnotePr") {

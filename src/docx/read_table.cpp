@@ -1,4 +1,5 @@
 #include "docx/read_blocks.h"
+#include "docx/ooxml_words.h"
 #include "doc/props/bounds.h"
 #include "docx/read_budget.h"
 #include "docx/read_controls.h"
@@ -329,7 +330,7 @@ doc::CellProps read_cell_props(ReaderContext& ctx, const XmlNode& tc_pr)
             p.margins = read_margins(*el);
         } else if (n == "w:textDirection") {
             auto v = el->attr("w:val");
-            p.textDirection = doc::parse_text_direction(v.value_or(""));
+            p.textDirection = parse_text_direction(v.value_or(""));
             // Only the explicit default direction needs remembering; the others show in the value.
             p.textDirectionSet = v == "lrTb";
         } else if (n == "w:noWrap") {

@@ -1,6 +1,7 @@
 #include "docx/write_props.h"
 
 #include "doc/props/bounds.h"
+#include "docx/ooxml_words.h"
 #include "docx/write_effects.h"
 
 #include "doc/lists/number_format.h"
@@ -16,18 +17,6 @@ namespace {
 
 using doc::Border;
 using doc::Borders;
-
-constexpr std::string_view kBorderWords[] = {"nil",   "single", "double",  "dotted", "dashed",
-                                             "thick", "triple", "dotDash", "wave"};
-constexpr std::string_view kHighlightWords[] = {"none",      "yellow",      "green",   "cyan",     "magenta",
-                                                "blue",      "red",         "darkBlue", "darkCyan", "darkGreen",
-                                                "darkMagenta", "darkRed",   "darkYellow", "darkGray", "lightGray",
-                                                "black",     "white"};
-constexpr std::string_view kUnderlineWords[] = {"none",   "single", "words",   "double",     "thick",     "dotted",
-                                                "dash",   "dotDash", "dotDotDash", "wave", "wavyDouble"};
-constexpr std::string_view kTabAlignWords[] = {"left", "center", "right", "decimal", "bar", "clear"};
-constexpr std::string_view kTabLeaderWords[] = {"none", "dot", "hyphen", "underscore", "middleDot"};
-constexpr std::string_view kTextDirectionWords[] = {"lrTb", "tbRl", "btLr"};
 
 template <std::size_t N>
 std::string_view word(const std::string_view (&table)[N], std::size_t index)
@@ -262,7 +251,7 @@ void write_border(std::string& out, std::string_view name, const Border& border)
     const std::string space = scaled_text(border.space, 1, 0, 31);
     const std::string color = border.color ? hex_color(*border.color) : std::string("auto");
     xml_empty_tag(out, name,
-                  {{"w:val", word(kBorderWords, static_cast<std::size_t>(border.style))},
+                  {{"w:val", border_style_word(border.style)},
                    {"w:sz", sz},
                    {"w:space", space},
                    {"w:color", color}});
@@ -327,13 +316,13 @@ void write_para_props(std::string& out, const doc::ParaProps& p, bool drop_cap, 
         for (std::size_t i = 0; i < count; ++i) {
             const doc::TabStop& tab = (*p.tabs)[i];
             const std::string pos = twips_text(tab.pos);
-            const std::string_view align = word(kTabAlignWords, static_cast<std::size_t>(tab.align));
+            const std::string_view align = tab_align_word(tab.align);
             if (tab.leader == doc::TabLeader::None)
                 xml_empty_tag(out, "w:tab", {{"w:val", align}, {"w:pos", pos}});
             else
                 xml_empty_tag(out, "w:tab",
                               {{"w:val", align},
-                               {"w:leader", word(kTabLeaderWords, static_cast<std::size_t>(tab.leader))},
+                               {"w:leader", tab_leader_word(tab.leader)},
                                {"w:pos", pos}});
         }
         xml_end_tag(out, "w:tabs");
@@ -393,9 +382,9 @@ void write_char_props(std::string& out, const doc::CharProps& p)
     if (p.sizeCs)
         val(out, "w:szCs", size_text(*p.sizeCs));
     if (p.highlight)
-        xml_val_element(out, "w:highlight", word(kHighlightWords, static_cast<std::size_t>(*p.highlight)));
+        xml_val_element(out, "w:highlight", highlight_word(*p.highlight));
     if (p.underline) {
-        const std::string_view u = word(kUnderlineWords, static_cast<std::size_t>(*p.underline));
+        const std::string_view u = underline_word(*p.underline);
         if (p.underlineColor) {
             const std::string color = hex_color(*p.underlineColor);
             xml_empty_tag(out, "w:u", {{"w:val", u}, {"w:color", color}});
@@ -663,7 +652,7 @@ void write_cell_props(std::string& out, const doc::CellProps& p)
     if (p.margins)
         write_cell_margins(out, "w:tcMar", *p.margins);
     if (p.textDirection != doc::TextDirection::Horizontal || p.textDirectionSet)
-        xml_val_element(out, "w:textDirection", word(kTextDirectionWords, static_cast<std::size_t>(p.textDirection)));
+        xml_val_element(out, "w:textDirection", text_direction_word(p.textDirection));
     if (p.valign) {
         static constexpr std::string_view words[] = {"top", "center", "bottom"};
         xml_val_element(out, "w:vAlign", word(words, static_cast<std::size_t>(*p.valign)));
@@ -781,7 +770,7 @@ void write_section_props(std::string& out, const doc::SectionProps& s)
     if (s.titlePage)
         xml_empty_tag(out, "w:titlePg");
     if (s.textDirection != doc::TextDirection::Horizontal || s.textDirectionSet)
-        xml_val_element(out, "w:textDirection", word(kTextDirectionWords, static_cast<std::size_t>(s.textDirection)));
+        xml_val_element(out, "w:textDirection", text_direction_word(s.textDirection));
     if (s.rtl)
         xml_empty_tag(out, "w:bidi");
     if (s.docGrid) {

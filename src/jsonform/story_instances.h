@@ -1,8 +1,8 @@
 #pragma once
 
 // The story-level records compiled once, beside the model's other large records (see
-// jsonform/instances.h): blocks and tables in block_io.cpp, stories and the document record in
-// document_json.cpp. Include after jsonform/instances.h.
+// jsonform/instances.h): blocks and tables in block_io.cpp, parts and note separators in
+// part_io.cpp and the document record in document_json.cpp. Include after jsonform/instances.h.
 
 #include "jsonform/instances.h"
 
@@ -22,9 +22,10 @@ struct Table;
     X(base::Cow<doc::Block>)             \
     X(std::vector<base::Cow<doc::Block>>) \
     X(doc::Table)                        \
-    /* document_json.cpp */              \
+    /* part_io.cpp */                    \
     X(doc::Part)                         \
     X(doc::NoteSeparators)               \
+    /* document_json.cpp */              \
     X(doc::Document)
 
 #define CALVERA_JSONFORM_STORY_EXTERN(...)                                     \

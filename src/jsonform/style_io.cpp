@@ -1,9 +1,11 @@
 #include "doc/styles/builtin_styles.h"
 #include "doc/styles/style_sheet.h"
+#include "jsonform/document_instances.h"
 #include "jsonform/instances.h"
 #include "jsonform/members_json.h"
 
 CALVERA_JSONFORM_INSTANTIATE(doc::StyleSheet)
+CALVERA_JSONFORM_INSTANTIATE(base::Cow<doc::StyleSheet>)
 CALVERA_JSONFORM_ENTRY_POINTS(doc::StyleSheet, style_sheet)
 
 namespace calvera::json {

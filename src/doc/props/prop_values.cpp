@@ -19,22 +19,6 @@ std::optional<std::uint8_t> hex_byte(std::string_view two)
     return static_cast<std::uint8_t>(high * 16 + low);
 }
 
-template <typename T>
-struct NameOf {
-    std::string_view name;
-    T value;
-};
-
-template <typename T, std::size_t N>
-std::optional<T> look_up(const NameOf<T> (&table)[N], std::string_view name)
-{
-    for (const auto& entry : table) {
-        if (entry.name == name)
-            return entry.value;
-    }
-    return std::nullopt;
-}
-
 bool is_control(char32_t c)
 {
     return c <= 0x1F || (c >= 0x7F && c <= 0x9F);
@@ -85,70 +69,6 @@ std::string rgb_to_hex(Rgb rgb)
         out.push_back(kDigits[byte & 0x0F]);
     }
     return out;
-}
-
-UnderlineKind parse_underline_name(std::string_view value)
-{
-    using U = UnderlineKind;
-    static constexpr NameOf<U> kNames[] = {
-        {"none", U::None},
-        {"single", U::Single},
-        {"words", U::Words},
-        {"double", U::Double},
-        {"thick", U::Thick},
-        {"dotted", U::Dotted},
-        {"dottedHeavy", U::Dotted},
-        {"dash", U::Dash},
-        {"dashLong", U::Dash},
-        {"dashedHeavy", U::Dash},
-        {"dashLongHeavy", U::Dash},
-        {"thickDash", U::Dash},
-        {"dotDash", U::DotDash},
-        {"dashDotHeavy", U::DotDash},
-        {"dotDotDash", U::DotDotDash},
-        {"dashDotDotHeavy", U::DotDotDash},
-        {"wave", U::Wave},
-        {"wavyHeavy", U::Wave},
-        {"wavyDouble", U::DoubleWave},
-    };
-    return look_up(kNames, value).value_or(U::Single);
-}
-
-HighlightColor parse_highlight_name(std::string_view value)
-{
-    using H = HighlightColor;
-    static constexpr NameOf<H> kNames[] = {
-        {"yellow", H::Yellow},     {"green", H::BrightGreen},   {"cyan", H::Turquoise},
-        {"magenta", H::Pink},      {"blue", H::Blue},           {"red", H::Red},
-        {"darkBlue", H::DarkBlue}, {"darkCyan", H::Teal},       {"darkGreen", H::Green},
-        {"darkMagenta", H::Violet}, {"darkRed", H::DarkRed},    {"darkYellow", H::DarkYellow},
-        {"darkGray", H::Gray50},   {"lightGray", H::Gray25},    {"black", H::Black},
-        {"white", H::White},
-    };
-    return look_up(kNames, value).value_or(H::None);
-}
-
-BorderStyle parse_border_style(std::string_view value)
-{
-    using B = BorderStyle;
-    static constexpr NameOf<B> kNames[] = {
-        {"nil", B::None},         {"none", B::None},         {"double", B::Double},
-        {"dotted", B::Dotted},    {"dashed", B::Dashed},     {"dashSmallGap", B::Dashed},
-        {"thick", B::Thick},      {"triple", B::Triple},     {"dotDash", B::DotDash},
-        {"dotDotDash", B::DotDash}, {"wave", B::Wave},       {"doubleWave", B::Wave},
-    };
-    return look_up(kNames, value).value_or(B::Single);
-}
-
-TextDirection parse_text_direction(std::string_view value)
-{
-    using T = TextDirection;
-    // Both the transitional and the strict OOXML value sets.
-    static constexpr NameOf<T> kNames[] = {
-        {"tbRl", T::Down}, {"tbRlV", T::Down}, {"tbLrV", T::Down}, {"rl", T::Down},
-        {"rlV", T::Down},  {"lrV", T::Down},   {"btLr", T::Up},    {"lr", T::Up},
-    };
-    return look_up(kNames, value).value_or(T::Horizontal);
 }
 
 char32_t symbol_char_to_unicode(char32_t scalar, const SymbolTable& table)

@@ -1,8 +1,8 @@
 #pragma once
 
-// The words and numbers of the file formats, command parameters and the JSON form, turned into
-// property values and back. None of these fails: each gives no value or its fallback, and the
-// caller decides whether that is an error.
+// The words and numbers shared by the file formats, command parameters and the JSON form, turned
+// into property values and back; the words of the OOXML enumerations are the DOCX module's. None of
+// these fails: each gives no value or its fallback, and the caller decides whether that is an error.
 
 #include "doc/props/props.h"
 
@@ -20,13 +20,6 @@ namespace calvera::doc {
 [[nodiscard]] std::optional<Color> parse_color_lenient(std::string_view text);
 // Six uppercase hexadecimal digits, red first, without "#".
 [[nodiscard]] std::string rgb_to_hex(Rgb rgb);
-
-// OOXML values, compared exactly (case included). Unknown values fall back to single underline,
-// no highlight, single border and horizontal text.
-[[nodiscard]] UnderlineKind parse_underline_name(std::string_view value);
-[[nodiscard]] HighlightColor parse_highlight_name(std::string_view value);
-[[nodiscard]] BorderStyle parse_border_style(std::string_view value);
-[[nodiscard]] TextDirection parse_text_direction(std::string_view value);
 
 // Unicode scalar values for the codes 0x20 .. 0xFF of a symbol font; 0 where a code has none.
 using SymbolTable = std::array<char32_t, 224>;

@@ -6,9 +6,9 @@
 #include "doc/text/char_class.h"
 #include "doc/edit/edit.h"
 #include "doc/props/overlay.h"
-#include "doc/props/prop_values.h"
 #include "doc/props/resolve.h"
 #include "doc/story.h"
+#include "docx/ooxml_words.h"
 #include "engine/cmd/format_values.h"
 #include "engine/cmd/routines.h"
 #include "engine/params.h"
@@ -288,7 +288,7 @@ template <const Toggle& toggle>
     const auto read = TRY(read_params<UnderlineParams>(params));
     doc::UnderlineKind kind = doc::UnderlineKind::Single;
     if (read.style) {
-        kind = doc::parse_underline_name(*read.style);
+        kind = docx::parse_underline_name(*read.style);
         if (read.value == false)
             kind = doc::UnderlineKind::None;
     } else if (read.value) {

@@ -10,6 +10,7 @@
 #include "doc/props/resolved.h"
 #include "doc/story.h"
 #include "doc/styles/style_sheet.h"
+#include "docx/ooxml_words.h"
 #include "engine/cmd/agents.h"
 #include "engine/cmd/autocorrect.h"
 #include "engine/cmd/control_checks.h"
@@ -68,31 +69,31 @@ Result<json::Value> format_color(Session& session, const json::Value& params)
 
 namespace {
 
+// The colour parameter takes the file's word, the model's name or the label, in any ASCII case;
+// the file's word and the model's name come from their own tables.
 struct HighlightName {
     doc::HighlightColor value;
-    std::string_view file_name;
     std::string_view label;
-    std::string_view model_name;
 };
 
 constexpr std::array<HighlightName, 17> kHighlights = {{
-    {doc::HighlightColor::None, "none", "No Color", "None"},
-    {doc::HighlightColor::Yellow, "yellow", "Yellow", "Yellow"},
-    {doc::HighlightColor::BrightGreen, "green", "Bright Green", "BrightGreen"},
-    {doc::HighlightColor::Turquoise, "cyan", "Turquoise", "Turquoise"},
-    {doc::HighlightColor::Pink, "magenta", "Pink", "Pink"},
-    {doc::HighlightColor::Blue, "blue", "Blue", "Blue"},
-    {doc::HighlightColor::Red, "red", "Red", "Red"},
-    {doc::HighlightColor::DarkBlue, "darkBlue", "Dark Blue", "DarkBlue"},
-    {doc::HighlightColor::Teal, "darkCyan", "Teal", "Teal"},
-    {doc::HighlightColor::Green, "darkGreen", "Green", "Green"},
-    {doc::HighlightColor::Violet, "darkMagenta", "Violet", "Violet"},
-    {doc::HighlightColor::DarkRed, "darkRed", "Dark Red", "DarkRed"},
-    {doc::HighlightColor::DarkYellow, "darkYellow", "Dark Yellow", "DarkYellow"},
-    {doc::HighlightColor::Gray50, "darkGray", "Gray-50%", "Gray50"},
-    {doc::HighlightColor::Gray25, "lightGray", "Gray-25%", "Gray25"},
-    {doc::HighlightColor::Black, "black", "Black", "Black"},
-    {doc::HighlightColor::White, "white", "White", "White"},
+    {doc::HighlightColor::None, "No Color"},
+    {doc::HighlightColor::Yellow, "Yellow"},
+    {doc::HighlightColor::BrightGreen, "Bright Green"},
+    {doc::HighlightColor::Turquoise, "Turquoise"},
+    {doc::HighlightColor::Pink, "Pink"},
+    {doc::HighlightColor::Blue, "Blue"},
+    {doc::HighlightColor::Red, "Red"},
+    {doc::HighlightColor::DarkBlue, "Dark Blue"},
+    {doc::HighlightColor::Teal, "Teal"},
+    {doc::HighlightColor::Green, "Green"},
+    {doc::HighlightColor::Violet, "Violet"},
+    {doc::HighlightColor::DarkRed, "Dark Red"},
+    {doc::HighlightColor::DarkYellow, "Dark Yellow"},
+    {doc::HighlightColor::Gray50, "Gray-50%"},
+    {doc::HighlightColor::Gray25, "Gray-25%"},
+    {doc::HighlightColor::Black, "Black"},
+    {doc::HighlightColor::White, "White"},
 }};
 
 std::string without_label_marks(std::string_view text)
@@ -112,9 +113,9 @@ Result<json::Value> format_highlight(Session& session, const json::Value& params
     const std::string_view name = string_member(params, "color").value_or("yellow");
     const std::string bare = without_label_marks(name);
     for (const auto& entry : kHighlights) {
-        if (base::equals_ignore_ascii_case(name, entry.file_name) ||
+        if (base::equals_ignore_ascii_case(name, docx::highlight_word(entry.value)) ||
             base::equals_ignore_ascii_case(bare, without_label_marks(entry.label)) ||
-            base::equals_ignore_ascii_case(name, entry.model_name)) {
+            base::equals_ignore_ascii_case(name, json::enum_name(entry.value))) {
             const auto value = entry.value;
             return for_each_selected_paragraph(session, [value](doc::CharProps& props) { props.highlight = value; });
         }

@@ -7,6 +7,7 @@
 #include "doc/props/props.h"
 #include "doc/props/resolve.h"
 #include "doc/story.h"
+#include "docx/ooxml_words.h"
 #include "engine/cmd/para.h"
 #include "engine/cmd/routines.h"
 #include "engine/params.h"
@@ -48,7 +49,7 @@ float border_width(const json::Value& params)
 doc::BorderStyle border_style(const json::Value& params)
 {
     const auto style = param_str(params, "style");
-    return style ? doc::parse_border_style(*style) : doc::BorderStyle::Single;
+    return style ? docx::parse_border_style(*style) : doc::BorderStyle::Single;
 }
 
 std::optional<doc::Rgb> border_color(const json::Value& params)
