@@ -369,23 +369,26 @@ std::vector<std::optional<std::uint32_t>> glyph_span_index(std::span<const Glyph
     return out;
 }
 
-void colour_run_by_roles(const Glyphs& run, const RoleColouring& roles, DrawList& out)
+void colour_run_by_roles(Glyphs run, const RoleColouring& roles, DrawList& out)
 {
-    auto pass_on = [&] { out.emplace_back(run); };
+    // A run left as it is moves on: most runs of most pages have no roles.
+    auto pass_on = [&] { out.emplace_back(std::move(run)); };
     if (!run.source || run.glyphs.empty())
         return pass_on();
     const SourceLink& link = *run.source;
     const std::size_t n = run.glyphs.size();
     if (run.clusters.size() != n || link.glyphs.size() != n)
         return pass_on();
+    // The paragraph first: finding none is the cheap answer, and checking the ranges costs a walk
+    // over the glyphs.
+    auto match = next_paragraph_roles(roles.paragraphs, 0, link.path, link.story);
+    if (!match || next_paragraph_roles(roles.paragraphs, match->second, link.path, link.story))
+        return pass_on();
     std::vector<std::pair<std::uint64_t, std::uint64_t>> ranges;
     ranges.reserve(n);
     for (const GlyphText& c : run.clusters)
         ranges.emplace_back(c.start, c.end);
     if (first_invalid_range(run.text, ranges))
-        return pass_on();
-    auto match = next_paragraph_roles(roles.paragraphs, 0, link.path, link.story);
-    if (!match || next_paragraph_roles(roles.paragraphs, match->second, link.path, link.story))
         return pass_on();
     const ParagraphRoles& paragraph = *match->first;
 
@@ -463,7 +466,8 @@ void colour_run_by_roles(const Glyphs& run, const RoleColouring& roles, DrawList
 
 DrawList apply_role_colours(DrawList items, const RoleColouring& roles)
 {
-    return walk(std::move(items), [&](Glyphs run, DrawList& out) { colour_run_by_roles(run, roles, out); });
+    return walk(std::move(items),
+                [&](Glyphs run, DrawList& out) { colour_run_by_roles(std::move(run), roles, out); });
 }
 
 }

@@ -70,7 +70,7 @@ next_paragraph_roles(std::span<const ParagraphRoles> paragraphs, std::size_t fro
                                                                        const ParagraphRoles& roles);
 
 // Appends the run coloured by the spans of its paragraph, then its role underlines.
-void colour_run_by_roles(const Glyphs& run, const RoleColouring& roles, DrawList& out);
+void colour_run_by_roles(Glyphs run, const RoleColouring& roles, DrawList& out);
 
 [[nodiscard]] DrawList apply_role_colours(DrawList items, const RoleColouring& roles);
 

@@ -184,13 +184,14 @@ void append_change_bars(const doc::Document& doc, const LayoutPage& page, const 
                 mark_line = p->mark().fmtChange.has_value();
             }
         }
-        // Which font runs are tracked changes, once per item rather than once per cluster.
-        std::vector<bool> tracked_run(para.run_metrics.size(), false);
+        // Which font runs are tracked changes, once per item rather than once per cluster; bytes,
+        // as the line scan below reads one per cluster.
+        std::vector<std::uint8_t> tracked_run(para.run_metrics.size(), 0);
         bool any_tracked = false;
         for (std::size_t r = 0; r < para.run_metrics.size(); ++r) {
             const RunStyleRef& style = para.run_metrics[r].style;
-            tracked_run[r] = style && ((ins_del && (style->ins || style->del)) || (formatting && style->fmt));
-            any_tracked = any_tracked || tracked_run[r];
+            tracked_run[r] = style && ((ins_del && (style->ins || style->del)) || (formatting && style->fmt)) ? 1 : 0;
+            any_tracked = any_tracked || tracked_run[r] != 0;
         }
         if (!whole && !mark_line && !any_tracked)
             continue;
@@ -201,10 +202,16 @@ void append_change_bars(const doc::Document& doc, const LayoutPage& page, const 
             bool bar = whole;
             if (!bar && mark_line && line.end_kind == LineEnd::ParagraphEnd)
                 bar = true;
-            for (std::size_t c = line.first_cluster; !bar && c < line.end_cluster && c < para.clusters.size(); ++c) {
-                const Cluster& cluster = para.clusters[c];
-                bar = cluster.glyph_end > cluster.glyph_start && cluster.run < tracked_run.size() &&
-                      tracked_run[cluster.run];
+            if (!bar && any_tracked) {
+                const std::size_t runs = tracked_run.size();
+                const std::size_t stop = std::min(line.end_cluster, para.clusters.size());
+                for (std::size_t c = line.first_cluster; c < stop; ++c) {
+                    const Cluster& cluster = para.clusters[c];
+                    if (cluster.run < runs && tracked_run[cluster.run] != 0 && cluster.glyph_end > cluster.glyph_start) {
+                        bar = true;
+                        break;
+                    }
+                }
             }
             if (!bar)
                 continue;
@@ -286,7 +293,20 @@ void convert_page_item(const doc::Document& doc, const PageItem& item, const Pag
 
 DrawList page_overlay_items(const doc::Document& doc, const LayoutPage& page, const PageDrawOptions& options)
 {
+    // Room for the items a page usually makes, about a glyph run and a half a line, so that the
+    // list is not moved item by item as it grows.
+    std::size_t expected = 0;
+    for (const std::vector<PageItem>* items : {&page.header, &page.footer, &page.body}) {
+        for (const PageItem& item : *items) {
+            ++expected;
+            if (const auto* run = item.get_if<LineRun>(); run && run->para) {
+                std::size_t end = std::min(run->end_line, run->para->lines.size());
+                expected += end > run->first_line ? (end - run->first_line) * 3 / 2 : 0;
+            }
+        }
+    }
     DrawList out;
+    out.reserve(expected);
     float chrome = options.dim_header_footer ? kDimmedOpacity : 1.0F;
     float body = options.dim_body ? kDimmedOpacity : 1.0F;
     convert_list(doc, page.header, options, chrome, out);

@@ -4,6 +4,7 @@
 // painter's files.
 
 #include "doc/paragraph.h"
+#include "doc/props/prop_values.h"
 #include "layout/para/para_layout.h"
 #include "layout/paint/draw_item.h"
 #include "layout/paint/paragraph_painter.h"
@@ -12,6 +13,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <utility>
 #include <vector>
 
 namespace calvera::layout::paint::detail {
@@ -33,6 +35,23 @@ struct PaintContext {
     std::vector<std::string_view> authors;  // revision authors in order of first appearance
     bool any_background = false;  // some run has a highlight, shading or character border
     DrawList& out;
+    // Per font run, its symbol table once asked for: a line has a run or two, a paragraph the
+    // same few runs line after line.
+    std::vector<std::pair<bool, const doc::SymbolTable*>> symbol_tables = {};
+
+    [[nodiscard]] const doc::SymbolTable* symbol_table(std::uint32_t run, const RunStyle& style)
+    {
+        if (run >= para.run_metrics.size())
+            return doc::symbol_font_table(style.font);
+        if (symbol_tables.size() < para.run_metrics.size())
+            symbol_tables.resize(para.run_metrics.size());
+        auto& [known, table] = symbol_tables[run];
+        if (!known) {
+            table = doc::symbol_font_table(style.font);
+            known = true;
+        }
+        return table;
+    }
 };
 
 struct LineGeometry {

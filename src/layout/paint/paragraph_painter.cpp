@@ -114,10 +114,8 @@ Dash underline_dash(doc::UnderlineKind u)
 
 bool is_diacritic(char32_t c) { return (c >= 0x064B && c <= 0x0652) || c == 0x0670; }
 
-bool only_diacritics(std::string_view text)
+bool only_diacritics_slow(std::string_view text)
 {
-    if (text.empty() || static_cast<unsigned char>(text[0]) < 0x80)
-        return false;
     for (std::size_t i = 0; i < text.size();) {
         auto d = base::utf8::decode(text, i);
         if (!is_diacritic(d.scalar))
@@ -125,6 +123,12 @@ bool only_diacritics(std::string_view text)
         i += d.length;
     }
     return true;
+}
+
+// Nearly every cluster starts with an ASCII byte; the check then costs no call.
+inline bool only_diacritics(std::string_view text)
+{
+    return !text.empty() && static_cast<unsigned char>(text[0]) >= 0x80 && only_diacritics_slow(text);
 }
 
 const TextUnit* substitution_of(const ParaLayout& para, std::size_t cluster)
@@ -307,39 +311,81 @@ void paint_text_run(PaintContext& ctx, const LineGeometry& g, std::size_t first,
     std::vector<PlacedGlyphId> placed;
     std::vector<GlyphText> ranges;
     std::vector<GlyphSource> sources;
-    placed.reserve(end - first);
-    ranges.reserve(end - first);
-    sources.reserve(end - first);
     const std::string* para_text = ctx.paragraph ? &ctx.paragraph->text() : nullptr;
-    const doc::SymbolTable* symbols = doc::symbol_font_table(style.font);
+    const doc::SymbolTable* symbols = ctx.symbol_table(head.run, style);
     const float baseline = g.baseline - run.rise;
     // Most runs show their paragraph text as it stands: no substituted clusters, no symbol font, no
-    // capitals. They take this plain loop.
+    // capitals. They take this plain path, which sizes the three glyph vectors once and appends
+    // the text a stretch of adjoining clusters at a time.
     bool plain_text = para.text_units.empty() && !symbols && !style.caps && !style.smallCaps && para_text;
-    for (std::size_t c = first; plain_text && c < end; ++c) {
-        const Cluster& cluster = para.clusters[c];
-        if (cluster.kind != ClusterKind::Text && cluster.kind != ClusterKind::Space)
-            continue;
-        if (cluster.end > para_text->size() || cluster.start > cluster.end)
-            continue;
-        Edges e = cluster_edges(para, line, c);
-        float x0 = std::min(e.left, e.right) + ctx.ox;
-        float x1 = std::max(e.left, e.right) + ctx.ox;
-        std::string_view piece(para_text->data() + cluster.start, cluster.end - cluster.start);
-        auto text_start = static_cast<std::uint32_t>(text.size());
-        text.append(piece);
-        auto text_end = static_cast<std::uint32_t>(text.size());
-        bool diacritic = only_diacritics(piece);
-        std::uint32_t glyph_end = std::min<std::uint32_t>(cluster.glyph_end, static_cast<std::uint32_t>(para.glyphs.size()));
-        for (std::uint32_t k = cluster.glyph_start; k < glyph_end; ++k) {
-            const PlacedGlyph& pg = para.glyphs[k];
-            placed.push_back({pg.glyph, e.left + ctx.ox + pg.x, baseline - pg.y});
-            ranges.push_back({text_start, text_end, x0, x1});
-            GlyphSource& source = sources.emplace_back();
-            source.start = cluster.start;
-            source.end = cluster.end;
-            source.diacritic = diacritic;
+    if (plain_text) {
+        const std::size_t text_size = para_text->size();
+        const auto glyph_count = static_cast<std::uint32_t>(para.glyphs.size());
+        auto shown = [&](const Cluster& cluster) {
+            return (cluster.kind == ClusterKind::Text || cluster.kind == ClusterKind::Space) &&
+                   cluster.end <= text_size && cluster.start <= cluster.end;
+        };
+        // Room for every glyph of the run's clusters; the few of clusters not shown are cut off after.
+        // The loops read through plain pointers: through the vectors, each store of a glyph would
+        // make the compiler load the vectors' bounds again.
+        const Cluster* clusters = para.clusters.data();
+        const PlacedGlyph* para_glyphs = para.glyphs.data();
+        std::size_t bound = 0;
+        for (std::size_t c = first; c < end; ++c) {
+            const std::uint32_t glyph_end = std::min(clusters[c].glyph_end, glyph_count);
+            bound += glyph_end > clusters[c].glyph_start ? glyph_end - clusters[c].glyph_start : 0;
         }
+        placed.resize(bound);
+        ranges.resize(bound);
+        sources.resize(bound);
+        PlacedGlyphId* out_placed = placed.data();
+        GlyphText* out_ranges = ranges.data();
+        GlyphSource* out_sources = sources.data();
+        std::size_t out_at = 0;
+        // The paragraph bytes [from, to) are due to the run text and not appended yet.
+        std::size_t from = 0;
+        std::size_t to = 0;
+        for (std::size_t c = first; c < end; ++c) {
+            const Cluster& cluster = clusters[c];
+            if (!shown(cluster))
+                continue;
+            // Copied out: the stores below are of the same types as these fields and would make
+            // the compiler read them again for every glyph.
+            const std::uint32_t start = cluster.start;
+            const std::uint32_t stop = cluster.end;
+            const std::uint32_t glyph_start = cluster.glyph_start;
+            const std::uint32_t glyph_end = std::min(cluster.glyph_end, glyph_count);
+            Edges e = cluster_edges(para, line, c);
+            const float x0 = std::min(e.left, e.right) + ctx.ox;
+            const float x1 = std::max(e.left, e.right) + ctx.ox;
+            if (start != to) {
+                text.append(*para_text, from, to - from);
+                from = start;
+                to = start;
+            }
+            const auto text_start = static_cast<std::uint32_t>(text.size() + (to - from));
+            to = stop;
+            const auto text_end = static_cast<std::uint32_t>(text.size() + (to - from));
+            const bool diacritic = only_diacritics(std::string_view(para_text->data() + start, stop - start));
+            const float left = e.left + ctx.ox;
+            for (std::uint32_t k = glyph_start; k < glyph_end; ++k, ++out_at) {
+                const PlacedGlyph& pg = para_glyphs[k];
+                out_placed[out_at] = {pg.glyph, left + pg.x, baseline - pg.y};
+                out_ranges[out_at] = {text_start, text_end, x0, x1};
+                GlyphSource& source = out_sources[out_at];
+                source.start = start;
+                source.end = stop;
+                source.diacritic = diacritic;
+            }
+        }
+        placed.resize(out_at);
+        ranges.resize(out_at);
+        sources.resize(out_at);
+        text.append(*para_text, from, to - from);
+    } else {
+        placed.reserve(end - first);
+        ranges.reserve(end - first);
+        sources.reserve(end - first);
     }
     for (std::size_t c = first; !plain_text && c < end; ++c) {
         const Cluster& cluster = para.clusters[c];

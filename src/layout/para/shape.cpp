@@ -247,8 +247,17 @@ void shape_direction_run(const ShapeText& text, std::size_t begin, std::size_t e
 
         ShapeCache* cache = params.cache && params.cache->keeps(segment_end - segment_start) ? params.cache : nullptr;
         if (cache) {
-            cache->set_key(params.face->id, rtl, params.features, params.feature_count, text.cps, text.size,
-                           segment_start, segment_end);
+            // Spaces alone shape the same whatever stands around them: they have no script, so no
+            // joining reaches them from the context, and lookups never see the context. Keyed without
+            // it, one result serves every gap between words of a face.
+            const bool spaces = std::all_of(text.cps + segment_start, text.cps + segment_end,
+                                            [](char32_t c) { return c == U' '; });
+            if (spaces)
+                cache->set_key(params.face->id, rtl, params.features, params.feature_count, text.cps + segment_start,
+                               segment_end - segment_start, 0, segment_end - segment_start);
+            else
+                cache->set_key(params.face->id, rtl, params.features, params.feature_count, text.cps, text.size,
+                               segment_start, segment_end);
             if (const auto* stored = cache->find()) {
                 out.reserve(out.size() + stored->size());
                 for (const ShapeCacheGlyph& glyph : *stored) {
@@ -776,11 +785,34 @@ void shape_text_piece(ParaBuild& build, std::string_view text, std::size_t para_
     std::vector<ShapedGlyph>& glyphs = scratch.glyphs;
     std::array<hb_feature_t, 1> features{};
     unsigned feature_count = 0;
+    // The piece's items alternate between a few styles and faces (words and the spaces between
+    // them); each combination's metrics record is looked up once.
+    struct KnownRun {
+        const RunStyle* style;
+        FacePtr face;
+        bool lower;
+        std::uint32_t index;
+    };
+    std::array<KnownRun, 4> known_runs{};
+    std::size_t known_count = 0;
+    std::size_t next_known = 0;
+    auto metrics_index = [&](const RunStyleRef& ref, FacePtr face, bool lower) {
+        for (std::size_t k = 0; k < known_count; ++k) {
+            const KnownRun& known = known_runs[k];
+            if (known.style == ref.get() && known.face == face && known.lower == lower)
+                return known.index;
+        }
+        std::uint32_t index = run_metrics_index(build, ref, face, lower);
+        known_runs[next_known] = {ref.get(), face, lower, index};
+        next_known = (next_known + 1) % known_runs.size();
+        known_count = std::min(known_count + 1, known_runs.size());
+        return index;
+    };
     for (std::size_t r = 0; r < items.size(); ++r) {
         const Item& item = items[r];
         const RunStyleRef& run_style_ref = item.complex && variant ? variant : style_ref;
         const RunStyle& run_style = *run_style_ref;
-        std::uint32_t run_index = run_metrics_index(build, run_style_ref, item.face, item.lower);
+        std::uint32_t run_index = metrics_index(run_style_ref, item.face, item.lower);
         const RunMetrics& metrics = para.run_metrics[std::min<std::size_t>(run_index, para.run_metrics.size() - 1)];
         const fonts::FontFace* face = metrics.face;
         bool upper = item_upper[r] != 0;

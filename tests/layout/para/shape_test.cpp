@@ -676,6 +676,54 @@ TEST(ShapeCache, ResultsEqualShapingAfresh)
     EXPECT_FALSE(words.keeps(7));
 }
 
+// The gaps between words are keyed without their surroundings: whatever stands beside them, a
+// run of spaces shapes the same, and the face, direction, features and count still tell results
+// apart.
+TEST(ShapeCache, SpacesShareOneResultWhateverSurroundsThem)
+{
+    REQUIRE_FAMILY(kLatin);
+    REQUIRE_FAMILY(kArabic);
+    struct Case {
+        std::string text;
+        bool rtl_paragraph;
+        std::function<void(RunStyle&)> edit;
+    };
+    const std::vector<Case> cases = {
+        {"ab cd", false, {}},
+        {"ab  cd", false, {}},
+        {"x y", false, [](RunStyle& style) { style.kern = 1; }},
+        {"\u0633\u0644\u0627\u0645 \u0645\u0631\u062D\u0628\u0627", true, {}},
+        {"\u0645\u0631\u062D\u0628\u0627  \u0633\u0644\u0627\u0645", true, {}},
+        {"\u0633\u0644\u0627\u0645 \u0645\u0631\u062D\u0628\u0627", true, [](RunStyle& style) { style.rtl = true; }},
+        {"ab \u0633\u0644\u0627\u0645 cd", false, {}},
+        {"ab \u0651cd", false, {}},  // a mark after the space goes with it
+        {" ab ", false, {}},
+    };
+    auto shaped = [](const Case& c, ShapeCache* cache) {
+        ParaBuild build;
+        build.shape_cache = cache;
+        build.para.levels = bidi_levels(c.text, c.rtl_paragraph);
+        build.para.text_len = c.text.size();
+        shape_text_piece(build, c.text, 0, style_with(c.edit), TextSource::Paragraph);
+        return build.para;
+    };
+    ShapeCache cache(6);
+    for (int round = 0; round < 2; ++round) {
+        for (const Case& c : cases) {
+            const ParaLayout fresh = shaped(c, nullptr);
+            const ParaLayout cached = shaped(c, &cache);
+            EXPECT_EQ(cached.glyphs, fresh.glyphs) << c.text << " round " << round;
+            EXPECT_EQ(cached.clusters, fresh.clusters) << c.text << " round " << round;
+        }
+    }
+
+    // Two new words around a gap already shaped between two others add the words alone.
+    const std::size_t before = cache.size();
+    const Case other{"\u0643\u062A\u0627\u0628 \u0642\u0644\u0645", true, {}};
+    EXPECT_EQ(shaped(other, &cache).glyphs, shaped(other, nullptr).glyphs);
+    EXPECT_EQ(cache.size(), before + 2);
+}
+
 // The characters around a segment belong to its key: the same letters beside others are another
 // call of the shaper.
 TEST(ShapeCache, KeysHoldTheContextAndTheCall)
