@@ -23,6 +23,7 @@ using doc::InlineObject;
 constexpr std::string_view kMediaTarget = "scribova_docbin::media";
 constexpr char32_t kObjectChar = 0xFFFC;
 constexpr std::int16_t kMaxListOverrideRef = 2046;
+constexpr std::size_t kMaxReservedRecords = 16384;
 
 std::uint32_t saturating_add(std::uint32_t a, std::uint32_t b)
 {
@@ -126,7 +127,14 @@ private:
     void spill_field();
     void give_back_field();
     void end_spilled_field();
-    const CharProps& props_at(std::uint32_t cp);
+    const CharProps& props_at(std::uint32_t cp)
+    {
+        // Within one piece and one character run the answer stays the same: most characters end here.
+        if (m_cached && cp >= m_cached_cp_lo && cp < m_cached_cp_hi)
+            return m_cached->props;
+        return find_props(cp);
+    }
+    const CharProps& find_props(std::uint32_t cp);
     // The handle of the record props_at last gave, made once for all the runs and marks that use it.
     const base::Cow<CharProps>& shared_props();
     const base::OptStr& style_id(std::uint16_t istd);
@@ -207,11 +215,8 @@ Assembler::PropsEntry& Assembler::props_entry(ByteSpan grpprl, std::optional<std
     return m_unkept_props;
 }
 
-const CharProps& Assembler::props_at(std::uint32_t cp)
+const CharProps& Assembler::find_props(std::uint32_t cp)
 {
-    // Within one piece and one character run the answer stays the same: most characters end here.
-    if (m_cached && cp >= m_cached_cp_lo && cp < m_cached_cp_hi)
-        return m_cached->props;
     const auto piece = m_cursor.piece_of(cp);
     const std::uint32_t fc = m_cursor.fc_of(cp);
     if (!(m_cached && piece == m_cached_piece && fc >= m_cached_lo && fc < m_cached_hi)) {
@@ -263,6 +268,9 @@ std::vector<ParagraphRecord> Assembler::run(std::uint32_t start, std::uint32_t e
     end = std::min(end, last);
     if (start >= end)
         return {};
+    // Records are large and moved on every growth step; text runs to some tens of characters a
+    // paragraph. Capped, as the story's length is the file's word.
+    m_out.reserve(std::min<std::size_t>((end - start) / 32 + 1, kMaxReservedRecords));
     std::uint32_t cp = start;
     std::uint32_t span_lo = 0;
     std::uint32_t span_hi = 0;
