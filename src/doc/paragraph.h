@@ -180,6 +180,11 @@ public:
     CharProps& mark() { return m_paragraph.m_mark.make_mut(); }
     void set_props(const ParaProps& props) { m_paragraph.m_props = share_para_props(props); }
     void set_mark(const CharProps& mark) { m_paragraph.m_mark = share_run_props(mark); }
+    // The same with a record the caller already holds, for a reader whose paragraphs share a few:
+    // each paragraph then costs a handle, not a copy. Give it what share_*_props returned, so that
+    // an unset record stays the shared one.
+    void set_shared_props(base::Cow<ParaProps> props) { m_paragraph.m_props = std::move(props); }
+    void set_shared_mark(base::Cow<CharProps> mark) { m_paragraph.m_mark = std::move(mark); }
     std::vector<InlineObject>& objects() { return m_paragraph.m_objects.items_mut(); }
     base::Box<SectionProps>& section() { return m_paragraph.m_section; }
     AutoDirectionRef auto_direction() { return AutoDirectionRef(m_paragraph); }

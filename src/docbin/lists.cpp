@@ -3,7 +3,9 @@
 #include "base/utf8.h"
 
 #include <algorithm>
+#include <array>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 
 namespace calvera::docbin {
@@ -47,8 +49,8 @@ doc::NumFormat format_of(std::uint8_t nfc)
 std::string level_text(const DocLevel& level)
 {
     std::string out;
-    for (std::size_t j = 0; j < level.text.size(); ++j) {
-        const char16_t u = level.text[j];
+    for (std::size_t j = 0; 2 * j + 1 < level.text.size(); ++j) {
+        const auto u = static_cast<char16_t>(level.text[2 * j] | (level.text[2 * j + 1] << 8));
         const auto position = static_cast<std::uint8_t>(j + 1);
         const bool placeholder = u <= 8 && std::find(level.placeholders.begin(), level.placeholders.end(), position) !=
                                                level.placeholders.end();
@@ -91,22 +93,18 @@ std::size_t skip_lfo_levels(ByteSpan stream, std::size_t pos, std::size_t count)
     return pos;
 }
 
-// Everything a converted level depends on, as one key (its index and its bytes as stored): files
-// tend to repeat the same list definition many times over (one per bulleted list), and each is
-// converted once.
-std::string level_key(const DocLevel& level, std::size_t index)
-{
-    std::string key(1, static_cast<char>(index));
-    key.append(level.stored.begin(), level.stored.end());
-    return key;
-}
-
+// Everything a converted level depends on is its index and its bytes as stored: files tend to
+// repeat the same list definition many times over (one per bulleted list), and each is converted
+// once. The keys are views into the table stream, which outlives the cache.
 class LevelCache {
 public:
     explicit LevelCache(const FontNames& fonts) : m_fonts(fonts) {}
     const doc::Level& get(const DocLevel& level, std::size_t index)
     {
-        auto [it, added] = m_levels.try_emplace(level_key(level, index));
+        // Both callers give a level of 0 to 8.
+        auto& levels = m_levels[std::min(index, kLevelsPerList - 1)];
+        const std::string_view key(reinterpret_cast<const char*>(level.stored.data()), level.stored.size());
+        auto [it, added] = levels.try_emplace(key);
         if (added)
             it->second = convert_doc_level(level, index, m_fonts);
         return it->second;
@@ -114,7 +112,7 @@ public:
 
 private:
     const FontNames& m_fonts;
-    std::unordered_map<std::string, doc::Level> m_levels;
+    std::array<std::unordered_map<std::string_view, doc::Level>, kLevelsPerList> m_levels;
 };
 
 }
@@ -135,9 +133,9 @@ std::optional<DocLevel> read_doc_level(ByteSpan stream, std::size_t pos)
     const std::size_t cb_chpx = (*lvlf)[24];
     const std::size_t cb_papx = (*lvlf)[25];
     if (auto papx = slice(stream, pos + kLvlfBytes, cb_papx))
-        level.papx.assign(papx->begin(), papx->end());
+        level.papx = *papx;
     if (auto chpx = slice(stream, pos + kLvlfBytes + cb_papx, cb_chpx))
-        level.chpx.assign(chpx->begin(), chpx->end());
+        level.chpx = *chpx;
     const std::size_t q = pos + kLvlfBytes + cb_papx + cb_chpx;
     const auto cch = u16_at(stream, q);
     if (!cch)
@@ -145,8 +143,7 @@ std::optional<DocLevel> read_doc_level(ByteSpan stream, std::size_t pos)
     const std::size_t n = std::min<std::size_t>(*cch, kMaxLevelTextUnits);
     if (!fits(stream, q + 2, 2 * n))
         return std::nullopt;
-    for (std::size_t i = 0; i < n; ++i)
-        level.text.push_back(*u16_at(stream, q + 2 + 2 * i));
+    level.text = stream.subspan(q + 2, 2 * n);
     level.size = 30 + cb_papx + cb_chpx + 2 * n;
     level.stored = stream.subspan(pos, level.size);
     return level;
@@ -205,6 +202,7 @@ doc::Numbering read_doc_lists(ByteSpan stream, const std::vector<std::uint32_t>&
     std::size_t pos = fc_lst + 2 + kLstfBytes * lists.size();
     bool reading = true;
     for (auto& list : lists) {
+        list.levels.reserve(list.level_count);
         for (std::size_t v = 0; reading && v < list.level_count; ++v) {
             auto level = read_doc_level(stream, pos);
             if (!level) {

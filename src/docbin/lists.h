@@ -17,10 +17,11 @@ inline constexpr std::size_t kMaxListOverrides = 2000;
 inline constexpr std::size_t kMaxLevelTextUnits = 64;
 inline constexpr std::uint32_t kMaxListStart = 32767;
 
+// One level as stored; the modifier lists and the text are views into the table stream.
 struct DocLevel {
-    std::vector<std::uint8_t> papx;
-    std::vector<std::uint8_t> chpx;
-    std::vector<char16_t> text;
+    ByteSpan papx;
+    ByteSpan chpx;
+    ByteSpan text;  // UTF-16LE units
     std::uint32_t start = 1;
     std::uint8_t nfc = 0;
     std::uint8_t jc = 0;

@@ -165,7 +165,8 @@ Result<doc::Document> read_doc_streams(std::vector<std::uint8_t> main, std::vect
     const FcLcb clx = *fib.pair(FibPair::Clx);
     const PieceTable pieces = TRY(parse_clx(table, clx.fc, clx.lcb));
     const auto font_pair = fib.pair(FibPair::Fonts).value_or(FcLcb{});
-    const FontNames fonts = read_font_names(table, font_pair.fc, font_pair.lcb);
+    const std::vector<std::string> font_names = read_font_names(table, font_pair.fc, font_pair.lcb);
+    const FontNames fonts(font_names.begin(), font_names.end());
     const auto stsh_pair = fib.pair(FibPair::Stsh).value_or(FcLcb{});
     const std::vector<DocStyleRecord> style_records = TRY(read_stsh(table, stsh_pair.fc, stsh_pair.lcb));
     const auto chp_pair = fib.pair(FibPair::CharBins).value_or(FcLcb{});

@@ -6,6 +6,7 @@
 
 #include "docbin/bytes_le.h"
 #include "docbin/pieces.h"
+#include "base/opt_str.h"
 #include "doc/props/props.h"
 
 #include <cstdint>
@@ -89,7 +90,8 @@ struct Papx {
 };
 [[nodiscard]] Papx papx_at_fc(const BinTable& bins, ByteSpan main_stream, std::uint32_t fc);
 
-using FontNames = std::vector<std::string>;
+// Shared strings: every character record naming a font takes a handle, not a copy of the name.
+using FontNames = std::vector<base::OptStr>;
 
 void apply_chp_sprm(doc::CharProps& props, const Sprm& sprm, const doc::CharProps& toggle_base,
                     const FontNames& fonts);

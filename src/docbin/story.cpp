@@ -1,5 +1,6 @@
 #include "docbin/story.h"
 
+#include "base/cow.h"
 #include "base/log.h"
 #include "base/opt_str.h"
 #include "base/utf8.h"
@@ -7,7 +8,10 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <iterator>
 #include <limits>
+#include <string_view>
+#include <unordered_map>
 
 namespace calvera::docbin {
 
@@ -19,22 +23,26 @@ using doc::InlineObject;
 constexpr std::string_view kMediaTarget = "scribova_docbin::media";
 constexpr char32_t kObjectChar = 0xFFFC;
 constexpr std::int16_t kMaxListOverrideRef = 2046;
+constexpr std::size_t kMaxReservedRecords = 16384;
 
 std::uint32_t saturating_add(std::uint32_t a, std::uint32_t b)
 {
     return a > 0xFFFFFFFFu - b ? 0xFFFFFFFFu : a + b;
 }
 
-// The paragraph under construction.
+// The paragraph under construction. Its text and runs are buffers kept from one paragraph to the
+// next; each finished paragraph takes a copy of exactly its size, so that building one costs one
+// allocation for each instead of one per growth step, and the document holds no spare capacity.
 struct Builder {
     std::string text;
     std::vector<doc::Run> runs;
     std::vector<InlineObject> objects;
-    std::optional<CharProps> last;
     std::uint64_t last_generation = 0;
 
-    // `generation` names the caller's property record when it is one it keeps; 0 for any other.
-    void append(char32_t ch, const CharProps& props, std::uint64_t generation = 0)
+    // `generation` names the caller's property record when it is one it keeps, 0 for any other;
+    // `share` gives the record's shared handle when a new run needs one.
+    template <typename Share>
+    void append(char32_t ch, const CharProps& props, std::uint64_t generation, Share&& share)
     {
         const std::size_t before = text.size();
         if (ch < 0x80)
@@ -42,34 +50,41 @@ struct Builder {
         else
             base::utf8::append(text, ch);
         const std::size_t len = text.size() - before;
-        if (!runs.empty() && last && ((generation != 0 && generation == last_generation) || *last == props)) {
+        if (!runs.empty() && ((generation != 0 && generation == last_generation) || *runs.back().props == props)) {
             runs.back().len += len;
             last_generation = generation;
             return;
         }
-        runs.push_back(doc::Run{len, doc::share_run_props(props)});
-        last = props;
+        runs.push_back(doc::Run{len, share()});
         last_generation = generation;
+    }
+
+    void append(char32_t ch, const CharProps& props)
+    {
+        append(ch, props, 0, [&] { return doc::share_run_props(props); });
     }
 
     void push_object(InlineObject object)
     {
-        append(kObjectChar, CharProps{});
+        append(kObjectChar, CharProps{}, 0, [] { return doc::unset_run_props(); });
         objects.push_back(std::move(object));
     }
 
-    doc::Paragraph finish(const doc::ParaProps& props, const CharProps& mark)
+    doc::Paragraph finish(base::Cow<doc::ParaProps> props, base::Cow<CharProps> mark)
     {
         doc::Paragraph paragraph = doc::new_paragraph();
         {
             auto edit = paragraph.edit();
-            edit.text() = std::move(text);
-            edit.runs() = std::move(runs);
+            edit.text() = std::string(text);
+            edit.runs().assign(std::make_move_iterator(runs.begin()), std::make_move_iterator(runs.end()));
             edit.objects() = std::move(objects);
-            edit.set_props(props);
-            edit.set_mark(mark);
+            edit.set_shared_props(std::move(props));
+            edit.set_shared_mark(std::move(mark));
         }
-        *this = Builder{};
+        text.clear();
+        runs.clear();
+        objects.clear();
+        last_generation = 0;
         return paragraph;
     }
 };
@@ -112,7 +127,16 @@ private:
     void spill_field();
     void give_back_field();
     void end_spilled_field();
-    const CharProps& props_at(std::uint32_t cp);
+    const CharProps& props_at(std::uint32_t cp)
+    {
+        // Within one piece and one character run the answer stays the same: most characters end here.
+        if (m_cached && cp >= m_cached_cp_lo && cp < m_cached_cp_hi)
+            return m_cached->props;
+        return find_props(cp);
+    }
+    const CharProps& find_props(std::uint32_t cp);
+    // The handle of the record props_at last gave, made once for all the runs and marks that use it.
+    const base::Cow<CharProps>& shared_props();
     const base::OptStr& style_id(std::uint16_t istd);
 
     const StoryContext& m_ctx;
@@ -122,12 +146,44 @@ private:
     std::optional<OpenField> m_field;
     std::vector<ParagraphRecord> m_out;
     std::size_t m_bookmark = 0;
-    // The last character properties built, keyed by the modifier lists they came from: runs of one
-    // formatting cost one build instead of one per character.
+    // Character records by the modifier list and piece modifier they come from: a file names the
+    // same few lists over and over, and each distinct one is built, and shared by its runs, once.
+    // The last one found stays at hand, so that runs of one formatting cost no lookup per character.
+    struct PropsKey {
+        std::string_view grpprl;
+        // Characters: the piece's modifier, with bit 16 set when there is a piece. Paragraphs:
+        // the style index.
+        std::uint32_t tag = 0;
+
+        friend bool operator==(const PropsKey&, const PropsKey&) = default;
+    };
+    struct PropsKeyHash {
+        std::size_t operator()(const PropsKey& key) const
+        {
+            return std::hash<std::string_view>{}(key.grpprl) ^ (std::size_t{key.tag} * 0x9E3779B97F4A7C15ull);
+        }
+    };
+    struct PropsEntry {
+        CharProps props;
+        std::optional<base::Cow<CharProps>> shared;
+        std::uint64_t generation = 0;
+    };
+    // Past this many distinct records a file is built one record at a time, as without the table.
+    static constexpr std::size_t kMaxKeptProps = 4096;
+    PropsEntry& props_entry(ByteSpan grpprl, std::optional<std::size_t> piece);
+    std::unordered_map<PropsKey, PropsEntry, PropsKeyHash> m_props_by_key;
+    PropsEntry m_unkept_props;
+    PropsEntry* m_cached = nullptr;
     const std::uint8_t* m_cached_chpx = nullptr;
     std::size_t m_cached_chpx_size = 0;
     std::optional<std::size_t> m_cached_piece;
-    std::optional<CharProps> m_cached_props;
+    // Paragraph records the same way: what a paragraph mark's style and modifier list make of it.
+    struct ParaEntry {
+        base::Cow<doc::ParaProps> props;
+        TapProps tap;
+    };
+    ParaEntry para_entry(const Papx& papx);
+    std::unordered_map<PropsKey, ParaEntry, PropsKeyHash> m_para_by_key;
     std::uint32_t m_cached_lo = 0;
     std::uint32_t m_cached_hi = 0;
     std::uint32_t m_cached_cp_lo = 0;  // the characters [lo, hi) share the cached properties
@@ -136,32 +192,44 @@ private:
     std::vector<std::optional<base::OptStr>> m_style_ids;
     // Counts the property records built; a run whose record has the current count needs no comparison.
     std::uint64_t m_props_generation = 1;
+    std::uint64_t m_generations_made = 1;
 };
 
-const CharProps& Assembler::props_at(std::uint32_t cp)
+Assembler::PropsEntry& Assembler::props_entry(ByteSpan grpprl, std::optional<std::size_t> piece)
 {
-    // Within one piece and one character run the answer stays the same: most characters end here.
-    if (m_cached_props && cp >= m_cached_cp_lo && cp < m_cached_cp_hi)
-        return *m_cached_props;
+    const std::uint16_t prm = piece ? m_ctx.pieces->pieces[*piece].prm : 0;
+    const PropsKey key{std::string_view(reinterpret_cast<const char*>(grpprl.data()), grpprl.size()),
+                       piece ? 0x10000u | prm : 0u};
+    if (auto found = m_props_by_key.find(key); found != m_props_by_key.end())
+        return found->second;
+    const CharProps empty;
+    CharProps props = apply_char_grpprl(empty, grpprl, *m_ctx.fonts);
+    if (piece)
+        apply_piece_prm(props, prm, *m_ctx.pieces, empty, *m_ctx.fonts);
+    if (m_ctx.revisions)
+        m_ctx.revisions->resolve(props, grpprl);
+    PropsEntry entry{std::move(props), std::nullopt, ++m_generations_made};
+    if (m_props_by_key.size() < kMaxKeptProps)
+        return m_props_by_key.emplace(key, std::move(entry)).first->second;
+    m_unkept_props = std::move(entry);
+    return m_unkept_props;
+}
+
+const CharProps& Assembler::find_props(std::uint32_t cp)
+{
     const auto piece = m_cursor.piece_of(cp);
     const std::uint32_t fc = m_cursor.fc_of(cp);
-    if (!(m_cached_props && piece == m_cached_piece && fc >= m_cached_lo && fc < m_cached_hi)) {
+    if (!(m_cached && piece == m_cached_piece && fc >= m_cached_lo && fc < m_cached_hi)) {
         const ChpxRun run = chpx_run_at_fc(*m_ctx.char_bins, m_ctx.main_stream, fc);
         m_cached_lo = run.lo;
         m_cached_hi = run.hi;
-        if (!(m_cached_props && run.grpprl.data() == m_cached_chpx && run.grpprl.size() == m_cached_chpx_size &&
+        if (!(m_cached && run.grpprl.data() == m_cached_chpx && run.grpprl.size() == m_cached_chpx_size &&
               piece == m_cached_piece)) {
-            const CharProps empty;
-            CharProps props = apply_char_grpprl(empty, run.grpprl, *m_ctx.fonts);
-            if (piece)
-                apply_piece_prm(props, m_ctx.pieces->pieces[*piece].prm, *m_ctx.pieces, empty, *m_ctx.fonts);
-            if (m_ctx.revisions)
-                m_ctx.revisions->resolve(props, run.grpprl);
+            m_cached = &props_entry(run.grpprl, piece);
             m_cached_chpx = run.grpprl.data();
             m_cached_chpx_size = run.grpprl.size();
             m_cached_piece = piece;
-            m_cached_props = std::move(props);
-            ++m_props_generation;
+            m_props_generation = m_cached->generation;
         }
     }
     // The positions from cp on that stay inside both the piece and the run.
@@ -174,7 +242,14 @@ const CharProps& Assembler::props_at(std::uint32_t cp)
         const std::uint64_t in_piece = std::uint64_t{table.cps[*piece + 1]} - cp;
         m_cached_cp_hi = static_cast<std::uint32_t>(cp + std::min(in_run, in_piece));
     }
-    return *m_cached_props;
+    return m_cached->props;
+}
+
+const base::Cow<CharProps>& Assembler::shared_props()
+{
+    if (!m_cached->shared)
+        m_cached->shared = doc::share_run_props(m_cached->props);
+    return *m_cached->shared;
 }
 
 const base::OptStr& Assembler::style_id(std::uint16_t istd)
@@ -193,6 +268,9 @@ std::vector<ParagraphRecord> Assembler::run(std::uint32_t start, std::uint32_t e
     end = std::min(end, last);
     if (start >= end)
         return {};
+    // Records are large and moved on every growth step; text runs to some tens of characters a
+    // paragraph. Capped, as the story's length is the file's word.
+    m_out.reserve(std::min<std::size_t>((end - start) / 32 + 1, kMaxReservedRecords));
     std::uint32_t cp = start;
     std::uint32_t span_lo = 0;
     std::uint32_t span_hi = 0;
@@ -268,7 +346,7 @@ std::vector<ParagraphRecord> Assembler::run(std::uint32_t start, std::uint32_t e
         m_field.reset();
     }
     if (!m_para.text.empty()) {
-        doc::Paragraph paragraph = m_para.finish(doc::ParaProps{}, CharProps{});
+        doc::Paragraph paragraph = m_para.finish(doc::unset_para_props(), doc::unset_run_props());
         m_out.push_back(ParagraphRecord{std::move(paragraph), TapProps{}, end});
     }
     return std::move(m_out);
@@ -318,7 +396,7 @@ void Assembler::text_char(char32_t ch, std::uint32_t cp)
     }
     if (m_field && m_field->in_nested_instr())
         return;
-    m_para.append(ch, props, m_props_generation);
+    m_para.append(ch, props, m_props_generation, [this] { return shared_props(); });
 }
 
 void Assembler::spill_field()
@@ -366,18 +444,16 @@ void Assembler::give_back_field()
     }
 }
 
-void Assembler::paragraph_end(std::uint32_t cp, bool cell_mark)
+Assembler::ParaEntry Assembler::para_entry(const Papx& papx)
 {
-    if (m_field && !m_field->spilled && m_field->result)
-        spill_field();
-    const std::uint32_t fc = m_cursor.fc_of(cp);
-    const Papx papx = papx_at_fc(*m_ctx.para_bins, m_ctx.main_stream, fc);
+    const PropsKey key{std::string_view(reinterpret_cast<const char*>(papx.grpprl.data()), papx.grpprl.size()),
+                       papx.istd};
+    if (auto found = m_para_by_key.find(key); found != m_para_by_key.end())
+        return found->second;
     doc::ParaProps props;
     const auto& styles = *m_ctx.styles;
     if (papx.istd < styles.size() && !styles[papx.istd].name.empty())
         props.style = style_id(papx.istd);
-    TapProps tap = tap_from_grpprl(papx.grpprl);
-    tap.cellMark = cell_mark;
     std::optional<std::uint8_t> ilvl;
     std::optional<std::int16_t> ilfo;
     walk_grpprl(papx.grpprl, [&](const Sprm& sprm) {
@@ -399,9 +475,23 @@ void Assembler::paragraph_end(std::uint32_t cp, bool cell_mark)
     const std::int16_t list = ilfo.value_or(0);
     if (list != 0 && list >= -kMaxListOverrideRef && list <= kMaxListOverrideRef)
         props.numbering = doc::NumRef{static_cast<std::uint32_t>(list < 0 ? -list : list), ilvl.value_or(0)};
-    const CharProps mark = props_at(cp);
-    doc::Paragraph paragraph = m_para.finish(props, mark);
-    m_out.push_back(ParagraphRecord{std::move(paragraph), std::move(tap), saturating_add(cp, 1)});
+    ParaEntry entry{doc::share_para_props(props), tap_from_grpprl(papx.grpprl)};
+    if (m_para_by_key.size() < kMaxKeptProps)
+        m_para_by_key.emplace(key, entry);
+    return entry;
+}
+
+void Assembler::paragraph_end(std::uint32_t cp, bool cell_mark)
+{
+    if (m_field && !m_field->spilled && m_field->result)
+        spill_field();
+    const std::uint32_t fc = m_cursor.fc_of(cp);
+    const Papx papx = papx_at_fc(*m_ctx.para_bins, m_ctx.main_stream, fc);
+    ParaEntry para = para_entry(papx);
+    para.tap.cellMark = cell_mark;
+    props_at(cp);
+    doc::Paragraph paragraph = m_para.finish(std::move(para.props), shared_props());
+    m_out.push_back(ParagraphRecord{std::move(paragraph), std::move(para.tap), saturating_add(cp, 1)});
 }
 
 void Assembler::picture(std::uint32_t cp)

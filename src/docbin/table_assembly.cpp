@@ -249,6 +249,8 @@ void TableBuilder::reset_table()
 
 doc::BlockList TableBuilder::run(std::vector<ParagraphRecord> records)
 {
+    // At most one block per record; rows fold several into one.
+    m_out.reserve(records.size());
     bool previous_in_table = false;
     for (ParagraphRecord& record : records) {
         const TapProps& tap = record.tap;

@@ -174,25 +174,27 @@ TEST(ReadDocStories, NoteStoriesKeepOnlyTheCitedNotes)
     // As Word writes them: each text table ends with the story's closing mark past its last
     // note, and each reference table with one position past its last reference. Neither end
     // is a note, so every note part is one the body cites.
-    std::u16string text = u"a\x02 b\x02 c\x02\r";
+    std::u16string text = u"a\x02 b\x02 c\x02 d\x02\r";
     const auto ccp_text = static_cast<std::uint32_t>(text.size());
     text += u"\x02one\r\x02two\r\r";
-    text += u"\x02last\r\r";
+    // A text starting with a hex digit ("end") is its own literal, or the escape takes the letter.
+    text += u"\x02" u"end\r\x02last\r\r";
     DocBuilder b = main_text(text);
     b.ccp_text = ccp_text;
     b.ccp_ftn = 11;
-    b.ccp_edn = 7;
+    b.ccp_edn = 12;
     b.footnote_refs = {1, 4};
     b.footnote_text_cps = {0, 5, 10, 11};
-    b.endnote_refs = {7};
-    b.endnote_text_cps = {0, 6, 7};
+    b.endnote_refs = {7, 10};
+    b.endnote_text_cps = {0, 5, 11, 12};
     auto doc = read_ok(b);
     std::vector<std::pair<doc::PartKind, std::string>> parts;
     for (const auto& [id, part] : *doc.parts)
         if (part.kind == doc::PartKind::Footnote || part.kind == doc::PartKind::Endnote)
             parts.emplace_back(part.kind, part.blocks.empty() ? "" : part.blocks[0]->paragraph()->text());
     const std::vector<std::pair<doc::PartKind, std::string>> expected = {
-        {doc::PartKind::Footnote, "one"}, {doc::PartKind::Footnote, "two"}, {doc::PartKind::Endnote, "last"}};
+        {doc::PartKind::Footnote, "one"}, {doc::PartKind::Footnote, "two"}, {doc::PartKind::Endnote, "end"},
+        {doc::PartKind::Endnote, "last"}};
     EXPECT_EQ(parts, expected);
     std::size_t cited = 0;
     for (const auto& object : para(doc.body, 0).objects())
