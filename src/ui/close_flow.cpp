@@ -8,6 +8,7 @@
 #include "ui/app_state.h"
 #include "ui/control_dispatch.h"
 #include "ui/document_tabs.h"
+#include "ui/file_dialog_runner.h"
 #include "ui/revision_names.h"
 
 #include <algorithm>
@@ -132,11 +133,10 @@ std::string suggested_row_name(const CloseRow& row)
         auto next = next_revision_path(*row.path);
         return next ? fs::path(*next).filename().string() : std::string();
     }
-    static constexpr std::string_view kKept[] = {"md",   "pdf",  "txt",  "rtf",  "odt",  "tex",  "png",
-                                                 "xml",  "docx", "docm", "dotx", "dotm", "html", "json"};
+    // A title that already ends in an extension the save dialog offers keeps it.
     std::string name = row.title;
     const std::string ext = base::to_ascii_lower(path_extension(name));
-    if (std::find(std::begin(kKept), std::end(kKept), ext) == std::end(kKept))
+    if (save_format_label(ext).empty())
         name += ".docx";
     auto next = next_revision_name(name);
     return next ? *next : std::string();

@@ -1,6 +1,7 @@
 #include "ui/revision_names.h"
 
 #include "base/utf8.h"
+#include "formats/registry.h"
 
 #include <algorithm>
 #include <array>
@@ -100,9 +101,9 @@ bool is_editable_document_path(std::string_view path)
     const std::string_view ext = path_extension(path);
     if (!base::utf8::is_valid(ext))
         return false;
-    static constexpr std::array<std::string_view, 8> kEditable = {"docx", "docm", "dotx", "dotm",
-                                                                  "json", "odt",  "rtf",  "xml"};
-    return std::find(kEditable.begin(), kEditable.end(), base::to_ascii_lower(ext)) != kEditable.end();
+    // The formats a save binds the session to are those that read back as the document written.
+    const formats::FileFormat* format = formats::file_format(base::to_ascii_lower(ext));
+    return format && format->binds_session;
 }
 
 tl::expected<void, RevisionError> file_name_is_valid(std::string_view name)

@@ -316,6 +316,25 @@ TEST(FileDialogs, CloseReviewLocationsAreChecked)
     fs::remove_all(dir);
 }
 
+// Revisions are kept for the files a save binds the session to: those that read back as the
+// document written. Exports such as Markdown or PDF and the Word 97-2003 files we only read are not.
+TEST(FileDialogs, EditableDocumentsAreThoseThatReadBackAsWritten)
+{
+    struct Case {
+        std::string_view path;
+        bool editable;
+    };
+    const Case cases[] = {
+        {"a.docx", true}, {"a.DOCM", true}, {"a.dotx", true}, {"a.dotm", true}, {"a.json", true},
+        {"a.odt", true},  {"a.rtf", true},  {"a.xml", true},  {"a.doc", false}, {"a.md", false},
+        {"a.txt", false}, {"a.html", false}, {"a.pdf", false}, {"a.png", false}, {"a", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        EXPECT_EQ(is_editable_document_path(c.path), c.editable);
+    }
+}
+
 // An export or print command that comes without a destination asks for one, suggesting the tab's
 // name with the format's extension; the answer runs the export for the document as it was asked.
 TEST(FileDialogs, ExportsAskWhereThenWriteTheChosenFormat)

@@ -34,6 +34,9 @@ struct Context {
     doc::Document& document;
     std::map<RevisionKey, std::uint32_t> revisions;
     bool in_note = false;  // a note inside a note is left out
+    // The level templates every new list starts from, made once: a long document has hundreds of lists.
+    std::vector<doc::Level> numbered_levels;
+    std::vector<doc::Level> bullet_levels;
 };
 
 Context new_builder_context(doc::Document& document)
@@ -410,8 +413,13 @@ std::uint32_t new_list(Context& context, std::span<const FlowBlock> run)
         if (!slot)
             slot = para.list;
     }
-    const auto numbered = doc::default_list_levels(doc::ListKind{doc::ListKind::Tag::Number}, 0, kListLevelCount);
-    const auto bullets = doc::default_list_levels(doc::ListKind{doc::ListKind::Tag::Bullet}, 0, kListLevelCount);
+    if (context.numbered_levels.empty()) {
+        context.numbered_levels =
+            doc::default_list_levels(doc::ListKind{doc::ListKind::Tag::Number}, 0, kListLevelCount);
+        context.bullet_levels = doc::default_list_levels(doc::ListKind{doc::ListKind::Tag::Bullet}, 0, kListLevelCount);
+    }
+    const auto& numbered = context.numbered_levels;
+    const auto& bullets = context.bullet_levels;
 
     auto& numbering = context.document.numbering.make_mut();
     doc::AbstractNum abstract;
