@@ -23,7 +23,9 @@ std::uint64_t slot_hash(const ParagraphLayoutKey& key)
 
 }
 
-void UsedKeys::insert(const ParagraphLayoutKey& key)
+void UsedKeys::insert(const ParagraphLayoutKey& key) { insert_hash(slot_hash(key)); }
+
+void UsedKeys::insert_hash(std::uint64_t h)
 {
     if (2 * (m_count + 1) > m_slots.size()) {
         std::vector<std::uint64_t> old = std::move(m_slots);
@@ -40,7 +42,6 @@ void UsedKeys::insert(const ParagraphLayoutKey& key)
             ++m_count;
         }
     }
-    const std::uint64_t h = slot_hash(key);
     const std::size_t mask = m_slots.size() - 1;
     for (std::size_t i = h & mask;; i = (i + 1) & mask) {
         if (m_slots[i] == h)
@@ -48,6 +49,7 @@ void UsedKeys::insert(const ParagraphLayoutKey& key)
         if (m_slots[i] == 0) {
             m_slots[i] = h;
             ++m_count;
+            m_log.push_back(h);
             return;
         }
     }
@@ -71,6 +73,7 @@ void UsedKeys::clear()
 {
     std::fill(m_slots.begin(), m_slots.end(), 0);
     m_count = 0;
+    m_log.clear();
 }
 
 ProofCaches new_layout_caches() { return ProofCaches{}; }
@@ -81,6 +84,7 @@ void reset_layout_caches(LayoutContext& context)
     context.paragraph_cache.clear();
     context.width_cache.clear();
     context.extra_cache.clear();
+    context.flow_record.reset();
 }
 
 void invalidate_layout_caches(LayoutContext& context)

@@ -16,6 +16,7 @@
 #include <array>
 #include <cstdint>
 #include <deque>
+#include <memory>
 #include <optional>
 #include <unordered_map>
 #include <unordered_set>
@@ -66,16 +67,24 @@ struct FormattingMemo {
 class UsedKeys {
 public:
     void insert(const ParagraphLayoutKey& key);
+    // A hash as log() holds it: how a layout that takes blocks over from the last one marks the
+    // keys those blocks used.
+    void insert_hash(std::uint64_t hash);
     [[nodiscard]] bool contains(const ParagraphLayoutKey& key) const;
     [[nodiscard]] std::size_t size() const { return m_count; }
     [[nodiscard]] bool empty() const { return m_count == 0; }
     // Keeps the table's room for the next layout.
     void clear();
+    // The hashes in the order they were first inserted since the last clear.
+    [[nodiscard]] const std::vector<std::uint64_t>& log() const { return m_log; }
 
 private:
     std::vector<std::uint64_t> m_slots;  // 0: free
+    std::vector<std::uint64_t> m_log;
     std::size_t m_count = 0;
 };
+
+struct FlowRecord;
 
 struct LayoutContext {
     ProofCaches proof_caches;
@@ -91,6 +100,11 @@ struct LayoutContext {
     std::uint64_t cache_hits = 0;
     std::uint64_t cache_misses = 0;
     std::optional<FormattingMemo> formatting_memo;
+    // What the last complete run of the page driver poured, so that the next one can take over the
+    // pages before an edit and after the point where the flow meets the old one again.
+    // Shared by copies of the context and then left as it is; a run that holds the only handle takes
+    // the old pages out of it instead of copying them.
+    std::shared_ptr<FlowRecord> flow_record;
 };
 
 [[nodiscard]] ProofCaches new_layout_caches();

@@ -3,6 +3,7 @@
 #include "doc/props/resolve.h"
 #include "layout/block_flow.h"
 #include "layout/column_balance.h"
+#include "layout/flow_record.h"
 #include "layout/line_numbers.h"
 #include "layout/notes/note_area.h"
 #include "layout/outline_visibility.h"
@@ -847,6 +848,41 @@ void place_paragraph_block(LayoutState& state, PageFlow& flow, const doc::Shared
     }
 }
 
+namespace {
+
+// The old run's page at the mark holds the same page as the one being filled: its items up to the
+// mark are the new ones, and it was opened alike.
+bool open_page_matches(const PageFlow& flow, const std::vector<LayoutPage>& old_pages, const FlowMark& mark)
+{
+    if (flow.pages.empty() || mark.pages == 0 || mark.pages > old_pages.size())
+        return false;
+    const LayoutPage& now = flow.pages.back();
+    const LayoutPage& was = old_pages[mark.pages - 1];
+    if (was.body.size() < now.body.size() || now.section != was.section || now.behind_items != was.behind_items ||
+        now.border_items != was.border_items || !(now.body_rect == was.body_rect) ||
+        now.first_block != was.first_block || now.width != was.width || now.height != was.height ||
+        now.number != was.number || now.markup_width != was.markup_width)
+        return false;
+    return std::equal(now.body.begin(), now.body.end(), was.body.begin());
+}
+
+// The latest resume point at or before `limit`.
+const FlowResume* resume_before(const FlowRecord& record, std::size_t limit)
+{
+    for (auto it = record.resumes.rbegin(); it != record.resumes.rend(); ++it) {
+        if ((*it)->block <= limit)
+            return it->get();
+    }
+    return nullptr;
+}
+
+std::uint64_t shifted(std::uint64_t value, std::uint64_t from, std::uint64_t to)
+{
+    return value >= from ? to + (value - from) : to;
+}
+
+}
+
 PageRunResult layout_pages(const PageRunInput& input)
 {
     const doc::Document& document = input.document;
@@ -857,6 +893,86 @@ PageRunResult layout_pages(const PageRunInput& input)
     const bool screen = uses_screen_page(options.view_mode);
     const bool endless = is_endless_view(options.view_mode);
     const doc::Settings& settings = *document.settings;
+    LayoutContext& context = input.context;
+
+    // The record of the last run, when this one reads the same inputs: pages before the first
+    // changed block are taken over, and once the flow meets the old one again, the rest.
+    const auto lookups = [&context] { return context.cache_hits + context.cache_misses; };
+    const std::uint64_t lookups_start = lookups();
+    const bool recording = !endless && !settings.mirrorMargins;
+    // As the proofing marks of this run read it; the context's own key is cleared with its caches
+    // when the formatting changes.
+    const std::uint64_t cache_key =
+        layout_cache_key_hash(options.show_proofing, options.proof_kinds, proofing_generation());
+    std::shared_ptr<FlowRecord> old_holder = context.flow_record;
+    FlowRecord* old = recording && old_holder && flow_record_applies(*old_holder, input, prep, context, cache_key)
+                          ? old_holder.get()
+                          : nullptr;
+    // The record is the context's and this run's alone once the context lets go of it: a record
+    // shared with a copied context is read, never changed.
+    if (old)
+        context.flow_record.reset();
+    // Pages are taken out of it only when this run cannot end in a page-count retry that would want
+    // the record again: the old layout showed no page counts.
+    const bool old_counts_pages =
+        old && (old->page_count_fields_after ||
+                std::any_of(old->marks.begin(), old->marks.end(), [](const FlowMark& m) { return m.page_count_fields; }));
+    const OldPages old_pages = old_holder.use_count() == 1 && !old_counts_pages ? OldPages::Take : OldPages::Copy;
+    const std::size_t block_count = document.body.size();
+    const FlowResume* resume = nullptr;
+    std::size_t meet_from = std::numeric_limits<std::size_t>::max();
+    if (old) {
+        const auto& was = old->body;
+        std::size_t prefix = 0;
+        while (prefix < std::min(block_count, was.size()) && document.body[prefix].shares_with(was[prefix]))
+            ++prefix;
+        const bool unchanged = prefix == block_count && was.size() == block_count;
+        if (was.size() == block_count && old->marks.size() == block_count) {
+            std::size_t suffix = 0;
+            while (suffix < block_count - prefix &&
+                   document.body[block_count - 1 - suffix].shares_with(was[block_count - 1 - suffix]))
+                ++suffix;
+            meet_from = unchanged ? 0 : block_count - suffix;
+        }
+        if (unchanged)
+            resume = resume_before(*old, block_count);
+        else if (prefix >= kFlowLookAhead)
+            resume = resume_before(*old, prefix - kFlowLookAhead);
+        if (resume && resume->block >= old->marks.size())
+            resume = nullptr;
+    }
+    std::vector<FlowMark> marks;
+    std::vector<std::shared_ptr<const FlowResume>> resumes;
+    std::shared_ptr<const doc::ListCounters> lists;
+    std::uint64_t last_resume_pages = 0;
+    const std::deque<QueuedEndnote> endnotes_at_start = recording ? prep.endnotes : std::deque<QueuedEndnote>{};
+    // With the record this run's alone and the body as long, the marks are updated in place: each
+    // one is read before the new one replaces it.
+    const std::vector<FlowMark>* old_marks = old ? &old->marks : nullptr;
+    if (recording && old && old_pages == OldPages::Take && old->marks.size() == block_count) {
+        marks = std::move(old->marks);
+        old_marks = &marks;
+    } else if (recording) {
+        marks.resize(block_count);
+    }
+    if (resume) {
+        // The keys of the blocks taken over stay in use, as if they had been looked up again.
+        const auto& log = old->used_keys;
+        const std::uint64_t upto = std::min<std::uint64_t>((*old_marks)[resume->block].logged_keys, log.size());
+        for (std::uint64_t k = 0; k < upto; ++k)
+            context.used_keys.insert_hash(log[k]);
+        if (old_marks != &marks)
+            std::copy(old_marks->begin(), old_marks->begin() + static_cast<std::ptrdiff_t>(resume->block), marks.begin());
+        for (const auto& point : old->resumes) {
+            if (point->block < resume->block)
+                resumes.push_back(point);
+        }
+        lists = (*old_marks)[resume->block].lists;
+        last_resume_pages = resume->page_count;
+    }
+    bool resumed = false;
+    std::optional<std::size_t> met;
+    FlowMark met_then;  // the old mark where the flows met
 
     // Stable records the flow points at.
     std::vector<doc::SectionProps> records;
@@ -878,6 +994,16 @@ PageRunResult layout_pages(const PageRunInput& input)
 
     for (std::size_t i = 0; i < sections.size(); ++i) {
         const doc::SectionProps& section = records[i];
+        if (resume && !resumed && i < resume->flow.section_index) {
+            // Poured by the old run and taken over whole with its pages.
+            previous_direction = section.textDirection;
+            next_block = body.empty() ? 0 : std::min(sections[i].block, body.size() - 1) + 1;
+            if (prep.endnote_settings[i].position == doc::NotePos::SectEnd) {
+                while (!prep.endnotes.empty() && prep.endnotes.front().section <= i)
+                    prep.endnotes.pop_front();
+            }
+            continue;
+        }
         flow.section = &section;
         flow.section_index = i;
         state.grid = GridMetrics{};
@@ -980,7 +1106,38 @@ PageRunResult layout_pages(const PageRunInput& input)
             balance_point = take_layout_checkpoint(flow, state);
             balance_point->first_block = first_block;
         }
-        for (std::size_t b = first_block; b < end_block; ++b) {
+        std::size_t start_block = first_block;
+        if (resume && !resumed) {
+            restore_flow_resume(*resume, old->pages, old_pages, flow, state);
+            start_block = resume->block;
+            resumed = true;
+            // The blocks taken over count the lookups they made in the old run, all of which would
+            // hit now: the counters keep telling the layouts needed from the layouts made.
+            const std::uint64_t made = lookups() - lookups_start;
+            const std::uint64_t then = (*old_marks)[resume->block].lookups;
+            if (then > made)
+                context.cache_hits += then - made;
+        }
+        for (std::size_t b = start_block; b < end_block; ++b) {
+            if (recording) {
+                if (!lists || !(*lists == state.list_counters))
+                    lists = std::make_shared<const doc::ListCounters>(state.list_counters);
+                FlowMark mark = flow_mark(flow, state, lists, balancing);
+                mark.lookups = lookups() - lookups_start;
+                mark.logged_keys = context.used_keys.log().size();
+                if (old && b >= meet_from && mark.same_flow((*old_marks)[b]) &&
+                    open_page_matches(flow, old->pages, mark)) {
+                    met = b;
+                    met_then = (*old_marks)[b];
+                    marks[b] = std::move(mark);
+                    break;
+                }
+                if (mark.comparable && mark.pages != last_resume_pages) {
+                    resumes.push_back(take_flow_resume(flow, state, b));
+                    last_resume_pages = mark.pages;
+                }
+                marks[b] = std::move(mark);
+            }
             std::optional<LayoutCheckpoint> before;
             if (balancing) {
                 before = take_layout_checkpoint(flow, state);
@@ -995,13 +1152,21 @@ PageRunResult layout_pages(const PageRunInput& input)
             if (b < outline_hidden.size() && outline_hidden[b])
                 continue;
             const doc::SharedBlock& block = body[b];
+            // Which blocks show page counts is kept per block, for a later run that takes blocks over.
+            const bool seen_before = state.total_page_field_seen;
+            state.total_page_field_seen = false;
             if (block->is_paragraph())
                 place_paragraph_block(state, flow, block, b, bands.body_top);
             else if (const doc::Table* table = block->table())
                 place_table(state, flow, *table, b, bands.body_top);
+            if (recording)
+                marks[b].page_count_fields = state.total_page_field_seen;
+            state.total_page_field_seen = state.total_page_field_seen || seen_before;
             if (before && flow.pages.size() > pages_before)
                 balance_point = std::move(before);
         }
+        if (met)
+            break;
         if (balance_point && !flow.pages.empty()) {
             const BalanceTrial trial{&*balance_point, balance_point->first_block, end_block, flow.pages.size() - 1,
                                      flow.body_top, bands.body_top};
@@ -1018,28 +1183,77 @@ PageRunResult layout_pages(const PageRunInput& input)
         }
     }
 
-    if (flow.pages.empty()) {
-        if (!flow.section) {
-            records.push_back(prep.reference);
-            flow.section = &records.back();
+    std::uint64_t lookups_end = 0;
+    std::uint64_t logged_keys_end = 0;
+    bool page_count_fields_after = false;
+    if (met) {
+        // The flow stands as the old one stood here: the rest of the old pages follow, the page
+        // being filled with the old items after this point.
+        const std::size_t k = *met;
+        const FlowMark& then = met_then;
+        const FlowMark& now = marks[k];
+        LayoutPage& open = flow.pages.back();
+        const LayoutPage& was = old->pages[then.pages - 1];
+        open.body.insert(open.body.end(), was.body.begin() + static_cast<std::ptrdiff_t>(then.items), was.body.end());
+        const auto rest = old->pages.begin() + static_cast<std::ptrdiff_t>(then.pages);
+        if (old_pages == OldPages::Take)
+            flow.pages.insert(flow.pages.end(), std::make_move_iterator(rest), std::make_move_iterator(old->pages.end()));
+        else
+            flow.pages.insert(flow.pages.end(), rest, old->pages.end());
+        context.cache_hits += old->lookups_end - then.lookups;
+        const auto& log = old->used_keys;
+        for (std::uint64_t key = then.logged_keys; key < std::min<std::uint64_t>(old->logged_keys_end, log.size()); ++key)
+            context.used_keys.insert_hash(log[key]);
+        for (std::size_t b = k; b < block_count; ++b) {
+            if (b > k) {
+                if (old_marks != &marks)
+                    marks[b] = (*old_marks)[b];
+                marks[b].lookups = shifted(marks[b].lookups, then.lookups, now.lookups);
+                marks[b].logged_keys = shifted(marks[b].logged_keys, then.logged_keys, now.logged_keys);
+            } else {
+                marks[b].page_count_fields = then.page_count_fields;
+            }
+            if (marks[b].page_count_fields)
+                state.total_page_field_seen = true;
         }
-        begin_page(flow, 0, prep.reference.marginTop);
-    }
-    const std::uint64_t last_block = body.empty() ? 0 : body.size() - 1;
-    std::vector<std::uint32_t> remaining_endnotes;
-    for (const auto& queued : prep.endnotes)
-        remaining_endnotes.push_back(queued.part);
-    prep.endnotes.clear();
-    place_endnotes(state, flow, std::move(remaining_endnotes), last_block);
-    apply_vertical_alignment(flow);
-    place_page_footnotes(flow);
-    for (std::uint32_t extra = 0; !flow.carried_notes.empty() && extra < kMaxNoteCarryPages; ++extra) {
-        // The page being closed was aligned already; it must not move a second time.
-        flow.valign = doc::PageVAlign::Top;
-        begin_page(flow, last_block, flow.body_top);
+        for (const auto& point : old->resumes) {
+            if (point->block >= k)
+                resumes.push_back(point);
+        }
+        page_count_fields_after = old->page_count_fields_after;
+        state.total_page_field_seen = state.total_page_field_seen || page_count_fields_after;
+        lookups_end = shifted(old->lookups_end, then.lookups, now.lookups);
+        logged_keys_end = shifted(old->logged_keys_end, then.logged_keys, now.logged_keys);
+    } else {
+        if (flow.pages.empty()) {
+            if (!flow.section) {
+                records.push_back(prep.reference);
+                flow.section = &records.back();
+            }
+            begin_page(flow, 0, prep.reference.marginTop);
+        }
+        const bool seen_before = state.total_page_field_seen;
+        state.total_page_field_seen = false;
+        const std::uint64_t last_block = body.empty() ? 0 : body.size() - 1;
+        std::vector<std::uint32_t> remaining_endnotes;
+        for (const auto& queued : prep.endnotes)
+            remaining_endnotes.push_back(queued.part);
+        prep.endnotes.clear();
+        place_endnotes(state, flow, std::move(remaining_endnotes), last_block);
+        apply_vertical_alignment(flow);
         place_page_footnotes(flow);
+        for (std::uint32_t extra = 0; !flow.carried_notes.empty() && extra < kMaxNoteCarryPages; ++extra) {
+            // The page being closed was aligned already; it must not move a second time.
+            flow.valign = doc::PageVAlign::Top;
+            begin_page(flow, last_block, flow.body_top);
+            place_page_footnotes(flow);
+        }
+        flow.carried_notes.clear();
+        page_count_fields_after = state.total_page_field_seen;
+        state.total_page_field_seen = state.total_page_field_seen || seen_before;
+        lookups_end = lookups() - lookups_start;
+        logged_keys_end = context.used_keys.log().size();
     }
-    flow.carried_notes.clear();
 
     std::vector<LayoutPage> pages = std::move(flow.pages);
     if (endless && !pages.empty())
@@ -1058,8 +1272,12 @@ PageRunResult layout_pages(const PageRunInput& input)
             count = std::max<std::uint32_t>(count, 1);
         found.total = static_cast<std::uint32_t>(
             std::clamp<std::size_t>(pages.size(), 1, std::numeric_limits<std::uint32_t>::max()));
-        if (!(found == input.counts))
+        if (!(found == input.counts)) {
+            // The retry pours with other counts, and the layout after it with the final ones.
+            if (old && old_pages == OldPages::Copy)
+                context.flow_record = std::move(old_holder);
             return found;
+        }
     }
 
     if (!screen) {
@@ -1069,6 +1287,29 @@ PageRunResult layout_pages(const PageRunInput& input)
         state.field_context = nullptr;
         if (settings.mirrorMargins)
             apply_mirror_margins(pages, sections);
+    }
+    if (recording) {
+        auto record = std::make_shared<FlowRecord>();
+        record->options = options;
+        record->formatting_fingerprint = context.formatting_fingerprint;
+        record->cache_key = cache_key;
+        record->frame = document_frame(document);
+        record->sections = sections;
+        record->endnotes = endnotes_at_start;
+        record->counts = input.counts;
+        record->note_pages = input.note_pages;
+        record->note_digest = state.note_digest;
+        record->bookmark_pages_digest = state.bookmark_pages_digest;
+        record->invisible_paragraphs = state.invisible_paragraphs;
+        record->body = document.body;
+        record->marks = std::move(marks);
+        record->resumes = std::move(resumes);
+        record->used_keys = context.used_keys.log();
+        record->lookups_end = lookups_end;
+        record->logged_keys_end = logged_keys_end;
+        record->page_count_fields_after = page_count_fields_after;
+        record->pages = pages;
+        context.flow_record = std::move(record);
     }
     prune_caches(input.context);
 
