@@ -12,6 +12,7 @@
 #include "engine/executor.h"
 #include "engine/layout_caret_geometry.h"
 #include "field_fixtures.h"
+#include "flat_package.h"
 #include "jsonform/members_json.h"
 
 #include <gtest/gtest.h>
@@ -24,6 +25,7 @@ namespace {
 using testing::caret_at;
 using testing::CommandCase;
 using testing::field_at;
+using testing::flat_package;
 using testing::kObj;
 using testing::put_field;
 using testing::set_style;
@@ -672,21 +674,6 @@ TEST(ReferenceLists, TablesOfFiguresAsWordCodesThem)
         run(session, "references.updateFigures");
         EXPECT_EQ(session.document, once);
     }
-}
-
-std::vector<std::uint8_t> flat_package(std::string_view body)
-{
-    const std::string w = "http://schemas.openxmlformats.org/wordprocessingml/2006/main";
-    const std::string text =
-        R"(<?xml version="1.0"?><pkg:package xmlns:pkg="http://schemas.microsoft.com/office/2006/xmlPackage">)"
-        R"(<pkg:part pkg:name="/_rels/.rels" pkg:contentType="application/vnd.openxmlformats-package.relationships+xml"><pkg:xmlData>)"
-        R"(<Relationships xmlns="http://schemas.openxmlformats.org/package/2006/relationships"><Relationship Id="rId1" )"
-        R"(Type="http://schemas.openxmlformats.org/officeDocument/2006/relationships/officeDocument" Target="word/document.xml"/>)"
-        R"(</Relationships></pkg:xmlData></pkg:part>)"
-        R"(<pkg:part pkg:name="/word/document.xml" pkg:contentType="application/vnd.openxmlformats-officedocument.wordprocessingml.document.main+xml"><pkg:xmlData>)"
-        R"(<w:document xmlns:w=")" + w + R"("><w:body>)" + std::string(body) +
-        R"(</w:body></w:document></pkg:xmlData></pkg:part></pkg:package>)";
-    return {text.begin(), text.end()};
 }
 
 std::string styled(std::string_view style, std::string_view runs)

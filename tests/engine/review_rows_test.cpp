@@ -3,6 +3,7 @@
 // reviewing pane lists.
 
 #include "command_cases.h"
+#include "flat_package.h"
 
 #include "base/try.h"
 #include "doc/construct.h"
@@ -405,18 +406,9 @@ TEST(ReviewRows, RemovingARowLeavesNoMergeWithoutItsStart)
 // A Flat OPC package whose body is "before", a one-column table of the given rows, "after".
 std::vector<std::uint8_t> package_with_rows(std::string_view rows)
 {
-    const std::string w = "http://schemas.openxmlformats.org/wordprocessingml/2006/main";
-    const std::string text =
-        R"(<?xml version="1.0"?><pkg:package xmlns:pkg="http://schemas.microsoft.com/office/2006/xmlPackage">)"
-        R"(<pkg:part pkg:name="/_rels/.rels" pkg:contentType="application/vnd.openxmlformats-package.relationships+xml"><pkg:xmlData>)"
-        R"(<Relationships xmlns="http://schemas.openxmlformats.org/package/2006/relationships"><Relationship Id="rId1" )"
-        R"(Type="http://schemas.openxmlformats.org/officeDocument/2006/relationships/officeDocument" Target="word/document.xml"/>)"
-        R"(</Relationships></pkg:xmlData></pkg:part>)"
-        R"(<pkg:part pkg:name="/word/document.xml" pkg:contentType="application/vnd.openxmlformats-officedocument.wordprocessingml.document.main+xml"><pkg:xmlData>)"
-        R"(<w:document xmlns:w=")" + w + R"("><w:body><w:p><w:r><w:t>before</w:t></w:r></w:p>)"
-        R"(<w:tbl><w:tblGrid><w:gridCol w:w="2000"/></w:tblGrid>)" + std::string(rows) +
-        R"(</w:tbl><w:p><w:r><w:t>after</w:t></w:r></w:p></w:body></w:document></pkg:xmlData></pkg:part></pkg:package>)";
-    return {text.begin(), text.end()};
+    return testing::flat_package(R"(<w:p><w:r><w:t>before</w:t></w:r></w:p>)"
+                                 R"(<w:tbl><w:tblGrid><w:gridCol w:w="2000"/></w:tblGrid>)" +
+                                 std::string(rows) + R"(</w:tbl><w:p><w:r><w:t>after</w:t></w:r></w:p>)");
 }
 
 TEST(ReviewRows, RowsReadFromDocxGoWithAllTheirText)

@@ -1,6 +1,7 @@
 #include "engine/cmd/export.h"
 
 #include "base/files.h"
+#include "base/number_text.h"
 #include "base/try.h"
 #include "base/utf8.h"
 #include "engine/cmd/routines.h"
@@ -113,20 +114,7 @@ std::string without_whitespace(std::string_view piece)
 
 std::optional<std::uint64_t> page_number(std::string_view text)
 {
-    if (text.starts_with('+'))
-        text.remove_prefix(1);
-    if (text.empty())
-        return std::nullopt;
-    std::uint64_t value = 0;
-    for (const char c : text) {
-        if (c < '0' || c > '9')
-            return std::nullopt;
-        const auto digit = static_cast<std::uint64_t>(c - '0');
-        if (value > (std::numeric_limits<std::uint64_t>::max() - digit) / 10)
-            return std::nullopt;
-        value = value * 10 + digit;
-    }
-    return value;
+    return base::parse_unsigned_number(text, std::numeric_limits<std::uint64_t>::max(), base::PlusSign::Allowed);
 }
 
 std::string missing_page(std::uint64_t number, std::size_t page_count)
