@@ -112,21 +112,40 @@ std::size_t count_elements(const std::string& xml, std::string_view name)
     return n;
 }
 
+bool holds_drawing(const doc::BlockList& blocks, std::size_t depth = 0)
+{
+    if (depth > 64)
+        return false;
+    for (const auto& block : blocks) {
+        if (const doc::Paragraph* p = block->paragraph()) {
+            for (const IO& object : p->objects()) {
+                const auto kind = object.kind();
+                if (kind == doc::InlineObjectKind::Image || kind == doc::InlineObjectKind::Graphic ||
+                    kind == doc::InlineObjectKind::Shape || kind == doc::InlineObjectKind::Group)
+                    return true;
+            }
+        } else if (const doc::Table* t = block->table()) {
+            for (const auto& row : t->rows)
+                for (const auto& cell : row.cells)
+                    if (holds_drawing(cell.blocks, depth + 1))
+                        return true;
+        }
+    }
+    return false;
+}
+
+// Drawings anywhere count: in table cells, headers, footers and notes as well as the body.
 bool has_drawings(const std::vector<std::uint8_t>& docx)
 {
     auto doc = read_docx(docx);
     if (!doc)
         return false;
-    bool any = false;
-    const auto visit = [&](const doc::BlockList& blocks) {
-        for (const auto& block : blocks)
-            if (const doc::Paragraph* p = block->paragraph())
-                for (const IO& object : p->objects())
-                    any = any || object.kind() == doc::InlineObjectKind::Image ||
-                          object.kind() == doc::InlineObjectKind::Shape || object.kind() == doc::InlineObjectKind::Group;
-    };
-    visit(doc->body);
-    return any;
+    if (holds_drawing(doc->body))
+        return true;
+    for (const auto& [id, part] : *doc->parts)
+        if (holds_drawing(part.blocks))
+            return true;
+    return false;
 }
 
 // Files whose drawings LibreOffice shows through other elements after a save, each with the reason.
