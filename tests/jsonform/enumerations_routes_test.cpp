@@ -1,56 +1,14 @@
 // Every enumeration's names on the three reading routes.
 
-#include "error_cases.h"
-
-#include "doc/lists/numbering.h"
-#include "doc/props/props.h"
-#include "doc/section.h"
-#include "doc/styles/style.h"
-#include "doc/props/table_props.h"
-#include "doc/styles/table_style.h"
-#include "doc/document.h"
-#include "doc/review.h"
+#include "enumerations.h"
 
 #include <gtest/gtest.h>
 
-#include <cmath>
-#include <functional>
+#include <algorithm>
 #include <string>
 
 namespace calvera::jsonform::test {
 namespace {
-
-using namespace doc;
-
-// Each enumeration reads every one of its names (both forms, every route) to its member, writes
-// the member as that name, and lists all its names for one it does not hold.
-template <typename E>
-void check_enumeration(std::initializer_list<std::string_view> expected)
-{
-    constexpr auto& names = json::Enum<E>::names;
-    ASSERT_EQ(names.size(), expected.size());
-    std::size_t i = 0;
-    std::string listed = expected.size() == 2 ? "" : "one of ";
-    for (const std::string_view name : expected) {
-        SCOPED_TRACE(name);
-        EXPECT_EQ(names[i], name);
-        const std::string plain = "\"" + std::string(name) + "\"";
-        for (const Route route : {Route::Text, Route::Tree, Route::Buffered}) {
-            auto read = read_on<E>(route, plain);
-            ASSERT_TRUE(read) << read.error().message();
-            EXPECT_EQ(static_cast<std::size_t>(*read), i);
-            auto mapped = read_on<E>(route, "{" + plain + " : null}");
-            ASSERT_TRUE(mapped) << mapped.error().message();
-            EXPECT_EQ(static_cast<std::size_t>(*mapped), i);
-        }
-        EXPECT_EQ(json::to_compact_string(static_cast<E>(i)), plain);
-        if (i)
-            listed += expected.size() == 2 ? " or " : ", ";
-        listed += "`" + std::string(name) + "`";
-        ++i;
-    }
-    EXPECT_EQ(error_of<E>("\"?\""), "unknown variant `?`, expected " + listed);
-}
 
 TEST(EnumerationsJson, NamesInMemberOrder)
 {
