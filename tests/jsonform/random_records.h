@@ -210,6 +210,7 @@ extern template void check_random<CellProps>(std::uint32_t seed, int count);
 // random_sections.cpp
 extern template void check_random<SectionProps>(std::uint32_t seed, int count);
 extern template void check_random<NoteProps>(std::uint32_t seed, int count);
+// random_numbering.cpp
 extern template void check_random<Numbering>(std::uint32_t seed, int count);
 extern template void check_random<Level>(std::uint32_t seed, int count);
 // random_styles.cpp
@@ -222,7 +223,7 @@ extern template void check_random<Revision>(std::uint32_t seed, int count);
 extern template void check_random<Source>(std::uint32_t seed, int count);
 extern template void check_random<CustomProp>(std::uint32_t seed, int count);
 extern template void check_random<CoreProps>(std::uint32_t seed, int count);
-// random_styles.cpp
+// random_style_sheet.cpp
 extern template void Filler::fill<StyleSheet>(StyleSheet& out, int depth);
 extern template std::string round_trip<StyleSheet>(const StyleSheet& record);
 

@@ -1,4 +1,4 @@
-// Sections, their notes, and numbering with its levels.
+// Sections and their notes.
 
 #include "random_records.h"
 
@@ -6,7 +6,5 @@ namespace calvera::jsonform::test {
 
 template void check_random<SectionProps>(std::uint32_t seed, int count);
 template void check_random<NoteProps>(std::uint32_t seed, int count);
-template void check_random<Numbering>(std::uint32_t seed, int count);
-template void check_random<Level>(std::uint32_t seed, int count);
 
 }

@@ -30,6 +30,10 @@ std::string compact(const doc::BlockList& blocks);
 // and reads it from the capture) and the value tree, in the object and the array forms.
 void expect_round_trips(const doc::BlockList& original, const std::string& label);
 
+// The array form of the blocks: every record as the array of all its fields in table order, every
+// internally tagged value as its name followed by its fields.
+json::Value blocks_array_form(const doc::BlockList& blocks);
+
 // A paragraph holding one object of the kind, with text around it.
 doc::Block paragraph_with(doc::InlineObject object);
 
