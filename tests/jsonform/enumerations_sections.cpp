@@ -1,0 +1,17 @@
+// The enumerations of sections, their notes, page borders and parts.
+
+#include "enumerations.h"
+
+namespace calvera::jsonform::test {
+
+template void check_enumeration<SectionStart>(std::initializer_list<std::string_view> expected);
+template void check_enumeration<NotePos>(std::initializer_list<std::string_view> expected);
+template void check_enumeration<NoteRestart>(std::initializer_list<std::string_view> expected);
+template void check_enumeration<LineNumberRestart>(std::initializer_list<std::string_view> expected);
+template void check_enumeration<DocGridType>(std::initializer_list<std::string_view> expected);
+template void check_enumeration<PageBorderOffset>(std::initializer_list<std::string_view> expected);
+template void check_enumeration<PageBorderDisplay>(std::initializer_list<std::string_view> expected);
+template void check_enumeration<PageBorderZOrder>(std::initializer_list<std::string_view> expected);
+template void check_enumeration<PartKind>(std::initializer_list<std::string_view> expected);
+
+}

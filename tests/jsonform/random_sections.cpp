@@ -1,0 +1,10 @@
+// Sections and their notes.
+
+#include "random_records.h"
+
+namespace calvera::jsonform::test {
+
+template void check_random<SectionProps>(std::uint32_t seed, int count);
+template void check_random<NoteProps>(std::uint32_t seed, int count);
+
+}
