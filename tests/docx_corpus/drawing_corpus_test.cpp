@@ -163,10 +163,13 @@ constexpr KnownDifference kKnownDifferences[] = {
     // VML rectangles are saved as DrawingML shapes, which LibreOffice shows as custom shapes
     // (three more than in the original) instead of plain rectangles.
     {"tika__017097.docx", "VML rectangles saved as DrawingML shapes"},
-    // Our save holds the same six groups with a group inside each and all 27 shapes, written
-    // without the VML fallbacks; LibreOffice finds 6 of its 12 groups and 15 of its 21 custom
-    // shapes in it. Not yet traced.
-    {"aspose__DrawingML_shape_effects.docx", "LibreOffice finds fewer groups and shapes in our save"},
+    // The six groups LibreOffice misses are the file's six drawing canvases (wpc:wpc), not its six
+    // shape groups, which it finds in both. This LibreOffice reads no canvas markup: a bare canvas
+    // makes it refuse the whole file, and inside alternate content it takes the fallback. The
+    // original's fallbacks are VML canvas groups (a background shape and two rectangles each, the
+    // missing 6 groups and 6 custom shapes); ours are empty, as we write no VML. Putting the
+    // original's fallbacks into our save gives the same 12 groups and 21 custom shapes.
+    {"aspose__DrawingML_shape_effects.docx", "LibreOffice reads canvases only from VML fallbacks, which we do not write"},
 };
 
 bool known_difference(std::string_view file)
