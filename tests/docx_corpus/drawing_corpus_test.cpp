@@ -1,6 +1,7 @@
 // Every picture, shape, text box, group, canvas and VML shape of the fixtures and the shared corpus
-// opens as a model object. Only what the model does not describe yet stays kept markup: embedded
-// objects, ink content parts, and charts and diagrams.
+// opens as a model object, in the body and in every other story (headers, footers, notes, comments,
+// text boxes); only embedded objects and ink content parts stay kept markup. Charts and diagrams
+// have their own corpus check.
 
 #include "fixture_files.h"
 #include "soffice.h"
