@@ -57,6 +57,10 @@ struct ReaderContext {
     const PartTable& package;
     doc::Document doc;
     std::string mainPart;
+    // The package itself when the read was handed it, with the story parts (lower-cased names)
+    // that nothing after their own reader looks at again: those leave the table as they are parsed.
+    PartTable* owned = nullptr;
+    std::set<std::string, std::less<>> handedOver;
     // What unmodelled_ids_named_in found in the main part's raw text.
     std::vector<std::string> unmodelledIdsInMain;
 

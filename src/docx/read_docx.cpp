@@ -8,6 +8,7 @@
 #include "docx/read_bibliography.h"
 #include "docx/read_blocks.h"
 #include "docx/read_budget.h"
+#include "docx/read_context.h"
 #include "docx/read_docprops.h"
 #include "docx/read_fixups.h"
 #include "docx/read_fonts.h"
@@ -20,6 +21,8 @@
 #include "docx/xml.h"
 
 #include <algorithm>
+#include <map>
+#include <set>
 
 namespace calvera::docx {
 
@@ -30,6 +33,13 @@ constexpr std::string_view kCommentsExtended = "http://schemas.microsoft.com/off
 constexpr std::string_view kCommentsIds = "http://schemas.microsoft.com/office/2016/09/relationships/commentsIds";
 constexpr std::string_view kCommentsExtensible =
     "http://schemas.microsoft.com/office/2018/08/relationships/commentsExtensible";
+
+std::string_view without_leading_slashes(std::string_view name)
+{
+    while (name.starts_with('/'))
+        name.remove_prefix(1);
+    return name;
+}
 
 std::string rel_type(std::string_view word) { return std::string(kRelBase) + std::string(word); }
 
@@ -48,16 +58,25 @@ struct RelatedPart {
 
 // The first relationship of the type, read and parsed. Nothing when it is missing or external;
 // the parser's error when it does not parse.
-[[nodiscard]] Result<std::optional<RelatedPart>> related_part(const ReaderContext& ctx,
-                                                              std::span<const Relationship> rels, std::string_view word)
+// A story part (`story`) is handed to the parser when nothing reads it again.
+[[nodiscard]] Result<std::optional<RelatedPart>> related_part(ReaderContext& ctx, std::span<const Relationship> rels,
+                                                              std::string_view word, bool story = false)
 {
     const Relationship* rel = find_rel(rels, word.starts_with("http") ? std::string(word) : rel_type(word));
     if (!rel)
         return std::optional<RelatedPart>();
-    const base::Bytes* bytes = read_part_bytes(ctx.package, rel->target);
-    if (!bytes)
-        return std::optional<RelatedPart>();
-    auto root = parse_part_xml(rel->target, std::span<const std::uint8_t>((*bytes)->data(), (*bytes)->size()));
+    Result<XmlNode> root = XmlNode{};
+    if (story) {
+        base::Bytes bytes = take_story_part(ctx, rel->target);
+        if (!bytes)
+            return std::optional<RelatedPart>();
+        root = parse_part_xml(rel->target, std::move(bytes));
+    } else {
+        const base::Bytes* bytes = read_part_bytes(ctx.package, rel->target);
+        if (!bytes)
+            return std::optional<RelatedPart>();
+        root = parse_part_xml(rel->target, std::span<const std::uint8_t>((*bytes)->data(), (*bytes)->size()));
+    }
     if (!root)
         return tl::make_unexpected(root.error());
     return std::optional<RelatedPart>(RelatedPart{rel->target, std::move(*root)});
@@ -78,6 +97,21 @@ void warn_unreadable(std::string_view label, const DocxError& error)
 const base::Bytes* read_part_bytes(const PartTable& package, std::string_view name)
 {
     return find_part(package, name);
+}
+
+base::Bytes take_story_part(ReaderContext& ctx, std::string_view name)
+{
+    const base::Bytes* found = read_part_bytes(ctx.package, name);
+    if (!found)
+        return nullptr;
+    base::Bytes bytes = *found;
+    if (ctx.owned && ctx.handedOver.contains(base::to_ascii_lower(without_leading_slashes(name)))) {
+        const auto entry = std::find_if(ctx.owned->begin(), ctx.owned->end(),
+                                        [found](const auto& part) { return &part.second == found; });
+        if (entry != ctx.owned->end())
+            ctx.owned->erase(entry);
+    }
+    return bytes;
 }
 
 Result<doc::Document> read_docx(std::span<const std::uint8_t> bytes)
@@ -126,6 +160,33 @@ Result<doc::Document> read_document_parts(const PartTable& package, PartTable* o
     if (const ReadBudget* budget = current_read_budget(); budget && budget->exceeded())
         return tl::make_unexpected(DocxError::limit(*budget->exceeded_text()));
     return read;
+}
+
+// The parts that a story reader may take out of the package: those that one relationship alone
+// names, so that no other step (a kept part, an embedded object, another story) looks for them
+// later. The custom XML folder is searched by name, so nothing in it is taken.
+std::set<std::string, std::less<>> parts_named_once(const PartTable& package)
+{
+    std::map<std::string, std::size_t, std::less<>> named;
+    for (const auto& [name, bytes] : package) {
+        const std::string lower = base::to_ascii_lower(name);
+        if (!lower.ends_with(".rels"))
+            continue;
+        // "dir/_rels/part.rels" holds the relationships of "dir/part"; "_rels/.rels" the package's.
+        const std::size_t folder = lower.rfind("_rels/");
+        if (folder == std::string::npos || (folder > 0 && lower[folder - 1] != '/'))
+            continue;
+        const std::string source =
+            name.substr(0, folder) + name.substr(folder + 6, name.size() - folder - 6 - std::string_view(".rels").size());
+        for (const Relationship& rel : read_relationships(package, source))
+            if (!rel.external)
+                ++named[base::to_ascii_lower(without_leading_slashes(rel.target))];
+    }
+    std::set<std::string, std::less<>> once;
+    for (auto& [name, count] : named)
+        if (count == 1 && !name.starts_with("customxml/"))
+            once.insert(name);
+    return once;
 }
 
 // The part's handle, out of the table when the table is `owned`; null when there is no such part.
@@ -181,6 +242,10 @@ base::Bytes take_part(const PartTable& package, PartTable* owned, std::string_vi
     ReaderContext ctx(package, std::move(start));
     ctx.mainPart = main_part;
     ctx.unmodelledIdsInMain = std::move(unmodelled_ids_in_main);
+    if (owned) {
+        ctx.owned = owned;
+        ctx.handedOver = parts_named_once(package);
+    }
     ctx.themeFonts[static_cast<std::size_t>(ThemeFont::MajorLatin)] = ctx.doc.settings->majorFont;
     ctx.themeFonts[static_cast<std::size_t>(ThemeFont::MinorLatin)] = ctx.doc.settings->minorFont;
 
@@ -213,7 +278,7 @@ base::Bytes take_part(const PartTable& package, PartTable* owned, std::string_vi
 
     // Steps 10 and 11: notes.
     for (bool foot : {true, false}) {
-        auto notes = related_part(ctx, rels, foot ? "footnotes" : "endnotes");
+        auto notes = related_part(ctx, rels, foot ? "footnotes" : "endnotes", true);
         if (!notes) {
             warn_unreadable(foot ? "footnotes" : "endnotes", notes.error());
         } else if (*notes) {
@@ -223,7 +288,7 @@ base::Bytes take_part(const PartTable& package, PartTable* owned, std::string_vi
     }
 
     // Step 12: comments and their threads.
-    if (auto comments = related_part(ctx, rels, "comments"); !comments) {
+    if (auto comments = related_part(ctx, rels, "comments", true); !comments) {
         warn_unreadable("comments", comments.error());
     } else if (*comments) {
         auto comment_rels = read_relationships(package, (*comments)->name);

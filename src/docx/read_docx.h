@@ -31,4 +31,9 @@ namespace calvera::docx {
 // The part's bytes (leading "/" ignored, ASCII case ignored when there is no exact match).
 [[nodiscard]] const base::Bytes* read_part_bytes(const PartTable& package, std::string_view name);
 
+struct ReaderContext;
+// A story part's bytes (null when missing), taken out of the package when the read owns it and no
+// later step reads the part again, so that parsing them lets the raw text go.
+[[nodiscard]] base::Bytes take_story_part(ReaderContext& ctx, std::string_view name);
+
 }

@@ -1,4 +1,5 @@
 #include "docx/read_blocks.h"
+#include "docx/read_docx.h"
 #include "docx/ooxml_words.h"
 #include "doc/props/bounds.h"
 #include "docx/read_props.h"
@@ -55,12 +56,15 @@ std::optional<std::uint32_t> read_header_footer(ReaderContext& ctx, const XmlNod
     if (part == 0)
         return std::nullopt;
     ctx.headerFooterParts.emplace(rel->target, part);
-    auto xml = read_xml_part(ctx.package, rel->target);
-    if (!xml || !*xml)
+    base::Bytes bytes = take_story_part(ctx, rel->target);
+    if (!bytes)
+        return part;
+    auto xml = parse_xml(std::move(bytes));
+    if (!xml)
         return part;
     auto part_rels = read_relationships(ctx.package, rel->target);
     ++ctx.headerFooterDepth;
-    doc::BlockList blocks = read_story_blocks(ctx, **xml, part_rels, true);
+    doc::BlockList blocks = read_story_blocks(ctx, *xml, part_rels, true);
     --ctx.headerFooterDepth;
     if (!blocks.empty())
         ctx.doc.parts.make_mut().get(part)->blocks = std::move(blocks);

@@ -162,6 +162,8 @@ Result<XmlNode> parse_part_xml(std::string_view part, base::Bytes bytes)
     return parse_counted(part, std::move(bytes), {});
 }
 
+Result<XmlNode> parse_xml(base::Bytes bytes) { return parse_counted(std::nullopt, std::move(bytes), {}); }
+
 Result<XmlNode> parse_xml(std::string_view text, std::span<const XmlNamespace> extra)
 {
     return parse_xml(std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()), extra);

@@ -60,6 +60,8 @@ extern const std::array<XmlNamespace, 6> kStrictNamespaces;
 // keeps the parser's error as its cause.
 [[nodiscard]] Result<XmlNode> parse_xml(std::span<const std::uint8_t> bytes, std::span<const XmlNamespace> extra = {});
 [[nodiscard]] Result<XmlNode> parse_xml(std::string_view text, std::span<const XmlNamespace> extra = {});
+// parse_xml for bytes handed over, let go of as parse_part_xml lets go of them.
+[[nodiscard]] Result<XmlNode> parse_xml(base::Bytes bytes);
 // parse_xml for a part of a package: its errors and warnings name the part ("malformed XML:
 // word/numbering.xml: …"). Both count the elements against the running read's budget.
 [[nodiscard]] Result<XmlNode> parse_part_xml(std::string_view part, std::span<const std::uint8_t> bytes);

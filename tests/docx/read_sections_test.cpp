@@ -213,3 +213,42 @@ TEST(ReadSection, HeaderPartsAreReadOnce)
 
 }
 }
+
+namespace calvera::docx {
+
+// A header or footer part is let go of once parsed only when nothing else names it: one that a
+// relationship of a kind the model does not hold also names is still kept for saving.
+TEST(ReadSection, StoryPartNamedTwiceStaysInThePackage)
+{
+    struct Case {
+        std::string_view kind;
+        std::string_view root;
+        bool alsoNamed;
+    };
+    const Case cases[] = {
+        {"header", "w:hdr", false},
+        {"header", "w:hdr", true},
+        {"footer", "w:ftr", false},
+        {"footer", "w:ftr", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.kind) + (c.alsoNamed ? " named twice" : " named once"));
+        const std::string part = std::string(c.kind) + "1.xml";
+        std::vector<test::Related> related = {
+            {std::string(c.kind), part, test::word_part(c.root, "<w:p><w:r><w:t>story</w:t></w:r></w:p>")}};
+        if (c.alsoNamed)
+            related.push_back({"", part, "", false, "http://example.com/relationships/extra"});
+        const std::string reference = c.kind == "header" ? "headerReference" : "footerReference";
+        auto doc = read_docx(test::make_word_package("<w:sectPr><w:" + reference + " r:id=\"rId1\"/></w:sectPr>",
+                                                     related));
+        ASSERT_TRUE(doc) << doc.error().message();
+        const auto story = c.kind == "header" ? doc->lastSection.headers.primary : doc->lastSection.footers.primary;
+        ASSERT_TRUE(story);
+        const doc::Part* read = doc->parts->get(*story);
+        ASSERT_TRUE(read && !read->blocks.empty() && read->blocks[0]->paragraph());
+        EXPECT_EQ(read->blocks[0]->paragraph()->text(), "story");
+        EXPECT_EQ(doc->passthrough->contains("word/" + part), c.alsoNamed);
+    }
+}
+
+}
