@@ -86,6 +86,8 @@ struct RelatedPart {
 // so that its bytes are freed once the parser has its working copy.
 [[nodiscard]] Result<doc::Document> read_parts_within_budget(const PartTable& package, PartTable* owned);
 [[nodiscard]] Result<doc::Document> read_document_parts(const PartTable& package, PartTable* owned);
+// The part's handle, out of the table when the table is `owned`; null when there is no such part.
+base::Bytes take_part(const PartTable& package, PartTable* owned, std::string_view name);
 
 void warn_unreadable(std::string_view label, const DocxError& error)
 {
@@ -101,17 +103,8 @@ const base::Bytes* read_part_bytes(const PartTable& package, std::string_view na
 
 base::Bytes take_story_part(ReaderContext& ctx, std::string_view name)
 {
-    const base::Bytes* found = read_part_bytes(ctx.package, name);
-    if (!found)
-        return nullptr;
-    base::Bytes bytes = *found;
-    if (ctx.owned && ctx.handedOver.contains(base::to_ascii_lower(without_leading_slashes(name)))) {
-        const auto entry = std::find_if(ctx.owned->begin(), ctx.owned->end(),
-                                        [found](const auto& part) { return &part.second == found; });
-        if (entry != ctx.owned->end())
-            ctx.owned->erase(entry);
-    }
-    return bytes;
+    const bool handed_over = ctx.owned && ctx.handedOver.contains(base::to_ascii_lower(without_leading_slashes(name)));
+    return take_part(ctx.package, handed_over ? ctx.owned : nullptr, name);
 }
 
 Result<doc::Document> read_docx(std::span<const std::uint8_t> bytes)
@@ -189,7 +182,6 @@ std::set<std::string, std::less<>> parts_named_once(const PartTable& package)
     return once;
 }
 
-// The part's handle, out of the table when the table is `owned`; null when there is no such part.
 base::Bytes take_part(const PartTable& package, PartTable* owned, std::string_view name)
 {
     const base::Bytes* found = read_part_bytes(package, name);
