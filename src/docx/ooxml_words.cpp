@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstddef>
+#include <optional>
 
 namespace calvera::docx {
 namespace {
@@ -22,19 +23,37 @@ struct Words {
     std::array<std::string_view, Written> written;
     std::array<Spelling<E>, Read> also_read;
     E fallback;
+    // A few attributes were always read in any case, and files rely on it.
+    bool any_case = false;
 
-    [[nodiscard]] constexpr E parse(std::string_view word) const
+    [[nodiscard]] constexpr bool same(std::string_view a, std::string_view b) const
+    {
+        if (!any_case)
+            return a == b;
+        if (a.size() != b.size())
+            return false;
+        for (std::size_t i = 0; i < a.size(); ++i) {
+            const auto fold = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
+            if (fold(a[i]) != fold(b[i]))
+                return false;
+        }
+        return true;
+    }
+
+    [[nodiscard]] constexpr std::optional<E> find(std::string_view word) const
     {
         for (std::size_t i = 0; i < Written; ++i) {
-            if (written[i] == word)
+            if (same(written[i], word))
                 return static_cast<E>(i);
         }
         for (const auto& spelling : also_read) {
-            if (spelling.word == word)
+            if (same(spelling.word, word))
                 return spelling.value;
         }
-        return fallback;
+        return std::nullopt;
     }
+
+    [[nodiscard]] constexpr E parse(std::string_view word) const { return find(word).value_or(fallback); }
 
     // A value outside the enumeration (a damaged model) writes the first word rather than reading
     // past the table.
@@ -111,6 +130,55 @@ constexpr Words<L, 5, 1> kTabLeader{
     L::None,
 };
 
+constexpr Words<doc::VertAlign, 3, 0> kVertAlign{
+    {"baseline", "superscript", "subscript"},
+    {},
+    doc::VertAlign::Baseline,
+};
+
+constexpr Words<doc::HeightRule, 3, 0> kHeightRule{
+    {"auto", "atLeast", "exact"},
+    {},
+    doc::HeightRule::AtLeast,
+    true,
+};
+
+constexpr Words<doc::ContentVAlign, 3, 0> kCellVAlign{
+    {"top", "center", "bottom"},
+    {},
+    doc::ContentVAlign::Top,
+};
+
+constexpr Words<doc::PageVAlign, 4, 0> kPageVAlign{
+    {"top", "center", "both", "bottom"},
+    {},
+    doc::PageVAlign::Top,
+};
+
+constexpr Words<doc::SectionStart, 5, 0> kSectionStart{
+    {"nextPage", "continuous", "evenPage", "oddPage", "nextColumn"},
+    {},
+    doc::SectionStart::NextPage,
+};
+
+constexpr Words<doc::LineNumberRestart, 3, 0> kLineNumberRestart{
+    {"newPage", "newSection", "continuous"},
+    {},
+    doc::LineNumberRestart::Page,
+};
+
+constexpr Words<doc::NotePos, 4, 0> kNotePos{
+    {"pageBottom", "beneathText", "sectEnd", "docEnd"},
+    {},
+    doc::NotePos::PageBottom,
+};
+
+constexpr Words<doc::NoteRestart, 3, 0> kNoteRestart{
+    {"continuous", "eachSect", "eachPage"},
+    {},
+    doc::NoteRestart::Continuous,
+};
+
 // A spelling read apart that is also a written word would never be reached.
 template <typename E, std::size_t W, std::size_t R>
 constexpr bool spellings_are_apart(const Words<E, W, R>& words)
@@ -141,11 +209,34 @@ std::string_view border_style_word(doc::BorderStyle value) { return kBorderStyle
 doc::TextDirection parse_text_direction(std::string_view word) { return kTextDirection.parse(word); }
 std::string_view text_direction_word(doc::TextDirection value) { return kTextDirection.word(value); }
 
-
 doc::TabAlign parse_tab_align(std::string_view word) { return kTabAlign.parse(word); }
 std::string_view tab_align_word(doc::TabAlign value) { return kTabAlign.word(value); }
 
 doc::TabLeader parse_tab_leader(std::string_view word) { return kTabLeader.parse(word); }
 std::string_view tab_leader_word(doc::TabLeader value) { return kTabLeader.word(value); }
+
+doc::VertAlign parse_vert_align(std::string_view word) { return kVertAlign.parse(word); }
+std::string_view vert_align_word(doc::VertAlign value) { return kVertAlign.word(value); }
+
+doc::HeightRule parse_height_rule(std::string_view word) { return kHeightRule.parse(word); }
+std::string_view height_rule_word(doc::HeightRule value) { return kHeightRule.word(value); }
+
+doc::ContentVAlign parse_cell_valign(std::string_view word) { return kCellVAlign.parse(word); }
+std::string_view cell_valign_word(doc::ContentVAlign value) { return kCellVAlign.word(value); }
+
+doc::PageVAlign parse_page_valign(std::string_view word) { return kPageVAlign.parse(word); }
+std::string_view page_valign_word(doc::PageVAlign value) { return kPageVAlign.word(value); }
+
+doc::SectionStart parse_section_start(std::string_view word) { return kSectionStart.parse(word); }
+std::string_view section_start_word(doc::SectionStart value) { return kSectionStart.word(value); }
+
+doc::LineNumberRestart parse_line_number_restart(std::string_view word) { return kLineNumberRestart.parse(word); }
+std::string_view line_number_restart_word(doc::LineNumberRestart value) { return kLineNumberRestart.word(value); }
+
+std::optional<doc::NotePos> find_note_pos(std::string_view word) { return kNotePos.find(word); }
+std::string_view note_pos_word(doc::NotePos value) { return kNotePos.word(value); }
+
+std::optional<doc::NoteRestart> find_note_restart(std::string_view word) { return kNoteRestart.find(word); }
+std::string_view note_restart_word(doc::NoteRestart value) { return kNoteRestart.word(value); }
 
 }

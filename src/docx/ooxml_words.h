@@ -8,6 +8,10 @@
 // table knows gives the enumeration's fallback, and the caller decides whether that is an error.
 
 #include "doc/props/props.h"
+#include "doc/props/table_props.h"
+#include "doc/section.h"
+
+#include <optional>
 
 #include <string_view>
 
@@ -36,5 +40,37 @@ namespace calvera::docx {
 // Unknown words give no leader.
 [[nodiscard]] doc::TabLeader parse_tab_leader(std::string_view word);
 [[nodiscard]] std::string_view tab_leader_word(doc::TabLeader value);
+
+// Unknown words give the baseline.
+[[nodiscard]] doc::VertAlign parse_vert_align(std::string_view word);
+[[nodiscard]] std::string_view vert_align_word(doc::VertAlign value);
+
+// Words of any case are read; unknown words give "at least".
+[[nodiscard]] doc::HeightRule parse_height_rule(std::string_view word);
+[[nodiscard]] std::string_view height_rule_word(doc::HeightRule value);
+
+// A cell's or a table style region's content alignment; unknown words (the section's "both" among
+// them) give the top.
+[[nodiscard]] doc::ContentVAlign parse_cell_valign(std::string_view word);
+[[nodiscard]] std::string_view cell_valign_word(doc::ContentVAlign value);
+
+// A section's page alignment; unknown words give the top.
+[[nodiscard]] doc::PageVAlign parse_page_valign(std::string_view word);
+[[nodiscard]] std::string_view page_valign_word(doc::PageVAlign value);
+
+// Unknown words give a new page.
+[[nodiscard]] doc::SectionStart parse_section_start(std::string_view word);
+[[nodiscard]] std::string_view section_start_word(doc::SectionStart value);
+
+// Unknown words restart the numbers on each page.
+[[nodiscard]] doc::LineNumberRestart parse_line_number_restart(std::string_view word);
+[[nodiscard]] std::string_view line_number_restart_word(doc::LineNumberRestart value);
+
+// Notes keep their inherited position and restart when the word is unknown, so these find rather
+// than fall back.
+[[nodiscard]] std::optional<doc::NotePos> find_note_pos(std::string_view word);
+[[nodiscard]] std::string_view note_pos_word(doc::NotePos value);
+[[nodiscard]] std::optional<doc::NoteRestart> find_note_restart(std::string_view word);
+[[nodiscard]] std::string_view note_restart_word(doc::NoteRestart value);
 
 }

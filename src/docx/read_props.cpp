@@ -496,9 +496,7 @@ doc::CharProps read_props(const ReaderContext& ctx, const XmlNode& rpr)
         }
         case RunProp::VertAlign:
             if (auto v = el->attr("w:val"))
-                c.vertAlign = *v == "superscript" ? doc::VertAlign::Superscript
-                              : *v == "subscript" ? doc::VertAlign::Subscript
-                                                  : doc::VertAlign::Baseline;
+                c.vertAlign = parse_vert_align(*v);
             break;
         case RunProp::Lang: {
             auto keep = [](std::optional<std::string_view> v) {

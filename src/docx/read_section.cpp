@@ -140,10 +140,7 @@ doc::LineNumbers read_line_numbers(const XmlNode& el)
         ln.start = static_cast<std::uint32_t>(std::clamp<std::int64_t>(*v, 0, kMaxLineNumberStart) + 1);
     if (auto v = len_attr(el, "w:distance", doc::kTwipsPerPoint))
         ln.distance = std::max(*v, 0.0f);
-    auto restart = el.attr("w:restart");
-    ln.restart = restart == std::optional<std::string_view>("newSection")   ? doc::LineNumberRestart::Section
-                 : restart == std::optional<std::string_view>("continuous") ? doc::LineNumberRestart::Continuous
-                                                                            : doc::LineNumberRestart::Page;
+    ln.restart = parse_line_number_restart(el.attr("w:restart").value_or("newPage"));
     return ln;
 }
 
@@ -181,12 +178,7 @@ doc::SectionProps read_section_props(ReaderContext& ctx, const XmlNode& s, Rels 
             continue;
         const std::string& n = el->name;
         if (n == "w:type") {
-            std::string_view v = el->attr("w:val").value_or("nextPage");
-            p.start = v == "continuous" ? doc::SectionStart::Continuous
-                      : v == "evenPage" ? doc::SectionStart::EvenPage
-                      : v == "oddPage"  ? doc::SectionStart::OddPage
-                      : v == "nextColumn" ? doc::SectionStart::NextColumn
-                                          : doc::SectionStart::NextPage;
+            p.start = parse_section_start(el->attr("w:val").value_or("nextPage"));
         } else if (n == "w:pgSz") {
             read_page_size(*el, p);
         } else if (n == "w:pgMar") {
@@ -202,11 +194,7 @@ doc::SectionProps read_section_props(ReaderContext& ctx, const XmlNode& s, Rels 
         } else if (n == "w:docGrid") {
             p.docGrid = read_doc_grid(*el);
         } else if (n == "w:vAlign") {
-            std::string_view v = el->attr("w:val").value_or("top");
-            p.valign = v == "center" ? doc::PageVAlign::Center
-                       : v == "both" ? doc::PageVAlign::Justify
-                       : v == "bottom" ? doc::PageVAlign::Bottom
-                                       : doc::PageVAlign::Top;
+            p.valign = parse_page_valign(el->attr("w:val").value_or("top"));
         } else if (n == "w:formProt") {
             p.formProt = attr_on_off(*el);
         } else if (n == "w:pgBorders") {
@@ -248,30 +236,18 @@ doc::SectionProps read_section_props(ReaderContext& ctx, const XmlNode& s, Rels 
 doc::NoteProps read_note_props(const XmlNode& el, bool with_format)
 {
     doc::NoteProps out;
-    if (auto v = el.child_val("w:pos")) {
-        if (*v == "pageBottom")
-            out.pos = doc::NotePos::PageBottom;
-        else if (*v == "beneathText")
-            out.pos = doc::NotePos::BeneathText;
-        else if (*v == "sectEnd")
-            out.pos = doc::NotePos::SectEnd;
-        else if (*v == "docEnd")
-            out.pos = doc::NotePos::DocEnd;
-    }
+    if (auto v = el.child_val("w:pos"))
+        if (auto pos = find_note_pos(*v))
+            out.pos = *pos;
     if (with_format)
         if (auto v = el.child_val("w:numFmt"))
             out.numFmt = doc::numformat_from_name(*v);
     if (const XmlNode* start = el.child("w:numStart"))
         if (auto v = int_attr(*start, "w:val"))
             out.numStart = static_cast<std::uint32_t>(std::clamp<std::int64_t>(*v, 1, kMaxNoteStart));
-    if (auto v = el.child_val("w:numRestart")) {
-        if (*v == "eachSect")
-            out.numRestart = doc::NoteRestart::EachSect;
-        else if (*v == "eachPage")
-            out.numRestart = doc::NoteRestart::EachPage;
-        else if (*v == "continuous")
-            out.numRestart = doc::NoteRestart::Continuous;
-    }
+    if (auto v = el.child_val("w:numRestart"))
+        if (auto restart = find_note_restart(*v))
+            out.numRestart = *restart;
     return out;
 }
 

@@ -271,10 +271,7 @@ doc::RowProps read_row_props(ReaderContext& ctx, const XmlNode& tr_pr)
         if (n == "w:trHeight") {
             auto v = len_attr(*el, "w:val", doc::kTwipsPerPoint);
             p.height = v ? std::optional<float>(std::fabs(*v)) : std::nullopt;
-            std::string_view rule = el->attr("w:hRule").value_or("");
-            p.heightRule = base::equals_ignore_ascii_case(rule, "exact")  ? doc::HeightRule::Exact
-                           : base::equals_ignore_ascii_case(rule, "auto") ? doc::HeightRule::Auto
-                                                               : doc::HeightRule::AtLeast;
+            p.heightRule = parse_height_rule(el->attr("w:hRule").value_or(""));
         } else if (n == "w:tblHeader") {
             p.header = attr_on_off(*el);
         } else if (n == "w:cantSplit") {
@@ -322,10 +319,7 @@ doc::CellProps read_cell_props(ReaderContext& ctx, const XmlNode& tc_pr)
         } else if (n == "w:tcBorders") {
             p.borders = read_borders(*el);
         } else if (n == "w:vAlign") {
-            std::string_view v = el->attr("w:val").value_or("top");
-            p.valign = v == "center" ? doc::ContentVAlign::Center
-                       : v == "bottom" ? doc::ContentVAlign::Bottom
-                                       : doc::ContentVAlign::Top;
+            p.valign = parse_cell_valign(el->attr("w:val").value_or("top"));
         } else if (n == "w:tcMar") {
             p.margins = read_margins(*el);
         } else if (n == "w:textDirection") {

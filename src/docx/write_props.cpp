@@ -397,8 +397,7 @@ void write_char_props(std::string& out, const doc::CharProps& p)
     if (p.shading)
         shading(out, *p.shading);
     if (p.vertAlign) {
-        static constexpr std::string_view words[] = {"baseline", "superscript", "subscript"};
-        xml_val_element(out, "w:vertAlign", word(words, static_cast<std::size_t>(*p.vertAlign)));
+        xml_val_element(out, "w:vertAlign", vert_align_word(*p.vertAlign));
     }
     write_toggle(out, "w:rtl", p.rtl);
     write_toggle(out, "w:cs", p.cs);
@@ -586,10 +585,9 @@ void write_row_props(std::string& out, const doc::RowProps& p)
     if (p.cantSplit)
         xml_empty_tag(out, "w:cantSplit");
     if (p.height) {
-        static constexpr std::string_view rules[] = {"auto", "atLeast", "exact"};
         const std::string h = twips_text(std::fabs(*p.height), 0, 14400);
         xml_empty_tag(out, "w:trHeight",
-                      {{"w:val", h}, {"w:hRule", word(rules, static_cast<std::size_t>(p.heightRule))}});
+                      {{"w:val", h}, {"w:hRule", height_rule_word(p.heightRule)}});
     }
     if (p.header)
         xml_empty_tag(out, "w:tblHeader");
@@ -654,8 +652,7 @@ void write_cell_props(std::string& out, const doc::CellProps& p)
     if (p.textDirection != doc::TextDirection::Horizontal || p.textDirectionSet)
         xml_val_element(out, "w:textDirection", text_direction_word(p.textDirection));
     if (p.valign) {
-        static constexpr std::string_view words[] = {"top", "center", "bottom"};
-        xml_val_element(out, "w:vAlign", word(words, static_cast<std::size_t>(*p.valign)));
+        xml_val_element(out, "w:vAlign", cell_valign_word(*p.valign));
     }
     if (p.hideMark)
         xml_empty_tag(out, "w:hideMark");
@@ -664,16 +661,14 @@ void write_cell_props(std::string& out, const doc::CellProps& p)
 void write_note_props(std::string& out, const doc::NoteProps& p)
 {
     if (p.pos) {
-        static constexpr std::string_view words[] = {"pageBottom", "beneathText", "sectEnd", "docEnd"};
-        xml_val_element(out, "w:pos", word(words, static_cast<std::size_t>(*p.pos)));
+        xml_val_element(out, "w:pos", note_pos_word(*p.pos));
     }
     if (p.numFmt)
         xml_val_element(out, "w:numFmt", doc::numformat_name(*p.numFmt));
     if (p.numStart)
         val(out, "w:numStart", num(std::clamp<std::uint32_t>(*p.numStart, 1, 32767)));
     if (p.numRestart) {
-        static constexpr std::string_view words[] = {"continuous", "eachSect", "eachPage"};
-        xml_val_element(out, "w:numRestart", word(words, static_cast<std::size_t>(*p.numRestart)));
+        xml_val_element(out, "w:numRestart", note_restart_word(*p.numRestart));
     }
 }
 
@@ -689,8 +684,7 @@ void write_section_props(std::string& out, const doc::SectionProps& s)
         write_note_props(out, s.endnotePr);
         xml_end_tag(out, "w:endnotePr");
     }
-    static constexpr std::string_view starts[] = {"nextPage", "continuous", "evenPage", "oddPage", "nextColumn"};
-    xml_val_element(out, "w:type", word(starts, static_cast<std::size_t>(s.start)));
+    xml_val_element(out, "w:type", section_start_word(s.start));
     {
         OwnedAttrs attrs;
         attrs.emplace_back("w:w", twips_text(s.pageW, 36, 14400));
@@ -727,11 +721,10 @@ void write_section_props(std::string& out, const doc::SectionProps& s)
     }
     if (s.lineNumbers) {
         const doc::LineNumbers& ln = *s.lineNumbers;
-        static constexpr std::string_view restarts[] = {"newPage", "newSection", "continuous"};
         OwnedAttrs attrs;
         attrs.emplace_back("w:countBy", num(std::clamp<std::uint32_t>(ln.countBy, 1, 100)));
         attrs.emplace_back("w:start", num(std::min<std::uint32_t>(ln.start == 0 ? 0 : ln.start - 1, 32767)));
-        attrs.emplace_back("w:restart", std::string(word(restarts, static_cast<std::size_t>(ln.restart))));
+        attrs.emplace_back("w:restart", std::string(line_number_restart_word(ln.restart)));
         if (ln.distance > 0)
             attrs.emplace_back("w:distance", twips_text(ln.distance, 0, 14400));
         xml_empty_tag(out, "w:lnNumType", attrs);
@@ -764,8 +757,7 @@ void write_section_props(std::string& out, const doc::SectionProps& s)
     }
     write_toggle(out, "w:formProt", s.formProt);
     if (s.valign != doc::PageVAlign::Top) {
-        static constexpr std::string_view words[] = {"top", "center", "both", "bottom"};
-        xml_val_element(out, "w:vAlign", word(words, static_cast<std::size_t>(s.valign)));
+        xml_val_element(out, "w:vAlign", page_valign_word(s.valign));
     }
     if (s.titlePage)
         xml_empty_tag(out, "w:titlePg");

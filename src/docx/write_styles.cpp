@@ -1,4 +1,5 @@
 #include "docx/write_context.h"
+#include "docx/ooxml_words.h"
 
 #include "base/utf8.h"
 #include "doc/props/overlay.h"
@@ -132,10 +133,8 @@ void write_table_style(std::string& out, const doc::TableStyleParts& parts)
                 xml_empty_tag(out, "w:shd", {{"w:val", "clear"}, {"w:color", "auto"}, {"w:fill", fill}});
             }
             if (f.vAlign) {
-                static constexpr std::string_view words[] = {"top", "center", "bottom"};
-                const auto index = static_cast<std::size_t>(*f.vAlign);
-                if (index < 3)
-                    xml_val_element(out, "w:vAlign", words[index]);
+                if (static_cast<std::size_t>(*f.vAlign) < json::Enum<doc::ContentVAlign>::names.size())
+                    xml_val_element(out, "w:vAlign", cell_valign_word(*f.vAlign));
             }
             out += "</w:tcPr>";
         }

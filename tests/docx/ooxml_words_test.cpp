@@ -124,6 +124,36 @@ TEST(OoxmlWords, EveryWrittenWordReadsBackAsItsValue)
     expect_written_words_read_back<doc::TextDirection>(text_direction_word, parse_text_direction);
     expect_written_words_read_back<doc::TabAlign>(tab_align_word, parse_tab_align);
     expect_written_words_read_back<doc::TabLeader>(tab_leader_word, parse_tab_leader);
+    expect_written_words_read_back<doc::VertAlign>(vert_align_word, parse_vert_align);
+    expect_written_words_read_back<doc::HeightRule>(height_rule_word, parse_height_rule);
+    expect_written_words_read_back<doc::ContentVAlign>(cell_valign_word, parse_cell_valign);
+    expect_written_words_read_back<doc::PageVAlign>(page_valign_word, parse_page_valign);
+    expect_written_words_read_back<doc::SectionStart>(section_start_word, parse_section_start);
+    expect_written_words_read_back<doc::LineNumberRestart>(line_number_restart_word, parse_line_number_restart);
+    const auto pos = [](std::string_view w) { return find_note_pos(w).value_or(doc::NotePos::PageBottom); };
+    expect_written_words_read_back<doc::NotePos>(note_pos_word, pos);
+    const auto restart = [](std::string_view w) { return find_note_restart(w).value_or(doc::NoteRestart::Continuous); };
+    expect_written_words_read_back<doc::NoteRestart>(note_restart_word, restart);
+}
+
+// Words a file may hold that are not the written ones: each enumeration's fallback, the row height
+// rule read in any case as it always was, and notes keeping what they inherit.
+TEST(OoxmlWords, UnknownWordsFallBackOrAreNotFound)
+{
+    EXPECT_EQ(parse_vert_align("Superscript"), doc::VertAlign::Baseline);
+    EXPECT_EQ(parse_height_rule("EXACT"), doc::HeightRule::Exact);
+    EXPECT_EQ(parse_height_rule("Auto"), doc::HeightRule::Auto);
+    EXPECT_EQ(parse_height_rule("atleast"), doc::HeightRule::AtLeast);
+    EXPECT_EQ(parse_height_rule(""), doc::HeightRule::AtLeast);
+    EXPECT_EQ(parse_height_rule("exactly"), doc::HeightRule::AtLeast);
+    EXPECT_EQ(parse_cell_valign("both"), doc::ContentVAlign::Top);
+    EXPECT_EQ(parse_page_valign("both"), doc::PageVAlign::Justify);
+    EXPECT_EQ(parse_page_valign("Center"), doc::PageVAlign::Top);
+    EXPECT_EQ(parse_section_start("oddpage"), doc::SectionStart::NextPage);
+    EXPECT_EQ(parse_line_number_restart(""), doc::LineNumberRestart::Page);
+    EXPECT_FALSE(find_note_pos("bottom").has_value());
+    EXPECT_FALSE(find_note_pos("").has_value());
+    EXPECT_FALSE(find_note_restart("EachPage").has_value());
 }
 
 TEST(OoxmlWords, WrittenWordsAreTheTransitionalOnes)
