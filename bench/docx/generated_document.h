@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -63,15 +64,21 @@ inline const std::string& document()
     return xml;
 }
 
-// A package of one part, deflated as word processors store it.
-inline std::vector<std::uint8_t> zip_of(const char* name, const std::string& xml)
+struct PackagePart {
+    const char* name;
+    const std::string& xml;
+};
+
+// A package of the given parts, deflated as word processors store them.
+inline std::vector<std::uint8_t> zip_of(std::initializer_list<PackagePart> parts)
 {
     zip_error_t error;
     zip_error_init(&error);
     zip_source_t* buffer = zip_source_buffer_create(nullptr, 0, 0, &error);
     zip_t* archive = zip_open_from_source(buffer, ZIP_TRUNCATE, &error);
     zip_source_keep(buffer);
-    zip_file_add(archive, name, zip_source_buffer(archive, xml.data(), xml.size(), 0), 0);
+    for (const PackagePart& part : parts)
+        zip_file_add(archive, part.name, zip_source_buffer(archive, part.xml.data(), part.xml.size(), 0), 0);
     zip_close(archive);
     std::vector<std::uint8_t> out;
     zip_source_open(buffer);
@@ -83,6 +90,8 @@ inline std::vector<std::uint8_t> zip_of(const char* name, const std::string& xml
     zip_source_free(buffer);
     return out;
 }
+
+inline std::vector<std::uint8_t> zip_of(const char* name, const std::string& xml) { return zip_of({{name, xml}}); }
 
 // The generated body in a package.
 inline const std::vector<std::uint8_t>& package()

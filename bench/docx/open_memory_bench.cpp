@@ -115,6 +115,44 @@ void BM_OpenLargeTextPartPeakMemory(benchmark::State& state)
 }
 BENCHMARK(BM_OpenLargeTextPartPeakMemory)->Unit(benchmark::kMillisecond)->Iterations(2);
 
+// The same text in a header: story parts are parsed apart from the main part, so this shows whether
+// a header's inflated bytes are let go once its tree holds them.
+const std::vector<std::uint8_t>& large_header_package()
+{
+    static const std::vector<std::uint8_t> bytes = [] {
+        const std::string main = "<w:document xmlns:w=\"http://schemas.openxmlformats.org/wordprocessingml/2006/main\" "
+                                 "xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships\">"
+                                 "<w:body><w:p/><w:sectPr><w:headerReference w:type=\"default\" r:id=\"rId1\"/>"
+                                 "</w:sectPr></w:body></w:document>";
+        const std::string rels = "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
+                                 "<Relationship Id=\"rId1\" Target=\"header1.xml\" Type=\"http://schemas.openxmlformats.org/"
+                                 "officeDocument/2006/relationships/header\"/></Relationships>";
+        std::string header = "<w:hdr xmlns:w=\"http://schemas.openxmlformats.org/wordprocessingml/2006/main\">"
+                             "<w:p><w:r><w:t>";
+        const std::string_view words = "lorem ipsum dolor sit amet ";
+        header.reserve(header.size() + kLargeTextBytes + 64);
+        while (header.size() < kLargeTextBytes)
+            header += words;
+        header += "</w:t></w:r></w:p></w:hdr>";
+        return calvera::bench::zip_of({{"word/document.xml", main},
+                                       {"word/_rels/document.xml.rels", rels},
+                                       {"word/header1.xml", header}});
+    }();
+    return bytes;
+}
+
+void BM_OpenLargeHeaderPeakMemory(benchmark::State& state)
+{
+    // A header the reader skipped would measure nothing.
+    if (const auto doc = calvera::docx::read_docx(large_header_package()); !doc || !doc->lastSection.headers.primary) {
+        state.SkipWithError("the header was not read");
+        return;
+    }
+    if (const auto measured = open_peak_kib(state, large_header_package()))
+        state.counters["peak_per_text_byte"] = static_cast<double>(measured->above_start) * 1024.0 / kLargeTextBytes;
+}
+BENCHMARK(BM_OpenLargeHeaderPeakMemory)->Unit(benchmark::kMillisecond)->Iterations(2);
+
 }
 
 BENCHMARK_MAIN();
