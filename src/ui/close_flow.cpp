@@ -285,6 +285,21 @@ CloseReply edit_close_row(AppState& state, const json::Value& params)
 
 }
 
+double millis_since_epoch(std::chrono::system_clock::time_point when)
+{
+    const auto since = when.time_since_epoch();
+    if (since.count() < 0)
+        return 0;
+    const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(since);
+    const auto nanos = std::chrono::duration_cast<std::chrono::nanoseconds>(since - seconds);
+    return (static_cast<double>(seconds.count()) + static_cast<double>(nanos.count()) / 1e9) * 1000.0;
+}
+
+double now_millis()
+{
+    return millis_since_epoch(std::chrono::system_clock::now());
+}
+
 std::optional<std::uint8_t> parse_close_answer(std::string_view answer)
 {
     static constexpr std::string_view kAnswers[] = {"save", "saveAs", "later", "dontSave", "cancel"};
@@ -348,6 +363,8 @@ tl::expected<void, std::string> close_document_tab(AppState& state, std::uint64_
             state.display_name.reset();
             ws.active_tab = 0;
             ws.start_placeholder = state.session.generation;
+            // With no document left the File view greets the person on its start page.
+            state.backstage = true;
             state.canvas_focus_request = true;
         }
     } else {
@@ -400,6 +417,8 @@ CloseReply start_close_review(AppState& state, const std::vector<std::uint64_t>&
         const std::uint64_t tab = modified.front().tab;
         if (auto activated = activate_document_tab(state, tab); !activated)
             return failure(activated.error());
+        // The prompt asks about the document, so the document is what shows behind it.
+        state.backstage = false;
         flow.prompt = SaveChangesPrompt{tab, modified.front().title, "ui.documents.closeOne",
                                         json::Value::object({{"id", tab}, {"quit", quit}}), state.session.generation};
         return pending("saveChanges");
