@@ -25,7 +25,9 @@ constexpr std::string_view kLog = "scribova_ui::workspace";
 constexpr std::string_view kNotInReview = "document is not part of this close dialog";
 constexpr std::string_view kNoSuchTab = "no such document tab";
 constexpr std::string_view kNoReview = "no close dialog is open";
-constexpr std::string_view kRecoveryUnavailable = "Local recovery is unavailable.";
+constexpr std::string_view kRecoveryUnavailable = "Local recovery is unavailable; leave the document open or save it first.";
+constexpr std::string_view kPasswordNotKept =
+    "Password-protected documents must be saved before closing; recovery does not store an unencrypted copy.";
 
 CloseReply failure(std::string_view text)
 {
@@ -83,9 +85,11 @@ std::optional<bool> param_flag(const json::Value& params, std::string_view key)
 }
 
 // No recovery service keeps documents across runs yet, so no document can be left for later: the
-// flow then says so instead of closing it.
-std::optional<std::string> recovery_notice(const engine::Session&)
+// flow then says so instead of closing it. A password-protected document would never be kept.
+std::optional<std::string> recovery_notice(const engine::Session& session)
 {
+    if (session.password)
+        return std::string(kPasswordNotKept);
     return std::string(kRecoveryUnavailable);
 }
 

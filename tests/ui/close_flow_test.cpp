@@ -27,6 +27,7 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr std::int64_t kNow = 1'700'000'000'000;
+constexpr std::string_view kNoRecovery = "Local recovery is unavailable; leave the document open or save it first.";
 
 class TempFolder {
 public:
@@ -414,6 +415,9 @@ TEST(CloseFlow, CloseAllWithThreeDocumentsAnsweredDifferently)
     EXPECT_EQ(desk.run("ui.documents.choice", json::Value::object({{"choice", "browseSaveAs"}, {"id", fresh}}))
                   .to_compact(),
               R"({"saved":false,"updated":3})");
+    ASSERT_FALSE(desk.dialogs->requests.empty());
+    EXPECT_EQ(desk.dialogs->requests.back(), FileDialogRequest(SaveFileInRequest{"fresh.docx", std::nullopt}))
+        << "the folder dialog starts from the row's name";
     EXPECT_EQ(desk.run("ui.documents.choice", json::Value::object({{"choice", "apply"}})).to_compact(),
               R"({"pending":"saveDocuments"})");
     for (int frame = 0; frame < 6; ++frame)
@@ -471,16 +475,30 @@ TEST(CloseFlow, ReviewChoicesAndTheirRefusals)
         {R"({"choice": "maybe", "id": 1})", R"({"error":"unknown close choice"})"},
         {R"({"choice": "save", "id": 77})", R"({"error":"document is not part of this close dialog"})"},
         {R"({"choice": "remove"})", R"({"error":"id must be a document tab id"})"},
-        {R"({"choice": "later"})",
-         R"({"error":"Recovery could not preserve all documents: Local recovery is unavailable."})"},
+        {R"({"choice": "later"})", R"({"error":"Recovery could not preserve all documents: )" +
+                                       std::string(kNoRecovery) + R"("})"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.params);
         EXPECT_EQ(desk.run("ui.documents.choice", *json::parse(c.params)).to_compact(), c.reply);
         EXPECT_TRUE(desk.is_open(a) && desk.is_open(b)) << "a refused choice closes nothing";
     }
-    EXPECT_EQ(desk.state.close.review->error,
-              "Recovery could not preserve all documents: Local recovery is unavailable.");
+    EXPECT_EQ(desk.state.close.review->error, "Recovery could not preserve all documents: " + std::string(kNoRecovery));
+
+    // Applying with a row left for later fails with the recovery's own words; recovery never keeps
+    // a document that has a password.
+    auto apply_with_later = [&](std::uint64_t later, std::uint64_t saved) {
+        desk.run("ui.closeDialog", json::Value::object({{"choice", "later"}, {"id", later}}));
+        desk.run("ui.closeDialog", json::Value::object({{"choice", "save"}, {"id", saved}}));
+        return desk.run("ui.documents.choice", json::Value::object({{"choice", "apply"}})).to_compact();
+    };
+    EXPECT_EQ(apply_with_later(a, b), R"({"error":")" + std::string(kNoRecovery) + R"("})");
+    ASSERT_EQ(desk.state.workspace.active_tab, b);
+    desk.state.session.password = engine::SecretText("secret");
+    EXPECT_EQ(apply_with_later(b, a), R"({"error":"Password-protected documents must be saved before closing; recovery )"
+                                      R"(does not store an unencrypted copy."})");
+    desk.state.session.password.reset();
+    EXPECT_TRUE(desk.is_open(a) && desk.is_open(b));
     desk.run("ui.closeDialog", json::Value::object({{"dontSave", true}, {"id", b}}));
     EXPECT_EQ(desk.run("ui.documents.choice", json::Value::object({{"choice", "browseSaveAs"}, {"id", b}}))
                   .to_compact(),
