@@ -297,8 +297,13 @@ void draw_close_dialogs(AppState& state, double now_ms)
         const ImGuiWindowFlags flags = ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_AlwaysAutoResize |
                                        ImGuiWindowFlags_NoSavedSettings | ImGuiWindowFlags_NoFocusOnAppearing |
                                        ImGuiWindowFlags_NoInputs | ImGuiWindowFlags_NoMove;
-        if (ImGui::Begin("##norvel_status_notice", nullptr, flags))
-            interface_text(*state.status_notice);
+        // In the Arabic interface a notice is a right-to-left paragraph, whatever script it starts in.
+        if (ImGui::Begin("##norvel_status_notice", nullptr, flags)) {
+            if (state.interface_language == "ar")
+                bidi_label(*state.status_notice, true);
+            else
+                interface_text(*state.status_notice);
+        }
         ImGui::End();
     }
 }
