@@ -106,6 +106,7 @@ void draw_choice_cell(AppState& state, CloseRow& row, std::size_t index, std::si
             row.name = buffer;
         if (ImGui::IsItemActive())
             row.row_choice = RowChoice::SaveAs;
+        record_item(state, "close.name" + suffix, !busy);
         ImGui::SameLine();
         if (ImGui::SmallButton("\xE2\x80\xA6"))
             pending = CloseDialogAction{CloseDialogActionKind::BrowseSaveAs, index};

@@ -162,6 +162,52 @@ TEST(CloseDialog, RowCellsSetTheRowsChoice)
     }
 }
 
+// Working in a row's name field chooses Save As for the row and edits its name; it asks the flow
+// for nothing, not even a folder.
+TEST(CloseDialog, TypingANameChoosesSaveAsAndAsksForNothing)
+{
+    DialogFrames frames;
+    AppState state = review_state();
+    frames.click(state, "close.name:1");
+    EXPECT_EQ(state.close.review->rows[1].row_choice, RowChoice::SaveAs);
+    frames.frame(state, [](ImGuiIO& io) { io.AddInputCharactersUTF8("-final"); });
+    frames.frame(state);
+    EXPECT_EQ(state.close.review->rows[1].name, "Draft.docx-final");
+    EXPECT_EQ(state.close.review->rows[0].name, "Letter.docx");
+    EXPECT_FALSE(state.close.pending_action);
+}
+
+// The Save Changes prompt gives its answer to the flow, except while the Save As dialog it opened
+// is still waiting for the person.
+TEST(CloseDialog, ThePromptAnswersUnlessAFileDialogIsOpen)
+{
+    struct Case {
+        std::string widget;
+        bool dialog_open;
+        std::optional<std::string> answer;
+    };
+    const Case cases[] = {
+        {"prompt.save", false, "save"},
+        {"prompt.dontSave", false, "dontSave"},
+        {"prompt.cancel", false, "cancel"},
+        {"prompt.save", true, std::nullopt},
+        {"prompt.cancel", true, std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.widget + (c.dialog_open ? " with a dialog open" : ""));
+        DialogFrames frames;
+        AppState state(engine::session_new(doc::new_document()));
+        state.close.prompt = SaveChangesPrompt{1, "Letter", "ui.documents.closeOne", json::Value::object(), 1};
+        auto [sender, receiver] = base::chan::unbounded<FileDialogReply>();
+        if (c.dialog_open)
+            state.pending_file_dialog.emplace(
+                PendingFileDialog{std::move(receiver), SaveFileRequest{"Letter.docx"}, SaveAsPurpose{SaveAsPlain{}}});
+        frames.click(state, c.widget);
+        EXPECT_EQ(state.close.prompt_answer, c.answer);
+        EXPECT_EQ(DialogFrames::find(state, c.widget)->enabled, !c.dialog_open);
+    }
+}
+
 TEST(CloseDialog, TheErrorLineAndTheArabicLayout)
 {
     DialogFrames frames;
