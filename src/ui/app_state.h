@@ -99,6 +99,7 @@ struct AppState {
     double status_notice_ms = 0;
     FileDialogHooks file_dialog_hooks;
     std::optional<PendingFileDialog> pending_file_dialog;
+    std::optional<std::string> picked_template;  // the template file the last template dialog chose
     CloseFlow close;
     std::string interface_language = "en";
     bool canvas_focus_request = false;

@@ -33,6 +33,13 @@ private:
     bool m_disabled;
 };
 
+// Keeps the last item's place under `id`, so that scripts and tests can find and click it.
+void record_item(AppState& state, std::string id, bool enabled)
+{
+    const ImVec2 low = ImGui::GetItemRectMin(), high = ImGui::GetItemRectMax();
+    state.widgets.push_back({std::move(id), Rect{{low.x, low.y}, {high.x, high.y}}, enabled, false});
+}
+
 void centre_next_window(ImVec2 size)
 {
     const ImGuiIO& io = ImGui::GetIO();
@@ -54,22 +61,27 @@ void draw_prompt(AppState& state)
         else
             ImGui::TextWrapped("%s", question.c_str());
         ImGui::Spacing();
-        const DisabledScope busy(state.pending_file_dialog.has_value());
+        const bool waiting = state.pending_file_dialog.has_value();
+        const DisabledScope busy(waiting);
         if (ImGui::Button("Save"))
             state.close.prompt_answer = "save";
+        record_item(state, "prompt.save", !waiting);
         ImGui::SameLine();
         if (ImGui::Button("Don't Save"))
             state.close.prompt_answer = "dontSave";
+        record_item(state, "prompt.dontSave", !waiting);
         ImGui::SameLine();
         if (ImGui::Button("Cancel"))
             state.close.prompt_answer = "cancel";
+        record_item(state, "prompt.cancel", !waiting);
     }
     ImGui::End();
 }
 
-void draw_choice_cell(CloseRow& row, std::size_t index, std::size_t column, CloseDialogAction* browse,
-                      std::optional<CloseDialogAction>& pending)
+void draw_choice_cell(AppState& state, CloseRow& row, std::size_t index, std::size_t column, bool busy)
 {
+    std::optional<CloseDialogAction>& pending = state.close.pending_action;
+    const std::string suffix = ":" + std::to_string(index);
     ImGui::PushID(static_cast<int>(index * 8 + column));
     switch (column) {
     case 0:
@@ -80,6 +92,7 @@ void draw_choice_cell(CloseRow& row, std::size_t index, std::size_t column, Clos
         const DisabledScope off(row.dont_save);
         if (ImGui::Selectable("Save", row.row_choice == RowChoice::Save, 0, ImVec2(kCloseColumns[1].width, 0)))
             row.row_choice = RowChoice::Save;
+        record_item(state, "close.save" + suffix, !busy && !row.dont_save);
         break;
     }
     case 2: {
@@ -93,15 +106,18 @@ void draw_choice_cell(CloseRow& row, std::size_t index, std::size_t column, Clos
             row.name = buffer;
         if (ImGui::IsItemActive())
             row.row_choice = RowChoice::SaveAs;
+        record_item(state, "close.name" + suffix, !busy);
         ImGui::SameLine();
         if (ImGui::SmallButton("\xE2\x80\xA6"))
             pending = CloseDialogAction{CloseDialogActionKind::BrowseSaveAs, index};
         if (ImGui::IsItemHovered())
             ImGui::SetTooltip("Browse Save As location");
+        record_item(state, "close.browse" + suffix, !busy);
         ImGui::TextDisabled("%s", destination_label(row).c_str());
         ImGui::EndGroup();
         if (ImGui::IsItemClicked())
             row.row_choice = RowChoice::SaveAs;
+        record_item(state, "close.saveAs" + suffix, !busy);
         if (row.row_choice == RowChoice::SaveAs) {
             const ImVec2 low = ImGui::GetItemRectMin(), high = ImGui::GetItemRectMax();
             ImGui::GetWindowDrawList()->AddRect(low, high, ImGui::GetColorU32(ImGuiCol_CheckMark), 3.0f, 0, 2.5f);
@@ -112,13 +128,14 @@ void draw_choice_cell(CloseRow& row, std::size_t index, std::size_t column, Clos
         const DisabledScope off(row.dont_save);
         if (ImGui::Selectable("Decide later", row.row_choice == RowChoice::Later, 0, ImVec2(kCloseColumns[3].width, 0)))
             row.row_choice = RowChoice::Later;
+        record_item(state, "close.later" + suffix, !busy && !row.dont_save);
         break;
     }
     default:
         ImGui::Checkbox("##dontsave", &row.dont_save);
+        record_item(state, "close.dontSave" + suffix, !busy);
         break;
     }
-    (void)browse;
     ImGui::PopID();
 }
 
@@ -130,31 +147,40 @@ void draw_review(AppState& state)
     const ImGuiWindowFlags flags = ImGuiWindowFlags_NoCollapse | ImGuiWindowFlags_NoSavedSettings |
                                    ImGuiWindowFlags_AlwaysAutoResize | ImGuiWindowFlags_NoMove;
     if (ImGui::Begin("Close documents###document-close-outer", nullptr, flags)) {
-        ImGui::TextUnformatted("Close documents");
-        ImGui::TextUnformatted("Choose what happens to each document.");
+        bidi_label("Close documents", arabic, 18);
+        bidi_label("Choose what happens to each document.", arabic, 13);
         ImGui::Dummy(ImVec2(0, 4));
         {
             const DisabledScope busy(review.busy);
             ImGui::BeginChild(close_grid_scroll_id(arabic).c_str(), ImVec2(790, 320), false);
             const std::array<std::size_t, 5> order = close_column_order(arabic);
+            // Half the gaps on each side of a cell: 8 px between columns, 6 px between rows.
+            ImGui::PushStyleVar(ImGuiStyleVar_CellPadding, ImVec2(4, 3));
             if (ImGui::BeginTable("document-close-choices", 5, ImGuiTableFlags_RowBg)) {
                 for (std::size_t c : order)
                     ImGui::TableSetupColumn(kCloseColumns[c].title.data(), ImGuiTableColumnFlags_WidthFixed,
                                             kCloseColumns[c].width);
-                ImGui::TableHeadersRow();
+                ImGui::TableNextRow(ImGuiTableRowFlags_Headers, 40);
+                for (std::size_t c : order) {
+                    ImGui::TableNextColumn();
+                    ImGui::TableHeader(kCloseColumns[c].title.data());
+                }
                 for (std::size_t i = 0; i < review.rows.size(); ++i) {
                     ImGui::TableNextRow();
                     for (std::size_t c : order) {
                         ImGui::TableNextColumn();
-                        draw_choice_cell(review.rows[i], i, c, nullptr, state.close.pending_action);
+                        draw_choice_cell(state, review.rows[i], i, c, review.busy);
                     }
                 }
                 ImGui::EndTable();
             }
+            ImGui::PopStyleVar();
             ImGui::EndChild();
         }
         if (!review.error.empty()) {
-            ImGui::BeginChild("document-close-error", ImVec2(790, 64), false);
+            // As high as the text, and no higher than 64 px: a longer one scrolls.
+            const float wrapped = ImGui::CalcTextSize(review.error.c_str(), nullptr, false, 790).y;
+            ImGui::BeginChild("document-close-error", ImVec2(790, std::min(64.0f, wrapped + 4)), false);
             ImGui::PushStyleColor(ImGuiCol_Text, IM_COL32(200, 40, 40, 255));
             ImGui::TextWrapped("%s", review.error.c_str());
             ImGui::PopStyleColor();
@@ -162,17 +188,36 @@ void draw_review(AppState& state)
         }
         ImGui::Separator();
         const DisabledScope busy(review.busy);
-        auto button = [&](const char* label, const char* hover, CloseDialogActionKind kind) {
-            if (ImGui::Button(label))
-                state.close.pending_action = CloseDialogAction{kind, 0};
-            if (hover && ImGui::IsItemHovered())
-                ImGui::SetTooltip("%s", hover);
-            ImGui::SameLine();
+        struct Button {
+            const char* label;
+            const char* hover;
+            CloseDialogActionKind kind;
+            const char* widget;
         };
-        button("OK", "Apply the choices above, including Don't Save.", CloseDialogActionKind::Apply);
-        button("Save All", nullptr, CloseDialogActionKind::SaveAll);
-        button("Decide later", "Decide later keeps recovery copies for next launch.", CloseDialogActionKind::Later);
-        button("Cancel", nullptr, CloseDialogActionKind::Cancel);
+        static constexpr Button kButtons[] = {
+            {"OK", "Apply the choices above, including Don't Save.", CloseDialogActionKind::Apply, "close.ok"},
+            {"Save All", nullptr, CloseDialogActionKind::SaveAll, "close.saveAll"},
+            {"Decide later", "Decide later keeps recovery copies for next launch.", CloseDialogActionKind::Later,
+             "close.later"},
+            {"Cancel", nullptr, CloseDialogActionKind::Cancel, "close.cancel"},
+        };
+        // The Arabic row starts at the right edge with the first button.
+        if (arabic) {
+            const ImGuiStyle& style = ImGui::GetStyle();
+            float width = 0;
+            for (const Button& b : kButtons)
+                width += ImGui::CalcTextSize(b.label).x + style.FramePadding.x * 2 + style.ItemSpacing.x;
+            ImGui::SetCursorPosX(ImGui::GetCursorPosX() + std::max(0.0f, ImGui::GetContentRegionAvail().x - width));
+        }
+        for (std::size_t i = 0; i < std::size(kButtons); ++i) {
+            const Button& b = kButtons[arabic ? std::size(kButtons) - 1 - i : i];
+            if (ImGui::Button(b.label))
+                state.close.pending_action = CloseDialogAction{b.kind, 0};
+            if (b.hover && ImGui::IsItemHovered())
+                ImGui::SetTooltip("%s", b.hover);
+            record_item(state, b.widget, !review.busy);
+            ImGui::SameLine();
+        }
         ImGui::NewLine();
     }
     ImGui::End();
@@ -253,8 +298,13 @@ void draw_close_dialogs(AppState& state, double now_ms)
         const ImGuiWindowFlags flags = ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_AlwaysAutoResize |
                                        ImGuiWindowFlags_NoSavedSettings | ImGuiWindowFlags_NoFocusOnAppearing |
                                        ImGuiWindowFlags_NoInputs | ImGuiWindowFlags_NoMove;
-        if (ImGui::Begin("##norvel_status_notice", nullptr, flags))
-            interface_text(*state.status_notice);
+        // In the Arabic interface a notice is a right-to-left paragraph, whatever script it starts in.
+        if (ImGui::Begin("##norvel_status_notice", nullptr, flags)) {
+            if (state.interface_language == "ar")
+                bidi_label(*state.status_notice, true);
+            else
+                interface_text(*state.status_notice);
+        }
         ImGui::End();
     }
 }

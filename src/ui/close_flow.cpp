@@ -25,7 +25,9 @@ constexpr std::string_view kLog = "scribova_ui::workspace";
 constexpr std::string_view kNotInReview = "document is not part of this close dialog";
 constexpr std::string_view kNoSuchTab = "no such document tab";
 constexpr std::string_view kNoReview = "no close dialog is open";
-constexpr std::string_view kRecoveryUnavailable = "Local recovery is unavailable.";
+constexpr std::string_view kRecoveryUnavailable = "Local recovery is unavailable; leave the document open or save it first.";
+constexpr std::string_view kPasswordNotKept =
+    "Password-protected documents must be saved before closing; recovery does not store an unencrypted copy.";
 
 CloseReply failure(std::string_view text)
 {
@@ -83,9 +85,11 @@ std::optional<bool> param_flag(const json::Value& params, std::string_view key)
 }
 
 // No recovery service keeps documents across runs yet, so no document can be left for later: the
-// flow then says so instead of closing it.
-std::optional<std::string> recovery_notice(const engine::Session&)
+// flow then says so instead of closing it. A password-protected document would never be kept.
+std::optional<std::string> recovery_notice(const engine::Session& session)
 {
+    if (session.password)
+        return std::string(kPasswordNotKept);
     return std::string(kRecoveryUnavailable);
 }
 
@@ -285,6 +289,21 @@ CloseReply edit_close_row(AppState& state, const json::Value& params)
 
 }
 
+double millis_since_epoch(std::chrono::system_clock::time_point when)
+{
+    const auto since = when.time_since_epoch();
+    if (since.count() < 0)
+        return 0;
+    const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(since);
+    const auto nanos = std::chrono::duration_cast<std::chrono::nanoseconds>(since - seconds);
+    return (static_cast<double>(seconds.count()) + static_cast<double>(nanos.count()) / 1e9) * 1000.0;
+}
+
+double now_millis()
+{
+    return millis_since_epoch(std::chrono::system_clock::now());
+}
+
 std::optional<std::uint8_t> parse_close_answer(std::string_view answer)
 {
     static constexpr std::string_view kAnswers[] = {"save", "saveAs", "later", "dontSave", "cancel"};
@@ -348,6 +367,8 @@ tl::expected<void, std::string> close_document_tab(AppState& state, std::uint64_
             state.display_name.reset();
             ws.active_tab = 0;
             ws.start_placeholder = state.session.generation;
+            // With no document left the File view greets the person on its start page.
+            state.backstage = true;
             state.canvas_focus_request = true;
         }
     } else {
@@ -400,6 +421,8 @@ CloseReply start_close_review(AppState& state, const std::vector<std::uint64_t>&
         const std::uint64_t tab = modified.front().tab;
         if (auto activated = activate_document_tab(state, tab); !activated)
             return failure(activated.error());
+        // The prompt asks about the document, so the document is what shows behind it.
+        state.backstage = false;
         flow.prompt = SaveChangesPrompt{tab, modified.front().title, "ui.documents.closeOne",
                                         json::Value::object({{"id", tab}, {"quit", quit}}), state.session.generation};
         return pending("saveChanges");

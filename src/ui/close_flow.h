@@ -10,6 +10,7 @@
 
 #include <tl/expected.hpp>
 
+#include <chrono>
 #include <cstdint>
 #include <deque>
 #include <map>
@@ -122,6 +123,10 @@ void fail_pending_saves(AppState& state, const std::string& message);
 // Once per frame: the file dialog's answer, the close dialog's and the prompt's pending actions,
 // and the save queue.
 void handle_close_flow_frame(AppState& state);
+
+// Milliseconds since 1970-01-01 00:00 UTC on the real-time clock; 0 before that.
+[[nodiscard]] double millis_since_epoch(std::chrono::system_clock::time_point when);
+[[nodiscard]] double now_millis();
 
 // What ui.inspect reports as the open dialog: "saveChanges", "closeDocuments" or none.
 [[nodiscard]] std::optional<std::string> open_close_dialog_key(const AppState& state);

@@ -264,7 +264,7 @@ TabResult dispatch_command(AppState& state, std::string_view id, const json::Val
         return std::move(*closing);
     if (auto ribbon = ribbon_command(state, id, params))
         return std::move(*ribbon);
-    if (auto dialog = export_dialog_command(state, id, params))
+    if (auto dialog = file_dialog_command(state, id, params))
         return std::move(*dialog);
     auto result = engine::execute(state.session, id, params);
     if (!result)

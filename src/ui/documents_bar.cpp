@@ -4,6 +4,7 @@
 #include "ui/control_dispatch.h"
 #include "ui/document_tabs.h"
 #include "ui/file_dialogs.h"
+#include "ui/icon_painter.h"
 
 #include <imgui.h>
 
@@ -145,8 +146,17 @@ float draw_documents_bar(AppState& state, float top, float width)
         if (ImGui::BeginPopup("doc.menu")) {
             for (const TabCloseAction& entry :
                  tab_close_actions(state.workspace.tab_order, state.tab_menu, false, rtl)) {
-                if (ImGui::MenuItem(entry.label.c_str(), nullptr, false, entry.enabled && enabled))
+                const bool live = entry.enabled && enabled;
+                // Each entry leads with the close icon, greyed with the entry.
+                const ImVec2 at = ImGui::GetCursorScreenPos();
+                const float line = ImGui::GetTextLineHeight();
+                ImGui::Dummy(ImVec2(line, line));
+                ImGui::SameLine();
+                if (ImGui::MenuItem(entry.label.c_str(), nullptr, false, live))
                     action = TabMenuChoice{entry};
+                const ImU32 colour = ImGui::GetColorU32(live ? ImGuiCol_Text : ImGuiCol_TextDisabled);
+                paint_icon(ImGui::GetWindowDrawList(), Rect{{at.x, at.y}, {at.x + line, at.y + line}}, "close", colour,
+                           colour);
             }
             ImGui::EndPopup();
         }

@@ -70,8 +70,10 @@ SaveAttempt save_as_to(AppState& state, const std::optional<std::string>& path)
         reply = dispatch_command(state, "file.save", json::Value::object({{"path", *path}}));
     }
     const bool saved = reply_says_saved(reply);
-    if (saved)
+    if (saved) {
+        state.backstage = false;
         state.canvas_focus_request = true;
+    }
     return SaveAttempt{std::move(reply), saved};
 }
 
@@ -184,6 +186,34 @@ DialogReply answer_print_pdf(AppState& state, const PrintPdfPurpose& purpose, co
     return notice_export(state, dispatch_command(state, "file.printPdf", options), *path);
 }
 
+DialogReply answer_template(AppState& state, const std::optional<std::string>& path)
+{
+    state.picked_template.reset();
+    if (path && !path->empty())
+        state.picked_template = *path;
+    return json::Value::object({{"picked", state.picked_template ? json::Value(*state.picked_template) : json::Value()}});
+}
+
+DialogReply answer_dictionary(const DictionaryFilePurpose& purpose, const std::optional<std::string>& path)
+{
+    if (purpose.slot) {
+        std::lock_guard lock(purpose.slot->mutex);
+        purpose.slot->path.reset();
+        if (path && !path->empty())
+            purpose.slot->path = *path;
+    }
+    return json::Value::object({{"picked", true}});
+}
+
+DialogReply answer_compare(const CompareFilePurpose&, const std::optional<std::string>& path)
+{
+    if (!path)
+        return cancelled();
+    // The path goes to a file field of the Compare and Combine dialog when that dialog is the open
+    // one and is choosing files; the interface has no such dialog yet, so the path is dropped.
+    return json::Value::object({{"picked", true}});
+}
+
 bool has_no_parameters(const json::Value& params)
 {
     return params.is_null() || (params.is_object() && params.as_object()->empty());
@@ -199,9 +229,7 @@ bool has_destination(const json::Value& params)
 
 void show_notice(AppState& state, std::string text)
 {
-    state.status_notice_ms = static_cast<double>(std::chrono::duration_cast<std::chrono::milliseconds>(
-                                                     std::chrono::system_clock::now().time_since_epoch())
-                                                     .count());
+    state.status_notice_ms = now_millis();
     state.notices.push_back(text);
     state.status_notice = std::move(text);
 }
@@ -243,7 +271,13 @@ DialogReply handle_file_dialog_answer(AppState& state, const FileDialogPurpose& 
                               return export_copy_flow(state, p.format, p.tab, p.generation, path);
                           },
                           [&](const PrintPdfPurpose& p) { return answer_print_pdf(state, p, path); },
+                          [&](const RecipientListPurpose&) {
+                              return run_with_path(state, "mailings.recipients", path);
+                          },
                           [&](const AddFontPurpose&) { return run_with_path(state, "font.add", path); },
+                          [&](const TemplateFilePurpose&) { return answer_template(state, path); },
+                          [&](const DictionaryFilePurpose& p) { return answer_dictionary(p, path); },
+                          [&](const CompareFilePurpose& p) { return answer_compare(p, path); },
                       },
                       purpose);
 }
@@ -324,6 +358,24 @@ void insert_picture_dialog(AppState& state)
     (void)open_file_dialog(state, OpenFileRequest{"picture"}, InsertPicturePurpose{});
 }
 
+void add_font_dialog(AppState& state)
+{
+    if (state.file_dialog_hooks.host_file_picker) {
+        state.file_dialog_hooks.host_file_picker("font");
+        return;
+    }
+    (void)open_file_dialog(state, OpenFileRequest{"font"}, AddFontPurpose{});
+}
+
+void recipient_list_dialog(AppState& state)
+{
+    if (state.file_dialog_hooks.host_file_picker) {
+        state.file_dialog_hooks.host_file_picker("recipients");
+        return;
+    }
+    (void)open_file_dialog(state, OpenFileRequest{"recipients"}, RecipientListPurpose{});
+}
+
 void save_as_dialog(AppState& state)
 {
     (void)save_as_dialog_for(state, SaveAsPurpose{SaveAsPlain{}});
@@ -390,9 +442,21 @@ DialogReply export_copy_flow(AppState& state, std::string_view format, std::uint
     return notice_export(state, std::move(reply), *path);
 }
 
-std::optional<DialogReply> export_dialog_command(AppState& state, std::string_view id, const json::Value& params)
+std::optional<DialogReply> file_dialog_command(AppState& state, std::string_view id, const json::Value& params)
 {
     auto pending = [](std::string_view key) { return DialogReply(json::Value::object({{"pending", key}})); };
+    if (id == "ui.openFileDialog") {
+        if (state.file_dialog_hooks.host_file_picker) {
+            state.file_dialog_hooks.host_file_picker("document");
+            return pending("openFileDialog");
+        }
+        FileDialogOutcome outcome = open_file_dialog(state, OpenFileRequest{"document"}, OpenDocumentPurpose{});
+        if (auto* reply = std::get_if<DialogReply>(&outcome))
+            return std::move(*reply);
+        if (std::holds_alternative<DialogIgnored>(outcome))
+            return failure("A file dialog is already open.");
+        return pending("openFileDialog");
+    }
     if (id == "file.exportPdf" && !has_destination(params)) {
         export_format_by_name(state, "pdf");
         return pending("exportPdf");

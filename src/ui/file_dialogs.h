@@ -12,6 +12,8 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -53,9 +55,29 @@ struct ExportPurpose {
 struct PrintPdfPurpose {
     json::Value options;
 };
+// A mail-merge recipient list to load.
+struct RecipientListPurpose {};
 struct AddFontPurpose {};
-using FileDialogPurpose = std::variant<OpenDocumentPurpose, InsertPicturePurpose, SaveAsPurpose,
-                                       CloseSaveLocationPurpose, ExportPurpose, PrintPdfPurpose, AddFontPurpose>;
+// A template file for the template dialog, which reads the picked-template slot.
+struct TemplateFilePurpose {};
+// The path the custom dictionary's import or export waits for: the dialog that asked holds the
+// other handle and reads it once the answer is in.
+struct DictionarySlot {
+    std::mutex mutex;
+    std::optional<std::string> path;
+};
+struct DictionaryFilePurpose {
+    std::shared_ptr<DictionarySlot> slot;
+};
+// The other document of Compare or Combine: `second` says which of the dialog's two file fields
+// takes the path.
+struct CompareFilePurpose {
+    bool second = false;
+};
+using FileDialogPurpose =
+    std::variant<OpenDocumentPurpose, InsertPicturePurpose, SaveAsPurpose, CloseSaveLocationPurpose, ExportPurpose,
+                 PrintPdfPurpose, RecipientListPurpose, AddFontPurpose, TemplateFilePurpose, DictionaryFilePurpose,
+                 CompareFilePurpose>;
 
 struct PendingFileDialog {
     base::chan::Receiver<FileDialogReply> receiver;
@@ -85,6 +107,8 @@ using FileDialogOutcome = std::variant<DialogReply, DialogIgnored, DialogStarted
 
 void open_document_dialog(AppState& state);
 void insert_picture_dialog(AppState& state);
+void add_font_dialog(AppState& state);
+void recipient_list_dialog(AppState& state);
 void save_as_dialog(AppState& state);
 [[nodiscard]] FileDialogOutcome save_as_dialog_for(AppState& state, FileDialogPurpose purpose);
 
@@ -102,10 +126,11 @@ void print_pdf_dialog(AppState& state);
 [[nodiscard]] DialogReply export_copy_flow(AppState& state, std::string_view format, std::uint64_t tab,
                                            std::uint64_t generation, const std::optional<std::string>& path);
 
-// The export and print commands that arrive without a destination open the save dialog instead of
-// running; none when the command is to run as given.
-[[nodiscard]] std::optional<DialogReply> export_dialog_command(AppState& state, std::string_view id,
-                                                               const json::Value& params);
+// "ui.openFileDialog" starts the dialog for opening a document; the export and print commands that
+// arrive without a destination open the save dialog instead of running. None when the command is
+// to run as given.
+[[nodiscard]] std::optional<DialogReply> file_dialog_command(AppState& state, std::string_view id,
+                                                             const json::Value& params);
 
 // The active tab's display name followed by the extension of its file when that is a Word
 // document's, else ".docx".

@@ -13,6 +13,7 @@
 
 #include <unistd.h>
 
+#include <chrono>
 #include <deque>
 #include <filesystem>
 #include <fstream>
@@ -26,6 +27,7 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr std::int64_t kNow = 1'700'000'000'000;
+constexpr std::string_view kNoRecovery = "Local recovery is unavailable; leave the document open or save it first.";
 
 class TempFolder {
 public:
@@ -220,7 +222,19 @@ TEST(CloseFlow, ClosingALastTabLeavesABlankPlaceholderAndNeighboursTakeOver)
     const std::uint64_t a = desk.open("a", std::nullopt, false);
     const std::uint64_t b = desk.open("b", std::nullopt, false);
     const std::uint64_t c = desk.open("c", std::nullopt, false);
+    const std::uint64_t d = desk.open("d", std::nullopt, false);
     ASSERT_TRUE(activate_document_tab(desk.state, b));
+
+    // A background tab goes without touching the document in front or its view.
+    desk.state.session.view.zoom = 1.75;
+    const std::uint64_t generation = desk.state.session.generation;
+    ASSERT_TRUE(close_document_tab(desk.state, d, true));
+    EXPECT_EQ(desk.state.workspace.active_tab, b);
+    EXPECT_EQ(desk.state.session.generation, generation);
+    EXPECT_EQ(desk.state.session.view.zoom, 1.75);
+    EXPECT_EQ(text_of(desk.state.session), "b");
+    EXPECT_FALSE(find_open_tab(desk.state, d).session);
+
     ASSERT_TRUE(close_document_tab(desk.state, b, true));
     EXPECT_EQ(desk.state.workspace.active_tab, c) << "the next tab takes over";
     ASSERT_TRUE(close_document_tab(desk.state, c, true));
@@ -230,7 +244,59 @@ TEST(CloseFlow, ClosingALastTabLeavesABlankPlaceholderAndNeighboursTakeOver)
     EXPECT_EQ(desk.state.workspace.active_tab, 0u);
     EXPECT_TRUE(desk.state.workspace.tab_order.empty());
     EXPECT_TRUE(is_start_placeholder(desk.state));
+    EXPECT_TRUE(desk.state.backstage) << "the File view opens on its start page";
     EXPECT_EQ(text_of(desk.state.session), "");
+}
+
+TEST(CloseFlow, TheClockReadsMillisecondsSinceTheEpoch)
+{
+    using namespace std::chrono;
+    const system_clock::time_point epoch{};
+    EXPECT_EQ(millis_since_epoch(epoch + milliseconds(1500)), 1500.0);
+    EXPECT_EQ(millis_since_epoch(epoch + microseconds(250)), 0.25);
+    EXPECT_EQ(millis_since_epoch(epoch - seconds(1)), 0.0) << "a clock before 1970 reads 0";
+    EXPECT_GT(now_millis(), 1.6e12);
+}
+
+// The close review's suggested names and how quitting ends it.
+TEST(CloseFlow, ReviewRowsAndTheQuitFlagFollowTheDocuments)
+{
+    Desk desk;
+    const std::uint64_t notes = desk.open("notes");
+    desk.state.display_name = "Notes.md";
+    const std::uint64_t draft = desk.open("draft");
+    desk.state.display_name = "Draft";
+    const std::uint64_t clean = desk.open("");
+    ASSERT_EQ(desk.run("ui.documents.closeAll").to_compact(), R"({"pending":"closeDocuments"})");
+    EXPECT_FALSE(desk.is_open(clean)) << "the clean one closed at once";
+    ASSERT_TRUE(desk.state.close.review);
+    ASSERT_EQ(desk.state.close.review->rows.size(), 2u);
+    EXPECT_EQ(desk.state.close.review->rows[0].name, "Notes.md") << "a title with an extension keeps it";
+    EXPECT_EQ(desk.state.close.review->rows[1].name, "Draft.docx");
+    EXPECT_TRUE(desk.state.close.review->quit);
+
+    EXPECT_EQ(desk.run("ui.documents.choice", json::Value::object({{"choice", "remove"}, {"id", notes}})).to_compact(),
+              R"({"removed":)" + std::to_string(notes) + "}");
+    EXPECT_TRUE(desk.state.close.review);
+    EXPECT_FALSE(desk.state.close.may_close_window) << "a document is still to decide";
+    EXPECT_EQ(desk.run("ui.documents.choice", json::Value::object({{"choice", "remove"}, {"id", draft}})).to_compact(),
+              R"({"removed":)" + std::to_string(draft) + "}");
+    EXPECT_FALSE(desk.state.close.review) << "the last row went, and the review with it";
+    EXPECT_TRUE(desk.state.close.may_close_window);
+
+    // Two tabs of which one is modified: the clean one closes, the modified one comes to the front.
+    Desk two;
+    const std::uint64_t dirty = two.open("unsaved");
+    const std::uint64_t other = two.open("");
+    two.state.backstage = true;
+    EXPECT_EQ(two.run("ui.documents.closeGroup", json::Value::object({{"scope", "all"}})).to_compact(),
+              R"({"pending":"saveChanges"})");
+    EXPECT_FALSE(two.is_open(other));
+    EXPECT_EQ(two.state.workspace.active_tab, dirty);
+    ASSERT_TRUE(two.state.close.prompt);
+    EXPECT_EQ(two.state.close.prompt->tab, dirty);
+    EXPECT_FALSE(two.state.backstage) << "the File view closes for the prompt";
+    EXPECT_FALSE(two.state.close.may_close_window);
 }
 
 TEST(CloseFlow, ScopesPickTheTabsAndRefuseBadRequests)
@@ -349,6 +415,9 @@ TEST(CloseFlow, CloseAllWithThreeDocumentsAnsweredDifferently)
     EXPECT_EQ(desk.run("ui.documents.choice", json::Value::object({{"choice", "browseSaveAs"}, {"id", fresh}}))
                   .to_compact(),
               R"({"saved":false,"updated":3})");
+    ASSERT_FALSE(desk.dialogs->requests.empty());
+    EXPECT_EQ(desk.dialogs->requests.back(), FileDialogRequest(SaveFileInRequest{"fresh.docx", std::nullopt}))
+        << "the folder dialog starts from the row's name";
     EXPECT_EQ(desk.run("ui.documents.choice", json::Value::object({{"choice", "apply"}})).to_compact(),
               R"({"pending":"saveDocuments"})");
     for (int frame = 0; frame < 6; ++frame)
@@ -406,16 +475,30 @@ TEST(CloseFlow, ReviewChoicesAndTheirRefusals)
         {R"({"choice": "maybe", "id": 1})", R"({"error":"unknown close choice"})"},
         {R"({"choice": "save", "id": 77})", R"({"error":"document is not part of this close dialog"})"},
         {R"({"choice": "remove"})", R"({"error":"id must be a document tab id"})"},
-        {R"({"choice": "later"})",
-         R"({"error":"Recovery could not preserve all documents: Local recovery is unavailable."})"},
+        {R"({"choice": "later"})", R"({"error":"Recovery could not preserve all documents: )" +
+                                       std::string(kNoRecovery) + R"("})"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.params);
         EXPECT_EQ(desk.run("ui.documents.choice", *json::parse(c.params)).to_compact(), c.reply);
         EXPECT_TRUE(desk.is_open(a) && desk.is_open(b)) << "a refused choice closes nothing";
     }
-    EXPECT_EQ(desk.state.close.review->error,
-              "Recovery could not preserve all documents: Local recovery is unavailable.");
+    EXPECT_EQ(desk.state.close.review->error, "Recovery could not preserve all documents: " + std::string(kNoRecovery));
+
+    // Applying with a row left for later fails with the recovery's own words; recovery never keeps
+    // a document that has a password.
+    auto apply_with_later = [&](std::uint64_t later, std::uint64_t saved) {
+        desk.run("ui.closeDialog", json::Value::object({{"choice", "later"}, {"id", later}}));
+        desk.run("ui.closeDialog", json::Value::object({{"choice", "save"}, {"id", saved}}));
+        return desk.run("ui.documents.choice", json::Value::object({{"choice", "apply"}})).to_compact();
+    };
+    EXPECT_EQ(apply_with_later(a, b), R"({"error":")" + std::string(kNoRecovery) + R"("})");
+    ASSERT_EQ(desk.state.workspace.active_tab, b);
+    desk.state.session.password = engine::SecretText("secret");
+    EXPECT_EQ(apply_with_later(b, a), R"({"error":"Password-protected documents must be saved before closing; recovery )"
+                                      R"(does not store an unencrypted copy."})");
+    desk.state.session.password.reset();
+    EXPECT_TRUE(desk.is_open(a) && desk.is_open(b));
     desk.run("ui.closeDialog", json::Value::object({{"dontSave", true}, {"id", b}}));
     EXPECT_EQ(desk.run("ui.documents.choice", json::Value::object({{"choice", "browseSaveAs"}, {"id", b}}))
                   .to_compact(),

@@ -316,6 +316,111 @@ TEST(FileDialogs, CloseReviewLocationsAreChecked)
     fs::remove_all(dir);
 }
 
+// The purposes whose answer the interface keeps for a dialog of its own: the picked template, the
+// dictionary's shared slot, the Compare file; and the open purposes that run a command.
+TEST(FileDialogs, PickedPathsGoWhereTheirDialogWaits)
+{
+    AppState state = blank_state();
+    auto slot = std::make_shared<DictionarySlot>();
+    struct Case {
+        FileDialogPurpose purpose;
+        std::optional<std::string> path;
+        std::string reply;
+        std::optional<std::string> template_slot;
+        std::optional<std::string> dictionary_slot;
+    };
+    const std::vector<Case> cases = {
+        {TemplateFilePurpose{}, "/t/letter.dotx", R"({"picked":"/t/letter.dotx"})", "/t/letter.dotx", std::nullopt},
+        {TemplateFilePurpose{}, "", R"({"picked":null})", std::nullopt, std::nullopt},
+        {TemplateFilePurpose{}, std::nullopt, R"({"picked":null})", std::nullopt, std::nullopt},
+        {DictionaryFilePurpose{slot}, "/d/words.dic", R"({"picked":true})", std::nullopt, "/d/words.dic"},
+        {DictionaryFilePurpose{slot}, std::nullopt, R"({"picked":true})", std::nullopt, std::nullopt},
+        {DictionaryFilePurpose{slot}, "/d/again.dic", R"({"picked":true})", std::nullopt, "/d/again.dic"},
+        {DictionaryFilePurpose{slot}, "", R"({"picked":true})", std::nullopt, std::nullopt},
+        {CompareFilePurpose{true}, "/c/other.docx", R"({"picked":true})", std::nullopt, std::nullopt},
+        {CompareFilePurpose{false}, std::nullopt, R"({"cancelled":true})", std::nullopt, std::nullopt},
+        {RecipientListPurpose{}, std::nullopt, R"({"cancelled":true})", std::nullopt, std::nullopt},
+        {AddFontPurpose{}, std::nullopt, R"({"cancelled":true})", std::nullopt, std::nullopt},
+        {OpenDocumentPurpose{}, std::nullopt, R"({"cancelled":true})", std::nullopt, std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.purpose.index()) + " " + c.path.value_or("(cancelled)"));
+        state.picked_template = "/stale.dotx";
+        const DialogReply reply = handle_file_dialog_answer(state, c.purpose, c.path);
+        ASSERT_TRUE(reply) << reply.error();
+        EXPECT_EQ(reply->to_compact(), c.reply);
+        if (std::holds_alternative<TemplateFilePurpose>(c.purpose)) {
+            EXPECT_EQ(state.picked_template, c.template_slot) << "the slot is replaced, never kept";
+        }
+        if (std::holds_alternative<DictionaryFilePurpose>(c.purpose)) {
+            std::lock_guard lock(slot->mutex);
+            EXPECT_EQ(slot->path, c.dictionary_slot);
+        }
+    }
+
+    // The open actions ask for the filter set of their kind, or hand the kind to the host's picker.
+    struct Action {
+        void (*start)(AppState&);
+        std::string kind;
+    };
+    for (const Action& a : {Action{add_font_dialog, "font"}, Action{recipient_list_dialog, "recipients"},
+                            Action{insert_picture_dialog, "picture"}, Action{open_document_dialog, "document"}}) {
+        SCOPED_TRACE(a.kind);
+        std::vector<FileDialogRequest> asked;
+        state.file_dialog_hooks = {};
+        state.file_dialog_hooks.launcher = [&asked](const FileDialogRequest& request) {
+            asked.push_back(request);
+            auto [sender, receiver] = base::chan::unbounded<FileDialogReply>();
+            (void)sender.send(FileDialogPicked{});
+            return std::move(receiver);
+        };
+        a.start(state);
+        ASSERT_EQ(asked.size(), 1u);
+        EXPECT_EQ(asked[0], FileDialogRequest(OpenFileRequest{a.kind}));
+        EXPECT_FALSE(state.pending_file_dialog) << "the cancel was taken at once";
+        std::string handed;
+        state.file_dialog_hooks.host_file_picker = [&handed](std::string_view kind) { handed = kind; };
+        a.start(state);
+        EXPECT_EQ(handed, a.kind);
+        EXPECT_EQ(asked.size(), 1u) << "the host's picker starts no dialog of ours";
+    }
+}
+
+// "ui.openFileDialog" goes through the one pending slot, and the picked file opens in its own tab.
+TEST(FileDialogs, TheOpenDialogCommandOpensThePickedDocument)
+{
+    const fs::path dir = fs::temp_directory_path() / ("calvera-opendialog-" + std::to_string(::getpid()));
+    fs::create_directories(dir);
+    const std::string file = (dir / "letter.docx").string();
+    {
+        engine::Session writer = engine::session_new(doc::new_document());
+        ASSERT_TRUE(engine::execute(writer, "text.insert", json::Value::object({{"text", "Dear reader"}})));
+        ASSERT_TRUE(engine::execute(writer, "file.save", json::Value::object({{"path", file}})));
+    }
+    AppState state = blank_state();
+    std::optional<base::chan::Sender<FileDialogReply>> held;
+    state.file_dialog_hooks.launcher = [&held](const FileDialogRequest&) {
+        auto [sender, receiver] = base::chan::unbounded<FileDialogReply>();
+        held = std::move(sender);
+        return std::move(receiver);
+    };
+    EXPECT_EQ(dispatch_command(state, "ui.openFileDialog", json::Value::object())->to_compact(),
+              R"({"pending":"openFileDialog"})");
+    EXPECT_EQ(dispatch_command(state, "ui.openFileDialog", json::Value::object()).error(),
+              "A file dialog is already open.");
+    ASSERT_TRUE(held);
+    (void)held->send(FileDialogPicked{file});
+    const FileDialogOutcome opened = poll_file_dialog(state);
+    ASSERT_TRUE(std::holds_alternative<DialogReply>(opened));
+    ASSERT_TRUE(std::get<DialogReply>(opened)) << std::get<DialogReply>(opened).error();
+    EXPECT_EQ(state.session.file_path, std::optional<std::string>(file));
+    EXPECT_EQ(state.workspace.tab_order.size(), 1u);
+    auto text = engine::execute(state.session, "document.text", json::Value::object());
+    ASSERT_TRUE(text);
+    EXPECT_EQ(std::string(*text->get("text")->as_string()), "Dear reader");
+    fs::remove_all(dir);
+}
+
 // Revisions are kept for the files a save binds the session to: those that read back as the
 // document written. Exports such as Markdown or PDF and the Word 97-2003 files we only read are not.
 TEST(FileDialogs, EditableDocumentsAreThoseThatReadBackAsWritten)
