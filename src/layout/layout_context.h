@@ -88,6 +88,7 @@ private:
 
 struct FlowRecord;
 struct TableRowRecord;
+struct TableExtentRecord;
 
 // Laid-out table rows kept from one layout to the next, so that a table relays out only the rows
 // whose cells, columns or inputs changed. Entries are found by a hash of the row's cell blocks and
@@ -98,6 +99,12 @@ struct TableRowCache {
         std::uint64_t last_run = 0;
     };
     std::unordered_multimap<std::uint64_t, Entry> rows;
+    // The measured content widths of the rows of auto-fit tables, kept alike.
+    struct ExtentEntry {
+        std::shared_ptr<const TableExtentRecord> record;
+        std::uint64_t last_run = 0;
+    };
+    std::unordered_multimap<std::uint64_t, ExtentEntry> extents;
     std::uint64_t run = 0;        // raised by every run of the page driver
     std::uint64_t rows_used = 0;   // rows laid out or taken from the cache in the current run
     std::uint64_t rows_taken = 0;  // of those, the rows taken from the cache
@@ -108,10 +115,14 @@ struct TableRowCache {
     std::uint64_t page_keyed = 0;  // keys with page field values used while recording
     // Measuring passes over caches moved aside neither use nor fill the rows.
     std::uint32_t paused = 0;
+    // A context made for one layout (print, export) may turn the cache off: it would only cost the
+    // copies of the rows.
+    bool keep = true;
 
     void clear()
     {
         rows.clear();
+        extents.clear();
         trail.clear();
     }
 };

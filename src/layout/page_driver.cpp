@@ -725,8 +725,11 @@ void prune_table_rows(LayoutContext& context)
 {
     TableRowCache& cache = context.table_rows;
     const std::size_t bound = 4 * std::max<std::size_t>(cache.rows_used, kMaxPruneFloor);
+    const auto unused = [&](const auto& entry) { return entry.second.last_run != cache.run; };
     if (cache.rows.size() > bound)
-        std::erase_if(cache.rows, [&](const auto& entry) { return entry.second.last_run != cache.run; });
+        std::erase_if(cache.rows, unused);
+    if (cache.extents.size() > bound)
+        std::erase_if(cache.extents, unused);
 }
 
 float endless_height(const LayoutPage& page)

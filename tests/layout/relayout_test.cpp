@@ -266,6 +266,7 @@ struct TableShape {
     bool nested = false;       // row 12's second cell holds a table of three rows
     bool merged = false;       // column 0 of rows 5 to 8 is one merged cell; row 9 is one wide cell
     bool numbered = false;     // every cell paragraph is numbered in one list
+    bool auto_fit = false;     // the columns follow the content
 };
 
 constexpr std::size_t kTableBlock = 30;
@@ -302,7 +303,7 @@ doc::Document shaped_table_document(const TableShape& shape)
     // Fixed columns: auto-fit ones would follow the content of an edited cell and move every row.
     doc::Table table;
     table.grid = {234, 234};
-    table.props.fixed = true;
+    table.props.fixed = !shape.auto_fit;
     for (int r = 0; r < 40; ++r) {
         doc::Row row;
         row.props.header = shape.header_rows && r < 2;
@@ -384,6 +385,16 @@ TEST(Relayout, TableEditsLayOutTheirRowsAgainAndEqualAFreshLayout)
         {"merged: the merge's first cell grows", {.merged = true}, set_cell(5, 0, 20), 1, 1},
         {"merged: a cell beside the merge", {.merged = true}, set_cell(7, 1, 3), 1, 1},
         {"merged: the wide cell", {.merged = true}, set_cell(9, 0, 5), 1, 1},
+        // The same text in a new paragraph measures as wide: the columns stay, and the paragraph is
+        // laid out once to be measured and once in its row.
+        {"auto-fit: a cell as wide as before", {.auto_fit = true},
+         [](doc::Document& d) { table_of(d).rows[25].cells[1].blocks[0] = block_of(lines_para(27 % 3 + 1, "cell")); },
+         1, 2},
+        {"auto-fit: a wider cell moves the columns", {.auto_fit = true},
+         [](doc::Document& d) {
+             table_of(d).rows[25].cells[1].blocks[0] = block_of(lines_para(1, "a much wider line of text in a cell"));
+         },
+         40, std::nullopt},
         {"numbered: a cell keeps the count", {.numbered = true},
          [](doc::Document& d) {
              table_of(d).rows[25].cells[1].blocks[0] = block_of(numbered(lines_para(2, "edited")));

@@ -5,6 +5,7 @@
 #include "layout/layout_context.h"
 #include "layout/para/para_layout.h"
 #include "layout/table/line_extent.h"
+#include "layout/table/row_cache.h"
 #include "layout/table/table_grid.h"
 #include "layout/table/table_regions.h"
 
@@ -112,6 +113,11 @@ struct RowWork {
     float max_bottom = 0;
     float height = 0;
     float bottom_inset = 0;
+    // A row taken whole from the row cache has no cells here: its laid-out row is in the record.
+    std::shared_ptr<const TableRowRecord> taken;
+    // A row laid out now whose record is completed, and filed, once the row is drawn.
+    std::shared_ptr<TableRowRecord> pending;
+    std::uint64_t pending_hash = 0;
 };
 
 struct TableRun {
@@ -336,148 +342,33 @@ void emit_vertical_content(TableRun& run, CellRecord& record, std::size_t r, std
     }
 }
 
-// What every row of one table is laid out against besides its own cells. A row recorded under an
-// equal scope, at the same index, from the same cells and counters, lays out to the same work.
-struct TableRowScope {
-    const TableEnv* env = nullptr;
-    std::uint64_t formatting_fingerprint = 0;
-    std::uint64_t cache_key = 0;
-    LayoutOptions options;
-    base::Cow<doc::Settings> settings;  // compared by identity
-    doc::StoryRef story;
-    std::vector<std::uint32_t> path;
-    std::uint32_t depth = 1;
-    std::vector<std::uint32_t> grid_bits;  // the widths, offsets, margins, x and width of the columns
-    doc::TableProps props;
-    std::uint64_t row_count = 0;
-    std::uint64_t note_digest = 0;
-    std::string title;
-    std::string author;
-    GridMetrics grid;
-    bool hide_deleted = false;
-    bool mirror = false;
-    bool watch_total_page_fields = false;
-
-    bool same(const TableRowScope& other) const
-    {
-        return env == other.env && formatting_fingerprint == other.formatting_fingerprint &&
-               cache_key == other.cache_key && settings.shares_with(other.settings) && story == other.story &&
-               depth == other.depth && row_count == other.row_count && hide_deleted == other.hide_deleted &&
-               mirror == other.mirror && watch_total_page_fields == other.watch_total_page_fields &&
-               note_digest == other.note_digest &&
-               path == other.path && grid_bits == other.grid_bits && grid == other.grid && title == other.title &&
-               author == other.author && options == other.options && props == other.props;
-    }
-};
-
 std::uint32_t float_bits(float v) { return std::bit_cast<std::uint32_t>(v); }
 
-// What page fields show where the table is laid out; only rows whose paragraphs show them read it.
-struct PageFieldInputs {
-    PageFieldState fields;
-    std::uint64_t bookmark_pages_digest = 0;
-
-    explicit PageFieldInputs(const LayoutState& state)
-        : fields(state.page_fields), bookmark_pages_digest(state.bookmark_pages_digest)
-    {
-    }
-    PageFieldInputs() = default;
-
-    bool operator==(const PageFieldInputs& other) const
-    {
-        const PageFieldState& a = fields;
-        const PageFieldState& b = other.fields;
-        return a.page_number == b.page_number && a.page_count == b.page_count &&
-               a.section_page_count == b.section_page_count && a.section_number == b.section_number &&
-               a.page_number_format == b.page_number_format && bookmark_pages_digest == other.bookmark_pages_digest;
-    }
-};
-
-std::shared_ptr<const TableRowScope> row_scope(const TableRun& run)
+// The columns the rows are laid out across.
+std::vector<std::uint32_t> grid_bits(const TableGrid& grid)
 {
-    const LayoutState& state = run.state;
-    auto scope = std::make_shared<TableRowScope>();
-    scope->env = &run.env;
-    scope->formatting_fingerprint = state.context->formatting_fingerprint;
-    scope->options = *state.options;
-    scope->cache_key = layout_cache_key_hash(scope->options.show_proofing, scope->options.proof_kinds,
-                                             proofing_generation());
-    scope->settings = state.document->settings;
-    scope->story = run.story;
-    scope->path.assign(run.path.begin(), run.path.end());
-    scope->depth = run.depth;
-    auto& bits = scope->grid_bits;
-    bits.reserve(run.grid.widths.size() + run.grid.offsets.size() + 6);
-    for (const float w : run.grid.widths)
+    std::vector<std::uint32_t> bits;
+    bits.reserve(grid.widths.size() + grid.offsets.size() + 6);
+    for (const float w : grid.widths)
         bits.push_back(float_bits(w));
-    for (const float o : run.grid.offsets)
+    for (const float o : grid.offsets)
         bits.push_back(float_bits(o));
-    for (const float m : run.grid.margins)
+    for (const float m : grid.margins)
         bits.push_back(float_bits(m));
-    bits.push_back(float_bits(run.grid.x));
-    bits.push_back(float_bits(run.grid.width));
-    scope->props = run.table.props;
-    scope->row_count = run.table.rows.size();
-    scope->note_digest = state.note_digest;
-    if (state.title)
-        scope->title = *state.title;
-    if (state.author)
-        scope->author = *state.author;
-    scope->grid = state.grid;
-    scope->hide_deleted = state.hide_deleted;
-    scope->mirror = state.mirror;
-    scope->watch_total_page_fields = state.watch_total_page_fields;
-    return scope;
-}
-
-// The cells' own formatting and the very blocks they hold.
-bool same_cells(const doc::Row& a, const doc::Row& b)
-{
-    if (!(a.props == b.props) || a.cells.size() != b.cells.size())
-        return false;
-    for (std::size_t c = 0; c < a.cells.size(); ++c) {
-        const doc::Cell& x = a.cells[c];
-        const doc::Cell& y = b.cells[c];
-        if (x.blocks.size() != y.blocks.size() || !(x.props == y.props))
-            return false;
-        for (std::size_t k = 0; k < x.blocks.size(); ++k) {
-            if (!x.blocks[k].shares_with(y.blocks[k]))
-                return false;
-        }
-    }
-    return true;
-}
-
-std::uint64_t row_hash(const doc::Row& row, std::size_t index)
-{
-    std::uint64_t h = 0x9E3779B97F4A7C15ULL ^ index;
-    const auto mix = [&h](std::uint64_t v) {
-        h ^= v + 0x9E3779B97F4A7C15ULL + (h << 6) + (h >> 2);
-    };
-    mix(row.cells.size());
-    for (const auto& cell : row.cells) {
-        for (const auto& block : cell.blocks)
-            mix(reinterpret_cast<std::uintptr_t>(&*block));
-    }
-    return h;
+    bits.push_back(float_bits(grid.x));
+    bits.push_back(float_bits(grid.width));
+    return bits;
 }
 
 }
 
 // One laid-out row as the row cache keeps it, with what its layout read and changed of the run.
 struct TableRowRecord {
-    std::shared_ptr<const TableRowScope> scope;
-    std::size_t index = 0;
-    doc::Row row;  // holds the cells' blocks, so that their identities stay valid
-    doc::ListCounters lists_before;
-    doc::ListCounters lists_after;
-    std::uint32_t equations_before = 0;
-    std::uint32_t equations_after = 0;
-    std::optional<PageFieldInputs> page_fields;  // when a paragraph of the row shows page fields
-    bool page_count_fields = false;
-    std::uint64_t lookups = 0;         // paragraph cache lookups the layout made
-    std::vector<std::uint64_t> keys;  // the hashes of the paragraph keys it used
-    RowWork work;                      // without cell pointers
+    RowEffects effects;
+    // A row outside vertical merges is kept as drawn; a row in one as measured (without cell
+    // pointers), as its height and the merged cells' extents depend on the rows around it.
+    std::optional<RowLayout> layout;
+    RowWork work;
 };
 
 namespace {
@@ -487,107 +378,85 @@ namespace {
 // leave them; any other row is laid out and recorded.
 class RowReuse {
 public:
-    explicit RowReuse(TableRun& run) : m_run(run), m_cache(run.state.context->table_rows), m_scope(row_scope(run)) {}
+    explicit RowReuse(TableRun& run)
+        : m_run(run),
+          m_cache(run.state.context->table_rows),
+          m_scope(row_scope(run.state, &run.env, run.story, run.path, run.depth, grid_bits(run.grid), run.table))
+    {
+    }
 
     RowWork row(std::size_t r)
     {
         LayoutState& state = m_run.state;
-        LayoutContext& context = *state.context;
         const doc::Row& row = m_run.table.rows[r];
         const std::uint64_t hash = row_hash(row, r);
         ++m_cache.rows_used;
         const auto [first, last] = m_cache.rows.equal_range(hash);
         for (auto it = first; it != last; ++it) {
             const TableRowRecord& record = *it->second.record;
-            if (record.index != r || record.equations_before != state.equation_counter || !scope_holds(*record.scope) ||
-                !same_cells(record.row, row) || !(record.lists_before == state.list_counters) ||
-                (record.page_fields && !(*record.page_fields == PageFieldInputs(state))))
+            if (!effects_apply(record.effects, m_scope, r, row, state, state.list_counters))
                 continue;
             it->second.last_run = m_cache.run;
             ++m_cache.rows_taken;
-            state.list_counters = record.lists_after;
-            state.equation_counter = record.equations_after;
-            if (record.page_count_fields)
-                state.total_page_field_seen = true;
-            context.cache_hits += record.lookups;
-            if (record.page_fields)
-                ++m_cache.page_keyed;
-            for (const std::uint64_t key : record.keys) {
-                context.used_keys.insert_hash(key);
-                if (m_cache.recording > 0)
-                    m_cache.trail.push_back(key);
+            replay_effects(record.effects, state, state.list_counters);
+            RowWork work;
+            if (record.layout) {
+                work.height = record.layout->height;
+                work.bottom_inset = record.layout->bottom_inset;
+                work.taken = it->second.record;
+            } else {
+                work = record.work;
+                for (std::size_t c = 0; c < work.cells.size() && c < row.cells.size(); ++c)
+                    work.cells[c].cell = &row.cells[c];
             }
-            RowWork work = record.work;
-            for (std::size_t c = 0; c < work.cells.size() && c < row.cells.size(); ++c)
-                work.cells[c].cell = &row.cells[c];
             return work;
         }
 
-        auto record = std::make_shared<TableRowRecord>();
-        record->lists_before = state.list_counters;
-        record->equations_before = state.equation_counter;
-        const bool seen_before = state.total_page_field_seen;
-        state.total_page_field_seen = false;
-        const std::uint64_t lookups_before = context.cache_hits + context.cache_misses;
-        const std::size_t trail_start = m_cache.trail.size();
-        const std::uint64_t page_keyed_before = m_cache.page_keyed;
-        ++m_cache.recording;
+        RowRecording recording(state, state.list_counters);
         RowWork work = lay_out_row(m_run, r);
-        --m_cache.recording;
-        record->page_count_fields = state.total_page_field_seen;
-        state.total_page_field_seen = state.total_page_field_seen || seen_before;
         // Vertical cells are laid out again at the height the row ends with; they stay uncached.
         const bool vertical = std::any_of(work.cells.begin(), work.cells.end(),
                                           [](const CellRecord& cell) { return cell.vertical(); });
-        if (!vertical && work.cells.size() == row.cells.size()) {
-            record->scope = m_scope;
-            record->index = r;
-            record->row = row;
-            record->lists_after = state.list_counters;
-            record->equations_after = state.equation_counter;
-            if (m_cache.page_keyed != page_keyed_before)
-                record->page_fields.emplace(state);
-            record->lookups = context.cache_hits + context.cache_misses - lookups_before;
-            record->keys.assign(m_cache.trail.begin() + static_cast<std::ptrdiff_t>(trail_start), m_cache.trail.end());
+        if (vertical || work.cells.size() != row.cells.size())
+            return work;
+        auto record = std::make_shared<TableRowRecord>();
+        recording.finish(record->effects, m_scope.scope(), r, row, state.list_counters);
+        const bool merged = std::any_of(work.cells.begin(), work.cells.end(),
+                                        [](const CellRecord& cell) { return cell.vmerge != doc::VMerge::None; });
+        if (merged) {
             record->work = work;
             for (auto& cell : record->work.cells) {
                 cell.cell = nullptr;
                 cell.formatting = nullptr;
             }
-            m_cache.rows.emplace(hash, TableRowCache::Entry{std::move(record), m_cache.run});
         }
-        if (m_cache.recording == 0)
-            m_cache.trail.clear();
+        work.pending = std::move(record);
+        work.pending_hash = hash;
         return work;
     }
 
-private:
-    // The scope of a record equals this table's; each other scope is compared once.
-    bool scope_holds(const TableRowScope& scope)
+    // Files the record of a row laid out now, with the row as drawn when it is outside merges.
+    void finish(RowWork& work, const RowLayout& drawn)
     {
-        if (&scope == m_scope.get())
-            return true;
-        if (std::find(m_same.begin(), m_same.end(), &scope) != m_same.end())
-            return true;
-        if (std::find(m_other.begin(), m_other.end(), &scope) != m_other.end())
-            return false;
-        const bool same = scope.same(*m_scope);
-        (same ? m_same : m_other).push_back(&scope);
-        return same;
+        if (!work.pending)
+            return;
+        if (work.pending->work.cells.empty())
+            work.pending->layout = drawn;
+        m_cache.rows.emplace(work.pending_hash, TableRowCache::Entry{std::move(work.pending), m_cache.run});
     }
 
+private:
     TableRun& m_run;
     TableRowCache& m_cache;
-    std::shared_ptr<const TableRowScope> m_scope;
-    std::vector<const TableRowScope*> m_same;
-    std::vector<const TableRowScope*> m_other;
+    ScopeMatch m_scope;
 };
 
 bool rows_reusable(const TableRun& run)
 {
     const LayoutState& state = run.state;
     return run.env.rows_reusable && state.context && state.document && state.options && !state.paragraph_layouter &&
-           !state.field_context && state.page_field_overrides.empty() && state.context->table_rows.paused == 0;
+           !state.field_context && state.page_field_overrides.empty() && state.context->table_rows.keep &&
+           state.context->table_rows.paused == 0;
 }
 
 RowLayout emit_row(TableRun& run, std::vector<RowWork>& rows, std::size_t r)
@@ -720,22 +589,25 @@ TableLayout layout_table(LayoutState& state, const TableEnv& env, doc::StoryRef 
 
     std::vector<RowWork> rows;
     rows.reserve(table.rows.size());
-    if (rows_reusable(run)) {
-        RowReuse reuse(run);
-        for (std::size_t r = 0; r < table.rows.size(); ++r)
-            rows.push_back(reuse.row(r));
-    } else {
-        for (std::size_t r = 0; r < table.rows.size(); ++r)
-            rows.push_back(lay_out_row(run, r));
-    }
+    std::optional<RowReuse> reuse;
+    if (rows_reusable(run))
+        reuse.emplace(run);
+    for (std::size_t r = 0; r < table.rows.size(); ++r)
+        rows.push_back(reuse ? reuse->row(r) : lay_out_row(run, r));
     apply_vertical_merges(run, rows);
 
     TableLayout layout;
     layout.x = run.grid.x;
     layout.width = run.grid.width;
     layout.rows.reserve(rows.size());
-    for (std::size_t r = 0; r < rows.size(); ++r)
-        layout.rows.push_back(emit_row(run, rows, r));
+    for (std::size_t r = 0; r < rows.size(); ++r) {
+        if (rows[r].taken && rows[r].taken->layout)
+            layout.rows.push_back(*rows[r].taken->layout);
+        else
+            layout.rows.push_back(emit_row(run, rows, r));
+        if (reuse)
+            reuse->finish(rows[r], layout.rows.back());
+    }
     return layout;
 }
 
