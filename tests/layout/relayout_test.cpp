@@ -267,6 +267,7 @@ struct TableShape {
     bool merged = false;       // column 0 of rows 5 to 8 is one merged cell; row 9 is one wide cell
     bool numbered = false;     // every cell paragraph is numbered in one list
     bool auto_fit = false;     // the columns follow the content
+    bool page_field = false;   // row 3's first cell shows the page number
 };
 
 constexpr std::size_t kTableBlock = 30;
@@ -313,6 +314,11 @@ doc::Document shaped_table_document(const TableShape& shape)
     }
     if (shape.tall_row)
         table.rows[20].cells[0] = text_cell(text(70, "tall"));
+    if (shape.page_field) {
+        doc::Paragraph paragraph = text(1, "page");
+        EXPECT_TRUE(doc::insert_object_in_paragraph(paragraph, 0, page_field(), text_props()));
+        table.rows[3].cells[0] = text_cell(std::move(paragraph));
+    }
     if (shape.nested) {
         doc::Table inner;
         inner.grid = {100, 100};
@@ -369,6 +375,10 @@ TEST(Relayout, TableEditsLayOutTheirRowsAgainAndEqualAFreshLayout)
         {"a paragraph before the table grows by a page", {},
          [](doc::Document& d) { d.body[10] = block_of(lines_para(60)); }, 0, 1},
         {"the columns widen", {}, [](doc::Document& d) { table_of(d).grid = {300, 168}; }, 40, std::nullopt},
+        // The table moves a page on: only the row showing the page number is laid out again.
+        {"page field: a paragraph before the table grows by a page", {.page_field = true},
+         [](doc::Document& d) { d.body[10] = block_of(lines_para(60)); }, 1, 2},
+        {"page field: a cell of another row", {.page_field = true}, set_cell(25, 1, 2), 1, 1},
         {"headers: a header cell", {.header_rows = true}, set_cell(0, 1, 3), 1, 1},
         {"headers: a body cell", {.header_rows = true}, set_cell(30, 0, 4), 1, 1},
         {"split: the row taller than a page", {.tall_row = true}, set_cell(20, 0, 75), 1, 1},
