@@ -104,6 +104,25 @@ void BM_TablePagesCellEdit(benchmark::State& bench)
 }
 BENCHMARK(BM_TablePagesCellEdit)->Unit(benchmark::kMillisecond);
 
+// The same edit in a context that keeps no rows: every row is laid out again from the cached cell
+// paragraphs.
+void BM_TablePagesCellEditWithoutKeptRows(benchmark::State& bench)
+{
+    doc::Document document = table_document();
+    LayoutContext context;
+    context.table_rows.keep = false;
+    lay_out(document, context, bench);
+    int edit = 0;
+    for (auto _ : bench) {
+        bench.PauseTiming();
+        doc::Table& table = *document.body[0].make_mut().table();
+        table.rows[kRows / 2].cells[1].blocks[0] = text_block(++edit % 2 ? "edited" : "edited again");
+        bench.ResumeTiming();
+        lay_out(document, context, bench);
+    }
+}
+BENCHMARK(BM_TablePagesCellEditWithoutKeptRows)->Unit(benchmark::kMillisecond);
+
 }
 }
 BENCHMARK_MAIN();

@@ -72,7 +72,7 @@ const TableEnv& block_flow_table_env()
                                                 request.width, true, request.cell_text, request.depth, std::nullopt);
                                   return CellFlow{std::move(flow.items), flow.height, flow.float_bottom, flow.last_top};
                               },
-                              std::nullopt};
+                              std::nullopt, true};
     return env;
 }
 

@@ -1,18 +1,32 @@
 #include "layout/doc_layout.h"
 
-#include "layout/hash_stream.h"
+#include <cstdint>
 
 namespace calvera::layout {
 
+namespace {
+
+// The finaliser of splitmix64: every input bit reaches every output bit.
+std::uint64_t mix(std::uint64_t v)
+{
+    v ^= v >> 30;
+    v *= 0xBF58476D1CE4E5B9ULL;
+    v ^= v >> 27;
+    v *= 0x94D049BB133111EBULL;
+    return v ^ (v >> 31);
+}
+
+}
+
+// Only the index's own table reads this hash, once per line run of every layout: a keyed hash of
+// the bytes cost more than the rest of building the index.
 std::size_t StoryPathHash::operator()(const StoryPath& key) const
 {
-    HashStream hasher;
-    hasher.u64(key.path.size());
+    std::uint64_t h = mix(key.path.size() ^ (static_cast<std::uint64_t>(key.story.kind) << 32));
+    h = mix(h ^ (key.story.is_part() ? key.story.id : 0));
     for (const auto index : key.path)
-        hasher.u32(index);
-    hasher.u8(static_cast<std::uint8_t>(key.story.kind));
-    hasher.u32(key.story.is_part() ? key.story.id : 0);
-    return static_cast<std::size_t>(hasher.finish());
+        h = mix(h ^ index);
+    return static_cast<std::size_t>(h);
 }
 
 void build_layout_index(DocLayout& layout)

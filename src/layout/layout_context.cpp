@@ -25,6 +25,8 @@ std::uint64_t slot_hash(const ParagraphLayoutKey& key)
 
 void UsedKeys::insert(const ParagraphLayoutKey& key) { insert_hash(slot_hash(key)); }
 
+std::uint64_t UsedKeys::hash_of(const ParagraphLayoutKey& key) { return slot_hash(key); }
+
 void UsedKeys::insert_hash(std::uint64_t h)
 {
     if (2 * (m_count + 1) > m_slots.size()) {
@@ -84,6 +86,7 @@ void reset_layout_caches(LayoutContext& context)
     context.paragraph_cache.clear();
     context.width_cache.clear();
     context.extra_cache.clear();
+    context.table_rows.clear();
     context.flow_record.reset();
 }
 

@@ -70,6 +70,8 @@ public:
     // A hash as log() holds it: how a layout that takes blocks over from the last one marks the
     // keys those blocks used.
     void insert_hash(std::uint64_t hash);
+    // The hash insert() files a key under.
+    [[nodiscard]] static std::uint64_t hash_of(const ParagraphLayoutKey& key);
     [[nodiscard]] bool contains(const ParagraphLayoutKey& key) const;
     [[nodiscard]] std::size_t size() const { return m_count; }
     [[nodiscard]] bool empty() const { return m_count == 0; }
@@ -85,6 +87,45 @@ private:
 };
 
 struct FlowRecord;
+struct TableRowRecord;
+struct TableExtentRecord;
+
+// Laid-out table rows kept from one layout to the next, so that a table relays out only the rows
+// whose cells, columns or inputs changed. Entries are found by a hash of the row's cell blocks and
+// checked in full before use; each names the run that last used it.
+struct TableRowCache {
+    struct Entry {
+        std::shared_ptr<const TableRowRecord> record;
+        std::uint64_t last_run = 0;
+    };
+    std::unordered_multimap<std::uint64_t, Entry> rows;
+    // The measured content widths of the rows of auto-fit tables, kept alike.
+    struct ExtentEntry {
+        std::shared_ptr<const TableExtentRecord> record;
+        std::uint64_t last_run = 0;
+    };
+    std::unordered_multimap<std::uint64_t, ExtentEntry> extents;
+    std::uint64_t run = 0;        // raised by every run of the page driver
+    std::uint64_t rows_used = 0;   // rows laid out or taken from the cache in the current run
+    std::uint64_t rows_taken = 0;  // of those, the rows taken from the cache
+    // While above 0 a row is being laid out: every paragraph key used is appended to `trail`, so
+    // that the row can name the keys it used, nested rows' included.
+    std::uint32_t recording = 0;
+    std::vector<std::uint64_t> trail;
+    std::uint64_t page_keyed = 0;  // keys with page field values used while recording
+    // Measuring passes over caches moved aside neither use nor fill the rows.
+    std::uint32_t paused = 0;
+    // A context made for one layout (print, export) may turn the cache off: it would only cost the
+    // copies of the rows.
+    bool keep = true;
+
+    void clear()
+    {
+        rows.clear();
+        extents.clear();
+        trail.clear();
+    }
+};
 
 struct LayoutContext {
     ProofCaches proof_caches;
@@ -95,6 +136,7 @@ struct LayoutContext {
     // Keep-with-next's look-ahead layouts, which must not count as hits or misses.
     std::unordered_map<ParagraphLayoutKey, SharedParaLayout, ParagraphLayoutKeyHash> extra_cache;
     UsedKeys used_keys;
+    TableRowCache table_rows;
     ShapeCache shape_cache;
     std::uint64_t formatting_fingerprint = 0;
     std::uint64_t cache_hits = 0;

@@ -719,6 +719,19 @@ void prune_caches(LayoutContext& context)
     context.used_keys = {};
 }
 
+// Rows the run did not lay out or take over stay while the cache is small against the rows in
+// use, so that a table the run took over with its pages keeps its rows for a later edit in it.
+void prune_table_rows(LayoutContext& context)
+{
+    TableRowCache& cache = context.table_rows;
+    const std::size_t bound = 4 * std::max<std::size_t>(cache.rows_used, kMaxPruneFloor);
+    const auto unused = [&](const auto& entry) { return entry.second.last_run != cache.run; };
+    if (cache.rows.size() > bound)
+        std::erase_if(cache.rows, unused);
+    if (cache.extents.size() > bound)
+        std::erase_if(cache.extents, unused);
+}
+
 float endless_height(const LayoutPage& page)
 {
     float bottom = 0;
@@ -894,6 +907,9 @@ PageRunResult layout_pages(const PageRunInput& input)
     const bool endless = is_endless_view(options.view_mode);
     const doc::Settings& settings = *document.settings;
     LayoutContext& context = input.context;
+    ++context.table_rows.run;
+    context.table_rows.rows_used = 0;
+    context.table_rows.rows_taken = 0;
 
     // The record of the last run, when this one reads the same inputs: pages before the first
     // changed block are taken over, and once the flow meets the old one again, the rest.
@@ -1312,6 +1328,7 @@ PageRunResult layout_pages(const PageRunInput& input)
         context.flow_record = std::move(record);
     }
     prune_caches(input.context);
+    prune_table_rows(input.context);
 
     DocLayout layout;
     layout.pages = std::move(pages);

@@ -129,7 +129,13 @@ SharedParaLayout cached_layout(LayoutState& state, const doc::Paragraph& paragra
 
     const KeyedParagraph keyed =
         paragraph_layout_key(state, paragraph, cell_text, exclusions, width, label ? &*label : nullptr);
-    context.used_keys.insert(keyed.key);
+    const std::uint64_t key_hash = UsedKeys::hash_of(keyed.key);
+    context.used_keys.insert_hash(key_hash);
+    if (context.table_rows.recording > 0) {
+        context.table_rows.trail.push_back(key_hash);
+        if (keyed.key.page_fields)
+            ++context.table_rows.page_keyed;
+    }
     const std::uint64_t generation = proofing_generation();
 
     if (!context.paragraph_cache.empty()) {

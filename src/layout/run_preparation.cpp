@@ -88,6 +88,7 @@ void refresh_formatting_fingerprint(LayoutContext& context, const doc::Document&
         context.paragraph_cache.clear();
         context.proof_caches = new_layout_caches();
         context.width_cache.clear();
+        context.table_rows.clear();
         context.formatting_fingerprint = fingerprint;
     }
     context.used_keys.clear();

@@ -72,7 +72,13 @@ ContentWidths paragraph_content_widths(LayoutState& state, const doc::Paragraph&
     LayoutContext& context = *state.context;
     const KeyedParagraph keyed =
         paragraph_layout_key(state, paragraph, cell_text, std::span<const Exclusion>{}, width, label ? &*label : nullptr);
-    context.used_keys.insert(keyed.key);
+    const std::uint64_t key_hash = UsedKeys::hash_of(keyed.key);
+    context.used_keys.insert_hash(key_hash);
+    if (context.table_rows.recording > 0) {
+        context.table_rows.trail.push_back(key_hash);
+        if (keyed.key.page_fields)
+            ++context.table_rows.page_keyed;
+    }
     if (const auto found = context.width_cache.find(keyed.key); found != context.width_cache.end()) {
         ++context.cache_hits;
         return found->second;

@@ -3,9 +3,11 @@
 #include "doc/props/bounds.h"
 #include "doc/props/resolve.h"
 #include "layout/table/content_widths.h"
+#include "layout/table/row_cache.h"
 #include "layout/table/table_regions.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <string>
 #include <utility>
@@ -134,6 +136,74 @@ float table_preferred_width(const doc::Table& table)
 std::optional<std::vector<ContentWidths>> column_extents(ExtentPass& pass, const doc::Table& table,
                                                          const doc::ResolvedTableStyle* style, std::uint32_t depth);
 
+bool extents_reusable(const LayoutState& state)
+{
+    return state.context && state.document && state.options && !state.paragraph_layouter && !state.field_context &&
+           state.page_field_overrides.empty() && state.context->table_rows.keep &&
+           state.context->table_rows.paused == 0;
+}
+
+}
+
+// The measured content of one row's cells as the row cache keeps it: per cell, none for a merge
+// continuation.
+struct TableExtentRecord {
+    RowEffects effects;
+    std::vector<std::optional<ContentWidths>> cells;
+};
+
+namespace {
+
+// Tells measured rows from laid-out ones in the row cache's scopes.
+constexpr char kExtentOwner = 0;
+
+// Measures the rows of one table through the context's row cache, as RowReuse lays them out.
+class ExtentReuse {
+public:
+    ExtentReuse(ExtentPass& pass, const doc::Table& table, std::size_t columns, std::uint32_t depth)
+        : m_pass(pass),
+          m_table(table),
+          m_cache(pass.state.context->table_rows),
+          m_scope(row_scope(pass.state, &kExtentOwner, doc::StoryRef::body(), {}, depth,
+                            {static_cast<std::uint32_t>(columns), std::bit_cast<std::uint32_t>(kMeasuringWidth)},
+                            table))
+    {
+    }
+
+    // The kept cells of row `r`, the run left as measuring them would; none when the row must be
+    // measured.
+    const std::vector<std::optional<ContentWidths>>* find(std::size_t r)
+    {
+        const doc::Row& row = m_table.rows[r];
+        m_hash = row_hash(row, r);
+        const auto [first, last] = m_cache.extents.equal_range(m_hash);
+        for (auto it = first; it != last; ++it) {
+            const TableExtentRecord& record = *it->second.record;
+            if (!effects_apply(record.effects, m_scope, r, row, m_pass.state, m_pass.counters))
+                continue;
+            it->second.last_run = m_cache.run;
+            replay_effects(record.effects, m_pass.state, m_pass.counters);
+            return &record.cells;
+        }
+        return nullptr;
+    }
+
+    void keep(std::size_t r, RowRecording& recording, std::vector<std::optional<ContentWidths>> cells)
+    {
+        auto record = std::make_shared<TableExtentRecord>();
+        recording.finish(record->effects, m_scope.scope(), r, m_table.rows[r], m_pass.counters);
+        record->cells = std::move(cells);
+        m_cache.extents.emplace(m_hash, TableRowCache::ExtentEntry{std::move(record), m_cache.run});
+    }
+
+private:
+    ExtentPass& m_pass;
+    const doc::Table& m_table;
+    TableRowCache& m_cache;
+    ScopeMatch m_scope;
+    std::uint64_t m_hash = 0;
+};
+
 ContentWidths nested_table_extents(ExtentPass& pass, const doc::Table& nested, std::uint32_t depth)
 {
     if (depth > kMaxMeasuredDepth)
@@ -156,6 +226,25 @@ ContentWidths nested_table_extents(ExtentPass& pass, const doc::Table& nested, s
     return out;
 }
 
+// The widest and narrowest the cell's content is, without its margins.
+ContentWidths cell_content_extent(ExtentPass& pass, const doc::Cell& cell, const CellText* formatting,
+                                  std::uint32_t depth)
+{
+    ContentWidths content;
+    for (const auto& block : cell.blocks) {
+        if (const auto* paragraph = block->paragraph()) {
+            std::optional<doc::ListLabel> label;
+            if (const auto ref = pass.refs.get(pass.document, *paragraph))
+                label = doc::list_label(pass.counters, *pass.document.numbering, ref->num, ref->level);
+            raise_to(content,
+                     paragraph_content_widths(pass.state, *paragraph, formatting, std::move(label), kMeasuringWidth));
+        } else if (const auto* nested = block->table()) {
+            raise_to(content, nested_table_extents(pass, *nested, depth));
+        }
+    }
+    return content;
+}
+
 std::optional<std::vector<ContentWidths>> column_extents(ExtentPass& pass, const doc::Table& table,
                                                          const doc::ResolvedTableStyle* style, std::uint32_t depth)
 {
@@ -173,32 +262,42 @@ std::optional<std::vector<ContentWidths>> column_extents(ExtentPass& pass, const
         regions.emplace(*style);
     const std::uint32_t band = style ? doc::effective_band_size(style->parts.bandSize) : 1;
     bool any_content = false;
+    std::optional<ExtentReuse> reuse;
+    if (extents_reusable(pass.state))
+        reuse.emplace(pass, table, n, depth);
 
     for (std::size_t r = 0; r < table.rows.size(); ++r) {
         const auto& row = table.rows[r];
+        const std::vector<std::optional<ContentWidths>>* kept = reuse ? reuse->find(r) : nullptr;
+        std::optional<RowRecording> recording;
+        std::vector<std::optional<ContentWidths>> measured;
+        if (reuse && !kept) {
+            recording.emplace(pass.state, pass.counters);
+            measured.reserve(row.cells.size());
+        }
         std::size_t column = 0;
-        for (const auto& cell : row.cells) {
+        for (std::size_t ci = 0; ci < row.cells.size(); ++ci) {
+            const auto& cell = row.cells[ci];
             const std::uint32_t span = cell_span(cell.props);
             const std::size_t start = column;
             column += span;
-            if (cell.props.vmerge == doc::VMerge::Continue)
+            if (cell.props.vmerge == doc::VMerge::Continue) {
+                if (recording)
+                    measured.emplace_back();
                 continue;
-            const CellText* formatting = nullptr;
-            if (regions) {
-                const CellPlace place{r, table.rows.size(), start, span, n};
-                formatting = &regions->formatting(cell_region_mask(table.props.look, band, place));
             }
             ContentWidths content;
-            for (const auto& block : cell.blocks) {
-                if (const auto* paragraph = block->paragraph()) {
-                    std::optional<doc::ListLabel> label;
-                    if (const auto ref = pass.refs.get(pass.document, *paragraph))
-                        label = doc::list_label(pass.counters, *pass.document.numbering, ref->num, ref->level);
-                    raise_to(content, paragraph_content_widths(pass.state, *paragraph, formatting, std::move(label),
-                                                               kMeasuringWidth));
-                } else if (const auto* nested = block->table()) {
-                    raise_to(content, nested_table_extents(pass, *nested, depth));
+            if (kept && ci < kept->size() && (*kept)[ci]) {
+                content = *(*kept)[ci];
+            } else {
+                const CellText* formatting = nullptr;
+                if (regions) {
+                    const CellPlace place{r, table.rows.size(), start, span, n};
+                    formatting = &regions->formatting(cell_region_mask(table.props.look, band, place));
                 }
+                content = cell_content_extent(pass, cell, formatting, depth);
+                if (recording)
+                    measured.push_back(content);
             }
             if (content.max > 0)
                 any_content = true;
@@ -213,6 +312,8 @@ std::optional<std::vector<ContentWidths>> column_extents(ExtentPass& pass, const
                 spanning.push_back({start, span, content});
             }
         }
+        if (recording)
+            reuse->keep(r, *recording, std::move(measured));
     }
     for (const auto& cell : spanning) {
         const std::size_t end = std::min<std::size_t>(cell.start + cell.span, n);

@@ -5,12 +5,16 @@
 #include "layout/layout_context.h"
 #include "layout/para/para_layout.h"
 #include "layout/table/line_extent.h"
+#include "layout/table/row_cache.h"
 #include "layout/table/table_grid.h"
 #include "layout/table/table_regions.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <memory>
+#include <optional>
+#include <string>
 #include <utility>
 
 namespace calvera::layout {
@@ -43,10 +47,12 @@ public:
         context.proof_caches.proof_states.clear();
         m_equations = state.equation_counter;
         m_lists = state.list_counters;
+        ++context.table_rows.paused;
     }
     ~ScratchCaches()
     {
         LayoutContext& context = *m_state.context;
+        --context.table_rows.paused;
         context.paragraph_cache = std::move(m_paragraphs);
         context.width_cache = std::move(m_widths);
         context.proof_caches.proof_states = std::move(m_proofs);
@@ -107,6 +113,11 @@ struct RowWork {
     float max_bottom = 0;
     float height = 0;
     float bottom_inset = 0;
+    // A row taken whole from the row cache has no cells here: its laid-out row is in the record.
+    std::shared_ptr<const TableRowRecord> taken;
+    // A row laid out now whose record is completed, and filed, once the row is drawn.
+    std::shared_ptr<TableRowRecord> pending;
+    std::uint64_t pending_hash = 0;
 };
 
 struct TableRun {
@@ -331,6 +342,123 @@ void emit_vertical_content(TableRun& run, CellRecord& record, std::size_t r, std
     }
 }
 
+std::uint32_t float_bits(float v) { return std::bit_cast<std::uint32_t>(v); }
+
+// The columns the rows are laid out across.
+std::vector<std::uint32_t> grid_bits(const TableGrid& grid)
+{
+    std::vector<std::uint32_t> bits;
+    bits.reserve(grid.widths.size() + grid.offsets.size() + 6);
+    for (const float w : grid.widths)
+        bits.push_back(float_bits(w));
+    for (const float o : grid.offsets)
+        bits.push_back(float_bits(o));
+    for (const float m : grid.margins)
+        bits.push_back(float_bits(m));
+    bits.push_back(float_bits(grid.x));
+    bits.push_back(float_bits(grid.width));
+    return bits;
+}
+
+}
+
+// One laid-out row as the row cache keeps it, with what its layout read and changed of the run.
+struct TableRowRecord {
+    RowEffects effects;
+    // A row outside vertical merges is kept as drawn; a row in one as measured (without cell
+    // pointers), as its height and the merged cells' extents depend on the rows around it.
+    std::optional<RowLayout> layout;
+    RowWork work;
+};
+
+namespace {
+
+// Lays the rows of one table out through the context's row cache: a row whose record still holds
+// is taken from it, with the counters, the used keys and the run state as laying it out would
+// leave them; any other row is laid out and recorded.
+class RowReuse {
+public:
+    explicit RowReuse(TableRun& run)
+        : m_run(run),
+          m_cache(run.state.context->table_rows),
+          m_scope(row_scope(run.state, &run.env, run.story, run.path, run.depth, grid_bits(run.grid), run.table))
+    {
+    }
+
+    RowWork row(std::size_t r)
+    {
+        LayoutState& state = m_run.state;
+        const doc::Row& row = m_run.table.rows[r];
+        const std::uint64_t hash = row_hash(row, r);
+        ++m_cache.rows_used;
+        const auto [first, last] = m_cache.rows.equal_range(hash);
+        for (auto it = first; it != last; ++it) {
+            const TableRowRecord& record = *it->second.record;
+            if (!effects_apply(record.effects, m_scope, r, row, state, state.list_counters))
+                continue;
+            it->second.last_run = m_cache.run;
+            ++m_cache.rows_taken;
+            replay_effects(record.effects, state, state.list_counters);
+            RowWork work;
+            if (record.layout) {
+                work.height = record.layout->height;
+                work.bottom_inset = record.layout->bottom_inset;
+                work.taken = it->second.record;
+            } else {
+                work = record.work;
+                for (std::size_t c = 0; c < work.cells.size() && c < row.cells.size(); ++c)
+                    work.cells[c].cell = &row.cells[c];
+            }
+            return work;
+        }
+
+        RowRecording recording(state, state.list_counters);
+        RowWork work = lay_out_row(m_run, r);
+        // Vertical cells are laid out again at the height the row ends with; they stay uncached.
+        const bool vertical = std::any_of(work.cells.begin(), work.cells.end(),
+                                          [](const CellRecord& cell) { return cell.vertical(); });
+        if (vertical || work.cells.size() != row.cells.size())
+            return work;
+        auto record = std::make_shared<TableRowRecord>();
+        recording.finish(record->effects, m_scope.scope(), r, row, state.list_counters);
+        const bool merged = std::any_of(work.cells.begin(), work.cells.end(),
+                                        [](const CellRecord& cell) { return cell.vmerge != doc::VMerge::None; });
+        if (merged) {
+            record->work = work;
+            for (auto& cell : record->work.cells) {
+                cell.cell = nullptr;
+                cell.formatting = nullptr;
+            }
+        }
+        work.pending = std::move(record);
+        work.pending_hash = hash;
+        return work;
+    }
+
+    // Files the record of a row laid out now, with the row as drawn when it is outside merges.
+    void finish(RowWork& work, const RowLayout& drawn)
+    {
+        if (!work.pending)
+            return;
+        if (work.pending->work.cells.empty())
+            work.pending->layout = drawn;
+        m_cache.rows.emplace(work.pending_hash, TableRowCache::Entry{std::move(work.pending), m_cache.run});
+    }
+
+private:
+    TableRun& m_run;
+    TableRowCache& m_cache;
+    ScopeMatch m_scope;
+};
+
+bool rows_reusable(const TableRun& run)
+{
+    const LayoutState& state = run.state;
+    return run.env.rows_reusable && state.context && state.document && state.options && !state.paragraph_layouter &&
+           !state.field_context && state.page_field_overrides.empty() && state.context->table_rows.keep &&
+           state.context->table_rows.paused == 0;
+}
+
 RowLayout emit_row(TableRun& run, std::vector<RowWork>& rows, std::size_t r)
 {
     RowWork& work = rows[r];
@@ -461,16 +589,25 @@ TableLayout layout_table(LayoutState& state, const TableEnv& env, doc::StoryRef 
 
     std::vector<RowWork> rows;
     rows.reserve(table.rows.size());
+    std::optional<RowReuse> reuse;
+    if (rows_reusable(run))
+        reuse.emplace(run);
     for (std::size_t r = 0; r < table.rows.size(); ++r)
-        rows.push_back(lay_out_row(run, r));
+        rows.push_back(reuse ? reuse->row(r) : lay_out_row(run, r));
     apply_vertical_merges(run, rows);
 
     TableLayout layout;
     layout.x = run.grid.x;
     layout.width = run.grid.width;
     layout.rows.reserve(rows.size());
-    for (std::size_t r = 0; r < rows.size(); ++r)
-        layout.rows.push_back(emit_row(run, rows, r));
+    for (std::size_t r = 0; r < rows.size(); ++r) {
+        if (rows[r].taken && rows[r].taken->layout)
+            layout.rows.push_back(*rows[r].taken->layout);
+        else
+            layout.rows.push_back(emit_row(run, rows, r));
+        if (reuse)
+            reuse->finish(rows[r], layout.rows.back());
+    }
     return layout;
 }
 

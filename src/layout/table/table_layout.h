@@ -74,6 +74,10 @@ struct TableEnv {
     CellFlowFn lay_out_cell;
     // Percentages of tables at depth 1 are of this width when set, else of the available width.
     std::optional<float> reference_width;
+    // Whether laid-out rows may be kept in the context's row cache and taken from it: only for an
+    // environment that lives as long as the process and lays cells out by the block flow, whose
+    // results the cache's checks cover.
+    bool rows_reusable = false;
 };
 
 // `depth` is 1 for a table outside any table; a table deeper than kMaxTableDepth gives an empty
