@@ -57,6 +57,59 @@ void push_placeholder(const layout::Rect& rect, const Spin& rotation, base::OptS
     wrap_rotation(rotation, r, std::move(items), out);
 }
 
+Spin spin_of(const doc::Float& placement) { return {placement.rot, placement.flipH, placement.flipV}; }
+
+// A model object drawn into its frame as the page draws its page item today. Group members are
+// placed in the group's child space and scaled into its frame; a member hidden by its own flag is
+// left out.
+void paint_object(const doc::InlineObject& object, const layout::Rect& frame, DrawList& out)
+{
+    const auto alt_of = [](const std::string& alt) { return alt.empty() ? base::OptStr() : base::OptStr(alt); };
+    std::visit(base::overloaded{
+                   [&](const doc::InlineObject::Image& image) {
+                       push_placeholder(frame, spin_of(image.placement), alt_of(image.alt), 1, out);
+                   },
+                   [&](const doc::InlineObject::Graphic& graphic) {
+                       push_placeholder(frame, spin_of(graphic.placement), alt_of(graphic.alt), 1, out);
+                   },
+                   [&](const doc::InlineObject::Shape& shape) {
+                       push_placeholder(frame, spin_of(shape.placement), {}, 1, out);
+                   },
+                   [&](const doc::InlineObject::Group& group) {
+                       const layout::Rect box = sanitized_rect(frame);
+                       const auto scale = [](float size, float extent) {
+                           float s = size / extent;
+                           return extent > 0 && std::isfinite(s) ? s : 1.0F;
+                       };
+                       const float sx = scale(box.w, group.ch_w);
+                       const float sy = scale(box.h, group.ch_h);
+                       DrawList items;
+                       if (group.canvas && group.canvas->fill)
+                           push_placeholder(box, {}, {}, 1, items);
+                       Clip clip;
+                       clip.clip = box;
+                       for (const doc::GroupChild& child : group.children) {
+                           std::visit(
+                               [&](const auto& member) {
+                                   if constexpr (requires { member.placement.hidden; member.w; }) {
+                                       if (member.placement.hidden)
+                                           return;
+                                       paint_object(child.obj,
+                                                    {box.x + child.x * sx, box.y + child.y * sy, member.w * sx,
+                                                     member.h * sy},
+                                                    clip.children);
+                                   }
+                               },
+                               child.obj.value);
+                       }
+                       items.emplace_back(std::move(clip));
+                       wrap_rotation(spin_of(group.placement), box, std::move(items), out);
+                   },
+                   [](const auto&) {},
+               },
+               object.value);
+}
+
 void convert_line_run(const doc::Document& doc, const LineRun& run, const PageDrawOptions& options, DrawList& out,
                       float opacity)
 {
@@ -317,6 +370,38 @@ DrawList page_overlay_items(const doc::Document& doc, const LayoutPage& page, co
         out = apply_reading_colours(std::move(out), *options.reading_colours);
     if (options.role_colours)
         out = apply_role_colours(std::move(out), *options.role_colours);
+    return out;
+}
+
+DrawList paint_object_preview(DrawList out, const doc::Document& doc, const LayoutPage& text,
+                              const doc::InlineObject& object, const layout::Rect& frame, bool has_text,
+                              std::uint32_t object_id, const PageDrawOptions& options)
+{
+    paint_object(object, frame, out);
+    if (!has_text)
+        return out;
+    const doc::StoryRef story = doc::StoryRef::part(object_id);
+    for (const std::vector<PageItem>* items : {&text.header, &text.footer, &text.body}) {
+        std::vector<const PageItem*> lines;
+        for (const PageItem& item : *items)
+            if (const auto* run = item.get_if<LineRun>(); run && run->story == story)
+                lines.push_back(&item);
+        if (lines.empty())
+            continue;
+        std::optional<WordArtBox> wordart;
+        for (const PageItem& item : *items) {
+            wordart = wordart_box_of_item(doc, item);
+            if (wordart && wordart->object_id == object_id)
+                break;
+            wordart.reset();
+        }
+        if (wordart) {
+            paint_wordart(doc, lines, *wordart, options, 1, out);
+            continue;
+        }
+        for (const PageItem* line : lines)
+            convert_page_item(doc, *line, options, {}, out, 1);
+    }
     return out;
 }
 

@@ -6,6 +6,7 @@
 // options: the same page painted twice gives equal lists.
 
 #include "doc/document.h"
+#include "doc/inline_object.h"
 #include "layout/doc_layout.h"
 #include "layout/page_item.h"
 #include "layout/paint/draw_item.h"
@@ -26,6 +27,14 @@ inline constexpr float kDimmedOpacity = 0.45F;
 // at the top level).
 void convert_page_item(const doc::Document& doc, const PageItem& item, const PageDrawOptions& options,
                        const Spin& parent, DrawList& out, float opacity);
+
+// A drawing object alone with its text, as a preview of the object shows it: drawn as the page
+// draws it but at full opacity and upright to any group it sits in. `text` is the object's text
+// laid out as a page; with `has_text` its lines of text box `object_id` are added list by list,
+// through WordArt when that list holds a warped box of the same id. The items are appended to `out`.
+[[nodiscard]] DrawList paint_object_preview(DrawList out, const doc::Document& doc, const LayoutPage& text,
+                                            const doc::InlineObject& object, const layout::Rect& frame,
+                                            bool has_text, std::uint32_t object_id, const PageDrawOptions& options);
 
 // A table cell whose content must not spill out of its box.
 struct ClippedCell {

@@ -7,9 +7,13 @@
 #include "doc/block.h"
 #include "doc/document.h"
 #include "doc/paragraph.h"
+#include "fonts/glyphs.h"
 #include "fonts/resolve.h"
+#include "layout/page_item.h"
 #include "layout/para/para_layout.h"
 #include "layout/paint/draw_item.h"
+
+#include <gtest/gtest.h>
 
 #include <memory>
 #include <string>
@@ -132,6 +136,55 @@ inline doc::Document document_with(doc::Paragraph paragraph, std::vector<doc::Re
     doc.body.push_back(doc::share_block(doc::Block(std::move(paragraph))));
     doc.revisions = base::Cow<std::vector<doc::Revision>>(std::move(revisions));
     return doc;
+}
+
+// A document whose body paragraph holds a shape showing text box 7 with the given warp.
+inline doc::Document wordart_document(std::string preset)
+{
+    doc::InlineObject::Shape shape;
+    shape.w = 200;
+    shape.h = 100;
+    shape.story = 7;
+    shape.extra.warp = doc::TextWarp{};
+    shape.extra.warp->preset = std::move(preset);
+    doc::Paragraph paragraph = doc::new_paragraph();
+    EXPECT_TRUE(doc::insert_object_in_paragraph(paragraph, 0, doc::InlineObject{shape}, doc::CharProps{}));
+    doc::Document doc = document_with(std::move(paragraph));
+    doc::Part box;
+    box.kind = doc::PartKind::TextBox;
+    box.blocks.push_back(doc::share_block(doc::Block(doc::paragraph_from_text("AB CD", {}))));
+    doc.parts.make_mut().insert_or_assign(7, box);
+    return doc;
+}
+
+inline PageItem frame_item()
+{
+    ObjectFrame frame;
+    frame.path = {0};
+    frame.offset = 0;
+    frame.text_box = 7;
+    frame.rect = {100, 100, 200, 100};
+    return frame;
+}
+
+// "AB CD" over two lines, each in a line item of its own in text box 7.
+inline std::vector<PageItem> box_lines()
+{
+    auto para = synthetic_para("AB CD", {{5, plain_style(20)}}, {{3}, {5, LineEnd::ParagraphEnd}});
+    for (std::size_t i = 0; i < para->glyphs.size(); ++i)
+        para->glyphs[i].glyph = fonts::glyph_for_char(*sans_face(), U"AB CD"[i]);
+    std::vector<PageItem> items;
+    for (std::uint64_t line = 0; line < 2; ++line) {
+        LineRun run;
+        run.para = para;
+        run.story = doc::StoryRef::part(7);
+        run.path = {0};
+        run.first_line = line;
+        run.end_line = line + 1;
+        run.origin = {110, 110 + 14.0F * static_cast<float>(line)};
+        items.emplace_back(std::move(run));
+    }
+    return items;
 }
 
 template <typename T>
