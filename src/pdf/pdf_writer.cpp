@@ -9,6 +9,7 @@
 #include "fonts/glyphs.h"
 #include "layout/paint/display_list.h"
 #include "layout/position_geometry.h"
+#include "pdf/pdf_finish.h"
 #include "pdf/qpdf_pass.h"
 #include "render/cairo_draw.h"
 #include "render/cairo_fonts.h"
@@ -174,13 +175,27 @@ struct Writer {
     std::set<std::string, std::less<>> failed_pictures;
     std::unordered_map<const doc::Paragraph*, std::vector<FieldLink>> field_links;
 
-    Writer(const doc::Document& d, const PdfOptions& o) : doc(d), options(o) {}
+    // Text is drawn unhinted: the glyphs keep the positions and outlines of the layout.
+    cairo_font_options_t* m_font_options = nullptr;
+    // Scratch space of the glyph runs, kept across runs so that a page costs no allocation per run.
+    std::vector<std::size_t> m_order;
+    std::vector<std::pair<std::uint32_t, std::uint32_t>> m_ranges;
+    std::vector<std::pair<std::size_t, std::size_t>> m_groups;
+    std::vector<cairo_glyph_t> m_glyphs;
+    std::vector<cairo_text_cluster_t> m_clusters;
+
+    Writer(const doc::Document& d, const PdfOptions& o) : doc(d), options(o), m_font_options(cairo_font_options_create())
+    {
+        cairo_font_options_set_hint_style(m_font_options, CAIRO_HINT_STYLE_NONE);
+        cairo_font_options_set_hint_metrics(m_font_options, CAIRO_HINT_METRICS_OFF);
+    }
     Writer(const Writer&) = delete;
     Writer& operator=(const Writer&) = delete;
     ~Writer()
     {
         for (auto& [key, picture] : pictures)
             cairo_surface_destroy(picture);
+        cairo_font_options_destroy(m_font_options);
     }
 
     void check(cairo_t* cr)
@@ -225,19 +240,22 @@ struct Writer {
         cairo_stroke(cr);
     }
 
-    // Per glyph, its bytes of the run's text; empty when the run's own clusters cannot be used.
-    static std::vector<std::pair<std::uint32_t, std::uint32_t>> glyph_ranges(const paint::Glyphs& run)
+    // Per glyph, its bytes of the run's text into `ranges`; false (and `ranges` empty) when the
+    // run's own clusters cannot be used.
+    static bool glyph_ranges(const paint::Glyphs& run, std::vector<std::pair<std::uint32_t, std::uint32_t>>& ranges)
     {
-        std::vector<std::pair<std::uint32_t, std::uint32_t>> ranges;
+        ranges.clear();
         if (run.clusters.size() != run.glyphs.size())
-            return ranges;
+            return false;
         for (const auto& c : run.clusters) {
             if (!(c.start < c.end && c.end <= run.text.size() && base::utf8::is_char_boundary(run.text, c.start) &&
-                  base::utf8::is_char_boundary(run.text, c.end)))
-                return {};
+                  base::utf8::is_char_boundary(run.text, c.end))) {
+                ranges.clear();
+                return false;
+            }
             ranges.emplace_back(c.start, c.end);
         }
-        return ranges;
+        return true;
     }
 
     // One call per maximal stretch of glyphs (in visual order) whose text ranges ascend or
@@ -248,7 +266,8 @@ struct Writer {
         std::size_t i = 0;
         while (i < order.size()) {
             // Glyphs sharing one range stay together as one cluster.
-            std::vector<std::pair<std::size_t, std::size_t>> groups;  // [begin, end) into order
+            auto& groups = m_groups;  // [begin, end) into order
+            groups.clear();
             int direction = 0;                                         // 1 ascending, -1 descending
             std::size_t j = i;
             while (j < order.size()) {
@@ -266,8 +285,10 @@ struct Writer {
                 groups.emplace_back(j, k);
                 j = k;
             }
-            std::vector<cairo_glyph_t> glyphs;
-            std::vector<cairo_text_cluster_t> clusters;
+            auto& glyphs = m_glyphs;
+            auto& clusters = m_clusters;
+            glyphs.clear();
+            clusters.clear();
             std::uint32_t lo = UINT32_MAX, hi = 0;
             for (const auto& [b, e] : groups) {
                 lo = std::min(lo, ranges[order[b]].first);
@@ -476,22 +497,20 @@ struct Writer {
         }
         cairo_set_font_face(cr, font->face);
         cairo_set_font_size(cr, run.size);
-        cairo_font_options_t* fo = cairo_font_options_create();
-        cairo_font_options_set_hint_style(fo, CAIRO_HINT_STYLE_NONE);
-        cairo_font_options_set_hint_metrics(fo, CAIRO_HINT_METRICS_OFF);
-        cairo_set_font_options(cr, fo);
-        cairo_font_options_destroy(fo);
+        cairo_set_font_options(cr, m_font_options);
 
         // Visual order: right-to-left runs reach the writer left to right, each glyph keeping its text.
-        std::vector<std::size_t> order(run.glyphs.size());
+        auto& order = m_order;
+        order.resize(run.glyphs.size());
         std::iota(order.begin(), order.end(), 0);
-        auto ranges = glyph_ranges(run);
-        std::stable_sort(order.begin(), order.end(),
-                         [&](std::size_t a, std::size_t b) { return run.glyphs[a].x < run.glyphs[b].x; });
-        if (!ranges.empty()) {
-            show_with_text(cr, run, order, ranges);
+        const auto by_x = [&](std::size_t a, std::size_t b) { return run.glyphs[a].x < run.glyphs[b].x; };
+        if (!std::is_sorted(order.begin(), order.end(), by_x))
+            std::stable_sort(order.begin(), order.end(), by_x);
+        if (glyph_ranges(run, m_ranges)) {
+            show_with_text(cr, run, order, m_ranges);
         } else {
-            std::vector<cairo_glyph_t> glyphs;
+            auto& glyphs = m_glyphs;
+            glyphs.clear();
             for (std::size_t i : order)
                 glyphs.push_back({run.glyphs[i].glyph, run.glyphs[i].x, run.glyphs[i].y});
             if (!run.text.empty()) {
@@ -505,7 +524,8 @@ struct Writer {
             check(cr);
         }
         if (run.synthetic_bold) {
-            std::vector<cairo_glyph_t> glyphs;
+            auto& glyphs = m_glyphs;
+            glyphs.clear();
             for (const auto& g : run.glyphs)
                 glyphs.push_back({g.glyph, g.x, g.y});
             cairo_glyph_path(cr, glyphs.data(), int(glyphs.size()));
@@ -782,6 +802,8 @@ struct PageSource {
             std::all_of(tag.begin(), tag.end(), [](char c) { return (unsigned char)c < 0x80; }))
             finish.language = std::string(tag);
     }
+    if (auto finished = finish_written_pdf(bytes, finish))
+        return PdfOutput{std::move(*finished), std::move(w.warnings)};
     PdfFinishResult done = finish_pdf(bytes, finish);
     if (!done.error.empty())
         return tl::make_unexpected(PdfError::failed(done.error));
