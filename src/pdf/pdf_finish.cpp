@@ -4,10 +4,12 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <charconv>
 #include <cstring>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -21,6 +23,7 @@ constexpr std::size_t kMaxObjects = 50'000'000;
 constexpr int kMaxNesting = 64;
 // Objects per object stream, as the general pass packs them.
 constexpr std::size_t kObjectsPerStream = 100;
+constexpr unsigned kMaxCompressThreads = 8;
 
 bool is_space(char c) { return c == ' ' || c == '\n' || c == '\r' || c == '\t' || c == '\f' || c == '\0'; }
 bool is_delimiter(char c)
@@ -557,26 +560,52 @@ std::optional<std::vector<std::uint8_t>> finish_written_pdf(const std::vector<st
         packed.emplace_back(info_number, new_info);
     }
 
-    std::vector<std::uint32_t> streams;
+    // The object streams are compressed side by side: on a long document they are most of this
+    // pass's time.
+    struct Packed {
+        std::uint32_t number = 0;
+        std::size_t count = 0;
+        std::size_t first = 0;  // length of the header of numbers and offsets
+        std::string text;
+        std::optional<std::vector<std::uint8_t>> compressed;
+    };
+    std::vector<Packed> streams;
     for (std::size_t first = 0; first < packed.size(); first += kObjectsPerStream) {
         const std::size_t last = std::min(packed.size(), first + kObjectsPerStream);
-        std::string head, data;
-        const std::uint32_t stream_number = std::uint32_t(entries.size());
+        Packed stream;
+        stream.number = std::uint32_t(entries.size() + streams.size());
+        stream.count = last - first;
+        std::string data;
         for (std::size_t i = first; i < last; ++i) {
-            head += std::to_string(packed[i].first) + " " + std::to_string(data.size()) + " ";
+            stream.text += std::to_string(packed[i].first) + " " + std::to_string(data.size()) + " ";
             data.append(packed[i].second).append("\n");
-            entries[packed[i].first] = {2, stream_number, std::uint32_t(i - first)};
+            entries[packed[i].first] = {2, stream.number, std::uint32_t(i - first)};
         }
-        auto compressed = deflate(head + data);
-        if (!compressed)
+        stream.first = stream.text.size();
+        stream.text += data;
+        streams.push_back(std::move(stream));
+    }
+    {
+        const unsigned workers = std::clamp(std::thread::hardware_concurrency(), 1U, kMaxCompressThreads);
+        std::atomic<std::size_t> next{0};
+        auto work = [&] {
+            for (std::size_t i = next++; i < streams.size(); i = next++)
+                streams[i].compressed = deflate(streams[i].text);
+        };
+        std::vector<std::jthread> threads;
+        for (unsigned w = 1; w < workers && w < streams.size(); ++w)
+            threads.emplace_back(work);
+        work();
+    }
+    for (const Packed& stream : streams) {
+        if (!stream.compressed)
             return std::nullopt;
         entries.push_back({1, out.size(), 0});
-        out += std::to_string(stream_number) + " 0 obj\n<< /Type /ObjStm /N " + std::to_string(last - first) +
-               " /First " + std::to_string(head.size()) + " /Filter /FlateDecode /Length " +
-               std::to_string(compressed->size()) + " >>\nstream\n";
-        out.append(reinterpret_cast<const char*>(compressed->data()), compressed->size());
+        out += std::to_string(stream.number) + " 0 obj\n<< /Type /ObjStm /N " + std::to_string(stream.count) +
+               " /First " + std::to_string(stream.first) + " /Filter /FlateDecode /Length " +
+               std::to_string(stream.compressed->size()) + " >>\nstream\n";
+        out.append(reinterpret_cast<const char*>(stream.compressed->data()), stream.compressed->size());
         out += "\nendstream\nendobj\n";
-        streams.push_back(stream_number);
     }
 
     // The cross-reference stream: type (1 byte), offset or object stream (4 bytes), generation or
