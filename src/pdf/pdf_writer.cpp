@@ -1,5 +1,6 @@
 #include "pdf/pdf_export.h"
 
+#include "base/chan.h"
 #include "base/files.h"
 #include "base/utf8.h"
 #include "docbin/story.h"
@@ -24,6 +25,7 @@
 #include <map>
 #include <numeric>
 #include <set>
+#include <thread>
 #include <unordered_map>
 
 namespace calvera::pdf {
@@ -35,6 +37,8 @@ using render::PathMatrix;
 
 constexpr std::string_view kProducer = "Norvel Calvera";
 constexpr std::size_t kMaxTitleChars = 200;
+// Pages converted to draw lists ahead of the one being drawn.
+constexpr std::size_t kPagesAhead = 4;
 
 bool usable(double v) { return std::isfinite(v) && std::abs(v) < 1'000'000; }
 
@@ -158,6 +162,32 @@ std::vector<FieldLink> hyperlink_fields(const doc::Paragraph& para)
                 out.push_back({at, at + 3, std::move(*target)});
         }
     }
+    return out;
+}
+
+// A page's items as draw lists: for a tagged file one list per header and footer item and one per
+// body item, as each body item is a structure element of its own; else the whole page in one.
+struct ConvertedPage {
+    paint::DrawList overlay;
+    std::vector<paint::DrawList> furniture;
+    std::vector<paint::DrawList> body;
+};
+
+ConvertedPage convert_page(const doc::Document& doc, const layout::LayoutPage& page, const PdfOptions& options)
+{
+    paint::PageDrawOptions draw;
+    draw.show_markup = options.show_markup;
+    ConvertedPage out;
+    if (!options.tagged) {
+        out.overlay = paint::page_overlay_items(doc, page, draw);
+        return out;
+    }
+    for (const auto* list : {&page.header, &page.footer}) {
+        for (const auto& item : *list)
+            paint::convert_page_item(doc, item, draw, layout::Spin{}, out.furniture.emplace_back(), 1.0F);
+    }
+    for (const auto& item : page.body)
+        paint::convert_page_item(doc, item, draw, layout::Spin{}, out.body.emplace_back(), 1.0F);
     return out;
 }
 
@@ -577,24 +607,17 @@ struct Writer {
         return para ? tidy_title(para->text()) : std::string();
     }
 
-    void draw_page(cairo_t* cr, const layout::LayoutPage& page, const PathMatrix& m)
+    void draw_page(cairo_t* cr, const layout::LayoutPage& page, const ConvertedPage& converted, const PathMatrix& m)
     {
-        paint::PageDrawOptions draw;
-        draw.show_markup = options.show_markup;
         if (!options.tagged) {
-            draw_items(cr, paint::page_overlay_items(doc, page, draw), m);
+            draw_items(cr, converted.overlay, m);
             return;
         }
-        for (const auto* list : {&page.header, &page.footer}) {
-            for (const auto& item : *list) {
-                paint::DrawList items;
-                paint::convert_page_item(doc, item, draw, layout::Spin{}, items, 1.0F);
-                draw_items(cr, items, m);
-            }
-        }
-        for (const auto& item : page.body) {
-            paint::DrawList items;
-            paint::convert_page_item(doc, item, draw, layout::Spin{}, items, 1.0F);
+        for (const auto& items : converted.furniture)
+            draw_items(cr, items, m);
+        for (std::size_t i = 0; i < page.body.size() && i < converted.body.size(); ++i) {
+            const layout::PageItem& item = page.body[i];
+            const paint::DrawList& items = converted.body[i];
             std::string tag;
             if (const auto* run = std::get_if<layout::LineRun>(&item.value)) {
                 const auto level = outline_level(*run);
@@ -722,10 +745,24 @@ struct PageSource {
     if (auto date = pdf_creation_date(doc.core->created))
         cairo_pdf_surface_set_metadata(surface, CAIRO_PDF_METADATA_CREATE_DATE, date->c_str());
 
+    // The pages' draw lists are made on a worker a few pages ahead of the drawing, which the 2D
+    // library does on this thread alone. The receiver goes before the worker is joined, so a
+    // worker waiting for room stops.
+    std::jthread converter;
+    auto channel = base::chan::bounded<ConvertedPage>(kPagesAhead);
+    base::chan::Receiver<ConvertedPage> converted = std::move(channel.receiver);
+    converter = std::jthread([&doc, &pages, &options, sender = std::move(channel.sender)] {
+        for (const PageSource& source : pages) {
+            if (!sender.send(source.page ? convert_page(doc, *source.page, options) : ConvertedPage{}))
+                return;
+        }
+    });
+
     cairo_t* cr = cairo_create(surface);
     std::vector<OutlineEntry> outline;
     for (std::size_t out_index = 0; out_index < pages.size(); ++out_index) {
         const PageSource& source = pages[out_index];
+        const ConvertedPage page_items = converted.recv().value_or(ConvertedPage{});
         double width = source.page ? source.page->width : source.items->width;
         double height = source.page ? source.page->height : source.items->height;
         const double markup = source.page ? source.page->markup_width : 0;
@@ -765,7 +802,7 @@ struct PageSource {
         cairo_restore(cr);
         cairo_save(cr);
         if (source.page)
-            w.draw_page(cr, *source.page, m);
+            w.draw_page(cr, *source.page, page_items, m);
         else
             w.draw_items(cr, source.items->items, m);
         cairo_restore(cr);
