@@ -608,18 +608,33 @@ std::optional<std::vector<std::uint8_t>> finish_written_pdf(const std::vector<st
         out += "\nendstream\nendobj\n";
     }
 
-    // The cross-reference stream: type (1 byte), offset or object stream (4 bytes), generation or
-    // index (2 bytes).
+    // The cross-reference stream: per object its type (1 byte), its offset or object stream, and
+    // its index in that stream, each field as wide as its largest value needs. Rows go through
+    // the PNG "up" predictor: neighbouring rows differ in a byte or two, which compresses to little.
     const std::uint32_t xref_number = std::uint32_t(entries.size());
     entries.push_back({1, out.size(), 0});
     if (out.size() > 0xFFFFFFFFULL)
         return std::nullopt;
+    std::uint64_t widest_field = 0;
+    std::uint32_t widest_index = 0;
+    for (const Entry& e : entries) {
+        widest_field = std::max(widest_field, e.field);
+        widest_index = std::max(widest_index, e.index);
+    }
+    const int field_width = widest_field > 0xFFFFFF ? 4 : (widest_field > 0xFFFF ? 3 : (widest_field > 0xFF ? 2 : 1));
+    const int index_width = widest_index > 0xFF ? 2 : 1;
+    const std::size_t columns = std::size_t(1 + field_width + index_width);
     std::string table;
-    for (std::size_t n = 0; n < entries.size(); ++n) {
-        const Entry& e = entries[n];
-        put_be(table, e.type, 1);
-        put_be(table, e.field, 4);
-        put_be(table, n == 0 ? 0xFFFF : e.index, 2);
+    std::string row, previous(columns, '\0');
+    for (const Entry& e : entries) {
+        row.clear();
+        put_be(row, e.type, 1);
+        put_be(row, e.field, field_width);
+        put_be(row, e.index, index_width);
+        table += '\x02';
+        for (std::size_t i = 0; i < columns; ++i)
+            table += char(static_cast<unsigned char>(row[i]) - static_cast<unsigned char>(previous[i]));
+        previous.swap(row);
     }
     auto compressed = deflate(table);
     if (!compressed)
@@ -627,7 +642,9 @@ std::optional<std::vector<std::uint8_t>> finish_written_pdf(const std::vector<st
     const std::string id = file_id(out);
     const std::size_t xref_offset = out.size();
     out += std::to_string(xref_number) + " 0 obj\n<< /Type /XRef /Size " + std::to_string(entries.size()) +
-           " /W [ 1 4 2 ] /Root " + std::to_string(root_number) + " 0 R /Info " + std::to_string(info_number) +
+           " /W [ 1 " + std::to_string(field_width) + " " +
+           std::to_string(index_width) + " ] /DecodeParms << /Columns " + std::to_string(columns) +
+           " /Predictor 12 >> /Root " + std::to_string(root_number) + " 0 R /Info " + std::to_string(info_number) +
            " 0 R /ID [ <" + id + "> <" + id + "> ] /Filter /FlateDecode /Length " + std::to_string(compressed->size()) +
            " >>\nstream\n";
     out.append(reinterpret_cast<const char*>(compressed->data()), compressed->size());
