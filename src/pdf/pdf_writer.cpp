@@ -206,18 +206,18 @@ struct Writer {
     std::unordered_map<const doc::Paragraph*, std::vector<FieldLink>> field_links;
 
     // Text is drawn unhinted: the glyphs keep the positions and outlines of the layout.
-    cairo_font_options_t* m_font_options = nullptr;
+    cairo_font_options_t* font_options = nullptr;
     // Scratch space of the glyph runs, kept across runs so that a page costs no allocation per run.
-    std::vector<std::size_t> m_order;
-    std::vector<std::pair<std::uint32_t, std::uint32_t>> m_ranges;
-    std::vector<std::pair<std::size_t, std::size_t>> m_groups;
-    std::vector<cairo_glyph_t> m_glyphs;
-    std::vector<cairo_text_cluster_t> m_clusters;
+    std::vector<std::size_t> scratch_order;
+    std::vector<std::pair<std::uint32_t, std::uint32_t>> scratch_ranges;
+    std::vector<std::pair<std::size_t, std::size_t>> scratch_groups;
+    std::vector<cairo_glyph_t> scratch_glyphs;
+    std::vector<cairo_text_cluster_t> scratch_clusters;
 
-    Writer(const doc::Document& d, const PdfOptions& o) : doc(d), options(o), m_font_options(cairo_font_options_create())
+    Writer(const doc::Document& d, const PdfOptions& o) : doc(d), options(o), font_options(cairo_font_options_create())
     {
-        cairo_font_options_set_hint_style(m_font_options, CAIRO_HINT_STYLE_NONE);
-        cairo_font_options_set_hint_metrics(m_font_options, CAIRO_HINT_METRICS_OFF);
+        cairo_font_options_set_hint_style(font_options, CAIRO_HINT_STYLE_NONE);
+        cairo_font_options_set_hint_metrics(font_options, CAIRO_HINT_METRICS_OFF);
     }
     Writer(const Writer&) = delete;
     Writer& operator=(const Writer&) = delete;
@@ -225,7 +225,7 @@ struct Writer {
     {
         for (auto& [key, picture] : pictures)
             cairo_surface_destroy(picture);
-        cairo_font_options_destroy(m_font_options);
+        cairo_font_options_destroy(font_options);
     }
 
     void check(cairo_t* cr)
@@ -296,9 +296,9 @@ struct Writer {
         std::size_t i = 0;
         while (i < order.size()) {
             // Glyphs sharing one range stay together as one cluster.
-            auto& groups = m_groups;  // [begin, end) into order
+            auto& groups = scratch_groups;  // [begin, end) into order
             groups.clear();
-            int direction = 0;                                         // 1 ascending, -1 descending
+            int direction = 0;  // 1 ascending, -1 descending
             std::size_t j = i;
             while (j < order.size()) {
                 std::size_t k = j + 1;
@@ -315,8 +315,8 @@ struct Writer {
                 groups.emplace_back(j, k);
                 j = k;
             }
-            auto& glyphs = m_glyphs;
-            auto& clusters = m_clusters;
+            auto& glyphs = scratch_glyphs;
+            auto& clusters = scratch_clusters;
             glyphs.clear();
             clusters.clear();
             std::uint32_t lo = UINT32_MAX, hi = 0;
@@ -527,19 +527,19 @@ struct Writer {
         }
         cairo_set_font_face(cr, font->face);
         cairo_set_font_size(cr, run.size);
-        cairo_set_font_options(cr, m_font_options);
+        cairo_set_font_options(cr, font_options);
 
         // Visual order: right-to-left runs reach the writer left to right, each glyph keeping its text.
-        auto& order = m_order;
+        auto& order = scratch_order;
         order.resize(run.glyphs.size());
         std::iota(order.begin(), order.end(), 0);
         const auto by_x = [&](std::size_t a, std::size_t b) { return run.glyphs[a].x < run.glyphs[b].x; };
         if (!std::is_sorted(order.begin(), order.end(), by_x))
             std::stable_sort(order.begin(), order.end(), by_x);
-        if (glyph_ranges(run, m_ranges)) {
-            show_with_text(cr, run, order, m_ranges);
+        if (glyph_ranges(run, scratch_ranges)) {
+            show_with_text(cr, run, order, scratch_ranges);
         } else {
-            auto& glyphs = m_glyphs;
+            auto& glyphs = scratch_glyphs;
             glyphs.clear();
             for (std::size_t i : order)
                 glyphs.push_back({run.glyphs[i].glyph, run.glyphs[i].x, run.glyphs[i].y});
@@ -554,7 +554,7 @@ struct Writer {
             check(cr);
         }
         if (run.synthetic_bold) {
-            auto& glyphs = m_glyphs;
+            auto& glyphs = scratch_glyphs;
             glyphs.clear();
             for (const auto& g : run.glyphs)
                 glyphs.push_back({g.glyph, g.x, g.y});
