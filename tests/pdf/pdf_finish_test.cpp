@@ -168,6 +168,42 @@ TEST_F(FinishedFile, CatalogueInformationAndFiguresGetWhatTheWriterLeavesOut)
     EXPECT_EQ(finish_written_pdf(bytes_of(writer_shaped_pdf()), finish_of_survey()), finished);
 }
 
+// The general pass numbers the objects afresh, so the two routes are compared on the whole file as
+// text, with its streams uncompressed.
+TEST_F(FinishedFile, TheDirectAndTheGeneralPassWriteTheSameEntries)
+{
+    const auto input = bytes_of(writer_shaped_pdf());
+    const struct {
+        const char* route;
+        std::optional<std::vector<std::uint8_t>> bytes;
+    } routes[] = {
+        {"direct", finish_written_pdf(input, finish_of_survey())},
+        {"general", finish_pdf(input, finish_of_survey()).bytes},
+    };
+    for (const auto& r : routes) {
+        ASSERT_TRUE(r.bytes && !r.bytes->empty()) << r.route;
+        const std::string& path = keep(*r.bytes);
+        EXPECT_EQ(run_tool({"qpdf", "--check", path}).status, 0) << r.route;
+        auto dump = run_tool({"qpdf", "--qdf", "--object-streams=disable", path, "-"});
+        ASSERT_EQ(dump.status, 0) << r.route;
+        std::string text = dump.out;
+        std::transform(text.begin(), text.end(), text.begin(), [](char c) { return char(std::tolower(c)); });
+        for (const std::string_view entry :
+             {"/lang (ar-eg)", "/marked true", "/producer (norvel calvera)", "/type /metadata",
+              "<pdf:producer>norvel calvera</pdf:producer>", "<rdf:li>field team</rdf:li>",
+              "<dc:language><rdf:bag><rdf:li>ar-eg</rdf:li></rdf:bag></dc:language>"})
+            EXPECT_NE(text.find(entry), std::string::npos) << r.route << ": " << entry;
+        // Each alternative text on its figure: the first on the element of marked content 0.
+        for (const auto& [alt, kid] : {std::pair{"/alt (map \\(north\\))", "/k 0"},
+                                       std::pair{"/alt <feff0635064806310629>", "/k 1"}}) {
+            const std::size_t at = text.find(alt);
+            ASSERT_NE(at, std::string::npos) << r.route << ": " << alt;
+            const std::size_t begin = text.rfind("<<", at), end = text.find(">>", at);
+            EXPECT_NE(text.substr(begin, end - begin).find(kid), std::string::npos) << r.route << ": " << alt;
+        }
+    }
+}
+
 TEST(FinishWrittenPdf, FilesOfAnotherShapeAreLeftToTheGeneralPass)
 {
     const std::string good = writer_shaped_pdf();
