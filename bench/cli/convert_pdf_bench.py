@@ -1,9 +1,11 @@
 #!/usr/bin/env python3
 """Whole-process conversion of the generated 300-page report to PDF: `calvera-cli convert` beside
 LibreOffice's `soffice --headless --convert-to pdf` of the same file, in the same run, so both
-figures come from one machine state. Prints the wall times (best and median) and the page counts.
+figures come from one machine state. Prints the wall times (best and median) and the page counts,
+and, when valgrind is installed, the instructions one conversion of ours takes (callgrind's count,
+which the load of a shared machine does not move).
 
-    convert_pdf_bench.py CALVERA_CLI [--runs N] [--soffice-runs N] [--paragraphs N]
+    convert_pdf_bench.py CALVERA_CLI [--runs N] [--soffice-runs N] [--paragraphs N] [--instructions]
 
 Build calvera-cli in a release configuration first; a debug or sanitizer build measures the wrong
 thing. LibreOffice runs with a profile of its own in a temporary folder, started once before the
@@ -40,6 +42,18 @@ def page_count(pdf):
     return None
 
 
+def instructions(args):
+    """Callgrind's instruction count of one run, every thread included; None without valgrind."""
+    if not shutil.which("valgrind"):
+        return None
+    run = subprocess.run(["valgrind", "--tool=callgrind", "--callgrind-out-file=/dev/null"] + args,
+                         stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, text=True, check=True)
+    for line in run.stderr.splitlines():
+        if "Collected :" in line:
+            return int(line.split(":")[-1])
+    return None
+
+
 def report(name, times, pdf):
     print(f"{name:>10}: best {min(times):.3f} s, median {statistics.median(times):.3f} s "
           f"over {len(times)} runs, {page_count(pdf)} pages, {os.path.getsize(pdf)} bytes")
@@ -51,6 +65,8 @@ def main():
     parser.add_argument("--runs", type=int, default=5)
     parser.add_argument("--soffice-runs", type=int, default=3)
     parser.add_argument("--paragraphs", type=int, default=None)
+    parser.add_argument("--instructions", action="store_true",
+                        help="also count the instructions of one conversion under callgrind (slow)")
     options = parser.parse_args()
 
     with tempfile.TemporaryDirectory(prefix="calvera-pdf-bench-") as work:
@@ -63,6 +79,10 @@ def main():
         ours = os.path.join(work, "calvera.pdf")
         times = [timed([options.cli, "convert", docx, ours]) for _ in range(options.runs)]
         report("calvera", times, ours)
+        if options.instructions:
+            count = instructions([options.cli, "convert", docx, ours])
+            if count is not None:
+                print(f"   calvera: {count:,} instructions for one conversion")
 
         soffice = shutil.which("soffice")
         if not soffice:

@@ -1,5 +1,6 @@
 #include "pdf/pdf_export.h"
 
+#include "base/chan.h"
 #include "base/files.h"
 #include "base/utf8.h"
 #include "docbin/story.h"
@@ -9,6 +10,7 @@
 #include "fonts/glyphs.h"
 #include "layout/paint/display_list.h"
 #include "layout/position_geometry.h"
+#include "pdf/pdf_finish.h"
 #include "pdf/qpdf_pass.h"
 #include "render/cairo_draw.h"
 #include "render/cairo_fonts.h"
@@ -23,6 +25,7 @@
 #include <map>
 #include <numeric>
 #include <set>
+#include <thread>
 #include <unordered_map>
 
 namespace calvera::pdf {
@@ -34,6 +37,8 @@ using render::PathMatrix;
 
 constexpr std::string_view kProducer = "Norvel Calvera";
 constexpr std::size_t kMaxTitleChars = 200;
+// Pages converted to draw lists ahead of the one being drawn.
+constexpr std::size_t kPagesAhead = 4;
 
 bool usable(double v) { return std::isfinite(v) && std::abs(v) < 1'000'000; }
 
@@ -160,6 +165,32 @@ std::vector<FieldLink> hyperlink_fields(const doc::Paragraph& para)
     return out;
 }
 
+// A page's items as draw lists: for a tagged file one list per header and footer item and one per
+// body item, as each body item is a structure element of its own; else the whole page in one.
+struct ConvertedPage {
+    paint::DrawList overlay;
+    std::vector<paint::DrawList> furniture;
+    std::vector<paint::DrawList> body;
+};
+
+ConvertedPage convert_page(const doc::Document& doc, const layout::LayoutPage& page, const PdfOptions& options)
+{
+    paint::PageDrawOptions draw;
+    draw.show_markup = options.show_markup;
+    ConvertedPage out;
+    if (!options.tagged) {
+        out.overlay = paint::page_overlay_items(doc, page, draw);
+        return out;
+    }
+    for (const auto* list : {&page.header, &page.footer}) {
+        for (const auto& item : *list)
+            paint::convert_page_item(doc, item, draw, layout::Spin{}, out.furniture.emplace_back(), 1.0F);
+    }
+    for (const auto& item : page.body)
+        paint::convert_page_item(doc, item, draw, layout::Spin{}, out.body.emplace_back(), 1.0F);
+    return out;
+}
+
 struct Writer {
     const doc::Document& doc;
     const PdfOptions& options;
@@ -174,13 +205,27 @@ struct Writer {
     std::set<std::string, std::less<>> failed_pictures;
     std::unordered_map<const doc::Paragraph*, std::vector<FieldLink>> field_links;
 
-    Writer(const doc::Document& d, const PdfOptions& o) : doc(d), options(o) {}
+    // Text is drawn unhinted: the glyphs keep the positions and outlines of the layout.
+    cairo_font_options_t* font_options = nullptr;
+    // Scratch space of the glyph runs, kept across runs so that a page costs no allocation per run.
+    std::vector<std::size_t> scratch_order;
+    std::vector<std::pair<std::uint32_t, std::uint32_t>> scratch_ranges;
+    std::vector<std::pair<std::size_t, std::size_t>> scratch_groups;
+    std::vector<cairo_glyph_t> scratch_glyphs;
+    std::vector<cairo_text_cluster_t> scratch_clusters;
+
+    Writer(const doc::Document& d, const PdfOptions& o) : doc(d), options(o), font_options(cairo_font_options_create())
+    {
+        cairo_font_options_set_hint_style(font_options, CAIRO_HINT_STYLE_NONE);
+        cairo_font_options_set_hint_metrics(font_options, CAIRO_HINT_METRICS_OFF);
+    }
     Writer(const Writer&) = delete;
     Writer& operator=(const Writer&) = delete;
     ~Writer()
     {
         for (auto& [key, picture] : pictures)
             cairo_surface_destroy(picture);
+        cairo_font_options_destroy(font_options);
     }
 
     void check(cairo_t* cr)
@@ -225,19 +270,22 @@ struct Writer {
         cairo_stroke(cr);
     }
 
-    // Per glyph, its bytes of the run's text; empty when the run's own clusters cannot be used.
-    static std::vector<std::pair<std::uint32_t, std::uint32_t>> glyph_ranges(const paint::Glyphs& run)
+    // Per glyph, its bytes of the run's text into `ranges`; false (and `ranges` empty) when the
+    // run's own clusters cannot be used.
+    static bool glyph_ranges(const paint::Glyphs& run, std::vector<std::pair<std::uint32_t, std::uint32_t>>& ranges)
     {
-        std::vector<std::pair<std::uint32_t, std::uint32_t>> ranges;
+        ranges.clear();
         if (run.clusters.size() != run.glyphs.size())
-            return ranges;
+            return false;
         for (const auto& c : run.clusters) {
             if (!(c.start < c.end && c.end <= run.text.size() && base::utf8::is_char_boundary(run.text, c.start) &&
-                  base::utf8::is_char_boundary(run.text, c.end)))
-                return {};
+                  base::utf8::is_char_boundary(run.text, c.end))) {
+                ranges.clear();
+                return false;
+            }
             ranges.emplace_back(c.start, c.end);
         }
-        return ranges;
+        return true;
     }
 
     // One call per maximal stretch of glyphs (in visual order) whose text ranges ascend or
@@ -248,8 +296,9 @@ struct Writer {
         std::size_t i = 0;
         while (i < order.size()) {
             // Glyphs sharing one range stay together as one cluster.
-            std::vector<std::pair<std::size_t, std::size_t>> groups;  // [begin, end) into order
-            int direction = 0;                                         // 1 ascending, -1 descending
+            auto& groups = scratch_groups;  // [begin, end) into order
+            groups.clear();
+            int direction = 0;  // 1 ascending, -1 descending
             std::size_t j = i;
             while (j < order.size()) {
                 std::size_t k = j + 1;
@@ -266,8 +315,10 @@ struct Writer {
                 groups.emplace_back(j, k);
                 j = k;
             }
-            std::vector<cairo_glyph_t> glyphs;
-            std::vector<cairo_text_cluster_t> clusters;
+            auto& glyphs = scratch_glyphs;
+            auto& clusters = scratch_clusters;
+            glyphs.clear();
+            clusters.clear();
             std::uint32_t lo = UINT32_MAX, hi = 0;
             for (const auto& [b, e] : groups) {
                 lo = std::min(lo, ranges[order[b]].first);
@@ -476,22 +527,20 @@ struct Writer {
         }
         cairo_set_font_face(cr, font->face);
         cairo_set_font_size(cr, run.size);
-        cairo_font_options_t* fo = cairo_font_options_create();
-        cairo_font_options_set_hint_style(fo, CAIRO_HINT_STYLE_NONE);
-        cairo_font_options_set_hint_metrics(fo, CAIRO_HINT_METRICS_OFF);
-        cairo_set_font_options(cr, fo);
-        cairo_font_options_destroy(fo);
+        cairo_set_font_options(cr, font_options);
 
         // Visual order: right-to-left runs reach the writer left to right, each glyph keeping its text.
-        std::vector<std::size_t> order(run.glyphs.size());
+        auto& order = scratch_order;
+        order.resize(run.glyphs.size());
         std::iota(order.begin(), order.end(), 0);
-        auto ranges = glyph_ranges(run);
-        std::stable_sort(order.begin(), order.end(),
-                         [&](std::size_t a, std::size_t b) { return run.glyphs[a].x < run.glyphs[b].x; });
-        if (!ranges.empty()) {
-            show_with_text(cr, run, order, ranges);
+        const auto by_x = [&](std::size_t a, std::size_t b) { return run.glyphs[a].x < run.glyphs[b].x; };
+        if (!std::is_sorted(order.begin(), order.end(), by_x))
+            std::stable_sort(order.begin(), order.end(), by_x);
+        if (glyph_ranges(run, scratch_ranges)) {
+            show_with_text(cr, run, order, scratch_ranges);
         } else {
-            std::vector<cairo_glyph_t> glyphs;
+            auto& glyphs = scratch_glyphs;
+            glyphs.clear();
             for (std::size_t i : order)
                 glyphs.push_back({run.glyphs[i].glyph, run.glyphs[i].x, run.glyphs[i].y});
             if (!run.text.empty()) {
@@ -505,7 +554,8 @@ struct Writer {
             check(cr);
         }
         if (run.synthetic_bold) {
-            std::vector<cairo_glyph_t> glyphs;
+            auto& glyphs = scratch_glyphs;
+            glyphs.clear();
             for (const auto& g : run.glyphs)
                 glyphs.push_back({g.glyph, g.x, g.y});
             cairo_glyph_path(cr, glyphs.data(), int(glyphs.size()));
@@ -557,24 +607,17 @@ struct Writer {
         return para ? tidy_title(para->text()) : std::string();
     }
 
-    void draw_page(cairo_t* cr, const layout::LayoutPage& page, const PathMatrix& m)
+    void draw_page(cairo_t* cr, const layout::LayoutPage& page, const ConvertedPage& converted, const PathMatrix& m)
     {
-        paint::PageDrawOptions draw;
-        draw.show_markup = options.show_markup;
         if (!options.tagged) {
-            draw_items(cr, paint::page_overlay_items(doc, page, draw), m);
+            draw_items(cr, converted.overlay, m);
             return;
         }
-        for (const auto* list : {&page.header, &page.footer}) {
-            for (const auto& item : *list) {
-                paint::DrawList items;
-                paint::convert_page_item(doc, item, draw, layout::Spin{}, items, 1.0F);
-                draw_items(cr, items, m);
-            }
-        }
-        for (const auto& item : page.body) {
-            paint::DrawList items;
-            paint::convert_page_item(doc, item, draw, layout::Spin{}, items, 1.0F);
+        for (const auto& items : converted.furniture)
+            draw_items(cr, items, m);
+        for (std::size_t i = 0; i < page.body.size() && i < converted.body.size(); ++i) {
+            const layout::PageItem& item = page.body[i];
+            const paint::DrawList& items = converted.body[i];
             std::string tag;
             if (const auto* run = std::get_if<layout::LineRun>(&item.value)) {
                 const auto level = outline_level(*run);
@@ -702,10 +745,24 @@ struct PageSource {
     if (auto date = pdf_creation_date(doc.core->created))
         cairo_pdf_surface_set_metadata(surface, CAIRO_PDF_METADATA_CREATE_DATE, date->c_str());
 
+    // The pages' draw lists are made on a worker a few pages ahead of the drawing, which the 2D
+    // library does on this thread alone. The receiver goes before the worker is joined, so a
+    // worker waiting for room stops.
+    std::jthread converter;
+    auto channel = base::chan::bounded<ConvertedPage>(kPagesAhead);
+    base::chan::Receiver<ConvertedPage> converted = std::move(channel.receiver);
+    converter = std::jthread([&doc, &pages, &options, sender = std::move(channel.sender)] {
+        for (const PageSource& source : pages) {
+            if (!sender.send(source.page ? convert_page(doc, *source.page, options) : ConvertedPage{}))
+                return;
+        }
+    });
+
     cairo_t* cr = cairo_create(surface);
     std::vector<OutlineEntry> outline;
     for (std::size_t out_index = 0; out_index < pages.size(); ++out_index) {
         const PageSource& source = pages[out_index];
+        const ConvertedPage page_items = converted.recv().value_or(ConvertedPage{});
         double width = source.page ? source.page->width : source.items->width;
         double height = source.page ? source.page->height : source.items->height;
         const double markup = source.page ? source.page->markup_width : 0;
@@ -745,7 +802,7 @@ struct PageSource {
         cairo_restore(cr);
         cairo_save(cr);
         if (source.page)
-            w.draw_page(cr, *source.page, m);
+            w.draw_page(cr, *source.page, page_items, m);
         else
             w.draw_items(cr, source.items->items, m);
         cairo_restore(cr);
@@ -782,6 +839,8 @@ struct PageSource {
             std::all_of(tag.begin(), tag.end(), [](char c) { return (unsigned char)c < 0x80; }))
             finish.language = std::string(tag);
     }
+    if (auto finished = finish_written_pdf(bytes, finish))
+        return PdfOutput{std::move(*finished), std::move(w.warnings)};
     PdfFinishResult done = finish_pdf(bytes, finish);
     if (!done.error.empty())
         return tl::make_unexpected(PdfError::failed(done.error));

@@ -23,6 +23,9 @@ struct PdfFinishResult {
     std::string error;  // empty on success
 };
 
+// The XMP packet of the file: producer, title, author and language.
+[[nodiscard]] std::string xmp_packet(const PdfFinish& finish);
+
 [[nodiscard]] PdfFinishResult finish_pdf(const std::vector<std::uint8_t>& pdf, const PdfFinish& finish);
 
 }

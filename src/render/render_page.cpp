@@ -1,5 +1,6 @@
 #include "render/render_page.h"
 
+#include "base/assert.h"
 #include "fonts/harfbuzz_face.h"
 #include "fonts/resolve.h"
 #include "layout/paint/display_list.h"
@@ -10,7 +11,9 @@
 #include <hb.h>
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstring>
 #include <thread>
 
 namespace calvera::render {
@@ -160,11 +163,33 @@ struct Job {
     int stride;
 };
 
+// The library keeps premultiplied B, G, R, A in native 32-bit words; the pixmap is R, G, B, A
+// bytes. Done in place, row by row, by the thread that drew the rows.
+void to_rgba(unsigned char* rows, std::uint32_t width, std::uint32_t count, int stride)
+{
+    for (std::uint32_t y = 0; y < count; ++y) {
+        unsigned char* row = rows + std::size_t(y) * std::size_t(stride);
+        for (std::uint32_t x = 0; x < width; ++x) {
+            std::uint32_t p;
+            std::memcpy(&p, row + std::size_t(x) * 4, 4);
+            if constexpr (std::endian::native == std::endian::little) {
+                // R, G, B, A in memory is the word A B G R: the red and blue bytes change places.
+                p = (p & 0xFF00FF00U) | ((p >> 16) & 0xFFU) | ((p & 0xFFU) << 16);
+                std::memcpy(row + std::size_t(x) * 4, &p, 4);
+            } else {
+                const unsigned char rgba[4] = {std::uint8_t(p >> 16), std::uint8_t(p >> 8), std::uint8_t(p),
+                                               std::uint8_t(p >> 24)};
+                std::memcpy(row + std::size_t(x) * 4, rgba, 4);
+            }
+        }
+    }
+}
+
 void draw_band(const Job& job, std::uint32_t y0, std::uint32_t y1)
 {
-    cairo_surface_t* surface = cairo_image_surface_create_for_data(job.buffer + std::size_t(y0) * std::size_t(job.stride),
-                                                                   CAIRO_FORMAT_ARGB32, int(job.width), int(y1 - y0),
-                                                                   job.stride);
+    unsigned char* rows = job.buffer + std::size_t(y0) * std::size_t(job.stride);
+    cairo_surface_t* surface =
+        cairo_image_surface_create_for_data(rows, CAIRO_FORMAT_ARGB32, int(job.width), int(y1 - y0), job.stride);
     cairo_t* cr = cairo_create(surface);
     // Each band draws the whole page shifted up, clipped to its own rows by its surface.
     const PageTransform m = PageTransform::translate(0, -double(y0)).after(job.transform);
@@ -182,6 +207,7 @@ void draw_band(const Job& job, std::uint32_t y0, std::uint32_t y1)
     cairo_destroy(cr);
     cairo_surface_flush(surface);
     cairo_surface_destroy(surface);
+    to_rgba(rows, job.width, y1 - y0, job.stride);
 }
 
 Pixmap run_job(const doc::Document& doc, const layout::LayoutPage* page, std::span<const DrawItem> items,
@@ -189,9 +215,15 @@ Pixmap run_job(const doc::Document& doc, const layout::LayoutPage* page, std::sp
 {
     width = clamp_pixmap_side(width);
     height = clamp_pixmap_side(height);
+    // The pixmap's own bytes are the library's buffer: its rows of 32-bit pixels are exactly
+    // width · 4 bytes apart.
     const int stride = cairo_format_stride_for_width(CAIRO_FORMAT_ARGB32, int(width));
-    std::vector<std::uint8_t> buffer(std::size_t(stride) * height, 0);
-    Job job{doc, page, items, width, height, transform, options, buffer.data(), stride};
+    CALVERA_ASSERT(stride == int(width) * 4);
+    Pixmap out;
+    out.width = width;
+    out.height = height;
+    out.data.resize(std::size_t(stride) * height);
+    Job job{doc, page, items, width, height, transform, options, out.data.data(), stride};
 
     const unsigned threads = options.threads ? options.threads : default_render_threads();
     const std::uint32_t bands = std::clamp<std::uint32_t>(std::min<std::uint32_t>(threads, height / kMinBandRows), 1, 64);
@@ -206,24 +238,6 @@ Pixmap run_job(const doc::Document& doc, const layout::LayoutPage* page, std::sp
                 workers.emplace_back([&job, y0, y1] { draw_band(job, y0, y1); });
         }
         draw_band(job, 0, std::min(rows, height));
-    }
-
-    // The library keeps premultiplied B, G, R, A in native 32-bit words; the pixmap is R, G, B, A bytes.
-    Pixmap out;
-    out.width = width;
-    out.height = height;
-    out.data.resize(std::size_t(width) * height * 4);
-    for (std::uint32_t y = 0; y < height; ++y) {
-        const auto* src = reinterpret_cast<const std::uint32_t*>(buffer.data() + std::size_t(y) * std::size_t(stride));
-        std::uint8_t* dst = out.data.data() + std::size_t(y) * width * 4;
-        for (std::uint32_t x = 0; x < width; ++x) {
-            const std::uint32_t p = src[x];
-            dst[0] = std::uint8_t(p >> 16);
-            dst[1] = std::uint8_t(p >> 8);
-            dst[2] = std::uint8_t(p);
-            dst[3] = std::uint8_t(p >> 24);
-            dst += 4;
-        }
     }
     return out;
 }

@@ -1,0 +1,235 @@
+#include "pdf/pdf_finish.h"
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+
+using namespace calvera::pdf;
+
+extern char** environ;
+
+namespace {
+
+struct ToolResult {
+    int status = -1;
+    std::string out;
+};
+
+ToolResult run_tool(std::vector<std::string> args)
+{
+    int pipe_fds[2];
+    if (pipe(pipe_fds) != 0)
+        return {};
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, pipe_fds[1], 1);
+    posix_spawn_file_actions_addclose(&actions, pipe_fds[0]);
+    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    std::vector<char*> argv;
+    for (auto& a : args)
+        argv.push_back(a.data());
+    argv.push_back(nullptr);
+    pid_t pid = 0;
+    const int rc = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    close(pipe_fds[1]);
+    ToolResult result;
+    char buf[4096];
+    ssize_t n;
+    while ((n = read(pipe_fds[0], buf, sizeof buf)) > 0)
+        result.out.append(buf, std::size_t(n));
+    close(pipe_fds[0]);
+    if (rc != 0)
+        return result;
+    int status = 0;
+    waitpid(pid, &status, 0);
+    result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return result;
+}
+
+std::vector<std::uint8_t> bytes_of(std::string_view text) { return {text.begin(), text.end()}; }
+
+// The page's content mentions the keyword that ends objects, so a finisher that looked for it
+// inside streams would cut the stream short.
+constexpr std::string_view kContent = "q 0 0 1 rg 10 10 50 50 re f Q % endobj (\n";
+
+// A file in the shape the 2D library writes: objects out of number order, a length given as an
+// object of its own, one classic cross-reference table and the trailer.
+std::string writer_shaped_pdf(std::string_view trailer_extra = "")
+{
+    const std::vector<std::pair<int, std::string>> objects = {
+        {2, "<< /Length 5 0 R >>\nstream\n" + std::string(kContent) + "endstream"},
+        {5, "   " + std::to_string(kContent.size())},
+        {3, "<< /Type /Page /Parent 1 0 R /MediaBox [ 0 0 200 200 ] /Contents 2 0 R /StructParents 0 >>"},
+        {1, "<< /Type /Pages /Kids [ 3 0 R ] /Count 1 >>"},
+        {4, "<< /Type /StructElem /S /Figure /P 7 0 R /Pg 3 0 R /K 0 >>"},
+        {8, "<< /Type /StructElem /S /Figure /P 6 0 R /Pg 3 0 R /K 1 >>"},
+        {6, "<< /Type /StructElem /S /P /P 7 0 R /K [ 8 0 R ] >>"},
+        {7, "<< /Type /StructTreeRoot /K [ 4 0 R 6 0 R ] >>"},
+        {9, "<< /Producer (cairo 1.16.0 (https://cairographics.org))\n   /Title (Survey \\(draft\\)) >>"},
+        {10, "<< /Type /Catalog\n   /Pages 1 0 R\n   /StructTreeRoot 7 0 R\n>>"},
+    };
+    std::string out = "%PDF-1.5\n%\xb5\xed\xae\xfb\n";
+    std::vector<std::size_t> offsets(objects.size() + 1, 0);
+    for (const auto& [number, body] : objects) {
+        offsets[std::size_t(number)] = out.size();
+        out += std::to_string(number) + " 0 obj\n" + body + "\nendobj\n";
+    }
+    const std::size_t xref = out.size();
+    out += "xref\n0 " + std::to_string(offsets.size()) + "\n0000000000 65535 f \n";
+    for (std::size_t n = 1; n < offsets.size(); ++n) {
+        char entry[21];
+        std::snprintf(entry, sizeof entry, "%010zu 00000 n \n", offsets[n]);
+        out += entry;
+    }
+    out += "trailer\n<< /Size " + std::to_string(offsets.size()) + "\n   /Root 10 0 R\n   /Info 9 0 R\n" +
+           std::string(trailer_extra) + ">>\nstartxref\n" + std::to_string(xref) + "\n%%EOF\n";
+    return out;
+}
+
+PdfFinish finish_of_survey()
+{
+    PdfFinish f;
+    f.producer = "Norvel Calvera";
+    f.language = "ar-EG";
+    f.title = "Survey (draft)";
+    f.author = "Field team";
+    f.figure_alts = {"map (north)", "\xd8\xb5\xd9\x88\xd8\xb1\xd8\xa9"};  // "صورة"
+    return f;
+}
+
+class FinishedFile : public ::testing::Test {
+protected:
+    void TearDown() override { std::filesystem::remove(m_path); }
+    const std::string& keep(const std::vector<std::uint8_t>& bytes)
+    {
+        m_path = (std::filesystem::temp_directory_path() / (std::to_string(getpid()) + "-finished.pdf")).string();
+        std::ofstream(m_path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
+                                                      std::streamsize(bytes.size()));
+        return m_path;
+    }
+    std::string object(int number, std::vector<std::string> extra = {})
+    {
+        std::vector<std::string> args = {"qpdf", "--show-object=" + std::to_string(number)};
+        args.insert(args.end(), extra.begin(), extra.end());
+        args.push_back(m_path);
+        auto r = run_tool(args);
+        EXPECT_EQ(r.status, 0) << number;
+        return r.out;
+    }
+
+private:
+    std::string m_path;
+};
+
+TEST_F(FinishedFile, CatalogueInformationAndFiguresGetWhatTheWriterLeavesOut)
+{
+    auto finished = finish_written_pdf(bytes_of(writer_shaped_pdf()), finish_of_survey());
+    ASSERT_TRUE(finished);
+    const std::string& path = keep(*finished);
+    auto check = run_tool({"qpdf", "--check", path});
+    EXPECT_EQ(check.status, 0) << check.out;
+
+    const std::string catalogue = object(10);
+    EXPECT_NE(catalogue.find("/Lang (ar-EG)"), std::string::npos) << catalogue;
+    EXPECT_NE(catalogue.find("/MarkInfo << /Marked true >>"), std::string::npos) << catalogue;
+    EXPECT_NE(catalogue.find("/Metadata 11 0 R"), std::string::npos) << catalogue;
+    EXPECT_NE(catalogue.find("/StructTreeRoot 7 0 R"), std::string::npos) << catalogue;
+    const std::string info = object(9);
+    EXPECT_NE(info.find("/Producer (Norvel Calvera)"), std::string::npos) << info;
+    EXPECT_NE(info.find("/Title (Survey \\(draft\\))"), std::string::npos) << info;
+    EXPECT_EQ(info.find("cairo"), std::string::npos) << info;
+
+    // Figures in document order, depth first: the one inside the paragraph element comes second.
+    EXPECT_NE(object(4).find("/Alt (map \\(north\\))"), std::string::npos) << object(4);
+    std::string second = object(8);
+    std::transform(second.begin(), second.end(), second.begin(), [](char c) { return char(std::tolower(c)); });
+    EXPECT_NE(second.find("/alt <feff0635064806310629>"), std::string::npos) << second;
+    EXPECT_EQ(object(6).find("/Alt"), std::string::npos);
+
+    EXPECT_EQ(object(2, {"--filtered-stream-data"}), kContent);
+    const std::string xmp = object(11, {"--raw-stream-data"});
+    EXPECT_NE(xmp.find("<pdf:Producer>Norvel Calvera</pdf:Producer>"), std::string::npos) << xmp;
+    EXPECT_NE(xmp.find("<rdf:li xml:lang=\"x-default\">Survey (draft)</rdf:li>"), std::string::npos) << xmp;
+
+    auto pdfinfo = run_tool({"pdfinfo", path});
+    EXPECT_NE(pdfinfo.out.find("Producer:        Norvel Calvera"), std::string::npos) << pdfinfo.out;
+    EXPECT_NE(pdfinfo.out.find("Tagged:          yes"), std::string::npos) << pdfinfo.out;
+    EXPECT_NE(pdfinfo.out.find("Title:           Survey (draft)"), std::string::npos) << pdfinfo.out;
+
+    // The same file finished twice is the same bytes.
+    EXPECT_EQ(finish_written_pdf(bytes_of(writer_shaped_pdf()), finish_of_survey()), finished);
+}
+
+// The general pass numbers the objects afresh, so the two routes are compared on the whole file as
+// text, with its streams uncompressed.
+TEST_F(FinishedFile, TheDirectAndTheGeneralPassWriteTheSameEntries)
+{
+    const auto input = bytes_of(writer_shaped_pdf());
+    const struct {
+        const char* route;
+        std::optional<std::vector<std::uint8_t>> bytes;
+    } routes[] = {
+        {"direct", finish_written_pdf(input, finish_of_survey())},
+        {"general", finish_pdf(input, finish_of_survey()).bytes},
+    };
+    for (const auto& r : routes) {
+        ASSERT_TRUE(r.bytes && !r.bytes->empty()) << r.route;
+        const std::string& path = keep(*r.bytes);
+        EXPECT_EQ(run_tool({"qpdf", "--check", path}).status, 0) << r.route;
+        auto dump = run_tool({"qpdf", "--qdf", "--object-streams=disable", path, "-"});
+        ASSERT_EQ(dump.status, 0) << r.route;
+        std::string text = dump.out;
+        std::transform(text.begin(), text.end(), text.begin(), [](char c) { return char(std::tolower(c)); });
+        for (const std::string_view entry :
+             {"/lang (ar-eg)", "/marked true", "/producer (norvel calvera)", "/type /metadata",
+              "<pdf:producer>norvel calvera</pdf:producer>", "<rdf:li>field team</rdf:li>",
+              "<dc:language><rdf:bag><rdf:li>ar-eg</rdf:li></rdf:bag></dc:language>"})
+            EXPECT_NE(text.find(entry), std::string::npos) << r.route << ": " << entry;
+        // Each alternative text on its figure: the first on the element of marked content 0.
+        for (const auto& [alt, kid] : {std::pair{"/alt (map \\(north\\))", "/k 0"},
+                                       std::pair{"/alt <feff0635064806310629>", "/k 1"}}) {
+            const std::size_t at = text.find(alt);
+            ASSERT_NE(at, std::string::npos) << r.route << ": " << alt;
+            const std::size_t begin = text.rfind("<<", at), end = text.find(">>", at);
+            EXPECT_NE(text.substr(begin, end - begin).find(kid), std::string::npos) << r.route << ": " << alt;
+        }
+    }
+}
+
+TEST(FinishWrittenPdf, FilesOfAnotherShapeAreLeftToTheGeneralPass)
+{
+    const std::string good = writer_shaped_pdf();
+    const std::size_t xref_at = good.find("\nxref\n") + 1;
+    auto replaced = [&](std::string_view from, std::string_view to) {
+        std::string s = good;
+        s.replace(s.find(from), from.size(), to);
+        return s;
+    };
+    const auto finished = finish_written_pdf(bytes_of(good), finish_of_survey());
+    ASSERT_TRUE(finished);
+    const struct {
+        const char* what;
+        std::string file;
+    } cases[] = {
+        {"a second revision", writer_shaped_pdf("   /Prev 9\n")},
+        {"encryption", writer_shaped_pdf("   /Encrypt 9 0 R\n")},
+        {"no startxref", replaced("startxref", "startxrex")},
+        {"startxref pointing elsewhere", replaced("startxref\n" + std::to_string(xref_at), "startxref\n20")},
+        {"an object of generation 1", replaced("1 0 obj", "1 1 obj")},
+        {"an object missing where the table says", replaced("7 0 obj", "7 0 ob ")},
+        {"a cross-reference stream", std::string(finished->begin(), finished->end())},
+        {"empty", ""},
+    };
+    for (const auto& c : cases)
+        EXPECT_FALSE(finish_written_pdf(bytes_of(c.file), finish_of_survey())) << c.what;
+}
+
+}
