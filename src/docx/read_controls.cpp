@@ -381,7 +381,11 @@ void read_inline_control(ReaderContext& ctx, StoryState& story, ContentBuilder& 
     doc::ContentControl control = read_control_props(sdt.child("w:sdtPr"), false);
     control.endPrXml = end_props_xml(sdt.child("w:sdtEndPr"));
 
+    // A control inside a tracked insertion or deletion carries its mark on its markers as well, so
+    // that resolving the change takes or keeps the control with its contents.
     doc::CharProps marker;
+    marker.ins = inherited.ins;
+    marker.del = inherited.del;
     if (const XmlNode* rpr = content->find("w:rPr"))
         marker = read_run_props_in_context(ctx, *rpr, inherited);
 

@@ -8,6 +8,7 @@
 #include "doc/paragraph.h"
 
 #include <algorithm>
+#include <map>
 #include <optional>
 #include <utility>
 
@@ -45,7 +46,7 @@ std::string_view wrapper_name(const WriterContext& ctx, std::uint32_t index, boo
 
 void open_revision_wrappers(WriterContext& ctx, std::string& out, const CharProps& p)
 {
-    if (p.ins) {
+    if (p.ins && p.ins != ctx.enclosingInsertion) {
         if (auto name = wrapper_name(ctx, *p.ins, true); !name.empty())
             start_tag_with_attrs(out, name, revision_attributes(ctx, *p.ins));
     }
@@ -61,7 +62,7 @@ void close_revision_wrappers(const WriterContext& ctx, std::string& out, const C
         if (auto name = wrapper_name(ctx, *p.del, false); !name.empty())
             xml_end_tag(out, name);
     }
-    if (p.ins) {
+    if (p.ins && p.ins != ctx.enclosingInsertion) {
         if (auto name = wrapper_name(ctx, *p.ins, true); !name.empty())
             xml_end_tag(out, name);
     }
@@ -225,6 +226,50 @@ bool is_marker(const InlineObject* object)
                       std::holds_alternative<InlineObject::ControlEnd>(object->value));
 }
 
+// The inline controls written where their markers stand that a tracked insertion holds whole, markers
+// and every run between them, by the start marker's offset: such a control is written inside one
+// w:ins, the only way the format marks a control as inserted. Those whose contents are older than
+// their markers cannot be marked so and are written as they are.
+std::map<std::uint64_t, std::pair<std::uint64_t, std::uint32_t>> inserted_controls(
+    const WriterContext& ctx, const Paragraph& para, const std::vector<Piece>& pieces,
+    const std::vector<std::uint64_t>& markers)
+{
+    std::map<std::uint64_t, std::pair<std::uint64_t, std::uint32_t>> out;
+    std::vector<std::uint64_t> open;
+    for (const Piece& piece : pieces) {
+        if (piece.kind != PieceKind::Object || !piece.object)
+            continue;
+        const InlineObject* object = piece.object;
+        const std::uint64_t offset = piece.offset;
+        if (std::holds_alternative<InlineObject::ControlStart>(object->value)) {
+            open.push_back(offset);
+            continue;
+        }
+        if (!std::holds_alternative<InlineObject::ControlEnd>(object->value) || open.empty())
+            continue;
+        const std::uint64_t start = open.back();
+        open.pop_back();
+        if (!std::binary_search(markers.begin(), markers.end(), start) ||
+            !std::binary_search(markers.begin(), markers.end(), offset))
+            continue;
+        std::optional<std::uint32_t> ins;
+        bool whole = true;
+        std::uint64_t at = 0;
+        for (const auto& run : para.runs()) {
+            const std::uint64_t end = at + run.len;
+            if (run.len != 0 && end > start && at <= offset) {
+                if (!ins)
+                    ins = run.props->ins;
+                whole = whole && run.props->ins && run.props->ins == ins && !run.props->del;
+            }
+            at = end;
+        }
+        if (whole && ins && wrapper_name(ctx, *ins, true) == "w:ins")
+            out[start] = {offset, *ins};
+    }
+    return out;
+}
+
 // Whether the paragraph holds the reference to the note being written, which then writes the
 // note's reference mark at its own place.
 bool holds_own_note_ref(const WriterContext& ctx, const Paragraph& para)
@@ -315,6 +360,8 @@ void write_paragraph(WriterContext& ctx, std::string& out, const Paragraph& para
     std::sort(markers.begin(), markers.end());
 
     const std::vector<Piece> pieces = cut_pieces(para);
+    const auto inserted = inserted_controls(ctx, para, pieces, markers);
+    std::optional<std::uint64_t> inserted_end;
     std::optional<std::string> open_link;
     auto close_link = [&] {
         if (open_link) {
@@ -327,10 +374,21 @@ void write_paragraph(WriterContext& ctx, std::string& out, const Paragraph& para
         if (piece.kind == PieceKind::Object && is_marker(piece.object)) {
             if (std::binary_search(markers.begin(), markers.end(), piece.offset)) {
                 close_link();
-                if (const auto* start = std::get_if<InlineObject::ControlStart>(&piece.object->value))
+                if (const auto* start = std::get_if<InlineObject::ControlStart>(&piece.object->value)) {
+                    if (const auto it = inserted.find(piece.offset); it != inserted.end() && !inserted_end) {
+                        start_tag_with_attrs(out, "w:ins", revision_attributes(ctx, it->second.second));
+                        inserted_end = it->second.first;
+                        ctx.enclosingInsertion = it->second.second;
+                    }
                     write_control_start(out, start->control);
-                else
+                } else {
                     out += kControlEnd;
+                    if (inserted_end == piece.offset) {
+                        xml_end_tag(out, "w:ins");
+                        inserted_end.reset();
+                        ctx.enclosingInsertion.reset();
+                    }
+                }
             }
             ++i;
             continue;

@@ -76,6 +76,9 @@ struct WriterContext {
     std::optional<std::string> pendingRefMark;
     std::optional<std::string> watermark;
     std::vector<std::uint64_t> markerOffsets;
+    // The insertion an inline control is being written inside, whole, with its markers: the runs
+    // within need no wrapper of their own for it.
+    std::optional<std::uint32_t> enclosingInsertion;
     // Inline objects: bookmark numbers by name, model note ids in order of first reference, the
     // note whose story is being written, the table-of-contents capture and the equation count.
     std::unordered_map<std::string, std::uint32_t> bookmarkIds;

@@ -303,6 +303,102 @@ TEST(ContentControlInsert, UndoAndRedoTakeTheWholeInsertion)
     EXPECT_EQ(session.document, after);
 }
 
+// One letter a character of each body paragraph, markers included: "i" under a tracked insertion,
+// "-" not; paragraphs joined by "|".
+std::string insertion_marks(const Session& session)
+{
+    std::string out;
+    for (std::size_t b = 0; b < session.document.body.size(); ++b) {
+        const doc::Paragraph* paragraph = session.document.body[b]->paragraph();
+        if (!paragraph)
+            continue;
+        if (b > 0)
+            out += '|';
+        std::uint64_t at = 0;
+        for (const auto& run : paragraph->runs()) {
+            for (std::uint64_t k = at; k < at + run.len; ++k)
+                if ((static_cast<unsigned char>(paragraph->text()[k]) & 0xC0) != 0x80)
+                    out += run.props->ins ? 'i' : '-';
+            at += run.len;
+        }
+    }
+    return out;
+}
+
+std::vector<std::string> lines_of(const std::string& text)
+{
+    std::vector<std::string> out(1);
+    for (const char c : text) {
+        if (c == '\n')
+            out.emplace_back();
+        else
+            out.back() += c;
+    }
+    return out;
+}
+
+TEST(ContentControlInsert, UnderTrackingTheControlIsOneTrackedInsertion)
+{
+    struct Case {
+        std::string name;
+        std::string text;
+        Selection selection;
+        std::string id;
+        json::Value params;
+        std::string marks;  // right after the insertion
+    };
+    const auto caret = [](std::uint32_t block, std::uint64_t off) { return selection_caret(doc::body_pos(block, off)); };
+    const auto range = [](std::uint32_t b1, std::uint64_t o1, std::uint32_t b2, std::uint64_t o2) {
+        return Selection{doc::body_pos(b1, o1), doc::body_pos(b2, o2)};
+    };
+    const Case cases[] = {
+        {"at a caret: the markers and the placeholder", "one two", caret(0, 4), "developer.richText", json::Value::object(),
+         "----" + std::string(12, 'i') + "---"},
+        {"wrapping a word: the markers only, the word is older", "one two", range(0, 4, 0, 7), "developer.plainText",
+         json::Value::object(), "----i---i"},
+        {"around two paragraphs: the markers only", "one\ntwo", range(0, 0, 1, 3), "developer.richText",
+         json::Value::object(), "i---|---i"},
+        {"around an empty paragraph with its placeholder", "", caret(0, 0), "developer.buildingBlock",
+         json::Value::object(), std::string(12, 'i')},
+        {"a check box and its symbol", "one two", caret(0, 4), "developer.checkBox", json::Value::object(),
+         "----iii---"},
+        {"a date and its text", "one two", caret(0, 4), "developer.datePicker",
+         json::Value::object({{"date", "2024-02-29"}}), "----" + std::string(11, 'i') + "---"},
+        {"in place of a word, which becomes a tracked deletion", "one two", range(0, 4, 0, 7), "developer.comboBox",
+         json::Value::object(), "----" + std::string(17, 'i') + "---"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto inserted = session_with(c.text);
+        inserted.document.settings.make_mut().trackChanges = true;
+        inserted.selection = c.selection;
+        run(inserted, c.id, c.params);
+        EXPECT_EQ(insertion_marks(inserted), c.marks);
+        EXPECT_EQ(body_controls(inserted).size(), 1U);
+        const Selection at_control = selection_caret(inserted.selection.anchor);
+
+        struct Resolution {
+            std::string id;
+            bool at_caret;
+            bool kept;
+        };
+        for (const Resolution& r : {Resolution{"review.rejectAll", false, false}, Resolution{"review.reject", true, false},
+                                    Resolution{"review.acceptAll", false, true}, Resolution{"review.accept", true, true}}) {
+            SCOPED_TRACE(r.id);
+            auto session = inserted;
+            if (r.at_caret)
+                session.selection = at_control;
+            run(session, r.id);
+            const auto controls = body_controls(session);
+            EXPECT_EQ(controls.size(), r.kept ? 1U : 0U);
+            EXPECT_EQ(insertion_marks(session).find('i'), std::string::npos) << insertion_marks(session);
+            if (!r.kept) {
+                EXPECT_EQ(testing::body_paragraphs(session), lines_of(c.text));
+            }
+        }
+    }
+}
+
 TEST(ContentControlLookup, FindsByNameOrPosition)
 {
     // Two tagged controls: "two" (first) and "three" (second), both tagged "t".

@@ -155,6 +155,19 @@ Session controls_document()
     return session;
 }
 
+// Controls inserted while changes are tracked: rejecting every change takes them away with what
+// they show.
+Session tracked_controls_document()
+{
+    auto session = session_new(doc::document_from_plain_text("Name:  and more\nAgreed: "));
+    run(session, "review.trackChanges", json::Value::object({{"value", true}}));
+    session.selection = selection_caret(doc::body_pos(0, 6));
+    run(session, "developer.richText", json::Value::object({{"tag", "name"}}));
+    session.selection = selection_caret(doc::body_pos(1, 8));
+    run(session, "developer.checkBox", json::Value::object({{"checked", true}}));
+    return session;
+}
+
 TEST(ReviewPeer, LibreOfficeAgreesOnCommentsChangesAndControls)
 {
     if (!peer_available())
@@ -162,6 +175,7 @@ TEST(ReviewPeer, LibreOfficeAgreesOnCommentsChangesAndControls)
     PeerFolder folder;
     folder.add("edited", edited_document());
     folder.add("controls", controls_document(), {"richText", "checkBox", "dropDown", "date", "picture"});
+    folder.add("tracked-controls", tracked_controls_document(), {"richText", "checkBox"});
 
     const fs::path corpus = fs::path(CALVERA_SOURCE_DIR).parent_path() / "shared" / "corpus" / "docx";
     // The corpus files with tracked changes on which LibreOffice's reading of our file agrees with ours. Not listed:
@@ -171,12 +185,14 @@ TEST(ReviewPeer, LibreOfficeAgreesOnCommentsChangesAndControls)
     // floating tables in frames); the two tables have the same words, so its text seems to hold the first table one
     // paragraph late. Rejecting all, it keeps the last row of the fourth table, inserted but holding an untracked "2"
     // and a deleted "1", as "21" (ReviewRows.RowsReadFromDocxGoWithAllTheirText holds our side to both constructs).
-    // Also not listed: RP051 (LibreOffice leaves some of its changes unresolved), HC031 (an inline object's text that
-    // the two programs read differently, away from the changes) and the long working-group report (its accept-all text
-    // differs, and it takes LibreOffice minutes).
+    // Also not listed: RP051 (LibreOffice leaves some of its changes unresolved) and HC031, whose texts differ away
+    // from its changes, and in LibreOffice's reading of the original file as well: LibreOffice holds its equation as an
+    // embedded formula object that its paragraph strings leave out, where our text gives the equation's linear form,
+    // and it gives the DATE field the date of loading, where the file and our text keep the result Word stored.
     const char* tracked[] = {
         "poi__delins.docx",
         "oxsdk__632399964516872542_1.docx",
+        "oxsdk__BackgroundReport_-_THE_WORKING_GROUP_ON_INTERNET_GOVERNANCE.docx",
     };
     if (fs::is_directory(corpus)) {
         for (const char* name : tracked) {

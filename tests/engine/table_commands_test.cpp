@@ -532,6 +532,91 @@ TEST(TableSort, NumbersBeforeTextsStableBothWays)
     EXPECT_FALSE(parse_cell_number("inf", "en-US"));
 }
 
+// Each row's vertical-merge states, one letter a cell: R starts a merge, C continues one, - neither.
+std::vector<std::string> merge_states(const doc::Table& table)
+{
+    std::vector<std::string> out;
+    for (const auto& row : table.rows) {
+        std::string states;
+        for (const auto& cell : row.cells)
+            states += cell.props.vmerge == doc::VMerge::Restart ? 'R' : cell.props.vmerge == doc::VMerge::Continue ? 'C' : '-';
+        out.push_back(states);
+    }
+    return out;
+}
+
+// A continuing cell needs a cell above it, at the same grid column, that takes part in a merge.
+void expect_merges_headed(const doc::Table& table)
+{
+    for (std::size_t r = 0; r < table.rows.size(); ++r)
+        for (std::size_t c = 0; c < table.rows[r].cells.size(); ++c) {
+            if (table.rows[r].cells[c].props.vmerge != doc::VMerge::Continue)
+                continue;
+            SCOPED_TRACE(::testing::Message() << "row " << r << " cell " << c);
+            ASSERT_GT(r, 0U);
+            const std::size_t column = doc::cell_grid_column(table, r, c);
+            bool headed = false;
+            for (std::size_t k = 0; k < table.rows[r - 1].cells.size(); ++k)
+                headed = headed || (doc::cell_grid_column(table, r - 1, k) == column &&
+                                    table.rows[r - 1].cells[k].props.vmerge != doc::VMerge::None);
+            EXPECT_TRUE(headed);
+        }
+}
+
+void merge_down(doc::Table& t, std::size_t cell, std::size_t first_row, std::size_t last_row)
+{
+    t.rows[first_row].cells[cell].props.vmerge = doc::VMerge::Restart;
+    for (std::size_t r = first_row + 1; r <= last_row; ++r)
+        t.rows[r].cells[cell].props.vmerge = doc::VMerge::Continue;
+}
+
+TEST(TableStructure, SortAndCellDeletionKeepVerticalMergesHeaded)
+{
+    struct Case {
+        std::string name;
+        Texts texts;
+        std::function<void(doc::Table&)> shape;
+        Selection selection;
+        std::string id;
+        json::Value params;
+        Texts after;
+        std::vector<std::string> states;
+    };
+    const Texts three = {{"c", "m"}, {"b", ""}, {"a", "z"}};
+    const Case cases[] = {
+        {"rows of a merge sort as one group, by the key of their first row", three,
+         [](doc::Table& t) { merge_down(t, 1, 0, 1); }, in_cell(0, 0), "table.sort", obj({}),
+         {{"a", "z"}, {"c", "m"}, {"b", ""}}, {"--", "-R", "-C"}},
+        {"descending, the group keeps its inner order", {{"b", "m"}, {"a", ""}, {"c", "z"}},
+         [](doc::Table& t) { merge_down(t, 1, 0, 1); }, in_cell(0, 0), "table.sort", obj({{"descending", true}}),
+         {{"c", "z"}, {"b", "m"}, {"a", ""}}, {"--", "-R", "-C"}},
+        {"a merge the header starts ends at the header when its rows sort away",
+         {{"H", "m"}, {"b", ""}, {"a", "z"}}, [](doc::Table& t) { merge_down(t, 1, 0, 1); }, in_cell(0, 0),
+         "table.sort", obj({{"header", true}}), {{"H", "m"}, {"a", "z"}, {"b", ""}}, {"--", "--", "--"}},
+        {"deleting a merge's first cell makes the next one its start", three,
+         [](doc::Table& t) { merge_down(t, 1, 0, 2); }, in_cell(0, 1), "table.deleteCells", obj({}),
+         {{"c"}, {"b", ""}, {"a", "z"}}, {"-", "-R", "-C"}},
+        {"cells moved left out of a merge no longer continue it", three,
+         [](doc::Table& t) { merge_down(t, 1, 0, 2); }, in_cell(1, 0), "table.deleteCells", obj({}),
+         {{"c", "m"}, {""}, {"a", "z"}}, {"--", "-", "--"}},
+        {"a merge below the deleted cell starts again under it", {{"x", "y"}, {"c", "m"}, {"b", ""}, {"a", ""}},
+         [](doc::Table& t) { merge_down(t, 1, 1, 3); }, in_cell(1, 1), "table.deleteCells", obj({}),
+         {{"x", "y"}, {"c"}, {"b", ""}, {"a", ""}}, {"--", "-", "-R", "-C"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto session = table_session(c.texts, c.selection, c.shape);
+        const auto before = session.document;
+        ASSERT_TRUE(execute(session, c.id, c.params)) << c.id;
+        const auto& table = table_in(session);
+        EXPECT_EQ(texts_of(table), c.after);
+        EXPECT_EQ(merge_states(table), c.states);
+        expect_merges_headed(table);
+        ASSERT_TRUE(execute(session, "edit.undo", obj({})));
+        EXPECT_EQ(session.document, before);
+    }
+}
+
 TEST(TableConversion, TablesAndTextBothWays)
 {
     CommandCase to_text = table_case("rows become tab-separated paragraphs", {{"a", "b"}, {"c", "d"}}, in_cell(1, 1),

@@ -338,6 +338,27 @@ void mend_vertical_merges_at(Table& table, std::size_t row)
     }
 }
 
+void mend_all_vertical_merges(Table& table)
+{
+    // Top down, so that an edge sees the row above it already settled.
+    for (std::size_t row = 0; row <= table.rows.size(); ++row)
+        mend_vertical_merges_at(table, row);
+}
+
+bool row_continues_merge(const Table& table, std::size_t row)
+{
+    if (row == 0 || row >= table.rows.size())
+        return false;
+    std::size_t column = 0;
+    for (const Cell& cell : table.rows[row].cells) {
+        const std::size_t start = column;
+        column += effective_span(cell.props);
+        if (cell.props.vmerge == VMerge::Continue && takes_part_in_merge(table.rows[row - 1], start))
+            return true;
+    }
+    return false;
+}
+
 void merge_cells_in_row(Table& table, std::size_t row, std::size_t first, std::size_t last)
 {
     if (row >= table.rows.size())

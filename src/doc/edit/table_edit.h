@@ -55,6 +55,11 @@ void remove_row(Table& table, std::size_t row);
 // continuing cell with nothing above to continue starts the merge, or is a plain cell when nothing
 // below continues it either; a starting cell just above that nothing continues is a plain cell.
 void mend_vertical_merges_at(Table& table, std::size_t row);
+// Every edge between rows mended as above, for an edit that moved cells or rows anywhere in the table.
+void mend_all_vertical_merges(Table& table);
+// Whether a cell of the row continues a vertical merge that a cell of the row above takes part in:
+// the two rows then belong together, as moving one without the other would cut the merge.
+[[nodiscard]] bool row_continues_merge(const Table& table, std::size_t row);
 // Cells first+1 .. last join cell `first`: their spans and blocks go to it, their properties go.
 void merge_cells_in_row(Table& table, std::size_t row, std::size_t first, std::size_t last);
 // Merges the rectangle of rows first_row .. last_row and grid columns first_column .. last_column

@@ -272,6 +272,18 @@ void apply_insert_params(doc::ContentControl& control, const json::Value& params
             date->format = std::move(*picture);
 }
 
+// What a tracked insertion adds carries its mark, as typed text does; `ins` is none when changes
+// are not tracked, and the properties are then taken as they are.
+doc::CharProps as_inserted(doc::CharProps props, std::optional<std::uint32_t> ins)
+{
+    if (ins) {
+        props.ins = ins;
+        props.del.reset();
+        props.fmtChange.reset();
+    }
+    return props;
+}
+
 [[nodiscard]] Result<json::Value> insert_wrapping(Session& session, doc::ContentControl control, const doc::Pos& start,
                                     const doc::Pos& end, const doc::CharProps& props)
 {
@@ -283,7 +295,7 @@ void apply_insert_params(doc::ContentControl& control, const json::Value& params
 }
 
 [[nodiscard]] Result<json::Value> insert_at_point(Session& session, doc::ContentControl control, const json::Value& params,
-                                    const doc::CharProps& props)
+                                    const doc::CharProps& props, std::optional<std::uint32_t> ins)
 {
     doc::Pos point = TRY(insertion_point(session));
     point = doc::caret_inside_block_controls(session.document, point);
@@ -306,7 +318,7 @@ void apply_insert_params(doc::ContentControl& control, const json::Value& params
     }
     if (!filled) {
         contents = shown_placeholder(control);
-        contents_props = placeholder_props(session, props);
+        contents_props = as_inserted(placeholder_props(session, props), ins);
         control.showingPlaceholder = true;
     }
 
@@ -345,7 +357,7 @@ doc::CharProps first_run_props(const doc::Paragraph& paragraph)
 }
 
 [[nodiscard]] Result<json::Value> insert_block(Session& session, doc::ContentControl control, const doc::Pos& start,
-                                 const doc::Pos& end)
+                                 const doc::Pos& end, std::optional<std::uint32_t> ins)
 {
     const doc::StoryRef story = start.story;
     const doc::BlockPath first = start.path;
@@ -353,7 +365,7 @@ doc::CharProps first_run_props(const doc::Paragraph& paragraph)
     const doc::Paragraph* first_paragraph = doc::paragraph_at(session.document, story, first);
     if (!first_paragraph)
         return tl::make_unexpected(CommandError::failed(std::string(kNoParagraph)));
-    const doc::CharProps start_props = without_placeholder_style(first_run_props(*first_paragraph));
+    const doc::CharProps start_props = as_inserted(without_placeholder_style(first_run_props(*first_paragraph)), ins);
 
     control.block = true;
     std::optional<doc::ContentControl> item;
@@ -366,7 +378,7 @@ doc::CharProps first_run_props(const doc::Paragraph& paragraph)
     if (first == last && first_paragraph->text().empty()) {
         const std::string placeholder = shown_placeholder(control);
         if (!placeholder.empty()) {
-            const doc::CharProps props = placeholder_props(session, start_props);
+            const doc::CharProps props = as_inserted(placeholder_props(session, start_props), ins);
             TRY(doc::insert_text_at(session.document, doc::Pos{story, first, 0}, placeholder, props));
             control.showingPlaceholder = true;
         }
@@ -375,7 +387,7 @@ doc::CharProps first_run_props(const doc::Paragraph& paragraph)
     const doc::Paragraph* last_paragraph = doc::paragraph_at(session.document, story, last);
     if (!last_paragraph)
         return tl::make_unexpected(CommandError::failed(std::string(kNoParagraph)));
-    const doc::CharProps end_props = end_marker_props(*last_paragraph);
+    const doc::CharProps end_props = as_inserted(end_marker_props(*last_paragraph), ins);
     doc::Pos at_end{story, last, last_paragraph->text().size()};
     if (item)
         at_end = TRY(doc::insert_object_at(session.document, at_end, doc::InlineObject(doc::InlineObject::ControlEnd{}),
@@ -409,12 +421,15 @@ doc::CharProps first_run_props(const doc::Paragraph& paragraph)
         return tl::make_unexpected(refuse_with_status(session, kControlContentsLocked));
 
     const Form form = choose_form(control, *first, start, end);
+    std::optional<std::uint32_t> ins;
+    if (session.document.settings->trackChanges)
+        ins = intern_revision(session, doc::RevisionKind::Insert);
     if (form == Form::Block)
-        return insert_block(session, std::move(control), start, end);
-    const doc::CharProps props = without_placeholder_style(run_props_holding(*first, start.off));
+        return insert_block(session, std::move(control), start, end, ins);
+    const doc::CharProps props = as_inserted(without_placeholder_style(run_props_holding(*first, start.off)), ins);
     if (form == Form::Wrap)
         return insert_wrapping(session, std::move(control), start, end, props);
-    return insert_at_point(session, std::move(control), params, props);
+    return insert_at_point(session, std::move(control), params, props, ins);
 }
 
 template <typename Kind>

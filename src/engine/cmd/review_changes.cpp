@@ -3,6 +3,7 @@
 #include "base/try.h"
 #include "base/utf8.h"
 #include "doc/block.h"
+#include "doc/control.h"
 #include "doc/format_revisions.h"
 #include "doc/edit/edit.h"
 #include "doc/edit/fragment.h"
@@ -796,6 +797,47 @@ bool has_change(const doc::CharProps& props) { return props.ins || props.del || 
 
 bool same_marks(const doc::CharProps& a, const doc::CharProps& b) { return a.ins == b.ins && a.del == b.del; }
 
+// A control marker one end of the range holds while its partner lies outside, both with the same
+// insertion or deletion mark: the two are one change, and resolving one alone would leave the
+// other without its pair.
+struct PartnerMarker {
+    doc::Pos at;
+    bool removed = false;  // the resolution takes it out of the text
+};
+
+std::vector<PartnerMarker> control_partners_outside(const Session& session, const doc::Pos& start, const doc::Pos& end,
+                                                    bool accept)
+{
+    std::vector<PartnerMarker> out;
+    const auto props_at = [&](const doc::Pos& pos) -> const doc::CharProps* {
+        const auto* paragraph = doc::paragraph_at(session.document, pos.story, pos.path);
+        return paragraph && pos.off < paragraph->text().size() ? &run_props_holding(*paragraph, pos.off) : nullptr;
+    };
+    const auto inside = [&](const doc::Pos& pos) { return !pos_before(pos, start) && pos_before(pos, end); };
+    for (const auto& entry : doc::content_controls_in_story(session.document, start.story)) {
+        const bool start_inside = inside(entry.start);
+        if (start_inside == inside(entry.end))
+            continue;
+        const doc::CharProps* held = props_at(start_inside ? entry.start : entry.end);
+        const doc::CharProps* partner = props_at(start_inside ? entry.end : entry.start);
+        if (!held || !partner || !(held->ins || held->del) || !same_marks(*held, *partner))
+            continue;
+        const bool removed = held->ins && held->del ? true : accept ? held->del.has_value() : held->ins.has_value();
+        out.push_back({start_inside ? entry.end : entry.start, removed});
+    }
+    // Last first, so that resolving one leaves the places of the others as they were.
+    std::sort(out.begin(), out.end(), [](const PartnerMarker& a, const PartnerMarker& b) { return pos_before(b.at, a.at); });
+    return out;
+}
+
+[[nodiscard]] Result<void> resolve_partner_marker(Session& session, const PartnerMarker& marker, bool accept)
+{
+    ResolveScope scope;
+    scope.start = marker.at.off;
+    scope.end = marker.at.off + doc::kObjectReplacementUtf8.size();
+    return resolve_revisions_in_paragraph(session, marker.at.story, marker.at.path, scope, accept);
+}
+
 bool starts_with_comment_marker(const doc::Paragraph& paragraph, std::uint64_t offset)
 {
     const auto* object = doc::object_at(paragraph, offset);
@@ -882,6 +924,11 @@ Result<json::Value> resolve_revisions_at_selection(Session& session, bool accept
             }
         }
     }
+    const auto partners = control_partners_outside(session, start, end, accept);
+    // Those after the range go before it is resolved, so that their places still hold.
+    for (const auto& partner : partners)
+        if (!pos_before(partner.at, end))
+            TRY(resolve_partner_marker(session, partner, accept));
     const auto names =
         move_names_in_range(session, start, end, mark_chosen ? std::optional(end.path) : std::nullopt);
     const auto paths = doc::paragraphs_in_range(session.document, start, end);
@@ -902,6 +949,13 @@ Result<json::Value> resolve_revisions_at_selection(Session& session, bool accept
             TRY(resolve_table_changes_at(session, start.story, path, accept));
     }
     TRY(resolve_row_revisions_at(session, start.story, rows, accept));
+    for (const auto& partner : partners) {
+        if (!pos_before(partner.at, start))
+            continue;
+        TRY(resolve_partner_marker(session, partner, accept));
+        if (partner.removed && partner.at.path == start.path)
+            start.off -= doc::kObjectReplacementUtf8.size();
+    }
     if (!names.empty())
         TRY(resolve_moves_by_name(session, names, accept));
     session.selection = selection_caret(start);

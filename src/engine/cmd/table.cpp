@@ -210,6 +210,9 @@ template <typename Change>
         doc::Table* target = TRY(doc::table_mut_at(session.document, caret.story, caret.table));
         auto& row_cells = target->rows[caret.row].cells;
         row_cells.erase(row_cells.begin() + static_cast<std::ptrdiff_t>(caret.cell));
+        // The cells after it move left, out from under the merges above and below them.
+        doc::mend_vertical_merges_at(*target, caret.row);
+        doc::mend_vertical_merges_at(*target, caret.row + 1);
     }
     return caret_to_cell(session, caret.table, caret.row, 0);
 }
@@ -898,19 +901,33 @@ std::optional<std::string> document_language(const Session& session)
         keys.push_back(std::move(key));
     }
 
-    doc::Table* target = TRY(doc::table_mut_at(session.document, caret.story, caret.table));
-    std::vector<std::size_t> order(keys.size());
-    for (std::size_t i = 0; i < order.size(); ++i)
-        order[i] = i;
-    std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
+    // Rows joined by a vertical merge move as one group, ordered by the key of its first row, so that
+    // no merge is cut apart or left to continue under a row it never started in.
+    std::vector<bool> joins_above(keys.size(), false);
+    std::vector<std::size_t> group_starts;
+    for (std::size_t i = 0; i < keys.size(); ++i) {
+        joins_above[i] = i > 0 && doc::row_continues_merge(*table, skip + i);
+        if (!joins_above[i])
+            group_starts.push_back(i);
+    }
+    std::stable_sort(group_starts.begin(), group_starts.end(), [&](std::size_t a, std::size_t b) {
         const int c = compare_keys(keys[a], keys[b]);
         return descending ? c > 0 : c < 0;
     });
+
+    doc::Table* target = TRY(doc::table_mut_at(session.document, caret.story, caret.table));
     std::vector<doc::Row> sorted;
-    sorted.reserve(order.size());
-    for (const std::size_t i : order)
-        sorted.push_back(std::move(target->rows[skip + i]));
+    sorted.reserve(keys.size());
+    for (const std::size_t first : group_starts) {
+        std::size_t i = first;
+        do {
+            sorted.push_back(std::move(target->rows[skip + i]));
+            ++i;
+        } while (i < keys.size() && joins_above[i]);
+    }
     std::move(sorted.begin(), sorted.end(), target->rows.begin() + static_cast<std::ptrdiff_t>(skip));
+    // A merge the header row starts cannot follow its rows into the sorted body.
+    doc::mend_all_vertical_merges(*target);
     TRY(touch_table_paragraphs(session, caret.table));
     return selection_to_json(session);
 }

@@ -101,7 +101,14 @@ def main():
 
         def load(path):
             url = uno.systemPathToFileUrl(os.path.abspath(path))
-            return desktop.loadComponentFromURL(url, "_blank", 0, (prop("Hidden", True),))
+            doc = desktop.loadComponentFromURL(url, "_blank", 0, (prop("Hidden", True),))
+            # A footnote or endnote reference shows its number ("1", "i") in LibreOffice's paragraph
+            # strings, and a reference in our text shows none; a zero-width label keeps the two alike.
+            if doc is not None:
+                for notes in (doc.getFootnotes(), doc.getEndnotes()):
+                    for i in range(notes.getCount()):
+                        notes.getByIndex(i).setLabel("\u200b")
+            return doc
 
         for path in sys.argv[1:]:
             name = os.path.basename(path)
