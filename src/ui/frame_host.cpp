@@ -4,6 +4,7 @@
 #include "base/log.h"
 #include "engine/cmd/export.h"
 #include "fonts/builtin_faces.h"
+#include "ui/app_picture.h"
 #include "ui/canvas.h"
 #include "ui/clipboard.h"
 #include "ui/close_dialog.h"
@@ -147,43 +148,6 @@ double wall_ms()
 {
     using namespace std::chrono;
     return static_cast<double>(duration_cast<microseconds>(system_clock::now().time_since_epoch()).count()) / 1000.0;
-}
-
-// Our own picture: the application mark, drawn once into a texture.
-std::vector<std::uint8_t> splash_picture_pixels(int side)
-{
-    std::vector<std::uint8_t> rgba(static_cast<std::size_t>(side) * static_cast<std::size_t>(side) * 4);
-    const float r = side * 0.22f;
-    for (int y = 0; y < side; ++y) {
-        for (int x = 0; x < side; ++x) {
-            const float fx = static_cast<float>(x) + 0.5f;
-            const float fy = static_cast<float>(y) + 0.5f;
-            const float dx = std::max({r - fx, fx - (side - r), 0.0f});
-            const float dy = std::max({r - fy, fy - (side - r), 0.0f});
-            const float outside = std::sqrt(dx * dx + dy * dy) - r;
-            const float cover = std::clamp(0.5f - outside, 0.0f, 1.0f);
-            const float t = (fx + fy) / (2.0f * side);
-            const int stop = std::min(static_cast<int>(t * 3), 2);
-            const float f = t * 3 - static_cast<float>(stop);
-            const Rgba a = kSpectrum[stop];
-            const Rgba b = kSpectrum[stop + 1];
-            float cr = a.r + (b.r - a.r) * f, cg = a.g + (b.g - a.g) * f, cb = a.b + (b.b - a.b) * f;
-            // A ring in the middle: the open page of the mark.
-            const float cx = fx - side / 2.0f, cy = fy - side / 2.0f;
-            const float ring = std::fabs(std::sqrt(cx * cx + cy * cy) - side * 0.24f);
-            if (ring < side * 0.05f && !(cx > 0 && std::fabs(cy) < side * 0.12f)) {
-                cr = 246;
-                cg = 241;
-                cb = 227;
-            }
-            std::uint8_t* p = &rgba[(static_cast<std::size_t>(y) * static_cast<std::size_t>(side) + static_cast<std::size_t>(x)) * 4];
-            p[0] = static_cast<std::uint8_t>(cr);
-            p[1] = static_cast<std::uint8_t>(cg);
-            p[2] = static_cast<std::uint8_t>(cb);
-            p[3] = static_cast<std::uint8_t>(cover * 255);
-        }
-    }
-    return rgba;
 }
 
 struct SplashFonts {
@@ -357,16 +321,17 @@ struct FrameHost::Impl {
         text->atlas_built();
     }
 
-    void make_picture()
+    // A picture that does not decode leaves a transparent texture: the rest of the splash is drawn.
+    void make_picture(const std::optional<SquarePicture>& picture)
     {
-        constexpr int kSide = 512;
-        const std::vector<std::uint8_t> pixels = splash_picture_pixels(kSide);
+        const SquarePicture shown = picture ? *picture : SquarePicture{1, std::vector<std::uint8_t>(4, 0)};
+        const auto side = static_cast<GLsizei>(shown.side);
         glGenTextures(1, &picture_texture);
         glBindTexture(GL_TEXTURE_2D, picture_texture);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
         glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, kSide, kSide, 0, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, side, side, 0, GL_RGBA, GL_UNSIGNED_BYTE, shown.rgba.data());
     }
 
     // Reads every waiting window-system event into the list.
@@ -785,11 +750,15 @@ tl::expected<std::unique_ptr<FrameHost>, std::string> FrameHost::create(const st
     if (!impl->window)
         return tl::make_unexpected(std::string(SDL_GetError()));
     SDL_SetWindowMinimumSize(impl->window, static_cast<int>(kMinWidth), static_cast<int>(kMinHeight));
-    {
-        // The window icon is the application mark at 256 × 256.
-        std::vector<std::uint8_t> icon = splash_picture_pixels(256);
+    const std::optional<SquarePicture> picture = app_picture();
+    if (!picture)
+        base::log::warn(kLogTarget, "app picture: the built-in picture does not decode");
+    if (picture) {
+        // The window icon is the application picture at 256 × 256.
+        SquarePicture icon = halve_picture(*picture);
+        const int side = static_cast<int>(icon.side);
         SDL_Surface* surface =
-            SDL_CreateRGBSurfaceWithFormatFrom(icon.data(), 256, 256, 32, 256 * 4, SDL_PIXELFORMAT_RGBA32);
+            SDL_CreateRGBSurfaceWithFormatFrom(icon.rgba.data(), side, side, 32, side * 4, SDL_PIXELFORMAT_RGBA32);
         if (surface) {
             SDL_SetWindowIcon(impl->window, surface);
             SDL_FreeSurface(surface);
@@ -836,7 +805,7 @@ tl::expected<std::unique_ptr<FrameHost>, std::string> FrameHost::create(const st
     if (!ImGui_ImplOpenGL3_Init("#version 330 core"))
         return tl::make_unexpected(std::string("the OpenGL 3 renderer could not start"));
     impl->renderer_started = true;
-    impl->make_picture();
+    impl->make_picture(picture);
     SDL_StartTextInput();
     return std::unique_ptr<FrameHost>(new FrameHost(std::move(impl)));
 }

@@ -69,6 +69,8 @@ TEST(Desktop, FirstFrameShowsTheSplash)
     expect_near(frame, 288, 92, {44, 56, 61}, 2);  // the background's focus
     expect_near(frame, 469, 863, {245, 158, 11}, 3);  // the bar's first column: amber
     expect_near(frame, 1439, 919, {6, 182, 212}, 3);  // the bottom line ends in cyan
+    expect_near(frame, 757, 256, {246, 241, 227}, 3);  // the picture's page
+    expect_near(frame, 714, 155, {44, 56, 61}, 3);     // and its heading line
 
     // The system clipboard's plain text, both ways.
     ASSERT_TRUE(open_clipboard());

@@ -1,3 +1,4 @@
+#include "ui/app_picture.h"
 #include "ui/splash.h"
 
 #include <gtest/gtest.h>
@@ -161,6 +162,57 @@ TEST(Splash, TimingFadeAndSkip)
     still.load_progress = LoadProgress{"x", 0};
     const auto frame = splash_show_frame(still, window(1200, 700, t0 + milliseconds(390)));
     EXPECT_EQ(all_of<ShapeCircle>(frame.shapes)[0]->fill, with_opacity(kWarmWhite, 0.55f));
+}
+
+// The built-in picture: a square with transparent corners around the opaque tile and page.
+TEST(AppPicture, BuiltInPictureAndItsHalf)
+{
+    const std::optional<SquarePicture> picture = app_picture();
+    ASSERT_TRUE(picture);
+    ASSERT_EQ(picture->side, kAppPictureSide);
+    ASSERT_EQ(picture->rgba.size(), std::size_t{512} * 512 * 4);
+    auto alpha = [](const SquarePicture& p, std::uint32_t x, std::uint32_t y) {
+        return p.rgba[(static_cast<std::size_t>(y) * p.side + x) * 4 + 3];
+    };
+    EXPECT_EQ(alpha(*picture, 0, 0), 0);
+    EXPECT_EQ(alpha(*picture, 511, 511), 0);
+    EXPECT_EQ(alpha(*picture, 256, 256), 255);
+    EXPECT_EQ(alpha(*picture, 256, 12), 255);  // the tile's straight top edge
+
+    const SquarePicture icon = halve_picture(*picture);
+    ASSERT_EQ(icon.side, 256u);
+    EXPECT_EQ(alpha(icon, 0, 0), 0);
+    EXPECT_EQ(alpha(icon, 128, 128), 255);
+}
+
+TEST(AppPicture, HalvingWeightsColourByAlpha)
+{
+    struct Case {
+        const char* what;
+        std::uint32_t side;
+        std::vector<std::uint8_t> rgba;
+        std::uint32_t want_side;
+        std::vector<std::uint8_t> want;
+    };
+    const std::vector<Case> cases = {
+        {"transparent pixels do not darken the colour", 2,
+         {200, 100, 50, 255, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}, 1, {200, 100, 50, 64}},
+        {"colour is the alpha-weighted mean", 2,
+         {255, 0, 0, 255, 0, 0, 255, 85, 255, 0, 0, 255, 0, 0, 255, 85}, 1, {191, 0, 64, 170}},
+        {"all transparent stays transparent black", 2, std::vector<std::uint8_t>(16, 0), 1, {0, 0, 0, 0}},
+        {"an odd side drops the last row and column", 3,
+         {10, 20, 30, 255, 10, 20, 30, 255, 99, 99, 99, 255,
+          10, 20, 30, 255, 10, 20, 30, 255, 99, 99, 99, 255,
+          99, 99, 99, 255, 99, 99, 99, 255, 99, 99, 99, 255},
+         1, {10, 20, 30, 255}},
+        {"a single pixel stays", 1, {1, 2, 3, 4}, 1, {1, 2, 3, 4}},
+        {"too few bytes give a transparent half", 4, {1, 2, 3, 4}, 2, std::vector<std::uint8_t>(16, 0)},
+    };
+    for (const Case& c : cases) {
+        const SquarePicture half = halve_picture(SquarePicture{c.side, c.rgba});
+        EXPECT_EQ(half.side, c.want_side) << c.what;
+        EXPECT_EQ(half.rgba, c.want) << c.what;
+    }
 }
 
 }
