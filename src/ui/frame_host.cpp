@@ -270,6 +270,7 @@ struct FrameHost::Impl {
     GLuint picture_texture = 0;
     std::list<PageTexture> page_textures;
     SplashFonts fonts;
+    ImVector<ImWchar> title_ranges;  // read by the atlas when it is built
     std::unique_ptr<TextLayer> text;  // shaped and bidirectional interface text
     std::string text_language;          // the interface language the text layer was prepared for
     std::shared_ptr<WakeTarget> wake = std::make_shared<WakeTarget>();
@@ -315,7 +316,14 @@ struct FrameHost::Impl {
         // glyphs are drawn near the size they were rasterised at.
         fonts.small = add(splash_outfit_regular(), 24);
         fonts.medium = add(splash_outfit_regular(), 41);
-        fonts.title = add(splash_outfit_semibold(), 101);
+        // The title is rasterised for its own letters only: at this size the whole Latin range
+        // would fill most of the atlas, which start-up builds and uploads before the first frame.
+        ImFontGlyphRangesBuilder title_letters;
+        title_letters.AddText(kProductName.data(), kProductName.data() + kProductName.size());
+        title_letters.BuildRanges(&title_ranges);
+        fonts.title = io.Fonts->AddFontFromMemoryTTF(const_cast<std::uint8_t*>(splash_outfit_semibold().data()),
+                                                     static_cast<int>(splash_outfit_semibold().size()), 101, &config,
+                                                     title_ranges.Data);
         text = TextLayer::create();
         io.Fonts->Build();
         text->atlas_built();
