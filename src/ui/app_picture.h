@@ -1,7 +1,7 @@
 #pragma once
 
 // The application picture: our own 512 × 512 mark, built into the program as a PNG. The splash
-// shows it and the window takes it, at half the size, as its icon.
+// shows it and the window takes it as its icon.
 
 #include <cstdint>
 #include <optional>
@@ -22,9 +22,5 @@ struct SquarePicture {
 
 // None only when the built-in bytes do not decode, which no input can cause.
 [[nodiscard]] std::optional<SquarePicture> app_picture();
-
-// Half the side (rounded down, at least 1): each pixel is the mean of the 2 × 2 block under it,
-// its colour weighted by alpha, so that the transparent corners do not darken the edge.
-[[nodiscard]] SquarePicture halve_picture(const SquarePicture& picture);
 
 }

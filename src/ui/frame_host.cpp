@@ -758,15 +758,14 @@ tl::expected<std::unique_ptr<FrameHost>, std::string> FrameHost::create(const st
     if (!impl->window)
         return tl::make_unexpected(std::string(SDL_GetError()));
     SDL_SetWindowMinimumSize(impl->window, static_cast<int>(kMinWidth), static_cast<int>(kMinHeight));
-    const std::optional<SquarePicture> picture = app_picture();
+    // The window icon is the application picture.
+    std::optional<SquarePicture> picture = app_picture();
     if (!picture)
-        base::log::warn(kLogTarget, "app picture: the built-in picture does not decode");
+        base::log::warn(kLogTarget, "app icon: the built-in PNG does not decode");
     if (picture) {
-        // The window icon is the application picture at 256 × 256.
-        SquarePicture icon = halve_picture(*picture);
-        const int side = static_cast<int>(icon.side);
+        const int side = static_cast<int>(picture->side);
         SDL_Surface* surface =
-            SDL_CreateRGBSurfaceWithFormatFrom(icon.rgba.data(), side, side, 32, side * 4, SDL_PIXELFORMAT_RGBA32);
+            SDL_CreateRGBSurfaceWithFormatFrom(picture->rgba.data(), side, side, 32, side * 4, SDL_PIXELFORMAT_RGBA32);
         if (surface) {
             SDL_SetWindowIcon(impl->window, surface);
             SDL_FreeSurface(surface);

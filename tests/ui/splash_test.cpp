@@ -165,7 +165,7 @@ TEST(Splash, TimingFadeAndSkip)
 }
 
 // The built-in picture: a square with transparent corners around the opaque tile and page.
-TEST(AppPicture, BuiltInPictureAndItsHalf)
+TEST(AppPicture, BuiltInPicture)
 {
     const std::optional<SquarePicture> picture = app_picture();
     ASSERT_TRUE(picture);
@@ -178,41 +178,6 @@ TEST(AppPicture, BuiltInPictureAndItsHalf)
     EXPECT_EQ(alpha(*picture, 511, 511), 0);
     EXPECT_EQ(alpha(*picture, 256, 256), 255);
     EXPECT_EQ(alpha(*picture, 256, 12), 255);  // the tile's straight top edge
-
-    const SquarePicture icon = halve_picture(*picture);
-    ASSERT_EQ(icon.side, 256u);
-    EXPECT_EQ(alpha(icon, 0, 0), 0);
-    EXPECT_EQ(alpha(icon, 128, 128), 255);
-}
-
-TEST(AppPicture, HalvingWeightsColourByAlpha)
-{
-    struct Case {
-        const char* what;
-        std::uint32_t side;
-        std::vector<std::uint8_t> rgba;
-        std::uint32_t want_side;
-        std::vector<std::uint8_t> want;
-    };
-    const std::vector<Case> cases = {
-        {"transparent pixels do not darken the colour", 2,
-         {200, 100, 50, 255, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}, 1, {200, 100, 50, 64}},
-        {"colour is the alpha-weighted mean", 2,
-         {255, 0, 0, 255, 0, 0, 255, 85, 255, 0, 0, 255, 0, 0, 255, 85}, 1, {191, 0, 64, 170}},
-        {"all transparent stays transparent black", 2, std::vector<std::uint8_t>(16, 0), 1, {0, 0, 0, 0}},
-        {"an odd side drops the last row and column", 3,
-         {10, 20, 30, 255, 10, 20, 30, 255, 99, 99, 99, 255,
-          10, 20, 30, 255, 10, 20, 30, 255, 99, 99, 99, 255,
-          99, 99, 99, 255, 99, 99, 99, 255, 99, 99, 99, 255},
-         1, {10, 20, 30, 255}},
-        {"a single pixel stays", 1, {1, 2, 3, 4}, 1, {1, 2, 3, 4}},
-        {"too few bytes give a transparent half", 4, {1, 2, 3, 4}, 2, std::vector<std::uint8_t>(16, 0)},
-    };
-    for (const Case& c : cases) {
-        const SquarePicture half = halve_picture(SquarePicture{c.side, c.rgba});
-        EXPECT_EQ(half.side, c.want_side) << c.what;
-        EXPECT_EQ(half.rgba, c.want) << c.what;
-    }
 }
 
 }
