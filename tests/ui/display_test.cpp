@@ -400,8 +400,8 @@ TEST_F(DrivenDesktop, TypesArabicAndLatinAndPlacesTheCaretByClicks)
     const float left = number(page->at(0)), top = number(page->at(1));
     const float width = number(page->at(2)), height = number(page->at(3));
     const float caret_x = number(caret->get("x")), caret_y = number(caret->get("y"));
-    const float length = number(caret->get("length"));
-    EXPECT_EQ(*caret->get("page"), json::Value(0));
+    const float length = number(caret->get("h"));
+    EXPECT_EQ(caret->as_object()->size(), 3u) << caret->to_compact();
     EXPECT_GT(caret_x, left);
     EXPECT_LT(caret_x, left + width);
     EXPECT_GT(caret_y, top);
@@ -519,7 +519,7 @@ TEST_F(DrivenDesktopSaving, QuittingSavesThroughTheDialogBeforeTheWindowCloses)
     const std::string words = "Words written before closing";
     type_words(words);
     EXPECT_EQ(request("app.quit").get("result")->to_compact(), R"({"pending":"saveChanges"})");
-    EXPECT_EQ(request("ui.inspect").get("result")->get("dialog")->to_compact(), R"("saveChanges")");
+    EXPECT_EQ(request("ui.inspect").get("result")->get("dialog")->to_compact(), R"({"dialog":"saveChanges"})");
     const json::Value saved = request("ui.saveChanges", json::Value::object({{"answer", "save"}}));
     EXPECT_TRUE(saved.get("ok") && *saved.get("ok") == json::Value(true)) << saved.to_compact();
     auto ended = child->wait(std::chrono::seconds(60));
