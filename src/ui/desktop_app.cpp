@@ -72,6 +72,7 @@ std::unique_ptr<DesktopApp> create_app(LaunchOptions options, const AppContext& 
     }
 
     app->progress = std::make_shared<StartupProgress>();
+    app->progress->set_right_to_left(app->state.interface_language == "ar");
     app->progress->mark_done(StartupStepIndex::Preferences);
     app->progress->mark_done(StartupStepIndex::UserFonts);
     if (context.settings_folder) {
