@@ -6,8 +6,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 
 namespace calvera::ui {
 namespace {
@@ -283,6 +285,35 @@ TEST(DesktopApp, OpensTheCommandLineFilesAndReportsFailures)
     EXPECT_TRUE(raw_app->state.notices.empty()) << raw_app->state.notices[0];
     EXPECT_EQ(raw_app->state.session.file_path, raw);  // the exact bytes, not the lossy name
     std::filesystem::remove_all(dir);
+}
+
+// The first document is a blank page of the user's region's paper, written by the session's author,
+// and a document opened over it keeps its own size.
+TEST(DesktopApp, StartsOnABlankPageOfTheLocalesPaper)
+{
+    const char* saved = std::getenv("LC_ALL");
+    const std::optional<std::string> restore = saved ? std::optional<std::string>(saved) : std::nullopt;
+    struct Case {
+        const char* locale;
+        float width;
+        float height;
+    };
+    for (const Case c : {Case{"en_US.UTF-8", 612.0f, 792.0f}, Case{"ar_SA.UTF-8", 595.3f, 841.9f},
+                         Case{"de_DE.UTF-8", 595.3f, 841.9f}, Case{"es_MX.UTF-8", 612.0f, 792.0f}}) {
+        SCOPED_TRACE(c.locale);
+        ::setenv("LC_ALL", c.locale, 1);
+        auto app = create_app(LaunchOptions{}, AppContext{std::nullopt, [] {}});
+        const auto& page = app->state.session.document.lastSection;
+        EXPECT_NEAR(page.pageW, c.width, 0.1);
+        EXPECT_NEAR(page.pageH, c.height, 0.1);
+        EXPECT_EQ(app->state.session.document.core->creator, app->state.session.author);
+        EXPECT_FALSE(app->state.session.modified);
+        EXPECT_FALSE(app->state.session.file_path.has_value());
+    }
+    if (restore)
+        ::setenv("LC_ALL", restore->c_str(), 1);
+    else
+        ::unsetenv("LC_ALL");
 }
 
 TEST(ControlDispatch, InputBatchesKeepPressAndReleaseApart)

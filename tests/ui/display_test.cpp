@@ -245,6 +245,8 @@ protected:
         auto env = testing::current_environment();
         env = testing::with_env(env, "DISPLAY", xvfb.display());
         env = testing::with_env(env, "XDG_CONFIG_HOME", home.string());
+        // The first document's paper follows the locale: these cases measure a Letter page.
+        env = testing::with_env(env, "LC_ALL", "en_US.UTF-8");
         for (const auto& [name, value] : more_env())
             env = testing::with_env(env, name, value);
         child.emplace(std::vector<std::string>{kBinary, "--control", std::to_string(port)}, env, home.string());
