@@ -1,6 +1,6 @@
 #include "convert.h"
 
-#include "cli_locale.h"
+#include "engine/environment_locale.h"
 #include "documents.h"
 
 #include "base/utf8.h"
@@ -247,7 +247,7 @@ CliOutcome run_convert(std::span<const std::string> args, const std::optional<st
         const std::string input = raw_input.value_or(convert.input);
         if (auto failure = check_input(input))
             return *failure;
-        engine::Locale locale = cli_locale();
+        engine::Locale locale = engine::environment_locale();
         if (convert.page_size)
             locale.paper = *convert.page_size == PageSize::A4 ? engine::Paper::A4 : engine::Paper::Letter;
         auto opened = engine::open_path_with_locale(input, std::nullopt, locale);

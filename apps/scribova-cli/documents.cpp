@@ -1,6 +1,6 @@
 #include "documents.h"
 
-#include "cli_locale.h"
+#include "engine/environment_locale.h"
 
 #include "base/utf8.h"
 #include "doc/construct.h"
@@ -63,7 +63,7 @@ CliOutcome write_json_line(const json::Value& value)
 
 std::variant<engine::Session, Failure> open_document_session(const std::string& path)
 {
-    const engine::Locale locale = cli_locale();
+    const engine::Locale locale = engine::environment_locale();
     auto opened = engine::open_path_with_locale(path, std::nullopt, locale);
     if (!opened)
         return Failure{command_error_text(opened.error())};
@@ -77,7 +77,7 @@ std::variant<engine::Session, Failure> open_document_session(const std::string& 
 engine::Session new_document_session(doc::Document document)
 {
     engine::Session session = engine::session_new(std::move(document));
-    session.locale = cli_locale();
+    session.locale = engine::environment_locale();
     return session;
 }
 

@@ -319,16 +319,15 @@ json::Value control_state_snapshot(AppState& state)
     out.set("ui", ui_state_to_json(ui_settings_snapshot(state)));
     out.set("view", engine::view_state_to_json(state.session.view));
     const std::optional<std::string> dialog = open_close_dialog_key(state);
-    out.set("dialog", dialog ? json::Value(*dialog) : json::Value(nullptr));
+    out.set("dialog", dialog ? json::Value::object({{"dialog", *dialog}}) : json::Value(nullptr));
     out.set("window", json::Value::array({finite_or_null(state.window_size.x), finite_or_null(state.window_size.y)}));
     out.set("canvasRect", state.canvas_rect ? rect_value(*state.canvas_rect) : json::Value(nullptr));
     out.set("pages", std::move(pages));
     out.set("scale", finite_or_null(state.session.view.zoom));
     if (const auto& caret = state.canvas.caret) {
-        out.set("caret", json::Value::object({{"page", caret->page},
-                                              {"x", finite_or_null(caret->top.x)},
+        out.set("caret", json::Value::object({{"x", finite_or_null(caret->top.x)},
                                               {"y", finite_or_null(caret->top.y)},
-                                              {"length", finite_or_null(caret->length)}}));
+                                              {"h", finite_or_null(caret->length)}}));
     } else {
         out.set("caret", nullptr);
     }

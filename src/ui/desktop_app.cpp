@@ -5,6 +5,8 @@
 #include "base/files.h"
 #include "base/utf8.h"
 #include "doc/construct.h"
+#include "engine/cmd/file.h"
+#include "engine/environment_locale.h"
 #include "engine/executor.h"
 #include "formats/flow/pictures.h"
 #include "ui/control_dispatch.h"
@@ -64,7 +66,13 @@ void open_command_line_files(DesktopApp& app, const LaunchOptions& options, std:
 
 std::unique_ptr<DesktopApp> create_app(LaunchOptions options, const AppContext& context)
 {
-    auto app = std::make_unique<DesktopApp>(engine::session_new(doc::new_document()));
+    // The first document follows the user's locale (its paper size) and carries the session's
+    // author. The built-in sample document is not part of the program yet, so --sample starts
+    // from the same blank page.
+    engine::Session session = engine::session_new(doc::new_document());
+    session.locale = engine::environment_locale();
+    engine::replace_document(session, engine::new_blank_document(session));
+    auto app = std::make_unique<DesktopApp>(std::move(session));
     app->settings_folder = context.settings_folder;
     if (context.settings_folder) {
         if (auto saved = read_ui_state_file(*context.settings_folder))
@@ -72,6 +80,7 @@ std::unique_ptr<DesktopApp> create_app(LaunchOptions options, const AppContext& 
     }
 
     app->progress = std::make_shared<StartupProgress>();
+    app->progress->set_right_to_left(app->state.interface_language == "ar");
     app->progress->mark_done(StartupStepIndex::Preferences);
     app->progress->mark_done(StartupStepIndex::UserFonts);
     if (context.settings_folder) {

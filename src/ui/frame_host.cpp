@@ -4,6 +4,7 @@
 #include "base/log.h"
 #include "engine/cmd/export.h"
 #include "fonts/builtin_faces.h"
+#include "ui/app_picture.h"
 #include "ui/canvas.h"
 #include "ui/clipboard.h"
 #include "ui/close_dialog.h"
@@ -149,43 +150,6 @@ double wall_ms()
     return static_cast<double>(duration_cast<microseconds>(system_clock::now().time_since_epoch()).count()) / 1000.0;
 }
 
-// Our own picture: the application mark, drawn once into a texture.
-std::vector<std::uint8_t> splash_picture_pixels(int side)
-{
-    std::vector<std::uint8_t> rgba(static_cast<std::size_t>(side) * static_cast<std::size_t>(side) * 4);
-    const float r = side * 0.22f;
-    for (int y = 0; y < side; ++y) {
-        for (int x = 0; x < side; ++x) {
-            const float fx = static_cast<float>(x) + 0.5f;
-            const float fy = static_cast<float>(y) + 0.5f;
-            const float dx = std::max({r - fx, fx - (side - r), 0.0f});
-            const float dy = std::max({r - fy, fy - (side - r), 0.0f});
-            const float outside = std::sqrt(dx * dx + dy * dy) - r;
-            const float cover = std::clamp(0.5f - outside, 0.0f, 1.0f);
-            const float t = (fx + fy) / (2.0f * side);
-            const int stop = std::min(static_cast<int>(t * 3), 2);
-            const float f = t * 3 - static_cast<float>(stop);
-            const Rgba a = kSpectrum[stop];
-            const Rgba b = kSpectrum[stop + 1];
-            float cr = a.r + (b.r - a.r) * f, cg = a.g + (b.g - a.g) * f, cb = a.b + (b.b - a.b) * f;
-            // A ring in the middle: the open page of the mark.
-            const float cx = fx - side / 2.0f, cy = fy - side / 2.0f;
-            const float ring = std::fabs(std::sqrt(cx * cx + cy * cy) - side * 0.24f);
-            if (ring < side * 0.05f && !(cx > 0 && std::fabs(cy) < side * 0.12f)) {
-                cr = 246;
-                cg = 241;
-                cb = 227;
-            }
-            std::uint8_t* p = &rgba[(static_cast<std::size_t>(y) * static_cast<std::size_t>(side) + static_cast<std::size_t>(x)) * 4];
-            p[0] = static_cast<std::uint8_t>(cr);
-            p[1] = static_cast<std::uint8_t>(cg);
-            p[2] = static_cast<std::uint8_t>(cb);
-            p[3] = static_cast<std::uint8_t>(cover * 255);
-        }
-    }
-    return rgba;
-}
-
 struct SplashFonts {
     ImFont* small = nullptr;  // step labels
     ImFont* medium = nullptr; // subtitle
@@ -306,6 +270,7 @@ struct FrameHost::Impl {
     GLuint picture_texture = 0;
     std::list<PageTexture> page_textures;
     SplashFonts fonts;
+    ImVector<ImWchar> title_ranges;  // read by the atlas when it is built
     std::unique_ptr<TextLayer> text;  // shaped and bidirectional interface text
     std::string text_language;          // the interface language the text layer was prepared for
     std::shared_ptr<WakeTarget> wake = std::make_shared<WakeTarget>();
@@ -351,22 +316,30 @@ struct FrameHost::Impl {
         // glyphs are drawn near the size they were rasterised at.
         fonts.small = add(splash_outfit_regular(), 24);
         fonts.medium = add(splash_outfit_regular(), 41);
-        fonts.title = add(splash_outfit_semibold(), 101);
+        // The title is rasterised for its own letters only: at this size the whole Latin range
+        // would fill most of the atlas, which start-up builds and uploads before the first frame.
+        ImFontGlyphRangesBuilder title_letters;
+        title_letters.AddText(kProductName.data(), kProductName.data() + kProductName.size());
+        title_letters.BuildRanges(&title_ranges);
+        fonts.title = io.Fonts->AddFontFromMemoryTTF(const_cast<std::uint8_t*>(splash_outfit_semibold().data()),
+                                                     static_cast<int>(splash_outfit_semibold().size()), 101, &config,
+                                                     title_ranges.Data);
         text = TextLayer::create();
         io.Fonts->Build();
         text->atlas_built();
     }
 
-    void make_picture()
+    // A picture that does not decode leaves a transparent texture: the rest of the splash is drawn.
+    void make_picture(const std::optional<SquarePicture>& picture)
     {
-        constexpr int kSide = 512;
-        const std::vector<std::uint8_t> pixels = splash_picture_pixels(kSide);
+        const SquarePicture shown = picture ? *picture : SquarePicture{1, std::vector<std::uint8_t>(4, 0)};
+        const auto side = static_cast<GLsizei>(shown.side);
         glGenTextures(1, &picture_texture);
         glBindTexture(GL_TEXTURE_2D, picture_texture);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
         glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, kSide, kSide, 0, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, side, side, 0, GL_RGBA, GL_UNSIGNED_BYTE, shown.rgba.data());
     }
 
     // Reads every waiting window-system event into the list.
@@ -785,11 +758,14 @@ tl::expected<std::unique_ptr<FrameHost>, std::string> FrameHost::create(const st
     if (!impl->window)
         return tl::make_unexpected(std::string(SDL_GetError()));
     SDL_SetWindowMinimumSize(impl->window, static_cast<int>(kMinWidth), static_cast<int>(kMinHeight));
-    {
-        // The window icon is the application mark at 256 × 256.
-        std::vector<std::uint8_t> icon = splash_picture_pixels(256);
+    // The window icon is the application picture.
+    std::optional<SquarePicture> picture = app_picture();
+    if (!picture)
+        base::log::warn(kLogTarget, "app icon: the built-in PNG does not decode");
+    if (picture) {
+        const int side = static_cast<int>(picture->side);
         SDL_Surface* surface =
-            SDL_CreateRGBSurfaceWithFormatFrom(icon.data(), 256, 256, 32, 256 * 4, SDL_PIXELFORMAT_RGBA32);
+            SDL_CreateRGBSurfaceWithFormatFrom(picture->rgba.data(), side, side, 32, side * 4, SDL_PIXELFORMAT_RGBA32);
         if (surface) {
             SDL_SetWindowIcon(impl->window, surface);
             SDL_FreeSurface(surface);
@@ -836,7 +812,7 @@ tl::expected<std::unique_ptr<FrameHost>, std::string> FrameHost::create(const st
     if (!ImGui_ImplOpenGL3_Init("#version 330 core"))
         return tl::make_unexpected(std::string("the OpenGL 3 renderer could not start"));
     impl->renderer_started = true;
-    impl->make_picture();
+    impl->make_picture(picture);
     SDL_StartTextInput();
     return std::unique_ptr<FrameHost>(new FrameHost(std::move(impl)));
 }

@@ -1,4 +1,5 @@
-// The splash faces, bracketed by start and end symbols that splash_faces.cpp reads.
+// The splash faces and the application picture, bracketed by start and end symbols that
+// splash_faces.cpp and app_picture.cpp read.
     .section .rodata.calvera_splash_faces, "a"
 
 #define CALVERA_FACE(name, file)  \
@@ -12,5 +13,6 @@ name##_end:                       \
 
 CALVERA_FACE(calvera_splash_outfit_regular, "Outfit-Regular.ttf")
 CALVERA_FACE(calvera_splash_outfit_semibold, "Outfit-SemiBold.ttf")
+CALVERA_FACE(calvera_app_picture, "app-picture.png")
 
     .section .note.GNU-stack, "", @progbits

@@ -1,4 +1,4 @@
-#include "cli_locale.h"
+#include "engine/environment_locale.h"
 #include "documents.h"
 
 #include "base/env.h"
@@ -12,6 +12,7 @@
 #include <unistd.h>
 
 using namespace calvera;
+using namespace calvera::engine;
 using namespace calvera::cli;
 
 TEST(CliLocale, TellsUsableLocaleTexts)
@@ -81,7 +82,7 @@ TEST(CliLocale, FollowsPosixPrecedence)
             ASSERT_TRUE(base::env::unset(name));
         for (const auto& [name, value] : c.env)
             ASSERT_TRUE(base::env::set(name, value));
-        const auto got = cli_locale_texts();
+        const auto got = environment_locale_texts();
         EXPECT_EQ(got.base, c.base);
         EXPECT_EQ(got.paper, c.paper);
         EXPECT_EQ(got.measurement, c.measurement);
@@ -143,7 +144,7 @@ TEST(CliLocale, GivesTheEngineLocaleWithItsPreferences)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         const LocaleEnvironment env(c.env);
-        const engine::Locale locale = cli_locale();
+        const engine::Locale locale = environment_locale();
         EXPECT_EQ(locale.region, c.region);
         EXPECT_EQ(engine::default_paper_size(locale), c.paper);
         EXPECT_EQ(engine::default_measurement(locale), c.measurement);

@@ -380,11 +380,19 @@ TEST(TextInput, EnterInEmptyListItemStepsOut)
 
 TEST(TextInput, TrackedTypingAndEnterCarryRevisions)
 {
+    // Revisions are shared within one second of the clock: two commands that straddle a second
+    // boundary rightly make two, so the pair is run again until both fall in one second.
     auto session = session_new(doc::document_from_plain_text("ab"));
-    session.document.settings.make_mut().trackChanges = true;
-    session.selection = selection_caret(doc::body_pos(0, 2));
-    ASSERT_TRUE(execute(session, "text.insert", json::Value::object({{"text", "c"}})).has_value());
-    ASSERT_TRUE(execute(session, "text.newParagraph", json::Value::object()).has_value());
+    for (int attempt = 0; attempt < 5; ++attempt) {
+        session = session_new(doc::document_from_plain_text("ab"));
+        session.document.settings.make_mut().trackChanges = true;
+        session.selection = selection_caret(doc::body_pos(0, 2));
+        const std::string before = utc_now_iso8601();
+        ASSERT_TRUE(execute(session, "text.insert", json::Value::object({{"text", "c"}})).has_value());
+        ASSERT_TRUE(execute(session, "text.newParagraph", json::Value::object()).has_value());
+        if (utc_now_iso8601() == before)
+            break;
+    }
     ASSERT_EQ(session.document.revisions->size(), 1U);
     EXPECT_EQ(doc::char_props_at(paragraph(session, 0), 3).ins, std::optional<std::uint32_t>(0));
     EXPECT_EQ(paragraph(session, 0).mark().ins, std::optional<std::uint32_t>(0));

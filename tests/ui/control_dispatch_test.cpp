@@ -5,8 +5,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 
 namespace calvera::ui {
 namespace {
@@ -158,6 +161,65 @@ TEST(ControlDispatch, CommandsReachTheSession)
     EXPECT_TRUE(d.state.close.may_close_window);
 }
 
+// The state reply's view: every key of the record, nested ones included (objects keep their keys
+// sorted, so the record's own order is not what is compared).
+TEST(ControlDispatch, TheStateReplyWritesTheWholeView)
+{
+    Dispatcher d;
+    auto view = [&] {
+        const json::Value report = d.call("ui.inspect");
+        const json::Value* written = report.get("result") ? report.get("result")->get("view") : nullptr;
+        return written ? *written : json::Value();
+    };
+    std::vector<std::string_view> keys = {
+        "zoom", "mode", "readMode", "focusMode", "marks", "ruler", "gridlines", "tableGridlines", "navPane",
+        "stylesPane", "styleInspector", "commentsPane", "clipboardPane", "smartArtPane", "accessibilityPane",
+        "altTextPane", "multiPage", "singleColumn", "fit", "webWidth", "darkMode", "showMarkup", "trackChangesPane",
+        "proofing", "numeral", "hideInk", "draw", "fieldCodes", "hideWhiteSpace", "outline", "designMode",
+        "fullScreen"};
+    std::sort(keys.begin(), keys.end());
+    const json::Value fresh = view();
+    ASSERT_TRUE(fresh.as_object()) << fresh.to_compact();
+    std::vector<std::string_view> written;
+    for (const auto& [key, value] : *fresh.as_object())
+        written.push_back(key);
+    EXPECT_EQ(written, keys);
+
+    struct Expect {
+        std::string_view key;
+        std::string_view compact;
+    };
+    const Expect fresh_values[] = {
+        {"zoom", "1.0"},          {"mode", R"("print")"},    {"ruler", "true"},           {"tableGridlines", "true"},
+        {"multiPage", "false"},   {"singleColumn", "false"}, {"fit", R"("")"},            {"webWidth", "800.0"},
+        {"showMarkup", "true"},   {"proofing", "true"},      {"numeral", R"("arabic")"},  {"marks", "false"},
+        {"outline", R"({"collapsed":[],"firstLineOnly":false,"hideFormatting":false,"showLevel":0})"},
+    };
+    for (const Expect& e : fresh_values)
+        EXPECT_EQ(fresh.get(e.key)->to_compact(), e.compact) << e.key;
+    const json::Value* draw = fresh.get("draw");
+    ASSERT_TRUE(draw && draw->as_object());
+    std::vector<std::string_view> draw_keys;
+    for (const auto& [key, value] : *draw->as_object())
+        draw_keys.push_back(key);
+    EXPECT_EQ(draw_keys, (std::vector<std::string_view>{"highlighter", "inkToShape", "mode", "pen", "pencil", "pens"}));
+    EXPECT_EQ(draw->get("mode")->to_compact(), R"("select")");
+
+    // Fitting the page width shows one column; a plain percentage clears the fit again.
+    ASSERT_EQ(d.call("engine.execute", params(R"({"command": "view.zoom", "params": {"value": "pageWidth"}})"))
+                  .get("ok")->as_bool(),
+              true);
+    const json::Value fitted = view();
+    EXPECT_EQ(fitted.get("fit")->to_compact(), R"("pageWidth")");
+    EXPECT_EQ(fitted.get("singleColumn")->to_compact(), "true");
+    EXPECT_EQ(fitted.get("multiPage")->to_compact(), "false");
+    ASSERT_EQ(d.call("engine.execute", params(R"({"command": "view.zoom", "params": {"value": 150}})"))
+                  .get("ok")->as_bool(),
+              true);
+    EXPECT_EQ(view().get("zoom")->to_compact(), "1.5");
+    EXPECT_EQ(view().get("fit")->to_compact(), R"("")");
+}
+
 TEST(ControlDispatch, ScreenshotsAreAnsweredByTheirOwnCapture)
 {
     AppState state{engine::session_new(doc::new_document())};
@@ -223,6 +285,35 @@ TEST(DesktopApp, OpensTheCommandLineFilesAndReportsFailures)
     EXPECT_TRUE(raw_app->state.notices.empty()) << raw_app->state.notices[0];
     EXPECT_EQ(raw_app->state.session.file_path, raw);  // the exact bytes, not the lossy name
     std::filesystem::remove_all(dir);
+}
+
+// The first document is a blank page of the user's region's paper, written by the session's author,
+// and a document opened over it keeps its own size.
+TEST(DesktopApp, StartsOnABlankPageOfTheLocalesPaper)
+{
+    const char* saved = std::getenv("LC_ALL");
+    const std::optional<std::string> restore = saved ? std::optional<std::string>(saved) : std::nullopt;
+    struct Case {
+        const char* locale;
+        float width;
+        float height;
+    };
+    for (const Case c : {Case{"en_US.UTF-8", 612.0f, 792.0f}, Case{"ar_SA.UTF-8", 595.3f, 841.9f},
+                         Case{"de_DE.UTF-8", 595.3f, 841.9f}, Case{"es_MX.UTF-8", 612.0f, 792.0f}}) {
+        SCOPED_TRACE(c.locale);
+        ::setenv("LC_ALL", c.locale, 1);
+        auto app = create_app(LaunchOptions{}, AppContext{std::nullopt, [] {}});
+        const auto& page = app->state.session.document.lastSection;
+        EXPECT_NEAR(page.pageW, c.width, 0.1);
+        EXPECT_NEAR(page.pageH, c.height, 0.1);
+        EXPECT_EQ(app->state.session.document.core->creator, app->state.session.author);
+        EXPECT_FALSE(app->state.session.modified);
+        EXPECT_FALSE(app->state.session.file_path.has_value());
+    }
+    if (restore)
+        ::setenv("LC_ALL", restore->c_str(), 1);
+    else
+        ::unsetenv("LC_ALL");
 }
 
 TEST(ControlDispatch, InputBatchesKeepPressAndReleaseApart)

@@ -69,6 +69,8 @@ TEST(Desktop, FirstFrameShowsTheSplash)
     expect_near(frame, 288, 92, {44, 56, 61}, 2);  // the background's focus
     expect_near(frame, 469, 863, {245, 158, 11}, 3);  // the bar's first column: amber
     expect_near(frame, 1439, 919, {6, 182, 212}, 3);  // the bottom line ends in cyan
+    expect_near(frame, 757, 256, {246, 241, 227}, 3);  // the picture's page
+    expect_near(frame, 714, 155, {44, 56, 61}, 3);     // and its heading line
 
     // The system clipboard's plain text, both ways.
     ASSERT_TRUE(open_clipboard());
@@ -243,6 +245,8 @@ protected:
         auto env = testing::current_environment();
         env = testing::with_env(env, "DISPLAY", xvfb.display());
         env = testing::with_env(env, "XDG_CONFIG_HOME", home.string());
+        // The first document's paper follows the locale: these cases measure a Letter page.
+        env = testing::with_env(env, "LC_ALL", "en_US.UTF-8");
         for (const auto& [name, value] : more_env())
             env = testing::with_env(env, name, value);
         child.emplace(std::vector<std::string>{kBinary, "--control", std::to_string(port)}, env, home.string());
@@ -398,8 +402,8 @@ TEST_F(DrivenDesktop, TypesArabicAndLatinAndPlacesTheCaretByClicks)
     const float left = number(page->at(0)), top = number(page->at(1));
     const float width = number(page->at(2)), height = number(page->at(3));
     const float caret_x = number(caret->get("x")), caret_y = number(caret->get("y"));
-    const float length = number(caret->get("length"));
-    EXPECT_EQ(*caret->get("page"), json::Value(0));
+    const float length = number(caret->get("h"));
+    EXPECT_EQ(caret->as_object()->size(), 3u) << caret->to_compact();
     EXPECT_GT(caret_x, left);
     EXPECT_LT(caret_x, left + width);
     EXPECT_GT(caret_y, top);
@@ -517,7 +521,7 @@ TEST_F(DrivenDesktopSaving, QuittingSavesThroughTheDialogBeforeTheWindowCloses)
     const std::string words = "Words written before closing";
     type_words(words);
     EXPECT_EQ(request("app.quit").get("result")->to_compact(), R"({"pending":"saveChanges"})");
-    EXPECT_EQ(request("ui.inspect").get("result")->get("dialog")->to_compact(), R"("saveChanges")");
+    EXPECT_EQ(request("ui.inspect").get("result")->get("dialog")->to_compact(), R"({"dialog":"saveChanges"})");
     const json::Value saved = request("ui.saveChanges", json::Value::object({{"answer", "save"}}));
     EXPECT_TRUE(saved.get("ok") && *saved.get("ok") == json::Value(true)) << saved.to_compact();
     auto ended = child->wait(std::chrono::seconds(60));

@@ -45,25 +45,30 @@ TEST(Linking, OnlyTheDesktopProgramNeedsTheWindowSystem)
     ASSERT_FALSE(cli.empty());
     for (const std::string& name : cli)
         EXPECT_FALSE(is_desktop_library(name)) << "calvera-cli needs " << name;
-    const auto desktop = needed_libraries(bin + "/apps/scribova/calvera");
+    // A program that loads its libraries on first use names none of them: its ordinary link does.
+    const char* linked = CALVERA_LAZY_LIBRARIES ? "/apps/scribova/calvera-eager" : "/apps/scribova/calvera";
+    const auto desktop = needed_libraries(bin + linked);
     EXPECT_TRUE(std::any_of(desktop.begin(), desktop.end(), [](const std::string& n) { return n.starts_with("libSDL2"); }));
 }
 
 // The libraries behind PDF, pictures, encryption, OLE files and shaping are opened on first use, so
 // a command that needs none of them (`--version`, a text conversion) does not pay for loading and
-// relocating them and their own dependencies at start-up.
-TEST(Linking, TheCommandLineProgramOpensItsHeavyLibrariesOnFirstUse)
+// relocating them and their own dependencies at start-up, nor does the desktop program before its
+// first frame, which needs only the window system, GL and the interface's text.
+TEST(Linking, ProgramsOpenTheirHeavyLibrariesOnFirstUse)
 {
     if (!CALVERA_LAZY_LIBRARIES)
         GTEST_SKIP() << "this build links every library at start-up";
     if (::access("/usr/bin/readelf", X_OK) != 0)
         GTEST_SKIP() << "readelf is not installed";
-    const auto cli = needed_libraries(std::string(CALVERA_BINARY_DIR) + "/apps/scribova-cli/calvera-cli");
-    ASSERT_FALSE(cli.empty());
-    for (const std::string& name : cli) {
-        for (std::string_view heavy : {"libqpdf", "libcairo", "libgsf", "libglib", "libcrypto", "libtiff", "libpng",
-                                       "libjpeg", "libharfbuzz", "libfreetype", "libzip"})
-            EXPECT_FALSE(name.starts_with(heavy)) << "calvera-cli loads " << name << " at start-up";
+    for (std::string_view program : {"/apps/scribova-cli/calvera-cli", "/apps/scribova/calvera"}) {
+        const auto needed = needed_libraries(std::string(CALVERA_BINARY_DIR) + std::string(program));
+        ASSERT_FALSE(needed.empty()) << program;
+        for (const std::string& name : needed) {
+            for (std::string_view heavy : {"libqpdf", "libcairo", "libgsf", "libglib", "libcrypto", "libtiff", "libpng",
+                                           "libjpeg", "libharfbuzz", "libfreetype", "libzip", "libSDL2", "libGL"})
+                EXPECT_FALSE(name.starts_with(heavy)) << program << " loads " << name << " at start-up";
+        }
     }
 }
 

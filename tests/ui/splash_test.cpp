@@ -1,3 +1,4 @@
+#include "ui/app_picture.h"
 #include "ui/splash.h"
 
 #include <gtest/gtest.h>
@@ -161,6 +162,22 @@ TEST(Splash, TimingFadeAndSkip)
     still.load_progress = LoadProgress{"x", 0};
     const auto frame = splash_show_frame(still, window(1200, 700, t0 + milliseconds(390)));
     EXPECT_EQ(all_of<ShapeCircle>(frame.shapes)[0]->fill, with_opacity(kWarmWhite, 0.55f));
+}
+
+// The built-in picture: a square with transparent corners around the opaque tile and page.
+TEST(AppPicture, BuiltInPicture)
+{
+    const std::optional<SquarePicture> picture = app_picture();
+    ASSERT_TRUE(picture);
+    ASSERT_EQ(picture->side, kAppPictureSide);
+    ASSERT_EQ(picture->rgba.size(), std::size_t{512} * 512 * 4);
+    auto alpha = [](const SquarePicture& p, std::uint32_t x, std::uint32_t y) {
+        return p.rgba[(static_cast<std::size_t>(y) * p.side + x) * 4 + 3];
+    };
+    EXPECT_EQ(alpha(*picture, 0, 0), 0);
+    EXPECT_EQ(alpha(*picture, 511, 511), 0);
+    EXPECT_EQ(alpha(*picture, 256, 256), 255);
+    EXPECT_EQ(alpha(*picture, 256, 12), 255);  // the tile's straight top edge
 }
 
 }

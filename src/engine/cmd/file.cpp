@@ -81,12 +81,7 @@ void set_password(Session& session, std::string_view password)
     if (name && one_of(*name, kBuiltInDocuments))
         return tl::make_unexpected(CommandError::not_available(
             "file.new: the built-in document `" + std::string(*name) + "` is not part of the program yet"));
-    doc::Document document = blank_session_document(session);
-    const std::string author = clean_user_name(session.author).value_or(std::string(kFallbackAuthor));
-    auto& core = document.core.make_mut();
-    core.creator = author;
-    core.lastModifiedBy = author;
-    replace_document(session, std::move(document));
+    replace_document(session, new_blank_document(session));
     session.file_path.reset();
     return selection_to_json(session);
 }
@@ -489,6 +484,16 @@ doc::Document blank_session_document(const Session& session)
     document.lastSection.pageW = page.pageW;
     document.lastSection.pageH = page.pageH;
     doc::normalize_document(document);
+    return document;
+}
+
+doc::Document new_blank_document(const Session& session)
+{
+    doc::Document document = blank_session_document(session);
+    const std::string author = clean_user_name(session.author).value_or(std::string(kFallbackAuthor));
+    auto& core = document.core.make_mut();
+    core.creator = author;
+    core.lastModifiedBy = author;
     return document;
 }
 

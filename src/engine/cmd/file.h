@@ -23,8 +23,11 @@ struct Session;
 inline constexpr std::size_t kMaxPasswordChars = 255;
 inline constexpr std::size_t kMaxDocumentNameChars = 200;
 
-// The blank document of file.new and of empty files opened.
+// The blank document of empty files opened.
 [[nodiscard]] doc::Document blank_session_document(const Session& session);
+// The blank document of file.new and of the desktop's start: as above, with the session's author as
+// its creator and last editor.
+[[nodiscard]] doc::Document new_blank_document(const Session& session);
 // The output options a save or export command asks for, with the session's Print Markup setting
 // and markup view as defaults.
 [[nodiscard]] SaveOptions markup_param(const Session& session, const json::Value& params);

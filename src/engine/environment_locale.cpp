@@ -1,9 +1,9 @@
-#include "cli_locale.h"
+#include "engine/environment_locale.h"
 
 #include "base/env.h"
 #include "base/utf8.h"
 
-namespace calvera::cli {
+namespace calvera::engine {
 
 namespace {
 
@@ -54,9 +54,9 @@ bool is_usable_locale(std::string_view text)
     return !trimmed.starts_with("C.");
 }
 
-engine::Locale parse_locale(std::string_view text)
+Locale parse_locale(std::string_view text)
 {
-    engine::Locale locale{.language = {}, .region = {}};
+    Locale locale{.language = {}, .region = {}};
     text = text.substr(0, text.find_first_of(".@"));
     if (text.empty())
         return locale;
@@ -67,29 +67,29 @@ engine::Locale parse_locale(std::string_view text)
     return locale;
 }
 
-engine::Locale apply_locale_categories(engine::Locale base, std::optional<std::string_view> paper,
+Locale apply_locale_categories(Locale base, std::optional<std::string_view> paper,
                                        std::optional<std::string_view> measurement)
 {
     if (paper)
-        base.paper = engine::is_letter_region(parse_locale(*paper).region) ? engine::Paper::Letter : engine::Paper::A4;
+        base.paper = is_letter_region(parse_locale(*paper).region) ? Paper::Letter : Paper::A4;
     if (measurement)
-        base.measurement = engine::is_us_measurement_region(parse_locale(*measurement).region)
-                               ? engine::Measurement::UsCustomary
-                               : engine::Measurement::Metric;
+        base.measurement = is_us_measurement_region(parse_locale(*measurement).region)
+                               ? Measurement::UsCustomary
+                               : Measurement::Metric;
     return base;
 }
 
-engine::Locale cli_locale()
+Locale environment_locale()
 {
-    const auto texts = cli_locale_texts();
+    const auto texts = environment_locale_texts();
     return apply_locale_categories(parse_locale(texts.base), texts.paper, texts.measurement);
 }
 
-CliLocaleTexts cli_locale_texts()
+LocaleTexts environment_locale_texts()
 {
     if (auto all = usable("LC_ALL"))
         return {std::move(*all), std::nullopt, std::nullopt};
-    CliLocaleTexts texts;
+    LocaleTexts texts;
     if (auto numeric = usable("LC_NUMERIC"))
         texts.base = std::move(*numeric);
     else if (auto lang = usable("LANG"))

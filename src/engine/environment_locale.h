@@ -6,12 +6,12 @@
 #include <string>
 #include <string_view>
 
-namespace calvera::cli {
+namespace calvera::engine {
 
-// The locale texts the command-line program builds its sessions with, read from the environment in
-// the POSIX order of precedence. The engine's locale is parse_locale(base) with the paper and
+// The locale texts both programs build their sessions with, read from the environment in the POSIX
+// order of precedence. The engine's locale is parse_locale(base) with the paper and
 // measurement categories applied over it.
-struct CliLocaleTexts {
+struct LocaleTexts {
     std::string base;                        // may be empty: the empty locale
     std::optional<std::string> paper;        // LC_PAPER, when it counts
     std::optional<std::string> measurement;  // LC_MEASUREMENT, when it counts
@@ -24,16 +24,16 @@ struct CliLocaleTexts {
 // LC_ALL when usable (and then nothing else counts); else LC_NUMERIC, LANG, then the first of the
 // user's preferred locales (LANGUAGE's list, then LC_MESSAGES); LC_PAPER and LC_MEASUREMENT on top.
 // A variable that is not valid UTF-8 counts as absent. Nothing is kept between calls.
-[[nodiscard]] CliLocaleTexts cli_locale_texts();
+[[nodiscard]] LocaleTexts environment_locale_texts();
 
 // "ar_SA.UTF-8" gives language "ar" and region "SA", the text being cut at its first "." or "@";
 // the empty text gives the empty locale (no language, no region). Both preferences stay open.
-[[nodiscard]] engine::Locale parse_locale(std::string_view text);
+[[nodiscard]] Locale parse_locale(std::string_view text);
 // The base locale with the paper of LC_PAPER's region and the measurement of LC_MEASUREMENT's
 // region, for each that is given; an absent one leaves the base's preference as it is.
-[[nodiscard]] engine::Locale apply_locale_categories(engine::Locale base, std::optional<std::string_view> paper,
+[[nodiscard]] Locale apply_locale_categories(Locale base, std::optional<std::string_view> paper,
                                                      std::optional<std::string_view> measurement);
-// The locale the program's sessions and conversions are built with, asked afresh each time.
-[[nodiscard]] engine::Locale cli_locale();
+// The locale the programs' sessions and conversions are built with, asked afresh each time.
+[[nodiscard]] Locale environment_locale();
 
 }
