@@ -161,6 +161,19 @@ KeyboardState::Side shift_side(const Key& key)
     return KeyboardState::Side::None;
 }
 
+bool global_key(const KeyEvent& key)
+{
+    const Modifiers& m = key.modifiers;
+    if (m.alt || m.ctrl || m.command || m.mac_command)
+        return true;
+    const std::string& name = key.key.name;
+    if (name.size() < 2 || name.size() > 3 || name[0] != 'F')
+        return false;
+    const int number = name.size() == 2 ? name[1] - '0' : (name[1] - '0') * 10 + (name[2] - '0');
+    return name[1] >= '1' && name[1] <= '9' && (name.size() == 2 || (name[2] >= '0' && name[2] <= '9')) &&
+           number >= 1 && number <= 12;
+}
+
 void reset_switch(KeyboardState& keys)
 {
     keys.ctrl_down = false;
@@ -332,6 +345,9 @@ void handle_events(AppState& state, const Rect& area, std::span<const InputEvent
                 continue;
             if (button->pressed && contains(area, button->pos)) {
                 handle_press(state, *button, now_ms, changed);
+            } else if (button->pressed && canvas.has_focus) {
+                canvas.has_focus = false;
+                changed = true;
             } else if (!button->pressed && canvas.dragging) {
                 place_caret_at(state, button->pos, true);
                 canvas.dragging = false;
@@ -386,6 +402,16 @@ void handle_events(AppState& state, const Rect& area, std::span<const InputEvent
         } else if (const auto* key = std::get_if<KeyEvent>(&event)) {
             if (!canvas.has_focus) {
                 canvas.keyboard = KeyboardState{};
+                // Without the canvas's focus, chords with Ctrl or Alt and the function keys still
+                // run their commands, unless a widget holds the keyboard; plain keys do nothing.
+                if (key->pressed && !canvas.widget_has_keyboard && global_key(*key)) {
+                    if (const auto command = key_command(state.session, *key)) {
+                        json::Value params = json::Value::object();
+                        if (command->extend)
+                            params.set("extend", true);
+                        changed = run(state, command->id, params) || changed;
+                    }
+                }
                 continue;
             }
             if (handle_key(state, *key))
@@ -514,13 +540,19 @@ bool canvas_update(AppState& state, const Rect& area, std::span<const InputEvent
 {
     CanvasState& canvas = state.canvas;
     refresh_canvas_layout(state);
-    if (state.canvas_focus_request) {
+    // A widget that holds the keyboard (a text field of the ribbon) has it alone; a press anywhere
+    // else than the canvas takes the keyboard from it, unless what was pressed gives it back.
+    bool requested = std::exchange(state.canvas_focus_request, false);
+    if (canvas.widget_has_keyboard)
+        canvas.has_focus = false;
+    else if (requested)
         canvas.has_focus = true;
-        state.canvas_focus_request = false;
-    }
     bool changed = false;
     FrameInput frame;
     handle_events(state, area, events, now_ms, changed, frame);
+    requested = std::exchange(state.canvas_focus_request, false) || requested;
+    if (requested && !canvas.widget_has_keyboard)
+        canvas.has_focus = true;
     const double dt = std::clamp((now_ms - std::exchange(canvas.last_frame_ms, now_ms)) / 1000, 0.0, 0.1);
 
     PlacementView view;

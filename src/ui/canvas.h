@@ -92,6 +92,8 @@ struct CanvasState {
     std::uint64_t current_page = 0;
     std::uint64_t page_columns = 1;
     bool has_focus = false;
+    // A text field or another widget of the interface holds the keyboard: no shortcut runs.
+    bool widget_has_keyboard = false;
     bool reveal_caret = false;
     bool jump_to_caret = false;           // the caret's page at the left, its line near the top
     std::optional<Point2> scroll_request;  // the offset for the next frame, taken there

@@ -574,6 +574,7 @@ struct FrameHost::Impl {
             const float ribbon_height = draw_ribbon(app.state, static_cast<float>(w));
             const float top = ribbon_height + draw_documents_bar(app.state, ribbon_height, static_cast<float>(w));
             const Rect area{{0, top}, {static_cast<float>(w), static_cast<float>(h)}};
+            app.state.canvas.widget_has_keyboard = ImGui::GetIO().WantTextInput;
             if (canvas_update(app.state, area, fed, input.now_ms))
                 result.requests.repaint_after = Clock::duration::zero();
             paint_canvas(app.state, ppp, input.now_ms);

@@ -488,5 +488,51 @@ TEST(CanvasKeys, AltDigitsTypeACharacterCodeOnce)
     canvas_update(state, kArea, more, 64);
     EXPECT_EQ(document_text(state), "y\u00e9");
 }
+
+TEST(CanvasKeys, WithoutTheFocusOnlyChordsAndFunctionKeysRun)
+{
+    AppState state = state_with_paragraphs(1);
+    ASSERT_TRUE(engine::execute(state.session, "caret.right", json::Value::object({{"extend", true}})));
+    canvas_update(state, kArea, {}, 0);
+    ASSERT_FALSE(state.canvas.has_focus);
+    auto bold = [&] {
+        auto format = engine::execute(state.session, "format.state", json::Value::object());
+        const json::Value* b = format ? format->get("bold") : nullptr;
+        return b && b->is_bool() && b->boolean();
+    };
+    const std::vector<InputEvent> letter = {key_event("KeyB", true), key_event("ArrowRight", true)};
+    canvas_update(state, kArea, letter, 16);
+    EXPECT_FALSE(bold());
+    EXPECT_FALSE(state.session.selection.collapsed()) << "a plain key does not move the caret";
+
+    state.canvas.widget_has_keyboard = true;
+    const std::vector<InputEvent> chord = {key_event("KeyB", true, true)};
+    canvas_update(state, kArea, chord, 32);
+    EXPECT_FALSE(bold()) << "a text field has the keyboard";
+
+    state.canvas.widget_has_keyboard = false;
+    canvas_update(state, kArea, chord, 48);
+    EXPECT_TRUE(bold());
+    EXPECT_FALSE(state.canvas.has_focus);
+
+    // A press on the pages gives the canvas the keyboard, one elsewhere takes it away again unless
+    // what was pressed asks to give it back, as the ribbon's buttons do.
+    const Point2 on_page{500, 300}, on_ribbon{500, 50};
+    auto press = [](Point2 at) {
+        return std::vector<InputEvent>{PointerButtonEvent{at, PointerButton::Primary, true, {}},
+                                       PointerButtonEvent{at, PointerButton::Primary, false, {}}};
+    };
+    canvas_update(state, kArea, press(on_page), 1000);
+    EXPECT_TRUE(state.canvas.has_focus);
+    canvas_update(state, kArea, press(on_ribbon), 2000);
+    EXPECT_FALSE(state.canvas.has_focus);
+    canvas_update(state, kArea, press(on_page), 3000);
+    state.canvas_focus_request = true;
+    canvas_update(state, kArea, press(on_ribbon), 4000);
+    EXPECT_TRUE(state.canvas.has_focus);
+    state.canvas.widget_has_keyboard = true;
+    canvas_update(state, kArea, {}, 5000);
+    EXPECT_FALSE(state.canvas.has_focus) << "the font box has the keyboard";
+}
 }
 }
