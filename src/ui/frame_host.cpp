@@ -281,6 +281,8 @@ struct PageDrawing {
     std::size_t page = 0;
     layout::LayoutPage content;
     layout::paint::PageDrawOptions options;
+    // The page colour, picture and watermark come from the settings, beside the items.
+    doc::Cow<doc::Settings> settings;
     layout::paint::DrawList items;
     // The layout the content was last found in: while it is the current one, the page is known to
     // be the same without comparing its items. Weak, so that a freed layout never matches a new
@@ -299,6 +301,18 @@ struct PageTile {
     TileRect rect;
     RowSpan stale;  // page rows
     std::uint64_t used_in_frame = 0;
+};
+
+// The caret colour and what it was worked out for.
+struct ContrastCache {
+    std::weak_ptr<const layout::DocLayout> layout;
+    std::size_t page = 0;
+    double x = 0;  // page pixels
+    double y = 0;
+    float scale = 0;
+    doc::Cow<doc::Settings> settings;
+    bool dimmed = false;
+    ImU32 colour = 0;
 };
 
 // Tiles last shown, most recently used first, within a byte budget; tiles of the frame being
@@ -322,6 +336,7 @@ struct FrameHost::Impl {
     GLuint picture_texture = 0;
     std::vector<PageDrawing> page_drawings;
     std::list<PageTile> page_tiles;
+    std::optional<ContrastCache> contrast;  // the caret colour last worked out
     std::uint64_t frame_serial = 0;
     SplashFonts fonts;
     std::unique_ptr<TextLayer> text;  // shaped and bidirectional interface text
@@ -652,7 +667,8 @@ struct FrameHost::Impl {
         options.dim_body = state.canvas.editing_part;
         auto found = std::find_if(page_drawings.begin(), page_drawings.end(),
                                   [&](const PageDrawing& d) { return d.page == index; });
-        if (found != page_drawings.end() && found->options == options) {
+        const doc::Cow<doc::Settings>& settings = state.session.document.settings;
+        if (found != page_drawings.end() && found->options == options && found->settings == settings) {
             // Items are compared once per new layout, not every frame.
             if (found->checked_in.lock() == laid_out)
                 return *found;
@@ -663,13 +679,13 @@ struct FrameHost::Impl {
         }
         layout::paint::DrawList items = layout::paint::page_overlay_items(state.session.document, page, options);
         if (found == page_drawings.end()) {
-            page_drawings.push_back(PageDrawing{index, page, options, std::move(items), laid_out});
+            page_drawings.push_back(PageDrawing{index, page, options, settings, std::move(items), laid_out});
             return page_drawings.back();
         }
         // The page's own fields, its header and footer (which a watermark comes with) change the
         // whole page; the body's items only the rows they reach.
         const layout::LayoutPage& before = found->content;
-        const bool frame_same = before.header == page.header && before.footer == page.footer &&
+        const bool frame_same = found->settings == settings && before.header == page.header && before.footer == page.footer &&
                                 before.header_part == page.header_part && before.footer_part == page.footer_part &&
                                 before.section == page.section && before.body_rect == page.body_rect &&
                                 before.width == page.width && before.height == page.height &&
@@ -685,6 +701,7 @@ struct FrameHost::Impl {
         }
         found->content = page;
         found->options = options;
+        found->settings = settings;
         found->items = std::move(items);
         found->checked_in = laid_out;
         return *found;
@@ -743,6 +760,40 @@ struct FrameHost::Impl {
         return page_tiles.front().id;
     }
 
+    // Black or white, whichever stands out against the page under the middle of the caret. The
+    // pixel is the page's drawing without its text: the caret stands beside letters, and their
+    // edges must not turn it white on a white page. Kept while nothing that decides it changes.
+    ImU32 caret_colour(const AppState& state, float ppp)
+    {
+        constexpr ImU32 kBlack = IM_COL32(0, 0, 0, 255), kWhite = IM_COL32(255, 255, 255, 255);
+        const CanvasState& canvas = state.canvas;
+        const CanvasCaret& caret = *canvas.caret;
+        if (caret.page >= canvas.layout->pages.size() || caret.page >= state.page_screen_rects.size())
+            return kBlack;
+        const Rect& r = state.page_screen_rects[caret.page];
+        const float scale = page_screen_scale(state.page_screen_rects, canvas.pages, caret.page, canvas.scale) * ppp;
+        const double x = std::floor((caret.top.x - r.min.x) * ppp);
+        const double y = std::floor((caret.top.y + caret.length / 2 - r.min.y) * ppp);
+        const doc::Cow<doc::Settings>& settings = state.session.document.settings;
+        if (contrast && contrast->layout.lock() == canvas.layout && contrast->page == caret.page && contrast->x == x &&
+            contrast->y == y && contrast->scale == scale && contrast->settings == settings &&
+            contrast->dimmed == canvas.editing_part)
+            return contrast->colour;
+        const PageDrawing& drawing = page_drawing(state, caret.page);
+        layout::paint::DrawList background;
+        for (const layout::paint::DrawItem& item : drawing.items) {
+            if (!item.get_if<layout::paint::Glyphs>())
+                background.push_back(item);
+        }
+        const render::PageTransform transform{scale, 0, 0, scale, -x, -y};
+        const render::Pixmap pixel = render::render_page_items(state.session.document, drawing.content, background, 1, 1,
+                                                               transform, engine::picture_render_options(false));
+        const ImU32 colour =
+            pixel.data.size() >= 3 && !black_stands_out(pixel.data[0], pixel.data[1], pixel.data[2]) ? kWhite : kBlack;
+        contrast = ContrastCache{canvas.layout, caret.page, x, y, scale, settings, canvas.editing_part, colour};
+        return colour;
+    }
+
     // The visible pages, the selection over them and the caret.
     void paint_canvas(AppState& state, float ppp, double now_ms)
     {
@@ -787,7 +838,7 @@ struct FrameHost::Impl {
         if (canvas.caret && canvas.has_focus && caret_visible(canvas, now_ms)) {
             const Point2 top = canvas.caret->top;
             list->AddLine(ImVec2(std::round(top.x * ppp) / ppp, top.y),
-                          ImVec2(std::round(top.x * ppp) / ppp, top.y + canvas.caret->length), IM_COL32(0, 0, 0, 255),
+                          ImVec2(std::round(top.x * ppp) / ppp, top.y + canvas.caret->length), caret_colour(state, ppp),
                           std::max(1.0f, canvas.scale * 0.75f));
         }
         list->PopClipRect();

@@ -101,6 +101,17 @@ std::optional<ChangedBand> changed_band(std::span<const paint::DrawItem> before,
     return ChangedBand{false, extent.top, extent.bottom};
 }
 
+bool black_stands_out(std::uint8_t r, std::uint8_t g, std::uint8_t b)
+{
+    auto linear = [](std::uint8_t byte) {
+        const double v = byte / 255.0;
+        return v <= 0.04045 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
+    };
+    const double l = 0.2126 * linear(r) + 0.7152 * linear(g) + 0.0722 * linear(b);
+    // (L + 0.05) / 0.05 against 1.05 / (L + 0.05).
+    return (l + 0.05) * (l + 0.05) >= 0.0525;
+}
+
 RowSpan band_rows(const ChangedBand& band, float pixel_scale, std::uint32_t height)
 {
     if (band.whole_page)

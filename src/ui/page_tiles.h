@@ -36,6 +36,10 @@ struct ChangedBand {
 [[nodiscard]] std::optional<ChangedBand> changed_band(std::span<const layout::paint::DrawItem> before,
                                                       std::span<const layout::paint::DrawItem> after);
 
+// Whether opaque black stands out better than opaque white against a page pixel: the contrast
+// ratios of WCAG 2 relative luminance compared, black winning ties. The alpha byte is not used.
+[[nodiscard]] bool black_stands_out(std::uint8_t r, std::uint8_t g, std::uint8_t b);
+
 // Pixel rows [first, end) of a page `height` pixels high.
 struct RowSpan {
     std::uint32_t first = 0;

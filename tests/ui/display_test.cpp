@@ -224,8 +224,8 @@ std::size_t page_pixels_differing(const AppState& state, const CapturedFrame& fr
 }
 
 // The page's tiles are drawn again only where an edit changed them: after typing into the middle
-// of the page, a new paragraph that pushes the rest down and a word taken away, the page on
-// screen is still its picture.
+// of the page, a new paragraph that pushes the rest down, a word taken away and a new page
+// colour, the page on screen is still its picture.
 TEST_F(RibbonInProcess, PagesOnScreenStayTheirPicturesThroughEdits)
 {
     const std::string latin = "Latin words fill this paragraph over several lines of the page at its size. ";
@@ -273,7 +273,28 @@ TEST_F(RibbonInProcess, PagesOnScreenStayTheirPicturesThroughEdits)
         control("ui.key", json::Value::object({{"key", "Backspace"}}));
         control("ui.key", json::Value::object({{"key", "Backspace"}}));
         check("taken away");
+        // The page colour is a setting beside the laid-out items.
+        ASSERT_TRUE(engine::execute(session, "design.pageColor", json::Value::object({{"color", "FFF2CC"}})));
+        check("page colour");
     }
+}
+
+// The caret is black on a white page and white on a dark one.
+TEST_F(RibbonInProcess, CaretStandsOutAgainstThePage)
+{
+    control("ui.focus");
+    const auto caret_pixel = [&](std::string_view typed) {
+        control("ui.text", json::Value::object({{"text", typed}}));
+        const CapturedFrame frame = settle();
+        EXPECT_TRUE(app->state.canvas.caret);
+        const CanvasCaret caret = app->state.canvas.caret.value_or(CanvasCaret{});
+        return pixel(frame, std::round(caret.top.x), caret.top.y + caret.length / 2);
+    };
+    const std::array<int, 3> on_white = caret_pixel("Hello");
+    EXPECT_LT(on_white[0] + on_white[1] + on_white[2], 3 * 80);
+    ASSERT_TRUE(engine::execute(app->state.session, "design.pageColor", json::Value::object({{"color", "1F1F1F"}})));
+    const std::array<int, 3> on_dark = caret_pixel(" world");
+    EXPECT_GT(on_dark[0] + on_dark[1] + on_dark[2], 3 * 180);
 }
 
 TEST_F(RibbonInProcess, ArabicInterfaceRunsTheRowsRightToLeft)

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <string>
 
 namespace {
@@ -90,6 +91,24 @@ TEST(PageTiles, BandRowsAreWholePixelsInsideThePage)
     EXPECT_EQ(ui::row_union({1, 4}, {8, 9}), (ui::RowSpan{1, 9}));
     EXPECT_EQ(ui::row_intersection({1, 600}, {512, 1024}), (ui::RowSpan{512, 600}));
     EXPECT_TRUE(ui::row_intersection({1, 100}, {512, 1024}).empty());
+}
+
+TEST(PageTiles, CaretColourStandsOutAgainstThePage)
+{
+    struct Case {
+        std::array<std::uint8_t, 3> rgb;
+        bool black;
+    };
+    const Case cases[] = {
+        {{255, 255, 255}, true}, {{0, 0, 0}, false}, {{255, 242, 204}, true},
+        {{118, 118, 118}, true},  // L = 0.181: black by a hair
+        {{116, 116, 116}, false},
+        {{0, 0, 255}, false},    {{255, 0, 0}, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(int(c.rgb[0]) * 65536 + int(c.rgb[1]) * 256 + int(c.rgb[2]));
+        EXPECT_EQ(ui::black_stands_out(c.rgb[0], c.rgb[1], c.rgb[2]), c.black);
+    }
 }
 
 TEST(PageTiles, TilesMeetingTheViewRunAcrossThePage)
