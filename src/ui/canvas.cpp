@@ -25,7 +25,9 @@ struct Chord {
     friend bool operator==(const Chord&, const Chord&) = default;
 };
 
-// The key's name as shortcuts write it.
+// The key's name as shortcuts write it. The plus and equals keys are one name, so Ctrl with either
+// is "Mod+="; keys without a name (the other punctuation, F13 and above, the modifiers) are never
+// bound.
 std::optional<std::string> shortcut_key_name(const Key& key)
 {
     const std::string& name = key.name;
@@ -34,19 +36,26 @@ std::optional<std::string> shortcut_key_name(const Key& key)
     if (name.size() == 6 && name.starts_with("Digit"))
         return name.substr(5);
     static constexpr std::pair<std::string_view, std::string_view> kNames[] = {
-        {"ArrowLeft", "Left"}, {"ArrowRight", "Right"},   {"ArrowUp", "Up"},     {"ArrowDown", "Down"},
-        {"OpenBracket", "["},  {"CloseBracket", "]"},     {"Equals", "="},       {"Minus", "-"},
-        {"Plus", "+"},         {"Period", "."},           {"Comma", ","},        {"Slash", "/"},
-        {"Backslash", "\\"},   {"Semicolon", ";"},        {"Backtick", "`"},     {"Colon", ":"},
-        {"Questionmark", "?"}, {"Pipe", "|"},
+        {"ArrowLeft", "Left"}, {"ArrowRight", "Right"}, {"ArrowUp", "Up"},   {"ArrowDown", "Down"},
+        {"OpenBracket", "["},  {"CloseBracket", "]"},   {"Equals", "="},     {"Plus", "="},
+        {"Minus", "-"},        {"Period", "."},         {"Comma", ","},      {"Escape", "Escape"},
+        {"Tab", "Tab"},        {"Backspace", "Backspace"}, {"Enter", "Enter"}, {"Space", "Space"},
+        {"Insert", "Insert"},  {"Delete", "Delete"},    {"Home", "Home"},    {"End", "End"},
+        {"PageUp", "PageUp"},  {"PageDown", "PageDown"},
     };
     for (const auto& [from, to] : kNames) {
         if (name == from)
             return std::string(to);
     }
-    if (name.starts_with("Alt") || name.starts_with("Control") || name.starts_with("Shift"))
-        return std::nullopt;
-    return name;
+    if (name.size() >= 2 && name.size() <= 3 && name[0] == 'F' && name[1] >= '1' && name[1] <= '9') {
+        const bool two = name.size() == 3;
+        if (two && (name[2] < '0' || name[2] > '9'))
+            return std::nullopt;
+        const int number = two ? (name[1] - '0') * 10 + (name[2] - '0') : name[1] - '0';
+        if (number >= 1 && number <= 12)
+            return name;
+    }
+    return std::nullopt;
 }
 
 std::optional<Chord> parse_chord(std::string_view text)

@@ -186,6 +186,12 @@ TEST(CanvasKeys, ChordsRunTheirCommands)
         {key("KeyZ", true, true), KeyCommand{"edit.redo", false}},
         {key("KeyB", true, true), std::nullopt},  // Shift extends only a caret move
         {key("KeyQ"), std::nullopt},
+        {key("Equals", true), KeyCommand{"format.subscript", false}},
+        {key("Plus", true), KeyCommand{"format.subscript", false}},  // one name with equals
+        {key("Plus", true, true), KeyCommand{"format.superscript", false}},
+        {key("F12"), KeyCommand{"file.saveAs", false}},
+        {key("F13"), std::nullopt},
+        {key("Slash", true), std::nullopt},  // punctuation without a name is never bound
         {key("ShiftLeft", false, true), std::nullopt},
     };
     for (const auto& c : cases) {
