@@ -170,6 +170,13 @@ KeyboardState::Side shift_side(const Key& key)
     return KeyboardState::Side::None;
 }
 
+// While the save-changes prompt is open or documents are being saved to close, keys and typing
+// must not reach the document the prompt is about; other dialogs do not stop them.
+bool keys_held_back(const AppState& state)
+{
+    return state.close.prompt || state.close.saving || !state.close.queue.empty();
+}
+
 bool global_key(const KeyEvent& key)
 {
     const Modifiers& m = key.modifiers;
@@ -396,7 +403,7 @@ void handle_events(AppState& state, const Rect& area, std::span<const InputEvent
             changed = true;
         } else if (const auto* text = std::get_if<TextEvent>(&event)) {
             keyboard_text(canvas.keyboard);
-            if (!canvas.has_focus || text->text.empty() || has_control_character(text->text))
+            if (!canvas.has_focus || keys_held_back(state) || text->text.empty() || has_control_character(text->text))
                 continue;
             KeyboardState& keys = canvas.keyboard;
             // The character an Alt chord or a character code already gave comes once more as text.
@@ -409,6 +416,10 @@ void handle_events(AppState& state, const Rect& area, std::span<const InputEvent
                 changed = true;
             }
         } else if (const auto* key = std::get_if<KeyEvent>(&event)) {
+            if (keys_held_back(state)) {
+                canvas.keyboard = KeyboardState{};
+                continue;
+            }
             if (!canvas.has_focus) {
                 canvas.keyboard = KeyboardState{};
                 // Without the canvas's focus, chords with Ctrl or Alt and the function keys still

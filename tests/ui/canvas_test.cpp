@@ -493,6 +493,15 @@ TEST(CanvasKeys, AltDigitsTypeACharacterCodeOnce)
                                           TextEvent{"y"}};
     canvas_update(state, kArea, more, 64);
     EXPECT_EQ(document_text(state), "y\u00e9");
+
+    // Nothing reaches the document while the save-changes prompt asks about it.
+    state.close.prompt = SaveChangesPrompt{};
+    const std::vector<InputEvent> held = {TextEvent{"z"}, key_event("Backspace", true)};
+    canvas_update(state, kArea, held, 80);
+    EXPECT_EQ(document_text(state), "y\u00e9");
+    state.close.prompt.reset();
+    canvas_update(state, kArea, held, 96);
+    EXPECT_EQ(document_text(state), "y\u00e9") << "typed, then taken back";
 }
 
 TEST(CanvasKeys, WithoutTheFocusOnlyChordsAndFunctionKeysRun)
