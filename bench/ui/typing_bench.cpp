@@ -4,9 +4,15 @@
 // Set DISPLAY (a virtual display such as `Xvfb :9 -screen 0 1920x1080x24 -noreset` will do).
 
 #include "base/env.h"
+#include "doc/construct.h"
+#include "engine/cmd/export.h"
 #include "engine/executor.h"
+#include "layout/paint/display_list.h"
+#include "render/render_page.h"
+#include "ui/canvas.h"
 #include "ui/control_dispatch.h"
 #include "ui/frame_host.h"
+#include "ui/page_tiles.h"
 
 #include <benchmark/benchmark.h>
 
@@ -21,6 +27,21 @@ namespace {
 using namespace calvera;
 
 constexpr int kParagraphs = 72;  // about ten Letter pages at the default size
+
+// The paragraphs typed before the measured frames, in the session's document.
+void fill_document(engine::Session& session)
+{
+    const std::string arabic =
+        "هذه فقرة عربية طويلة تكتب لقياس سرعة الكتابة في نافذة البرنامج وتحتوي على كلمات كثيرة تملأ السطر ";
+    const std::string latin = "This Latin paragraph is long enough to fill several lines of the page at the default size. ";
+    for (int i = 0; i < kParagraphs; ++i) {
+        std::string text;
+        for (int k = 0; k < 4; ++k)
+            text += i % 2 ? latin : arabic;
+        (void)engine::execute(session, "text.insert", json::Value::object({{"text", text}}));
+        (void)engine::execute(session, "text.newParagraph", json::Value::object());
+    }
+}
 
 struct Window {
     std::unique_ptr<ui::FrameHost> host;
@@ -58,18 +79,7 @@ struct Window {
     // The document, typed in through the engine so only the benchmark's own typing is measured.
     void fill()
     {
-        const std::string arabic =
-            "هذه فقرة عربية طويلة تكتب لقياس سرعة الكتابة في نافذة البرنامج وتحتوي على كلمات كثيرة تملأ السطر ";
-        const std::string latin =
-            "This Latin paragraph is long enough to fill several lines of the page at the default size. ";
-        engine::Session& session = app->state.session;
-        for (int i = 0; i < kParagraphs; ++i) {
-            std::string text;
-            for (int k = 0; k < 4; ++k)
-                text += i % 2 ? latin : arabic;
-            (void)engine::execute(session, "text.insert", json::Value::object({{"text", text}}));
-            (void)engine::execute(session, "text.newParagraph", json::Value::object());
-        }
+        fill_document(app->state.session);
         control("ui.focus");
         for (int i = 0; i < 5; ++i)
             host->run_frame(*app);
@@ -111,11 +121,53 @@ void run_frames(benchmark::State& state, bool typing)
     report(state, ms);
 }
 
+// The main thread's work of a typing frame without the window, for instruction counts: the
+// canvas step (the typed character, the layout, the caret and the placement), then the caret's
+// page drawn again where it changed, as the frame host does it.
+void BM_TypingCanvasStep(benchmark::State& state)
+{
+    ui::AppState app{engine::session_new(doc::new_document())};
+    fill_document(app.session);
+    app.canvas_focus_request = true;
+    const ui::Rect area{{0, 150}, {1440, 920}};
+    (void)ui::canvas_update(app, area, {}, 0);
+    const render::RenderOptions options = engine::picture_render_options(false);
+    auto page_items = [&] {
+        const layout::LayoutPage& page = app.canvas.layout->pages[app.canvas.current_page];
+        return layout::paint::page_overlay_items(app.session.document, page, options.draw);
+    };
+    layout::paint::DrawList before = page_items();
+    double now = 0;
+    int n = 0;
+    std::uint64_t rows = 0;
+    for (auto _ : state) {
+        const std::vector<ui::InputEvent> typed = {ui::TextEvent{n++ % 2 ? "a" : "ب"}};
+        now += 16;
+        (void)ui::canvas_update(app, area, typed, now);
+        layout::paint::DrawList after = page_items();
+        const layout::LayoutPage& page = app.canvas.layout->pages[app.canvas.current_page];
+        const float s = app.canvas.scale;
+        const engine::PixelSize size = engine::page_pixel_size(page.width, page.height, s);
+        if (const auto band = ui::changed_band(before, after)) {
+            const ui::RowSpan span = ui::band_rows(*band, s, size.height);
+            if (!span.empty()) {
+                const render::PageTransform transform{s, 0, 0, s, 0, -static_cast<double>(span.first)};
+                benchmark::DoNotOptimize(render::render_page_items(app.session.document, page, after, size.width,
+                                                                   span.end - span.first, transform, options));
+                rows += span.end - span.first;
+            }
+        }
+        before = std::move(after);
+    }
+    state.counters["rows_drawn"] = benchmark::Counter(static_cast<double>(rows), benchmark::Counter::kAvgIterations);
+}
+
 void BM_TypingFrame(benchmark::State& state) { run_frames(state, true); }
 void BM_EmptyFrame(benchmark::State& state) { run_frames(state, false); }
 
 BENCHMARK(BM_TypingFrame)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(300);
 BENCHMARK(BM_EmptyFrame)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(300);
+BENCHMARK(BM_TypingCanvasStep)->Unit(benchmark::kMillisecond)->Iterations(300);
 
 }
 

@@ -251,6 +251,13 @@ Pixmap render_page(const doc::Document& doc, const layout::LayoutPage& page, std
     return run_job(doc, &page, items, width, height, transform, options);
 }
 
+Pixmap render_page_items(const doc::Document& doc, const layout::LayoutPage& page, std::span<const DrawItem> items,
+                         std::uint32_t width, std::uint32_t height, const PageTransform& transform,
+                         const RenderOptions& options)
+{
+    return run_job(doc, &page, items, width, height, transform, options);
+}
+
 Pixmap render_items_to_pixmap(const doc::Document& doc, std::span<const DrawItem> items, std::uint32_t width,
                               std::uint32_t height, const PageTransform& transform, const RenderOptions& options)
 {

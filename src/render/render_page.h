@@ -20,6 +20,13 @@ using PageTransform = layout::paint::PathMatrix;
 [[nodiscard]] Pixmap render_page(const doc::Document& doc, const layout::LayoutPage& page, std::uint32_t width,
                                  std::uint32_t height, const PageTransform& transform, const RenderOptions& options);
 
+// As render_page, from the page's draw list made beforehand (page_overlay_items with options.draw):
+// a page drawn in pieces converts its items once.
+[[nodiscard]] Pixmap render_page_items(const doc::Document& doc, const layout::LayoutPage& page,
+                                       std::span<const layout::paint::DrawItem> items, std::uint32_t width,
+                                       std::uint32_t height, const PageTransform& transform,
+                                       const RenderOptions& options);
+
 // The items alone over a transparent pixmap, with the same drawing as pages.
 [[nodiscard]] Pixmap render_items_to_pixmap(const doc::Document& doc, std::span<const layout::paint::DrawItem> items,
                                             std::uint32_t width, std::uint32_t height, const PageTransform& transform,

@@ -1,5 +1,7 @@
 #include "ui/canvas.h"
 
+#include "base/utf8.h"
+#include "engine/caret_geometry.h"
 #include "engine/command_table.h"
 #include "engine/executor.h"
 #include "engine/layout_caret_geometry.h"
@@ -9,6 +11,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace calvera::ui {
 
@@ -22,7 +25,9 @@ struct Chord {
     friend bool operator==(const Chord&, const Chord&) = default;
 };
 
-// The key's name as shortcuts write it.
+// The key's name as shortcuts write it. The plus and equals keys are one name, so Ctrl with either
+// is "Mod+="; keys without a name (the other punctuation, F13 and above, the modifiers) are never
+// bound.
 std::optional<std::string> shortcut_key_name(const Key& key)
 {
     const std::string& name = key.name;
@@ -31,19 +36,26 @@ std::optional<std::string> shortcut_key_name(const Key& key)
     if (name.size() == 6 && name.starts_with("Digit"))
         return name.substr(5);
     static constexpr std::pair<std::string_view, std::string_view> kNames[] = {
-        {"ArrowLeft", "Left"}, {"ArrowRight", "Right"},   {"ArrowUp", "Up"},     {"ArrowDown", "Down"},
-        {"OpenBracket", "["},  {"CloseBracket", "]"},     {"Equals", "="},       {"Minus", "-"},
-        {"Plus", "+"},         {"Period", "."},           {"Comma", ","},        {"Slash", "/"},
-        {"Backslash", "\\"},   {"Semicolon", ";"},        {"Backtick", "`"},     {"Colon", ":"},
-        {"Questionmark", "?"}, {"Pipe", "|"},
+        {"ArrowLeft", "Left"}, {"ArrowRight", "Right"}, {"ArrowUp", "Up"},   {"ArrowDown", "Down"},
+        {"OpenBracket", "["},  {"CloseBracket", "]"},   {"Equals", "="},     {"Plus", "="},
+        {"Minus", "-"},        {"Period", "."},         {"Comma", ","},      {"Escape", "Escape"},
+        {"Tab", "Tab"},        {"Backspace", "Backspace"}, {"Enter", "Enter"}, {"Space", "Space"},
+        {"Insert", "Insert"},  {"Delete", "Delete"},    {"Home", "Home"},    {"End", "End"},
+        {"PageUp", "PageUp"},  {"PageDown", "PageDown"},
     };
     for (const auto& [from, to] : kNames) {
         if (name == from)
             return std::string(to);
     }
-    if (name.starts_with("Alt") || name.starts_with("Control") || name.starts_with("Shift"))
-        return std::nullopt;
-    return name;
+    if (name.size() >= 2 && name.size() <= 3 && name[0] == 'F' && name[1] >= '1' && name[1] <= '9') {
+        const bool two = name.size() == 3;
+        if (two && (name[2] < '0' || name[2] > '9'))
+            return std::nullopt;
+        const int number = two ? (name[1] - '0') * 10 + (name[2] - '0') : name[1] - '0';
+        if (number >= 1 && number <= 12)
+            return name;
+    }
+    return std::nullopt;
 }
 
 std::optional<Chord> parse_chord(std::string_view text)
@@ -120,6 +132,11 @@ bool run(AppState& state, std::string_view id, const json::Value& params)
 void place_caret_at(AppState& state, Point2 pointer, bool extend)
 {
     CanvasState& canvas = state.canvas;
+    // While dragging, a pointer outside the view selects to the view's edge.
+    if (canvas.dragging && canvas.view_rect) {
+        pointer.x = std::clamp(pointer.x, canvas.view_rect->min.x, canvas.view_rect->max.x);
+        pointer.y = std::clamp(pointer.y, canvas.view_rect->min.y, canvas.view_rect->max.y);
+    }
     auto hit = canvas_hit_page(state.page_screen_rects, canvas.pages, canvas.scale, pointer.x, pointer.y);
     if (!hit)
         return;
@@ -132,20 +149,220 @@ void place_caret_at(AppState& state, Point2 pointer, bool extend)
         canvas.current_page = hit->page;
 }
 
+bool has_control_character(std::string_view text)
+{
+    for (std::size_t i = 0; i < text.size();) {
+        const auto decoded = base::utf8::decode(text, i);
+        const char32_t c = decoded.scalar;
+        if (c < 32 || (c >= 127 && c <= 159))
+            return true;
+        i += decoded.length;
+    }
+    return false;
+}
+
+KeyboardState::Side shift_side(const Key& key)
+{
+    if (key.name == "ShiftLeft")
+        return KeyboardState::Side::Left;
+    if (key.name == "ShiftRight")
+        return KeyboardState::Side::Right;
+    return KeyboardState::Side::None;
+}
+
+// While the save-changes prompt is open or documents are being saved to close, keys and typing
+// must not reach the document the prompt is about; other dialogs do not stop them.
+bool keys_held_back(const AppState& state)
+{
+    return state.close.prompt || state.close.saving || !state.close.queue.empty();
+}
+
+bool global_key(const KeyEvent& key)
+{
+    const Modifiers& m = key.modifiers;
+    if (m.alt || m.ctrl || m.command || m.mac_command)
+        return true;
+    const std::string& name = key.key.name;
+    if (name.size() < 2 || name.size() > 3 || name[0] != 'F')
+        return false;
+    const int number = name.size() == 2 ? name[1] - '0' : (name[1] - '0') * 10 + (name[2] - '0');
+    return name[1] >= '1' && name[1] <= '9' && (name.size() == 2 || (name[2] >= '0' && name[2] <= '9')) &&
+           number >= 1 && number <= 12;
+}
+
+void reset_switch(KeyboardState& keys)
+{
+    keys.ctrl_down = false;
+    keys.cancelled = false;
+    keys.shift_side = KeyboardState::Side::None;
+}
+
+// Typing, a click or a paste between Ctrl and the Shift key's release is no direction switch.
+void keyboard_text(KeyboardState& keys) { keys.cancelled = true; }
+
+// The direction switch sees every key event first; true when it ran a command.
+bool direction_switch(AppState& state, const KeyEvent& key)
+{
+    KeyboardState& keys = state.canvas.keyboard;
+    const bool ctrl_key = key.key.name == "ControlLeft" || key.key.name == "ControlRight";
+    const KeyboardState::Side side = shift_side(key.key);
+    if (ctrl_key) {
+        if (key.pressed && !keys.ctrl_down && keys.shift_side == KeyboardState::Side::None) {
+            keys.ctrl_down = true;
+            keys.cancelled = false;
+        } else {
+            keys.ctrl_down = keys.ctrl_down || key.pressed;
+            keys.cancelled = keys.cancelled || !key.pressed;
+            if (!key.pressed && keys.shift_side == KeyboardState::Side::None)
+                reset_switch(keys);
+        }
+        return false;
+    }
+    if (side != KeyboardState::Side::None && key.pressed) {
+        if (key.repeat)
+            return false;
+        keys.cancelled = keys.shift_side != KeyboardState::Side::None || (keys.ctrl_down && keys.cancelled) ||
+                         key.modifiers.alt || key.modifiers.mac_command;
+        keys.shift_side = side;
+        keys.ctrl_down = key.modifiers.ctrl;
+        return false;
+    }
+    if (side != KeyboardState::Side::None) {
+        const bool fire = keys.shift_side == side && !keys.cancelled && key.modifiers.ctrl && !key.modifiers.alt &&
+                          !key.modifiers.mac_command;
+        reset_switch(keys);
+        if (fire)
+            return run(state, side == KeyboardState::Side::Left ? "para.ltr" : "para.rtl", json::Value::object());
+        return false;
+    }
+    keys.ctrl_down = keys.ctrl_down || key.modifiers.ctrl;
+    keys.cancelled = true;
+    return false;
+}
+
+// Digits typed with Alt held make a character code, typed when Alt is let go; true when the key
+// belongs to the code.
+bool alt_code(AppState& state, const KeyEvent& key, bool& ran)
+{
+    KeyboardState& keys = state.canvas.keyboard;
+    const Modifiers& m = key.modifiers;
+    if (key.pressed) {
+        const bool digit = key.key.name.size() == 6 && key.key.name.starts_with("Digit");
+        if (digit && m.alt && !m.ctrl && !m.shift && !m.command && !m.mac_command) {
+            if (!key.repeat && keys.alt_code_digits.size() < kMaxAltCodeDigits)
+                keys.alt_code_digits += key.key.name[5];
+            keys.suppress_next_text = true;
+            return true;
+        }
+        keys.alt_code_digits.clear();
+        return false;
+    }
+    if (key.key.name != "AltLeft" && key.key.name != "AltRight")
+        return false;
+    const std::string digits = std::exchange(keys.alt_code_digits, {});
+    if (digits.empty())
+        return false;
+    auto typed = engine::execute(state.session, "text.typeCode", json::Value::object({{"code", digits}}));
+    if (typed) {
+        refresh_canvas_layout(state);
+        state.canvas.reveal_caret = true;
+        ran = true;
+        const json::Value* c = typed->get("char");
+        if (c && c->is_string())
+            keys.typed_code_text = std::string(c->str());
+    }
+    return true;
+}
+
+// One key event of the focused canvas; true when it changed something.
+bool handle_key(AppState& state, const KeyEvent& key)
+{
+    KeyboardState& keys = state.canvas.keyboard;
+    bool ran = direction_switch(state, key);
+    if (key.pressed) {
+        keys.suppress_next_text = false;
+        keys.typed_code_text.reset();
+    }
+    if (alt_code(state, key, ran) || !key.pressed)
+        return ran;
+    const auto command = key_command(state.session, key);
+    if (!command)
+        return ran;
+    json::Value params = json::Value::object();
+    if (command->extend)
+        params.set("extend", true);
+    ran = run(state, command->id, params) || ran;
+    // An Alt chord must not also type its letter.
+    keys.suppress_next_text = key.modifiers.alt;
+    return ran;
+}
+
+bool print_layout(const engine::Session& session)
+{
+    return session.view.mode == engine::ViewMode::Print && !session.view.readMode;
+}
+
+// The press count of a primary press: presses soon after each other and close together count up to 3.
+std::uint8_t press_count(CanvasState& canvas, Point2 pos, double now_ms)
+{
+    std::uint8_t count = 1;
+    if (const auto& last = canvas.last_press) {
+        const double since = now_ms - last->ms;
+        const float dx = pos.x - last->pos.x, dy = pos.y - last->pos.y;
+        if (since >= 0 && since < kDoublePressMs && dx * dx + dy * dy <= kDoublePressDistance * kDoublePressDistance)
+            count = static_cast<std::uint8_t>(std::min(last->count + 1, 3));
+    }
+    canvas.last_press = PressRecord{now_ms, pos, count};
+    return count;
+}
+
+void handle_press(AppState& state, const PointerButtonEvent& button, double now_ms, bool& changed)
+{
+    CanvasState& canvas = state.canvas;
+    canvas.has_focus = true;
+    changed = true;
+    const std::uint8_t count = press_count(canvas, button.pos, now_ms);
+    // A double press between two pages of Print Layout hides or shows the white space between them.
+    if (count == 2 && print_layout(state.session) &&
+        between_pages(state.page_screen_rects, canvas.placement.bands, button.pos)) {
+        (void)engine::execute(state.session, "view.hideWhiteSpace",
+                              json::Value::object({{"value", !state.session.view.hideWhiteSpace}}));
+        return;
+    }
+    canvas.dragging = true;
+    const bool extend = button.modifiers.shift;
+    place_caret_at(state, button.pos, extend);
+    canvas.caret_epoch_ms = now_ms;
+    if (!extend && count > 1) {
+        // The word and the paragraph are selected on the press itself; a failure is dropped, as
+        // for keys.
+        (void)engine::execute(state.session, count == 2 ? "select.word" : "select.paragraph", json::Value::object());
+        refresh_canvas_layout(state);
+    } else if (!extend && (button.modifiers.ctrl || button.modifiers.command)) {
+        (void)engine::execute(state.session, "select.sentence", json::Value::object());
+    }
+}
+
+struct FrameInput {
+    Point2 wheel;  // scroll distance toward the start, screen points
+    std::optional<ZoomAnchor> anchor;
+};
+
 void handle_events(AppState& state, const Rect& area, std::span<const InputEvent> events, double now_ms,
-                   bool& changed)
+                   bool& changed, FrameInput& frame)
 {
     CanvasState& canvas = state.canvas;
     bool zoomed = false;
     for (const InputEvent& event : events) {
         if (const auto* button = std::get_if<PointerButtonEvent>(&event)) {
+            canvas.pointer = button->pos;
+            keyboard_text(canvas.keyboard);
             if (button->button != PointerButton::Primary)
                 continue;
             if (button->pressed && contains(area, button->pos)) {
-                canvas.has_focus = true;
-                canvas.dragging = true;
-                place_caret_at(state, button->pos, button->modifiers.shift);
-                canvas.caret_epoch_ms = now_ms;
+                handle_press(state, *button, now_ms, changed);
+            } else if (button->pressed && canvas.has_focus) {
+                canvas.has_focus = false;
                 changed = true;
             } else if (!button->pressed && canvas.dragging) {
                 place_caret_at(state, button->pos, true);
@@ -153,15 +370,23 @@ void handle_events(AppState& state, const Rect& area, std::span<const InputEvent
                 changed = true;
             }
         } else if (const auto* move = std::get_if<PointerMoved>(&event)) {
+            canvas.pointer = move->pos;
             if (canvas.dragging) {
                 place_caret_at(state, move->pos, true);
                 changed = true;
             }
         } else if (const auto* wheel = std::get_if<WheelEvent>(&event)) {
+            // The wheel belongs to the canvas only while the pointer is over it.
+            const bool hovered = canvas.dragging || (canvas.pointer && contains(area, *canvas.pointer));
+            if (!hovered)
+                continue;
             if (wheel->modifiers.ctrl || wheel->modifiers.command) {
                 // Ctrl with the wheel zooms, at most once a frame, keeping within 10 to 500 %.
-                if (zoomed || wheel->delta.y == 0)
+                if (zoomed || wheel->delta.y == 0 || !canvas.pointer)
                     continue;
+                if (auto hit = canvas_hit_page(state.page_screen_rects, canvas.pages, canvas.scale, canvas.pointer->x,
+                                               canvas.pointer->y))
+                    frame.anchor = ZoomAnchor{hit->page, hit->point, *canvas.pointer};
                 const float factor = std::pow(kWheelZoomStep, wheel->delta.y);
                 const double percent =
                     std::clamp(static_cast<double>(factor * canvas.scale / kPointsPerPagePoint) * 100, 10.0, 500.0);
@@ -171,33 +396,65 @@ void handle_events(AppState& state, const Rect& area, std::span<const InputEvent
                 continue;
             }
             const float unit = wheel->unit == WheelUnit::Point  ? 1.0f
-                               : wheel->unit == WheelUnit::Line ? kWheelLine
+                               : wheel->unit == WheelUnit::Line ? wheel_line_step(canvas.scale)
                                                                 : area.height();
-            canvas.scroll_offset.x -= wheel->delta.x * unit;
-            canvas.scroll_offset.y -= wheel->delta.y * unit;
+            frame.wheel.x += wheel->delta.x * unit;
+            frame.wheel.y += wheel->delta.y * unit;
             changed = true;
         } else if (const auto* text = std::get_if<TextEvent>(&event)) {
-            if (!canvas.has_focus || text->text.empty())
+            keyboard_text(canvas.keyboard);
+            if (!canvas.has_focus || keys_held_back(state) || text->text.empty() || has_control_character(text->text))
+                continue;
+            KeyboardState& keys = canvas.keyboard;
+            // The character an Alt chord or a character code already gave comes once more as text.
+            if (std::exchange(keys.suppress_next_text, false))
+                continue;
+            if (auto typed = std::exchange(keys.typed_code_text, std::nullopt); typed && *typed == text->text)
                 continue;
             if (run(state, "text.insert", json::Value::object({{"text", text->text}}))) {
                 canvas.caret_epoch_ms = now_ms;
                 changed = true;
             }
         } else if (const auto* key = std::get_if<KeyEvent>(&event)) {
-            if (!canvas.has_focus || !key->pressed)
+            if (keys_held_back(state)) {
+                canvas.keyboard = KeyboardState{};
                 continue;
-            const auto command = key_command(state.session, *key);
-            if (!command)
-                continue;
-            json::Value params = json::Value::object();
-            if (command->extend)
-                params.set("extend", true);
-            if (run(state, command->id, params)) {
-                canvas.caret_epoch_ms = now_ms;
-                changed = true;
             }
+            if (!canvas.has_focus) {
+                canvas.keyboard = KeyboardState{};
+                // Without the canvas's focus, chords with Ctrl or Alt and the function keys still
+                // run their commands, unless a widget holds the keyboard; plain keys do nothing.
+                if (key->pressed && !canvas.widget_has_keyboard && global_key(*key)) {
+                    if (const auto command = key_command(state.session, *key)) {
+                        json::Value params = json::Value::object();
+                        if (command->extend)
+                            params.set("extend", true);
+                        changed = run(state, command->id, params) || changed;
+                    }
+                }
+                continue;
+            }
+            if (handle_key(state, *key))
+                changed = true;
+            if (changed)
+                canvas.caret_epoch_ms = now_ms;
         }
     }
+}
+
+// The scroll of one axis while a selection is dragged near an edge of the view: toward the
+// start (positive) at the low edge, toward the end at the high one.
+float edge_scroll(float p, float low, float high, double dt)
+{
+    auto speed = [](float d) {
+        const float t = std::clamp(d / kEdgeScrollBand, 0.0f, 1.0f);
+        return t * kEdgeScrollFast + (1 - t) * kEdgeScrollSlow;
+    };
+    if (p < low + kEdgeScrollBand)
+        return static_cast<float>(dt) * speed(low + kEdgeScrollBand - p);
+    if (p > high - kEdgeScrollBand)
+        return -static_cast<float>(dt) * speed(p - (high - kEdgeScrollBand));
+    return 0;
 }
 
 std::optional<CanvasCaret> caret_on_screen(const AppState& state, const std::vector<Rect>& rects)
@@ -229,8 +486,53 @@ std::optional<KeyCommand> key_command(const engine::Session& session, const KeyE
         const auto* spec = command_for_chord(session, chord);
         if (spec && spec->id.starts_with("caret."))
             return KeyCommand{std::string(spec->id), true};
+        // Shift+Backspace deletes backwards as Backspace does.
+        if (spec && spec->id == "text.backspace")
+            return KeyCommand{std::string(spec->id), false};
     }
     return std::nullopt;
+}
+
+float wheel_line_step(float scale)
+{
+    const float root = std::sqrt(scale / kPointsPerPagePoint);
+    if (!std::isnormal(root) || root < 0)
+        return kWheelLine;
+    return kWheelLine * std::clamp(root, kWheelLineMinFactor, kWheelLineMaxFactor);
+}
+
+bool between_pages(std::span<const Rect> rects, std::span<const std::pair<float, float>> bands, Point2 pointer)
+{
+    if (rects.size() < 2 || !std::isfinite(pointer.x) || !std::isfinite(pointer.y))
+        return false;
+    bool cut = false;
+    for (std::size_t i = 0; i < bands.size() && i < rects.size(); ++i)
+        cut = cut || bands[i].first > 0.5f || bands[i].second < rects[i].height() - 0.5f;
+    for (std::size_t i = 1; i < rects.size(); ++i) {
+        const Rect& above = rects[i - 1];
+        const Rect& below = rects[i];
+        if (pointer.x < std::min(above.min.x, below.min.x) || pointer.x > std::max(above.max.x, below.max.x))
+            continue;
+        float top = above.max.y, bottom = below.min.y;
+        // With white space hidden the pages are stacked: the seam is where the next page's text begins.
+        if (cut && i - 1 < bands.size()) {
+            const float seam = above.min.y + bands[i - 1].second;
+            top = seam - 3;
+            bottom = seam + 4;
+        }
+        if (pointer.y >= top && pointer.y <= bottom)
+            return true;
+    }
+    return false;
+}
+
+bool editing_part(const engine::Session& session)
+{
+    const doc::StoryRef& story = session.selection.focus.story;
+    if (story.is_body())
+        return false;
+    const doc::Part* part = session.document.parts->get(story.id);
+    return part && part->kind != doc::PartKind::TextBox;
 }
 
 bool caret_visible(const CanvasState& canvas, double now_ms)
@@ -258,12 +560,20 @@ bool canvas_update(AppState& state, const Rect& area, std::span<const InputEvent
 {
     CanvasState& canvas = state.canvas;
     refresh_canvas_layout(state);
-    if (state.canvas_focus_request) {
+    // A widget that holds the keyboard (a text field of the ribbon) has it alone; a press anywhere
+    // else than the canvas takes the keyboard from it, unless what was pressed gives it back.
+    bool requested = std::exchange(state.canvas_focus_request, false);
+    if (canvas.widget_has_keyboard)
+        canvas.has_focus = false;
+    else if (requested)
         canvas.has_focus = true;
-        state.canvas_focus_request = false;
-    }
     bool changed = false;
-    handle_events(state, area, events, now_ms, changed);
+    FrameInput frame;
+    handle_events(state, area, events, now_ms, changed, frame);
+    requested = std::exchange(state.canvas_focus_request, false) || requested;
+    if (requested && !canvas.widget_has_keyboard)
+        canvas.has_focus = true;
+    const double dt = std::clamp((now_ms - std::exchange(canvas.last_frame_ms, now_ms)) / 1000, 0.0, 0.1);
 
     PlacementView view;
     view.mode = state.session.view.mode;
@@ -276,46 +586,104 @@ bool canvas_update(AppState& state, const Rect& area, std::span<const InputEvent
     view.focus_in_body = state.session.selection.focus.story.is_body();
     const float view_width = std::max(area.width() - kScrollBarAllowance, 1.0f);
     const float view_height = std::max(area.height(), 1.0f);
+    const Rect viewport{area.min, Point2{area.min.x + view_width, area.min.y + view_height}};
     canvas.placement = canvas_page_placement(view, canvas.pages, view_width, view_height);
-    canvas.scale = canvas.placement.scale;
-    // Under a fit the zoom follows the window.
-    if (!state.session.view.fit.empty() && std::isfinite(canvas.scale))
-        state.session.view.zoom = canvas.scale / kPointsPerPagePoint;
-    canvas.page_columns = canvas.placement.columns;
+    const float scale = canvas.placement.scale;
+    if (std::abs(scale - canvas.scale) > 1e-6f)
+        changed = true;
+    canvas.scale = scale;
+    // Under a fit the zoom follows the window, and the zoom box shows the fitted percent.
+    if (!state.session.view.readMode && !state.session.view.fit.empty() && std::isfinite(scale) &&
+        state.session.view.mode == engine::ViewMode::Print)
+        state.session.view.zoom = std::clamp(scale / kPointsPerPagePoint, 0.1f, 5.0f);
     canvas.max_scroll = Point2{std::max(canvas.placement.content_width - view_width, 0.0f),
                                std::max(canvas.placement.content_height - view_height, 0.0f)};
+    const std::vector<Rect>& placed = canvas.placement.rects;
 
-    // Bring the caret into view after a change, then keep the offset inside the content.
-    auto rects_at = [&](Point2 offset) {
-        std::vector<Rect> rects;
-        rects.reserve(canvas.placement.rects.size());
-        for (const Rect& r : canvas.placement.rects)
-            rects.push_back(moved(r, area.min.x - offset.x, area.min.y - offset.y));
-        return rects;
-    };
-    canvas.scroll_offset.x = std::clamp(canvas.scroll_offset.x, 0.0f, canvas.max_scroll.x);
-    canvas.scroll_offset.y = std::clamp(canvas.scroll_offset.y, 0.0f, canvas.max_scroll.y);
-    if (canvas.reveal_caret) {
-        canvas.reveal_caret = false;
-        if (auto caret = caret_on_screen(state, rects_at(canvas.scroll_offset))) {
-            constexpr float kRoom = 24;
-            if (caret->top.y < area.min.y + kRoom)
-                canvas.scroll_offset.y -= area.min.y + kRoom - caret->top.y;
-            else if (caret->top.y + caret->length > area.max.y - kRoom)
-                canvas.scroll_offset.y += caret->top.y + caret->length - (area.max.y - kRoom);
-            if (caret->top.x < area.min.x + kRoom)
-                canvas.scroll_offset.x -= area.min.x + kRoom - caret->top.x;
-            else if (caret->top.x > area.min.x + view_width - kRoom)
-                canvas.scroll_offset.x += caret->top.x - (area.min.x + view_width - kRoom);
-            canvas.scroll_offset.x = std::clamp(canvas.scroll_offset.x, 0.0f, canvas.max_scroll.x);
-            canvas.scroll_offset.y = std::clamp(canvas.scroll_offset.y, 0.0f, canvas.max_scroll.y);
+    // The page point under the pointer at the zoom gesture stays under it at the new zoom.
+    if (const auto& anchor = frame.anchor; anchor && anchor->page < placed.size() && anchor->page < canvas.pages.size()) {
+        const Rect& page = placed[anchor->page];
+        const float width = canvas.pages[anchor->page].width;
+        const float s = width > 0 ? page.width() / width : scale;
+        canvas.scroll_request = Point2{page.min.x + anchor->point.x * s - (anchor->pointer.x - viewport.min.x),
+                                       page.min.y + anchor->point.y * s - (anchor->pointer.y - viewport.min.y)};
+        canvas.page_columns = canvas.placement.columns;
+    } else if (canvas.placement.columns != canvas.page_columns) {
+        // The arrangement of the pages changed: keep the caret in sight.
+        canvas.page_columns = canvas.placement.columns;
+        canvas.reveal_caret = true;
+    }
+
+    // The caret in content coordinates, for the jump and the reveal.
+    std::optional<Rect> reveal;
+    std::optional<engine::CaretRect> caret_geometry;
+    if (canvas.geometry)
+        caret_geometry = canvas.geometry->caret_rect(state.session.selection.focus, canvas.current_page);
+    const bool caret_placed = caret_geometry && caret_geometry->page < placed.size();
+    if (canvas.jump_to_caret) {
+        if (caret_placed) {
+            const Rect& page = placed[caret_geometry->page];
+            canvas.scroll_request = Point2{std::max(page.min.x - kJumpPageRoom, 0.0f),
+                                           std::max(caret_geometry->y * scale + page.min.y - kJumpLineRoom, 0.0f)};
+        }
+        canvas.jump_to_caret = false;
+    } else if (canvas.reveal_caret && caret_placed) {
+        const Rect& page = placed[caret_geometry->page];
+        const float x = page.min.x + caret_geometry->x * scale;
+        const float y = page.min.y + caret_geometry->y * scale;
+        const float length = std::max(caret_geometry->height, layout::kMinCaretLength) * scale;
+        reveal = Rect{{x - kRevealRoomX, y - kRevealRoomY}, {x + 2 + kRevealRoomX, y + length + kRevealRoomY}};
+    }
+    canvas.reveal_caret = false;
+
+    // An Arabic interface starts content wider than the view at its right end, once.
+    if (!canvas.scroll_request && state.interface_language == "ar" && !canvas.rtl_start_done &&
+        canvas.max_scroll.x > 0.5f) {
+        canvas.scroll_request = Point2{canvas.max_scroll.x, canvas.scroll_offset.y};
+        canvas.rtl_start_done = true;
+    }
+
+    // The scroll step: a request wins over this frame's wheel and edge scrolling.
+    Point2 delta = frame.wheel;
+    if (canvas.dragging && canvas.pointer) {
+        const float ex = edge_scroll(canvas.pointer->x, viewport.min.x, viewport.max.x, dt);
+        const float ey = edge_scroll(canvas.pointer->y, viewport.min.y, viewport.max.y, dt);
+        if ((ex != 0 && (ex > 0 ? canvas.scroll_offset.x > 0 : canvas.scroll_offset.x < canvas.max_scroll.x)) ||
+            (ey != 0 && (ey > 0 ? canvas.scroll_offset.y > 0 : canvas.scroll_offset.y < canvas.max_scroll.y))) {
+            delta.x += ex;
+            delta.y += ey;
+            // The selection follows the text that moves under the resting pointer.
+            place_caret_at(state, *canvas.pointer, true);
+            changed = true;
         }
     }
-    state.page_screen_rects = rects_at(canvas.scroll_offset);
+    Point2 target{canvas.scroll_offset.x - delta.x, canvas.scroll_offset.y - delta.y};
+    if (auto request = std::exchange(canvas.scroll_request, std::nullopt))
+        target = *request;
+    // The reveal is the smallest scroll that shows the caret with its room around it.
+    if (reveal) {
+        if (reveal->min.y < target.y)
+            target.y = reveal->min.y;
+        else if (reveal->max.y > target.y + view_height)
+            target.y = std::min(reveal->max.y - view_height, reveal->min.y);
+        if (reveal->min.x < target.x)
+            target.x = reveal->min.x;
+        else if (reveal->max.x > target.x + view_width)
+            target.x = std::min(reveal->max.x - view_width, reveal->min.x);
+    }
+    canvas.scroll_offset.x = std::clamp(std::isfinite(target.x) ? target.x : 0.0f, 0.0f, canvas.max_scroll.x);
+    canvas.scroll_offset.y = std::clamp(std::isfinite(target.y) ? target.y : 0.0f, 0.0f, canvas.max_scroll.y);
+
+    state.page_screen_rects.clear();
+    state.page_screen_rects.reserve(placed.size());
+    for (const Rect& r : placed)
+        state.page_screen_rects.push_back(
+            moved(r, area.min.x - canvas.scroll_offset.x, area.min.y - canvas.scroll_offset.y));
     state.canvas_rect = area;
-    canvas.view_rect = Rect{area.min, Point2{area.min.x + view_width, area.max.y}};
+    canvas.view_rect = viewport;
 
     state.focused = canvas.has_focus;
+    canvas.editing_part = editing_part(state.session);
     canvas.caret = caret_on_screen(state, state.page_screen_rects);
     if (canvas.caret)
         canvas.current_page = canvas.caret->page;
@@ -332,6 +700,13 @@ bool canvas_update(AppState& state, const Rect& area, std::span<const InputEvent
             canvas.selection.push_back(Rect{{page.min.x + r.x * s, page.min.y + r.y * s},
                                             {page.min.x + (r.x + r.width) * s, page.min.y + (r.y + r.height) * s}});
         }
+    }
+    canvas.mini_toolbar_anchor.reset();
+    for (const Rect& r : canvas.selection) {
+        const bool visible = r.max.y >= viewport.min.y && r.min.y <= viewport.max.y && r.max.x >= viewport.min.x &&
+                             r.min.x <= viewport.max.x;
+        if (visible && (!canvas.mini_toolbar_anchor || r.min.y < canvas.mini_toolbar_anchor->min.y))
+            canvas.mini_toolbar_anchor = r;
     }
     return changed;
 }

@@ -27,8 +27,25 @@ struct AppState;
 
 // Room kept at the right of the canvas for the vertical scroll bar.
 inline constexpr float kScrollBarAllowance = 14;
-// One wheel line, in screen points.
-inline constexpr float kWheelLine = 48;
+// One wheel line at 100 %, in screen points; it grows and shrinks with the square root of the zoom,
+// within kWheelLineMinFactor..kWheelLineMaxFactor of this.
+inline constexpr float kWheelLine = 56;
+inline constexpr float kWheelLineMinFactor = 0.75f;
+inline constexpr float kWheelLineMaxFactor = 2;
+// Room kept around the caret when it is brought into view: across, and above and below.
+inline constexpr float kRevealRoomX = 40;
+inline constexpr float kRevealRoomY = 60;
+// A jump to the caret puts its page this far from the left and its line this far below the top.
+inline constexpr float kJumpPageRoom = 18;
+inline constexpr float kJumpLineRoom = 40;
+// While a selection is dragged, the pointer this close to an edge of the view scrolls it, from
+// the slow speed at the band's inner side to the fast one at the edge (points per second).
+inline constexpr float kEdgeScrollBand = 32;
+inline constexpr float kEdgeScrollSlow = 45;
+inline constexpr float kEdgeScrollFast = 720;
+// Presses this close in time (ms) and place (points) count as one double or triple press.
+inline constexpr double kDoublePressMs = 300;
+inline constexpr float kDoublePressDistance = 6;
 // One wheel notch with Ctrl zooms by this factor.
 inline constexpr float kWheelZoomStep = 1.1f;
 // The caret blinks hard: this long on, this long off.
@@ -40,6 +57,33 @@ struct CanvasCaret {
     float length = 0;    // down the line, screen points
 };
 
+// Where a zoom gesture was made: the page point under the pointer stays under it.
+struct ZoomAnchor {
+    std::size_t page = 0;
+    Point2 point;    // page points
+    Point2 pointer;  // screen points
+};
+
+struct PressRecord {
+    double ms = 0;
+    Point2 pos;
+    std::uint8_t count = 1;  // 1 to 3
+};
+
+// Keys that are wired in rather than looked up, across frames: Ctrl with one Shift key alone
+// switches the paragraph's direction by the side of that Shift key, and digits typed with Alt held
+// make a character code.
+struct KeyboardState {
+    enum class Side : std::uint8_t { None, Left, Right };
+    bool ctrl_down = false;
+    bool cancelled = false;
+    Side shift_side = Side::None;
+    std::string alt_code_digits;  // at most kMaxAltCodeDigits
+    bool suppress_next_text = false;
+    std::optional<std::string> typed_code_text;  // what the last character code typed
+};
+inline constexpr std::size_t kMaxAltCodeDigits = 8;
+
 struct CanvasState {
     float scale = kPointsPerPagePoint;  // screen points per page point
     Point2 scroll_offset;
@@ -48,7 +92,16 @@ struct CanvasState {
     std::uint64_t current_page = 0;
     std::uint64_t page_columns = 1;
     bool has_focus = false;
+    // A text field or another widget of the interface holds the keyboard: no shortcut runs.
+    bool widget_has_keyboard = false;
     bool reveal_caret = false;
+    bool jump_to_caret = false;           // the caret's page at the left, its line near the top
+    std::optional<Point2> scroll_request;  // the offset for the next frame, taken there
+    std::optional<Point2> pointer;         // where the pointer was last seen
+    std::optional<PressRecord> last_press;
+    bool rtl_start_done = false;  // an Arabic interface starts wide content at its right end once
+    double last_frame_ms = 0;
+    KeyboardState keyboard;
     bool dragging = false;
     double caret_epoch_ms = 0;  // the blink restarts here after every change
     std::vector<PageBox> pages;
@@ -57,6 +110,10 @@ struct CanvasState {
     std::shared_ptr<engine::LayoutCaretGeometry> geometry;
     std::optional<CanvasCaret> caret;
     std::vector<Rect> selection;  // screen rectangles
+    // The topmost selection rectangle in the view, where the mini toolbar belongs.
+    std::optional<Rect> mini_toolbar_anchor;
+    // A header, footer or note is being edited: the body is drawn dimmed.
+    bool editing_part = false;
 };
 
 // The command a key chord runs, from the shortcuts of the session's command table: the chord
@@ -70,6 +127,19 @@ struct KeyCommand {
 // One frame of the canvas over `area` (screen points): input first, then placement and geometry.
 // Returns whether anything changed that asks for another frame soon.
 bool canvas_update(AppState& state, const Rect& area, std::span<const InputEvent> events, double now_ms);
+
+// The wheel's line step at `scale` screen points per page point.
+[[nodiscard]] float wheel_line_step(float scale);
+
+// A press at `pointer` falls between two pages of `rects` (screen rectangles, page order) whose
+// visible parts `bands` gives (hidden top and visible end from the page's top edge, as the
+// placement gives them).
+[[nodiscard]] bool between_pages(std::span<const Rect> rects, std::span<const std::pair<float, float>> bands,
+                                 Point2 pointer);
+
+// The caret's story is a part drawn in a header, footer or note area, so the body is dimmed: a
+// part of the document's parts other than a text box (which sits in the body it is anchored in).
+[[nodiscard]] bool editing_part(const engine::Session& session);
 
 // The caret line is shown at `now_ms`.
 [[nodiscard]] bool caret_visible(const CanvasState& canvas, double now_ms);

@@ -4,12 +4,15 @@
 #include "base/log.h"
 #include "engine/cmd/export.h"
 #include "fonts/builtin_faces.h"
+#include "layout/paint/display_list.h"
+#include "render/render_page.h"
 #include "ui/app_picture.h"
 #include "ui/canvas.h"
 #include "ui/clipboard.h"
 #include "ui/close_dialog.h"
 #include "ui/control_dispatch.h"
 #include "ui/documents_bar.h"
+#include "ui/page_tiles.h"
 #include "ui/ribbon.h"
 #include "ui/splash_faces.h"
 #include "ui/ui_text.h"
@@ -237,20 +240,47 @@ void paint_shapes(ImDrawList* list, const std::vector<SplashShape>& shapes, cons
     list->PopClipRect();
 }
 
-// A page drawn into a GL texture at one size, kept while the page's content stays the same.
-struct PageTexture {
-    GLuint id = 0;
+// A page's draw list as of the last layout its tiles were drawn from.
+struct PageDrawing {
     std::size_t page = 0;
-    std::uint32_t width = 0;
-    std::uint32_t height = 0;
     layout::LayoutPage content;
+    layout::paint::PageDrawOptions options;
+    // The page colour, picture and watermark come from the settings, beside the items.
+    doc::Cow<doc::Settings> settings;
+    layout::paint::DrawList items;
     // The layout the content was last found in: while it is the current one, the page is known to
     // be the same without comparing its items. Weak, so that a freed layout never matches a new
     // one at the same address.
     std::weak_ptr<const layout::DocLayout> checked_in;
 };
 
-// Textures of the pages last shown, most recently used first, within a byte budget.
+// One tile of a page drawn into a GL texture at one page size in pixels (which stands for the
+// scale). Rows whose drawing changed since are drawn again the next time the tile is shown.
+struct PageTile {
+    GLuint id = 0;
+    std::size_t page = 0;
+    std::uint32_t page_width = 0;
+    std::uint32_t page_height = 0;
+    float pixel_scale = 0;
+    TileRect rect;
+    RowSpan stale;  // page rows
+    std::uint64_t used_in_frame = 0;
+};
+
+// The caret colour and what it was worked out for.
+struct ContrastCache {
+    std::weak_ptr<const layout::DocLayout> layout;
+    std::size_t page = 0;
+    double x = 0;  // page pixels
+    double y = 0;
+    float scale = 0;
+    doc::Cow<doc::Settings> settings;
+    bool dimmed = false;
+    ImU32 colour = 0;
+};
+
+// Tiles last shown, most recently used first, within a byte budget; tiles of the frame being
+// drawn are never given up.
 constexpr std::size_t kPageTextureBudget = 256u * 1024 * 1024;
 
 // Lives as long as any waker: the frame loop's wake-up event, valid only while the host runs.
@@ -268,7 +298,10 @@ struct FrameHost::Impl {
     bool sdl_started = false;
     bool renderer_started = false;
     GLuint picture_texture = 0;
-    std::list<PageTexture> page_textures;
+    std::vector<PageDrawing> page_drawings;
+    std::list<PageTile> page_tiles;
+    std::optional<ContrastCache> contrast;  // the caret colour last worked out
+    std::uint64_t frame_serial = 0;
     SplashFonts fonts;
     ImVector<ImWchar> title_ranges;  // read by the atlas when it is built
     std::unique_ptr<TextLayer> text;  // shaped and bidirectional interface text
@@ -286,7 +319,7 @@ struct FrameHost::Impl {
         wake->alive = false;
         if (picture_texture)
             glDeleteTextures(1, &picture_texture);
-        for (const PageTexture& t : page_textures)
+        for (const PageTile& t : page_tiles)
             glDeleteTextures(1, &t.id);
         if (renderer_started)
             ImGui_ImplOpenGL3_Shutdown();
@@ -529,6 +562,7 @@ struct FrameHost::Impl {
             const float ribbon_height = draw_ribbon(app.state, static_cast<float>(w));
             const float top = ribbon_height + draw_documents_bar(app.state, ribbon_height, static_cast<float>(w));
             const Rect area{{0, top}, {static_cast<float>(w), static_cast<float>(h)}};
+            app.state.canvas.widget_has_keyboard = ImGui::GetIO().WantTextInput;
             if (canvas_update(app.state, area, fed, input.now_ms))
                 result.requests.repaint_after = Clock::duration::zero();
             paint_canvas(app.state, ppp, input.now_ms);
@@ -596,46 +630,141 @@ struct FrameHost::Impl {
         return result;
     }
 
-    // The texture of a page at a size, drawn again only when the page's content changed.
-    GLuint page_texture(const AppState& state, std::size_t index, std::uint32_t width, std::uint32_t height,
-                        float pixel_scale)
+    // The page's draw list for the current layout. When it differs from the one the page's tiles
+    // were drawn from, the rows that changed are marked on them.
+    const PageDrawing& page_drawing(const AppState& state, std::size_t index)
     {
         const layout::SharedDocLayout& laid_out = state.canvas.layout;
         const layout::LayoutPage& page = laid_out->pages[index];
-        for (auto it = page_textures.begin(); it != page_textures.end(); ++it) {
-            if (it->page != index || it->width != width || it->height != height)
-                continue;
+        layout::paint::PageDrawOptions options = engine::picture_render_options(false).draw;
+        options.dim_body = state.canvas.editing_part;
+        auto found = std::find_if(page_drawings.begin(), page_drawings.end(),
+                                  [&](const PageDrawing& d) { return d.page == index; });
+        const doc::Cow<doc::Settings>& settings = state.session.document.settings;
+        if (found != page_drawings.end() && found->options == options && found->settings == settings) {
             // Items are compared once per new layout, not every frame.
-            if (it->checked_in.lock() != laid_out) {
-                if (!(it->content == page))
-                    continue;
-                it->checked_in = laid_out;
+            if (found->checked_in.lock() == laid_out)
+                return *found;
+            if (found->content == page) {
+                found->checked_in = laid_out;
+                return *found;
             }
-            page_textures.splice(page_textures.begin(), page_textures, it);
-            return page_textures.front().id;
         }
-        engine::PixelSize size;
-        const render::Pixmap pixmap = engine::page_pixmap(state.session.document, page, pixel_scale, false, size);
-        PageTexture texture{0, index, pixmap.width, pixmap.height, page, laid_out};
-        glGenTextures(1, &texture.id);
-        glBindTexture(GL_TEXTURE_2D, texture.id);
+        layout::paint::DrawList items = layout::paint::page_overlay_items(state.session.document, page, options);
+        if (found == page_drawings.end()) {
+            page_drawings.push_back(PageDrawing{index, page, options, settings, std::move(items), laid_out});
+            return page_drawings.back();
+        }
+        // The page's own fields, its header and footer (which a watermark comes with) change the
+        // whole page; the body's items only the rows they reach.
+        const layout::LayoutPage& before = found->content;
+        const bool frame_same = found->settings == settings && before.header == page.header && before.footer == page.footer &&
+                                before.header_part == page.header_part && before.footer_part == page.footer_part &&
+                                before.section == page.section && before.body_rect == page.body_rect &&
+                                before.width == page.width && before.height == page.height &&
+                                before.number == page.number && before.markup_width == page.markup_width &&
+                                before.header_set == page.header_set;
+        std::optional<ChangedBand> band =
+            frame_same ? changed_band(found->items, items) : std::optional<ChangedBand>(ChangedBand{true, 0, 0});
+        if (band) {
+            for (PageTile& tile : page_tiles) {
+                if (tile.page == index)
+                    tile.stale = row_union(tile.stale, band_rows(*band, tile.pixel_scale, tile.page_height));
+            }
+        }
+        found->content = page;
+        found->options = options;
+        found->settings = settings;
+        found->items = std::move(items);
+        found->checked_in = laid_out;
+        return *found;
+    }
+
+    // The texture of one tile of a page, drawn where it is new or stale.
+    GLuint page_tile(const AppState& state, std::size_t index, const PageDrawing& drawing, std::uint32_t width,
+                     std::uint32_t height, float pixel_scale, const TileRect& rect)
+    {
+        const layout::LayoutPage& page = drawing.content;
+        const doc::Document& document = state.session.document;
+        auto draw = [&](std::uint32_t y, std::uint32_t rows) {
+            const render::PageTransform transform{pixel_scale, 0, 0, pixel_scale, -static_cast<double>(rect.x),
+                                                  -static_cast<double>(y)};
+            return render::render_page_items(document, page, drawing.items, rect.width, rows, transform,
+                                             engine::picture_render_options(false));
+        };
+        for (auto it = page_tiles.begin(); it != page_tiles.end(); ++it) {
+            if (it->page != index || it->page_width != width || it->page_height != height ||
+                it->rect.row != rect.row)
+                continue;
+            const RowSpan redraw = row_intersection(it->stale, RowSpan{rect.y, rect.y + rect.height});
+            if (!redraw.empty()) {
+                const render::Pixmap pixmap = draw(redraw.first, redraw.end - redraw.first);
+                glBindTexture(GL_TEXTURE_2D, it->id);
+                glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+                glTexSubImage2D(GL_TEXTURE_2D, 0, 0, static_cast<GLint>(redraw.first - rect.y),
+                                static_cast<GLsizei>(pixmap.width), static_cast<GLsizei>(pixmap.height), GL_RGBA,
+                                GL_UNSIGNED_BYTE, pixmap.data.data());
+            }
+            it->stale = RowSpan{};
+            it->used_in_frame = frame_serial;
+            page_tiles.splice(page_tiles.begin(), page_tiles, it);
+            return page_tiles.front().id;
+        }
+        const render::Pixmap pixmap = draw(rect.y, rect.height);
+        PageTile tile{0, index, width, height, pixel_scale, rect, RowSpan{}, frame_serial};
+        glGenTextures(1, &tile.id);
+        glBindTexture(GL_TEXTURE_2D, tile.id);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
         glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
         glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, static_cast<GLsizei>(pixmap.width), static_cast<GLsizei>(pixmap.height),
                      0, GL_RGBA, GL_UNSIGNED_BYTE, pixmap.data.data());
-        page_textures.push_front(std::move(texture));
+        page_tiles.push_front(std::move(tile));
         std::size_t bytes = 0;
-        for (auto it = page_textures.begin(); it != page_textures.end();) {
-            bytes += static_cast<std::size_t>(it->width) * it->height * 4;
-            if (bytes > kPageTextureBudget && it != page_textures.begin()) {
+        for (auto it = page_tiles.begin(); it != page_tiles.end();) {
+            bytes += static_cast<std::size_t>(it->rect.width) * it->rect.height * 4;
+            if (bytes > kPageTextureBudget && it->used_in_frame != frame_serial) {
                 glDeleteTextures(1, &it->id);
-                it = page_textures.erase(it);
+                it = page_tiles.erase(it);
             } else {
                 ++it;
             }
         }
-        return page_textures.front().id;
+        return page_tiles.front().id;
+    }
+
+    // Black or white, whichever stands out against the page under the middle of the caret. The
+    // pixel is the page's drawing without its text: the caret stands beside letters, and their
+    // edges must not turn it white on a white page. Kept while nothing that decides it changes.
+    ImU32 caret_colour(const AppState& state, float ppp)
+    {
+        constexpr ImU32 kBlack = IM_COL32(0, 0, 0, 255), kWhite = IM_COL32(255, 255, 255, 255);
+        const CanvasState& canvas = state.canvas;
+        const CanvasCaret& caret = *canvas.caret;
+        if (caret.page >= canvas.layout->pages.size() || caret.page >= state.page_screen_rects.size())
+            return kBlack;
+        const Rect& r = state.page_screen_rects[caret.page];
+        const float scale = page_screen_scale(state.page_screen_rects, canvas.pages, caret.page, canvas.scale) * ppp;
+        const double x = std::floor((caret.top.x - r.min.x) * ppp);
+        const double y = std::floor((caret.top.y + caret.length / 2 - r.min.y) * ppp);
+        const doc::Cow<doc::Settings>& settings = state.session.document.settings;
+        if (contrast && contrast->layout.lock() == canvas.layout && contrast->page == caret.page && contrast->x == x &&
+            contrast->y == y && contrast->scale == scale && contrast->settings == settings &&
+            contrast->dimmed == canvas.editing_part)
+            return contrast->colour;
+        const PageDrawing& drawing = page_drawing(state, caret.page);
+        layout::paint::DrawList background;
+        for (const layout::paint::DrawItem& item : drawing.items) {
+            if (!item.get_if<layout::paint::Glyphs>())
+                background.push_back(item);
+        }
+        const render::PageTransform transform{scale, 0, 0, scale, -x, -y};
+        const render::Pixmap pixel = render::render_page_items(state.session.document, drawing.content, background, 1, 1,
+                                                               transform, engine::picture_render_options(false));
+        const ImU32 colour =
+            pixel.data.size() >= 3 && !black_stands_out(pixel.data[0], pixel.data[1], pixel.data[2]) ? kWhite : kBlack;
+        contrast = ContrastCache{canvas.layout, caret.page, x, y, scale, settings, canvas.editing_part, colour};
+        return colour;
     }
 
     // The visible pages, the selection over them and the caret.
@@ -645,6 +774,7 @@ struct FrameHost::Impl {
         if (!canvas.view_rect || !canvas.layout)
             return;
         const auto started = Clock::now();
+        ++frame_serial;
         ImDrawList* list = ImGui::GetBackgroundDrawList();
         const Rect& view = *canvas.view_rect;
         const bool dark = interface_is_dark(state);
@@ -662,18 +792,26 @@ struct FrameHost::Impl {
             const float pixel_scale = page_screen_scale(state.page_screen_rects, canvas.pages, i, canvas.scale) * ppp;
             const engine::PixelSize size = engine::page_pixel_size(canvas.layout->pages[i].width,
                                                                    canvas.layout->pages[i].height, pixel_scale);
-            const GLuint id = page_texture(state, i, size.width, size.height, pixel_scale);
-            const ImVec2 low(snapped.min.x, snapped.min.y);
-            const ImVec2 high(snapped.min.x + static_cast<float>(size.width) / ppp,
-                              snapped.min.y + static_cast<float>(size.height) / ppp);
-            list->AddImage(reinterpret_cast<ImTextureID>(static_cast<std::uintptr_t>(id)), low, high);
+            const PageDrawing& drawing = page_drawing(state, i);
+            // The tiles that meet the view, in the page's own pixels.
+            const auto tiles = tiles_meeting(size.width, size.height, (view.min.x - snapped.min.x) * ppp,
+                                             (view.min.y - snapped.min.y) * ppp, (view.max.x - snapped.min.x) * ppp,
+                                             (view.max.y - snapped.min.y) * ppp);
+            for (const TileRect& tile : tiles) {
+                const GLuint id = page_tile(state, i, drawing, size.width, size.height, pixel_scale, tile);
+                const ImVec2 low(snapped.min.x + static_cast<float>(tile.x) / ppp,
+                                 snapped.min.y + static_cast<float>(tile.y) / ppp);
+                const ImVec2 high(low.x + static_cast<float>(tile.width) / ppp,
+                                  low.y + static_cast<float>(tile.height) / ppp);
+                list->AddImage(reinterpret_cast<ImTextureID>(static_cast<std::uintptr_t>(id)), low, high);
+            }
         }
         for (const Rect& r : canvas.selection)
             list->AddRectFilled(ImVec2(r.min.x, r.min.y), ImVec2(r.max.x, r.max.y), IM_COL32(51, 120, 210, 80));
         if (canvas.caret && canvas.has_focus && caret_visible(canvas, now_ms)) {
             const Point2 top = canvas.caret->top;
             list->AddLine(ImVec2(std::round(top.x * ppp) / ppp, top.y),
-                          ImVec2(std::round(top.x * ppp) / ppp, top.y + canvas.caret->length), IM_COL32(0, 0, 0, 255),
+                          ImVec2(std::round(top.x * ppp) / ppp, top.y + canvas.caret->length), caret_colour(state, ppp),
                           std::max(1.0f, canvas.scale * 0.75f));
         }
         list->PopClipRect();

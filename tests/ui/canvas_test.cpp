@@ -1,6 +1,9 @@
 #include "ui/canvas.h"
 
 #include "doc/construct.h"
+#include "engine/executor.h"
+#include "ui/app_state.h"
+#include "ui/ribbon.h"
 #include "engine/session.h"
 
 #include <gtest/gtest.h>
@@ -183,6 +186,12 @@ TEST(CanvasKeys, ChordsRunTheirCommands)
         {key("KeyZ", true, true), KeyCommand{"edit.redo", false}},
         {key("KeyB", true, true), std::nullopt},  // Shift extends only a caret move
         {key("KeyQ"), std::nullopt},
+        {key("Equals", true), KeyCommand{"format.subscript", false}},
+        {key("Plus", true), KeyCommand{"format.subscript", false}},  // one name with equals
+        {key("Plus", true, true), KeyCommand{"format.superscript", false}},
+        {key("F12"), KeyCommand{"file.saveAs", false}},
+        {key("F13"), std::nullopt},
+        {key("Slash", true), std::nullopt},  // punctuation without a name is never bound
         {key("ShiftLeft", false, true), std::nullopt},
     };
     for (const auto& c : cases) {
@@ -196,5 +205,349 @@ TEST(CanvasKeys, ChordsRunTheirCommands)
     }
 }
 
+
+// A session with `paragraphs` long paragraphs, the caret at the start.
+AppState state_with_paragraphs(int paragraphs)
+{
+    AppState state{engine::session_new(doc::new_document())};
+    const std::string words = "Words that fill a line of the page and then some more words after them. ";
+    for (int i = 0; i < paragraphs; ++i) {
+        std::string text;
+        for (int k = 0; k < 4; ++k)
+            text += words;
+        EXPECT_TRUE(engine::execute(state.session, "text.insert", json::Value::object({{"text", text}})));
+        EXPECT_TRUE(engine::execute(state.session, "text.newParagraph", json::Value::object()));
+    }
+    EXPECT_TRUE(engine::execute(state.session, "caret.docStart", json::Value::object()));
+    return state;
+}
+
+// The canvas under a 100-point ribbon: a view 1000 x 700 points beside the scroll bar.
+const Rect kArea{{0, 100}, {1000 + kScrollBarAllowance, 800}};
+
+WheelEvent wheel_lines(float lines, bool ctrl = false)
+{
+    WheelEvent wheel;
+    wheel.unit = WheelUnit::Line;
+    wheel.delta = Point2{0, lines};
+    wheel.modifiers.ctrl = ctrl;
+    return wheel;
+}
+
+TEST(CanvasScroll, WheelStepsWithTheZoomAndOnlyOverTheCanvas)
+{
+    struct Case {
+        float zoom;
+        float step;
+    };
+    const Case cases[] = {{1, 56}, {4, 112}, {9, 112}, {0.25f, 42}, {std::nanf(""), 56}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.zoom);
+        EXPECT_NEAR(wheel_line_step(c.zoom * kPointsPerPagePoint), c.step, 1e-3f);
+    }
+
+    AppState state = state_with_paragraphs(30);
+    canvas_update(state, kArea, {}, 0);
+    ASSERT_GT(state.canvas.max_scroll.y, 1000);
+    // Over the ribbon the wheel is not the canvas's.
+    const std::vector<InputEvent> over_ribbon = {PointerMoved{{500, 50}}, wheel_lines(-3)};
+    canvas_update(state, kArea, over_ribbon, 16);
+    EXPECT_EQ(state.canvas.scroll_offset.y, 0);
+    const std::vector<InputEvent> over_pages = {PointerMoved{{500, 400}}, wheel_lines(-3)};
+    canvas_update(state, kArea, over_pages, 32);
+    EXPECT_NEAR(state.canvas.scroll_offset.y, 3 * 56, 1e-3f);
+    const std::vector<InputEvent> back = {wheel_lines(10)};
+    canvas_update(state, kArea, back, 48);
+    EXPECT_EQ(state.canvas.scroll_offset.y, 0) << "never above the content";
+}
+
+TEST(CanvasScroll, ZoomKeepsThePointUnderThePointer)
+{
+    AppState state = state_with_paragraphs(30);
+    canvas_update(state, kArea, {}, 0);
+    const Point2 pointer{600, 500};
+    const auto before = canvas_hit_page(state.page_screen_rects, state.canvas.pages, state.canvas.scale, pointer.x,
+                                        pointer.y);
+    ASSERT_TRUE(before);
+    const std::vector<InputEvent> zoom = {PointerMoved{pointer}, wheel_lines(3, true)};
+    canvas_update(state, kArea, zoom, 16);
+    EXPECT_NEAR(state.session.view.zoom, std::pow(kWheelZoomStep, 3), 1e-3);
+    const auto after = canvas_hit_page(state.page_screen_rects, state.canvas.pages, state.canvas.scale, pointer.x,
+                                       pointer.y);
+    ASSERT_TRUE(after);
+    EXPECT_EQ(after->page, before->page);
+    EXPECT_NEAR(after->point.x, before->point.x, 1);
+    EXPECT_NEAR(after->point.y, before->point.y, 1);
+
+    // Off the canvas the gesture does nothing.
+    const double zoomed = state.session.view.zoom;
+    const std::vector<InputEvent> elsewhere = {PointerMoved{{600, 40}}, wheel_lines(3, true)};
+    canvas_update(state, kArea, elsewhere, 32);
+    EXPECT_EQ(state.session.view.zoom, zoomed);
+}
+
+TEST(CanvasScroll, RevealAndJumpBringTheCaretIntoView)
+{
+    AppState state = state_with_paragraphs(30);
+    canvas_update(state, kArea, {}, 0);
+    ASSERT_TRUE(engine::execute(state.session, "caret.docEnd", json::Value::object()));
+    refresh_canvas_layout(state);
+
+    // The reveal scrolls only as far as needed: the caret ends 60 points above the bottom.
+    state.canvas.reveal_caret = true;
+    canvas_update(state, kArea, {}, 16);
+    ASSERT_TRUE(state.canvas.caret);
+    EXPECT_GT(state.canvas.scroll_offset.y, 0);
+    EXPECT_NEAR(state.canvas.caret->top.y + state.canvas.caret->length, kArea.max.y - kRevealRoomY, 1);
+    EXPECT_FALSE(state.canvas.reveal_caret);
+
+    // The jump puts the caret's line 40 points below the top.
+    ASSERT_TRUE(engine::execute(state.session, "caret.docStart", json::Value::object()));
+    state.canvas.jump_to_caret = true;
+    canvas_update(state, kArea, {}, 32);
+    EXPECT_NEAR(state.canvas.caret->top.y, kArea.min.y + kJumpLineRoom, 1);
+    EXPECT_FALSE(state.canvas.jump_to_caret);
+
+    // A request is taken once, clamped to the content.
+    state.canvas.scroll_request = Point2{-50, 1e9f};
+    canvas_update(state, kArea, {}, 48);
+    EXPECT_EQ(state.canvas.scroll_offset.x, 0);
+    EXPECT_EQ(state.canvas.scroll_offset.y, state.canvas.max_scroll.y);
+    EXPECT_FALSE(state.canvas.scroll_request);
+}
+
+TEST(CanvasScroll, ArabicInterfaceStartsWideContentAtItsRightEndOnce)
+{
+    AppState state = state_with_paragraphs(2);
+    state.interface_language = "ar";
+    canvas_update(state, kArea, {}, 0);
+    EXPECT_EQ(state.canvas.scroll_offset.x, 0) << "content as wide as the view stays";
+    state.session.view.zoom = 3;
+    canvas_update(state, kArea, {}, 16);
+    ASSERT_GT(state.canvas.max_scroll.x, 100);
+    EXPECT_EQ(state.canvas.scroll_offset.x, state.canvas.max_scroll.x);
+    state.canvas.scroll_request = Point2{0, 0};
+    canvas_update(state, kArea, {}, 32);
+    canvas_update(state, kArea, {}, 48);
+    EXPECT_EQ(state.canvas.scroll_offset.x, 0) << "scrolling back is not undone";
+}
+
+TEST(CanvasPointer, BetweenPagesAndTheDoublePressThatHidesWhiteSpace)
+{
+    const std::vector<Rect> rects = {{{100, 0}, {900, 1000}}, {{100, 1018}, {900, 2018}}};
+    const std::vector<std::pair<float, float>> whole = {{0, 1000}, {0, 1000}};
+    // With white space hidden the first page shows down to 900: the second begins there.
+    const std::vector<Rect> stacked = {{{100, 0}, {900, 1000}}, {{100, 900}, {900, 1900}}};
+    const std::vector<std::pair<float, float>> cut = {{0, 900}, {100, 1000}};
+    struct Case {
+        std::string name;
+        const std::vector<Rect>& rects;
+        const std::vector<std::pair<float, float>>& bands;
+        Point2 point;
+        bool between;
+    };
+    const Case cases[] = {
+        {"in the gap", rects, whole, {500, 1010}, true},
+        {"on the edge", rects, whole, {100, 1000}, true},
+        {"on a page", rects, whole, {500, 990}, false},
+        {"beside the gap", rects, whole, {950, 1010}, false},
+        {"3 above the seam", stacked, cut, {500, 897}, true},
+        {"4 below the seam", stacked, cut, {500, 904}, true},
+        {"5 below the seam", stacked, cut, {500, 905}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(between_pages(c.rects, c.bands, c.point), c.between);
+    }
+    EXPECT_FALSE(between_pages({rects.data(), 1}, whole, {500, 1010}));
+
+    AppState state = state_with_paragraphs(30);
+    canvas_update(state, kArea, {}, 0);
+    ASSERT_GE(state.page_screen_rects.size(), 2u);
+    state.canvas.scroll_request = Point2{0, state.page_screen_rects[0].max.y - kArea.min.y - 300};
+    canvas_update(state, kArea, {}, 16);
+    const Point2 gap{500, state.page_screen_rects[0].max.y + 5};
+    ASSERT_LT(gap.y, kArea.max.y);
+    auto click = [&](Point2 at) {
+        return std::vector<InputEvent>{PointerMoved{at}, PointerButtonEvent{at, PointerButton::Primary, true, {}},
+                                       PointerButtonEvent{at, PointerButton::Primary, false, {}}};
+    };
+    canvas_update(state, kArea, click(gap), 100);
+    EXPECT_FALSE(state.session.view.hideWhiteSpace) << "a single press places the caret";
+    canvas_update(state, kArea, click(gap), 200);
+    EXPECT_TRUE(state.session.view.hideWhiteSpace);
+    // Too late for a double press.
+    const Point2 seam{500, state.page_screen_rects[1].min.y};
+    canvas_update(state, kArea, click(seam), 1000);
+    canvas_update(state, kArea, click(seam), 1400);
+    EXPECT_TRUE(state.session.view.hideWhiteSpace);
+}
+
+TEST(CanvasSelection, MiniToolbarAnchorIsTheTopmostVisibleRectangle)
+{
+    AppState state = state_with_paragraphs(3);
+    canvas_update(state, kArea, {}, 0);
+    EXPECT_FALSE(state.canvas.mini_toolbar_anchor);
+    ASSERT_TRUE(engine::execute(state.session, "caret.docEnd", json::Value::object({{"extend", true}})));
+    canvas_update(state, kArea, {}, 16);
+    ASSERT_GT(state.canvas.selection.size(), 2u);
+    ASSERT_TRUE(state.canvas.mini_toolbar_anchor);
+    for (const Rect& r : state.canvas.selection)
+        EXPECT_LE(state.canvas.mini_toolbar_anchor->min.y, r.min.y);
+    EXPECT_FALSE(state.canvas.editing_part);
+}
+
+KeyEvent key_event(std::string name, bool pressed, bool ctrl = false, bool shift = false, bool alt = false)
+{
+    KeyEvent event{Key{std::move(name)}, pressed, false, {}};
+    event.modifiers.ctrl = ctrl;
+    event.modifiers.command = ctrl;
+    event.modifiers.shift = shift;
+    event.modifiers.alt = alt;
+    return event;
+}
+
+std::string document_text(AppState& state)
+{
+    auto text = engine::execute(state.session, "document.text", json::Value::object());
+    return text && text->get("text") ? std::string(text->get("text")->str()) : std::string();
+}
+
+TEST(CanvasKeys, CtrlWithOneShiftKeySwitchesTheParagraphDirection)
+{
+    const std::vector<InputEvent> right_shift = {key_event("ControlLeft", true, true),
+                                                 key_event("ShiftRight", true, true, true),
+                                                 key_event("ShiftRight", false, true)};
+    const std::vector<InputEvent> left_shift = {key_event("ControlRight", true, true),
+                                                key_event("ShiftLeft", true, true, true),
+                                                key_event("ShiftLeft", false, true)};
+    std::vector<InputEvent> with_letter = right_shift;
+    with_letter.insert(with_letter.begin() + 2, key_event("KeyA", true, true, true));
+    std::vector<InputEvent> with_click = right_shift;
+    with_click.insert(with_click.begin() + 2, PointerButtonEvent{{5, 5}, PointerButton::Primary, true, {}});
+    std::vector<InputEvent> with_alt = right_shift;
+    with_alt[1] = key_event("ShiftRight", true, true, true, true);
+    const std::vector<InputEvent> both_shifts = {key_event("ControlLeft", true, true),
+                                                 key_event("ShiftLeft", true, true, true),
+                                                 key_event("ShiftRight", true, true, true),
+                                                 key_event("ShiftRight", false, true, true)};
+    struct Case {
+        std::string name;
+        bool start_rtl;
+        std::vector<InputEvent> events;
+        bool rtl;
+    };
+    const std::vector<Case> cases = {
+        {"Ctrl and right Shift", false, right_shift, true},
+        {"Ctrl and left Shift", true, left_shift, false},
+        {"a letter between", false, with_letter, false},
+        {"a click between", false, with_click, false},
+        {"Alt held", false, with_alt, false},
+        {"both Shift keys", false, both_shifts, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        AppState state = state_with_paragraphs(1);
+        if (c.start_rtl) {
+            ASSERT_TRUE(engine::execute(state.session, "para.rtl", json::Value::object()));
+        }
+        state.canvas_focus_request = true;
+        canvas_update(state, kArea, {}, 0);
+        canvas_update(state, kArea, c.events, 16);
+        EXPECT_EQ(caret_paragraph_state(state.session).rtl, c.rtl);
+    }
+}
+
+TEST(CanvasKeys, AltDigitsTypeACharacterCodeOnce)
+{
+    AppState state{engine::session_new(doc::new_document())};
+    state.canvas_focus_request = true;
+    canvas_update(state, kArea, {}, 0);
+    std::vector<InputEvent> events;
+    for (char digit : std::string("0233")) {
+        events.push_back(key_event(std::string("Digit") + digit, true, false, false, true));
+        events.push_back(TextEvent{std::string(1, digit)});  // what the system sends as well
+        events.push_back(key_event(std::string("Digit") + digit, false, false, false, true));
+    }
+    events.push_back(key_event("AltLeft", false));
+    events.push_back(TextEvent{"\u00e9"});
+    canvas_update(state, kArea, events, 16);
+    EXPECT_EQ(document_text(state), "\u00e9");
+    EXPECT_FALSE(state.canvas.keyboard.typed_code_text);
+
+    // A ninth digit is dropped.
+    std::vector<InputEvent> long_code;
+    for (char digit : std::string("000000659"))
+        long_code.push_back(key_event(std::string("Digit") + digit, true, false, false, true));
+    canvas_update(state, kArea, long_code, 32);
+    EXPECT_EQ(state.canvas.keyboard.alt_code_digits, "00000065");
+    const std::vector<InputEvent> other_key = {key_event("Escape", true)};
+    canvas_update(state, kArea, other_key, 48);
+    EXPECT_EQ(state.canvas.keyboard.alt_code_digits, "") << "any other key drops the code";
+    EXPECT_EQ(document_text(state), "\u00e9");
+
+    // Shift+Backspace deletes backwards; control characters are not typed; an Alt chord does not
+    // type its letter too.
+    const std::vector<InputEvent> more = {TextEvent{"a"}, key_event("Backspace", true, false, true), TextEvent{"\x07"},
+                                          key_event("ArrowLeft", true, false, false, true), TextEvent{"x"},
+                                          TextEvent{"y"}};
+    canvas_update(state, kArea, more, 64);
+    EXPECT_EQ(document_text(state), "y\u00e9");
+
+    // Nothing reaches the document while the save-changes prompt asks about it.
+    state.close.prompt = SaveChangesPrompt{};
+    const std::vector<InputEvent> held = {TextEvent{"z"}, key_event("Backspace", true)};
+    canvas_update(state, kArea, held, 80);
+    EXPECT_EQ(document_text(state), "y\u00e9");
+    state.close.prompt.reset();
+    canvas_update(state, kArea, held, 96);
+    EXPECT_EQ(document_text(state), "y\u00e9") << "typed, then taken back";
+}
+
+TEST(CanvasKeys, WithoutTheFocusOnlyChordsAndFunctionKeysRun)
+{
+    AppState state = state_with_paragraphs(1);
+    ASSERT_TRUE(engine::execute(state.session, "caret.right", json::Value::object({{"extend", true}})));
+    canvas_update(state, kArea, {}, 0);
+    ASSERT_FALSE(state.canvas.has_focus);
+    auto bold = [&] {
+        auto format = engine::execute(state.session, "format.state", json::Value::object());
+        const json::Value* b = format ? format->get("bold") : nullptr;
+        return b && b->is_bool() && b->boolean();
+    };
+    const std::vector<InputEvent> letter = {key_event("KeyB", true), key_event("ArrowRight", true)};
+    canvas_update(state, kArea, letter, 16);
+    EXPECT_FALSE(bold());
+    EXPECT_FALSE(state.session.selection.collapsed()) << "a plain key does not move the caret";
+
+    state.canvas.widget_has_keyboard = true;
+    const std::vector<InputEvent> chord = {key_event("KeyB", true, true)};
+    canvas_update(state, kArea, chord, 32);
+    EXPECT_FALSE(bold()) << "a text field has the keyboard";
+
+    state.canvas.widget_has_keyboard = false;
+    canvas_update(state, kArea, chord, 48);
+    EXPECT_TRUE(bold());
+    EXPECT_FALSE(state.canvas.has_focus);
+
+    // A press on the pages gives the canvas the keyboard, one elsewhere takes it away again unless
+    // what was pressed asks to give it back, as the ribbon's buttons do.
+    const Point2 on_page{500, 300}, on_ribbon{500, 50};
+    auto press = [](Point2 at) {
+        return std::vector<InputEvent>{PointerButtonEvent{at, PointerButton::Primary, true, {}},
+                                       PointerButtonEvent{at, PointerButton::Primary, false, {}}};
+    };
+    canvas_update(state, kArea, press(on_page), 1000);
+    EXPECT_TRUE(state.canvas.has_focus);
+    canvas_update(state, kArea, press(on_ribbon), 2000);
+    EXPECT_FALSE(state.canvas.has_focus);
+    canvas_update(state, kArea, press(on_page), 3000);
+    state.canvas_focus_request = true;
+    canvas_update(state, kArea, press(on_ribbon), 4000);
+    EXPECT_TRUE(state.canvas.has_focus);
+    state.canvas.widget_has_keyboard = true;
+    canvas_update(state, kArea, {}, 5000);
+    EXPECT_FALSE(state.canvas.has_focus) << "the font box has the keyboard";
+}
 }
 }

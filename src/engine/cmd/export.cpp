@@ -58,12 +58,6 @@ layout::LayoutOptions export_layout_options(bool markup, bool comments)
     return options;
 }
 
-render::RenderOptions picture_render_options(bool markup)
-{
-    render::RenderOptions options;
-    options.draw.show_markup = markup;
-    return options;
-}
 
 CommandError pdf_failure(const pdf::PdfError& error) { return CommandError::failed(error.message()); }
 
@@ -402,6 +396,13 @@ Result<PagePicture> session_page_picture(const Session& session, std::uint64_t p
     picture.png = TRY(page_png(session.document, laid_out->pages[page_index], scale,
                                session.options.printMarkup, picture.size));
     return picture;
+}
+
+render::RenderOptions picture_render_options(bool markup)
+{
+    render::RenderOptions options;
+    options.draw.show_markup = markup;
+    return options;
 }
 
 render::Pixmap page_pixmap(const doc::Document& document, const layout::LayoutPage& page, float scale, bool markup,

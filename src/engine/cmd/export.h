@@ -10,6 +10,7 @@
 #include "json/value.h"
 #include "layout/doc_layout.h"
 #include "render/pixmap.h"
+#include "render/render_options.h"
 
 #include <tl/expected.hpp>
 
@@ -90,6 +91,8 @@ struct PagePicture {
 // One page in pixels at `scale` pixels per point, drawn as the picture export draws it.
 [[nodiscard]] render::Pixmap page_pixmap(const doc::Document& document, const layout::LayoutPage& page, float scale,
                                          bool markup, PixelSize& size);
+// The options page_pixmap draws with, for a caller that draws a page in pieces of the same pixels.
+[[nodiscard]] render::RenderOptions picture_render_options(bool markup);
 
 [[nodiscard]] Result<PagePicture> session_page_picture(const Session& session, std::uint64_t page_index, float scale);
 
