@@ -260,22 +260,11 @@ private:
         bool used = false;
     };
 
-    // From the length and the first and last eight bytes: names are short and differ at their
-    // ends ("w:b", "w:bCs", "w:rFonts"), and a collision costs one more comparison, not a wrong hit.
     static std::size_t hash(std::string_view text)
     {
-        std::uint64_t head = 0;
-        std::uint64_t tail = 0;
-        if (text.size() >= 8) {
-            std::memcpy(&head, text.data(), 8);
-            std::memcpy(&tail, text.data() + text.size() - 8, 8);
-        } else {
-            for (char c : text)
-                head = (head << 8) | static_cast<unsigned char>(c);
-        }
-        std::uint64_t h = (text.size() + 1) * 0x9E3779B97F4A7C15u;
-        h ^= head * 0xFF51AFD7ED558CCDu;
-        h ^= (tail + (h >> 31)) * 0xC4CEB9FE1A85EC53u;
+        std::uint64_t h = 0xcbf29ce484222325u;
+        for (char c : text)
+            h = (h ^ static_cast<unsigned char>(c)) * 0x100000001b3u;
         return static_cast<std::size_t>(h ^ (h >> 29));
     }
 
