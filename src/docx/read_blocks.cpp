@@ -14,6 +14,8 @@
 #include "docx/read_vml.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <cstring>
 
 namespace calvera::docx {
 
@@ -312,6 +314,54 @@ std::string sanitize_flat_text(std::string_view text)
     return out;
 }
 
+namespace {
+
+bool is_continuation(unsigned char b) { return (b & 0xC0u) == 0x80u; }
+
+// The end of the stretch from `i` on that stands for itself: printable ASCII and well-formed two-
+// and three-byte sequences other than the object character. Those are nearly all of any text, in
+// Latin and Arabic scripts alike, so they are copied a stretch at a time; what is left (controls,
+// faults, the object character, four-byte sequences) goes through the decoder.
+std::size_t kept_stretch_end(std::string_view text, std::size_t i)
+{
+    const auto* s = reinterpret_cast<const unsigned char*>(text.data());
+    const std::size_t n = text.size();
+    constexpr std::uint64_t kHigh = 0x8080808080808080u;
+    constexpr std::uint64_t kToHigh = 0x6060606060606060u;  // 0x20..0x7F plus this sets the high bit, no carry
+    while (i < n) {
+        if (i + 8 <= n) {
+            std::uint64_t word;
+            std::memcpy(&word, s + i, sizeof word);
+            if ((word & kHigh) == 0 && ((word + kToHigh) & kHigh) == kHigh) {
+                i += 8;
+                continue;
+            }
+        }
+        const unsigned char b0 = s[i];
+        if (b0 - 0x20u < 0x60u) {
+            ++i;
+        } else if (b0 >= 0xC2 && b0 <= 0xDF) {
+            if (i + 1 >= n || !is_continuation(s[i + 1]))
+                break;
+            i += 2;
+        } else if (b0 >= 0xE0 && b0 <= 0xEF) {
+            if (i + 2 >= n || !is_continuation(s[i + 1]) || !is_continuation(s[i + 2]))
+                break;
+            const unsigned char b1 = s[i + 1];
+            if ((b0 == 0xE0 && b1 < 0xA0) || (b0 == 0xED && b1 > 0x9F))
+                break;  // overlong, or a surrogate
+            if (b0 == 0xEF && b1 == 0xBF && s[i + 2] == 0xBC)
+                break;  // U+FFFC is the model's own object character
+            i += 3;
+        } else {
+            break;
+        }
+    }
+    return i;
+}
+
+}
+
 void append_sanitized_flat_text(std::string& out, std::string_view text)
 {
     // Only into an empty text: reserving the exact size before every append of a paragraph of
@@ -319,10 +369,7 @@ void append_sanitized_flat_text(std::string& out, std::string_view text)
     if (out.empty())
         out.reserve(text.size());
     for (std::size_t i = 0; i < text.size();) {
-        // Printable ASCII stands for itself and is most of any text: it is copied a stretch at a time.
-        std::size_t plain = i;
-        while (plain < text.size() && static_cast<unsigned char>(text[plain]) - 0x20u < 0x60u)
-            ++plain;
+        const std::size_t plain = kept_stretch_end(text, i);
         if (plain > i) {
             out.append(text, i, plain - i);
             i = plain;

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <limits>
 
@@ -18,6 +19,18 @@ constexpr std::size_t kMaxNumberText = 40;
 std::string_view trimmed(std::string_view text) { return base::trim_whitespace(text); }
 
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
+
+// Below 10^15 < 2^53, where every whole number is a double exactly.
+constexpr std::size_t kMaxExactDigits = 15;
+
+// The value of a run of ASCII digits, at most kMaxExactDigits of them.
+std::uint64_t whole_number(std::string_view digits)
+{
+    std::uint64_t value = 0;
+    for (char c : digits)
+        value = value * 10 + static_cast<std::uint64_t>(c - '0');
+    return value;
+}
 
 // strtod reads the locale's decimal point; numbers in the file always use ".", so parse a copy
 // with from_chars, which is locale independent.
@@ -33,6 +46,12 @@ std::optional<double> parse_double(std::string_view text)
     }
     if (body.empty() || body.front() == '+' || body.front() == '-')
         return std::nullopt;
+    // Nearly every number in a part is a plain whole number ("240", "-567"); up to fifteen digits it
+    // is a double exactly, the value the general conversion would give.
+    if (body.size() <= kMaxExactDigits && std::all_of(body.begin(), body.end(), is_digit)) {
+        const double value = static_cast<double>(whole_number(body));
+        return negative ? -value : value;
+    }
     std::string lower = base::to_ascii_lower(body);
     if (lower == "inf" || lower == "infinity")
         return negative ? -std::numeric_limits<double>::infinity() : std::numeric_limits<double>::infinity();
@@ -154,6 +173,10 @@ std::optional<std::int64_t> attr_int(std::string_view text)
     if (digits.empty())
         return std::nullopt;
     if (std::all_of(digits.begin(), digits.end(), is_digit)) {
+        if (digits.size() <= kMaxExactDigits) {
+            const auto magnitude = static_cast<std::int64_t>(whole_number(digits));
+            return negative ? -magnitude : magnitude;
+        }
         std::int64_t value = 0;
         // from_chars accepts a leading "-" but not "+", so parse the magnitude with the sign re-attached.
         std::string signed_text = negative ? "-" + std::string(digits) : std::string(digits);

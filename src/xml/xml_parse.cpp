@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <array>
 #include <charconv>
+#include <cstring>
 
 namespace calvera::xml {
 
@@ -63,11 +64,40 @@ std::string_view search_tables(std::span<const std::span<const XmlNamespace>> ta
 // the start of the text piece being decoded.
 std::optional<std::string> utf8_fault(std::string_view text)
 {
-    auto bad = utf8::first_invalid(text);
-    if (!bad)
+    // Most texts are ASCII, or ASCII with two- and three-byte sequences (Arabic, Cyrillic, CJK
+    // punctuation): those are checked here without the general decoder, which then sees only the
+    // rest from the first byte that needs it.
+    const auto* s = reinterpret_cast<const unsigned char*>(text.data());
+    const std::size_t n = text.size();
+    std::size_t i = 0;
+    while (i < n) {
+        if (i + 8 <= n) {
+            std::uint64_t word;
+            std::memcpy(&word, s + i, sizeof word);
+            if ((word & 0x8080808080808080u) == 0) {
+                i += 8;
+                continue;
+            }
+        }
+        const unsigned char b0 = s[i];
+        if (b0 < 0x80) {
+            ++i;
+        } else if (b0 >= 0xC2 && b0 <= 0xDF && i + 1 < n && (s[i + 1] & 0xC0) == 0x80) {
+            i += 2;
+        } else if (b0 >= 0xE1 && b0 <= 0xEC && i + 2 < n && (s[i + 1] & 0xC0) == 0x80 && (s[i + 2] & 0xC0) == 0x80) {
+            i += 3;
+        } else {
+            break;
+        }
+    }
+    if (i == n)
         return std::nullopt;
-    auto decoded = utf8::decode(text, *bad);
-    auto lead = static_cast<unsigned char>(text[*bad]);
+    auto rest_bad = utf8::first_invalid(text.substr(i));
+    if (!rest_bad)
+        return std::nullopt;
+    const std::size_t at = i + *rest_bad;
+    auto decoded = utf8::decode(text, at);
+    auto lead = static_cast<unsigned char>(text[at]);
     std::size_t needed = 0;
     if (lead >= 0xC2 && lead <= 0xDF)
         needed = 2;
@@ -76,11 +106,11 @@ std::optional<std::string> utf8_fault(std::string_view text)
     else if (lead >= 0xF0 && lead <= 0xF4)
         needed = 4;
     std::string message = "cannot decode input using UTF-8: ";
-    if (needed != 0 && decoded.length < needed && *bad + decoded.length == text.size())
-        message += "incomplete utf-8 byte sequence from index " + std::to_string(*bad);
+    if (needed != 0 && decoded.length < needed && at + decoded.length == text.size())
+        message += "incomplete utf-8 byte sequence from index " + std::to_string(at);
     else
         message += "invalid utf-8 sequence of " + std::to_string(decoded.length) + " bytes from index " +
-                   std::to_string(*bad);
+                   std::to_string(at);
     return message;
 }
 

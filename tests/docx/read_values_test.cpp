@@ -4,7 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <charconv>
 #include <cmath>
+#include <cstdint>
 
 namespace calvera::docx {
 namespace {
@@ -55,6 +58,36 @@ TEST(ReadValues, LengthsWithUnits)
             EXPECT_NEAR(*got, *c.want, 1e-3);
         }
     }
+}
+
+// Whole numbers of up to fifteen digits and longer ones, with signs and leading zeros, read to the
+// value the general conversion gives the same text, bit for bit (negative zero included).
+TEST(ReadValues, WholeNumbersOfEveryLengthReadAsTheGeneralConversion)
+{
+    const std::string_view texts[] = {
+        "0", "-0", "+0", "7", "-567", "+240", "000123", "-0001", "4294967296", "123456789012345", "-999999999999999",
+        "1234567890123456", "9007199254740993", "-12345678901234567", "000000000000000000001",
+    };
+    for (const auto text : texts) {
+        SCOPED_TRACE(text);
+        const bool negative = text.front() == '-';
+        const std::string_view body = negative || text.front() == '+' ? text.substr(1) : text;
+        double magnitude = 0;
+        std::int64_t whole = 0;
+        ASSERT_EQ(std::from_chars(body.data(), body.data() + body.size(), magnitude).ec, std::errc());
+        ASSERT_EQ(std::from_chars(body.data(), body.data() + body.size(), whole).ec, std::errc());
+        const double want = negative ? -magnitude : magnitude;
+        for (const float divisor : {1.0f, 1e11f}) {
+            const auto got = attr_f64(text, divisor);
+            ASSERT_TRUE(got.has_value());
+            const float narrowed = std::clamp(static_cast<float>(want / divisor), -14400.0f, 14400.0f);
+            EXPECT_EQ(std::signbit(*got), std::signbit(narrowed));
+            EXPECT_EQ(*got, narrowed);
+        }
+        EXPECT_EQ(attr_int(text), negative ? -whole : whole);
+    }
+    EXPECT_EQ(attr_f64("240", 20), 12.0f);
+    EXPECT_EQ(attr_f64("-567", 2), -283.5f);
 }
 
 TEST(ReadValues, OnOff)

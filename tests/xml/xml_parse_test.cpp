@@ -437,6 +437,37 @@ TEST(ParseXml, RejectsMalformedInputWithItsReason)
     }
 }
 
+// A fault past a stretch of well-formed text (ASCII words, two-, three- and four-byte characters)
+// is reported at its own index in the text, with the length the decoder gives it.
+TEST(ParseXml, Utf8FaultsAfterWellFormedTextKeepTheirIndex)
+{
+    struct Case {
+        std::string text;
+        std::string_view reason;
+    };
+    const Case cases[] = {
+        {"0123456789\xD8\xB9\xFF", "invalid utf-8 sequence of 1 bytes from index 12"},
+        {"abcdefgh\xE2\x82\xAC\xED\xA0\x80x", "invalid utf-8 sequence of 1 bytes from index 11"},  // a surrogate
+        {"abcdefghijk\xD9\x85\xE0\x80\x80", "invalid utf-8 sequence of 1 bytes from index 13"},    // overlong
+        {"\xD8\xB9\xD8\xB9\xD8\xB9\xD8\xB9\xC3\x28", "invalid utf-8 sequence of 1 bytes from index 8"},
+        {"abcdefgh\xF0\x9F\x98\x80\xD8", "incomplete utf-8 byte sequence from index 12"},
+        {"abcdefghijklmnop\xE4\xB8", "incomplete utf-8 byte sequence from index 16"},
+        {"abcdefghijklmno\xF4\x90\x80\x80", "invalid utf-8 sequence of 1 bytes from index 15"},  // past U+10FFFF
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        auto parsed = parse("<a>" + c.text + "</a>");
+        ASSERT_FALSE(parsed.has_value());
+        EXPECT_EQ(parsed.error().message(), "malformed XML: cannot decode input using UTF-8: " + std::string(c.reason));
+    }
+    // The same stretches with nothing wrong after them parse to their text.
+    for (std::string text : {"0123456789\xD8\xB9", "abcdefgh\xE2\x82\xAC\xEF\xBF\xBCx", "abcdefgh\xF0\x9F\x98\x80"}) {
+        auto root = parse_ok("<a>" + text + "</a>");
+        ASSERT_EQ(root.children.size(), 1u);
+        EXPECT_EQ(*root.children[0].text(), text);
+    }
+}
+
 // Input handed over as a shared handle parses to the same tree, or the same error, as a view of it:
 // plain, with a byte-order mark, UTF-16, repaired, cut short and malformed. The handle is let go
 // inside the parse, so anything read from it afterwards would be read from freed memory.
