@@ -66,6 +66,24 @@ void BM_ReadBody(benchmark::State& state)
 }
 BENCHMARK(BM_ReadBody)->Unit(benchmark::kMillisecond);
 
+// The same read with the result freed outside the timed part: BM_ReadBody also times destroying
+// the previous model, which is a tenth or more of its time and no part of reading.
+void BM_ReadBodyUntimedFree(benchmark::State& state)
+{
+    const std::string& text = body_text();
+    for (auto _ : state) {
+        auto blocks = calvera::jsonform::read_blocks_json(text);
+        if (!blocks)
+            state.SkipWithError("the body does not read");
+        benchmark::DoNotOptimize(blocks);
+        state.PauseTiming();
+        blocks = calvera::doc::BlockList();
+        state.ResumeTiming();
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text.size()));
+}
+BENCHMARK(BM_ReadBodyUntimedFree)->Unit(benchmark::kMillisecond);
+
 void BM_WriteBody(benchmark::State& state)
 {
     const auto& blocks = body();

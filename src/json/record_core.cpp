@@ -44,6 +44,16 @@ private:
     bool* m_flags = m_inline;
 };
 
+// Keys are a few bytes long: compared in place rather than through a call to memcmp.
+inline bool same_bytes(const char* a, const char* b, std::size_t n)
+{
+    for (std::size_t i = 0; i < n; ++i) {
+        if (a[i] != b[i])
+            return false;
+    }
+    return true;
+}
+
 // Keys mostly come in table order (every writer writes them so), so the search starts at the
 // field after the last one found and wraps around; a record read in order costs one comparison a
 // key, and a key compares its length before its bytes.
@@ -52,7 +62,7 @@ std::size_t field_index(const RecordDesc& desc, std::string_view key, std::size_
     const std::size_t n = desc.count;
     for (std::size_t k = 0, i = from < n ? from : 0; k < n; ++k) {
         const std::string_view name = desc.fields[i].key;
-        if (name.size() == key.size() && std::char_traits<char>::compare(name.data(), key.data(), key.size()) == 0)
+        if (name.size() == key.size() && same_bytes(name.data(), key.data(), key.size()))
             return i;
         if (++i == n)
             i = 0;
@@ -103,6 +113,10 @@ bool omitted(const void* record, const FieldDesc& f)
             TRY(read_field(r, out, desc.fields[index]));
         }
         TRY(r.end_object());
+        // Property records have dozens of fields and none required: most reads need no pass
+        // over the flags.
+        if (!desc.has_required && !desc.fill_absent)
+            return {};
         bool all_given = true;
         for (std::size_t i = 0; i < n; ++i) {
             if (!seen[i] && desc.fields[i].presence == Presence::Required)
@@ -371,7 +385,8 @@ namespace {
         out.reset();
         return {};
     }
-    out = base::OptStr(TRY(r.read_string(Expected{"a string"})));
+    const std::string_view text = TRY(r.read_string(Expected{"a string"}));
+    out = r.route() == Route::Text ? static_cast<TextReader&>(r).shared_text(text) : base::OptStr(text);
     return {};
 }
 

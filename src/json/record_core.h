@@ -51,6 +51,8 @@ struct RecordDesc {
     // For a record whose absent keys take values other than a default-constructed record's: called
     // after a read that left some key out, with a flag per field telling which were given.
     void (*fill_absent)(void* record, const bool* given) = nullptr;
+    // Whether any field is Required: the object form then checks which keys it was given.
+    bool has_required = true;
 };
 
 struct AltDesc {

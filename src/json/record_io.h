@@ -65,6 +65,7 @@
 #include <cstdint>
 #include <limits>
 #include <map>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
@@ -347,9 +348,20 @@ constexpr void (*fill_absent_hook())(void*, const bool*)
 }
 
 template <DeclaredRecord T>
+constexpr bool has_required_field()
+{
+    for (const FieldDesc& f : record_fields<T>) {
+        if (f.presence == Presence::Required)
+            return true;
+    }
+    return false;
+}
+
+template <DeclaredRecord T>
 inline constexpr RecordDesc record_desc{Record<T>::name,          struct_prefix(Record<T>::name),
                                         record_fields<T>.data(),   record_fields<T>.size(),
-                                        optional_needs_element<T>(), fill_absent_hook<T>()};
+                                        optional_needs_element<T>(), fill_absent_hook<T>(),
+                                        has_required_field<T>()};
 
 template <DeclaredVariant V>
 auto& variant_of(V& v)
@@ -581,9 +593,12 @@ template <typename T>
         }
         return read_held(r, out);
     } else if constexpr (IsCow<T>::value) {
-        std::remove_cvref_t<decltype(*out)> inner{};
-        TRY(read_into(r, inner));
-        out = T(std::move(inner));
+        // Read where it will live: a record built beside and moved in costs its move and its
+        // destruction again, for every run of a document.
+        using Held = std::remove_cvref_t<decltype(*out)>;
+        auto held = std::make_shared<Held>();
+        TRY(read_into(r, *held));
+        out = T(std::move(held));
         return {};
     } else if constexpr (std::is_same_v<T, base::Bytes>) {
         return read_bytes(r, out);

@@ -3,6 +3,7 @@
 #include "base/try.h"
 #include "base/utf8.h"
 
+#include <bit>
 #include <charconv>
 #include <cmath>
 #include <cstring>
@@ -401,14 +402,22 @@ Result<std::string_view> TextReader::parse_str()
     bool high = false;
     m_scratch.clear();
     for (;;) {
+        bool stopped = false;
         while (m_size - m_index >= 8) {
             const std::uint64_t w = load8(m_data + m_index);
-            if (string_stops(w))
+            if (const std::uint64_t stops = string_stops(w)) {
+                // The lowest flag is exact (a false one only stands above a true one), so the
+                // stop is found without looking at the bytes before it one by one.
+                const unsigned before = static_cast<unsigned>(std::countr_zero(stops)) / 8;
+                high |= (w & kHigh & ((std::uint64_t{1} << (before * 8)) - 1)) != 0;
+                m_index += before;
+                stopped = true;
                 break;
+            }
             high |= (w & kHigh) != 0;
             m_index += 8;
         }
-        while (m_index < m_size) {
+        while (!stopped && m_index < m_size) {
             const auto c = static_cast<unsigned char>(m_data[m_index]);
             if (c == '"' || c == '\\' || c < 0x20)
                 break;
@@ -770,7 +779,22 @@ Result<std::optional<std::string_view>> TextReader::next_key()
     }
     if (c == '"') {
         ++m_index;
-        const std::string_view key = TRY(parse_str());
+        std::string_view key;
+        // A key shorter than eight bytes of plain ASCII (most of them) ends within one word.
+        if (m_size - m_index >= 8) {
+            const std::uint64_t w = load8(m_data + m_index);
+            const std::uint64_t stops = string_stops(w);
+            const unsigned before = static_cast<unsigned>(std::countr_zero(stops)) / 8;
+            if (stops && m_data[m_index + before] == '"' &&
+                (w & kHigh & ((std::uint64_t{1} << (before * 8)) - 1)) == 0) {
+                key = std::string_view(m_data + m_index, before);
+                m_index += before + 1;
+            } else {
+                key = TRY(parse_str());
+            }
+        } else {
+            key = TRY(parse_str());
+        }
         if (!m_in_place.empty() && m_in_place.back().level == level && key == m_in_place.back().tag)
             return tl::make_unexpected(err(duplicate_field(key)));
         return key;
@@ -1234,6 +1258,22 @@ Result<Value> TextReader::read_value()
     return parse_any();
 }
 
+base::OptStr TextReader::shared_text(std::string_view text)
+{
+    // Longer texts are rarely repeated, and comparing them would cost what it saves.
+    constexpr std::size_t kLongest = 48;
+    if (text.size() > kLongest)
+        return base::OptStr(text);
+    for (const base::OptStr& held : m_texts) {
+        if (held.has_value() && held.view() == text)
+            return held;
+    }
+    base::OptStr made(text);
+    m_texts[m_next_text] = made;
+    m_next_text = (m_next_text + 1) % m_texts.size();
+    return made;
+}
+
 void TextReader::rewind(const Mark& mark)
 {
     m_index = mark.index;
@@ -1290,6 +1330,26 @@ std::optional<std::size_t> TextReader::open_tagged_in_place(std::string_view tag
 
 Result<void> TextReader::read_plain_bytes(std::vector<std::uint8_t>& out)
 {
+    plain_bytes([&](std::uint8_t byte) {
+        out.push_back(byte);
+        return true;
+    });
+    return {};
+}
+
+std::size_t TextReader::read_plain_bytes(std::span<std::uint8_t> out)
+{
+    std::size_t n = 0;
+    plain_bytes([&](std::uint8_t byte) {
+        out[n++] = byte;
+        return n < out.size();
+    });
+    return n;
+}
+
+template <typename Take>
+void TextReader::plain_bytes(Take take)
+{
     const auto level = static_cast<std::size_t>(kNestingBudget - m_remaining);
     for (;;) {
         const std::size_t start = m_index;
@@ -1297,7 +1357,7 @@ Result<void> TextReader::read_plain_bytes(std::vector<std::uint8_t>& out)
         if (!m_first[level]) {
             if (c != ',') {
                 m_index = start;
-                return {};
+                return;
             }
             ++m_index;
             c = skip_ws();
@@ -1316,11 +1376,12 @@ Result<void> TextReader::read_plain_bytes(std::vector<std::uint8_t>& out)
         const int after = i < m_size ? static_cast<unsigned char>(m_data[i]) : -1;
         if (i == m_index || value > 255 || is_digit(after) || after == '.' || after == 'e' || after == 'E') {
             m_index = start;
-            return {};
+            return;
         }
-        out.push_back(static_cast<std::uint8_t>(value));
         m_index = i;
         m_first[level] = false;
+        if (!take(static_cast<std::uint8_t>(value)))
+            return;
     }
 }
 

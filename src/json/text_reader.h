@@ -1,7 +1,9 @@
 #pragma once
 
+#include "base/opt_str.h"
 #include "json/reader.h"
 
+#include <array>
 #include <bitset>
 #include <cstddef>
 #include <optional>
@@ -44,6 +46,13 @@ public:
                                     std::span<const std::string_view> names) override;
     [[nodiscard]] Result<Value> read_value() override;
     [[nodiscard]] Result<void> read_plain_bytes(std::vector<std::uint8_t>& out) override;
+    // The same into a fixed buffer, stopping when it is full: the count read.
+    [[nodiscard]] std::size_t read_plain_bytes(std::span<std::uint8_t> out);
+    // Whether a string stands next, white space passed over.
+    [[nodiscard]] bool at_string() { return skip_ws() == '"'; }
+    // An optional text holding `text`, shared with the one made for the same short text read
+    // lately: property records repeat a handful of font and style names thousands of times.
+    [[nodiscard]] base::OptStr shared_text(std::string_view text);
 
     // After the one value: only white space may follow, else "trailing characters" at that byte.
     [[nodiscard]] Result<void> finish();
@@ -103,6 +112,9 @@ private:
     [[nodiscard]] Result<void> capture(Tape& tape);
     [[nodiscard]] Result<Value> parse_any();
     [[nodiscard]] Result<std::size_t> read_tag(std::span<const std::string_view> names);
+    // Plain bytes while `take` (given each) returns true.
+    template <typename Take>
+    void plain_bytes(Take take);
 
     const char* m_data;
     std::size_t m_size;
@@ -125,6 +137,8 @@ private:
     // at its final size.
     std::vector<std::vector<Value>> m_items;
     std::vector<std::vector<Member>> m_members;
+    std::array<base::OptStr, 8> m_texts;
+    std::size_t m_next_text = 0;
 };
 
 }

@@ -131,7 +131,8 @@ private:
 
     Sink& m_sink;
     StringSink* m_text;
-    std::vector<bool> m_has_members;
+    // A byte a level: the bits of vector<bool> cost more than the writing they keep track of.
+    std::vector<unsigned char> m_has_members;
 };
 
 // Builds a value tree; objects keep their keys sorted.

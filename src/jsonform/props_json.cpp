@@ -79,10 +79,85 @@ template <typename T>
     return read_element<float>(r, held);
 }
 
+// The spellings every writer gives, read straight from the text without building the value:
+// three plain bytes in brackets, a colour's {"Rgb": [r, g, b]} or {"Auto": null}, a text that
+// names a colour. Anything else (every fault included) goes back to where it started and through
+// the value, whose rules and messages are the ones that hold; so only what the value route would
+// read alike is read here.
+[[nodiscard]] json::Result<bool> triple_in_place(json::TextReader& r, Rgb& out)
+{
+    TRY(r.begin_array(json::Expected{kRgbExpected}));
+    std::array<std::uint8_t, 3> bytes{};
+    if (r.read_plain_bytes(bytes) != bytes.size())
+        return false;
+    TRY(r.end_array(bytes.size()));
+    out = Rgb{bytes[0], bytes[1], bytes[2]};
+    return true;
+}
+
+template <typename Read>
+[[nodiscard]] bool in_place(json::Reader& r, Read read)
+{
+    if (r.route() != json::Route::Text)
+        return false;
+    auto& text = static_cast<json::TextReader&>(r);
+    const json::TextReader::Mark mark = text.mark();
+    const json::Result<bool> done = read(text);
+    if (done && *done)
+        return true;
+    text.rewind(mark);
+    return false;
+}
+
+[[nodiscard]] json::Result<bool> rgb_in_place(json::TextReader& r, Rgb& out)
+{
+    if (!r.at_string())
+        return triple_in_place(r, out);
+    const std::string_view text = TRY(r.read_string(json::Expected{kRgbExpected}));
+    const auto rgb = parse_color(text);
+    if (!rgb)
+        return false;
+    out = *rgb;
+    return true;
+}
+
+[[nodiscard]] json::Result<bool> color_in_place(json::TextReader& r, Color& out)
+{
+    if (r.at_string()) {
+        const std::string_view text = TRY(r.read_string(json::Expected{kColorExpected}));
+        const auto color = parse_color_lenient(text);
+        if (!color)
+            return false;
+        out = *color;
+        return true;
+    }
+    TRY(r.begin_object(json::Expected{"string or map"}));
+    const auto key = TRY(r.next_key());
+    if (!key)
+        return false;
+    TRY(r.begin_value());
+    if (*key == "Rgb") {
+        Rgb rgb;
+        if (!TRY(triple_in_place(r, rgb)))
+            return false;
+        out = Color::rgb(rgb);
+    } else if (*key == "Auto") {
+        if (!TRY(r.read_null()))
+            return false;
+        out = Color::automatic();
+    } else {
+        return false;
+    }
+    TRY(r.end_object());
+    return true;
+}
+
 }
 
 json::Result<void> RgbTripleCodec::read(json::Reader& r, Rgb& out)
 {
+    if (in_place(r, [&](json::TextReader& text) { return rgb_in_place(text, out); }))
+        return {};
     const json::Value value = TRY(r.read_value());
     out = TRY(rgb_from_value(r, value));
     return {};
@@ -95,6 +170,8 @@ json::Result<void> RgbTripleCodec::write(json::Writer& w, const Rgb& v)
 
 json::Result<void> ColorCodec::read(json::Reader& r, Color& out)
 {
+    if (in_place(r, [&](json::TextReader& text) { return color_in_place(text, out); }))
+        return {};
     const json::Value value = TRY(r.read_value());
     if (const auto text = value.as_string()) {
         if (const auto color = parse_color_lenient(*text)) {

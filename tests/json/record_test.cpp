@@ -98,6 +98,14 @@ TEST(RecordRead, TextRouteErrors)
         {R"({"num":null,"level":1})", "invalid type: null, expected u32 at line 1 column 11"},
         {R"({"num":[1],"level":1})", "invalid type: sequence, expected u32 at line 1 column 7"},
         {"{\"num\":1,\n\"level\":x}", "expected value at line 2 column 9"},
+        // Keys either side of eight bytes, with escapes, beyond ASCII and near the end of the text.
+        {R"({"abcdefg":1,"abcdefgh":2,"num":3,"level":1,"ab":0})", "(read)"},
+        {R"({"a\"b":1,"\u00f1":2,"num":3,"level":1})", "(read)"},
+        {"{\"\xC3\xB1\":1,\"num\":3,\"level\":1}", "(read)"},
+        {R"({"n\u0075m":3,"num":3,"level":1})", "duplicate field `num` at line 1 column 19"},
+        {"{\"\xFF\":1}", "invalid unicode code point at line 1 column 4"},
+        {"{\"a\x01\":1}", "control character (\\u0000-\\u001F) found while parsing a string at line 1 column 4"},
+        {"{\"num\":3,\"level\":1,\"ab", "EOF while parsing a string at line 1 column 22"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
