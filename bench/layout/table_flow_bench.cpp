@@ -85,10 +85,14 @@ void BM_SameTextAsParagraphsCold(benchmark::State& bench)
 }
 BENCHMARK(BM_SameTextAsParagraphsCold)->Unit(benchmark::kMillisecond);
 
-void BM_TablePagesCellEdit(benchmark::State& bench)
+// One cell of the middle row edited and the document laid out again, in a context that keeps its
+// laid-out rows or, for comparison, keeps none (every row laid out again from the cached cell
+// paragraphs).
+void cell_edits(benchmark::State& bench, bool keep_rows)
 {
     doc::Document document = table_document();
     LayoutContext context;
+    context.table_rows.keep = keep_rows;
     lay_out(document, context, bench);
     int edit = 0;
     const auto misses_before = context.cache_misses;
@@ -102,25 +106,11 @@ void BM_TablePagesCellEdit(benchmark::State& bench)
     bench.counters["misses_per_edit"] =
         static_cast<double>(context.cache_misses - misses_before) / static_cast<double>(std::max(edit, 1));
 }
+
+void BM_TablePagesCellEdit(benchmark::State& bench) { cell_edits(bench, true); }
 BENCHMARK(BM_TablePagesCellEdit)->Unit(benchmark::kMillisecond);
 
-// The same edit in a context that keeps no rows: every row is laid out again from the cached cell
-// paragraphs.
-void BM_TablePagesCellEditWithoutKeptRows(benchmark::State& bench)
-{
-    doc::Document document = table_document();
-    LayoutContext context;
-    context.table_rows.keep = false;
-    lay_out(document, context, bench);
-    int edit = 0;
-    for (auto _ : bench) {
-        bench.PauseTiming();
-        doc::Table& table = *document.body[0].make_mut().table();
-        table.rows[kRows / 2].cells[1].blocks[0] = text_block(++edit % 2 ? "edited" : "edited again");
-        bench.ResumeTiming();
-        lay_out(document, context, bench);
-    }
-}
+void BM_TablePagesCellEditWithoutKeptRows(benchmark::State& bench) { cell_edits(bench, false); }
 BENCHMARK(BM_TablePagesCellEditWithoutKeptRows)->Unit(benchmark::kMillisecond);
 
 }

@@ -125,6 +125,16 @@ struct TableRowCache {
         extents.clear();
         trail.clear();
     }
+
+    // A paragraph key a layout used, named for the row being laid out, if any.
+    void note_key(std::uint64_t key_hash, bool page_fields)
+    {
+        if (recording == 0)
+            return;
+        trail.push_back(key_hash);
+        if (page_fields)
+            ++page_keyed;
+    }
 };
 
 struct LayoutContext {

@@ -131,11 +131,7 @@ SharedParaLayout cached_layout(LayoutState& state, const doc::Paragraph& paragra
         paragraph_layout_key(state, paragraph, cell_text, exclusions, width, label ? &*label : nullptr);
     const std::uint64_t key_hash = UsedKeys::hash_of(keyed.key);
     context.used_keys.insert_hash(key_hash);
-    if (context.table_rows.recording > 0) {
-        context.table_rows.trail.push_back(key_hash);
-        if (keyed.key.page_fields)
-            ++context.table_rows.page_keyed;
-    }
+    context.table_rows.note_key(key_hash, keyed.key.page_fields.has_value());
     const std::uint64_t generation = proofing_generation();
 
     if (!context.paragraph_cache.empty()) {

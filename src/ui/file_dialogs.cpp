@@ -340,41 +340,28 @@ FileDialogOutcome poll_file_dialog(AppState& state)
     return reply;
 }
 
-void open_document_dialog(AppState& state)
+namespace {
+
+// A host that picks files itself (a test, an embedding program) is asked by the kind's name;
+// otherwise the native dialog opens for the purpose.
+void pick_file(AppState& state, std::string_view kind, FileDialogPurpose purpose)
 {
     if (state.file_dialog_hooks.host_file_picker) {
-        state.file_dialog_hooks.host_file_picker("document");
+        state.file_dialog_hooks.host_file_picker(kind);
         return;
     }
-    (void)open_file_dialog(state, OpenFileRequest{"document"}, OpenDocumentPurpose{});
+    (void)open_file_dialog(state, OpenFileRequest{std::string(kind)}, std::move(purpose));
 }
 
-void insert_picture_dialog(AppState& state)
-{
-    if (state.file_dialog_hooks.host_file_picker) {
-        state.file_dialog_hooks.host_file_picker("picture");
-        return;
-    }
-    (void)open_file_dialog(state, OpenFileRequest{"picture"}, InsertPicturePurpose{});
 }
 
-void add_font_dialog(AppState& state)
-{
-    if (state.file_dialog_hooks.host_file_picker) {
-        state.file_dialog_hooks.host_file_picker("font");
-        return;
-    }
-    (void)open_file_dialog(state, OpenFileRequest{"font"}, AddFontPurpose{});
-}
+void open_document_dialog(AppState& state) { pick_file(state, "document", OpenDocumentPurpose{}); }
 
-void recipient_list_dialog(AppState& state)
-{
-    if (state.file_dialog_hooks.host_file_picker) {
-        state.file_dialog_hooks.host_file_picker("recipients");
-        return;
-    }
-    (void)open_file_dialog(state, OpenFileRequest{"recipients"}, RecipientListPurpose{});
-}
+void insert_picture_dialog(AppState& state) { pick_file(state, "picture", InsertPicturePurpose{}); }
+
+void add_font_dialog(AppState& state) { pick_file(state, "font", AddFontPurpose{}); }
+
+void recipient_list_dialog(AppState& state) { pick_file(state, "recipients", RecipientListPurpose{}); }
 
 void save_as_dialog(AppState& state)
 {

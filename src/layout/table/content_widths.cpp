@@ -74,11 +74,7 @@ ContentWidths paragraph_content_widths(LayoutState& state, const doc::Paragraph&
         paragraph_layout_key(state, paragraph, cell_text, std::span<const Exclusion>{}, width, label ? &*label : nullptr);
     const std::uint64_t key_hash = UsedKeys::hash_of(keyed.key);
     context.used_keys.insert_hash(key_hash);
-    if (context.table_rows.recording > 0) {
-        context.table_rows.trail.push_back(key_hash);
-        if (keyed.key.page_fields)
-            ++context.table_rows.page_keyed;
-    }
+    context.table_rows.note_key(key_hash, keyed.key.page_fields.has_value());
     if (const auto found = context.width_cache.find(keyed.key); found != context.width_cache.end()) {
         ++context.cache_hits;
         return found->second;
