@@ -789,7 +789,10 @@ struct FrameHost::Impl {
             // Whole pixels, so that the texture is drawn 1:1 as the picture export draws it.
             const Rect snapped{{std::round(r.min.x * ppp) / ppp, std::round(r.min.y * ppp) / ppp},
                                {std::round(r.max.x * ppp) / ppp, std::round(r.max.y * ppp) / ppp}};
-            const float pixel_scale = page_screen_scale(state.page_screen_rects, canvas.pages, i, canvas.scale) * ppp;
+            // At the canvas scale itself, as the picture export draws the page: a scale worked out
+            // back from the page's screen width differs from it by float rounding, which moves a few
+            // glyph edges by a level of grey on pages whose width is no whole number of pixels.
+            const float pixel_scale = canvas.scale * ppp;
             const engine::PixelSize size = engine::page_pixel_size(canvas.layout->pages[i].width,
                                                                    canvas.layout->pages[i].height, pixel_scale);
             const PageDrawing& drawing = page_drawing(state, i);

@@ -236,15 +236,20 @@ TEST_F(RibbonInProcess, PagesOnScreenStayTheirPicturesThroughEdits)
         std::string name;
         std::vector<std::string> paragraphs;
         std::string typed;
+        // The new document's paper: Letter in the United States, A4 where no region is known, which
+        // is no whole number of pixels wide at the canvas scale, so a scale worked back from the
+        // page's width on screen came out a rounding step off the picture's.
+        std::string region;
     };
     const Case cases[] = {
-        {"Latin", {latin, latin, latin, latin, latin, latin}, "x"},
-        {"Arabic", {arabic, arabic, arabic, arabic, arabic, arabic}, "ب"},
-        {"mixed", {arabic, latin, arabic + latin, latin + arabic, latin, arabic}, "ب x"},
+        {"Latin", {latin, latin, latin, latin, latin, latin}, "x", ""},
+        {"Arabic", {arabic, arabic, arabic, arabic, arabic, arabic}, "ب", "US"},
+        {"mixed", {arabic, latin, arabic + latin, latin + arabic, latin, arabic}, "ب x", ""},
     };
     control("ui.focus");
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
+        app->state.session.locale = engine::Locale{.language = c.region.empty() ? "" : "en", .region = c.region};
         control("engine.execute", json::Value::object({{"command", "file.new"}, {"params", json::Value::object()}}));
         engine::Session& session = app->state.session;
         for (const std::string& words : c.paragraphs) {
