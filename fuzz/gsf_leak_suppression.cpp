@@ -7,3 +7,10 @@ extern "C" __attribute__((visibility("default"), used)) const char* __lsan_defau
 {
     return "leak:gsf_infile_msole_new\n";
 }
+
+// The suppression matches on the allocation's stack, which the fast unwinder loses inside GLib (built
+// without frame pointers): the leak then shows only g_malloc and stops the run.
+extern "C" __attribute__((visibility("default"), used)) const char* __asan_default_options()
+{
+    return "fast_unwind_on_malloc=0";
+}
