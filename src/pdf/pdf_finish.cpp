@@ -271,6 +271,7 @@ struct Object {
 struct File {
     std::string_view text;
     std::vector<Object> objects;  // by number; offset 0 for numbers not in use
+    std::vector<std::uint32_t> in_file_order;  // the numbers in use, by their offset
     Value trailer;
 
     Object* object(std::uint32_t number)
@@ -363,7 +364,7 @@ std::optional<File> read_file(std::string_view text)
 
     // Each object runs to the last "endobj" before the next one starts, so that no byte of a
     // stream's data is taken for a keyword.
-    std::vector<std::uint32_t> by_offset;
+    std::vector<std::uint32_t>& by_offset = file.in_file_order;
     for (std::uint32_t n = 1; n < file.objects.size(); ++n) {
         if (file.objects[n].offset != 0)
             by_offset.push_back(n);
@@ -505,24 +506,12 @@ std::optional<std::vector<std::uint8_t>> finish_written_pdf(const std::vector<st
             changed.emplace(figures[i], with_entries(*figure, {{"/Alt", text_string(f.figure_alts[i])}}));
         }
     }
-    const std::size_t first_object = std::min_element(file.objects.begin() + 1, file.objects.end(),
-                                                      [](const Object& a, const Object& b) {
-                                                          return (a.offset ? a.offset : SIZE_MAX) <
-                                                                 (b.offset ? b.offset : SIZE_MAX);
-                                                      })
-                                         ->offset;
-    if (first_object == 0)
-        return std::nullopt;
-
     // Streams are copied as they stand, in the order of the file; every other object goes into an
     // object stream.
-    std::vector<std::uint32_t> order;
-    for (std::uint32_t n = 1; n < file.objects.size(); ++n) {
-        if (file.objects[n].offset != 0)
-            order.push_back(n);
-    }
-    std::sort(order.begin(), order.end(),
-              [&](std::uint32_t a, std::uint32_t b) { return file.objects[a].offset < file.objects[b].offset; });
+    const std::vector<std::uint32_t>& order = file.in_file_order;
+    if (order.empty())
+        return std::nullopt;
+    const std::size_t first_object = file.objects[order.front()].offset;
 
     std::string out(text.substr(0, first_object));
     out.reserve(pdf.size() + 4096);
