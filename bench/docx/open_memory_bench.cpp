@@ -13,6 +13,8 @@
 #include <unistd.h>
 
 #include <optional>
+#include <string>
+#include <string_view>
 #include <vector>
 
 namespace {
@@ -93,16 +95,25 @@ BENCHMARK(BM_OpenEmptyParagraphsPeakMemory)->Unit(benchmark::kMillisecond)->Iter
 // watch is the peak over the text's size, which counts every copy the read holds at once.
 constexpr std::size_t kLargeTextBytes = 200'000'000;
 
+// A part whose one run holds words up to about kLargeTextBytes, between `open` and `close`.
+std::string large_text_part(std::string_view open, std::string_view close)
+{
+    std::string xml(open);
+    const std::string_view words = "lorem ipsum dolor sit amet ";
+    xml.reserve(xml.size() + kLargeTextBytes + close.size() + words.size());
+    while (xml.size() < kLargeTextBytes)
+        xml += words;
+    xml += close;
+    return xml;
+}
+
 const std::vector<std::uint8_t>& large_text_package()
 {
     static const std::vector<std::uint8_t> bytes = [] {
-        std::string xml = "<w:document xmlns:w=\"http://schemas.openxmlformats.org/wordprocessingml/2006/main\">"
-                          "<w:body><w:p><w:r><w:t>";
-        const std::string_view words = "lorem ipsum dolor sit amet ";
-        xml.reserve(xml.size() + kLargeTextBytes + 64);
-        while (xml.size() < kLargeTextBytes)
-            xml += words;
-        xml += "</w:t></w:r></w:p></w:body></w:document>";
+        const std::string xml =
+            large_text_part("<w:document xmlns:w=\"http://schemas.openxmlformats.org/wordprocessingml/2006/main\">"
+                            "<w:body><w:p><w:r><w:t>",
+                            "</w:t></w:r></w:p></w:body></w:document>");
         return calvera::bench::zip_of("word/document.xml", xml);
     }();
     return bytes;
@@ -127,13 +138,10 @@ const std::vector<std::uint8_t>& large_header_package()
         const std::string rels = "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
                                  "<Relationship Id=\"rId1\" Target=\"header1.xml\" Type=\"http://schemas.openxmlformats.org/"
                                  "officeDocument/2006/relationships/header\"/></Relationships>";
-        std::string header = "<w:hdr xmlns:w=\"http://schemas.openxmlformats.org/wordprocessingml/2006/main\">"
-                             "<w:p><w:r><w:t>";
-        const std::string_view words = "lorem ipsum dolor sit amet ";
-        header.reserve(header.size() + kLargeTextBytes + 64);
-        while (header.size() < kLargeTextBytes)
-            header += words;
-        header += "</w:t></w:r></w:p></w:hdr>";
+        const std::string header =
+            large_text_part("<w:hdr xmlns:w=\"http://schemas.openxmlformats.org/wordprocessingml/2006/main\">"
+                            "<w:p><w:r><w:t>",
+                            "</w:t></w:r></w:p></w:hdr>");
         return calvera::bench::zip_of({{"word/document.xml", main},
                                        {"word/_rels/document.xml.rels", rels},
                                        {"word/header1.xml", header}});

@@ -53,7 +53,9 @@ void BM_TokenizeBody(benchmark::State& state)
 }
 BENCHMARK(BM_TokenizeBody)->Unit(benchmark::kMillisecond);
 
-void BM_ReadBody(benchmark::State& state)
+// Reading the body, with the previous result freed inside the timing (as a reader's caller pays
+// for it) or outside it: freeing the model is a tenth or more of the time and no part of reading.
+void read_body(benchmark::State& state, bool time_the_free)
 {
     const std::string& text = body_text();
     for (auto _ : state) {
@@ -61,27 +63,19 @@ void BM_ReadBody(benchmark::State& state)
         if (!blocks)
             state.SkipWithError("the body does not read");
         benchmark::DoNotOptimize(blocks);
+        if (!time_the_free) {
+            state.PauseTiming();
+            blocks = calvera::doc::BlockList();
+            state.ResumeTiming();
+        }
     }
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text.size()));
 }
+
+void BM_ReadBody(benchmark::State& state) { read_body(state, true); }
 BENCHMARK(BM_ReadBody)->Unit(benchmark::kMillisecond);
 
-// The same read with the result freed outside the timed part: BM_ReadBody also times destroying
-// the previous model, which is a tenth or more of its time and no part of reading.
-void BM_ReadBodyUntimedFree(benchmark::State& state)
-{
-    const std::string& text = body_text();
-    for (auto _ : state) {
-        auto blocks = calvera::jsonform::read_blocks_json(text);
-        if (!blocks)
-            state.SkipWithError("the body does not read");
-        benchmark::DoNotOptimize(blocks);
-        state.PauseTiming();
-        blocks = calvera::doc::BlockList();
-        state.ResumeTiming();
-    }
-    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text.size()));
-}
+void BM_ReadBodyUntimedFree(benchmark::State& state) { read_body(state, false); }
 BENCHMARK(BM_ReadBodyUntimedFree)->Unit(benchmark::kMillisecond);
 
 void BM_WriteBody(benchmark::State& state)
