@@ -68,7 +68,7 @@ Locale parse_locale(std::string_view text)
 }
 
 Locale apply_locale_categories(Locale base, std::optional<std::string_view> paper,
-                                       std::optional<std::string_view> measurement)
+                               std::optional<std::string_view> measurement)
 {
     if (paper)
         base.paper = is_letter_region(parse_locale(*paper).region) ? Paper::Letter : Paper::A4;

@@ -32,7 +32,7 @@ struct LocaleTexts {
 // The base locale with the paper of LC_PAPER's region and the measurement of LC_MEASUREMENT's
 // region, for each that is given; an absent one leaves the base's preference as it is.
 [[nodiscard]] Locale apply_locale_categories(Locale base, std::optional<std::string_view> paper,
-                                                     std::optional<std::string_view> measurement);
+                                             std::optional<std::string_view> measurement);
 // The locale the programs' sessions and conversions are built with, asked afresh each time.
 [[nodiscard]] Locale environment_locale();
 
