@@ -179,6 +179,27 @@ constexpr Words<doc::NoteRestart, 3, 0> kNoteRestart{
     doc::NoteRestart::Continuous,
 };
 
+// A floating table's position words: each axis writes its own words and, as files have always been
+// read, also takes the other axis's word for the same place.
+using F = doc::AnchorAlign;
+constexpr Words<F, 5, 2> kFloatXAlign{
+    {"left", "center", "right", "inside", "outside"},
+    {{{"top", F::Start}, {"bottom", F::End}}},
+    F::Start,
+};
+
+constexpr Words<F, 5, 2> kFloatYAlign{
+    {"top", "center", "bottom", "inside", "outside"},
+    {{{"left", F::Start}, {"right", F::End}}},
+    F::Start,
+};
+
+constexpr Words<doc::DocGridType, 4, 0> kDocGridType{
+    {"default", "lines", "linesAndChars", "snapToChars"},
+    {},
+    doc::DocGridType::Default,
+};
+
 // A spelling read apart that is also a written word would never be reached.
 template <typename E, std::size_t W, std::size_t R>
 constexpr bool spellings_are_apart(const Words<E, W, R>& words)
@@ -193,7 +214,8 @@ constexpr bool spellings_are_apart(const Words<E, W, R>& words)
 }
 static_assert(spellings_are_apart(kUnderline) && spellings_are_apart(kHighlight) &&
               spellings_are_apart(kBorderStyle) && spellings_are_apart(kTextDirection) &&
-              spellings_are_apart(kTabAlign) && spellings_are_apart(kTabLeader));
+              spellings_are_apart(kTabAlign) && spellings_are_apart(kTabLeader) &&
+              spellings_are_apart(kFloatXAlign) && spellings_are_apart(kFloatYAlign));
 
 }
 
@@ -238,5 +260,14 @@ std::string_view note_pos_word(doc::NotePos value) { return kNotePos.word(value)
 
 std::optional<doc::NoteRestart> find_note_restart(std::string_view word) { return kNoteRestart.find(word); }
 std::string_view note_restart_word(doc::NoteRestart value) { return kNoteRestart.word(value); }
+
+std::optional<doc::AnchorAlign> find_float_x_align(std::string_view word) { return kFloatXAlign.find(word); }
+std::string_view float_x_align_word(doc::AnchorAlign value) { return kFloatXAlign.word(value); }
+
+std::optional<doc::AnchorAlign> find_float_y_align(std::string_view word) { return kFloatYAlign.find(word); }
+std::string_view float_y_align_word(doc::AnchorAlign value) { return kFloatYAlign.word(value); }
+
+doc::DocGridType parse_doc_grid_type_word(std::string_view word) { return kDocGridType.parse(word); }
+std::string_view doc_grid_type_word(doc::DocGridType value) { return kDocGridType.word(value); }
 
 }

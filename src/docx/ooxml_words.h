@@ -73,4 +73,15 @@ namespace calvera::docx {
 [[nodiscard]] std::optional<doc::NoteRestart> find_note_restart(std::string_view word);
 [[nodiscard]] std::string_view note_restart_word(doc::NoteRestart value);
 
+// A floating table's horizontal and vertical position words. Unknown words leave the table at its
+// offset, so these find rather than fall back.
+[[nodiscard]] std::optional<doc::AnchorAlign> find_float_x_align(std::string_view word);
+[[nodiscard]] std::string_view float_x_align_word(doc::AnchorAlign value);
+[[nodiscard]] std::optional<doc::AnchorAlign> find_float_y_align(std::string_view word);
+[[nodiscard]] std::string_view float_y_align_word(doc::AnchorAlign value);
+
+// Unknown words give the default grid.
+[[nodiscard]] doc::DocGridType parse_doc_grid_type_word(std::string_view word);
+[[nodiscard]] std::string_view doc_grid_type_word(doc::DocGridType value);
+
 }

@@ -123,7 +123,7 @@ doc::DocGrid read_doc_grid(const XmlNode& el)
 {
     doc::DocGrid grid;
     if (auto v = el.attr("w:type"))
-        grid.type = doc::parse_doc_grid_type(*v).value_or(doc::DocGridType::Default);
+        grid.type = parse_doc_grid_type_word(*v);
     auto pitch = len_attr(el, "w:linePitch", doc::kTwipsPerPoint);
     grid.linePitch = pitch && *pitch > 0 ? std::min(*pitch, kMaxGridPitch) : kDefaultGridPitch;
     if (auto v = int_attr(el, "w:charSpace"))

@@ -167,9 +167,9 @@ doc::TableFloat read_float(const XmlNode& el)
     f.x = float_offset(el, "w:tblpX", 31680);
     f.y = float_offset(el, "w:tblpY", 31680);
     if (auto v = el.attr("w:tblpXSpec"))
-        f.hAlign = parse_float_align(*v);
+        f.hAlign = find_float_x_align(*v);
     if (auto v = el.attr("w:tblpYSpec"))
-        f.vAlign = parse_float_align(*v);
+        f.vAlign = find_float_y_align(*v);
     f.dist = {std::max(float_offset(el, "w:leftFromText", doc::kMaxLength), 0.0f),
               std::max(float_offset(el, "w:topFromText", doc::kMaxLength), 0.0f),
               std::max(float_offset(el, "w:rightFromText", doc::kMaxLength), 0.0f),
@@ -184,21 +184,6 @@ doc::OptStr capped_val(const XmlNode& el, std::size_t max_chars)
     return v ? doc::OptStr(base::utf8::take_chars(*v, max_chars)) : doc::OptStr();
 }
 
-}
-
-std::optional<doc::AnchorAlign> parse_float_align(std::string_view value)
-{
-    if (value == "left" || value == "top")
-        return doc::AnchorAlign::Start;
-    if (value == "center")
-        return doc::AnchorAlign::Center;
-    if (value == "right" || value == "bottom")
-        return doc::AnchorAlign::End;
-    if (value == "inside")
-        return doc::AnchorAlign::Inside;
-    if (value == "outside")
-        return doc::AnchorAlign::Outside;
-    return std::nullopt;
 }
 
 doc::TableProps read_table_props(ReaderContext& ctx, const XmlNode& tbl_pr)

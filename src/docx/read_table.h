@@ -15,6 +15,5 @@ namespace calvera::docx {
 [[nodiscard]] doc::RowProps read_row_props(ReaderContext& ctx, const XmlNode& tr_pr);
 [[nodiscard]] doc::CellProps read_cell_props(ReaderContext& ctx, const XmlNode& tc_pr);
 // "w:tblpXSpec" and "w:tblpYSpec": the words of either axis on either attribute; others give none.
-[[nodiscard]] std::optional<doc::AnchorAlign> parse_float_align(std::string_view value);
 
 }

@@ -18,12 +18,6 @@ namespace {
 using doc::Border;
 using doc::Borders;
 
-template <std::size_t N>
-std::string_view word(const std::string_view (&table)[N], std::size_t index)
-{
-    return index < N ? table[index] : table[0];
-}
-
 std::string num(std::int64_t value) { return std::to_string(value); }
 
 double clamp_nan(double value, double lo, double hi)
@@ -465,14 +459,12 @@ void write_table_float(std::string& out, const doc::TableFloat& f)
     attrs.emplace_back("w:bottomFromText", twips_text(finite_or_zero(f.dist[3]), 0, doc::kMaxLength));
     attrs.emplace_back("w:vertAnchor", std::string(anchor_word(f.vRel)));
     attrs.emplace_back("w:horzAnchor", std::string(anchor_word(f.hRel)));
-    static constexpr std::string_view x_words[] = {"left", "center", "right", "inside", "outside"};
-    static constexpr std::string_view y_words[] = {"top", "center", "bottom", "inside", "outside"};
     if (f.hAlign)
-        attrs.emplace_back("w:tblpXSpec", std::string(word(x_words, static_cast<std::size_t>(*f.hAlign))));
+        attrs.emplace_back("w:tblpXSpec", std::string(float_x_align_word(*f.hAlign)));
     else
         attrs.emplace_back("w:tblpX", twips_text(finite_or_zero(f.x)));
     if (f.vAlign)
-        attrs.emplace_back("w:tblpYSpec", std::string(word(y_words, static_cast<std::size_t>(*f.vAlign))));
+        attrs.emplace_back("w:tblpYSpec", std::string(float_y_align_word(*f.vAlign)));
     else
         attrs.emplace_back("w:tblpY", twips_text(finite_or_zero(f.y)));
     xml_empty_tag(out, "w:tblpPr", attrs);
@@ -768,9 +760,8 @@ void write_section_props(std::string& out, const doc::SectionProps& s)
     if (s.docGrid) {
         const doc::DocGrid& g = *s.docGrid;
         OwnedAttrs attrs;
-        static constexpr std::string_view types[] = {"", "lines", "linesAndChars", "snapToChars"};
         if (g.type != doc::DocGridType::Default)
-            attrs.emplace_back("w:type", std::string(word(types, static_cast<std::size_t>(g.type))));
+            attrs.emplace_back("w:type", std::string(doc_grid_type_word(g.type)));
         attrs.emplace_back("w:linePitch", twips_text(std::isfinite(g.linePitch) ? g.linePitch : 18.0f, 1, doc::kMaxLength));
         if (g.charSpace != 0)
             attrs.emplace_back("w:charSpace", num(std::clamp<std::int32_t>(g.charSpace, -6488064, 6488064)));

@@ -134,6 +134,11 @@ TEST(OoxmlWords, EveryWrittenWordReadsBackAsItsValue)
     expect_written_words_read_back<doc::NotePos>(note_pos_word, pos);
     const auto restart = [](std::string_view w) { return find_note_restart(w).value_or(doc::NoteRestart::Continuous); };
     expect_written_words_read_back<doc::NoteRestart>(note_restart_word, restart);
+    const auto x_align = [](std::string_view w) { return find_float_x_align(w).value_or(doc::AnchorAlign::Start); };
+    expect_written_words_read_back<doc::AnchorAlign>(float_x_align_word, x_align);
+    const auto y_align = [](std::string_view w) { return find_float_y_align(w).value_or(doc::AnchorAlign::Start); };
+    expect_written_words_read_back<doc::AnchorAlign>(float_y_align_word, y_align);
+    expect_written_words_read_back<doc::DocGridType>(doc_grid_type_word, parse_doc_grid_type_word);
 }
 
 // Words a file may hold that are not the written ones: each enumeration's fallback, the row height
@@ -154,6 +159,13 @@ TEST(OoxmlWords, UnknownWordsFallBackOrAreNotFound)
     EXPECT_FALSE(find_note_pos("bottom").has_value());
     EXPECT_FALSE(find_note_pos("").has_value());
     EXPECT_FALSE(find_note_restart("EachPage").has_value());
+    // Each axis of a floating table also takes the other's word for the same place.
+    EXPECT_EQ(find_float_x_align("bottom"), doc::AnchorAlign::End);
+    EXPECT_EQ(find_float_y_align("left"), doc::AnchorAlign::Start);
+    EXPECT_FALSE(find_float_x_align("Center").has_value());
+    EXPECT_FALSE(find_float_y_align("").has_value());
+    EXPECT_EQ(parse_doc_grid_type_word("lines"), doc::DocGridType::Lines);
+    EXPECT_EQ(parse_doc_grid_type_word("Lines"), doc::DocGridType::Default);
 }
 
 TEST(OoxmlWords, WrittenWordsAreTheTransitionalOnes)
@@ -164,6 +176,8 @@ TEST(OoxmlWords, WrittenWordsAreTheTransitionalOnes)
     EXPECT_EQ(text_direction_word(doc::TextDirection::Horizontal), "lrTb");
     EXPECT_EQ(text_direction_word(doc::TextDirection::Down), "tbRl");
     EXPECT_EQ(text_direction_word(doc::TextDirection::Up), "btLr");
+    EXPECT_EQ(float_x_align_word(doc::AnchorAlign::End), "right");
+    EXPECT_EQ(float_y_align_word(doc::AnchorAlign::End), "bottom");
 }
 
 }
