@@ -3,15 +3,8 @@
 #include "layout/hash_stream.h"
 
 #include <algorithm>
-#include <atomic>
 
 namespace calvera::layout {
-
-namespace {
-
-std::atomic<std::uint64_t> g_proofing_generation{0};
-
-}
 
 namespace {
 
@@ -112,9 +105,5 @@ std::uint64_t layout_cache_key_hash(std::uint8_t show_proofing, const std::array
     hasher.u64(proofing_generation);
     return hasher.finish();
 }
-
-std::uint64_t proofing_generation() { return g_proofing_generation.load(std::memory_order_acquire); }
-
-void bump_proofing_generation() { g_proofing_generation.fetch_add(1, std::memory_order_acq_rel); }
 
 }

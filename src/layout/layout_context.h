@@ -12,6 +12,7 @@
 #include "layout/page_item.h"
 #include "layout/para/shape_cache.h"
 #include "layout/paragraph_layout_key.h"
+#include "proof/proofing_generation.h"
 
 #include <array>
 #include <cstdint>
@@ -171,9 +172,8 @@ void invalidate_layout_caches(LayoutContext& context);
                                                   const std::array<std::uint8_t, 4>& proof_kinds,
                                                   std::uint64_t proofing_generation);
 
-// The process-wide proofing generation, raised whenever a proofing result may have changed (a
-// dictionary, a pack or a background result). Layout only reads it.
-[[nodiscard]] std::uint64_t proofing_generation();
-void bump_proofing_generation();
+// The process-wide proofing generation belongs to the proofing services; layout only reads it.
+using proof::bump_proofing_generation;
+using proof::proofing_generation;
 
 }

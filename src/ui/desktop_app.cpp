@@ -6,9 +6,11 @@
 #include "base/utf8.h"
 #include "doc/construct.h"
 #include "engine/cmd/file.h"
+#include "engine/cmd/options_params.h"
 #include "engine/environment_locale.h"
 #include "engine/executor.h"
 #include "formats/flow/pictures.h"
+#include "proof/personal_dictionary.h"
 #include "ui/control_dispatch.h"
 #include "ui/document_tabs.h"
 #include "base/settings_paths.h"
@@ -91,8 +93,15 @@ std::unique_ptr<DesktopApp> create_app(LaunchOptions options, const AppContext& 
     } else {
         app->progress->mark_done(StartupStepIndex::UserFolders);
     }
-    // Recovery and the personal dictionary have no service yet: their steps finish at once.
+    // Without a settings folder there is no dictionary file: nothing is loaded and nothing saved.
+    std::optional<std::string> dictionary;
+    if (context.settings_folder) {
+        dictionary = base::join_path(*context.settings_folder, proof::kUserDictionaryFileName);
+        (void)proof::load_user_dictionary(*dictionary);
+    }
+    app->state.session.proofing_host = engine::personal_dictionary_host(std::move(dictionary));
     app->progress->mark_done(StartupStepIndex::Dictionaries);
+    // Recovery has no service yet: its step finishes at once.
     app->progress->mark_done(StartupStepIndex::Recovery);
 
     app->state.window_tracker = options.window;

@@ -182,6 +182,7 @@ void carry_session_settings(const engine::Session& from, engine::Session& to)
     to.locale = from.locale;
     to.author = from.author;
     to.initials = from.initials;
+    to.proofing_host = from.proofing_host;
     if (display_differs)
         engine::reset_layout_caches(to);
 }

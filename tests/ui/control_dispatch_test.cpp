@@ -1,6 +1,8 @@
 #include "ui/control_dispatch.h"
 
 #include "doc/construct.h"
+#include "engine/executor.h"
+#include "proof/personal_dictionary.h"
 #include "ui/desktop_app.h"
 
 #include <gtest/gtest.h>
@@ -314,6 +316,40 @@ TEST(DesktopApp, StartsOnABlankPageOfTheLocalesPaper)
         ::setenv("LC_ALL", restore->c_str(), 1);
     else
         ::unsetenv("LC_ALL");
+}
+
+// Start-up loads the settings folder's personal dictionary, and the session saves every change of
+// it back to that file; without a settings folder there is no file to load or save.
+TEST(DesktopApp, LoadsThePersonalDictionaryAndSavesItsChanges)
+{
+    proof::detail::clear_dictionary_sets();
+    const auto dir = std::filesystem::temp_directory_path() / ("calvera-dictionary-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir);
+    const std::string path = (dir / "custom-dictionary.txt").string();
+    std::ofstream(path) << "Zeta\nalpha\n";
+
+    {
+        auto app = create_app(LaunchOptions{}, AppContext{dir.string(), [] {}});
+        EXPECT_TRUE(proof::user_dictionary_contains("zeta"));
+        const auto settings = engine::execute(
+            app->state.session, "file.options",
+            json::Value::object({{"addWords", json::Value::array({"Beta"})}, {"removeWords", json::Value::array({"alpha"})}}));
+        ASSERT_TRUE(settings) << settings.error().message();
+        EXPECT_EQ(settings->get("dictionaryPath")->as_string(), path);
+        std::ifstream in(path);
+        const std::string saved((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        EXPECT_EQ(saved, "beta\nzeta\n");
+    }
+    {
+        auto app = create_app(LaunchOptions{}, AppContext{std::nullopt, [] {}});
+        const auto settings = engine::execute(app->state.session, "file.options",
+                                              json::Value::object({{"addWords", json::Value::array({"gamma"})}}));
+        ASSERT_TRUE(settings);
+        EXPECT_TRUE(settings->get("dictionaryPath")->is_null());
+        EXPECT_TRUE(proof::user_dictionary_contains("gamma"));
+    }
+    proof::detail::clear_dictionary_sets();
+    std::filesystem::remove_all(dir);
 }
 
 TEST(ControlDispatch, InputBatchesKeepPressAndReleaseApart)

@@ -1,6 +1,7 @@
 // The Options commands over a session: the host that "file.options" works through, the settings
 // object, and the command list.
 
+#include "base/log.h"
 #include "base/try.h"
 #include "base/utf8.h"
 #include "engine/cmd/options_params.h"
@@ -8,6 +9,7 @@
 #include "engine/io/open_save.h"
 #include "engine/session.h"
 #include "layout/units.h"
+#include "proof/personal_dictionary.h"
 
 #include <algorithm>
 #include <array>
@@ -17,6 +19,8 @@
 namespace calvera::engine {
 
 namespace {
+
+constexpr std::string_view kLogTarget = "NorvelCalvera::proofing";
 
 bool ascii_letters(std::string_view text)
 {
@@ -45,14 +49,16 @@ std::string ascii_upper(std::string_view text)
 // The languages whose Hunspell dictionaries the settings report, in this order.
 constexpr std::array<std::string_view, 5> kReportedDictionaries = {"pl", "pt", "it", "hr", "tr"};
 
+OptionsServices engineless_services()
+{
+    OptionsServices services;
+    services.rule_position = [](std::string_view) -> std::optional<std::size_t> { return std::nullopt; };
+    services.locale_tag = [](std::string_view text) { return locale_tag(text); };
+    return services;
+}
+
 class MemoryProofingHost final : public ProofingHost {
 public:
-    MemoryProofingHost()
-    {
-        m_services.rule_position = [](std::string_view) -> std::optional<std::size_t> { return std::nullopt; };
-        m_services.locale_tag = [](std::string_view text) { return locale_tag(text); };
-    }
-
     const OptionsServices& services() override { return m_services; }
     void set_dictionaries_folder(const OptStr&) override {}
     void apply_grammar_settings(bool, bool, const std::vector<std::string>&) override {}
@@ -65,9 +71,44 @@ public:
     std::optional<std::string> dictionary_file(std::string_view) override { return std::nullopt; }
 
 private:
-    OptionsServices m_services;
+    OptionsServices m_services = engineless_services();
     std::set<std::string> m_words;
 };
+
+class PersonalDictionaryHost final : public ProofingHost {
+public:
+    explicit PersonalDictionaryHost(std::optional<std::string> path) : m_path(std::move(path)) {}
+
+    const OptionsServices& services() override { return m_services; }
+    void set_dictionaries_folder(const OptStr&) override {}
+    void apply_grammar_settings(bool, bool, const std::vector<std::string>&) override {}
+    void set_mark_ambiguous(bool) override {}
+    void add_dictionary_word(std::string_view word) override { proof::add_user_dictionary_word(word); }
+    void remove_dictionary_word(std::string_view word) override { (void)proof::remove_user_dictionary_word(word); }
+    void save_dictionary(const std::vector<std::string>& removed) override
+    {
+        if (!m_path)
+            return;
+        if (auto saved = proof::save_user_dictionary(*m_path, removed); !saved)
+            base::log::warn(kLogTarget, "custom dictionary: save failed: " + saved.error().message());
+    }
+    std::vector<std::string> dictionary_words() override { return proof::user_dictionary_words(); }
+    std::optional<std::string> dictionary_path() override { return m_path; }
+    std::optional<std::string> dictionary_file(std::string_view) override { return std::nullopt; }
+
+private:
+    OptionsServices m_services = engineless_services();
+    std::optional<std::string> m_path;
+};
+
+}
+
+std::shared_ptr<ProofingHost> personal_dictionary_host(std::optional<std::string> path)
+{
+    return std::make_shared<PersonalDictionaryHost>(std::move(path));
+}
+
+namespace {
 
 ProofingHost& proofing_of(Session& session)
 {

@@ -160,6 +160,9 @@ public:
 // A host for programs without proofing engines (the command-line program, tests): it keeps the
 // words and flags it is given in memory, knows no grammar rules and finds no dictionary files.
 [[nodiscard]] std::shared_ptr<ProofingHost> memory_proofing_host();
+// The desktop program's host: the words are the process-wide personal dictionary, saved to `path`
+// after each change (a failed save is logged); without a path nothing is saved.
+[[nodiscard]] std::shared_ptr<ProofingHost> personal_dictionary_host(std::optional<std::string> path);
 
 // A locale text as the stored tag: the text is cut at the first "." or "@"; the language is 2 or 3
 // letters (lower case), the region 2 letters (upper case) or 3 digits, joined by "-". "C", "POSIX"
