@@ -13,6 +13,7 @@
 #include "proof/personal_dictionary.h"
 #include "ui/control_dispatch.h"
 #include "ui/document_tabs.h"
+#include "ui/i18n.h"
 #include "base/settings_paths.h"
 #include "base/env.h"
 
@@ -81,7 +82,7 @@ std::unique_ptr<DesktopApp> create_app(LaunchOptions options, const AppContext& 
             app->state.ui = std::move(*saved);
     }
 
-    app->progress = std::make_shared<StartupProgress>();
+    app->progress = std::make_shared<StartupProgress>(language_or_default(app->state.interface_language));
     app->progress->set_right_to_left(app->state.interface_language == "ar");
     app->progress->mark_done(StartupStepIndex::Preferences);
     app->progress->mark_done(StartupStepIndex::UserFonts);

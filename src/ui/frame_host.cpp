@@ -11,6 +11,7 @@
 #include "ui/clipboard.h"
 #include "ui/close_dialog.h"
 #include "ui/control_dispatch.h"
+#include "ui/i18n.h"
 #include "ui/documents_bar.h"
 #include "ui/page_tiles.h"
 #include "ui/ribbon.h"
@@ -543,6 +544,8 @@ struct FrameHost::Impl {
         text->begin_frame();
         if (std::exchange(text_language, app.state.interface_language) != app.state.interface_language)
             (void)text->prepare_for_language(app.state.interface_language, {});
+        // Before anything is drawn or any request handled, so every text of the frame is in it.
+        set_ui_language(language_or_default(app.state.interface_language));
         std::optional<CurrentTextLayer> text_in_use(std::in_place, text.get());
         // The workspace shows from the splash's fade on; input reaches it once the splash is gone.
         // Keys and text typed while the splash is up wait for the canvas; pointer events do not.

@@ -8,11 +8,11 @@
 
 namespace calvera::ui {
 
-StartupProgress::StartupProgress()
+StartupProgress::StartupProgress(const InterfaceLanguage& language)
 {
     for (const char* label : {"Preparing user folders…", "Loading preferences…", "Loading user fonts…",
                               "Opening local recovery…", "Loading dictionaries…"})
-        m_state.steps.push_back(StartupStep{label, false});
+        m_state.steps.push_back(StartupStep{std::string(tr_in(language, label)), false});
 }
 
 void StartupProgress::mark_done(StartupStepIndex step)

@@ -3,6 +3,8 @@
 // The start-up steps the splash lists, the worker that prepares the user folders, and the gate
 // that keeps the interface behind the splash until the steps are done or ten seconds have passed.
 
+#include "ui/i18n.h"
+
 #include <chrono>
 #include <functional>
 #include <memory>
@@ -32,8 +34,9 @@ enum class StartupStepIndex : std::size_t { UserFolders, Preferences, UserFonts,
 // Shared between the interface thread and the folder worker, behind its own mutex.
 class StartupProgress {
 public:
-    // The five steps in display order, English labels.
-    StartupProgress();
+    // The five steps in display order, labelled in the language (the start-up frame has not set the
+    // interface language yet).
+    explicit StartupProgress(const InterfaceLanguage& language = interface_languages()[0]);
 
     // Sets the step's flag once; an index past the list is ignored.
     void mark_done(StartupStepIndex step);
