@@ -8,6 +8,7 @@
 #include "doc/paragraph.h"
 
 #include <algorithm>
+#include <limits>
 #include <map>
 #include <optional>
 #include <utility>
@@ -361,7 +362,10 @@ void write_paragraph(WriterContext& ctx, std::string& out, const Paragraph& para
 
     const std::vector<Piece> pieces = cut_pieces(para);
     const auto inserted = inserted_controls(ctx, para, pieces, markers);
-    std::optional<std::uint64_t> inserted_end;
+    // The end marker's offset of the control written inside one insertion; no offset reaches the
+    // maximum. (An optional here draws a false uninitialised warning from the optimiser.)
+    constexpr std::uint64_t kNoInsertion = std::numeric_limits<std::uint64_t>::max();
+    std::uint64_t inserted_end = kNoInsertion;
     std::optional<std::string> open_link;
     auto close_link = [&] {
         if (open_link) {
@@ -375,7 +379,7 @@ void write_paragraph(WriterContext& ctx, std::string& out, const Paragraph& para
             if (std::binary_search(markers.begin(), markers.end(), piece.offset)) {
                 close_link();
                 if (const auto* start = std::get_if<InlineObject::ControlStart>(&piece.object->value)) {
-                    if (const auto it = inserted.find(piece.offset); it != inserted.end() && !inserted_end) {
+                    if (const auto it = inserted.find(piece.offset); it != inserted.end() && inserted_end == kNoInsertion) {
                         start_tag_with_attrs(out, "w:ins", revision_attributes(ctx, it->second.second));
                         inserted_end = it->second.first;
                         ctx.enclosingInsertion = it->second.second;
@@ -385,7 +389,7 @@ void write_paragraph(WriterContext& ctx, std::string& out, const Paragraph& para
                     out += kControlEnd;
                     if (inserted_end == piece.offset) {
                         xml_end_tag(out, "w:ins");
-                        inserted_end.reset();
+                        inserted_end = kNoInsertion;
                         ctx.enclosingInsertion.reset();
                     }
                 }
