@@ -9,6 +9,7 @@
 #include "engine/cmd/options_params.h"
 #include "engine/environment_locale.h"
 #include "engine/executor.h"
+#include "engine/samples.h"
 #include "formats/flow/pictures.h"
 #include "proof/personal_dictionary.h"
 #include "ui/control_dispatch.h"
@@ -69,12 +70,13 @@ void open_command_line_files(DesktopApp& app, const LaunchOptions& options, std:
 
 std::unique_ptr<DesktopApp> create_app(LaunchOptions options, const AppContext& context)
 {
-    // The first document follows the user's locale (its paper size) and carries the session's
-    // author. The built-in sample document is not part of the program yet, so --sample starts
-    // from the same blank page.
-    engine::Session session = engine::session_new(doc::new_document());
+    // The first document is the sample handbook when asked for; otherwise a blank page that follows
+    // the user's locale (its paper size) and carries the session's author.
+    engine::Session session =
+        engine::session_new(options.sample ? engine::sample_handbook_document() : doc::new_document());
     session.locale = engine::environment_locale();
-    engine::replace_document(session, engine::new_blank_document(session));
+    if (!options.sample)
+        engine::replace_document(session, engine::new_blank_document(session));
     auto app = std::make_unique<DesktopApp>(std::move(session));
     app->settings_folder = context.settings_folder;
     if (context.settings_folder) {

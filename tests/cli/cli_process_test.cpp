@@ -295,8 +295,6 @@ TEST(CliProcess, ConvertFailuresOfFilesAndFormats)
         {{"run", "--cmd"}, 1, "calvera-cli: --cmd needs a value"},
         {{"run", "--cmd", "bad="}, 1, "calvera-cli: bad: bad JSON params: EOF while parsing a value at line 1 column 0"},
         {{"run", "--cmd", "text.insert", "--cmd"}, 1, "calvera-cli: text.insert: bad parameters: `text` (string) is required"},
-        {{"run", "--template", "letter"}, 1,
-         "calvera-cli: not available: file.new: the built-in document `letter` is not part of the program yet"},
         {{"run", "--save", dir.path("o.xyz")}, 1, "calvera-cli: " + dir.path("o.xyz") + ": can't save as `.xyz`"},
         {{"render", text, dir.path("page.png"), "--page", "2"}, 1, "calvera-cli: bad parameters: no page 2"},
         {{"info", text + "/x"}, 1, "calvera-cli: " + text + "/x: Not a directory"},
@@ -343,6 +341,17 @@ TEST(CliProcess, RunAppliesCommandsAndSaves)
                        "\"focus\":{\"off\":2,\"path\":[0],\"story\":\"body\"}}\n");
     EXPECT_EQ(run.err, "wrote " + output + "\n");
     EXPECT_EQ(read_all(output), "Hi");
+}
+
+TEST(CliProcess, RunStartsFromABuiltInDocument)
+{
+    const ScratchFolder dir;
+    const std::string output = dir.path("report.docx");
+    const ProcessRun run = run_cli_process({"run", "--template", "report", "--save", output});
+    EXPECT_EQ(run.exit_code, 0) << run.err;
+    EXPECT_EQ(run.err, "wrote " + output + "\n");
+    const ProcessRun text = run_cli_process({"text", output});
+    EXPECT_TRUE(text.out.starts_with("Report Title\nSubtitle or date\nSummary\n")) << text.out;
 }
 
 TEST(CliProcess, CommandsListsTheSameTableBothWays)

@@ -7,6 +7,7 @@
 #include "engine/cmd/document_info.h"
 #include "engine/executor.h"
 #include "engine/file_access.h"
+#include "engine/samples.h"
 #include "engine/session.h"
 
 #include <gtest/gtest.h>
@@ -140,18 +141,39 @@ TEST_F(FileCommands, NewGivesABlankDocumentStampedWithTheAuthor)
     }
 }
 
-TEST_F(FileCommands, NewRefusesBuiltInDocumentsItCannotBuild)
+TEST_F(FileCommands, NewBuildsTheBuiltInDocuments)
 {
-    for (std::string_view name : {"sample", "letter", "resume", "report"}) {
-        SCOPED_TRACE(std::string(name));
+    struct Case {
+        std::string_view name;
+        std::string_view title;  // the text of the first paragraph, which tells the four apart
+        doc::Document (*build)();
+    };
+    const Case cases[] = {
+        {"sample", "The Open Studio Handbook", sample_handbook_document},
+        {"letter", "Your Name", sample_letter_document},
+        {"resume", "Mara Lindqvist", sample_resume_document},
+        {"report", "Report Title", sample_report_document},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.name));
         Session session = fresh_session();
-        ASSERT_TRUE(execute(session, "text.insert", params(R"({"text": "kept"})")));
-        const auto result = execute(session, "file.new", json::Value::object({{"template", name}}));
-        ASSERT_FALSE(result);
-        EXPECT_EQ(result.error().kind(), CommandErrorKind::NotAvailable);
-        EXPECT_EQ(result.error().message(), "not available: file.new: the built-in document `" + std::string(name) +
-                                                "` is not part of the program yet");
-        EXPECT_EQ(body_text(session), "kept");
+        session.author = "Hana Q";
+        session.file_path = "/somewhere/old.docx";
+        ASSERT_TRUE(execute(session, "text.insert", params(R"({"text": "old"})")));
+        const auto result = execute(session, "file.new", json::Value::object({{"template", c.name}}));
+        ASSERT_TRUE(result) << error_of(result);
+        const doc::Document built = c.build();
+        const std::string text = body_text(session);
+        EXPECT_TRUE(text.starts_with(std::string(c.title) + "\n")) << text;
+        EXPECT_EQ(text, doc::story_plain_text(built, doc::StoryRef::body(), doc::PlainTextMode::Visible));
+        EXPECT_EQ(*session.document.parts, *built.parts);
+        // The author stamp replaces the handbook's own creator; its title stays.
+        EXPECT_EQ(session.document.core->creator, "Hana Q");
+        EXPECT_EQ(session.document.core->lastModifiedBy, "Hana Q");
+        EXPECT_EQ(session.document.core->title, built.core->title);
+        EXPECT_EQ(session.file_path, std::nullopt);
+        EXPECT_TRUE(session.undo_stack.empty());
+        EXPECT_FALSE(is_modified(session));
     }
 }
 

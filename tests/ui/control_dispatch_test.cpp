@@ -2,6 +2,7 @@
 
 #include "doc/construct.h"
 #include "engine/executor.h"
+#include "engine/samples.h"
 #include "proof/personal_dictionary.h"
 #include "ui/desktop_app.h"
 
@@ -350,6 +351,24 @@ TEST(DesktopApp, LoadsThePersonalDictionaryAndSavesItsChanges)
     }
     proof::detail::clear_dictionary_sets();
     std::filesystem::remove_all(dir);
+}
+
+// The sample is the handbook as built: not replaced by the locale's blank page, nor stamped with the
+// session's author.
+TEST(DesktopApp, StartsOnTheSampleHandbookWhenAsked)
+{
+    LaunchOptions options;
+    options.sample = true;
+    auto app = create_app(options, AppContext{std::nullopt, [] {}});
+    const doc::Document& document = app->state.session.document;
+    const doc::Document handbook = engine::sample_handbook_document();
+    EXPECT_EQ(document.core->title, "The Open Studio Handbook");
+    EXPECT_EQ(document.core->creator, handbook.core->creator);
+    EXPECT_EQ(document.body.size(), handbook.body.size());
+    EXPECT_EQ(*document.parts, *handbook.parts);
+    EXPECT_EQ(document.lastSection, handbook.lastSection);
+    EXPECT_FALSE(app->state.session.modified);
+    EXPECT_FALSE(app->state.session.file_path.has_value());
 }
 
 TEST(ControlDispatch, InputBatchesKeepPressAndReleaseApart)

@@ -16,10 +16,10 @@
 #include "engine/file_access.h"
 #include "engine/io/open_save.h"
 #include "engine/params.h"
+#include "engine/samples.h"
 #include "engine/session.h"
 #include "formats/registry.h"
 
-#include <algorithm>
 #include <array>
 #include <filesystem>
 
@@ -29,14 +29,7 @@ namespace {
 
 namespace utf8 = base::utf8;
 
-constexpr std::string_view kBuiltInDocuments[] = {"sample", "letter", "resume", "report"};
-
 CommandError bad(std::string text) { return CommandError::bad_params(std::move(text)); }
-
-bool one_of(std::string_view value, std::span<const std::string_view> list)
-{
-    return std::find(list.begin(), list.end(), value) != list.end();
-}
 
 std::string lower_extension(std::string_view path) { return base::to_ascii_lower(file_extension(path).value_or("")); }
 
@@ -75,13 +68,29 @@ void set_password(Session& session, std::string_view password)
 
 // --- file.new, file.open, file.rename --------------------------------------------------------------
 
+void stamp_author(const Session& session, doc::Document& document)
+{
+    const std::string author = clean_user_name(session.author).value_or(std::string(kFallbackAuthor));
+    auto& core = document.core.make_mut();
+    core.creator = author;
+    core.lastModifiedBy = author;
+}
+
+// The template name is compared exactly: any other value, or none, is the blank document.
+doc::Document template_document(const Session& session, std::optional<std::string_view> name)
+{
+    for (const BuiltInDocument& built_in : kBuiltInDocuments) {
+        if (name && *name == built_in.name)
+            return built_in.build();
+    }
+    return blank_session_document(session);
+}
+
 [[nodiscard]] Result<json::Value> file_new(Session& session, const json::Value& params)
 {
-    const auto name = param_str(params, "template");
-    if (name && one_of(*name, kBuiltInDocuments))
-        return tl::make_unexpected(CommandError::not_available(
-            "file.new: the built-in document `" + std::string(*name) + "` is not part of the program yet"));
-    replace_document(session, new_blank_document(session));
+    doc::Document document = template_document(session, param_str(params, "template"));
+    stamp_author(session, document);
+    replace_document(session, std::move(document));
     session.file_path.reset();
     return selection_to_json(session);
 }
@@ -490,10 +499,7 @@ doc::Document blank_session_document(const Session& session)
 doc::Document new_blank_document(const Session& session)
 {
     doc::Document document = blank_session_document(session);
-    const std::string author = clean_user_name(session.author).value_or(std::string(kFallbackAuthor));
-    auto& core = document.core.make_mut();
-    core.creator = author;
-    core.lastModifiedBy = author;
+    stamp_author(session, document);
     return document;
 }
 
