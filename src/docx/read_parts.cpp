@@ -581,7 +581,10 @@ void read_comments_part(ReaderContext& ctx, const XmlNode& root, std::span<const
         comment.author = std::string(el->attr("w:author").value_or(""));
         comment.initials = std::string(el->attr("w:initials").value_or(""));
         comment.date = std::string(el->attr("w:date").value_or(""));
-        comment.part = doc::add_part_or_zero(ctx.doc, doc::PartKind::Comment, read_story_blocks(ctx, *el, rels));
+        ctx.readingComment = true;
+        doc::BlockList blocks = read_story_blocks(ctx, *el, rels);
+        ctx.readingComment = false;
+        comment.part = doc::add_part_or_zero(ctx.doc, doc::PartKind::Comment, std::move(blocks));
         const XmlNode* last = nullptr;
         for (const XmlChild& pc : el->children)
             if (const XmlNode* p = pc.element(); p && p->name == "w:p")
