@@ -594,10 +594,7 @@ doc::Paragraph read_paragraph(ReaderContext& ctx, StoryState& story, const XmlNo
     if (unseparated && doc::visible_text(para).empty())
         para.edit().mark().hidden = true;
     doc::normalize_runs(para);
-    if (ReadBudget* budget = current_read_budget()) {
-        budget->charge_items(1 + para.runs().size() + para.objects().size());
-        budget->charge_text(para.text().size());
-    }
+    charge_built(1 + para.runs().size() + para.objects().size(), para.text().size());
     return para;
 }
 

@@ -94,6 +94,10 @@ TEST(DamagedPackage, ADroppedSecondaryPartIsReportedByName)
     damage_stored(crc, "abstractNumId=");
     auto cut = make_word_package(kListItem, {{"numbering", "numbering.xml", kNumbering.substr(0, kNumbering.size() - 5)}});
     auto bad_rels = make_word_package(kListItem, {}, {}, {{"word/_rels/document.xml.rels", "<Relationships><x"}});
+    auto cut_threads = make_word_package(
+        kListItem, {{"comments", "comments.xml", word_part("w:comments", "<w:comment w:id=\"0\"><w:p/></w:comment>")},
+                    {"", "commentsExtended.xml", "<w15:commentsEx><w15:commentEx", false,
+                     "http://schemas.microsoft.com/office/2011/relationships/commentsExtended"}});
     struct Case {
         const char* name;
         std::vector<std::uint8_t> bytes;
@@ -103,6 +107,8 @@ TEST(DamagedPackage, ADroppedSecondaryPartIsReportedByName)
         {"checksum", crc, "docx: zip entry word/numbering.xml unreadable: invalid Zip archive: Invalid checksum"},
         {"not well-formed", cut, "docx: ignoring unreadable numbering: malformed XML: word/numbering.xml: "},
         {"relationships", bad_rels, "docx: ignoring unreadable relationships word/_rels/document.xml.rels: "},
+        {"comment threads", cut_threads,
+         "docx: ignoring unreadable comment threads: malformed XML: word/commentsExtended.xml: "},
     };
     for (const auto& c : cases) {
         std::vector<std::string> warnings;
@@ -201,6 +207,49 @@ TEST(ReadBudget, TableCellsAndRowsCount)
     auto read = read_docx(make_word_package("<w:tbl>" + rows + "</w:tbl><w:p/>"));
     ASSERT_FALSE(read.has_value());
     EXPECT_EQ(read.error().kind(), DocxErrorKind::LimitExceeded);
+}
+
+TEST(ReadBudget, StylesListsAndCommentsCountAsTheStoriesDo)
+{
+    std::string styles;
+    for (int i = 0; i < 60; ++i)
+        styles += "<w:style w:type=\"paragraph\" w:styleId=\"S" + std::to_string(i) + "\"/>";
+    std::string abstracts;
+    for (int i = 0; i < 10; ++i)
+        abstracts += "<w:abstractNum w:abstractNumId=\"" + std::to_string(i) + "\"/>";
+    const std::string long_text(400, 'x');
+    struct Case {
+        const char* name;
+        Related part;
+        ReadLimits limits;
+        std::string message;
+    };
+    const Case cases[] = {
+        {"styles", {"styles", "styles.xml", word_part("w:styles", styles)}, {.max_items = 50},
+         "limit exceeded: the document holds more than 50 paragraphs, runs and table cells"},
+        {"a style's name",
+         {"styles", "styles.xml",
+          word_part("w:styles", "<w:style w:styleId=\"A\"><w:name w:val=\"" + long_text + "\"/></w:style>")},
+         {.max_text_bytes = 300}, "limit exceeded: the document holds more than 300 bytes of text"},
+        // Every definition holds its nine levels, also the ones it leaves out.
+        {"list levels", {"numbering", "numbering.xml", word_part("w:numbering", abstracts)}, {.max_items = 50},
+         "limit exceeded: the document holds more than 50 paragraphs, runs and table cells"},
+        {"a comment's author",
+         {"comments", "comments.xml",
+          word_part("w:comments", "<w:comment w:id=\"0\" w:author=\"" + long_text + "\"><w:p/></w:comment>")},
+         {.max_text_bytes = 300}, "limit exceeded: the document holds more than 300 bytes of text"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto bytes = make_word_package("<w:p/>", {c.part});
+        {
+            ReadBudgetScope scope(c.limits);
+            auto read = read_docx(bytes);
+            ASSERT_FALSE(read.has_value());
+            EXPECT_EQ(read.error().message(), c.message);
+        }
+        EXPECT_TRUE(read_docx(bytes).has_value());
+    }
 }
 
 TEST(ParagraphStorage, PlainParagraphsShareOneRecordOfEachKind)
