@@ -8,10 +8,12 @@
 
 #include <benchmark/benchmark.h>
 
+#include <malloc.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -72,11 +74,13 @@ BENCHMARK(BM_OpenPeakMemory)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 // The same for a package of nothing but empty paragraphs, half a million of them: what one
 // paragraph costs the model when it has no properties of its own.
+constexpr std::size_t kEmptyParagraphs = 500'000;
+
 const std::vector<std::uint8_t>& empty_paragraphs_package()
 {
     static const std::vector<std::uint8_t> bytes = [] {
         std::string xml = "<w:document xmlns:w=\"http://schemas.openxmlformats.org/wordprocessingml/2006/main\"><w:body>";
-        for (int i = 0; i < 500'000; ++i)
+        for (std::size_t i = 0; i < kEmptyParagraphs; ++i)
             xml += "<w:p/>";
         xml += "</w:body></w:document>";
         return calvera::bench::zip_of("word/document.xml", xml);
@@ -87,9 +91,35 @@ const std::vector<std::uint8_t>& empty_paragraphs_package()
 void BM_OpenEmptyParagraphsPeakMemory(benchmark::State& state)
 {
     if (const auto measured = open_peak_kib(state, empty_paragraphs_package()))
-        state.counters["bytes_per_paragraph"] = static_cast<double>(measured->above_start) * 1024.0 / 500'000.0;
+        state.counters["bytes_per_paragraph"] = static_cast<double>(measured->above_start) * 1024.0 / static_cast<double>(kEmptyParagraphs);
 }
 BENCHMARK(BM_OpenEmptyParagraphsPeakMemory)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// Heap bytes in use, the small blocks and the mapped ones together.
+std::size_t heap_in_use()
+{
+    const struct mallinfo2 info = ::mallinfo2();
+    return info.uordblks + info.hblkhd;
+}
+
+// What the model itself keeps of the same package once the read is over, apart from the parse's
+// peak: the heap held while the document lives, over that before the read.
+void BM_EmptyParagraphsModelBytes(benchmark::State& state)
+{
+    const auto& bytes = empty_paragraphs_package();
+    std::size_t held = 0;
+    for (auto _ : state) {
+        const std::size_t before = heap_in_use();
+        const auto document = calvera::docx::read_docx(bytes);
+        if (!document || document->body.size() != kEmptyParagraphs) {
+            state.SkipWithError("the package did not open to its paragraphs");
+            return;
+        }
+        held = heap_in_use() - before;
+    }
+    state.counters["model_bytes_per_paragraph"] = static_cast<double>(held) / static_cast<double>(kEmptyParagraphs);
+}
+BENCHMARK(BM_EmptyParagraphsModelBytes)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 // One text part near the part and text bounds: a single run of 200 MB of words. The figure to
 // watch is the peak over the text's size, which counts every copy the read holds at once.

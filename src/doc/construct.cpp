@@ -2,6 +2,7 @@
 
 #include "base/utf8.h"
 #include "doc/styles/builtin_styles.h"
+#include "doc/paragraph_block.h"
 #include "doc/story.h"
 
 #include <algorithm>
@@ -156,7 +157,7 @@ Document document_from_plain_text(std::string_view text)
         std::string_view piece = text.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start);
         while (!piece.empty() && piece.back() == '\r')
             piece.remove_suffix(1);
-        body.push_back(share_block(Block(paragraph_from_text(piece, CharProps{}))));
+        body.push_back(share_paragraph_block(paragraph_from_text(piece, CharProps{})));
         if (end == std::string_view::npos)
             break;
         start = end + 1;

@@ -1,6 +1,7 @@
 #include "docx/read_blocks.h"
 
 #include "base/utf8.h"
+#include "doc/paragraph_block.h"
 #include "doc/styles/style_sheet.h"
 #include "docx/read_budget.h"
 #include "docx/read_controls.h"
@@ -403,7 +404,8 @@ void read_blocks(ReaderContext& ctx, StoryState& story, const XmlNode& element, 
         if (n == "w:p") {
             doc::Paragraph p = read_paragraph(ctx, story, *el, rels, depth);
             fold_drop_cap(out, p);
-            out.push_back(doc::share_block(doc::Block(std::move(p))));
+            out.push_back(ctx.readingComment ? doc::share_block(doc::Block(std::move(p)))
+                                             : doc::share_paragraph_block(std::move(p)));
         } else if (n == "w:tbl") {
             if (depth >= kDeepTableDepth) {
                 std::string text;
@@ -592,10 +594,7 @@ doc::Paragraph read_paragraph(ReaderContext& ctx, StoryState& story, const XmlNo
     if (unseparated && doc::visible_text(para).empty())
         para.edit().mark().hidden = true;
     doc::normalize_runs(para);
-    if (ReadBudget* budget = current_read_budget()) {
-        budget->charge_items(1 + para.runs().size() + para.objects().size());
-        budget->charge_text(para.text().size());
-    }
+    charge_built(1 + para.runs().size() + para.objects().size(), para.text().size());
     return para;
 }
 

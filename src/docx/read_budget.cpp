@@ -51,4 +51,13 @@ ReadBudget* current_read_budget() { return t_budget; }
 
 bool read_budget_exceeded() { return t_budget && t_budget->exceeded(); }
 
+bool charge_built(std::uint64_t items, std::uint64_t text_bytes)
+{
+    if (!t_budget)
+        return true;
+    t_budget->charge_items(items);
+    t_budget->charge_text(text_bytes);
+    return !t_budget->exceeded();
+}
+
 }

@@ -66,5 +66,9 @@ private:
 [[nodiscard]] ReadBudget* current_read_budget();
 // True when a read is running and has crossed a bound: readers stop building.
 [[nodiscard]] bool read_budget_exceeded();
+// Charges records a reader built (paragraphs, runs, cells, styles, list levels, comments) and the
+// bytes of their text to the running read's budget. False once the read has crossed a bound, when
+// the reader stops building; always true outside a read.
+bool charge_built(std::uint64_t items, std::uint64_t text_bytes);
 
 }

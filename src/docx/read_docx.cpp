@@ -287,11 +287,18 @@ base::Bytes take_part(const PartTable& package, PartTable* owned, std::string_vi
         auto extended = related_part(ctx, rels, kCommentsExtended);
         auto ids = related_part(ctx, rels, kCommentsIds);
         auto extensible = related_part(ctx, rels, kCommentsExtensible);
-        auto root_of = [](const Result<std::optional<RelatedPart>>& part) -> const XmlNode* {
-            return part && *part ? &(*part)->root : nullptr;
+        // Without its side part a comment loses its thread, its durable id or its date: the user is
+        // told when one is left out, as for any other part.
+        auto root_of = [](const Result<std::optional<RelatedPart>>& part, std::string_view label) -> const XmlNode* {
+            if (!part) {
+                warn_unreadable(label, part.error());
+                return nullptr;
+            }
+            return *part ? &(*part)->root : nullptr;
         };
         read_comments_part(ctx, (*comments)->root, comment_rels,
-                           CommentExtensions{root_of(extended), root_of(ids), root_of(extensible)});
+                           CommentExtensions{root_of(extended, "comment threads"), root_of(ids, "comment ids"),
+                                             root_of(extensible, "comment dates")});
     }
 
     // Step 13: bibliography sources.

@@ -9,6 +9,7 @@
 #include "doc/styles/style_sheet.h"
 #include "doc/styles/table_style.h"
 #include "docx/read_blocks.h"
+#include "docx/read_budget.h"
 #include "docx/read_props.h"
 #include "docx/read_table.h"
 #include "docx/read_values.h"
@@ -29,6 +30,14 @@ constexpr std::size_t kMaxParts = 49'999;
 constexpr std::size_t kMaxLatentStylesBytes = 1'048'576;
 constexpr float kDefaultFontSize = 10;
 constexpr std::uint32_t kLevelOnlyNum = 4294967295u;
+
+std::uint64_t level_text_bytes(const std::vector<doc::Level>& levels)
+{
+    std::uint64_t bytes = 0;
+    for (const doc::Level& level : levels)
+        bytes += level.text.size();
+    return bytes;
+}
 
 // The names Word writes in lower case for its built-in styles, shown as the user knows them.
 std::string display_style_name(std::string_view name)
@@ -312,7 +321,7 @@ void read_styles_part(ReaderContext& ctx, const XmlNode& root)
     if (const XmlNode* latent = root.child("w:latentStyles")) {
         std::string xml;
         write_xml_tree(*latent, xml);
-        if (xml.size() <= kMaxLatentStylesBytes)
+        if (xml.size() <= kMaxLatentStylesBytes && charge_built(0, xml.size()))
             sheet.latentStyles = xml;
     }
     std::size_t count = 0;
@@ -364,6 +373,9 @@ void read_styles_part(ReaderContext& ctx, const XmlNode& root)
         if (style.kind == doc::StyleKind::Table)
             if (auto parts = read_table_style_parts(ctx, *el, style))
                 style.table = std::move(*parts);
+        // Styles count as paragraphs do: a sheet of short elements builds records far larger than them.
+        if (!charge_built(1, style.id.size() + style.name.size()))
+            break;
         sheet.styles.push_back(std::move(style));
     }
 
@@ -448,6 +460,10 @@ void read_numbering_part(ReaderContext& ctx, const XmlNode& root)
                     continue;
                 abs.levels[static_cast<std::size_t>(ilvl)] = read_level(ctx, *lvl);
             }
+            // Each definition holds all its levels, written or not, so one short element builds nine
+            // records; they count as the paragraphs of a story do.
+            if (!charge_built(1 + abs.levels.size(), abs.name.view().size() + level_text_bytes(abs.levels)))
+                break;
             // Definitions sharing an id are all kept; every lookup by id takes the first.
             numbering.abstracts.push_back(std::move(abs));
         } else if (el->name == "w:num") {
@@ -482,6 +498,11 @@ void read_numbering_part(ReaderContext& ctx, const XmlNode& root)
                 if (lvl)
                     num.levelOverrides.emplace_back(level, read_level(ctx, *lvl));
             }
+            std::uint64_t override_text = 0;
+            for (const auto& entry : num.levelOverrides)
+                override_text += entry.second.text.size();
+            if (!charge_built(1 + num.levelOverrides.size(), override_text))
+                break;
             numbering.nums.push_back(std::move(num));
         }
     }
@@ -581,7 +602,12 @@ void read_comments_part(ReaderContext& ctx, const XmlNode& root, std::span<const
         comment.author = std::string(el->attr("w:author").value_or(""));
         comment.initials = std::string(el->attr("w:initials").value_or(""));
         comment.date = std::string(el->attr("w:date").value_or(""));
-        comment.part = doc::add_part_or_zero(ctx.doc, doc::PartKind::Comment, read_story_blocks(ctx, *el, rels));
+        if (!charge_built(1, comment.author.size() + comment.initials.size() + comment.date.size()))
+            break;
+        ctx.readingComment = true;
+        doc::BlockList blocks = read_story_blocks(ctx, *el, rels);
+        ctx.readingComment = false;
+        comment.part = doc::add_part_or_zero(ctx.doc, doc::PartKind::Comment, std::move(blocks));
         const XmlNode* last = nullptr;
         for (const XmlChild& pc : el->children)
             if (const XmlNode* p = pc.element(); p && p->name == "w:p")

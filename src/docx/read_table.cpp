@@ -334,8 +334,7 @@ void read_cell(ReaderContext& ctx, StoryState& story, const XmlNode& tc, doc::Co
     if (examined >= kMaxCellsPerRow || read_budget_exceeded())
         return;
     ++examined;
-    if (ReadBudget* budget = current_read_budget())
-        budget->charge_items(1);
+    charge_built(1, 0);
     doc::Cell cell;
     bool continues = false;
     if (const XmlNode* pr = tc.child("w:tcPr")) {
@@ -369,8 +368,7 @@ void read_row(ReaderContext& ctx, StoryState& story, const XmlNode& tr, doc::Con
         read_cell(ctx, story, *tc.element, std::move(tc.controls), rels, depth, row, examined);
     row.controls = std::move(controls);
     if (!row.cells.empty()) {
-        if (ReadBudget* budget = current_read_budget())
-            budget->charge_items(1);
+        charge_built(1, 0);
         table.rows.push_back(std::move(row));
     }
 }

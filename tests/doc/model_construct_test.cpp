@@ -67,6 +67,20 @@ TEST(DocumentFromPlainText, OneParagraphPerLine)
     }
 }
 
+// A text of many blank lines costs a handle per line: the empty paragraphs share one block, and a
+// change to one of them leaves the others as they were.
+TEST(DocumentFromPlainText, BlankLinesShareOneBlockUntilOneChanges)
+{
+    Document doc = document_from_plain_text("a\n\n\nb\n");
+    ASSERT_EQ(body_texts(doc), (std::vector<std::string>{"a", "", "", "b", ""}));
+    EXPECT_TRUE(doc.body[1].shares_with(doc.body[2]));
+    EXPECT_TRUE(doc.body[1].shares_with(doc.body[4]));
+    EXPECT_FALSE(doc.body[0].shares_with(doc.body[3]));
+    ASSERT_TRUE(insert_text_in_paragraph(*make_block_mut(doc.body[2]).paragraph(), 0, "c", {}).has_value());
+    EXPECT_EQ(body_texts(doc), (std::vector<std::string>{"a", "", "c", "b", ""}));
+    EXPECT_TRUE(doc.body[1].shares_with(doc.body[4]));
+}
+
 TEST(NormalizeDocument, RestoresBodyCellsAndParts)
 {
     Document doc = doc_with({para("a"), one_cell_table({one_cell_table({para("inner")})})});

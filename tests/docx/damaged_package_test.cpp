@@ -2,6 +2,7 @@
 // told about each.
 
 #include "docx/read_budget.h"
+#include "docx/write_docx.h"
 
 #include "read_fixture.h"
 
@@ -93,6 +94,10 @@ TEST(DamagedPackage, ADroppedSecondaryPartIsReportedByName)
     damage_stored(crc, "abstractNumId=");
     auto cut = make_word_package(kListItem, {{"numbering", "numbering.xml", kNumbering.substr(0, kNumbering.size() - 5)}});
     auto bad_rels = make_word_package(kListItem, {}, {}, {{"word/_rels/document.xml.rels", "<Relationships><x"}});
+    auto cut_threads = make_word_package(
+        kListItem, {{"comments", "comments.xml", word_part("w:comments", "<w:comment w:id=\"0\"><w:p/></w:comment>")},
+                    {"", "commentsExtended.xml", "<w15:commentsEx><w15:commentEx", false,
+                     "http://schemas.microsoft.com/office/2011/relationships/commentsExtended"}});
     struct Case {
         const char* name;
         std::vector<std::uint8_t> bytes;
@@ -102,6 +107,8 @@ TEST(DamagedPackage, ADroppedSecondaryPartIsReportedByName)
         {"checksum", crc, "docx: zip entry word/numbering.xml unreadable: invalid Zip archive: Invalid checksum"},
         {"not well-formed", cut, "docx: ignoring unreadable numbering: malformed XML: word/numbering.xml: "},
         {"relationships", bad_rels, "docx: ignoring unreadable relationships word/_rels/document.xml.rels: "},
+        {"comment threads", cut_threads,
+         "docx: ignoring unreadable comment threads: malformed XML: word/commentsExtended.xml: "},
     };
     for (const auto& c : cases) {
         std::vector<std::string> warnings;
@@ -202,6 +209,49 @@ TEST(ReadBudget, TableCellsAndRowsCount)
     EXPECT_EQ(read.error().kind(), DocxErrorKind::LimitExceeded);
 }
 
+TEST(ReadBudget, StylesListsAndCommentsCountAsTheStoriesDo)
+{
+    std::string styles;
+    for (int i = 0; i < 60; ++i)
+        styles += "<w:style w:type=\"paragraph\" w:styleId=\"S" + std::to_string(i) + "\"/>";
+    std::string abstracts;
+    for (int i = 0; i < 10; ++i)
+        abstracts += "<w:abstractNum w:abstractNumId=\"" + std::to_string(i) + "\"/>";
+    const std::string long_text(400, 'x');
+    struct Case {
+        const char* name;
+        Related part;
+        ReadLimits limits;
+        std::string message;
+    };
+    const Case cases[] = {
+        {"styles", {"styles", "styles.xml", word_part("w:styles", styles)}, {.max_items = 50},
+         "limit exceeded: the document holds more than 50 paragraphs, runs and table cells"},
+        {"a style's name",
+         {"styles", "styles.xml",
+          word_part("w:styles", "<w:style w:styleId=\"A\"><w:name w:val=\"" + long_text + "\"/></w:style>")},
+         {.max_text_bytes = 300}, "limit exceeded: the document holds more than 300 bytes of text"},
+        // Every definition holds its nine levels, also the ones it leaves out.
+        {"list levels", {"numbering", "numbering.xml", word_part("w:numbering", abstracts)}, {.max_items = 50},
+         "limit exceeded: the document holds more than 50 paragraphs, runs and table cells"},
+        {"a comment's author",
+         {"comments", "comments.xml",
+          word_part("w:comments", "<w:comment w:id=\"0\" w:author=\"" + long_text + "\"><w:p/></w:comment>")},
+         {.max_text_bytes = 300}, "limit exceeded: the document holds more than 300 bytes of text"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto bytes = make_word_package("<w:p/>", {c.part});
+        {
+            ReadBudgetScope scope(c.limits);
+            auto read = read_docx(bytes);
+            ASSERT_FALSE(read.has_value());
+            EXPECT_EQ(read.error().message(), c.message);
+        }
+        EXPECT_TRUE(read_docx(bytes).has_value());
+    }
+}
+
 TEST(ParagraphStorage, PlainParagraphsShareOneRecordOfEachKind)
 {
     const auto document = read_body("<w:p/><w:p><w:r><w:t>a</w:t></w:r></w:p><w:p><w:pPr><w:jc w:val=\"center\"/></w:pPr></w:p><w:p/>");
@@ -215,6 +265,54 @@ TEST(ParagraphStorage, PlainParagraphsShareOneRecordOfEachKind)
     EXPECT_EQ(&first.mark(), &last.mark());
     EXPECT_NE(&first.props(), &centred.props());
     EXPECT_EQ(centred.props().align, doc::ParaAlign::Center);
+}
+
+TEST(ParagraphStorage, EmptyParagraphsShareOneBlockUntilOneChanges)
+{
+    auto document = read_body("<w:p/><w:p/><w:p><w:r><w:t>a</w:t></w:r></w:p><w:p/>");
+    auto& body = document.body;
+    ASSERT_EQ(body.size(), 4u);
+    EXPECT_TRUE(body[0].shares_with(body[1]));
+    EXPECT_TRUE(body[0].shares_with(body[3]));
+    EXPECT_FALSE(body[0].shares_with(body[2]));
+    const auto again = read_body("<w:p/>");
+    EXPECT_TRUE(again.body[0].shares_with(body[0]));
+
+    doc::Paragraph& changed = *doc::make_block_mut(body[1]).paragraph();
+    ASSERT_TRUE(doc::insert_text_in_paragraph(changed, 0, "b", {}).has_value());
+    EXPECT_EQ(body[1]->paragraph()->text(), "b");
+    EXPECT_EQ(body[0]->paragraph()->text(), "");
+    EXPECT_EQ(body[3]->paragraph()->text(), "");
+    EXPECT_EQ(again.body[0]->paragraph()->text(), "");
+    EXPECT_TRUE(body[0].shares_with(body[3]));
+    EXPECT_FALSE(body[1].shares_with(body[0]));
+    EXPECT_NE(body[1]->paragraph()->stamp(), body[0]->paragraph()->stamp());
+}
+
+// The writer names a comment's last paragraph by its address, so two comments of empty paragraphs
+// must not end up in one block: both would be written under the first one's id, and the reply
+// would lose its parent.
+TEST(ParagraphStorage, CommentsOfEmptyParagraphsKeepTheirThreadThroughASave)
+{
+    const std::string comments = word_part("w:comments",
+                                           "<w:comment w:id=\"10\" w:author=\"Ann\"><w:p w14:paraId=\"AAAA0001\"/></w:comment>"
+                                           "<w:comment w:id=\"11\" w:author=\"Bob\"><w:p w14:paraId=\"AAAA0002\"/></w:comment>");
+    const std::string extended = word_part("w15:commentsEx", "<w15:commentEx w15:paraId=\"AAAA0001\" w15:done=\"0\"/>"
+                                                             "<w15:commentEx w15:paraId=\"AAAA0002\" "
+                                                             "w15:paraIdParent=\"AAAA0001\" w15:done=\"0\"/>");
+    const auto bytes = make_word_package(
+        "<w:p><w:r><w:commentReference w:id=\"10\"/></w:r><w:r><w:commentReference w:id=\"11\"/></w:r></w:p>",
+        {{"comments", "comments.xml", comments},
+         {"", "commentsExtended.xml", extended, false,
+          "http://schemas.microsoft.com/office/2011/relationships/commentsExtended"}});
+    const doc::Document read = read_package_ok(bytes);
+    ASSERT_NE(read.comments->get(11), nullptr);
+    ASSERT_EQ(read.comments->get(11)->parent, 10u);
+    const auto saved = write_docx(read);
+    ASSERT_TRUE(saved.has_value()) << saved.error().message();
+    const doc::Document back = read_package_ok(*saved);
+    ASSERT_NE(back.comments->get(11), nullptr);
+    EXPECT_EQ(back.comments->get(11)->parent, 10u);
 }
 
 }
