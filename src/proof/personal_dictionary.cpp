@@ -1,11 +1,8 @@
 #include "proof/personal_dictionary.h"
 
+#include "base/case_map.h"
 #include "base/utf8.h"
 #include "proof/proofing_generation.h"
-
-#include <unicode/bytestream.h>
-#include <unicode/casemap.h>
-#include <unicode/stringpiece.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -46,21 +43,8 @@ GuardedSet& ignored_words()
     return set;
 }
 
-// The full Unicode mapping of the root locale, so a word is stored the same whatever the user's
-// language: "I" becomes "i" even for a Turkish user.
-std::string lower_case(std::string_view text)
-{
-    if (std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; }))
-        return base::to_ascii_lower(text);
-    std::string out;
-    icu::StringByteSink<std::string> sink(&out, static_cast<int32_t>(text.size()));
-    UErrorCode status = U_ZERO_ERROR;
-    icu::CaseMap::utf8ToLower("", 0, icu::StringPiece(text.data(), static_cast<int32_t>(text.size())), sink, nullptr,
-                              status);
-    if (U_FAILURE(status))
-        return std::string(text);
-    return out;
-}
+// The root locale's mapping, so a word is stored the same whatever the user's language.
+std::string lower_case(std::string_view text) { return base::unicode_lower(text); }
 
 bool refused_character(const utf8::Decoded& decoded)
 {

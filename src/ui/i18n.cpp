@@ -1,13 +1,10 @@
 #include "ui/i18n.h"
 
+#include "base/case_map.h"
 #include "base/env.h"
 #include "base/log.h"
 #include "base/utf8.h"
 #include "ui/ui_text.h"
-
-#include <unicode/bytestream.h>
-#include <unicode/casemap.h>
-#include <unicode/stringpiece.h>
 
 #include <algorithm>
 #include <array>
@@ -192,24 +189,6 @@ std::string_view lookup(const Catalogue& catalogue, std::string_view english)
 {
     const auto found = catalogue.plain.find(english);
     return found == catalogue.plain.end() ? english : std::string_view(found->second);
-}
-
-std::string ascii_lower(std::string_view text)
-{
-    std::string out(text);
-    for (char& c : out)
-        c = base::ascii_lower(c);
-    return out;
-}
-
-std::string icu_lower(std::string_view text)
-{
-    std::string out;
-    icu::StringByteSink<std::string> sink(&out, static_cast<int32_t>(text.size()));
-    UErrorCode status = U_ZERO_ERROR;
-    icu::CaseMap::utf8ToLower("", 0, icu::StringPiece(text.data(), static_cast<int32_t>(text.size())), sink, nullptr,
-                              status);
-    return U_FAILURE(status) ? std::string(text) : out;
 }
 
 }
@@ -406,7 +385,7 @@ std::string tr_with_action(std::string_view label, std::string_view action)
 std::string lowercase_for_interface(std::string_view text)
 {
     if (ui_language().code != "tr")
-        return icu_lower(text);
+        return base::unicode_lower(text);
     std::string out;
     out.reserve(text.size());
     for (std::size_t at = 0; at < text.size();) {
@@ -422,7 +401,7 @@ std::string lowercase_for_interface(std::string_view text)
         } else if (decoded.scalar < 0x80) {
             out.push_back(base::ascii_lower(static_cast<char>(decoded.scalar)));
         } else if (decoded.scalar >= 0xC0) {
-            out.append(icu_lower(piece));
+            out.append(base::unicode_lower(piece));
         } else {
             out.append(piece);
         }
@@ -457,7 +436,7 @@ std::optional<std::string> normalize_language_setting(std::string_view value)
 
 const InterfaceLanguage* language_for_locale(std::string_view locale)
 {
-    std::string name = ascii_lower(locale.substr(0, locale.find_first_of("@.")));
+    std::string name = base::to_ascii_lower(locale.substr(0, locale.find_first_of("@.")));
     std::replace(name.begin(), name.end(), '_', '-');
     std::vector<std::string_view> parts;
     for (std::size_t at = 0;;) {

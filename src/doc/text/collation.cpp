@@ -1,5 +1,6 @@
 #include "doc/text/collation.h"
 
+#include "base/case_map.h"
 #include "base/utf8.h"
 
 #include <unicode/bytestream.h>
@@ -291,18 +292,7 @@ Element collation_element(std::string_view text, std::size_t offset, std::span<c
     return element;
 }
 
-std::string lower_case(std::string_view text)
-{
-    std::string out;
-    icu::StringByteSink<std::string> sink(&out, static_cast<int32_t>(text.size()));
-    UErrorCode status = U_ZERO_ERROR;
-    // The root locale ("") gives the default full mapping: I becomes i in every language.
-    icu::CaseMap::utf8ToLower("", 0, icu::StringPiece(text.data(), static_cast<int32_t>(text.size())), sink, nullptr,
-                              status);
-    if (U_FAILURE(status))
-        return std::string(text);
-    return out;
-}
+std::string lower_case(std::string_view text) { return base::unicode_lower(text); }
 
 std::string upper_case(std::string_view text)
 {
