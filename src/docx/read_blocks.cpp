@@ -404,8 +404,7 @@ void read_blocks(ReaderContext& ctx, StoryState& story, const XmlNode& element, 
         if (n == "w:p") {
             doc::Paragraph p = read_paragraph(ctx, story, *el, rels, depth);
             fold_drop_cap(out, p);
-            out.push_back(ctx.readingComment ? doc::share_block(doc::Block(std::move(p)))
-                                             : doc::share_paragraph_block(std::move(p)));
+            out.push_back(doc::share_paragraph_block(std::move(p)));
         } else if (n == "w:tbl") {
             if (depth >= kDeepTableDepth) {
                 std::string text;

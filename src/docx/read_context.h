@@ -87,10 +87,6 @@ struct ReaderContext {
     // Comments: "w:id" text to comment id; ids whose range end was met.
     std::map<std::string, std::uint32_t, std::less<>> commentIds;
     std::set<std::uint32_t> commentEndsSeen;
-    // While a comment is read: the writer finds a comment's last paragraph by its address, so a
-    // comment's paragraphs get blocks of their own instead of the one all empty paragraphs share.
-    bool readingComment = false;
-
     // Revisions: the complete record to its index in the document's table.
     std::map<std::tuple<std::uint8_t, std::string, std::string, std::optional<std::string>>, std::uint32_t> revisionIndex;
 

@@ -604,9 +604,7 @@ void read_comments_part(ReaderContext& ctx, const XmlNode& root, std::span<const
         comment.date = std::string(el->attr("w:date").value_or(""));
         if (!charge_built(1, comment.author.size() + comment.initials.size() + comment.date.size()))
             break;
-        ctx.readingComment = true;
         doc::BlockList blocks = read_story_blocks(ctx, *el, rels);
-        ctx.readingComment = false;
         comment.part = doc::add_part_or_zero(ctx.doc, doc::PartKind::Comment, std::move(blocks));
         const XmlNode* last = nullptr;
         for (const XmlChild& pc : el->children)

@@ -287,7 +287,8 @@ bool holds_own_note_ref(const WriterContext& ctx, const Paragraph& para)
 void write_paragraph(WriterContext& ctx, std::string& out, const Paragraph& para, RelationshipRegistry& rels,
                      bool is_body, std::uint32_t depth, bool drop_cap_head)
 {
-    if (auto it = ctx.paraIds.find(&para); it != ctx.paraIds.end())
+    const doc::SharedBlock* place = std::exchange(ctx.currentBlock, nullptr);
+    if (auto it = place ? ctx.paraIds.find(place) : ctx.paraIds.end(); it != ctx.paraIds.end())
         xml_start_tag(out, "w:p", {{"w14:paraId", it->second}, {"w14:textId", "77777777"}});
     else
         xml_start_tag(out, "w:p");
@@ -698,6 +699,7 @@ void write_blocks(WriterContext& ctx, std::string& out, const doc::BlockList& bl
         const doc::Block& block = *blocks[k];
         if (const Paragraph* para = block.paragraph()) {
             ctx.markerOffsets = block_marker_offsets(plan, static_cast<std::uint32_t>(k));
+            ctx.currentBlock = &blocks[k];
             write_block_paragraph(ctx, out, *para, rels, is_body, depth);
         } else {
             write_table(ctx, out, *block.table(), rels, depth);

@@ -68,7 +68,11 @@ struct WriterContext {
     std::map<std::string, std::string> mediaNames;
     std::set<std::string> usedMedia;
     std::vector<PendingPart> pending;
-    std::unordered_map<const doc::Paragraph*, std::string> paraIds;
+    // Keyed by the block's place in its list, not by the paragraph: empty paragraphs read from a file
+    // share one block, and only the comment's own last paragraph may carry its id.
+    std::unordered_map<const doc::SharedBlock*, std::string> paraIds;
+    // The place of the paragraph about to be written, for the lookup above.
+    const doc::SharedBlock* currentBlock = nullptr;
     std::vector<std::pair<std::uint32_t, std::string>> commentParaIds;
     // The comments whose range markers stand in some story, found on first need: a reply without
     // markers of its own is written at the markers of the comment it answers.

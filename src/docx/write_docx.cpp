@@ -64,10 +64,10 @@ void assign_comment_para_ids(WriterContext& ctx)
         if (!blocks)
             continue;
         for (auto it = blocks->rbegin(); it != blocks->rend(); ++it) {
-            if (const doc::Paragraph* para = (*it)->paragraph()) {
+            if ((*it)->paragraph()) {
                 const std::string para_id = hex8(0x10000001u + i);
                 ctx.commentParaIds.emplace_back(id, para_id);
-                ctx.paraIds.emplace(para, para_id);
+                ctx.paraIds.emplace(&*it, para_id);
                 break;
             }
         }

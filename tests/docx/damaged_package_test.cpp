@@ -289,9 +289,9 @@ TEST(ParagraphStorage, EmptyParagraphsShareOneBlockUntilOneChanges)
     EXPECT_NE(body[1]->paragraph()->stamp(), body[0]->paragraph()->stamp());
 }
 
-// The writer names a comment's last paragraph by its address, so two comments of empty paragraphs
-// must not end up in one block: both would be written under the first one's id, and the reply
-// would lose its parent.
+// Empty paragraphs share one block, in comments and in the body alike: the writer names a comment's
+// last paragraph by its place in the comment, so each reply keeps its parent and no body paragraph
+// takes a comment's id.
 TEST(ParagraphStorage, CommentsOfEmptyParagraphsKeepTheirThreadThroughASave)
 {
     const std::string comments = word_part("w:comments",
@@ -301,7 +301,7 @@ TEST(ParagraphStorage, CommentsOfEmptyParagraphsKeepTheirThreadThroughASave)
                                                              "<w15:commentEx w15:paraId=\"AAAA0002\" "
                                                              "w15:paraIdParent=\"AAAA0001\" w15:done=\"0\"/>");
     const auto bytes = make_word_package(
-        "<w:p><w:r><w:commentReference w:id=\"10\"/></w:r><w:r><w:commentReference w:id=\"11\"/></w:r></w:p>",
+        "<w:p/><w:p><w:r><w:commentReference w:id=\"10\"/></w:r><w:r><w:commentReference w:id=\"11\"/></w:r></w:p>",
         {{"comments", "comments.xml", comments},
          {"", "commentsExtended.xml", extended, false,
           "http://schemas.microsoft.com/office/2011/relationships/commentsExtended"}});
@@ -313,6 +313,10 @@ TEST(ParagraphStorage, CommentsOfEmptyParagraphsKeepTheirThreadThroughASave)
     const doc::Document back = read_package_ok(*saved);
     ASSERT_NE(back.comments->get(11), nullptr);
     EXPECT_EQ(back.comments->get(11)->parent, 10u);
+    const PartTable table = open_package(*saved).value();
+    const base::Bytes* main = find_part(table, "word/document.xml");
+    ASSERT_NE(main, nullptr);
+    EXPECT_EQ(std::string((*main)->begin(), (*main)->end()).find("w14:paraId"), std::string::npos);
 }
 
 }
