@@ -912,7 +912,7 @@ PageRunResult layout_pages(const PageRunInput& input)
 {
     const doc::Document& document = input.document;
     const LayoutOptions& options = input.options;
-    RunPreparation prep = prepare_run(document, input.context, options, input.note_pages, input.counts);
+    RunPreparation prep = prepare_run(document, input.sections, input.context, options, input.note_pages, input.counts);
     LayoutState& state = prep.state;
     const auto& sections = prep.sections;
     const bool screen = uses_screen_page(options.view_mode);

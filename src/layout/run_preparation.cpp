@@ -235,12 +235,13 @@ doc::SectionProps reference_section(const std::vector<doc::SectionEntry>& sectio
     return uses_screen_page(options.view_mode) ? screen_page(first, options) : first;
 }
 
-RunPreparation prepare_run(const doc::Document& document, LayoutContext& context, const LayoutOptions& options,
-                           const NotePageMap& note_pages, const PageCounts& counts)
+RunPreparation prepare_run(const doc::Document& document, const std::vector<doc::SectionEntry>& sections,
+                           LayoutContext& context, const LayoutOptions& options, const NotePageMap& note_pages,
+                           const PageCounts& counts)
 {
     RunPreparation prep;
     refresh_formatting_fingerprint(context, document, options);
-    prep.sections = doc::section_list(document);
+    prep.sections = sections;
     for (const auto& entry : prep.sections) {
         prep.footnote_settings.push_back(note_settings_for_section(document, entry.props, NoteKindIndex::Footnote));
         prep.endnote_settings.push_back(note_settings_for_section(document, entry.props, NoteKindIndex::Endnote));
