@@ -48,25 +48,24 @@ void LayoutIndex::build(const PageList& pages)
     m_slots.clear();
     m_refs.clear();
     m_paragraphs = 0;
-    std::size_t runs = 0;
-    for (const auto& page : pages) {
-        for (const auto& item : page.body)
-            runs += item.get_if<LineRun>() ? 1 : 0;
-    }
-    if (runs == 0)
+    // Sized by the items rather than the runs, which would take a walk over every item of its own.
+    std::size_t items = 0;
+    for (const auto& page : pages)
+        items += page.body.size();
+    if (items == 0)
         return;
     std::size_t capacity = 16;
-    while (capacity < 2 * runs)
+    while (capacity < 2 * items)
         capacity *= 2;
     m_slots.assign(capacity, Slot{});
-    m_refs.resize(runs);
+    m_refs.reserve(items);
     const std::size_t mask = capacity - 1;
 
     // Pass one files every run under its paragraph's slot and counts the slot's runs; `first` holds
     // the first run of the slot meanwhile, for checking keys. A paragraph's runs mostly follow each
     // other (one per page or column it spans), so the last slot is tried before the table.
-    std::vector<std::uint32_t> slot_of(runs);
-    std::size_t n = 0;
+    std::vector<std::uint32_t> slot_of;
+    slot_of.reserve(items);
     const LineRun* last = nullptr;
     std::uint64_t last_hash = 0;
     std::size_t last_slot = 0;
@@ -76,7 +75,7 @@ void LayoutIndex::build(const PageList& pages)
             const auto* run = body[i].get_if<LineRun>();
             if (!run)
                 continue;
-            m_refs[n] = ItemRef{p, i};
+            m_refs.push_back(ItemRef{p, i});
             const std::uint64_t hash = story_path_hash(run->story, run->path);
             if (hash != last_hash || !shows(last, run->story, run->path)) {
                 std::size_t at = hash & mask;
@@ -84,7 +83,7 @@ void LayoutIndex::build(const PageList& pages)
                        !(m_slots[at].hash == hash && shows(run_at(pages, m_refs[m_slots[at].first]), run->story, run->path)))
                     at = (at + 1) & mask;
                 if (m_slots[at].count == 0) {
-                    m_slots[at] = Slot{hash, static_cast<std::uint32_t>(n), 0};
+                    m_slots[at] = Slot{hash, static_cast<std::uint32_t>(m_refs.size() - 1), 0};
                     ++m_paragraphs;
                 }
                 last = run;
@@ -92,8 +91,7 @@ void LayoutIndex::build(const PageList& pages)
                 last_slot = at;
             }
             ++m_slots[last_slot].count;
-            slot_of[n] = static_cast<std::uint32_t>(last_slot);
-            ++n;
+            slot_of.push_back(static_cast<std::uint32_t>(last_slot));
         }
     }
 
@@ -104,8 +102,8 @@ void LayoutIndex::build(const PageList& pages)
         end += slot.count;
         slot.first = end;
     }
-    std::vector<ItemRef> refs(runs);
-    for (std::size_t k = runs; k-- > 0;)
+    std::vector<ItemRef> refs(m_refs.size());
+    for (std::size_t k = m_refs.size(); k-- > 0;)
         refs[--m_slots[slot_of[k]].first] = m_refs[k];
     m_refs = std::move(refs);
 }
