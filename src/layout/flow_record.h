@@ -109,6 +109,7 @@ struct FlowRecord {
     PageCounts counts;
     NotePageMap note_pages;
     std::uint64_t note_digest = 0;
+    std::shared_ptr<const NoteNumbers> note_numbers;  // as the run numbered the body's notes
     std::uint64_t bookmark_pages_digest = 0;
     std::vector<std::uint64_t> invisible_paragraphs;
 

@@ -1328,6 +1328,7 @@ PageRunResult layout_pages(const PageRunInput& input)
         record->counts = input.counts;
         record->note_pages = input.note_pages;
         record->note_digest = state.note_digest;
+        record->note_numbers = state.note_numbers;
         record->bookmark_pages_digest = state.bookmark_pages_digest;
         record->invisible_paragraphs = state.invisible_paragraphs;
         if (old && old_holder.use_count() == 1 && old->body.size() == block_count) {
