@@ -17,7 +17,7 @@ constexpr float kBalanceSlack = 0.5F;
 
 LayoutCheckpoint take_layout_checkpoint(PageFlow& flow, const LayoutState& state)
 {
-    std::vector<LayoutPage> pages = std::move(flow.pages);
+    PageList pages = std::move(flow.pages);
     std::vector<std::uint64_t> marks = std::move(flow.page_marks);
     flow.pages.clear();
     flow.page_marks.clear();
@@ -34,7 +34,7 @@ LayoutCheckpoint take_layout_checkpoint(PageFlow& flow, const LayoutState& state
 TrialResult balance_trial_flow(const BalanceTrial& trial, LayoutState& state, PageFlow& flow, float height)
 {
     const LayoutCheckpoint& checkpoint = *trial.checkpoint;
-    std::vector<LayoutPage> pages = std::move(flow.pages);
+    PageList pages = std::move(flow.pages);
     std::vector<std::uint64_t> marks = std::move(flow.page_marks);
     if (pages.size() > checkpoint.page_count)
         pages.resize(checkpoint.page_count);

@@ -2,6 +2,7 @@
 
 #include "layout/layout_context.h"
 
+#include <algorithm>
 #include <bit>
 #include <utility>
 
@@ -114,7 +115,7 @@ FlowMark flow_mark(const PageFlow& flow, const LayoutState& state,
 
 std::shared_ptr<const FlowResume> take_flow_resume(PageFlow& flow, const LayoutState& state, std::uint64_t block)
 {
-    std::vector<LayoutPage> pages = std::move(flow.pages);
+    PageList pages = std::move(flow.pages);
     flow.pages.clear();
     auto resume = std::make_shared<FlowResume>();
     resume->flow = flow;
@@ -133,23 +134,23 @@ std::shared_ptr<const FlowResume> take_flow_resume(PageFlow& flow, const LayoutS
     return resume;
 }
 
-void restore_flow_resume(const FlowResume& resume, std::vector<LayoutPage>& old_pages, OldPages use, PageFlow& flow,
-                         LayoutState& state)
+void restore_flow_resume(const FlowResume& resume, const PageList& old_pages, PageFlow& flow, LayoutState& state)
 {
     const doc::SectionProps* section = flow.section;
     flow = resume.flow;
     flow.section = section;
     flow.pages.clear();
     flow.pages.reserve(old_pages.size());
-    for (std::size_t p = 0; p < resume.page_count && p < old_pages.size(); ++p) {
-        // The page being filled is copied: a flow meeting the old one on that page reads it whole.
-        if (use == OldPages::Take && p + 1 < resume.page_count)
-            flow.pages.push_back(std::move(old_pages[p]));
-        else
-            flow.pages.push_back(old_pages[p]);
+    const std::size_t count = std::min<std::size_t>(resume.page_count, old_pages.size());
+    for (std::size_t p = 0; p + 1 < count; ++p)
+        flow.pages.push_shared(old_pages.handle(p));
+    if (count > 0) {
+        // The page being filled is the flow's own: the flow goes on adding to it.
+        LayoutPage page = old_pages[count - 1];
+        if (page.body.size() > resume.last_page_items)
+            page.body.resize(resume.last_page_items);
+        flow.pages.push_back(std::move(page));
     }
-    if (!flow.pages.empty())
-        flow.pages.back().body.resize(resume.last_page_items);
     state.page_fields = resume.page_fields;
     state.list_counters = resume.list_counters;
     state.next_body_format = resume.next_body_format;

@@ -94,12 +94,9 @@ struct FlowResume {
 
 [[nodiscard]] std::shared_ptr<const FlowResume> take_flow_resume(PageFlow& flow, const LayoutState& state,
                                                                  std::uint64_t block);
-enum class OldPages : std::uint8_t { Copy, Take };
-
-// Puts the flow and state back to the resume point, with the old pages up to it. Taking them leaves
-// the pages before the resume point's own page empty in `old_pages`.
-void restore_flow_resume(const FlowResume& resume, std::vector<LayoutPage>& old_pages, OldPages use, PageFlow& flow,
-                         LayoutState& state);
+// Puts the flow and state back to the resume point, with the old pages up to it: the finished ones
+// shared, the one being filled a copy of its items up to the resume point.
+void restore_flow_resume(const FlowResume& resume, const PageList& old_pages, PageFlow& flow, LayoutState& state);
 
 struct FlowRecord {
     // What the run read besides the body blocks; a later run uses the record only when all agree.
@@ -112,6 +109,7 @@ struct FlowRecord {
     PageCounts counts;
     NotePageMap note_pages;
     std::uint64_t note_digest = 0;
+    std::shared_ptr<const NoteNumbers> note_numbers;  // as the run numbered the body's notes
     std::uint64_t bookmark_pages_digest = 0;
     std::vector<std::uint64_t> invisible_paragraphs;
 
@@ -122,7 +120,7 @@ struct FlowRecord {
     std::uint64_t lookups_end = 0;      // cache lookups of the run before the page decorations
     std::uint64_t logged_keys_end = 0;  // used keys logged by then
     bool page_count_fields_after = false;  // after the last block: endnotes
-    std::vector<LayoutPage> pages;      // the finished pages
+    PageList pages;                     // the finished pages, shared with the layout
 };
 
 // Whether `record` was made from the same inputs as the run `prep` prepares.

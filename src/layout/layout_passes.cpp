@@ -35,11 +35,12 @@ PageCounts first_counts(std::size_t sections)
 
 // Runs the driver until it stops asking for other page counts; the retries are counted across
 // every call of one layout.
-DocLayout run_with_retries(const doc::Document& document, LayoutContext& context, const LayoutOptions& options,
-                           const PageRun& run, const NotePageMap& note_pages, PageCounts& counts, int& retries)
+DocLayout run_with_retries(const doc::Document& document, const std::vector<doc::SectionEntry>& sections,
+                           LayoutContext& context, const LayoutOptions& options, const PageRun& run,
+                           const NotePageMap& note_pages, PageCounts& counts, int& retries)
 {
     for (;;) {
-        PageRunResult result = run(PageRunInput{document, context, options, note_pages, counts,
+        PageRunResult result = run(PageRunInput{document, sections, context, options, note_pages, counts,
                                                 retries < kMaxPageCountRetries});
         if (auto* layout = std::get_if<DocLayout>(&result))
             return std::move(*layout);
@@ -67,12 +68,13 @@ void check_layout_cache_key(LayoutContext& context, const LayoutOptions& options
     caches.cache_key = key;
 }
 
-bool footnote_pages_matter(const doc::Document& document, const LayoutOptions& options)
+bool footnote_pages_matter(const doc::Document& document, const std::vector<doc::SectionEntry>& sections,
+                           const LayoutOptions& options)
 {
     if (options.view_mode != ViewMode::PrintLayout)
         return false;
     const auto& document_notes = document.settings->footnotePr;
-    for (const auto& entry : doc::section_list(document)) {
+    for (const auto& entry : sections) {
         if (restarts_each_page(entry.props.footnotePr, document_notes))
             return true;
     }
@@ -106,13 +108,15 @@ void run_layout_passes(DocLayout& out, const doc::Document& document, LayoutCont
     const double start = layout_clock_ms();
     check_layout_cache_key(context, options);
 
-    PageCounts counts = first_counts(doc::section_list(document).size());
+    // Every run reads the sections; a walk of the body finds them once for all of them.
+    const std::vector<doc::SectionEntry> sections = doc::section_list(document);
+    PageCounts counts = first_counts(sections.size());
     NotePageMap note_pages;
     int retries = 0;
     DocLayout layout;
-    if (footnote_pages_matter(document, options)) {
+    if (footnote_pages_matter(document, sections, options)) {
         for (int pass = 1;; ++pass) {
-            layout = run_with_retries(document, context, options, run, note_pages, counts, retries);
+            layout = run_with_retries(document, sections, context, options, run, note_pages, counts, retries);
             if (pass == kMaxFootnotePasses)
                 break;
             NotePageMap found = note_page_map(layout, document);
@@ -121,7 +125,7 @@ void run_layout_passes(DocLayout& out, const doc::Document& document, LayoutCont
             note_pages = std::move(found);
         }
     } else {
-        layout = run_with_retries(document, context, options, run, note_pages, counts, retries);
+        layout = run_with_retries(document, sections, context, options, run, note_pages, counts, retries);
     }
 
     // TODO: let the proofing refresh index the finished layout, once refreshing marks in place

@@ -5,6 +5,7 @@
 // the footnotes stop moving between pages. Every repetition is bounded.
 
 #include "doc/document.h"
+#include "doc/story.h"
 #include "layout/doc_layout.h"
 #include "layout/layout_context.h"
 #include "layout/layout_options.h"
@@ -33,6 +34,7 @@ using NotePageMap = std::unordered_map<std::uint32_t, std::uint64_t>;
 
 struct PageRunInput {
     const doc::Document& document;
+    const std::vector<doc::SectionEntry>& sections;  // of the document, as doc::section_list gives them
     LayoutContext& context;
     const LayoutOptions& options;
     const NotePageMap& note_pages;
@@ -51,7 +53,8 @@ void run_layout_passes(DocLayout& out, const doc::Document& document, LayoutCont
                        const LayoutOptions& options, const PageRun& run);
 
 // Print layout with a section (or the document) restarting footnote numbers on each page.
-[[nodiscard]] bool footnote_pages_matter(const doc::Document& document, const LayoutOptions& options);
+[[nodiscard]] bool footnote_pages_matter(const doc::Document& document, const std::vector<doc::SectionEntry>& sections,
+                                         const LayoutOptions& options);
 // The first page of each footnote whose text the layout shows, from its body lists.
 [[nodiscard]] NotePageMap note_page_map(const DocLayout& layout, const doc::Document& document);
 // Milliseconds since a process-wide start instant; 0 should the clock read earlier.

@@ -607,7 +607,7 @@ struct SectionBands {
 };
 
 // Headers and footers of every page, laid out with the page's own field values.
-void lay_out_page_decorations(LayoutState& state, std::vector<LayoutPage>& pages,
+void lay_out_page_decorations(LayoutState& state, PageList& pages,
                               const std::vector<doc::SectionEntry>& sections)
 {
     const doc::Document& document = *state.document;
@@ -625,11 +625,13 @@ void lay_out_page_decorations(LayoutState& state, std::vector<LayoutPage>& pages
     const bool even_odd = document.settings->evenOddHeaders;
     const auto total = static_cast<std::uint32_t>(std::min<std::size_t>(pages.size(), std::numeric_limits<std::uint32_t>::max()));
     for (std::size_t p = 0; p < pages.size(); ++p) {
-        LayoutPage& page = pages[p];
+        // Read through the const list: a page taken over from the last layout is copied only when
+        // its decorations come out different.
+        const LayoutPage& page = std::as_const(pages)[p];
         if (page.section >= sections.size())
             continue;
         const doc::SectionProps& section = sections[page.section].props;
-        const bool first = p == 0 || pages[p - 1].section != page.section;
+        const bool first = p == 0 || std::as_const(pages)[p - 1].section != page.section;
         const auto choose = [&](const doc::HeaderSet& set) -> std::optional<std::uint32_t> {
             if (section.titlePage && first)
                 return set.first;
@@ -637,9 +639,9 @@ void lay_out_page_decorations(LayoutState& state, std::vector<LayoutPage>& pages
                 return set.even;
             return set.primary;
         };
-        page.header_set = section.titlePage && first     ? HeaderSetKind::First
-                          : even_odd && page.number % 2 == 0 ? HeaderSetKind::Even
-                                                             : HeaderSetKind::Primary;
+        const HeaderSetKind header_set = section.titlePage && first       ? HeaderSetKind::First
+                                         : even_odd && page.number % 2 == 0 ? HeaderSetKind::Even
+                                                                            : HeaderSetKind::Primary;
         state.page_fields.page_number = page.number;
         state.page_fields.page_count = total;
         state.page_fields.section_page_count = std::max<std::uint32_t>(section_pages[page.section], 1);
@@ -648,10 +650,10 @@ void lay_out_page_decorations(LayoutState& state, std::vector<LayoutPage>& pages
         state.page_fields.page_number_format = section.pageNumFormat;
         const float x = section.marginLeft + section.gutter;
         const float width = text_width(section);
-        page.header.clear();
-        page.footer.clear();
-        page.header_part.reset();
-        page.footer_part.reset();
+        std::vector<PageItem> header;
+        std::vector<PageItem> footer;
+        std::optional<std::uint32_t> header_part;
+        std::optional<std::uint32_t> footer_part;
         if (const auto id = choose(headers[page.section])) {
             if (const auto* part = document.parts->get(*id)) {
                 BlockFlow flow;
@@ -659,8 +661,8 @@ void lay_out_page_decorations(LayoutState& state, std::vector<LayoutPage>& pages
                               FlowArea{&section, x, section.header, page.number, state.mirror});
                 for (auto& item : flow.items)
                     offset_item(item, x, section.header);
-                page.header = std::move(flow.items);
-                page.header_part = *id;
+                header = std::move(flow.items);
+                header_part = *id;
             }
         }
         if (const auto id = choose(footers[page.section])) {
@@ -674,18 +676,28 @@ void lay_out_page_decorations(LayoutState& state, std::vector<LayoutPage>& pages
                               FlowArea{&section, x, y, page.number, state.mirror});
                 for (auto& item : flow.items)
                     offset_item(item, x, y);
-                page.footer = std::move(flow.items);
-                page.footer_part = *id;
+                footer = std::move(flow.items);
+                footer_part = *id;
             }
         }
+        if (page.header_set == header_set && page.header_part == header_part && page.footer_part == footer_part &&
+            page.header == header && page.footer == footer)
+            continue;
+        LayoutPage& changed = pages[p];
+        changed.header_set = header_set;
+        changed.header = std::move(header);
+        changed.footer = std::move(footer);
+        changed.header_part = header_part;
+        changed.footer_part = footer_part;
     }
 }
 
-void apply_mirror_margins(std::vector<LayoutPage>& pages, const std::vector<doc::SectionEntry>& sections)
+void apply_mirror_margins(PageList& pages, const std::vector<doc::SectionEntry>& sections)
 {
-    for (auto& page : pages) {
-        if (page.number % 2 != 0 || page.section >= sections.size())
+    for (std::size_t p = 0; p < pages.size(); ++p) {
+        if (std::as_const(pages)[p].number % 2 != 0 || std::as_const(pages)[p].section >= sections.size())
             continue;
+        LayoutPage& page = pages[p];
         const doc::SectionProps& section = sections[page.section].props;
         const float dx = section.marginRight - section.marginLeft - section.gutter;
         if (!std::isfinite(dx) || std::fabs(dx) < 0.001F)
@@ -865,7 +877,7 @@ namespace {
 
 // The old run's page at the mark holds the same page as the one being filled: its items up to the
 // mark are the new ones, and it was opened alike.
-bool open_page_matches(const PageFlow& flow, const std::vector<LayoutPage>& old_pages, const FlowMark& mark)
+bool open_page_matches(const PageFlow& flow, const PageList& old_pages, const FlowMark& mark)
 {
     if (flow.pages.empty() || mark.pages == 0 || mark.pages > old_pages.size())
         return false;
@@ -900,7 +912,7 @@ PageRunResult layout_pages(const PageRunInput& input)
 {
     const doc::Document& document = input.document;
     const LayoutOptions& options = input.options;
-    RunPreparation prep = prepare_run(document, input.context, options, input.note_pages, input.counts);
+    RunPreparation prep = prepare_run(document, input.sections, input.context, options, input.note_pages, input.counts);
     LayoutState& state = prep.state;
     const auto& sections = prep.sections;
     const bool screen = uses_screen_page(options.view_mode);
@@ -928,27 +940,32 @@ PageRunResult layout_pages(const PageRunInput& input)
     // shared with a copied context is read, never changed.
     if (old)
         context.flow_record.reset();
-    // Pages are taken out of it only when this run cannot end in a page-count retry that would want
-    // the record again: the old layout showed no page counts.
+    // Its marks are taken over in place only when this run cannot end in a page-count retry that
+    // would want the record again: the old layout showed no page counts.
     const bool old_counts_pages =
         old && (old->page_count_fields_after ||
                 std::any_of(old->marks.begin(), old->marks.end(), [](const FlowMark& m) { return m.page_count_fields; }));
-    const OldPages old_pages = old_holder.use_count() == 1 && !old_counts_pages ? OldPages::Take : OldPages::Copy;
+    const bool take_marks = old_holder.use_count() == 1 && !old_counts_pages;
     const std::size_t block_count = document.body.size();
     const FlowResume* resume = nullptr;
     std::size_t meet_from = std::numeric_limits<std::size_t>::max();
+    // How many blocks at the start and, with the body as long, at the end are the old record's own.
+    std::size_t shared_head = 0;
+    std::size_t shared_tail = 0;
     if (old) {
         const auto& was = old->body;
         std::size_t prefix = 0;
         while (prefix < std::min(block_count, was.size()) && document.body[prefix].shares_with(was[prefix]))
             ++prefix;
         const bool unchanged = prefix == block_count && was.size() == block_count;
+        shared_head = prefix;
         if (was.size() == block_count && old->marks.size() == block_count) {
             std::size_t suffix = 0;
             while (suffix < block_count - prefix &&
                    document.body[block_count - 1 - suffix].shares_with(was[block_count - 1 - suffix]))
                 ++suffix;
             meet_from = unchanged ? 0 : block_count - suffix;
+            shared_tail = suffix;
         }
         if (unchanged)
             resume = resume_before(*old, block_count);
@@ -965,7 +982,7 @@ PageRunResult layout_pages(const PageRunInput& input)
     // With the record this run's alone and the body as long, the marks are updated in place: each
     // one is read before the new one replaces it.
     const std::vector<FlowMark>* old_marks = old ? &old->marks : nullptr;
-    if (recording && old && old_pages == OldPages::Take && old->marks.size() == block_count) {
+    if (recording && old && take_marks && old->marks.size() == block_count) {
         marks = std::move(old->marks);
         old_marks = &marks;
     } else if (recording) {
@@ -1124,7 +1141,7 @@ PageRunResult layout_pages(const PageRunInput& input)
         }
         std::size_t start_block = first_block;
         if (resume && !resumed) {
-            restore_flow_resume(*resume, old->pages, old_pages, flow, state);
+            restore_flow_resume(*resume, old->pages, flow, state);
             start_block = resume->block;
             resumed = true;
             // The blocks taken over count the lookups they made in the old run, all of which would
@@ -1208,14 +1225,10 @@ PageRunResult layout_pages(const PageRunInput& input)
         const std::size_t k = *met;
         const FlowMark& then = met_then;
         const FlowMark& now = marks[k];
-        LayoutPage& open = flow.pages.back();
-        const LayoutPage& was = old->pages[then.pages - 1];
-        open.body.insert(open.body.end(), was.body.begin() + static_cast<std::ptrdiff_t>(then.items), was.body.end());
-        const auto rest = old->pages.begin() + static_cast<std::ptrdiff_t>(then.pages);
-        if (old_pages == OldPages::Take)
-            flow.pages.insert(flow.pages.end(), std::make_move_iterator(rest), std::make_move_iterator(old->pages.end()));
-        else
-            flow.pages.insert(flow.pages.end(), rest, old->pages.end());
+        // The page being filled holds the old one's items up to here and was opened alike, so the
+        // old page itself takes its place; its decorations are laid out again with the others.
+        flow.pages.set_shared(flow.pages.size() - 1, old->pages.handle(then.pages - 1));
+        flow.pages.append_shared(old->pages, then.pages);
         context.cache_hits += old->lookups_end - then.lookups;
         const auto& log = old->used_keys;
         for (std::uint64_t key = then.logged_keys; key < std::min<std::uint64_t>(old->logged_keys_end, log.size()); ++key)
@@ -1271,7 +1284,7 @@ PageRunResult layout_pages(const PageRunInput& input)
         logged_keys_end = context.used_keys.log().size();
     }
 
-    std::vector<LayoutPage> pages = std::move(flow.pages);
+    PageList pages = std::move(flow.pages);
     if (endless && !pages.empty())
         pages.front().height = endless_height(pages.front());
     state.grid = GridMetrics{};
@@ -1290,7 +1303,7 @@ PageRunResult layout_pages(const PageRunInput& input)
             std::clamp<std::size_t>(pages.size(), 1, std::numeric_limits<std::uint32_t>::max()));
         if (!(found == input.counts)) {
             // The retry pours with other counts, and the layout after it with the final ones.
-            if (old && old_pages == OldPages::Copy)
+            if (old && !take_marks)
                 context.flow_record = std::move(old_holder);
             return found;
         }
@@ -1315,9 +1328,18 @@ PageRunResult layout_pages(const PageRunInput& input)
         record->counts = input.counts;
         record->note_pages = input.note_pages;
         record->note_digest = state.note_digest;
+        record->note_numbers = state.note_numbers;
         record->bookmark_pages_digest = state.bookmark_pages_digest;
         record->invisible_paragraphs = state.invisible_paragraphs;
-        record->body = document.body;
+        if (old && old_holder.use_count() == 1 && old->body.size() == block_count) {
+            // The old record is this run's alone: its body is refilled where the document changed,
+            // rather than every block's handle copied and the old ones released.
+            record->body = std::move(old->body);
+            for (std::size_t b = shared_head; b < block_count - shared_tail; ++b)
+                record->body[b] = document.body[b];
+        } else {
+            record->body = document.body;
+        }
         record->marks = std::move(marks);
         record->resumes = std::move(resumes);
         record->used_keys = context.used_keys.log();

@@ -64,7 +64,7 @@ struct BalanceLimit {
 
 struct PageFlow {
     std::optional<BalanceLimit> balance_limit;  // while a column height is being tried
-    std::vector<LayoutPage> pages;              // the last one is being filled
+    PageList pages;                             // the last one is being filled
     std::vector<doc::ColumnBox> column_boxes;   // x from the left edge of the text area
     std::vector<NoteEntry> pending_notes;       // referenced on the current page
     std::vector<NoteEntry> carried_notes;       // remainders for the next page

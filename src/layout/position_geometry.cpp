@@ -272,10 +272,7 @@ std::vector<PositionBox> find_position_boxes(const DocLayout& layout, doc::Story
     std::vector<PositionBox> out;
     const auto& pages = layout.pages;
     if (story.is_body()) {
-        const auto found = layout.index.find(StoryPath{path, story});
-        if (found == layout.index.end())
-            return out;
-        for (const auto& ref : found->second) {
+        for (const auto& ref : layout.index.find(pages, story, path)) {
             if (ref.page >= pages.size() || ref.item >= pages[ref.page].body.size())
                 continue;
             if (const auto* run = pages[ref.page].body[ref.item].get_if<LineRun>())

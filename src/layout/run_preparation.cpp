@@ -1,5 +1,6 @@
 #include "layout/run_preparation.h"
 
+#include "layout/flow_record.h"
 #include "layout/layout_fingerprint.h"
 
 #include <algorithm>
@@ -155,6 +156,53 @@ NoteNumbers number_notes(const doc::Document& document, const std::vector<doc::S
     return numbers;
 }
 
+namespace {
+
+bool has_note_refs(const doc::SharedBlock& block)
+{
+    bool found = false;
+    const auto visit = [&](std::size_t, const doc::Paragraph& paragraph) {
+        found = found || std::any_of(paragraph.objects().begin(), paragraph.objects().end(), [](const auto& object) {
+                    return std::holds_alternative<doc::InlineObject::NoteRef>(object.value);
+                });
+    };
+    walk_paragraphs(doc::BlockList{block}, 0, 0, visit);
+    return found;
+}
+
+// The numbers of the last complete run, when they still hold: it read the same sections, settings,
+// parts and note pages, and the blocks that changed since hold note references neither then nor now.
+// Numbering walks every paragraph of the body, where an edit changes one.
+std::shared_ptr<const NoteNumbers> kept_note_numbers(const LayoutContext& context, const doc::Document& document,
+                                                     const std::vector<doc::SectionEntry>& sections,
+                                                     const NotePageMap& note_pages)
+{
+    const FlowRecord* record = context.flow_record.get();
+    if (!record || !record->note_numbers || !(record->note_pages == note_pages) || !(record->sections == sections) ||
+        !record->frame.settings.shares_with(document.settings) || !record->frame.parts.shares_with(document.parts))
+        return nullptr;
+    const doc::BlockList& was = record->body;
+    const doc::BlockList& now = document.body;
+    std::size_t head = 0;
+    while (head < was.size() && head < now.size() && was[head].shares_with(now[head]))
+        ++head;
+    std::size_t tail = 0;
+    while (tail < was.size() - head && tail < now.size() - head &&
+           was[was.size() - 1 - tail].shares_with(now[now.size() - 1 - tail]))
+        ++tail;
+    for (std::size_t b = head; b < was.size() - tail; ++b) {
+        if (has_note_refs(was[b]))
+            return nullptr;
+    }
+    for (std::size_t b = head; b < now.size() - tail; ++b) {
+        if (has_note_refs(now[b]))
+            return nullptr;
+    }
+    return record->note_numbers;
+}
+
+}
+
 std::deque<QueuedEndnote> endnote_queue(const NoteNumbers& numbers, const doc::Document& document)
 {
     std::vector<std::tuple<std::uint32_t, std::uint32_t, std::uint64_t>> entries;
@@ -235,17 +283,20 @@ doc::SectionProps reference_section(const std::vector<doc::SectionEntry>& sectio
     return uses_screen_page(options.view_mode) ? screen_page(first, options) : first;
 }
 
-RunPreparation prepare_run(const doc::Document& document, LayoutContext& context, const LayoutOptions& options,
-                           const NotePageMap& note_pages, const PageCounts& counts)
+RunPreparation prepare_run(const doc::Document& document, const std::vector<doc::SectionEntry>& sections,
+                           LayoutContext& context, const LayoutOptions& options, const NotePageMap& note_pages,
+                           const PageCounts& counts)
 {
     RunPreparation prep;
     refresh_formatting_fingerprint(context, document, options);
-    prep.sections = doc::section_list(document);
+    prep.sections = sections;
     for (const auto& entry : prep.sections) {
         prep.footnote_settings.push_back(note_settings_for_section(document, entry.props, NoteKindIndex::Footnote));
         prep.endnote_settings.push_back(note_settings_for_section(document, entry.props, NoteKindIndex::Endnote));
     }
-    auto numbers = std::make_shared<const NoteNumbers>(number_notes(document, prep.sections, note_pages));
+    std::shared_ptr<const NoteNumbers> numbers = kept_note_numbers(context, document, prep.sections, note_pages);
+    if (!numbers)
+        numbers = std::make_shared<const NoteNumbers>(number_notes(document, prep.sections, note_pages));
     prep.endnotes = endnote_queue(*numbers, document);
     prep.reference = reference_section(prep.sections, options);
 

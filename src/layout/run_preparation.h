@@ -82,8 +82,9 @@ struct RunPreparation {
 // Steps of the preparation in their order, ending with the run state.
 // TODO: outline view's hidden blocks and the turned pages of vertical sections come with the
 // section flow, which measures header bands.
-[[nodiscard]] RunPreparation prepare_run(const doc::Document& document, LayoutContext& context,
-                                         const LayoutOptions& options, const NotePageMap& note_pages,
-                                         const PageCounts& counts);
+// `sections` are the document's, as doc::section_list gives them.
+[[nodiscard]] RunPreparation prepare_run(const doc::Document& document, const std::vector<doc::SectionEntry>& sections,
+                                         LayoutContext& context, const LayoutOptions& options,
+                                         const NotePageMap& note_pages, const PageCounts& counts);
 
 }

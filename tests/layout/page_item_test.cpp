@@ -6,6 +6,8 @@
 
 #include <limits>
 #include <memory>
+#include <utility>
+#include <vector>
 
 namespace calvera::layout {
 namespace {
@@ -127,7 +129,7 @@ ObjectFrame frame_at(std::uint64_t offset, float x)
 
 TEST(FindPageObject, BodyThenHeaderThenFooterLastFirst)
 {
-    std::vector<LayoutPage> pages(3);
+    PageList pages(3);
     pages[1].header.push_back(frame_at(4, 1));
     pages[1].body.push_back(frame_at(4, 2));
     pages[1].body.push_back(Fill{});
@@ -166,11 +168,91 @@ TEST(BuildLayoutIndex, BodyLineRunsInPageAndListOrder)
     layout.pages[1].body = {first};
     layout.pages[1].header = {second};
     build_layout_index(layout);
+    const auto runs = [&](doc::StoryRef story, const doc::BlockPath& path) {
+        const auto found = layout.index.find(layout.pages, story, path);
+        return std::vector<ItemRef>(found.begin(), found.end());
+    };
     ASSERT_EQ(layout.index.size(), 2u);
-    const auto& runs = layout.index.at(StoryPath{{0}, doc::StoryRef::body()});
-    EXPECT_EQ(runs, (std::vector<ItemRef>{{0, 1}, {1, 0}}));
-    EXPECT_EQ(layout.index.at(StoryPath{{1}, doc::StoryRef::body()}), (std::vector<ItemRef>{{0, 2}}));
+    EXPECT_EQ(runs(doc::StoryRef::body(), {0}), (std::vector<ItemRef>{{0, 1}, {1, 0}}));
+    EXPECT_EQ(runs(doc::StoryRef::body(), {1}), (std::vector<ItemRef>{{0, 2}}));
+    EXPECT_TRUE(runs(doc::StoryRef::body(), {2}).empty());
+    EXPECT_TRUE(runs(doc::StoryRef::part(1), {0}).empty());
+    EXPECT_TRUE(runs(doc::StoryRef::body(), {0, 0}).empty());
 }
 
+
+// Enough paragraphs that slots collide and probe on, split over pages, in the body, in cells and
+// in a part: every one is found with its runs in page and list order, and nothing else is.
+TEST(BuildLayoutIndex, FindsWhatAScanOfTheBodyListsFinds)
+{
+    DocLayout layout;
+    layout.pages.resize(40);
+    std::vector<std::pair<doc::StoryRef, doc::BlockPath>> keys;
+    for (std::uint32_t k = 0; k < 600; ++k) {
+        const doc::StoryRef story = k % 7 == 3 ? doc::StoryRef::part(k % 5) : doc::StoryRef::body();
+        doc::BlockPath path = k % 4 == 1 ? doc::BlockPath{k / 4, 1, 0, 2} : doc::BlockPath{k};
+        keys.emplace_back(story, path);
+        auto run = run_of(nullptr, 0, 1);
+        run.story = story;
+        run.path = path;
+        // Most paragraphs on one page, every ninth on three, every thirteenth also twice on a page.
+        const std::size_t page = k * 40 / 600;
+        layout.pages[page].body.push_back(run);
+        if (k % 13 == 0)
+            layout.pages[page].body.push_back(run);
+        if (k % 9 == 0 && page + 2 < 40) {
+            layout.pages[page + 1].body.insert(layout.pages[page + 1].body.begin(), run);
+            layout.pages[page + 2].body.insert(layout.pages[page + 2].body.begin(), Fill{});
+            layout.pages[page + 2].body.insert(layout.pages[page + 2].body.begin(), run);
+        }
+    }
+    build_layout_index(layout);
+    EXPECT_EQ(layout.index.size(), keys.size());
+    const auto scan = [&](doc::StoryRef story, const doc::BlockPath& path) {
+        std::vector<ItemRef> out;
+        for (std::size_t p = 0; p < layout.pages.size(); ++p) {
+            const auto& body = std::as_const(layout.pages)[p].body;
+            for (std::size_t i = 0; i < body.size(); ++i) {
+                const auto* run = body[i].get_if<LineRun>();
+                if (run && run->story == story && run->path == path)
+                    out.push_back({p, i});
+            }
+        }
+        return out;
+    };
+    for (const auto& [story, path] : keys) {
+        const auto found = layout.index.find(layout.pages, story, path);
+        EXPECT_EQ(std::vector<ItemRef>(found.begin(), found.end()), scan(story, path));
+    }
+    EXPECT_TRUE(layout.index.find(layout.pages, doc::StoryRef::body(), {600}).empty());
+    EXPECT_TRUE(layout.index.find(layout.pages, doc::StoryRef::part(9), {3}).empty());
+    EXPECT_TRUE(layout.index.find(PageList{}, doc::StoryRef::body(), {0}).empty());
+}
+
+// Copies share their pages; a change through one list leaves the other as it was.
+TEST(PageList, CopiesShareUntilOneChanges)
+{
+    PageList a(2);
+    a[0].number = 1;
+    a[1].number = 2;
+    a[1].body.push_back(Fill{});
+    const PageList b = a;
+    EXPECT_TRUE(a.handle(0).shares_with(b.handle(0)));
+    EXPECT_TRUE(a.handle(1).shares_with(b.handle(1)));
+    a[1].body.clear();
+    EXPECT_FALSE(a.handle(1).shares_with(b.handle(1)));
+    EXPECT_TRUE(a.handle(0).shares_with(b.handle(0)));
+    EXPECT_EQ(b[1].body.size(), 1u);
+    EXPECT_NE(a, b);
+    a[1].body.push_back(Fill{});
+    EXPECT_EQ(a, b);
+
+    PageList c;
+    c.append_shared(b, 1);
+    ASSERT_EQ(c.size(), 1u);
+    EXPECT_TRUE(c.handle(0).shares_with(b.handle(1)));
+    c.append_shared(b, 5);
+    EXPECT_EQ(c.size(), 1u);
+}
 }
 }

@@ -132,6 +132,18 @@ void type_into(doc::Document& document, std::size_t index, std::string_view text
     ASSERT_TRUE(doc::insert_text_in_paragraph(*paragraph, 0, text, text_props()));
 }
 
+// A reference to a note the parts do not hold: it is numbered all the same, and every later note
+// with it, while the parts stay the very ones the last layout read.
+void add_note_reference(doc::Document& document, std::size_t index)
+{
+    auto* paragraph = doc::make_block_mut(document.body[index]).paragraph();
+    ASSERT_TRUE(paragraph);
+    doc::InlineObject::NoteRef ref;
+    ref.kind = doc::NoteKind::Footnote;
+    ref.id = 999;
+    ASSERT_TRUE(doc::insert_object_in_paragraph(*paragraph, 0, doc::InlineObject{ref}, text_props()));
+}
+
 DocLayout lay_out(const doc::Document& document, LayoutContext& context)
 {
     DocLayout layout;
@@ -204,6 +216,8 @@ TEST(Relayout, EditedLayoutEqualsAFreshOne)
          [](doc::Document& d) { d.body[70] = block_of(lines_para(6)); }},
         {"notes: a page more", noted, [](doc::Document& d) { d.body[30] = block_of(lines_para(60)); }},
         {"notes: the note's paragraph", noted, [](doc::Document& d) { type_into(d, 60, "x"); }},
+        {"notes: a reference added", noted, [](doc::Document& d) { add_note_reference(d, 58); }},
+        {"notes: a reference removed", noted, [](doc::Document& d) { d.body[71] = block_of(lines_para(3)); }},
         {"table: a cell", tabled,
          [](doc::Document& d) {
              doc::Table& table = *doc::make_block_mut(d.body[50]).table();

@@ -196,19 +196,19 @@ TEST(PrepareRun, FingerprintEmptiesTheCachesOnlyWhenFormattingChanges)
     doc::Document document = doc::new_document();
     LayoutContext context;
     LayoutOptions options;
-    (void)prepare_run(document, context, options, {}, PageCounts{{1}, 1});
+    (void)prepare_run(document, doc::section_list(document), context, options, {}, PageCounts{{1}, 1});
     const ParagraphLayoutKey key;
     context.paragraph_cache.emplace(key, std::make_shared<ParaLayout>());
     context.extra_cache.emplace(key, std::make_shared<ParaLayout>());
     context.used_keys.insert(key);
 
     options.show_proofing = 1;
-    (void)prepare_run(document, context, options, {}, PageCounts{{1}, 1});
+    (void)prepare_run(document, doc::section_list(document), context, options, {}, PageCounts{{1}, 1});
     EXPECT_EQ(context.paragraph_cache.size(), 1u);
     EXPECT_TRUE(context.used_keys.empty());
 
     document.styles.make_mut().defaultChr.size = 13;
-    (void)prepare_run(document, context, options, {}, PageCounts{{1}, 1});
+    (void)prepare_run(document, doc::section_list(document), context, options, {}, PageCounts{{1}, 1});
     EXPECT_TRUE(context.paragraph_cache.empty());
     EXPECT_EQ(context.extra_cache.size(), 1u);
 }
@@ -222,7 +222,7 @@ TEST(PrepareRun, TheRunStateStartsFromTheCounts)
     LayoutContext context;
     LayoutOptions options;
     options.final_body = 1;
-    const RunPreparation prep = prepare_run(document, context, options, {}, PageCounts{{4}, 4});
+    const RunPreparation prep = prepare_run(document, doc::section_list(document), context, options, {}, PageCounts{{4}, 4});
     const LayoutState& state = prep.state;
     EXPECT_EQ(state.page_fields.page_count, 4u);
     EXPECT_EQ(state.page_fields.section_page_count, 4u);
@@ -235,7 +235,7 @@ TEST(PrepareRun, TheRunStateStartsFromTheCounts)
     EXPECT_TRUE(state.watch_total_page_fields);
 
     options.view_mode = ViewMode::ReadMode;
-    EXPECT_FALSE(prepare_run(document, context, options, {}, PageCounts{{4}, 4}).state.mirror);
+    EXPECT_FALSE(prepare_run(document, doc::section_list(document), context, options, {}, PageCounts{{4}, 4}).state.mirror);
 }
 
 }
