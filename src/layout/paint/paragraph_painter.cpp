@@ -342,10 +342,12 @@ void append_plain_glyphs(const ParaLayout& para, const LayoutLine& line, std::si
     std::size_t out_at = 0;
 
     // The run text so far is `appended` bytes long, and the paragraph bytes [from, to) are due to
-    // it and not appended yet: adjoining clusters are appended as one stretch.
+    // it and not appended yet: adjoining clusters are appended as one stretch. Paragraph offset o
+    // of the stretch is run text offset o + shift (modulo the width of size_t).
     std::size_t appended = text.size();
     std::size_t from = 0;
     std::size_t to = 0;
+    std::size_t shift = appended;
     for (std::size_t c = first; c < end; ++c) {
         const Cluster& cluster = clusters[c];
         if ((cluster.kind != ClusterKind::Text && cluster.kind != ClusterKind::Space) || cluster.end > text_size ||
@@ -374,11 +376,11 @@ void append_plain_glyphs(const ParaLayout& para, const LayoutLine& line, std::si
             text.append(para_text.data() + from, to - from);
             appended += to - from;
             from = start;
-            to = start;
+            shift = appended - from;
         }
-        const auto text_start = static_cast<std::uint32_t>(appended + (to - from));
         to = stop;
-        const auto text_end = static_cast<std::uint32_t>(appended + (to - from));
+        const auto text_start = static_cast<std::uint32_t>(start + shift);
+        const auto text_end = static_cast<std::uint32_t>(stop + shift);
         if (glyph_end <= glyph_start)
             continue;
         const std::size_t count = glyph_end - glyph_start;
@@ -397,16 +399,19 @@ void append_plain_glyphs(const ParaLayout& para, const LayoutLine& line, std::si
                               std::max(edge_left, edge_right) + ox};
         const float left = edge_left + ox;
         const PlacedGlyph* pg = para_glyphs + glyph_start;
-        const PlacedGlyph* pg_end = para_glyphs + glyph_end;
-        PlacedGlyphId* placed_at = out_placed + out_at;
-        GlyphText* range_at = out_ranges + out_at;
-        GlyphSource* source_at = out_sources + out_at;
-        out_at += count;
-        do {
-            *placed_at++ = {pg->glyph, left + pg->x, baseline - pg->y};
-            *range_at++ = range;
-            *source_at++ = source;
-        } while (++pg != pg_end);
+        // One glyph a cluster is by far the most common case; the loop's set-up costs more than it.
+        if (count == 1) {
+            out_placed[out_at] = {pg->glyph, left + pg->x, baseline - pg->y};
+            out_ranges[out_at] = range;
+            out_sources[out_at] = source;
+            ++out_at;
+            continue;
+        }
+        for (std::size_t i = 0; i < count; ++i, ++out_at) {
+            out_placed[out_at] = {pg[i].glyph, left + pg[i].x, baseline - pg[i].y};
+            out_ranges[out_at] = range;
+            out_sources[out_at] = source;
+        }
     }
     text.append(para_text.data() + from, to - from);
     placed.assign(out_placed, out_placed + out_at);
