@@ -135,6 +135,15 @@ GlyphClasses glyph_classes(const Glyphs& run)
         // One walk over the cluster's characters: whether they share one class, how many are
         // diacritics, and the class the others share (255 when they differ or there are none).
         const std::string_view piece = std::string_view(run.text).substr(range.start, range.end - range.start);
+        // Most clusters are one ASCII character: their class needs no decoding.
+        if (piece.size() == 1 && static_cast<unsigned char>(piece[0]) < 0x80) {
+            const std::uint8_t c = reading_class(static_cast<char32_t>(piece[0]));
+            for (std::size_t k = g; k < end; ++k)
+                classes[k] = c;
+            g = end;
+            out.valid_end = end;
+            continue;
+        }
         std::size_t chars = 0;
         std::size_t marks = 0;
         std::size_t others = 0;

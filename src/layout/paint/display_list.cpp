@@ -283,6 +283,31 @@ void append_change_bars(const doc::Document& doc, const LayoutPage& page, const 
     }
 }
 
+// At most the items formatting marks add to lines [first, end) of a paragraph: one per space, tab
+// and break, a rule more for page and column breaks, and at the paragraph's end its mark or a
+// section-break label with four rules.
+std::size_t expected_marks(const ParaLayout& para, std::size_t first, std::size_t end, const FormattingMarks& marks)
+{
+    std::size_t count = 0;
+    for (std::size_t i = first; i < end; ++i) {
+        const LayoutLine& line = para.lines[i];
+        const std::size_t stop = std::min(line.end_cluster, para.clusters.size());
+        for (std::size_t c = line.first_cluster; c < stop; ++c) {
+            switch (para.clusters[c].kind) {
+            case ClusterKind::Space: count += marks.spaces ? 1 : 0; break;
+            case ClusterKind::Tab: count += marks.tabs ? 1 : 0; break;
+            case ClusterKind::LineBreak: count += marks.paragraphs ? 1 : 0; break;
+            case ClusterKind::PageBreak:
+            case ClusterKind::ColumnBreak: count += marks.paragraphs ? 2 : 0; break;
+            default: break;
+            }
+        }
+        if (line.end_kind == LineEnd::ParagraphEnd && marks.paragraphs)
+            count += 5;
+    }
+    return count;
+}
+
 }
 
 std::optional<ClippedCell> clipped_cell_of_item(const PageItem& item)
@@ -346,15 +371,23 @@ void convert_page_item(const doc::Document& doc, const PageItem& item, const Pag
 
 DrawList page_overlay_items(const doc::Document& doc, const LayoutPage& page, const PageDrawOptions& options)
 {
-    // Room for the items a page usually makes, about a glyph run and a half a line, so that the
-    // list is not moved item by item as it grows.
+    // Room for the items a page usually makes, about a glyph run and a half a line and the marks
+    // when they are shown, so that the list is not moved item by item as it grows. A list that
+    // outgrows its room is moved to a block twice the size, and past a few hundred marks a page
+    // such blocks are mapped and unmapped afresh for every page.
+    const FormattingMarks marks = options.effective_marks();
+    const bool any_marks = marks.spaces || marks.tabs || marks.paragraphs;
     std::size_t expected = 0;
     for (const std::vector<PageItem>* items : {&page.header, &page.footer, &page.body}) {
         for (const PageItem& item : *items) {
             ++expected;
             if (const auto* run = item.get_if<LineRun>(); run && run->para) {
                 std::size_t end = std::min(run->end_line, run->para->lines.size());
-                expected += end > run->first_line ? (end - run->first_line) * 3 / 2 : 0;
+                if (end <= run->first_line)
+                    continue;
+                expected += (end - run->first_line) * 3 / 2;
+                if (any_marks)
+                    expected += expected_marks(*run->para, run->first_line, end, marks);
             }
         }
     }

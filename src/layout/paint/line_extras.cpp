@@ -33,8 +33,11 @@ bool is_arabic_letter(char32_t c)
 std::vector<ByteSpan> comment_ranges(const doc::Paragraph& paragraph)
 {
     std::vector<ByteSpan> ranges;
-    const std::string& text = paragraph.text();
     const auto& objects = paragraph.objects();
+    // Without objects there are no comment marks, and the text need not be searched for them.
+    if (objects.empty())
+        return ranges;
+    const std::string& text = paragraph.text();
     std::optional<std::size_t> open;
     std::size_t object = 0;
     static constexpr std::string_view kObjectChar = "\xEF\xBF\xBC";

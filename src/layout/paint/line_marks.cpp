@@ -159,6 +159,9 @@ void paint_formatting_marks(PaintContext& ctx, const LineGeometry& g)
     float fallback = default_mark_size(ctx.para);
     for (std::size_t c = line.first_cluster; c < line.end_cluster && c < ctx.para.clusters.size(); ++c) {
         const Cluster& cluster = ctx.para.clusters[c];
+        // Most clusters are text and carry no mark: they are passed over before their edges are read.
+        if (cluster.kind == ClusterKind::Text)
+            continue;
         const RunMetrics* run = run_of(ctx.para, cluster.run);
         float s = run ? run->size : fallback;
         Edges edges = cluster_edges(ctx.para, line, c);

@@ -287,6 +287,138 @@ void push_line(DrawList& out, float x0, float y0, float x1, float y1, float widt
     out.emplace_back(l);
 }
 
+// Where the plain path gathers a run's glyphs before they are copied out at their final size: the
+// run's vectors are then allocated once, and not written twice as vectors sized ahead would be.
+// Kept per thread and only ever grown, so painting allocates nothing here after the first lines.
+struct GlyphScratch {
+    std::vector<PlacedGlyphId> placed;
+    std::vector<GlyphText> ranges;
+    std::vector<GlyphSource> sources;
+
+    void ensure(std::size_t size)
+    {
+        if (size <= placed.size())
+            return;
+        size = std::max(size, 2 * placed.size());
+        placed.resize(size);
+        ranges.resize(size);
+        sources.resize(size);
+    }
+};
+
+GlyphScratch& glyph_scratch()
+{
+    thread_local GlyphScratch scratch;
+    return scratch;
+}
+
+// The glyphs of clusters [first, end) of a run that shows its paragraph text as it stands, with
+// their text ranges and sources, and the run's text. Nearly every glyph of a page comes through
+// here, so the loop is kept to what the compiler can hold in registers: the arrays are read through
+// plain pointers and the line's positions are looked up once.
+void append_plain_glyphs(const ParaLayout& para, const LayoutLine& line, std::size_t first, std::size_t end,
+                         std::string_view para_text, float ox, float baseline, std::string& text,
+                         std::vector<PlacedGlyphId>& placed, std::vector<GlyphText>& ranges,
+                         std::vector<GlyphSource>& sources)
+{
+    const std::size_t text_size = para_text.size();
+    const auto glyph_count = static_cast<std::uint32_t>(para.glyphs.size());
+    const Cluster* clusters = para.clusters.data();
+    const PlacedGlyph* para_glyphs = para.glyphs.data();
+
+    // A line of a bidirectional paragraph has a box per cluster; the others have positions.
+    const VisualBox* visual = line.visual.empty() ? nullptr : line.visual.data();
+    const std::size_t visual_size = line.visual.size();
+    const float* positions = line.positions.data();
+    const std::size_t position_count = line.positions.size();
+    const std::size_t line_first = line.first_cluster;
+
+    GlyphScratch& scratch = glyph_scratch();
+    scratch.ensure(end - first);
+    PlacedGlyphId* out_placed = scratch.placed.data();
+    GlyphText* out_ranges = scratch.ranges.data();
+    GlyphSource* out_sources = scratch.sources.data();
+    std::size_t room = scratch.placed.size();
+    std::size_t out_at = 0;
+
+    // The run text so far is `appended` bytes long, and the paragraph bytes [from, to) are due to
+    // it and not appended yet: adjoining clusters are appended as one stretch. Paragraph offset o
+    // of the stretch is run text offset o + shift (modulo the width of size_t).
+    std::size_t appended = text.size();
+    std::size_t from = 0;
+    std::size_t to = 0;
+    std::size_t shift = appended;
+    for (std::size_t c = first; c < end; ++c) {
+        const Cluster& cluster = clusters[c];
+        if ((cluster.kind != ClusterKind::Text && cluster.kind != ClusterKind::Space) || cluster.end > text_size ||
+            cluster.start > cluster.end)
+            continue;
+        // Copied out: the stores below are of the same types as these fields and would make the
+        // compiler read them again for every glyph.
+        const std::uint32_t start = cluster.start;
+        const std::uint32_t stop = cluster.end;
+        const std::uint32_t glyph_start = cluster.glyph_start;
+        const std::uint32_t glyph_end = std::min(cluster.glyph_end, glyph_count);
+        // As cluster_edges reads them.
+        const std::size_t k = c - line_first;
+        float edge_left = 0;
+        float edge_right = 0;
+        if (visual) {
+            if (k < visual_size) {
+                edge_left = visual[k].x;
+                edge_right = visual[k].x + visual[k].width;
+            }
+        } else if (k < position_count) {
+            edge_left = positions[k];
+            edge_right = k + 1 < position_count ? positions[k + 1] : edge_left + cluster.advance;
+        }
+        if (start != to) {
+            text.append(para_text.data() + from, to - from);
+            appended += to - from;
+            from = start;
+            shift = appended - from;
+        }
+        to = stop;
+        const auto text_start = static_cast<std::uint32_t>(start + shift);
+        const auto text_end = static_cast<std::uint32_t>(stop + shift);
+        if (glyph_end <= glyph_start)
+            continue;
+        const std::size_t count = glyph_end - glyph_start;
+        if (out_at + count > room) {
+            scratch.ensure(out_at + count);
+            out_placed = scratch.placed.data();
+            out_ranges = scratch.ranges.data();
+            out_sources = scratch.sources.data();
+            room = scratch.placed.size();
+        }
+        GlyphSource source;
+        source.start = start;
+        source.end = stop;
+        source.diacritic = only_diacritics(std::string_view(para_text.data() + start, stop - start));
+        const GlyphText range{text_start, text_end, std::min(edge_left, edge_right) + ox,
+                              std::max(edge_left, edge_right) + ox};
+        const float left = edge_left + ox;
+        const PlacedGlyph* pg = para_glyphs + glyph_start;
+        // One glyph a cluster is by far the most common case; the loop's set-up costs more than it.
+        if (count == 1) {
+            out_placed[out_at] = {pg->glyph, left + pg->x, baseline - pg->y};
+            out_ranges[out_at] = range;
+            out_sources[out_at] = source;
+            ++out_at;
+            continue;
+        }
+        for (std::size_t i = 0; i < count; ++i, ++out_at) {
+            out_placed[out_at] = {pg[i].glyph, left + pg[i].x, baseline - pg[i].y};
+            out_ranges[out_at] = range;
+            out_sources[out_at] = source;
+        }
+    }
+    text.append(para_text.data() + from, to - from);
+    placed.assign(out_placed, out_placed + out_at);
+    ranges.assign(out_ranges, out_ranges + out_at);
+    sources.assign(out_sources, out_sources + out_at);
+}
+
 void paint_text_run(PaintContext& ctx, const LineGeometry& g, std::size_t first, std::size_t end)
 {
     const ParaLayout& para = ctx.para;
@@ -306,7 +438,6 @@ void paint_text_run(PaintContext& ctx, const LineGeometry& g, std::size_t first,
 
     // 1. Text layer and glyphs.
     std::string text;
-    text.reserve(ctx.paragraph ? std::min<std::size_t>(ctx.paragraph->text().size(), (end - first) * 4) : 0);
     // The glyphs, their text ranges and their sources, in step.
     std::vector<PlacedGlyphId> placed;
     std::vector<GlyphText> ranges;
@@ -315,74 +446,12 @@ void paint_text_run(PaintContext& ctx, const LineGeometry& g, std::size_t first,
     const doc::SymbolTable* symbols = ctx.symbol_table(head.run, style);
     const float baseline = g.baseline - run.rise;
     // Most runs show their paragraph text as it stands: no substituted clusters, no symbol font, no
-    // capitals. They take this plain path, which sizes the three glyph vectors once and appends
-    // the text a stretch of adjoining clusters at a time.
+    // capitals. They take the plain path.
     bool plain_text = para.text_units.empty() && !symbols && !style.caps && !style.smallCaps && para_text;
     if (plain_text) {
-        const std::size_t text_size = para_text->size();
-        const auto glyph_count = static_cast<std::uint32_t>(para.glyphs.size());
-        auto shown = [&](const Cluster& cluster) {
-            return (cluster.kind == ClusterKind::Text || cluster.kind == ClusterKind::Space) &&
-                   cluster.end <= text_size && cluster.start <= cluster.end;
-        };
-        // Room for every glyph of the run's clusters; the few of clusters not shown are cut off after.
-        // The loops read through plain pointers: through the vectors, each store of a glyph would
-        // make the compiler load the vectors' bounds again.
-        const Cluster* clusters = para.clusters.data();
-        const PlacedGlyph* para_glyphs = para.glyphs.data();
-        std::size_t bound = 0;
-        for (std::size_t c = first; c < end; ++c) {
-            const std::uint32_t glyph_end = std::min(clusters[c].glyph_end, glyph_count);
-            bound += glyph_end > clusters[c].glyph_start ? glyph_end - clusters[c].glyph_start : 0;
-        }
-        placed.resize(bound);
-        ranges.resize(bound);
-        sources.resize(bound);
-        PlacedGlyphId* out_placed = placed.data();
-        GlyphText* out_ranges = ranges.data();
-        GlyphSource* out_sources = sources.data();
-        std::size_t out_at = 0;
-        // The paragraph bytes [from, to) are due to the run text and not appended yet.
-        std::size_t from = 0;
-        std::size_t to = 0;
-        for (std::size_t c = first; c < end; ++c) {
-            const Cluster& cluster = clusters[c];
-            if (!shown(cluster))
-                continue;
-            // Copied out: the stores below are of the same types as these fields and would make
-            // the compiler read them again for every glyph.
-            const std::uint32_t start = cluster.start;
-            const std::uint32_t stop = cluster.end;
-            const std::uint32_t glyph_start = cluster.glyph_start;
-            const std::uint32_t glyph_end = std::min(cluster.glyph_end, glyph_count);
-            Edges e = cluster_edges(para, line, c);
-            const float x0 = std::min(e.left, e.right) + ctx.ox;
-            const float x1 = std::max(e.left, e.right) + ctx.ox;
-            if (start != to) {
-                text.append(*para_text, from, to - from);
-                from = start;
-                to = start;
-            }
-            const auto text_start = static_cast<std::uint32_t>(text.size() + (to - from));
-            to = stop;
-            const auto text_end = static_cast<std::uint32_t>(text.size() + (to - from));
-            const bool diacritic = only_diacritics(std::string_view(para_text->data() + start, stop - start));
-            const float left = e.left + ctx.ox;
-            for (std::uint32_t k = glyph_start; k < glyph_end; ++k, ++out_at) {
-                const PlacedGlyph& pg = para_glyphs[k];
-                out_placed[out_at] = {pg.glyph, left + pg.x, baseline - pg.y};
-                out_ranges[out_at] = {text_start, text_end, x0, x1};
-                GlyphSource& source = out_sources[out_at];
-                source.start = start;
-                source.end = stop;
-                source.diacritic = diacritic;
-            }
-        }
-        placed.resize(out_at);
-        ranges.resize(out_at);
-        sources.resize(out_at);
-        text.append(*para_text, from, to - from);
+        append_plain_glyphs(para, line, first, end, *para_text, ctx.ox, baseline, text, placed, ranges, sources);
     } else {
+        text.reserve(std::min<std::size_t>(para_text ? para_text->size() : 0, (end - first) * 4));
         placed.reserve(end - first);
         ranges.reserve(end - first);
         sources.reserve(end - first);

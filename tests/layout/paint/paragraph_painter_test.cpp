@@ -302,6 +302,50 @@ TEST(ParagraphPainter, RunTextAndCapitals)
     EXPECT_EQ(out, "STRAßE");  // the sharp s would change length, so it stays
 }
 
+// Text that capitals leave as it is goes through the character-by-character path with capitals on
+// and the stretch-by-stretch path without: both must give the same runs. The fixture covers what
+// the second path treats apart: clusters of several glyphs and of none, clusters left out of the
+// text (a tab), a run longer than any before it, diacritics, and a line drawn from visual boxes.
+TEST(ParagraphPainter, PlainRunsMatchTheCharacterByCharacterPath)
+{
+    std::string text = "AB\tC \xD8\xA8\xD9\x8E ";
+    for (int i = 0; i < 300; ++i)
+        text += "XY 12 ";
+    const std::size_t first_line_end = 40;
+    doc::Document doc = document_with(doc::paragraph_from_text(text, {}));
+    RunStyle caps = plain_style();
+    caps.caps = true;
+    const auto layout = [&](const RunStyle& style) {
+        auto para = synthetic_para(text, {{text.size(), style}}, {{first_line_end}, {text.size(), LineEnd::ParagraphEnd}});
+        std::vector<PlacedGlyph> glyphs;
+        for (std::size_t c = 0; c < para->clusters.size(); ++c) {
+            Cluster& cluster = para->clusters[c];
+            if (cluster.glyph_end <= cluster.glyph_start)
+                continue;
+            const std::uint32_t id = para->glyphs[cluster.glyph_start].glyph;
+            const std::size_t count = c == 1 ? 0 : c % 3 + 1;
+            cluster.glyph_start = static_cast<std::uint32_t>(glyphs.size());
+            for (std::size_t k = 0; k < count; ++k)
+                glyphs.push_back({id, 1.5F * static_cast<float>(k), 0.25F * static_cast<float>(k)});
+            cluster.glyph_end = static_cast<std::uint32_t>(glyphs.size());
+        }
+        para->glyphs = std::move(glyphs);
+        LayoutLine& line = para->lines[0];
+        for (std::size_t c = line.first_cluster; c < line.end_cluster; ++c)
+            line.visual.push_back({300 - 6.0F * static_cast<float>(c), 6, 1});
+        return para;
+    };
+    const DrawList plain = paint(doc, *layout(plain_style()));
+    const DrawList cased = paint(doc, *layout(caps));
+    const auto runs = items_of<Glyphs>(plain);
+    ASSERT_EQ(runs.size(), 2u);
+    EXPECT_GT(runs[1]->glyphs.size(), 1000u);
+    EXPECT_EQ(runs[0]->text.substr(0, 4), "ABC ");
+    for (const GlyphSource& source : runs[0]->source->glyphs)
+        EXPECT_EQ(source.diacritic, source.start == 7) << source.start;
+    EXPECT_EQ(plain, cased);
+}
+
 TEST(ParagraphPainter, NothingPastTheLastLine)
 {
     doc::Document doc = document_with(doc::paragraph_from_text("ab", {}));
