@@ -165,7 +165,8 @@ TEST(CanvasKeys, ChordsRunTheirCommands)
     const engine::Session session = engine::session_new(doc::new_document());
     auto key = [](std::string name, bool ctrl = false, bool shift = false, bool alt = false) {
         KeyEvent event{Key{std::move(name)}, true, false, {}};
-        event.modifiers.ctrl = ctrl;
+        // Ctrl is the command key here, as the window system reports it.
+        event.modifiers.ctrl = event.modifiers.command = ctrl;
         event.modifiers.shift = shift;
         event.modifiers.alt = alt;
         return event;
@@ -196,7 +197,7 @@ TEST(CanvasKeys, ChordsRunTheirCommands)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.event.key.name);
-        const auto got = key_command(session, c.event);
+        const auto got = key_command(Keymap{}, session, c.event);
         ASSERT_EQ(got.has_value(), c.command.has_value());
         if (got) {
             EXPECT_EQ(got->id, c.command->id);
