@@ -448,6 +448,8 @@ bool canvas_update(AppState& state, const Rect& area, std::span<const InputEvent
                                             {page.min.x + (r.x + r.width) * s, page.min.y + (r.y + r.height) * s}});
         }
     }
+    (void)refresh_access_tree(canvas.access, canvas.accessibility_active, state.session.document, canvas.layout,
+                              kCanvasAccessId, state.page_screen_rects, viewport, selection.anchor, selection.focus);
     canvas.cursor = canvas_cursor(state, area);
     canvas.mini_toolbar_anchor.reset();
     for (const Rect& r : canvas.selection) {

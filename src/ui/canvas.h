@@ -7,6 +7,7 @@
 // through the executor.
 
 #include "layout/doc_layout.h"
+#include "ui/access_tree.h"
 #include "ui/canvas_placement.h"
 #include "ui/input.h"
 #include "ui/keyboard_map.h"
@@ -26,6 +27,8 @@ namespace calvera::ui {
 
 struct AppState;
 
+// The canvas's own accessibility id, the root of the document's nodes.
+inline constexpr std::uint64_t kCanvasAccessId = 0x63616e766173;  // "canvas"
 // Room kept at the right of the canvas for the vertical scroll bar.
 inline constexpr float kScrollBarAllowance = 14;
 // One wheel line at 100 %, in screen points; it grows and shrinks with the square root of the zoom,
@@ -111,6 +114,10 @@ struct CanvasState {
     std::optional<Rect> mini_toolbar_anchor;
     // A header, footer or note is being edited: the body is drawn dimmed.
     bool editing_part = false;
+    // An assistive technology listens, as the platform's accessibility bridge reports; only then
+    // is the document described, in `access`.
+    bool accessibility_active = false;
+    AccessTreeCache access;
 };
 
 // One frame of the canvas over `area` (screen points): input first, then placement and geometry.
