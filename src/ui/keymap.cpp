@@ -54,6 +54,9 @@ std::optional<std::string> normalize_key(std::string_view key)
     if (first.length == key.size()) {
         if (!first.valid || refused_character(first.scalar))
             return std::nullopt;
+        // Most chords end in an ASCII letter, digit or mark, which need no case tables.
+        if (first.scalar < 0x80)
+            return std::string(1, base::ascii_upper(key[0]));
         return upper_case(key);
     }
     if (key.size() < 16) {

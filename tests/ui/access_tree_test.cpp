@@ -109,6 +109,42 @@ TEST(AccessTree, ArabicRunsReadRightToLeftWithoutCharacterPositions)
     EXPECT_EQ(line->word_starts, std::vector<std::uint8_t>{6});
 }
 
+TEST(AccessTree, LinksAndLongLinesSplitTheRuns)
+{
+    engine::Session session = engine::session_new(doc::new_document());
+    run(session, "text.insert", json::Value::object({{"text", "Visit page now"}}));
+    run(session, "caret.docStart");
+    for (int i = 0; i < 6; ++i)
+        run(session, "caret.right");
+    for (int i = 0; i < 4; ++i)
+        run(session, "caret.right", json::Value::object({{"extend", true}}));
+    run(session, "format.set", json::Value::object({{"props", json::Value::object({{"link", "https://example.org"}})}}));
+    const DocAccessTree tree = tree_of(session);
+    const AccessNode* paragraph = tree.find(tree.top_level.at(0));
+    ASSERT_EQ(roles_of(tree, paragraph->children),
+              (std::vector<AccessRole>{AccessRole::TextRun, AccessRole::Link, AccessRole::TextRun}));
+    const AccessNode* link = tree.find(paragraph->children[1]);
+    EXPECT_EQ(link->url, std::optional<std::string>("https://example.org"));
+    EXPECT_EQ(text_under(tree, paragraph->children[1]), "page");
+    EXPECT_EQ(text_under(tree, paragraph->children[2]), " now\n");
+    // The runs of a line are chained in reading order.
+    const AccessNode* first = tree.find(paragraph->children[0]);
+    const std::uint64_t linked = link->children.at(0);
+    EXPECT_EQ(first->next_on_line, std::optional<std::uint64_t>(linked));
+    EXPECT_EQ(tree.find(linked)->previous_on_line, std::optional<std::uint64_t>(paragraph->children[0]));
+
+    // A line of 600 characters is three runs of at most 255.
+    engine::Session long_line = engine::session_new(doc::new_document());
+    run(long_line, "format.size", json::Value::object({{"size", 1}}));
+    run(long_line, "text.insert", json::Value::object({{"text", std::string(599, 'a')}}));
+    const DocAccessTree split = tree_of(long_line);
+    const AccessNode* one = split.find(split.top_level.at(0));
+    std::vector<std::size_t> lengths;
+    for (std::uint64_t id : one->children)
+        lengths.push_back(split.find(id)->character_lengths.size());
+    EXPECT_EQ(lengths, (std::vector<std::size_t>{255, 255, 90}));
+}
+
 TEST(AccessTree, ListsHeadingsAndTables)
 {
     engine::Session session = engine::session_new(doc::new_document());
