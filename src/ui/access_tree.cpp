@@ -1,6 +1,7 @@
 #include "ui/access_tree.h"
 
 #include "base/utf8.h"
+#include "doc/inline_object.h"
 #include "doc/paragraph.h"
 #include "doc/story.h"
 #include "doc/table.h"
@@ -54,6 +55,10 @@ struct PendingRun {
     std::optional<std::string> link;
     float line_top = 0;
 };
+
+// The rectangles on the screen of the pictures and graphics drawn on one page, by the paragraph and
+// offset of their anchor.
+using ObjectRects = std::map<std::pair<doc::BlockPath, std::uint64_t>, AccessBounds>;
 
 struct LineFacts {
     const layout::LayoutLine* line = nullptr;
@@ -341,8 +346,33 @@ LineFacts line_facts(const layout::LayoutLine& line)
     return facts;
 }
 
+// A picture or graphic of the line becomes an image node, placed where the page drew it or else
+// where the line holds its box.
+void describe_image(DocAccessTree& tree, const doc::Paragraph& paragraph, const layout::LineRun& fragment,
+                    std::uint64_t paragraph_id, const ObjectRects& objects, std::uint64_t offset,
+                    std::optional<AccessBounds> in_line)
+{
+    const doc::InlineObject* object = doc::object_at(paragraph, offset);
+    const std::string* alt = nullptr;
+    if (const auto* image = object ? std::get_if<doc::InlineObject::Image>(&object->value) : nullptr)
+        alt = &image->alt;
+    else if (const auto* graphic = object ? std::get_if<doc::InlineObject::Graphic>(&object->value) : nullptr)
+        alt = &graphic->alt;
+    if (!alt)
+        return;
+    AccessNode node = node_of(AccessRole::Image);
+    if (const auto it = objects.find({fragment.path, offset}); it != objects.end())
+        node.bounds = it->second;
+    else
+        node.bounds = in_line;
+    if (!blank(*alt))
+        node.label = *alt;
+    const std::array<std::uint64_t, 1> values{offset};
+    (void)access_add_node(tree, derive_access_id(paragraph_id, "image", values), paragraph_id, std::move(node));
+}
+
 void describe_lines(DocAccessTree& tree, const doc::Paragraph* paragraph, const layout::LineRun& fragment,
-                    std::uint64_t paragraph_id, const Placement& at)
+                    std::uint64_t paragraph_id, const Placement& at, const ObjectRects& objects)
 {
     if (!paragraph)
         return;
@@ -402,6 +432,13 @@ void describe_lines(DocAccessTree& tree, const doc::Paragraph* paragraph, const 
                 break;
             case layout::ClusterKind::LineBreak:
                 append("\n", facts.end_x, kBreakWidth, cluster.start);
+                break;
+            case layout::ClusterKind::Object:
+                if (!run.lengths.empty())
+                    flush_run(tree, run, facts, at);
+                describe_image(tree, *paragraph, fragment, paragraph_id, objects, cluster.start,
+                               std::isfinite(left) ? std::optional(place(at, left, width, run.line_top, line.height))
+                                                   : std::nullopt);
                 break;
             default:
                 break;
@@ -492,6 +529,21 @@ DocAccessTree build_doc_access_tree(const doc::Document& document, const layout:
         at.scale = page.width > 0 ? rect.width() / page.width : 1;
         at.px = rect.min.x;
         at.py = rect.min.y;
+        ObjectRects objects;
+        auto record = [&](const doc::BlockPath& path, doc::StoryRef story, const layout::Rect& r, std::uint64_t offset) {
+            if (!story.is_body())
+                return;
+            const double x0 = static_cast<double>(r.x) * at.scale + at.px;
+            const double y0 = static_cast<double>(r.y) * at.scale + at.py;
+            objects[{path, offset}] = AccessBounds{x0, y0, x0 + static_cast<double>(r.w) * at.scale,
+                                                   y0 + static_cast<double>(r.h) * at.scale};
+        };
+        for (const layout::PageItem& item : page.body) {
+            if (const auto* picture = item.get_if<layout::PictureBox>())
+                record(picture->path, picture->story, picture->rect, picture->offset);
+            else if (const auto* graphic = item.get_if<layout::GraphicBox>())
+                record(graphic->path, graphic->story, graphic->rect, graphic->offset);
+        }
         for (const layout::PageItem& item : page.body) {
             const auto* fragment = item.get_if<layout::LineRun>();
             if (!fragment || !fragment->story.is_body() || !fragment->para || fragment->path.empty())
@@ -505,7 +557,7 @@ DocAccessTree build_doc_access_tree(const doc::Document& document, const layout:
             at.oy = fragment->origin.y;
             at.turn = fragment->turn;
             describe_lines(tree, doc::paragraph_at(document, doc::StoryRef::body(), fragment->path), *fragment,
-                           *paragraph, at);
+                           *paragraph, at, objects);
         }
     }
     const auto anchor_point = anchor.story.is_body() ? access_text_position(tree, anchor) : std::nullopt;

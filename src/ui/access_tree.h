@@ -3,7 +3,7 @@
 // The document as assistive technologies see it: the canvas draws pages as pictures, so the body
 // paragraphs on screen are described as a tree of accessibility nodes (paragraphs, headings, lists
 // with their items and markers, runs of text with the screen position of every character, links,
-// tables with rows and cells), and the selection as a text selection over the runs. The tree is a
+// pictures, tables with rows and cells), and the selection as a text selection over the runs. The tree is a
 // pure function of the document, the layout and the page rectangles; nothing is kept between builds.
 
 #include "doc/document.h"
@@ -39,6 +39,7 @@ enum class AccessRole : std::uint8_t {
     ListMarker,
     TextRun,
     Link,
+    Image,
     Table,
     Row,
     Cell,

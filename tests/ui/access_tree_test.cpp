@@ -145,6 +145,30 @@ TEST(AccessTree, LinksAndLongLinesSplitTheRuns)
     EXPECT_EQ(lengths, (std::vector<std::size_t>{255, 255, 90}));
 }
 
+TEST(AccessTree, PicturesAreImagesLabelledByTheirAltText)
+{
+    doc::Document document = doc::new_document();
+    doc::InlineObject::Image picture;
+    picture.w = 60;
+    picture.h = 40;
+    picture.alt = "A red square";
+    auto& block = document.body[0].make_mut();
+    auto& paragraph = std::get<doc::Paragraph>(block.value);
+    ASSERT_TRUE(doc::insert_text_in_paragraph(paragraph, 0, "See  here", doc::CharProps{}));
+    ASSERT_TRUE(doc::insert_object_in_paragraph(paragraph, 4, doc::InlineObject{picture}, doc::CharProps{}));
+    engine::Session session = engine::session_new(std::move(document));
+    const DocAccessTree tree = tree_of(session);
+    const AccessNode* node = tree.find(tree.top_level.at(0));
+    ASSERT_EQ(roles_of(tree, node->children),
+              (std::vector<AccessRole>{AccessRole::TextRun, AccessRole::Image, AccessRole::TextRun}));
+    const AccessNode* image = tree.find(node->children[1]);
+    EXPECT_EQ(image->label, std::optional<std::string>("A red square"));
+    ASSERT_TRUE(image->bounds);
+    EXPECT_NEAR(image->bounds->x1 - image->bounds->x0, 60 * 4.0 / 3, 1);
+    EXPECT_EQ(text_under(tree, node->children[0]), "See ");
+    EXPECT_EQ(text_under(tree, node->children[2]), " here\n");
+}
+
 TEST(AccessTree, ListsHeadingsAndTables)
 {
     engine::Session session = engine::session_new(doc::new_document());
