@@ -434,6 +434,11 @@ bool canvas_update(AppState& state, const Rect& area, std::span<const InputEvent
     canvas.caret = caret_on_screen(state, state.page_screen_rects);
     if (canvas.caret)
         canvas.current_page = canvas.caret->page;
+    if (std::exchange(canvas.context_menu_request, false)) {
+        canvas.context_menu_anchor.reset();
+        if (canvas.caret)
+            canvas.context_menu_anchor = Point2{canvas.caret->top.x, canvas.caret->top.y + canvas.caret->length};
+    }
     canvas.selection.clear();
     const engine::Selection& selection = state.session.selection;
     if (!selection.collapsed() && canvas.layout) {

@@ -98,8 +98,10 @@ struct CanvasState {
     KeyboardState keyboard;
     std::optional<TypingCaret> typing_caret;
     ClipboardHooks clipboard = system_clipboard_hooks();
-    // Shift+F10 asks for the context menu at the caret; the menu takes the request.
+    // Shift+F10 asks for the context menu at the caret; the frame turns the request into the
+    // point where the menu opens, just below the caret (none when the caret is off screen).
     bool context_menu_request = false;
+    std::optional<Point2> context_menu_anchor;
     // The pointer's shape over the canvas, as this frame leaves it.
     PointerShape cursor = PointerShape::Arrow;
     bool dragging = false;

@@ -285,17 +285,20 @@ TEST(KeyboardMap, WiredKeysAndPasteFallbacks)
     }
 }
 
-TEST(KeyboardMap, ShiftDeletePutsTheCutOnTheClipboardAndShiftF10AsksForTheMenu)
+TEST(KeyboardMap, ShiftDeletePutsTheCutOnTheClipboardAndShiftF10OpensTheMenuBelowTheCaret)
 {
     AppState state = focused_state();
     ASSERT_TRUE(engine::execute(state.session, "caret.wordLeft", json::Value::object({{"extend", true}})));
     run_frame(state, {key("Delete", true, "s"), key("F10", true, "s")});
     EXPECT_EQ(g_clipboard, std::vector<std::string>{"cut text"});
-    EXPECT_TRUE(state.canvas.context_menu_request);
+    ASSERT_TRUE(state.canvas.caret);
+    EXPECT_FALSE(state.canvas.context_menu_request) << "taken by the frame";
+    EXPECT_EQ(state.canvas.context_menu_anchor,
+              (Point2{state.canvas.caret->top.x, state.canvas.caret->top.y + state.canvas.caret->length}));
 
     AppState ctrl = focused_state();
     run_frame(ctrl, {key("F10", true, "cs")});
-    EXPECT_FALSE(ctrl.canvas.context_menu_request) << "Ctrl+Shift+F10 is a chord";
+    EXPECT_FALSE(ctrl.canvas.context_menu_anchor) << "Ctrl+Shift+F10 is a chord";
 }
 
 TEST(KeyboardMap, EscapeInAHeaderGoesBackToTheBody)
