@@ -74,15 +74,21 @@ void reset_switch(KeyboardState& keys)
     keys.shift_side = Side::None;
 }
 
-// Runs a command for a key; its failure is dropped, as a key with nothing to do is silent.
-bool run(AppState& state, std::string_view id, const json::Value& params)
+// Runs a command for a key; after a success the canvas shows its result with the caret in view.
+TabResult run_command(AppState& state, std::string_view id, const json::Value& params)
 {
-    const bool ran = dispatch_command(state, id, params).has_value();
-    if (ran) {
+    TabResult result = dispatch_command(state, id, params);
+    if (result) {
         refresh_canvas_layout(state);
         state.canvas.reveal_caret = true;
     }
-    return ran;
+    return result;
+}
+
+// A failure is dropped, as a key with nothing to do is silent.
+bool run(AppState& state, std::string_view id, const json::Value& params)
+{
+    return run_command(state, id, params).has_value();
 }
 
 bool run(AppState& state, std::string_view id) { return run(state, id, json::Value::object()); }
@@ -166,10 +172,7 @@ bool alt_code(AppState& state, const KeyEvent& key, bool& ran)
     const std::string digits = std::exchange(keys.alt_code_digits, {});
     if (digits.empty())
         return false;
-    auto typed = dispatch_command(state, "text.typeCode", json::Value::object({{"code", digits}}));
-    if (typed) {
-        refresh_canvas_layout(state);
-        state.canvas.reveal_caret = true;
+    if (auto typed = run_command(state, "text.typeCode", json::Value::object({{"code", digits}}))) {
         ran = true;
         const json::Value* c = typed->get("char");
         if (c && c->is_string())
@@ -280,11 +283,9 @@ void cut_to_clipboard(AppState& state, bool& ran)
 {
     if (state.session.selection.collapsed())
         return;
-    auto cut = dispatch_command(state, "edit.cut", json::Value::object());
+    const TabResult cut = run_command(state, "edit.cut", json::Value::object());
     if (!cut)
         return;
-    refresh_canvas_layout(state);
-    state.canvas.reveal_caret = true;
     ran = true;
     const json::Value* text = cut->get("text");
     const json::Value* html = cut->get("html");
@@ -480,10 +481,8 @@ bool shortcut_dispatch(AppState& state, const KeyEvent& key)
     json::Value params = json::Value::object();
     if (command->extend)
         params.set("extend", true);
-    const TabResult result = dispatch_command(state, command->id, params);
+    const TabResult result = run_command(state, command->id, params);
     if (result) {
-        refresh_canvas_layout(state);
-        state.canvas.reveal_caret = true;
         // Deleting from where typing stopped goes on with the same run of typing.
         if (continues_typing && (command->id == "text.delete" || command->id == "text.backspace"))
             record_typing_caret(state);
