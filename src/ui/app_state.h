@@ -15,6 +15,7 @@
 #include "ui/control_server.h"
 #include "ui/desktop_theme.h"
 #include "ui/input.h"
+#include "ui/keymap.h"
 #include "ui/ribbon_layout.h"
 #include "ui/ui_state.h"
 #include "ui/window_fit.h"
@@ -102,6 +103,8 @@ struct AppState {
     std::optional<std::string> picked_template;  // the template file the last template dialog chose
     CloseFlow close;
     std::string interface_language = "en";
+    // The user's own key bindings over the command table's shortcuts.
+    Keymap keymap;
     bool canvas_focus_request = false;
     std::vector<InputEvent> control_input_queue;
     std::vector<WindowCommand> window_commands;

@@ -1,8 +1,6 @@
 #include "ui/canvas.h"
 
-#include "base/utf8.h"
 #include "engine/caret_geometry.h"
-#include "engine/command_table.h"
 #include "engine/executor.h"
 #include "engine/layout_caret_geometry.h"
 #include "engine/session.h"
@@ -17,97 +15,6 @@ namespace calvera::ui {
 
 namespace {
 
-struct Chord {
-    bool mod = false;
-    bool alt = false;
-    bool shift = false;
-    std::string key;
-    friend bool operator==(const Chord&, const Chord&) = default;
-};
-
-// The key's name as shortcuts write it. The plus and equals keys are one name, so Ctrl with either
-// is "Mod+="; keys without a name (the other punctuation, F13 and above, the modifiers) are never
-// bound.
-std::optional<std::string> shortcut_key_name(const Key& key)
-{
-    const std::string& name = key.name;
-    if (name.size() == 4 && name.starts_with("Key"))
-        return name.substr(3);
-    if (name.size() == 6 && name.starts_with("Digit"))
-        return name.substr(5);
-    static constexpr std::pair<std::string_view, std::string_view> kNames[] = {
-        {"ArrowLeft", "Left"}, {"ArrowRight", "Right"}, {"ArrowUp", "Up"},   {"ArrowDown", "Down"},
-        {"OpenBracket", "["},  {"CloseBracket", "]"},   {"Equals", "="},     {"Plus", "="},
-        {"Minus", "-"},        {"Period", "."},         {"Comma", ","},      {"Escape", "Escape"},
-        {"Tab", "Tab"},        {"Backspace", "Backspace"}, {"Enter", "Enter"}, {"Space", "Space"},
-        {"Insert", "Insert"},  {"Delete", "Delete"},    {"Home", "Home"},    {"End", "End"},
-        {"PageUp", "PageUp"},  {"PageDown", "PageDown"},
-    };
-    for (const auto& [from, to] : kNames) {
-        if (name == from)
-            return std::string(to);
-    }
-    if (name.size() >= 2 && name.size() <= 3 && name[0] == 'F' && name[1] >= '1' && name[1] <= '9') {
-        const bool two = name.size() == 3;
-        if (two && (name[2] < '0' || name[2] > '9'))
-            return std::nullopt;
-        const int number = two ? (name[1] - '0') * 10 + (name[2] - '0') : name[1] - '0';
-        if (number >= 1 && number <= 12)
-            return name;
-    }
-    return std::nullopt;
-}
-
-std::optional<Chord> parse_chord(std::string_view text)
-{
-    Chord chord;
-    while (true) {
-        const std::size_t plus = text.find('+');
-        // A trailing "+" after a "+" is the plus key itself.
-        if (plus == std::string_view::npos || plus + 1 == text.size())
-            break;
-        const std::string_view part = text.substr(0, plus);
-        if (part == "Mod" || part == "Ctrl" || part == "Cmd")
-            chord.mod = true;
-        else if (part == "Shift")
-            chord.shift = true;
-        else if (part == "Alt")
-            chord.alt = true;
-        else
-            return std::nullopt;
-        text.remove_prefix(plus + 1);
-    }
-    if (text.empty())
-        return std::nullopt;
-    chord.key = std::string(text);
-    return chord;
-}
-
-bool shortcut_has(std::string_view shortcut, const Chord& chord)
-{
-    while (!shortcut.empty()) {
-        const std::size_t cut = shortcut.find(" / ");
-        const std::string_view one = shortcut.substr(0, cut);
-        if (auto parsed = parse_chord(one); parsed && *parsed == chord)
-            return true;
-        if (cut == std::string_view::npos)
-            break;
-        shortcut.remove_prefix(cut + 3);
-    }
-    return false;
-}
-
-const engine::CommandSpec* command_for_chord(const engine::Session& session, const Chord& chord)
-{
-    if (!session.commands)
-        return nullptr;
-    for (const engine::CommandSpec& spec : session.commands->specs) {
-        if (!spec.shortcut.empty() && shortcut_has(spec.shortcut, chord))
-            return &spec;
-    }
-    return nullptr;
-}
-
 bool contains(const Rect& r, Point2 p)
 {
     return p.x >= r.min.x && p.x <= r.max.x && p.y >= r.min.y && p.y <= r.max.y;
@@ -116,17 +23,6 @@ bool contains(const Rect& r, Point2 p)
 Rect moved(const Rect& r, float dx, float dy)
 {
     return Rect{{r.min.x + dx, r.min.y + dy}, {r.max.x + dx, r.max.y + dy}};
-}
-
-// Runs a command for the canvas; a failure is dropped, as a key with nothing to do is silent.
-bool run(AppState& state, std::string_view id, const json::Value& params)
-{
-    const bool ran = engine::execute(state.session, id, params).has_value();
-    if (ran) {
-        refresh_canvas_layout(state);
-        state.canvas.reveal_caret = true;
-    }
-    return ran;
 }
 
 void place_caret_at(AppState& state, Point2 pointer, bool extend)
@@ -149,152 +45,11 @@ void place_caret_at(AppState& state, Point2 pointer, bool extend)
         canvas.current_page = hit->page;
 }
 
-bool has_control_character(std::string_view text)
-{
-    for (std::size_t i = 0; i < text.size();) {
-        const auto decoded = base::utf8::decode(text, i);
-        const char32_t c = decoded.scalar;
-        if (c < 32 || (c >= 127 && c <= 159))
-            return true;
-        i += decoded.length;
-    }
-    return false;
-}
-
-KeyboardState::Side shift_side(const Key& key)
-{
-    if (key.name == "ShiftLeft")
-        return KeyboardState::Side::Left;
-    if (key.name == "ShiftRight")
-        return KeyboardState::Side::Right;
-    return KeyboardState::Side::None;
-}
-
 // While the save-changes prompt is open or documents are being saved to close, keys and typing
 // must not reach the document the prompt is about; other dialogs do not stop them.
 bool keys_held_back(const AppState& state)
 {
     return state.close.prompt || state.close.saving || !state.close.queue.empty();
-}
-
-bool global_key(const KeyEvent& key)
-{
-    const Modifiers& m = key.modifiers;
-    if (m.alt || m.ctrl || m.command || m.mac_command)
-        return true;
-    const std::string& name = key.key.name;
-    if (name.size() < 2 || name.size() > 3 || name[0] != 'F')
-        return false;
-    const int number = name.size() == 2 ? name[1] - '0' : (name[1] - '0') * 10 + (name[2] - '0');
-    return name[1] >= '1' && name[1] <= '9' && (name.size() == 2 || (name[2] >= '0' && name[2] <= '9')) &&
-           number >= 1 && number <= 12;
-}
-
-void reset_switch(KeyboardState& keys)
-{
-    keys.ctrl_down = false;
-    keys.cancelled = false;
-    keys.shift_side = KeyboardState::Side::None;
-}
-
-// Typing, a click or a paste between Ctrl and the Shift key's release is no direction switch.
-void keyboard_text(KeyboardState& keys) { keys.cancelled = true; }
-
-// The direction switch sees every key event first; true when it ran a command.
-bool direction_switch(AppState& state, const KeyEvent& key)
-{
-    KeyboardState& keys = state.canvas.keyboard;
-    const bool ctrl_key = key.key.name == "ControlLeft" || key.key.name == "ControlRight";
-    const KeyboardState::Side side = shift_side(key.key);
-    if (ctrl_key) {
-        if (key.pressed && !keys.ctrl_down && keys.shift_side == KeyboardState::Side::None) {
-            keys.ctrl_down = true;
-            keys.cancelled = false;
-        } else {
-            keys.ctrl_down = keys.ctrl_down || key.pressed;
-            keys.cancelled = keys.cancelled || !key.pressed;
-            if (!key.pressed && keys.shift_side == KeyboardState::Side::None)
-                reset_switch(keys);
-        }
-        return false;
-    }
-    if (side != KeyboardState::Side::None && key.pressed) {
-        if (key.repeat)
-            return false;
-        keys.cancelled = keys.shift_side != KeyboardState::Side::None || (keys.ctrl_down && keys.cancelled) ||
-                         key.modifiers.alt || key.modifiers.mac_command;
-        keys.shift_side = side;
-        keys.ctrl_down = key.modifiers.ctrl;
-        return false;
-    }
-    if (side != KeyboardState::Side::None) {
-        const bool fire = keys.shift_side == side && !keys.cancelled && key.modifiers.ctrl && !key.modifiers.alt &&
-                          !key.modifiers.mac_command;
-        reset_switch(keys);
-        if (fire)
-            return run(state, side == KeyboardState::Side::Left ? "para.ltr" : "para.rtl", json::Value::object());
-        return false;
-    }
-    keys.ctrl_down = keys.ctrl_down || key.modifiers.ctrl;
-    keys.cancelled = true;
-    return false;
-}
-
-// Digits typed with Alt held make a character code, typed when Alt is let go; true when the key
-// belongs to the code.
-bool alt_code(AppState& state, const KeyEvent& key, bool& ran)
-{
-    KeyboardState& keys = state.canvas.keyboard;
-    const Modifiers& m = key.modifiers;
-    if (key.pressed) {
-        const bool digit = key.key.name.size() == 6 && key.key.name.starts_with("Digit");
-        if (digit && m.alt && !m.ctrl && !m.shift && !m.command && !m.mac_command) {
-            if (!key.repeat && keys.alt_code_digits.size() < kMaxAltCodeDigits)
-                keys.alt_code_digits += key.key.name[5];
-            keys.suppress_next_text = true;
-            return true;
-        }
-        keys.alt_code_digits.clear();
-        return false;
-    }
-    if (key.key.name != "AltLeft" && key.key.name != "AltRight")
-        return false;
-    const std::string digits = std::exchange(keys.alt_code_digits, {});
-    if (digits.empty())
-        return false;
-    auto typed = engine::execute(state.session, "text.typeCode", json::Value::object({{"code", digits}}));
-    if (typed) {
-        refresh_canvas_layout(state);
-        state.canvas.reveal_caret = true;
-        ran = true;
-        const json::Value* c = typed->get("char");
-        if (c && c->is_string())
-            keys.typed_code_text = std::string(c->str());
-    }
-    return true;
-}
-
-// One key event of the focused canvas; true when it changed something.
-bool handle_key(AppState& state, const KeyEvent& key)
-{
-    KeyboardState& keys = state.canvas.keyboard;
-    bool ran = direction_switch(state, key);
-    if (key.pressed) {
-        keys.suppress_next_text = false;
-        keys.typed_code_text.reset();
-    }
-    if (alt_code(state, key, ran) || !key.pressed)
-        return ran;
-    const auto command = key_command(state.session, key);
-    if (!command)
-        return ran;
-    json::Value params = json::Value::object();
-    if (command->extend)
-        params.set("extend", true);
-    ran = run(state, command->id, params) || ran;
-    // An Alt chord must not also type its letter.
-    keys.suppress_next_text = key.modifiers.alt;
-    return ran;
 }
 
 bool print_layout(const engine::Session& session)
@@ -356,7 +111,8 @@ void handle_events(AppState& state, const Rect& area, std::span<const InputEvent
     for (const InputEvent& event : events) {
         if (const auto* button = std::get_if<PointerButtonEvent>(&event)) {
             canvas.pointer = button->pos;
-            keyboard_text(canvas.keyboard);
+            // A click between Ctrl and the Shift key's release is no direction switch.
+            canvas.keyboard.cancelled = true;
             if (button->button != PointerButton::Primary)
                 continue;
             if (button->pressed && contains(area, button->pos)) {
@@ -401,43 +157,18 @@ void handle_events(AppState& state, const Rect& area, std::span<const InputEvent
             frame.wheel.x += wheel->delta.x * unit;
             frame.wheel.y += wheel->delta.y * unit;
             changed = true;
-        } else if (const auto* text = std::get_if<TextEvent>(&event)) {
-            keyboard_text(canvas.keyboard);
-            if (!canvas.has_focus || keys_held_back(state) || text->text.empty() || has_control_character(text->text))
-                continue;
-            KeyboardState& keys = canvas.keyboard;
-            // The character an Alt chord or a character code already gave comes once more as text.
-            if (std::exchange(keys.suppress_next_text, false))
-                continue;
-            if (auto typed = std::exchange(keys.typed_code_text, std::nullopt); typed && *typed == text->text)
-                continue;
-            if (run(state, "text.insert", json::Value::object({{"text", text->text}}))) {
+        } else if (keys_held_back(state)) {
+            // The prompt is about this document: nothing typed reaches it.
+            reset_pending_keys(canvas.keyboard);
+        } else if (canvas.has_focus) {
+            if (keyboard_map(state, event)) {
                 canvas.caret_epoch_ms = now_ms;
                 changed = true;
             }
-        } else if (const auto* key = std::get_if<KeyEvent>(&event)) {
-            if (keys_held_back(state)) {
-                canvas.keyboard = KeyboardState{};
-                continue;
-            }
-            if (!canvas.has_focus) {
-                canvas.keyboard = KeyboardState{};
-                // Without the canvas's focus, chords with Ctrl or Alt and the function keys still
-                // run their commands, unless a widget holds the keyboard; plain keys do nothing.
-                if (key->pressed && !canvas.widget_has_keyboard && global_key(*key)) {
-                    if (const auto command = key_command(state.session, *key)) {
-                        json::Value params = json::Value::object();
-                        if (command->extend)
-                            params.set("extend", true);
-                        changed = run(state, command->id, params) || changed;
-                    }
-                }
-                continue;
-            }
-            if (handle_key(state, *key))
-                changed = true;
-            if (changed)
-                canvas.caret_epoch_ms = now_ms;
+        } else {
+            reset_pending_keys(canvas.keyboard);
+            canvas.typing_caret.reset();
+            changed = global_shortcuts(state, event) || changed;
         }
     }
 }
@@ -457,6 +188,20 @@ float edge_scroll(float p, float low, float high, double dt)
     return 0;
 }
 
+// The pointer's shape over the canvas: the drawing tool's, else the text cursor.
+PointerShape canvas_cursor(const AppState& state, const Rect& area)
+{
+    const CanvasState& canvas = state.canvas;
+    if (!canvas.pointer || !contains(area, *canvas.pointer))
+        return PointerShape::Arrow;
+    const std::string& tool = state.session.view.draw.mode;
+    if (tool == "select")
+        return PointerShape::Text;
+    if (tool == "lasso")
+        return PointerShape::Grab;
+    return PointerShape::Crosshair;  // a pen or the eraser
+}
+
 std::optional<CanvasCaret> caret_on_screen(const AppState& state, const std::vector<Rect>& rects)
 {
     const CanvasState& canvas = state.canvas;
@@ -473,24 +218,25 @@ std::optional<CanvasCaret> caret_on_screen(const AppState& state, const std::vec
 
 }
 
-std::optional<KeyCommand> key_command(const engine::Session& session, const KeyEvent& key)
+bool read_mode_step(AppState& state, int direction)
 {
-    const auto name = shortcut_key_name(key.key);
-    if (!name)
-        return std::nullopt;
-    Chord chord{key.modifiers.ctrl || key.modifiers.command, key.modifiers.alt, key.modifiers.shift, *name};
-    if (const auto* spec = command_for_chord(session, chord))
-        return KeyCommand{std::string(spec->id), false};
-    if (chord.shift) {
-        chord.shift = false;
-        const auto* spec = command_for_chord(session, chord);
-        if (spec && spec->id.starts_with("caret."))
-            return KeyCommand{std::string(spec->id), true};
-        // Shift+Backspace deletes backwards as Backspace does.
-        if (spec && spec->id == "text.backspace")
-            return KeyCommand{std::string(spec->id), false};
-    }
-    return std::nullopt;
+    CanvasState& canvas = state.canvas;
+    const std::vector<Rect>& rects = canvas.placement.rects;
+    if (rects.size() < 2)
+        return false;
+    // Read Mode shows one row of pages; a turn scrolls by the stride from one page to the next.
+    const float stride = std::abs(rects[1].min.x - rects[0].min.x);
+    if (!std::isnormal(stride))
+        return false;
+    // Several turns in one frame add up.
+    const auto current = static_cast<std::int64_t>(
+        canvas.read_target_page ? *canvas.read_target_page
+                                : static_cast<std::uint64_t>(std::max(std::round(canvas.scroll_offset.x / stride), 0.0f)));
+    const auto last = static_cast<std::int64_t>(std::min<std::uint64_t>(canvas.page_columns, rects.size()) - 1);
+    const std::int64_t target = std::clamp<std::int64_t>(current + direction, 0, last);
+    canvas.read_target_page = static_cast<std::uint64_t>(target);
+    canvas.scroll_request = Point2{static_cast<float>(target) * stride, canvas.scroll_offset.y};
+    return true;
 }
 
 float wheel_line_step(float scale)
@@ -673,6 +419,7 @@ bool canvas_update(AppState& state, const Rect& area, std::span<const InputEvent
     }
     canvas.scroll_offset.x = std::clamp(std::isfinite(target.x) ? target.x : 0.0f, 0.0f, canvas.max_scroll.x);
     canvas.scroll_offset.y = std::clamp(std::isfinite(target.y) ? target.y : 0.0f, 0.0f, canvas.max_scroll.y);
+    canvas.read_target_page.reset();
 
     state.page_screen_rects.clear();
     state.page_screen_rects.reserve(placed.size());
@@ -687,6 +434,11 @@ bool canvas_update(AppState& state, const Rect& area, std::span<const InputEvent
     canvas.caret = caret_on_screen(state, state.page_screen_rects);
     if (canvas.caret)
         canvas.current_page = canvas.caret->page;
+    if (std::exchange(canvas.context_menu_request, false)) {
+        canvas.context_menu_anchor.reset();
+        if (canvas.caret)
+            canvas.context_menu_anchor = Point2{canvas.caret->top.x, canvas.caret->top.y + canvas.caret->length};
+    }
     canvas.selection.clear();
     const engine::Selection& selection = state.session.selection;
     if (!selection.collapsed() && canvas.layout) {
@@ -701,6 +453,9 @@ bool canvas_update(AppState& state, const Rect& area, std::span<const InputEvent
                                             {page.min.x + (r.x + r.width) * s, page.min.y + (r.y + r.height) * s}});
         }
     }
+    (void)refresh_access_tree(canvas.access, canvas.accessibility_active, state.session.document, canvas.layout,
+                              kCanvasAccessId, state.page_screen_rects, viewport, selection.anchor, selection.focus);
+    canvas.cursor = canvas_cursor(state, area);
     canvas.mini_toolbar_anchor.reset();
     for (const Rect& r : canvas.selection) {
         const bool visible = r.max.y >= viewport.min.y && r.min.y <= viewport.max.y && r.max.x >= viewport.min.x &&

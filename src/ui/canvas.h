@@ -7,8 +7,10 @@
 // through the executor.
 
 #include "layout/doc_layout.h"
+#include "ui/access_tree.h"
 #include "ui/canvas_placement.h"
 #include "ui/input.h"
+#include "ui/keyboard_map.h"
 
 #include <memory>
 #include <optional>
@@ -25,6 +27,8 @@ namespace calvera::ui {
 
 struct AppState;
 
+// The canvas's own accessibility id, the root of the document's nodes.
+inline constexpr std::uint64_t kCanvasAccessId = 0x63616e766173;  // "canvas"
 // Room kept at the right of the canvas for the vertical scroll bar.
 inline constexpr float kScrollBarAllowance = 14;
 // One wheel line at 100 %, in screen points; it grows and shrinks with the square root of the zoom,
@@ -51,6 +55,9 @@ inline constexpr float kWheelZoomStep = 1.1f;
 // The caret blinks hard: this long on, this long off.
 inline constexpr double kCaretBlinkMs = 530;
 
+// The pointer's shapes the canvas asks for.
+enum class PointerShape : std::uint8_t { Arrow, Text, Crosshair, Grab };
+
 struct CanvasCaret {
     std::size_t page = 0;
     Point2 top;          // screen points
@@ -70,20 +77,6 @@ struct PressRecord {
     std::uint8_t count = 1;  // 1 to 3
 };
 
-// Keys that are wired in rather than looked up, across frames: Ctrl with one Shift key alone
-// switches the paragraph's direction by the side of that Shift key, and digits typed with Alt held
-// make a character code.
-struct KeyboardState {
-    enum class Side : std::uint8_t { None, Left, Right };
-    bool ctrl_down = false;
-    bool cancelled = false;
-    Side shift_side = Side::None;
-    std::string alt_code_digits;  // at most kMaxAltCodeDigits
-    bool suppress_next_text = false;
-    std::optional<std::string> typed_code_text;  // what the last character code typed
-};
-inline constexpr std::size_t kMaxAltCodeDigits = 8;
-
 struct CanvasState {
     float scale = kPointsPerPagePoint;  // screen points per page point
     Point2 scroll_offset;
@@ -99,9 +92,18 @@ struct CanvasState {
     std::optional<Point2> scroll_request;  // the offset for the next frame, taken there
     std::optional<Point2> pointer;         // where the pointer was last seen
     std::optional<PressRecord> last_press;
-    bool rtl_start_done = false;  // an Arabic interface starts wide content at its right end once
+    bool rtl_start_done = false;
+    std::optional<std::uint64_t> read_target_page;  // the Read Mode page this frame turns to  // an Arabic interface starts wide content at its right end once
     double last_frame_ms = 0;
     KeyboardState keyboard;
+    std::optional<TypingCaret> typing_caret;
+    ClipboardHooks clipboard = system_clipboard_hooks();
+    // Shift+F10 asks for the context menu at the caret; the frame turns the request into the
+    // point where the menu opens, just below the caret (none when the caret is off screen).
+    bool context_menu_request = false;
+    std::optional<Point2> context_menu_anchor;
+    // The pointer's shape over the canvas, as this frame leaves it.
+    PointerShape cursor = PointerShape::Arrow;
     bool dragging = false;
     double caret_epoch_ms = 0;  // the blink restarts here after every change
     std::vector<PageBox> pages;
@@ -114,19 +116,19 @@ struct CanvasState {
     std::optional<Rect> mini_toolbar_anchor;
     // A header, footer or note is being edited: the body is drawn dimmed.
     bool editing_part = false;
+    // An assistive technology listens, as the platform's accessibility bridge reports; only then
+    // is the document described, in `access`.
+    bool accessibility_active = false;
+    AccessTreeCache access;
 };
-
-// The command a key chord runs, from the shortcuts of the session's command table: the chord
-// exactly, or for a navigation key with Shift the same chord without it, extending the selection.
-struct KeyCommand {
-    std::string id;
-    bool extend = false;
-};
-[[nodiscard]] std::optional<KeyCommand> key_command(const engine::Session& session, const KeyEvent& key);
 
 // One frame of the canvas over `area` (screen points): input first, then placement and geometry.
 // Returns whether anything changed that asks for another frame soon.
 bool canvas_update(AppState& state, const Rect& area, std::span<const InputEvent> events, double now_ms);
+
+// Turns Read Mode one page back (direction < 0) or forward, within the first and the last page;
+// true when it asked to scroll.
+bool read_mode_step(AppState& state, int direction);
 
 // The wheel's line step at `scale` screen points per page point.
 [[nodiscard]] float wheel_line_step(float scale);

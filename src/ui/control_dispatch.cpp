@@ -115,8 +115,10 @@ void queue_click(AppState& state, Point2 pos, PointerButton button, std::uint64_
     state.control_input_queue.push_back(PointerMoved{pos});
     const std::uint64_t n = std::clamp<std::uint64_t>(count, 1, 3);
     for (std::uint64_t i = 0; i < n; ++i) {
-        state.control_input_queue.push_back(PointerButtonEvent{pos, button, true, mods});
-        state.control_input_queue.push_back(PointerButtonEvent{pos, button, false, mods});
+        const PointerButtonEvent press{pos, button, true, mods};
+        const PointerButtonEvent release{pos, button, false, mods};
+        state.control_input_queue.emplace_back(press);
+        state.control_input_queue.emplace_back(release);
     }
 }
 

@@ -2,6 +2,7 @@
 
 #include "base/env.h"
 #include "base/log.h"
+#include "doc/text/char_class.h"
 #include "engine/cmd/export.h"
 #include "fonts/builtin_faces.h"
 #include "layout/paint/display_list.h"
@@ -74,7 +75,8 @@ constexpr KeyName kKeyNames[] = {
     {"Backtick", SDL_SCANCODE_GRAVE},   {"Minus", SDL_SCANCODE_MINUS},        {"Period", SDL_SCANCODE_PERIOD},
     {"Equals", SDL_SCANCODE_EQUALS},    {"Semicolon", SDL_SCANCODE_SEMICOLON}, {"AltLeft", SDL_SCANCODE_LALT},
     {"AltRight", SDL_SCANCODE_RALT},    {"ControlLeft", SDL_SCANCODE_LCTRL},  {"ControlRight", SDL_SCANCODE_RCTRL},
-    {"ShiftLeft", SDL_SCANCODE_LSHIFT}, {"ShiftRight", SDL_SCANCODE_RSHIFT},
+    {"ShiftLeft", SDL_SCANCODE_LSHIFT}, {"ShiftRight", SDL_SCANCODE_RSHIFT}, {"Copy", SDL_SCANCODE_COPY},
+    {"Cut", SDL_SCANCODE_CUT},          {"Paste", SDL_SCANCODE_PASTE},
 };
 
 std::optional<SDL_Scancode> scancode_of(const Key& key)
@@ -108,8 +110,11 @@ std::optional<Key> key_of(SDL_Scancode scancode)
         return Key{std::string("Key") + static_cast<char>('A' + (scancode - SDL_SCANCODE_A))};
     if (scancode >= SDL_SCANCODE_1 && scancode <= SDL_SCANCODE_9)
         return Key{std::string("Digit") + static_cast<char>('1' + (scancode - SDL_SCANCODE_1))};
-    if (scancode == SDL_SCANCODE_0)
+    if (scancode == SDL_SCANCODE_0 || scancode == SDL_SCANCODE_KP_0)
         return Key{"Digit0"};
+    // The keypad's digits are digits too: character codes are typed on them with Alt held.
+    if (scancode >= SDL_SCANCODE_KP_1 && scancode <= SDL_SCANCODE_KP_9)
+        return Key{std::string("Digit") + static_cast<char>('1' + (scancode - SDL_SCANCODE_KP_1))};
     if (scancode >= SDL_SCANCODE_F1 && scancode <= SDL_SCANCODE_F12)
         return Key{"F" + std::to_string(1 + (scancode - SDL_SCANCODE_F1))};
     return std::nullopt;
@@ -146,6 +151,62 @@ ImU32 imgui_colour(Rgba c)
         return static_cast<int>(std::min(255u, (static_cast<unsigned>(v) * 255u + c.a / 2u) / c.a));
     };
     return IM_COL32(straight(c.r), straight(c.g), straight(c.b), c.a);
+}
+
+// A key press that stands for a copy, cut or paste becomes that request; a paste takes the
+// clipboard's text along, as the clipboard holds it at the press.
+InputEvent with_clipboard(InputEvent event)
+{
+    const auto* key = std::get_if<KeyEvent>(&event);
+    const auto action = key ? clipboard_action(*key) : std::nullopt;
+    if (!action)
+        return event;
+    ClipboardEvent clip{*action, {}, *key};
+    if (*action == ClipboardAction::Paste) {
+        // Line ends of other systems come as CR LF; the document's paragraphs break at LF.
+        const std::string text = clipboard_text().value_or("");
+        clip.text.reserve(text.size());
+        for (std::size_t i = 0; i < text.size(); ++i) {
+            if (!(text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n'))
+                clip.text += text[i];
+        }
+    }
+    return clip;
+}
+
+SDL_SystemCursor system_cursor(PointerShape shape)
+{
+    switch (shape) {
+    case PointerShape::Text:
+        return SDL_SYSTEM_CURSOR_IBEAM;
+    case PointerShape::Crosshair:
+        return SDL_SYSTEM_CURSOR_CROSSHAIR;
+    case PointerShape::Grab:
+        return SDL_SYSTEM_CURSOR_HAND;
+    case PointerShape::Arrow:
+        break;
+    }
+    return SDL_SYSTEM_CURSOR_ARROW;
+}
+
+SDL_SystemCursor system_cursor(ImGuiMouseCursor cursor)
+{
+    switch (cursor) {
+    case ImGuiMouseCursor_TextInput:
+        return SDL_SYSTEM_CURSOR_IBEAM;
+    case ImGuiMouseCursor_Hand:
+        return SDL_SYSTEM_CURSOR_HAND;
+    case ImGuiMouseCursor_ResizeEW:
+        return SDL_SYSTEM_CURSOR_SIZEWE;
+    case ImGuiMouseCursor_ResizeNS:
+        return SDL_SYSTEM_CURSOR_SIZENS;
+    case ImGuiMouseCursor_ResizeAll:
+        return SDL_SYSTEM_CURSOR_SIZEALL;
+    case ImGuiMouseCursor_NotAllowed:
+        return SDL_SYSTEM_CURSOR_NO;
+    default:
+        return SDL_SYSTEM_CURSOR_ARROW;
+    }
 }
 
 double wall_ms()
@@ -280,6 +341,10 @@ struct ContrastCache {
     ImU32 colour = 0;
 };
 
+// The composition is drawn at the caret's size, within these sizes (points).
+constexpr float kCompositionMinSize = 10;
+constexpr float kCompositionMaxSize = 48;
+
 // Tiles last shown, most recently used first, within a byte budget; tiles of the frame being
 // drawn are never given up.
 constexpr std::size_t kPageTextureBudget = 256u * 1024 * 1024;
@@ -314,10 +379,18 @@ struct FrameHost::Impl {
     Clock::time_point last_frame = Clock::now();
     std::optional<bool> dark_applied;
     std::string clipboard_buffer;  // what the toolkit last read, alive until its next read
+    bool composing = false;        // the input method has a composition showing
+    std::array<SDL_Cursor*, SDL_NUM_SYSTEM_CURSORS> cursors{};  // each made when first shown
+    SDL_Cursor* cursor_shown = nullptr;
+    std::optional<Rect> text_input_rect;  // where the input method was last told the caret is
 
     ~Impl()
     {
         wake->alive = false;
+        for (SDL_Cursor* cursor : cursors) {
+            if (cursor)
+                SDL_FreeCursor(cursor);
+        }
         if (picture_texture)
             glDeleteTextures(1, &picture_texture);
         for (const PageTile& t : page_tiles)
@@ -386,6 +459,8 @@ struct FrameHost::Impl {
         case SDL_WINDOWEVENT:
             if (e.window.event == SDL_WINDOWEVENT_CLOSE)
                 close_requested = true;
+            else if (e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED || e.window.event == SDL_WINDOWEVENT_FOCUS_LOST)
+                pending.push_back(WindowFocusEvent{e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED});
             break;
         case SDL_MOUSEMOTION:
             pending.push_back(PointerMoved{{static_cast<float>(e.motion.x), static_cast<float>(e.motion.y)}});
@@ -406,8 +481,17 @@ struct FrameHost::Impl {
             if (auto key = key_of(e.key.keysym.scancode))
                 pending.push_back(KeyEvent{*key, e.type == SDL_KEYDOWN, e.key.repeat != 0, modifiers_of(e.key.keysym.mod)});
             break;
+        case SDL_TEXTEDITING:
+            // The input method shows what is being composed; an empty text ends the composition.
+            composing = e.edit.text[0] != '\0';
+            pending.push_back(CompositionEvent{CompositionPhase::Update, e.edit.text});
+            break;
         case SDL_TEXTINPUT:
-            pending.push_back(TextEvent{e.text.text});
+            // Text that ends a composition is the input method's commit.
+            if (std::exchange(composing, false))
+                pending.push_back(CompositionEvent{CompositionPhase::Commit, e.text.text});
+            else
+                pending.push_back(TextEvent{e.text.text});
             break;
         default:
             break;
@@ -464,7 +548,10 @@ struct FrameHost::Impl {
                 button_changed[index] = true;
                 io.MousePos = ImVec2(button->pos.x, button->pos.y);
                 io.MouseDown[index] = button->pressed;
-            } else if (const auto* key = std::get_if<KeyEvent>(&event)) {
+            } else if (std::holds_alternative<KeyEvent>(event) || std::holds_alternative<ClipboardEvent>(event)) {
+                // The toolkit's own text fields copy and paste on the key itself.
+                const auto* clip = std::get_if<ClipboardEvent>(&event);
+                const KeyEvent* key = clip ? &clip->key : &std::get<KeyEvent>(event);
                 const auto code = scancode_of(key->key);
                 if (!code)
                     continue;
@@ -478,6 +565,11 @@ struct FrameHost::Impl {
                 key_pressed = key_pressed || key->pressed;
             } else if (const auto* text = std::get_if<TextEvent>(&event)) {
                 io.AddInputCharactersUTF8(text->text.c_str());
+            } else if (const auto* composition = std::get_if<CompositionEvent>(&event)) {
+                if (composition->phase == CompositionPhase::Commit)
+                    io.AddInputCharactersUTF8(composition->text.c_str());
+            } else if (const auto* focus = std::get_if<WindowFocusEvent>(&event)) {
+                io.AddFocusEvent(focus->focused);
             } else if (const auto* wheel = std::get_if<WheelEvent>(&event)) {
                 io.MouseWheelH += wheel->delta.x;
                 io.MouseWheel += wheel->delta.y;
@@ -515,6 +607,8 @@ struct FrameHost::Impl {
         pending.clear();
         for (InputEvent& e : take_input_batch(app.state.control_input_queue))
             events.push_back(std::move(e));
+        for (InputEvent& e : events)
+            e = with_clipboard(std::move(e));
         bool key_pressed = false;
         std::vector<InputEvent> fed;
         const bool more_input = feed_input(std::move(events), key_pressed, fed);
@@ -552,7 +646,8 @@ struct FrameHost::Impl {
         std::vector<InputEvent>& backlog = app.state.canvas_backlog;
         if (!app.splash.finished) {
             for (InputEvent& e : fed) {
-                if (std::holds_alternative<KeyEvent>(e) || std::holds_alternative<TextEvent>(e))
+                if (!std::holds_alternative<PointerMoved>(e) && !std::holds_alternative<PointerButtonEvent>(e) &&
+                    !std::holds_alternative<WheelEvent>(e))
                     backlog.push_back(std::move(e));
             }
             fed.clear();
@@ -569,6 +664,8 @@ struct FrameHost::Impl {
             if (canvas_update(app.state, area, fed, input.now_ms))
                 result.requests.repaint_after = Clock::duration::zero();
             paint_canvas(app.state, ppp, input.now_ms);
+            paint_composition(app.state);
+            follow_caret_for_input_method(app.state);
             if (app.splash.finished)
                 draw_close_dialogs(app.state, input.now_ms);
             if (app.state.canvas.has_focus) {
@@ -605,6 +702,7 @@ struct FrameHost::Impl {
                 }
             }
         }
+        show_cursor(app.state);
         ImGui::Render();
         text_in_use.reset();
         text->upload();
@@ -824,6 +922,64 @@ struct FrameHost::Impl {
         state.render_ms = std::chrono::duration<double, std::milli>(Clock::now() - started).count();
     }
 
+    // Over the toolkit's own windows the toolkit names the shape; over the pages the canvas does.
+    void show_cursor(const AppState& state)
+    {
+        const SDL_SystemCursor id = ImGui::GetIO().WantCaptureMouse ? system_cursor(ImGui::GetMouseCursor())
+                                                                    : system_cursor(state.canvas.cursor);
+        SDL_Cursor*& cursor = cursors[static_cast<std::size_t>(id)];
+        if (!cursor)
+            cursor = SDL_CreateSystemCursor(id);
+        if (cursor && cursor != cursor_shown) {
+            SDL_SetCursor(cursor);
+            cursor_shown = cursor;
+        }
+    }
+
+    // The input method places its candidate list beside the caret.
+    void follow_caret_for_input_method(const AppState& state)
+    {
+        const CanvasState& canvas = state.canvas;
+        if (!canvas.caret || !canvas.has_focus)
+            return;
+        const Rect caret{canvas.caret->top, Point2{canvas.caret->top.x + 1, canvas.caret->top.y + canvas.caret->length}};
+        if (text_input_rect == caret)
+            return;
+        text_input_rect = caret;
+        SDL_Rect rect{static_cast<int>(std::lround(caret.min.x)), static_cast<int>(std::lround(caret.min.y)), 1,
+                      std::max(1, static_cast<int>(std::lround(caret.height())))};
+        SDL_SetTextInputRect(&rect);
+    }
+
+    // The input method's composition is shown at the caret, underlined, until it commits.
+    void paint_composition(const AppState& state)
+    {
+        const CanvasState& canvas = state.canvas;
+        const std::string& text = canvas.keyboard.composition_text;
+        TextLayer* layer = current_text_layer();
+        if (text.empty() || !canvas.caret || !canvas.has_focus || !layer)
+            return;
+        const float size = std::clamp(canvas.caret->length * 0.8f, kCompositionMinSize, kCompositionMaxSize);
+        const bool rtl = doc::first_strong_char_class(text);
+        const ShapedLine line = layer->shape(text, size, rtl);
+        const float width = static_cast<float>(line.width), height = static_cast<float>(line.height);
+        const Point2 at{rtl ? canvas.caret->top.x - width : canvas.caret->top.x,
+                        canvas.caret->top.y + (canvas.caret->length - height) / 2};
+        ImGui::SetNextWindowPos(ImVec2(at.x, at.y));
+        ImGui::SetNextWindowSize(ImVec2(width + 2, height + 3));
+        StyleVarGuard padding(ImGuiStyleVar_WindowPadding, ImVec2(0, 0));
+        WindowGuard window("canvas_composition", ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoInputs |
+                                                     ImGuiWindowFlags_NoSavedSettings | ImGuiWindowFlags_NoFocusOnAppearing |
+                                                     ImGuiWindowFlags_NoNav | ImGuiWindowFlags_NoBackground);
+        if (!window.open())
+            return;
+        ImDrawList* list = ImGui::GetWindowDrawList();
+        list->AddRectFilled(ImVec2(at.x, at.y), ImVec2(at.x + width + 2, at.y + height + 3), IM_COL32(255, 255, 255, 235));
+        layer->draw(Point2{at.x + 1, at.y}, line, size, IM_COL32(0, 0, 0, 255));
+        list->AddLine(ImVec2(at.x + 1, at.y + height + 1), ImVec2(at.x + width + 1, at.y + height + 1),
+                      IM_COL32(0, 0, 0, 255), 1);
+    }
+
     CapturedFrame read_back(int width, int height) const
     {
         CapturedFrame frame;
@@ -929,6 +1085,8 @@ tl::expected<std::unique_ptr<FrameHost>, std::string> FrameHost::create(const st
     io.IniFilename = nullptr;
     io.LogFilename = nullptr;
     io.BackendPlatformName = "calvera_sdl";
+    // The frame host shows the shapes the toolkit asks for (resizing, text fields).
+    io.BackendFlags |= ImGuiBackendFlags_HasMouseCursors;
     const std::pair<ImGuiKey, SDL_Scancode> keymap[] = {
         {ImGuiKey_Tab, SDL_SCANCODE_TAB},        {ImGuiKey_LeftArrow, SDL_SCANCODE_LEFT},
         {ImGuiKey_RightArrow, SDL_SCANCODE_RIGHT}, {ImGuiKey_UpArrow, SDL_SCANCODE_UP},

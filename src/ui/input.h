@@ -62,7 +62,35 @@ struct WheelEvent {
     friend bool operator==(const WheelEvent&, const WheelEvent&) = default;
 };
 
-using InputEvent = std::variant<PointerMoved, PointerButtonEvent, KeyEvent, TextEvent, WheelEvent>;
+// A copy, cut or paste that a key chord of the window system asks for (Ctrl+C, Shift+Insert, the
+// Paste key …). It stands in for the key press it came from, which it keeps for the toolkit's own
+// text fields. A paste carries the clipboard's text, empty when the clipboard holds none (only a
+// picture, say).
+enum class ClipboardAction : std::uint8_t { Copy, Cut, Paste };
+struct ClipboardEvent {
+    ClipboardAction action = ClipboardAction::Paste;
+    std::string text;
+    KeyEvent key;
+    friend bool operator==(const ClipboardEvent&, const ClipboardEvent&) = default;
+};
+
+// The input method's composition: the text being composed (empty when the composition ended
+// without a result), or the text it commits.
+enum class CompositionPhase : std::uint8_t { Update, Commit };
+struct CompositionEvent {
+    CompositionPhase phase = CompositionPhase::Update;
+    std::string text;
+    friend bool operator==(const CompositionEvent&, const CompositionEvent&) = default;
+};
+
+// The window gained or lost the keyboard focus of the desktop.
+struct WindowFocusEvent {
+    bool focused = false;
+    friend bool operator==(const WindowFocusEvent&, const WindowFocusEvent&) = default;
+};
+
+using InputEvent = std::variant<PointerMoved, PointerButtonEvent, KeyEvent, TextEvent, WheelEvent, ClipboardEvent,
+                                CompositionEvent, WindowFocusEvent>;
 
 // The key vocabulary's own names, exactly as written (case matters).
 [[nodiscard]] std::optional<Key> key_from_name(std::string_view name);

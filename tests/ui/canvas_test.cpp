@@ -165,7 +165,8 @@ TEST(CanvasKeys, ChordsRunTheirCommands)
     const engine::Session session = engine::session_new(doc::new_document());
     auto key = [](std::string name, bool ctrl = false, bool shift = false, bool alt = false) {
         KeyEvent event{Key{std::move(name)}, true, false, {}};
-        event.modifiers.ctrl = ctrl;
+        // Ctrl is the command key here, as the window system reports it.
+        event.modifiers.ctrl = event.modifiers.command = ctrl;
         event.modifiers.shift = shift;
         event.modifiers.alt = alt;
         return event;
@@ -196,7 +197,7 @@ TEST(CanvasKeys, ChordsRunTheirCommands)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.event.key.name);
-        const auto got = key_command(session, c.event);
+        const auto got = key_command(Keymap{}, session, c.event);
         ASSERT_EQ(got.has_value(), c.command.has_value());
         if (got) {
             EXPECT_EQ(got->id, c.command->id);
@@ -395,6 +396,39 @@ TEST(CanvasSelection, MiniToolbarAnchorIsTheTopmostVisibleRectangle)
     for (const Rect& r : state.canvas.selection)
         EXPECT_LE(state.canvas.mini_toolbar_anchor->min.y, r.min.y);
     EXPECT_FALSE(state.canvas.editing_part);
+}
+
+TEST(CanvasAccessibility, TheDocumentIsDescribedOnlyForAListenerAndOnlyAfterAChange)
+{
+    AppState state = state_with_paragraphs(30);
+    canvas_update(state, kArea, {}, 0);
+    EXPECT_FALSE(state.canvas.access.tree) << "nobody listens";
+    state.canvas.accessibility_active = true;
+    canvas_update(state, kArea, {}, 16);
+    ASSERT_TRUE(state.canvas.access.tree);
+    EXPECT_EQ(state.canvas.access.builds, 1u);
+    EXPECT_EQ(state.canvas.access.first_page, 0u);
+    EXPECT_EQ(state.canvas.access.end_page, std::min<std::size_t>(state.page_screen_rects.size(), 2));
+    canvas_update(state, kArea, {}, 32);
+    EXPECT_EQ(state.canvas.access.builds, 1u) << "nothing changed";
+    const std::uint64_t first_paragraph = state.canvas.access.tree->top_level.at(0);
+
+    // A scroll of one point moves every rectangle; the nodes keep their ids.
+    state.canvas.scroll_request = Point2{0, 1};
+    canvas_update(state, kArea, {}, 48);
+    EXPECT_EQ(state.canvas.access.builds, 2u);
+    EXPECT_EQ(state.canvas.access.tree->top_level.at(0), first_paragraph);
+    // So does a caret move, which the text selection follows.
+    const auto caret = state.canvas.access.tree->selection;
+    ASSERT_TRUE(engine::execute(state.session, "caret.right", json::Value::object()));
+    canvas_update(state, kArea, {}, 64);
+    EXPECT_EQ(state.canvas.access.builds, 3u);
+    ASSERT_TRUE(caret && state.canvas.access.tree->selection);
+    EXPECT_EQ(state.canvas.access.tree->selection->focus.character, caret->focus.character + 1);
+
+    state.canvas.accessibility_active = false;
+    canvas_update(state, kArea, {}, 80);
+    EXPECT_FALSE(state.canvas.access.tree) << "the listener went away";
 }
 
 KeyEvent key_event(std::string name, bool pressed, bool ctrl = false, bool shift = false, bool alt = false)
