@@ -15,6 +15,7 @@
 #include "ui/control_dispatch.h"
 #include "ui/document_tabs.h"
 #include "ui/i18n.h"
+#include "ui/keymap.h"
 #include "base/settings_paths.h"
 #include "base/env.h"
 
@@ -83,6 +84,8 @@ std::unique_ptr<DesktopApp> create_app(LaunchOptions options, const AppContext& 
         if (auto saved = read_ui_state_file(*context.settings_folder))
             app->state.ui = std::move(*saved);
     }
+    if (const json::Value* keyboard = app->state.ui.kept.get("keyboard"))
+        app->state.keymap = read_keymap(*keyboard);
 
     app->progress = std::make_shared<StartupProgress>(language_or_default(app->state.interface_language));
     app->progress->set_right_to_left(app->state.interface_language == "ar");
