@@ -900,7 +900,6 @@ public:
         , m_builder(tables, report)
         , m_max_elements(max_elements)
     {
-        m_levels.reserve(kMaxXmlNesting + 1);
     }
 
     // The root element, or the first fault. A fault of the markup leaves the report as it was, as
@@ -1278,7 +1277,8 @@ private:
             } else if (m_open.size() > kMaxXmlNesting) {
                 hold_fault(Error::limit("XML nesting too deep"));
             } else {
-                node = m_levels[m_open.size() - 1].emplace_back(XmlNode{}).element();
+                // Made in its place: a node moved in from outside costs as much as filling it.
+                node = &m_open.back().node->children.emplace_back(std::string()).value.emplace<XmlNode>();
             }
             if (node) {
                 mark = m_builder.scope_mark();
@@ -1289,33 +1289,24 @@ private:
         }
         if (empty)
             return;
-        if (node && m_levels.size() <= m_open.size())
-            m_levels.emplace_back();
         m_open.push_back({name, node, mark});
     }
 
-    // Each open element's children gather in the list of its level, reused from element to
-    // element, and move into a list of their final size when it closes.
+    // A list of children grows only while its element is the innermost one open, so the nodes of
+    // open elements, which the stack points to, never move.
     void close_element()
     {
         const Open top = m_open.back();
         m_open.pop_back();
-        if (!top.node)
-            return;
-        std::vector<XmlChild>& level = m_levels[m_open.size()];
-        if (!level.empty()) {
-            top.node->children.reserve(level.size());
-            std::move(level.begin(), level.end(), std::back_inserter(top.node->children));
-            level.clear();
-        }
-        m_builder.close_scope(top.scope_mark);
+        if (top.node)
+            m_builder.close_scope(top.scope_mark);
     }
 
     std::vector<XmlChild>* text_level()
     {
         if (m_open.empty() || !m_open.back().node || m_tree_fault)
             return nullptr;
-        return &m_levels[m_open.size() - 1];
+        return &m_open.back().node->children;
     }
 
     void on_text(std::string_view raw)
@@ -1341,7 +1332,6 @@ private:
     std::size_t m_max_elements;
     std::vector<AttrView> m_attrs;
     std::vector<Open> m_open;
-    std::vector<std::vector<XmlChild>> m_levels;
     XmlNode m_root;
     bool m_have_root = false;
     std::size_t m_elements = 0;
