@@ -651,6 +651,10 @@ struct Repair {
 struct Markup {
     std::size_t length = 0;        // up to the end of the root element, or the whole input
     std::vector<Repair> repairs;   // in input order, never overlapping
+    // For each element in document order, how many children it holds as far as the scan can tell:
+    // its elements, and each stretch of text or CDATA between two tags. Two stretches the tree
+    // joins count twice, so this is room enough for the tree's list, allocated once.
+    std::vector<std::uint32_t> child_counts;
 };
 
 constexpr std::size_t kUnclosed = std::string_view::npos;
@@ -760,6 +764,12 @@ std::size_t scan_attributes(std::string_view s, std::size_t from, std::vector<Re
     std::size_t i = 0;
     std::size_t elements = 0;
     std::vector<std::string_view> open;
+    std::vector<std::size_t> open_ordinals;
+    std::size_t construct_end = 0;
+    const auto count_child = [&] {
+        if (!open_ordinals.empty())
+            ++markup.child_counts[open_ordinals.back()];
+    };
     auto skip_past = [&](std::string_view terminator, std::size_t from) {
         auto at = s.find(terminator, from);
         return at == std::string_view::npos ? at : at + terminator.size();
@@ -768,6 +778,8 @@ std::size_t scan_attributes(std::string_view s, std::size_t from, std::vector<Re
         i = s.find('<', i);
         if (i == std::string_view::npos)
             return markup;
+        if (i > construct_end)
+            count_child();
         char kind = i + 1 < s.size() ? s[i + 1] : '\0';
         std::size_t next;
         if (kind == '!') {
@@ -776,6 +788,7 @@ std::size_t scan_attributes(std::string_view s, std::size_t from, std::vector<Re
                 next = skip_past("-->", i + 4);
             } else if (rest.starts_with("<![CDATA[")) {
                 next = skip_past("]]>", i + 9);
+                count_child();
             } else {
                 next = doctype_end(s, i + 2);
                 if (next != std::string_view::npos)
@@ -797,6 +810,7 @@ std::size_t scan_attributes(std::string_view s, std::size_t from, std::vector<Re
                 if (s.substr(i + 2, name_end - (i + 2)) != open.back())
                     markup.repairs.push_back({i + 2, close, open.back()});
                 open.pop_back();
+                open_ordinals.pop_back();
                 if (open.empty()) {
                     markup.length = next;
                     return markup;
@@ -805,6 +819,8 @@ std::size_t scan_attributes(std::string_view s, std::size_t from, std::vector<Re
         } else {
             if (++elements > max_elements)
                 return tl::make_unexpected(Error::limit("too many XML elements"));
+            count_child();
+            markup.child_counts.push_back(0);
             std::size_t name_end = i + 1;
             while (name_end < s.size() && !has_class(s[name_end], kTagStop))
                 ++name_end;
@@ -823,6 +839,7 @@ std::size_t scan_attributes(std::string_view s, std::size_t from, std::vector<Re
                 if (open.size() >= kMaxXmlNesting)
                     return tl::make_unexpected(Error::limit("XML nesting too deep"));
                 open.push_back(s.substr(i + 1, name_end - (i + 1)));
+                open_ordinals.push_back(markup.child_counts.size() - 1);
             }
             next = close + 1;
         }
@@ -831,6 +848,7 @@ std::size_t scan_attributes(std::string_view s, std::size_t from, std::vector<Re
             return markup;
         }
         i = next;
+        construct_end = next;
     }
 }
 
@@ -891,7 +909,8 @@ std::string utf16_to_utf8(std::span<const std::uint8_t> bytes, bool little_endia
 // the one reported.
 class TreeParser {
 public:
-    TreeParser(std::string_view text, const NamespaceTables& tables, ParseReport& report, std::size_t max_elements)
+    TreeParser(std::string_view text, std::span<const std::uint32_t> child_counts, const NamespaceTables& tables,
+               ParseReport& report, std::size_t max_elements)
         : m_s(text.data())
         , m_n(text.size())
         , m_report(report)
@@ -899,6 +918,7 @@ public:
         , m_first_repeated_before(report.first_repeated)
         , m_builder(tables, report)
         , m_max_elements(max_elements)
+        , m_child_counts(child_counts)
     {
     }
 
@@ -1289,6 +1309,10 @@ private:
         }
         if (empty)
             return;
+        // The scan and this parser meet the same elements in the same order but on malformed
+        // input, where a wrong count costs only a reallocation.
+        if (node && m_elements - 1 < m_child_counts.size())
+            node->children.reserve(m_child_counts[m_elements - 1]);
         m_open.push_back({name, node, mark});
     }
 
@@ -1330,6 +1354,7 @@ private:
     std::string m_first_repeated_before;
     Builder m_builder;
     std::size_t m_max_elements;
+    std::span<const std::uint32_t> m_child_counts;  // the scan's, by element in document order
     std::vector<AttrView> m_attrs;
     std::vector<Open> m_open;
     XmlNode m_root;
@@ -1390,7 +1415,7 @@ namespace {
         text = text.substr(0, markup.length);
     }
 
-    return TreeParser(text, tables, report, max_elements).parse();
+    return TreeParser(text, markup.child_counts, tables, report, max_elements).parse();
 }
 
 }
