@@ -83,7 +83,7 @@ struct RelatedPart {
 }
 
 // `owned`, when given, is the package itself, handed over: the main part leaves it to be parsed,
-// so that its bytes are freed once the parser has its working copy.
+// so that its bytes are freed as soon as its tree is read.
 [[nodiscard]] Result<doc::Document> read_parts_within_budget(const PartTable& package, PartTable* owned);
 [[nodiscard]] Result<doc::Document> read_document_parts(const PartTable& package, PartTable* owned);
 // The part's handle, out of the table when the table is `owned`; null when there is no such part.

@@ -65,8 +65,8 @@ extern const std::array<XmlNamespace, 6> kStrictNamespaces;
 // parse_xml for a part of a package: its errors and warnings name the part ("malformed XML:
 // word/numbering.xml: …"). Both count the elements against the running read's budget.
 [[nodiscard]] Result<XmlNode> parse_part_xml(std::string_view part, std::span<const std::uint8_t> bytes);
-// The same for bytes handed over: the handle is let go as soon as the parser holds its working
-// copy, so a part passed by its last holder is not kept beside the tree.
+// The same for bytes handed over: the handle is let go when the parse is done (or once a repaired
+// copy is made), so a part passed by its last holder is not kept beside the finished tree.
 [[nodiscard]] Result<XmlNode> parse_part_xml(std::string_view part, base::Bytes bytes);
 
 // The namespace declarations of every written story root: one "xmlns:" pair per entry of the main

@@ -4,8 +4,6 @@
 #include "base/try.h"
 #include "base/utf8.h"
 
-#include <pugixml.hpp>
-
 #include <algorithm>
 #include <array>
 #include <charconv>
@@ -209,6 +207,9 @@ std::string attr_value(std::string_view raw)
     return utf8::decode_lossy(raw);
 }
 
+// An attribute as its start tag writes it: name and raw value, both views into the markup.
+using AttrView = std::pair<std::string_view, std::string_view>;
+
 struct Binding {
     std::string prefix;  // as written; empty for the default namespace
     std::string uri;     // empty when the declaration undoes a binding
@@ -286,32 +287,31 @@ class Builder {
 public:
     Builder(const NamespaceTables& tables, ParseReport& report) : m_tables(tables), m_report(report) {}
 
-    [[nodiscard]] Result<void> open_element(pugi::xml_node element, XmlNode& node)
+    // Declarations in the tag come into scope before any name of the tag is resolved.
+    void open_element(std::string_view name, std::span<const AttrView> tag_attrs, XmlNode& node)
     {
         std::size_t count = 0;
-        for (auto a = element.first_attribute(); a; a = a.next_attribute()) {
-            std::string_view key = a.name();
+        for (const auto& [key, value] : tag_attrs) {
             if (key.starts_with("xmlns")) {
                 if (key.size() == 5) {
-                    declare("", a.value());
+                    declare("", value);
                     continue;
                 }
                 if (key[5] == ':') {
-                    declare(key.substr(6), a.value());
+                    declare(key.substr(6), value);
                     continue;
                 }
             }
             ++count;
         }
-        node.name = cached_name(element.name(), true);
+        node.name = cached_name(name, true);
         if (count == 0)
-            return {};
+            return;
         node.attrs.reserve(count);
-        for (auto a = element.first_attribute(); a; a = a.next_attribute()) {
-            std::string_view key = a.name();
+        for (const auto& [key, value] : tag_attrs) {
             if (key == "xmlns" || key.starts_with("xmlns:"))
                 continue;
-            node.attrs.emplace_back(cached_name(key, false), attr_value(a.value()));
+            node.attrs.emplace_back(cached_name(key, false), attr_value(value));
         }
         if (count > 1)
             drop_repeated_attributes(node);
@@ -320,7 +320,6 @@ public:
                 if (key == "Requires")
                     value = canonical_requirements(value);
         }
-        return {};
     }
 
     std::size_t scope_mark() const { return m_scope.size(); }
@@ -652,6 +651,10 @@ struct Repair {
 struct Markup {
     std::size_t length = 0;        // up to the end of the root element, or the whole input
     std::vector<Repair> repairs;   // in input order, never overlapping
+    // For each element in document order, how many children it holds as far as the scan can tell:
+    // its elements, and each stretch of text or CDATA between two tags. Two stretches the tree
+    // joins count twice, so this is room enough for the tree's list, allocated once.
+    std::vector<std::uint32_t> child_counts;
 };
 
 constexpr std::size_t kUnclosed = std::string_view::npos;
@@ -761,6 +764,12 @@ std::size_t scan_attributes(std::string_view s, std::size_t from, std::vector<Re
     std::size_t i = 0;
     std::size_t elements = 0;
     std::vector<std::string_view> open;
+    std::vector<std::size_t> open_ordinals;
+    std::size_t construct_end = 0;
+    const auto count_child = [&] {
+        if (!open_ordinals.empty())
+            ++markup.child_counts[open_ordinals.back()];
+    };
     auto skip_past = [&](std::string_view terminator, std::size_t from) {
         auto at = s.find(terminator, from);
         return at == std::string_view::npos ? at : at + terminator.size();
@@ -769,6 +778,8 @@ std::size_t scan_attributes(std::string_view s, std::size_t from, std::vector<Re
         i = s.find('<', i);
         if (i == std::string_view::npos)
             return markup;
+        if (i > construct_end)
+            count_child();
         char kind = i + 1 < s.size() ? s[i + 1] : '\0';
         std::size_t next;
         if (kind == '!') {
@@ -777,6 +788,7 @@ std::size_t scan_attributes(std::string_view s, std::size_t from, std::vector<Re
                 next = skip_past("-->", i + 4);
             } else if (rest.starts_with("<![CDATA[")) {
                 next = skip_past("]]>", i + 9);
+                count_child();
             } else {
                 next = doctype_end(s, i + 2);
                 if (next != std::string_view::npos)
@@ -798,6 +810,7 @@ std::size_t scan_attributes(std::string_view s, std::size_t from, std::vector<Re
                 if (s.substr(i + 2, name_end - (i + 2)) != open.back())
                     markup.repairs.push_back({i + 2, close, open.back()});
                 open.pop_back();
+                open_ordinals.pop_back();
                 if (open.empty()) {
                     markup.length = next;
                     return markup;
@@ -806,6 +819,8 @@ std::size_t scan_attributes(std::string_view s, std::size_t from, std::vector<Re
         } else {
             if (++elements > max_elements)
                 return tl::make_unexpected(Error::limit("too many XML elements"));
+            count_child();
+            markup.child_counts.push_back(0);
             std::size_t name_end = i + 1;
             while (name_end < s.size() && !has_class(s[name_end], kTagStop))
                 ++name_end;
@@ -824,6 +839,7 @@ std::size_t scan_attributes(std::string_view s, std::size_t from, std::vector<Re
                 if (open.size() >= kMaxXmlNesting)
                     return tl::make_unexpected(Error::limit("XML nesting too deep"));
                 open.push_back(s.substr(i + 1, name_end - (i + 1)));
+                open_ordinals.push_back(markup.child_counts.size() - 1);
             }
             next = close + 1;
         }
@@ -832,6 +848,7 @@ std::size_t scan_attributes(std::string_view s, std::size_t from, std::vector<Re
             return markup;
         }
         i = next;
+        construct_end = next;
     }
 }
 
@@ -883,6 +900,471 @@ std::string utf16_to_utf8(std::span<const std::uint8_t> bytes, bool little_endia
     return out;
 }
 
+// The tree parser. It follows the markup rules the format's files have always been read under:
+// an embedded NUL ends the input, a comment, processing instruction, CDATA section or DOCTYPE must
+// be complete, a start tag's name and attributes must be well-formed, and an end tag must name
+// the innermost open element (the markup scan has rewritten those that did not). The tree is
+// built as the markup is read. Faults of the tree itself (a text that is not UTF-8, a stray
+// ampersand, a bound crossed) are held until the end, because a fault of the markup later on is
+// the one reported.
+class TreeParser {
+public:
+    TreeParser(std::string_view text, std::span<const std::uint32_t> child_counts, const NamespaceTables& tables,
+               ParseReport& report, std::size_t max_elements)
+        : m_s(text.data())
+        , m_n(text.size())
+        , m_report(report)
+        , m_repeated_before(report.repeated_attributes)
+        , m_first_repeated_before(report.first_repeated)
+        , m_builder(tables, report)
+        , m_max_elements(max_elements)
+        , m_child_counts(child_counts)
+    {
+    }
+
+    // The root element, or the first fault. A fault of the markup leaves the report as it was, as
+    // no tree counts as read; otherwise it tells what the tree holds up to its end or first fault.
+    [[nodiscard]] Result<XmlNode> parse()
+    {
+        const bool complete = parse_markup();
+        if (!complete) {
+            // A fault at the end of the input is reported at its last byte.
+            if (m_fault_offset == m_n && m_n > 0)
+                --m_fault_offset;
+            // Elements still open at the end of the input are closed there: files cut short after
+            // the last paragraph keep what they hold.
+            const bool unclosed_at_end = m_fault == kEndMismatch && m_fault_offset + 1 >= m_n;
+            if (!unclosed_at_end) {
+                m_report.repeated_attributes = m_repeated_before;
+                m_report.first_repeated = std::move(m_first_repeated_before);
+                return tl::make_unexpected(
+                    Error::malformed(std::string(m_fault) + " at byte " + std::to_string(m_fault_offset)));
+            }
+        }
+        while (!m_open.empty())
+            close_element();
+        if (!m_have_root)
+            return tl::make_unexpected(Error::malformed("no root element"));
+        m_report.elements = m_elements;
+        if (m_tree_fault)
+            return tl::make_unexpected(std::move(*m_tree_fault));
+        return std::move(m_root);
+    }
+
+private:
+    static constexpr const char* kUnrecognizedTag = "Could not determine tag type";
+    static constexpr const char* kBadPi = "Error parsing document declaration/processing instruction";
+    static constexpr const char* kBadComment = "Error parsing comment";
+    static constexpr const char* kBadCdata = "Error parsing CDATA section";
+    static constexpr const char* kBadDoctype = "Error parsing document type declaration";
+    static constexpr const char* kBadStartElement = "Error parsing start element tag";
+    static constexpr const char* kBadAttribute = "Error parsing element attribute";
+    static constexpr const char* kBadEndElement = "Error parsing end element tag";
+    static constexpr const char* kEndMismatch = "Start-end tags mismatch";
+
+    struct Open {
+        std::string_view name;
+        XmlNode* node;  // null for an element not built: after the root, or after a fault of the tree
+        std::size_t scope_mark;
+    };
+
+    // The byte at `i`, or NUL past the end: the input ends at its first NUL either way.
+    char at(std::size_t i) const { return i < m_n ? m_s[i] : '\0'; }
+    bool symbol_at(std::size_t i) const { return i < m_n && is_name_char(m_s[i]); }
+    bool start_symbol_at(std::size_t i) const { return i < m_n && is_name_start(m_s[i]); }
+    std::size_t skip_space(std::size_t i) const
+    {
+        while (i < m_n && is_space(m_s[i]))
+            ++i;
+        return i;
+    }
+    // The first `a` `b` `c` from `i` on, or the input's end (its first NUL).
+    std::size_t find3(std::size_t i, char a, char b, char c) const
+    {
+        while (i < m_n && m_s[i] != '\0' && !(m_s[i] == a && at(i + 1) == b && at(i + 2) == c))
+            ++i;
+        return i;
+    }
+
+    bool fail(const char* what, std::size_t offset)
+    {
+        m_fault = what;
+        m_fault_offset = offset;
+        return false;
+    }
+
+    bool parse_markup()
+    {
+        std::size_t s = 0;
+        while (at(s) != '\0') {
+            if (m_s[s] == '<') {
+                ++s;
+            } else if (!m_open.empty()) {
+                const std::size_t end = text_end(s);
+                on_text(std::string_view(m_s + s, end - s));
+                if (at(end) == '\0')
+                    return finish(end);
+                s = end + 1;
+                if (at(s) == '\0')
+                    return finish(s);
+            } else {
+                // Outside the root, text is passed over.
+                const void* lt = std::memchr(m_s + s, '<', m_n - s);
+                const std::size_t end = lt ? static_cast<std::size_t>(static_cast<const char*>(lt) - m_s) : m_n;
+                const void* nul = std::memchr(m_s + s, '\0', end - s);
+                if (nul || end == m_n)
+                    return finish(nul ? static_cast<std::size_t>(static_cast<const char*>(nul) - m_s) : m_n);
+                s = end + 1;
+            }
+            if (!tag(s))
+                return false;
+        }
+        return finish(s);
+    }
+
+    bool finish(std::size_t s) { return m_open.empty() || fail(kEndMismatch, s); }
+
+    // Where a text from `s` ends: at '<' or at the input's end.
+    std::size_t text_end(std::size_t s) const
+    {
+        const void* lt = std::memchr(m_s + s, '<', m_n - s);
+        const std::size_t end = lt ? static_cast<std::size_t>(static_cast<const char*>(lt) - m_s) : m_n;
+        const void* nul = std::memchr(m_s + s, '\0', end - s);
+        return nul ? static_cast<std::size_t>(static_cast<const char*>(nul) - m_s) : end;
+    }
+
+    // A tag from just after its '<'.
+    bool tag(std::size_t& s)
+    {
+        const char c = at(s);
+        if (start_symbol_at(s))
+            return start_tag(s);
+        if (c == '/')
+            return end_tag(s);
+        if (c == '?')
+            return instruction(s);
+        if (c == '!')
+            return exclamation(s);
+        return fail(kUnrecognizedTag, s);
+    }
+
+    bool start_tag(std::size_t& s)
+    {
+        const std::size_t name_begin = s;
+        while (symbol_at(s))
+            ++s;
+        const std::string_view name(m_s + name_begin, s - name_begin);
+        const char ch = at(s);
+        ++s;
+        m_attrs.clear();
+        bool empty = false;
+        if (ch == '>') {
+        } else if (is_space(ch)) {
+            while (true) {
+                s = skip_space(s);
+                const char a = at(s);
+                if (start_symbol_at(s)) {
+                    const std::size_t key_begin = s;
+                    while (symbol_at(s))
+                        ++s;
+                    const std::string_view key(m_s + key_begin, s - key_begin);
+                    char after = at(s);
+                    ++s;
+                    if (is_space(after)) {
+                        s = skip_space(s);
+                        after = at(s);
+                        ++s;
+                    }
+                    if (after != '=')
+                        return fail(kBadAttribute, s);
+                    s = skip_space(s);
+                    const char quote = at(s);
+                    if (quote != '"' && quote != '\'')
+                        return fail(kBadAttribute, s);
+                    const std::size_t value_begin = ++s;
+                    while (s < m_n && m_s[s] != quote && m_s[s] != '\0')
+                        ++s;
+                    if (at(s) != quote)
+                        return fail(kBadAttribute, value_begin);
+                    m_attrs.emplace_back(key, std::string_view(m_s + value_begin, s - value_begin));
+                    ++s;
+                    if (start_symbol_at(s))
+                        return fail(kBadAttribute, s);
+                } else if (a == '/') {
+                    ++s;
+                    if (at(s) != '>')
+                        return fail(kBadStartElement, s);
+                    ++s;
+                    empty = true;
+                    break;
+                } else if (a == '>') {
+                    ++s;
+                    break;
+                } else {
+                    return fail(kBadStartElement, s);
+                }
+            }
+        } else if (ch == '/') {
+            if (at(s) != '>')
+                return fail(kBadStartElement, s);
+            ++s;
+            empty = true;
+        } else {
+            // Past a NUL, the fault is reported at the NUL.
+            return fail(kBadStartElement, ch == '\0' ? s - 1 : s);
+        }
+        open_element(name, empty);
+        return true;
+    }
+
+    bool end_tag(std::size_t& s)
+    {
+        const std::size_t mark = ++s;
+        if (m_open.empty())
+            return fail(kEndMismatch, mark);
+        const std::string_view name = m_open.back().name;
+        std::size_t k = 0;
+        for (; symbol_at(s); ++s, ++k)
+            if (k >= name.size() || m_s[s] != name[k])
+                return fail(kEndMismatch, mark);
+        if (k < name.size())
+            return fail(kEndMismatch, mark);
+        close_element();
+        s = skip_space(s);
+        if (at(s) != '>')
+            return fail(kBadEndElement, s);
+        ++s;
+        return true;
+    }
+
+    bool instruction(std::size_t& s)
+    {
+        ++s;
+        if (!start_symbol_at(s))
+            return fail(kBadPi, s);
+        while (symbol_at(s))
+            ++s;
+        if (at(s) == '\0')
+            return fail(kBadPi, s);
+        while (at(s) != '\0' && !(m_s[s] == '?' && at(s + 1) == '>'))
+            ++s;
+        if (at(s) == '\0')
+            return fail(kBadPi, s);
+        s += 2;
+        return true;
+    }
+
+    bool exclamation(std::size_t& s)
+    {
+        ++s;
+        if (at(s) == '-') {
+            ++s;
+            if (at(s) != '-')
+                return fail(kBadComment, s);
+            s = find3(s + 1, '-', '-', '>');
+            if (at(s) == '\0')
+                return fail(kBadComment, s);
+            s += 3;
+            return true;
+        }
+        if (at(s) == '[') {
+            for (char c : std::string_view("CDATA[")) {
+                if (at(++s) != c)
+                    return fail(kBadCdata, s);
+            }
+            const std::size_t begin = ++s;
+            s = find3(s, ']', ']', '>');
+            if (at(s) == '\0')
+                return fail(kBadCdata, s);
+            on_cdata(std::string_view(m_s + begin, s - begin));
+            s += 3;
+            return true;
+        }
+        if (std::string_view(m_s + s, std::min<std::size_t>(7, m_n - s)) == "DOCTYPE") {
+            s -= 2;
+            if (!m_open.empty())
+                return fail(kBadDoctype, s);
+            if (!doctype_group(s))
+                return false;
+            ++s;
+            return true;
+        }
+        return fail(kUnrecognizedTag, s);
+    }
+
+    // A DOCTYPE from its '<' to its closing '>'; nothing in it is read.
+    bool doctype_group(std::size_t& s)
+    {
+        std::size_t depth = 0;
+        s += 2;
+        while (at(s) != '\0') {
+            const char c = m_s[s];
+            if (c == '<' && at(s + 1) == '!' && at(s + 2) != '-') {
+                if (at(s + 2) == '[') {
+                    if (!doctype_ignore(s))
+                        return false;
+                } else {
+                    s += 2;
+                    ++depth;
+                }
+            } else if (c == '<' || c == '"' || c == '\'') {
+                if (!doctype_primitive(s))
+                    return false;
+            } else if (c == '>') {
+                if (depth == 0)
+                    return true;
+                --depth;
+                ++s;
+            } else {
+                ++s;
+            }
+        }
+        return fail(kBadDoctype, s);
+    }
+
+    bool doctype_primitive(std::size_t& s)
+    {
+        const char c = m_s[s];
+        if (c == '"' || c == '\'') {
+            ++s;
+            while (at(s) != '\0' && m_s[s] != c)
+                ++s;
+            if (at(s) == '\0')
+                return fail(kBadDoctype, s);
+            ++s;
+        } else if (at(s + 1) == '?') {
+            s += 2;
+            while (at(s) != '\0' && !(m_s[s] == '?' && at(s + 1) == '>'))
+                ++s;
+            if (at(s) == '\0')
+                return fail(kBadDoctype, s);
+            s += 2;
+        } else if (at(s + 1) == '!' && at(s + 2) == '-' && at(s + 3) == '-') {
+            s = find3(s + 4, '-', '-', '>');
+            if (at(s) == '\0')
+                return fail(kBadDoctype, s);
+            s += 3;
+        } else {
+            return fail(kBadDoctype, s);
+        }
+        return true;
+    }
+
+    bool doctype_ignore(std::size_t& s)
+    {
+        std::size_t depth = 0;
+        s += 3;
+        while (at(s) != '\0') {
+            if (m_s[s] == '<' && at(s + 1) == '!' && at(s + 2) == '[') {
+                s += 3;
+                ++depth;
+            } else if (m_s[s] == ']' && at(s + 1) == ']' && at(s + 2) == '>') {
+                s += 3;
+                if (depth == 0)
+                    return true;
+                --depth;
+            } else {
+                ++s;
+            }
+        }
+        return fail(kBadDoctype, s);
+    }
+
+    void hold_fault(Error error) { m_tree_fault = std::move(error); }
+
+    // Whether the element opening now is built: inside the root only, and only up to the tree's
+    // first fault.
+    bool builds_next() const
+    {
+        if (m_tree_fault)
+            return false;
+        return m_open.empty() ? !m_have_root : m_open.back().node != nullptr;
+    }
+
+    void open_element(std::string_view name, bool empty)
+    {
+        XmlNode* node = nullptr;
+        std::size_t mark = 0;
+        if (builds_next()) {
+            if (!m_have_root) {
+                m_have_root = true;
+                m_elements = 1;
+                node = &m_root;
+            } else if (++m_elements > m_max_elements) {
+                // The markup scan has checked both bounds; these hold them should the two passes
+                // ever disagree about a malformed input.
+                hold_fault(Error::limit("too many XML elements"));
+            } else if (m_open.size() > kMaxXmlNesting) {
+                hold_fault(Error::limit("XML nesting too deep"));
+            } else {
+                // Made in its place: a node moved in from outside costs as much as filling it.
+                node = &m_open.back().node->children.emplace_back(std::string()).value.emplace<XmlNode>();
+            }
+            if (node) {
+                mark = m_builder.scope_mark();
+                m_builder.open_element(name, m_attrs, *node);
+                if (empty)
+                    m_builder.close_scope(mark);
+            }
+        }
+        if (empty)
+            return;
+        // The scan and this parser meet the same elements in the same order but on malformed
+        // input, where a wrong count costs only a reallocation.
+        if (node && m_elements - 1 < m_child_counts.size())
+            node->children.reserve(m_child_counts[m_elements - 1]);
+        m_open.push_back({name, node, mark});
+    }
+
+    // A list of children grows only while its element is the innermost one open, so the nodes of
+    // open elements, which the stack points to, never move.
+    void close_element()
+    {
+        const Open top = m_open.back();
+        m_open.pop_back();
+        if (top.node)
+            m_builder.close_scope(top.scope_mark);
+    }
+
+    std::vector<XmlChild>* text_level()
+    {
+        if (m_open.empty() || !m_open.back().node || m_tree_fault)
+            return nullptr;
+        return &m_open.back().node->children;
+    }
+
+    void on_text(std::string_view raw)
+    {
+        if (auto* level = text_level()) {
+            if (auto appended = append_raw_text(*level, raw); !appended)
+                hold_fault(std::move(appended).error());
+        }
+    }
+
+    void on_cdata(std::string_view content)
+    {
+        if (auto* level = text_level(); level && !content.empty())
+            append_text_child(*level, utf8::decode_lossy(content));
+    }
+
+    const char* m_s;
+    std::size_t m_n;
+    ParseReport& m_report;
+    std::size_t m_repeated_before;
+    std::string m_first_repeated_before;
+    Builder m_builder;
+    std::size_t m_max_elements;
+    std::span<const std::uint32_t> m_child_counts;  // the scan's, by element in document order
+    std::vector<AttrView> m_attrs;
+    std::vector<Open> m_open;
+    XmlNode m_root;
+    bool m_have_root = false;
+    std::size_t m_elements = 0;
+    std::optional<Error> m_tree_fault;
+    const char* m_fault = nullptr;
+    std::size_t m_fault_offset = 0;
+};
+
 }
 
 Result<XmlNode> parse_xml(std::string_view text, const NamespaceTables& tables)
@@ -898,13 +1380,13 @@ Result<XmlNode> parse_xml(std::span<const std::uint8_t> bytes, const NamespaceTa
 
 namespace {
 
-// `input`, when given, holds `bytes` and is let go once the working copy is made.
+// `input`, when given, holds `bytes` and is let go once the parse no longer reads it.
 [[nodiscard]] Result<XmlNode> parse_bytes(std::span<const std::uint8_t> bytes, base::Bytes* input,
                                           const NamespaceTables& tables, const ParseOptions& options,
                                           ParseReport& report)
 {
     const std::size_t max_elements = std::min(options.max_elements, kMaxXmlElements);
-    // UTF-16 is read in its UTF-8 form; UTF-8 is scanned where it lies.
+    // UTF-16 is read in its UTF-8 form; UTF-8 is read where it lies.
     std::string converted;
     std::string_view text;
     if (bytes.size() >= 2 && bytes[0] == 0xFF && bytes[1] == 0xFE) {
@@ -920,128 +1402,20 @@ namespace {
     }
 
     auto markup = TRY(scan_markup(text, max_elements));
-    // The tree parser works in place, so it gets a copy it may write into: the markup up to the end
-    // of the root, repaired, sized once with room for the terminator below.
-    std::string buffer;
-    std::size_t length = markup.length;
+    // Repairs are rare: only then is the markup copied, up to the end of the root, and the input
+    // let go before the tree grows beside the copy.
+    std::string repaired;
     if (!markup.repairs.empty()) {
-        buffer = apply_repairs(text, length, markup.repairs);
-        length = buffer.size();
+        repaired = apply_repairs(text, markup.length, markup.repairs);
+        text = repaired;
+        if (input)
+            input->reset();
+        converted = std::string();
     } else {
-        buffer.reserve(length + 1);
-        buffer.assign(text.substr(0, length));
-    }
-    // Nothing reads the input past this point.
-    if (input)
-        input->reset();
-    converted = std::string();
-
-    // Escapes, line ends and attribute values are left raw for our own code: the rules for references
-    // in text (unknown entities dropped, a stray ampersand an error) and for attribute normalisation
-    // are not the tree parser's.
-    constexpr unsigned kOptions = pugi::parse_cdata | pugi::parse_ws_pcdata;
-    // The tree parser turns the last byte it is given into its terminator, so it gets a NUL to spend.
-    buffer.resize(length);
-    buffer.push_back('\0');
-    pugi::xml_document document;
-    auto parsed = document.load_buffer_inplace(buffer.data(), buffer.size(), kOptions, pugi::encoding_utf8);
-    if (!parsed) {
-        // Elements still open at the end of the input are closed there: files cut short after the
-        // last paragraph keep what they hold. The tree parser reports that case at the input's last
-        // byte, the one it swaps for its terminator.
-        bool unclosed_at_end = parsed.status == pugi::status_end_element_mismatch &&
-                               static_cast<std::size_t>(parsed.offset) + 1 >= length;
-        if (parsed.status == pugi::status_no_document_element)
-            return tl::make_unexpected(Error::malformed("no root element"));
-        if (!unclosed_at_end)
-            return tl::make_unexpected(Error::malformed(std::string(parsed.description()) + " at byte " +
-                                                      std::to_string(parsed.offset)));
+        text = text.substr(0, markup.length);
     }
 
-    pugi::xml_node root_element;
-    for (auto n = document.first_child(); n; n = n.next_sibling()) {
-        if (n.type() == pugi::node_element) {
-            root_element = n;
-            break;
-        }
-    }
-    if (!root_element)
-        return tl::make_unexpected(Error::malformed("no root element"));
-
-    // An explicit stack: nothing recurses while the tree is built. Each element's list of children
-    // is reserved for the child nodes the tree parser holds before any of them is built: one
-    // allocation per parent, of its final size (two texts the tree parser split and we join leave
-    // one slot unused), with no growing and no copy into a list of the exact size. A list never
-    // grows past its reservation, so an open element's node stays put in its parent's list.
-    struct Frame {
-        pugi::xml_node next;
-        XmlNode* node;
-        std::size_t scope_mark;
-    };
-    const auto reserve_children = [](pugi::xml_node first, XmlNode& node) {
-        std::size_t count = 0;
-        for (auto n = first; n; n = n.next_sibling()) {
-            const auto type = n.type();
-            if (type == pugi::node_element || type == pugi::node_pcdata || type == pugi::node_cdata)
-                ++count;
-        }
-        node.children.reserve(count);
-    };
-    Builder builder(tables, report);
-    XmlNode root;
-    std::size_t& elements = report.elements;
-    elements = 1;
-    std::size_t mark = builder.scope_mark();
-    TRY(builder.open_element(root_element, root));
-    std::vector<Frame> stack;
-    stack.reserve(64);
-    reserve_children(root_element.first_child(), root);
-    stack.push_back({root_element.first_child(), &root, mark});
-    while (!stack.empty()) {
-        Frame& top = stack.back();
-        if (!top.next) {
-            builder.close_scope(top.scope_mark);
-            stack.pop_back();
-            continue;
-        }
-        std::vector<XmlChild>& children = top.node->children;
-        pugi::xml_node current = top.next;
-        top.next = current.next_sibling();
-        switch (current.type()) {
-        case pugi::node_element: {
-            // The markup scan has checked both bounds; these hold them should the two passes ever
-            // disagree about a malformed input.
-            if (++elements > max_elements)
-                return tl::make_unexpected(Error::limit("too many XML elements"));
-            if (stack.size() > kMaxXmlNesting)
-                return tl::make_unexpected(Error::limit("XML nesting too deep"));
-            CALVERA_ASSERT(children.size() < children.capacity());
-            children.emplace_back(XmlNode{});
-            XmlNode* node = children.back().element();
-            std::size_t child_mark = builder.scope_mark();
-            TRY(builder.open_element(current, *node));
-            if (auto first = current.first_child()) {
-                reserve_children(first, *node);
-                stack.push_back({first, node, child_mark});
-            } else {
-                builder.close_scope(child_mark);
-            }
-            break;
-        }
-        case pugi::node_pcdata:
-            TRY(append_raw_text(children, current.value()));
-            break;
-        case pugi::node_cdata: {
-            std::string_view content = current.value();
-            if (!content.empty())
-                append_text_child(children, utf8::decode_lossy(content));
-            break;
-        }
-        default:
-            break;
-        }
-    }
-    return root;
+    return TreeParser(text, markup.child_counts, tables, report, max_elements).parse();
 }
 
 }

@@ -56,9 +56,10 @@ struct ParseReport {
 // filled also when the parse fails.
 [[nodiscard]] Result<XmlNode> parse_xml(std::span<const std::uint8_t> bytes, const NamespaceTables& tables,
                                         const ParseOptions& options, ParseReport& report);
-// The same for input the caller hands over: the handle is let go as soon as the parser holds its
-// own working copy, so that the input, when this was its last holder, is freed before the tree
-// grows beside that copy.
+// The same for input the caller hands over. The tree is read from the input where it lies, so the
+// handle is held to the end of the parse; only input the parser must repair is copied, and the
+// handle is then let go at once, so that the input, when this was its last holder, is freed before
+// the tree grows beside the copy.
 [[nodiscard]] Result<XmlNode> parse_xml(base::Bytes bytes, const NamespaceTables& tables, const ParseOptions& options,
                                         ParseReport& report);
 

@@ -437,6 +437,58 @@ TEST(ParseXml, RejectsMalformedInputWithItsReason)
     }
 }
 
+// Faults of the markup are reported with the offset of the byte where reading stopped; a fault at
+// the end of the input is reported at its last byte. An embedded NUL ends the input.
+TEST(ParseXml, ReportsMarkupFaultsAtTheirByte)
+{
+    struct Case {
+        std::string xml;
+        std::string_view message;
+    };
+    const Case cases[] = {
+        {"<a><", "Could not determine tag type at byte 3"},
+        {"<a>< b/></a>", "Could not determine tag type at byte 4"},
+        {"<a></a", "Error parsing end element tag at byte 5"},
+        {"</a>", "Start-end tags mismatch at byte 2"},
+        {std::string("<a>x\0y</a>", 9), "Start-end tags mismatch at byte 4"},
+        {std::string("<a\0/>", 5), "Error parsing start element tag at byte 2"},
+        {"<a\"b/>", "Error parsing start element tag at byte 3"},
+        {"<a b='1", "Error parsing element attribute at byte 6"},
+        {std::string("<a b='\0'/>", 10), "Error parsing element attribute at byte 6"},
+        {"<a><?1?></a>", "Error parsing document declaration/processing instruction at byte 5"},
+        {"<a><?x", "Error parsing document declaration/processing instruction at byte 5"},
+        {"<a><!- c --></a>", "Error parsing comment at byte 6"},
+        {"<a><!-- x -", "Error parsing comment at byte 10"},
+        {"<a><![CDAT[x]]></a>", "Error parsing CDATA section at byte 10"},
+        {"<a><!DOCTYPE a></a>", "Error parsing document type declaration at byte 3"},
+        {"<!DOCTYPE a [ 'x ]><a/>", "Error parsing document type declaration at byte 22"},
+        {"<!x><a/>", "Could not determine tag type at byte 2"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.xml);
+        auto parsed = parse(c.xml);
+        ASSERT_FALSE(parsed.has_value());
+        EXPECT_EQ(parsed.error().message(), "malformed XML: " + std::string(c.message));
+    }
+    // An end tag cut short at the very end closes what is open, as the input's end would; one
+    // that names its element whole but lacks its '>' does not.
+    struct Kept {
+        std::string xml;
+        std::string_view tree;
+    };
+    const Kept kept[] = {
+        {"<a>x<", "<a>x</a>"},
+        {"<a><b/></", "<a><b/></a>"},
+        {"<a><b/></c", "<a><b/></a>"},
+        {std::string("<a>x\0", 5), "<a>x</a>"},
+        {"<!DOCTYPE a [<!ELEMENT a (b)> <!-- c --> <?p x?> <![IGNORE[ <![x]]> ]]> ]><a><?xml v?>y</a>", "<a>y</a>"},
+    };
+    for (const auto& c : kept) {
+        SCOPED_TRACE(c.xml);
+        EXPECT_EQ(parse_ok(c.xml).to_xml(), c.tree);
+    }
+}
+
 // A fault past a stretch of well-formed text (ASCII words, two-, three- and four-byte characters)
 // is reported at its own index in the text, with the length the decoder gives it.
 TEST(ParseXml, Utf8FaultsAfterWellFormedTextKeepTheirIndex)
