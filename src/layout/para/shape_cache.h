@@ -8,6 +8,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -40,9 +41,12 @@ public:
     [[nodiscard]] bool keeps(std::size_t characters) const { return characters <= m_longest; }
 
     // Builds the key of one shaper call in the cache's scratch key; `find` and `store` use it.
-    void set_key(std::uint32_t face_id, bool rtl, const hb_feature_t* features, unsigned feature_count,
-                 const char32_t* text, std::size_t size, std::size_t begin, std::size_t end);
+    // `script` is the shaper's script tag the call runs with.
+    void set_key(std::uint32_t face_id, bool rtl, std::uint32_t script, const hb_feature_t* features,
+                 unsigned feature_count, const char32_t* text, std::size_t size, std::size_t begin, std::size_t end);
     [[nodiscard]] const std::vector<ShapeCacheGlyph>* find() const;
+    // The hash of the key last set.
+    [[nodiscard]] std::size_t key_hash() const { return std::hash<std::u32string>{}(m_key); }
     void store(std::vector<ShapeCacheGlyph> glyphs);
 
     [[nodiscard]] std::size_t size() const { return m_entries.size(); }
