@@ -407,17 +407,22 @@ bool shape_words(hb_font_t* font, const ShapeText& text, std::size_t begin, std:
                  hb_script_t script, const ShapeParams& params, std::vector<ShapedGlyph>& out,
                  std::vector<ClusterGroup>& scratch)
 {
+    if (!word_script(script) || std::find(text.cps + begin, text.cps + end, U' ') == text.cps + end)
+        return false;
+    const SpaceSplit& split = space_split(*params.face, rtl, script, params.features, params.feature_count);
+    if (!split.allowed)
+        return false;
     thread_local std::vector<Word> words;
     words.clear();
     std::size_t word_start = begin;
     for (std::size_t i = begin + 1; i < end; ++i) {
-        if (text.cps[i - 1] == U' ' && text.cps[i] != U' ' && starts_word(text.cps[i])) {
+        const char32_t c = text.cps[i];
+        if (text.cps[i - 1] == U' ' && c != U' ' && starts_word(c) && split.may_start(c)) {
             words.push_back({word_start, i});
             word_start = i;
         }
     }
-    if (words.empty() || !word_script(script) ||
-        !shapes_apart_at_spaces(*params.face, rtl, script, params.features, params.feature_count))
+    if (words.empty())
         return false;
     words.push_back({word_start, end});
 

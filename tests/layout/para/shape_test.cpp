@@ -817,8 +817,9 @@ TEST(ShapeCache, WordsShapedApartEqualTheWholeText)
     }
 }
 
-// Which faces allow words apart: kerning pairs with the space and ligatures over it forbid it.
-TEST(ShapesApartAtSpaces, FollowsTheLookupsThatSeeTheSpace)
+// Which faces allow words apart: a ligature over the space forbids it, and where the space kerns
+// with some letters, words may not begin with those.
+TEST(SpaceSplit, FollowsTheLookupsThatSeeTheSpace)
 {
     REQUIRE_FAMILY(kLatin);
     REQUIRE_FAMILY(kArabic);
@@ -829,20 +830,27 @@ TEST(ShapesApartAtSpaces, FollowsTheLookupsThatSeeTheSpace)
         bool rtl;
         hb_script_t script;
         bool kerning;
-        bool apart;
+        bool allowed;
+        std::string_view starts;  // words may begin with these
+        std::string_view not_starts;
     };
     const Case cases[] = {
-        {kLatin, false, HB_SCRIPT_LATIN, false, true},
-        {kLatin, false, HB_SCRIPT_LATIN, true, false},  // "T" and "A" kern with the space
-        {kArabic, true, HB_SCRIPT_ARABIC, true, true},
-        {"DejaVu Sans", false, HB_SCRIPT_LATIN, false, false},  // a substitution reads the space
+        {kLatin, false, HB_SCRIPT_LATIN, false, true, "ATaqx", ""},
+        {kLatin, false, HB_SCRIPT_LATIN, true, true, "aqxB", "ATVWY"},
+        {kArabic, true, HB_SCRIPT_ARABIC, true, true, "a1", ""},
+        {"DejaVu Sans", false, HB_SCRIPT_LATIN, false, false, "", "a"},  // a substitution reads the space
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.family);
+        SCOPED_TRACE(std::string(c.family) + (c.kerning ? " kerning" : ""));
         const fonts::ResolvedFace face = fonts::resolve_family(c.family, false, false);
         ASSERT_NE(face.face, nullptr);
-        EXPECT_EQ(shapes_apart_at_spaces(*face.face, c.rtl, c.script, c.kerning ? nullptr : &kern_off, c.kerning ? 0 : 1),
-                  c.apart);
+        const SpaceSplit& split =
+            space_split(*face.face, c.rtl, c.script, c.kerning ? nullptr : &kern_off, c.kerning ? 0 : 1);
+        EXPECT_EQ(split.allowed, c.allowed);
+        for (char ch : c.starts)
+            EXPECT_TRUE(split.may_start(static_cast<char32_t>(ch))) << ch;
+        for (char ch : c.not_starts)
+            EXPECT_FALSE(split.may_start(static_cast<char32_t>(ch))) << ch;
     }
 }
 
