@@ -212,7 +212,7 @@ void to_logical_order(std::vector<ShapedGlyph>& out, std::size_t first, std::vec
 // The script the shaper guesses for a segment: that of its first character that has one.
 hb_script_t guessed_script(const char32_t* cps, std::size_t begin, std::size_t end)
 {
-    hb_unicode_funcs_t* unicode = hb_unicode_funcs_get_default();
+    static hb_unicode_funcs_t* const unicode = hb_unicode_funcs_get_default();
     for (std::size_t i = begin; i < end; ++i) {
         const char32_t c = cps[i];
         if (c < 0x80) {
@@ -220,6 +220,8 @@ hb_script_t guessed_script(const char32_t* cps, std::size_t begin, std::size_t e
                 return HB_SCRIPT_LATIN;
             continue;  // the other ASCII characters are common to all scripts
         }
+        if ((c >= 0x0620 && c <= 0x063F) || (c >= 0x0641 && c <= 0x064A))
+            return HB_SCRIPT_ARABIC;  // the Arabic letters, the tatweel (of no script) left out
         const hb_script_t script = hb_unicode_script(unicode, c);
         if (script != HB_SCRIPT_COMMON && script != HB_SCRIPT_INHERITED && script != HB_SCRIPT_UNKNOWN)
             return script;
@@ -407,7 +409,11 @@ bool shape_words(hb_font_t* font, const ShapeText& text, std::size_t begin, std:
                  hb_script_t script, const ShapeParams& params, std::vector<ShapedGlyph>& out,
                  std::vector<ClusterGroup>& scratch)
 {
-    if (!word_script(script) || std::find(text.cps + begin, text.cps + end, U' ') == text.cps + end)
+    // A word after a space: the gaps between words of other faces are segments of spaces alone.
+    bool word_after_space = false;
+    for (std::size_t i = begin + 1; i < end && !word_after_space; ++i)
+        word_after_space = text.cps[i - 1] == U' ' && text.cps[i] != U' ';
+    if (!word_after_space || !word_script(script))
         return false;
     const SpaceSplit& split = space_split(*params.face, rtl, script, params.features, params.feature_count);
     if (!split.allowed)
