@@ -616,18 +616,30 @@ TEST(ShapeTextPiece, FaceChoiceFollowsTheRunsDirectionAndMarks)
 namespace calvera::layout {
 namespace {
 
+// A piece shaped as the paragraph driver shapes it, through a cache or without one.
+struct CacheCase {
+    std::string text;
+    bool rtl_paragraph;
+    std::function<void(RunStyle&)> edit;
+};
+
+ParaLayout shaped(const CacheCase& c, ShapeCache* cache)
+{
+    ParaBuild build;
+    build.shape_cache = cache;
+    build.para.levels = bidi_levels(c.text, c.rtl_paragraph);
+    build.para.text_len = c.text.size();
+    shape_text_piece(build, c.text, 0, style_with(c.edit), TextSource::Paragraph);
+    return build.para;
+}
+
 // Pieces whose segments recur in other contexts: joining, direction runs, capitals, digits and
 // kerning off. Shaped through one cache, twice over, each must come out exactly as without it.
 TEST(ShapeCache, ResultsEqualShapingAfresh)
 {
     REQUIRE_FAMILY(kLatin);
     REQUIRE_FAMILY(kArabic);
-    struct Case {
-        std::string text;
-        bool rtl_paragraph;
-        std::function<void(RunStyle&)> edit;
-    };
-    const std::vector<Case> cases = {
+    const std::vector<CacheCase> cases = {
         {"Lorem ipsum dolor", false, {}},
         {"xLorem ipsum dolor", false, {}},
         {"Lorem ipsum dolor", false, [](RunStyle& style) { style.caps = true; }},
@@ -637,18 +649,10 @@ TEST(ShapeCache, ResultsEqualShapingAfresh)
         {"\u0645\u0631\u062D\u0628\u0627 Word 123 \u0633\u0644\u0627\u0645", true, {}},
         {"ab \u0633\u0644\u0627\u0645 cd", false, [](RunStyle& style) { style.rtl = true; }},
     };
-    auto shaped = [](const Case& c, ShapeCache* cache) {
-        ParaBuild build;
-        build.shape_cache = cache;
-        build.para.levels = bidi_levels(c.text, c.rtl_paragraph);
-        build.para.text_len = c.text.size();
-        shape_text_piece(build, c.text, 0, style_with(c.edit), TextSource::Paragraph);
-        return build.para;
-    };
     ShapeCache cache;
     std::size_t entries = 0;
     for (int round = 0; round < 2; ++round) {
-        for (const Case& c : cases) {
+        for (const CacheCase& c : cases) {
             const ParaLayout fresh = shaped(c, nullptr);
             const ParaLayout cached = shaped(c, &cache);
             EXPECT_EQ(cached.glyphs, fresh.glyphs) << c.text << " round " << round;
@@ -663,7 +667,7 @@ TEST(ShapeCache, ResultsEqualShapingAfresh)
     // A cache that keeps only short segments gives the same results and holds fewer of them.
     ShapeCache words(6);
     for (int round = 0; round < 2; ++round) {
-        for (const Case& c : cases) {
+        for (const CacheCase& c : cases) {
             const ParaLayout fresh = shaped(c, nullptr);
             const ParaLayout cached = shaped(c, &words);
             EXPECT_EQ(cached.glyphs, fresh.glyphs) << c.text << " round " << round;
@@ -683,12 +687,7 @@ TEST(ShapeCache, SpacesShareOneResultWhateverSurroundsThem)
 {
     REQUIRE_FAMILY(kLatin);
     REQUIRE_FAMILY(kArabic);
-    struct Case {
-        std::string text;
-        bool rtl_paragraph;
-        std::function<void(RunStyle&)> edit;
-    };
-    const std::vector<Case> cases = {
+    const std::vector<CacheCase> cases = {
         {"ab cd", false, {}},
         {"ab  cd", false, {}},
         {"x y", false, [](RunStyle& style) { style.kern = 1; }},
@@ -699,17 +698,9 @@ TEST(ShapeCache, SpacesShareOneResultWhateverSurroundsThem)
         {"ab \u0651cd", false, {}},  // a mark after the space goes with it
         {" ab ", false, {}},
     };
-    auto shaped = [](const Case& c, ShapeCache* cache) {
-        ParaBuild build;
-        build.shape_cache = cache;
-        build.para.levels = bidi_levels(c.text, c.rtl_paragraph);
-        build.para.text_len = c.text.size();
-        shape_text_piece(build, c.text, 0, style_with(c.edit), TextSource::Paragraph);
-        return build.para;
-    };
     ShapeCache cache(6);
     for (int round = 0; round < 2; ++round) {
-        for (const Case& c : cases) {
+        for (const CacheCase& c : cases) {
             const ParaLayout fresh = shaped(c, nullptr);
             const ParaLayout cached = shaped(c, &cache);
             EXPECT_EQ(cached.glyphs, fresh.glyphs) << c.text << " round " << round;
@@ -719,7 +710,7 @@ TEST(ShapeCache, SpacesShareOneResultWhateverSurroundsThem)
 
     // Two new words around a gap already shaped between two others add the words alone.
     const std::size_t before = cache.size();
-    const Case other{"\u0643\u062A\u0627\u0628 \u0642\u0644\u0645", true, {}};
+    const CacheCase other{"\u0643\u062A\u0627\u0628 \u0642\u0644\u0645", true, {}};
     EXPECT_EQ(shaped(other, &cache).glyphs, shaped(other, nullptr).glyphs);
     EXPECT_EQ(cache.size(), before + 2);
 }
@@ -777,12 +768,7 @@ TEST(ShapeCache, WordsShapedApartEqualTheWholeText)
     const std::string arabic = "\u0627\u0644\u062B\u0639\u0644\u0628 \u0627\u0644\u0633\u0631\u064A\u0639 "
                                "\u064A\u0642\u0641\u0632 \u0641\u0648\u0642 \u0627\u0644\u0643\u0644\u0628\u060C ";
     const std::string latin = "The quick brown fox jumps over the lazy dog, office affairs wait: AVA Tom. ";
-    struct Case {
-        std::string text;
-        bool rtl_paragraph;
-        std::function<void(RunStyle&)> edit;
-    };
-    const std::vector<Case> cases = {
+    const std::vector<CacheCase> cases = {
         {latin + latin + "  x  x", false, {}},
         {latin + latin, false, [](RunStyle& style) { style.kern = 1; }},
         {latin + latin, false, [](RunStyle& style) { style.font = "DejaVu Sans"; }},
@@ -790,14 +776,6 @@ TEST(ShapeCache, WordsShapedApartEqualTheWholeText)
         {arabic + "\u0651" + arabic + " 12 " + arabic, true, [](RunStyle& style) { style.rtl = true; }},
         {"\u05E9\u05DC\u05D5\u05DD \u05E9\u05DC\u05D5\u05DD \u05E2\u05D5\u05DC\u05DD", true,
          [](RunStyle& style) { style.rtl = true; }},
-    };
-    auto shaped = [](const Case& c, ShapeCache* cache) {
-        ParaBuild build;
-        build.shape_cache = cache;
-        build.para.levels = bidi_levels(c.text, c.rtl_paragraph);
-        build.para.text_len = c.text.size();
-        shape_text_piece(build, c.text, 0, style_with(c.edit), TextSource::Paragraph);
-        return build.para;
     };
     // The Latin text's words are kept one by one: as one segment it is too long for the cache.
     ShapeCache words(48);
@@ -807,7 +785,7 @@ TEST(ShapeCache, WordsShapedApartEqualTheWholeText)
     for (std::size_t longest : {std::size_t{48}, std::size_t{5}, std::size_t{1} << 20}) {
         ShapeCache cache(longest);
         for (int round = 0; round < 2; ++round) {
-            for (const Case& c : cases) {
+            for (const CacheCase& c : cases) {
                 const ParaLayout fresh = shaped(c, nullptr);
                 const ParaLayout cached = shaped(c, &cache);
                 EXPECT_EQ(cached.glyphs, fresh.glyphs) << c.text << " round " << round << " longest " << longest;
