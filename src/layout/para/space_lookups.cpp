@@ -161,7 +161,7 @@ SpaceUse lookup_space_use(const TableReader& table, bool gsub, std::uint32_t loo
 }
 
 // The widest use of the space among the plan's lookups of one table; the input glyphs of all of
-// them are added to `inputs`.
+// them are added to `inputs` when given.
 SpaceUse table_space_use(hb_face_t* face, hb_shape_plan_t* plan, hb_tag_t tag, hb_codepoint_t space, hb_set_t* inputs)
 {
     SetPtr lookups{hb_set_create()};
@@ -184,7 +184,8 @@ SpaceUse table_space_use(hb_face_t* face, hb_shape_plan_t* plan, hb_tag_t tag, h
         hb_set_clear(after.get());
         hb_set_clear(output.get());
         hb_ot_layout_lookup_collect_glyphs(face, tag, lookup, before.get(), input.get(), after.get(), output.get());
-        hb_set_union(inputs, input.get());
+        if (inputs)
+            hb_set_union(inputs, input.get());
         const SpaceUse raw = lookup_space_use(table, gsub, lookup, space);
         const bool named = hb_set_has(before.get(), space) || hb_set_has(input.get(), space) ||
                            hb_set_has(after.get(), space) || hb_set_has(output.get(), space);
@@ -245,7 +246,8 @@ bool has_table(hb_face_t* face, hb_tag_t tag)
     return hb_blob_get_length(blob.get()) > 0;
 }
 
-// Whether the space and the character alone in the plan shape as each shapes by itself.
+// Whether the space and the character shaped together come out otherwise than each shaped by itself:
+// they kern, or the pair could not be told apart.
 bool kerns_after_space(hb_font_t* font, const hb_segment_properties_t& props, const hb_feature_t* features,
                        unsigned feature_count, char32_t c)
 {
@@ -314,10 +316,9 @@ SpaceSplit compute(const fonts::FontFace& face, bool rtl, std::uint32_t script, 
     const std::unique_ptr<hb_shape_plan_t, PlanClose> plan{
         hb_shape_plan_create_cached(hface, &props, features, feature_count, nullptr)};
     SetPtr substituted{hb_set_create()};
-    SetPtr positioned{hb_set_create()};
     if (table_space_use(hface, plan.get(), HB_OT_TAG_GSUB, space, substituted.get()) != SpaceUse::None)
         return split;
-    const SpaceUse gpos = table_space_use(hface, plan.get(), HB_OT_TAG_GPOS, space, positioned.get());
+    const SpaceUse gpos = table_space_use(hface, plan.get(), HB_OT_TAG_GPOS, space, nullptr);
     if (gpos == SpaceUse::Any)
         return split;
     split.allowed = true;
