@@ -8,6 +8,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <functional>
 #include <string>
 #include <unordered_map>
@@ -53,8 +54,16 @@ public:
     void clear();
 
 private:
+    // Keys compare as bytes: the character traits compare wide strings one character at a time.
+    struct KeyEqual {
+        bool operator()(const std::u32string& a, const std::u32string& b) const
+        {
+            return a.size() == b.size() && std::memcmp(a.data(), b.data(), a.size() * sizeof(char32_t)) == 0;
+        }
+    };
+
     std::u32string m_key;
-    std::unordered_map<std::u32string, std::vector<ShapeCacheGlyph>> m_entries;
+    std::unordered_map<std::u32string, std::vector<ShapeCacheGlyph>, std::hash<std::u32string>, KeyEqual> m_entries;
     std::size_t m_stored = 0;  // characters of keys and glyphs held, the bound of the cache's size
     std::size_t m_longest = static_cast<std::size_t>(-1);
 };
