@@ -8,6 +8,7 @@
 #include "fonts/resolve.h"
 #include "layout/para/char_ranges.h"
 #include "layout/para/shape_cache.h"
+#include "layout/para/space_lookups.h"
 
 #include <hb.h>
 #include <unicode/ucasemap.h>
@@ -19,6 +20,7 @@
 #include <climits>
 #include <memory>
 #include <optional>
+#include <span>
 
 namespace calvera::layout {
 
@@ -207,6 +209,305 @@ void to_logical_order(std::vector<ShapedGlyph>& out, std::size_t first, std::vec
     std::copy(ordered.begin(), ordered.end(), out.begin() + static_cast<std::ptrdiff_t>(first));
 }
 
+// The script the shaper guesses for a segment: that of its first character that has one.
+hb_script_t guessed_script(const char32_t* cps, std::size_t begin, std::size_t end)
+{
+    static hb_unicode_funcs_t* const unicode = hb_unicode_funcs_get_default();
+    for (std::size_t i = begin; i < end; ++i) {
+        const char32_t c = cps[i];
+        if (c < 0x80) {
+            if ((c >= U'a' && c <= U'z') || (c >= U'A' && c <= U'Z'))
+                return HB_SCRIPT_LATIN;
+            continue;  // the other ASCII characters are common to all scripts
+        }
+        if ((c >= 0x0620 && c <= 0x063F) || (c >= 0x0641 && c <= 0x064A))
+            return HB_SCRIPT_ARABIC;  // the Arabic letters, the tatweel (of no script) left out
+        const hb_script_t script = hb_unicode_script(unicode, c);
+        if (script != HB_SCRIPT_COMMON && script != HB_SCRIPT_INHERITED && script != HB_SCRIPT_UNKNOWN)
+            return script;
+    }
+    return HB_SCRIPT_INVALID;
+}
+
+// One shaper call over [begin, end) with the whole text as context; the glyphs stay in the shaper's
+// order (visual for right to left) in the thread's buffer until the next call.
+std::span<const hb_glyph_info_t> run_shaper(hb_font_t* font, const ShapeText& text, std::size_t begin, std::size_t end,
+                                            bool rtl, hb_script_t script, const ShapeParams& params,
+                                            const hb_glyph_position_t*& positions)
+{
+    hb_buffer_t* buffer = thread_buffer();
+    hb_buffer_clear_contents(buffer);
+    hb_buffer_add_codepoints(buffer, reinterpret_cast<const hb_codepoint_t*>(text.cps), static_cast<int>(text.size),
+                             static_cast<unsigned>(begin), static_cast<int>(end - begin));
+    hb_buffer_set_direction(buffer, rtl ? HB_DIRECTION_RTL : HB_DIRECTION_LTR);
+    // The script the guess would find, set so that a word alone shapes as it does among the others.
+    hb_buffer_set_script(buffer, script);
+    hb_buffer_guess_segment_properties(buffer);
+    hb_shape(font, buffer, params.features, params.feature_count);
+    unsigned count = 0;
+    const hb_glyph_info_t* infos = hb_buffer_get_glyph_infos(buffer, &count);
+    positions = hb_buffer_get_glyph_positions(buffer, &count);
+    return {infos, count};
+}
+
+void append_shaped(const ShapeText& text, std::span<const hb_glyph_info_t> infos, const hb_glyph_position_t* positions,
+                   std::vector<ShapedGlyph>& out)
+{
+    out.reserve(out.size() + infos.size());
+    for (std::size_t g = 0; g < infos.size(); ++g) {
+        const std::uint32_t index = std::min<std::uint32_t>(infos[g].cluster, static_cast<std::uint32_t>(text.size - 1));
+        out.push_back({text.offsets[index], infos[g].codepoint, positions[g].x_advance, positions[g].x_offset,
+                       positions[g].y_offset});
+    }
+}
+
+void append_stored(const ShapeText& text, std::size_t begin, const std::vector<ShapeCacheGlyph>& stored,
+                   std::vector<ShapedGlyph>& out)
+{
+    out.reserve(out.size() + stored.size());
+    for (const ShapeCacheGlyph& glyph : stored) {
+        const std::uint32_t index = std::min<std::uint32_t>(static_cast<std::uint32_t>(begin) + glyph.cluster,
+                                                            static_cast<std::uint32_t>(text.size - 1));
+        out.push_back({text.offsets[index], glyph.glyph, glyph.x_advance, glyph.x_offset, glyph.y_offset});
+    }
+}
+
+std::vector<ShapeCacheGlyph> to_stored(std::span<const hb_glyph_info_t> infos, const hb_glyph_position_t* positions,
+                                       std::size_t begin)
+{
+    std::vector<ShapeCacheGlyph> stored;
+    stored.reserve(infos.size());
+    for (std::size_t g = 0; g < infos.size(); ++g) {
+        // Unsigned arithmetic gives the shaper's own value back on a hit in any case.
+        stored.push_back({infos[g].cluster - static_cast<std::uint32_t>(begin), infos[g].codepoint,
+                          positions[g].x_advance, positions[g].x_offset, positions[g].y_offset});
+    }
+    return stored;
+}
+
+bool all_spaces(const ShapeText& text, std::size_t begin, std::size_t end)
+{
+    return std::all_of(text.cps + begin, text.cps + end, [](char32_t c) { return c == U' '; });
+}
+
+// Shapes one segment in one call, through the cache when it keeps segments of its length.
+void shape_segment(hb_font_t* font, const ShapeText& text, std::size_t begin, std::size_t end, bool rtl,
+                   hb_script_t script, const ShapeParams& params, std::vector<ShapedGlyph>& out,
+                   std::vector<ClusterGroup>& scratch)
+{
+    ShapeCache* cache = params.cache && params.cache->keeps(end - begin) ? params.cache : nullptr;
+    if (cache) {
+        // Spaces alone shape the same whatever stands around them: they have no script, so no
+        // joining reaches them from the context, and lookups never see the context. Keyed without
+        // it, one result serves every gap between words of a face.
+        if (all_spaces(text, begin, end))
+            cache->set_key(params.face->id, rtl, script, params.features, params.feature_count, text.cps + begin,
+                           end - begin, 0, end - begin);
+        else
+            cache->set_key(params.face->id, rtl, script, params.features, params.feature_count, text.cps, text.size,
+                           begin, end);
+        if (const auto* stored = cache->find()) {
+            const std::size_t first = out.size();
+            append_stored(text, begin, *stored, out);
+            if (rtl)
+                to_logical_order(out, first, scratch);
+            return;
+        }
+    }
+    const hb_glyph_position_t* positions = nullptr;
+    const auto infos = run_shaper(font, text, begin, end, rtl, script, params, positions);
+    const std::size_t first = out.size();
+    append_shaped(text, infos, positions, out);
+    if (cache)
+        cache->store(to_stored(infos, positions, begin));
+    if (rtl)
+        to_logical_order(out, first, scratch);
+}
+
+// A word may begin at a character that starts a grapheme of its own and takes no part in the
+// clusters of what stands before it.
+bool starts_word(char32_t c)
+{
+    if (c < 0x80)
+        return c > U' ' && c != 0x7F;
+    return u_getIntPropertyValue(static_cast<UChar32>(c), UCHAR_GRAPHEME_CLUSTER_BREAK) == U_GCB_OTHER;
+}
+
+// Scripts whose shaping is done within a word: the joining scripts stop joining at a space, and
+// none of these builds syllables over one.
+bool word_script(hb_script_t script)
+{
+    return script == HB_SCRIPT_LATIN || script == HB_SCRIPT_GREEK || script == HB_SCRIPT_CYRILLIC ||
+           script == HB_SCRIPT_ARABIC || script == HB_SCRIPT_HEBREW || script == HB_SCRIPT_INVALID;
+}
+
+struct Word {
+    std::size_t begin = 0;
+    std::size_t end = 0;
+};
+
+// Whether a key may be among those added since the last clear; a false yes costs one more shaper call.
+class KeyFilter {
+public:
+    void add(std::size_t hash)
+    {
+        m_bits[(hash >> 6) % kWords] |= std::uint64_t{1} << (hash & 63);
+        m_used = true;
+    }
+    bool has(std::size_t hash) const { return (m_bits[(hash >> 6) % kWords] >> (hash & 63)) & 1; }
+    void clear()
+    {
+        if (m_used)
+            m_bits.fill(0);
+        m_used = false;
+    }
+
+private:
+    static constexpr std::size_t kWords = 64;
+    std::array<std::uint64_t, kWords> m_bits{};
+    bool m_used = false;
+};
+
+// The glyphs [begin, end) of one call that belong to the word before index `word`.
+struct WordGlyphs {
+    std::size_t word = 0;
+    std::size_t begin = 0;
+    std::size_t end = 0;
+};
+
+// Keys a word by itself and its neighbours up to the nearest space on either side: nothing beyond
+// a space reaches the word (joining stops there, and lookups never see the context).
+void set_word_key(ShapeCache& cache, const ShapeText& text, const Word& word, bool rtl, hb_script_t script,
+                  const ShapeParams& params)
+{
+    if (all_spaces(text, word.begin, word.end)) {
+        cache.set_key(params.face->id, rtl, script, params.features, params.feature_count, text.cps + word.begin,
+                      word.end - word.begin, 0, word.end - word.begin);
+        return;
+    }
+    std::size_t low = word.begin;
+    while (low > 0 && word.begin - low < ShapeCache::kContext) {
+        if (text.cps[--low] == U' ')
+            break;
+    }
+    std::size_t high = word.end;
+    if (text.cps[word.end - 1] != U' ') {
+        while (high < text.size && high - word.end < ShapeCache::kContext) {
+            if (text.cps[high++] == U' ')
+                break;
+        }
+    }
+    cache.set_key(params.face->id, rtl, script, params.features, params.feature_count, text.cps + low, high - low,
+                  word.begin - low, word.end - low);
+}
+
+// Shapes a segment word by word, each word with the spaces after it, when the face's lookups never
+// see a space: each word is then found in the cache or shaped with the words around it that were
+// not, in one call whose glyphs are stored word by word. False, with nothing done, when the
+// segment is one word or its face or script does not allow it.
+bool shape_words(hb_font_t* font, const ShapeText& text, std::size_t begin, std::size_t end, bool rtl,
+                 hb_script_t script, const ShapeParams& params, std::vector<ShapedGlyph>& out,
+                 std::vector<ClusterGroup>& scratch)
+{
+    // A word after a space: the gaps between words of other faces are segments of spaces alone.
+    bool word_after_space = false;
+    for (std::size_t i = begin + 1; i < end && !word_after_space; ++i)
+        word_after_space = text.cps[i - 1] == U' ' && text.cps[i] != U' ';
+    if (!word_after_space || !word_script(script))
+        return false;
+    const SpaceSplit& split = space_split(*params.face, rtl, script, params.features, params.feature_count);
+    if (!split.allowed)
+        return false;
+    thread_local std::vector<Word> words;
+    words.clear();
+    std::size_t word_start = begin;
+    for (std::size_t i = begin + 1; i < end; ++i) {
+        const char32_t c = text.cps[i];
+        if (text.cps[i - 1] == U' ' && c != U' ' && starts_word(c) && split.may_start(c)) {
+            words.push_back({word_start, i});
+            word_start = i;
+        }
+    }
+    if (words.empty())
+        return false;
+    words.push_back({word_start, end});
+
+    ShapeCache& cache = *params.cache;
+    std::size_t missed = words.size();  // the first of the words waiting to be shaped together
+    thread_local KeyFilter waiting;     // their keys
+    waiting.clear();
+    auto shape_missed = [&](std::size_t upto) {
+        const std::size_t first_word = missed;
+        missed = words.size();
+        waiting.clear();
+        if (first_word >= upto)
+            return;
+        const std::size_t from = words[first_word].begin;
+        const std::size_t to = words[upto - 1].end;
+        const hb_glyph_position_t* positions = nullptr;
+        const auto infos = run_shaper(font, text, from, to, rtl, script, params, positions);
+        const std::size_t first = out.size();
+        append_shaped(text, infos, positions, out);
+        if (rtl)
+            to_logical_order(out, first, scratch);
+        // Each word's glyphs stand together, the words in ascending order, or descending for right
+        // to left; anything else is shaped right but not stored.
+        thread_local std::vector<WordGlyphs> spans;
+        spans.clear();
+        for (std::size_t g = 0; g < infos.size();) {
+            const auto after = std::upper_bound(words.begin() + static_cast<std::ptrdiff_t>(first_word),
+                                                words.begin() + static_cast<std::ptrdiff_t>(upto), infos[g].cluster,
+                                                [](std::size_t c, const Word& w) { return c < w.begin; });
+            const auto word = static_cast<std::size_t>(after - words.begin());
+            if (word == first_word || (!spans.empty() && (rtl ? word >= spans.back().word : word <= spans.back().word)))
+                return;
+            const Word& w = words[word - 1];
+            if (infos[g].cluster >= w.end)
+                return;
+            std::size_t next = g + 1;
+            while (next < infos.size() && infos[next].cluster >= w.begin && infos[next].cluster < w.end)
+                ++next;
+            spans.push_back({word, g, next});
+            g = next;
+        }
+        for (const WordGlyphs& span : spans) {
+            const Word& w = words[span.word - 1];
+            if (!cache.keeps(w.end - w.begin))
+                continue;
+            set_word_key(cache, text, w, rtl, script, params);
+            cache.store(to_stored(infos.subspan(span.begin, span.end - span.begin), positions + span.begin, w.begin));
+        }
+    };
+    auto find = [&](const Word& w) -> const std::vector<ShapeCacheGlyph>* {
+        if (!cache.keeps(w.end - w.begin))
+            return nullptr;
+        set_word_key(cache, text, w, rtl, script, params);
+        return cache.find();
+    };
+    for (std::size_t k = 0; k < words.size(); ++k) {
+        const Word& w = words[k];
+        const std::vector<ShapeCacheGlyph>* stored = find(w);
+        // A word found, or one that repeats a word still waiting, first has the words waiting
+        // shaped and stored (which may also empty the cache).
+        if (missed < k && (stored || (cache.keeps(w.end - w.begin) && waiting.has(cache.key_hash())))) {
+            shape_missed(k);
+            stored = find(w);
+        }
+        if (!stored) {
+            missed = std::min(missed, k);
+            if (cache.keeps(w.end - w.begin))
+                waiting.add(cache.key_hash());
+            continue;
+        }
+        const std::size_t first = out.size();
+        append_stored(text, w.begin, *stored, out);
+        if (rtl)
+            to_logical_order(out, first, scratch);
+    }
+    shape_missed(words.size());
+    return true;
+}
+
 // Shapes [begin, end) of the text in one direction, split at script changes, appending glyphs in
 // logical order.
 void shape_direction_run(const ShapeText& text, std::size_t begin, std::size_t end, bool rtl,
@@ -245,64 +546,9 @@ void shape_direction_run(const ShapeText& text, std::size_t begin, std::size_t e
             }
         }
 
-        ShapeCache* cache = params.cache && params.cache->keeps(segment_end - segment_start) ? params.cache : nullptr;
-        if (cache) {
-            // Spaces alone shape the same whatever stands around them: they have no script, so no
-            // joining reaches them from the context, and lookups never see the context. Keyed without
-            // it, one result serves every gap between words of a face.
-            const bool spaces = std::all_of(text.cps + segment_start, text.cps + segment_end,
-                                            [](char32_t c) { return c == U' '; });
-            if (spaces)
-                cache->set_key(params.face->id, rtl, params.features, params.feature_count, text.cps + segment_start,
-                               segment_end - segment_start, 0, segment_end - segment_start);
-            else
-                cache->set_key(params.face->id, rtl, params.features, params.feature_count, text.cps, text.size,
-                               segment_start, segment_end);
-            if (const auto* stored = cache->find()) {
-                out.reserve(out.size() + stored->size());
-                for (const ShapeCacheGlyph& glyph : *stored) {
-                    std::uint32_t index = std::min<std::uint32_t>(static_cast<std::uint32_t>(segment_start) + glyph.cluster,
-                                                                  static_cast<std::uint32_t>(text.size - 1));
-                    out.push_back({text.offsets[index], glyph.glyph, glyph.x_advance, glyph.x_offset, glyph.y_offset});
-                }
-                if (rtl)
-                    to_logical_order(out, out.size() - stored->size(), scratch);
-                segment_start = segment_end;
-                continue;
-            }
-        }
-
-        hb_buffer_t* buffer = thread_buffer();
-        hb_buffer_clear_contents(buffer);
-        hb_buffer_add_codepoints(buffer, reinterpret_cast<const hb_codepoint_t*>(text.cps),
-                                 static_cast<int>(text.size), static_cast<unsigned>(segment_start),
-                                 static_cast<int>(segment_end - segment_start));
-        hb_buffer_set_direction(buffer, rtl ? HB_DIRECTION_RTL : HB_DIRECTION_LTR);
-        hb_buffer_guess_segment_properties(buffer);
-        hb_shape(font, buffer, params.features, params.feature_count);
-
-        unsigned count = 0;
-        const hb_glyph_info_t* infos = hb_buffer_get_glyph_infos(buffer, &count);
-        const hb_glyph_position_t* positions = hb_buffer_get_glyph_positions(buffer, &count);
-        std::size_t first = out.size();
-        out.reserve(first + count);
-        for (unsigned g = 0; g < count; ++g) {
-            std::uint32_t index = std::min<std::uint32_t>(infos[g].cluster, static_cast<std::uint32_t>(text.size - 1));
-            out.push_back({text.offsets[index], infos[g].codepoint, positions[g].x_advance, positions[g].x_offset,
-                           positions[g].y_offset});
-        }
-        if (cache) {
-            std::vector<ShapeCacheGlyph> stored;
-            stored.reserve(count);
-            for (unsigned g = 0; g < count; ++g) {
-                // Unsigned arithmetic gives the shaper's own value back on a hit in any case.
-                stored.push_back({infos[g].cluster - static_cast<std::uint32_t>(segment_start), infos[g].codepoint,
-                                  positions[g].x_advance, positions[g].x_offset, positions[g].y_offset});
-            }
-            cache->store(std::move(stored));
-        }
-        if (rtl)
-            to_logical_order(out, first, scratch);
+        const hb_script_t script = guessed_script(text.cps, segment_start, segment_end);
+        if (!params.cache || !shape_words(font, text, segment_start, segment_end, rtl, script, params, out, scratch))
+            shape_segment(font, text, segment_start, segment_end, rtl, script, params, out, scratch);
         segment_start = segment_end;
     }
 }

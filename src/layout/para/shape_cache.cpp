@@ -15,14 +15,16 @@ constexpr std::size_t kMaxStored = std::size_t{1} << 21;
 
 }
 
-void ShapeCache::set_key(std::uint32_t face_id, bool rtl, const hb_feature_t* features, unsigned feature_count,
-                         const char32_t* text, std::size_t size, std::size_t begin, std::size_t end)
+void ShapeCache::set_key(std::uint32_t face_id, bool rtl, std::uint32_t script, const hb_feature_t* features,
+                         unsigned feature_count, const char32_t* text, std::size_t size, std::size_t begin,
+                         std::size_t end)
 {
     const std::size_t before = std::min(begin, kContext);
     const std::size_t after = std::min(size - end, kContext);
     m_key.clear();
     m_key.push_back(static_cast<char32_t>(face_id));
     m_key.push_back(static_cast<char32_t>(rtl ? 1 : 0));
+    m_key.push_back(static_cast<char32_t>(script));
     m_key.push_back(static_cast<char32_t>(feature_count));
     for (unsigned f = 0; f < feature_count; ++f) {
         m_key.push_back(static_cast<char32_t>(features[f].tag));

@@ -8,6 +8,8 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
+#include <functional>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -40,17 +42,28 @@ public:
     [[nodiscard]] bool keeps(std::size_t characters) const { return characters <= m_longest; }
 
     // Builds the key of one shaper call in the cache's scratch key; `find` and `store` use it.
-    void set_key(std::uint32_t face_id, bool rtl, const hb_feature_t* features, unsigned feature_count,
-                 const char32_t* text, std::size_t size, std::size_t begin, std::size_t end);
+    // `script` is the shaper's script tag the call runs with.
+    void set_key(std::uint32_t face_id, bool rtl, std::uint32_t script, const hb_feature_t* features,
+                 unsigned feature_count, const char32_t* text, std::size_t size, std::size_t begin, std::size_t end);
     [[nodiscard]] const std::vector<ShapeCacheGlyph>* find() const;
+    // The hash of the key last set.
+    [[nodiscard]] std::size_t key_hash() const { return std::hash<std::u32string>{}(m_key); }
     void store(std::vector<ShapeCacheGlyph> glyphs);
 
     [[nodiscard]] std::size_t size() const { return m_entries.size(); }
     void clear();
 
 private:
+    // Keys compare as bytes: the character traits compare wide strings one character at a time.
+    struct KeyEqual {
+        bool operator()(const std::u32string& a, const std::u32string& b) const
+        {
+            return a.size() == b.size() && std::memcmp(a.data(), b.data(), a.size() * sizeof(char32_t)) == 0;
+        }
+    };
+
     std::u32string m_key;
-    std::unordered_map<std::u32string, std::vector<ShapeCacheGlyph>> m_entries;
+    std::unordered_map<std::u32string, std::vector<ShapeCacheGlyph>, std::hash<std::u32string>, KeyEqual> m_entries;
     std::size_t m_stored = 0;  // characters of keys and glyphs held, the bound of the cache's size
     std::size_t m_longest = static_cast<std::size_t>(-1);
 };
