@@ -339,9 +339,12 @@ constexpr bool plain_key(std::string_view key)
     return true;
 }
 
+// Padded at the end, so that a writer may copy a key in whole words without reading past it.
+inline constexpr std::size_t kQuotedKeyPadding = 8;
+
 template <DeclaredRecord T>
 inline constexpr auto quoted_keys = [] {
-    std::array<char, quoted_keys_size<T>()> out{};
+    std::array<char, quoted_keys_size<T>() + kQuotedKeyPadding> out{};
     std::size_t at = 0;
     for_each_field<T>([&](const auto& f) {
         out[at++] = '"';
@@ -653,6 +656,32 @@ struct RepeatKind {
     static constexpr char id = 0;
 };
 
+template <typename Held>
+struct KeptRecord final : CompactWriter::Kept {
+    explicit KeptRecord(const base::Cow<Held>& held) : handle(held) { record = &*handle; }
+    base::Cow<Held> handle;
+};
+
+template <typename Held>
+bool same_record(const void* a, const void* b)
+{
+    return *static_cast<const Held*>(a) == *static_cast<const Held*>(b);
+}
+
+// Equal records have equal text, so a record equal to one written lately is that text again.
+template <typename Held>
+[[nodiscard]] Result<void> write_repeated(CompactWriter& w, const base::Cow<Held>& v)
+{
+    const void* kind = &RepeatKind<Held>::id;
+    if (w.write_repeat(kind, &*v, &same_record<Held>))
+        return {};
+    const auto start = w.text_mark();
+    TRY(write_any(w, *v));
+    if (start)
+        w.remember_written(kind, *start, std::make_unique<KeptRecord<Held>>(v));
+    return {};
+}
+
 // A shared record read where it will live: a record built beside and moved in costs its move
 // and its destruction again, for every run of a document. On the text route a record marked
 // share_repeats whose text is one read lately is that record, shared.
@@ -815,6 +844,11 @@ template <typename T>
             return w.null();
         return write_any(w, *v);
     } else if constexpr (IsCow<T>::value) {
+        using Held = std::remove_cvref_t<decltype(*v)>;
+        if constexpr (share_repeats<Held>) {
+            if (w.form() == Form::Compact)
+                return write_repeated(static_cast<CompactWriter&>(w), v);
+        }
         return write_any(w, *v);
     } else if constexpr (std::is_same_v<T, base::Bytes>) {
         return write_bytes(w, v);

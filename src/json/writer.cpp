@@ -8,6 +8,10 @@
 #include <cmath>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace calvera::json {
 
 namespace {
@@ -409,6 +413,22 @@ void CompactWriter::append_quoted(std::string_view v)
     char* o = room(v.size() + 2);
     *o++ = '"';
     std::size_t i = 0;
+#if defined(__SSE2__)
+    // Sixteen bytes a step where the machine has the registers for it.
+    const __m128i quote = _mm_set1_epi8('"');
+    const __m128i backslash = _mm_set1_epi8('\\');
+    const __m128i below_space = _mm_set1_epi8(0x1F);
+    for (; i + 16 <= v.size(); i += 16) {
+        const __m128i w = _mm_loadu_si128(reinterpret_cast<const __m128i*>(v.data() + i));
+        // Unsigned "at most 0x1F": the minimum with 0x1F equals the byte.
+        const __m128i control = _mm_cmpeq_epi8(_mm_min_epu8(w, below_space), w);
+        const __m128i stops = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(w, quote), _mm_cmpeq_epi8(w, backslash)), control);
+        if (_mm_movemask_epi8(stops) != 0)
+            break;
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(o), w);
+        o += 16;
+    }
+#endif
     for (; i + 8 <= v.size(); i += 8) {
         std::uint64_t w;
         std::memcpy(&w, v.data() + i, 8);
@@ -501,10 +521,13 @@ Result<void> CompactWriter::quoted_key(std::string_view quoted)
     const bool comma = m_has_members.back();
     m_has_members.back() = true;
     if (m_text) {
-        char* o = room(quoted.size() + 1);
+        // In whole words, past the key's end: the room asked for and the padding after the key
+        // both hold the extra bytes, and only the key's bytes are counted as written.
+        char* o = room(quoted.size() + 1 + 8);
         *o = ',';
         o += comma;
-        std::memcpy(o, quoted.data(), quoted.size());
+        for (std::size_t i = 0; i < quoted.size(); i += 8)
+            std::memcpy(o + i, quoted.data() + i, 8);
         m_text->m_used += comma + quoted.size();
         return {};
     }
@@ -536,6 +559,40 @@ Result<void> CompactWriter::end_array()
 {
     m_has_members.pop_back();
     return put_char(']');
+}
+
+bool CompactWriter::write_repeat(const void* kind, const void* record, SameRecord same)
+{
+    if (!m_text)
+        return false;
+    for (std::size_t k = 0; k < m_written.size(); ++k) {
+        const Written& w = m_written[(m_next_written + m_written.size() - 1 - k) % m_written.size()];
+        if (w.kind != kind || (w.kept->record != record && !same(w.kept->record, record)))
+            continue;
+        char* o = room(w.size);
+        // A text taken from the sink meanwhile holds the bytes no more.
+        if (w.start + w.size > m_text->m_used)
+            return false;
+        std::memcpy(o, m_text->m_out.data() + w.start, w.size);
+        m_text->m_used += w.size;
+        return true;
+    }
+    return false;
+}
+
+std::optional<std::size_t> CompactWriter::text_mark()
+{
+    if (!m_text)
+        return std::nullopt;
+    (void)room(0);  // opens the text for writing in place
+    return m_text->m_used;
+}
+
+void CompactWriter::remember_written(const void* kind, std::size_t start, std::unique_ptr<Kept> kept)
+{
+    Written& w = m_written[m_next_written];
+    w = Written{kind, start, m_text->m_used - start, std::move(kept)};
+    m_next_written = (m_next_written + 1) % m_written.size();
 }
 
 Result<void> CompactWriter::byte_array(std::span<const std::uint8_t> bytes)

@@ -3,7 +3,10 @@
 #include "json/error.h"
 #include "json/value.h"
 
+#include <array>
 #include <cstdint>
+#include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -79,7 +82,8 @@ public:
     [[nodiscard]] virtual Result<void> string(std::string_view v) = 0;
     [[nodiscard]] virtual Result<void> begin_object() = 0;
     [[nodiscard]] virtual Result<void> key(std::string_view k) = 0;
-    // The same for a key that needs no escape, given as the text forms write it: "key":
+    // The same for a key that needs no escape, given as the text forms write it: "key":, with at
+    // least 8 more bytes readable after it (the field tables' keys are laid out so).
     [[nodiscard]] virtual Result<void> quoted_key(std::string_view quoted)
     {
         return key(quoted.substr(1, quoted.size() - 3));
@@ -153,6 +157,21 @@ public:
     [[nodiscard]] Result<void> end_array() override;
     [[nodiscard]] Result<void> byte_array(std::span<const std::uint8_t> bytes) override;
 
+    // Records written lately, for a writer that writes a repeated record by copying its text:
+    // a held record is kept alive (through its shared handle) and so never changes meanwhile.
+    struct Kept {
+        virtual ~Kept() = default;
+        const void* record = nullptr;
+    };
+    using SameRecord = bool (*)(const void* a, const void* b);
+    // When a record of `kind` kept lately is this one or equal to it (by `same`), writes its text
+    // again and returns true. Only into a string sink; elsewhere nothing is kept.
+    [[nodiscard]] bool write_repeat(const void* kind, const void* record, SameRecord same);
+    // Where the next value's text starts; none into a sink that is not a string sink.
+    [[nodiscard]] std::optional<std::size_t> text_mark();
+    // The record whose text was written from `start` to here.
+    void remember_written(const void* kind, std::size_t start, std::unique_ptr<Kept> kept);
+
 private:
     [[nodiscard]] Result<void> separate();
     [[nodiscard]] Result<void> put(std::string_view bytes);
@@ -181,6 +200,14 @@ private:
     StringSink* m_text = nullptr;
     // A byte a level: the bits of vector<bool> cost more than the writing they keep track of.
     std::vector<unsigned char> m_has_members;
+    struct Written {
+        const void* kind = nullptr;
+        std::size_t start = 0;
+        std::size_t size = 0;
+        std::unique_ptr<Kept> kept;
+    };
+    std::array<Written, 4> m_written;
+    std::size_t m_next_written = 0;
 };
 
 // Builds a value tree; objects keep their keys sorted.
