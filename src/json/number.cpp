@@ -87,6 +87,10 @@ std::size_t lay_out(const Digits& d, int min_plain, int max_plain, bool plus_exp
     return static_cast<std::size_t>(o - out);
 }
 
+// Below this a float's quarters are exact and no shorter decimal reads back to it: its spacing
+// there is at most 2^-8, well under the 0.05 that separates k.25 from k.2 or k.3.
+constexpr float kExactQuarters = 65536.0f;
+
 std::size_t write_null(char* out)
 {
     std::memcpy(out, "null", 4);
@@ -104,6 +108,22 @@ std::size_t format_f32(float value, char* out)
         std::size_t n = std::strlen(z);
         std::memcpy(out, z, n);
         return n;
+    }
+    // Whole numbers and quarters (point sizes, spacing, indents in points) are nearly every float
+    // of a document; their shortest digits are their exact ones, written without the search.
+    const float quarters = value * 4;
+    if (std::fabs(value) < kExactQuarters && quarters == std::trunc(quarters)) {
+        const auto q = static_cast<long long>(quarters);
+        const unsigned long long whole = static_cast<unsigned long long>(q < 0 ? -q : q) / 4;
+        char* o = out;
+        if (q < 0)
+            *o++ = '-';
+        o = std::to_chars(o, out + kNumberBufferSize, whole).ptr;
+        static constexpr const char* kFraction[4] = {".0", ".25", ".5", ".75"};
+        const char* fraction = kFraction[static_cast<unsigned long long>(q < 0 ? -q : q) % 4];
+        const std::size_t n = std::strlen(fraction);
+        std::memcpy(o, fraction, n);
+        return static_cast<std::size_t>(o + n - out);
     }
     return lay_out(shortest_digits(value), -6, 12, true, out);
 }

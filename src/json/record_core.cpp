@@ -7,6 +7,7 @@
 #include "json/writer.h"
 
 #include <algorithm>
+#include <bit>
 #include <memory>
 #include <string>
 #include <vector>
@@ -177,11 +178,19 @@ bool omitted(const void* record, const FieldDesc& f)
 
 [[nodiscard]] Result<void> write_fields(Writer& w, const void* v, const RecordDesc& desc)
 {
+    if (desc.written) {
+        for (std::uint64_t left = desc.written(v); left != 0; left &= left - 1) {
+            const FieldDesc& f = desc.fields[std::countr_zero(left)];
+            TRY(w.quoted_key(f.quoted));
+            TRY(write_field(w, v, f));
+        }
+        return {};
+    }
     for (std::size_t i = 0; i < desc.count; ++i) {
         const FieldDesc& f = desc.fields[i];
         if (omitted(v, f))
             continue;
-        TRY(w.key(f.key));
+        TRY(w.quoted_key(f.quoted));
         TRY(write_field(w, v, f));
     }
     return {};

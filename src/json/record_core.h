@@ -36,6 +36,7 @@ struct FieldOps {
 
 struct FieldDesc {
     std::string_view key;
+    std::string_view quoted;  // "key": as the text forms write it (keys never need an escape)
     void* (*at)(void* record);  // the member inside the record
     const FieldOps* ops;
     Presence presence;
@@ -53,6 +54,9 @@ struct RecordDesc {
     void (*fill_absent)(void* record, const bool* given) = nullptr;
     // Whether any field is Required: the object form then checks which keys it was given.
     bool has_required = true;
+    // Bit i set when the omission rules keep field i, for records of at most 64 fields: one
+    // compiled test of every field in place of a call per field.
+    std::uint64_t (*written)(const void* record) = nullptr;
 };
 
 struct AltDesc {

@@ -82,6 +82,13 @@ template <typename T>
 template <typename T>
 [[nodiscard]] Result<void> write_any(Writer& w, const T& v);
 
+// Set for a record held in shared handles (base::Cow) that documents repeat often, such as the
+// properties of runs: where its text repeats one read lately, the reader hands out that record
+// again instead of an equal copy. Only for records whose sharing nobody can tell apart from a copy
+// (not for blocks, whose paragraphs each need a stamp of their own).
+template <typename T>
+inline constexpr bool share_repeats = false;
+
 namespace detail {
 
 template <typename T>
@@ -286,6 +293,11 @@ bool field_omitted(const void* member, Omit omit)
         return m.empty();
     } else if constexpr (std::is_same_v<M, base::Bytes>) {
         return !m || m->empty();
+    } else if constexpr (IsCow<M>::value) {
+        // Against one default record: a default handle would allocate one for each test.
+        using Held = std::remove_cvref_t<decltype(*m)>;
+        static const Held kDefault{};
+        return *m == kDefault;
     } else if constexpr (std::equality_comparable<M> && std::is_default_constructible_v<M>) {
         return m == M{};
     } else {
@@ -308,11 +320,69 @@ void* field_at(void* record)
     return &(static_cast<T*>(record)->*(get_field<I>(Record<T>::fields).member));
 }
 
+// The keys of a record as the text forms write them, "key": after "key":, laid out once at compile
+// time, so that writing a key is one copy with no escape check.
+template <DeclaredRecord T>
+constexpr std::size_t quoted_keys_size()
+{
+    std::size_t n = 0;
+    for_each_field<T>([&](const auto& f) { n += f.key.size() + 3; });
+    return n;
+}
+
+constexpr bool plain_key(std::string_view key)
+{
+    for (const char c : key) {
+        if (c == '"' || c == '\\' || static_cast<unsigned char>(c) < 0x20)
+            return false;
+    }
+    return true;
+}
+
+// Padded at the end, so that a writer may copy a key in whole words without reading past it.
+inline constexpr std::size_t kQuotedKeyPadding = 8;
+
+template <DeclaredRecord T>
+inline constexpr auto quoted_keys = [] {
+    std::array<char, quoted_keys_size<T>() + kQuotedKeyPadding> out{};
+    std::size_t at = 0;
+    for_each_field<T>([&](const auto& f) {
+        out[at++] = '"';
+        for (const char c : f.key)
+            out[at++] = c;
+        out[at++] = '"';
+        out[at++] = ':';
+    });
+    return out;
+}();
+
+template <DeclaredRecord T>
+constexpr bool plain_keys()
+{
+    bool plain = true;
+    for_each_field<T>([&](const auto& f) { plain = plain && plain_key(f.key); });
+    return plain;
+}
+
+template <DeclaredRecord T, std::size_t I>
+constexpr std::string_view quoted_key()
+{
+    static_assert(plain_keys<T>(), "a record's keys are written without escapes");
+    std::size_t at = 0;
+    std::size_t i = 0;
+    for_each_field<T>([&](const auto& f) {
+        if (i++ < I)
+            at += f.key.size() + 3;
+    });
+    return std::string_view(quoted_keys<T>.data() + at, get_field<I>(Record<T>::fields).key.size() + 3);
+}
+
 template <typename T, std::size_t... I>
 constexpr std::array<FieldDesc, sizeof...(I)> make_field_descs(std::index_sequence<I...>)
 {
-    return {{FieldDesc{get_field<I>(Record<T>::fields).key, &field_at<T, I>, ops_of(get_field<I>(Record<T>::fields)),
-                       get_field<I>(Record<T>::fields).presence, get_field<I>(Record<T>::fields).omit}...}};
+    return {{FieldDesc{get_field<I>(Record<T>::fields).key, quoted_key<T, I>(), &field_at<T, I>,
+                       ops_of(get_field<I>(Record<T>::fields)), get_field<I>(Record<T>::fields).presence,
+                       get_field<I>(Record<T>::fields).omit}...}};
 }
 
 template <DeclaredRecord T>
@@ -357,11 +427,40 @@ constexpr bool has_required_field()
     return false;
 }
 
+template <DeclaredRecord T, std::size_t I>
+bool field_written(const T& record)
+{
+    constexpr auto& f = get_field<I>(Record<T>::fields);
+    if constexpr (f.omit == Omit::Never || f.omit == Omit::NullWhenUnset)
+        return true;
+    else
+        return !field_omitted<typename std::remove_cvref_t<decltype(f)>::Member,
+                              typename std::remove_cvref_t<decltype(f)>::Codec>(&(record.*(f.member)), f.omit);
+}
+
+template <DeclaredRecord T>
+std::uint64_t written_fields(const void* record)
+{
+    const T& r = *static_cast<const T*>(record);
+    return [&]<std::size_t... I>(std::index_sequence<I...>) {
+        return ((field_written<T, I>(r) ? std::uint64_t{1} << I : std::uint64_t{0}) | ... | std::uint64_t{0});
+    }(std::make_index_sequence<field_count<T>()>());
+}
+
+template <DeclaredRecord T>
+constexpr std::uint64_t (*written_hook())(const void*)
+{
+    if constexpr (field_count<T>() <= 64)
+        return &written_fields<T>;
+    else
+        return nullptr;
+}
+
 template <DeclaredRecord T>
 inline constexpr RecordDesc record_desc{Record<T>::name,          struct_prefix(Record<T>::name),
                                         record_fields<T>.data(),   record_fields<T>.size(),
                                         optional_needs_element<T>(), fill_absent_hook<T>(),
-                                        has_required_field<T>()};
+                                        has_required_field<T>(),   written_hook<T>()};
 
 template <DeclaredVariant V>
 auto& variant_of(V& v)
@@ -544,6 +643,70 @@ std::string scalar_text(const T& v)
     return sink.take();
 }
 
+// Lists are read without knowing their length; most lists of small items are short, so a first
+// guess spares the two or three steps of growth on the way to their size.
+template <typename Item>
+constexpr std::size_t first_capacity()
+{
+    return sizeof(Item) <= 32 ? 4 : 1;
+}
+
+template <typename T>
+struct RepeatKind {
+    static constexpr char id = 0;
+};
+
+template <typename Held>
+struct KeptRecord final : CompactWriter::Kept {
+    explicit KeptRecord(const base::Cow<Held>& held) : handle(held) { record = &*handle; }
+    base::Cow<Held> handle;
+};
+
+template <typename Held>
+bool same_record(const void* a, const void* b)
+{
+    return *static_cast<const Held*>(a) == *static_cast<const Held*>(b);
+}
+
+// Equal records have equal text, so a record equal to one written lately is that text again.
+template <typename Held>
+[[nodiscard]] Result<void> write_repeated(CompactWriter& w, const base::Cow<Held>& v)
+{
+    const void* kind = &RepeatKind<Held>::id;
+    if (w.write_repeat(kind, &*v, &same_record<Held>))
+        return {};
+    const auto start = w.text_mark();
+    TRY(write_any(w, *v));
+    if (start)
+        w.remember_written(kind, *start, std::make_unique<KeptRecord<Held>>(v));
+    return {};
+}
+
+// A shared record read where it will live: a record built beside and moved in costs its move
+// and its destruction again, for every run of a document. On the text route a record marked
+// share_repeats whose text is one read lately is that record, shared.
+template <typename Held>
+[[nodiscard]] Result<std::shared_ptr<Held>> read_shared(Reader& r)
+{
+    if constexpr (share_repeats<Held>) {
+        if (r.route() == Route::Text) {
+            auto& text = static_cast<TextReader&>(r);
+            const void* kind = &RepeatKind<Held>::id;
+            if (auto again = text.repeated(kind))
+                return std::static_pointer_cast<Held>(std::move(again));
+            const auto start = text.value_start();
+            auto held = std::make_shared<Held>();
+            TRY(read_into(r, *held));
+            if (start)
+                text.remember(kind, *start, held);
+            return held;
+        }
+    }
+    auto held = std::make_shared<Held>();
+    TRY(read_into(r, *held));
+    return held;
+}
+
 }
 
 template <typename T>
@@ -593,22 +756,25 @@ template <typename T>
         }
         return read_held(r, out);
     } else if constexpr (IsCow<T>::value) {
-        // Read where it will live: a record built beside and moved in costs its move and its
-        // destruction again, for every run of a document.
-        using Held = std::remove_cvref_t<decltype(*out)>;
-        auto held = std::make_shared<Held>();
-        TRY(read_into(r, *held));
-        out = T(std::move(held));
+        out = T(TRY(read_shared<std::remove_cvref_t<decltype(*out)>>(r)));
         return {};
     } else if constexpr (std::is_same_v<T, base::Bytes>) {
         return read_bytes(r, out);
     } else if constexpr (IsVector<T>::value) {
+        using Item = typename T::value_type;
         TRY(r.begin_array(Expected{"a sequence"}));
         std::size_t n = 0;
         while (TRY(r.next_element())) {
-            typename T::value_type item{};
-            TRY(read_into(r, item));
-            out.push_back(std::move(item));
+            if (n == 0)
+                out.reserve(first_capacity<Item>());
+            if constexpr (IsCow<Item>::value) {
+                // A default handle holds a record of its own, which reading would only replace.
+                out.emplace_back(TRY(read_shared<std::remove_cvref_t<decltype(*std::declval<Item&>())>>(r)));
+            } else {
+                Item item{};
+                TRY(read_into(r, item));
+                out.push_back(std::move(item));
+            }
             ++n;
         }
         return r.end_array(n);
@@ -678,6 +844,11 @@ template <typename T>
             return w.null();
         return write_any(w, *v);
     } else if constexpr (IsCow<T>::value) {
+        using Held = std::remove_cvref_t<decltype(*v)>;
+        if constexpr (share_repeats<Held>) {
+            if (w.form() == Form::Compact)
+                return write_repeated(static_cast<CompactWriter&>(w), v);
+        }
         return write_any(w, *v);
     } else if constexpr (std::is_same_v<T, base::Bytes>) {
         return write_bytes(w, v);

@@ -1274,6 +1274,43 @@ base::OptStr TextReader::shared_text(std::string_view text)
     return made;
 }
 
+std::shared_ptr<void> TextReader::repeated(const void* kind)
+{
+    // A record opened by open_tagged_in_place() has already begun; it is never a repeat.
+    if (m_resume)
+        return nullptr;
+    skip_ws();
+    const std::size_t left = m_size - m_index;
+    for (std::size_t k = 0; k < m_repeats.size(); ++k) {
+        // The latest first: neighbouring runs repeat each other most.
+        const Repeat& r = m_repeats[(m_next_repeat + m_repeats.size() - 1 - k) % m_repeats.size()];
+        // The same rules, and no less of the nesting budget than the first read had: those bytes
+        // then read to the same record without fail. A JSON value ends itself, so bytes equal to
+        // a whole value already read are that value.
+        if (r.kind != kind || r.content_rules != m_content_rules || r.remaining > m_remaining || r.size > left ||
+            std::memcmp(m_data + m_index, r.text, r.size) != 0)
+            continue;
+        m_index += r.size;
+        return r.record;
+    }
+    return nullptr;
+}
+
+std::optional<TextReader::Mark> TextReader::value_start()
+{
+    if (m_resume)
+        return std::nullopt;
+    skip_ws();
+    return mark();
+}
+
+void TextReader::remember(const void* kind, const Mark& start, std::shared_ptr<void> record)
+{
+    Repeat& r = m_repeats[m_next_repeat];
+    r = Repeat{kind, m_data + start.index, m_index - start.index, start.remaining, m_content_rules, std::move(record)};
+    m_next_repeat = (m_next_repeat + 1) % m_repeats.size();
+}
+
 void TextReader::rewind(const Mark& mark)
 {
     m_index = mark.index;

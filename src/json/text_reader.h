@@ -6,6 +6,7 @@
 #include <array>
 #include <bitset>
 #include <cstddef>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
@@ -82,6 +83,17 @@ public:
     [[nodiscard]] bool content_rules() const { return m_content_rules; }
     void set_content_rules(bool on) { m_content_rules = on; }
 
+    // Shared records whose text repeats. Property records repeat by the thousand in a document, and
+    // the same bytes read under the same rules give an equal record, so a record met again is
+    // handed out shared instead of read and built again. `kind` tells record types apart.
+    // repeated(): when the value that stands next (white space passed over) is byte for byte one
+    // remembered for `kind`, passes over it and returns its record; otherwise reads nothing.
+    [[nodiscard]] std::shared_ptr<void> repeated(const void* kind);
+    // Where the next value starts, white space passed over, to give to remember() after reading
+    // it; none where a record has already begun.
+    [[nodiscard]] std::optional<Mark> value_start();
+    void remember(const void* kind, const Mark& start, std::shared_ptr<void> record);
+
 private:
     struct NumberText {
         std::size_t start = 0;
@@ -139,6 +151,16 @@ private:
     std::vector<std::vector<Member>> m_members;
     std::array<base::OptStr, 8> m_texts;
     std::size_t m_next_text = 0;
+    struct Repeat {
+        const void* kind = nullptr;
+        const char* text = nullptr;  // into the input
+        std::size_t size = 0;
+        int remaining = 0;  // the nesting budget it was read with
+        bool content_rules = false;
+        std::shared_ptr<void> record;
+    };
+    std::array<Repeat, 8> m_repeats;
+    std::size_t m_next_repeat = 0;
 };
 
 }

@@ -3,9 +3,14 @@
 #include "base/try.h"
 #include "json/number.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstring>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace calvera::json {
 
@@ -238,6 +243,14 @@ Result<void> PrettyWriter::key(std::string_view k)
     return {};
 }
 
+Result<void> PrettyWriter::quoted_key(std::string_view quoted)
+{
+    separate();
+    m_out.append(quoted);
+    m_out.push_back(' ');
+    return {};
+}
+
 Result<void> PrettyWriter::end_object()
 {
     close('}');
@@ -297,45 +310,164 @@ Result<void> PrettyWriter::byte_array(std::span<const std::uint8_t> bytes)
 
 // Compact.
 
+CompactWriter::CompactWriter(Sink& sink) : m_sink(sink), m_text(dynamic_cast<StringSink*>(&sink)) {}
+
+CompactWriter::~CompactWriter()
+{
+    if (m_text)
+        m_text->settle();
+}
+
+char* CompactWriter::grow(std::size_t n)
+{
+    StringSink& sink = *m_text;
+    std::string& out = sink.m_out;
+    if (!sink.m_open) {
+        sink.m_used = out.size();
+        sink.m_open = true;
+    }
+    if (out.size() - sink.m_used < n) {
+        const std::size_t grown = std::max({out.capacity(), sink.m_used + n, std::size_t{256}});
+        // Past what was written the bytes are only ever written, so they need no zeros first
+        // (filling megabytes of text with zeros cost a tenth of the writing).
+        out.resize(sink.m_used);
+        out.resize_and_overwrite(grown * 2, [](char*, std::size_t size) { return size; });
+    }
+    return out.data() + sink.m_used;
+}
+
+Result<void> CompactWriter::put(std::string_view bytes)
+{
+    if (!m_text)
+        return m_sink.write(bytes);
+    std::memcpy(room(bytes.size()), bytes.data(), bytes.size());
+    m_text->m_used += bytes.size();
+    return {};
+}
+
 Result<void> CompactWriter::separate()
 {
     if (!m_has_members.empty()) {
         if (m_has_members.back())
-            TRY(put(","));
+            TRY(put_char(','));
         m_has_members.back() = true;
     }
     return {};
 }
 
 Result<void> CompactWriter::null() { return put("null"); }
-Result<void> CompactWriter::boolean(bool v) { return put(v ? "true" : "false"); }
+
+Result<void> CompactWriter::boolean(bool v)
+{
+    if (!m_text)
+        return put(v ? "true" : "false");
+    // Fixed sizes, so that the copies are plain stores.
+    char* o = room(5);
+    if (v) {
+        std::memcpy(o, "true", 4);
+        m_text->m_used += 4;
+    } else {
+        std::memcpy(o, "false", 5);
+        m_text->m_used += 5;
+    }
+    return {};
+}
+
+template <typename Format>
+Result<void> CompactWriter::number(Format format)
+{
+    if (!m_text) {
+        char buf[kNumberBufferSize];
+        return put(std::string_view(buf, format(buf)));
+    }
+    m_text->m_used += format(room(kNumberBufferSize));
+    return {};
+}
 
 Result<void> CompactWriter::u64(std::uint64_t v)
 {
-    char buf[kNumberBufferSize];
-    return put(std::string_view(buf, format_u64(v, buf)));
+    return number([v](char* out) { return format_u64(v, out); });
 }
 
 Result<void> CompactWriter::i64(std::int64_t v)
 {
-    char buf[kNumberBufferSize];
-    return put(std::string_view(buf, format_i64(v, buf)));
+    return number([v](char* out) { return format_i64(v, out); });
 }
 
 Result<void> CompactWriter::f32(float v)
 {
-    char buf[kNumberBufferSize];
-    return put(std::string_view(buf, format_f32(v, buf)));
+    return number([v](char* out) { return format_f32(v, out); });
 }
 
 Result<void> CompactWriter::f64(double v)
 {
-    char buf[kNumberBufferSize];
-    return put(std::string_view(buf, format_f64(v, buf)));
+    return number([v](char* out) { return format_f64(v, out); });
+}
+
+void CompactWriter::append_quoted(std::string_view v)
+{
+    constexpr std::uint64_t kOnes = 0x0101010101010101ull;
+    constexpr std::uint64_t kHigh = 0x8080808080808080ull;
+    auto zero_byte = [](std::uint64_t x) { return (x - kOnes) & ~x & kHigh; };
+    // The quotes and every byte once; an escape asks for the room of its longest form.
+    char* o = room(v.size() + 2);
+    *o++ = '"';
+    std::size_t i = 0;
+#if defined(__SSE2__)
+    // Sixteen bytes a step where the machine has the registers for it.
+    const __m128i quote = _mm_set1_epi8('"');
+    const __m128i backslash = _mm_set1_epi8('\\');
+    const __m128i below_space = _mm_set1_epi8(0x1F);
+    for (; i + 16 <= v.size(); i += 16) {
+        const __m128i w = _mm_loadu_si128(reinterpret_cast<const __m128i*>(v.data() + i));
+        // Unsigned "at most 0x1F": the minimum with 0x1F equals the byte.
+        const __m128i control = _mm_cmpeq_epi8(_mm_min_epu8(w, below_space), w);
+        const __m128i stops = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(w, quote), _mm_cmpeq_epi8(w, backslash)), control);
+        if (_mm_movemask_epi8(stops) != 0)
+            break;
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(o), w);
+        o += 16;
+    }
+#endif
+    for (; i + 8 <= v.size(); i += 8) {
+        std::uint64_t w;
+        std::memcpy(&w, v.data() + i, 8);
+        if (zero_byte(w ^ (kOnes * '"')) | zero_byte(w ^ (kOnes * '\\')) | ((w - kOnes * 0x20) & ~w & kHigh))
+            break;
+        std::memcpy(o, &w, 8);
+        o += 8;
+    }
+    static constexpr char kHex[] = "0123456789abcdef";
+    for (; i < v.size(); ++i) {
+        const auto byte = static_cast<unsigned char>(v[i]);
+        const char esc = kEscape[byte];
+        if (!esc) {
+            *o++ = v[i];
+            continue;
+        }
+        m_text->m_used = static_cast<std::size_t>(o - m_text->m_out.data());
+        o = room(6 + (v.size() - i) + 1);
+        *o++ = '\\';
+        if (esc == 'u') {
+            *o++ = 'u';
+            *o++ = '0';
+            *o++ = '0';
+            *o++ = kHex[byte >> 4];
+            *o++ = kHex[byte & 0xF];
+        } else {
+            *o++ = esc;
+        }
+    }
+    *o++ = '"';
+    m_text->m_used = static_cast<std::size_t>(o - m_text->m_out.data());
 }
 
 Result<void> CompactWriter::string(std::string_view v)
 {
+    if (m_text) {
+        append_quoted(v);
+        return {};
+    }
     // Text without escapes (nearly all of it) goes out with its quotes in one piece.
     if (v.size() <= kShortText - 2 && !needs_escape(v)) {
         char buf[kShortText];
@@ -351,13 +483,18 @@ Result<void> CompactWriter::string(std::string_view v)
 
 Result<void> CompactWriter::begin_object()
 {
-    TRY(put("{"));
+    TRY(put_char('{'));
     m_has_members.push_back(false);
     return {};
 }
 
 Result<void> CompactWriter::key(std::string_view k)
 {
+    if (m_text && !m_has_members.empty()) {
+        TRY(separate());
+        append_quoted(k);
+        return put_char(':');
+    }
     // The separator, the key and the colon in one piece.
     if (k.size() <= kShortText - 4 && !needs_escape(k) && !m_has_members.empty()) {
         char buf[kShortText];
@@ -377,15 +514,41 @@ Result<void> CompactWriter::key(std::string_view k)
     return put(":");
 }
 
+Result<void> CompactWriter::quoted_key(std::string_view quoted)
+{
+    if (!m_text && quoted.size() >= kShortText)
+        return key(quoted.substr(1, quoted.size() - 3));
+    const bool comma = m_has_members.back();
+    m_has_members.back() = true;
+    if (m_text) {
+        // In whole words, past the key's end: the room asked for and the padding after the key
+        // both hold the extra bytes, and only the key's bytes are counted as written.
+        char* o = room(quoted.size() + 1 + 8);
+        *o = ',';
+        o += comma;
+        for (std::size_t i = 0; i < quoted.size(); i += 8)
+            std::memcpy(o + i, quoted.data() + i, 8);
+        m_text->m_used += comma + quoted.size();
+        return {};
+    }
+    // One piece, as key() writes it.
+    if (!comma)
+        return put(quoted);
+    char buf[kShortText];
+    buf[0] = ',';
+    std::memcpy(buf + 1, quoted.data(), quoted.size());
+    return put(std::string_view(buf, quoted.size() + 1));
+}
+
 Result<void> CompactWriter::end_object()
 {
     m_has_members.pop_back();
-    return put("}");
+    return put_char('}');
 }
 
 Result<void> CompactWriter::begin_array()
 {
-    TRY(put("["));
+    TRY(put_char('['));
     m_has_members.push_back(false);
     return {};
 }
@@ -395,7 +558,41 @@ Result<void> CompactWriter::element() { return separate(); }
 Result<void> CompactWriter::end_array()
 {
     m_has_members.pop_back();
-    return put("]");
+    return put_char(']');
+}
+
+bool CompactWriter::write_repeat(const void* kind, const void* record, SameRecord same)
+{
+    if (!m_text)
+        return false;
+    for (std::size_t k = 0; k < m_written.size(); ++k) {
+        const Written& w = m_written[(m_next_written + m_written.size() - 1 - k) % m_written.size()];
+        if (w.kind != kind || (w.kept->record != record && !same(w.kept->record, record)))
+            continue;
+        char* o = room(w.size);
+        // A text taken from the sink meanwhile holds the bytes no more.
+        if (w.start + w.size > m_text->m_used)
+            return false;
+        std::memcpy(o, m_text->m_out.data() + w.start, w.size);
+        m_text->m_used += w.size;
+        return true;
+    }
+    return false;
+}
+
+std::optional<std::size_t> CompactWriter::text_mark()
+{
+    if (!m_text)
+        return std::nullopt;
+    (void)room(0);  // opens the text for writing in place
+    return m_text->m_used;
+}
+
+void CompactWriter::remember_written(const void* kind, std::size_t start, std::unique_ptr<Kept> kept)
+{
+    Written& w = m_written[m_next_written];
+    w = Written{kind, start, m_text->m_used - start, std::move(kept)};
+    m_next_written = (m_next_written + 1) % m_written.size();
 }
 
 Result<void> CompactWriter::byte_array(std::span<const std::uint8_t> bytes)

@@ -117,6 +117,13 @@ struct TableProps;
 
 namespace calvera::json {
 CALVERA_JSONFORM_TYPES(CALVERA_JSONFORM_EXTERN)
+
+// Runs and paragraphs hold these behind shared handles, and a document repeats a few of them
+// thousands of times.
+template <>
+inline constexpr bool share_repeats<doc::CharProps> = true;
+template <>
+inline constexpr bool share_repeats<doc::ParaProps> = true;
 }
 
 #undef CALVERA_JSONFORM_EXTERN

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <string>
 #include <span>
 #include <vector>
 
@@ -57,6 +58,62 @@ TEST(CompactWriter, EscapesAndNumbers)
 
 namespace calvera::json {
 namespace {
+
+// A string sink has the text laid out in place; any other sink takes it piece by piece. Both must
+// give the same bytes, also when the string sink's text is looked at halfway and writing goes on,
+// and for texts whose escapes stand on either side of the stretches copied whole.
+TEST(CompactWriter, InPlaceTextEqualsThePieces)
+{
+    struct PieceSink final : Sink {
+        std::string text;
+        Result<void> write(std::string_view bytes) override
+        {
+            text.append(bytes);
+            return {};
+        }
+    };
+    const std::string long_plain(300, 'x');
+    const std::string escapes[] = {
+        "0123456789abcde\\"
+        "0123456789abcdef\\"
+        "\\"
+        "\"\"",
+        "ends in a tab after sixteen bytes\t",
+        "\x01\x1f" + long_plain + "\x7f\xc3\xa9",
+    };
+    auto write = [&](Sink& sink, bool peek) {
+        CompactWriter w(sink);
+        EXPECT_TRUE(w.begin_object());
+        EXPECT_TRUE(w.quoted_key(std::string_view("\"first\":........", 8)));
+        EXPECT_TRUE(w.begin_array());
+        for (const std::string& text : escapes) {
+            EXPECT_TRUE(w.element());
+            EXPECT_TRUE(w.string(text));
+        }
+        EXPECT_TRUE(w.end_array());
+        if (peek) {
+            const auto& sink_text = static_cast<StringSink&>(sink).text();
+            EXPECT_EQ(sink_text.substr(0, 10), "before{\"fi");
+        }
+        EXPECT_TRUE(w.key("key \"quoted\"\n"));
+        EXPECT_TRUE(w.boolean(false));
+        EXPECT_TRUE(w.quoted_key(std::string_view("\"n\":........", 4)));
+        EXPECT_TRUE(w.f32(-0.75f));
+        EXPECT_TRUE(w.key(long_plain));
+        EXPECT_TRUE(w.null());
+        EXPECT_TRUE(w.end_object());
+    };
+    PieceSink pieces;
+    pieces.text = "before";
+    write(pieces, false);
+    for (const bool peek : {false, true}) {
+        SCOPED_TRACE(peek ? "looked at halfway" : "straight through");
+        StringSink text;
+        ASSERT_TRUE(text.write("before"));
+        write(text, peek);
+        EXPECT_EQ(text.text(), pieces.text);
+    }
+}
 
 // The table-driven byte arrays against the element-by-element spelling they replace, at the top
 // and nested, through the pretty and the compact form; the long one crosses the compact writer's
