@@ -138,6 +138,10 @@ struct TableRowCache {
     }
 };
 
+// The paragraph layouts a layout keeps beyond those it used: paragraphs as they were before their
+// latest edits, for undo to find again.
+inline constexpr std::size_t kMaxStaleLayouts = 512;
+
 struct LayoutContext {
     ProofCaches proof_caches;
     // TODO: the style-reference index of STYLEREF fields, with the body and fingerprint it was

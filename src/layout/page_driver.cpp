@@ -719,9 +719,13 @@ void apply_mirror_margins(PageList& pages, const std::vector<doc::SectionEntry>&
 
 void prune_caches(LayoutContext& context)
 {
-    const std::size_t bound = 4 * std::max(context.used_keys.size(), kMaxPruneFloor);
-    if (context.extra_cache.size() > bound)
+    const std::size_t in_use = std::max(context.used_keys.size(), kMaxPruneFloor);
+    if (context.extra_cache.size() > 4 * in_use)
         context.extra_cache.clear();
+    // Layouts of paragraphs as they were before an edit stay a while, for undo to find; but a run
+    // of typing leaves one a keystroke, each as large as its paragraph, so beyond what this run used
+    // only so many are kept.
+    const std::size_t bound = std::min(4 * in_use, in_use + kMaxStaleLayouts);
     if (context.paragraph_cache.size() + context.width_cache.size() <= bound)
         return;
     const auto unused = [&](const auto& entry) { return !context.used_keys.contains(entry.first); };

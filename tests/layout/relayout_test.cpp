@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <optional>
 #include <string>
@@ -188,6 +189,30 @@ struct EditCase {
     std::function<doc::Document()> make;
     std::function<void(doc::Document&)> edit;
 };
+
+// Each keystroke leaves the paragraph's previous layout in the cache; a long run of typing must
+// not keep them all.
+TEST(Relayout, TypingKeepsOnlySoManyOldLayouts)
+{
+    doc::Document document = doc::new_document();
+    document.body.clear();
+    for (int i = 0; i < 3; ++i)
+        document.body.push_back(doc::share_block(doc::Block(lines_para(2))));
+    LayoutContext context;
+    (void)lay_out(document, context);
+    std::size_t most = 0;
+    // More keystrokes than the floor and the stale allowance together, so the cache must shed some.
+    for (int i = 0; i < 1800; ++i) {
+        type_into(document, 1, "x");
+        (void)lay_out(document, context);
+        most = std::max(most, context.paragraph_cache.size() + context.width_cache.size());
+    }
+    EXPECT_LE(most, 1024 + kMaxStaleLayouts);
+    EXPECT_GT(most, kMaxStaleLayouts) << "old layouts stay a while";
+    const std::uint64_t misses = context.cache_misses;
+    (void)lay_out(document, context);
+    EXPECT_EQ(context.cache_misses, misses) << "what the last layout used is kept";
+}
 
 TEST(Relayout, EditedLayoutEqualsAFreshOne)
 {
