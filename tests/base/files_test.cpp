@@ -1,5 +1,7 @@
 #include "base/files.h"
 
+#include "../support/temp_folder.h"
+
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -18,35 +20,8 @@ namespace stdfs = std::filesystem;
 
 namespace {
 
-class TempFolder {
-public:
-    TempFolder()
-    {
-        std::string pattern = testing::TempDir() + "calvera-files-XXXXXX";
-        if (::mkdtemp(pattern.data()) != nullptr)
-            m_path = pattern;
-    }
-    ~TempFolder()
-    {
-        std::error_code ignored;
-        stdfs::remove_all(m_path, ignored);
-    }
-    std::string operator/(std::string_view name) const { return m_path + "/" + std::string(name); }
-    const std::string& path() const { return m_path; }
+using calvera::testing_support::TempFolder;
 
-    // Every entry of the folder, hidden ones included.
-    std::vector<std::string> entries() const
-    {
-        std::vector<std::string> names;
-        for (const auto& entry : stdfs::directory_iterator(m_path))
-            names.push_back(entry.path().filename().string());
-        std::sort(names.begin(), names.end());
-        return names;
-    }
-
-private:
-    std::string m_path;
-};
 
 void write_plain(const std::string& path, std::string_view bytes)
 {

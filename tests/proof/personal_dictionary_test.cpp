@@ -2,6 +2,8 @@
 
 #include "proof/proofing_generation.h"
 
+#include "../support/temp_folder.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -17,35 +19,8 @@ namespace stdfs = std::filesystem;
 
 namespace {
 
-class TempFolder {
-public:
-    TempFolder()
-    {
-        std::string pattern = testing::TempDir() + "calvera-dictionary-XXXXXX";
-        if (::mkdtemp(pattern.data()) != nullptr)
-            m_path = pattern;
-    }
-    ~TempFolder()
-    {
-        std::error_code ignored;
-        stdfs::permissions(m_path, stdfs::perms::owner_all, stdfs::perm_options::add, ignored);
-        stdfs::remove_all(m_path, ignored);
-    }
-    std::string operator/(std::string_view name) const { return m_path + "/" + std::string(name); }
-    const std::string& path() const { return m_path; }
+using calvera::testing_support::TempFolder;
 
-    std::vector<std::string> entries() const
-    {
-        std::vector<std::string> names;
-        for (const auto& entry : stdfs::directory_iterator(m_path))
-            names.push_back(entry.path().filename().string());
-        std::sort(names.begin(), names.end());
-        return names;
-    }
-
-private:
-    std::string m_path;
-};
 
 void write_text(const std::string& path, std::string_view text)
 {
