@@ -665,6 +665,14 @@ struct PointerRecorder {
         press(at, keys);
         release(at, keys);
     }
+    // A press, moves through the points, and the release at the last.
+    void drag(Point2 from, std::initializer_list<Point2> through, Modifiers keys = {})
+    {
+        press(from, keys);
+        for (Point2 at : through)
+            move(at);
+        release(std::data(through)[through.size() - 1], keys);
+    }
     void scroll_to_end()
     {
         state.canvas.scroll_request = Point2{0, 1e9f};
@@ -784,9 +792,7 @@ TEST(CanvasPointer, GesturesSendTheirCommands)
          [&](PointerRecorder& r) {
              r.click(margin1);
              r.click(margin1);
-             r.press(margin1);
-             r.move(margin3);
-             r.release(margin3);
+             r.drag(margin1, {margin3});
          },
          {set(start), "select.line {}", set(start), "select.paragraph {}", set(start),
           "select.all {\"whole\":true}"}},
@@ -794,20 +800,12 @@ TEST(CanvasPointer, GesturesSendTheirCommands)
          [&](PointerRecorder& r) { r.click(margin1, with(false, true, false)); },
          {set(start), "select.all {\"whole\":true}"}},
         {"Shift in the margin extends line by line from the anchor",
-         [&](PointerRecorder& r) {
-             r.press(margin2, with(true, false, false));
-             r.move(margin3);
-             r.move(margin3);
-             r.release(margin3);
-         },
+         [&](PointerRecorder& r) { r.drag(margin2, {margin3, margin3}, with(true, false, false)); },
          {drag("line", start, start, probe.line_start(1)), drag("line", start, start, probe.line_start(2))}},
         {"a double press on text selects the word and dragging extends by words",
          [&](PointerRecorder& r) {
              r.click(text1);
-             r.press(text1);
-             r.move(text2);
-             r.move(text2);
-             r.release(text2);
+             r.drag(text1, {text2, text2});
          },
          {set(at1, false), set(at1, false), "select.word {}", drag("word", at1, at1, at2)}},
         {"a triple press on text selects the paragraph",
@@ -827,12 +825,7 @@ TEST(CanvasPointer, GesturesSendTheirCommands)
          },
          {set(at1, true), set(at1, true)}},
         {"an Alt drag selects a column once it moves",
-         [&](PointerRecorder& r) {
-             r.press(text1, with(false, false, true));
-             r.move(text1);
-             r.move(text2);
-             r.release(text2);
-         },
+         [&](PointerRecorder& r) { r.drag(text1, {text1, text2}, with(false, false, true)); },
          {set(at1), sent("select.column",
                          json::Value::object({{"from", point(text1)}, {"to", point(text2)}, {"story", "body"}}))}},
         {"a double click in the header band opens the page's header",
