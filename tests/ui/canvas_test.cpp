@@ -215,9 +215,9 @@ TEST(CanvasKeys, ChordsRunTheirCommands)
 
 
 // A session with `paragraphs` long paragraphs, the caret at the start.
-AppState state_with_paragraphs(int paragraphs)
+AppState state_with_paragraphs(int paragraphs, doc::Document document = doc::new_document())
 {
-    AppState state{engine::session_new(doc::new_document())};
+    AppState state{engine::session_new(std::move(document))};
     const std::string words = "Words that fill a line of the page and then some more words after them. ";
     for (int i = 0; i < paragraphs; ++i) {
         std::string text;
@@ -603,11 +603,12 @@ std::string json_text(const json::Value& value)
 // placed; the other commands answer success and change nothing, so that the drags they start
 // can be followed whatever the command table holds.
 struct PointerRecorder {
-    AppState state = state_with_paragraphs(3);
+    AppState state;
     std::vector<std::string> sent;
     double ms = 0;
 
-    PointerRecorder()
+    explicit PointerRecorder(doc::Document document = doc::new_document())
+        : state(state_with_paragraphs(3, std::move(document)))
     {
         state.canvas.pointer_dispatch = [this](AppState& app, std::string_view id, const json::Value& params) {
             sent.push_back(std::string(id) + " " + json_text(params));
@@ -852,5 +853,35 @@ TEST(CanvasPointer, GesturesSendTheirCommands)
         EXPECT_FALSE(r.state.canvas.column_drag.active);
     }
 }
+TEST(CanvasPointer, WhileAHeaderIsEditedAPressInTheBodyStaysInItAndADoubleClickLeavesIt)
+{
+    doc::Document document = doc::new_document();
+    doc::BlockList blocks;
+    blocks.push_back(doc::share_block(doc::Block(doc::paragraph_from_text("A header of a few words", {}))));
+    const std::uint32_t id = doc::add_part_or_zero(document, doc::PartKind::Header, std::move(blocks));
+    ASSERT_NE(id, 0u);
+    document.lastSection.headers.primary = id;
+    PointerRecorder r(std::move(document));
+    ASSERT_EQ(r.page().header_part, id);
+    const doc::Pos in_header{doc::StoryRef::part(id), {0}, 0};
+    r.state.session.selection = engine::Selection{in_header, in_header};
+    r.frame({});
+
+    const layout::Rect body = r.page().body_rect;
+    const Point2 text{body.x + 60, r.line_y(1)};
+    const Point2 local = r.local(text);
+    const auto header_hit = r.state.canvas.geometry->hit_test_page(0, doc::StoryRef::part(id), local.x, local.y);
+    ASSERT_TRUE(header_hit);
+    const std::string set_in_header =
+        "caret.set " + json_text(json::Value::object({{"pos", engine::pos_value(*header_hit)}, {"extend", false}}));
+    r.click(text);
+    EXPECT_EQ(r.sent, (std::vector<std::string>{set_in_header})) << "the nearest place in the header";
+    r.click(text);
+    EXPECT_EQ(r.sent, (std::vector<std::string>{set_in_header, set_in_header, "insert.closeHeader {}"}));
+    const auto body_hit = r.state.canvas.geometry->hit_test_page(0, doc::StoryRef::body(), local.x, local.y);
+    ASSERT_TRUE(body_hit);
+    EXPECT_EQ(r.state.session.selection, (engine::Selection{*body_hit, *body_hit})) << "the caret at the point";
+}
+
 }
 }
