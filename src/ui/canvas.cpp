@@ -1,11 +1,13 @@
 #include "ui/canvas.h"
 
 #include "engine/caret_geometry.h"
+#include "engine/cmd/routines.h"
 #include "engine/executor.h"
 #include "engine/layout_caret_geometry.h"
 #include "engine/session.h"
 #include "layout/position_geometry.h"
 #include "ui/app_state.h"
+#include "ui/control_dispatch.h"
 
 #include <algorithm>
 #include <cmath>
@@ -25,14 +27,29 @@ Rect moved(const Rect& r, float dx, float dy)
     return Rect{{r.min.x + dx, r.min.y + dy}, {r.max.x + dx, r.max.y + dy}};
 }
 
-void place_caret_at(AppState& state, Point2 pointer, bool extend)
+// While dragging, a pointer outside the view selects to the view's edge.
+Point2 drag_clamped(const CanvasState& canvas, Point2 pointer)
 {
-    CanvasState& canvas = state.canvas;
-    // While dragging, a pointer outside the view selects to the view's edge.
     if (canvas.dragging && canvas.view_rect) {
         pointer.x = std::clamp(pointer.x, canvas.view_rect->min.x, canvas.view_rect->max.x);
         pointer.y = std::clamp(pointer.y, canvas.view_rect->min.y, canvas.view_rect->max.y);
     }
+    return pointer;
+}
+
+// The laid-out page under the pointer and the point on it.
+std::optional<PageHit> pointer_on_page(const AppState& state, Point2 pointer)
+{
+    const CanvasState& canvas = state.canvas;
+    auto hit = canvas_hit_page(state.page_screen_rects, canvas.pages, canvas.scale, pointer.x, pointer.y);
+    if (!hit || !canvas.layout || !canvas.geometry || hit->page >= canvas.layout->pages.size())
+        return std::nullopt;
+    return hit;
+}
+
+void place_caret_at(AppState& state, Point2 pointer, bool extend)
+{
+    CanvasState& canvas = state.canvas;
     auto hit = canvas_hit_page(state.page_screen_rects, canvas.pages, canvas.scale, pointer.x, pointer.y);
     if (!hit)
         return;
@@ -43,6 +60,50 @@ void place_caret_at(AppState& state, Point2 pointer, bool extend)
         params.set("extend", true);
     if (engine::execute(state.session, "caret.set", params))
         canvas.current_page = hit->page;
+}
+
+// A gesture's command goes the way a key's does; a failure is dropped, as for keys, and only
+// decides whether what builds on the command follows.
+bool send(AppState& state, std::string_view id, const json::Value& params)
+{
+    const bool done = state.canvas.pointer_dispatch ? state.canvas.pointer_dispatch(state, id, params)
+                                                    : dispatch_command(state, id, params).has_value();
+    if (done)
+        refresh_canvas_layout(state);
+    return done;
+}
+
+bool send(AppState& state, std::string_view id) { return send(state, id, json::Value::object()); }
+
+bool in_text_box(const engine::Session& session)
+{
+    const doc::StoryRef& story = session.selection.focus.story;
+    if (story.is_body())
+        return false;
+    const doc::Part* part = session.document.parts->get(story.id);
+    return part && part->kind == doc::PartKind::TextBox;
+}
+
+json::Value page_point_value(std::size_t page, Point2 point)
+{
+    return json::Value::object(
+        {{"page", page}, {"x", engine::finite_or_null(point.x)}, {"y", engine::finite_or_null(point.y)}});
+}
+
+// The unit drag of a unit selection just made: its ends in document order.
+UnitDrag unit_drag_of(const engine::Selection& selection, const doc::Pos& last, std::string unit, std::uint8_t count)
+{
+    const bool forward = !engine::pos_before(selection.focus, selection.anchor);
+    return UnitDrag{forward ? selection.anchor : selection.focus, forward ? selection.focus : selection.anchor, last,
+                    std::move(unit), count};
+}
+
+json::Value drag_unit_params(const UnitDrag& drag)
+{
+    return json::Value::object({{"unit", drag.unit},
+                                {"start", engine::pos_value(drag.start)},
+                                {"end", engine::pos_value(drag.end)},
+                                {"pos", engine::pos_value(drag.last)}});
 }
 
 // While the save-changes prompt is open or documents are being saved to close, keys and typing
@@ -71,12 +132,38 @@ std::uint8_t press_count(CanvasState& canvas, Point2 pos, double now_ms)
     return count;
 }
 
+// A press in the left margin selects the line beside it, the paragraph on a double press and the
+// whole document on a triple press or with Ctrl; with Shift it extends line by line from the anchor.
+void press_selection_bar(AppState& state, const doc::Pos& line, std::size_t page, std::uint8_t count,
+                         const Modifiers& modifiers)
+{
+    CanvasState& canvas = state.canvas;
+    canvas.column_drag.active = false;
+    canvas.current_page = page;
+    canvas.dragging = true;
+    if (modifiers.shift) {
+        const doc::Pos anchor = state.session.selection.anchor;
+        UnitDrag drag{anchor, anchor, line, "line", count};
+        if (send(state, "select.dragUnit", drag_unit_params(drag)))
+            canvas.unit_drag = std::move(drag);
+        return;
+    }
+    (void)send(state, "caret.set", json::Value::object({{"pos", engine::pos_value(line)}}));
+    const bool everything = count == 3 || modifiers.ctrl || modifiers.command;
+    const std::string unit = everything ? "document" : count == 2 ? "paragraph" : "line";
+    const bool made = everything ? send(state, "select.all", json::Value::object({{"whole", true}}))
+                                 : send(state, "select." + unit);
+    if (made)
+        canvas.unit_drag = unit_drag_of(state.session.selection, line, unit, count);
+}
+
 void handle_press(AppState& state, const PointerButtonEvent& button, double now_ms, bool& changed)
 {
     CanvasState& canvas = state.canvas;
     canvas.has_focus = true;
     changed = true;
     const std::uint8_t count = press_count(canvas, button.pos, now_ms);
+    canvas.unit_drag.reset();
     // A double press between two pages of Print Layout hides or shows the white space between them.
     if (count == 2 && print_layout(state.session) &&
         between_pages(state.page_screen_rects, canvas.placement.bands, button.pos)) {
@@ -84,18 +171,140 @@ void handle_press(AppState& state, const PointerButtonEvent& button, double now_
                               json::Value::object({{"value", !state.session.view.hideWhiteSpace}}));
         return;
     }
-    canvas.dragging = true;
-    const bool extend = button.modifiers.shift;
-    place_caret_at(state, button.pos, extend);
     canvas.caret_epoch_ms = now_ms;
-    if (!extend && count > 1) {
-        // The word and the paragraph are selected on the press itself; a failure is dropped, as
-        // for keys.
-        (void)engine::execute(state.session, count == 2 ? "select.word" : "select.paragraph", json::Value::object());
-        refresh_canvas_layout(state);
-    } else if (!extend && (button.modifiers.ctrl || button.modifiers.command)) {
-        (void)engine::execute(state.session, "select.sentence", json::Value::object());
+    const auto hit = pointer_on_page(state, button.pos);
+    if (!hit)
+        return;
+    const Modifiers& keys = button.modifiers;
+    const bool ctrl = keys.ctrl || keys.command;
+    const doc::StoryRef story = state.session.selection.focus.story;
+    if (story.is_body() && !keys.alt) {
+        if (auto line = selection_bar_line(*canvas.layout, hit->page, hit->point)) {
+            press_selection_bar(state, *line, hit->page, count, keys);
+            return;
+        }
     }
+    const auto target = canvas.geometry->hit_test_page(hit->page, story, hit->point.x, hit->point.y);
+    if (!target)
+        return;
+    canvas.current_page = hit->page;
+    canvas.dragging = true;
+    const json::Value at = engine::pos_value(*target);
+    if (keys.alt && !keys.shift && !ctrl) {
+        (void)send(state, "caret.set", json::Value::object({{"pos", at}}));
+        canvas.column_drag = ColumnDrag{true, hit->page, hit->point, hit->page, hit->point};
+        return;
+    }
+    canvas.column_drag.active = false;
+    (void)send(state, "caret.set", json::Value::object({{"pos", at}, {"extend", keys.shift}}));
+    if (keys.shift)
+        return;
+    // The header or footer band while the body is edited, or the body band while a header or
+    // footer is: a multi-press there enters or leaves that part on its release instead.
+    const auto zone = print_layout(state.session) ? header_footer_zone(*canvas.layout, hit->page, hit->point.y)
+                                                  : std::nullopt;
+    const bool other_band = story.is_body() ? zone.has_value() : !in_text_box(state.session) && !zone;
+    const char* unit = count == 1 ? (ctrl ? "sentence" : nullptr)
+                       : other_band ? nullptr
+                       : count == 2 ? "word"
+                                    : "paragraph";
+    if (unit && send(state, std::string("select.") + unit))
+        canvas.unit_drag = unit_drag_of(state.session.selection, *target, unit, count);
+}
+
+// One step of a drag: a column from the press to the pointer, whole units from the press's unit
+// selection, or the selection's focus at the pointer. Each sends only when its end moved.
+void drag_to(AppState& state, Point2 pointer)
+{
+    CanvasState& canvas = state.canvas;
+    if (!canvas.column_drag.active && !canvas.unit_drag) {
+        place_caret_at(state, drag_clamped(canvas, pointer), true);
+        return;
+    }
+    const auto hit = pointer_on_page(state, drag_clamped(canvas, pointer));
+    if (!hit)
+        return;
+    const doc::StoryRef story = state.session.selection.focus.story;
+    if (ColumnDrag& column = canvas.column_drag; column.active) {
+        if (hit->page == column.last_page && hit->point.x == column.last.x && hit->point.y == column.last.y)
+            return;
+        column.last_page = hit->page;
+        column.last = hit->point;
+        (void)send(state, "select.column",
+                   json::Value::object({{"from", page_point_value(column.start_page, column.start)},
+                                        {"to", page_point_value(hit->page, hit->point)},
+                                        {"story", engine::story_value(story)}}));
+        return;
+    }
+    UnitDrag& drag = *canvas.unit_drag;
+    // The whole document stays selected however the pointer moves.
+    const std::optional<doc::Pos> pos =
+        drag.unit == "document" ? std::nullopt
+        : drag.unit == "line"   ? line_start_at(*canvas.layout, hit->page, hit->point.y)
+                                : canvas.geometry->hit_test_page(hit->page, story, hit->point.x, hit->point.y);
+    if (!pos || *pos == drag.last)
+        return;
+    drag.last = *pos;
+    (void)send(state, "select.dragUnit", drag_unit_params(drag));
+    canvas.current_page = hit->page;
+}
+
+// The caret at the point of the page in the story, set directly: the command that entered or left
+// a part put it at the part's start.
+void caret_at_point(AppState& state, doc::StoryRef story, const PageHit& hit)
+{
+    refresh_canvas_layout(state);
+    const CanvasState& canvas = state.canvas;
+    if (!canvas.geometry)
+        return;
+    if (auto pos = canvas.geometry->hit_test_page(hit.page, story, hit.point.x, hit.point.y))
+        state.session.selection = engine::Selection{*pos, *pos};
+}
+
+// A double or triple click whose press made no unit selection: a double click in the header or
+// footer band enters that part, one in the body band leaves the part being edited.
+void multi_click(AppState& state, const PointerButtonEvent& button, std::uint8_t count)
+{
+    const auto hit = pointer_on_page(state, button.pos);
+    if (!hit)
+        return;
+    const doc::StoryRef story = state.session.selection.focus.story;
+    if (count == 2) {
+        const auto zone = print_layout(state.session)
+                              ? header_footer_zone(*state.canvas.layout, hit->page, hit->point.y)
+                              : std::nullopt;
+        if (story.is_body() && zone) {
+            if (send(state, zone->header ? "insert.editHeader" : "insert.editFooter",
+                     json::Value::object({{"page", hit->page}})))
+                caret_at_point(state, state.session.selection.focus.story, *hit);
+            return;
+        }
+        if (!story.is_body() && !zone && !in_text_box(state.session)) {
+            (void)send(state, "insert.closeHeader");
+            caret_at_point(state, doc::StoryRef::body(), *hit);
+            return;
+        }
+    }
+    if (!button.modifiers.shift)
+        (void)send(state, count == 2 ? "select.word" : "select.paragraph");
+}
+
+void handle_release(AppState& state, const PointerButtonEvent& button)
+{
+    CanvasState& canvas = state.canvas;
+    if (!canvas.column_drag.active && !canvas.unit_drag)
+        place_caret_at(state, drag_clamped(canvas, button.pos), true);
+    canvas.dragging = false;
+    canvas.column_drag.active = false;
+    const std::optional<UnitDrag> drag = std::exchange(canvas.unit_drag, std::nullopt);
+    // A release near its press ends a click; a multi-click whose press made its unit selection
+    // has done all it does.
+    const auto& press = canvas.last_press;
+    if (!press || press->count < 2 || (drag && drag->count == press->count))
+        return;
+    const float dx = button.pos.x - press->pos.x, dy = button.pos.y - press->pos.y;
+    if (dx * dx + dy * dy <= kDoublePressDistance * kDoublePressDistance)
+        multi_click(state, button, press->count);
 }
 
 struct FrameInput {
@@ -121,14 +330,13 @@ void handle_events(AppState& state, const Rect& area, std::span<const InputEvent
                 canvas.has_focus = false;
                 changed = true;
             } else if (!button->pressed && canvas.dragging) {
-                place_caret_at(state, button->pos, true);
-                canvas.dragging = false;
+                handle_release(state, *button);
                 changed = true;
             }
         } else if (const auto* move = std::get_if<PointerMoved>(&event)) {
             canvas.pointer = move->pos;
             if (canvas.dragging) {
-                place_caret_at(state, move->pos, true);
+                drag_to(state, move->pos);
                 changed = true;
             }
         } else if (const auto* wheel = std::get_if<WheelEvent>(&event)) {
@@ -195,11 +403,21 @@ PointerShape canvas_cursor(const AppState& state, const Rect& area)
     if (!canvas.pointer || !contains(area, *canvas.pointer))
         return PointerShape::Arrow;
     const std::string& tool = state.session.view.draw.mode;
-    if (tool == "select")
-        return PointerShape::Text;
-    if (tool == "lasso")
-        return PointerShape::Grab;
-    return PointerShape::Crosshair;  // a pen or the eraser
+    if (tool != "select") {
+        if (tool == "lasso")
+            return PointerShape::Grab;
+        return PointerShape::Crosshair;  // a pen or the eraser
+    }
+    // Over the selection bar, and while lines are dragged from it, the arrow says that whole lines
+    // are taken.
+    if (state.session.selection.focus.story.is_body()) {
+        if (canvas.unit_drag && canvas.unit_drag->unit == "line")
+            return PointerShape::Arrow;
+        if (const auto hit = pointer_on_page(state, *canvas.pointer);
+            hit && selection_bar_line(*canvas.layout, hit->page, hit->point))
+            return PointerShape::Arrow;
+    }
+    return PointerShape::Text;
 }
 
 std::optional<CanvasCaret> caret_on_screen(const AppState& state, const std::vector<Rect>& rects)
@@ -399,7 +617,7 @@ bool canvas_update(AppState& state, const Rect& area, std::span<const InputEvent
             delta.x += ex;
             delta.y += ey;
             // The selection follows the text that moves under the resting pointer.
-            place_caret_at(state, *canvas.pointer, true);
+            drag_to(state, *canvas.pointer);
             changed = true;
         }
     }

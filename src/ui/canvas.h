@@ -6,15 +6,19 @@
 // rectangles on screen, the selection and the caret. Everything it changes in the document goes
 // through the executor.
 
+#include "json/value.h"
 #include "layout/doc_layout.h"
 #include "ui/access_tree.h"
 #include "ui/canvas_placement.h"
+#include "ui/canvas_pointer.h"
 #include "ui/input.h"
 #include "ui/keyboard_map.h"
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <span>
+#include <string_view>
 #include <string>
 #include <vector>
 
@@ -92,6 +96,12 @@ struct CanvasState {
     std::optional<Point2> scroll_request;  // the offset for the next frame, taken there
     std::optional<Point2> pointer;         // where the pointer was last seen
     std::optional<PressRecord> last_press;
+    // The drag the last press started by whole units or as a column, if any.
+    std::optional<UnitDrag> unit_drag;
+    ColumnDrag column_drag;
+    // Where the pointer's commands go, answering whether they succeeded; empty sends them through
+    // the interface's dispatch, as keys do.
+    std::function<bool(AppState&, std::string_view, const json::Value&)> pointer_dispatch;
     bool rtl_start_done = false;
     std::optional<std::uint64_t> read_target_page;  // the Read Mode page this frame turns to  // an Arabic interface starts wide content at its right end once
     double last_frame_ms = 0;

@@ -1,14 +1,21 @@
 #include "ui/canvas.h"
 
 #include "doc/construct.h"
+#include "engine/cmd/routines.h"
 #include "engine/executor.h"
+#include "engine/layout_caret_geometry.h"
+#include "json/writer.h"
+#include "layout/para/para_layout.h"
+#include "layout/position_geometry.h"
 #include "ui/app_state.h"
+#include "ui/control_dispatch.h"
 #include "ui/ribbon.h"
 #include "engine/session.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 
 namespace calvera::ui {
 namespace {
@@ -208,9 +215,9 @@ TEST(CanvasKeys, ChordsRunTheirCommands)
 
 
 // A session with `paragraphs` long paragraphs, the caret at the start.
-AppState state_with_paragraphs(int paragraphs)
+AppState state_with_paragraphs(int paragraphs, doc::Document document = doc::new_document())
 {
-    AppState state{engine::session_new(doc::new_document())};
+    AppState state{engine::session_new(std::move(document))};
     const std::string words = "Words that fill a line of the page and then some more words after them. ";
     for (int i = 0; i < paragraphs; ++i) {
         std::string text;
@@ -583,5 +590,298 @@ TEST(CanvasKeys, WithoutTheFocusOnlyChordsAndFunctionKeysRun)
     canvas_update(state, kArea, {}, 5000);
     EXPECT_FALSE(state.canvas.has_focus) << "the font box has the keyboard";
 }
+
+std::string json_text(const json::Value& value)
+{
+    json::StringSink sink;
+    json::CompactWriter writer(sink);
+    (void)json::write_value(writer, value);
+    return sink.take();
+}
+
+// The commands the pointer sends, each as its id and its parameters' text. The caret is really
+// placed; the other commands answer success and change nothing, so that the drags they start
+// can be followed whatever the command table holds.
+struct PointerRecorder {
+    AppState state;
+    std::vector<std::string> sent;
+    double ms = 0;
+
+    explicit PointerRecorder(doc::Document document = doc::new_document())
+        : state(state_with_paragraphs(3, std::move(document)))
+    {
+        state.canvas.pointer_dispatch = [this](AppState& app, std::string_view id, const json::Value& params) {
+            sent.push_back(std::string(id) + " " + json_text(params));
+            return id != "caret.set" || dispatch_command(app, id, params).has_value();
+        };
+        canvas_update(state, kArea, {}, ms);
+    }
+
+    const layout::LayoutPage& page() const { return state.canvas.layout->pages.at(0); }
+    Point2 screen(Point2 local) const
+    {
+        const float s = page_screen_scale(state.page_screen_rects, state.canvas.pages, 0, state.canvas.scale);
+        return {state.page_screen_rects.at(0).min.x + local.x * s, state.page_screen_rects.at(0).min.y + local.y * s};
+    }
+    // The page point the canvas finds under the screen point of `local`.
+    Point2 local(Point2 at) const
+    {
+        const Point2 p = screen(at);
+        return canvas_hit_page(state.page_screen_rects, state.canvas.pages, state.canvas.scale, p.x, p.y)->point;
+    }
+    // The middle height of the body's line `n` on the first page.
+    float line_y(std::size_t n) const
+    {
+        const auto boxes = layout::page_line_boxes(*state.canvas.layout, 0, doc::StoryRef::body());
+        return (boxes.at(n).top + boxes.at(n).bottom) / 2;
+    }
+    json::Value line_start(std::size_t n) const
+    {
+        const auto boxes = layout::page_line_boxes(*state.canvas.layout, 0, doc::StoryRef::body());
+        return engine::pos_value(
+            doc::Pos{doc::StoryRef::body(), boxes.at(n).path, boxes.at(n).para->lines.at(boxes.at(n).line).start});
+    }
+    json::Value hit(Point2 at) const
+    {
+        const Point2 p = local(at);
+        return engine::pos_value(*state.canvas.geometry->hit_test_page(0, doc::StoryRef::body(), p.x, p.y));
+    }
+
+    void frame(std::vector<InputEvent> events)
+    {
+        ms += 100;
+        canvas_update(state, kArea, events, ms);
+    }
+    void press(Point2 at, Modifiers keys = {})
+    {
+        frame({PointerMoved{screen(at)}, PointerButtonEvent{screen(at), PointerButton::Primary, true, keys}});
+    }
+    void move(Point2 at) { frame({PointerMoved{screen(at)}}); }
+    void release(Point2 at, Modifiers keys = {})
+    {
+        frame({PointerButtonEvent{screen(at), PointerButton::Primary, false, keys}});
+    }
+    void click(Point2 at, Modifiers keys = {})
+    {
+        press(at, keys);
+        release(at, keys);
+    }
+    // A press, moves through the points, and the release at the last.
+    void drag(Point2 from, std::initializer_list<Point2> through, Modifiers keys = {})
+    {
+        press(from, keys);
+        for (Point2 at : through)
+            move(at);
+        release(std::data(through)[through.size() - 1], keys);
+    }
+    void scroll_to_end()
+    {
+        state.canvas.scroll_request = Point2{0, 1e9f};
+        frame({});
+    }
+};
+
+Modifiers with(bool shift, bool ctrl, bool alt)
+{
+    Modifiers keys;
+    keys.shift = shift;
+    keys.ctrl = keys.command = ctrl;
+    keys.alt = alt;
+    return keys;
+}
+
+TEST(CanvasPointer, MarginLineAndHeaderBandOfAPage)
+{
+    PointerRecorder r;
+    const layout::DocLayout& laid_out = *r.state.canvas.layout;
+    const layout::Rect body = r.page().body_rect;
+    ASSERT_GT(body.x, 40);
+    const float nan = std::nanf("");
+    struct Case {
+        std::string name;
+        Point2 point;
+        std::optional<std::size_t> line;  // the body line whose start the margin gives
+    };
+    const Case cases[] = {
+        {"beside the first line", {body.x - 30, r.line_y(0)}, 0},
+        {"beside the third line", {body.x - 1, r.line_y(2)}, 2},
+        {"on the text", {body.x + 30, r.line_y(0)}, std::nullopt},
+        {"left of the paper", {-1, r.line_y(0)}, std::nullopt},
+        {"above the text block", {body.x - 30, body.y - 1}, std::nullopt},
+        {"not a number", {body.x - 30, nan}, std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto got = selection_bar_line(laid_out, 0, c.point);
+        ASSERT_EQ(got.has_value(), c.line.has_value());
+        if (got)
+            EXPECT_EQ(engine::pos_value(*got), r.line_start(*c.line));
+    }
+    EXPECT_FALSE(selection_bar_line(laid_out, 9, {body.x - 30, r.line_y(0)}));
+    // Anywhere across the page, the nearest line; below the last line, the last.
+    EXPECT_EQ(engine::pos_value(*line_start_at(laid_out, 0, r.line_y(1))), r.line_start(1));
+    EXPECT_FALSE(line_start_at(laid_out, 0, nan));
+
+    const auto header = header_footer_zone(laid_out, 0, body.y - 0.5f);
+    ASSERT_TRUE(header);
+    EXPECT_TRUE(header->header);
+    EXPECT_FALSE(header->part) << "the page shows no header";
+    const auto footer = header_footer_zone(laid_out, 0, body.y + body.h + 0.5f);
+    ASSERT_TRUE(footer);
+    EXPECT_FALSE(footer->header);
+    EXPECT_FALSE(header_footer_zone(laid_out, 0, body.y)) << "the text block's edge is inside";
+    EXPECT_FALSE(header_footer_zone(laid_out, 0, body.y + body.h));
+    EXPECT_FALSE(header_footer_zone(laid_out, 0, nan));
+    EXPECT_FALSE(header_footer_zone(laid_out, 1, body.y - 10));
+
+    // The arrow over the bar, and while lines are dragged from it even over the text.
+    const Point2 margin{body.x - 30, r.line_y(1)}, text{body.x + 60, r.line_y(2)};
+    r.move(margin);
+    EXPECT_EQ(r.state.canvas.cursor, PointerShape::Arrow);
+    r.move(text);
+    EXPECT_EQ(r.state.canvas.cursor, PointerShape::Text);
+    r.press(margin);
+    r.move(text);
+    EXPECT_EQ(r.state.canvas.cursor, PointerShape::Arrow);
+    r.release(text);
+    EXPECT_EQ(r.state.canvas.cursor, PointerShape::Text);
+}
+
+TEST(CanvasPointer, GesturesSendTheirCommands)
+{
+    const PointerRecorder probe;
+    const layout::Rect body = probe.page().body_rect;
+    const Point2 margin1{body.x - 30, probe.line_y(0)};
+    const Point2 margin2{body.x - 30, probe.line_y(1)};
+    const Point2 margin3{body.x - 30, probe.line_y(2)};
+    const Point2 text1{body.x + 60, probe.line_y(0)};
+    const Point2 text2{body.x + 200, probe.line_y(1)};
+    const Point2 header{body.x + 60, body.y - 20};
+    const Point2 footer{body.x + 60, body.y + body.h + 20};
+    const json::Value start = probe.line_start(0);
+    const json::Value at1 = probe.hit(text1), at2 = probe.hit(text2);
+    auto point = [&](Point2 p) {
+        const Point2 l = probe.local(p);
+        return json::Value::object({{"page", 0}, {"x", l.x}, {"y", l.y}});
+    };
+    auto sent = [](std::string_view id, const json::Value& params) { return std::string(id) + " " + json_text(params); };
+    auto set = [&](const json::Value& pos, std::optional<bool> extend = std::nullopt) {
+        json::Value params = json::Value::object({{"pos", pos}});
+        if (extend)
+            params.set("extend", *extend);
+        return sent("caret.set", params);
+    };
+    auto drag = [&](std::string unit, const json::Value& from, const json::Value& to, const json::Value& pos) {
+        return sent("select.dragUnit", json::Value::object({{"unit", unit}, {"start", from}, {"end", to}, {"pos", pos}}));
+    };
+    struct Case {
+        std::string name;
+        std::function<void(PointerRecorder&)> gesture;
+        std::vector<std::string> sent;
+    };
+    const Case cases[] = {
+        {"a press in the margin selects the line",
+         [&](PointerRecorder& r) { r.click(margin1); },
+         {set(start), "select.line {}"}},
+        {"a double press there the paragraph, and its click adds nothing",
+         [&](PointerRecorder& r) {
+             r.click(margin1);
+             r.click(margin1);
+         },
+         {set(start), "select.line {}", set(start), "select.paragraph {}"}},
+        {"a triple press there everything, and dragging after it sends nothing",
+         [&](PointerRecorder& r) {
+             r.click(margin1);
+             r.click(margin1);
+             r.drag(margin1, {margin3});
+         },
+         {set(start), "select.line {}", set(start), "select.paragraph {}", set(start),
+          "select.all {\"whole\":true}"}},
+        {"Ctrl in the margin selects everything at once",
+         [&](PointerRecorder& r) { r.click(margin1, with(false, true, false)); },
+         {set(start), "select.all {\"whole\":true}"}},
+        {"Shift in the margin extends line by line from the anchor",
+         [&](PointerRecorder& r) { r.drag(margin2, {margin3, margin3}, with(true, false, false)); },
+         {drag("line", start, start, probe.line_start(1)), drag("line", start, start, probe.line_start(2))}},
+        {"a double press on text selects the word and dragging extends by words",
+         [&](PointerRecorder& r) {
+             r.click(text1);
+             r.drag(text1, {text2, text2});
+         },
+         {set(at1, false), set(at1, false), "select.word {}", drag("word", at1, at1, at2)}},
+        {"a triple press on text selects the paragraph",
+         [&](PointerRecorder& r) {
+             r.click(text1);
+             r.click(text1);
+             r.click(text1);
+         },
+         {set(at1, false), set(at1, false), "select.word {}", set(at1, false), "select.paragraph {}"}},
+        {"Ctrl and a press select the sentence",
+         [&](PointerRecorder& r) { r.click(text1, with(false, true, false)); },
+         {set(at1, false), "select.sentence {}"}},
+        {"Shift extends to the press without units, however often",
+         [&](PointerRecorder& r) {
+             r.click(text1, with(true, false, false));
+             r.click(text1, with(true, false, false));
+         },
+         {set(at1, true), set(at1, true)}},
+        {"an Alt drag selects a column once it moves",
+         [&](PointerRecorder& r) { r.drag(text1, {text1, text2}, with(false, false, true)); },
+         {set(at1), sent("select.column",
+                         json::Value::object({{"from", point(text1)}, {"to", point(text2)}, {"story", "body"}}))}},
+        {"a double click in the header band opens the page's header",
+         [&](PointerRecorder& r) {
+             r.click(header);
+             r.click(header);
+         },
+         {set(probe.hit(header), false), set(probe.hit(header), false), "insert.editHeader {\"page\":0}"}},
+        {"and in the footer band its footer",
+         [&](PointerRecorder& r) {
+             r.scroll_to_end();
+             r.click(footer);
+             r.click(footer);
+         },
+         {set(probe.hit(footer), false), set(probe.hit(footer), false), "insert.editFooter {\"page\":0}"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        PointerRecorder r;
+        c.gesture(r);
+        EXPECT_EQ(r.sent, c.sent);
+        EXPECT_FALSE(r.state.canvas.dragging);
+        EXPECT_FALSE(r.state.canvas.unit_drag) << "a release ends every drag";
+        EXPECT_FALSE(r.state.canvas.column_drag.active);
+    }
+}
+TEST(CanvasPointer, WhileAHeaderIsEditedAPressInTheBodyStaysInItAndADoubleClickLeavesIt)
+{
+    doc::Document document = doc::new_document();
+    doc::BlockList blocks;
+    blocks.push_back(doc::share_block(doc::Block(doc::paragraph_from_text("A header of a few words", {}))));
+    const std::uint32_t id = doc::add_part_or_zero(document, doc::PartKind::Header, std::move(blocks));
+    ASSERT_NE(id, 0u);
+    document.lastSection.headers.primary = id;
+    PointerRecorder r(std::move(document));
+    ASSERT_EQ(r.page().header_part, id);
+    const doc::Pos in_header{doc::StoryRef::part(id), {0}, 0};
+    r.state.session.selection = engine::Selection{in_header, in_header};
+    r.frame({});
+
+    const layout::Rect body = r.page().body_rect;
+    const Point2 text{body.x + 60, r.line_y(1)};
+    const Point2 local = r.local(text);
+    const auto header_hit = r.state.canvas.geometry->hit_test_page(0, doc::StoryRef::part(id), local.x, local.y);
+    ASSERT_TRUE(header_hit);
+    const std::string set_in_header =
+        "caret.set " + json_text(json::Value::object({{"pos", engine::pos_value(*header_hit)}, {"extend", false}}));
+    r.click(text);
+    EXPECT_EQ(r.sent, (std::vector<std::string>{set_in_header})) << "the nearest place in the header";
+    r.click(text);
+    EXPECT_EQ(r.sent, (std::vector<std::string>{set_in_header, set_in_header, "insert.closeHeader {}"}));
+    const auto body_hit = r.state.canvas.geometry->hit_test_page(0, doc::StoryRef::body(), local.x, local.y);
+    ASSERT_TRUE(body_hit);
+    EXPECT_EQ(r.state.session.selection, (engine::Selection{*body_hit, *body_hit})) << "the caret at the point";
+}
+
 }
 }
