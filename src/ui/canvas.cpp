@@ -146,6 +146,9 @@ void press_selection_bar(AppState& state, const doc::Pos& line, std::size_t page
         UnitDrag drag{anchor, anchor, line, "line", count};
         if (send(state, "select.dragUnit", drag_unit_params(drag)))
             canvas.unit_drag = std::move(drag);
+        else
+            // Without line-by-line selection the press still extends the selection to the line.
+            (void)send(state, "caret.set", json::Value::object({{"pos", engine::pos_value(line)}, {"extend", true}}));
         return;
     }
     (void)send(state, "caret.set", json::Value::object({{"pos", engine::pos_value(line)}}));

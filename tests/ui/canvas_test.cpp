@@ -714,8 +714,9 @@ TEST(CanvasPointer, MarginLineAndHeaderBandOfAPage)
         SCOPED_TRACE(c.name);
         const auto got = selection_bar_line(laid_out, 0, c.point);
         ASSERT_EQ(got.has_value(), c.line.has_value());
-        if (got)
+        if (got) {
             EXPECT_EQ(engine::pos_value(*got), r.line_start(*c.line));
+        }
     }
     EXPECT_FALSE(selection_bar_line(laid_out, 9, {body.x - 30, r.line_y(0)}));
     // Anywhere across the page, the nearest line; below the last line, the last.
@@ -853,6 +854,23 @@ TEST(CanvasPointer, GesturesSendTheirCommands)
         EXPECT_FALSE(r.state.canvas.column_drag.active);
     }
 }
+// Until the table has line-by-line selection, Shift in the margin still extends the selection to
+// the line beside the press.
+TEST(CanvasPointer, ShiftInTheMarginExtendsToTheLineWithoutLineSelection)
+{
+    PointerRecorder r;
+    r.state.canvas.pointer_dispatch = [&r](AppState& app, std::string_view id, const json::Value& params) {
+        r.sent.push_back(std::string(id));
+        return dispatch_command(app, id, params).has_value();
+    };
+    const json::Value anchor = engine::pos_value(r.state.session.selection.anchor);
+    const layout::Rect body = r.page().body_rect;
+    r.click(Point2{body.x - 30, r.line_y(2)}, with(true, false, false));
+    EXPECT_EQ(r.sent, (std::vector<std::string>{"select.dragUnit", "caret.set"}));
+    EXPECT_EQ(engine::pos_value(r.state.session.selection.focus), r.line_start(2));
+    EXPECT_EQ(engine::pos_value(r.state.session.selection.anchor), anchor);
+}
+
 TEST(CanvasPointer, WhileAHeaderIsEditedAPressInTheBodyStaysInItAndADoubleClickLeavesIt)
 {
     doc::Document document = doc::new_document();
