@@ -391,9 +391,15 @@ void append_sanitized_flat_text(std::string& out, std::string_view text)
 void read_blocks(ReaderContext& ctx, StoryState& story, const XmlNode& element, Rels rels, doc::BlockList& out,
                  std::size_t depth)
 {
+    read_block_children(ctx, story, element.children, rels, out, depth);
+}
+
+void read_block_children(ReaderContext& ctx, StoryState& story, std::span<const XmlChild> children, Rels rels,
+                         doc::BlockList& out, std::size_t depth)
+{
     if (depth > kMaxBlockDepth)
         return;
-    for (const XmlChild& child : element.children) {
+    for (const XmlChild& child : children) {
         // Past the budget the read fails as a whole; building on would only spend memory.
         if (read_budget_exceeded())
             return;

@@ -22,6 +22,9 @@ using Rels = std::span<const Relationship>;
 
 void read_blocks(ReaderContext& ctx, StoryState& story, const XmlNode& element, Rels rels, doc::BlockList& out,
                  std::size_t depth);
+// The same for a run of an element's children, so a caller can free what it has read.
+void read_block_children(ReaderContext& ctx, StoryState& story, std::span<const XmlChild> children, Rels rels,
+                         doc::BlockList& out, std::size_t depth);
 // Puts the markers still waiting at the end of a story at the end of its last paragraph.
 void finish_story(StoryState& story, doc::BlockList& blocks);
 // Reads a whole story (a header, a note, a comment, a cell-less container) into a fresh block list.

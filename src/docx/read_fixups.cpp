@@ -12,6 +12,8 @@
 
 #include <algorithm>
 #include <optional>
+#include <span>
+#include <string>
 #include <tuple>
 #include <variant>
 #include <vector>
@@ -199,32 +201,18 @@ void fix_toc_headings(doc::BlockList& body)
 
 namespace {
 
-// Elements of the body moved into one slice: small enough that a slice costs little beside the
-// blocks, large enough that slicing costs little beside reading.
-constexpr std::size_t kBodySliceElements = 4096;
-
-// Reads the body's elements in order, as read_blocks would, holding each slice of them only until
-// it is read. The body's own list is freed once sliced, before any block is made: slicing briefly
-// holds the elements twice, which stays below holding them beside all the blocks.
+// Reads the body's elements in order, as read_blocks would, freeing each element's subtree as soon
+// as it is read, so the parsed body does not stay whole beside the blocks made from it. The body's
+// list is taken and read where it lies: a second list of the same elements would double what the
+// read holds before its first block.
 void read_body_blocks(ReaderContext& ctx, StoryState& story, XmlNode& body, std::span<const Relationship> rels,
                       doc::BlockList& out)
 {
-    std::vector<XmlNode> slices;
-    {
-        std::vector<XmlChild> elements = std::move(body.children);
-        body.children.clear();
-        slices.resize((elements.size() + kBodySliceElements - 1) / kBodySliceElements);
-        for (std::size_t i = 0; i < slices.size(); ++i) {
-            const std::size_t begin = i * kBodySliceElements;
-            const std::size_t end = std::min(elements.size(), begin + kBodySliceElements);
-            slices[i].children.reserve(end - begin);
-            for (std::size_t j = begin; j < end; ++j)
-                slices[i].children.push_back(std::move(elements[j]));
-        }
-    }
-    for (XmlNode& slice : slices) {
-        read_blocks(ctx, story, slice, rels, out, 0);
-        slice = XmlNode{};
+    std::vector<XmlChild> elements = std::move(body.children);
+    body.children.clear();
+    for (XmlChild& element : elements) {
+        read_block_children(ctx, story, std::span<const XmlChild>(&element, 1), rels, out, 0);
+        element.value.emplace<std::string>();
     }
 }
 

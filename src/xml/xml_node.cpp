@@ -149,7 +149,7 @@ void append_text(XmlNode& node, std::string_view text)
             return;
         }
     }
-    node.children.emplace_back(std::string(text));
+    node.children.emplace_back(std::in_place_type<std::string>, text);
 }
 
 }

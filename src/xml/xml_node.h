@@ -51,6 +51,12 @@ struct XmlChild {
     XmlChild(XmlNode element) : value(std::move(element)) {}
     XmlChild(std::string text) : value(std::move(text)) {}
     XmlChild(const char* text) : value(std::string(text)) {}
+    // Builds the element or text in its place: the parser makes millions of children, and a
+    // temporary moved into each one costs as much again as filling it.
+    template <typename T, typename... Args>
+    explicit XmlChild(std::in_place_type_t<T> type, Args&&... args) : value(type, std::forward<Args>(args)...)
+    {
+    }
 
     [[nodiscard]] const XmlNode* element() const { return std::get_if<XmlNode>(&value); }
     [[nodiscard]] XmlNode* element() { return std::get_if<XmlNode>(&value); }

@@ -521,7 +521,7 @@ void append_text_child(std::vector<XmlChild>& children, std::string_view text)
             return;
         }
     }
-    children.emplace_back(std::string(text));
+    children.emplace_back(std::in_place_type<std::string>, text);
 }
 
 void append_text_child(std::vector<XmlChild>& children, std::string&& text)
@@ -532,7 +532,7 @@ void append_text_child(std::vector<XmlChild>& children, std::string&& text)
             return;
         }
     }
-    children.emplace_back(std::move(text));
+    children.emplace_back(std::in_place_type<std::string>, std::move(text));
 }
 
 // Text as the file holds it, with its references resolved: character references and the five
@@ -1298,7 +1298,7 @@ private:
                 hold_fault(Error::limit("XML nesting too deep"));
             } else {
                 // Made in its place: a node moved in from outside costs as much as filling it.
-                node = &m_open.back().node->children.emplace_back(std::string()).value.emplace<XmlNode>();
+                node = m_open.back().node->children.emplace_back(std::in_place_type<XmlNode>).element();
             }
             if (node) {
                 mark = m_builder.scope_mark();
