@@ -1,6 +1,7 @@
 #pragma once
 
 // Shared by the module's own sources only: the inner state of faces and of the database.
+#include "base/string_hash.h"
 #include "fonts/font_db.h"
 #include "fonts/font_face.h"
 #include "fonts/font_files.h"
@@ -72,12 +73,6 @@ struct FaceInternals {
            std::uint32_t(d[at + 3]);
 }
 
-// Transparent hashing so that string_view lookups need no copy.
-struct StringHash {
-    using is_transparent = void;
-    std::size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
-};
-
 struct ClusterKey {
     std::vector<char32_t> chars;
     std::uint32_t face_id = 0;
@@ -141,12 +136,12 @@ struct FontDb::State {
     std::uint32_t coverage_generation = 0;
 
     std::mutex resolve_lock;
-    std::unordered_map<std::string, std::array<std::optional<ResolvedFace>, 4>, detail::StringHash, std::equal_to<>>
+    std::unordered_map<std::string, std::array<std::optional<ResolvedFace>, 4>, base::StringHash, std::equal_to<>>
         resolve_cache;
     std::uint64_t resolve_generation = 0;
 
     std::mutex math_lock;
-    std::unordered_map<std::string, MathFaceResult, detail::StringHash, std::equal_to<>> math_faces;
+    std::unordered_map<std::string, MathFaceResult, base::StringHash, std::equal_to<>> math_faces;
 
     mutable std::mutex skipped_lock;
     std::deque<SkippedFontFile> skipped;

@@ -5,6 +5,8 @@
 // English text when that language has none. Catalogues are compiled in and parsed on first use;
 // a process that stays in English never parses one.
 
+#include "base/string_hash.h"
+
 #include <cstddef>
 #include <functional>
 #include <optional>
@@ -17,16 +19,11 @@
 
 namespace calvera::ui {
 
-struct TextHash {
-    using is_transparent = void;
-    std::size_t operator()(std::string_view text) const noexcept { return std::hash<std::string_view>{}(text); }
-};
-
 struct Catalogue {
     // English source to translation, for entries without a context.
-    std::unordered_map<std::string, std::string, TextHash, std::equal_to<>> plain;
+    std::unordered_map<std::string, std::string, base::StringHash, std::equal_to<>> plain;
     // The key is the context, a tab, then the English source: "preview" and "template" entries.
-    std::unordered_map<std::string, std::string, TextHash, std::equal_to<>> context;
+    std::unordered_map<std::string, std::string, base::StringHash, std::equal_to<>> context;
 };
 
 struct ParsedCatalogue {

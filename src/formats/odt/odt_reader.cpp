@@ -1347,7 +1347,7 @@ private:
     std::uint32_t m_regions_opened = 0;
     std::unordered_map<std::string, ChangedRegion> m_changes;
     std::vector<ChangeMark> m_marks;
-    std::unordered_map<std::string, ParaStyleInfo, NameHash, std::equal_to<>> m_style_info;
+    std::unordered_map<std::string, ParaStyleInfo, base::StringHash, std::equal_to<>> m_style_info;
     std::string m_collapsed;  // the text of one event with its white space collapsed
 };
 

@@ -4,6 +4,7 @@
 // the body reader uses, inheritance recorded but not resolved) and the page layouts that master
 // pages name, as sections.
 
+#include "base/string_hash.h"
 #include "doc/props/prop_types.h"
 #include "doc/section.h"
 #include "formats/odt/odt_xml.h"
@@ -66,15 +67,9 @@ struct OdtListStyle {
     std::array<bool, 10> numbered{};  // levels 1 to 10
 };
 
-// Lets the maps by name be searched with a view of the name, without a string of its own.
-struct NameHash {
-    using is_transparent = void;
-    std::size_t operator()(std::string_view name) const noexcept { return std::hash<std::string_view>{}(name); }
-};
-
 struct OdtStyles {
-    std::unordered_map<std::string, OdtStyle, NameHash, std::equal_to<>> styles;
-    std::unordered_map<std::string, OdtListStyle, NameHash, std::equal_to<>> list_styles;
+    std::unordered_map<std::string, OdtStyle, base::StringHash, std::equal_to<>> styles;
+    std::unordered_map<std::string, OdtListStyle, base::StringHash, std::equal_to<>> list_styles;
 };
 
 using MasterPages = std::unordered_map<std::string, doc::SectionProps>;
