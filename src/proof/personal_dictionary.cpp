@@ -1,6 +1,8 @@
 #include "proof/personal_dictionary.h"
 
 #include "base/case_map.h"
+#include "base/string_hash.h"
+#include "base/text_lines.h"
 #include "base/utf8.h"
 #include "proof/proofing_generation.h"
 
@@ -18,12 +20,7 @@ namespace {
 
 namespace utf8 = base::utf8;
 
-struct WordHash {
-    using is_transparent = void;
-    std::size_t operator()(std::string_view word) const noexcept { return std::hash<std::string_view>{}(word); }
-};
-
-using WordSet = std::unordered_set<std::string, WordHash, std::equal_to<>>;
+using WordSet = std::unordered_set<std::string, base::StringHash, std::equal_to<>>;
 
 // Each set has its own lock and no operation holds both, so a lookup never waits on the other set.
 struct GuardedSet {
@@ -43,9 +40,6 @@ GuardedSet& ignored_words()
     return set;
 }
 
-// The root locale's mapping, so a word is stored the same whatever the user's language.
-std::string lower_case(std::string_view text) { return base::unicode_lower(text); }
-
 bool refused_character(const utf8::Decoded& decoded)
 {
     const char32_t c = decoded.scalar;
@@ -55,7 +49,7 @@ bool refused_character(const utf8::Decoded& decoded)
 
 bool insert_lower(GuardedSet& set, std::string_view word)
 {
-    std::string lowered = lower_case(word);
+    std::string lowered = base::unicode_lower(word);
     std::unique_lock guard(set.lock);
     return set.words.insert(std::move(lowered)).second;
 }
@@ -123,7 +117,7 @@ std::optional<std::string> clean_dictionary_word(std::string_view text)
             return std::nullopt;
         at += decoded.length;
     }
-    return lower_case(trimmed);
+    return base::unicode_lower(trimmed);
 }
 
 void add_user_dictionary_word(std::string_view word)
@@ -134,7 +128,7 @@ void add_user_dictionary_word(std::string_view word)
 
 bool remove_user_dictionary_word(std::string_view word)
 {
-    const std::string lowered = lower_case(word);
+    const std::string lowered = base::unicode_lower(word);
     auto& set = personal_words();
     bool removed = false;
     {
@@ -185,19 +179,11 @@ std::vector<std::string> read_dictionary_file(std::string_view path)
     const std::string text =
         utf8::decode_lossy(std::string_view(reinterpret_cast<const char*>(bytes->data()), bytes->size()));
     std::vector<std::string> words;
-    std::size_t start = 0;
-    while (start < text.size() && words.size() < kMaxUserDictionaryWords) {
-        std::size_t end = text.find('\n', start);
-        const std::size_t next = end == std::string::npos ? text.size() : end + 1;
-        if (end == std::string::npos)
-            end = text.size();
-        std::string_view line(text.data() + start, end - start);
-        if (end != text.size() && line.ends_with('\r'))
-            line.remove_suffix(1);
+    base::for_each_line(text, [&](std::string_view line) {
         if (auto word = clean_dictionary_word(line))
             words.push_back(std::move(*word));
-        start = next;
-    }
+        return words.size() < kMaxUserDictionaryWords;
+    });
     return words;
 }
 
@@ -213,7 +199,7 @@ base::FileResult<void> save_user_dictionary(std::string_view path, std::span<con
 {
     WordSet gone;
     for (const auto& word : removed)
-        gone.insert(lower_case(word));
+        gone.insert(base::unicode_lower(word));
 
     // Read before taking the lock: no lock is held while a file is read or written.
     const auto file_words = read_dictionary_file(path);

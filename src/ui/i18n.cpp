@@ -3,13 +3,13 @@
 #include "base/case_map.h"
 #include "base/env.h"
 #include "base/log.h"
+#include "base/text_lines.h"
 #include "base/utf8.h"
 #include "ui/ui_text.h"
 
 #include <algorithm>
 #include <array>
 #include <mutex>
-#include <set>
 
 namespace calvera::ui {
 
@@ -185,6 +185,47 @@ const Catalogue& logical_arabic_catalogue()
     return catalogue;
 }
 
+// Enters one entry line into the catalogue, or says why it is refused.
+std::optional<std::string> catalogue_line_fault(Catalogue& catalogue, std::string_view line)
+{
+    std::array<std::string_view, 3> fields;
+    std::size_t count = 0;
+    for (std::size_t at = 0; count <= 3;) {
+        const std::size_t tab = line.find('\t', at);
+        if (count < 3)
+            fields[count] = line.substr(at, tab == std::string_view::npos ? std::string_view::npos : tab - at);
+        ++count;
+        if (tab == std::string_view::npos)
+            break;
+        at = tab + 1;
+    }
+    if (count != 3)
+        return std::string("expected `context<TAB>source<TAB>translation`");
+    for (const auto field : fields) {
+        if (auto fault = escape_fault(field))
+            return fault;
+    }
+    std::string context = unescape(fields[0]);
+    std::string source = unescape(fields[1]);
+    std::string translation = unescape(fields[2]);
+    if (source.empty() || translation.empty())
+        return std::string("source and translation must be nonempty");
+    if (!context.empty() && std::find(kContexts.begin(), kContexts.end(), context) == kContexts.end())
+        return "unknown context " + quoted(context) +
+               "; use one of [\"preview\", \"template\"] or leave the first column empty";
+    if (!same_placeholders(source, translation))
+        return std::string("placeholders differ from the English source");
+    if (source.ends_with(kEllipsis) != translation.ends_with(kEllipsis))
+        return std::string("trailing ellipsis differs from the English source");
+    // The first entry of a key stays.
+    const bool entered = context.empty()
+                             ? catalogue.plain.try_emplace(source, std::move(translation)).second
+                             : catalogue.context.try_emplace(context_key(context, source), std::move(translation)).second;
+    if (!entered)
+        return "duplicate key " + quoted(context) + " / " + quoted(source);
+    return std::nullopt;
+}
+
 std::string_view lookup(const Catalogue& catalogue, std::string_view english)
 {
     const auto found = catalogue.plain.find(english);
@@ -196,77 +237,15 @@ std::string_view lookup(const Catalogue& catalogue, std::string_view english)
 ParsedCatalogue parse_catalogue(std::string_view text)
 {
     ParsedCatalogue parsed;
-    std::set<std::string, std::less<>> seen;
     std::size_t number = 0;
-    std::size_t start = 0;
-    while (start < text.size()) {
+    base::for_each_line(text, [&](std::string_view line) {
         ++number;
-        std::size_t end = text.find('\n', start);
-        const std::size_t next = end == std::string_view::npos ? text.size() : end + 1;
-        if (end == std::string_view::npos)
-            end = text.size();
-        std::string_view line = text.substr(start, end - start);
-        start = next;
-        if (next != end && line.ends_with('\r'))
-            line.remove_suffix(1);
         if (line.starts_with('#') || base::trim_whitespace(line).empty())
-            continue;
-
-        std::array<std::string_view, 3> fields;
-        std::size_t count = 0;
-        for (std::size_t at = 0; count <= 3;) {
-            const std::size_t tab = line.find('\t', at);
-            if (count < 3)
-                fields[count] = line.substr(at, tab == std::string_view::npos ? std::string_view::npos : tab - at);
-            ++count;
-            if (tab == std::string_view::npos)
-                break;
-            at = tab + 1;
-        }
-        if (count != 3) {
-            parsed.errors.push_back(line_error(number, "expected `context<TAB>source<TAB>translation`"));
-            continue;
-        }
-        std::optional<std::string> fault;
-        for (const auto field : fields) {
-            if ((fault = escape_fault(field)))
-                break;
-        }
-        if (fault) {
+            return true;
+        if (auto fault = catalogue_line_fault(parsed.catalogue, line))
             parsed.errors.push_back(line_error(number, *fault));
-            continue;
-        }
-        std::string context = unescape(fields[0]);
-        std::string source = unescape(fields[1]);
-        std::string translation = unescape(fields[2]);
-        if (source.empty() || translation.empty()) {
-            parsed.errors.push_back(line_error(number, "source and translation must be nonempty"));
-            continue;
-        }
-        if (!context.empty() && std::find(kContexts.begin(), kContexts.end(), context) == kContexts.end()) {
-            parsed.errors.push_back(line_error(number, "unknown context " + quoted(context) +
-                                                           "; use one of [\"preview\", \"template\"] or leave the "
-                                                           "first column empty"));
-            continue;
-        }
-        if (!same_placeholders(source, translation)) {
-            parsed.errors.push_back(line_error(number, "placeholders differ from the English source"));
-            continue;
-        }
-        if (source.ends_with(kEllipsis) != translation.ends_with(kEllipsis)) {
-            parsed.errors.push_back(line_error(number, "trailing ellipsis differs from the English source"));
-            continue;
-        }
-        std::string key = context_key(context, source);
-        if (!seen.insert(key).second) {
-            parsed.errors.push_back(line_error(number, "duplicate key " + quoted(context) + " / " + quoted(source)));
-            continue;
-        }
-        if (context.empty())
-            parsed.catalogue.plain.emplace(std::move(source), std::move(translation));
-        else
-            parsed.catalogue.context.emplace(std::move(key), std::move(translation));
-    }
+        return true;
+    });
     return parsed;
 }
 
