@@ -49,40 +49,42 @@ std::string ascii_upper(std::string_view text)
 // The languages whose Hunspell dictionaries the settings report, in this order.
 constexpr std::array<std::string_view, 5> kReportedDictionaries = {"pl", "pt", "it", "hr", "tr"};
 
-OptionsServices engineless_services()
-{
-    OptionsServices services;
-    services.rule_position = [](std::string_view) -> std::optional<std::size_t> { return std::nullopt; };
-    services.locale_tag = [](std::string_view text) { return locale_tag(text); };
-    return services;
-}
-
-class MemoryProofingHost final : public ProofingHost {
+// What both hosts of programs without proofing engines share: no grammar rules, no dictionary
+// files, the switches taken and forgotten.
+class EnginelessProofingHost : public ProofingHost {
 public:
+    EnginelessProofingHost()
+    {
+        m_services.rule_position = [](std::string_view) -> std::optional<std::size_t> { return std::nullopt; };
+        m_services.locale_tag = [](std::string_view text) { return locale_tag(text); };
+    }
+
     const OptionsServices& services() override { return m_services; }
     void set_dictionaries_folder(const OptStr&) override {}
     void apply_grammar_settings(bool, bool, const std::vector<std::string>&) override {}
     void set_mark_ambiguous(bool) override {}
+    std::optional<std::string> dictionary_file(std::string_view) override { return std::nullopt; }
+
+private:
+    OptionsServices m_services;
+};
+
+class MemoryProofingHost final : public EnginelessProofingHost {
+public:
     void add_dictionary_word(std::string_view word) override { m_words.insert(std::string(word)); }
     void remove_dictionary_word(std::string_view word) override { m_words.erase(std::string(word)); }
     void save_dictionary(const std::vector<std::string>&) override {}
     std::vector<std::string> dictionary_words() override { return {m_words.begin(), m_words.end()}; }
     std::optional<std::string> dictionary_path() override { return std::nullopt; }
-    std::optional<std::string> dictionary_file(std::string_view) override { return std::nullopt; }
 
 private:
-    OptionsServices m_services = engineless_services();
     std::set<std::string> m_words;
 };
 
-class PersonalDictionaryHost final : public ProofingHost {
+class PersonalDictionaryHost final : public EnginelessProofingHost {
 public:
     explicit PersonalDictionaryHost(std::optional<std::string> path) : m_path(std::move(path)) {}
 
-    const OptionsServices& services() override { return m_services; }
-    void set_dictionaries_folder(const OptStr&) override {}
-    void apply_grammar_settings(bool, bool, const std::vector<std::string>&) override {}
-    void set_mark_ambiguous(bool) override {}
     void add_dictionary_word(std::string_view word) override { proof::add_user_dictionary_word(word); }
     void remove_dictionary_word(std::string_view word) override { (void)proof::remove_user_dictionary_word(word); }
     void save_dictionary(const std::vector<std::string>& removed) override
@@ -94,10 +96,8 @@ public:
     }
     std::vector<std::string> dictionary_words() override { return proof::user_dictionary_words(); }
     std::optional<std::string> dictionary_path() override { return m_path; }
-    std::optional<std::string> dictionary_file(std::string_view) override { return std::nullopt; }
 
 private:
-    OptionsServices m_services = engineless_services();
     std::optional<std::string> m_path;
 };
 
