@@ -310,7 +310,7 @@ FaceRef fallback_face(FontDb& db, char32_t c, std::uint32_t face_id, bool bold, 
             if (!r.face && load_fonts_for_char(db, c))
                 r = fallback_lookup(s, c, face_id);
         }
-        if (count_faces_now(s) == r.face_count) {
+        if (count_faces_now(s) == r.face_count && !detail::answer_unsure()) {
             std::unique_lock lock(s.char_memo_lock);
             if (s.char_memo_generation != r.face_count || s.char_memo.size() > kMaxCharMemo) {
                 s.char_memo.clear();
@@ -370,6 +370,8 @@ FaceRef fallback_face_for_chars(FontDb& db, std::span<const char32_t> chars, std
             }
         }
     }
+    if (detail::answer_unsure())
+        return answer;
     std::size_t now = count_faces_now(s);
     std::unique_lock lock(s.cluster_memo_lock);
     if (s.cluster_memo_generation != now || s.cluster_memo.size() > kMaxClusterMemo ||

@@ -249,8 +249,57 @@ std::vector<CatalogEntry> catalog_entries(FontDb& db)
     return s.catalog;
 }
 
+namespace {
+
+struct RefusalState {
+    std::uint32_t depth = 0;
+    bool refused = false;
+};
+
+RefusalState& refusal_state()
+{
+    thread_local RefusalState state;
+    return state;
+}
+
+}
+
+FontLoadRefusal::FontLoadRefusal()
+{
+    RefusalState& state = refusal_state();
+    m_outer_refused = state.refused;
+    state.refused = false;
+    ++state.depth;
+}
+
+FontLoadRefusal::~FontLoadRefusal()
+{
+    RefusalState& state = refusal_state();
+    --state.depth;
+    state.refused = state.depth > 0 && (state.refused || m_outer_refused);
+}
+
+bool FontLoadRefusal::refused() const { return refusal_state().refused; }
+
+bool detail::refuse_load()
+{
+    RefusalState& state = refusal_state();
+    if (state.depth == 0)
+        return false;
+    state.refused = true;
+    return true;
+}
+
+bool detail::answer_unsure()
+{
+    const RefusalState& state = refusal_state();
+    return state.depth > 0 && state.refused;
+}
+
 std::size_t add_font_files(FontDb& db, std::vector<base::Bytes> files)
 {
+    if (detail::refuse_load())
+        return 0;
     std::vector<FaceRef> made;
     for (auto& file : files) {
         if (!file)

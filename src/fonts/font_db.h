@@ -53,6 +53,25 @@ std::size_t scan_system_fonts(FontDb& db);
 // the table already holds is dropped. Returns the number of faces added.
 std::size_t add_font_files(FontDb& db, std::vector<base::Bytes> files);
 
+// While one is alive on a thread, lookups on that thread add no face to any database: a lookup that
+// would load a font file answers as if the font were not installed, and stores that answer in no
+// cache. Work done ahead on other threads uses it, so that fonts load in the order the work on the
+// main thread asks for them, and throws away what it made when refused() turns true.
+class FontLoadRefusal {
+public:
+    FontLoadRefusal();
+    ~FontLoadRefusal();
+    FontLoadRefusal(const FontLoadRefusal&) = delete;
+    FontLoadRefusal& operator=(const FontLoadRefusal&) = delete;
+
+    // A lookup on this thread wanted a font loaded since this was made: its answers since may
+    // differ from the ones a lookup free to load gives.
+    [[nodiscard]] bool refused() const;
+
+private:
+    bool m_outer_refused = false;
+};
+
 // Called after the set of user fonts changed: empties the character fallback memo and moves the
 // generation on.
 void fonts_changed(FontDb& db);

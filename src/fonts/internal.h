@@ -56,6 +56,11 @@ struct FaceInternals {
     FaceInternals& operator=(const FaceInternals&) = delete;
 };
 
+// Under a FontLoadRefusal of this thread: whether a load must be refused (the refusal is noted), and
+// whether an answer made since a refusal must stay out of the caches.
+[[nodiscard]] bool refuse_load();
+[[nodiscard]] bool answer_unsure();
+
 // A table of the face's font, copied out; empty when absent.
 [[nodiscard]] std::vector<std::uint8_t> face_table(const FontFace& face, std::uint32_t tag);
 

@@ -176,6 +176,8 @@ FaceRef find_instance(FontDb& db, std::string_view family, std::string_view styl
     if (!made)
         return nullptr;
     made->localized_families = base->localized_families;
+    if (detail::refuse_load())
+        return nullptr;
     FaceRef face = std::move(made);
     std::unique_lock lock(s.faces_lock);
     s.faces.push_back(face);
@@ -471,7 +473,7 @@ void load_family_on_demand(FontDb& db, std::string_view family)
                     break;
                 }
     }
-    if (paths.empty())
+    if (paths.empty() || detail::refuse_load())
         return;
     sort_paths(paths);
     std::vector<base::Bytes> files;
@@ -494,6 +496,8 @@ bool load_fonts_for_char(FontDb& db, char32_t c)
         if (s.tried_chars.contains(c))
             return false;
     }
+    if (detail::refuse_load())
+        return false;
     scan_system_fonts(db);
     std::unordered_set<std::string> catalog_families;
     {

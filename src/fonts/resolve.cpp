@@ -200,6 +200,8 @@ ResolvedFace resolve_family(FontDb& db, std::string_view family, bool bold, bool
     result.synthetic_italic = italic && !face->italic;
     result.substituted = substituted;
 
+    if (detail::answer_unsure())
+        return result;
     std::lock_guard lock(s.resolve_lock);
     if (s.resolve_generation == generation) {
         auto it = s.resolve_cache.find(family);
@@ -259,7 +261,7 @@ ResolvedFace resolve_family(std::string_view family, bool bold, bool italic)
         return *known;
     ResolvedFace result = resolve_family(db, family, bold, italic);
     // Kept only when the database did not change meanwhile, as the shared cache keeps it.
-    if (font_generation(db) == generation)
+    if (font_generation(db) == generation && !detail::answer_unsure())
         recent.add(generation, slot, family, result);
     return result;
 }

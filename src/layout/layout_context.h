@@ -88,6 +88,7 @@ private:
 };
 
 struct FlowRecord;
+class ParagraphPrefill;
 struct TableRowRecord;
 struct TableExtentRecord;
 
@@ -162,6 +163,9 @@ struct LayoutContext {
     // Shared by copies of the context and then left as it is; a run that holds the only handle takes
     // the old pages out of it instead of copying them.
     std::shared_ptr<FlowRecord> flow_record;
+    // Body paragraphs being laid out on other threads ahead of the driver; none for most layouts.
+    // Whoever sets it keeps the document unchanged until the layout is done and the prefill gone.
+    std::shared_ptr<ParagraphPrefill> prefill;
 };
 
 [[nodiscard]] ProofCaches new_layout_caches();

@@ -5,6 +5,7 @@
 #include "layout/para/para_layout.h"
 #include "layout/para/paragraph_layout.h"
 #include "layout/paragraph_layout_key.h"
+#include "layout/paragraph_prefill.h"
 #include "layout/spelling_marks.h"
 
 #include <utility>
@@ -48,6 +49,10 @@ ParaFields paragraph_fields(const LayoutState& state, const doc::Paragraph& para
 
 std::shared_ptr<ParaLayout> lay_out_paragraph(const doc::Paragraph& paragraph, const ParagraphLayoutRequest& request)
 {
+    if (request.state && request.state->context && request.state->context->prefill) {
+        if (auto ahead = request.state->context->prefill->take(paragraph, request))
+            return ahead;
+    }
     ParaLayoutEnv env;
     env.label = request.label;
     env.exclusions.assign(request.exclusions.begin(), request.exclusions.end());

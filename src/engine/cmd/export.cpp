@@ -12,6 +12,7 @@
 #include "layout/layout_context.h"
 #include "layout/layout_options.h"
 #include "layout/page_driver.h"
+#include "layout/paragraph_prefill.h"
 #include "layout/position_geometry.h"
 #include "pdf/pdf_export.h"
 #include "render/pixmap.h"
@@ -45,8 +46,12 @@ layout::SharedDocLayout fresh_layout(const doc::Document& document, const layout
 {
     // Exports get a context of their own so that the view's caches stay as the view left them.
     layout::LayoutContext context;
+    // The body's paragraphs are laid out on a few more threads while the driver pours them; the
+    // prefill is gone, its workers stopped, before the document can change.
+    context.prefill = std::make_shared<layout::ParagraphPrefill>(document, options, layout::prefill_threads());
     auto laid_out = std::make_shared<layout::DocLayout>();
     layout::layout_document(*laid_out, document, context, options);
+    context.prefill.reset();
     return laid_out;
 }
 
