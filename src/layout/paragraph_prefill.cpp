@@ -32,13 +32,16 @@ enum class JobState : std::uint8_t {
     Running,  // a worker is laying it out
     Done,     // laid out by a worker
     Driver,   // the driver lays it out itself
-    Skipped,  // a worker left it to the driver: a list paragraph, or its layout failed
+    Skipped,  // a worker left it to the driver: its layout wanted a font loaded, or failed
 };
 
 struct Job {
     const doc::Paragraph* paragraph = nullptr;
     float width = 0;
     std::uint32_t section = 0;
+    // The label the driver's list counters give the paragraph when every list paragraph before it
+    // in the body counted once.
+    std::optional<doc::ListLabel> label;
     std::atomic<JobState> state{JobState::Pending};
     std::shared_ptr<ParaLayout> result;  // set with Done, under the lock
     std::uint64_t fonts = 0;             // the font generation it was laid out in
@@ -87,6 +90,7 @@ struct ParagraphPrefill::Shared {
     ParagraphLayoutRequest request_for(const Job& job, LayoutState& state) const
     {
         ParagraphLayoutRequest request;
+        request.label = job.label;
         request.read_line_spacing = assumed.read_line_spacing;
         request.grid = grids[job.section];
         request.document = &document;
@@ -102,8 +106,8 @@ struct ParagraphPrefill::Shared {
 
     bool matches(const Job& job, const ParagraphLayoutRequest& request) const
     {
-        return !request.label && request.exclusions.empty() && !request.cell_text && !request.inline_marks &&
-               request.document == &document && request.first_equation_number == 0 &&
+        return request.label == job.label && request.exclusions.empty() && !request.cell_text &&
+               !request.inline_marks && request.document == &document && request.first_equation_number == 0 &&
                std::bit_cast<std::uint32_t>(request.width) == std::bit_cast<std::uint32_t>(job.width) &&
                request.grid == grids[job.section] && request.read_line_spacing == assumed.read_line_spacing &&
                request.show_marks == assumed.show_marks && request.field_codes == assumed.field_codes &&
@@ -139,11 +143,6 @@ struct ParagraphPrefill::Shared {
             if (!job.state.compare_exchange_strong(expected, JobState::Running, std::memory_order_acq_rel))
                 continue;
             try {
-                const doc::ResolvedParaFormat format = resolve_paragraph_format(state, job.paragraph->props());
-                if (format.numbering && format.numbering->num != 0) {
-                    finish(job, JobState::Skipped, nullptr);
-                    continue;
-                }
                 // Fonts load in the order the driver asks for them, as fallback picks among the
                 // faces loaded so far: a paragraph that wants one more is left to the driver.
                 const std::uint64_t fonts_before = fonts::font_generation(fonts::font_db());
@@ -210,14 +209,31 @@ ParagraphPrefill::ParagraphPrefill(const doc::Document& document, const LayoutOp
     shared.job_of.reserve(paragraphs);
     std::size_t job = 0;
     std::uint32_t section = 0;
+    // List labels count through the body in order, so they are found here, before any worker
+    // starts; the formats resolved on the way are few lookups each.
+    const bool lists = !document.numbering->nums.empty();
+    LayoutState label_state;
+    label_state.document = &document;
+    label_state.options = &shared.options;
+    doc::ListCounters counters;
     for (std::size_t b = 0; b < body.size(); ++b) {
         while (section + 1 < sections.size() && b > sections[section].block)
             ++section;
         const doc::Paragraph* paragraph = body[b]->paragraph();
-        if (!paragraph || !paragraph->objects().empty())
+        if (!paragraph)
+            continue;
+        std::optional<doc::ListLabel> label;
+        if (lists) {
+            const doc::ResolvedParaFormat format = resolve_paragraph_format(label_state, paragraph->props());
+            if (format.numbering && format.numbering->num != 0)
+                label = doc::list_label(counters, *document.numbering, format.numbering->num,
+                                        format.numbering->level);
+        }
+        if (!paragraph->objects().empty())
             continue;
         Job& slot = shared.jobs[job];
         slot.paragraph = paragraph;
+        slot.label = std::move(label);
         slot.width = widths[std::min<std::size_t>(section, widths.size() - 1)];
         slot.section = std::min<std::uint32_t>(section, static_cast<std::uint32_t>(shared.grids.size() - 1));
         shared.job_of.emplace(paragraph, job);

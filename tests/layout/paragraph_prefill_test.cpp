@@ -26,7 +26,8 @@ constexpr std::string_view kFace = "Liberation Serif";
 const char* const kLatin[] = {"survey", "team", "visited", "four", "sites", "this", "quarter", "and", "found",
                               "northern", "wells", "in", "good", "order", "while", "water", "levels", "rose"};
 // Arabic text needs a face the Latin one lacks, so fallback loads fonts while the pages are poured.
-const char* const kArabic[] = {"زار", "فريق", "المسح", "أربعة", "مواقع", "هذا", "الربع", "ووجد", "الآبار"};
+const char* const kArabic[] = {"زار", "فريق", "المسح", "أربعة", "مواقع",
+                               "هذا", "الربع", "ووجد", "الآبار"};
 
 doc::CharProps text_props(bool bold = false, bool italic = false)
 {
@@ -62,7 +63,7 @@ doc::InlineObject page_field()
 }
 
 // Wrapping Latin and Arabic paragraphs in bold and italic, headings kept with the next paragraph,
-// a numbered list, PAGE fields, deleted-text options and a table among them.
+// a numbered list, PAGE fields and a table with numbered cells among them.
 doc::Document mixed_document(int paragraphs, std::uint32_t columns)
 {
     doc::Document document = doc::new_document();
@@ -107,8 +108,13 @@ doc::Document mixed_document(int paragraphs, std::uint32_t columns)
         doc::Row row;
         for (int c = 0; c < 2; ++c) {
             doc::Cell cell;
-            cell.blocks.push_back(
-                block_of(doc::paragraph_from_text(words(kLatin, std::size(kLatin), 6 + r + c, r), text_props())));
+            doc::Paragraph paragraph =
+                doc::paragraph_from_text(words(kLatin, std::size(kLatin), 6 + r + c, r), text_props());
+            // Numbered cells count in the body's list too: the labels after the table are not the
+            // ones a walk over the body alone gives.
+            if (r % 4 == 1)
+                paragraph.edit().props().numbering = doc::NumRef{1, 0};
+            cell.blocks.push_back(block_of(std::move(paragraph)));
             row.cells.push_back(std::move(cell));
         }
         table.rows.push_back(std::move(row));
