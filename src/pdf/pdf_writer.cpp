@@ -747,14 +747,24 @@ struct PageSource {
 
     // The pages' draw lists are made on a worker a few pages ahead of the drawing, which the 2D
     // library does on this thread alone. The receiver goes before the worker is joined, so a
-    // worker waiting for room stops.
+    // worker waiting for room stops. Drawn pages go back to the worker to be freed there: their
+    // many small blocks came from its allocator arena, and freeing them here would cost this
+    // thread that arena's lock for each one.
     std::jthread converter;
     auto channel = base::chan::bounded<ConvertedPage>(kPagesAhead);
+    auto drawn_channel = base::chan::unbounded<ConvertedPage>();
     base::chan::Receiver<ConvertedPage> converted = std::move(channel.receiver);
-    converter = std::jthread([&doc, &pages, &options, sender = std::move(channel.sender)] {
+    base::chan::Sender<ConvertedPage> drawn = std::move(drawn_channel.sender);
+    converter = std::jthread([&doc, &pages, &options, sender = std::move(channel.sender),
+                              done = std::move(drawn_channel.receiver)]() mutable {
         for (const PageSource& source : pages) {
             if (!sender.send(source.page ? convert_page(doc, *source.page, options) : ConvertedPage{}))
                 return;
+            while (done.try_recv().value) {
+            }
+        }
+        sender.reset();
+        while (done.recv()) {
         }
     });
 
@@ -762,7 +772,7 @@ struct PageSource {
     std::vector<OutlineEntry> outline;
     for (std::size_t out_index = 0; out_index < pages.size(); ++out_index) {
         const PageSource& source = pages[out_index];
-        const ConvertedPage page_items = converted.recv().value_or(ConvertedPage{});
+        ConvertedPage page_items = converted.recv().value_or(ConvertedPage{});
         double width = source.page ? source.page->width : source.items->width;
         double height = source.page ? source.page->height : source.items->height;
         const double markup = source.page ? source.page->markup_width : 0;
@@ -810,7 +820,9 @@ struct PageSource {
         w.write_links(cr);
         cairo_show_page(cr);
         w.check(cr);
+        (void)drawn.send(std::move(page_items));
     }
+    drawn.reset();
     std::size_t cursor = 0;
     while (cursor < outline.size()) {
         const std::size_t before = cursor;
