@@ -48,10 +48,9 @@ struct Job {
     bool handed_out = false;             // the driver's alone
 };
 
-// The request of a top-level paragraph at the start of a column, which is what a worker assumes;
-// `width` and `grid` are its section's.
+// What a worker assumes of the driver's request for a top-level paragraph at the start of a
+// column, besides the width, grid and label of its job.
 struct Assumed {
-    GridMetrics grid;
     std::optional<float> read_line_spacing;
     bool show_marks = false;
     bool field_codes = false;
