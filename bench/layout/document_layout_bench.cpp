@@ -1,15 +1,18 @@
-// Whole-document layout of the generated 300-page body: cold (a fresh context) and after a
-// one-paragraph edit with a warm context, with the cache misses and peak memory as counters.
+// Whole-document layout of the generated 300-page body: cold (a fresh context), cold with body
+// paragraphs laid out ahead on worker threads as exports do, and after a one-paragraph edit with a
+// warm context, with the cache misses and peak memory as counters.
 
 #include "../docx/generated_document.h"
 #include "doc/paragraph.h"
 #include "docx/read_docx.h"
 #include "layout/page_driver.h"
+#include "layout/paragraph_prefill.h"
 
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
 #include <fstream>
+#include <memory>
 #include <string>
 
 namespace calvera::layout {
@@ -56,6 +59,29 @@ void BM_ColdDocumentLayout(benchmark::State& state)
     state.counters["peak_MiB"] = peak_rss_mib();
 }
 BENCHMARK(BM_ColdDocumentLayout)->Unit(benchmark::kMillisecond);
+
+// The argument is the number of workers; wall time, as the workers' time is not this thread's.
+void BM_ColdDocumentLayoutAhead(benchmark::State& state)
+{
+    const doc::Document& document = generated();
+    const LayoutOptions options = print_layout_options(NumeralMode::Arabic);
+    const auto threads = static_cast<unsigned>(state.range(0));
+    std::size_t pages = 0;
+    std::uint64_t taken = 0;
+    for (auto _ : state) {
+        LayoutContext context;
+        context.prefill = std::make_shared<ParagraphPrefill>(document, options, threads);
+        DocLayout layout;
+        layout_document(layout, document, context, options);
+        taken = context.prefill->taken();
+        context.prefill.reset();
+        pages = layout.pages.size();
+        benchmark::DoNotOptimize(layout);
+    }
+    state.counters["pages"] = static_cast<double>(pages);
+    state.counters["taken"] = static_cast<double>(taken);
+}
+BENCHMARK(BM_ColdDocumentLayoutAhead)->Arg(1)->Arg(3)->Arg(6)->UseRealTime()->Unit(benchmark::kMillisecond);
 
 void BM_RelayoutAfterOneEdit(benchmark::State& state)
 {
