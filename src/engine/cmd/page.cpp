@@ -16,6 +16,7 @@
 #include "engine/params.h"
 #include "engine/session.h"
 #include "json/record_io.h"
+#include "jsonform/instances.h"
 #include "layout/units.h"
 
 #include <algorithm>
