@@ -585,9 +585,18 @@ struct InlineObject {
     {
     }
 
+    // Copying, moving, destroying and comparing the variant instantiate the same operation for
+    // every kind of object, nested groups and equations included; the model's headers reach
+    // nearly every file, so these are compiled once, beside the model.
+    InlineObject(const InlineObject& other);
+    InlineObject(InlineObject&& other) noexcept;
+    InlineObject& operator=(const InlineObject& other);
+    InlineObject& operator=(InlineObject&& other) noexcept;
+    ~InlineObject();
+
     InlineObjectKind kind() const { return static_cast<InlineObjectKind>(value.index()); }
 
-    friend bool operator==(const InlineObject&, const InlineObject&) = default;
+    friend bool operator==(const InlineObject& a, const InlineObject& b);
 };
 
 // One member of a group, placed in the group's child coordinate space; members keep their own

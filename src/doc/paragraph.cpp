@@ -95,6 +95,8 @@ const std::vector<InlineObject>& ObjectList::items() const
     return m_items ? *m_items : none;
 }
 
+bool operator==(const ObjectList& a, const ObjectList& b) { return a.items() == b.items(); }
+
 Paragraph::Paragraph() : m_stamp(take_paragraph_stamp()) {}
 
 AutoDirectionRef& AutoDirectionRef::operator=(std::optional<bool> value)

@@ -72,7 +72,8 @@ public:
             m_items.reset();
     }
 
-    friend bool operator==(const ObjectList& a, const ObjectList& b) { return a.items() == b.items(); }
+    // Out of line: comparing the objects instantiates the equality of every kind of object.
+    friend bool operator==(const ObjectList& a, const ObjectList& b);
 
 private:
     base::Box<std::vector<InlineObject>> m_items;

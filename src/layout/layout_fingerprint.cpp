@@ -4,6 +4,7 @@
 #include "jsonform/props_json.h"
 #include "doc/styles/style_sheet.h"
 #include "json/record_io.h"
+#include "jsonform/instances.h"
 #include "layout/cell_text.h"
 #include "layout/layout_context.h"
 #include "layout/para/contour.h"

@@ -1,4 +1,5 @@
 #include "engine/cmd/page.h"
+#include "engine/cmd/page_internal.h"
 
 #include "base/try.h"
 #include "base/utf8.h"
@@ -16,6 +17,7 @@
 #include "engine/params.h"
 #include "engine/session.h"
 #include "json/record_io.h"
+#include "jsonform/instances.h"
 #include "layout/units.h"
 
 #include <algorithm>
@@ -28,23 +30,13 @@
 
 namespace calvera::engine {
 
-namespace {
-
-// The text needs at least half an inch of the page in each direction.
-constexpr float kMinTextRoom = 36;
-constexpr float kMinPageSide = 7.2F;
-constexpr float kMaxPageSide = doc::kMaxLength;
-constexpr std::uint32_t kMaxCountBy = 100;
-constexpr std::uint32_t kMaxLineNumberStart = 32767;
-constexpr std::uint32_t kMaxNoteStart = 32767;
-constexpr std::uint32_t kMaxPageNumberStart = 100000;
-constexpr std::uint32_t kMaxHyphenLimit = 32767;
-constexpr std::uint64_t kMaxGridCount = 1000;
-constexpr std::int32_t kMaxCharSpace = 6488064;  // the largest length in 4096ths of a point
-
 CommandError bad(std::string text) { return CommandError::bad_params(std::move(text)); }
 
+namespace {
+
 std::size_t caret_block(const doc::Pos& pos) { return pos.path.empty() ? 0 : pos.path.front(); }
+
+}
 
 std::size_t section_position(const std::vector<doc::SectionEntry>& sections, std::size_t block)
 {
@@ -68,6 +60,8 @@ void for_each_touched(Session& session, const std::function<void(doc::SectionPro
 }
 
 json::Value caret_section_json(const Session& session) { return json::to_tree(section_at_caret(session)); }
+
+namespace {
 
 struct MarginPreset {
     std::string_view name;
@@ -344,6 +338,8 @@ doc::TextDirection next_text_direction(doc::TextDirection direction)
 // A table cell's path holds a (table, row, cell) triple before the block index.
 bool caret_in_table_cell(const Session& session) { return session.selection.focus.path.size() > 3; }
 
+}
+
 // Runs another command's handler in this command's undo step, as a delegated part of it.
 [[nodiscard]] Result<json::Value> run_handler(Session& session, std::string_view id, const json::Value& params)
 {
@@ -352,6 +348,8 @@ bool caret_in_table_cell(const Session& session) { return session.selection.focu
         return selection_to_json(session);
     return spec->handler(session, params);
 }
+
+namespace {
 
 [[nodiscard]] Result<json::Value> layout_text_direction(Session& session, const json::Value& params)
 {
@@ -373,416 +371,6 @@ bool caret_in_table_cell(const Session& session) { return session.selection.focu
         s.textDirectionSet = true;
     });
     return caret_section_json(session);
-}
-
-// --- Columns and breaks ------------------------------------------------------------------------------
-
-constexpr std::size_t kMaxColumnCount = 12;
-constexpr float kMaxColumnGap = 300;
-constexpr float kMinColumnWidth = 18;  // a quarter inch
-
-std::optional<float> finite_number(const json::Value& value)
-{
-    const auto number = value.as_f64().transform([](double v) { return static_cast<float>(v); });
-    return number && std::isfinite(*number) ? number : std::nullopt;
-}
-
-[[nodiscard]] Result<doc::Columns> read_column_widths(const json::Value& widths, float space, bool separator, float text_width)
-{
-    const auto shape_error = [] { return tl::make_unexpected(bad("widths: [[width, space after], …] in points, 1–12 columns")); };
-    const auto* list = widths.as_array();
-    if (!list || list->empty() || list->size() > kMaxColumnCount)
-        return shape_error();
-    const auto& entries = *list;
-    std::vector<std::pair<float, float>> columns;
-    float total = 0;
-    for (std::size_t i = 0; i < entries.size(); ++i) {
-        const auto* entry = entries[i].as_array();
-        if (!entry || entry->empty())
-            return shape_error();
-        const auto width = finite_number((*entry)[0]);
-        if (!width)
-            return shape_error();
-        float after = 0;
-        if (entry->size() > 1)
-            after = finite_number((*entry)[1]).value_or(0);
-        if (i + 1 == entries.size())
-            after = 0;
-        if (*width < kMinColumnWidth || after < 0 || after > kMaxColumnGap)
-            return tl::make_unexpected(bad("each column must be at least 0.25\" wide, with 0–300 pt after it"));
-        columns.emplace_back(*width, after);
-        total += *width + after;
-    }
-    if (total > text_width + 1)
-        return tl::make_unexpected(bad(fmt::format("the columns ({:.0f} pt) are wider than the text ({:.0f} pt)",
-                                                   total, text_width)));
-    doc::Columns out;
-    out.separator = separator;
-    if (columns.size() >= 2) {
-        out.count = static_cast<std::uint32_t>(columns.size());
-        out.space = columns.front().second;
-        out.widths = std::move(columns);
-    } else {
-        out.count = 1;
-        out.space = space;
-    }
-    return out;
-}
-
-[[nodiscard]] Result<json::Value> layout_break(Session& session, const json::Value& params);
-
-[[nodiscard]] Result<json::Value> layout_columns(Session& session, const json::Value& params)
-{
-    const auto preset = param_str(params, "preset");
-    const bool left = preset == std::optional<std::string_view>("left");
-    const bool right = preset == std::optional<std::string_view>("right");
-    const float space = std::clamp(param_f32(params, "space").value_or(36), 0.0F, kMaxColumnGap);
-    const bool separator = param_bool(params, "separator").value_or(false);
-    const float text_width = doc::section_text_width(section_at_caret(session));
-
-    doc::Columns layout;
-    if (const auto* widths = param_member(params, "widths")) {
-        layout = TRY(read_column_widths(*widths, space, separator, text_width));
-    } else {
-        const std::uint64_t count = param_u64(params, "count").value_or(left || right ? 2 : 1);
-        if (count < 1 || count > kMaxColumnCount)
-            return tl::make_unexpected(bad("columns must be 1–12"));
-        layout.count = static_cast<std::uint32_t>(count);
-        layout.space = space;
-        layout.separator = separator;
-        const float room = text_width - space;
-        if (left)
-            layout.widths = {{room / 3, space}, {2 * room / 3, 0}};
-        else if (right)
-            layout.widths = {{2 * room / 3, space}, {room / 3, 0}};
-    }
-
-    const auto apply = param_str(params, "apply").value_or("section");
-    const auto write = [&layout](doc::SectionProps& s) { s.columns = layout; };
-    if (apply == "section") {
-        for_each_touched(session, write);
-    } else if (apply == "document") {
-        const auto sections = doc::section_list(session.document);
-        for (std::size_t i = 0; i < sections.size(); ++i)
-            write(section_mut(session, sections, i));
-    } else if (apply == "forward") {
-        const auto [start, end] = selection_range(session.selection);
-        session.selection = selection_caret(start);
-        (void)TRY(layout_break(session, json::Value::object({{"kind", "continuous"}})));
-        apply_columns_to_selection(session, layout);
-    } else {
-        return tl::make_unexpected(bad("unknown apply `" + std::string(apply) + "` (section, document or forward)"));
-    }
-    return caret_section_json(session);
-}
-
-// Where a position lands once the paragraph at `split` is cut in two, the second part starting at
-// `second`.
-doc::Pos pos_after_split(const doc::Pos& p, const doc::Pos& split, const doc::Pos& second)
-{
-    if (!(p.story == split.story))
-        return p;
-    if (p.path == split.path) {
-        if (p.off < split.off)
-            return p;
-        doc::Pos moved = second;
-        moved.off = p.off - split.off;
-        return moved;
-    }
-    doc::Pos moved = p;
-    if (!p.path.empty() && !split.path.empty() && split.path.front() < p.path.front() &&
-        p.path.front() < std::numeric_limits<std::uint32_t>::max())
-        ++moved.path.front();
-    return moved;
-}
-
-std::optional<doc::SectionStart> section_break_kind(std::string_view kind)
-{
-    if (kind == "nextPage")
-        return doc::SectionStart::NextPage;
-    if (kind == "continuous")
-        return doc::SectionStart::Continuous;
-    if (kind == "evenPage")
-        return doc::SectionStart::EvenPage;
-    if (kind == "oddPage")
-        return doc::SectionStart::OddPage;
-    return std::nullopt;
-}
-
-[[nodiscard]] Result<json::Value> layout_break(Session& session, const json::Value& params)
-{
-    const auto kind = param_str(params, "kind").value_or("page");
-    if (kind == "page")
-        return run_handler(session, "text.pageBreak", params);
-    if (kind == "column")
-        return run_handler(session, "text.columnBreak", params);
-    if (kind == "textWrapping")
-        return run_handler(session, "text.lineBreak", params);
-    const auto start_kind = section_break_kind(kind);
-    if (!start_kind)
-        return tl::make_unexpected(bad("unknown break `" + std::string(kind) + "`"));
-
-    const Selection before = session.selection;
-    const auto [start, end] = selection_range(session.selection);
-    if (!start.story.is_body() || start.path.size() > 3)
-        return tl::make_unexpected(CommandError::failed("section breaks go in the main text"));
-    session.selection = selection_caret(start);
-    const doc::SectionProps broken = section_at_caret(session);
-    const auto second = doc::split_paragraph_at(session.document, start);
-    if (!second) {
-        session.selection = before;
-        return tl::make_unexpected(command_error_from_doc(second.error()));
-    }
-    auto first = doc::paragraph_mut_at(session.document, start.story, start.path);
-    if (!first)
-        return tl::make_unexpected(command_error_from_doc(first.error()));
-    {
-        auto edit = (*first)->edit();
-        edit.section() = broken;
-    }
-    const auto sections = doc::section_list(session.document);
-    const std::size_t block = second->path.empty() ? 0 : second->path.front();
-    doc::SectionProps following = broken;
-    following.start = *start_kind;
-    section_mut(session, sections, section_position(sections, block)) = following;
-
-    const doc::Pos moved_end = pos_after_split(end, start, *second);
-    if (!pos_before(before.focus, before.anchor))
-        session.selection = Selection{*second, moved_end};
-    else
-        session.selection = Selection{moved_end, *second};
-    return selection_to_json(session);
-}
-
-// --- Whole-section setup ------------------------------------------------------------------------------
-
-[[nodiscard]] Result<void> require_finite(bool finite, std::string_view what)
-{
-    if (!finite)
-        return tl::make_unexpected(bad("section: " + std::string(what) + " must be a finite number"));
-    return {};
-}
-
-template <typename... F>
-bool all_finite(F... values)
-{
-    return (std::isfinite(values) && ...);
-}
-
-[[nodiscard]] Result<json::Value> layout_page_setup(Session& session, const json::Value& params)
-{
-    const auto* given = params.is_object() ? params.get("section") : nullptr;
-    if (!given) {
-        session.interface_requests.push_back(json::Value::object({{"open", "pageSetup"}}));
-        return caret_section_json(session);
-    }
-    auto read = json::read_tree<doc::SectionProps>(*given);
-    if (!read)
-        return tl::make_unexpected(bad(read.error().message()));
-    doc::SectionProps s = std::move(*read);
-
-    TRY(require_finite(all_finite(s.pageW, s.pageH, s.marginTop, s.marginBottom, s.marginLeft, s.marginRight,
-                                  s.header, s.footer, s.gutter, s.columns.space),
-                       "sizes, margins, distances and column gaps"));
-    TRY(require_finite(std::all_of(s.columns.widths.begin(), s.columns.widths.end(),
-                                   [](const auto& w) { return all_finite(w.first, w.second); }),
-                       "column widths"));
-    TRY(require_finite(!s.lineNumbers || std::isfinite(s.lineNumbers->distance), "the line number distance"));
-    TRY(require_finite(!s.docGrid || std::isfinite(s.docGrid->linePitch), "the grid pitch"));
-    const auto border_sides = [](doc::Borders& b) {
-        return std::array<std::optional<doc::Border>*, 6>{&b.top, &b.left, &b.bottom, &b.right, &b.between, &b.inside_v};
-    };
-    if (s.pageBorders) {
-        auto& borders = *s.pageBorders;
-        for (auto* side : border_sides(borders))
-            TRY(require_finite(!*side || all_finite((*side)->width, (*side)->space), "page border widths and distances"));
-    }
-
-    s.pageW = std::clamp(s.pageW, kMinPageSide, kMaxPageSide);
-    s.pageH = std::clamp(s.pageH, kMinPageSide, kMaxPageSide);
-    if (s.pageW != s.pageH)
-        s.landscape = s.pageW > s.pageH;
-    const auto not_negative = [](float v) { return std::max(v, 0.0F); };
-    s.marginTop = not_negative(s.marginTop), s.marginBottom = not_negative(s.marginBottom);
-    s.marginLeft = not_negative(s.marginLeft), s.marginRight = not_negative(s.marginRight);
-    s.header = std::clamp(s.header, 0.0F, s.pageH);
-    s.footer = std::clamp(s.footer, 0.0F, s.pageH);
-    s.gutter = std::clamp(s.gutter, 0.0F, doc::kMaxLength);
-    if (s.marginLeft + s.marginRight + s.gutter > s.pageW - std::min(s.pageW, kMinTextRoom) ||
-        s.marginTop + s.marginBottom > s.pageH - std::min(s.pageH, kMinTextRoom))
-        return tl::make_unexpected(bad("margins leave no room for text"));
-
-    auto& columns = s.columns;
-    columns.space = std::clamp(columns.space, 0.0F, kMaxColumnGap);
-    if (columns.widths.size() > kMaxColumnCount)
-        columns.widths.resize(kMaxColumnCount);
-    for (auto& [width, after] : columns.widths) {
-        width = std::clamp(width, kMinColumnWidth, doc::kMaxLength);
-        after = std::clamp(after, 0.0F, kMaxColumnGap);
-    }
-    if (columns.widths.size() >= 2) {
-        columns.count = static_cast<std::uint32_t>(columns.widths.size());
-    } else {
-        columns.widths.clear();
-        columns.count = std::clamp<std::uint32_t>(columns.count, 1, kMaxColumnCount);
-    }
-    if (s.lineNumbers) {
-        s.lineNumbers->countBy = std::clamp<std::uint32_t>(s.lineNumbers->countBy, 1, kMaxCountBy);
-        s.lineNumbers->start = std::clamp<std::uint32_t>(s.lineNumbers->start, 1, kMaxLineNumberStart);
-        s.lineNumbers->distance = std::clamp(s.lineNumbers->distance, 0.0F, doc::kMaxLength);
-    }
-    if (s.docGrid) {
-        s.docGrid->linePitch = std::clamp(s.docGrid->linePitch, 1.0F, doc::kMaxLength);
-        s.docGrid->charSpace = std::clamp(s.docGrid->charSpace, -kMaxCharSpace, kMaxCharSpace);
-    }
-    if (s.pageNumStart)
-        s.pageNumStart = std::min(*s.pageNumStart, kMaxPageNumberStart);
-    for (auto* notes : {&s.footnotePr, &s.endnotePr}) {
-        if (notes->numStart)
-            notes->numStart = std::clamp<std::uint32_t>(*notes->numStart, 1, kMaxNoteStart);
-    }
-    if (s.pageBorders) {
-        for (auto* side : border_sides(*s.pageBorders)) {
-            if (*side) {
-                (*side)->width = std::clamp((*side)->width, 0.25F, 6.0F);
-                (*side)->space = std::clamp((*side)->space, 0.0F, 31.0F);
-            }
-        }
-    }
-    for_each_touched(session, [&s](doc::SectionProps& section) { section = s; });
-    return caret_section_json(session);
-}
-
-// --- Line numbers, hyphenation and the document grid --------------------------------------------------
-
-[[nodiscard]] Result<json::Value> layout_line_numbers(Session& session, const json::Value& params)
-{
-    std::optional<doc::LineNumberRestart> restart;
-    if (const auto value = param_str(params, "value")) {
-        if (*value == "none") {
-            for_each_touched(session, [](doc::SectionProps& s) { s.lineNumbers.reset(); });
-            return caret_section_json(session);
-        }
-        if (*value == "continuous")
-            restart = doc::LineNumberRestart::Continuous;
-        else if (*value == "restartPage")
-            restart = doc::LineNumberRestart::Page;
-        else if (*value == "restartSection")
-            restart = doc::LineNumberRestart::Section;
-        else
-            return tl::make_unexpected(bad("unknown value `" + std::string(*value) + "`"));
-    }
-    const auto limit = [](std::optional<std::uint64_t> v, std::uint64_t high) {
-        return v.transform([high](std::uint64_t n) { return static_cast<std::uint32_t>(std::clamp<std::uint64_t>(n, 1, high)); });
-    };
-    const auto start = limit(param_u64(params, "start"), kMaxLineNumberStart);
-    const auto count_by = limit(param_u64(params, "countBy"), kMaxCountBy);
-    const auto distance = param_f32(params, "distance").transform(
-        [](float d) { return std::clamp(d, 0.0F, doc::kMaxLength); });
-    const bool fresh = !start && !count_by && !distance;
-    for_each_touched(session, [&](doc::SectionProps& s) {
-        if (fresh) {
-            s.lineNumbers = doc::LineNumbers{1, 1, 0, restart.value_or(doc::LineNumberRestart::Continuous)};
-            return;
-        }
-        const doc::LineNumbers old =
-            s.lineNumbers.value_or(doc::LineNumbers{1, 1, 0, doc::LineNumberRestart::Continuous});
-        s.lineNumbers = doc::LineNumbers{count_by.value_or(old.countBy), start.value_or(old.start),
-                                         distance.value_or(old.distance), restart.value_or(old.restart)};
-    });
-    return caret_section_json(session);
-}
-
-[[nodiscard]] Result<json::Value> layout_hyphenation(Session& session, const json::Value& params)
-{
-    auto& settings = session.document.settings.make_mut();
-    const auto value = param_bool(params, "value");
-    const bool tuning = param_member(params, "zone") || param_member(params, "caps") || param_member(params, "limit");
-    if (tuning)
-        settings.autoHyphenation = value.value_or(settings.autoHyphenation);
-    else
-        settings.autoHyphenation = value.value_or(!settings.autoHyphenation);
-    if (const auto zone = param_f32(params, "zone"))
-        settings.hyphenationZone = std::clamp(*zone, 0.0F, doc::kMaxLength);
-    if (const auto caps = param_bool(params, "caps"))
-        settings.hyphenateCaps = *caps;
-    if (const auto limit = param_u64(params, "limit"))
-        settings.consecutiveHyphenLimit = static_cast<std::uint32_t>(std::min<std::uint64_t>(*limit, kMaxHyphenLimit));
-    return json::Value::object({{"value", settings.autoHyphenation},
-                                {"zone", std::isfinite(settings.hyphenationZone)
-                                             ? json::Value(static_cast<double>(settings.hyphenationZone))
-                                             : json::Value()},
-                                {"caps", settings.hyphenateCaps},
-                                {"limit", static_cast<std::uint64_t>(settings.consecutiveHyphenLimit)}});
-}
-
-// The size Normal text resolves to: the font size the character grid counts from.
-float default_font_size(const Session& session)
-{
-    const float size =
-        doc::resolve_char_style(*session.document.styles, std::string_view("Normal"), nullptr, doc::CharProps{}).size;
-    return std::isfinite(size) ? std::clamp(size, 1.0F, doc::kMaxLength) : 10.5F;
-}
-
-float text_height(const doc::SectionProps& s)
-{
-    const float height = s.pageH - s.marginTop - s.marginBottom;
-    return std::isfinite(height) ? std::max(height, doc::kMinTextExtent) : doc::kMinTextExtent;
-}
-
-std::int32_t char_space_for_pitch(float pitch, float font_size)
-{
-    const double units = std::round((static_cast<double>(pitch) - font_size) * 4096.0);
-    const double saturated = std::clamp(units, static_cast<double>(std::numeric_limits<std::int32_t>::min()),
-                                        static_cast<double>(std::numeric_limits<std::int32_t>::max()));
-    return std::clamp(static_cast<std::int32_t>(saturated), -kMaxCharSpace, kMaxCharSpace);
-}
-
-[[nodiscard]] Result<json::Value> layout_document_grid(Session& session, const json::Value& params)
-{
-    std::optional<doc::DocGridType> type;
-    if (const auto word = param_str(params, "type")) {
-        if (*word == "none" || *word == "default")
-            type = doc::DocGridType::Default;
-        else if (const auto parsed = doc::parse_doc_grid_type(*word))
-            type = *parsed;
-        else
-            return tl::make_unexpected(bad("unknown grid type `" + std::string(*word) + "`"));
-    }
-    const auto count = [&](std::string_view key) {
-        return param_u64(params, key).transform(
-            [](std::uint64_t n) { return static_cast<float>(std::clamp<std::uint64_t>(n, 1, kMaxGridCount)); });
-    };
-    const auto lines_per_page = count("linesPerPage");
-    const auto chars_per_line = count("charsPerLine");
-    const auto line_pitch = param_f32(params, "linePitch").transform(
-        [](float p) { return std::clamp(p, 1.0F, doc::kMaxLength); });
-    std::optional<std::int32_t> char_space;
-    if (const auto* given = param_member(params, "charSpace")) {
-        if (const auto v = given->as_f64(); v && std::isfinite(*v))
-            char_space = static_cast<std::int32_t>(std::trunc(std::clamp<double>(*v, -kMaxCharSpace, kMaxCharSpace)));
-    }
-    const float font_size = default_font_size(session);
-    if (type || lines_per_page || chars_per_line || line_pitch || char_space) {
-        for_each_touched(session, [&](doc::SectionProps& s) {
-            doc::DocGrid grid = s.docGrid.value_or(doc::DocGrid{});
-            if (line_pitch)
-                grid.linePitch = *line_pitch;
-            else if (lines_per_page)
-                grid.linePitch = std::clamp(text_height(s) / *lines_per_page, 1.0F, doc::kMaxLength);
-            if (char_space) {
-                grid.charSpace = *char_space;
-            } else if (chars_per_line) {
-                const float quotient = doc::section_text_width(s) / *chars_per_line;
-                const float pitch = std::isfinite(quotient) ? std::clamp(quotient, 1.0F, doc::kMaxLength) : font_size;
-                grid.charSpace = char_space_for_pitch(pitch, font_size);
-            }
-            if (type)
-                grid.type = *type;
-            s.docGrid = grid;
-        });
-    }
-    return document_grid_summary(section_at_caret(session), font_size);
 }
 
 // --- Page numbers ----------------------------------------------------------------------------------------

@@ -3,6 +3,7 @@
 // What the files of the review module share: the handlers the command list names and a walk over
 // a paragraph's objects with their offsets.
 
+#include "doc/document.h"
 #include "doc/inline_object.h"
 #include "doc/paragraph.h"
 #include "engine/command_error.h"
@@ -38,5 +39,15 @@ struct ParagraphObject {
 [[nodiscard]] Result<json::Value> restrict_editing(Session& session, const json::Value& params);
 [[nodiscard]] Result<json::Value> compare_documents(Session& session, const json::Value& params);
 [[nodiscard]] Result<json::Value> file_protect(Session& session, const json::Value& params);
+
+// Shared by the tracked-change files.
+[[nodiscard]] doc::Pos at(doc::StoryRef story, const doc::BlockPath& path, std::uint64_t off);
+[[nodiscard]] bool has_prefix(const doc::BlockPath& path, const doc::BlockPath& prefix);
+// Joins the paragraph with the next one of its list; the joined paragraph ends with the next one's
+// mark. False when the next block is not a paragraph.
+[[nodiscard]] Result<bool> join_with_next_paragraph(doc::Document& document, doc::StoryRef story, const doc::BlockPath& path);
+// An empty paragraph without a section break, followed by a paragraph of its list, goes.
+[[nodiscard]] Result<bool> remove_empty_paragraph(doc::Document& document, doc::StoryRef story, const doc::BlockPath& path);
+void clear_marks_and_resolve_format(bool accept, doc::CharProps& props);
 
 }

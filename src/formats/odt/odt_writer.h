@@ -81,6 +81,8 @@ void close_odt_change(std::optional<OdtPendingChange>& slot, std::string& out);
 void append_escaped_xml_text(std::string& out, std::string_view text);
 // Two decimals at most, trailing zeros dropped, then "pt": 36pt, 0.5pt, 12.25pt.
 [[nodiscard]] std::string format_odt_points(float points);
+// The colour as six lowercase hex digits, without the mark.
+[[nodiscard]] std::string hex_colour(const doc::Rgb& rgb);
 // "YYYY-MM-DDTHH:MM:SSZ"; a time before 1970 gives 1970-01-01T00:00:00Z.
 [[nodiscard]] std::string format_utc_time(std::int64_t unix_seconds);
 
