@@ -1,48 +1,17 @@
 #include "engine/cmd/para_lists.h"
 
-#include "command_cases.h"
-#include "doc/block.h"
-#include "doc/edit/builders.h"
-#include "doc/construct.h"
-#include "doc/story.h"
-#include "doc/styles/style_sheet.h"
-#include "engine/cmd/lists.h"
-#include "engine/executor.h"
+#include "lists_fixtures.h"
 
 #include <gtest/gtest.h>
-
-#include <functional>
-#include <string>
-#include <vector>
 
 namespace calvera::engine {
 namespace {
 
+using namespace lists_fixtures;
+
 using testing::caret_at;
+
 using testing::CommandCase;
-using Kind = doc::ListKind::Tag;
-
-const doc::ParaProps& para(const Session& session, std::uint32_t block)
-{
-    return testing::body_para_props(session, block);
-}
-
-// The edit ends with the call, so the properties it hands out never outlive it.
-void edit_props(doc::Document& d, std::uint32_t block, const std::function<void(doc::ParaProps&)>& edit)
-{
-    auto change = doc::make_block_mut(d.body[block]).paragraph()->edit();
-    edit(change.props());
-}
-
-// A new list of the kind, with the blocks in it at the given levels.
-std::function<void(doc::Document&)> in_list(Kind kind, std::vector<std::pair<std::uint32_t, std::uint8_t>> blocks)
-{
-    return [kind, blocks](doc::Document& d) {
-        const auto num = add_list(d, doc::default_list_levels(doc::ListKind{kind}, 0, 9));
-        for (const auto& [block, level] : blocks)
-            edit_props(d, block, [&](doc::ParaProps& p) { p.numbering = doc::NumRef{num, level}; });
-    };
-}
 
 // The label each body paragraph shows, "" outside a list.
 std::vector<std::string> labels(const Session& session)
@@ -212,99 +181,6 @@ TEST(Lists, Commands)
     };
     for (const auto& c : cases)
         testing::run_command_case(c);
-}
-
-// The JSON form of a level reads back what was defined.
-TEST(Lists, DefinitionRoundTrip)
-{
-    auto session = session_new(doc::document_from_plain_text("one"));
-    const auto level = [](json::Value entry) { return entry; };
-    const auto defined = execute(
-        session, "list.define",
-        json::Value::object({{"levels", json::Value::array({
-                                            level(json::Value::object({{"indentAt", 54}})),
-                                            level(json::Value::object({{"restartAfter", 0}})),
-                                            level(json::Value::object({{"restartAfter", 2}, {"alignedAt", 0},
-                                                                       {"indentAt", 18}})),
-                                            level(json::Value::object()),
-                                            level(json::Value::object({{"restartAfter", 12}, {"color", "#00ff80"},
-                                                                       {"font", "  "}, {"bold", true}})),
-                                        })},
-                             {"name", "Outline"}}));
-    ASSERT_TRUE(defined.has_value()) << defined.error().message();
-    const auto num = defined->get("num");
-    ASSERT_NE(num, nullptr);
-    const auto got = execute(session, "list.get", json::Value::object());
-    ASSERT_TRUE(got.has_value()) << got.error().message();
-    EXPECT_EQ(*got->get("num"), *num);
-    const auto& levels = *got->get("levels")->as_array();
-    ASSERT_EQ(levels.size(), 9U);
-    // The number keeps its place when only the text indent moves.
-    EXPECT_EQ(*levels[0].get("alignedAt"), json::Value(18.0));
-    EXPECT_EQ(*levels[0].get("indentAt"), json::Value(54.0));
-    EXPECT_EQ(*levels[1].get("restartAfter"), json::Value(0));
-    EXPECT_TRUE(levels[2].get("restartAfter")->is_null());
-    EXPECT_EQ(*levels[2].get("indentAt"), json::Value(18.0));
-    EXPECT_EQ(*levels[2].get("alignedAt"), json::Value(0.0));
-    EXPECT_EQ(*levels[4].get("restartAfter"), json::Value(8));
-    EXPECT_EQ(*levels[4].get("color"), json::Value("00FF80"));
-    EXPECT_TRUE(levels[4].get("font")->is_null());
-    EXPECT_EQ(*levels[4].get("bold"), json::Value(true));
-    EXPECT_EQ(session.document.numbering->abstracts.back().name.view(), "Outline");
-}
-
-TEST(Lists, Refusals)
-{
-    struct Case {
-        std::string id;
-        json::Value params;
-        bool numbered;
-        std::string message;
-    };
-    const Case cases[] = {
-        {"list.define", json::Value::object(), false, "bad parameters: `levels` (array) is required"},
-        {"list.define", json::Value::object({{"levels", json::Value::array()}, {"num", 77}}), true,
-         "bad parameters: no such list"},
-        {"list.get", json::Value::object(), false, "not in a list"},
-        {"list.get", json::Value::object({{"num", 77}}), true, "bad parameters: no such list"},
-        {"para.restartNumbering", json::Value::object(), false, "not in a numbered list"},
-        {"para.setNumberingValue", json::Value::object({{"value", 3}}), false, "not in a numbered list"},
-    };
-    for (const auto& c : cases) {
-        doc::Document document = doc::document_from_plain_text("one");
-        if (c.numbered)
-            in_list(Kind::Number, {{0, 0}})(document);
-        auto session = session_new(std::move(document));
-        testing::expect_refused(session, c.id, c.params, c.message);
-    }
-}
-
-TEST(Lists, LevelInfoForTheRibbon)
-{
-    doc::Document document = doc::document_from_plain_text("x");
-    const auto bullets = add_list(document, doc::default_list_levels(doc::ListKind{Kind::Bullet}, 0, 9));
-    const auto numbers = add_list(document, doc::default_list_levels(doc::ListKind{Kind::Number}, 0, 9));
-    auto chained = doc::default_list_levels(doc::ListKind{Kind::Number}, 0, 9);
-    chained[1].text = "%1.%2";
-    const auto nested = add_list(document, chained);
-    const auto legal = add_list(document, doc::default_list_levels(doc::ListKind{Kind::Legal}, 0, 9));
-    struct Case {
-        std::optional<doc::NumRef> ref;
-        ListLevelInfo info;
-    };
-    const Case cases[] = {
-        {std::nullopt, {}},
-        {doc::NumRef{0, 0}, {}},
-        {doc::NumRef{999, 0}, {}},
-        {doc::NumRef{bullets, 0}, {true, false, false}},
-        {doc::NumRef{numbers, 1}, {false, true, false}},
-        {doc::NumRef{nested, 0}, {false, true, true}},
-        {doc::NumRef{legal, 0}, {false, true, true}},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.ref ? std::to_string(c.ref->num) + "/" + std::to_string(c.ref->level) : "none");
-        EXPECT_EQ(numbering_level_info(*document.numbering, c.ref), c.info);
-    }
 }
 
 }

@@ -1,0 +1,69 @@
+#include "layout/paint/display_list.h"
+
+#include "display_list_fixtures.h"
+
+#include <gtest/gtest.h>
+
+namespace calvera::layout::paint {
+namespace {
+
+using namespace display_list_fixtures;
+
+TEST(DisplayList, ParagraphsOfAClippedCellAreClipped)
+{
+    doc::Document doc;
+    auto para = synthetic_para("ab", {{2, plain_style()}});
+    CellBox outer;
+    outer.path = {0};
+    outer.rect = {72, 72, 100, 20};
+    outer.overflows = true;
+    CellBox inner = outer;
+    inner.path = {0, 0, 0, 2};
+    inner.rect = {80, 72, 50, 20};
+    LayoutPage page = letter_page(1);
+    page.body.push_back(PageItem(outer));
+    page.body.push_back(PageItem(inner));
+    page.body.push_back(PageItem(line_run(para, {0, 0, 0, 2, 1, 1, 0}, {80, 72})));
+    page.body.push_back(PageItem(line_run(para, {1}, {72, 100})));
+    DrawList out = page_overlay_items(doc, page, {});
+    ASSERT_EQ(out.size(), 2u);
+    const Clip* clip = out[0].get_if<Clip>();
+    ASSERT_NE(clip, nullptr);
+    EXPECT_EQ(clip->clip, outer.rect);  // the first matching cell, in collection order
+    EXPECT_EQ(clip->children.size(), 1u);
+    EXPECT_NE(out[1].get_if<Glyphs>(), nullptr);
+
+    EXPECT_FALSE(clipped_cell_of_item(PageItem(Fill{})).has_value());
+    EXPECT_EQ(clipped_cell_of_item(PageItem(outer))->path, (doc::BlockPath{0, 0, 0}));
+}
+
+TEST(DisplayList, ObjectsArePlaceholdersWrappedByTheirTurn)
+{
+    doc::Document doc;
+    ShapeBox shape;
+    shape.rect = {100, 100, 40, 20};
+    shape.transform = {90, false, false};
+    GraphicBox chart;
+    chart.rect = {100, 200, 40, 20};
+    Group group;
+    group.rect = {0, 0, 300, 300};
+    group.children = {PageItem(chart)};
+    DrawList out;
+    convert_page_item(doc, PageItem(shape), {}, {}, out, 1);
+    convert_page_item(doc, PageItem(group), {}, {}, out, 1);
+    ASSERT_EQ(out.size(), 2u);
+    const Transform* turned = out[0].get_if<Transform>();
+    ASSERT_NE(turned, nullptr);
+    EXPECT_EQ(turned->centre, (Point{120, 110}));
+    ASSERT_EQ(turned->children.size(), 1u);
+    const Rect* box = turned->children[0].get_if<Rect>();
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(box->flags, kRectPlaceholder);
+    EXPECT_EQ(box->w, 40);
+    const Clip* clip = out[1].get_if<Clip>();
+    ASSERT_NE(clip, nullptr);
+    EXPECT_EQ(clip->children.size(), 1u);
+}
+
+}
+}

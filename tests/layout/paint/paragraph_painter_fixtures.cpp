@@ -1,0 +1,24 @@
+#include "paragraph_painter_fixtures.h"
+
+namespace calvera::layout::paint {
+namespace paragraph_painter_fixtures {
+
+DrawList paint(const doc::Document& doc, const ParaLayout& para, const PageDrawOptions& options)
+{
+    doc::BlockPath path{0};
+    ParagraphSource source{doc, doc::StoryRef::body(), path};
+    DrawList out;
+    paint_paragraph_lines(source, para, 0, para.lines.size(), kOrigin, 1, options, out);
+    return out;
+}
+
+doc::Revision revision(std::string author, doc::RevisionKind kind)
+{
+    doc::Revision r;
+    r.kind = kind;
+    r.author = std::move(author);
+    return r;
+}
+
+}
+}

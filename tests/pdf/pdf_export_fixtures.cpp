@@ -1,0 +1,64 @@
+#include "pdf_export_fixtures.h"
+
+namespace pdf_export_fixtures {
+
+paint::Glyphs shaped_run(const fonts::FontFace& face, std::string_view text, float x, float y, float size,
+                         hb_direction_t direction)
+{
+    hb_buffer_t* buf = hb_buffer_create();
+    hb_buffer_add_utf8(buf, text.data(), int(text.size()), 0, int(text.size()));
+    hb_buffer_guess_segment_properties(buf);
+    hb_buffer_set_direction(buf, direction);
+    hb_shape(fonts::face_hb_font(face), buf, nullptr, 0);
+    unsigned n = 0;
+    const hb_glyph_info_t* info = hb_buffer_get_glyph_infos(buf, &n);
+    const hb_glyph_position_t* pos = hb_buffer_get_glyph_positions(buf, nullptr);
+    paint::Glyphs run;
+    run.face = &face;
+    run.size = size;
+    run.text = std::string(text);
+    const double scale = size / face.units_per_em;
+    double pen = x;
+    for (unsigned i = 0; i < n; ++i) {
+        run.glyphs.push_back({info[i].codepoint, float(pen + pos[i].x_offset * scale), float(y - pos[i].y_offset * scale)});
+        pen += pos[i].x_advance * scale;
+    }
+    // Cluster ends: the next larger cluster start in logical order, or the text's end.
+    for (unsigned i = 0; i < n; ++i) {
+        std::uint32_t end = std::uint32_t(text.size());
+        for (unsigned k = 0; k < n; ++k) {
+            if (info[k].cluster > info[i].cluster)
+                end = std::min(end, info[k].cluster);
+        }
+        run.clusters.push_back({info[i].cluster, end, 0, 0});
+    }
+    hb_buffer_destroy(buf);
+    return run;
+}
+
+std::string temp_pdf(const std::vector<std::uint8_t>& bytes, std::string_view name)
+{
+    const auto path = std::filesystem::temp_directory_path() / (std::to_string(getpid()) + "-" + std::string(name));
+    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+    return path.string();
+}
+
+std::string strip_controls_and_space(std::string text)
+{
+    std::string out;
+    for (std::size_t i = 0; i < text.size();) {
+        if (i + 2 < text.size() && (unsigned char)text[i] == 0xE2 && (unsigned char)text[i + 1] == 0x80 &&
+            (unsigned char)text[i + 2] >= 0xAA && (unsigned char)text[i + 2] <= 0xAE) {
+            i += 3;
+            continue;
+        }
+        if (text[i] != '\n' && text[i] != '\f')
+            out += text[i];
+        ++i;
+    }
+    while (!out.empty() && out.back() == ' ')
+        out.pop_back();
+    return out;
+}
+
+}

@@ -1,0 +1,90 @@
+#pragma once
+
+// What the pdf export tests share, for the files that hold them by subject.
+
+#include "pdf/pdf_export.h"
+
+#include "doc/block.h"
+#include "doc/paragraph.h"
+
+#include "../layout/paint/paint_fixture.h"
+#include "fonts/glyphs.h"
+#include "fonts/harfbuzz_face.h"
+#include "fonts/resolve.h"
+
+#include "run_tool.h"
+
+#include <gtest/gtest.h>
+#include <hb.h>
+
+#include <filesystem>
+#include <fstream>
+#include <set>
+#include <sstream>
+
+namespace pdf_export_fixtures {
+
+using namespace calvera;
+using namespace calvera::pdf;
+namespace paint = calvera::layout::paint;
+using calvera::pdf::tools::run_tool;
+
+// A page of one shaped line: HarfBuzz glyphs in visual order with their cluster ranges.
+paint::Glyphs shaped_run(const fonts::FontFace& face, std::string_view text, float x, float y, float size,
+                         hb_direction_t direction);
+
+inline const fonts::FontFace& latin() { return *fonts::resolve_family("Liberation Serif", false, false).face; }
+std::string temp_pdf(const std::vector<std::uint8_t>& bytes, std::string_view name);
+
+// pdftotext marks right-to-left text with the embedding controls U+202A-U+202E; the words are what count.
+std::string strip_controls_and_space(std::string text);
+
+class PdfFiles : public ::testing::Test {
+protected:
+    void TearDown() override
+    {
+        for (const auto& f : m_files)
+            std::filesystem::remove(f);
+    }
+    std::string keep(const std::vector<std::uint8_t>& bytes, std::string_view name)
+    {
+        m_files.push_back(temp_pdf(bytes, name));
+        return m_files.back();
+    }
+    // Every file the tests write must pass the structural check.
+    void expect_sound(const std::string& path)
+    {
+        auto check = run_tool({"qpdf", "--check", path});
+        EXPECT_EQ(check.status, 0) << check.out;
+        auto fonts = run_tool({"pdffonts", path});
+        ASSERT_EQ(fonts.status, 0);
+        std::istringstream lines(fonts.out);
+        std::string line;
+        int listed = 0;
+        for (int n = 0; std::getline(lines, line); ++n) {
+            if (n < 2 || line.empty())
+                continue;
+            ++listed;
+            // name type encoding emb sub uni: the face is embedded and subset.
+            EXPECT_NE(line.find('+'), std::string::npos) << line;
+            EXPECT_NE(line.find(" yes yes "), std::string::npos) << line;
+        }
+        EXPECT_GT(listed, 0);
+    }
+    std::string text_of(const std::string& path, int page = 0)
+    {
+        std::vector<std::string> args = {"pdftotext", "-enc", "UTF-8"};
+        if (page > 0) {
+            args.insert(args.end(), {"-f", std::to_string(page), "-l", std::to_string(page)});
+        }
+        args.insert(args.end(), {path, "-"});
+        auto r = run_tool(args);
+        EXPECT_EQ(r.status, 0);
+        return strip_controls_and_space(r.out);
+    }
+
+private:
+    std::vector<std::string> m_files;
+};
+
+}
