@@ -261,11 +261,31 @@ private:
         bool used = false;
     };
 
+    // Names are short and met once per tag, so the hash reads the length and the first and last
+    // bytes in a few words rather than walking every byte; names alike in all of those only share
+    // a probe sequence, and the comparison tells them apart.
     static std::size_t hash(std::string_view text)
     {
-        std::uint64_t h = 0xcbf29ce484222325u;
-        for (char c : text)
-            h = (h ^ static_cast<unsigned char>(c)) * 0x100000001b3u;
+        const char* p = text.data();
+        const std::size_t n = text.size();
+        std::uint64_t a = 0;
+        std::uint64_t b = 0;
+        if (n >= 8) {
+            std::memcpy(&a, p, 8);
+            std::memcpy(&b, p + n - 8, 8);
+        } else if (n >= 4) {
+            std::uint32_t lo;
+            std::uint32_t hi;
+            std::memcpy(&lo, p, 4);
+            std::memcpy(&hi, p + n - 4, 4);
+            a = lo;
+            b = hi;
+        } else {
+            for (std::size_t i = 0; i < n; ++i)
+                a = (a << 8) | static_cast<unsigned char>(p[i]);
+        }
+        std::uint64_t h = (a ^ (n * 0x9e3779b97f4a7c15u)) * 0xff51afd7ed558ccdu;
+        h = (h ^ (h >> 32) ^ b) * 0xc4ceb9fe1a85ec53u;
         return static_cast<std::size_t>(h ^ (h >> 29));
     }
 
