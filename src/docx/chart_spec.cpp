@@ -249,7 +249,7 @@ private:
             node = &m_root;
         } else {
             Level& parent = m_levels.back();
-            const std::vector<XmlChild>& children = parent.node->children;
+            const auto& children = parent.node->children;
             while (parent.next < children.size() && !children[parent.next].element())
                 ++parent.next;
             if (parent.next == children.size())
@@ -278,7 +278,7 @@ private:
         if (m_failed)
             return;
         const Level& level = m_levels.back();
-        const std::vector<XmlChild>& children = level.node->children;
+        const auto& children = level.node->children;
         for (std::size_t i = level.next; i < children.size(); ++i)
             if (children[i].element())
                 return fail();

@@ -159,7 +159,7 @@ std::optional<doc::TextFill> read_fill_element(const XmlNode& el, std::span<cons
 
 }
 
-std::optional<W14Color> read_w14_color(const std::vector<XmlChild>& children, std::span<const doc::Rgb> theme)
+std::optional<W14Color> read_w14_color(std::span<const XmlChild> children, std::span<const doc::Rgb> theme)
 {
     const XmlNode* el = nullptr;
     for (const XmlChild& c : children)

@@ -21,7 +21,7 @@ struct W14Color {
 
 // The first "w14:schemeClr" or "w14:srgbClr" among the children, with its alpha and luminance
 // modifiers applied; none when there is none or its value does not read.
-[[nodiscard]] std::optional<W14Color> read_w14_color(const std::vector<XmlChild>& children,
+[[nodiscard]] std::optional<W14Color> read_w14_color(std::span<const XmlChild> children,
                                                      std::span<const doc::Rgb> theme);
 // The fill an element is, or holds as its first fill child.
 [[nodiscard]] std::optional<doc::TextFill> read_w14_fill(const XmlNode& element, std::span<const doc::Rgb> theme);

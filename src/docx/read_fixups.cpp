@@ -201,19 +201,17 @@ void fix_toc_headings(doc::BlockList& body)
 
 namespace {
 
-// Reads the body's elements in order, as read_blocks would, freeing each element's subtree as soon
-// as it is read, so the parsed body does not stay whole beside the blocks made from it. The body's
-// list is taken and read where it lies: a second list of the same elements would double what the
-// read holds before its first block.
+// Reads the body's elements in order, as read_blocks would, freeing what each element's subtree
+// holds of its own as soon as it is read, so the parsed body does not stay whole beside the blocks
+// made from it. The body's list is read where it lies: taking it out of a parsed tree would copy it.
 void read_body_blocks(ReaderContext& ctx, StoryState& story, XmlNode& body, std::span<const Relationship> rels,
                       doc::BlockList& out)
 {
-    std::vector<XmlChild> elements = std::move(body.children);
-    body.children.clear();
-    for (XmlChild& element : elements) {
+    for (XmlChild& element : body.children) {
         read_block_children(ctx, story, std::span<const XmlChild>(&element, 1), rels, out, 0);
         element.value.emplace<std::string>();
     }
+    body.children.clear();
 }
 
 }

@@ -88,13 +88,15 @@ bool is_kept(std::string_view name)
     return prefix == "w" && std::binary_search(kKeptNames.begin(), kKeptNames.end(), name.substr(colon + 1));
 }
 
-void add_present(std::vector<XmlAttr>& attrs, const XmlNode& from, std::string_view source, std::string_view key)
+template <typename Attrs>
+void add_present(Attrs& attrs, const XmlNode& from, std::string_view source, std::string_view key)
 {
     if (const auto value = from.attr(source))
         attrs.emplace_back(std::string(key), std::string(*value));
 }
 
-void append_all(std::vector<XmlChild>& out, std::vector<XmlChild> more)
+template <typename Children>
+void append_all(Children& out, std::vector<XmlChild> more)
 {
     for (auto& child : more)
         out.push_back(std::move(child));
@@ -295,7 +297,7 @@ std::vector<XmlChild> kept_element(WordMlContext& context, const XmlNode& elemen
         const auto name = rel && !rel->external ? wordml_bin_data(context, rel->target) : std::nullopt;
         if (!name)
             return {};
-        std::erase_if(out.attrs, [](const XmlAttr& a) { return a.first == "flipH" || a.first == "flipV" || a.first == "rot"; });
+        erase_if(out.attrs, [](const XmlAttr& a) { return a.first == "flipH" || a.first == "flipV" || a.first == "rot"; });
         out.attrs.emplace_back("src", *name);
     }
     out.children = wordml_convert_children(context, element, rels, element.name, depth);

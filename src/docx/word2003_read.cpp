@@ -391,7 +391,7 @@ private:
         if (it == m_context.pictures.end())
             return;
         const std::string id = m_context.rels[list].add(rel_type("image"), it->second);
-        std::erase_if(out.attrs, [](const XmlAttr& a) { return a.first == "r:id"; });
+        erase_if(out.attrs, [](const XmlAttr& a) { return a.first == "r:id"; });
         out.attrs.emplace_back("r:id", id);
     }
 

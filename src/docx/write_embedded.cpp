@@ -24,7 +24,7 @@ constexpr std::size_t kMaxObjectIds = 4096;
 
 void remove_attrs(XmlNode& node, std::initializer_list<std::string_view> names)
 {
-    std::erase_if(node.attrs, [&](const XmlAttr& a) {
+    erase_if(node.attrs, [&](const XmlAttr& a) {
         return std::find(names.begin(), names.end(), a.first) != names.end();
     });
 }

@@ -64,7 +64,7 @@ std::optional<std::string> kept_font_scheme(const doc::Document& document)
                 XmlNode* latin = std::get_if<XmlNode>(&inner.value);
                 if (!latin || latin->name != "a:latin")
                     continue;
-                std::erase_if(latin->attrs, [](const XmlAttr& a) { return a.first == "typeface"; });
+                erase_if(latin->attrs, [](const XmlAttr& a) { return a.first == "typeface"; });
                 latin->attrs.emplace_back("typeface", font);
                 break;
             }

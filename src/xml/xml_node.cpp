@@ -4,6 +4,26 @@
 
 namespace calvera::xml {
 
+void* XmlArena::allocate(std::size_t bytes, std::size_t align)
+{
+    const auto misalign = reinterpret_cast<std::uintptr_t>(m_next) & (align - 1);
+    const std::size_t pad = misalign ? align - misalign : 0;
+    if (pad + bytes > m_left) {
+        // Blocks grow with the tree, so a large part takes few of them; a list larger than a block
+        // gets one of its own.
+        m_block_size = std::min<std::size_t>(m_block_size * 2, 1024 * 1024);
+        const std::size_t size = std::max(m_block_size, bytes + align);
+        m_blocks.push_back(std::make_unique_for_overwrite<std::byte[]>(size));
+        m_next = m_blocks.back().get();
+        m_left = size;
+        return allocate(bytes, align);
+    }
+    std::byte* at = m_next + pad;
+    m_next = at + bytes;
+    m_left -= pad + bytes;
+    return at;
+}
+
 namespace {
 
 bool is_unknown_namespace(std::string_view name)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "xml/xml_list.h"
+
 #include <cstddef>
 #include <optional>
 #include <string>
@@ -15,12 +17,13 @@ struct XmlChild;
 using XmlAttr = std::pair<std::string, std::string>;
 
 // One element of a parsed OOXML part. Names carry the canonical prefix of their namespace ("w:p"),
-// whatever prefix the file used, so readers compare plain strings. A node owns its subtree; there
-// are no parent links, and a tree is a plain value.
+// whatever prefix the file used, so readers compare plain strings. There are no parent links, and a
+// tree is a plain value: a parsed tree's lists lie in its parse's arena, which the root's children
+// keep alive, and a node copied or moved out of it takes its own copy (see XmlList).
 struct XmlNode {
     std::string name;
-    std::vector<XmlAttr> attrs;       // document order, namespace declarations left out; only "?:" keys repeat
-    std::vector<XmlChild> children;   // elements and texts in document order; two texts are never adjacent
+    XmlList<XmlAttr> attrs;       // document order, namespace declarations left out; only "?:" keys repeat
+    XmlList<XmlChild> children;   // elements and texts in document order; two texts are never adjacent
 
     // The first attribute named exactly `key`; failing that, for a prefixed key, the first attribute
     // named by its local part alone ("w:val" finds "val", "val" never finds "w:val").
@@ -64,6 +67,8 @@ struct XmlChild {
 
     friend bool operator==(const XmlChild&, const XmlChild&) = default;
 };
+
+static_assert(sizeof(XmlList<XmlChild>) == 16, "a node's lists stay a pointer and two counts");
 
 // Walks stop this many levels below the node they start from, the parser's nesting bound, so every
 // tree the parser builds is walked whole and no walk recurses without bound.

@@ -261,11 +261,31 @@ private:
         bool used = false;
     };
 
+    // Names are short and met once per tag, so the hash reads the length and the first and last
+    // bytes in a few words rather than walking every byte; names alike in all of those only share
+    // a probe sequence, and the comparison tells them apart.
     static std::size_t hash(std::string_view text)
     {
-        std::uint64_t h = 0xcbf29ce484222325u;
-        for (char c : text)
-            h = (h ^ static_cast<unsigned char>(c)) * 0x100000001b3u;
+        const char* p = text.data();
+        const std::size_t n = text.size();
+        std::uint64_t a = 0;
+        std::uint64_t b = 0;
+        if (n >= 8) {
+            std::memcpy(&a, p, 8);
+            std::memcpy(&b, p + n - 8, 8);
+        } else if (n >= 4) {
+            std::uint32_t lo;
+            std::uint32_t hi;
+            std::memcpy(&lo, p, 4);
+            std::memcpy(&hi, p + n - 4, 4);
+            a = lo;
+            b = hi;
+        } else {
+            for (std::size_t i = 0; i < n; ++i)
+                a = (a << 8) | static_cast<unsigned char>(p[i]);
+        }
+        std::uint64_t h = (a ^ (n * 0x9e3779b97f4a7c15u)) * 0xff51afd7ed558ccdu;
+        h = (h ^ (h >> 32) ^ b) * 0xc4ceb9fe1a85ec53u;
         return static_cast<std::size_t>(h ^ (h >> 29));
     }
 
@@ -288,7 +308,8 @@ public:
     Builder(const NamespaceTables& tables, ParseReport& report) : m_tables(tables), m_report(report) {}
 
     // Declarations in the tag come into scope before any name of the tag is resolved.
-    void open_element(std::string_view name, std::span<const AttrView> tag_attrs, XmlNode& node)
+    // The node's lists come from `arena`, or from the heap when there is none (the root's).
+    void open_element(std::string_view name, std::span<const AttrView> tag_attrs, XmlNode& node, XmlArena* arena)
     {
         std::size_t count = 0;
         for (const auto& [key, value] : tag_attrs) {
@@ -307,11 +328,14 @@ public:
         node.name = cached_name(name, true);
         if (count == 0)
             return;
-        node.attrs.reserve(count);
+        if (arena)
+            node.attrs.borrow(*arena, count);
+        else
+            node.attrs.reserve(count);
         for (const auto& [key, value] : tag_attrs) {
             if (key == "xmlns" || key.starts_with("xmlns:"))
                 continue;
-            node.attrs.emplace_back(cached_name(key, false), attr_value(value));
+            node.attrs.emplace_back_in_place(cached_name(key, false), attr_value(value));
         }
         if (count > 1)
             drop_repeated_attributes(node);
@@ -352,7 +376,7 @@ private:
 
     // Whether two attributes of the element share a name that is not exempt, found without
     // allocating: nearly every element has none.
-    static bool has_repeat(const std::vector<XmlAttr>& attrs)
+    static bool has_repeat(const XmlList<XmlAttr>& attrs)
     {
         if (attrs.size() > 16)
             return true;  // the general pass below decides
@@ -513,7 +537,7 @@ private:
 };
 
 // As append_text does for a node: two texts are never adjacent.
-void append_text_child(std::vector<XmlChild>& children, std::string_view text)
+void append_text_child(XmlList<XmlChild>& children, std::string_view text)
 {
     if (!children.empty()) {
         if (auto* last = std::get_if<std::string>(&children.back().value)) {
@@ -521,10 +545,10 @@ void append_text_child(std::vector<XmlChild>& children, std::string_view text)
             return;
         }
     }
-    children.emplace_back(std::in_place_type<std::string>, text);
+    children.emplace_back_in_place(std::in_place_type<std::string>, text);
 }
 
-void append_text_child(std::vector<XmlChild>& children, std::string&& text)
+void append_text_child(XmlList<XmlChild>& children, std::string&& text)
 {
     if (!children.empty()) {
         if (auto* last = std::get_if<std::string>(&children.back().value)) {
@@ -532,13 +556,13 @@ void append_text_child(std::vector<XmlChild>& children, std::string&& text)
             return;
         }
     }
-    children.emplace_back(std::in_place_type<std::string>, std::move(text));
+    children.emplace_back_in_place(std::in_place_type<std::string>, std::move(text));
 }
 
 // Text as the file holds it, with its references resolved: character references and the five
 // predefined entities become their characters; other entities are dropped, never expanded, so a
 // DOCTYPE's entity declarations cannot make the tree grow.
-[[nodiscard]] Result<void> append_raw_text(std::vector<XmlChild>& children, std::string_view raw)
+[[nodiscard]] Result<void> append_raw_text(XmlList<XmlChild>& children, std::string_view raw)
 {
     if (raw.find('&') == std::string_view::npos) {
         if (auto fault = utf8_fault(raw))
@@ -1298,11 +1322,11 @@ private:
                 hold_fault(Error::limit("XML nesting too deep"));
             } else {
                 // Made in its place: a node moved in from outside costs as much as filling it.
-                node = m_open.back().node->children.emplace_back(std::in_place_type<XmlNode>).element();
+                node = m_open.back().node->children.emplace_back_in_place(std::in_place_type<XmlNode>).element();
             }
             if (node) {
                 mark = m_builder.scope_mark();
-                m_builder.open_element(name, m_attrs, *node);
+                m_builder.open_element(name, m_attrs, *node, node == &m_root ? nullptr : m_arena.get());
                 if (empty)
                     m_builder.close_scope(mark);
             }
@@ -1311,8 +1335,13 @@ private:
             return;
         // The scan and this parser meet the same elements in the same order but on malformed
         // input, where a wrong count costs only a reallocation.
-        if (node && m_elements - 1 < m_child_counts.size())
-            node->children.reserve(m_child_counts[m_elements - 1]);
+        if (node) {
+            const std::size_t count = m_elements - 1 < m_child_counts.size() ? m_child_counts[m_elements - 1] : 0;
+            if (node == &m_root)
+                node->children = XmlList<XmlChild>::keeping(m_arena, count);
+            else
+                node->children.borrow(*m_arena, count);
+        }
         m_open.push_back({name, node, mark});
     }
 
@@ -1326,7 +1355,7 @@ private:
             m_builder.close_scope(top.scope_mark);
     }
 
-    std::vector<XmlChild>* text_level()
+    XmlList<XmlChild>* text_level()
     {
         if (m_open.empty() || !m_open.back().node || m_tree_fault)
             return nullptr;
@@ -1357,6 +1386,8 @@ private:
     std::span<const std::uint32_t> m_child_counts;  // the scan's, by element in document order
     std::vector<AttrView> m_attrs;
     std::vector<Open> m_open;
+    // Declared before the root, so that the root's lists, which live in the arena, go first.
+    std::shared_ptr<XmlArena> m_arena = std::make_shared<XmlArena>();
     XmlNode m_root;
     bool m_have_root = false;
     std::size_t m_elements = 0;

@@ -189,7 +189,7 @@ xml::XmlNode parse(std::string_view text)
 // Drops the annotation, so that the reader has only the presentation.
 void remove_annotations(xml::XmlNode& node)
 {
-    std::erase_if(node.children, [](const xml::XmlChild& child) {
+    erase_if(node.children, [](const xml::XmlChild& child) {
         return child.element() && child.element()->local_name() == "annotation";
     });
     for (auto& child : node.children) {

@@ -109,5 +109,47 @@ TEST(WriteXmlTree, RoundTripsThroughTheParser)
     EXPECT_EQ(*parsed, node);
 }
 
+// A parsed tree's lists lie in its parse's storage: whatever leaves the tree, by copy or move, and
+// whatever is added to it, must stand alone once the root is gone (the sanitizers see a dangling
+// node).
+TEST(XmlNode, PartsTakenFromAParsedTreeOutliveIt)
+{
+    const std::string xml = "<r a=\"1\"><p k=\"v\"><t>one &amp; two, long enough to leave the string</t><b/></p>"
+                            "<p k=\"w\"><t>second</t></p>tail</r>";
+    const XmlNode expected = element(
+        "r", {{"a", "1"}},
+        {element("p", {{"k", "v"}}, {element("t", {}, {"one & two, long enough to leave the string"}), element("b")}),
+         element("p", {{"k", "w"}}, {element("t", {}, {"second"})}), "tail"});
+    const auto parse = [&] {
+        auto parsed = parse_xml(xml, NamespaceTables{});
+        EXPECT_TRUE(parsed.has_value());
+        return parsed ? std::move(*parsed) : XmlNode{};
+    };
+
+    XmlNode copied;
+    XmlNode moved;
+    XmlList<XmlChild> children;
+    XmlNode grown;
+    {
+        XmlNode root = parse();
+        ASSERT_EQ(root, expected);
+        copied = *root.children[0].element();
+        moved = std::move(*root.children[1].element());
+        XmlNode& first = *root.children[0].element();
+        first.children.emplace_back(element("added", {{"n", "1"}}));
+        first.attrs.emplace_back("k2", "v2");
+        erase_if(first.children, [](const XmlChild& c) { return c.element() && c.element()->name == "b"; });
+        grown = std::move(first);
+        XmlNode whole = parse();
+        children = std::move(whole.children);
+    }
+    EXPECT_EQ(copied, *expected.children[0].element());
+    EXPECT_EQ(moved, *expected.children[1].element());
+    EXPECT_EQ(children, expected.children);
+    EXPECT_EQ(grown.to_xml(), "<p k=\"v\" k2=\"v2\"><t>one &amp; two, long enough to leave the string</t><added n=\"1\"/></p>");
+    children.emplace_back("more");
+    EXPECT_EQ(children.back(), XmlChild("more"));
+}
+
 }
 }
