@@ -11,6 +11,7 @@
 #include "layout/page_driver.h"
 #include "layout/paint/display_list.h"
 #include "layout/para/para_layout.h"
+#include "relayout_fixtures.h"
 
 #include <gtest/gtest.h>
 
@@ -20,6 +21,9 @@
 
 namespace calvera::layout {
 namespace {
+
+using relayout_fixtures::block_of;
+using relayout_fixtures::page_field;
 
 constexpr std::string_view kFace = "Liberation Serif";
 
@@ -50,16 +54,6 @@ std::string words(const char* const* list, std::size_t count, int n, int seed)
         text += list[static_cast<std::size_t>(seed * 7 + i * 3) % count];
     }
     return text;
-}
-
-doc::SharedBlock block_of(doc::Paragraph paragraph) { return doc::share_block(doc::Block(std::move(paragraph))); }
-
-doc::InlineObject page_field()
-{
-    doc::InlineObject::Field value;
-    value.instr = "PAGE";
-    value.result = "0";
-    return doc::InlineObject{value};
 }
 
 // Wrapping Latin and Arabic paragraphs in bold and italic, headings kept with the next paragraph,

@@ -19,18 +19,7 @@
 
 namespace calvera::formats::odt {
 
-using flow::FlowBlock;
-using flow::FlowCell;
-using flow::FlowImage;
-using flow::FlowInline;
-using flow::FlowPara;
-using flow::FlowRevision;
-using flow::FlowRow;
-using flow::FlowSpan;
-using flow::FlowTable;
 using flow::ListKind;
-using flow::ParaKind;
-using flow::SpanStyle;
 
 namespace {
 
