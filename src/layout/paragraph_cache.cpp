@@ -8,6 +8,7 @@
 #include "layout/paragraph_prefill.h"
 #include "layout/spelling_marks.h"
 
+#include <bit>
 #include <utility>
 
 namespace calvera::layout {
@@ -77,6 +78,21 @@ std::shared_ptr<ParaLayout> lay_out_paragraph(const doc::Paragraph& paragraph, c
     env.proofing.on = request.inline_marks;
     env.numerals = request.numeral_mode;
     return std::make_shared<ParaLayout>(layout_paragraph(paragraph, env));
+}
+
+bool same_layout_request(const ParagraphLayoutRequest& a, const ParagraphLayoutRequest& b)
+{
+    const auto same_exclusions = [&] {
+        return a.exclusions.size() == b.exclusions.size() &&
+               (a.exclusions.empty() || a.exclusions.data() == b.exclusions.data());
+    };
+    return a.label == b.label && a.read_line_spacing == b.read_line_spacing && a.grid == b.grid &&
+           a.document == b.document && same_exclusions() && a.cell_text == b.cell_text &&
+           a.inline_marks == b.inline_marks &&
+           std::bit_cast<std::uint32_t>(a.width) == std::bit_cast<std::uint32_t>(b.width) &&
+           a.first_equation_number == b.first_equation_number && a.show_marks == b.show_marks &&
+           a.field_codes == b.field_codes && a.hide_deleted == b.hide_deleted && a.fit_objects == b.fit_objects &&
+           a.numeral_mode == b.numeral_mode;
 }
 
 ParagraphLayoutRequest layout_request(LayoutState& state, const CellText* cell_text,

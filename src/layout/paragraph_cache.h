@@ -43,6 +43,11 @@ struct ParagraphLayoutRequest {
     NumeralMode numeral_mode = NumeralMode::Arabic;
 };
 
+// Whether two requests lay a paragraph out alike: every field but the run state, which carries
+// caches and not inputs. A layout made ahead for one request is taken for the other on this alone,
+// so a field added to the request must be compared here.
+[[nodiscard]] bool same_layout_request(const ParagraphLayoutRequest& a, const ParagraphLayoutRequest& b);
+
 // What the cache hands paragraph layout for a keyed paragraph on a miss; measuring passes use it too,
 // so that a measured paragraph is laid out exactly as it will be shown. A run state without options
 // takes the default options.

@@ -13,7 +13,6 @@
 
 #include <algorithm>
 #include <atomic>
-#include <bit>
 #include <condition_variable>
 #include <mutex>
 #include <string>
@@ -37,26 +36,14 @@ enum class JobState : std::uint8_t {
 
 struct Job {
     const doc::Paragraph* paragraph = nullptr;
-    float width = 0;
-    std::uint32_t section = 0;
-    // The label the driver's list counters give the paragraph when every list paragraph before it
-    // in the body counted once.
-    std::optional<doc::ListLabel> label;
+    // What the worker assumes the driver asks for this paragraph at the start of a column: the
+    // width and grid of its section, the label the driver's list counters give it when every list
+    // paragraph before it in the body counted once, the options' view settings. No run state.
+    ParagraphLayoutRequest request;
     std::atomic<JobState> state{JobState::Pending};
     std::shared_ptr<ParaLayout> result;  // set with Done, under the lock
     std::uint64_t fonts = 0;             // the font generation it was laid out in
     bool handed_out = false;             // the driver's alone
-};
-
-// What a worker assumes of the driver's request for a top-level paragraph at the start of a
-// column, besides the width, grid and label of its job.
-struct Assumed {
-    std::optional<float> read_line_spacing;
-    bool show_marks = false;
-    bool field_codes = false;
-    bool hide_deleted = false;
-    bool fit_objects = false;
-    NumeralMode numeral_mode = NumeralMode::Arabic;
 };
 
 float column_start_width(const doc::SectionProps& section)
@@ -70,8 +57,6 @@ float column_start_width(const doc::SectionProps& section)
 struct ParagraphPrefill::Shared {
     const doc::Document& document;
     const LayoutOptions options;
-    std::vector<GridMetrics> grids;  // by section
-    Assumed assumed;
     std::vector<Job> jobs;
     std::unordered_map<const doc::Paragraph*, std::size_t> job_of;
     std::atomic<std::size_t> next{0};
@@ -84,34 +69,6 @@ struct ParagraphPrefill::Shared {
     Shared(const doc::Document& d, const LayoutOptions& o, std::size_t paragraphs)
         : document(d), options(o), jobs(paragraphs)
     {
-    }
-
-    ParagraphLayoutRequest request_for(const Job& job, LayoutState& state) const
-    {
-        ParagraphLayoutRequest request;
-        request.label = job.label;
-        request.read_line_spacing = assumed.read_line_spacing;
-        request.grid = grids[job.section];
-        request.document = &document;
-        request.state = &state;
-        request.width = job.width;
-        request.show_marks = assumed.show_marks;
-        request.field_codes = assumed.field_codes;
-        request.hide_deleted = assumed.hide_deleted;
-        request.fit_objects = assumed.fit_objects;
-        request.numeral_mode = assumed.numeral_mode;
-        return request;
-    }
-
-    bool matches(const Job& job, const ParagraphLayoutRequest& request) const
-    {
-        return request.label == job.label && request.exclusions.empty() && !request.cell_text &&
-               !request.inline_marks && request.document == &document && request.first_equation_number == 0 &&
-               std::bit_cast<std::uint32_t>(request.width) == std::bit_cast<std::uint32_t>(job.width) &&
-               request.grid == grids[job.section] && request.read_line_spacing == assumed.read_line_spacing &&
-               request.show_marks == assumed.show_marks && request.field_codes == assumed.field_codes &&
-               request.hide_deleted == assumed.hide_deleted && request.fit_objects == assumed.fit_objects &&
-               request.numeral_mode == assumed.numeral_mode;
     }
 
     void finish(Job& job, JobState state, std::shared_ptr<ParaLayout> result)
@@ -148,7 +105,9 @@ struct ParagraphPrefill::Shared {
                 std::shared_ptr<ParaLayout> laid;
                 {
                     const fonts::FontLoadRefusal refusal;
-                    laid = lay_out_paragraph(*job.paragraph, request_for(job, state));
+                    ParagraphLayoutRequest request = job.request;
+                    request.state = &state;
+                    laid = lay_out_paragraph(*job.paragraph, request);
                     if (refusal.refused() || fonts::font_generation(fonts::font_db()) != fonts_before)
                         laid.reset();
                 }
@@ -186,24 +145,27 @@ ParagraphPrefill::ParagraphPrefill(const doc::Document& document, const LayoutOp
     if (threads == 0 || paragraphs == 0)
         return;
     Shared& shared = *m_shared;
-    shared.assumed.read_line_spacing =
+    ParagraphLayoutRequest assumed;
+    assumed.document = &document;
+    assumed.read_line_spacing =
         options.view_mode == ViewMode::ReadMode ? options.read_line_spacing : std::optional<float>();
-    shared.assumed.show_marks = options.show_marks != 0;
-    shared.assumed.field_codes = options.field_codes != 0;
+    assumed.show_marks = options.show_marks != 0;
+    assumed.field_codes = options.field_codes != 0;
     // The driver places top-level paragraphs with deleted text shown, whatever the view.
-    shared.assumed.hide_deleted = false;
-    shared.assumed.fit_objects = options.view_mode == ViewMode::PlainView && options.plain_view != 0;
-    shared.assumed.numeral_mode = options.numeral_mode;
+    assumed.hide_deleted = false;
+    assumed.fit_objects = options.view_mode == ViewMode::PlainView && options.plain_view != 0;
+    assumed.numeral_mode = options.numeral_mode;
 
     const std::vector<doc::SectionEntry> sections = doc::section_list(document);
     std::vector<float> widths;
+    std::vector<GridMetrics> grids;
     for (const auto& entry : sections) {
         widths.push_back(column_start_width(entry.props));
-        shared.grids.push_back(doc_grid_metrics(document, entry.props));
+        grids.push_back(doc_grid_metrics(document, entry.props));
     }
     if (sections.empty()) {
         widths.push_back(text_width(doc::SectionProps{}));
-        shared.grids.emplace_back();
+        grids.emplace_back();
     }
     shared.job_of.reserve(paragraphs);
     std::size_t job = 0;
@@ -232,9 +194,10 @@ ParagraphPrefill::ParagraphPrefill(const doc::Document& document, const LayoutOp
             continue;
         Job& slot = shared.jobs[job];
         slot.paragraph = paragraph;
-        slot.label = std::move(label);
-        slot.width = widths[std::min<std::size_t>(section, widths.size() - 1)];
-        slot.section = std::min<std::uint32_t>(section, static_cast<std::uint32_t>(shared.grids.size() - 1));
+        slot.request = assumed;
+        slot.request.label = std::move(label);
+        slot.request.width = widths[std::min<std::size_t>(section, widths.size() - 1)];
+        slot.request.grid = grids[std::min<std::size_t>(section, grids.size() - 1)];
         shared.job_of.emplace(paragraph, job);
         ++job;
     }
@@ -271,7 +234,7 @@ std::shared_ptr<ParaLayout> ParagraphPrefill::take(const doc::Paragraph& paragra
     if (found == shared.job_of.end())
         return nullptr;
     Job& job = shared.jobs[found->second];
-    if (!shared.matches(job, request))
+    if (!same_layout_request(job.request, request))
         return nullptr;
     JobState expected = JobState::Pending;
     if (job.state.compare_exchange_strong(expected, JobState::Driver, std::memory_order_acq_rel))
