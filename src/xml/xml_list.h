@@ -29,12 +29,8 @@ public:
         return static_cast<T*>(allocate(sizeof(T) * count, alignof(T)));
     }
 
-    // Keeps something the tree's views point into (the parsed text) alive as long as the arena.
-    void hold(std::shared_ptr<const void> keep) { m_held.push_back(std::move(keep)); }
-
 private:
     std::vector<std::unique_ptr<std::byte[]>> m_blocks;
-    std::vector<std::shared_ptr<const void>> m_held;
     std::byte* m_next = nullptr;
     std::size_t m_left = 0;
     std::size_t m_block_size = 16 * 1024;
