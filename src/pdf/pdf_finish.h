@@ -9,6 +9,8 @@
 
 #include <cstdint>
 #include <optional>
+#include <span>
+#include <string>
 #include <vector>
 
 namespace calvera::pdf {
@@ -18,5 +20,23 @@ namespace calvera::pdf {
 // does the work.
 [[nodiscard]] std::optional<std::vector<std::uint8_t>> finish_written_pdf(const std::vector<std::uint8_t>& pdf,
                                                                           const PdfFinish& finish);
+
+// An entry of the outline written over joined files, as its writer was given it: the page counted
+// from the first page of all, the point from the page's top left.
+struct JoinedOutlineEntry {
+    std::string title;
+    std::uint32_t page = 0;
+    double x = 0;
+    double y = 0;
+    std::uint8_t level = 0;
+};
+
+// Files the 2D library wrote for consecutive stretches of one document's pages, joined into one file
+// of the same shape, as if one writer had drawn every page: one page tree, one structure tree whose
+// keys run on from file to file, and the outline given here (the parts carry none). None when a
+// part is not of that shape or holds what this pass does not join (named destinations, an outline,
+// forms); the caller then writes the pages as one file.
+[[nodiscard]] std::optional<std::vector<std::uint8_t>> join_written_pdfs(
+    const std::vector<std::span<const std::uint8_t>>& parts, const std::vector<JoinedOutlineEntry>& outline);
 
 }

@@ -2,6 +2,7 @@
 
 #include "base/chan.h"
 #include "base/files.h"
+#include "base/thread.h"
 #include "base/utf8.h"
 #include "docbin/story.h"
 #include "doc/link_target.h"
@@ -25,6 +26,7 @@
 #include <map>
 #include <numeric>
 #include <set>
+#include <span>
 #include <thread>
 #include <unordered_map>
 
@@ -718,22 +720,21 @@ struct PageSource {
     const ItemsPage* items = nullptr;
 };
 
-[[nodiscard]] Result<PdfOutput> assemble(const doc::Document& doc, const std::vector<PageSource>& pages,
-                                         const PdfOptions& options, const Destinations* destinations = nullptr)
+struct DocumentMetadata {
+    std::optional<std::string> title;
+    std::optional<std::string> author;
+};
+
+DocumentMetadata set_metadata(cairo_surface_t* surface, const doc::Document& doc, const PdfOptions& options)
 {
-    if (pages.empty())
-        return tl::make_unexpected(PdfError::no_pages());
-    std::vector<std::uint8_t> bytes;
-    cairo_surface_t* surface = cairo_pdf_surface_create_for_stream(append_bytes, &bytes, 612, 792);
-    Writer w(doc, options);
-    w.destinations = destinations;
-    const auto title = options.title ? non_blank(*options.title) : non_blank(doc.core->title);
-    const auto author = options.author ? non_blank(*options.author) : non_blank(doc.core->creator);
+    DocumentMetadata meta;
+    meta.title = options.title ? non_blank(*options.title) : non_blank(doc.core->title);
+    meta.author = options.author ? non_blank(*options.author) : non_blank(doc.core->creator);
     cairo_pdf_surface_set_metadata(surface, CAIRO_PDF_METADATA_CREATOR, std::string(kProducer).c_str());
-    if (title)
-        cairo_pdf_surface_set_metadata(surface, CAIRO_PDF_METADATA_TITLE, title->c_str());
-    if (author)
-        cairo_pdf_surface_set_metadata(surface, CAIRO_PDF_METADATA_AUTHOR, author->c_str());
+    if (meta.title)
+        cairo_pdf_surface_set_metadata(surface, CAIRO_PDF_METADATA_TITLE, meta.title->c_str());
+    if (meta.author)
+        cairo_pdf_surface_set_metadata(surface, CAIRO_PDF_METADATA_AUTHOR, meta.author->c_str());
     if (auto subject = non_blank(doc.core->subject).or_else([&] { return non_blank(doc.core->description); }))
         cairo_pdf_surface_set_metadata(surface, CAIRO_PDF_METADATA_SUBJECT, subject->c_str());
     if (auto words = pdf_keywords(doc.core->keywords); !words.empty()) {
@@ -744,6 +745,30 @@ struct PageSource {
     }
     if (auto date = pdf_creation_date(doc.core->created))
         cairo_pdf_surface_set_metadata(surface, CAIRO_PDF_METADATA_CREATE_DATE, date->c_str());
+    return meta;
+}
+
+// Output pages [begin, end) written by the 2D library as a file of their own.
+struct DrawnPages {
+    std::vector<std::uint8_t> bytes;
+    cairo_status_t status = CAIRO_STATUS_SUCCESS;
+    DocumentMetadata meta;
+    std::vector<OutlineEntry> outline;  // by output page index, counted from the first page of all
+    std::vector<std::string> warnings;
+    std::vector<std::string> figure_alts;
+};
+
+enum class WriteOutline : std::uint8_t { No, Yes };
+
+DrawnPages draw_pages(const doc::Document& doc, const std::vector<PageSource>& pages, std::size_t begin,
+                      std::size_t end, const PdfOptions& options, const Destinations* destinations,
+                      WriteOutline write_outline)
+{
+    DrawnPages result;
+    cairo_surface_t* surface = cairo_pdf_surface_create_for_stream(append_bytes, &result.bytes, 612, 792);
+    Writer w(doc, options);
+    w.destinations = destinations;
+    result.meta = set_metadata(surface, doc, options);
 
     // The pages' draw lists are made on a worker a few pages ahead of the drawing, which the 2D
     // library does on this thread alone. The receiver goes before the worker is joined, so a
@@ -755,9 +780,10 @@ struct PageSource {
     auto drawn_channel = base::chan::unbounded<ConvertedPage>();
     base::chan::Receiver<ConvertedPage> converted = std::move(channel.receiver);
     base::chan::Sender<ConvertedPage> drawn = std::move(drawn_channel.sender);
-    converter = std::jthread([&doc, &pages, &options, sender = std::move(channel.sender),
+    converter = std::jthread([&doc, &pages, &options, begin, end, sender = std::move(channel.sender),
                               done = std::move(drawn_channel.receiver)]() mutable {
-        for (const PageSource& source : pages) {
+        for (std::size_t i = begin; i < end; ++i) {
+            const PageSource& source = pages[i];
             if (!sender.send(source.page ? convert_page(doc, *source.page, options) : ConvertedPage{}))
                 return;
             while (done.try_recv().value) {
@@ -769,8 +795,8 @@ struct PageSource {
     });
 
     cairo_t* cr = cairo_create(surface);
-    std::vector<OutlineEntry> outline;
-    for (std::size_t out_index = 0; out_index < pages.size(); ++out_index) {
+    std::vector<OutlineEntry>& outline = result.outline;
+    for (std::size_t out_index = begin; out_index < end; ++out_index) {
         const PageSource& source = pages[out_index];
         ConvertedPage page_items = converted.recv().value_or(ConvertedPage{});
         double width = source.page ? source.page->width : source.items->width;
@@ -823,27 +849,34 @@ struct PageSource {
         (void)drawn.send(std::move(page_items));
     }
     drawn.reset();
-    std::size_t cursor = 0;
-    while (cursor < outline.size()) {
-        const std::size_t before = cursor;
-        add_outline_level(surface, outline, cursor, CAIRO_PDF_OUTLINE_ROOT, 0);
-        if (cursor == before)
-            ++cursor;
+    if (write_outline == WriteOutline::Yes) {
+        std::size_t cursor = 0;
+        while (cursor < outline.size()) {
+            const std::size_t before = cursor;
+            add_outline_level(surface, outline, cursor, CAIRO_PDF_OUTLINE_ROOT, 0);
+            if (cursor == before)
+                ++cursor;
+        }
     }
     cairo_destroy(cr);
     cairo_surface_finish(surface);
-    cairo_status_t status = cairo_surface_status(surface);
-    if (status == CAIRO_STATUS_SUCCESS)
-        status = w.failure;
+    result.status = cairo_surface_status(surface);
+    if (result.status == CAIRO_STATUS_SUCCESS)
+        result.status = w.failure;
     cairo_surface_destroy(surface);
-    if (status != CAIRO_STATUS_SUCCESS)
-        return tl::make_unexpected(PdfError::failed(cairo_status_to_string(status)));
+    result.warnings = std::move(w.warnings);
+    result.figure_alts = std::move(w.figure_alts);
+    return result;
+}
 
+// The finishing pass over what the 2D library wrote: what it cannot write itself.
+[[nodiscard]] Result<PdfOutput> finish_drawn(const doc::Document& doc, DrawnPages& drawn)
+{
     PdfFinish finish;
     finish.producer = std::string(kProducer);
-    finish.title = title.value_or("");
-    finish.author = author.value_or("");
-    finish.figure_alts = w.figure_alts;
+    finish.title = drawn.meta.title.value_or("");
+    finish.author = drawn.meta.author.value_or("");
+    finish.figure_alts = drawn.figure_alts;
     // The document's language: its default text language, when it is plain ASCII.
     if (const auto& lang = doc.styles->defaultChr.lang; lang.has_value()) {
         const std::string_view tag = lang.view();
@@ -851,12 +884,115 @@ struct PageSource {
             std::all_of(tag.begin(), tag.end(), [](char c) { return (unsigned char)c < 0x80; }))
             finish.language = std::string(tag);
     }
-    if (auto finished = finish_written_pdf(bytes, finish))
-        return PdfOutput{std::move(*finished), std::move(w.warnings)};
-    PdfFinishResult done = finish_pdf(bytes, finish);
+    if (auto finished = finish_written_pdf(drawn.bytes, finish))
+        return PdfOutput{std::move(*finished), std::move(drawn.warnings)};
+    PdfFinishResult done = finish_pdf(drawn.bytes, finish);
     if (!done.error.empty())
         return tl::make_unexpected(PdfError::failed(done.error));
-    return PdfOutput{std::move(done.bytes), std::move(w.warnings)};
+    return PdfOutput{std::move(done.bytes), std::move(drawn.warnings)};
+}
+
+// Pages per part below which a file is drawn by one writer: a part costs a file of its own to
+// join, and its own copies of the fonts it uses.
+constexpr std::size_t kMinPagesPerPart = 24;
+constexpr std::size_t kMaxParts = 4;
+
+// How many writers draw the pages side by side. The 2D library draws a file on one thread, and on
+// a long document that is most of the export; the parts are joined afterwards. Named destinations
+// stay with one writer: the library resolves the links to them within its own file.
+std::size_t part_count(std::size_t pages, const Destinations* destinations)
+{
+    if (destinations && !destinations->by_name.empty())
+        return 1;
+    const std::size_t cores = std::max(1U, std::thread::hardware_concurrency());
+    return std::clamp(std::min({cores, kMaxParts, pages / kMinPagesPerPart}), std::size_t(1), kMaxParts);
+}
+
+// The pages drawn in `parts` consecutive stretches, the first on this thread and the others on
+// threads of their own; empty when a writer failed or did not finish.
+std::vector<DrawnPages> draw_in_parts(const doc::Document& doc, const std::vector<PageSource>& pages,
+                                      const PdfOptions& options, const Destinations* destinations, std::size_t parts)
+{
+    std::vector<DrawnPages> drawn(parts);
+    auto bound = [&](std::size_t part) { return pages.size() * part / parts; };
+    auto finished = base::chan::unbounded<std::size_t>();
+    std::vector<bool> done(parts, false);
+    std::vector<std::size_t> here{0};
+    for (std::size_t part = 1; part < parts; ++part) {
+        const bool started = base::spawn_thread(
+            "pdf part " + std::to_string(part + 1),
+            [&doc, &pages, &options, destinations, &drawn, part, from = bound(part), to = bound(part + 1),
+             sender = finished.sender]() mutable {
+                drawn[part] = draw_pages(doc, pages, from, to, options, destinations, WriteOutline::No);
+                (void)sender.send(part);
+                sender.reset();
+            });
+        if (!started)
+            here.push_back(part);
+    }
+    finished.sender.reset();
+    for (const std::size_t part : here) {
+        drawn[part] = draw_pages(doc, pages, bound(part), bound(part + 1), options, destinations, WriteOutline::No);
+        done[part] = true;
+    }
+    while (auto part = finished.receiver.recv())
+        done[*part] = true;
+    for (std::size_t part = 0; part < parts; ++part) {
+        if (!done[part] || drawn[part].status != CAIRO_STATUS_SUCCESS)
+            return {};
+    }
+    return drawn;
+}
+
+// The parts as one file with the outline of every part's headings; none when they cannot be joined.
+std::optional<DrawnPages> join_parts(std::vector<DrawnPages>& drawn)
+{
+    if (drawn.size() < 2)
+        return std::nullopt;
+    std::vector<std::span<const std::uint8_t>> files;
+    std::vector<JoinedOutlineEntry> outline;
+    for (const DrawnPages& part : drawn) {
+        files.emplace_back(part.bytes);
+        for (const OutlineEntry& e : part.outline) {
+            // The positions as the single writer is given them, to two decimals.
+            outline.push_back({e.title, e.page, std::stod(fmt::format("{:.2f}", e.x)),
+                               std::stod(fmt::format("{:.2f}", e.y)), e.level});
+        }
+    }
+    auto bytes = join_written_pdfs(files, outline);
+    if (!bytes)
+        return std::nullopt;
+    DrawnPages joined;
+    joined.bytes = std::move(*bytes);
+    joined.meta = drawn.front().meta;
+    // Each part warns once about what it met; the joined list keeps the first of each, in page order.
+    std::set<std::string, std::less<>> seen;
+    for (DrawnPages& part : drawn) {
+        for (std::string& warning : part.warnings) {
+            if (seen.insert(warning).second)
+                joined.warnings.push_back(std::move(warning));
+        }
+        for (std::string& alt : part.figure_alts)
+            joined.figure_alts.push_back(std::move(alt));
+    }
+    return joined;
+}
+
+[[nodiscard]] Result<PdfOutput> assemble(const doc::Document& doc, const std::vector<PageSource>& pages,
+                                         const PdfOptions& options, const Destinations* destinations = nullptr)
+{
+    if (pages.empty())
+        return tl::make_unexpected(PdfError::no_pages());
+    std::optional<DrawnPages> joined;
+    if (const std::size_t parts = part_count(pages.size(), destinations); parts > 1) {
+        auto drawn = draw_in_parts(doc, pages, options, destinations, parts);
+        joined = join_parts(drawn);
+    }
+    DrawnPages drawn = joined ? std::move(*joined)
+                              : draw_pages(doc, pages, 0, pages.size(), options, destinations, WriteOutline::Yes);
+    if (drawn.status != CAIRO_STATUS_SUCCESS)
+        return tl::make_unexpected(PdfError::failed(cairo_status_to_string(drawn.status)));
+    return finish_drawn(doc, drawn);
 }
 
 }
