@@ -6,6 +6,10 @@ and, when valgrind is installed, the instructions one conversion of ours takes (
 which the load of a shared machine does not move).
 
     convert_pdf_bench.py CALVERA_CLI [--runs N] [--soffice-runs N] [--paragraphs N] [--instructions]
+                         [--baseline OTHER_CLI] [--keep PDF]
+
+--baseline times a second build (an earlier commit's) in turns with the first, so that a change is
+measured against what it replaces under the same load; --soffice-runs 0 leaves LibreOffice out.
 
 Build calvera-cli in a release configuration first; a debug or sanitizer build measures the wrong
 thing. LibreOffice runs with a profile of its own in a temporary folder, started once before the
@@ -63,6 +67,10 @@ def main():
     parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
     parser.add_argument("cli")
     parser.add_argument("--runs", type=int, default=5)
+    parser.add_argument("--baseline", metavar="OTHER_CLI", default=None,
+                        help="another calvera-cli to time in turns with the first")
+    parser.add_argument("--keep", metavar="PDF", default=None,
+                        help="copy our last converted file here, to compare it with another build's")
     parser.add_argument("--soffice-runs", type=int, default=3)
     parser.add_argument("--paragraphs", type=int, default=None)
     parser.add_argument("--instructions", action="store_true",
@@ -77,13 +85,25 @@ def main():
         subprocess.run(generate, check=True)
 
         ours = os.path.join(work, "calvera.pdf")
-        times = [timed([options.cli, "convert", docx, ours]) for _ in range(options.runs)]
+        theirs = os.path.join(work, "baseline.pdf")
+        times, baseline_times = [], []
+        for _ in range(options.runs):
+            times.append(timed([options.cli, "convert", docx, ours]))
+            if options.baseline:
+                baseline_times.append(timed([options.baseline, "convert", docx, theirs]))
         report("calvera", times, ours)
+        if options.baseline:
+            report("baseline", baseline_times, theirs)
+        if options.keep:
+            shutil.copyfile(ours, options.keep)
         if options.instructions:
             count = instructions([options.cli, "convert", docx, ours])
             if count is not None:
                 print(f"   calvera: {count:,} instructions for one conversion")
 
+        if options.soffice_runs <= 0:
+            print("   soffice: no runs asked for, no comparison")
+            return
         soffice = shutil.which("soffice")
         if not soffice:
             print("   soffice: not installed, no comparison")

@@ -27,6 +27,10 @@ struct PdfOptions {
     std::uint8_t markup_mode = 0;
     bool compress = true;
     bool compact = false;
+    // Writers drawing consecutive stretches of the pages side by side, their files joined into one;
+    // 0: as many as the document's length and the machine suit. A document with named
+    // destinations is always drawn by one.
+    std::uint8_t writers = 0;
 };
 
 enum class PdfErrorKind : std::uint8_t { NoPages, InvalidPage, Failed };

@@ -900,10 +900,12 @@ constexpr std::size_t kMaxParts = 4;
 // How many writers draw the pages side by side. The 2D library draws a file on one thread, and on
 // a long document that is most of the export; the parts are joined afterwards. Named destinations
 // stay with one writer: the library resolves the links to them within its own file.
-std::size_t part_count(std::size_t pages, const Destinations* destinations)
+std::size_t part_count(std::size_t pages, const PdfOptions& options, const Destinations* destinations)
 {
     if (destinations && !destinations->by_name.empty())
         return 1;
+    if (options.writers > 0)
+        return std::clamp(std::size_t(options.writers), std::size_t(1), pages);
     const std::size_t cores = std::max(1U, std::thread::hardware_concurrency());
     return std::clamp(std::min({cores, kMaxParts, pages / kMinPagesPerPart}), std::size_t(1), kMaxParts);
 }
@@ -984,7 +986,7 @@ std::optional<DrawnPages> join_parts(std::vector<DrawnPages>& drawn)
     if (pages.empty())
         return tl::make_unexpected(PdfError::no_pages());
     std::optional<DrawnPages> joined;
-    if (const std::size_t parts = part_count(pages.size(), destinations); parts > 1) {
+    if (const std::size_t parts = part_count(pages.size(), options, destinations); parts > 1) {
         auto drawn = draw_in_parts(doc, pages, options, destinations, parts);
         joined = join_parts(drawn);
     }
