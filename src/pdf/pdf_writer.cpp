@@ -895,7 +895,7 @@ DrawnPages draw_pages(const doc::Document& doc, const std::vector<PageSource>& p
 // Pages per part below which a file is drawn by one writer: a part costs a file of its own to
 // join, and its own copies of the fonts it uses.
 constexpr std::size_t kMinPagesPerPart = 24;
-constexpr std::size_t kMaxParts = 4;
+constexpr std::size_t kMaxParts = 6;
 
 // How many writers draw the pages side by side. The 2D library draws a file on one thread, and on
 // a long document that is most of the export; the parts are joined afterwards. Named destinations
