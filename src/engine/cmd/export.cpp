@@ -1,7 +1,9 @@
 #include "engine/cmd/export.h"
 
+#include "base/chan.h"
 #include "base/files.h"
 #include "base/number_text.h"
+#include "base/thread.h"
 #include "base/try.h"
 #include "base/utf8.h"
 #include "engine/cmd/routines.h"
@@ -21,6 +23,8 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <memory>
+#include <vector>
 
 namespace calvera::engine {
 
@@ -42,16 +46,74 @@ bool markup_choice(const Session& session, const json::Value& params)
     return param_bool(params, "markup").value_or(session.options.printMarkup);
 }
 
-layout::SharedDocLayout fresh_layout(const doc::Document& document, const layout::LayoutOptions& options)
+// Frees what an export made on threads of its own, and waits for them when it goes. A long
+// document's layout and the caches made with it are many small blocks: freed one by one on the
+// exporting thread they cost it tens of milliseconds, which side by side with the drawing or with
+// each other cost it next to nothing.
+class ReleaseAside {
+public:
+    ReleaseAside() = default;
+    ReleaseAside(const ReleaseAside&) = delete;
+    ReleaseAside& operator=(const ReleaseAside&) = delete;
+    ~ReleaseAside()
+    {
+        m_channel.sender.reset();
+        while (m_channel.receiver.recv()) {
+        }
+    }
+
+    // Drops `held` on a thread of its own; here when no thread starts.
+    void release(std::shared_ptr<const void> held)
+    {
+        (void)base::spawn_thread("export release", [held = std::move(held), sender = m_channel.sender]() mutable {
+            held.reset();
+            sender.reset();
+        });
+    }
+
+private:
+    base::chan::Channel<char> m_channel = base::chan::unbounded<char>();
+};
+
+// Pages per thread below which a layout is freed where it is.
+constexpr std::size_t kMinPagesPerRelease = 32;
+constexpr std::size_t kMaxReleaseThreads = 4;
+
+// The layout's pages dropped on a few threads side by side; the layout itself goes here.
+void release_layout(ReleaseAside& aside, layout::SharedDocLayout laid_out)
+{
+    if (!laid_out || laid_out.use_count() != 1)
+        return;
+    const layout::PageList& pages = laid_out->pages;
+    const std::size_t groups = std::min(kMaxReleaseThreads, pages.size() / kMinPagesPerRelease);
+    if (groups == 0)
+        return;
+    using Handles = std::vector<base::Cow<layout::LayoutPage>>;
+    std::vector<std::shared_ptr<Handles>> held;
+    for (std::size_t g = 0; g < groups; ++g) {
+        auto handles = std::make_shared<Handles>();
+        for (std::size_t i = pages.size() * g / groups; i < pages.size() * (g + 1) / groups; ++i)
+            handles->push_back(pages.handle(i));
+        held.push_back(std::move(handles));
+    }
+    laid_out.reset();
+    for (auto& handles : held)
+        aside.release(std::move(handles));
+}
+
+layout::SharedDocLayout fresh_layout(const doc::Document& document, const layout::LayoutOptions& options,
+                                     ReleaseAside* aside = nullptr)
 {
     // Exports get a context of their own so that the view's caches stay as the view left them.
-    layout::LayoutContext context;
+    auto context = std::make_shared<layout::LayoutContext>();
     // The body's paragraphs are laid out on a few more threads while the driver pours them; the
     // prefill is gone, its workers stopped, before the document can change.
-    context.prefill = std::make_shared<layout::ParagraphPrefill>(document, options, layout::prefill_threads());
+    context->prefill = std::make_shared<layout::ParagraphPrefill>(document, options, layout::prefill_threads());
     auto laid_out = std::make_shared<layout::DocLayout>();
-    layout::layout_document(*laid_out, document, context, options);
-    context.prefill.reset();
+    layout::layout_document(*laid_out, document, *context, options);
+    context->prefill.reset();
+    if (aside)
+        aside->release(std::move(context));
     return laid_out;
 }
 
@@ -368,12 +430,14 @@ Result<PageExport> export_pages(Session& session, const json::Value& params)
 Result<std::vector<std::uint8_t>> save_as_pdf(const doc::Document& document, const SaveOptions& save)
 {
     const bool comments = save.markup && save.comments;
-    const layout::SharedDocLayout laid_out = fresh_layout(document, export_layout_options(save.markup, comments));
+    ReleaseAside aside;
+    layout::SharedDocLayout laid_out = fresh_layout(document, export_layout_options(save.markup, comments), &aside);
     pdf::PdfOptions options;
     options.show_markup = save.markup;
     options.markup_mode = comments ? 1 : 0;
     options.compact = save.compact_pdf;
     auto written = pdf::write_pdf(document, *laid_out, options);
+    release_layout(aside, std::move(laid_out));
     if (!written)
         return tl::make_unexpected(pdf_failure(written.error()));
     return std::move(written->bytes);
