@@ -823,17 +823,18 @@ std::optional<std::uint32_t> read_part(JoinPart& part)
         part.tree = tree_ref->ref;
         part.tree_dict = tree;
         part.dropped.insert(part.tree);
-        const Value* parent_ref = tree->get("/ParentTree");
-        const Value* parent = file.dict(parent_ref);
-        if (!parent || parent_ref->kind != Value::Kind::Ref || !only_keys(*parent, {"/Nums"}))
-            return std::nullopt;
-        part.dropped.insert(parent_ref->ref);
-        part.nums = parent->get("/Nums");
-        if (!part.nums || part.nums->kind != Value::Kind::Array || part.nums->items.size() % 2 != 0)
-            return std::nullopt;
-        for (std::size_t i = 0; i < part.nums->items.size(); i += 2) {
-            if (!note_key(&part.nums->items[i]))
+        if (const Value* parent_ref = tree->get("/ParentTree")) {
+            const Value* parent = file.dict(parent_ref);
+            if (!parent || parent_ref->kind != Value::Kind::Ref || !only_keys(*parent, {"/Nums"}))
                 return std::nullopt;
+            part.dropped.insert(parent_ref->ref);
+            part.nums = parent->get("/Nums");
+            if (!part.nums || part.nums->kind != Value::Kind::Array || part.nums->items.size() % 2 != 0)
+                return std::nullopt;
+            for (std::size_t i = 0; i < part.nums->items.size(); i += 2) {
+                if (!note_key(&part.nums->items[i]))
+                    return std::nullopt;
+            }
         }
     }
 
@@ -1053,7 +1054,7 @@ std::optional<std::vector<std::uint8_t>> join_written_pdfs(const std::vector<std
         begin_object(parent_tree_number);
         out += "<< /Nums [";
         for (const JoinPart& part : joined) {
-            for (std::size_t i = 0; i < part.nums->items.size(); i += 2) {
+            for (std::size_t i = 0; part.nums && i < part.nums->items.size(); i += 2) {
                 out += " " + std::to_string(*whole_number(part.nums->items[i].raw) + part.key_shift) + " ";
                 append_renumbered(out, part.nums->items[i + 1].raw, part.shift);
             }

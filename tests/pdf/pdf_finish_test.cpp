@@ -192,4 +192,50 @@ TEST(FinishWrittenPdf, FilesOfAnotherShapeAreLeftToTheGeneralPass)
         EXPECT_FALSE(finish_written_pdf(bytes_of(c.file), finish_of_survey())) << c.what;
 }
 
+TEST(JoinWrittenPdfs, PartsBecomeOneFileWithOnePageTreeStructureTreeAndOutline)
+{
+    const std::string part = writer_shaped_pdf();
+    const std::vector<JoinedOutlineEntry> outline = {{"First", 0, 10, 20, 0}, {"Inside", 1, 30, 40, 1}};
+    const auto joined = join_written_pdfs({bytes_of(part), bytes_of(part), bytes_of(part)}, outline);
+    ASSERT_TRUE(joined);
+    const auto finished = finish_written_pdf(*joined, finish_of_survey());
+    ASSERT_TRUE(finished);
+    const auto path = (std::filesystem::temp_directory_path() / (std::to_string(getpid()) + "-joined.pdf")).string();
+    std::ofstream(path, std::ios::binary)
+        .write(reinterpret_cast<const char*>(finished->data()), std::streamsize(finished->size()));
+    const auto check = run_tool({"qpdf", "--check", path});
+    EXPECT_EQ(check.status, 0) << check.out;
+    EXPECT_NE(run_tool({"pdfinfo", path}).out.find("Pages:           3"), std::string::npos);
+    // Each part's two top-level elements sit under the one root, and its figures keep their page.
+    const auto structure = run_tool({"pdfinfo", "-struct", path}).out;
+    EXPECT_EQ(std::count(structure.begin(), structure.end(), '\n'), 3 * 3) << structure;
+    const auto outlines = run_tool({"qpdf", "--json", "--json-key=outlines", path}).out;
+    EXPECT_NE(outlines.find("\"title\": \"First\""), std::string::npos) << outlines;
+    EXPECT_NE(outlines.find("\"destpageposfrom1\": 2"), std::string::npos) << outlines;
+    EXPECT_NE(outlines.find("180"), std::string::npos) << outlines;  // 200 - 20, from the page's top
+    std::filesystem::remove(path);
+
+    const auto replaced = [&](std::string_view from, std::string_view to) {
+        std::string s = part;
+        s.replace(s.find(from), from.size(), to);
+        return s;
+    };
+    const struct {
+        const char* what;
+        std::vector<std::string> parts;
+    } refused[] = {
+        {"no parts", {}},
+        {"a part that is no file of the writer's", {part, "%PDF-1.5\n"}},
+        {"named destinations", {part, replaced("/StructTreeRoot 7 0 R", "/Names 9 0 R")}},
+        {"a part without a structure tree", {part, replaced("\n   /StructTreeRoot 7 0 R", "")}},
+        {"a page tree of more levels", {part, replaced("/Type /Page /Parent", "/Type /Pages /Parent")}},
+    };
+    for (const auto& c : refused) {
+        std::vector<std::vector<std::uint8_t>> files;
+        for (const auto& p : c.parts)
+            files.push_back(bytes_of(p));
+        EXPECT_FALSE(join_written_pdfs({files.begin(), files.end()}, {})) << c.what;
+    }
+}
+
 }

@@ -37,8 +37,8 @@ doc::Paragraph paragraph(const std::vector<std::pair<std::string, std::string>>&
 }
 
 // Headings at three levels over several pages, long paragraphs between them, web links and an
-// Arabic paragraph.
-doc::Document long_document()
+// Arabic paragraph; with `bookmark`, a link in the first chapter to a bookmark in the last.
+doc::Document long_document(bool bookmark = false)
 {
     doc::Document document = doc::new_document();
     document.core.make_mut().title = "Joined parts";
@@ -60,6 +60,13 @@ doc::Document long_document()
         }
         body.push_back(doc::share_block(doc::Block(
             paragraph({{"\u0645\u0631\u062d\u0628\u0627 \u0628\u0627\u0644\u0639\u0627\u0644\u0645 " + words, ""}}))));
+        if (bookmark && chapter == 1)
+            body.push_back(doc::share_block(doc::Block(paragraph({{"Go to ", ""}, {"the end", "#end"}}))));
+    }
+    if (bookmark) {
+        doc::Paragraph end = paragraph({{"\xef\xbf\xbcThe end", ""}});
+        end.edit().objects().push_back(doc::InlineObject(doc::InlineObject::BookmarkStart{"end"}));
+        body.push_back(doc::share_block(doc::Block(std::move(end))));
     }
     document.body = std::move(body);
     doc::normalize_document(document);
@@ -155,25 +162,30 @@ Seen seen(const std::string& path)
 
 TEST_F(PdfFiles, PagesDrawnInPartsMakeTheFileOneWriterMakes)
 {
-    const doc::Document document = long_document();
-    layout::LayoutContext context;
-    layout::DocLayout laid_out;
-    layout::layout_document(laid_out, document, context, layout::print_layout_options(layout::NumeralMode::Arabic));
-    ASSERT_GE(laid_out.pages.size(), 8U);
-
     struct Case {
         std::string name;
         std::optional<std::vector<std::uint32_t>> pages;
         bool tagged = true;
+        bool bookmark = false;
+        bool joined = true;
     };
     const std::vector<Case> cases = {
         {"all", std::nullopt},
-        {"untagged", std::nullopt, false},
+        // The writer's untagged file lists objects it never writes, which the direct passes leave
+        // to the general one: one writer draws it whatever the option asks.
+        {"untagged", std::nullopt, false, false, false},
         // Repeated and reordered pages: the outline follows the first output page of each heading.
         {"selection", std::vector<std::uint32_t>{5, 0, 1, 1, 7, 2, 3}},
+        // So does a document with named destinations: the writer resolves links to them in its own file.
+        {"bookmark", std::nullopt, true, true, false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
+        const doc::Document document = long_document(c.bookmark);
+        layout::LayoutContext context;
+        layout::DocLayout laid_out;
+        layout::layout_document(laid_out, document, context, layout::print_layout_options(layout::NumeralMode::Arabic));
+        ASSERT_GE(laid_out.pages.size(), 8U);
         PdfOptions options;
         options.pages = c.pages;
         options.tagged = c.tagged;
@@ -199,7 +211,10 @@ TEST_F(PdfFiles, PagesDrawnInPartsMakeTheFileOneWriterMakes)
             EXPECT_EQ(got.structure, want.structure);
             EXPECT_EQ(got.links, want.links);
             // Each writer embeds subsets of its own: the file was joined, not drawn by one writer.
-            EXPECT_GT(got.fonts, want.fonts);
+            if (!c.joined)
+                EXPECT_EQ(got.fonts, want.fonts);
+            else
+                EXPECT_GT(got.fonts, want.fonts);
             EXPECT_NE(run_tool({"pdfinfo", path}).out.find("Title:           Joined parts"), std::string::npos);
         }
     }
