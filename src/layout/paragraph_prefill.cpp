@@ -24,7 +24,9 @@ namespace calvera::layout {
 
 namespace {
 
-constexpr unsigned kMaxPrefillThreads = 3;
+// Past five the driver's own work in between bounds a long document's layout, and more workers
+// bring nothing.
+constexpr unsigned kMaxPrefillThreads = 5;
 
 enum class JobState : std::uint8_t {
     Pending,  // no one has started it
