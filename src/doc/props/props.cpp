@@ -13,3 +13,10 @@ ParaProps clone_para_props(const ParaProps& props)
 }
 
 }
+
+namespace calvera::base {
+
+template class Cow<doc::CharProps>;
+template class Cow<doc::ParaProps>;
+
+}

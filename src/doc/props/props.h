@@ -6,6 +6,7 @@
 // applied only when formatting is resolved. Field order is the JSON key order and positional order.
 
 #include "base/box.h"
+#include "base/cow.h"
 #include "base/opt_str.h"
 #include "doc/props/prop_types.h"
 #include "doc/props/table_props.h"
@@ -299,6 +300,15 @@ struct ParaProps {
 
     friend bool operator==(const ParaProps&, const ParaProps&) = default;
 };
+
+}
+
+// Runs and paragraphs hold these behind shared handles; the handles make, copy and compare the
+// records in props.cpp, once.
+namespace calvera::base {
+
+extern template class Cow<doc::CharProps>;
+extern template class Cow<doc::ParaProps>;
 
 }
 
