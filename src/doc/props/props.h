@@ -303,12 +303,19 @@ struct ParaProps {
 
 }
 
-// Runs and paragraphs hold these behind shared handles; the handles make, copy and compare the
-// records in props.cpp, once.
+// Runs and paragraphs hold these behind shared handles, and the records hold their rarely set
+// parts in boxes; the handles and boxes make, copy, destroy and compare them in props.cpp, once,
+// rather than in every file that copies or compares properties.
 namespace calvera::base {
 
 extern template class Cow<doc::CharProps>;
 extern template class Cow<doc::ParaProps>;
+extern template class Box<doc::FontSource>;
+extern template class Box<doc::TextEffects>;
+extern template class Box<doc::PropChange<doc::CharProps>>;
+extern template class Box<doc::TextFrame>;
+extern template class Box<doc::NumChange>;
+extern template class Box<doc::PropChange<doc::ParaProps>>;
 
 }
 
