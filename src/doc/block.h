@@ -24,8 +24,17 @@ struct Block {
     Value value;
 
     Block() = default;
-    Block(Paragraph paragraph) : value(std::move(paragraph)) {}
-    Block(Table table) : value(base::Box<Table>(std::move(table))) {}
+    Block(Paragraph paragraph);
+    Block(Table table);
+
+    // Copying, moving, destroying and comparing a block instantiate the same operations for a
+    // paragraph and for a table with its rows, cells and properties; the model's headers reach
+    // nearly every file, so these are compiled once, in block.cpp.
+    Block(const Block& other);
+    Block(Block&& other) noexcept;
+    Block& operator=(const Block& other);
+    Block& operator=(Block&& other) noexcept;
+    ~Block();
 
     bool is_paragraph() const { return value.index() == 0; }
     bool is_table() const { return value.index() == 1; }
@@ -42,8 +51,19 @@ struct Block {
         return boxed ? boxed->get() : nullptr;
     }
 
-    friend bool operator==(const Block&, const Block&) = default;
+    friend bool operator==(const Block& a, const Block& b);
 };
+
+}
+
+// Every story holds its blocks through these handles; block.cpp makes, copies and compares them.
+namespace calvera::base {
+
+extern template class Cow<doc::Block>;
+
+}
+
+namespace calvera::doc {
 
 // Opens the block for change: in place when this handle is its only holder, otherwise the handle
 // is pointed at a fresh deep copy (clone_block) and the other holders keep the old block.

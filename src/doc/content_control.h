@@ -102,7 +102,16 @@ struct ControlKind {
     {
     }
 
-    friend bool operator==(const ControlKind&, const ControlKind&) = default;
+    // Copying, moving, destroying and comparing the variant instantiate the same operation for
+    // every kind of control; tables, rows, cells and inline objects all carry controls, so these
+    // are compiled once, in content_control.cpp.
+    ControlKind(const ControlKind& other);
+    ControlKind(ControlKind&& other) noexcept;
+    ControlKind& operator=(const ControlKind& other);
+    ControlKind& operator=(ControlKind&& other) noexcept;
+    ~ControlKind();
+
+    friend bool operator==(const ControlKind& a, const ControlKind& b);
 };
 
 // The variant names of the JSON form (tag key "type"), in alternative order.

@@ -191,6 +191,27 @@ using PartMap = base::FlatMap<std::uint32_t, Part>;
 using CommentMap = base::FlatMap<std::uint32_t, Comment>;
 using MediaMap = base::FlatMap<std::string, base::Bytes>;
 
+}
+
+// The document's shared records are made, copied and compared in document.cpp, once: every file
+// that copies or compares a document would otherwise compile all of them again.
+namespace calvera::base {
+
+extern template class Cow<doc::PartMap>;
+extern template class Cow<doc::StyleSheet>;
+extern template class Cow<doc::Numbering>;
+extern template class Cow<doc::CommentMap>;
+extern template class Cow<std::vector<doc::Revision>>;
+extern template class Cow<doc::Settings>;
+extern template class Cow<doc::CoreProps>;
+extern template class Cow<std::vector<doc::Source>>;
+extern template class Cow<std::vector<doc::CustomProp>>;
+extern template class Cow<doc::MediaMap>;
+
+}
+
+namespace calvera::doc {
+
 struct Document {
     BlockList body;
     SectionProps lastSection;
@@ -208,7 +229,16 @@ struct Document {
     Cow<MediaMap> media;        // shared, immutable bytes keyed by name
     Cow<MediaMap> passthrough;  // package content the model does not represent, for writers
 
-    friend bool operator==(const Document&, const Document&) = default;
+    // A new, empty document. Nearly every file makes, copies, destroys or compares documents, so
+    // these are compiled once, in document.cpp, rather than member by member in each of them.
+    Document();
+    Document(const Document& other);
+    Document(Document&& other) noexcept;
+    Document& operator=(const Document& other);
+    Document& operator=(Document&& other) noexcept;
+    ~Document();
+
+    friend bool operator==(const Document& a, const Document& b);
 };
 
 // A story: the body, or a part by id. Part ids are 1 or greater.

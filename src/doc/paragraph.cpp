@@ -7,6 +7,7 @@
 #include "doc/props/prop_values.h"
 
 #include <algorithm>
+#include <type_traits>
 
 namespace calvera::doc {
 
@@ -98,6 +99,17 @@ const std::vector<InlineObject>& ObjectList::items() const
 bool operator==(const ObjectList& a, const ObjectList& b) { return a.items() == b.items(); }
 
 Paragraph::Paragraph() : m_stamp(take_paragraph_stamp()) {}
+// The moves are noexcept because every member's are, so that vectors of paragraphs keep moving them.
+static_assert(std::is_nothrow_move_constructible_v<std::vector<Run>> && std::is_nothrow_move_assignable_v<std::vector<Run>>);
+static_assert(std::is_nothrow_move_constructible_v<base::Cow<ParaProps>> && std::is_nothrow_move_assignable_v<base::Cow<ParaProps>>);
+static_assert(std::is_nothrow_move_constructible_v<ObjectList> && std::is_nothrow_move_assignable_v<ObjectList>);
+static_assert(std::is_nothrow_move_constructible_v<base::Box<SectionProps>> && std::is_nothrow_move_assignable_v<base::Box<SectionProps>>);
+
+Paragraph::Paragraph(const Paragraph& other) = default;
+Paragraph::Paragraph(Paragraph&& other) noexcept = default;
+Paragraph& Paragraph::operator=(const Paragraph& other) = default;
+Paragraph& Paragraph::operator=(Paragraph&& other) noexcept = default;
+Paragraph::~Paragraph() = default;
 
 AutoDirectionRef& AutoDirectionRef::operator=(std::optional<bool> value)
 {

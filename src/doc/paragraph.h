@@ -98,6 +98,13 @@ public:
     // An empty paragraph with a fresh stamp. Prefer new_paragraph(); this one exists for readers
     // that fill the members through the field table.
     Paragraph();
+    // Out of line: the members' copies, moves and destruction reach the runs' properties, the
+    // objects and the section; the model's headers reach nearly every file.
+    Paragraph(const Paragraph& other);
+    Paragraph(Paragraph&& other) noexcept;
+    Paragraph& operator=(const Paragraph& other);
+    Paragraph& operator=(Paragraph&& other) noexcept;
+    ~Paragraph();
 
     const std::string& text() const { return m_text; }
     const std::vector<Run>& runs() const { return m_runs; }

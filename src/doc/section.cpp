@@ -124,3 +124,10 @@ std::uint32_t doc_grid_lines_per_page(const SectionProps& section)
 }
 
 }
+
+namespace calvera::base {
+
+template class Box<doc::SectionProps>;
+template class Box<doc::PropChange<doc::SectionProps>>;
+
+}

@@ -116,6 +116,19 @@ struct SectionProps {
     friend bool operator==(const SectionProps&, const SectionProps&) = default;
 };
 
+}
+
+// Paragraphs that end a section hold its properties in a box, and the properties their tracked
+// change; section.cpp makes, copies and compares both, once.
+namespace calvera::base {
+
+extern template class Box<doc::SectionProps>;
+extern template class Box<doc::PropChange<doc::SectionProps>>;
+
+}
+
+namespace calvera::doc {
+
 // One text column: x from the leading edge of the text area, and its width.
 struct ColumnBox {
     float x = 0;

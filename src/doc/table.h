@@ -22,12 +22,23 @@ struct Block;
 using SharedBlock = base::Cow<Block>;
 using BlockList = std::vector<SharedBlock>;
 
+// Copying, moving, destroying and comparing tables, rows and cells reach every property record
+// and content control they hold; the model's headers reach nearly every file, so these are
+// compiled once, in table.cpp.
 struct Cell {
     CellProps props;
     BlockList blocks;  // at least one block in a repaired document
     ControlWrap controls;
 
-    friend bool operator==(const Cell&, const Cell&) = default;
+    Cell() = default;
+    Cell(CellProps props, BlockList blocks, ControlWrap controls = {});
+    Cell(const Cell& other);
+    Cell(Cell&& other) noexcept;
+    Cell& operator=(const Cell& other);
+    Cell& operator=(Cell&& other) noexcept;
+    ~Cell();
+
+    friend bool operator==(const Cell& a, const Cell& b);
 };
 
 struct Row {
@@ -35,7 +46,14 @@ struct Row {
     std::vector<Cell> cells;
     ControlWrap controls;
 
-    friend bool operator==(const Row&, const Row&) = default;
+    Row() = default;
+    Row(const Row& other);
+    Row(Row&& other) noexcept;
+    Row& operator=(const Row& other);
+    Row& operator=(Row&& other) noexcept;
+    ~Row();
+
+    friend bool operator==(const Row& a, const Row& b);
 };
 
 struct Table {
@@ -44,7 +62,14 @@ struct Table {
     std::vector<Row> rows;
     ControlWrap controls;  // the content controls around the table
 
-    friend bool operator==(const Table&, const Table&) = default;
+    Table() = default;
+    Table(const Table& other);
+    Table(Table&& other) noexcept;
+    Table& operator=(const Table& other);
+    Table& operator=(Table&& other) noexcept;
+    ~Table();
+
+    friend bool operator==(const Table& a, const Table& b);
 };
 
 }

@@ -161,6 +161,16 @@ struct Session {
     std::string status_message;
     // The Developer tab's design mode; only kept and reported.
     bool design_mode = false;
+
+    // Nearly every command and test file makes, copies, moves or destroys sessions; these are
+    // compiled once, in session.cpp, rather than member by member in each of them. The move
+    // constructor is not noexcept, as the undo stacks' are not.
+    Session();
+    Session(const Session& other);
+    Session(Session&& other);
+    Session& operator=(const Session& other);
+    Session& operator=(Session&& other) noexcept;
+    ~Session();
 };
 
 // Builds the session around the document, with the built-in command table.

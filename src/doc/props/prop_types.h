@@ -99,6 +99,18 @@ struct PropChange {
     friend bool operator==(const PropChange&, const PropChange&) = default;
 };
 
+}
+
+// Made, copied and compared in props.cpp, once (see base::Box).
+namespace calvera::base {
+
+extern template class Box<doc::Border>;
+extern template class Box<doc::Borders>;
+
+}
+
+namespace calvera::doc {
+
 struct LineSpacing;
 
 // Codecs of the values whose JSON spelling the generic rules cannot give (defined with the JSON

@@ -6,6 +6,7 @@
 // applied only when formatting is resolved. Field order is the JSON key order and positional order.
 
 #include "base/box.h"
+#include "base/cow.h"
 #include "base/opt_str.h"
 #include "doc/props/prop_types.h"
 #include "doc/props/table_props.h"
@@ -299,6 +300,22 @@ struct ParaProps {
 
     friend bool operator==(const ParaProps&, const ParaProps&) = default;
 };
+
+}
+
+// Runs and paragraphs hold these behind shared handles, and the records hold their rarely set
+// parts in boxes; the handles and boxes make, copy, destroy and compare them in props.cpp, once,
+// rather than in every file that copies or compares properties.
+namespace calvera::base {
+
+extern template class Cow<doc::CharProps>;
+extern template class Cow<doc::ParaProps>;
+extern template class Box<doc::FontSource>;
+extern template class Box<doc::TextEffects>;
+extern template class Box<doc::PropChange<doc::CharProps>>;
+extern template class Box<doc::TextFrame>;
+extern template class Box<doc::NumChange>;
+extern template class Box<doc::PropChange<doc::ParaProps>>;
 
 }
 

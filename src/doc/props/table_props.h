@@ -128,6 +128,17 @@ struct CellProps {
 
 }
 
+// Made, copied and compared in props.cpp, once (see base::Box).
+namespace calvera::base {
+
+extern template class Box<doc::TableFloat>;
+extern template class Box<doc::TableProps>;
+extern template class Box<doc::PropChange<doc::TableProps>>;
+extern template class Box<doc::PropChange<doc::RowProps>>;
+extern template class Box<doc::PropChange<doc::CellProps>>;
+
+}
+
 namespace calvera::json {
 
 template <>

@@ -245,3 +245,9 @@ CellText table_cell_text_layers(const ResolvedTableStyle& style, TableRegionMask
 }
 
 }
+
+namespace calvera::base {
+
+template class Box<doc::TableStyleParts>;
+
+}

@@ -6,6 +6,7 @@
 // everything else lives in the map of explicit regions. Only the read and write operations below know
 // that split; everything else goes through them.
 
+#include "base/box.h"
 #include "base/flat_map.h"
 #include "doc/props/props.h"
 #include "doc/props/table_props.h"
@@ -95,6 +96,17 @@ struct TableStyleParts {
 
     friend bool operator==(const TableStyleParts&, const TableStyleParts&) = default;
 };
+
+}
+
+// Table styles hold their parts in a box; table_style.cpp makes, copies and compares it, once.
+namespace calvera::base {
+
+extern template class Box<doc::TableStyleParts>;
+
+}
+
+namespace calvera::doc {
 
 // A table style resolved through its chain of table styles. Document defaults are not part of it.
 struct ResolvedTableStyle {
