@@ -1,9 +1,10 @@
 #pragma once
 
-// What the frame host's units share: the host's state behind FrameHost, and the records of its
-// page textures. The host is split in three: start-up and the window system's events
-// (frame_host.cpp), the frame itself (frame_host_frame.cpp), and the pages drawn into textures
-// (frame_host_pages.cpp).
+// What the frame host's units share: the host's state behind FrameHost and the guards of the
+// toolkit's windows. The host is split by what it does: start-up and the window system's events
+// (frame_host.cpp), the frame itself (frame_host_frame.cpp), the pages drawn into textures
+// (frame_host_pages.cpp) from the pages' draw lists (frame_host_drawings.cpp), and the desktop run
+// that drives it all (frame_host_run.cpp).
 
 #include "layout/doc_layout.h"
 #include "layout/paint/display_list.h"
