@@ -361,8 +361,7 @@ tl::expected<void, std::string> close_document_tab(AppState& state, std::uint64_
         } else {
             engine::Session fresh = engine::session_new(doc::new_document());
             carry_session_settings(state.session, fresh);
-            state.session = std::move(fresh);
-            state.canvas = CanvasState{};
+            replace_active_document(state, std::move(fresh));
             state.ribbon_tab = "Home";
             state.display_name.reset();
             ws.active_tab = 0;

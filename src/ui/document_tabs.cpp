@@ -67,22 +67,6 @@ OpenTab find_open_tab(const AppState& state, std::uint64_t id)
     return OpenTab{};
 }
 
-void exchange_document_state(AppState& state, DocumentTab& tab)
-{
-    std::swap(state.session, tab.state.session);
-    std::swap(state.canvas, tab.state.canvas);
-    std::swap(state.ribbon_tab, tab.state.ribbon_tab);
-    std::swap(state.display_name, tab.state.display_name);
-    std::swap(state.workspace.active_tab, tab.id);
-    state.workspace.start_placeholder.reset();
-    state.canvas_focus_request = true;
-    state.canvas.reveal_caret = true;
-    // The canvas installs the geometry of the now active layout on its next frame; until then no
-    // session points at another document's geometry.
-    state.session.caret.geometry = nullptr;
-    tab.state.session.caret.geometry = nullptr;
-}
-
 void adopt_untabbed_document(AppState& state)
 {
     Workspace& ws = state.workspace;

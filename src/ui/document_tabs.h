@@ -22,8 +22,12 @@ struct AppState;
 inline constexpr std::size_t kMaxDocumentTabs = 64;
 
 // Everything that belongs to one open document rather than to the program.
+// Its special members are out of line: moving a session and a canvas is much code, compiled once.
 struct DocumentState {
-    explicit DocumentState(engine::Session s) : session(std::move(s)) {}
+    explicit DocumentState(engine::Session&& s);
+    DocumentState(DocumentState&& other);
+    DocumentState& operator=(DocumentState&& other);
+    ~DocumentState();
     engine::Session session;
     CanvasState canvas;
     std::string ribbon_tab = "Home";
@@ -64,6 +68,8 @@ struct OpenTab {
 // Swaps the active document with a parked one (ids included), and forgets what belonged to the
 // screen.
 void exchange_document_state(AppState& state, DocumentTab& tab);
+// Makes `fresh` the active document with a new canvas, the old one dropped.
+void replace_active_document(AppState& state, engine::Session&& fresh);
 // The start document once the user has written in it is work to keep: it gets a tab of its own
 // before another document takes the window or the documents are closed.
 void adopt_untabbed_document(AppState& state);

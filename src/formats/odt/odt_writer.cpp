@@ -11,7 +11,6 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
-#include <iterator>
 #include <memory>
 
 namespace calvera::formats::odt {
@@ -171,11 +170,11 @@ void write_text_run(OdtWriter& writer, const FlowSpan& span, bool& at_start, std
         if (spaces == 0)
             return;
         if (at_start) {
-            fmt::format_to(std::back_inserter(out), "<text:s text:c=\"{}\"/>", spaces);
+            out += fmt::format("<text:s text:c=\"{}\"/>", spaces);
         } else {
             out += ' ';
             if (spaces > 1)
-                fmt::format_to(std::back_inserter(out), "<text:s text:c=\"{}\"/>", spaces - 1);
+                out += fmt::format("<text:s text:c=\"{}\"/>", spaces - 1);
         }
         spaces = 0;
     };

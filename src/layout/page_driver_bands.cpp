@@ -1,0 +1,209 @@
+#include "layout/page_driver_internal.h"
+
+#include "doc/props/resolve.h"
+#include "layout/block_flow.h"
+#include "layout/column_balance.h"
+#include "layout/flow_record.h"
+#include "layout/line_numbers.h"
+#include "layout/notes/note_area.h"
+#include "layout/outline_visibility.h"
+#include "layout/para/field_results.h"
+#include "layout/para/para_layout.h"
+#include "layout/paragraph_cache.h"
+#include "layout/paragraph_layout_key.h"
+#include "layout/run_preparation.h"
+#include "layout/table_flow.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <string_view>
+#include <utility>
+
+namespace calvera::layout {
+
+namespace {
+
+float measure_band(LayoutState& state, const doc::SectionProps& section, std::optional<std::uint32_t> part,
+                   std::optional<FlowArea> area, float& height)
+{
+    height = 0;
+    if (!part)
+        return 0;
+    const auto* found = state.document->parts->get(*part);
+    if (!found)
+        return 0;
+    const bool watch = state.watch_total_page_fields;
+    state.watch_total_page_fields = false;
+    BlockFlow flow;
+    layout_blocks(flow, state, doc::StoryRef::part(*part), found->blocks, {}, text_width(section), false, nullptr, 0,
+                  area);
+    state.watch_total_page_fields = watch;
+    height = flow.height;
+    return 1;
+}
+
+}
+
+void lay_out_page_decorations(LayoutState& state, PageList& pages,
+                              const std::vector<doc::SectionEntry>& sections)
+{
+    const doc::Document& document = *state.document;
+    std::vector<std::uint32_t> section_pages(sections.size(), 0);
+    for (const auto& page : pages) {
+        if (page.section < section_pages.size() && section_pages[page.section] < std::numeric_limits<std::uint32_t>::max())
+            ++section_pages[page.section];
+    }
+    std::vector<doc::HeaderSet> headers;
+    std::vector<doc::HeaderSet> footers;
+    for (std::size_t i = 0; i < sections.size(); ++i) {
+        headers.push_back(inherited_headers(sections, i, false));
+        footers.push_back(inherited_headers(sections, i, true));
+    }
+    const bool even_odd = document.settings->evenOddHeaders;
+    const auto total = static_cast<std::uint32_t>(std::min<std::size_t>(pages.size(), std::numeric_limits<std::uint32_t>::max()));
+    for (std::size_t p = 0; p < pages.size(); ++p) {
+        // Read through the const list: a page taken over from the last layout is copied only when
+        // its decorations come out different.
+        const LayoutPage& page = std::as_const(pages)[p];
+        if (page.section >= sections.size())
+            continue;
+        const doc::SectionProps& section = sections[page.section].props;
+        const bool first = p == 0 || std::as_const(pages)[p - 1].section != page.section;
+        const auto choose = [&](const doc::HeaderSet& set) -> std::optional<std::uint32_t> {
+            if (section.titlePage && first)
+                return set.first;
+            if (even_odd && page.number % 2 == 0 && set.even)
+                return set.even;
+            return set.primary;
+        };
+        const HeaderSetKind header_set = section.titlePage && first       ? HeaderSetKind::First
+                                         : even_odd && page.number % 2 == 0 ? HeaderSetKind::Even
+                                                                            : HeaderSetKind::Primary;
+        state.page_fields.page_number = page.number;
+        state.page_fields.page_count = total;
+        state.page_fields.section_page_count = std::max<std::uint32_t>(section_pages[page.section], 1);
+        state.page_fields.section_number =
+            static_cast<std::uint32_t>(std::min<std::uint64_t>(page.section + 1, std::numeric_limits<std::uint32_t>::max()));
+        state.page_fields.page_number_format = section.pageNumFormat;
+        const float x = section.marginLeft + section.gutter;
+        const float width = text_width(section);
+        std::vector<PageItem> header;
+        std::vector<PageItem> footer;
+        std::optional<std::uint32_t> header_part;
+        std::optional<std::uint32_t> footer_part;
+        if (const auto id = choose(headers[page.section])) {
+            if (const auto* part = document.parts->get(*id)) {
+                BlockFlow flow;
+                layout_blocks(flow, state, doc::StoryRef::part(*id), part->blocks, {}, width, false, nullptr, 0,
+                              FlowArea{&section, x, section.header, page.number, state.mirror});
+                for (auto& item : flow.items)
+                    offset_item(item, x, section.header);
+                header = std::move(flow.items);
+                header_part = *id;
+            }
+        }
+        if (const auto id = choose(footers[page.section])) {
+            if (const auto* part = document.parts->get(*id)) {
+                BlockFlow measure;
+                layout_blocks(measure, state, doc::StoryRef::part(*id), part->blocks, {}, width, false, nullptr, 0,
+                              std::nullopt);
+                const float y = section.pageH - section.footer - measure.height;
+                BlockFlow flow;
+                layout_blocks(flow, state, doc::StoryRef::part(*id), part->blocks, {}, width, false, nullptr, 0,
+                              FlowArea{&section, x, y, page.number, state.mirror});
+                for (auto& item : flow.items)
+                    offset_item(item, x, y);
+                footer = std::move(flow.items);
+                footer_part = *id;
+            }
+        }
+        if (page.header_set == header_set && page.header_part == header_part && page.footer_part == footer_part &&
+            page.header == header && page.footer == footer)
+            continue;
+        LayoutPage& changed = pages[p];
+        changed.header_set = header_set;
+        changed.header = std::move(header);
+        changed.footer = std::move(footer);
+        changed.header_part = header_part;
+        changed.footer_part = footer_part;
+    }
+}
+
+void apply_mirror_margins(PageList& pages, const std::vector<doc::SectionEntry>& sections)
+{
+    for (std::size_t p = 0; p < pages.size(); ++p) {
+        if (std::as_const(pages)[p].number % 2 != 0 || std::as_const(pages)[p].section >= sections.size())
+            continue;
+        LayoutPage& page = pages[p];
+        const doc::SectionProps& section = sections[page.section].props;
+        const float dx = section.marginRight - section.marginLeft - section.gutter;
+        if (!std::isfinite(dx) || std::fabs(dx) < 0.001F)
+            continue;
+        const bool keep_borders = section.pgOffsetFrom == doc::PageBorderOffset::Page;
+        const std::uint64_t border_start = page.behind_items;
+        for (std::size_t i = 0; i < page.body.size(); ++i) {
+            if (keep_borders && i >= border_start && i < border_start + page.border_items)
+                continue;
+            offset_item(page.body[i], dx, 0);
+        }
+        for (auto& item : page.header)
+            offset_item(item, dx, 0);
+        for (auto& item : page.footer)
+            offset_item(item, dx, 0);
+        page.body_rect.x += dx;
+    }
+}
+
+doc::HeaderSet inherited_headers(const std::vector<doc::SectionEntry>& sections, std::size_t index, bool footers)
+{
+    doc::HeaderSet out;
+    for (std::size_t i = std::min(index + 1, sections.size()); i-- > 0;) {
+        const doc::HeaderSet& set = footers ? sections[i].props.footers : sections[i].props.headers;
+        if (!out.primary)
+            out.primary = set.primary;
+        if (!out.first)
+            out.first = set.first;
+        if (!out.even)
+            out.even = set.even;
+        if (out.primary && out.first && out.even)
+            break;
+    }
+    return out;
+}
+
+float measure_header_band(LayoutState& state, const doc::SectionProps& section, std::optional<std::uint32_t> part)
+{
+    float height = 0;
+    const FlowArea area{&section, section.marginLeft + section.gutter, section.header, 1, state.mirror};
+    if (measure_band(state, section, part, area, height) == 0)
+        return section.marginTop;
+    const float top = section.header + height;
+    if (std::isnan(top))
+        return section.marginTop;
+    return std::max(section.marginTop, top);
+}
+
+float measure_footer_band(LayoutState& state, const doc::SectionProps& section, std::optional<std::uint32_t> part)
+{
+    float height = 0;
+    if (measure_band(state, section, part, std::nullopt, height) == 0)
+        return kNoFooterTop;
+    return section.pageH - section.footer - height;
+}
+
+bool open_page_matches(const PageFlow& flow, const PageList& old_pages, const FlowMark& mark)
+{
+    if (flow.pages.empty() || mark.pages == 0 || mark.pages > old_pages.size())
+        return false;
+    const LayoutPage& now = flow.pages.back();
+    const LayoutPage& was = old_pages[mark.pages - 1];
+    if (was.body.size() < now.body.size() || now.section != was.section || now.behind_items != was.behind_items ||
+        now.border_items != was.border_items || !(now.body_rect == was.body_rect) ||
+        now.first_block != was.first_block || now.width != was.width || now.height != was.height ||
+        now.number != was.number || now.markup_width != was.markup_width)
+        return false;
+    return std::equal(now.body.begin(), now.body.end(), was.body.begin());
+}
+
+}

@@ -1,0 +1,654 @@
+#include "layout/page_driver.h"
+
+#include "doc/props/resolve.h"
+#include "layout/block_flow.h"
+#include "layout/column_balance.h"
+#include "layout/flow_record.h"
+#include "layout/line_numbers.h"
+#include "layout/notes/note_area.h"
+#include "layout/outline_visibility.h"
+#include "layout/para/field_results.h"
+#include "layout/para/para_layout.h"
+#include "layout/paragraph_cache.h"
+#include "layout/paragraph_layout_key.h"
+#include "layout/run_preparation.h"
+#include "layout/table_flow.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <string_view>
+#include <utility>
+
+namespace calvera::layout {
+
+namespace {
+
+constexpr float kTolerance = kFitTolerance;
+constexpr int kMaxPageFieldRelayouts = 64;
+constexpr std::size_t kMaxKeepChain = 7;
+constexpr float kKeepTableHeight = 24;
+constexpr float kNoBottomLimit = kEndlessPageHeight;
+
+bool at_top(const PageFlow& flow) { return at_body_top(flow); }
+
+const std::string* instruction_of(const doc::InlineObject& object)
+{
+    if (const auto* field = std::get_if<doc::InlineObject::Field>(&object.value))
+        return &field->instr;
+    if (const auto* start = std::get_if<doc::InlineObject::FieldStart>(&object.value))
+        return &start->instr;
+    return nullptr;
+}
+
+bool has_page_field(const doc::Paragraph& paragraph)
+{
+    return std::any_of(paragraph.objects().begin(), paragraph.objects().end(), [](const doc::InlineObject& object) {
+        const auto* instruction = instruction_of(object);
+        return instruction && field_instruction_name(*instruction) == "PAGE";
+    });
+}
+
+// The text [start, end) is empty or only object characters whose objects are markers.
+bool only_markers(const doc::Paragraph& paragraph, std::size_t start, std::size_t end)
+{
+    const std::string& text = paragraph.text();
+    static constexpr std::string_view kObject = "\xEF\xBF\xBC";
+    std::size_t object = 0;
+    for (std::size_t at = text.find(kObject); at != std::string::npos && at < start; at = text.find(kObject, at + 3))
+        ++object;
+    end = std::min(end, text.size());
+    for (std::size_t at = start; at < end; at += kObject.size(), ++object) {
+        if (text.compare(at, kObject.size(), kObject) != 0)
+            return false;
+        if (object >= paragraph.objects().size() || !doc::is_marker_kind(paragraph.objects()[object].kind()))
+            return false;
+    }
+    return true;
+}
+
+// Only U+000C and U+000E (page and column breaks), and at least one of them.
+bool only_breaks(const doc::Paragraph& paragraph, std::size_t start, std::size_t end)
+{
+    const std::string& text = paragraph.text();
+    end = std::min(end, text.size());
+    if (start >= end)
+        return false;
+    for (std::size_t i = start; i < end; ++i) {
+        if (text[i] != '\f' && text[i] != '\x0E')
+            return false;
+    }
+    return true;
+}
+
+bool only_page_breaks(const doc::Paragraph& paragraph, std::size_t start, std::size_t end)
+{
+    const std::string& text = paragraph.text();
+    end = std::min(end, text.size());
+    if (start >= end)
+        return false;
+    return std::all_of(text.begin() + static_cast<std::ptrdiff_t>(start),
+                       text.begin() + static_cast<std::ptrdiff_t>(end), [](char c) { return c == '\f'; });
+}
+
+// Whether a level of the next paragraph's numbering draws a label.
+bool numbered_level(const doc::Document& document, const doc::ResolvedParaFormat& format)
+{
+    if (!format.numbering || format.numbering->num == 0)
+        return false;
+    const doc::Numbering& numbering = *document.numbering;
+    const auto num = std::find_if(numbering.nums.begin(), numbering.nums.end(),
+                                  [&](const doc::Num& entry) { return entry.id == format.numbering->num; });
+    if (num == numbering.nums.end())
+        return false;
+    const std::uint8_t level = std::min<std::uint8_t>(format.numbering->level, 8);
+    for (const auto& [at, replacing] : num->levelOverrides) {
+        if (at == level)
+            return replacing.format != doc::NumFormat::None;
+    }
+    const auto abstract = std::find_if(numbering.abstracts.begin(), numbering.abstracts.end(),
+                                       [&](const doc::AbstractNum& entry) { return entry.id == num->abstractId; });
+    if (abstract == numbering.abstracts.end() || level >= abstract->levels.size())
+        return false;
+    return abstract->levels[level].format != doc::NumFormat::None;
+}
+
+// The format of body paragraph `index`, from the look-ahead when it resolved this paragraph.
+doc::ResolvedParaFormat body_paragraph_format(LayoutState& state, std::uint64_t index, const doc::Paragraph& paragraph)
+{
+    if (state.next_body_format && state.next_body_format->first == index) {
+        doc::ResolvedParaFormat format = std::move(state.next_body_format->second);
+        state.next_body_format.reset();
+        return format;
+    }
+    return resolve_paragraph_format(state, paragraph.props());
+}
+
+// Context of one body paragraph being placed.
+struct ParagraphPlacement {
+    LayoutState& state;
+    PageFlow& flow;
+    const doc::SharedBlock& block;
+    const doc::Paragraph& paragraph;
+    std::uint64_t block_index;
+    float body_top_for_new_pages;
+    std::optional<doc::ListLabel> label;
+    std::uint32_t equation_start = 0;
+    SharedParaLayout para;
+    float width = 0;
+    std::uint32_t layout_page = 1;
+    std::vector<std::pair<std::uint64_t, std::uint32_t>> overrides;
+
+    // A fresh layout at the current column with the given page-number overrides installed.
+    SharedParaLayout relayout(float at_width, std::uint32_t page, bool with_overrides)
+    {
+        state.equation_counter = equation_start;
+        state.page_fields.page_number = page;
+        if (with_overrides)
+            state.page_field_overrides = overrides;
+        SharedParaLayout laid = layout_paragraph_cached(state, block, nullptr, {}, label, at_width);
+        state.page_field_overrides.clear();
+        return laid;
+    }
+
+    void lay_out_here()
+    {
+        width = column_width(flow);
+        layout_page = flow.page_number;
+        para = relayout(width, layout_page, !overrides.empty());
+    }
+};
+
+std::optional<std::size_t> line_starting_at(const ParaLayout& para, std::size_t offset)
+{
+    for (std::size_t i = 0; i < para.lines.size(); ++i) {
+        if (para.lines[i].start == offset)
+            return i;
+    }
+    return std::nullopt;
+}
+
+enum class ChunkEnd : std::uint8_t { Done, Overflow, PageBreak, ColumnBreak };
+
+// The space after the paragraph's last line as the fit test counts it.
+float fit_space_after(const ParagraphPlacement& placement)
+{
+    const auto& format = placement.para->format;
+    const float after = std::max(format.spaceAfter, 0.0F);
+    const doc::Document& document = *placement.state.document;
+    const std::size_t next = placement.block_index + 1;
+    if (next >= document.body.size())
+        return after;
+    const doc::Paragraph* following = document.body[next]->paragraph();
+    if (!following)
+        return after;
+    LayoutState& state = placement.state;
+    if (!state.next_body_format || state.next_body_format->first != next)
+        state.next_body_format.emplace(next, resolve_paragraph_format(state, following->props()));
+    const doc::ResolvedParaFormat& next_format = state.next_body_format->second;
+    if (next_format.style == format.style && format.contextualSpacing)
+        return 0;
+    if (placement.label && format.afterAuto && numbered_level(document, next_format))
+        return 0;
+    return after;
+}
+
+float separator_height(const PageFlow& flow, NoteSlotKind kind)
+{
+    const auto& slot = flow.note_separators[static_cast<std::size_t>(kind)];
+    return slot ? slot->height : kEmptySeparatorHeight;
+}
+
+// Whether a line whose new footnotes do not all fit below it may still stay: it does when the line,
+// the notes already on the page, every new note but the last whole, the first piece of the last one
+// and the continuation notice all fit above the body's bottom. The note is then cut when the page
+// closes and continues on the next page.
+bool last_note_may_continue(const PageFlow& flow, float line_bottom, float chunk_notes_height,
+                            const std::vector<NoteEntry>& fresh)
+{
+    if (fresh.empty())
+        return false;
+    // On the page a column-balancing trial fills, the line itself must still end inside the column
+    // height being tried; otherwise the trial's columns grow past that height, a lower height
+    // seems not to fit while a higher one does, and the search settles on uneven columns.
+    if (flow.balance_limit && flow.balance_limit->page + 1 == flow.pages.size() &&
+        !(line_bottom <= flow.body_top + flow.balance_limit->height + kTolerance))
+        return false;
+    const float text = body_text_bottom(flow).value_or(flow.body_top);
+    float need = std::fmax(text, line_bottom) + chunk_notes_height;
+    need += flow.pending_notes.empty() ? separator_height(flow, NoteSlotKind::Separator) : note_reserve(flow);
+    for (std::size_t i = 0; i + 1 < fresh.size(); ++i)
+        need += fresh[i].height;
+    const NoteEntry& last = fresh.back();
+    const std::vector<float> breaks = note_break_heights(last);
+    need += std::min(breaks.empty() ? last.height : breaks.front(), last.height);
+    if (const auto& notice = flow.note_separators[static_cast<std::size_t>(NoteSlotKind::ContinuationNotice)])
+        need += notice->height;
+    return flow.body_bottom + kTolerance >= need;
+}
+
+void place_lines(ParagraphPlacement& placement)
+{
+    LayoutState& state = placement.state;
+    PageFlow& flow = placement.flow;
+    const doc::Paragraph& paragraph = placement.paragraph;
+    const bool page_field = has_page_field(paragraph);
+    const bool with_notes =
+        !flow.endless && std::any_of(paragraph.objects().begin(), paragraph.objects().end(), [](const auto& object) {
+            return std::holds_alternative<doc::InlineObject::NoteRef>(object.value);
+        });
+    int page_relayouts = 0;
+    std::size_t s = 0;
+    while (s < placement.para->lines.size()) {
+        // A paragraph showing page numbers is laid out again where it continues on another page.
+        if (!flow.endless && placement.para->page_dependent && page_field && page_relayouts < kMaxPageFieldRelayouts) {
+            const std::uint32_t shown =
+                placement.overrides.empty() ? placement.layout_page : placement.overrides.back().second;
+            if (shown != flow.page_number) {
+                const std::uint64_t start = placement.para->lines[s].start;
+                placement.overrides.emplace_back(start, flow.page_number);
+                ++page_relayouts;
+                SharedParaLayout laid = placement.relayout(placement.width, placement.layout_page, true);
+                if (const auto found = line_starting_at(*laid, start)) {
+                    placement.para = std::move(laid);
+                    s = *found;
+                } else {
+                    placement.overrides.pop_back();
+                }
+            }
+        }
+        state.page_fields.page_number = flow.page_number;
+
+        const ParaLayout& para = *placement.para;
+        const auto& lines = para.lines;
+        const std::size_t n = lines.size();
+        const float e = s == 0 ? std::max(lines[0].top, 0.0F) : 0.0F;
+        std::size_t t = s;
+        ChunkEnd outcome = ChunkEnd::Done;
+        bool marker_line = false;
+        // Footnotes referenced by the lines of this chunk, with the line that references each.
+        std::vector<std::pair<std::size_t, NoteEntry>> chunk_notes;
+        float chunk_notes_height = 0;
+        for (std::size_t k = s;; ++k) {
+            std::vector<NoteEntry> fresh;
+            float fresh_height = 0;
+            if (with_notes) {
+                for (const auto id : footnote_references(*state.document, paragraph, lines[k].start, lines[k].end)) {
+                    const auto same = [&](const NoteEntry& note) { return note.note_id == id; };
+                    if (std::any_of(flow.pending_notes.begin(), flow.pending_notes.end(), same) ||
+                        std::any_of(fresh.begin(), fresh.end(), same) ||
+                        std::any_of(chunk_notes.begin(), chunk_notes.end(),
+                                    [&](const auto& entry) { return entry.second.note_id == id; }))
+                        continue;
+                    fresh.push_back(lay_out_note(state, id, text_width(*flow.section)));
+                    fresh_height += fresh.back().height;
+                }
+            }
+            const bool separator_counts = flow.pending_notes.empty() && (!chunk_notes.empty() || !fresh.empty());
+            const float separator = separator_counts ? separator_height(flow, NoteSlotKind::Separator) : 0.0F;
+            const float avail = flow.limit_bottom - chunk_notes_height - separator - fresh_height + kTolerance;
+            const float lb = flow.cursor_y + e + (lines[k].top + lines[k].height - lines[s].top);
+            const bool note_continues = lb > avail && last_note_may_continue(flow, lb, chunk_notes_height, fresh);
+            const float after = k + 1 == n ? fit_space_after(placement) : 0.0F;
+            const float lb2 = lb + after;
+            if (k > s && lb2 > avail && !note_continues) {
+                t = k;
+                outcome = ChunkEnd::Overflow;
+                break;
+            }
+            if (k == s && lb2 > avail) {
+                const bool break_line = (lines[k].end_kind == LineEnd::PageBreak ||
+                                         lines[k].end_kind == LineEnd::ColumnBreak) &&
+                                        only_breaks(paragraph, lines[k].start, lines[k].end);
+                const bool section_mark =
+                    paragraph.text().empty() && paragraph.section() && flow.next_section_breaks_page;
+                if (!note_continues && !break_line && !section_mark && !at_top(flow)) {
+                    t = s;
+                    outcome = ChunkEnd::Overflow;
+                    break;
+                }
+            }
+            for (auto& note : fresh) {
+                chunk_notes_height += note.height;
+                chunk_notes.emplace_back(k, std::move(note));
+            }
+            if (!flow.endless && lines[k].end_kind == LineEnd::PageBreak) {
+                t = k + 1;
+                outcome = ChunkEnd::PageBreak;
+                if (k + 2 == n && only_markers(paragraph, lines[k + 1].start, lines[k + 1].end)) {
+                    t = n;
+                    marker_line = true;
+                }
+                break;
+            }
+            if (!flow.endless && lines[k].end_kind == LineEnd::ColumnBreak) {
+                t = k + 1;
+                outcome = ChunkEnd::ColumnBreak;
+                break;
+            }
+            if (note_continues) {
+                t = k + 1;
+                outcome = ChunkEnd::Overflow;
+                break;
+            }
+            if (k + 1 == n) {
+                t = n;
+                outcome = ChunkEnd::Done;
+                break;
+            }
+        }
+
+        if (outcome == ChunkEnd::Overflow && n >= 2 && t < n && para.format.widowControl) {
+            const std::size_t fit = t - s;
+            if (s == 0 && fit == 1) {
+                if (!at_top(flow))
+                    t = 0;
+            } else if (n - t == 1) {
+                if (fit > 2)
+                    t -= 1;
+                else if (s > 0 && fit == 2)
+                    t -= 1;
+                else if (s == 0 && fit == 2 && !at_top(flow))
+                    t = 0;
+            }
+        }
+        while (s < t && t < n && lines[t].continued)
+            --t;
+
+        if (t == s) {
+            if (at_top(flow)) {
+                t = s + 1;
+                if (outcome != ChunkEnd::Overflow)
+                    outcome = t == n ? ChunkEnd::Done : ChunkEnd::Overflow;
+            } else {
+                move_on(flow, placement.block_index, placement.body_top_for_new_pages);
+                if (s == 0)
+                    placement.lay_out_here();
+                continue;
+            }
+        }
+
+        // The lines s .. t - 1 go here.
+        float mirror_shift = 0;
+        if (!flow.endless && flow.page_number % 2 == 0 && para.format.mirrorIndents)
+            mirror_shift = para.format.bidi ? para.format.indentLeft - para.format.indentRight
+                                            : para.format.indentRight - para.format.indentLeft;
+        const float origin_x = column_x(flow) + mirror_shift;
+        const float chunk_top = flow.cursor_y + e;
+        const float chunk_bottom = chunk_top + lines_extent(para, s, t);
+        if (!chunk_notes.empty()) {
+            const float reserve = note_reserve(flow);
+            for (auto& [line, note] : chunk_notes) {
+                if (line < t)
+                    flow.pending_notes.push_back(std::move(note));
+            }
+            // A trial column height is a limit of its own: notes only count where they reach it.
+            if (flow.balance_limit)
+                limit_bottom_by_notes(flow);
+            else
+                flow.limit_bottom -= note_reserve(flow) - reserve;
+        }
+        // A line that stays above a divided note, or one placed because nothing else fits, may reach
+        // below the room kept for the notes; the notes then start below it.
+        if (!flow.pending_notes.empty() && !flow.endless && chunk_bottom > flow.limit_bottom + kTolerance) {
+            const float text = body_text_bottom(flow).value_or(flow.body_top);
+            flow.limit_bottom = std::fmin(flow.body_bottom, std::fmax(text, chunk_bottom));
+        }
+        auto& page = flow.pages.back();
+        const std::uint32_t index = static_cast<std::uint32_t>(placement.block_index);
+        emit_paragraph_items(page.body, doc::StoryRef::body(), std::span<const std::uint32_t>(&index, 1),
+                             placement.para, origin_x, chunk_top, placement.width, s, t);
+        // TODO: the paragraph's drawing objects go here.
+        emit_line_numbers(state, flow, para, s, t, chunk_top);
+        flow.cursor_y = chunk_bottom;
+        flow.content_bottom = std::max(flow.content_bottom, flow.cursor_y);
+
+        switch (outcome) {
+        case ChunkEnd::Done:
+            return;
+        case ChunkEnd::PageBreak:
+            begin_page(flow, placement.block_index, placement.body_top_for_new_pages);
+            if (marker_line)
+                flow.skip_space_before = true;
+            else if (t == 1 && !flow.endless && only_page_breaks(paragraph, lines[0].start, lines[0].end))
+                flow.cursor_y += std::max(para.format.spaceBefore, 0.0F);
+            break;
+        case ChunkEnd::ColumnBreak: {
+            flow.column_break_page = flow.pages.empty() ? 0 : flow.pages.size() - 1;
+            move_on(flow, placement.block_index, placement.body_top_for_new_pages);
+            if (std::fabs(column_width(flow) - placement.width) > 0.5F && t < n) {
+                const std::size_t offset = lines[t].start;
+                const float old_width = placement.width;
+                placement.width = column_width(flow);
+                placement.layout_page = flow.page_number;
+                SharedParaLayout laid = placement.relayout(placement.width, placement.layout_page,
+                                                           !placement.overrides.empty());
+                if (const auto found = line_starting_at(*laid, offset)) {
+                    placement.para = std::move(laid);
+                    s = *found;
+                    continue;
+                }
+                placement.width = old_width;
+            }
+            break;
+        }
+        case ChunkEnd::Overflow:
+            if (t < n)
+                move_on(flow, placement.block_index, placement.body_top_for_new_pages);
+            break;
+        }
+        s = t;
+    }
+}
+
+// Pending footnotes' room below the body: their separator and heights.
+float pending_notes_height(const PageFlow& flow) { return note_reserve(flow); }
+
+// Below this much room beside a floating object a paragraph does not start next to it.
+constexpr float kMinRoomBesideFloat = 36;
+constexpr int kMaxFloatSkips = 16;
+
+// A paragraph whose first line would start on a floating object that leaves no usable room in
+// the column starts below it, as a table does; without this the lines are drawn over the object.
+void skip_blocking_floats(PageFlow& flow, const ParaLayout& para)
+{
+    if (flow.page_exclusions.empty() || para.lines.empty())
+        return;
+    const float first_extent = std::max(para.lines[0].top, 0.0F) + std::max(para.lines[0].height, 0.0F);
+    const float left = column_x(flow);
+    const float right = left + column_width(flow);
+    for (int round = 0; round < kMaxFloatSkips; ++round) {
+        const float y = flow.cursor_y;
+        std::optional<float> below;
+        for (const auto& ex : flow.page_exclusions) {
+            if (!(ex.top < y + first_extent - kTolerance && ex.bottom > y + kTolerance))
+                continue;
+            if (!(ex.left < right && left < ex.right))
+                continue;
+            const float room = std::max(ex.left - left, right - ex.right);
+            if (!ex.top_bottom && room >= kMinRoomBesideFloat)
+                continue;
+            below = below ? std::max(*below, ex.bottom) : ex.bottom;
+        }
+        if (!below || !(*below > y))
+            return;
+        flow.cursor_y = *below;
+    }
+}
+
+void place_paragraph(LayoutState& state, PageFlow& flow, const doc::SharedBlock& block, std::uint64_t block_index,
+                     float body_top_for_new_pages)
+{
+    const doc::Document& document = *state.document;
+    const doc::Paragraph& paragraph = *block->paragraph();
+    ParagraphPlacement placement{state, flow, block, paragraph, block_index, body_top_for_new_pages, {}, 0, {}, 0, 1, {}};
+
+    const doc::ResolvedParaFormat resolved = body_paragraph_format(state, block_index, paragraph);
+    placement.label = paragraph_list_label(state, resolved);
+    placement.equation_start = state.equation_counter;
+    placement.lay_out_here();
+    const std::uint32_t equations_after = state.equation_counter;
+    const std::size_t pages_before = flow.pages.size();
+    const std::uint64_t column_before = flow.column_index;
+    const auto& format = placement.para->format;
+
+    bool broke = false;
+    if (format.pageBreakBefore && !at_top(flow) && !flow.endless) {
+        begin_page(flow, block_index, body_top_for_new_pages);
+        broke = true;
+    }
+
+    float b = format.spaceBefore;
+    float a = flow.previous_paragraph.space_after;
+    const bool skip = flow.skip_space_before;
+    flow.skip_space_before = false;
+    const auto& previous = flow.previous_paragraph;
+    if (at_top(flow)) {
+        if (skip)
+            b = 0;
+        else if (broke && document.settings->compatMode > 14)
+            b = 0;
+        else if (previous.style_id)
+            b = std::max(b - std::max(a, 0.0F), 0.0F);
+    } else if (previous.style_id) {
+        bool skip_collapse = false;
+        if (*previous.style_id == format.style) {
+            if (previous.contextual_spacing) {
+                flow.cursor_y -= a;
+                b = std::max(b - a, 0.0F);
+                a = 0;
+            }
+            if (format.contextualSpacing)
+                b = 0;
+        }
+        if (previous.had_list_label && placement.label) {
+            if (previous.space_after_auto) {
+                flow.cursor_y -= a;
+                a = 0;
+            }
+            if (format.beforeAuto) {
+                b = 0;
+                skip_collapse = true;
+            }
+        }
+        if (!skip_collapse && b > 0 && a > 0 && !document.settings->sumParagraphSpacing)
+            b = std::max(b - a, 0.0F);
+    }
+    if (format.beforeAuto && block_index == 0)
+        b = 0;
+    flow.cursor_y += b;
+
+    const float h = placement.para->height;
+    std::optional<float> need;
+    if (format.keepLines) {
+        need = h + (format.keepNext ? keep_next_height(state, block_index, 0, placement.width) : 0.0F);
+    } else if (format.keepNext && flow.cursor_y + h <= flow.limit_bottom + kTolerance) {
+        need = h + keep_next_height(state, block_index, 0, placement.width);
+    }
+    if (need && flow.cursor_y + *need > flow.limit_bottom && !at_top(flow) &&
+        *need <= flow.body_bottom - pending_notes_height(flow) - flow.body_top) {
+        move_on(flow, block_index, body_top_for_new_pages);
+        flow.cursor_y = flow.body_top + std::min(format.spaceBefore, 0.0F);
+    }
+
+    if (flow.pages.size() != pages_before || flow.column_index != column_before) {
+        placement.lay_out_here();
+        state.equation_counter = equations_after;
+    }
+
+    if (!flow.endless)
+        skip_blocking_floats(flow, *placement.para);
+    place_lines(placement);
+    state.equation_counter = std::max(state.equation_counter, equations_after);
+
+    float s = 0;
+    if (!flow.skip_space_before) {
+        s = placement.para->format.spaceAfter;
+        flow.cursor_y += s;
+    }
+    flow.previous_paragraph = PreviousParagraph{placement.para->format.style, s,
+                                                placement.para->format.contextualSpacing,
+                                                placement.para->format.afterAuto, placement.label.has_value()};
+}
+
+}
+
+float keep_next_height(LayoutState& state, std::size_t index, std::size_t chain, float width)
+{
+    const doc::Document& document = *state.document;
+    if (index + 1 >= document.body.size())
+        return 0;
+    const doc::SharedBlock& next = document.body[index + 1];
+    const doc::Paragraph* paragraph = next->paragraph();
+    if (!paragraph)
+        return kKeepTableHeight;
+
+    // Memoised in the extra cache, which counts neither hits nor misses.
+    const std::uint32_t equations = state.equation_counter;
+    const bool seen = state.total_page_field_seen;
+    const KeyedParagraph keyed = paragraph_layout_key(state, *paragraph, nullptr, {}, width, nullptr);
+    state.equation_counter = equations;
+    state.total_page_field_seen = seen;
+    SharedParaLayout para;
+    LayoutContext& context = *state.context;
+    if (const auto found = context.extra_cache.find(keyed.key); found != context.extra_cache.end()) {
+        para = found->second;
+    } else {
+        const LayoutOptions& options = *state.options;
+        ParagraphLayoutRequest request;
+        if (options.view_mode == ViewMode::ReadMode)
+            request.read_line_spacing = options.read_line_spacing;
+        request.grid = state.grid;
+        request.document = &document;
+        request.state = &state;
+        request.width = width;
+        request.first_equation_number = keyed.first_equation_number;
+        request.show_marks = options.show_marks != 0;
+        request.field_codes = options.field_codes != 0;
+        request.hide_deleted = options.final_view != 0 || options.final_body != 0;
+        request.fit_objects = keyed.key.fit_objects != 0;
+        request.numeral_mode = options.numeral_mode;
+        para = state.paragraph_layouter ? state.paragraph_layouter(*paragraph, request)
+                                        : lay_out_paragraph(*paragraph, request);
+        context.extra_cache.insert_or_assign(keyed.key, para);
+    }
+
+    const auto& format = para->format;
+    const float b = format.spaceBefore;
+    const auto& lines = para->lines;
+    if (chain <= kMaxKeepChain && format.keepNext)
+        return b + para->height + format.spaceAfter + keep_next_height(state, index + 1, chain + 1, width);
+    if (format.keepLines)
+        return b + para->height;
+    if (format.widowControl && lines.size() >= 2)
+        return b + (lines[1].top + lines[1].height - lines[0].top);
+    if (!lines.empty())
+        return b + lines[0].height;
+    return b;
+}
+
+void place_paragraph_block(LayoutState& state, PageFlow& flow, const doc::SharedBlock& block,
+                           std::uint64_t block_index, float body_top_for_new_pages)
+{
+    const auto& invisible = state.invisible_paragraphs;
+    if (flow.endless || !std::binary_search(invisible.begin(), invisible.end(), block_index)) {
+        place_paragraph(state, flow, block, block_index, body_top_for_new_pages);
+        return;
+    }
+    const float cursor = flow.cursor_y;
+    const PreviousParagraph previous = flow.previous_paragraph;
+    const float limit = flow.limit_bottom;
+    const float content = flow.content_bottom;
+    const std::size_t pages = flow.pages.size();
+    const std::uint64_t column = flow.column_index;
+    flow.limit_bottom = kNoBottomLimit;
+    place_paragraph(state, flow, block, block_index, body_top_for_new_pages);
+    flow.limit_bottom = limit;
+    if (flow.pages.size() == pages && flow.column_index == column) {
+        flow.cursor_y = cursor;
+        flow.previous_paragraph = previous;
+        flow.content_bottom = content;
+    }
+}
+
+}
