@@ -307,7 +307,7 @@ std::optional<doc::Rgb> resolve_theme_color(const ReaderContext& ctx, const XmlN
     return rgb;
 }
 
-std::optional<std::string> resolve_theme_font(const ReaderContext& ctx, std::string_view value)
+std::string_view theme_font_reference(const ReaderContext& ctx, std::string_view value)
 {
     if (value.size() == 6) {
         static constexpr std::array<std::pair<std::string_view, ThemeFont>, 6> kRefs = {{
@@ -320,9 +320,14 @@ std::optional<std::string> resolve_theme_font(const ReaderContext& ctx, std::str
         }};
         for (const auto& [ref, slot] : kRefs)
             if (ref == value)
-                return usable_font(ctx.themeFonts[static_cast<std::size_t>(slot)]);
+                return ctx.themeFonts[static_cast<std::size_t>(slot)];
     }
-    return usable_font(value);
+    return value;
+}
+
+std::optional<std::string> resolve_theme_font(const ReaderContext& ctx, std::string_view value)
+{
+    return usable_font(theme_font_reference(ctx, value));
 }
 
 ThemeFont theme_font_slot(std::string_view value)
