@@ -312,7 +312,7 @@ ParaAndMark read_para_props(const ReaderContext& ctx, const XmlNode& ppr)
         const XmlNode* el = child.element();
         if (!el)
             continue;
-        const std::string& n = el->name;
+        const std::string_view n = el->name;
         if (n == "w:pStyle") {
             auto v = el->attr("w:val");
             if (v && !v->empty())
@@ -463,7 +463,7 @@ doc::CharProps read_props(const ReaderContext& ctx, const XmlNode& rpr)
         const XmlNode* el = child.element();
         if (!el)
             continue;
-        const std::string& n = el->name;
+        const std::string_view n = el->name;
         const RunPropName& known = run_prop_of(n);
         switch (known.prop) {
         case RunProp::OnOff:
