@@ -163,23 +163,34 @@ std::array<std::optional<std::string_view>, 9> font_attrs(const XmlNode& fonts)
 {
     std::array<std::optional<std::string_view>, 9> exact;
     std::array<std::optional<std::string_view>, 9> bare;
+    // The names differ in length but for two pairs, so the length picks the one name to compare.
+    auto index_of = [](std::string_view local) -> std::optional<std::size_t> {
+        std::size_t i = 0;
+        switch (local.size()) {
+        case 2: i = kCs; break;
+        case 4: i = kHint; break;
+        case 5: i = local[0] == 'a' ? kAscii : kHAnsi; break;
+        case 7: i = kCsTheme; break;
+        case 8: i = kEastAsia; break;
+        case 10: i = local[0] == 'a' ? kAsciiTheme : kHAnsiTheme; break;
+        case 13: i = kEastAsiaTheme; break;
+        default: return std::nullopt;
+        }
+        if (kFontAttrNames[i].substr(2) != local)
+            return std::nullopt;
+        return i;
+    };
     for (const auto& [key, value] : fonts.attrs) {
         std::string_view k = key;
         const bool prefixed = k.starts_with("w:");
         if (!prefixed && k.find(':') != std::string_view::npos)
             continue;
-        for (std::size_t i = 0; i < kFontAttrNames.size(); ++i) {
-            if (kFontAttrNames[i] == k) {
-                if (!exact[i])
-                    exact[i] = value;
-                break;
-            }
-            if (!prefixed && kFontAttrNames[i].substr(2) == k) {
-                if (!bare[i])
-                    bare[i] = value;
-                break;
-            }
-        }
+        const auto i = index_of(prefixed ? k.substr(2) : k);
+        if (!i)
+            continue;
+        auto& slot = prefixed ? exact[*i] : bare[*i];
+        if (!slot)
+            slot = value;
     }
     for (std::size_t i = 0; i < exact.size(); ++i)
         if (!exact[i])
