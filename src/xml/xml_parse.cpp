@@ -1101,8 +1101,11 @@ private:
         return fail(kUnrecognizedTag, s);
     }
 
-    bool start_tag(std::size_t& s)
+    // The position is read and moved in a local: a byte loop through the reference would store it
+    // and reload the input's bounds at every byte.
+    bool start_tag(std::size_t& pos)
     {
+        std::size_t s = pos;
         const std::size_t name_begin = s;
         while (symbol_at(s))
             ++s;
@@ -1166,12 +1169,14 @@ private:
             // Past a NUL, the fault is reported at the NUL.
             return fail(kBadStartElement, ch == '\0' ? s - 1 : s);
         }
+        pos = s;
         open_element(name, empty);
         return true;
     }
 
-    bool end_tag(std::size_t& s)
+    bool end_tag(std::size_t& pos)
     {
+        std::size_t s = pos;
         const std::size_t mark = ++s;
         if (m_open.empty())
             return fail(kEndMismatch, mark);
@@ -1186,7 +1191,7 @@ private:
         s = skip_space(s);
         if (at(s) != '>')
             return fail(kBadEndElement, s);
-        ++s;
+        pos = s + 1;
         return true;
     }
 
