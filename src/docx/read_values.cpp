@@ -16,7 +16,14 @@ namespace {
 
 constexpr std::size_t kMaxNumberText = 40;
 
-std::string_view trimmed(std::string_view text) { return base::trim_whitespace(text); }
+// Values nearly always begin and end with a printable ASCII byte, which no decoding can make a blank.
+std::string_view trimmed(std::string_view text)
+{
+    auto printable = [](char c) { return c > ' ' && c < 0x7F; };
+    if (!text.empty() && printable(text.front()) && printable(text.back()))
+        return text;
+    return base::trim_whitespace(text);
+}
 
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
 
