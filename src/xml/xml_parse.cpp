@@ -781,8 +781,11 @@ std::size_t scan_attributes(std::string_view s, std::size_t from, std::vector<Re
             after_value = false;
             continue;
         }
-        auto close = s.find(s[k], k + 1);
-        if (close == std::string_view::npos)
+        // Values are short: a byte loop finds their end sooner than a call would.
+        std::size_t close = k + 1;
+        while (close < s.size() && s[close] != s[k])
+            ++close;
+        if (close >= s.size())
             return kUnclosed;
         if (after_value && blank == key_begin)
             repairs.push_back({key_begin, key_begin, " "});
@@ -828,7 +831,9 @@ std::size_t scan_attributes(std::string_view s, std::size_t from, std::vector<Re
         return at == std::string_view::npos ? at : at + terminator.size();
     };
     while (true) {
-        i = s.find('<', i);
+        // Tags mostly follow one another, so the next one is looked for past the first byte only.
+        if (i >= s.size() || s[i] != '<')
+            i = s.find('<', i);
         if (i == std::string_view::npos)
             return markup;
         if (i > construct_end)
