@@ -78,7 +78,7 @@ bool categories_are_numbers(std::span<const std::string> categories, std::vector
 
 std::optional<ChartKind> kind_of(const XmlNode& element)
 {
-    const std::string& n = element.name;
+    const std::string_view n = element.name;
     if (n == "c:barChart") {
         const XmlNode* dir = element.child("c:barDir");
         const XmlNode* grouping = element.child("c:grouping");

@@ -164,7 +164,7 @@ std::optional<doc::Rgb> first_drawing_color(const XmlNode& holder, std::span<con
         const XmlNode* el = c.element();
         if (!el)
             continue;
-        const std::string& n = el->name;
+        const std::string_view n = el->name;
         if (n == "a:srgbClr" || n == "a:schemeClr" || n == "a:sysClr" || n == "a:prstClr" || n == "a:scrgbClr" ||
             n == "a:hslClr")
             return drawing_color(*el, theme);

@@ -406,7 +406,7 @@ void read_block_children(ReaderContext& ctx, StoryState& story, std::span<const 
         const XmlNode* el = child.element();
         if (!el)
             continue;
-        const std::string& n = el->name;
+        const std::string_view n = el->name;
         if (n == "w:p") {
             doc::Paragraph p = read_paragraph(ctx, story, *el, rels, depth);
             fold_drop_cap(out, p);
@@ -616,7 +616,7 @@ void read_inline_children(ReaderContext& ctx, StoryState& story, ContentBuilder&
 void read_inline_content(ReaderContext& ctx, StoryState& story, ContentBuilder& builder, const XmlNode& el,
                          Rels rels, const InheritedRun& inherited, std::size_t depth)
 {
-    const std::string& n = el.name;
+    const std::string_view n = el.name;
     if (n == "w:r") {
         read_run(ctx, story, builder, el, rels, inherited, depth);
     } else if (n == "w:br" || n == "w:cr") {
@@ -711,7 +711,7 @@ void read_run_child(ReaderContext& ctx, StoryState& story, ContentBuilder& build
 {
     if (depth > kMaxBlockDepth)
         return;
-    const std::string& n = el.name;
+    const std::string_view n = el.name;
     if (note && note->custom && n == "w:t") {
         *note->custom += sanitized_text(el);
         return;
@@ -782,7 +782,7 @@ void read_run_child(ReaderContext& ctx, StoryState& story, ContentBuilder& build
     } else if (n == "w:separator" || n == "w:continuationSeparator") {
         if (!ctx.readingSeparator)
             return;
-        push_inline_object(story, builder, IO{IO::Opaque{"docx", "<w:r><" + n + "/></w:r>", {}}}, props);
+        push_inline_object(story, builder, IO{IO::Opaque{"docx", "<w:r><" + el.name + "/></w:r>", {}}}, props);
     } else if (n == "w:drawing" || n == "w:pict") {
         std::optional<IO> object = n == "w:drawing"
                                        ? read_drawing(ctx, story, el, rels)

@@ -120,6 +120,10 @@ struct ReaderContext {
     std::map<std::string, std::optional<XmlNode>, std::less<>> partXml;
     std::map<std::tuple<std::string, float, float, std::uint8_t>, doc::Shared<doc::Graphic>> graphics;
     std::size_t graphicItemBudget = kGraphicItemBudget;
+
+    // Font names the run reader has made, handed out again to every run naming the same font: a
+    // document names a handful of fonts on every one of its runs.
+    mutable std::vector<doc::OptStr> fontNames;
 };
 
 // The reading state of one story.

@@ -253,7 +253,7 @@ doc::ContentControl read_control_props(const XmlNode* sdt_pr, bool block)
         const XmlNode* el = child.element();
         if (!el)
             continue;
-        const std::string& n = el->name;
+        const std::string_view n = el->name;
         if (n == "w:id") {
             auto v = val_of(*el);
             c.id = v ? parse_control_id(*v) : std::nullopt;

@@ -215,7 +215,7 @@ std::optional<doc::TextFill> read_w14_fill(const XmlNode& element, std::span<con
 
 bool read_w14_effect(const XmlNode& el, std::span<const doc::Rgb> theme, doc::TextEffects& effects)
 {
-    const std::string& n = el.name;
+    const std::string_view n = el.name;
     if (n == "w14:textFill") {
         effects.fill = read_w14_fill(el, theme);
         return true;

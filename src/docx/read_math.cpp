@@ -274,7 +274,7 @@ void for_each_run(MList& nodes, F&& f, std::size_t depth = 0)
 
 void read_math_element(const XmlNode& el, std::size_t depth, MList& out)
 {
-    const std::string& n = el.name;
+    const std::string_view n = el.name;
     if (n == "m:r" || n == "w:r") {
         read_run(el, n == "m:r", out);
     } else if (n == "m:oMath" || n == "w:ins" || n == "w:moveTo" || n == "w:smartTag" || n == "w:customXml" ||

@@ -10,7 +10,6 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
-#include <unordered_map>
 
 namespace calvera::docx {
 
@@ -164,23 +163,34 @@ std::array<std::optional<std::string_view>, 9> font_attrs(const XmlNode& fonts)
 {
     std::array<std::optional<std::string_view>, 9> exact;
     std::array<std::optional<std::string_view>, 9> bare;
+    // The names differ in length but for two pairs, so the length picks the one name to compare.
+    auto index_of = [](std::string_view local) -> std::optional<std::size_t> {
+        std::size_t i = 0;
+        switch (local.size()) {
+        case 2: i = kCs; break;
+        case 4: i = kHint; break;
+        case 5: i = local[0] == 'a' ? kAscii : kHAnsi; break;
+        case 7: i = kCsTheme; break;
+        case 8: i = kEastAsia; break;
+        case 10: i = local[0] == 'a' ? kAsciiTheme : kHAnsiTheme; break;
+        case 13: i = kEastAsiaTheme; break;
+        default: return std::nullopt;
+        }
+        if (kFontAttrNames[i].substr(2) != local)
+            return std::nullopt;
+        return i;
+    };
     for (const auto& [key, value] : fonts.attrs) {
         std::string_view k = key;
         const bool prefixed = k.starts_with("w:");
         if (!prefixed && k.find(':') != std::string_view::npos)
             continue;
-        for (std::size_t i = 0; i < kFontAttrNames.size(); ++i) {
-            if (kFontAttrNames[i] == k) {
-                if (!exact[i])
-                    exact[i] = value;
-                break;
-            }
-            if (!prefixed && kFontAttrNames[i].substr(2) == k) {
-                if (!bare[i])
-                    bare[i] = value;
-                break;
-            }
-        }
+        const auto i = index_of(prefixed ? k.substr(2) : k);
+        if (!i)
+            continue;
+        auto& slot = prefixed ? exact[*i] : bare[*i];
+        if (!slot)
+            slot = value;
     }
     for (std::size_t i = 0; i < exact.size(); ++i)
         if (!exact[i])
@@ -188,25 +198,41 @@ std::array<std::optional<std::string_view>, 9> font_attrs(const XmlNode& fonts)
     return exact;
 }
 
+// The shared name of a font, made once per font the document names.
+doc::OptStr font_name(const ReaderContext& ctx, std::string_view name)
+{
+    constexpr std::size_t kMaxKeptFontNames = 64;
+    for (const doc::OptStr& known : ctx.fontNames)
+        if (known.view() == name)
+            return known;
+    doc::OptStr made(name);
+    if (ctx.fontNames.size() < kMaxKeptFontNames)
+        ctx.fontNames.push_back(made);
+    return made;
+}
+
 void read_fonts(const ReaderContext& ctx, const XmlNode& fonts, doc::CharProps& c)
 {
     const auto attrs = font_attrs(fonts);
-    auto theme_font = [&](FontAttr which) -> std::optional<std::string> {
-        const auto& v = attrs[which];
-        if (!v)
-            return std::nullopt;
-        const std::string& font = ctx.themeFonts[static_cast<std::size_t>(theme_font_slot(*v))];
+    // Fonts are looked at as views into the context and the element, and only the chosen one made.
+    auto usable = [](std::string_view font) -> std::optional<std::string_view> {
         if (font.empty() || font.size() > 255)
             return std::nullopt;
         return font;
     };
-    auto plain_font = [&](FontAttr which) -> std::optional<std::string> {
+    auto theme_font = [&](FontAttr which) -> std::optional<std::string_view> {
         const auto& v = attrs[which];
         if (!v)
             return std::nullopt;
-        return resolve_theme_font(ctx, *v);
+        return usable(ctx.themeFonts[static_cast<std::size_t>(theme_font_slot(*v))]);
     };
-    std::optional<std::string> font = theme_font(kAsciiTheme);
+    auto plain_font = [&](FontAttr which) -> std::optional<std::string_view> {
+        const auto& v = attrs[which];
+        if (!v)
+            return std::nullopt;
+        return usable(theme_font_reference(ctx, *v));
+    };
+    std::optional<std::string_view> font = theme_font(kAsciiTheme);
     if (!font)
         font = plain_font(kAscii);
     if (!font)
@@ -220,15 +246,15 @@ void read_fonts(const ReaderContext& ctx, const XmlNode& fonts, doc::CharProps& 
         else if (hint == std::optional<std::string_view>("eastAsia"))
             font = plain_font(kEastAsia);
     }
-    c.font = font ? doc::OptStr(*font) : doc::OptStr();
+    c.font = font ? font_name(ctx, *font) : doc::OptStr();
     auto cs = theme_font(kCsTheme);
     if (!cs)
         cs = plain_font(kCs);
-    c.fontCs = cs ? doc::OptStr(*cs) : doc::OptStr();
+    c.fontCs = cs ? font_name(ctx, *cs) : doc::OptStr();
     auto ea = theme_font(kEastAsiaTheme);
     if (!ea)
         ea = plain_font(kEastAsia);
-    c.fontEa = ea ? doc::OptStr(*ea) : doc::OptStr();
+    c.fontEa = ea ? font_name(ctx, *ea) : doc::OptStr();
 
     // Kept in the order of the names above, as collect_font_attr would give them one by one.
     static constexpr std::array<FontAttr, 9> kKeptOrder = {kAscii,      kHAnsi,      kCs,       kEastAsia, kAsciiTheme,
@@ -297,7 +323,7 @@ ParaAndMark read_para_props(const ReaderContext& ctx, const XmlNode& ppr)
         const XmlNode* el = child.element();
         if (!el)
             continue;
-        const std::string& n = el->name;
+        const std::string_view n = el->name;
         if (n == "w:pStyle") {
             auto v = el->attr("w:val");
             if (v && !v->empty())
@@ -391,27 +417,52 @@ struct RunPropName {
 const RunPropName& run_prop_of(std::string_view name)
 {
     using C = doc::CharProps;
-    static const std::unordered_map<std::string_view, RunPropName> table = {
-        {"w:rStyle", {RunProp::RStyle}},       {"w:rFonts", {RunProp::RFonts}},
-        {"w:b", {RunProp::OnOff, &C::bold}},   {"w:bCs", {RunProp::OnOff, &C::boldCs}},
-        {"w:i", {RunProp::OnOff, &C::italic}}, {"w:iCs", {RunProp::OnOff, &C::italicCs}},
-        {"w:caps", {RunProp::OnOff, &C::caps}}, {"w:smallCaps", {RunProp::OnOff, &C::smallCaps}},
-        {"w:strike", {RunProp::OnOff, &C::strike}}, {"w:dstrike", {RunProp::OnOff, &C::doubleStrike}},
-        {"w:outline", {RunProp::OnOff, &C::outline}}, {"w:shadow", {RunProp::OnOff, &C::shadow}},
-        {"w:emboss", {RunProp::OnOff, &C::emboss}}, {"w:imprint", {RunProp::OnOff, &C::engrave}},
-        {"w:noProof", {RunProp::OnOff, &C::noProof}}, {"w:vanish", {RunProp::OnOff, &C::hidden}},
-        {"w:rtl", {RunProp::OnOff, &C::rtl}},   {"w:cs", {RunProp::OnOff, &C::cs}},
-        {"w:color", {RunProp::Color}},         {"w:sz", {RunProp::Sz}},
-        {"w:szCs", {RunProp::SzCs}},           {"w:kern", {RunProp::Kern}},
-        {"w:spacing", {RunProp::Spacing}},     {"w:position", {RunProp::Position}},
-        {"w:w", {RunProp::W}},                 {"w:highlight", {RunProp::Highlight}},
-        {"w:u", {RunProp::U}},                 {"w:vertAlign", {RunProp::VertAlign}},
-        {"w:lang", {RunProp::Lang}},           {"w:bdr", {RunProp::Bdr}},
-        {"w:shd", {RunProp::Shd}},
+    static constexpr std::array<std::pair<std::string_view, RunPropName>, 31> kTable = {{
+        {"rStyle", {RunProp::RStyle}},       {"rFonts", {RunProp::RFonts}},
+        {"b", {RunProp::OnOff, &C::bold}},   {"bCs", {RunProp::OnOff, &C::boldCs}},
+        {"i", {RunProp::OnOff, &C::italic}}, {"iCs", {RunProp::OnOff, &C::italicCs}},
+        {"caps", {RunProp::OnOff, &C::caps}}, {"smallCaps", {RunProp::OnOff, &C::smallCaps}},
+        {"strike", {RunProp::OnOff, &C::strike}}, {"dstrike", {RunProp::OnOff, &C::doubleStrike}},
+        {"outline", {RunProp::OnOff, &C::outline}}, {"shadow", {RunProp::OnOff, &C::shadow}},
+        {"emboss", {RunProp::OnOff, &C::emboss}}, {"imprint", {RunProp::OnOff, &C::engrave}},
+        {"noProof", {RunProp::OnOff, &C::noProof}}, {"vanish", {RunProp::OnOff, &C::hidden}},
+        {"rtl", {RunProp::OnOff, &C::rtl}},   {"cs", {RunProp::OnOff, &C::cs}},
+        {"color", {RunProp::Color}},         {"sz", {RunProp::Sz}},
+        {"szCs", {RunProp::SzCs}},           {"kern", {RunProp::Kern}},
+        {"spacing", {RunProp::Spacing}},     {"position", {RunProp::Position}},
+        {"w", {RunProp::W}},                 {"highlight", {RunProp::Highlight}},
+        {"u", {RunProp::U}},                 {"vertAlign", {RunProp::VertAlign}},
+        {"lang", {RunProp::Lang}},           {"bdr", {RunProp::Bdr}},
+        {"shd", {RunProp::Shd}},
+    }};
+    // Each child of every w:rPr is looked up, so the names are bucketed by their length and first
+    // letter once and a look-up compares only the few that share both.
+    constexpr std::size_t kLengths = 10;
+    struct Buckets {
+        std::array<std::array<std::uint8_t, 4>, kLengths * 26> slots{};
+        std::array<std::uint8_t, kLengths * 26> counts{};
     };
-    static const RunPropName other{RunProp::Other};
-    auto it = table.find(name);
-    return it == table.end() ? other : it->second;
+    static constexpr Buckets kBuckets = [] {
+        Buckets b;
+        for (std::size_t i = 0; i < kTable.size(); ++i) {
+            const std::string_view local = kTable[i].first;
+            const std::size_t at = local.size() * 26 + static_cast<std::size_t>(local[0] - 'a');
+            b.slots[at][b.counts[at]++] = static_cast<std::uint8_t>(i);
+        }
+        return b;
+    }();
+    static constexpr RunPropName other{RunProp::Other};
+    if (name.size() < 3 || name.size() - 2 >= kLengths || name[0] != 'w' || name[1] != ':' || name[2] < 'a' ||
+        name[2] > 'z')
+        return other;
+    const std::string_view local = name.substr(2);
+    const std::size_t at = local.size() * 26 + static_cast<std::size_t>(local[0] - 'a');
+    for (std::size_t k = 0; k < kBuckets.counts[at]; ++k) {
+        const auto& entry = kTable[kBuckets.slots[at][k]];
+        if (entry.first == local)
+            return entry.second;
+    }
+    return other;
 }
 
 }
@@ -423,7 +474,7 @@ doc::CharProps read_props(const ReaderContext& ctx, const XmlNode& rpr)
         const XmlNode* el = child.element();
         if (!el)
             continue;
-        const std::string& n = el->name;
+        const std::string_view n = el->name;
         const RunPropName& known = run_prop_of(n);
         switch (known.prop) {
         case RunProp::OnOff:

@@ -43,7 +43,7 @@ std::uint32_t intern_docx_revision(ReaderContext& ctx, doc::RevisionKind kind, c
 
 void track_move_range(ReaderContext& ctx, const XmlNode& element)
 {
-    const std::string& n = element.name;
+    const std::string_view n = element.name;
     MoveKind kind;
     bool open;
     if (n == "w:moveFromRangeStart")
@@ -97,7 +97,7 @@ std::uint32_t read_move_revision(ReaderContext& ctx, MoveKind kind, const XmlNod
 
 std::optional<doc::InlineObject> read_range_marker(ReaderContext& ctx, const XmlNode& element)
 {
-    const std::string& n = element.name;
+    const std::string_view n = element.name;
     std::string id(element.attr("w:id").value_or(""));
     if (n == "w:bookmarkStart") {
         auto name = element.attr("w:name").value_or("");

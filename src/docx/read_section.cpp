@@ -176,7 +176,7 @@ doc::SectionProps read_section_props(ReaderContext& ctx, const XmlNode& s, Rels 
         const XmlNode* el = c.element();
         if (!el)
             continue;
-        const std::string& n = el->name;
+        const std::string_view n = el->name;
         if (n == "w:type") {
             p.start = parse_section_start(el->attr("w:val").value_or("nextPage"));
         } else if (n == "w:pgSz") {

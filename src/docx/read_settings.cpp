@@ -191,7 +191,7 @@ void read_settings(ReaderContext& ctx, std::string_view part_name)
         const XmlNode* el = c.element();
         if (!el)
             continue;
-        const std::string& n = el->name;
+        const std::string_view n = el->name;
         if (n == "w:zoom") {
             s.zoom = read_zoom(*el);
         } else if (n == "w:compat") {

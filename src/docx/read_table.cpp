@@ -194,7 +194,7 @@ doc::TableProps read_table_props(ReaderContext& ctx, const XmlNode& tbl_pr)
         const XmlNode* el = c.element();
         if (!el)
             continue;
-        const std::string& n = el->name;
+        const std::string_view n = el->name;
         if (n == "w:tblStyle") {
             if (auto v = el->attr("w:val"); v && !v->empty())
                 p.style = lookup_style_id(ctx, *v);
@@ -252,7 +252,7 @@ doc::RowProps read_row_props(ReaderContext& ctx, const XmlNode& tr_pr)
         const XmlNode* el = c.element();
         if (!el)
             continue;
-        const std::string& n = el->name;
+        const std::string_view n = el->name;
         if (n == "w:trHeight") {
             auto v = len_attr(*el, "w:val", doc::kTwipsPerPoint);
             p.height = v ? std::optional<float>(std::fabs(*v)) : std::nullopt;
@@ -288,7 +288,7 @@ doc::CellProps read_cell_props(ReaderContext& ctx, const XmlNode& tc_pr)
         const XmlNode* el = c.element();
         if (!el)
             continue;
-        const std::string& n = el->name;
+        const std::string_view n = el->name;
         if (n == "w:tcW") {
             if (auto w = read_width(*el, 100, true); w.changes) {
                 p.width = w.points;

@@ -16,7 +16,14 @@ namespace {
 
 constexpr std::size_t kMaxNumberText = 40;
 
-std::string_view trimmed(std::string_view text) { return base::trim_whitespace(text); }
+// Values nearly always begin and end with a printable ASCII byte, which no decoding can make a blank.
+std::string_view trimmed(std::string_view text)
+{
+    auto printable = [](char c) { return c > ' ' && c < 0x7F; };
+    if (!text.empty() && printable(text.front()) && printable(text.back()))
+        return text;
+    return base::trim_whitespace(text);
+}
 
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
 
@@ -307,7 +314,7 @@ std::optional<doc::Rgb> resolve_theme_color(const ReaderContext& ctx, const XmlN
     return rgb;
 }
 
-std::optional<std::string> resolve_theme_font(const ReaderContext& ctx, std::string_view value)
+std::string_view theme_font_reference(const ReaderContext& ctx, std::string_view value)
 {
     if (value.size() == 6) {
         static constexpr std::array<std::pair<std::string_view, ThemeFont>, 6> kRefs = {{
@@ -320,9 +327,14 @@ std::optional<std::string> resolve_theme_font(const ReaderContext& ctx, std::str
         }};
         for (const auto& [ref, slot] : kRefs)
             if (ref == value)
-                return usable_font(ctx.themeFonts[static_cast<std::size_t>(slot)]);
+                return ctx.themeFonts[static_cast<std::size_t>(slot)];
     }
-    return usable_font(value);
+    return value;
+}
+
+std::optional<std::string> resolve_theme_font(const ReaderContext& ctx, std::string_view value)
+{
+    return usable_font(theme_font_reference(ctx, value));
 }
 
 ThemeFont theme_font_slot(std::string_view value)

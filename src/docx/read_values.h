@@ -34,6 +34,8 @@ struct Hsl {
 [[nodiscard]] std::optional<doc::Rgb> resolve_theme_color(const ReaderContext& ctx, const XmlNode& element,
                                                           std::string_view color, std::string_view tint,
                                                           std::string_view shade);
+// The theme's font for a reference ("+mn-lt"), or the value itself.
+[[nodiscard]] std::string_view theme_font_reference(const ReaderContext& ctx, std::string_view value);
 [[nodiscard]] std::optional<std::string> resolve_theme_font(const ReaderContext& ctx, std::string_view value);
 [[nodiscard]] ThemeFont theme_font_slot(std::string_view value);
 [[nodiscard]] std::string lookup_style_id(const ReaderContext& ctx, std::string_view id);

@@ -21,6 +21,17 @@ namespace calvera::docx {
 
 namespace {
 
+// The namespace declarations of a package's root element, as a converted tree carries them.
+xml::XmlList<XmlAttr> namespace_attr_list()
+{
+    auto declared = root_namespace_attrs();
+    xml::XmlList<XmlAttr> attrs;
+    attrs.reserve(declared.size());
+    for (auto& [key, value] : declared)
+        attrs.emplace_back(XmlName(key), std::move(value));
+    return attrs;
+}
+
 constexpr std::string_view kRelBase = "http://schemas.openxmlformats.org/officeDocument/2006/relationships/";
 constexpr std::string_view kDeclaration = "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n";
 constexpr std::size_t kFirstStoryList = 4;
@@ -521,7 +532,7 @@ private:
 
 XmlNode story_root(std::string_view name, std::vector<XmlChild> children)
 {
-    XmlNode root{.name = std::string(name), .attrs = root_namespace_attrs()};
+    XmlNode root{.name = XmlName(name), .attrs = namespace_attr_list()};
     root.children = std::move(children);
     return root;
 }
@@ -624,7 +635,7 @@ Result<PartTable> read_wordml2003(std::span<const std::uint8_t> bytes)
         std::erase_if(body, is_sect_pr);
         body.push_back(std::move(kept));
     }
-    XmlNode document{.name = "w:document", .attrs = root_namespace_attrs()};
+    XmlNode document{.name = "w:document", .attrs = namespace_attr_list()};
     XmlNode body_node{.name = "w:body"};
     body_node.children = std::move(body);
     document.children.emplace_back(std::move(body_node));

@@ -40,6 +40,7 @@ using xml::XmlAttr;
 using xml::XmlAttrList;
 using xml::XmlAttrView;
 using xml::XmlChild;
+using xml::XmlName;
 using xml::XmlNamespace;
 using xml::XmlNode;
 

@@ -52,14 +52,14 @@ const XmlNode* find_below(const XmlNode& node, std::string_view name, std::size_
 std::optional<std::string_view> XmlNode::attr(std::string_view key) const
 {
     for (const auto& [k, v] : attrs)
-        if (k == key)
+        if (k.view() == key)
             return std::string_view(v);
     auto colon = key.rfind(':');
     if (colon == std::string_view::npos)
         return std::nullopt;
     auto local = key.substr(colon + 1);
     for (const auto& [k, v] : attrs)
-        if (k == local)
+        if (k.view() == local)
             return std::string_view(v);
     return std::nullopt;
 }

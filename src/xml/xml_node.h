@@ -1,6 +1,7 @@
 #pragma once
 
 #include "xml/xml_list.h"
+#include "xml/xml_name.h"
 
 #include <cstddef>
 #include <optional>
@@ -14,14 +15,14 @@ namespace calvera::xml {
 
 struct XmlChild;
 
-using XmlAttr = std::pair<std::string, std::string>;
+using XmlAttr = std::pair<XmlName, std::string>;
 
 // One element of a parsed OOXML part. Names carry the canonical prefix of their namespace ("w:p"),
 // whatever prefix the file used, so readers compare plain strings. There are no parent links, and a
 // tree is a plain value: a parsed tree's lists lie in its parse's arena, which the root's children
 // keep alive, and a node copied or moved out of it takes its own copy (see XmlList).
 struct XmlNode {
-    std::string name;
+    XmlName name;
     XmlList<XmlAttr> attrs;       // document order, namespace declarations left out; only "?:" keys repeat
     XmlList<XmlChild> children;   // elements and texts in document order; two texts are never adjacent
 

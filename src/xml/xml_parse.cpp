@@ -190,17 +190,24 @@ std::optional<std::string> normalise_attr_value(std::string_view raw)
     return out;
 }
 
+// The bytes that keep an attribute value from being taken as it is written.
+constexpr std::array<bool, 256> kAttrValueSpecial = [] {
+    std::array<bool, 256> table{};
+    for (int c = 0; c < 256; ++c)
+        table[c] = c >= 0x80 || c == '&' || c == '\t' || c == '\n' || c == '\r';
+    return table;
+}();
+
 std::string attr_value(std::string_view raw)
 {
     bool plain = true;
     for (char c : raw) {
-        auto u = static_cast<unsigned char>(c);
-        if (u >= 0x80 || c == '&' || c == '\t' || c == '\n' || c == '\r') {
+        if (kAttrValueSpecial[static_cast<unsigned char>(c)]) {
             plain = false;
             break;
         }
     }
-    if (plain)
+    if (plain) [[likely]]
         return std::string(raw);
     if (auto value = normalise_attr_value(raw))
         return std::move(*value);
@@ -220,7 +227,7 @@ struct Binding {
 // the general hash map spent more on hashing and chaining than the look-up saves.
 class NameCache {
 public:
-    [[nodiscard]] const std::string* find(std::string_view written) const
+    [[nodiscard]] const XmlName* find(std::string_view written) const
     {
         if (m_slots.empty())
             return nullptr;
@@ -228,12 +235,12 @@ public:
             const Slot& slot = m_slots[i];
             if (!slot.used)
                 return nullptr;
-            if (slot.written == written)
+            if (same_name(slot.written, written))
                 return &slot.name;
         }
     }
 
-    const std::string& add(std::string_view written, std::string name)
+    const XmlName& add(std::string_view written, XmlName name)
     {
         if ((m_used + 1) * 2 > m_slots.size())
             grow();
@@ -257,9 +264,31 @@ public:
 private:
     struct Slot {
         std::string_view written;
-        std::string name;
+        XmlName name;
         bool used = false;
     };
+
+    // Names are short, so they are compared in a few word loads rather than through a call.
+    static bool same_name(std::string_view a, std::string_view b)
+    {
+        const std::size_t n = a.size();
+        if (n != b.size())
+            return false;
+        const char* p = a.data();
+        const char* q = b.data();
+        if (n >= 8) {
+            for (std::size_t i = 0; i + 8 < n; i += 8)
+                if (std::memcmp(p + i, q + i, 8) != 0)
+                    return false;
+            return std::memcmp(p + n - 8, q + n - 8, 8) == 0;
+        }
+        if (n >= 4)
+            return std::memcmp(p, q, 4) == 0 && std::memcmp(p + n - 4, q + n - 4, 4) == 0;
+        for (std::size_t i = 0; i < n; ++i)
+            if (p[i] != q[i])
+                return false;
+        return true;
+    }
 
     // Names are short and met once per tag, so the hash reads the length and the first and last
     // bytes in a few words rather than walking every byte; names alike in all of those only share
@@ -360,12 +389,12 @@ private:
     // name stands for changes only where a namespace declaration comes into or goes out of scope, so
     // each written name is resolved once per scope. The keys view the parser's buffer, which outlives
     // the builder.
-    const std::string& cached_name(std::string_view written, bool is_element)
+    const XmlName& cached_name(std::string_view written, bool is_element)
     {
         NameCache& cache = is_element ? m_element_names : m_attribute_names;
-        if (const std::string* known = cache.find(written))
+        if (const XmlName* known = cache.find(written))
             return *known;
-        return cache.add(written, qualified_name(written, is_element));
+        return cache.add(written, XmlName(qualified_name(written, is_element)));
     }
 
     void forget_names()
@@ -752,8 +781,11 @@ std::size_t scan_attributes(std::string_view s, std::size_t from, std::vector<Re
             after_value = false;
             continue;
         }
-        auto close = s.find(s[k], k + 1);
-        if (close == std::string_view::npos)
+        // Values are short: a byte loop finds their end sooner than a call would.
+        std::size_t close = k + 1;
+        while (close < s.size() && s[close] != s[k])
+            ++close;
+        if (close >= s.size())
             return kUnclosed;
         if (after_value && blank == key_begin)
             repairs.push_back({key_begin, key_begin, " "});
@@ -799,7 +831,9 @@ std::size_t scan_attributes(std::string_view s, std::size_t from, std::vector<Re
         return at == std::string_view::npos ? at : at + terminator.size();
     };
     while (true) {
-        i = s.find('<', i);
+        // Tags mostly follow one another, so the next one is looked for past the first byte only.
+        if (i >= s.size() || s[i] != '<')
+            i = s.find('<', i);
         if (i == std::string_view::npos)
             return markup;
         if (i > construct_end)
@@ -1072,8 +1106,11 @@ private:
         return fail(kUnrecognizedTag, s);
     }
 
-    bool start_tag(std::size_t& s)
+    // The position is read and moved in a local: a byte loop through the reference would store it
+    // and reload the input's bounds at every byte.
+    bool start_tag(std::size_t& pos)
     {
+        std::size_t s = pos;
         const std::size_t name_begin = s;
         while (symbol_at(s))
             ++s;
@@ -1137,12 +1174,14 @@ private:
             // Past a NUL, the fault is reported at the NUL.
             return fail(kBadStartElement, ch == '\0' ? s - 1 : s);
         }
+        pos = s;
         open_element(name, empty);
         return true;
     }
 
-    bool end_tag(std::size_t& s)
+    bool end_tag(std::size_t& pos)
     {
+        std::size_t s = pos;
         const std::size_t mark = ++s;
         if (m_open.empty())
             return fail(kEndMismatch, mark);
@@ -1157,7 +1196,7 @@ private:
         s = skip_space(s);
         if (at(s) != '>')
             return fail(kBadEndElement, s);
-        ++s;
+        pos = s + 1;
         return true;
     }
 
