@@ -20,6 +20,7 @@
 #include "engine/session.h"
 #include "json/reader.h"
 #include "json/record_io.h"
+#include "jsonform/instances.h"
 
 #include <unicode/uchar.h>
 

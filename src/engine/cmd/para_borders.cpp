@@ -14,6 +14,7 @@
 #include "engine/session.h"
 #include "json/reader.h"
 #include "json/record_io.h"
+#include "jsonform/instances.h"
 
 #include <algorithm>
 #include <array>
