@@ -195,10 +195,25 @@ bool is_unicode_whitespace(char32_t c)
     }
 }
 
+namespace {
+
+// The ASCII members of is_unicode_whitespace. An ASCII byte is a whole character wherever it
+// stands, in valid text or not, so the trim tests it without decoding.
+bool is_ascii_whitespace(unsigned char b) { return b == 0x20 || (b >= 0x09 && b <= 0x0D); }
+
+}
+
 std::string_view trim_whitespace(std::string_view text)
 {
     std::size_t start = 0;
     while (start < text.size()) {
+        const auto b = static_cast<unsigned char>(text[start]);
+        if (b < 0x80) {
+            if (!is_ascii_whitespace(b))
+                break;
+            ++start;
+            continue;
+        }
         auto d = utf8::decode(text, start);
         if (!d.valid || !is_unicode_whitespace(d.scalar))
             break;
@@ -206,6 +221,13 @@ std::string_view trim_whitespace(std::string_view text)
     }
     std::size_t end = text.size();
     while (end > start) {
+        const auto b = static_cast<unsigned char>(text[end - 1]);
+        if (b < 0x80) {
+            if (!is_ascii_whitespace(b))
+                break;
+            --end;
+            continue;
+        }
         std::size_t prev = utf8::prev_boundary(text, end);
         auto d = utf8::decode(text, prev);
         if (!d.valid || prev + d.length != end || !is_unicode_whitespace(d.scalar))

@@ -15,6 +15,7 @@
 #include "docx/read_vml.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 
@@ -299,7 +300,43 @@ void ContentBuilder::extend_runs(std::uint64_t len, const doc::CharProps& props)
         runs.back().len += len;
         return;
     }
-    runs.push_back(doc::Run{len, doc::share_run_props(props)});
+    runs.push_back(doc::Run{len, shared ? shared->share(props) : doc::share_run_props(props)});
+}
+
+namespace {
+
+// Whether handing out `record` for `props` gives exactly the record share_run_props would make
+// from them. Equality holds +0 and -0 equal, so the signs of the zeros are compared as well; the
+// rarely set sub-records are left out rather than compared bit by bit.
+bool same_record(const doc::CharProps& record, const doc::CharProps& props)
+{
+    if (record.fontSource || record.border || record.textEffects || record.fmtChange)
+        return false;
+    if (!(record == props))
+        return false;
+    auto same_sign = [](const std::optional<float>& a, const std::optional<float>& b) {
+        return !a || std::signbit(*a) == std::signbit(*b);
+    };
+    return same_sign(record.size, props.size) && same_sign(record.spacing, props.spacing) &&
+           same_sign(record.scale, props.scale) && same_sign(record.position, props.position) &&
+           same_sign(record.kern, props.kern) && same_sign(record.sizeCs, props.sizeCs);
+}
+
+}
+
+base::Cow<doc::CharProps> RunPropsCache::share(const doc::CharProps& props)
+{
+    for (const auto& record : m_records)
+        if (same_record(*record, props))
+            return record;
+    base::Cow<doc::CharProps> made = doc::share_run_props(props);
+    if (m_records.size() < kSize) {
+        m_records.push_back(made);
+    } else {
+        m_records[m_next] = made;
+        m_next = (m_next + 1) % kSize;
+    }
+    return made;
 }
 
 void ContentBuilder::append_object(doc::InlineObject object, const doc::CharProps& props)
@@ -482,9 +519,69 @@ std::optional<doc::PropChange<doc::CharProps>> read_run_prop_change(ReaderContex
     return out;
 }
 
+namespace {
+
+// The names and values of the element's children in order, each ended by a byte no XML text holds;
+// false when a child has content of its own, or the text grows past `limit`.
+bool write_props_key(const XmlNode& rpr, std::string& key, std::size_t limit)
+{
+    // Measured first, so that the text is written in one pass without a check per piece.
+    std::size_t size = 0;
+    for (const XmlChild& child : rpr.children) {
+        const XmlNode* el = child.element();
+        if (!el)
+            continue;
+        if (!el->children.empty())
+            return false;
+        size += std::string_view(el->name).size() + 2;
+        for (const auto& [name, value] : el->attrs)
+            size += std::string_view(name).size() + value.size() + 2;
+    }
+    if (size > limit)
+        return false;
+    key.resize(size);
+    char* out = key.data();
+    auto put = [&out](std::string_view piece, char end) {
+        std::memcpy(out, piece.data(), piece.size());
+        out += piece.size();
+        *out++ = end;
+    };
+    for (const XmlChild& child : rpr.children) {
+        const XmlNode* el = child.element();
+        if (!el)
+            continue;
+        put(el->name, '\0');
+        for (const auto& [name, value] : el->attrs) {
+            put(name, '\0');
+            put(value, '\0');
+        }
+        *out++ = '\x01';
+    }
+    return true;
+}
+
+}
+
+doc::CharProps RunPropsReadCache::read(const ReaderContext& ctx, const XmlNode& rpr)
+{
+    if (!write_props_key(rpr, m_key, kMaxKey))
+        return read_props(ctx, rpr);
+    for (const Entry& entry : m_entries)
+        if (entry.key == m_key)
+            return entry.props;
+    doc::CharProps props = read_props(ctx, rpr);
+    if (m_entries.size() < kSize) {
+        m_entries.push_back(Entry{m_key, props});
+    } else {
+        m_entries[m_next] = Entry{m_key, props};
+        m_next = (m_next + 1) % kSize;
+    }
+    return props;
+}
+
 doc::CharProps read_run_props_in_context(ReaderContext& ctx, const XmlNode& rpr, const InheritedRun& inherited)
 {
-    doc::CharProps props = read_props(ctx, rpr);
+    doc::CharProps props = ctx.runPropsRead.read(ctx, rpr);
     props.link = inherited.link ? doc::OptStr(*inherited.link) : doc::OptStr();
     props.ins = inherited.ins;
     props.del = inherited.del;
@@ -499,6 +596,7 @@ doc::Paragraph read_paragraph(ReaderContext& ctx, StoryState& story, const XmlNo
 {
     doc::Paragraph para = doc::new_paragraph();
     ContentBuilder builder;
+    builder.shared = &ctx.runProps;
     ctx.moves[0].lastClosed.reset();
     ctx.moves[1].lastClosed.reset();
 
@@ -589,7 +687,7 @@ doc::Paragraph read_paragraph(ReaderContext& ctx, StoryState& story, const XmlNo
         if (!builder.objects.empty())
             edit.objects() = std::move(builder.objects);
         edit.set_props(props);
-        edit.set_mark(mark);
+        edit.set_shared_mark(ctx.runProps.share(mark));
         if (section)
             edit.section() = std::move(*section);
     }

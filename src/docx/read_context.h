@@ -51,6 +51,42 @@ struct TextBoxLink {
     std::uint32_t part = 0;  // the story holding the box's text
 };
 
+// The run records a read has shared lately, handed out again for equal properties: a document
+// formats thousands of runs with a few distinct records, so that most runs then cost a handle
+// instead of a copy and its allocation. Only a record equal in every bit is handed out (a zero's
+// sign included), so that what is read is exactly what share_run_props would have made.
+class RunPropsCache {
+public:
+    [[nodiscard]] base::Cow<doc::CharProps> share(const doc::CharProps& props);
+
+private:
+    static constexpr std::size_t kSize = 8;
+    std::vector<base::Cow<doc::CharProps>> m_records;
+    std::size_t m_next = 0;  // the entry to replace once all are taken
+};
+
+struct ReaderContext;
+
+// The run properties elements read lately, by their text, for the run reader: a document repeats
+// a few formattings on thousands of runs, and reading one costs several times what writing out and
+// comparing its names and values does. Only elements whose children are all childless take part;
+// what they give depends on nothing but their text and the tables read before any story.
+class RunPropsReadCache {
+public:
+    [[nodiscard]] doc::CharProps read(const ReaderContext& ctx, const XmlNode& rpr);
+
+private:
+    struct Entry {
+        std::string key;
+        doc::CharProps props;
+    };
+    static constexpr std::size_t kSize = 8;
+    static constexpr std::size_t kMaxKey = 1024;
+    std::vector<Entry> m_entries;
+    std::size_t m_next = 0;  // the entry to replace once all are taken
+    std::string m_key;       // kept for its capacity
+};
+
 struct ReaderContext {
     ReaderContext(const PartTable& package, doc::Document document) : package(package), doc(std::move(document)) {}
 
@@ -124,6 +160,9 @@ struct ReaderContext {
     // Font names the run reader has made, handed out again to every run naming the same font: a
     // document names a handful of fonts on every one of its runs.
     mutable std::vector<doc::OptStr> fontNames;
+
+    RunPropsCache runProps;
+    RunPropsReadCache runPropsRead;
 };
 
 // The reading state of one story.
@@ -166,6 +205,8 @@ struct ContentBuilder {
     std::string text;
     std::vector<doc::Run> runs;
     std::vector<doc::InlineObject> objects;
+    // Where new runs take their records from; each run gets its own when there is none.
+    RunPropsCache* shared = nullptr;
 
     void append_text(std::string_view bytes, const doc::CharProps& props);
     // The text of the file, sanitised straight into the paragraph's (sanitize_flat_text) without

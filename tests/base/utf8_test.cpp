@@ -66,3 +66,40 @@ TEST(TextHelpers, AsciiCaseAndUnicodeTrim)
     EXPECT_EQ(trim_whitespace("\xE3\x80\x80 \tword\xC2\xA0\n"), "word");  // ideographic and no-break spaces
     EXPECT_EQ(trim_whitespace("   "), "");
 }
+
+// ASCII bytes and encoded characters at both ends, including bytes that are not valid UTF-8:
+// a malformed sequence is never white space and stops the trim on its side.
+TEST(TextHelpers, TrimWhitespaceCases)
+{
+    struct Case {
+        std::string_view text;
+        std::string_view trimmed;
+    };
+    const Case cases[] = {
+        {"", ""},
+        {"word", "word"},
+        {" \t\n\v\f\rword", "word"},
+        {"word \t\n\v\f\r", "word"},
+        {" a b ", "a b"},
+        {"\x1Fword\x1C", "\x1Fword\x1C"},  // control characters that are not white space
+        {"\xC2\x85word\xC2\xA0", "word"},  // next line, no-break space
+        {"\xE1\x9A\x80word\xE2\x80\x80", "word"},  // ogham space mark, en quad
+        {"\xE2\x80\x8Aword\xE2\x80\xA8", "word"},  // hair space, line separator
+        {"\xE2\x80\xA9word\xE2\x80\xAF", "word"},  // paragraph separator, narrow no-break space
+        {"\xE2\x81\x9Fword\xE3\x80\x80", "word"},  // medium mathematical space, ideographic space
+        {" \xE3\x80\x80\t\xC2\xA0 ", ""},
+        {"\xE2\x80\x8Bword\xE2\x80\x8B", "\xE2\x80\x8Bword\xE2\x80\x8B"},  // zero width space is not
+        {"\xEF\xBB\xBFword\xEF\xBB\xBF", "\xEF\xBB\xBFword\xEF\xBB\xBF"},  // nor the byte order mark
+        {"\xD8\xB3\xD9\x84\xD8\xA7\xD9\x85 ", "\xD8\xB3\xD9\x84\xD8\xA7\xD9\x85"},
+        {" \x80word \xFF ", "\x80word \xFF"},  // stray continuation, impossible byte
+        {"\xC0\xA0word\xC0\xA0", "\xC0\xA0word\xC0\xA0"},  // overlong space
+        {"word \xC2", "word \xC2"},  // truncated sequence at the end
+        {"word\xC2 ", "word\xC2"},
+        {"\xA0 ", "\xA0"},
+        {" \xA0", "\xA0"},
+        {"\xA0\xC2\xA0", "\xA0"},
+        {"\xE3\x80 word", "\xE3\x80 word"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(trim_whitespace(c.text), c.trimmed) << testing::PrintToString(std::string(c.text));
+}

@@ -170,7 +170,8 @@ ParaProps para_props_formatting(const ParaProps& props)
 
 bool props_are_default(const CharProps& props)
 {
-    return props == CharProps{};
+    static const CharProps unset;
+    return props == unset;
 }
 
 bool borders_visible(const Borders& borders)
