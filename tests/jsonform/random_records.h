@@ -199,8 +199,9 @@ void check_random(std::uint32_t seed, int count)
 
 // random_props.cpp
 extern template void check_random<CharProps>(std::uint32_t seed, int count);
-extern template void check_random<ParaProps>(std::uint32_t seed, int count);
 extern template void check_random<TextEffects>(std::uint32_t seed, int count);
+// random_paragraphs.cpp
+extern template void check_random<ParaProps>(std::uint32_t seed, int count);
 extern template void check_random<Borders>(std::uint32_t seed, int count);
 extern template void check_random<TextFrame>(std::uint32_t seed, int count);
 // random_tables.cpp
