@@ -1,5 +1,10 @@
 #include "write_fields_fixtures.h"
 
+#include "docx/read_docx.h"
+#include "docx/write_docx.h"
+
+#include "doc/construct.h"
+
 namespace calvera::docx {
 namespace write_fields_fixtures {
 
@@ -41,6 +46,21 @@ std::optional<Records> records_of(const doc::Document& d)
         return std::nullopt;
     return Records{*first.runs()[0].props, first.props(), table.props, table.rows[0].props,
         table.rows[0].cells[0].props, d.lastSection };
+}
+
+std::optional<doc::Document> written_and_read(const doc::Document& document, const std::string& key)
+{
+    auto bytes = write_docx(document);
+    if (!bytes) {
+        ADD_FAILURE() << key << ": writing failed: " << bytes.error().message();
+        return std::nullopt;
+    }
+    auto back = read_docx(*bytes);
+    if (!back) {
+        ADD_FAILURE() << key << ": the written package does not open: " << back.error().message();
+        return std::nullopt;
+    }
+    return std::move(*back);
 }
 
 bool same_revision(const doc::Document& a, std::uint32_t in_a, const doc::Document& b, std::uint32_t in_b)

@@ -6,10 +6,7 @@
 // What the check of each record needs. The check is instantiated once per record, which is the
 // cost of the test; the records are checked in files of their own, each behind a plain function.
 
-#include "docx/read_docx.h"
-#include "docx/write_docx.h"
-
-#include "doc/construct.h"
+#include "doc/document.h"
 #include "doc/paragraph.h"
 #include "doc/review.h"
 #include "doc/section.h"
@@ -44,6 +41,10 @@ doc::Document document_of(const Records& r);
 
 // The records as read back, or nothing when the document's shape changed.
 std::optional<Records> records_of(const doc::Document& d);
+
+// The document written as DOCX and read back; a failure of either is a failure of the test,
+// named by the field's `key`.
+std::optional<doc::Document> written_and_read(const doc::Document& document, const std::string& key);
 
 bool same_revision(const doc::Document& a, std::uint32_t in_a, const doc::Document& b, std::uint32_t in_b);
 
@@ -175,16 +176,9 @@ template <typename R> void check_record(std::string_view name, Outcome& outcome)
         }
         const auto expected = member;
         const doc::Document document = document_of(records);
-        auto bytes = write_docx(document);
-        if (!bytes) {
-            ADD_FAILURE() << key << ": writing failed: " << bytes.error().message();
+        const std::optional<doc::Document> back = written_and_read(document, key);
+        if (!back)
             return;
-        }
-        auto back = read_docx(*bytes);
-        if (!back) {
-            ADD_FAILURE() << key << ": the written package does not open: " << back.error().message();
-            return;
-        }
         auto read = records_of(*back);
         bool kept = read && field.get(record_in<R>(*read)) == expected;
         // A mark names a revision by its index, and the reread list is numbered in reading order:
@@ -204,11 +198,11 @@ template <typename R> void check_record(std::string_view name, Outcome& outcome)
 }
 
 // The checks of the records, one per record; each adds to `outcome` in the order of its fields.
-void check_char_props(Outcome& outcome); // write_fields_paragraphs.cpp
+void check_char_props(Outcome& outcome); // write_fields_chars.cpp
 void check_para_props(Outcome& outcome); // write_fields_paragraphs.cpp
 void check_table_props(Outcome& outcome); // write_fields_tables.cpp
-void check_row_props(Outcome& outcome); // write_fields_tables.cpp
-void check_cell_props(Outcome& outcome); // write_fields_tables.cpp
+void check_row_props(Outcome& outcome); // write_fields_rows.cpp
+void check_cell_props(Outcome& outcome); // write_fields_rows.cpp
 void check_section_props(Outcome& outcome); // write_fields_sections.cpp
 
 }

@@ -1,14 +1,9 @@
-// The character and paragraph records of the writer's field check.
+// The paragraph record of the writer's field check.
 
 #include "write_fields_fixtures.h"
 
 namespace calvera::docx {
 namespace write_fields_fixtures {
-
-void check_char_props(Outcome& outcome)
-{
-    check_record<doc::CharProps>("CharProps", outcome);
-}
 
 void check_para_props(Outcome& outcome)
 {

@@ -1,4 +1,4 @@
-// The table, row and cell records of the writer's field check.
+// The table record of the writer's field check.
 
 #include "write_fields_fixtures.h"
 
@@ -8,16 +8,6 @@ namespace write_fields_fixtures {
 void check_table_props(Outcome& outcome)
 {
     check_record<doc::TableProps>("TableProps", outcome);
-}
-
-void check_row_props(Outcome& outcome)
-{
-    check_record<doc::RowProps>("RowProps", outcome);
-}
-
-void check_cell_props(Outcome& outcome)
-{
-    check_record<doc::CellProps>("CellProps", outcome);
 }
 
 }

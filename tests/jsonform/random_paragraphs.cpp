@@ -1,11 +1,9 @@
-// The paragraph property records, with their borders and frames.
+// The paragraph property records.
 
 #include "random_records.h"
 
 namespace calvera::jsonform::test {
 
 template void check_random<ParaProps>(std::uint32_t seed, int count);
-template void check_random<Borders>(std::uint32_t seed, int count);
-template void check_random<TextFrame>(std::uint32_t seed, int count);
 
 }

@@ -1,7 +1,13 @@
 #include "control_dispatch_fixtures.h"
 
+#include "doc/construct.h"
+
+#include <utility>
+
 namespace calvera::ui {
 namespace control_dispatch_fixtures {
+
+Dispatcher::Dispatcher() : state{engine::session_new(doc::new_document())} {}
 
 json::Value Dispatcher::call(std::string method, json::Value params)
 {

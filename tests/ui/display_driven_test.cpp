@@ -1,6 +1,8 @@
 // Tests that open the window on a virtual display: the whole program driven through its control
 // channel.
 
+#include "display_driven_fixtures.h"
+
 #include "base/env.h"
 #include "control_client.h"
 #include "formats/flow/pictures.h"
@@ -26,12 +28,11 @@
 namespace calvera::ui {
 namespace {
 
+using namespace display_driven_fixtures;
 using testing::free_port;
 
 namespace fs = std::filesystem;
 using std::chrono::milliseconds;
-
-const std::string kBinary = std::string(CALVERA_BINARY_DIR) + "/apps/scribova/calvera";
 
 // Width and height from a PNG's header.
 std::optional<std::pair<std::uint32_t, std::uint32_t>> png_size(const std::vector<std::uint8_t>& png)
@@ -44,76 +45,6 @@ std::optional<std::pair<std::uint32_t, std::uint32_t>> png_size(const std::vecto
     };
     return std::pair{be32(16), be32(20)};
 }
-
-// The real program on a virtual display, driven through its control channel after the key.
-class DrivenDesktop : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        if (xvfb.display().empty())
-            GTEST_SKIP() << "no virtual display: " << xvfb.problem();
-        home = fs::temp_directory_path() / ("calvera-e2e-" + std::to_string(::getpid()));
-        fs::remove_all(home);
-        fs::create_directories(home);
-        port = free_port();
-        auto env = testing::current_environment();
-        env = testing::with_env(env, "DISPLAY", xvfb.display());
-        env = testing::with_env(env, "XDG_CONFIG_HOME", home.string());
-        // The first document's paper follows the locale: these cases measure a Letter page.
-        env = testing::with_env(env, "LC_ALL", "en_US.UTF-8");
-        for (const auto& [name, value] : more_env())
-            env = testing::with_env(env, name, value);
-        child.emplace(std::vector<std::string>{kBinary, "--control", std::to_string(port)}, env, home.string());
-        ASSERT_TRUE(child->started());
-
-        key_file = home / "calvera" / ("control-key.local-" + std::to_string(port));
-        const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-        while (!fs::exists(key_file) || fs::file_size(key_file) < 64) {
-            if (auto ended = child->wait(milliseconds(50))) {
-                if (ended->err.find("Error: ") != std::string::npos)
-                    GTEST_SKIP() << "the program cannot open a window here: " << ended->err;
-                FAIL() << "calvera ended early with " << ended->status << ": " << ended->err;
-            }
-            ASSERT_LT(std::chrono::steady_clock::now(), give_up) << child->err_so_far();
-        }
-        client.emplace(port);
-        ASSERT_TRUE(client->connected());
-        const std::string key = testing::read_whole(key_file.string());
-        EXPECT_EQ(call(R"({"id": 1, "method": "auth", "params": {"key": ")" + key + "\"}}").to_compact(),
-                  R"({"id":1,"ok":true,"result":{}})");
-    }
-    void TearDown() override
-    {
-        client.reset();
-        child.reset();
-        if (!home.empty())
-            fs::remove_all(home);
-    }
-
-    json::Value call(std::string_view line)
-    {
-        auto reply = client->call(line);
-        EXPECT_TRUE(reply) << line;
-        auto parsed = json::parse(reply.value_or("null"));
-        EXPECT_TRUE(parsed) << *reply;
-        return parsed ? *parsed : json::Value();
-    }
-    json::Value send(const json::Value& request) { return call(request.to_compact()); }
-    json::Value request(std::string_view method, json::Value params = json::Value::object())
-    {
-        return send(json::Value::object({{"id", ++next_id}, {"method", method}, {"params", std::move(params)}}));
-    }
-    virtual std::vector<std::pair<std::string, std::string>> more_env() { return {}; }
-
-    int next_id = 100;
-
-    testing::VirtualDisplay xvfb;
-    fs::path home;
-    std::uint16_t port = 0;
-    fs::path key_file;
-    std::optional<testing::Child> child;
-    std::optional<testing::RawClient> client;
-};
 
 TEST_F(DrivenDesktop, ServesTheControlChannel)
 {
@@ -162,21 +93,6 @@ TEST_F(DrivenDesktop, ServesTheControlChannel)
     ASSERT_TRUE(state && state->window);
     EXPECT_EQ(state->window->width, 1440);
     EXPECT_EQ(state->window->height, 920);
-}
-
-
-// Requests wait for the frames that take the queued input: ask until the answer comes or a while.
-json::Value poll_until(const std::function<json::Value()>& ask, const std::function<bool(const json::Value&)>& done)
-{
-    json::Value answer;
-    const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    do {
-        answer = ask();
-        if (done(answer))
-            break;
-        std::this_thread::sleep_for(milliseconds(20));
-    } while (std::chrono::steady_clock::now() < give_up);
-    return answer;
 }
 
 float number(const json::Value* value)
@@ -286,80 +202,6 @@ TEST_F(DrivenDesktop, TypesArabicAndLatinAndPlacesTheCaretByClicks)
         return r.get("result") && std::abs(number(r.get("result")->get("pages")->at(0)->at(2)) - width * 1.5f) < 1;
     });
     EXPECT_NEAR(number(zoomed.get("result")->get("pages")->at(0)->at(2)), width * 1.5f, 1) << zoomed.to_compact().substr(0, 300);
-}
-
-// The plain text LibreOffice reads from a file, with a private profile.
-std::optional<std::string> soffice_text(const fs::path& soffice, const fs::path& file, const fs::path& scratch)
-{
-    const fs::path out = scratch / "soffice-out";
-    fs::create_directories(out);
-    testing::Child office({soffice.string(), "--headless", "-env:UserInstallation=file://" + (scratch / "profile").string(),
-                           "--convert-to", "txt:Text", "--outdir", out.string(), file.string()},
-                          testing::current_environment(), scratch.string());
-    if (!office.started() || !office.wait(std::chrono::seconds(120)))
-        return std::nullopt;
-    const fs::path text = out / (file.stem().string() + ".txt");
-    if (!fs::exists(text))
-        return std::nullopt;
-    std::string read = testing::read_whole(text.string());
-    if (read.starts_with("\xEF\xBB\xBF"))
-        read.erase(0, 3);
-    std::erase(read, '\r');
-    while (!read.empty() && read.back() == '\n')
-        read.pop_back();
-    return read;
-}
-
-// The program with its file dialogs answered from the environment: the Save As dialog picks a
-// path in the test's folder.
-class DrivenDesktopSaving : public DrivenDesktop {
-protected:
-    std::vector<std::pair<std::string, std::string>> more_env() override
-    {
-        return {{std::string(kScriptedFileDialogsVariable), "path:" + (home / "closing.docx").string()}};
-    }
-
-    void type_words(const std::string& words)
-    {
-        request("ui.focus");
-        request("ui.text", json::Value::object({{"text", words}}));
-        const json::Value text = poll_until([&] { return request("document.text"); }, [&](const json::Value& r) {
-            return r.get("result") && *r.get("result")->get("text") == json::Value(words);
-        });
-        ASSERT_EQ(*text.get("result")->get("text"), json::Value(words)) << text.to_compact();
-    }
-};
-
-TEST_F(DrivenDesktopSaving, QuittingSavesThroughTheDialogBeforeTheWindowCloses)
-{
-    const std::string words = "Words written before closing";
-    type_words(words);
-    EXPECT_EQ(request("app.quit").get("result")->to_compact(), R"({"pending":"saveChanges"})");
-    EXPECT_EQ(request("ui.inspect").get("result")->get("dialog")->to_compact(), R"({"dialog":"saveChanges"})");
-    const json::Value saved = request("ui.saveChanges", json::Value::object({{"answer", "save"}}));
-    EXPECT_TRUE(saved.get("ok") && *saved.get("ok") == json::Value(true)) << saved.to_compact();
-    auto ended = child->wait(std::chrono::seconds(60));
-    ASSERT_TRUE(ended) << child->err_so_far();
-    EXPECT_EQ(ended->status, 0) << ended->err;
-    const fs::path file = home / "closing.docx";
-    ASSERT_TRUE(fs::exists(file));
-    const std::optional<std::string> soffice = testing::find_program("soffice");
-    if (!soffice)
-        GTEST_SKIP() << "no LibreOffice to read the saved file";
-    EXPECT_EQ(soffice_text(*soffice, file, home), words);
-}
-
-TEST_F(DrivenDesktopSaving, CancellingTheQuitKeepsTheProgramAndTheWords)
-{
-    const std::string words = "Words that must stay";
-    type_words(words);
-    EXPECT_EQ(request("app.quit").get("result")->to_compact(), R"({"pending":"saveChanges"})");
-    EXPECT_EQ(request("ui.saveChanges", json::Value::object({{"answer", "cancel"}})).get("result")->to_compact(),
-              R"({"done":false})");
-    EXPECT_FALSE(child->wait(std::chrono::milliseconds(1500))) << "the program stays";
-    EXPECT_EQ(*request("document.text").get("result")->get("text"), json::Value(words));
-    EXPECT_EQ(request("ui.inspect").get("result")->get("dialog")->to_compact(), "null");
-    EXPECT_FALSE(fs::exists(home / "closing.docx"));
 }
 
 }
