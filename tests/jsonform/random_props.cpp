@@ -1,13 +1,9 @@
-// The character and paragraph property records, with their text effects, borders and frames.
+// The character property records.
 
 #include "random_records.h"
 
 namespace calvera::jsonform::test {
 
 template void check_random<CharProps>(std::uint32_t seed, int count);
-template void check_random<ParaProps>(std::uint32_t seed, int count);
-template void check_random<TextEffects>(std::uint32_t seed, int count);
-template void check_random<Borders>(std::uint32_t seed, int count);
-template void check_random<TextFrame>(std::uint32_t seed, int count);
 
 }

@@ -197,10 +197,15 @@ void check_random(std::uint32_t seed, int count)
     EXPECT_GT(filled, count / 2) << "the filler left the records at their defaults";
 }
 
-// random_props.cpp
+// random_props.cpp, random_props_round_trip.cpp
 extern template void check_random<CharProps>(std::uint32_t seed, int count);
+extern template std::string round_trip<CharProps>(const CharProps& record);
+// random_paragraphs.cpp, random_paragraphs_round_trip.cpp
 extern template void check_random<ParaProps>(std::uint32_t seed, int count);
+extern template std::string round_trip<ParaProps>(const ParaProps& record);
+// random_text_effects.cpp
 extern template void check_random<TextEffects>(std::uint32_t seed, int count);
+// random_props_parts.cpp
 extern template void check_random<Borders>(std::uint32_t seed, int count);
 extern template void check_random<TextFrame>(std::uint32_t seed, int count);
 // random_tables.cpp

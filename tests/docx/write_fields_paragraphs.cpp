@@ -1,0 +1,14 @@
+// The paragraph record of the writer's field check.
+
+#include "write_fields_fixtures.h"
+
+namespace calvera::docx {
+namespace write_fields_fixtures {
+
+void check_para_props(Outcome& outcome)
+{
+    check_record<doc::ParaProps>("ParaProps", outcome);
+}
+
+}
+}

@@ -1,0 +1,9 @@
+// The paragraph property records.
+
+#include "random_records.h"
+
+namespace calvera::jsonform::test {
+
+template void check_random<ParaProps>(std::uint32_t seed, int count);
+
+}

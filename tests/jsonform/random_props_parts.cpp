@@ -1,0 +1,10 @@
+// The records the paragraph properties hold: borders and frames.
+
+#include "random_records.h"
+
+namespace calvera::jsonform::test {
+
+template void check_random<Borders>(std::uint32_t seed, int count);
+template void check_random<TextFrame>(std::uint32_t seed, int count);
+
+}

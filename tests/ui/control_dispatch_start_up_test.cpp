@@ -1,0 +1,84 @@
+#include "ui/control_dispatch.h"
+
+#include "doc/construct.h"
+#include "engine/executor.h"
+#include "engine/samples.h"
+#include "proof/personal_dictionary.h"
+#include "ui/desktop_app.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <thread>
+
+namespace calvera::ui {
+namespace {
+
+// The start-up folder worker creates "fonts" and "recovery" in the settings folder on its own
+// thread; a test removes the folder only after it is done.
+namespace {
+void wait_for_start_up_folders(const DesktopApp& app)
+{
+    for (int i = 0; i < 500; ++i) {
+        if (app.progress->snapshot().steps[static_cast<std::size_t>(StartupStepIndex::UserFolders)].done)
+            return;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+}
+}
+
+// Start-up loads the settings folder's personal dictionary, and the session saves every change of
+// it back to that file; without a settings folder there is no file to load or save.
+TEST(DesktopApp, LoadsThePersonalDictionaryAndSavesItsChanges)
+{
+    proof::detail::clear_dictionary_sets();
+    const auto dir = std::filesystem::temp_directory_path() / ("calvera-dictionary-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir);
+    const std::string path = (dir / "custom-dictionary.txt").string();
+    std::ofstream(path) << "Zeta\nalpha\n";
+
+    {
+        auto app = create_app(LaunchOptions{}, AppContext{dir.string(), [] {}});
+        EXPECT_TRUE(proof::user_dictionary_contains("zeta"));
+        const auto settings = engine::execute(
+            app->state.session, "file.options",
+            json::Value::object({{"addWords", json::Value::array({"Beta"})}, {"removeWords", json::Value::array({"alpha"})}}));
+        ASSERT_TRUE(settings) << settings.error().message();
+        EXPECT_EQ(settings->get("dictionaryPath")->as_string(), path);
+        std::ifstream in(path);
+        const std::string saved((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        EXPECT_EQ(saved, "beta\nzeta\n");
+        wait_for_start_up_folders(*app);
+    }
+    {
+        auto app = create_app(LaunchOptions{}, AppContext{std::nullopt, [] {}});
+        const auto settings = engine::execute(app->state.session, "file.options",
+                                              json::Value::object({{"addWords", json::Value::array({"gamma"})}}));
+        ASSERT_TRUE(settings);
+        EXPECT_TRUE(settings->get("dictionaryPath")->is_null());
+        EXPECT_TRUE(proof::user_dictionary_contains("gamma"));
+    }
+    proof::detail::clear_dictionary_sets();
+    std::filesystem::remove_all(dir);
+}
+
+// The user's own shortcuts come back from "ui.json" at start-up.
+TEST(DesktopApp, TakesTheSavedKeyboardCustomisation)
+{
+    const auto dir = std::filesystem::temp_directory_path() / ("calvera-keymap-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir);
+    std::ofstream(dir / "ui.json") << R"({"keyboard":{"assigned":{"ctrl+j":"format.bold"},"removed":["Mod+B"]}})";
+    auto app = create_app(LaunchOptions{}, AppContext{dir.string(), [] {}});
+    EXPECT_EQ(app->state.keymap.assigned, (std::map<std::string, std::string>{{"Ctrl+J", "format.bold"}}));
+    EXPECT_EQ(app->state.keymap.removed, std::set<std::string>{"Mod+B"});
+    wait_for_start_up_folders(*app);
+    std::filesystem::remove_all(dir);
+}
+
+}
+}

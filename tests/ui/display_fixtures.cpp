@@ -1,0 +1,82 @@
+#include "display_fixtures.h"
+
+#include "base/env.h"
+#include "engine/executor.h"
+#include "ui/control_dispatch.h"
+
+#include <chrono>
+#include <thread>
+
+namespace calvera::ui {
+namespace display_fixtures {
+
+using std::chrono::milliseconds;
+
+void expect_near(const CapturedFrame& frame, int x, int y, std::array<int, 3> rgb, int tolerance)
+{
+    const std::size_t at = (static_cast<std::size_t>(y) * frame.width + static_cast<std::size_t>(x)) * 4;
+    ASSERT_LT(at + 2, frame.rgba.size());
+    for (int c = 0; c < 3; ++c)
+        EXPECT_NEAR(frame.rgba[at + static_cast<std::size_t>(c)], rgb[static_cast<std::size_t>(c)], tolerance)
+            << "pixel (" << x << ", " << y << ") channel " << c;
+}
+
+void RibbonInProcess::SetUp()
+{
+    if (xvfb.display().empty())
+        GTEST_SKIP() << "no virtual display: " << xvfb.problem();
+    ASSERT_TRUE(base::env::set("DISPLAY", xvfb.display()));
+    auto created = FrameHost::create(std::nullopt);
+    if (!created)
+        GTEST_SKIP() << "no window with OpenGL 3.3 on the virtual display: " << created.error();
+    host = std::move(*created);
+    app = create_app(LaunchOptions{}, AppContext{std::nullopt, host->waker()});
+    const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (!app->splash.finished && std::chrono::steady_clock::now() < give_up) {
+        (void)host->run_frame_and_capture(*app);
+        std::this_thread::sleep_for(milliseconds(10));
+    }
+    ASSERT_TRUE(app->splash.finished);
+}
+
+void RibbonInProcess::TearDown()
+{
+    app.reset();
+    host.reset();
+    (void)base::env::unset("DISPLAY");
+}
+
+void RibbonInProcess::control(std::string_view method, json::Value params)
+{
+    const ControlOutcome outcome = control_dispatch(app->state, ControlRequest{std::string(method), std::move(params), {}});
+    const auto* reply = std::get_if<json::Value>(&outcome.value);
+    ASSERT_TRUE(reply);
+    EXPECT_EQ(*reply->get("ok"), json::Value(true)) << method << ": " << reply->to_compact();
+}
+
+CapturedFrame RibbonInProcess::settle()
+{
+    for (int i = 0; i < 200 && !app->state.control_input_queue.empty(); ++i)
+        (void)host->run_frame_and_capture(*app);
+    (void)host->run_frame_and_capture(*app);
+    return host->run_frame_and_capture(*app);
+}
+
+std::optional<WidgetRecord> RibbonInProcess::widget(std::string_view id) const
+{
+    for (const WidgetRecord& w : app->state.widgets) {
+        if (w.id == id)
+            return w;
+    }
+    return std::nullopt;
+}
+
+bool RibbonInProcess::bold_at_selection() const
+{
+    auto state = engine::execute(app->state.session, "format.state", json::Value::object());
+    const json::Value* bold = state ? state->get("bold") : nullptr;
+    return bold && bold->is_bool() && bold->boolean();
+}
+
+}
+}

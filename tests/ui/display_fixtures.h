@@ -1,0 +1,42 @@
+#pragma once
+
+// What the window tests share, for the files that hold them by subject.
+
+#include "json/value.h"
+#include "ui/desktop_app.h"
+#include "ui/frame_host.h"
+#include "xvfb.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace calvera::ui {
+namespace display_fixtures {
+
+// The pixel at (x, y) of the frame is `rgb`, each channel within `tolerance`.
+void expect_near(const CapturedFrame& frame, int x, int y, std::array<int, 3> rgb, int tolerance);
+
+// The window's own frames in process: the ribbon's widget records say where each button is drawn.
+class RibbonInProcess : public ::testing::Test {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    void control(std::string_view method, json::Value params = json::Value::object());
+    // Frames until the queued input is used, and one more that draws the outcome.
+    CapturedFrame settle();
+    std::optional<WidgetRecord> widget(std::string_view id) const;
+    bool bold_at_selection() const;
+
+    testing::VirtualDisplay xvfb;
+    std::unique_ptr<FrameHost> host;
+    std::unique_ptr<DesktopApp> app;
+};
+
+}
+}
