@@ -1,0 +1,171 @@
+#pragma once
+
+// What the PDF writer's units share: pdf_writer.cpp takes the pages to export and the bookmarks'
+// destinations and finishes the file, pdf_writer_parts.cpp splits a long document among writers
+// and joins their files, pdf_writer_pages.cpp writes one writer's pages as a file, and
+// pdf_writer_draw.cpp and pdf_writer_links.cpp draw a page's items and links through the 2D
+// library. Only units of this folder include it.
+
+#include "pdf/pdf_export.h"
+
+#include <cairo.h>
+
+#include <cmath>
+#include <cstddef>
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <set>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+namespace calvera::pdf::detail {
+
+namespace paint = layout::paint;
+using layout::paint::PathMatrix;
+
+inline bool usable(double v) { return std::isfinite(v) && std::abs(v) < 1'000'000; }
+
+inline constexpr std::string_view kProducer = "Norvel Calvera";
+
+struct OutlineEntry {
+    std::string title;
+    std::uint32_t page = 0;  // output page index
+    float x = 0;
+    float y = 0;
+    std::uint8_t level = 0;
+};
+
+// A clickable area of linked text, in the PDF page's points.
+struct LinkArea {
+    float x0 = 0;
+    float y0 = 0;
+    float x1 = 0;
+    float y1 = 0;
+    std::string target;
+};
+
+inline constexpr std::size_t kMaxLinkAreas = 10'000;
+
+// Where a bookmark lands: the output page (from 0) and the point at its start.
+struct Destination {
+    std::uint32_t page = 0;
+    float x = 0;
+    float y = 0;
+};
+
+struct Destinations {
+    std::map<std::string, Destination, std::less<>> by_name;
+    std::vector<std::vector<std::string>> names_of_page;  // by output page, in name order
+};
+
+// A stretch of a paragraph's text that a HYPERLINK field shows, with the field's target.
+struct FieldLink {
+    std::size_t start = 0;
+    std::size_t end = 0;
+    std::string target;
+};
+
+// A page's items as draw lists: for a tagged file one list per header and footer item and one per
+// body item, as each body item is a structure element of its own; else the whole page in one.
+struct ConvertedPage {
+    paint::DrawList overlay;
+    std::vector<paint::DrawList> furniture;
+    std::vector<paint::DrawList> body;
+};
+
+struct PageSource {
+    const layout::LayoutPage* page = nullptr;  // or the items below
+    const ItemsPage* items = nullptr;
+};
+
+struct DocumentMetadata {
+    std::optional<std::string> title;
+    std::optional<std::string> author;
+};
+
+// Output pages [begin, end) written by the 2D library as a file of their own.
+struct DrawnPages {
+    std::vector<std::uint8_t> bytes;
+    cairo_status_t status = CAIRO_STATUS_SUCCESS;
+    DocumentMetadata meta;
+    std::vector<OutlineEntry> outline;  // by output page index, counted from the first page of all
+    std::vector<std::string> warnings;
+    std::vector<std::string> figure_alts;
+};
+
+enum class WriteOutline : std::uint8_t { No, Yes };
+
+// Draws display items on a PDF surface, one page at a time, and keeps what the pages leave for
+// the file: warnings, figure texts and the first failure of the 2D library.
+struct Writer {
+    const doc::Document& doc;
+    const PdfOptions& options;
+    const Destinations* destinations = nullptr;
+    std::vector<LinkArea> links;  // of the page being drawn
+    std::vector<std::string> warnings;
+    std::unordered_map<std::uint32_t, bool> excluded;  // face id -> drawn as outlines
+    std::unordered_map<std::uint32_t, bool> warned;
+    std::vector<std::string> figure_alts;
+    cairo_status_t failure = CAIRO_STATUS_SUCCESS;
+    std::unordered_map<const void*, cairo_surface_t*> pictures;
+    std::set<std::string, std::less<>> failed_pictures;
+    std::unordered_map<const doc::Paragraph*, std::vector<FieldLink>> field_links;
+
+    // Text is drawn unhinted: the glyphs keep the positions and outlines of the layout.
+    cairo_font_options_t* font_options = nullptr;
+    // Scratch space of the glyph runs, kept across runs so that a page costs no allocation per run.
+    std::vector<std::size_t> scratch_order;
+    std::vector<std::pair<std::uint32_t, std::uint32_t>> scratch_ranges;
+    std::vector<std::pair<std::size_t, std::size_t>> scratch_groups;
+    std::vector<cairo_glyph_t> scratch_glyphs;
+    std::vector<cairo_text_cluster_t> scratch_clusters;
+
+    Writer(const doc::Document& d, const PdfOptions& o);
+    Writer(const Writer&) = delete;
+    Writer& operator=(const Writer&) = delete;
+    ~Writer();
+
+    void check(cairo_t* cr);
+    bool is_excluded(const fonts::FontFace& face);
+    void fill_and_stroke_outlines(cairo_t* cr, const paint::Glyphs& run, bool bold);
+    static void stroke_bold(cairo_t* cr, double size);
+    static bool glyph_ranges(const paint::Glyphs& run, std::vector<std::pair<std::uint32_t, std::uint32_t>>& ranges);
+    void show_with_text(cairo_t* cr, const paint::Glyphs& run, const std::vector<std::size_t>& order,
+                        const std::vector<std::pair<std::uint32_t, std::uint32_t>>& ranges);
+    const std::vector<FieldLink>* fields_of(const paint::Glyphs& run);
+    static const FieldLink* field_at(const std::vector<FieldLink>& fields, std::size_t at);
+    void collect_link(const paint::Glyphs& run, const PathMatrix& m);
+    void add_link_area(const paint::Glyphs& run, std::size_t begin, std::size_t end, std::string_view target,
+                       const PathMatrix& m);
+    void write_links(cairo_t* cr);
+    void write_destinations(cairo_t* cr, std::uint32_t page);
+    void draw_glyph_run(cairo_t* cr, const paint::Glyphs& run, const PathMatrix& m);
+    void draw_items(cairo_t* cr, const paint::DrawList& items, const PathMatrix& m);
+    static bool has_picture(const paint::DrawList& items);
+    std::optional<std::uint8_t> outline_level(const layout::LineRun& run) const;
+    std::string heading_title(const layout::LineRun& run) const;
+    void draw_page(cairo_t* cr, const layout::LayoutPage& page, const ConvertedPage& converted, const PathMatrix& m);
+};
+
+// A page's items as draw lists, made ahead of the drawing.
+ConvertedPage convert_page(const doc::Document& doc, const layout::LayoutPage& page, const PdfOptions& options);
+
+// The output pages [begin, end) of `pages` drawn by one writer, on a surface of its own.
+DrawnPages draw_pages(const doc::Document& doc, const std::vector<PageSource>& pages, std::size_t begin,
+                      std::size_t end, const PdfOptions& options, const Destinations* destinations,
+                      WriteOutline write_outline);
+
+// How many writers draw the pages side by side.
+std::size_t part_count(std::size_t pages, const PdfOptions& options, const Destinations* destinations);
+
+// The pages drawn in `parts` consecutive stretches by writers of their own; empty when one failed.
+std::vector<DrawnPages> draw_in_parts(const doc::Document& doc, const std::vector<PageSource>& pages,
+                                      const PdfOptions& options, const Destinations* destinations, std::size_t parts);
+
+// The parts as one file with the outline of every part's headings; none when they cannot be joined.
+std::optional<DrawnPages> join_parts(std::vector<DrawnPages>& drawn);
+
+}
