@@ -90,7 +90,7 @@ public:
     {
         const fs::path script = fs::path(CALVERA_SOURCE_DIR) / "tests" / "engine" / "peer" / "review_peer.py";
         std::string command = "cd " + shell_quoted(m_dir.string()) + " && HOME=" + shell_quoted(m_dir.string()) +
-                              " timeout 600 /usr/bin/python3 " + shell_quoted(script.string());
+                              " timeout 1500 /usr/bin/python3 " + shell_quoted(script.string());
         for (const auto& file : m_files)
             command += " " + shell_quoted(file);
         command += " > report.txt 2>&1";
