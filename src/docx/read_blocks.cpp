@@ -307,7 +307,9 @@ namespace {
 
 // Whether handing out `record` for `props` gives exactly the record share_run_props would make
 // from them. Equality holds +0 and -0 equal, so the signs of the zeros are compared as well; the
-// rarely set sub-records are left out rather than compared bit by bit.
+// rarely set sub-records are left out rather than compared bit by bit. The float fields are listed
+// by hand; the size check below fails when a field is added, so that its zeros are not missed.
+static_assert(sizeof(doc::CharProps) == 216, "a new run property: compare its zeros' signs here if it holds floats");
 bool same_record(const doc::CharProps& record, const doc::CharProps& props)
 {
     if (record.fontSource || record.border || record.textEffects || record.fmtChange)
