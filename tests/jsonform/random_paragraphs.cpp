@@ -5,5 +5,6 @@
 namespace calvera::jsonform::test {
 
 template void check_random<ParaProps>(std::uint32_t seed, int count);
+template void Filler::fill<ParaProps>(ParaProps& out, int depth);
 
 }

@@ -5,5 +5,6 @@
 namespace calvera::jsonform::test {
 
 template void check_random<CharProps>(std::uint32_t seed, int count);
+template void Filler::fill<CharProps>(CharProps& out, int depth);
 
 }

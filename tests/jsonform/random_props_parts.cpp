@@ -5,6 +5,8 @@
 namespace calvera::jsonform::test {
 
 template void check_random<Borders>(std::uint32_t seed, int count);
+template void Filler::fill<Borders>(Borders& out, int depth);
 template void check_random<TextFrame>(std::uint32_t seed, int count);
+template void Filler::fill<TextFrame>(TextFrame& out, int depth);
 
 }

@@ -197,37 +197,59 @@ void check_random(std::uint32_t seed, int count)
     EXPECT_GT(filled, count / 2) << "the filler left the records at their defaults";
 }
 
+// Each record's filling is compiled with its check, so that the records that hold it use that
+// one copy.
 // random_props.cpp, random_props_round_trip.cpp
 extern template void check_random<CharProps>(std::uint32_t seed, int count);
+extern template void Filler::fill<CharProps>(CharProps& out, int depth);
 extern template std::string round_trip<CharProps>(const CharProps& record);
 // random_paragraphs.cpp, random_paragraphs_round_trip.cpp
 extern template void check_random<ParaProps>(std::uint32_t seed, int count);
+extern template void Filler::fill<ParaProps>(ParaProps& out, int depth);
 extern template std::string round_trip<ParaProps>(const ParaProps& record);
 // random_text_effects.cpp
 extern template void check_random<TextEffects>(std::uint32_t seed, int count);
+extern template void Filler::fill<TextEffects>(TextEffects& out, int depth);
 // random_props_parts.cpp
 extern template void check_random<Borders>(std::uint32_t seed, int count);
+extern template void Filler::fill<Borders>(Borders& out, int depth);
 extern template void check_random<TextFrame>(std::uint32_t seed, int count);
+extern template void Filler::fill<TextFrame>(TextFrame& out, int depth);
 // random_tables.cpp
 extern template void check_random<TableProps>(std::uint32_t seed, int count);
+extern template void Filler::fill<TableProps>(TableProps& out, int depth);
 extern template void check_random<RowProps>(std::uint32_t seed, int count);
+extern template void Filler::fill<RowProps>(RowProps& out, int depth);
 extern template void check_random<CellProps>(std::uint32_t seed, int count);
+extern template void Filler::fill<CellProps>(CellProps& out, int depth);
 // random_sections.cpp
 extern template void check_random<SectionProps>(std::uint32_t seed, int count);
+extern template void Filler::fill<SectionProps>(SectionProps& out, int depth);
 extern template void check_random<NoteProps>(std::uint32_t seed, int count);
+extern template void Filler::fill<NoteProps>(NoteProps& out, int depth);
 // random_numbering.cpp
 extern template void check_random<Numbering>(std::uint32_t seed, int count);
+extern template void Filler::fill<Numbering>(Numbering& out, int depth);
 extern template void check_random<Level>(std::uint32_t seed, int count);
+extern template void Filler::fill<Level>(Level& out, int depth);
 // random_styles.cpp
 extern template void check_random<Style>(std::uint32_t seed, int count);
+extern template void Filler::fill<Style>(Style& out, int depth);
 extern template void check_random<TableStyleParts>(std::uint32_t seed, int count);
+extern template void Filler::fill<TableStyleParts>(TableStyleParts& out, int depth);
 // random_members.cpp
 extern template void check_random<Settings>(std::uint32_t seed, int count);
+extern template void Filler::fill<Settings>(Settings& out, int depth);
 extern template void check_random<Comment>(std::uint32_t seed, int count);
+extern template void Filler::fill<Comment>(Comment& out, int depth);
 extern template void check_random<Revision>(std::uint32_t seed, int count);
+extern template void Filler::fill<Revision>(Revision& out, int depth);
 extern template void check_random<Source>(std::uint32_t seed, int count);
+extern template void Filler::fill<Source>(Source& out, int depth);
 extern template void check_random<CustomProp>(std::uint32_t seed, int count);
+extern template void Filler::fill<CustomProp>(CustomProp& out, int depth);
 extern template void check_random<CoreProps>(std::uint32_t seed, int count);
+extern template void Filler::fill<CoreProps>(CoreProps& out, int depth);
 // random_style_sheet.cpp
 extern template void Filler::fill<StyleSheet>(StyleSheet& out, int depth);
 extern template std::string round_trip<StyleSheet>(const StyleSheet& record);

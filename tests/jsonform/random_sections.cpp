@@ -5,6 +5,8 @@
 namespace calvera::jsonform::test {
 
 template void check_random<SectionProps>(std::uint32_t seed, int count);
+template void Filler::fill<SectionProps>(SectionProps& out, int depth);
 template void check_random<NoteProps>(std::uint32_t seed, int count);
+template void Filler::fill<NoteProps>(NoteProps& out, int depth);
 
 }

@@ -119,3 +119,60 @@ bool reads_as(std::string_view text, const T& expected)
 }
 
 }
+
+// The routes and the field-by-field comparison of the records that many tests read are compiled
+// once, a group to a file (named beside each group), and declared here for the rest: each test
+// file compiling them again for the model's larger records made these tests slow to build.
+namespace calvera::doc {
+struct Borders;
+struct NoteProps;
+struct TextEffects;
+struct TextFrame;
+}
+
+#define CALVERA_JSONFORM_TEST_ROUTED(X) \
+    /* routes_char_props.cpp */         \
+    X(doc::CharProps)                   \
+    X(doc::TextEffects)                 \
+    X(doc::Borders)                     \
+    X(doc::TextFrame)                   \
+    /* routes_para_props.cpp */         \
+    X(doc::ParaProps)                   \
+    /* routes_table_props.cpp */        \
+    X(doc::TableProps)                  \
+    X(doc::RowProps)                    \
+    X(doc::CellProps)                   \
+    /* routes_sections.cpp */           \
+    X(doc::SectionProps)                \
+    X(doc::NoteProps)                   \
+    /* routes_styles.cpp */             \
+    X(doc::Style)                       \
+    X(doc::TableStyleParts)             \
+    X(doc::StyleSheet)                  \
+    /* routes_members.cpp */            \
+    X(doc::Numbering)                   \
+    X(doc::Level)                       \
+    X(doc::Settings)                    \
+    X(doc::Comment)                     \
+    X(doc::Revision)                    \
+    X(doc::Source)                      \
+    X(doc::CustomProp)                  \
+    X(doc::CoreProps)
+
+#define CALVERA_JSONFORM_TEST_ROUTES(prefix, T)                                                     \
+    namespace calvera::jsonform::test {                                                             \
+    prefix template json::Result<T> read_on<T>(Route, std::string_view);                            \
+    prefix template std::string error_on<T>(Route, std::string_view);                               \
+    prefix template std::string error_of<T>(std::string_view);                                      \
+    prefix template bool reads_as<T>(std::string_view, const T&);                                   \
+    }                                                                                               \
+    namespace calvera::json {                                                                       \
+    prefix template bool equal<T>(const T&, const T&);                                              \
+    }
+
+#define CALVERA_JSONFORM_TEST_EXTERN(T) CALVERA_JSONFORM_TEST_ROUTES(extern, T)
+CALVERA_JSONFORM_TEST_ROUTED(CALVERA_JSONFORM_TEST_EXTERN)
+#undef CALVERA_JSONFORM_TEST_EXTERN
+
+// In the one file that compiles them.
+#define CALVERA_JSONFORM_TEST_INSTANTIATE(T) CALVERA_JSONFORM_TEST_ROUTES(, T)

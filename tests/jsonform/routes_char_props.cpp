@@ -1,0 +1,11 @@
+// The character properties, their text effects, borders and text frames.
+
+#include "routes.h"
+
+#include "doc/props/props.h"
+#include "doc/props/prop_types.h"
+
+CALVERA_JSONFORM_TEST_INSTANTIATE(doc::CharProps)
+CALVERA_JSONFORM_TEST_INSTANTIATE(doc::TextEffects)
+CALVERA_JSONFORM_TEST_INSTANTIATE(doc::Borders)
+CALVERA_JSONFORM_TEST_INSTANTIATE(doc::TextFrame)

@@ -1,0 +1,7 @@
+// The paragraph properties.
+
+#include "routes.h"
+
+#include "doc/props/props.h"
+
+CALVERA_JSONFORM_TEST_INSTANTIATE(doc::ParaProps)

@@ -1,0 +1,8 @@
+// The section properties and their notes.
+
+#include "routes.h"
+
+#include "doc/section.h"
+
+CALVERA_JSONFORM_TEST_INSTANTIATE(doc::SectionProps)
+CALVERA_JSONFORM_TEST_INSTANTIATE(doc::NoteProps)
