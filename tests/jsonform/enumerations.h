@@ -58,21 +58,24 @@ void check_enumeration(std::initializer_list<std::string_view> expected)
 extern template void check_enumeration<UnderlineKind>(std::initializer_list<std::string_view> expected);
 extern template void check_enumeration<VertAlign>(std::initializer_list<std::string_view> expected);
 extern template void check_enumeration<HighlightColor>(std::initializer_list<std::string_view> expected);
+extern template void check_enumeration<BorderStyle>(std::initializer_list<std::string_view> expected);
+// enumerations_text_body.cpp
 extern template void check_enumeration<ContentVAlign>(std::initializer_list<std::string_view> expected);
 extern template void check_enumeration<TextDirection>(std::initializer_list<std::string_view> expected);
 extern template void check_enumeration<TextBodyVert>(std::initializer_list<std::string_view> expected);
 extern template void check_enumeration<TextBodyAnchor>(std::initializer_list<std::string_view> expected);
+// enumerations_paragraphs.cpp
 extern template void check_enumeration<ParaAlign>(std::initializer_list<std::string_view> expected);
 extern template void check_enumeration<LineRule>(std::initializer_list<std::string_view> expected);
 extern template void check_enumeration<TabAlign>(std::initializer_list<std::string_view> expected);
 extern template void check_enumeration<TabLeader>(std::initializer_list<std::string_view> expected);
-extern template void check_enumeration<BorderStyle>(std::initializer_list<std::string_view> expected);
 // enumerations_sections.cpp
 extern template void check_enumeration<SectionStart>(std::initializer_list<std::string_view> expected);
 extern template void check_enumeration<NotePos>(std::initializer_list<std::string_view> expected);
 extern template void check_enumeration<NoteRestart>(std::initializer_list<std::string_view> expected);
 extern template void check_enumeration<LineNumberRestart>(std::initializer_list<std::string_view> expected);
 extern template void check_enumeration<DocGridType>(std::initializer_list<std::string_view> expected);
+// enumerations_page_borders.cpp
 extern template void check_enumeration<PageBorderOffset>(std::initializer_list<std::string_view> expected);
 extern template void check_enumeration<PageBorderDisplay>(std::initializer_list<std::string_view> expected);
 extern template void check_enumeration<PageBorderZOrder>(std::initializer_list<std::string_view> expected);
@@ -82,6 +85,7 @@ extern template void check_enumeration<RevisionKind>(std::initializer_list<std::
 extern template void check_enumeration<ZoomFit>(std::initializer_list<std::string_view> expected);
 extern template void check_enumeration<MathBreakBin>(std::initializer_list<std::string_view> expected);
 extern template void check_enumeration<MathBreakBinSub>(std::initializer_list<std::string_view> expected);
+// enumerations_tables.cpp
 extern template void check_enumeration<TableRegion>(std::initializer_list<std::string_view> expected);
 extern template void check_enumeration<StyleKind>(std::initializer_list<std::string_view> expected);
 extern template void check_enumeration<LevelSuffix>(std::initializer_list<std::string_view> expected);

@@ -1,4 +1,4 @@
-// The enumerations of revisions, settings, styles, numbering levels and tables.
+// The enumerations of revisions, settings and math.
 
 #include "enumerations.h"
 
@@ -8,10 +8,5 @@ template void check_enumeration<RevisionKind>(std::initializer_list<std::string_
 template void check_enumeration<ZoomFit>(std::initializer_list<std::string_view> expected);
 template void check_enumeration<MathBreakBin>(std::initializer_list<std::string_view> expected);
 template void check_enumeration<MathBreakBinSub>(std::initializer_list<std::string_view> expected);
-template void check_enumeration<TableRegion>(std::initializer_list<std::string_view> expected);
-template void check_enumeration<StyleKind>(std::initializer_list<std::string_view> expected);
-template void check_enumeration<LevelSuffix>(std::initializer_list<std::string_view> expected);
-template void check_enumeration<HeightRule>(std::initializer_list<std::string_view> expected);
-template void check_enumeration<VMerge>(std::initializer_list<std::string_view> expected);
 
 }

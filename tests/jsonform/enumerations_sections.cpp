@@ -1,4 +1,4 @@
-// The enumerations of sections, their notes, page borders and parts.
+// The enumerations of sections, their notes, line numbers and grids.
 
 #include "enumerations.h"
 
@@ -9,9 +9,5 @@ template void check_enumeration<NotePos>(std::initializer_list<std::string_view>
 template void check_enumeration<NoteRestart>(std::initializer_list<std::string_view> expected);
 template void check_enumeration<LineNumberRestart>(std::initializer_list<std::string_view> expected);
 template void check_enumeration<DocGridType>(std::initializer_list<std::string_view> expected);
-template void check_enumeration<PageBorderOffset>(std::initializer_list<std::string_view> expected);
-template void check_enumeration<PageBorderDisplay>(std::initializer_list<std::string_view> expected);
-template void check_enumeration<PageBorderZOrder>(std::initializer_list<std::string_view> expected);
-template void check_enumeration<PartKind>(std::initializer_list<std::string_view> expected);
 
 }

@@ -1,4 +1,4 @@
-// Numbering and its levels.
+// Numbering.
 
 #include "random_records.h"
 
@@ -6,7 +6,5 @@ namespace calvera::jsonform::test {
 
 template void check_random<Numbering>(std::uint32_t seed, int count);
 template void Filler::fill<Numbering>(Numbering& out, int depth);
-template void check_random<Level>(std::uint32_t seed, int count);
-template void Filler::fill<Level>(Level& out, int depth);
 
 }

@@ -230,11 +230,13 @@ extern template void Filler::fill<NoteProps>(NoteProps& out, int depth);
 // random_numbering.cpp
 extern template void check_random<Numbering>(std::uint32_t seed, int count);
 extern template void Filler::fill<Numbering>(Numbering& out, int depth);
+// random_levels.cpp
 extern template void check_random<Level>(std::uint32_t seed, int count);
 extern template void Filler::fill<Level>(Level& out, int depth);
 // random_styles.cpp
 extern template void check_random<Style>(std::uint32_t seed, int count);
 extern template void Filler::fill<Style>(Style& out, int depth);
+// random_table_styles.cpp
 extern template void check_random<TableStyleParts>(std::uint32_t seed, int count);
 extern template void Filler::fill<TableStyleParts>(TableStyleParts& out, int depth);
 // random_members.cpp
@@ -244,6 +246,7 @@ extern template void check_random<Comment>(std::uint32_t seed, int count);
 extern template void Filler::fill<Comment>(Comment& out, int depth);
 extern template void check_random<Revision>(std::uint32_t seed, int count);
 extern template void Filler::fill<Revision>(Revision& out, int depth);
+// random_properties.cpp
 extern template void check_random<Source>(std::uint32_t seed, int count);
 extern template void Filler::fill<Source>(Source& out, int depth);
 extern template void check_random<CustomProp>(std::uint32_t seed, int count);
@@ -252,6 +255,7 @@ extern template void check_random<CoreProps>(std::uint32_t seed, int count);
 extern template void Filler::fill<CoreProps>(CoreProps& out, int depth);
 // random_style_sheet.cpp
 extern template void Filler::fill<StyleSheet>(StyleSheet& out, int depth);
+// random_style_sheet_round_trip.cpp
 extern template std::string round_trip<StyleSheet>(const StyleSheet& record);
 
 }

@@ -6,7 +6,5 @@ namespace calvera::jsonform::test {
 
 template void check_random<Style>(std::uint32_t seed, int count);
 template void Filler::fill<Style>(Style& out, int depth);
-template void check_random<TableStyleParts>(std::uint32_t seed, int count);
-template void Filler::fill<TableStyleParts>(TableStyleParts& out, int depth);
 
 }

@@ -153,6 +153,7 @@ struct TextFrame;
     X(doc::Numbering)                   \
     X(doc::Level)                       \
     X(doc::Settings)                    \
+    /* routes_review.cpp */             \
     X(doc::Comment)                     \
     X(doc::Revision)                    \
     X(doc::Source)                      \

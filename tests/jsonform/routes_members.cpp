@@ -1,16 +1,10 @@
-// Numbering, settings, comments, revisions, sources and the document properties.
+// Numbering, its levels and the settings.
 
 #include "routes.h"
 
-#include "doc/lists/numbering.h"
 #include "doc/document.h"
-#include "doc/review.h"
+#include "doc/lists/numbering.h"
 
 CALVERA_JSONFORM_TEST_INSTANTIATE(doc::Numbering)
 CALVERA_JSONFORM_TEST_INSTANTIATE(doc::Level)
 CALVERA_JSONFORM_TEST_INSTANTIATE(doc::Settings)
-CALVERA_JSONFORM_TEST_INSTANTIATE(doc::Comment)
-CALVERA_JSONFORM_TEST_INSTANTIATE(doc::Revision)
-CALVERA_JSONFORM_TEST_INSTANTIATE(doc::Source)
-CALVERA_JSONFORM_TEST_INSTANTIATE(doc::CustomProp)
-CALVERA_JSONFORM_TEST_INSTANTIATE(doc::CoreProps)

@@ -1,0 +1,12 @@
+// The enumerations of page borders and parts.
+
+#include "enumerations.h"
+
+namespace calvera::jsonform::test {
+
+template void check_enumeration<PageBorderOffset>(std::initializer_list<std::string_view> expected);
+template void check_enumeration<PageBorderDisplay>(std::initializer_list<std::string_view> expected);
+template void check_enumeration<PageBorderZOrder>(std::initializer_list<std::string_view> expected);
+template void check_enumeration<PartKind>(std::initializer_list<std::string_view> expected);
+
+}

@@ -1,0 +1,12 @@
+// The enumerations of the text body properties.
+
+#include "enumerations.h"
+
+namespace calvera::jsonform::test {
+
+template void check_enumeration<ContentVAlign>(std::initializer_list<std::string_view> expected);
+template void check_enumeration<TextDirection>(std::initializer_list<std::string_view> expected);
+template void check_enumeration<TextBodyVert>(std::initializer_list<std::string_view> expected);
+template void check_enumeration<TextBodyAnchor>(std::initializer_list<std::string_view> expected);
+
+}
