@@ -5,20 +5,47 @@
 
 #include "error_cases.h"
 
-#include "doc/lists/numbering.h"
-#include "doc/props/props.h"
-#include "doc/section.h"
-#include "doc/styles/style.h"
-#include "doc/props/table_props.h"
-#include "doc/styles/table_style.h"
-#include "doc/document.h"
-#include "doc/review.h"
-
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
 #include <initializer_list>
 #include <string_view>
+
+// The enumerations are only declared here: each file of checks includes the model's headers of its
+// own group.
+namespace calvera::doc {
+enum class UnderlineKind : std::uint8_t;
+enum class VertAlign : std::uint8_t;
+enum class HighlightColor : std::uint8_t;
+enum class BorderStyle : std::uint8_t;
+enum class ContentVAlign : std::uint8_t;
+enum class TextDirection : std::uint8_t;
+enum class TextBodyVert : std::uint8_t;
+enum class TextBodyAnchor : std::uint8_t;
+enum class ParaAlign : std::uint8_t;
+enum class LineRule : std::uint8_t;
+enum class TabAlign : std::uint8_t;
+enum class TabLeader : std::uint8_t;
+enum class SectionStart : std::uint8_t;
+enum class NotePos : std::uint8_t;
+enum class NoteRestart : std::uint8_t;
+enum class LineNumberRestart : std::uint8_t;
+enum class DocGridType : std::uint8_t;
+enum class PageBorderOffset : std::uint8_t;
+enum class PageBorderDisplay : std::uint8_t;
+enum class PageBorderZOrder : std::uint8_t;
+enum class PartKind : std::uint8_t;
+enum class RevisionKind : std::uint8_t;
+enum class ZoomFit : std::uint8_t;
+enum class MathBreakBin : std::uint8_t;
+enum class MathBreakBinSub : std::uint8_t;
+enum class TableRegion : std::uint8_t;
+enum class StyleKind : std::uint8_t;
+enum class LevelSuffix : std::uint8_t;
+enum class HeightRule : std::uint8_t;
+enum class VMerge : std::uint8_t;
+}
 
 namespace calvera::jsonform::test {
 

@@ -2,6 +2,9 @@
 
 #include "enumerations.h"
 
+#include "doc/document.h"
+#include "doc/review.h"
+
 namespace calvera::jsonform::test {
 
 template void check_enumeration<RevisionKind>(std::initializer_list<std::string_view> expected);

@@ -2,6 +2,9 @@
 
 #include "enumerations.h"
 
+#include "doc/document.h"
+#include "doc/section.h"
+
 namespace calvera::jsonform::test {
 
 template void check_enumeration<PageBorderOffset>(std::initializer_list<std::string_view> expected);

@@ -2,6 +2,8 @@
 
 #include "enumerations.h"
 
+#include "doc/props/props.h"
+
 namespace calvera::jsonform::test {
 
 template void check_enumeration<ParaAlign>(std::initializer_list<std::string_view> expected);

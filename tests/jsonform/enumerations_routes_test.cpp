@@ -2,6 +2,15 @@
 
 #include "enumerations.h"
 
+#include "doc/document.h"
+#include "doc/lists/numbering.h"
+#include "doc/props/props.h"
+#include "doc/props/table_props.h"
+#include "doc/review.h"
+#include "doc/section.h"
+#include "doc/styles/style.h"
+#include "doc/styles/table_style.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>

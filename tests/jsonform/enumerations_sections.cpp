@@ -2,6 +2,8 @@
 
 #include "enumerations.h"
 
+#include "doc/section.h"
+
 namespace calvera::jsonform::test {
 
 template void check_enumeration<SectionStart>(std::initializer_list<std::string_view> expected);

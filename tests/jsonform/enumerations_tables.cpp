@@ -2,6 +2,11 @@
 
 #include "enumerations.h"
 
+#include "doc/lists/numbering.h"
+#include "doc/props/table_props.h"
+#include "doc/styles/style.h"
+#include "doc/styles/table_style.h"
+
 namespace calvera::jsonform::test {
 
 template void check_enumeration<TableRegion>(std::initializer_list<std::string_view> expected);

@@ -2,6 +2,10 @@
 
 #include "enumerations.h"
 
+#include "doc/document.h"
+#include "doc/props/prop_types.h"
+#include "doc/props/table_props.h"
+
 namespace calvera::jsonform::test {
 
 template void check_enumeration<ContentVAlign>(std::initializer_list<std::string_view> expected);

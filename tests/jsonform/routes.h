@@ -125,17 +125,31 @@ bool reads_as(std::string_view text, const T& expected)
 // file compiling them again for the model's larger records made these tests slow to build.
 namespace calvera::doc {
 struct Borders;
+struct Columns;
+struct DocGrid;
+struct Glow;
+struct HeaderSet;
+struct LineNumbers;
 struct NoteProps;
+struct PartFormat;
+struct Reflection;
+struct Shadow;
 struct TextEffects;
 struct TextFrame;
+struct TextOutline;
 }
 
 #define CALVERA_JSONFORM_TEST_ROUTED(X) \
     /* routes_char_props.cpp */         \
     X(doc::CharProps)                   \
-    X(doc::TextEffects)                 \
     X(doc::Borders)                     \
     X(doc::TextFrame)                   \
+    /* routes_text_effects.cpp */       \
+    X(doc::TextEffects)                 \
+    X(doc::Shadow)                      \
+    X(doc::Glow)                        \
+    X(doc::Reflection)                  \
+    X(doc::TextOutline)                 \
     /* routes_para_props.cpp */         \
     X(doc::ParaProps)                   \
     /* routes_table_props.cpp */        \
@@ -145,13 +159,23 @@ struct TextFrame;
     /* routes_sections.cpp */           \
     X(doc::SectionProps)                \
     X(doc::NoteProps)                   \
+    /* routes_section_parts.cpp */      \
+    X(doc::Columns)                     \
+    X(doc::HeaderSet)                   \
+    X(doc::LineNumbers)                 \
+    X(doc::DocGrid)                     \
     /* routes_styles.cpp */             \
     X(doc::Style)                       \
-    X(doc::TableStyleParts)             \
     X(doc::StyleSheet)                  \
-    /* routes_members.cpp */            \
+    /* routes_table_styles.cpp */       \
+    X(doc::TableStyleParts)             \
+    X(doc::PartFormat)                  \
+    /* routes_numbering.cpp */          \
     X(doc::Numbering)                   \
+    X(doc::AbstractNum)                 \
+    X(doc::Num)                         \
     X(doc::Level)                       \
+    /* routes_members.cpp */            \
     X(doc::Settings)                    \
     /* routes_review.cpp */             \
     X(doc::Comment)                     \

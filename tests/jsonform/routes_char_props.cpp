@@ -1,4 +1,4 @@
-// The character properties, their text effects, borders and text frames.
+// The character properties, borders and text frames.
 
 #include "routes.h"
 
@@ -6,6 +6,5 @@
 #include "doc/props/prop_types.h"
 
 CALVERA_JSONFORM_TEST_INSTANTIATE(doc::CharProps)
-CALVERA_JSONFORM_TEST_INSTANTIATE(doc::TextEffects)
 CALVERA_JSONFORM_TEST_INSTANTIATE(doc::Borders)
 CALVERA_JSONFORM_TEST_INSTANTIATE(doc::TextFrame)

@@ -1,10 +1,7 @@
-// Numbering, its levels and the settings.
+// The settings.
 
 #include "routes.h"
 
 #include "doc/document.h"
-#include "doc/lists/numbering.h"
 
-CALVERA_JSONFORM_TEST_INSTANTIATE(doc::Numbering)
-CALVERA_JSONFORM_TEST_INSTANTIATE(doc::Level)
 CALVERA_JSONFORM_TEST_INSTANTIATE(doc::Settings)

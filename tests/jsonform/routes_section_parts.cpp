@@ -1,0 +1,10 @@
+// The parts of the section properties: columns, headers, line numbers and the grid.
+
+#include "routes.h"
+
+#include "doc/section.h"
+
+CALVERA_JSONFORM_TEST_INSTANTIATE(doc::Columns)
+CALVERA_JSONFORM_TEST_INSTANTIATE(doc::HeaderSet)
+CALVERA_JSONFORM_TEST_INSTANTIATE(doc::LineNumbers)
+CALVERA_JSONFORM_TEST_INSTANTIATE(doc::DocGrid)
