@@ -2,14 +2,8 @@
 
 #include "error_cases.h"
 
-#include "doc/lists/numbering.h"
 #include "doc/props/props.h"
 #include "doc/section.h"
-#include "doc/styles/style.h"
-#include "doc/props/table_props.h"
-#include "doc/styles/table_style.h"
-#include "doc/document.h"
-#include "doc/review.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-// Sources and the document properties.
+// Sources and the custom document properties.
 
 #include "random_records.h"
 
@@ -8,7 +8,5 @@ template void check_random<Source>(std::uint32_t seed, int count);
 template void Filler::fill<Source>(Source& out, int depth);
 template void check_random<CustomProp>(std::uint32_t seed, int count);
 template void Filler::fill<CustomProp>(CustomProp& out, int depth);
-template void check_random<CoreProps>(std::uint32_t seed, int count);
-template void Filler::fill<CoreProps>(CoreProps& out, int depth);
 
 }

@@ -230,6 +230,8 @@ extern template void Filler::fill<NoteProps>(NoteProps& out, int depth);
 // random_numbering.cpp
 extern template void check_random<Numbering>(std::uint32_t seed, int count);
 extern template void Filler::fill<Numbering>(Numbering& out, int depth);
+// random_numbering_round_trip.cpp
+extern template std::string round_trip<Numbering>(const Numbering& record);
 // random_levels.cpp
 extern template void check_random<Level>(std::uint32_t seed, int count);
 extern template void Filler::fill<Level>(Level& out, int depth);
@@ -239,6 +241,8 @@ extern template void Filler::fill<Style>(Style& out, int depth);
 // random_table_styles.cpp
 extern template void check_random<TableStyleParts>(std::uint32_t seed, int count);
 extern template void Filler::fill<TableStyleParts>(TableStyleParts& out, int depth);
+// random_table_styles_round_trip.cpp
+extern template std::string round_trip<TableStyleParts>(const TableStyleParts& record);
 // random_members.cpp
 extern template void check_random<Settings>(std::uint32_t seed, int count);
 extern template void Filler::fill<Settings>(Settings& out, int depth);
@@ -251,6 +255,7 @@ extern template void check_random<Source>(std::uint32_t seed, int count);
 extern template void Filler::fill<Source>(Source& out, int depth);
 extern template void check_random<CustomProp>(std::uint32_t seed, int count);
 extern template void Filler::fill<CustomProp>(CustomProp& out, int depth);
+// random_core_props.cpp
 extern template void check_random<CoreProps>(std::uint32_t seed, int count);
 extern template void Filler::fill<CoreProps>(CoreProps& out, int depth);
 // random_style_sheet.cpp

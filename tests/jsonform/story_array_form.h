@@ -103,5 +103,11 @@ extern template json::Value array_form<doc::CellProps>(const doc::CellProps& v);
 extern template json::Value array_form<doc::SectionProps>(const doc::SectionProps& v);
 // story_array_form_objects.cpp
 extern template json::Value array_form<doc::InlineObject>(const doc::InlineObject& v);
+// story_array_form_graphics.cpp
+extern template json::Value array_form<doc::Graphic>(const doc::Graphic& v);
+extern template json::Value array_form<doc::Float>(const doc::Float& v);
+// story_array_form_math.cpp
+extern template json::Value array_form<doc::Math>(const doc::Math& v);
+extern template json::Value array_form<doc::ContentControl>(const doc::ContentControl& v);
 
 }

@@ -2,17 +2,7 @@
 
 #include "members_support.h"
 
-#include "doc/styles/builtin_styles.h"
-#include "doc/construct.h"
-#include "doc/document.h"
-#include "doc/lists/numbering.h"
-#include "doc/review.h"
-#include "doc/section.h"
 #include "doc/styles/style.h"
-#include "doc/styles/style_sheet.h"
-#include "doc/styles/table_style.h"
-#include "jsonform/members_json.h"
-#include "jsonform/props_json.h"
 
 #include <gtest/gtest.h>
 
