@@ -1,4 +1,4 @@
-// The records the paragraph properties hold: borders and frames.
+// Borders.
 
 #include "random_records.h"
 
@@ -6,7 +6,5 @@ namespace calvera::jsonform::test {
 
 template void check_random<Borders>(std::uint32_t seed, int count);
 template void Filler::fill<Borders>(Borders& out, int depth);
-template void check_random<TextFrame>(std::uint32_t seed, int count);
-template void Filler::fill<TextFrame>(TextFrame& out, int depth);
 
 }

@@ -210,9 +210,12 @@ extern template std::string round_trip<ParaProps>(const ParaProps& record);
 // random_text_effects.cpp
 extern template void check_random<TextEffects>(std::uint32_t seed, int count);
 extern template void Filler::fill<TextEffects>(TextEffects& out, int depth);
+// random_text_effects_round_trip.cpp
+extern template std::string round_trip<TextEffects>(const TextEffects& record);
 // random_props_parts.cpp
 extern template void check_random<Borders>(std::uint32_t seed, int count);
 extern template void Filler::fill<Borders>(Borders& out, int depth);
+// random_text_frames.cpp
 extern template void check_random<TextFrame>(std::uint32_t seed, int count);
 extern template void Filler::fill<TextFrame>(TextFrame& out, int depth);
 // random_tables.cpp
@@ -225,6 +228,7 @@ extern template void Filler::fill<CellProps>(CellProps& out, int depth);
 // random_sections.cpp
 extern template void check_random<SectionProps>(std::uint32_t seed, int count);
 extern template void Filler::fill<SectionProps>(SectionProps& out, int depth);
+// random_notes.cpp
 extern template void check_random<NoteProps>(std::uint32_t seed, int count);
 extern template void Filler::fill<NoteProps>(NoteProps& out, int depth);
 // random_numbering.cpp

@@ -1,4 +1,4 @@
-// Sections and their notes.
+// The section properties.
 
 #include "random_records.h"
 
@@ -6,7 +6,5 @@ namespace calvera::jsonform::test {
 
 template void check_random<SectionProps>(std::uint32_t seed, int count);
 template void Filler::fill<SectionProps>(SectionProps& out, int depth);
-template void check_random<NoteProps>(std::uint32_t seed, int count);
-template void Filler::fill<NoteProps>(NoteProps& out, int depth);
 
 }

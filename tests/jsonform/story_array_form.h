@@ -11,6 +11,7 @@
 #include "doc/props/props.h"
 #include "doc/props/table_props.h"
 #include "doc/section.h"
+#include "json/record_io.h"
 
 #include <cstddef>
 #include <string>

@@ -8,7 +8,6 @@
 #include "base/try.h"
 #include "doc/block.h"
 #include "doc/paragraph.h"
-#include "json/record_io.h"
 #include "json/value.h"
 #include "json/writer.h"
 
