@@ -106,12 +106,13 @@ extern template void check_enumeration<DocGridType>(std::initializer_list<std::s
 extern template void check_enumeration<PageBorderOffset>(std::initializer_list<std::string_view> expected);
 extern template void check_enumeration<PageBorderDisplay>(std::initializer_list<std::string_view> expected);
 extern template void check_enumeration<PageBorderZOrder>(std::initializer_list<std::string_view> expected);
-extern template void check_enumeration<PartKind>(std::initializer_list<std::string_view> expected);
 // enumerations_members.cpp
 extern template void check_enumeration<RevisionKind>(std::initializer_list<std::string_view> expected);
-extern template void check_enumeration<ZoomFit>(std::initializer_list<std::string_view> expected);
 extern template void check_enumeration<MathBreakBin>(std::initializer_list<std::string_view> expected);
 extern template void check_enumeration<MathBreakBinSub>(std::initializer_list<std::string_view> expected);
+// enumerations_settings.cpp
+extern template void check_enumeration<ZoomFit>(std::initializer_list<std::string_view> expected);
+extern template void check_enumeration<PartKind>(std::initializer_list<std::string_view> expected);
 // enumerations_tables.cpp
 extern template void check_enumeration<TableRegion>(std::initializer_list<std::string_view> expected);
 extern template void check_enumeration<StyleKind>(std::initializer_list<std::string_view> expected);

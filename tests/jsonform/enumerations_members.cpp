@@ -1,4 +1,4 @@
-// The enumerations of revisions, settings and math.
+// The enumerations of revisions and math.
 
 #include "enumerations.h"
 
@@ -8,7 +8,6 @@
 namespace calvera::jsonform::test {
 
 template void check_enumeration<RevisionKind>(std::initializer_list<std::string_view> expected);
-template void check_enumeration<ZoomFit>(std::initializer_list<std::string_view> expected);
 template void check_enumeration<MathBreakBin>(std::initializer_list<std::string_view> expected);
 template void check_enumeration<MathBreakBinSub>(std::initializer_list<std::string_view> expected);
 

@@ -1,8 +1,7 @@
-// The enumerations of page borders and parts.
+// The enumerations of page borders.
 
 #include "enumerations.h"
 
-#include "doc/document.h"
 #include "doc/section.h"
 
 namespace calvera::jsonform::test {
@@ -10,6 +9,5 @@ namespace calvera::jsonform::test {
 template void check_enumeration<PageBorderOffset>(std::initializer_list<std::string_view> expected);
 template void check_enumeration<PageBorderDisplay>(std::initializer_list<std::string_view> expected);
 template void check_enumeration<PageBorderZOrder>(std::initializer_list<std::string_view> expected);
-template void check_enumeration<PartKind>(std::initializer_list<std::string_view> expected);
 
 }

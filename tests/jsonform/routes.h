@@ -180,6 +180,7 @@ struct TextOutline;
     /* routes_review.cpp */             \
     X(doc::Comment)                     \
     X(doc::Revision)                    \
+    /* routes_properties.cpp */         \
     X(doc::Source)                      \
     X(doc::CustomProp)                  \
     X(doc::CoreProps)

@@ -1,12 +1,8 @@
-// Comments, revisions, sources and the document properties.
+// Comments and revisions.
 
 #include "routes.h"
 
-#include "doc/document.h"
 #include "doc/review.h"
 
 CALVERA_JSONFORM_TEST_INSTANTIATE(doc::Comment)
 CALVERA_JSONFORM_TEST_INSTANTIATE(doc::Revision)
-CALVERA_JSONFORM_TEST_INSTANTIATE(doc::Source)
-CALVERA_JSONFORM_TEST_INSTANTIATE(doc::CustomProp)
-CALVERA_JSONFORM_TEST_INSTANTIATE(doc::CoreProps)
