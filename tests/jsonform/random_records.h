@@ -247,9 +247,10 @@ extern template void check_random<TableStyleParts>(std::uint32_t seed, int count
 extern template void Filler::fill<TableStyleParts>(TableStyleParts& out, int depth);
 // random_table_styles_round_trip.cpp
 extern template std::string round_trip<TableStyleParts>(const TableStyleParts& record);
-// random_members.cpp
+// random_settings.cpp
 extern template void check_random<Settings>(std::uint32_t seed, int count);
 extern template void Filler::fill<Settings>(Settings& out, int depth);
+// random_members.cpp
 extern template void check_random<Comment>(std::uint32_t seed, int count);
 extern template void Filler::fill<Comment>(Comment& out, int depth);
 extern template void check_random<Revision>(std::uint32_t seed, int count);
