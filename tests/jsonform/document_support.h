@@ -1,0 +1,13 @@
+#pragma once
+
+// What the document tests share: a document's compact text.
+
+#include "doc/document.h"
+
+#include <string>
+
+namespace calvera::jsonform::document_support {
+
+std::string compact(const doc::Document& document);
+
+}
