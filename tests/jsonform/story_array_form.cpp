@@ -1,4 +1,4 @@
-// The array form of a block list, apart from the other helpers of the story tests.
+// The array form of a block list, apart from the rest of the story tests' shared code.
 
 #include "story_array_form.h"
 
