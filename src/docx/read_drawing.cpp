@@ -23,10 +23,12 @@ namespace {
 
 using IO = doc::InlineObject;
 using read_drawing_detail::emu_or_zero;
+using read_drawing_detail::is_ink_uri;
 using read_drawing_detail::kEmu;
+using read_drawing_detail::kMaxAltChars;
+using read_drawing_detail::read_ink_drawing;
+using read_drawing_detail::remove_rotation_growth;
 using read_drawing_detail::strict_u32;
-
-constexpr std::size_t kMaxAltChars = 10000;
 
 float finite_clamp(float v, float lo, float hi) { return std::isfinite(v) ? std::clamp(v, lo, hi) : 0.0f; }
 
@@ -90,22 +92,6 @@ std::array<float, 2> object_size(const IO& object)
                 return {0, 0};
         },
         object.value);
-}
-
-// The effect extents a file stores include what the rotation adds to the box; the model keeps only
-// what effects add beyond the rotated box.
-void remove_rotation_growth(IO& object)
-{
-    doc::Float* f = placement_of(object);
-    if (!f)
-        return;
-    const auto [w0, h0] = object_size(object);
-    const auto [grow_x, grow_y] = rotation_growth(w0, h0, f->rot);
-    const double grow[4] = {grow_x, grow_y, grow_x, grow_y};
-    // Kept to the file's own precision, so that a rotation's rounding leaves no trace.
-    for (std::size_t i = 0; i < 4; ++i)
-        f->effect[i] =
-            finite_clamp(static_cast<float>(std::round((f->effect[i] - grow[i]) * kEmu) / kEmu), 0.0f, doc::kMaxLength);
 }
 
 // Group children: a point (x, y) of the group being read lands at (x * sx + ox, y * sy + oy).
@@ -308,163 +294,20 @@ std::optional<IO> read_graphic_frame_data(ReaderContext& ctx, const XmlNode& dra
     return std::nullopt;
 }
 
-// Files name the graphic by the whole namespace URI; the path is what tells the kind.
-bool is_ink_uri(std::string_view uri) { return uri.ends_with(kInkUri); }
-
-// An ink drawing: its strokes live in an InkML part the model does not read, so the graphic keeps
-// the markup for the writer and shows an empty picture of its box.
-std::optional<IO> read_ink_drawing(ReaderContext& ctx, const XmlNode& frame, const XmlNode& data, Rels rels,
-                                   std::string_view description, float w, float h, doc::Float placement)
-{
-    const XmlNode* part = nullptr;
-    for (const XmlChild& c : data.children)
-        if (const XmlNode* child = c.element(); child && child->name == "w14:contentPart" && child->attr("r:id")) {
-            part = child;
-            break;
-        }
-    if (!part || !names_ink_part(ctx, rels, *part->attr("r:id")))
-        return std::nullopt;
-    const XmlNode* graphic = frame.child("a:graphic");
-    if (!graphic)
-        return std::nullopt;
-    auto capture = capture_graphic_xml(ctx, *graphic, rels);
-    if (!capture)
-        return std::nullopt;
-    const XfrmRotation turn = read_xfrm_rotation(part->child("w14:xfrm"));
-    placement.rot = turn.rot;
-    placement.flipH = turn.flipH;
-    placement.flipV = turn.flipV;
-    doc::Graphic ink;
-    ink.kind = doc::GraphicKind::Ink;
-    ink.w = w;
-    ink.h = h;
-    ink.source = *capture;
-    ink.items.push_back(doc::GraphicItem{doc::GraphicItem::Image{{0, 0, w, h}, ""}});
-    IO::Graphic object;
-    object.w = w;
-    object.h = h;
-    object.alt = std::string(base::utf8::take_chars(description, kMaxAltChars));
-    object.placement = std::move(placement);
-    object.graphic = doc::Shared<doc::Graphic>(std::move(ink));
-    IO result{std::move(object)};
-    remove_rotation_growth(result);
-    return result;
-}
-
-// The chosen choice and the fallback of alternate content, alone, to be kept whole.
-XmlNode synthetic_alternate(const XmlNode& choice, const XmlNode& fallback)
-{
-    XmlNode alternate;
-    alternate.name = "mc:AlternateContent";
-    alternate.children.emplace_back(choice);
-    alternate.children.emplace_back(fallback);
-    return alternate;
-}
-
-const XmlNode* first_drawing_data(const XmlNode& branch)
-{
-    const XmlNode* drawing = branch.child("w:drawing");
-    return drawing ? drawing->find("a:graphicData") : nullptr;
-}
-
 }  // namespace
 
-std::optional<IO> read_ink_alternate(ReaderContext& ctx, const StoryState& story, const XmlNode& alternate, Rels rels)
+void read_drawing_detail::remove_rotation_growth(IO& object)
 {
-    const XmlNode* choice = choose_alternate(alternate);
-    if (!choice || choice->name != "mc:Choice" || choice->children.empty())
-        return std::nullopt;
-    const XmlNode* drawing = choice->child("w:drawing");
-    const XmlNode* data = drawing ? drawing->find("a:graphicData") : nullptr;
-    if (!data || !is_ink_uri(data->attr("uri").value_or("")))
-        return std::nullopt;
-    const XmlNode* fallback = alternate.child("mc:Fallback");
-    std::optional<IO> shown;
-    if (fallback)
-        if (const XmlNode* pict = fallback->child("w:pict"))
-            shown = read_vml(ctx, story.textBoxDepth, story.headerOrFooter, *pict, rels);
-    std::optional<IO> object = read_drawing(ctx, story, *drawing, rels);
-    if (!object)
-        return shown;
-    auto* graphic = std::get_if<IO::Graphic>(&object->value);
-    if (!graphic || !graphic->graphic)
-        return object;
-    doc::Graphic ink = *graphic->graphic;
-    if (shown)
-        if (const auto* image = std::get_if<IO::Image>(&shown->value))
-            ink.items = {doc::GraphicItem{doc::GraphicItem::Image{{0, 0, ink.w, ink.h}, image->media}}};
-    if (fallback)
-        if (auto capture = capture_graphic_xml(ctx, synthetic_alternate(*choice, *fallback), rels))
-            ink.source = *capture;
-    graphic->graphic = doc::Shared<doc::Graphic>(std::move(ink));
-    return object;
-}
-
-std::optional<IO> read_chart_ext_alternate(ReaderContext& ctx, const StoryState& story, const XmlNode& alternate,
-                                           Rels rels)
-{
-    const XmlNode* taken = nullptr;
-    for (const XmlChild& c : alternate.children) {
-        const XmlNode* choice = c.element();
-        if (!choice || choice->name != "mc:Choice" || choice->children.empty())
-            continue;
-        if (const XmlNode* data = first_drawing_data(*choice); data && data->attr("uri").value_or("").ends_with("/office/drawing/2014/chartex")) {
-            taken = choice;
-            break;
-        }
-    }
-    if (!taken)
-        return std::nullopt;
-    bool any = false;
-    const std::string_view requires_ = taken->attr("Requires").value_or("");
-    for (std::size_t at = 0; at < requires_.size();) {
-        const std::size_t end = std::min(requires_.find_first_of(" \t\r\n", at), requires_.size());
-        const std::string_view piece = requires_.substr(at, end - at);
-        if (piece == "?")
-            return std::nullopt;
-        any = any || !piece.empty();
-        at = end + 1;
-    }
-    const XmlNode* fallback = alternate.child("mc:Fallback");
-    if (!any || !fallback)
-        return std::nullopt;
-    auto capture = capture_graphic_xml(ctx, synthetic_alternate(*taken, *fallback), rels);
-    if (!capture)
-        return std::nullopt;
-    const XmlNode* drawing = fallback->child("w:drawing");
-    std::optional<IO> shown = drawing ? read_drawing(ctx, story, *drawing, rels) : std::nullopt;
-    const auto* image = shown ? std::get_if<IO::Image>(&shown->value) : nullptr;
-    if (!image)
-        return std::nullopt;
-    doc::Graphic chart;
-    chart.kind = doc::GraphicKind::Chart;
-    chart.w = image->w;
-    chart.h = image->h;
-    chart.source = *capture;
-    chart.items.emplace_back(doc::GraphicItem::Image{{0, 0, image->w, image->h}, image->media});
-    IO::Graphic object;
-    object.w = image->w;
-    object.h = image->h;
-    object.alt = image->alt;
-    object.placement = image->placement;
-    object.graphic = doc::Shared<doc::Graphic>(std::move(chart));
-    return IO{std::move(object)};
-}
-
-std::optional<IO> read_content_part(ReaderContext& ctx, const XmlNode& content_part, Rels rels)
-{
-    const auto id = content_part.attr("r:id");
-    if (!id || !names_ink_part(ctx, rels, *id))
-        return std::nullopt;
-    auto capture = capture_graphic_xml(ctx, content_part, rels);
-    if (!capture)
-        return std::nullopt;
-    doc::Graphic ink;
-    ink.kind = doc::GraphicKind::Ink;
-    ink.source = *capture;
-    IO::Graphic object;
-    object.graphic = doc::Shared<doc::Graphic>(std::move(ink));
-    return IO{std::move(object)};
+    doc::Float* f = placement_of(object);
+    if (!f)
+        return;
+    const auto [w0, h0] = object_size(object);
+    const auto [grow_x, grow_y] = rotation_growth(w0, h0, f->rot);
+    const double grow[4] = {grow_x, grow_y, grow_x, grow_y};
+    // Kept to the file's own precision, so that a rotation's rounding leaves no trace.
+    for (std::size_t i = 0; i < 4; ++i)
+        f->effect[i] =
+            finite_clamp(static_cast<float>(std::round((f->effect[i] - grow[i]) * kEmu) / kEmu), 0.0f, doc::kMaxLength);
 }
 
 bool is_graphic_frame_uri(std::string_view uri)
@@ -482,43 +325,6 @@ bool reads_as_model_object(const IO& object)
     const doc::Graphic& g = *frame->graphic;
     const bool chart_or_diagram = g.kind == doc::GraphicKind::Chart || g.kind == doc::GraphicKind::Diagram;
     return !chart_or_diagram || g.chart || g.smartArt || !g.items.empty();
-}
-
-bool holds_ink(const XmlNode& branch)
-{
-    for (const XmlChild& c : branch.children) {
-        const XmlNode* child = c.element();
-        if (!child)
-            continue;
-        if (child->name == "w:contentPart")
-            return true;
-        if (const XmlNode* data = child->find("a:graphicData"); data && is_ink_uri(data->attr("uri").value_or("")))
-            return true;
-    }
-    return false;
-}
-
-std::optional<doc::InkTool> ink_tool_from_name(std::string_view name)
-{
-    if (!name.starts_with("Ink "))
-        return std::nullopt;
-    name.remove_prefix(4);
-    const auto word = [&](std::string_view w) { return name.starts_with(w) && (name.size() == w.size() || name[w.size()] == ' '); };
-    if (word("Pen"))
-        return doc::InkTool::Pen;
-    if (word("Pencil"))
-        return doc::InkTool::Pencil;
-    if (word("Highlighter"))
-        return doc::InkTool::Highlighter;
-    return std::nullopt;
-}
-
-std::optional<std::uint32_t> ink_order_from_name(std::string_view name)
-{
-    const std::size_t hash = name.rfind('#');
-    if (hash == std::string_view::npos)
-        return std::nullopt;
-    return strict_u32(name.substr(hash + 1));
 }
 
 std::uint32_t read_text_box_story(ReaderContext& ctx, std::uint32_t text_box_depth, const XmlNode& txbx_content,
