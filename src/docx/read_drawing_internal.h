@@ -2,8 +2,8 @@
 
 // What the drawing reader's units share: read_drawing.cpp reads drawings, groups, canvases and
 // embedded objects, read_drawing_shape.cpp a shape with its geometry, text and connections, and
-// read_drawing_ink.cpp ink and the alternate content that holds ink or charts. Only units of this
-// folder include it.
+// read_drawing_ink.cpp ink, and read_drawing_alternate.cpp the alternate content that holds ink or
+// charts. Only units of this folder include it.
 
 #include "base/utf8.h"
 #include "doc/props/bounds.h"
