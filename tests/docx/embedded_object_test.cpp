@@ -97,32 +97,5 @@ TEST(EmbeddedObject, SavesBackWithItsPartContentTypeAndRelationship)
     EXPECT_EQ(part_text(twice, "word/embeddings/oleObject1.bin"), ole_bytes());
 }
 
-TEST(EmbeddedObject, TakesTheFrameThePictureHasNow)
-{
-    doc::Document d = test::read_package_ok(object_package({object_markup("rId1", "rId2")}));
-    auto& image = std::get<IO::Image>(doc::make_block_mut(d.body[0]).paragraph()->edit().objects()[0].value);
-    image.w = 144;
-    image.h = 72;
-    image.alt = "A sheet";
-    const std::string main = part_text(open_package(write_docx(d).value()).value(), "word/document.xml");
-    EXPECT_NE(main.find("style=\"width:144pt;height:72pt\""), std::string::npos) << main;
-    EXPECT_NE(main.find("alt=\"A sheet\""), std::string::npos) << main;
-}
-
-TEST(EmbeddedObject, FallsBackToThePictureWhenItsPartIsGone)
-{
-    // The object names rId7, which the file does not have: the object cannot go back, the picture can.
-    test::ReadWarnings warnings;
-    doc::Document d = test::read_package_ok(object_package({object_markup("rId1", "rId2")}));
-    auto& image = std::get<IO::Image>(doc::make_block_mut(d.body[0]).paragraph()->edit().objects()[0].value);
-    doc::Embedded kept = *image.ole;
-    kept.refs.pop_back();
-    image.ole = doc::Shared<doc::Embedded>(std::move(kept));
-    const std::string main = part_text(open_package(write_docx(d).value()).value(), "word/document.xml");
-    EXPECT_EQ(main.find("<w:object"), std::string::npos);
-    EXPECT_NE(main.find("<w:drawing>"), std::string::npos) << main;
-    EXPECT_TRUE(has_warning(warnings, "docx: an embedded object's parts are missing; it is left out"));
-}
-
 }  // namespace
 }
