@@ -1,4 +1,5 @@
 #include "docx/read_drawing.h"
+#include "docx/read_drawing_internal.h"
 
 #include "base/utf8.h"
 #include "doc/construct.h"
@@ -21,11 +22,13 @@ namespace calvera::docx {
 namespace {
 
 using IO = doc::InlineObject;
-
-constexpr float kEmu = doc::kEmuPerPoint;
-constexpr std::size_t kMaxAltChars = 10000;
-
-float emu_or_zero(const XmlNode& el, std::string_view name) { return len_attr(el, name, kEmu).value_or(0); }
+using read_drawing_detail::emu_or_zero;
+using read_drawing_detail::is_ink_uri;
+using read_drawing_detail::kEmu;
+using read_drawing_detail::kMaxAltChars;
+using read_drawing_detail::read_ink_drawing;
+using read_drawing_detail::remove_rotation_growth;
+using read_drawing_detail::strict_u32;
 
 float finite_clamp(float v, float lo, float hi) { return std::isfinite(v) ? std::clamp(v, lo, hi) : 0.0f; }
 
@@ -45,21 +48,6 @@ std::optional<std::uint32_t> positive_id(const XmlNode* el)
     if (!v || *v <= 0)
         return std::nullopt;
     return static_cast<std::uint32_t>(std::min<std::int64_t>(*v, 4294967295));
-}
-
-std::optional<std::uint32_t> strict_u32(std::optional<std::string_view> text)
-{
-    if (!text)
-        return std::nullopt;
-    std::string_view t = base::trim_whitespace(*text);
-    if (t.starts_with('+'))
-        t.remove_prefix(1);
-    if (t.empty() || !std::all_of(t.begin(), t.end(), [](char c) { return c >= '0' && c <= '9'; }))
-        return std::nullopt;
-    std::uint32_t value = 0;
-    if (std::from_chars(t.data(), t.data() + t.size(), value).ec != std::errc())
-        return std::nullopt;
-    return value;
 }
 
 // The description of an object goes where its kind keeps it: pictures and graphics have a field of
@@ -105,85 +93,6 @@ std::array<float, 2> object_size(const IO& object)
         },
         object.value);
 }
-
-// The effect extents a file stores include what the rotation adds to the box; the model keeps only
-// what effects add beyond the rotated box.
-void remove_rotation_growth(IO& object)
-{
-    doc::Float* f = placement_of(object);
-    if (!f)
-        return;
-    const auto [w0, h0] = object_size(object);
-    const auto [grow_x, grow_y] = rotation_growth(w0, h0, f->rot);
-    const double grow[4] = {grow_x, grow_y, grow_x, grow_y};
-    // Kept to the file's own precision, so that a rotation's rounding leaves no trace.
-    for (std::size_t i = 0; i < 4; ++i)
-        f->effect[i] =
-            finite_clamp(static_cast<float>(std::round((f->effect[i] - grow[i]) * kEmu) / kEmu), 0.0f, doc::kMaxLength);
-}
-
-float line_alpha(const XmlNode* ln)
-{
-    if (!ln)
-        return 1;
-    if (const XmlNode* fill = ln->child("a:solidFill"))
-        for (const XmlChild& c : fill->children)
-            if (const XmlNode* color = c.element(); color && is_color_element(color->name))
-                if (const XmlNode* alpha = color->child("a:alpha"))
-                    if (auto v = int_attr(*alpha, "val"))
-                        return std::clamp(static_cast<float>(*v) / 100000.0f, 0.0f, 1.0f);
-    return 1;
-}
-
-void read_text_body(ReaderContext& ctx, std::uint32_t story, const XmlNode& bp)
-{
-    if (!ctx.doc.parts->contains(story))
-        return;
-    doc::TextBody& body = ctx.doc.parts.make_mut().get(story)->body;
-    if (auto vert = bp.attr("vert")) {
-        if (*vert == "vert" || *vert == "eaVert" || *vert == "mongolianVert")
-            body.vert = doc::TextBodyVert::Vert;
-        else if (*vert == "vert270")
-            body.vert = doc::TextBodyVert::Vert270;
-        else if (*vert == "wordArtVert" || *vert == "wordArtVertRtl")
-            body.vert = doc::TextBodyVert::Stacked;
-        else
-            body.vert = doc::TextBodyVert::Horz;
-    }
-    if (auto anchor = bp.attr("anchor")) {
-        if (*anchor == "b")
-            body.anchor = doc::TextBodyAnchor::Bottom;
-        else if (*anchor == "ctr" || *anchor == "dist")
-            body.anchor = doc::TextBodyAnchor::Center;
-        else
-            body.anchor = doc::TextBodyAnchor::Top;
-    }
-    static constexpr std::array<std::uint32_t, 4> defaults = {91440, 45720, 91440, 45720};
-    static constexpr std::string_view names[] = {"lIns", "tIns", "rIns", "bIns"};
-    std::array<std::uint32_t, 4> inset = defaults;
-    for (std::size_t i = 0; i < 4; ++i)
-        if (auto v = int_attr(bp, names[i]))
-            inset[i] = static_cast<std::uint32_t>(std::clamp<std::int64_t>(*v, 0, 20000000));
-    body.inset = inset == defaults ? std::nullopt : std::optional(inset);
-    body.autoFit = bp.child("a:spAutoFit") != nullptr;
-}
-
-std::optional<doc::ConnEnd> connector_end(ReaderContext& ctx, const XmlNode* el)
-{
-    if (!el)
-        return std::nullopt;
-    auto id = int_attr(*el, "id");
-    if (!id || *id < 1)
-        return std::nullopt;
-    doc::ConnEnd end;
-    end.id = static_cast<std::uint32_t>(std::min<std::int64_t>(*id, 4294967295));
-    end.site = static_cast<std::uint32_t>(std::clamp<std::int64_t>(int_attr(*el, "idx").value_or(0), 0, 64));
-    ctx.connectorIds.insert(end.id);
-    return end;
-}
-
-// Cubic and quadratic pieces are flattened into this many line pieces.
-constexpr int kCurveSteps = 8;
 
 // Group children: a point (x, y) of the group being read lands at (x * sx + ox, y * sy + oy).
 struct ChildTransform {
@@ -385,163 +294,20 @@ std::optional<IO> read_graphic_frame_data(ReaderContext& ctx, const XmlNode& dra
     return std::nullopt;
 }
 
-// Files name the graphic by the whole namespace URI; the path is what tells the kind.
-bool is_ink_uri(std::string_view uri) { return uri.ends_with(kInkUri); }
-
-// An ink drawing: its strokes live in an InkML part the model does not read, so the graphic keeps
-// the markup for the writer and shows an empty picture of its box.
-std::optional<IO> read_ink_drawing(ReaderContext& ctx, const XmlNode& frame, const XmlNode& data, Rels rels,
-                                   std::string_view description, float w, float h, doc::Float placement)
-{
-    const XmlNode* part = nullptr;
-    for (const XmlChild& c : data.children)
-        if (const XmlNode* child = c.element(); child && child->name == "w14:contentPart" && child->attr("r:id")) {
-            part = child;
-            break;
-        }
-    if (!part || !names_ink_part(ctx, rels, *part->attr("r:id")))
-        return std::nullopt;
-    const XmlNode* graphic = frame.child("a:graphic");
-    if (!graphic)
-        return std::nullopt;
-    auto capture = capture_graphic_xml(ctx, *graphic, rels);
-    if (!capture)
-        return std::nullopt;
-    const XfrmRotation turn = read_xfrm_rotation(part->child("w14:xfrm"));
-    placement.rot = turn.rot;
-    placement.flipH = turn.flipH;
-    placement.flipV = turn.flipV;
-    doc::Graphic ink;
-    ink.kind = doc::GraphicKind::Ink;
-    ink.w = w;
-    ink.h = h;
-    ink.source = *capture;
-    ink.items.push_back(doc::GraphicItem{doc::GraphicItem::Image{{0, 0, w, h}, ""}});
-    IO::Graphic object;
-    object.w = w;
-    object.h = h;
-    object.alt = std::string(base::utf8::take_chars(description, kMaxAltChars));
-    object.placement = std::move(placement);
-    object.graphic = doc::Shared<doc::Graphic>(std::move(ink));
-    IO result{std::move(object)};
-    remove_rotation_growth(result);
-    return result;
-}
-
-// The chosen choice and the fallback of alternate content, alone, to be kept whole.
-XmlNode synthetic_alternate(const XmlNode& choice, const XmlNode& fallback)
-{
-    XmlNode alternate;
-    alternate.name = "mc:AlternateContent";
-    alternate.children.emplace_back(choice);
-    alternate.children.emplace_back(fallback);
-    return alternate;
-}
-
-const XmlNode* first_drawing_data(const XmlNode& branch)
-{
-    const XmlNode* drawing = branch.child("w:drawing");
-    return drawing ? drawing->find("a:graphicData") : nullptr;
-}
-
 }  // namespace
 
-std::optional<IO> read_ink_alternate(ReaderContext& ctx, const StoryState& story, const XmlNode& alternate, Rels rels)
+void read_drawing_detail::remove_rotation_growth(IO& object)
 {
-    const XmlNode* choice = choose_alternate(alternate);
-    if (!choice || choice->name != "mc:Choice" || choice->children.empty())
-        return std::nullopt;
-    const XmlNode* drawing = choice->child("w:drawing");
-    const XmlNode* data = drawing ? drawing->find("a:graphicData") : nullptr;
-    if (!data || !is_ink_uri(data->attr("uri").value_or("")))
-        return std::nullopt;
-    const XmlNode* fallback = alternate.child("mc:Fallback");
-    std::optional<IO> shown;
-    if (fallback)
-        if (const XmlNode* pict = fallback->child("w:pict"))
-            shown = read_vml(ctx, story.textBoxDepth, story.headerOrFooter, *pict, rels);
-    std::optional<IO> object = read_drawing(ctx, story, *drawing, rels);
-    if (!object)
-        return shown;
-    auto* graphic = std::get_if<IO::Graphic>(&object->value);
-    if (!graphic || !graphic->graphic)
-        return object;
-    doc::Graphic ink = *graphic->graphic;
-    if (shown)
-        if (const auto* image = std::get_if<IO::Image>(&shown->value))
-            ink.items = {doc::GraphicItem{doc::GraphicItem::Image{{0, 0, ink.w, ink.h}, image->media}}};
-    if (fallback)
-        if (auto capture = capture_graphic_xml(ctx, synthetic_alternate(*choice, *fallback), rels))
-            ink.source = *capture;
-    graphic->graphic = doc::Shared<doc::Graphic>(std::move(ink));
-    return object;
-}
-
-std::optional<IO> read_chart_ext_alternate(ReaderContext& ctx, const StoryState& story, const XmlNode& alternate,
-                                           Rels rels)
-{
-    const XmlNode* taken = nullptr;
-    for (const XmlChild& c : alternate.children) {
-        const XmlNode* choice = c.element();
-        if (!choice || choice->name != "mc:Choice" || choice->children.empty())
-            continue;
-        if (const XmlNode* data = first_drawing_data(*choice); data && data->attr("uri").value_or("").ends_with("/office/drawing/2014/chartex")) {
-            taken = choice;
-            break;
-        }
-    }
-    if (!taken)
-        return std::nullopt;
-    bool any = false;
-    const std::string_view requires_ = taken->attr("Requires").value_or("");
-    for (std::size_t at = 0; at < requires_.size();) {
-        const std::size_t end = std::min(requires_.find_first_of(" \t\r\n", at), requires_.size());
-        const std::string_view piece = requires_.substr(at, end - at);
-        if (piece == "?")
-            return std::nullopt;
-        any = any || !piece.empty();
-        at = end + 1;
-    }
-    const XmlNode* fallback = alternate.child("mc:Fallback");
-    if (!any || !fallback)
-        return std::nullopt;
-    auto capture = capture_graphic_xml(ctx, synthetic_alternate(*taken, *fallback), rels);
-    if (!capture)
-        return std::nullopt;
-    const XmlNode* drawing = fallback->child("w:drawing");
-    std::optional<IO> shown = drawing ? read_drawing(ctx, story, *drawing, rels) : std::nullopt;
-    const auto* image = shown ? std::get_if<IO::Image>(&shown->value) : nullptr;
-    if (!image)
-        return std::nullopt;
-    doc::Graphic chart;
-    chart.kind = doc::GraphicKind::Chart;
-    chart.w = image->w;
-    chart.h = image->h;
-    chart.source = *capture;
-    chart.items.emplace_back(doc::GraphicItem::Image{{0, 0, image->w, image->h}, image->media});
-    IO::Graphic object;
-    object.w = image->w;
-    object.h = image->h;
-    object.alt = image->alt;
-    object.placement = image->placement;
-    object.graphic = doc::Shared<doc::Graphic>(std::move(chart));
-    return IO{std::move(object)};
-}
-
-std::optional<IO> read_content_part(ReaderContext& ctx, const XmlNode& content_part, Rels rels)
-{
-    const auto id = content_part.attr("r:id");
-    if (!id || !names_ink_part(ctx, rels, *id))
-        return std::nullopt;
-    auto capture = capture_graphic_xml(ctx, content_part, rels);
-    if (!capture)
-        return std::nullopt;
-    doc::Graphic ink;
-    ink.kind = doc::GraphicKind::Ink;
-    ink.source = *capture;
-    IO::Graphic object;
-    object.graphic = doc::Shared<doc::Graphic>(std::move(ink));
-    return IO{std::move(object)};
+    doc::Float* f = placement_of(object);
+    if (!f)
+        return;
+    const auto [w0, h0] = object_size(object);
+    const auto [grow_x, grow_y] = rotation_growth(w0, h0, f->rot);
+    const double grow[4] = {grow_x, grow_y, grow_x, grow_y};
+    // Kept to the file's own precision, so that a rotation's rounding leaves no trace.
+    for (std::size_t i = 0; i < 4; ++i)
+        f->effect[i] =
+            finite_clamp(static_cast<float>(std::round((f->effect[i] - grow[i]) * kEmu) / kEmu), 0.0f, doc::kMaxLength);
 }
 
 bool is_graphic_frame_uri(std::string_view uri)
@@ -561,43 +327,6 @@ bool reads_as_model_object(const IO& object)
     return !chart_or_diagram || g.chart || g.smartArt || !g.items.empty();
 }
 
-bool holds_ink(const XmlNode& branch)
-{
-    for (const XmlChild& c : branch.children) {
-        const XmlNode* child = c.element();
-        if (!child)
-            continue;
-        if (child->name == "w:contentPart")
-            return true;
-        if (const XmlNode* data = child->find("a:graphicData"); data && is_ink_uri(data->attr("uri").value_or("")))
-            return true;
-    }
-    return false;
-}
-
-std::optional<doc::InkTool> ink_tool_from_name(std::string_view name)
-{
-    if (!name.starts_with("Ink "))
-        return std::nullopt;
-    name.remove_prefix(4);
-    const auto word = [&](std::string_view w) { return name.starts_with(w) && (name.size() == w.size() || name[w.size()] == ' '); };
-    if (word("Pen"))
-        return doc::InkTool::Pen;
-    if (word("Pencil"))
-        return doc::InkTool::Pencil;
-    if (word("Highlighter"))
-        return doc::InkTool::Highlighter;
-    return std::nullopt;
-}
-
-std::optional<std::uint32_t> ink_order_from_name(std::string_view name)
-{
-    const std::size_t hash = name.rfind('#');
-    if (hash == std::string_view::npos)
-        return std::nullopt;
-    return strict_u32(name.substr(hash + 1));
-}
-
 std::uint32_t read_text_box_story(ReaderContext& ctx, std::uint32_t text_box_depth, const XmlNode& txbx_content,
                                   Rels rels)
 {
@@ -607,81 +336,6 @@ std::uint32_t read_text_box_story(ReaderContext& ctx, std::uint32_t text_box_dep
     read_blocks(ctx, story, txbx_content, rels, blocks, 0);
     finish_story(story, blocks);
     return doc::add_part_or_zero(ctx.doc, doc::PartKind::TextBox, std::move(blocks));
-}
-
-std::optional<doc::Freeform> read_custom_geometry(const XmlNode& sp_pr)
-{
-    const XmlNode* cust = sp_pr.child("a:custGeom");
-    const XmlNode* list = cust ? cust->child("a:pathLst") : nullptr;
-    if (!list)
-        return std::nullopt;
-    doc::Freeform out;
-    bool space_set = false;
-    std::size_t points = 0;
-    for (const XmlChild& c : list->children) {
-        const XmlNode* path = c.element();
-        if (!path || path->name != "a:path" || out.paths.size() >= kMaxFreeformPaths)
-            continue;
-        const float pw = std::max(0.0f, emu_or_zero(*path, "w"));
-        const float ph = std::max(0.0f, emu_or_zero(*path, "h"));
-        if (!space_set) {
-            out.w = pw;
-            out.h = ph;
-            space_set = true;
-        }
-        // Paths of another coordinate space are brought into the first one's.
-        const float sx = pw > 0 && out.w > 0 ? out.w / pw : 1;
-        const float sy = ph > 0 && out.h > 0 ? out.h / ph : 1;
-        doc::FreePath current;
-        std::array<float, 2> pen{0, 0};
-        const auto add = [&](std::array<float, 2> p) {
-            pen = p;
-            if (points >= kMaxFreeformPoints)
-                return;
-            ++points;
-            current.pts.push_back({p[0] * sx, p[1] * sy});
-        };
-        const auto pt_of = [&](const XmlNode& pt) {
-            return std::array<float, 2>{emu_or_zero(pt, "x"), emu_or_zero(pt, "y")};
-        };
-        const auto flush = [&] {
-            if (!current.pts.empty() && out.paths.size() < kMaxFreeformPaths)
-                out.paths.push_back(std::move(current));
-            current = {};
-        };
-        for (const XmlChild& sc : path->children) {
-            const XmlNode* seg = sc.element();
-            if (!seg)
-                continue;
-            std::vector<std::array<float, 2>> pts;
-            for (const XmlChild& pc : seg->children)
-                if (const XmlNode* pt = pc.element(); pt && pt->name == "a:pt")
-                    pts.push_back(pt_of(*pt));
-            if (seg->name == "a:moveTo" && !pts.empty()) {
-                flush();
-                add(pts[0]);
-            } else if (seg->name == "a:lnTo" && !pts.empty()) {
-                add(pts[0]);
-            } else if ((seg->name == "a:cubicBezTo" && pts.size() >= 3) || (seg->name == "a:quadBezTo" && pts.size() >= 2)) {
-                const std::array<float, 2> p0 = pen;
-                for (int k = 1; k <= kCurveSteps; ++k) {
-                    const float u = static_cast<float>(k) / kCurveSteps, v = 1 - u;
-                    std::array<float, 2> q{};
-                    for (int i = 0; i < 2; ++i)
-                        q[i] = pts.size() >= 3 && seg->name == "a:cubicBezTo"
-                                   ? v * v * v * p0[i] + 3 * v * v * u * pts[0][i] + 3 * v * u * u * pts[1][i] + u * u * u * pts[2][i]
-                                   : v * v * p0[i] + 2 * v * u * pts[0][i] + u * u * pts[1][i];
-                    add(q);
-                }
-            } else if (seg->name == "a:close") {
-                current.closed = true;
-            }
-        }
-        flush();
-    }
-    if (out.paths.empty())
-        return std::nullopt;
-    return out;
 }
 
 std::optional<IO> read_picture(ReaderContext& ctx, const XmlNode& graphic_data, Rels rels,
@@ -713,89 +367,6 @@ std::optional<IO> read_picture(ReaderContext& ctx, const XmlNode& graphic_data, 
                 image.crop[i] = static_cast<float>(std::clamp<std::int64_t>(*v, 0, 100000)) / 100000.0f;
     }
     return IO{std::move(image)};
-}
-
-IO read_shape(ReaderContext& ctx, std::uint32_t text_box_depth, const XmlNode& wsp, Rels rels, doc::Float placement,
-              float w, float h)
-{
-    IO::Shape shape;
-    shape.w = w;
-    shape.h = h;
-    const XmlNode* sp_pr = wsp.child("wps:spPr");
-    const XfrmRotation r = read_xfrm_rotation(sp_pr);
-    placement.rot = normalize_degrees(r.rot);
-    placement.flipH = r.flipH;
-    placement.flipV = r.flipV;
-    const XmlNode* geom = sp_pr ? sp_pr->child("a:prstGeom") : nullptr;
-    const std::string_view preset = geom ? geom->attr("prst").value_or("rect") : std::string_view("rect");
-    shape.kind = preset_shape_kind(preset);
-
-    const XmlNode* txbx = wsp.child("wps:txbx");
-    const XmlNode* content = txbx ? txbx->child("w:txbxContent") : nullptr;
-    const XmlNode* nv_sp = wsp.child("wps:cNvSpPr");
-    const std::string_view tx_box = nv_sp ? nv_sp->attr("txBox").value_or("") : std::string_view();
-    if (tx_box == "true" || tx_box == "1" || (shape.kind == doc::ShapeKind::Rectangle && content))
-        shape.kind = doc::ShapeKind::TextBox;
-
-    const ShapePaint paint = read_shape_paint(sp_pr, wsp.child("wps:style"), ctx.themeColors);
-    shape.fill = paint.fill;
-    shape.stroke = paint.line;
-    shape.stroke_width = paint.width;
-    const auto line_kind = [&] { return shape.kind == doc::ShapeKind::Line || doc::is_connector(shape.kind); };
-    if (line_kind())
-        shape.fill.reset();
-
-    const XmlNode* ln = sp_pr ? sp_pr->child("a:ln") : nullptr;
-    if (sp_pr)
-        if (const XmlNode* effects = sp_pr->child("a:effectLst"))
-            shape.effects = read_shape_effects(*effects);
-
-    if (content && text_box_depth < kMaxTextBoxDepth)
-        shape.story = read_text_box_story(ctx, text_box_depth, *content, rels);
-
-    const XmlNode* linked = wsp.child("wps:linkedTxbx");
-    if (linked && !content) {
-        shape.kind = doc::ShapeKind::TextBox;
-        const auto chain = strict_u32(linked->attr("id"));
-        const auto seq = strict_u32(linked->attr("seq"));
-        if (chain && seq && *seq != 0) {
-            const std::uint32_t part = doc::add_part_or_zero(ctx.doc, doc::PartKind::TextBox, {});
-            ctx.textBoxLinks.push_back({*chain, *seq, part});
-            shape.story = part;
-        }
-    } else if (shape.story) {
-        if (auto chain = strict_u32(txbx->attr("id")))
-            ctx.textBoxLinks.push_back({*chain, 0, *shape.story});
-    }
-
-    if (ln) {
-        if (const XmlNode* head = ln->child("a:headEnd"); head && head->attr("type"))
-            shape.extra.arrowStart = *head->attr("type") != "none";
-        if (const XmlNode* tail = ln->child("a:tailEnd"); tail && tail->attr("type"))
-            shape.extra.arrowEnd = *tail->attr("type") != "none";
-    }
-    const XmlNode* bp = wsp.child("wps:bodyPr");
-    if (shape.story && bp)
-        read_text_body(ctx, *shape.story, *bp);
-    if (preset == "roundRect" && geom)
-        if (auto adj = preset_adjust_value(*geom, "adj"))
-            shape.extra.corner = static_cast<std::uint32_t>(std::clamp<std::int64_t>(*adj, 0, 50000));
-    if (const XmlNode* cnv = wsp.child("wps:cNvCnPr")) {
-        shape.extra.start = connector_end(ctx, cnv->child("a:stCxn"));
-        shape.extra.end = connector_end(ctx, cnv->child("a:endCxn"));
-    }
-    if (bp)
-        if (const XmlNode* warp = bp->child("a:prstTxWarp"))
-            if (auto tw = read_text_warp(*warp))
-                shape.extra.warp = std::move(*tw);
-    if (sp_pr)
-        if (auto freeform = read_custom_geometry(*sp_pr)) {
-            shape.kind = doc::ShapeKind::Freeform;
-            freeform->alpha = line_alpha(ln);
-            shape.freeform = std::move(*freeform);
-        }
-    shape.placement = std::move(placement);
-    return IO{std::move(shape)};
 }
 
 std::optional<IO> read_drawing(ReaderContext& ctx, const StoryState& story, const XmlNode& drawing, Rels rels)

@@ -1,4 +1,5 @@
 #include "engine/cmd/fields.h"
+#include "engine/cmd/fields_internal.h"
 
 #include "base/try.h"
 #include "base/utf8.h"
@@ -26,10 +27,15 @@ namespace calvera::engine {
 
 namespace {
 
-constexpr std::uint64_t kObjectBytes = 3;
-constexpr std::size_t kMaxFieldCode = 4096;
-
-CommandError no_field() { return CommandError::failed("there is no field in the selection"); }
+using fields_detail::fields_unlink;
+using fields_detail::insert_bookmark;
+using fields_detail::insert_delete_bookmark;
+using fields_detail::insert_link;
+using fields_detail::insert_remove_link;
+using fields_detail::kMaxFieldCode;
+using fields_detail::kObjectBytes;
+using fields_detail::link_targets;
+using fields_detail::no_field;
 
 // --- Finding fields ---------------------------------------------------------------------------------
 
@@ -174,69 +180,6 @@ template <typename Fn>
     return out;
 }
 
-std::string field_shown_text(const Session& session, const FieldRef& field)
-{
-    if (field.end)
-        return {};
-    const auto* paragraph = doc::paragraph_at(session.document, field.start.story, field.start.path);
-    const auto* object = paragraph ? doc::object_at(*paragraph, field.start.off) : nullptr;
-    const auto* f = object ? std::get_if<doc::InlineObject::Field>(&object->value) : nullptr;
-    if (!f)
-        return {};
-    layout::FieldContext context;
-    context.document = &session.document;
-    context.paragraph_position = field.start;
-    context.title = session.document.core->title;
-    context.author = session.document.core->creator;
-    const auto* geometry = session.caret.geometry;
-    context.total_pages = geometry ? static_cast<std::uint32_t>(std::max<std::size_t>(geometry->page_count(), 1)) : 1;
-    context.section_pages = context.total_pages;
-    const ShownPage page = shown_page_at(session, field.start);
-    context.page_format = page.format;
-    return layout::layout_field_text(f->instr, f->result, context, page.number).text;
-}
-
-struct UnlinkEdit {
-    doc::Pos pos;
-    std::string text;
-};
-
-[[nodiscard]] Result<json::Value> fields_unlink(Session& session, const json::Value&)
-{
-    const auto fields = fields_in_selection(session);
-    if (fields.empty())
-        return tl::make_unexpected(no_field());
-    for (const auto& field : fields) {
-        doc::Pos end = field.end.value_or(field.start);
-        end.off += kObjectBytes;
-        TRY(check_control_contents_locked(session, field.start, end));
-    }
-    std::vector<UnlinkEdit> edits;
-    for (const auto& field : fields) {
-        edits.push_back({field.start, field_shown_text(session, field)});
-        if (field.end)
-            edits.push_back({*field.end, {}});
-    }
-    std::stable_sort(edits.begin(), edits.end(),
-                     [](const UnlinkEdit& a, const UnlinkEdit& b) { return pos_before(b.pos, a.pos); });
-    const doc::Pos* last = nullptr;
-    for (const auto& edit : edits) {
-        if (last && *last == edit.pos)
-            continue;
-        last = &edit.pos;
-        auto paragraph = doc::paragraph_mut_at(session.document, edit.pos.story, edit.pos.path);
-        if (!paragraph)
-            return tl::make_unexpected(command_error_from_doc(paragraph.error()));
-        if (!doc::object_at(**paragraph, edit.pos.off))
-            continue;
-        const doc::CharProps props = doc::char_props_at(**paragraph, edit.pos.off + kObjectBytes);
-        TRY(doc::delete_in_paragraph(**paragraph, edit.pos.off, edit.pos.off + kObjectBytes));
-        (void)TRY(doc::insert_text_in_paragraph(**paragraph, edit.pos.off, edit.text, props));
-    }
-    clamp_selection(session);
-    return json::Value::object({{"fields", fields.size()}});
-}
-
 // --- Insertion ----------------------------------------------------------------------------------------
 
 [[nodiscard]] Result<void> insert_field_object(Session& session, std::string instr, std::string result)
@@ -314,114 +257,6 @@ template <std::size_t Kind>
     if (instr.empty())
         instr = "DOCPROPERTY " + name;
     TRY(insert_field_object(session, std::move(instr), std::move(value)));
-    return selection_to_json(session);
-}
-
-// --- Links and bookmarks --------------------------------------------------------------------------
-
-[[nodiscard]] Result<json::Value> insert_link(Session& session, const json::Value& params)
-{
-    std::string target;
-    std::string shown;
-    if (const auto url = param_str(params, "url")) {
-        if (url->empty())
-            return tl::make_unexpected(CommandError::bad_params("bad url"));
-        target = std::string(*url), shown = target;
-    } else if (param_bool(params, "top") == std::optional<bool>(true)) {
-        target = "#_top", shown = "Top of the Document";
-    } else if (const auto bookmark = param_str(params, "bookmark")) {
-        const auto bookmarks = doc::bookmark_list(session.document);
-        if (std::none_of(bookmarks.begin(), bookmarks.end(), [&](const auto& b) { return b.name == *bookmark; }))
-            return tl::make_unexpected(CommandError::bad_params("no bookmark `" + std::string(*bookmark) + "`"));
-        target = "#" + std::string(*bookmark), shown = std::string(*bookmark);
-    } else if (const auto block = param_u64(params, "heading")) {
-        const auto headings = heading_link_targets(session.document);
-        const auto found = std::find_if(headings.begin(), headings.end(),
-                                        [&](const TocEntry& e) { return e.path.size() == 1 && e.path[0] == *block; });
-        if (found == headings.end())
-            return tl::make_unexpected(CommandError::bad_params("block " + std::to_string(*block) + " is not a heading"));
-        const TocEntry heading = *found;
-        const std::string name = TRY(ensure_heading_bookmark(session, heading.path[0], heading.off));
-        target = "#" + name, shown = heading.text;
-    } else {
-        session.interface_requests.push_back(json::Value::object({{"open", "link"}}));
-        return selection_to_json(session);
-    }
-    if (target.empty() || target.size() > kMaxFieldCode)
-        return tl::make_unexpected(CommandError::bad_params("bad url"));
-    if (!session.selection.collapsed()) {
-        const auto [start, end] = selection_range(session.selection);
-        TRY(doc::edit_char_props_in_range(session.document, start, end, [&](doc::CharProps& props) {
-            props.link = target;
-            props.style = "Hyperlink";
-        }));
-        return selection_to_json(session);
-    }
-    const std::string text(param_str(params, "text").value_or(shown));
-    doc::CharProps props = typing_char_props(session);
-    props.link = target;
-    props.style = "Hyperlink";
-    const doc::Pos after = TRY(doc::insert_text_at(session.document, session.selection.focus, text, props));
-    session.selection = selection_caret(after);
-    session.typing_props = doc::CharProps{};
-    return selection_to_json(session);
-}
-
-[[nodiscard]] Result<json::Value> link_targets(Session& session, const json::Value&)
-{
-    auto headings = json::Value::array();
-    for (const auto& entry : heading_link_targets(session.document))
-        headings.push(json::Value::object(
-            {{"block", entry.path.empty() ? 0 : entry.path[0]}, {"level", entry.level}, {"text", entry.text}}));
-    auto bookmarks = json::Value::array();
-    std::vector<std::string> seen;
-    for (const auto& bookmark : doc::bookmark_list(session.document)) {
-        if (bookmark.name.starts_with('_') || std::find(seen.begin(), seen.end(), bookmark.name) != seen.end())
-            continue;
-        seen.push_back(bookmark.name);
-        bookmarks.push(bookmark.name);
-    }
-    return json::Value::object({{"top", true}, {"headings", std::move(headings)}, {"bookmarks", std::move(bookmarks)}});
-}
-
-[[nodiscard]] Result<json::Value> insert_remove_link(Session& session, const json::Value&)
-{
-    return for_each_selected_paragraph(session, [](doc::CharProps& props) {
-        props.link = base::OptStr();
-        if (props.style && props.style.view() == "Hyperlink")
-            props.style = base::OptStr();
-    });
-}
-
-[[nodiscard]] Result<std::string> bookmark_name_param(const json::Value& params)
-{
-    const std::string_view given = TRY(param_str_required(params, "name"));
-    return std::string(base::trim_whitespace(given));
-}
-
-[[nodiscard]] Result<json::Value> insert_bookmark(Session& session, const json::Value& params)
-{
-    const std::string name = TRY(bookmark_name_param(params));
-    if (!is_valid_bookmark_name(name))
-        return tl::make_unexpected(
-            CommandError::bad_params("bookmark names start with a letter, have no spaces and at most 40 characters"));
-    (void)TRY(remove_bookmark_markers(session, name));
-    const auto [start, end] = selection_range(session.selection);
-    auto at_end = doc::insert_object_at(session.document, end, doc::InlineObject(doc::InlineObject::BookmarkEnd{name}), {});
-    if (!at_end)
-        return tl::make_unexpected(command_error_from_doc(at_end.error()));
-    auto at_start =
-        doc::insert_object_at(session.document, start, doc::InlineObject(doc::InlineObject::BookmarkStart{name}), {});
-    if (!at_start)
-        return tl::make_unexpected(command_error_from_doc(at_start.error()));
-    return selection_to_json(session);
-}
-
-[[nodiscard]] Result<json::Value> insert_delete_bookmark(Session& session, const json::Value& params)
-{
-    const std::string name = TRY(bookmark_name_param(params));
-    if (!TRY(remove_bookmark_markers(session, name)))
-        return tl::make_unexpected(CommandError::bad_params("no bookmark `" + name + "`"));
     return selection_to_json(session);
 }
 
