@@ -1,5 +1,7 @@
 #include "formats/mathml/mathml_writer.h"
 
+#include "mathml_writer_fixtures.h"
+
 #include "corpus_files.h"
 #include "doc/inline_object.h"
 #include "doc/math_linear.h"
@@ -22,37 +24,7 @@ using doc::MList;
 using doc::MNode;
 using doc::MRun;
 
-const std::string kOpen = "<math xmlns=\"http://www.w3.org/1998/Math/MathML\"><semantics><mrow>";
-
-MNode run(std::string text) { return MNode{MRun{std::move(text)}}; }
-
-MNode styled_run(std::string text, std::optional<doc::MathSty> sty, doc::MathScr scr = doc::MathScr::Roman)
-{
-    MRun r{std::move(text)};
-    r.sty = sty;
-    r.scr = scr;
-    return MNode{std::move(r)};
-}
-
-// The presentation of the nodes alone, without the math element around it.
-std::string body(const MList& nodes)
-{
-    std::string out;
-    write_math_nodes(nodes, out, 0, false);
-    return out;
-}
-
-MNode nary(char32_t chr, MList sub, MList sup, bool sub_hide = false, bool sup_hide = false)
-{
-    MNode::Nary n;
-    n.chr = chr;
-    n.sub = std::move(sub);
-    n.sup = std::move(sup);
-    n.sub_hide = sub_hide;
-    n.sup_hide = sup_hide;
-    n.e = {run("x")};
-    return MNode{std::move(n)};
-}
+using namespace mathml_writer_fixtures;
 
 TEST(MathmlWriter, WholeElements)
 {
@@ -164,104 +136,6 @@ TEST(MathmlWriter, NodeTable)
     for (const auto& [nodes, expected] : cases)
         EXPECT_EQ(body(nodes), expected) << expected;
     EXPECT_EQ(math_bold_text("Aa0.,"), "\U0001D400\U0001D41A\U0001D7CE.,");
-}
-
-TEST(MathmlWriter, DepthSixtyFourIsTheLastWritten)
-{
-    // Boxed adds one level per node: the list of the 64th box is at depth 64, of the 65th at 65.
-    auto boxes = [](int count) {
-        MList nodes{run("x")};
-        for (int i = 0; i < count; ++i)
-            nodes = {MNode{MNode::Boxed{std::move(nodes)}}};
-        return nodes;
-    };
-    EXPECT_NE(body(boxes(64)).find("<mi>x</mi>"), std::string::npos);
-    EXPECT_EQ(body(boxes(65)).find("<mi>x</mi>"), std::string::npos);
-}
-
-xml::XmlNode parse(std::string_view text)
-{
-    auto node = xml::parse_xml(text, xml::NamespaceTables{});
-    EXPECT_TRUE(node) << text;
-    return node ? *node : xml::XmlNode{};
-}
-
-// Drops the annotation, so that the reader has only the presentation.
-void remove_annotations(xml::XmlNode& node)
-{
-    erase_if(node.children, [](const xml::XmlChild& child) {
-        return child.element() && child.element()->local_name() == "annotation";
-    });
-    for (auto& child : node.children) {
-        if (auto* element = child.element())
-            remove_annotations(*element);
-    }
-}
-
-TEST(MathmlWriter, PresentationAloneReadsBackTheSameText)
-{
-    // Every node kind both directions know, each written from its linear text. Delimiters are not
-    // among them: they are written as fenced rows of operators, which read back as plain runs.
-    const std::vector<std::string> equations = {
-        "a+b",      "a/b",          "a\u00A6b",       "x^2",         "x_i",          "x_1^2",
-        "_a^b\u2592X", "\u221A(x+1)", "\u221A(3&x)",    "\u2211_(i=1)^n\u2592i", "\u222B_0^1\u2592x",
-        "sin\u2061x",      "x\u0302",      "\u00AFx",     "\u2581x",
-        "\u25ADx",  "\u27E1x",      "\u23DFx",        "\u2588(a@b)", "\u25A0(a&b@c&d)", "lim\u252Cn",
-        "12.5x",    "\u2192x",
-    };
-    for (const auto& linear : equations) {
-        auto math = parse(equation_to_mathml(linear, false));
-        const auto exact = read_html_math(math);
-        ASSERT_TRUE(exact) << linear;
-        EXPECT_EQ(exact->linear, linear);
-        remove_annotations(math);
-        const auto structural = read_html_math(math);
-        ASSERT_TRUE(structural) << linear;
-        EXPECT_EQ(structural->linear, doc::math_to_linear_string(doc::parse_linear_math(linear))) << linear;
-    }
-}
-
-void collect_equations(const doc::BlockList& blocks, std::vector<std::string>& out)
-{
-    for (const auto& block : blocks) {
-        if (const auto* paragraph = block->paragraph()) {
-            for (const auto& object : paragraph->objects()) {
-                if (const auto* equation = std::get_if<doc::InlineObject::Equation>(&object.value))
-                    out.push_back(equation->linear.empty() ? doc::math_to_linear_string(equation->math.nodes)
-                                                           : equation->linear);
-            }
-        } else if (const auto* table = block->table()) {
-            for (const auto& row : table->rows)
-                for (const auto& cell : row.cells)
-                    collect_equations(cell.blocks, out);
-        }
-    }
-}
-
-TEST(MathmlWriter, CorpusEquationsComeBackByTheirAnnotation)
-{
-    const auto files = corpus::docx_corpus_files();
-    if (files.empty())
-        GTEST_SKIP() << "no DOCX corpus beside the checkout";
-    std::size_t checked = 0;
-    for (const auto& path : files) {
-        const auto document = docx::read_docx(corpus::read_file(path));
-        if (!document)
-            continue;
-        std::vector<std::string> equations;
-        collect_equations(document->body, equations);
-        for (const auto& linear : equations) {
-            const auto math = parse(equation_to_mathml(linear, false));
-            const auto back = read_html_math(math);
-            const std::string trimmed(base::trim_whitespace(linear));
-            if (trimmed.empty())
-                continue;
-            ASSERT_TRUE(back) << path.filename() << ": " << linear;
-            EXPECT_EQ(back->linear, trimmed) << path.filename();
-            ++checked;
-        }
-    }
-    EXPECT_GT(checked, 0u);
 }
 
 }
