@@ -2,9 +2,8 @@
 
 namespace calvera::ui {
 
+// The moves take units of their own (app_state_move.cpp, app_state_assign.cpp): each is large.
 AppState::AppState(engine::Session s) : session(std::move(s)) {}
-AppState::AppState(AppState&& other) = default;
-AppState& AppState::operator=(AppState&& other) = default;
 AppState::~AppState() = default;
 
 }

@@ -69,7 +69,7 @@ struct CapturedFrame {
 
 struct AppState {
     // Out of line: the members' construction, moves and destruction are compiled once, in
-    // app_state.cpp, rather than in every unit that holds a state.
+    // app_state*.cpp, rather than in every unit that holds a state.
     explicit AppState(engine::Session s);
     AppState(AppState&& other);
     AppState& operator=(AppState&& other);
