@@ -9,33 +9,17 @@ static_assert(std::is_nothrow_move_constructible_v<SectionProps> && std::is_noth
 static_assert(std::is_nothrow_move_constructible_v<NoteSeparators> && std::is_nothrow_move_assignable_v<NoteSeparators>);
 static_assert(std::is_nothrow_move_constructible_v<Cow<Settings>> && std::is_nothrow_move_assignable_v<Cow<Settings>>);
 
+// The copies, the comparison and the shared parts' instantiations take units of their own
+// (document_copy.cpp, document_equality.cpp, document_cow.cpp, document_cow_settings.cpp): each
+// is large.
 Document::Document() = default;
-Document::Document(const Document& other) = default;
 Document::Document(Document&& other) noexcept = default;
-Document& Document::operator=(const Document& other) = default;
 Document& Document::operator=(Document&& other) noexcept = default;
 Document::~Document() = default;
-
-bool operator==(const Document& a, const Document& b) = default;
 
 std::string story_debug_text(StoryRef story)
 {
     return story.is_body() ? std::string("Body") : "Part(" + std::to_string(story.id) + ")";
 }
-
-}
-
-namespace calvera::base {
-
-template class Cow<doc::PartMap>;
-template class Cow<doc::StyleSheet>;
-template class Cow<doc::Numbering>;
-template class Cow<doc::CommentMap>;
-template class Cow<std::vector<doc::Revision>>;
-template class Cow<doc::Settings>;
-template class Cow<doc::CoreProps>;
-template class Cow<std::vector<doc::Source>>;
-template class Cow<std::vector<doc::CustomProp>>;
-template class Cow<doc::MediaMap>;
 
 }

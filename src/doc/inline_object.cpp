@@ -12,17 +12,9 @@ bool is_control(char32_t c) { return c < 0x20 || (c >= 0x7F && c <= 0x9F); }
 
 }
 
-// Moves stay noexcept, as the variant's own are, so that vectors of objects keep moving them.
-static_assert(std::is_nothrow_move_constructible_v<InlineObject::Value>);
-static_assert(std::is_nothrow_move_assignable_v<InlineObject::Value>);
-
-InlineObject::InlineObject(const InlineObject& other) = default;
-InlineObject::InlineObject(InlineObject&& other) noexcept = default;
-InlineObject& InlineObject::operator=(const InlineObject& other) = default;
-InlineObject& InlineObject::operator=(InlineObject&& other) noexcept = default;
-InlineObject::~InlineObject() = default;
-
-bool operator==(const InlineObject& a, const InlineObject& b) { return a.value == b.value; }
+// The copies, the moves and the comparison of the object tree take units of their own
+// (inline_object_copy.cpp, inline_object_assign.cpp, inline_object_move.cpp,
+// inline_object_equality.cpp): each is large.
 
 std::string label_prefix_chars(std::string_view text, std::size_t count)
 {

@@ -68,7 +68,12 @@ struct CapturedFrame {
 };
 
 struct AppState {
-    explicit AppState(engine::Session s) : session(std::move(s)) {}
+    // Out of line: the members' construction, moves and destruction are compiled once, in
+    // app_state*.cpp, rather than in every unit that holds a state.
+    explicit AppState(engine::Session s);
+    AppState(AppState&& other);
+    AppState& operator=(AppState&& other);
+    ~AppState();
 
     engine::Session session;
     UiState ui;

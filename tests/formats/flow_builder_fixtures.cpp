@@ -10,6 +10,14 @@ FlowPara text_para(std::string text, SpanStyle style)
     return para;
 }
 
+FlowPara list_item(std::string text, ListKind kind, std::uint8_t level)
+{
+    FlowPara para = text_para(std::move(text));
+    para.list = kind;
+    para.list_level = level;
+    return para;
+}
+
 doc::Document build(std::vector<FlowBlock> blocks)
 {
     FlowDoc flow;

@@ -14,6 +14,7 @@ namespace calvera::formats::flow {
 namespace flow_builder_fixtures {
 
 FlowPara text_para(std::string text, SpanStyle style = {});
+FlowPara list_item(std::string text, ListKind kind, std::uint8_t level);
 
 // The document of `blocks` with default section properties.
 doc::Document build(std::vector<FlowBlock> blocks);

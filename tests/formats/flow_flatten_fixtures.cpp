@@ -122,5 +122,13 @@ doc::Document document_of(doc::BlockList body)
     return document;
 }
 
+doc::Cell cell_of(doc::BlockList blocks, doc::VMerge vmerge)
+{
+    doc::Cell cell;
+    cell.blocks = std::move(blocks);
+    cell.props.vmerge = vmerge;
+    return cell;
+}
+
 }
 }

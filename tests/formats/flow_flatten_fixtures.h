@@ -46,6 +46,7 @@ void add_char_styles(doc::Document& document);
 FlowDoc flatten(const doc::Document& document, Revisions revisions = Revisions::Drop);
 doc::Document document_of(doc::BlockList body);
 inline const FlowPara& para_at(const FlowDoc& flow, std::size_t i) { return *flow.blocks.at(i).para(); }
+doc::Cell cell_of(doc::BlockList blocks, doc::VMerge vmerge = doc::VMerge::None);
 
 }
 }

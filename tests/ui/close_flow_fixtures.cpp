@@ -38,6 +38,40 @@ std::string text_of_file(const std::string& path)
     return text_of(reader);
 }
 
+Desk::Desk() : state(engine::session_new(doc::new_document()))
+{
+    state.workspace.start_placeholder = state.session.generation;
+    init_document_tabs(state, kNow);
+    install_launcher(state, dialogs);
+}
+
+std::uint64_t Desk::open(std::string_view text, std::optional<std::string> path, bool dirty)
+{
+    EXPECT_TRUE(open_in_new_tab(state, "file.new", json::Value::object(), kNow));
+    if (!text.empty()) {
+        EXPECT_TRUE(engine::execute(state.session, "text.insert", json::Value::object({{"text", text}})));
+    }
+    if (path) {
+        EXPECT_TRUE(engine::execute(state.session, "file.save", json::Value::object({{"path", *path}})));
+        if (dirty) {
+            EXPECT_TRUE(engine::execute(state.session, "text.insert", json::Value::object({{"text", " more"}})));
+        }
+    }
+    return state.workspace.active_tab;
+}
+
+json::Value Desk::run(std::string_view id, json::Value params)
+{
+    auto reply = dispatch_command(state, id, params);
+    return reply ? *reply : json::Value::object({{"error", reply.error()}});
+}
+
+bool Desk::is_open(std::uint64_t tab) const
+{
+    return std::find(state.workspace.tab_order.begin(), state.workspace.tab_order.end(), tab) !=
+           state.workspace.tab_order.end();
+}
+
 json::Value answer(std::string_view text)
 {
     return json::Value::object({{"answer", text}});

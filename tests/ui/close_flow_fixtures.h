@@ -9,7 +9,6 @@
 #include "ui/app_state.h"
 #include "ui/close_dialog.h"
 #include "ui/control_dispatch.h"
-#include "ui/desktop_app.h"
 #include "ui/document_tabs.h"
 #include "ui/revision_names.h"
 
@@ -62,44 +61,16 @@ std::string text_of(const engine::Session& session);
 std::string text_of_file(const std::string& path);
 
 struct Desk {
-    AppState state{engine::session_new(doc::new_document())};
+    AppState state;
     std::shared_ptr<ScriptedLauncher> dialogs = std::make_shared<ScriptedLauncher>();
 
-    Desk()
-    {
-        state.workspace.start_placeholder = state.session.generation;
-        init_document_tabs(state, kNow);
-        install_launcher(state, dialogs);
-    }
+    Desk();
 
     // A new tab, with `text` typed into it and saved at `path` first when one is given; `dirty`
     // types more after the save.
-    std::uint64_t open(std::string_view text, std::optional<std::string> path = std::nullopt, bool dirty = true)
-    {
-        EXPECT_TRUE(open_in_new_tab(state, "file.new", json::Value::object(), kNow));
-        if (!text.empty()) {
-            EXPECT_TRUE(engine::execute(state.session, "text.insert", json::Value::object({{"text", text}})));
-        }
-        if (path) {
-            EXPECT_TRUE(engine::execute(state.session, "file.save", json::Value::object({{"path", *path}})));
-            if (dirty) {
-                EXPECT_TRUE(engine::execute(state.session, "text.insert", json::Value::object({{"text", " more"}})));
-            }
-        }
-        return state.workspace.active_tab;
-    }
-
-    json::Value run(std::string_view id, json::Value params = json::Value::object())
-    {
-        auto reply = dispatch_command(state, id, params);
-        return reply ? *reply : json::Value::object({{"error", reply.error()}});
-    }
-
-    bool is_open(std::uint64_t tab) const
-    {
-        return std::find(state.workspace.tab_order.begin(), state.workspace.tab_order.end(), tab) !=
-               state.workspace.tab_order.end();
-    }
+    std::uint64_t open(std::string_view text, std::optional<std::string> path = std::nullopt, bool dirty = true);
+    json::Value run(std::string_view id, json::Value params = json::Value::object());
+    bool is_open(std::uint64_t tab) const;
 };
 
 json::Value answer(std::string_view text);

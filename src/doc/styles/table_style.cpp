@@ -10,8 +10,6 @@
 namespace calvera::doc {
 namespace {
 
-constexpr std::uint32_t kMaxBandSize = 1000;
-
 // The named fields of one legacy-field region.
 struct RegionFields {
     CharProps* chr;  // null for wholeTable, whose text formatting belongs to the style itself
@@ -44,21 +42,6 @@ bool is_empty(const PartFormat& format)
 {
     // A set borders record counts even with no member set: it says "no borders here" explicitly.
     return props_are_default(format.chr) && !format.fill && !format.borders && !format.align && !format.vAlign;
-}
-
-// Members set in the overlay replace the base's, one by one.
-void overlay_borders(std::optional<Borders>& base, const std::optional<Borders>& overlay)
-{
-    if (!overlay)
-        return;
-    if (!base) {
-        base = overlay;
-        return;
-    }
-    json::for_each_field<Borders>([&](const auto& field) {
-        if (const auto& member = field.get(*overlay))
-            field.get(*base) = member;
-    });
 }
 
 }
@@ -137,39 +120,6 @@ void set_table_style_region(TableStyleParts& parts, TableRegion region, PartForm
         parts.regions.insert_or_assign(region, std::move(remainder));
 }
 
-void overlay_part_format(PartFormat& base, const PartFormat& overlay)
-{
-    overlay_char_props(base.chr, overlay.chr);
-    overlay_borders(base.borders, overlay.borders);
-    if (overlay.fill)
-        base.fill = overlay.fill;
-    if (overlay.align)
-        base.align = overlay.align;
-    if (overlay.vAlign)
-        base.vAlign = overlay.vAlign;
-}
-
-void overlay_table_style_parts(TableStyleParts& base, const TableStyleParts& overlay)
-{
-    // Walks the field table so that a field added to the record takes part by its type alone.
-    json::for_each_field<TableStyleParts>([&](const auto& field) {
-        using Member = typename std::remove_cvref_t<decltype(field)>::Member;
-        auto& into = field.get(base);
-        const auto& from = field.get(overlay);
-        if constexpr (std::is_same_v<Member, std::optional<Borders>>) {
-            overlay_borders(into, from);
-        } else if constexpr (std::is_same_v<Member, CharProps>) {
-            overlay_char_props(into, from);
-        } else if constexpr (std::is_same_v<Member, base::FlatMap<TableRegion, PartFormat>>) {
-            for (const auto& [region, format] : from)
-                overlay_part_format(into[region], format);
-        } else {
-            if (from)
-                into = from;
-        }
-    });
-}
-
 PartFormat style_region_format(const Style& style, TableRegion region)
 {
     if (!style.table)
@@ -190,64 +140,5 @@ void set_style_region_format(Style& style, TableRegion region, PartFormat format
     }
     set_table_style_region(style.table.ensure(), region, std::move(format));
 }
-
-std::optional<ResolvedTableStyle> resolve_table_style(const StyleSheet& sheet, std::string_view id)
-{
-    const StyleChain chain = style_chain(sheet, id);
-    const Style* last = nullptr;
-    for (const Style* style : chain) {
-        if (style->kind == StyleKind::Table)
-            last = style;
-    }
-    if (!last || last->id != id)
-        return std::nullopt;
-
-    ResolvedTableStyle resolved;
-    for (const Style* style : chain) {
-        if (style->kind != StyleKind::Table)
-            continue;
-        overlay_para_props(resolved.para, style->para);
-        overlay_char_props(resolved.chr, style->chr);
-        if (style->table)
-            overlay_table_style_parts(resolved.parts, *style->table);
-    }
-    resolved.para.style.reset();
-    resolved.chr.style.reset();
-    return resolved;
-}
-
-std::uint32_t effective_band_size(std::optional<std::uint32_t> band_size)
-{
-    const std::uint32_t size = band_size.value_or(1);
-    return size == 0 ? 1 : std::min(size, kMaxBandSize);
-}
-
-CellText table_cell_text_layers(const ResolvedTableStyle& style, TableRegionMask regions)
-{
-    CellText layers;
-    layers.para = style.para;
-    std::optional<ParaAlign> align;
-    for (const TableRegion region : kTableRegionPrecedence) {
-        if (!regions.contains(region))
-            continue;
-        PartFormat format = table_style_region_props(style.parts, region);
-        if (region == TableRegion::WholeTable) {
-            format.chr = style.chr;
-            format.align = style.para.align;
-        }
-        overlay_char_props(layers.chr, format.chr);
-        if (format.align)
-            align = format.align;
-    }
-    if (align)
-        layers.para.align = align;
-    return layers;
-}
-
-}
-
-namespace calvera::base {
-
-template class Box<doc::TableStyleParts>;
 
 }

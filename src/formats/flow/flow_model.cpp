@@ -8,9 +8,21 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <type_traits>
 #include <utility>
 
 namespace calvera::formats::flow {
+
+static_assert(std::is_nothrow_move_constructible_v<FlowBlock::Value>);
+static_assert(std::is_nothrow_move_assignable_v<FlowBlock::Value>);
+
+FlowBlock::FlowBlock(const FlowBlock& other) = default;
+FlowBlock::FlowBlock(FlowBlock&& other) noexcept = default;
+FlowBlock& FlowBlock::operator=(const FlowBlock& other) = default;
+FlowBlock& FlowBlock::operator=(FlowBlock&& other) noexcept = default;
+FlowBlock::~FlowBlock() = default;
+
+bool operator==(const FlowBlock& a, const FlowBlock& b) = default;
 
 namespace {
 

@@ -179,13 +179,21 @@ struct FlowBlock {
     FlowBlock() = default;
     FlowBlock(FlowPara para) : value(std::move(para)) {}
     FlowBlock(FlowTable table) : value(std::move(table)) {}
+    // Out of line: copying, moving, destroying and comparing the whole tree of paragraphs and
+    // tables is compiled once, in flow_model.cpp, rather than in every unit that holds blocks.
+    // The moves stay noexcept, as the variant's own are.
+    FlowBlock(const FlowBlock& other);
+    FlowBlock(FlowBlock&& other) noexcept;
+    FlowBlock& operator=(const FlowBlock& other);
+    FlowBlock& operator=(FlowBlock&& other) noexcept;
+    ~FlowBlock();
 
     const FlowPara* para() const { return std::get_if<FlowPara>(&value); }
     FlowPara* para() { return std::get_if<FlowPara>(&value); }
     const FlowTable* table() const { return std::get_if<FlowTable>(&value); }
     FlowTable* table() { return std::get_if<FlowTable>(&value); }
 
-    friend bool operator==(const FlowBlock&, const FlowBlock&) = default;
+    friend bool operator==(const FlowBlock&, const FlowBlock&);
 };
 
 struct FlowDoc {
