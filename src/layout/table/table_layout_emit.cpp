@@ -49,6 +49,15 @@ void emit_vertical_content(TableRun& run, CellRecord& record, std::size_t r, std
 
 }
 
+CellRecord::CellRecord() = default;
+CellRecord::CellRecord(const CellRecord&) = default;
+CellRecord::CellRecord(CellRecord&&) noexcept = default;
+CellRecord& CellRecord::operator=(const CellRecord&) = default;
+CellRecord& CellRecord::operator=(CellRecord&&) noexcept = default;
+CellRecord::~CellRecord() = default;
+
+TableRun::~TableRun() = default;
+
 RowLayout emit_row(TableRun& run, std::vector<RowWork>& rows, std::size_t r)
 {
     RowWork& work = rows[r];

@@ -1,14 +1,15 @@
 #pragma once
 
-// What the table layout's units share: table_layout.cpp lays a table out row by row through the
-// row cache, table_layout_rows.cpp lays out the cells of one row and the vertical merges between
-// rows, and table_layout_emit.cpp draws a row's cells, borders and boxes. Only units of this folder
-// include it.
+// What the table layout's units share: table_layout.cpp lays a table out row by row,
+// table_layout_reuse.cpp takes rows from the row cache and files them there, table_layout_rows.cpp
+// lays out the cells of one row and the vertical merges between rows, and table_layout_emit.cpp
+// draws a row's cells, borders and boxes. Only units of this folder include it.
 
 #include "layout/table/table_layout.h"
 
 #include "doc/props/bounds.h"
 #include "doc/styles/table_style.h"
+#include "layout/table/row_cache.h"
 #include "layout/table/table_grid.h"
 #include "layout/table/table_regions.h"
 
@@ -21,7 +22,7 @@
 
 namespace calvera::layout {
 
-// One laid-out row as the row cache keeps it; table_layout.cpp defines it.
+// One laid-out row as the row cache keeps it; defined below.
 struct TableRowRecord;
 
 }
@@ -61,6 +62,14 @@ struct CellRecord {
     std::shared_ptr<const doc::ListCounters> lists_before;
     bool hidden_mark = false;  // hideMark over an empty last paragraph, horizontal text
 
+    // Copied and moved in several units, so compiled once, in table_layout_emit.cpp.
+    CellRecord();
+    CellRecord(const CellRecord&);
+    CellRecord(CellRecord&&) noexcept;
+    CellRecord& operator=(const CellRecord&);
+    CellRecord& operator=(CellRecord&&) noexcept;
+    ~CellRecord();
+
     bool vertical() const { return direction != doc::TextDirection::Horizontal; }
 };
 struct RowWork {
@@ -74,6 +83,14 @@ struct RowWork {
     // A row laid out now whose record is completed, and filed, once the row is drawn.
     std::shared_ptr<TableRowRecord> pending;
     std::uint64_t pending_hash = 0;
+
+    // Compiled once, in table_layout_rows.cpp.
+    RowWork();
+    RowWork(const RowWork&);
+    RowWork(RowWork&&) noexcept;
+    RowWork& operator=(const RowWork&);
+    RowWork& operator=(RowWork&&) noexcept;
+    ~RowWork();
 };
 struct TableRun {
     LayoutState& state;
@@ -93,6 +110,8 @@ struct TableRun {
 
     CellFlow flow(const doc::Cell& cell, std::size_t row, std::size_t index, float width, const CellText* formatting);
     bool continues_at(std::size_t row, std::uint64_t column) const;
+
+    ~TableRun();
 };
 
 RowWork lay_out_row(TableRun& run, std::size_t r);
@@ -104,5 +123,38 @@ std::size_t merge_end(const TableRun& run, std::size_t r, std::uint64_t column, 
 void apply_vertical_merges(const TableRun& run, std::vector<RowWork>& rows);
 
 RowLayout emit_row(TableRun& run, std::vector<RowWork>& rows, std::size_t r);
+
+bool rows_reusable(const TableRun& run);
+
+// Lays the rows of one table out through the context's row cache: a row whose record still holds
+// is taken from it, with the counters, the used keys and the run state as laying it out would
+// leave them; any other row is laid out and recorded.
+class RowReuse {
+public:
+    explicit RowReuse(TableRun& run);
+
+    RowWork row(std::size_t r);
+
+    // Files the record of a row laid out now, with the row as drawn when it is outside merges.
+    void finish(RowWork& work, const RowLayout& drawn);
+
+private:
+    TableRun& m_run;
+    TableRowCache& m_cache;
+    ScopeMatch m_scope;
+};
+
+}
+
+namespace calvera::layout {
+
+// One laid-out row as the row cache keeps it, with what its layout read and changed of the run.
+struct TableRowRecord {
+    RowEffects effects;
+    // A row outside vertical merges is kept as drawn; a row in one as measured (without cell
+    // pointers), as its height and the merged cells' extents depend on the rows around it.
+    std::optional<RowLayout> layout;
+    table_detail::RowWork work;
+};
 
 }

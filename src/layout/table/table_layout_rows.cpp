@@ -90,6 +90,13 @@ void lay_out_vertical(TableRun& run, CellRecord& record, const doc::Row& row, st
 
 }
 
+RowWork::RowWork() = default;
+RowWork::RowWork(const RowWork&) = default;
+RowWork::RowWork(RowWork&&) noexcept = default;
+RowWork& RowWork::operator=(const RowWork&) = default;
+RowWork& RowWork::operator=(RowWork&&) noexcept = default;
+RowWork::~RowWork() = default;
+
 RowWork lay_out_row(TableRun& run, std::size_t r)
 {
     const doc::Row& row = run.table.rows[r];
