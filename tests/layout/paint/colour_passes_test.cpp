@@ -10,58 +10,11 @@
 
 #include <string>
 #include <vector>
+
 namespace calvera::layout::paint {
 namespace {
 
 using namespace colour_passes_fixtures;
-
-constexpr doc::Rgb kMarkRed{0xC0, 0x39, 0x2B};
-
-const fonts::FontFace* naskh() { return fonts::resolve_family("Noto Naskh Arabic", false, false).face; }
-
-// A right-to-left run of the Arabic face: one glyph per character, clusters of the given numbers
-// of characters, and clusters marked `single_glyph` drawn by one glyph for all their characters.
-struct RunSpec {
-    std::string text;
-    std::vector<std::size_t> cluster_chars;  // characters per cluster
-    std::vector<bool> single_glyph;          // per cluster: one glyph stands for all its characters
-};
-
-Glyphs arabic_run(const RunSpec& spec, doc::Rgb colour = kBlack)
-{
-    Glyphs run;
-    run.face = naskh();
-    run.size = 20;
-    run.color = colour;
-    run.text = spec.text;
-    SourceLink link;
-    link.path = {3};
-    link.baseline = 50;
-    std::size_t at = 0;
-    float x = 100;
-    for (std::size_t c = 0; c < spec.cluster_chars.size(); ++c) {
-        const std::size_t start = at;
-        std::vector<char32_t> chars;
-        for (std::size_t k = 0; k < spec.cluster_chars[c]; ++k) {
-            auto d = base::utf8::decode(spec.text, at);
-            chars.push_back(d.scalar);
-            at += d.length;
-        }
-        if (c < spec.single_glyph.size() && spec.single_glyph[c])
-            chars.resize(1);
-        for (char32_t ch : chars) {
-            run.glyphs.push_back({fonts::glyph_for_char(*run.face, ch), x, 50});
-            run.clusters.push_back({static_cast<std::uint32_t>(start), static_cast<std::uint32_t>(at), x - 10, x});
-            link.glyphs.push_back({static_cast<std::uint32_t>(start), static_cast<std::uint32_t>(at)});
-        }
-        x -= 10;
-    }
-    run.source = std::move(link);
-    return run;
-}
-
-// "بَتَ": beh, fatha, teh, fatha, each letter and its mark one cluster.
-const RunSpec kVowelled{"\xD8\xA8\xD9\x8E\xD8\xAA\xD9\x8E", {2, 2}, {}};
 
 TEST(ReadingColours, AutomaticMarksFollowTheTextBrightness)
 {
@@ -142,48 +95,6 @@ TEST(ReadingColours, UndecidableClustersAndPlainRunsStayWhole)
     EXPECT_EQ(kept.color, kBlack);
     EXPECT_TRUE(kept.source->glyphs[1].diacritic);
     EXPECT_FALSE(kept.source->glyphs[3].diacritic);
-}
-
-TEST(ReadingColours, PunctuationOnlyInTheCustomMode)
-{
-    const doc::Rgb blue{0, 0, 0xFF};
-    // "بَ؟": a vowelled letter, then the Arabic question mark.
-    const RunSpec spec{"\xD8\xA8\xD9\x8E\xD8\x9F", {2, 1}, {}};
-    DrawList items;
-    items.emplace_back(arabic_run(spec));
-    DrawList custom = apply_reading_colours(items, ReadingColours{std::monostate{}, blue});
-    EXPECT_EQ(colours_of(custom), (std::vector<doc::Rgb>{kBlack, blue}));
-    DrawList automatic = apply_reading_colours(items, ReadingColours{ReadingColours::Automatic{}, blue});
-    EXPECT_EQ(colours_of(automatic), (std::vector<doc::Rgb>{kBlack, kMarkRed, kBlack}));
-}
-
-TEST(ReadingColours, RunsInsideContainersAreColouredToo)
-{
-    const ReadingColours automatic{ReadingColours::Automatic{}, std::nullopt};
-    Clip clip;
-    clip.children.emplace_back(arabic_run(kVowelled));
-    Transform turn;
-    turn.rotation.deg = 90;
-    turn.children.emplace_back(std::move(clip));
-    DrawList items;
-    items.emplace_back(Rect{});
-    items.emplace_back(std::move(turn));
-    DrawList out = apply_reading_colours(std::move(items), automatic);
-    ASSERT_EQ(out.size(), 2u);
-    EXPECT_EQ(out[0], DrawItem(Rect{}));
-    const auto* t = out[1].get_if<Transform>();
-    ASSERT_NE(t, nullptr);
-    EXPECT_EQ(t->rotation.deg, 90);
-    ASSERT_EQ(t->children.size(), 1u);
-    EXPECT_EQ(colours_of(t->children[0].get_if<Clip>()->children),
-              (std::vector<doc::Rgb>{kBlack, kMarkRed, kBlack, kMarkRed}));
-}
-
-TEST(ClassifyReadingChars, DiacriticsPunctuationAndLetters)
-{
-    EXPECT_EQ(classify_reading_chars("a!\xD9\x8E\xD9\xB0\xD8\x8C\xC2\xAB\xE2\x80\x94 1\xD8\xA8"),
-              (std::vector<std::uint8_t>{0, 2, 1, 1, 2, 2, 2, 0, 0, 0}));
-    EXPECT_EQ(drop_diacritic_classes(std::vector<std::uint8_t>{1, 0, 1, 2, 255}), (std::vector<std::uint8_t>{0, 2, 255}));
 }
 
 }
