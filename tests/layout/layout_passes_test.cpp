@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <vector>
+
 namespace calvera::layout {
 namespace {
 

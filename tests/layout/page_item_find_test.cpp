@@ -10,6 +10,7 @@
 #include <memory>
 #include <utility>
 #include <vector>
+
 namespace calvera::layout {
 namespace {
 

@@ -10,6 +10,7 @@
 #include <memory>
 #include <utility>
 #include <vector>
+
 namespace calvera::layout {
 namespace {
 
@@ -38,7 +39,6 @@ TEST(BuildLayoutIndex, BodyLineRunsInPageAndListOrder)
     EXPECT_TRUE(runs(doc::StoryRef::part(1), {0}).empty());
     EXPECT_TRUE(runs(doc::StoryRef::body(), {0, 0}).empty());
 }
-
 
 // Enough paragraphs that slots collide and probe on, split over pages, in the body, in cells and
 // in a part: every one is found with its runs in page and list order, and nothing else is.

@@ -30,7 +30,6 @@ TEST(ParagraphCacheLayout, UsesParagraphLayoutWithoutAStandIn)
     EXPECT_EQ(context.cache_misses, 2u);
 }
 
-
 TEST(UsedKeys, CountsEachKeyOnceAndKeepsTheRoomAfterClearing)
 {
     UsedKeys used;

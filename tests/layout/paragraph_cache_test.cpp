@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+
 namespace calvera::layout {
 namespace {
 

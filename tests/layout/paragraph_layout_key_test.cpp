@@ -13,6 +13,7 @@
 
 #include <limits>
 #include <vector>
+
 namespace calvera::layout {
 namespace {
 

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <optional>
+
 namespace calvera::layout {
 namespace {
 

@@ -72,7 +72,6 @@ TEST(InlineObjects, ArePlaceholdersKeepingTheirText)
     EXPECT_FLOAT_EQ(rects[0]->h, 32);
 }
 
-
 TEST(Ruby, GlyphsStandOverTheirBaseAndPointAtIt)
 {
     const std::string text = "ab";

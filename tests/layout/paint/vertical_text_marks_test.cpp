@@ -6,6 +6,7 @@
 #include "vertical_text_fixtures.h"
 
 #include <gtest/gtest.h>
+
 namespace calvera::layout::paint {
 namespace {
 

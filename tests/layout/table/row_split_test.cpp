@@ -8,6 +8,7 @@
 
 #include <cmath>
 #include <memory>
+
 namespace calvera::layout {
 namespace {
 
