@@ -26,6 +26,14 @@ void offset_point(Point& point, float dx, float dy)
 
 }
 
+PageItem::PageItem(const PageItem&) = default;
+PageItem::PageItem(PageItem&&) noexcept = default;
+PageItem& PageItem::operator=(const PageItem&) = default;
+PageItem& PageItem::operator=(PageItem&&) noexcept = default;
+PageItem::~PageItem() = default;
+
+bool operator==(const PageItem&, const PageItem&) = default;
+
 bool operator==(const Group& a, const Group& b)
 {
     return a.children == b.children && a.transform == b.transform && a.rect == b.rect;

@@ -148,6 +148,13 @@ struct PageItem {
     Value value;
 
     PageItem() = default;
+    // Copies, moves and comparisons visit every alternative; they are compiled once, in
+    // page_item.cpp, rather than in every unit that keeps items.
+    PageItem(const PageItem&);
+    PageItem(PageItem&&) noexcept;
+    PageItem& operator=(const PageItem&);
+    PageItem& operator=(PageItem&&) noexcept;
+    ~PageItem();
     template <typename Alternative>
         requires(!std::is_same_v<std::remove_cvref_t<Alternative>, PageItem> &&
                  std::is_constructible_v<Value, Alternative &&>)
@@ -160,7 +167,7 @@ struct PageItem {
     template <typename T>
     T* get_if() { return std::get_if<T>(&value); }
 
-    friend bool operator==(const PageItem&, const PageItem&) = default;
+    friend bool operator==(const PageItem&, const PageItem&);
 };
 
 // Moves the item; sizes never change and nothing is clamped. A group moves with all its children,

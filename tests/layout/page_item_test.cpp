@@ -2,6 +2,8 @@
 #include "layout/page_item.h"
 #include "layout/para/para_layout.h"
 
+#include "page_item_fixtures.h"
+
 #include <gtest/gtest.h>
 
 #include <limits>
@@ -12,32 +14,7 @@
 namespace calvera::layout {
 namespace {
 
-// Lines of 12 pt, the n-th ending at x = right[n].
-SharedParaLayout para_with_lines(std::initializer_list<float> rights)
-{
-    auto para = std::make_shared<ParaLayout>();
-    float top = 0;
-    for (const float right : rights) {
-        LayoutLine line;
-        line.top = top;
-        line.height = 12;
-        line.positions = {0, right};
-        para->lines.push_back(line);
-        top += 12;
-    }
-    return para;
-}
-
-LineRun run_of(SharedParaLayout para, std::uint64_t first, std::uint64_t end, Turn turn = Turn::None)
-{
-    LineRun run;
-    run.para = std::move(para);
-    run.first_line = first;
-    run.end_line = end;
-    run.origin = {100, 200};
-    run.turn = turn;
-    return run;
-}
+using namespace page_item_fixtures;
 
 TEST(OffsetItem, MovesEveryVariantKeepingSizes)
 {
@@ -118,141 +95,5 @@ TEST(ClonePageItems, SharesParagraphLayoutsAndCopiesGroups)
     EXPECT_EQ(items[0].get_if<Group>()->children[0].get_if<LineRun>()->origin, (Point{100, 200}));
 }
 
-ObjectFrame frame_at(std::uint64_t offset, float x)
-{
-    ObjectFrame frame;
-    frame.path = {2};
-    frame.offset = offset;
-    frame.rect = {x, 0, 10, 10};
-    return frame;
-}
-
-TEST(FindPageObject, BodyThenHeaderThenFooterLastFirst)
-{
-    PageList pages(3);
-    pages[1].header.push_back(frame_at(4, 1));
-    pages[1].body.push_back(frame_at(4, 2));
-    pages[1].body.push_back(Fill{});
-    pages[1].body.push_back(frame_at(4, 3));
-    pages[2].footer.push_back(frame_at(5, 9));
-
-    const doc::Pos pos{doc::StoryRef::body(), {2}, 4};
-    const auto found = find_page_object(pages, pos, 1);
-    ASSERT_TRUE(found);
-    EXPECT_EQ(found->page, 1u);
-    EXPECT_EQ(found->rect.x, 3);  // the frame drawn last
-    EXPECT_EQ(found->pos, pos);
-    EXPECT_EQ(find_page_object(pages, pos, 3), std::nullopt);
-    EXPECT_EQ(find_page_object(pages, doc::Pos{doc::StoryRef::part(1), {2}, 4}, 1), std::nullopt);
-    EXPECT_EQ(find_page_object(pages, doc::Pos{doc::StoryRef::body(), {2, 0}, 4}, 1), std::nullopt);
-
-    pages[1].body.clear();
-    EXPECT_EQ(find_page_object(pages, pos, 1)->rect.x, 1);  // the header's, now that the body has none
-
-    // The hint first, then every page from 0.
-    const doc::Pos footer_pos{doc::StoryRef::body(), {2}, 5};
-    EXPECT_EQ(find_object_placement(pages, footer_pos, 7)->page, 2u);
-    EXPECT_EQ(find_object_placement(pages, pos, 0)->page, 1u);
-    EXPECT_EQ(find_object_placement(pages, doc::Pos{doc::StoryRef::body(), {2}, 6}, 0), std::nullopt);
-}
-
-TEST(BuildLayoutIndex, BodyLineRunsInPageAndListOrder)
-{
-    DocLayout layout;
-    layout.pages.resize(2);
-    auto first = run_of(nullptr, 0, 1);
-    first.path = {0};
-    auto second = first;
-    second.path = {1};
-    layout.pages[0].body = {Fill{}, first, second};
-    layout.pages[1].body = {first};
-    layout.pages[1].header = {second};
-    build_layout_index(layout);
-    const auto runs = [&](doc::StoryRef story, const doc::BlockPath& path) {
-        const auto found = layout.index.find(layout.pages, story, path);
-        return std::vector<ItemRef>(found.begin(), found.end());
-    };
-    ASSERT_EQ(layout.index.size(), 2u);
-    EXPECT_EQ(runs(doc::StoryRef::body(), {0}), (std::vector<ItemRef>{{0, 1}, {1, 0}}));
-    EXPECT_EQ(runs(doc::StoryRef::body(), {1}), (std::vector<ItemRef>{{0, 2}}));
-    EXPECT_TRUE(runs(doc::StoryRef::body(), {2}).empty());
-    EXPECT_TRUE(runs(doc::StoryRef::part(1), {0}).empty());
-    EXPECT_TRUE(runs(doc::StoryRef::body(), {0, 0}).empty());
-}
-
-
-// Enough paragraphs that slots collide and probe on, split over pages, in the body, in cells and
-// in a part: every one is found with its runs in page and list order, and nothing else is.
-TEST(BuildLayoutIndex, FindsWhatAScanOfTheBodyListsFinds)
-{
-    DocLayout layout;
-    layout.pages.resize(40);
-    std::vector<std::pair<doc::StoryRef, doc::BlockPath>> keys;
-    for (std::uint32_t k = 0; k < 600; ++k) {
-        const doc::StoryRef story = k % 7 == 3 ? doc::StoryRef::part(k % 5) : doc::StoryRef::body();
-        doc::BlockPath path = k % 4 == 1 ? doc::BlockPath{k / 4, 1, 0, 2} : doc::BlockPath{k};
-        keys.emplace_back(story, path);
-        auto run = run_of(nullptr, 0, 1);
-        run.story = story;
-        run.path = path;
-        // Most paragraphs on one page, every ninth on three, every thirteenth also twice on a page.
-        const std::size_t page = k * 40 / 600;
-        layout.pages[page].body.push_back(run);
-        if (k % 13 == 0)
-            layout.pages[page].body.push_back(run);
-        if (k % 9 == 0 && page + 2 < 40) {
-            layout.pages[page + 1].body.insert(layout.pages[page + 1].body.begin(), run);
-            layout.pages[page + 2].body.insert(layout.pages[page + 2].body.begin(), Fill{});
-            layout.pages[page + 2].body.insert(layout.pages[page + 2].body.begin(), run);
-        }
-    }
-    build_layout_index(layout);
-    EXPECT_EQ(layout.index.size(), keys.size());
-    const auto scan = [&](doc::StoryRef story, const doc::BlockPath& path) {
-        std::vector<ItemRef> out;
-        for (std::size_t p = 0; p < layout.pages.size(); ++p) {
-            const auto& body = std::as_const(layout.pages)[p].body;
-            for (std::size_t i = 0; i < body.size(); ++i) {
-                const auto* run = body[i].get_if<LineRun>();
-                if (run && run->story == story && run->path == path)
-                    out.push_back({p, i});
-            }
-        }
-        return out;
-    };
-    for (const auto& [story, path] : keys) {
-        const auto found = layout.index.find(layout.pages, story, path);
-        EXPECT_EQ(std::vector<ItemRef>(found.begin(), found.end()), scan(story, path));
-    }
-    EXPECT_TRUE(layout.index.find(layout.pages, doc::StoryRef::body(), {600}).empty());
-    EXPECT_TRUE(layout.index.find(layout.pages, doc::StoryRef::part(9), {3}).empty());
-    EXPECT_TRUE(layout.index.find(PageList{}, doc::StoryRef::body(), {0}).empty());
-}
-
-// Copies share their pages; a change through one list leaves the other as it was.
-TEST(PageList, CopiesShareUntilOneChanges)
-{
-    PageList a(2);
-    a[0].number = 1;
-    a[1].number = 2;
-    a[1].body.push_back(Fill{});
-    const PageList b = a;
-    EXPECT_TRUE(a.handle(0).shares_with(b.handle(0)));
-    EXPECT_TRUE(a.handle(1).shares_with(b.handle(1)));
-    a[1].body.clear();
-    EXPECT_FALSE(a.handle(1).shares_with(b.handle(1)));
-    EXPECT_TRUE(a.handle(0).shares_with(b.handle(0)));
-    EXPECT_EQ(b[1].body.size(), 1u);
-    EXPECT_NE(a, b);
-    a[1].body.push_back(Fill{});
-    EXPECT_EQ(a, b);
-
-    PageList c;
-    c.append_shared(b, 1);
-    ASSERT_EQ(c.size(), 1u);
-    EXPECT_TRUE(c.handle(0).shares_with(b.handle(1)));
-    c.append_shared(b, 5);
-    EXPECT_EQ(c.size(), 1u);
-}
 }
 }

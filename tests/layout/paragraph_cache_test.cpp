@@ -1,5 +1,7 @@
 #include "layout/paragraph_cache.h"
 
+#include "paragraph_cache_fixtures.h"
+
 #include "doc/construct.h"
 #include "layout/layout_context.h"
 #include "layout/para/para_layout.h"
@@ -12,61 +14,7 @@
 namespace calvera::layout {
 namespace {
 
-// Stands in for paragraph layout: one line, and a count of the calls.
-struct CountingLayouter {
-    std::shared_ptr<int> calls = std::make_shared<int>(0);
-    std::shared_ptr<std::optional<ParagraphLayoutRequest>> last =
-        std::make_shared<std::optional<ParagraphLayoutRequest>>();
-
-    std::shared_ptr<ParaLayout> operator()(const doc::Paragraph& paragraph, const ParagraphLayoutRequest& request) const
-    {
-        ++*calls;
-        *last = request;
-        auto para = std::make_shared<ParaLayout>();
-        para->text_len = paragraph.text().size();
-        para->lines.resize(1);
-        para->lines[0].height = 12;
-        para->height = 12;
-        return para;
-    }
-};
-
-// Flags every paragraph's first two bytes; the answer can be made incomplete or changed.
-struct StubChecker {
-    std::shared_ptr<bool> complete = std::make_shared<bool>(true);
-    std::shared_ptr<std::uint64_t> end = std::make_shared<std::uint64_t>(2);
-    std::shared_ptr<int> calls = std::make_shared<int>(0);
-
-    SpellingCheck operator()(const doc::Paragraph&, const std::vector<ProofingSpan>&,
-                             const std::array<std::uint8_t, 4>&) const
-    {
-        ++*calls;
-        return SpellingCheck{{CheckResult{0, *end, 0}}, *complete};
-    }
-};
-
-struct ParagraphCacheTest : testing::Test {
-    doc::Document document = doc::new_document();
-    LayoutContext context;
-    LayoutOptions options;
-    LayoutState state;
-    CountingLayouter layouter;
-    doc::SharedBlock block = doc::share_block(doc::Block(doc::paragraph_from_text("some words", {})));
-
-    ParagraphCacheTest()
-    {
-        state.document = &document;
-        state.context = &context;
-        state.options = &options;
-        state.paragraph_layouter = layouter;
-    }
-    ~ParagraphCacheTest() override { set_paragraph_checker(nullptr); }
-
-    SharedParaLayout lay_out(const doc::SharedBlock& b, std::optional<doc::ListLabel> label = std::nullopt)
-    {
-        return layout_paragraph_cached(state, b, nullptr, {}, std::move(label), 300);
-    }
-};
+using namespace paragraph_cache_fixtures;
 
 TEST_F(ParagraphCacheTest, SecondLayoutIsAHitOnTheSameLayout)
 {
@@ -129,41 +77,6 @@ TEST_F(ParagraphCacheTest, RequestCarriesTheOptionsAndConsumesTheLabel)
     EXPECT_EQ(context.cache_misses, 2u);
 }
 
-TEST_F(ParagraphCacheTest, FinalMarksSurviveAMovingGeneration)
-{
-    StubChecker checker;
-    set_paragraph_checker(checker);
-    options.show_proofing = 1;
-    const auto first = lay_out(block);
-    ASSERT_EQ(first->proof_marks.marks.size(), 1u);
-    EXPECT_EQ(*checker.calls, 1);
-
-    bump_proofing_generation();
-    EXPECT_EQ(lay_out(block), first);
-    EXPECT_EQ(*checker.calls, 1);
-}
-
-TEST_F(ParagraphCacheTest, MarksNotFinalAreRecomputedOnceTheGenerationMoves)
-{
-    StubChecker checker;
-    *checker.complete = false;
-    set_paragraph_checker(checker);
-    options.show_proofing = 1;
-    const auto first = lay_out(block);
-    EXPECT_EQ(lay_out(block), first);  // same generation: kept
-    EXPECT_EQ(*checker.calls, 1);
-
-    bump_proofing_generation();
-    *checker.end = 4;  // the background result changed the mark
-    const auto second = lay_out(block);
-    EXPECT_EQ(*checker.calls, 2);
-    EXPECT_NE(second, first);
-    EXPECT_EQ(second->proof_marks.marks[0].end, 4u);
-    EXPECT_EQ(first->proof_marks.marks[0].end, 2u);  // earlier holders keep the old marks
-    EXPECT_EQ(context.paragraph_cache.size(), 1u);
-    EXPECT_EQ(*layouter.calls, 1);
-}
-
 TEST_F(ParagraphCacheTest, StaleStatesRecomputeAndKeepEqualLayouts)
 {
     StubChecker checker;
@@ -197,105 +110,6 @@ TEST_F(ParagraphCacheTest, ParagraphWithoutBlockAndCellFormatting)
     EXPECT_EQ(proof.paragraph().stamp(), loose.stamp());
     ASSERT_TRUE(proof.cell_format);
     EXPECT_EQ(proof.cell_format->bold, true);
-}
-
-TEST(SpellingMarks, ChecksOnlyWhatQualifies)
-{
-    const doc::Document document = doc::new_document();
-    LayoutOptions options;
-    options.show_proofing = 1;
-    StubChecker checker;
-    set_paragraph_checker(checker);
-    EXPECT_TRUE(paragraph_marks(document, doc::paragraph_from_text(" \t ", {}), nullptr, options).marks.marks.empty());
-    EXPECT_TRUE(paragraph_marks(document, doc::paragraph_from_text(std::string(kMaxCheckedParagraphBytes + 1, 'a'), {}),
-                                nullptr, options)
-                    .marks.marks.empty());
-    EXPECT_EQ(paragraph_marks(document, doc::paragraph_from_text(std::string(kMaxCheckedParagraphBytes, 'a'), {}),
-                              nullptr, options)
-                  .marks.marks.size(),
-              1u);
-    options.show_proofing = 0;
-    EXPECT_TRUE(paragraph_marks(document, doc::paragraph_from_text("wrods", {}), nullptr, options).marks.marks.empty());
-    EXPECT_EQ(*checker.calls, 1);
-    set_paragraph_checker(nullptr);
-
-    const ProofMarks split = split_spelling_results({{0, 1, 0}, {2, 3, 2}, {4, 5, 1}});
-    ASSERT_EQ(split.marks.size(), 2u);
-    EXPECT_FALSE(split.marks[0].rule);
-    EXPECT_TRUE(split.marks[1].rule);
-    EXPECT_EQ(split.spans, (std::vector<ProofSpan>{{2, 3}}));
-}
-
-TEST(SpellingMarks, SpansFollowTheRuns)
-{
-    const doc::Document document = doc::new_document();
-    doc::CharProps hidden;
-    hidden.hidden = true;
-    doc::Paragraph paragraph = doc::paragraph_from_text("ab", {});
-    ASSERT_TRUE(doc::insert_text_in_paragraph(paragraph, 2, "cde", hidden));
-    const auto spans = paragraph_proof_spans(document, paragraph, nullptr);
-    ASSERT_EQ(spans.size(), 2u);
-    EXPECT_EQ(spans[1].start, 2u);
-    EXPECT_EQ(spans[1].end, 5u);
-    EXPECT_FALSE(spans[0].skip);
-    EXPECT_TRUE(spans[1].skip);
-}
-
-}
-}
-
-namespace calvera::layout {
-namespace {
-
-TEST(ParagraphCacheLayout, UsesParagraphLayoutWithoutAStandIn)
-{
-    doc::Document document = doc::new_document();
-    LayoutContext context;
-    LayoutOptions options;
-    LayoutState state;
-    state.document = &document;
-    state.context = &context;
-    state.options = &options;
-    const auto block = doc::share_block(doc::Block(doc::paragraph_from_text("Hello world, and hello again.", {})));
-    const auto narrow = layout_paragraph_cached(state, block, nullptr, {}, std::nullopt, 60);
-    const auto wide = layout_paragraph_cached(state, block, nullptr, {}, std::nullopt, 400);
-    ASSERT_FALSE(wide->lines.empty());
-    EXPECT_GT(narrow->lines.size(), wide->lines.size());
-    EXPECT_EQ(wide->text_len, block->paragraph()->text().size());
-    EXPECT_EQ(context.cache_misses, 2u);
-}
-
-
-TEST(UsedKeys, CountsEachKeyOnceAndKeepsTheRoomAfterClearing)
-{
-    UsedKeys used;
-    EXPECT_TRUE(used.empty());
-    EXPECT_FALSE(used.contains(ParagraphLayoutKey{}));
-    std::vector<ParagraphLayoutKey> keys;
-    for (std::uint64_t stamp = 1; stamp <= 1000; ++stamp) {
-        ParagraphLayoutKey key;
-        key.change_stamp = stamp;
-        key.width_bits = static_cast<std::uint32_t>(stamp % 3);
-        keys.push_back(key);
-    }
-    // Beyond the first table's room, every key twice.
-    for (int round = 0; round < 2; ++round) {
-        for (const auto& key : keys)
-            used.insert(key);
-    }
-    EXPECT_EQ(used.size(), keys.size());
-    for (const auto& key : keys)
-        EXPECT_TRUE(used.contains(key));
-    ParagraphLayoutKey other = keys.front();
-    other.hide_deleted = 1;
-    EXPECT_FALSE(used.contains(other));
-
-    used.clear();
-    EXPECT_TRUE(used.empty());
-    EXPECT_FALSE(used.contains(keys.front()));
-    used.insert(keys.back());
-    EXPECT_EQ(used.size(), 1U);
-    EXPECT_TRUE(used.contains(keys.back()));
 }
 
 }

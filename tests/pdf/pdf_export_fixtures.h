@@ -41,47 +41,11 @@ std::string strip_controls_and_space(std::string text);
 
 class PdfFiles : public ::testing::Test {
 protected:
-    void TearDown() override
-    {
-        for (const auto& f : m_files)
-            std::filesystem::remove(f);
-    }
-    std::string keep(const std::vector<std::uint8_t>& bytes, std::string_view name)
-    {
-        m_files.push_back(temp_pdf(bytes, name));
-        return m_files.back();
-    }
+    void TearDown() override;
+    std::string keep(const std::vector<std::uint8_t>& bytes, std::string_view name);
     // Every file the tests write must pass the structural check.
-    void expect_sound(const std::string& path)
-    {
-        auto check = run_tool({"qpdf", "--check", path});
-        EXPECT_EQ(check.status, 0) << check.out;
-        auto fonts = run_tool({"pdffonts", path});
-        ASSERT_EQ(fonts.status, 0);
-        std::istringstream lines(fonts.out);
-        std::string line;
-        int listed = 0;
-        for (int n = 0; std::getline(lines, line); ++n) {
-            if (n < 2 || line.empty())
-                continue;
-            ++listed;
-            // name type encoding emb sub uni: the face is embedded and subset.
-            EXPECT_NE(line.find('+'), std::string::npos) << line;
-            EXPECT_NE(line.find(" yes yes "), std::string::npos) << line;
-        }
-        EXPECT_GT(listed, 0);
-    }
-    std::string text_of(const std::string& path, int page = 0)
-    {
-        std::vector<std::string> args = {"pdftotext", "-enc", "UTF-8"};
-        if (page > 0) {
-            args.insert(args.end(), {"-f", std::to_string(page), "-l", std::to_string(page)});
-        }
-        args.insert(args.end(), {path, "-"});
-        auto r = run_tool(args);
-        EXPECT_EQ(r.status, 0);
-        return strip_controls_and_space(r.out);
-    }
+    void expect_sound(const std::string& path);
+    std::string text_of(const std::string& path, int page = 0);
 
 private:
     std::vector<std::string> m_files;

@@ -4,6 +4,14 @@
 
 namespace calvera::layout::paint {
 
+DrawItem::DrawItem(const DrawItem&) = default;
+DrawItem::DrawItem(DrawItem&&) noexcept = default;
+DrawItem& DrawItem::operator=(const DrawItem&) = default;
+DrawItem& DrawItem::operator=(DrawItem&&) noexcept = default;
+DrawItem::~DrawItem() = default;
+
+bool operator==(const DrawItem&, const DrawItem&) = default;
+
 bool operator==(const GraphicGroup& a, const GraphicGroup& b)
 {
     return a.text == b.text && a.flags == b.flags && a.children == b.children;

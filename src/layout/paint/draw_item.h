@@ -224,6 +224,13 @@ struct DrawItem {
     Value value;
 
     DrawItem() : value(Rect{}) {}
+    // Copies, moves and comparisons visit every alternative; they are compiled once, in
+    // draw_item.cpp, rather than in every unit that keeps draw lists.
+    DrawItem(const DrawItem&);
+    DrawItem(DrawItem&&) noexcept;
+    DrawItem& operator=(const DrawItem&);
+    DrawItem& operator=(DrawItem&&) noexcept;
+    ~DrawItem();
     template <typename Alternative>
         requires(!std::is_same_v<std::remove_cvref_t<Alternative>, DrawItem> &&
                  std::is_constructible_v<Value, Alternative &&>)
@@ -236,7 +243,7 @@ struct DrawItem {
     template <typename T>
     T* get_if() { return std::get_if<T>(&value); }
 
-    friend bool operator==(const DrawItem&, const DrawItem&) = default;
+    friend bool operator==(const DrawItem&, const DrawItem&);
 };
 
 using DrawList = std::vector<DrawItem>;

@@ -1,6 +1,7 @@
 #include "layout/paint/display_list.h"
 
 #include "display_list_fixtures.h"
+#include "display_list_golden_fixtures.h"
 
 #include <gtest/gtest.h>
 
@@ -8,105 +9,7 @@ namespace calvera::layout::paint {
 namespace {
 
 using namespace display_list_fixtures;
-
-// --- The golden dump of a small two-page document ---------------------------------------------
-
-constexpr std::string_view kLatin = "Source Serif 4";  // built in
-
-constexpr std::string_view kArabic = "Noto Naskh Arabic";
-
-doc::CharProps golden_props(const std::function<void(doc::CharProps&)>& edit = {})
-{
-    doc::CharProps props;
-    props.font = doc::OptStr(kLatin);
-    props.fontCs = doc::OptStr(kArabic);
-    props.size = 11;
-    props.sizeCs = 12;
-    if (edit)
-        edit(props);
-    return props;
-}
-
-struct Piece {
-    std::string text;
-    doc::CharProps props;
-};
-
-doc::Paragraph paragraph_of(const std::vector<Piece>& pieces, const std::function<void(doc::ParaProps&)>& edit = {})
-{
-    doc::Paragraph paragraph = doc::paragraph_from_text(pieces.front().text, pieces.front().props);
-    for (std::size_t i = 1; i < pieces.size(); ++i)
-        EXPECT_TRUE(doc::insert_text_in_paragraph(paragraph, paragraph.text().size(), pieces[i].text, pieces[i].props));
-    auto e = paragraph.edit();
-    e.mark() = golden_props();
-    if (edit)
-        edit(e.props());
-    return paragraph;
-}
-
-struct GoldenLayout {
-    doc::Document doc;
-    DocLayout layout;
-};
-
-// Page one: a contents line with a dot leader, a paragraph with an underlined word, a tracked
-// insertion and a tracked deletion, and a paragraph that ends in a page break and its section.
-// Page two: an Arabic paragraph. Laid out by the document layout with markup shown.
-GoldenLayout golden_layout()
-{
-    GoldenLayout g;
-    g.doc = doc::new_document();
-    g.doc.body.clear();
-    g.doc.revisions = base::Cow<std::vector<doc::Revision>>(std::vector<doc::Revision>{
-        {doc::RevisionKind::Insert, "Ann", "2026-01-02T03:04:05Z", {}},
-        {doc::RevisionKind::Delete, "Bob", "2026-01-02T03:04:05Z", {}},
-    });
-    const auto add = [&](doc::Paragraph paragraph) {
-        g.doc.body.push_back(doc::share_block(doc::Block(std::move(paragraph))));
-    };
-    add(paragraph_of({{"Summary\t3", golden_props()}}, [](doc::ParaProps& p) {
-        p.tabs = std::vector<doc::TabStop>{{300, doc::TabAlign::Left, doc::TabLeader::Dot}};
-    }));
-    add(paragraph_of({
-        {"An ", golden_props()},
-        {"underlined", golden_props([](doc::CharProps& c) { c.underline = doc::UnderlineKind::Single; })},
-        {" word, ", golden_props()},
-        {"added", golden_props([](doc::CharProps& c) { c.ins = 0; })},
-        {" and ", golden_props()},
-        {"removed", golden_props([](doc::CharProps& c) { c.del = 1; })},
-        {" text.", golden_props()},
-    }));
-    doc::Paragraph breaking = paragraph_of({{"Part one ends\f", golden_props()}});
-    breaking.edit().section() = doc::SectionProps{};
-    add(std::move(breaking));
-    add(paragraph_of({{"\xD9\x85\xD8\xB1\xD8\xAD\xD8\xA8\xD8\xA7 \xD8\xA8\xD8\xA7\xD9\x84\xD8\xB9\xD8\xA7\xD9\x84\xD9\x85",
-                       golden_props([](doc::CharProps& c) { c.rtl = true; c.cs = true; })}},
-                     [](doc::ParaProps& p) { p.bidi = true; }));
-    g.doc.lastSection.start = doc::SectionStart::NextPage;
-
-    LayoutOptions options = print_layout_options(NumeralMode::Arabic);
-    options.final_view = 0;
-    LayoutContext context;
-    layout_document(g.layout, g.doc, context, options);
-    return g;
-}
-
-PageDrawOptions golden_options()
-{
-    PageDrawOptions options;
-    options.marks = {true, true, true, false};
-    return options;
-}
-
-std::string golden_dump(const GoldenLayout& g)
-{
-    std::string out;
-    for (std::size_t i = 0; i < g.layout.pages.size(); ++i) {
-        out += "page " + std::to_string(i + 1) + "\n";
-        out += debug_dump(page_overlay_items(g.doc, g.layout.pages[i], golden_options()));
-    }
-    return out;
-}
+using namespace display_list_golden_fixtures;
 
 TEST(DisplayList, GoldenDumpOfTwoPages)
 {
@@ -125,44 +28,6 @@ TEST(DisplayList, GoldenDumpOfTwoPages)
     std::stringstream expected;
     expected << in.rdbuf();
     EXPECT_EQ(dump, expected.str());
-}
-
-TEST(DisplayList, PaintingIsAPureFunctionOfLayoutAndOptions)
-{
-    const GoldenLayout g = golden_layout();
-    PageDrawOptions options = golden_options();
-    options.proofing_marks = true;
-    for (const LayoutPage& page : g.layout.pages) {
-        DrawList first = page_overlay_items(g.doc, page, options);
-        DrawList second = page_overlay_items(g.doc, page, options);
-        EXPECT_FALSE(first.empty());
-        EXPECT_EQ(first, second);
-    }
-    // Markup off drops the deletion and the change bars, and nothing else of the first page.
-    PageDrawOptions off = golden_options();
-    off.show_markup = false;
-    std::string plain = debug_dump(page_overlay_items(g.doc, g.layout.pages.at(0), off));
-    EXPECT_EQ(plain.find("removed"), std::string::npos);
-    EXPECT_NE(plain.find("added"), std::string::npos);
-}
-
-TEST(DisplayList, TurnedLinesBecomeOneVerticalBlock)
-{
-    doc::Document doc = document_with(doc::paragraph_from_text("ab", {}));
-    auto para = synthetic_para("ab", {{2, plain_style()}});
-    LineRun run = line_run(para, {0}, {300, 100});
-    run.turn = Turn::Clockwise;
-    DrawList out;
-    convert_page_item(doc, PageItem(run), {}, {}, out, 1);
-    ASSERT_EQ(out.size(), 1u);
-    const VerticalBlock* block = out[0].get_if<VerticalBlock>();
-    ASSERT_NE(block, nullptr);
-    EXPECT_EQ(block->origin, (Point{300, 100}));
-    EXPECT_EQ(block->turn, Turn::Clockwise);
-    ASSERT_EQ(block->children.size(), 1u);
-    const Glyphs* glyphs = block->children[0].get_if<Glyphs>();
-    ASSERT_NE(glyphs, nullptr);
-    EXPECT_FLOAT_EQ(glyphs->glyphs[0].x, 0);  // painted at the block's own origin
 }
 
 }

@@ -1,5 +1,6 @@
 #include "fonts/glyphs.h"
 #include "layout/paint/paragraph_painter.h"
+#include "line_extras_fixtures.h"
 #include "paint_fixture.h"
 
 #include <gtest/gtest.h>
@@ -13,19 +14,9 @@ using fixture::document_with;
 using fixture::items_of;
 using fixture::plain_style;
 using fixture::synthetic_para;
+using namespace line_extras_fixtures;
 
-constexpr Point kOrigin{72, 100};
-constexpr float kBaselineY = kOrigin.y + fixture::kBaseline;
 constexpr doc::Rgb kShade{0xEF, 0xE3, 0xF7};
-
-DrawList paint(const doc::Document& doc, const ParaLayout& para, const PageDrawOptions& options = {})
-{
-    doc::BlockPath path{0};
-    ParagraphSource source{doc, doc::StoryRef::body(), path};
-    DrawList out;
-    paint_paragraph_lines(source, para, 0, para.lines.size(), kOrigin, 1, options, out);
-    return out;
-}
 
 // "ab cd" with a comment start after "a" and, when asked, its end after "c"; U+FFFC marks.
 doc::Paragraph commented(bool with_start)
@@ -127,103 +118,6 @@ TEST(ProofMarks, UnderlinesSkipTheWordBeingTypedAndTinyIssues)
     options.typing_exclusion->path = {3};  // another paragraph: not excluded here
     DrawList elsewhere = paint(doc, *para, options);
     EXPECT_EQ(items_of<Line>(elsewhere).size(), 2u);
-}
-
-TEST(TabLeaders, DotsShareOneGridAndStopBeforeTheTabEnd)
-{
-    const fonts::FontFace* face = fixture::sans_face();
-    float a = static_cast<float>(fonts::glyph_advance(*face, fonts::glyph_for_char(*face, U'.')) * 10 /
-                                 face->units_per_em);
-    a = std::max(a, 1.0F);
-    doc::Document doc = document_with(doc::paragraph_from_text("a\tb", {}));
-    std::vector<float> xs;
-    for (float shift : {0.0F, 1.7F}) {
-        auto para = synthetic_para("a\tb", {{3, plain_style(10)}});
-        para->lines[0].positions = {0, 6 + shift, 36, 42};
-        para->lines[0].leaders = {{1, 1}};
-        DrawList out = paint(doc, *para);
-        auto glyphs = items_of<Glyphs>(out);
-        ASSERT_EQ(glyphs.size(), 2u);  // the text, then the leader
-        const Glyphs& leader = *glyphs[1];
-        EXPECT_TRUE(leader.text.empty());
-        EXPECT_FALSE(leader.source.has_value());
-        ASSERT_FALSE(leader.glyphs.empty());
-        for (const PlacedGlyphId& g : leader.glyphs) {
-            EXPECT_NEAR(std::remainder(g.x, a), 0, 1e-3);
-            EXPECT_FLOAT_EQ(g.y, kBaselineY);
-        }
-        EXPECT_LT(leader.glyphs.back().x, kOrigin.x + 36 - 1.2F * a);
-        EXPECT_GE(leader.glyphs.front().x, kOrigin.x + 6 + shift + a / 2 - 1e-3);
-        xs.push_back(leader.glyphs.back().x);
-    }
-    EXPECT_FLOAT_EQ(xs[0], xs[1]);  // the last dots of both lines stand above each other
-}
-
-TEST(InlineObjects, ArePlaceholdersKeepingTheirText)
-{
-    doc::Paragraph p = doc::paragraph_from_text("ab", {});
-    doc::InlineObject::Image image;
-    image.alt = "A red kite";
-    (void)doc::insert_object_in_paragraph(p, 1, doc::InlineObject(image), {});
-    (void)doc::insert_object_in_paragraph(p, 5, doc::InlineObject(doc::InlineObject::BookmarkStart{"x"}), {});
-    std::string text = p.text();
-    auto para = synthetic_para(text, {{text.size(), plain_style()}});
-    para->clusters[1].object = 0;
-    para->clusters[1].advance = 40;
-    para->clusters[3].object = 1;
-    para->object_boxes = {{30, 2}, {12, 0}};
-    para->lines[0].positions = {0, 6, 46, 52, 52};
-    doc::Document doc = document_with(std::move(p));
-    DrawList out = paint(doc, *para);
-    auto rects = items_of<Rect>(out);
-    ASSERT_EQ(rects.size(), 1u);  // the bookmark draws nothing
-    EXPECT_EQ(rects[0]->flags, kRectPlaceholder);
-    EXPECT_EQ(rects[0]->alt, "A red kite");
-    EXPECT_FLOAT_EQ(rects[0]->x, kOrigin.x + 6);
-    EXPECT_FLOAT_EQ(rects[0]->y, kBaselineY - 30);
-    EXPECT_FLOAT_EQ(rects[0]->w, 40);
-    EXPECT_FLOAT_EQ(rects[0]->h, 32);
-}
-
-
-TEST(Ruby, GlyphsStandOverTheirBaseAndPointAtIt)
-{
-    const std::string text = "ab";
-    auto para = synthetic_para(text, {{text.size(), plain_style()}});
-    auto ruby = std::make_shared<RubyLayout>();
-    ruby->text = "xy";
-    ruby->base_cluster = 1;
-    ruby->raise = 8;
-    ruby->glyphs = {{0, 'x', -1, 0}, {0, 'y', 3, 0.5F}};
-    ruby->glyph_sources = {{0, 1}, {1, 2}};
-    para->ruby.push_back(ruby);
-    const doc::Document doc = document_with(doc::paragraph_from_text(text, {}));
-    const DrawList out = paint(doc, *para);
-    const auto runs = items_of<Glyphs>(out);
-    const Glyphs* over = nullptr;
-    for (const auto* run : runs) {
-        if (run->text == "xy")
-            over = run;
-    }
-    ASSERT_TRUE(over);
-    ASSERT_EQ(over->glyphs.size(), 2U);
-    EXPECT_FLOAT_EQ(over->glyphs[0].x, kOrigin.x + fixture::kAdvance - 1);
-    EXPECT_FLOAT_EQ(over->glyphs[0].y, kBaselineY - 8);
-    EXPECT_FLOAT_EQ(over->glyphs[1].x, kOrigin.x + fixture::kAdvance + 3);
-    EXPECT_FLOAT_EQ(over->glyphs[1].y, kBaselineY - 8.5F);
-    EXPECT_EQ(over->clusters[1].start, 1U);
-    EXPECT_EQ(over->clusters[1].end, 2U);
-    // Both glyphs stand for the base's text.
-    ASSERT_TRUE(over->source);
-    for (const auto& source : over->source->glyphs) {
-        EXPECT_EQ(source.start, 1U);
-        EXPECT_EQ(source.end, 2U);
-    }
-    // A ruby over a base on another line draws nothing here.
-    ruby->base_cluster = 5;
-    const DrawList elsewhere = paint(doc, *para);
-    for (const auto* run : items_of<Glyphs>(elsewhere))
-        EXPECT_NE(run->text, "xy");
 }
 
 }
