@@ -30,11 +30,8 @@
 namespace calvera::formats::html {
 namespace {
 
-using flow::FlowDoc;
 using mathml::equation_to_mathml;
 using mathml::kLinearMathEncoding;
-using flow::FlowPara;
-using flow::FlowSpan;
 
 using namespace html_reader_fixtures;
 

@@ -15,18 +15,6 @@
 namespace calvera::formats::latex {
 namespace {
 
-using flow::FlowBlock;
-using flow::FlowCell;
-using flow::FlowDoc;
-using flow::FlowInline;
-using flow::FlowPara;
-using flow::FlowRow;
-using flow::FlowSpan;
-using flow::FlowTable;
-using flow::ListKind;
-using flow::ParaKind;
-using flow::SpanStyle;
-
 using namespace latex_writer_fixtures;
 
 // Text that pdflatex's fonts cannot set makes a source for a Unicode engine, with fonts named for

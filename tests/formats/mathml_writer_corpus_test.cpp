@@ -20,10 +20,6 @@
 namespace calvera::formats::mathml {
 namespace {
 
-using doc::MList;
-using doc::MNode;
-using doc::MRun;
-
 using namespace mathml_writer_fixtures;
 
 TEST(MathmlWriter, CorpusEquationsComeBackByTheirAnnotation)

@@ -19,18 +19,6 @@
 namespace calvera::formats::odt {
 namespace {
 
-using flow::FlowBlock;
-using flow::FlowCell;
-using flow::FlowInline;
-using flow::FlowPara;
-using flow::FlowRevision;
-using flow::FlowRow;
-using flow::FlowSpan;
-using flow::FlowTable;
-using flow::ListKind;
-using flow::ParaKind;
-using flow::SpanStyle;
-
 using namespace odt_writer_fixtures;
 
 TEST(odt_writer_lists, nesting_and_groups)

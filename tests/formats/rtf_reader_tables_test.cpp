@@ -14,10 +14,6 @@
 namespace calvera::formats::rtf {
 namespace {
 
-using flow::FlowPara;
-using flow::FlowSpan;
-using flow::FlowTable;
-
 using namespace rtf_reader_fixtures;
 
 TEST(rtf_reader, tables_take_their_grid_and_merges)

@@ -16,16 +16,6 @@
 namespace calvera::formats::rtf {
 namespace {
 
-using flow::FlowBlock;
-using flow::FlowCell;
-using flow::FlowInline;
-using flow::FlowPara;
-using flow::FlowRow;
-using flow::FlowSpan;
-using flow::FlowTable;
-using flow::ListKind;
-using flow::SpanStyle;
-
 using namespace rtf_writer_fixtures;
 
 TEST(rtf_writer, runs_links_and_sizes)
