@@ -17,17 +17,7 @@ namespace calvera::docx {
 
 namespace {
 
-using doc::GraphicItem;
-using doc::PathSeg;
-using doc::Rgb;
-using chart_picture_detail::accent;
-using chart_picture_detail::chars_of;
-using chart_picture_detail::kAxisColor;
-using chart_picture_detail::kGridColor;
-using chart_picture_detail::kTextColor;
-using chart_picture_detail::line_path;
-using chart_picture_detail::rect_path;
-using chart_picture_detail::text_item;
+using namespace chart_picture_detail;
 
 constexpr Rgb kWhite{0xFF, 0xFF, 0xFF};
 constexpr Rgb kPlaceholderBorder{0xBF, 0xBF, 0xBF};

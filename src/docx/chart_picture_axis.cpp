@@ -10,22 +10,7 @@
 
 namespace calvera::docx {
 
-namespace {
-
-using doc::GraphicItem;
-using doc::PathSeg;
-using doc::Rgb;
-using chart_picture_detail::accent;
-using chart_picture_detail::chars_of;
-using chart_picture_detail::kAxisColor;
-using chart_picture_detail::kGridColor;
-using chart_picture_detail::kTextColor;
-using chart_picture_detail::line_path;
-using chart_picture_detail::rect_path;
-using chart_picture_detail::text_item;
-
-}
-
+using namespace chart_picture_detail;
 
 void draw_axis_chart(std::vector<GraphicItem>& items, const ChartModel& m, std::array<float, 4> frame)
 {
