@@ -10,6 +10,7 @@ function(calvera_test module)
     cmake_parse_arguments(T "" "TIMEOUT" "LIBS" ${ARGN})
     set(target ${module}_tests)
     add_executable(${target} ${T_UNPARSED_ARGUMENTS})
+    calvera_precompile_test_headers(${target})
     target_compile_options(${target} PRIVATE ${CALVERA_WARNINGS})
     target_link_libraries(${target} PRIVATE ${T_LIBS} GTest::gtest GTest::gtest_main GTest::gmock)
     target_compile_definitions(${target} PRIVATE
@@ -28,4 +29,15 @@ function(calvera_bench name)
     add_executable(bench_${name} ${B_UNPARSED_ARGUMENTS})
     target_compile_options(bench_${name} PRIVATE ${CALVERA_WARNINGS})
     target_link_libraries(bench_${name} PRIVATE ${B_LIBS} benchmark::benchmark)
+endfunction()
+
+# calvera_precompile_test_headers(TARGET): the standard library and GoogleTest, parsed once for a test
+# executable instead of once in each of its units, where they were half the cost of a small unit. Our
+# own headers stay out: in the precompiled header, a change to one would rebuild every test.
+function(calvera_precompile_test_headers target)
+    target_precompile_headers(${target} PRIVATE
+        <algorithm> <array> <atomic> <chrono> <compare> <cstddef> <cstdint> <cstring>
+        <functional> <iosfwd> <iostream> <limits> <map> <memory> <mutex> <optional> <ostream> <set>
+        <span> <sstream> <stdexcept> <string> <string_view> <tuple> <type_traits> <unordered_map>
+        <utility> <variant> <vector> <gtest/gtest.h>)
 endfunction()

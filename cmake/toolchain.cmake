@@ -1,9 +1,12 @@
 # Compiler, linker and cache settings shared by every target.
 
 find_program(CALVERA_CCACHE ccache)
-if(CALVERA_CCACHE)
-    set(CMAKE_C_COMPILER_LAUNCHER ${CALVERA_CCACHE})
-    set(CMAKE_CXX_COMPILER_LAUNCHER ${CALVERA_CCACHE})
+find_program(CALVERA_ENV env)
+if(CALVERA_CCACHE AND CALVERA_ENV)
+    # Units that start with a precompiled header are cached only where ccache may leave the header's
+    # macros and time stamps out of the hash; this ccache takes no settings on its command line.
+    set(CMAKE_C_COMPILER_LAUNCHER ${CALVERA_ENV} CCACHE_SLOPPINESS=pch_defines,time_macros ${CALVERA_CCACHE})
+    set(CMAKE_CXX_COMPILER_LAUNCHER ${CMAKE_C_COMPILER_LAUNCHER})
 endif()
 
 # CMake 3.25 has no linker-type setting, so mold goes in through the flags.
