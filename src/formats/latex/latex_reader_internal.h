@@ -2,8 +2,8 @@
 
 // What the LaTeX reader's units share: latex_tokenizer.cpp splits the source into tokens,
 // latex_reader.cpp holds the parser's core (arguments, text, paragraphs, the token loop) and the
-// entry points, latex_commands.cpp the commands and latex_environments.cpp the environments and
-// tables. Only units of this folder include it.
+// entry points, latex_commands.cpp the commands, latex_environments.cpp the environments and
+// latex_tabular.cpp the tables and their column specifications. Only units of this folder include it.
 
 #include "formats/latex/latex_reader.h"
 
