@@ -1,4 +1,5 @@
 #include "flow_flatten_fixtures.h"
+#include "flow_flatten_math_fixtures.h"
 
 #include <gtest/gtest.h>
 
@@ -25,30 +26,21 @@ TEST(ExportBlocks, InlineObjects)
     graphic.alt = "a chart";
     IO::Graphic blank_graphic;
     blank_graphic.alt = " ";
-    IO::Equation equation;
-    equation.display = true;
-    doc::MRun run;
-    run.text = "x";
-    doc::MNode::Script script;
-    script.kind = doc::ScriptKind::Sup;
-    script.base = {doc::MNode{run}};
-    run.text = "2";
-    script.sup = {doc::MNode{run}};
-    equation.math.nodes = {doc::MNode{script}};
+    const IO equation = x_squared_equation(true);
     std::string text;
     for (int i = 0; i < 10; ++i)
         text += kObj;
     document.body = {block(make_para({{text}}, {IO{present}, IO{missing}, IO{hidden}, IO{graphic}, IO{blank_graphic},
                                                 IO{IO::BookmarkStart{"_GoBack"}}, IO{IO::BookmarkStart{"target"}},
                                                 ruby("base", "ruby"), opaque("boxed"),
-                                                IO{equation}}))};
+                                                equation}))};
     const auto flow = flatten(document);
     const auto& inlines = para_at(flow, 0).inlines;
     ASSERT_EQ(inlines.size(), 6u);
     const auto& image = std::get<FlowImage>(inlines[0].value);
     EXPECT_EQ(image.format, "png") << "the content names the format";
     EXPECT_EQ(image.width, 40);
-    EXPECT_EQ(image.data, document.media->find("image1.jpg")->second) << "shared, not copied";
+    EXPECT_EQ(image.data.get(), document.media->find("image1.jpg")->second.get()) << "shared, not copied";
     EXPECT_EQ(std::get<FlowSpan>(inlines[1].value).text, "[picture]");
     EXPECT_EQ(std::get<FlowInline::DrawingText>(inlines[2].value).text, "a chart");
     EXPECT_EQ(std::get<FlowInline::Bookmark>(inlines[3].value).name, "target");

@@ -6,7 +6,6 @@
 // skipped with their arguments), no file is ever read, and every nesting is bounded, so hostile
 // input ends in time with a document.
 
-#include "doc/document.h"
 #include "formats/flow/flow_model.h"
 
 #include <cstddef>
@@ -16,6 +15,12 @@
 #include <string>
 #include <string_view>
 #include <vector>
+
+// Declared only: the model's document header is large, and most users of this one (the tests
+// above all) never touch a whole document.
+namespace calvera::doc {
+struct Document;
+}
 
 namespace calvera::formats::latex {
 

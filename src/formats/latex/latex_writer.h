@@ -4,13 +4,18 @@
 // The body is written first and the preamble after it, so that only the packages the body used are
 // loaded. Nothing fails: what LaTeX cannot show is degraded to escaped text.
 
-#include "doc/document.h"
 #include "formats/flow/flow_model.h"
 
 #include <cstddef>
 #include <cstdint>
 #include <span>
 #include <string>
+
+// Declared only: the model's document header is large, and most users of this one (the tests
+// above all) never touch a whole document.
+namespace calvera::doc {
+struct Document;
+}
 
 namespace calvera::formats::latex {
 
