@@ -19,10 +19,13 @@ struct NodeCase {
 // Runs as identifiers, numbers, operators and text, with their styles and colour.
 std::vector<NodeCase> token_cases();
 
-// The nodes that lay out node lists: n-ary operators, delimiters, enclosures, equation arrays,
-// functions, accents, bars, phantoms, matrices, fractions, radicals, scripts, group characters and
-// limits.
-std::vector<NodeCase> layout_cases();
+// Nodes built around a base or an operator: n-ary operators, functions, accents, bars, fractions,
+// radicals, scripts, group characters and limits.
+std::vector<NodeCase> script_cases();
+
+// Nodes that wrap or arrange whole node lists: delimiters, enclosures, equation arrays, phantoms
+// and matrices.
+std::vector<NodeCase> enclosure_cases();
 
 }
 }

@@ -18,7 +18,8 @@ TEST(MathmlWriter, NodeTable)
         for (const auto& [nodes, expected] : cases)
             EXPECT_EQ(body(nodes), expected) << expected;
     };
-    check(layout_cases());
+    check(script_cases());
+    check(enclosure_cases());
     check(token_cases());
     EXPECT_EQ(math_bold_text("Aa0.,"), "\U0001D400\U0001D41A\U0001D7CE.,");
 }
