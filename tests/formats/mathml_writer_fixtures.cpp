@@ -1,7 +1,9 @@
 #include "mathml_writer_fixtures.h"
 
+#include "doc/block.h"
+#include "doc/inline_object.h"
 #include "doc/math_linear.h"
-#include "doc/table.h"
+#include "xml/xml_parse.h"
 
 #include <gtest/gtest.h>
 
@@ -36,7 +38,7 @@ MNode nary(char32_t chr, MList sub, MList sup, bool sub_hide, bool sup_hide)
     n.sup = std::move(sup);
     n.sub_hide = sub_hide;
     n.sup_hide = sup_hide;
-    n.e = {run("x")};
+    n.e = MList{run("x")};
     return MNode{std::move(n)};
 }
 

@@ -1,15 +1,20 @@
 #pragma once
 
 // What the MathML writer tests share, for the files that hold them by subject.
+//
+// The tests give node lists a whole list to move from (`n.e = MList{...}`) rather than a braced one:
+// assigning a braced list copies node by node, which compiles every node kind's copy and move
+// assignment into the unit.
 
 #include "formats/mathml/mathml_writer.h"
 
-#include "doc/block.h"
-#include "doc/inline_object.h"
-#include "xml/xml_parse.h"
+#include "doc/math.h"
+#include "doc/table.h"
+#include "xml/xml_node.h"
 
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace calvera::formats::mathml {

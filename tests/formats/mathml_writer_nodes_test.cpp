@@ -1,20 +1,10 @@
 #include "formats/mathml/mathml_writer.h"
 
 #include "mathml_writer_fixtures.h"
-
-#include "corpus_files.h"
-#include "doc/inline_object.h"
-#include "doc/math_linear.h"
-#include "doc/math_parse.h"
-#include "docx/read_docx.h"
-#include "formats/mathml/mathml_reader.h"
-#include "base/utf8.h"
-#include "xml/xml_parse.h"
+#include "mathml_writer_node_cases.h"
 
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <string>
 #include <vector>
 
 namespace calvera::formats::mathml {
@@ -24,99 +14,13 @@ using namespace mathml_writer_fixtures;
 
 TEST(MathmlWriter, NodeTable)
 {
-    MNode::Delim fixed;
-    fixed.beg = U'(';
-    fixed.end = U')';
-    fixed.grow = false;
-    fixed.elems = {{run("a")}, {run("b")}, {run("c")}};
-    MNode::BorderBox all_sides;
-    all_sides.e = {run("x")};
-    MNode::BorderBox top_hidden = all_sides;
-    top_hidden.hide[0] = true;
-    top_hidden.strike[0] = true;
-    MNode::BorderBox none = all_sides;
-    none.hide = {true, true, true, true};
-    MNode::Phant hidden{false, false, false, false, {run("x")}};
-    MNode::Phant zero{false, true, true, true, {run("x")}};
-    MNode::Matrix matrix{{{{run("a")}, {run("b")}, {run("c")}}}, {doc::ColJc::Right, doc::ColJc::Left}};
-    MNode::Func two_runs{{styled_run("s", doc::MathSty::Plain), run("in")}, {run("x")}};
-    MRun color{"x"};
-    color.color = doc::Rgb{21, 96, 130};
-    MRun text{"if "};
-    text.nor = true;
-
-    const std::vector<std::pair<MList, std::string>> cases = {
-        {{nary(0x2211, {run("a")}, {run("b")})},
-         "<mrow><munderover><mo largeop=\"true\" movablelimits=\"false\">\u2211</mo><mrow><mi>a</mi></mrow>"
-         "<mrow><mi>b</mi></mrow></munderover><mrow><mi>x</mi></mrow></mrow>"},
-        {{nary(0x222B, {run("a")}, {run("b")})},
-         "<mrow><msubsup><mo largeop=\"true\" movablelimits=\"false\">\u222B</mo><mrow><mi>a</mi></mrow>"
-         "<mrow><mi>b</mi></mrow></msubsup><mrow><mi>x</mi></mrow></mrow>"},
-        {{nary(0x2211, {}, {})},
-         "<mrow><mo largeop=\"true\" movablelimits=\"false\">\u2211</mo><mrow><mi>x</mi></mrow></mrow>"},
-        {{nary(0x2211, {run("a")}, {run("b")}, true)},
-         "<mrow><mover><mo largeop=\"true\" movablelimits=\"false\">\u2211</mo><mrow><mi>b</mi></mrow></mover>"
-         "<mrow><mi>x</mi></mrow></mrow>"},
-        {{nary(0x2211, {run("a")}, {run("b")}, true, true)},
-         "<mrow><mo largeop=\"true\" movablelimits=\"false\">\u2211</mo><mrow><mi>x</mi></mrow></mrow>"},
-        {{MNode{fixed}},
-         "<mrow><mo fence=\"true\" form=\"prefix\" stretchy=\"false\">(</mo><mrow><mi>a</mi></mrow>"
-         "<mo separator=\"true\" stretchy=\"false\">|</mo><mrow><mi>b</mi></mrow>"
-         "<mo separator=\"true\" stretchy=\"false\">|</mo><mrow><mi>c</mi></mrow>"
-         "<mo fence=\"true\" form=\"postfix\" stretchy=\"false\">)</mo></mrow>"},
-        {{MNode{all_sides}}, "<menclose notation=\"box\"><mi>x</mi></menclose>"},
-        {{MNode{top_hidden}}, "<menclose notation=\"bottom left right horizontalstrike\"><mi>x</mi></menclose>"},
-        {{MNode{none}}, "<menclose notation=\"\"><mi>x</mi></menclose>"},
-        {{MNode{MNode::EqArr{{{run("x&=1")}}}}},
-         "<mtable displaystyle=\"true\"><mtr><mtd><mi>x</mi><mo>=</mo><mn>1</mn></mtd></mtr></mtable>"},
-        {{run("x&y")}, "<mi>x</mi><mo>&amp;</mo><mi>y</mi>"},
-        {{run("3.14")}, "<mn>3.14</mn>"},
-        {{run("1,5")}, "<mn>1,5</mn>"},
-        {{run("1,a")}, "<mn>1</mn><mo>,</mo><mi>a</mi>"},
-        {{run(".5")}, "<mn>.5</mn>"},
-        {{run("5.")}, "<mn>5.</mn>"},
-        {{run("x2+y")}, "<mi>x</mi><mn>2</mn><mo>+</mo><mi>y</mi>"},
-        {{styled_run("x2", doc::MathSty::Plain)}, "<mi mathvariant=\"normal\">x</mi><mn>2</mn>"},
-        {{styled_run("xy2", doc::MathSty::Bold)}, "<mi>\U0001D431</mi><mi>\U0001D432</mi><mn>\U0001D7D0</mn>"},
-        {{styled_run("R", std::nullopt, doc::MathScr::DoubleStruck)}, "<mi>\u211D</mi>"},
-        {{styled_run("\u03B1", doc::MathSty::Plain, doc::MathScr::Script)}, "<mi mathvariant=\"normal\">\u03B1</mi>"},
-        {{run("a \u2003\u2200")}, "<mi>a</mi><mi>\u2200</mi>"},
-        {{MNode{text}}, "<mtext>if </mtext>"},
-        {{MNode{color}}, "<mi mathcolor=\"#156082\">x</mi>"},
-        {{MNode{MNode::Func{{styled_run("sin", doc::MathSty::Plain)}, {run("x")}}}},
-         "<mrow><mi>sin</mi><mo>\u2061</mo><mrow><mi>x</mi></mrow></mrow>"},
-        {{MNode{two_runs}},
-         "<mrow><mrow><mi mathvariant=\"normal\">s</mi><mi>i</mi><mi>n</mi></mrow><mo>\u2061</mo>"
-         "<mrow><mi>x</mi></mrow></mrow>"},
-        {{MNode{MNode::Func{{run("f2")}, {run("x")}}}},
-         "<mrow><mrow><mi>f</mi><mn>2</mn></mrow><mo>\u2061</mo><mrow><mi>x</mi></mrow></mrow>"},
-        {{MNode{MNode::Acc{0x0302, {run("x")}}}}, "<mover accent=\"true\"><mrow><mi>x</mi></mrow><mo>^</mo></mover>"},
-        {{MNode{MNode::Acc{0x20D7, {run("x")}}}},
-         "<mover accent=\"true\"><mrow><mi>x</mi></mrow><mo>\u2192</mo></mover>"},
-        {{MNode{MNode::Bar{false, {run("x")}}}},
-         "<munder accentunder=\"true\"><mrow><mi>x</mi></mrow><mo>_</mo></munder>"},
-        {{MNode{hidden}}, "<mphantom><mi>x</mi></mphantom>"},
-        {{MNode{zero}}, "<mpadded width=\"0\" height=\"0\" depth=\"0\"><mphantom><mi>x</mi></mphantom></mpadded>"},
-        {{MNode{matrix}},
-         "<mtable><mtr><mtd columnalign=\"right\"><mi>a</mi></mtd><mtd columnalign=\"left\"><mi>b</mi></mtd>"
-         "<mtd><mi>c</mi></mtd></mtr></mtable>"},
-        {{MNode{MNode::Frac{doc::FracKind::NoBar, {run("a")}, {run("b")}}}},
-         "<mfrac linethickness=\"0\"><mrow><mi>a</mi></mrow><mrow><mi>b</mi></mrow></mfrac>"},
-        {{MNode{MNode::Frac{doc::FracKind::Skewed, {run("a")}, {run("b")}}}},
-         "<mrow><mrow><mi>a</mi></mrow><mo>\u2044</mo><mrow><mi>b</mi></mrow></mrow>"},
-        {{MNode{MNode::Rad{{run("3")}, false, {run("x")}}}},
-         "<mroot><mrow><mi>x</mi></mrow><mrow><mn>3</mn></mrow></mroot>"},
-        {{MNode{MNode::Script{doc::ScriptKind::Pre, {run("X")}, {run("a")}, {run("b")}}}},
-         "<mmultiscripts><mrow><mi>X</mi></mrow><mprescripts/><mrow><mi>a</mi></mrow><mrow><mi>b</mi></mrow>"
-         "</mmultiscripts>"},
-        {{MNode{MNode::GroupChr{0x23DF, false, {run("x")}}}},
-         "<munder><mrow><mi>x</mi></mrow><mo stretchy=\"true\">\u23DF</mo></munder>"},
-        {{MNode{MNode::Lim{false, {styled_run("lim", doc::MathSty::Plain)}, {run("n")}}}},
-         "<munder><mi>lim</mi><mrow><mi>n</mi></mrow></munder>"},
-        {{run("a<\"b\"")}, "<mi>a</mi><mo>&lt;</mo><mo>&quot;</mo><mi>b</mi><mo>&quot;</mo>"},
+    const auto check = [](const std::vector<NodeCase>& cases) {
+        for (const auto& [nodes, expected] : cases)
+            EXPECT_EQ(body(nodes), expected) << expected;
     };
-    for (const auto& [nodes, expected] : cases)
-        EXPECT_EQ(body(nodes), expected) << expected;
+    check(script_cases());
+    check(enclosure_cases());
+    check(token_cases());
     EXPECT_EQ(math_bold_text("Aa0.,"), "\U0001D400\U0001D41A\U0001D7CE.,");
 }
 

@@ -2,18 +2,12 @@
 
 #include "mathml_writer_fixtures.h"
 
-#include "corpus_files.h"
-#include "doc/inline_object.h"
 #include "doc/math_linear.h"
 #include "doc/math_parse.h"
-#include "docx/read_docx.h"
 #include "formats/mathml/mathml_reader.h"
-#include "base/utf8.h"
-#include "xml/xml_parse.h"
 
 #include <gtest/gtest.h>
 
-#include <fstream>
 #include <string>
 #include <vector>
 
@@ -28,7 +22,7 @@ TEST(MathmlWriter, DepthSixtyFourIsTheLastWritten)
     auto boxes = [](int count) {
         MList nodes{run("x")};
         for (int i = 0; i < count; ++i)
-            nodes = {MNode{MNode::Boxed{std::move(nodes)}}};
+            nodes = MList{MNode{MNode::Boxed{std::move(nodes)}}};
         return nodes;
     };
     EXPECT_NE(body(boxes(64)).find("<mi>x</mi>"), std::string::npos);

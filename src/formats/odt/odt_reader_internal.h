@@ -2,14 +2,16 @@
 
 // What the units of the ODT body pass share: the pass itself, the records it keeps of open lists,
 // tables, frames and tracked changes, and the bounds it reads within. The pass is split by event:
-// element starts (odt_content_start.cpp), paragraphs, text, changes and element ends
-// (odt_content_text.cpp), and the style look-ups with the package entry (odt_reader.cpp).
+// element starts (odt_content_start.cpp), paragraphs, text and element ends (odt_content_text.cpp),
+// tracked changes (odt_content_changes.cpp), the style look-ups (odt_content_styles.cpp), and the
+// pass's start and finish with the package entry (odt_reader.cpp). Only the entry sees the flow
+// builder and the document model.
 
 #include "base/utf8.h"
-#include "formats/flow/builder.h"
+#include "formats/flow/flow_model.h"
 #include "formats/flow/limits.h"
 #include "formats/flow/pictures.h"
-#include "formats/odt/odt_reader.h"
+#include "formats/odt/odt_flow_reader.h"
 #include "formats/odt/odt_styles.h"
 #include "formats/odt/odt_xml.h"
 
