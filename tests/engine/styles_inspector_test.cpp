@@ -1,5 +1,7 @@
+#include "engine/cmd/style_inspector.h"
 #include "engine/cmd/styles.h"
 
+#include "doc/props/resolve.h"
 #include "styles_fixtures.h"
 
 #include <gtest/gtest.h>
