@@ -1,5 +1,7 @@
 #include "layout/paragraph_prefill.h"
 
+#include "base/chan.h"
+#include "base/thread.h"
 #include "fonts/font_db.h"
 #include "layout/layout_context.h"
 #include "layout/layout_state.h"
@@ -8,6 +10,7 @@
 #include "layout/paragraph_prefill_internal.h"
 
 #include <algorithm>
+#include <string>
 #include <thread>
 
 namespace calvera::layout {
@@ -79,6 +82,23 @@ unsigned prefill_threads()
 {
     const unsigned cores = std::thread::hardware_concurrency();
     return cores <= 1 ? 0 : std::min(cores - 1, kMaxPrefillThreads);
+}
+
+void ParagraphPrefill::start_workers(unsigned threads)
+{
+    // Each worker holds a sender until it is done with the document; the destructor waits for the
+    // channel to lose its last sender.
+    auto channel = base::chan::unbounded<char>();
+    m_done = std::move(channel.receiver);
+    for (unsigned i = 0; i < threads; ++i) {
+        const bool started = base::spawn_thread("layout ahead " + std::to_string(i + 1),
+                                                [held = m_shared, sender = channel.sender]() mutable {
+                                                    held->work();
+                                                    sender.reset();
+                                                });
+        if (!started)
+            break;
+    }
 }
 
 ParagraphPrefill::~ParagraphPrefill()

@@ -1,7 +1,7 @@
 #pragma once
 
 // What the prefill's units share: paragraph_prefill_plan.cpp plans the jobs before any worker
-// starts, paragraph_prefill.cpp runs the workers and hands their layouts to the driver. Only those
+// starts, paragraph_prefill.cpp starts and runs the workers and hands their layouts to the driver. Only those
 // two units include it.
 
 #include "doc/document.h"

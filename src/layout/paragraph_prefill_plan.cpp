@@ -1,7 +1,5 @@
 #include "layout/paragraph_prefill.h"
 
-#include "base/chan.h"
-#include "base/thread.h"
 #include "doc/story.h"
 #include "layout/block_flow.h"
 #include "layout/layout_state.h"
@@ -11,7 +9,6 @@
 #include "layout/paragraph_prefill_internal.h"
 
 #include <algorithm>
-#include <string>
 #include <vector>
 
 namespace calvera::layout {
@@ -99,19 +96,7 @@ ParagraphPrefill::ParagraphPrefill(const doc::Document& document, const LayoutOp
         ++job;
     }
 
-    // Each worker holds a sender until it is done with the document; the destructor waits for the
-    // channel to lose its last sender.
-    auto channel = base::chan::unbounded<char>();
-    m_done = std::move(channel.receiver);
-    for (unsigned i = 0; i < threads; ++i) {
-        const bool started = base::spawn_thread("layout ahead " + std::to_string(i + 1),
-                                                [held = m_shared, sender = channel.sender]() mutable {
-                                                    held->work();
-                                                    sender.reset();
-                                                });
-        if (!started)
-            break;
-    }
+    start_workers(threads);
 }
 
 }
