@@ -1,5 +1,6 @@
 #include "engine/cmd/styles.h"
 
+#include "engine/executor.h"
 #include "styles_fixtures.h"
 
 #include <gtest/gtest.h>

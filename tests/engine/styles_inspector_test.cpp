@@ -1,7 +1,8 @@
 #include "engine/cmd/style_inspector.h"
-#include "engine/cmd/styles.h"
 
 #include "doc/props/resolve.h"
+#include "engine/cmd/styles.h"
+#include "engine/executor.h"
 #include "styles_fixtures.h"
 
 #include <gtest/gtest.h>

@@ -9,19 +9,6 @@ namespace {
 
 using namespace styles_fixtures;
 
-// A direct font and colour on the whole paragraph and its mark.
-void direct_font(doc::Document& d, std::uint32_t block)
-{
-    doc::CharProps props;
-    props.font = "Amiri";
-    props.color = doc::Color::rgb({200, 0, 0});
-    props.bold = true;
-    auto* paragraph = doc::make_block_mut(d.body[block]).paragraph();
-    ASSERT_TRUE(doc::apply_char_props(*paragraph, 0, paragraph->text().size(),
-                                      [&props](doc::CharProps& p) { doc::CharProps copy = props; p = copy; }));
-    edit_paragraph(d, block, [&props](doc::ParagraphEdit& e) { e.set_mark(props); });
-}
-
 TEST(Styles, Commands)
 {
     const CommandCase cases[] = {
