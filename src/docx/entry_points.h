@@ -5,6 +5,7 @@
 
 #include "doc/document.h"
 #include "docx/docx_error.h"
+#include "docx/word2003_namespaces.h"
 #include "docx/write_docx.h"
 
 #include <cstdint>
@@ -19,7 +20,6 @@ namespace calvera::docx {
 
 enum class WordXmlKind : std::uint8_t { None, FlatOpc, WordMl2003 };
 
-inline constexpr std::string_view kWordMl2003Namespace = "http://schemas.microsoft.com/office/word/2003/wordml";
 inline constexpr std::uint64_t kMaxSingleXmlBytes = 1'073'741'824;
 // Comments, instructions and text the kind check reads past before it gives up on finding an element.
 inline constexpr std::size_t kMaxEventsBeforeRoot = 10'000;

@@ -7,6 +7,7 @@
 #include "doc/document.h"
 #include "docx/docx_error.h"
 #include "docx/package.h"
+#include "docx/word2003_namespaces.h"
 #include "docx/xml.h"
 
 #include <cstdint>
@@ -15,9 +16,6 @@
 #include <vector>
 
 namespace calvera::docx {
-
-inline constexpr std::string_view kWordMl2003AuxNamespace = "http://schemas.microsoft.com/office/word/2003/auxHint";
-inline constexpr std::string_view kAmlNamespace = "http://schemas.microsoft.com/aml/2001/core";
 
 // Errors are the package builder's, and the main part's own when it does not parse.
 [[nodiscard]] Result<std::vector<std::uint8_t>> write_wordml2003(const doc::Document& document);

@@ -2,69 +2,9 @@
 
 #include "engine/session.h"
 
-#include <algorithm>
-#include <cstring>
 #include <utility>
 
 namespace calvera::engine {
-
-// The chunk compare reads the handles as bytes: a handle must be exactly its two pointers.
-static_assert(sizeof(doc::SharedBlock) == 2 * sizeof(void*));
-
-BodyImage capture_body(const doc::BlockList& blocks, const BodyImage* previous)
-{
-    BodyImage body;
-    const std::size_t chunks = (blocks.size() + kImageChunk - 1) / kImageChunk;
-    body.reserve(chunks);
-    for (std::size_t c = 0; c < chunks; ++c) {
-        const std::size_t begin = c * kImageChunk;
-        const std::size_t end = std::min(begin + kImageChunk, blocks.size());
-        if (previous && c < previous->size()) {
-            // Handles that hold the same block have the same bytes, so one compare of the whole
-            // chunk tells; equal bytes can only mean the same blocks.
-            const auto& old = *(*previous)[c];
-            if (old.size() == end - begin &&
-                std::memcmp(static_cast<const void*>(old.data()), static_cast<const void*>(blocks.data() + begin),
-                            old.size() * sizeof(doc::SharedBlock)) == 0) {
-                body.push_back((*previous)[c]);
-                continue;
-            }
-        }
-        body.push_back(std::make_shared<const BlockChunk>(blocks.begin() + static_cast<std::ptrdiff_t>(begin),
-                                                          blocks.begin() + static_cast<std::ptrdiff_t>(end)));
-    }
-    return body;
-}
-
-DocumentImage capture_document(doc::Document& document, const BodyImage* previous,
-                                const DocumentFrame* previous_frame)
-{
-    DocumentImage image;
-    doc::BlockList body = std::move(document.body);
-    document.body.clear();
-    // Unchanged members share their records, so the compare is mostly pointer checks.
-    if (previous_frame && *previous_frame && **previous_frame == document)
-        image.frame = *previous_frame;
-    else
-        image.frame = std::make_shared<const doc::Document>(document);
-    document.body = std::move(body);
-    image.body = capture_body(document.body, previous);
-    return image;
-}
-
-doc::Document restore_document(const DocumentImage& image)
-{
-    doc::Document document = *image.frame;
-    std::size_t count = 0;
-    for (const auto& chunk : image.body)
-        count += chunk->size();
-    document.body.reserve(count);
-    for (const auto& chunk : image.body)
-        document.body.insert(document.body.end(), chunk->begin(), chunk->end());
-    return document;
-}
-
-bool same_body(const BodyImage& a, const BodyImage& b) { return a == b; }
 
 const BodyImage* sharing_body(const Session& session)
 {
@@ -198,49 +138,6 @@ void clear_undo_history(Session& session)
     session.undo_stack.clear();
     session.redo_stack.clear();
     session.typing_open = false;
-}
-
-Checkpoint checkpoint(const Session& session)
-{
-    Checkpoint saved;
-    saved.document = session.document;
-    saved.selection = session.selection;
-    constexpr std::size_t kDroppable = 4;
-    if (session.undo_stack.size() > kUndoLimit - kDroppable)
-        saved.oldest_steps.assign(session.undo_stack.begin(), session.undo_stack.begin() + kDroppable);
-    saved.redo_stack = session.redo_stack;
-    saved.undo_length = session.undo_stack.size();
-    saved.dropped_steps = session.dropped_steps;
-    saved.typing_open = session.typing_open;
-    saved.join_next = session.join_next;
-    saved.modified = session.modified;
-    saved.direction_fixed = session.direction_fixed;
-    return saved;
-}
-
-void restore_checkpoint(Session& session, Checkpoint saved)
-{
-    session.direction_fixed = saved.direction_fixed;
-    if (session.dropped_steps > saved.dropped_steps) {
-        const auto grown = session.dropped_steps - saved.dropped_steps;
-        const auto count = static_cast<std::size_t>(std::min<std::uint64_t>(grown, saved.oldest_steps.size()));
-        session.undo_stack.insert(session.undo_stack.begin(), saved.oldest_steps.begin(),
-                                  saved.oldest_steps.begin() + static_cast<std::ptrdiff_t>(count));
-    }
-    session.dropped_steps = saved.dropped_steps;
-    session.document = std::move(saved.document);
-    session.selection = std::move(saved.selection);
-    session.selected_objects.clear();
-    if (session.undo_stack.size() > saved.undo_length)
-        session.undo_stack.resize(saved.undo_length);
-    session.redo_stack = std::move(saved.redo_stack);
-    session.typing_open = saved.typing_open;
-    session.join_next = saved.join_next;
-    baseline_step(session);
-    ++session.revision;
-    session.modified = saved.modified;
-    if (!session.modified)
-        mark_saved(session);
 }
 
 }

@@ -46,6 +46,9 @@ public:
 
 private:
     struct Shared;
+    // Runs `threads` workers over the planned jobs.
+    void start_workers(unsigned threads);
+
     std::shared_ptr<Shared> m_shared;
     // Disconnected once every worker has let go of the document.
     base::chan::Receiver<char> m_done;

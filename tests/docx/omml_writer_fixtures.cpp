@@ -1,10 +1,7 @@
 #include "omml_writer_fixtures.h"
 
-#include "docx/read_math.h"
-
-#include "drawing_fixture.h"
-
-#include <gtest/gtest.h>
+#include <optional>
+#include <utility>
 
 namespace calvera::docx {
 namespace omml_writer_fixtures {
@@ -79,14 +76,6 @@ MList every_structure()
                                         {doc::ColJc::Left, doc::ColJc::Center, doc::ColJc::Right}}));
     nodes.push_back(MNode(MNode::Phant{false, true, false, true, runs({"p"})}));
     return nodes;
-}
-
-MList read_back(const std::string& xml)
-{
-    const XmlNode wrapper = test::drawing_element("<w:x>" + xml + "</w:x>");
-    const XmlNode* omath = wrapper.find("m:oMath");
-    EXPECT_NE(omath, nullptr) << xml;
-    return omath ? read_math(*omath, std::nullopt).nodes : MList{};
 }
 
 }

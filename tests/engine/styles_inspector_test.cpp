@@ -1,5 +1,8 @@
-#include "engine/cmd/styles.h"
+#include "engine/cmd/style_inspector.h"
 
+#include "doc/props/resolve.h"
+#include "engine/cmd/styles.h"
+#include "engine/executor.h"
 #include "styles_fixtures.h"
 
 #include <gtest/gtest.h>

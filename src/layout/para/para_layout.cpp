@@ -13,6 +13,13 @@
 
 namespace calvera::layout {
 
+ParaLayout::ParaLayout() = default;
+ParaLayout::ParaLayout(const ParaLayout&) = default;
+ParaLayout::ParaLayout(ParaLayout&&) noexcept = default;
+ParaLayout& ParaLayout::operator=(const ParaLayout&) = default;
+ParaLayout& ParaLayout::operator=(ParaLayout&&) noexcept = default;
+ParaLayout::~ParaLayout() = default;
+
 namespace {
 
 bool is_break_kind(ClusterKind kind)

@@ -277,7 +277,16 @@ struct Exclusion {
     std::uint8_t side = 0;  // where text may flow: bothSides 0, left 1, right 2, largest 3
 };
 
+// Its copies, moves and destructor are compiled once, in para_layout.cpp: with some twenty members
+// they are large, and every unit that keeps or copies a layout compiled them again.
 struct ParaLayout {
+    ParaLayout();
+    ParaLayout(const ParaLayout&);
+    ParaLayout(ParaLayout&&) noexcept;
+    ParaLayout& operator=(const ParaLayout&);
+    ParaLayout& operator=(ParaLayout&&) noexcept;
+    ~ParaLayout();
+
     std::optional<DropCap> drop_cap;
     doc::ResolvedParaFormat format;  // effective, after the driver's adjustments
     std::vector<RunMetrics> run_metrics;

@@ -1,0 +1,250 @@
+#include "docx/read_blocks.h"
+
+#include "base/utf8.h"
+#include "docx/read_blocks_internal.h"
+#include "docx/read_props.h"
+#include "docx/read_revisions.h"
+
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+
+namespace calvera::docx {
+
+using namespace blocks_detail;
+
+void ContentBuilder::append_text(std::string_view bytes, const doc::CharProps& props)
+{
+    text += bytes;
+    extend_runs(bytes.size(), props);
+}
+
+void ContentBuilder::append_sanitized_text(std::string_view raw, const doc::CharProps& props)
+{
+    const std::size_t before = text.size();
+    append_sanitized_flat_text(text, raw);
+    extend_runs(text.size() - before, props);
+}
+
+void ContentBuilder::extend_runs(std::uint64_t len, const doc::CharProps& props)
+{
+    if (len == 0)
+        return;
+    if (!runs.empty() && *runs.back().props == props) {
+        runs.back().len += len;
+        return;
+    }
+    runs.push_back(doc::Run{len, shared ? shared->share(props) : doc::share_run_props(props)});
+}
+
+namespace {
+
+// Whether handing out `record` for `props` gives exactly the record share_run_props would make
+// from them. Equality holds +0 and -0 equal, so the signs of the zeros are compared as well; the
+// rarely set sub-records are left out rather than compared bit by bit. The float fields are listed
+// by hand; the size check below fails when a field is added, so that its zeros are not missed.
+static_assert(sizeof(doc::CharProps) == 216, "a new run property: compare its zeros' signs here if it holds floats");
+
+bool same_record(const doc::CharProps& record, const doc::CharProps& props)
+{
+    if (record.fontSource || record.border || record.textEffects || record.fmtChange)
+        return false;
+    if (!(record == props))
+        return false;
+    auto same_sign = [](const std::optional<float>& a, const std::optional<float>& b) {
+        return !a || std::signbit(*a) == std::signbit(*b);
+    };
+    return same_sign(record.size, props.size) && same_sign(record.spacing, props.spacing) &&
+           same_sign(record.scale, props.scale) && same_sign(record.position, props.position) &&
+           same_sign(record.kern, props.kern) && same_sign(record.sizeCs, props.sizeCs);
+}
+
+}
+
+base::Cow<doc::CharProps> RunPropsCache::share(const doc::CharProps& props)
+{
+    for (const auto& record : m_records)
+        if (same_record(*record, props))
+            return record;
+    base::Cow<doc::CharProps> made = doc::share_run_props(props);
+    if (m_records.size() < kSize) {
+        m_records.push_back(made);
+    } else {
+        m_records[m_next] = made;
+        m_next = (m_next + 1) % kSize;
+    }
+    return made;
+}
+
+void ContentBuilder::append_object(doc::InlineObject object, const doc::CharProps& props)
+{
+    objects.push_back(std::move(object));
+    append_text(kObjectChar, props);
+}
+
+std::string sanitize_flat_text(std::string_view text)
+{
+    std::string out;
+    append_sanitized_flat_text(out, text);
+    return out;
+}
+
+namespace {
+
+bool is_continuation(unsigned char b) { return (b & 0xC0u) == 0x80u; }
+
+// The end of the stretch from `i` on that stands for itself: printable ASCII and well-formed two-
+// and three-byte sequences other than the object character. Those are nearly all of any text, in
+// Latin and Arabic scripts alike, so they are copied a stretch at a time; what is left (controls,
+// faults, the object character, four-byte sequences) goes through the decoder.
+std::size_t kept_stretch_end(std::string_view text, std::size_t i)
+{
+    const auto* s = reinterpret_cast<const unsigned char*>(text.data());
+    const std::size_t n = text.size();
+    constexpr std::uint64_t kHigh = 0x8080808080808080u;
+    constexpr std::uint64_t kToHigh = 0x6060606060606060u;  // 0x20..0x7F plus this sets the high bit, no carry
+    while (i < n) {
+        if (i + 8 <= n) {
+            std::uint64_t word;
+            std::memcpy(&word, s + i, sizeof word);
+            if ((word & kHigh) == 0 && ((word + kToHigh) & kHigh) == kHigh) {
+                i += 8;
+                continue;
+            }
+        }
+        const unsigned char b0 = s[i];
+        if (b0 - 0x20u < 0x60u) {
+            ++i;
+        } else if (b0 >= 0xC2 && b0 <= 0xDF) {
+            if (i + 1 >= n || !is_continuation(s[i + 1]))
+                break;
+            i += 2;
+        } else if (b0 >= 0xE0 && b0 <= 0xEF) {
+            if (i + 2 >= n || !is_continuation(s[i + 1]) || !is_continuation(s[i + 2]))
+                break;
+            const unsigned char b1 = s[i + 1];
+            if ((b0 == 0xE0 && b1 < 0xA0) || (b0 == 0xED && b1 > 0x9F))
+                break;  // overlong, or a surrogate
+            if (b0 == 0xEF && b1 == 0xBF && s[i + 2] == 0xBC)
+                break;  // U+FFFC is the model's own object character
+            i += 3;
+        } else {
+            break;
+        }
+    }
+    return i;
+}
+
+}
+
+void append_sanitized_flat_text(std::string& out, std::string_view text)
+{
+    // Only into an empty text: reserving the exact size before every append of a paragraph of
+    // many pieces would give up the string's doubling and copy the paragraph once per piece.
+    if (out.empty())
+        out.reserve(text.size());
+    for (std::size_t i = 0; i < text.size();) {
+        const std::size_t plain = kept_stretch_end(text, i);
+        if (plain > i) {
+            out.append(text, i, plain - i);
+            i = plain;
+            continue;
+        }
+        auto d = base::utf8::decode(text, i);
+        char32_t c = d.scalar;
+        if (c == '\n' || c == '\r')
+            out += ' ';
+        else if (d.valid && c >= 0x80 && c != 0xFFFC)
+            out.append(text, i, d.length);  // a well-formed sequence is its own encoding
+        else if (c == '\t' || (c >= 0x20 && c != 0xFFFC))
+            base::utf8::append(out, c);
+        i += d.length;
+    }
+}
+
+std::optional<doc::PropChange<doc::CharProps>> read_run_prop_change(ReaderContext& ctx, const XmlNode& parent)
+{
+    const XmlNode* change = parent.child("w:rPrChange");
+    if (!change)
+        return std::nullopt;
+    doc::PropChange<doc::CharProps> out;
+    if (const XmlNode* old = change->child("w:rPr"))
+        out.old = read_props(ctx, *old);
+    out.rev = intern_docx_revision(ctx, doc::RevisionKind::Format, *change);
+    return out;
+}
+
+namespace {
+
+// The names and values of the element's children in order, each ended by a byte no XML text holds;
+// false when a child has content of its own, or the text grows past `limit`.
+bool write_props_key(const XmlNode& rpr, std::string& key, std::size_t limit)
+{
+    // Measured first, so that the text is written in one pass without a check per piece.
+    std::size_t size = 0;
+    for (const XmlChild& child : rpr.children) {
+        const XmlNode* el = child.element();
+        if (!el)
+            continue;
+        if (!el->children.empty())
+            return false;
+        size += std::string_view(el->name).size() + 2;
+        for (const auto& [name, value] : el->attrs)
+            size += std::string_view(name).size() + value.size() + 2;
+    }
+    if (size > limit)
+        return false;
+    key.resize(size);
+    char* out = key.data();
+    auto put = [&out](std::string_view piece, char end) {
+        std::memcpy(out, piece.data(), piece.size());
+        out += piece.size();
+        *out++ = end;
+    };
+    for (const XmlChild& child : rpr.children) {
+        const XmlNode* el = child.element();
+        if (!el)
+            continue;
+        put(el->name, '\0');
+        for (const auto& [name, value] : el->attrs) {
+            put(name, '\0');
+            put(value, '\0');
+        }
+        *out++ = '\x01';
+    }
+    return true;
+}
+
+}
+
+doc::CharProps RunPropsReadCache::read(const ReaderContext& ctx, const XmlNode& rpr)
+{
+    if (!write_props_key(rpr, m_key, kMaxKey))
+        return read_props(ctx, rpr);
+    for (const Entry& entry : m_entries)
+        if (entry.key == m_key)
+            return entry.props;
+    doc::CharProps props = read_props(ctx, rpr);
+    if (m_entries.size() < kSize) {
+        m_entries.push_back(Entry{m_key, props});
+    } else {
+        m_entries[m_next] = Entry{m_key, props};
+        m_next = (m_next + 1) % kSize;
+    }
+    return props;
+}
+
+doc::CharProps read_run_props_in_context(ReaderContext& ctx, const XmlNode& rpr, const InheritedRun& inherited)
+{
+    doc::CharProps props = ctx.runPropsRead.read(ctx, rpr);
+    props.link = inherited.link ? doc::OptStr(*inherited.link) : doc::OptStr();
+    props.ins = inherited.ins;
+    props.del = inherited.del;
+    if (auto change = read_run_prop_change(ctx, rpr))
+        props.fmtChange = std::move(*change);
+    else
+        props.fmtChange.reset();
+    return props;
+}
+
+}
