@@ -161,7 +161,16 @@ struct MNode {
     {
     }
 
-    friend bool operator==(const MNode&, const MNode&) = default;
+    // Copying, moving, destroying and comparing the variant instantiate the same operation for
+    // every kind of node and, through the node lists, the whole tree; every file that holds an
+    // equation would compile them again, so they are compiled once, in math_node_copy.cpp.
+    MNode(const MNode& other);
+    MNode(MNode&& other) noexcept;
+    MNode& operator=(const MNode& other);
+    MNode& operator=(MNode&& other) noexcept;
+    ~MNode();
+
+    friend bool operator==(const MNode& a, const MNode& b);
 };
 
 // The variant names of the JSON form (its tag key is "t"), in alternative order.

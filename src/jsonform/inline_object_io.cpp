@@ -1,20 +1,4 @@
-#include "base/try.h"
 #include "doc/inline_object.h"
-#include "doc/paragraph.h"
 #include "jsonform/instances.h"
 
 CALVERA_JSONFORM_INSTANTIATE(doc::InlineObject)
-CALVERA_JSONFORM_INSTANTIATE(std::vector<doc::InlineObject>)
-
-namespace calvera::doc {
-
-json::Result<void> ObjectListCodec::read(json::Reader& r, ObjectList& out)
-{
-    TRY(json::read_into(r, out.items_mut()));
-    out.trim();
-    return {};
-}
-
-json::Result<void> ObjectListCodec::write(json::Writer& w, const ObjectList& v) { return json::write_any(w, v.items()); }
-
-}

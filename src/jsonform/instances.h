@@ -104,7 +104,7 @@ struct TableProps;
     X(doc::ContentControl)                              \
     /* math_io.cpp */                                   \
     X(doc::Math)                                        \
-    /* inline_object_io.cpp */                          \
+    /* inline_object_io.cpp, object_list_io.cpp */      \
     X(doc::InlineObject)                                \
     X(std::vector<doc::InlineObject>)                   \
     /* paragraph_json.cpp */                            \

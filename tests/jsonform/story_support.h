@@ -18,6 +18,7 @@
 #include <type_traits>
 #include <utility>
 #include <variant>
+#include <vector>
 
 namespace calvera::jsonform::test {
 
@@ -35,6 +36,12 @@ json::Value blocks_array_form(const doc::BlockList& blocks);
 
 // A paragraph holding one object of the kind, with text around it.
 doc::Block paragraph_with(doc::InlineObject object);
+
+// Every kind of inline object carrying data (placements, shared records, nested objects and
+// lists), each with the label its round trip reports.
+std::vector<std::pair<std::string, doc::InlineObject>> inline_objects_with_data();
+// Its pictures and graphics, the first of them, appended in their order.
+void add_graphics_with_data(std::vector<std::pair<std::string, doc::InlineObject>>& out);
 
 template <typename Variant, typename Fn>
 void for_each_alternative(Fn&& fn)
