@@ -82,5 +82,16 @@ Session table_session(Texts texts, Selection selection, std::function<void(doc::
     return session;
 }
 
+doc::Style table_style(std::string id, std::string name, std::optional<std::string> based)
+{
+    doc::Style style;
+    style.id = std::move(id);
+    style.name = std::move(name);
+    style.kind = doc::StyleKind::Table;
+    if (based)
+        style.basedOn = doc::OptStr(*based);
+    return style;
+}
+
 }
 }

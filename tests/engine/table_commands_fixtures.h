@@ -58,6 +58,8 @@ CommandCase table_case(std::string name, Texts texts, Selection selection, std::
 
 json::Value obj(std::initializer_list<std::pair<std::string_view, json::Value>> members);
 Session table_session(Texts texts, Selection selection, std::function<void(doc::Table&)> shape = {});
+// A table style with the given id and name, based on `based` when given.
+doc::Style table_style(std::string id, std::string name, std::optional<std::string> based = std::nullopt);
 
 }
 }
