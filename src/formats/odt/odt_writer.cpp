@@ -2,7 +2,6 @@
 
 #include "base/utf8.h"
 #include "doc/link_target.h"
-#include "formats/flow/flatten.h"
 #include "formats/flow/pictures.h"
 
 #include <fmt/format.h>
