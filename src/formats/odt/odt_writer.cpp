@@ -5,12 +5,9 @@
 #include "formats/flow/pictures.h"
 
 #include <fmt/format.h>
-#include <zip.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cmath>
-#include <memory>
 
 namespace calvera::formats::odt {
 
