@@ -1,5 +1,8 @@
 #include "flow_flatten_fixtures.h"
 
+#include "doc/styles/style_sheet.h"
+#include "formats/flow/builder.h"
+
 #include <gtest/gtest.h>
 
 namespace calvera::formats::flow {

@@ -1,5 +1,8 @@
 #include "flow_flatten_fixtures.h"
 
+#include "doc/construct.h"
+#include "doc/styles/style_sheet.h"
+
 namespace calvera::formats::flow {
 namespace flow_flatten_fixtures {
 

@@ -4,19 +4,11 @@
 
 #include "formats/flow/flatten.h"
 
-#include "base/env.h"
-#include "doc/construct.h"
-#include "doc/math.h"
 #include "doc/paragraph.h"
-#include "doc/styles/style_sheet.h"
-#include "formats/flow/builder.h"
-#include "formats/flow/flow_dump.h"
 
-#include <gtest/gtest.h>
-
-#include <fstream>
-#include <iterator>
+#include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace calvera::formats::flow {

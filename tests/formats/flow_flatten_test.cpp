@@ -1,5 +1,7 @@
 #include "flow_flatten_fixtures.h"
 
+#include "doc/construct.h"
+
 #include <gtest/gtest.h>
 
 namespace calvera::formats::flow {

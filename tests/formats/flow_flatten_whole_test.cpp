@@ -1,6 +1,14 @@
 #include "flow_flatten_fixtures.h"
 
+#include "base/env.h"
+#include "doc/construct.h"
+#include "formats/flow/flow_dump.h"
+
 #include <gtest/gtest.h>
+
+#include <fstream>
+#include <iterator>
+#include <string>
 
 namespace calvera::formats::flow {
 namespace {

@@ -1,12 +1,11 @@
-#include "formats/html/html_writer.h"
-#include "base/base64.h"
+#include "formats/html/html_flow_writer.h"
 
+#include "base/base64.h"
 #include "doc/link_target.h"
-#include "doc/styles/style_sheet.h"
-#include "formats/flow/flatten.h"
 #include "formats/flow/limits.h"
 #include "formats/flow/pictures.h"
 #include "formats/html/html_escape.h"
+#include "formats/html/html_writer_internal.h"
 #include "formats/mathml/mathml_writer.h"
 
 #include <fmt/format.h>
@@ -437,12 +436,6 @@ std::size_t write_list_run(std::span<const FlowBlock> blocks, std::size_t index,
     return index;
 }
 
-std::string document_language(const doc::Document& document)
-{
-    const base::OptStr& lang = document.styles->defaultChr.lang;
-    return lang && !lang.view().empty() ? lang.str() : std::string(kDefaultLanguage);
-}
-
 void write_blocks(std::span<const FlowBlock> blocks, std::string& out, std::size_t depth, NoteList* notes)
 {
     std::size_t i = 0;
@@ -554,29 +547,17 @@ std::string write_html_document(const flow::FlowDoc& flow, std::string_view lang
            "</style>\n"
            "</head>\n"
            "<body>\n";
-    NoteList notes;
-    write_blocks(flow.blocks, out, 0, &notes);
-    write_note_texts(notes.footnotes, out);
-    write_note_texts(notes.endnotes, out);
+    write_html_body_with_notes(flow.blocks, out);
     out += "</body>\n</html>\n";
     return out;
 }
 
-std::string write_html(const doc::Document& document)
+void write_html_body_with_notes(std::span<const FlowBlock> blocks, std::string& out)
 {
-    const flow::FlowDoc flow = flow::export_blocks(document, flow::Revisions::Keep, flow::Notes::Keep);
-    return write_html_document(flow, document_language(document));
-}
-
-std::string write_html_fragment(const doc::Document& document)
-{
-    const flow::FlowDoc flow = flow::export_blocks(document, flow::Revisions::Keep, flow::Notes::Keep);
-    std::string out = "<meta charset=\"utf-8\">";
     NoteList notes;
-    write_blocks(flow.blocks, out, 0, &notes);
+    write_blocks(blocks, out, 0, &notes);
     write_note_texts(notes.footnotes, out);
     write_note_texts(notes.endnotes, out);
-    return out;
 }
 
 }

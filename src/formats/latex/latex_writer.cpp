@@ -2,7 +2,6 @@
 
 #include "base/utf8.h"
 #include "doc/link_target.h"
-#include "formats/flow/flatten.h"
 #include "formats/latex/latex_math.h"
 #include "formats/latex/latex_text.h"
 
@@ -783,11 +782,6 @@ std::string write_latex_flow(const flow::FlowDoc& flow)
         file += "\\title{" + title + "}\n\\author{}\n\\date{}\n";
     file += "\n\\begin{document}\n\n" + body + "\n\n\\end{document}\n";
     return file;
-}
-
-std::string write_latex(const doc::Document& document)
-{
-    return write_latex_flow(flow::export_blocks(document, flow::Revisions::Drop));
 }
 
 }

@@ -2,16 +2,12 @@
 
 #include "base/utf8.h"
 #include "doc/link_target.h"
-#include "formats/flow/flatten.h"
 #include "formats/flow/pictures.h"
 
 #include <fmt/format.h>
-#include <zip.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cmath>
-#include <memory>
 
 namespace calvera::formats::odt {
 

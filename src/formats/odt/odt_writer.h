@@ -6,7 +6,6 @@
 // package's other parts are printed from those registries. Every text from the document is escaped,
 // so the package is well-formed whatever the document holds.
 
-#include "doc/document.h"
 #include "formats/flow/flow_model.h"
 #include "formats/format_error.h"
 
@@ -20,6 +19,12 @@
 #include <string_view>
 #include <utility>
 #include <vector>
+
+// Declared only: the model's document header is large, and the body writer and its tests never
+// touch a whole document.
+namespace calvera::doc {
+struct Document;
+}
 
 namespace calvera::formats::odt {
 
