@@ -11,9 +11,7 @@
 #include "engine/session.h"
 
 #include <algorithm>
-#include <array>
 #include <optional>
-#include <set>
 #include <utility>
 #include <variant>
 

@@ -18,7 +18,6 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <limits>
 
 namespace calvera::ui {
 
