@@ -13,14 +13,19 @@ function(calvera_test module)
     calvera_precompile_test_headers(${target})
     target_compile_options(${target} PRIVATE ${CALVERA_WARNINGS})
     target_link_libraries(${target} PRIVATE ${T_LIBS} GTest::gtest GTest::gtest_main GTest::gmock)
-    target_compile_definitions(${target} PRIVATE
-        CALVERA_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
-        CALVERA_BINARY_DIR="${PROJECT_BINARY_DIR}")
+    calvera_test_paths(${target})
     if(T_TIMEOUT)
         gtest_discover_tests(${target} DISCOVERY_TIMEOUT 60 PROPERTIES ENVIRONMENT "TZ=UTC" TIMEOUT ${T_TIMEOUT})
     else()
         gtest_discover_tests(${target} DISCOVERY_TIMEOUT 60 PROPERTIES ENVIRONMENT "TZ=UTC")
     endif()
+endfunction()
+
+# calvera_test_paths(TARGET): the checkout's paths, from the generated "test_paths.h". On the command line
+# they would enter the cache key of every unit and of the precompiled header, so a fresh clone would
+# compile every test again; in a header they change only the units that include it.
+function(calvera_test_paths target)
+    target_include_directories(${target} PRIVATE ${PROJECT_BINARY_DIR}/generated/tests)
 endfunction()
 
 # calvera_bench(NAME SOURCES... LIBS ...): a Google Benchmark executable, built but never run by CI.

@@ -1,6 +1,7 @@
 // The program as users meet it: run as a child process, judged by its exit code and output.
 
 #include "cli.h"
+#include "test_paths.h"
 
 #include <gtest/gtest.h>
 

@@ -2,6 +2,7 @@
 // its failures.
 
 #include "json/value.h"
+#include "test_paths.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,7 @@
 #include "docbin/read_doc.h"
 #include "doc/block.h"
 #include "doc/paragraph.h"
+#include "test_paths.h"
 
 #include <gtest/gtest.h>
 

@@ -8,6 +8,7 @@
 #include "doc/block.h"
 #include "doc/lists/numbering.h"
 #include "doc/paragraph.h"
+#include "test_paths.h"
 
 #include <gtest/gtest.h>
 

@@ -7,6 +7,7 @@
 #include "docx/package.h"
 #include "docx/read_docx.h"
 #include "docx/write_docx.h"
+#include "test_paths.h"
 
 #include <gtest/gtest.h>
 

@@ -5,6 +5,7 @@
 
 #include "docx/read_docx.h"
 #include "json/value.h"
+#include "test_paths.h"
 
 #include <gtest/gtest.h>
 

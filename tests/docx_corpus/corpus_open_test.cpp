@@ -5,6 +5,7 @@
 #include "fixture_files.h"
 
 #include "docx/read_docx.h"
+#include "test_paths.h"
 
 #include <gtest/gtest.h>
 

@@ -9,6 +9,7 @@
 #include "doc/story.h"
 #include "docx/read_docx.h"
 #include "docx/write_docx.h"
+#include "test_paths.h"
 
 #include <gtest/gtest.h>
 

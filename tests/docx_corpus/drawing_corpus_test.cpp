@@ -10,6 +10,7 @@
 #include "doc/inline_object.h"
 #include "docx/read_docx.h"
 #include "docx/write_docx.h"
+#include "test_paths.h"
 
 #include <gtest/gtest.h>
 

@@ -8,6 +8,7 @@
 #include "docx/read_docx.h"
 #include "docx/write_docx.h"
 #include "doc/construct.h"
+#include "test_paths.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,5 @@
 #include "fixture_files.h"
+#include "test_paths.h"
 
 #include <algorithm>
 #include <array>

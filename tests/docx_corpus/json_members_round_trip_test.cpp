@@ -12,6 +12,7 @@
 #include "json/writer.h"
 #include "jsonform/members_json.h"
 #include "jsonform/props_json.h"
+#include "test_paths.h"
 
 #include <gtest/gtest.h>
 

@@ -11,6 +11,7 @@
 #include "formats/flow/flatten.h"
 #include "formats/latex/latex_reader.h"
 #include "formats/latex/latex_writer.h"
+#include "test_paths.h"
 
 #include <gtest/gtest.h>
 

@@ -12,6 +12,7 @@
 #include "formats/odt/odt_reader.h"
 #include "formats/odt/odt_writer.h"
 #include "formats/plain_text.h"
+#include "test_paths.h"
 
 #include <gtest/gtest.h>
 

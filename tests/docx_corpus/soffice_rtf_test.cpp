@@ -11,6 +11,7 @@
 #include "formats/plain_text.h"
 #include "formats/rtf/rtf_reader.h"
 #include "formats/rtf/rtf_writer.h"
+#include "test_paths.h"
 
 #include <gtest/gtest.h>
 

@@ -8,6 +8,7 @@
 #include "engine/cmd/text_commands.h"
 
 #include "full_command_table.h"
+#include "test_paths.h"
 
 #include <gtest/gtest.h>
 

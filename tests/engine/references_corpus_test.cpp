@@ -11,6 +11,7 @@
 #include "engine/file_access.h"
 #include "engine/io/open_save.h"
 #include "engine/session.h"
+#include "test_paths.h"
 
 #include <gtest/gtest.h>
 

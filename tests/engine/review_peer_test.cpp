@@ -9,6 +9,7 @@
 #include "engine/executor.h"
 #include "engine/session.h"
 #include "json/value.h"
+#include "test_paths.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,5 @@
 #include "corpus_files.h"
+#include "test_paths.h"
 
 #include <algorithm>
 #include <fstream>

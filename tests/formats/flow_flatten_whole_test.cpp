@@ -3,6 +3,7 @@
 #include "base/env.h"
 #include "doc/construct.h"
 #include "formats/flow/flow_dump.h"
+#include "test_paths.h"
 
 #include <gtest/gtest.h>
 

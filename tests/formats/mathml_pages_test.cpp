@@ -6,6 +6,7 @@
 #include "corpus_files.h"
 #include "formats/flow/flatten.h"
 #include "formats/html/html_reader.h"
+#include "test_paths.h"
 
 #include <gtest/gtest.h>
 

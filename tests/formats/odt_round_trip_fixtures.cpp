@@ -7,6 +7,7 @@
 #include "formats/flow/flow_dump.h"
 #include "formats/odt/odt_reader.h"
 #include "formats/odt/odt_writer.h"
+#include "test_paths.h"
 
 #include <cctype>
 #include <cmath>

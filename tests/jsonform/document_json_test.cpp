@@ -9,6 +9,7 @@
 #include "doc/paragraph.h"
 #include "json/value.h"
 #include "json/writer.h"
+#include "test_paths.h"
 
 #include <gtest/gtest.h>
 

@@ -4,6 +4,7 @@
 
 #include "docx/read_docx.h"
 #include "layout/page_driver.h"
+#include "test_paths.h"
 
 #include <gtest/gtest.h>
 

@@ -7,6 +7,7 @@
 #include "base/env.h"
 #include "json/value.h"
 #include "process.h"
+#include "test_paths.h"
 
 #include <gtest/gtest.h>
 

@@ -3,6 +3,7 @@
 
 #include "json/value.h"
 #include "process.h"
+#include "test_paths.h"
 
 #include <gtest/gtest.h>
 

@@ -2,6 +2,7 @@
 
 #include "fake_backend.h"
 #include "mcp/server.h"
+#include "test_paths.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,5 @@
 #include "display_driven_fixtures.h"
+#include "test_paths.h"
 
 #include <chrono>
 #include <thread>

@@ -1,4 +1,5 @@
 #include "test_process.h"
+#include "test_paths.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,7 @@
 #include "ui/shell.h"
 
 #include "test_process.h"
+#include "test_paths.h"
 
 #include <gtest/gtest.h>
 

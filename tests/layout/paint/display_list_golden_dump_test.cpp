@@ -2,6 +2,7 @@
 
 #include "display_list_fixtures.h"
 #include "display_list_golden_fixtures.h"
+#include "test_paths.h"
 
 #include <gtest/gtest.h>
 
