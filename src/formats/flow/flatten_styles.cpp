@@ -21,17 +21,7 @@ constexpr std::uint8_t kLastDistinctHeadingOutline = 4;
 
 }
 
-bool is_blank(std::string_view text)
-{
-    std::size_t offset = 0;
-    while (offset < text.size()) {
-        const auto decoded = base::utf8::decode(text, offset);
-        if (!base::is_unicode_whitespace(decoded.scalar))
-            return false;
-        offset += decoded.length;
-    }
-    return true;
-}
+bool is_blank(std::string_view text) { return base::trim_whitespace(text).empty(); }
 
 
 bool border_visible(const std::optional<doc::Border>& border)

@@ -17,17 +17,7 @@ namespace calvera::formats::html::detail {
 
 namespace {
 
-bool is_blank(std::string_view text)
-{
-    std::size_t offset = 0;
-    while (offset < text.size()) {
-        const auto decoded = base::utf8::decode(text, offset);
-        if (!base::is_unicode_whitespace(decoded.scalar))
-            return false;
-        offset += decoded.length;
-    }
-    return true;
-}
+bool is_blank(std::string_view text) { return base::trim_whitespace(text).empty(); }
 
 }
 
