@@ -180,8 +180,10 @@ Result<doc::Document> read_doc_streams(std::vector<std::uint8_t> main, std::vect
             document.core.make_mut() = std::move(*core);
     }
     document.body.clear();
-    document.styles.make_mut() = build_doc_style_sheet(style_records, fonts);
-    document.numbering.make_mut() = read_doc_lists(table, fib.fc_lcb, fonts);
+    // New handles rather than assignments through make_mut(): the handles' constructors are compiled
+    // with the model, while assigning a whole style sheet or list table is long inline code.
+    document.styles = base::Cow<doc::StyleSheet>(build_doc_style_sheet(style_records, fonts));
+    document.numbering = base::Cow<doc::Numbering>(read_doc_lists(table, fib.fc_lcb, fonts));
 
     const std::vector<DocSection> sections = read_sections(main, table, fib);
     const std::vector<CpRange> header_ranges = read_header_ranges(table, fib);
@@ -231,13 +233,9 @@ Result<doc::Document> read_doc_streams(std::vector<std::uint8_t> main, std::vect
     auto header_anchors =
         read_shape_anchors(table, fib.pair(FibPair::ShapesHeader), bases.headers, drawings, true, text_boxes, main,
                            media);
-    for (auto& anchor : header_anchors)
-        anchors.push_back(std::move(anchor));
-    std::stable_sort(anchors.begin(), anchors.end(),
-                     [](const ShapeAnchor& a, const ShapeAnchor& b) { return a.first < b.first; });
 
     StoryContext header_ctx = base_ctx;
-    header_ctx.anchors = anchors;
+    header_ctx.anchors = merge_shape_anchors(std::move(anchors), std::move(header_anchors));
 
     // Headers and footers: six stories per section after the six separator stories.
     struct HeaderRef {
@@ -290,7 +288,6 @@ Result<doc::Document> read_doc_streams(std::vector<std::uint8_t> main, std::vect
     main_ctx.notes = std::move(notes);
     main_ctx.bookmarks = read_bookmarks(table, fib);
     main_ctx.section_ends = section_end_cps(sections);
-    std::sort(main_ctx.section_ends.begin(), main_ctx.section_ends.end());
 
     std::vector<ParagraphRecord> records = assemble_story(main_ctx, 0, fib.ccp_text, media);
 
@@ -316,11 +313,8 @@ Result<doc::Document> read_doc_streams(std::vector<std::uint8_t> main, std::vect
     if (!sections.empty())
         document.lastSection = props_with_refs(sections.size() - 1);
 
-    if (!media.media.empty()) {
-        auto& map = document.media.make_mut();
-        for (auto& [name, bytes_of] : media.media)
-            map[name] = std::move(bytes_of);
-    }
+    if (!media.media.empty())
+        move_media_into(media, document.media.make_mut());
     if (!revisions.empty())
         document.revisions.make_mut() = revisions.take();
     document.body = assemble_doc_blocks(std::move(records));

@@ -288,6 +288,7 @@ std::vector<std::uint32_t> section_end_cps(const std::vector<DocSection>& sectio
     std::vector<std::uint32_t> ends;
     for (const auto& s : sections)
         ends.push_back(s.end_cp);
+    std::sort(ends.begin(), ends.end());
     return ends;
 }
 

@@ -54,6 +54,7 @@ struct NoteEntry {
 [[nodiscard]] std::vector<NoteEntry> read_note_entries(ByteSpan table_stream, const Fib& fib, FibPair refs,
                                                        FibPair texts);
 [[nodiscard]] std::vector<BookmarkMark> read_bookmarks(ByteSpan table_stream, const Fib& fib);
+// Where the sections end, ascending.
 [[nodiscard]] std::vector<std::uint32_t> section_end_cps(const std::vector<DocSection>& sections);
 
 }
