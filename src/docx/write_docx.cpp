@@ -147,7 +147,9 @@ Result<DocxParts> write_story(const doc::Document& document, DocxKind kind)
 
     const std::string main = main_document(ctx, main_rels);
     DocxParts parts;
+    // The main document's override comes first; every other part only appends to the list.
     Overrides overrides;
+    overrides.emplace_back(std::string("/word/document.xml"), std::string(main_content_type(kind)));
     header_footer_parts(ctx, parts, overrides);
     notes_part(ctx, parts, overrides, main_rels, false);
     notes_part(ctx, parts, overrides, main_rels, true);
@@ -186,7 +188,6 @@ Result<DocxParts> write_story(const doc::Document& document, DocxKind kind)
 
     parts.insert(parts.begin(), {"word/_rels/document.xml.rels", to_bytes(write_relationships_part(main_rels))});
     parts.insert(parts.begin(), {"word/document.xml", to_bytes(main)});
-    overrides.insert(overrides.begin(), {"/word/document.xml", std::string(main_content_type(kind))});
 
     (void)add_relationship(package_rels,
                            "http://schemas.openxmlformats.org/officeDocument/2006/relationships/officeDocument",
