@@ -463,4 +463,14 @@ std::vector<ShapeAnchor> read_shape_anchors(ByteSpan table, std::optional<FcLcb>
     return out;
 }
 
+std::vector<ShapeAnchor> merge_shape_anchors(std::vector<ShapeAnchor> main, std::vector<ShapeAnchor> header)
+{
+    std::vector<ShapeAnchor> anchors = std::move(main);
+    for (auto& anchor : header)
+        anchors.push_back(std::move(anchor));
+    std::stable_sort(anchors.begin(), anchors.end(),
+                     [](const ShapeAnchor& a, const ShapeAnchor& b) { return a.first < b.first; });
+    return anchors;
+}
+
 }

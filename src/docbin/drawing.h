@@ -61,5 +61,9 @@ struct DrawingGroup {
                                                           std::uint32_t cp_base, const DrawingGroup& drawings,
                                                           bool header, const TextBoxMap& text_boxes,
                                                           ByteSpan main_stream, MediaState& media);
+// The anchors of the main story and of the header stories in one list by CP, the main story's first
+// where both anchor at one CP.
+[[nodiscard]] std::vector<ShapeAnchor> merge_shape_anchors(std::vector<ShapeAnchor> main,
+                                                           std::vector<ShapeAnchor> header);
 
 }

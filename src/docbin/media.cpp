@@ -394,6 +394,12 @@ std::optional<std::string> add_media(MediaState& state, std::vector<std::uint8_t
     return name;
 }
 
+void move_media_into(MediaState& state, base::FlatMap<std::string, base::Bytes>& map)
+{
+    for (auto& [name, bytes_of] : state.media)
+        map[name] = std::move(bytes_of);
+}
+
 std::optional<DocPicture> read_data_picture(MediaState& state, ByteSpan data, std::int64_t pos64)
 {
     if (pos64 < 0 || pos64 > 0xFFFFFFFF)

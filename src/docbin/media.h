@@ -5,6 +5,7 @@
 
 #include "docbin/bytes_le.h"
 #include "base/bytes.h"
+#include "base/flat_map.h"
 
 #include <array>
 #include <cstdint>
@@ -72,5 +73,7 @@ struct DecodedBlip {
                                                         const std::vector<ByteSpan>& store, ByteSpan delay);
 [[nodiscard]] std::optional<std::string> add_media(MediaState& state, std::vector<std::uint8_t> bytes,
                                                    std::string_view ext, bool cant_draw);
+// Moves the pictures read into a document's media map, by their names.
+void move_media_into(MediaState& state, base::FlatMap<std::string, base::Bytes>& map);
 
 }

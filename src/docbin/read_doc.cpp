@@ -42,8 +42,6 @@ constexpr std::size_t kMinDrawingWords = 102;
 constexpr std::size_t kMinTextBoxWords = 114;
 constexpr std::size_t kMinHeaderTextBoxWords = 118;
 
-enum class HeaderSlot : std::uint8_t { EvenHeader, OddHeader, EvenFooter, OddFooter, FirstHeader, FirstFooter };
-
 bool starts_encrypted(ByteSpan main)
 {
     return main.size() >= kClearFibBytes && *u16_at(main, 0) == kWord97Ident && (main[11] & 0x01) != 0;
@@ -89,17 +87,6 @@ std::optional<CpRange> shifted(std::uint32_t start, std::uint32_t end, std::uint
     return stream;
 }
 
-void set_header_ref(doc::SectionProps& props, HeaderSlot slot, std::uint32_t id)
-{
-    switch (slot) {
-    case HeaderSlot::EvenHeader: props.headers.even = id; break;
-    case HeaderSlot::OddHeader: props.headers.primary = id; break;
-    case HeaderSlot::EvenFooter: props.footers.even = id; break;
-    case HeaderSlot::OddFooter: props.footers.primary = id; break;
-    case HeaderSlot::FirstHeader: props.headers.first = id; break;
-    case HeaderSlot::FirstFooter: props.footers.first = id; break;
-    }
-}
 
 }
 
@@ -180,8 +167,10 @@ Result<doc::Document> read_doc_streams(std::vector<std::uint8_t> main, std::vect
             document.core.make_mut() = std::move(*core);
     }
     document.body.clear();
-    document.styles.make_mut() = build_doc_style_sheet(style_records, fonts);
-    document.numbering.make_mut() = read_doc_lists(table, fib.fc_lcb, fonts);
+    // New handles rather than assignments through make_mut(): the handles' constructors are compiled
+    // with the model, while assigning a whole style sheet or list table is long inline code.
+    document.styles = base::Cow<doc::StyleSheet>(build_doc_style_sheet(style_records, fonts));
+    document.numbering = base::Cow<doc::Numbering>(read_doc_lists(table, fib.fc_lcb, fonts));
 
     const std::vector<DocSection> sections = read_sections(main, table, fib);
     const std::vector<CpRange> header_ranges = read_header_ranges(table, fib);
@@ -231,20 +220,11 @@ Result<doc::Document> read_doc_streams(std::vector<std::uint8_t> main, std::vect
     auto header_anchors =
         read_shape_anchors(table, fib.pair(FibPair::ShapesHeader), bases.headers, drawings, true, text_boxes, main,
                            media);
-    for (auto& anchor : header_anchors)
-        anchors.push_back(std::move(anchor));
-    std::stable_sort(anchors.begin(), anchors.end(),
-                     [](const ShapeAnchor& a, const ShapeAnchor& b) { return a.first < b.first; });
 
     StoryContext header_ctx = base_ctx;
-    header_ctx.anchors = anchors;
+    header_ctx.anchors = merge_shape_anchors(std::move(anchors), std::move(header_anchors));
 
     // Headers and footers: six stories per section after the six separator stories.
-    struct HeaderRef {
-        std::size_t section;
-        HeaderSlot slot;
-        std::uint32_t id;
-    };
     std::vector<HeaderRef> header_refs;
     for (std::size_t s = 0; s < sections.size(); ++s) {
         for (std::size_t k = 0; k < 6; ++k) {
@@ -290,37 +270,13 @@ Result<doc::Document> read_doc_streams(std::vector<std::uint8_t> main, std::vect
     main_ctx.notes = std::move(notes);
     main_ctx.bookmarks = read_bookmarks(table, fib);
     main_ctx.section_ends = section_end_cps(sections);
-    std::sort(main_ctx.section_ends.begin(), main_ctx.section_ends.end());
 
     std::vector<ParagraphRecord> records = assemble_story(main_ctx, 0, fib.ccp_text, media);
 
-    const auto props_with_refs = [&](std::size_t s) {
-        doc::SectionProps props = sections[s].props;
-        for (const HeaderRef& ref : header_refs) {
-            if (ref.section == s)
-                set_header_ref(props, ref.slot, ref.id);
-        }
-        return props;
-    };
-    for (std::size_t s = 0; s + 1 < sections.size(); ++s) {
-        const std::uint32_t end_cp = sections[s].end_cp;
-        if (records.empty() || end_cp >= fib.ccp_text)
-            continue;
-        for (ParagraphRecord& record : records) {
-            if (record.endCp == end_cp) {
-                record.paragraph.edit().section() = base::Box<doc::SectionProps>(props_with_refs(s));
-                break;
-            }
-        }
-    }
-    if (!sections.empty())
-        document.lastSection = props_with_refs(sections.size() - 1);
+    place_sections(sections, header_refs, fib.ccp_text, records, document.lastSection);
 
-    if (!media.media.empty()) {
-        auto& map = document.media.make_mut();
-        for (auto& [name, bytes_of] : media.media)
-            map[name] = std::move(bytes_of);
-    }
+    if (!media.media.empty())
+        move_media_into(media, document.media.make_mut());
     if (!revisions.empty())
         document.revisions.make_mut() = revisions.take();
     document.body = assemble_doc_blocks(std::move(records));

@@ -283,11 +283,54 @@ std::vector<BookmarkMark> read_bookmarks(ByteSpan table_stream, const Fib& fib)
     return marks;
 }
 
+namespace {
+
+void set_header_ref(doc::SectionProps& props, HeaderSlot slot, std::uint32_t id)
+{
+    switch (slot) {
+    case HeaderSlot::EvenHeader: props.headers.even = id; break;
+    case HeaderSlot::OddHeader: props.headers.primary = id; break;
+    case HeaderSlot::EvenFooter: props.footers.even = id; break;
+    case HeaderSlot::OddFooter: props.footers.primary = id; break;
+    case HeaderSlot::FirstHeader: props.headers.first = id; break;
+    case HeaderSlot::FirstFooter: props.footers.first = id; break;
+    }
+}
+
+}
+
+void place_sections(const std::vector<DocSection>& sections, const std::vector<HeaderRef>& header_refs,
+                    std::uint32_t text_end, std::vector<ParagraphRecord>& records, doc::SectionProps& last)
+{
+    const auto props_with_refs = [&](std::size_t s) {
+        doc::SectionProps props = sections[s].props;
+        for (const HeaderRef& ref : header_refs) {
+            if (ref.section == s)
+                set_header_ref(props, ref.slot, ref.id);
+        }
+        return props;
+    };
+    for (std::size_t s = 0; s + 1 < sections.size(); ++s) {
+        const std::uint32_t end_cp = sections[s].end_cp;
+        if (records.empty() || end_cp >= text_end)
+            continue;
+        for (ParagraphRecord& record : records) {
+            if (record.endCp == end_cp) {
+                record.paragraph.edit().section() = base::Box<doc::SectionProps>(props_with_refs(s));
+                break;
+            }
+        }
+    }
+    if (!sections.empty())
+        last = props_with_refs(sections.size() - 1);
+}
+
 std::vector<std::uint32_t> section_end_cps(const std::vector<DocSection>& sections)
 {
     std::vector<std::uint32_t> ends;
     for (const auto& s : sections)
         ends.push_back(s.end_cp);
+    std::sort(ends.begin(), ends.end());
     return ends;
 }
 

@@ -27,6 +27,16 @@ struct DocSection {
     std::uint32_t end_cp = 0;
 };
 
+// The six header and footer stories a section may have, in the order the file gives them.
+enum class HeaderSlot : std::uint8_t { EvenHeader, OddHeader, EvenFooter, OddFooter, FirstHeader, FirstFooter };
+
+// The story read for one header or footer of a section.
+struct HeaderRef {
+    std::size_t section;
+    HeaderSlot slot;
+    std::uint32_t id;
+};
+
 struct CpRange {
     std::uint32_t start = 0;
     std::uint32_t end = 0;
@@ -54,6 +64,12 @@ struct NoteEntry {
 [[nodiscard]] std::vector<NoteEntry> read_note_entries(ByteSpan table_stream, const Fib& fib, FibPair refs,
                                                        FibPair texts);
 [[nodiscard]] std::vector<BookmarkMark> read_bookmarks(ByteSpan table_stream, const Fib& fib);
+// Gives the paragraph ending each section but the last (within the main text, which ends at
+// `text_end`) its section's properties with the headers and footers read for it; `last` gets the
+// last section's.
+void place_sections(const std::vector<DocSection>& sections, const std::vector<HeaderRef>& header_refs,
+                    std::uint32_t text_end, std::vector<ParagraphRecord>& records, doc::SectionProps& last);
+// Where the sections end, ascending.
 [[nodiscard]] std::vector<std::uint32_t> section_end_cps(const std::vector<DocSection>& sections);
 
 }

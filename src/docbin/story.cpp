@@ -1,5 +1,7 @@
 #include "docbin/story.h"
 
+#include "docbin/story_internal.h"
+
 #include "base/cow.h"
 #include "base/log.h"
 #include "base/opt_str.h"
@@ -15,13 +17,11 @@
 
 namespace calvera::docbin {
 
+namespace story_detail {
+
 namespace {
 
-using doc::CharProps;
-using doc::InlineObject;
-
 constexpr std::string_view kMediaTarget = "scribova_docbin::media";
-constexpr char32_t kObjectChar = 0xFFFC;
 constexpr std::int16_t kMaxListOverrideRef = 2046;
 constexpr std::size_t kMaxReservedRecords = 16384;
 
@@ -30,170 +30,36 @@ std::uint32_t saturating_add(std::uint32_t a, std::uint32_t b)
     return a > 0xFFFFFFFFu - b ? 0xFFFFFFFFu : a + b;
 }
 
-// The paragraph under construction. Its text and runs are buffers kept from one paragraph to the
-// next; each finished paragraph takes a copy of exactly its size, so that building one costs one
-// allocation for each instead of one per growth step, and the document holds no spare capacity.
-struct Builder {
-    std::string text;
-    std::vector<doc::Run> runs;
-    std::vector<InlineObject> objects;
-    std::uint64_t last_generation = 0;
+}
 
-    // `generation` names the caller's property record when it is one it keeps, 0 for any other;
-    // `share` gives the record's shared handle when a new run needs one.
-    template <typename Share>
-    void append(char32_t ch, const CharProps& props, std::uint64_t generation, Share&& share)
+void Builder::append(char32_t ch, const CharProps& props)
+{
+    append(ch, props, 0, [&] { return doc::share_run_props(props); });
+}
+
+void Builder::push_object(InlineObject object)
+{
+    append(kObjectChar, CharProps{}, 0, [] { return doc::unset_run_props(); });
+    objects.push_back(std::move(object));
+}
+
+doc::Paragraph Builder::finish(base::Cow<doc::ParaProps> props, base::Cow<CharProps> mark)
+{
+    doc::Paragraph paragraph = doc::new_paragraph();
     {
-        const std::size_t before = text.size();
-        if (ch < 0x80)
-            text.push_back(static_cast<char>(ch));
-        else
-            base::utf8::append(text, ch);
-        const std::size_t len = text.size() - before;
-        if (!runs.empty() && ((generation != 0 && generation == last_generation) || *runs.back().props == props)) {
-            runs.back().len += len;
-            last_generation = generation;
-            return;
-        }
-        runs.push_back(doc::Run{len, share()});
-        last_generation = generation;
+        auto edit = paragraph.edit();
+        edit.text() = std::string(text);
+        edit.runs().assign(std::make_move_iterator(runs.begin()), std::make_move_iterator(runs.end()));
+        edit.objects() = std::move(objects);
+        edit.set_shared_props(std::move(props));
+        edit.set_shared_mark(std::move(mark));
     }
-
-    void append(char32_t ch, const CharProps& props)
-    {
-        append(ch, props, 0, [&] { return doc::share_run_props(props); });
-    }
-
-    void push_object(InlineObject object)
-    {
-        append(kObjectChar, CharProps{}, 0, [] { return doc::unset_run_props(); });
-        objects.push_back(std::move(object));
-    }
-
-    doc::Paragraph finish(base::Cow<doc::ParaProps> props, base::Cow<CharProps> mark)
-    {
-        doc::Paragraph paragraph = doc::new_paragraph();
-        {
-            auto edit = paragraph.edit();
-            edit.text() = std::string(text);
-            edit.runs().assign(std::make_move_iterator(runs.begin()), std::make_move_iterator(runs.end()));
-            edit.objects() = std::move(objects);
-            edit.set_shared_props(std::move(props));
-            edit.set_shared_mark(std::move(mark));
-        }
-        text.clear();
-        runs.clear();
-        objects.clear();
-        last_generation = 0;
-        return paragraph;
-    }
-};
-
-struct ResultChar {
-    char32_t ch = 0;
-    CharProps props;
-    bool nested_instr = false;  // an instruction character of a field inside this one
-};
-
-struct OpenField {
-    std::string instr;
-    std::optional<std::vector<ResultChar>> result;
-    std::uint32_t depth = 1;
-    // Per nested field: whether its separator has been seen.
-    std::vector<bool> nested_separated;
-    // The result crossed a paragraph mark: it now stands in the text between a field start and
-    // a field end instead of being collected.
-    bool spilled = false;
-
-    bool in_nested_instr() const { return !nested_separated.empty() && !nested_separated.back(); }
-};
-
-class Assembler {
-public:
-    Assembler(const StoryContext& ctx, MediaState& media) : m_ctx(ctx), m_media(media), m_cursor(*ctx.pieces) {}
-
-    std::vector<ParagraphRecord> run(std::uint32_t start, std::uint32_t end);
-
-private:
-    void handle(char32_t ch, std::uint32_t cp);
-    void text_char(char32_t ch, std::uint32_t cp);
-    void paragraph_end(std::uint32_t cp, bool cell_mark);
-    void picture(std::uint32_t cp);
-    void note(std::uint32_t cp);
-    void drawn(std::uint32_t cp);
-    void field_begin();
-    void field_separator();
-    void field_end();
-    void spill_field();
-    void give_back_field();
-    void end_spilled_field();
-    const CharProps& props_at(std::uint32_t cp)
-    {
-        // Within one piece and one character run the answer stays the same: most characters end here.
-        if (m_cached && cp >= m_cached_cp_lo && cp < m_cached_cp_hi)
-            return m_cached->props;
-        return find_props(cp);
-    }
-    const CharProps& find_props(std::uint32_t cp);
-    // The handle of the record props_at last gave, made once for all the runs and marks that use it.
-    const base::Cow<CharProps>& shared_props();
-    const base::OptStr& style_id(std::uint16_t istd);
-
-    const StoryContext& m_ctx;
-    MediaState& m_media;
-    PieceCursor m_cursor;
-    Builder m_para;
-    std::optional<OpenField> m_field;
-    std::vector<ParagraphRecord> m_out;
-    std::size_t m_bookmark = 0;
-    // Character records by the modifier list and piece modifier they come from: a file names the
-    // same few lists over and over, and each distinct one is built, and shared by its runs, once.
-    // The last one found stays at hand, so that runs of one formatting cost no lookup per character.
-    struct PropsKey {
-        std::string_view grpprl;
-        // Characters: the piece's modifier, with bit 16 set when there is a piece. Paragraphs:
-        // the style index.
-        std::uint32_t tag = 0;
-
-        friend bool operator==(const PropsKey&, const PropsKey&) = default;
-    };
-    struct PropsKeyHash {
-        std::size_t operator()(const PropsKey& key) const
-        {
-            return std::hash<std::string_view>{}(key.grpprl) ^ (std::size_t{key.tag} * 0x9E3779B97F4A7C15ull);
-        }
-    };
-    struct PropsEntry {
-        CharProps props;
-        std::optional<base::Cow<CharProps>> shared;
-        std::uint64_t generation = 0;
-    };
-    // Past this many distinct records a file is built one record at a time, as without the table.
-    static constexpr std::size_t kMaxKeptProps = 4096;
-    PropsEntry& props_entry(ByteSpan grpprl, std::optional<std::size_t> piece);
-    std::unordered_map<PropsKey, PropsEntry, PropsKeyHash> m_props_by_key;
-    PropsEntry m_unkept_props;
-    PropsEntry* m_cached = nullptr;
-    const std::uint8_t* m_cached_chpx = nullptr;
-    std::size_t m_cached_chpx_size = 0;
-    std::optional<std::size_t> m_cached_piece;
-    // Paragraph records the same way: what a paragraph mark's style and modifier list make of it.
-    struct ParaEntry {
-        base::Cow<doc::ParaProps> props;
-        TapProps tap;
-    };
-    ParaEntry para_entry(const Papx& papx);
-    std::unordered_map<PropsKey, ParaEntry, PropsKeyHash> m_para_by_key;
-    std::uint32_t m_cached_lo = 0;
-    std::uint32_t m_cached_hi = 0;
-    std::uint32_t m_cached_cp_lo = 0;  // the characters [lo, hi) share the cached properties
-    std::uint32_t m_cached_cp_hi = 0;
-    // Paragraph style ids by style index, made on first use: most paragraphs share a few styles.
-    std::vector<std::optional<base::OptStr>> m_style_ids;
-    // Counts the property records built; a run whose record has the current count needs no comparison.
-    std::uint64_t m_props_generation = 1;
-    std::uint64_t m_generations_made = 1;
-};
+    text.clear();
+    runs.clear();
+    objects.clear();
+    last_generation = 0;
+    return paragraph;
+}
 
 Assembler::PropsEntry& Assembler::props_entry(ByteSpan grpprl, std::optional<std::size_t> piece)
 {
@@ -399,51 +265,6 @@ void Assembler::text_char(char32_t ch, std::uint32_t cp)
     m_para.append(ch, props, m_props_generation, [this] { return shared_props(); });
 }
 
-void Assembler::spill_field()
-{
-    OpenField& field = *m_field;
-    m_para.push_object(InlineObject::FieldStart{std::string(base::trim_whitespace(field.instr)), false, false});
-    for (const ResultChar& c : *field.result) {
-        if (!c.nested_instr)
-            m_para.append(c.ch, c.props);
-    }
-    field.result->clear();
-    field.spilled = true;
-}
-
-// A field whose result crossed a paragraph mark and never closed ends with the story: in the
-// paragraph being built, or after the last one when the story ended with its mark.
-void Assembler::end_spilled_field()
-{
-    if (!m_para.text.empty() || m_out.empty()) {
-        m_para.push_object(InlineObject::FieldEnd{});
-        return;
-    }
-    auto edit = m_out.back().paragraph.edit();
-    const std::size_t before = edit.text().size();
-    base::utf8::append(edit.text(), kObjectChar);
-    edit.runs().push_back(doc::Run{edit.text().size() - before, doc::unset_run_props()});
-    edit.objects().push_back(InlineObject::FieldEnd{});
-}
-
-void Assembler::give_back_field()
-{
-    OpenField& field = *m_field;
-    if (field.result) {
-        for (const ResultChar& c : *field.result) {
-            if (!c.nested_instr)
-                m_para.append(c.ch, c.props);
-        }
-        return;
-    }
-    const std::string& instr = field.instr;
-    for (std::size_t i = 0; i < instr.size();) {
-        const auto decoded = base::utf8::decode(instr, i);
-        i += decoded.length;
-        m_para.append(decoded.scalar, CharProps{});
-    }
-}
-
 Assembler::ParaEntry Assembler::para_entry(const Papx& papx)
 {
     const PropsKey key{std::string_view(reinterpret_cast<const char*>(papx.grpprl.data()), papx.grpprl.size()),
@@ -544,199 +365,12 @@ void Assembler::drawn(std::uint32_t cp)
         m_para.push_object(it->second);
 }
 
-void Assembler::field_begin()
-{
-    if (!m_field) {
-        m_field.emplace();
-        return;
-    }
-    if (m_field->depth < 0xFFFFFFFFu)
-        ++m_field->depth;
-    m_field->nested_separated.push_back(false);
-}
-
-void Assembler::field_separator()
-{
-    if (!m_field)
-        return;
-    if (m_field->depth == 1) {
-        if (!m_field->result && !m_field->spilled)
-            m_field->result.emplace();
-        return;
-    }
-    if (!m_field->nested_separated.empty())
-        m_field->nested_separated.back() = true;
-}
-
-void Assembler::field_end()
-{
-    if (!m_field)
-        return;
-    if (m_field->depth > 1) {
-        --m_field->depth;
-        if (!m_field->nested_separated.empty())
-            m_field->nested_separated.pop_back();
-        return;
-    }
-    OpenField field = std::move(*m_field);
-    m_field.reset();
-    if (field.spilled) {
-        m_para.push_object(InlineObject::FieldEnd{});
-        return;
-    }
-    const std::string instr(base::trim_whitespace(field.instr));
-    if (auto link = hyperlink_target(instr)) {
-        if (!field.result)
-            return;
-        for (ResultChar& c : *field.result) {
-            c.props.link = *link;
-            m_para.append(c.ch, c.props);
-        }
-        return;
-    }
-    if (auto ruby = phonetic_guide(instr)) {
-        m_para.push_object(std::move(*ruby));
-        return;
-    }
-    InlineObject::Field object;
-    object.instr = instr;
-    if (field.result) {
-        for (const ResultChar& c : *field.result)
-            base::utf8::append(object.result, c.ch);
-    }
-    m_para.push_object(std::move(object));
-}
-
-std::string strip_quotes(std::string_view token)
-{
-    while (!token.empty() && token.front() == '"')
-        token.remove_prefix(1);
-    while (!token.empty() && token.back() == '"')
-        token.remove_suffix(1);
-    return std::string(token);
-}
-
-}
-
-namespace {
-
-// The number right after `key` in the text, if the key is there and a number follows.
-std::optional<std::uint32_t> number_after(std::string_view text, std::string_view key)
-{
-    const std::size_t at = text.find(key);
-    if (at == std::string_view::npos)
-        return std::nullopt;
-    std::size_t i = at + key.size();
-    while (i < text.size() && text[i] == ' ')
-        ++i;
-    std::uint32_t value = 0;
-    const std::size_t first = i;
-    while (i < text.size() && text[i] >= '0' && text[i] <= '9' && value < 100000)
-        value = value * 10 + static_cast<std::uint32_t>(text[i++] - '0');
-    if (i == first)
-        return std::nullopt;
-    return value;
-}
-
-}
-
-std::optional<doc::InlineObject::Ruby> phonetic_guide(std::string_view instr)
-{
-    if (instr.size() < 3 || (instr.substr(0, 2) != "EQ" && instr.substr(0, 2) != "eq") || instr[2] != ' ')
-        return std::nullopt;
-    // The overstrike \o with its alignment switch, then "(\s\up N(ruby),base)".
-    const std::size_t over = instr.find("\\o");
-    if (over == std::string_view::npos)
-        return std::nullopt;
-    const std::string_view switches = instr.substr(0, over);
-    std::string_view rest = instr.substr(over + 2);
-    const std::size_t open = rest.find('(');
-    if (open == std::string_view::npos)
-        return std::nullopt;
-    for (const char c : rest.substr(0, open))
-        if (c != '\\' && !(c >= 'a' && c <= 'z') && c != ' ')
-            return std::nullopt;
-    rest.remove_prefix(open + 1);
-    while (!rest.empty() && rest.front() == ' ')
-        rest.remove_prefix(1);
-    if (!rest.starts_with("\\s\\up"))
-        return std::nullopt;
-    const auto raise = number_after(rest, "\\s\\up");
-    const std::size_t ruby_open = rest.find('(');
-    const std::size_t ruby_close = rest.find(')');
-    if (ruby_open == std::string_view::npos || ruby_close == std::string_view::npos || ruby_close < ruby_open)
-        return std::nullopt;
-    std::string_view tail = rest.substr(ruby_close + 1);
-    while (!tail.empty() && tail.front() == ' ')
-        tail.remove_prefix(1);
-    const std::size_t base_end = tail.rfind(')');
-    if (tail.empty() || tail.front() != ',' || base_end == std::string_view::npos || base_end == 0)
-        return std::nullopt;
-    doc::InlineObject::Ruby ruby;
-    ruby.ruby = std::string(rest.substr(ruby_open + 1, ruby_close - ruby_open - 1));
-    ruby.base = std::string(base::trim_whitespace(tail.substr(1, base_end - 1)));
-    if (ruby.base.empty())
-        return std::nullopt;
-    using doc::RubyAlign;
-    static constexpr RubyAlign kAligns[] = {RubyAlign::Center, RubyAlign::DistributeLetter,
-                                            RubyAlign::DistributeSpace, RubyAlign::Left, RubyAlign::Right};
-    if (const auto jc = number_after(switches, "jc"); jc && *jc < std::size(kAligns))
-        ruby.align = kAligns[*jc];
-    if (const auto hps = number_after(switches, "hps"))
-        ruby.size = std::min(static_cast<float>(*hps) / 2.0f, 1638.0f);
-    if (raise)
-        ruby.raise = std::min(static_cast<float>(*raise), 1638.0f);
-    return ruby;
-}
-
-std::optional<std::string> hyperlink_target(std::string_view instr)
-{
-    if (instr.size() < 10)
-        return std::nullopt;
-    const std::string_view head = instr.substr(0, 9);
-    if (head != "HYPERLINK" && head != "hyperlink")
-        return std::nullopt;
-    std::string_view args = instr.substr(9);
-    if (!args.empty() && args.front() == ' ')
-        args.remove_prefix(1);
-    std::vector<std::string_view> tokens;
-    for (std::size_t i = 0; i < args.size();) {
-        const auto decoded = base::utf8::decode(args, i);
-        if (base::is_unicode_whitespace(decoded.scalar)) {
-            i += decoded.length;
-            continue;
-        }
-        std::size_t j = i;
-        while (j < args.size()) {
-            const auto d = base::utf8::decode(args, j);
-            if (base::is_unicode_whitespace(d.scalar))
-                break;
-            j += d.length;
-        }
-        tokens.push_back(args.substr(i, j - i));
-        i = j;
-    }
-    std::optional<std::string> anchor;
-    std::optional<std::string> target;
-    for (std::size_t i = 0; i < tokens.size(); ++i) {
-        const std::string_view token = tokens[i];
-        if (token == "\\l") {
-            anchor = i + 1 < tokens.size() ? strip_quotes(tokens[++i]) : std::string();
-        } else if (token == "\\o" || token == "\\m" || token == "\\n" || token == "\\t") {
-            ++i;
-        } else if (!target) {
-            target = strip_quotes(token);
-        }
-    }
-    if (anchor && !anchor->empty())
-        return "#" + *anchor;
-    return target.value_or(std::string());
 }
 
 std::vector<ParagraphRecord> assemble_story(const StoryContext& ctx, std::uint32_t start, std::uint32_t end,
                                             MediaState& media)
 {
-    return Assembler(ctx, media).run(start, end);
+    return story_detail::Assembler(ctx, media).run(start, end);
 }
 
 }

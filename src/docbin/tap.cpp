@@ -82,6 +82,15 @@ std::optional<doc::Border> border_of(ByteSpan b)
 
 }
 
+TapProps::TapProps() = default;
+TapProps::TapProps(const TapProps& other) = default;
+TapProps::TapProps(TapProps&& other) noexcept = default;
+TapProps& TapProps::operator=(const TapProps& other) = default;
+TapProps& TapProps::operator=(TapProps&& other) noexcept = default;
+TapProps::~TapProps() = default;
+
+bool operator==(const TapProps&, const TapProps&) = default;
+
 TapProps tap_from_grpprl(ByteSpan grpprl)
 {
     TapProps tap;

@@ -46,7 +46,16 @@ struct TapProps {
     // Top, left, bottom, right, inside horizontal, inside vertical.
     std::optional<std::array<std::optional<doc::Border>, 6>> borders;
 
-    friend bool operator==(const TapProps&, const TapProps&) = default;
+    // Every paragraph record holds one, and the six vectors and the borders make copying, moving,
+    // destroying and comparing it long code: compiled once, in tap.cpp.
+    TapProps();
+    TapProps(const TapProps& other);
+    TapProps(TapProps&& other) noexcept;
+    TapProps& operator=(const TapProps& other);
+    TapProps& operator=(TapProps&& other) noexcept;
+    ~TapProps();
+
+    friend bool operator==(const TapProps&, const TapProps&);
 };
 
 [[nodiscard]] TapProps tap_from_grpprl(ByteSpan grpprl);

@@ -1,4 +1,5 @@
 #include "docx/write_context.h"
+#include "docx/write_docx_internal.h"
 #include "docx/write_passthrough.h"
 
 #include "base/utf8.h"
@@ -193,6 +194,27 @@ void add_custom_props_part(const doc::Document& document, RelationshipRegistry& 
     parts.push_back({"docProps/custom.xml", std::vector<std::uint8_t>(text.begin(), text.end())});
     overrides.emplace_back("/docProps/custom.xml",
                            "application/vnd.openxmlformats-officedocument.custom-properties+xml");
+}
+
+namespace write_docx_detail {
+
+void add_doc_props_parts(const doc::Document& document, RelationshipRegistry& package_rels, DocxParts& parts,
+                         Overrides& overrides)
+{
+    (void)add_relationship(package_rels,
+                           "http://schemas.openxmlformats.org/package/2006/relationships/metadata/core-properties",
+                           "docProps/core.xml");
+    (void)add_relationship(package_rels,
+                           "http://schemas.openxmlformats.org/officeDocument/2006/relationships/extended-properties",
+                           "docProps/app.xml");
+    parts.push_back({"docProps/core.xml", to_bytes(write_core_props_part(document))});
+    overrides.emplace_back("/docProps/core.xml", "application/vnd.openxmlformats-package.core-properties+xml");
+    parts.push_back({"docProps/app.xml", to_bytes(write_app_props_part(document))});
+    overrides.emplace_back("/docProps/app.xml",
+                           "application/vnd.openxmlformats-officedocument.extended-properties+xml");
+    add_custom_props_part(document, package_rels, parts, overrides);
+}
+
 }
 
 }

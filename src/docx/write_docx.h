@@ -5,6 +5,7 @@
 // leaving a damaged file behind.
 
 #include "docx/docx_error.h"
+#include "docx/write_archive.h"
 
 #include "base/files.h"
 #include "doc/document.h"
@@ -22,21 +23,8 @@ enum class DocxKind : std::uint8_t { Document, MacroDocument, Template, MacroTem
 // "Document", "MacroDocument", "Template" or "MacroTemplate".
 [[nodiscard]] std::string_view docx_kind_debug_text(DocxKind kind);
 
-struct PackagePart {
-    std::string name;  // without a leading "/"
-    std::vector<std::uint8_t> bytes;
-
-    friend bool operator==(const PackagePart&, const PackagePart&) = default;
-};
-
-using DocxParts = std::vector<PackagePart>;
-
 // The whole part set, "[Content_Types].xml" first. The document is only read.
 [[nodiscard]] Result<DocxParts> write_story(const doc::Document& document, DocxKind kind = DocxKind::Document);
-
-// The ZIP archive of a part list, entries in list order with a fixed time stamp, so equal lists give
-// equal bytes.
-[[nodiscard]] Result<std::vector<std::uint8_t>> pack_parts(const DocxParts& parts);
 
 [[nodiscard]] Result<std::vector<std::uint8_t>> write_docx(const doc::Document& document,
                                                            DocxKind kind = DocxKind::Document);

@@ -1,4 +1,5 @@
 #include "docx/write_context.h"
+#include "docx/write_docx_internal.h"
 
 #include "base/utf8.h"
 #include "doc/props/bounds.h"
@@ -247,6 +248,26 @@ std::string write_theme_part(const doc::Document& document)
         out += solid;
     out += "</a:bgFillStyleLst></a:fmtScheme></a:themeElements><a:objectDefaults/><a:extraClrSchemeLst/></a:theme>";
     return out;
+}
+
+namespace write_docx_detail {
+
+void add_settings_parts(const doc::Document& document, RelationshipRegistry& main_rels, DocxParts& parts,
+                        Overrides& overrides)
+{
+    RelationshipRegistry settings_rels;
+    std::string settings = write_settings_part(document, settings_rels, false, false);
+    (void)add_relationship(main_rels,
+                           "http://schemas.openxmlformats.org/officeDocument/2006/relationships/settings",
+                           "settings.xml");
+    add_package_part(parts, overrides, "word/settings.xml", to_bytes(settings), word_type("settings+xml"),
+                     std::move(settings_rels));
+    (void)add_relationship(main_rels, "http://schemas.openxmlformats.org/officeDocument/2006/relationships/theme",
+                           "theme/theme1.xml");
+    add_package_part(parts, overrides, "word/theme/theme1.xml", to_bytes(write_theme_part(document)),
+                     "application/vnd.openxmlformats-officedocument.theme+xml", {});
+}
+
 }
 
 }
