@@ -212,9 +212,9 @@ ContentWidths nested_table_extents(ExtentPass& pass, const doc::Table& nested, s
     ContentWidths out{r, r};
     if (nested.props.fixed && r > 0)
         return out;
-    std::optional<doc::ResolvedTableStyle> style;
-    if (nested.props.style)
-        style = doc::resolve_table_style(*pass.document.styles, *nested.props.style);
+    // Initialised rather than assigned: assigning an optional style compiles the style's moves here.
+    const std::optional<doc::ResolvedTableStyle> style =
+        nested.props.style ? doc::resolve_table_style(*pass.document.styles, *nested.props.style) : std::nullopt;
     if (const auto inner = column_extents(pass, nested, style ? &*style : nullptr, depth + 1)) {
         ContentWidths sums;
         for (const auto& e : *inner) {
@@ -233,11 +233,13 @@ ContentWidths cell_content_extent(ExtentPass& pass, const doc::Cell& cell, const
     ContentWidths content;
     for (const auto& block : cell.blocks) {
         if (const auto* paragraph = block->paragraph()) {
-            std::optional<doc::ListLabel> label;
-            if (const auto ref = pass.refs.get(pass.document, *paragraph))
-                label = doc::list_label(pass.counters, *pass.document.numbering, ref->num, ref->level);
-            raise_to(content,
-                     paragraph_content_widths(pass.state, *paragraph, formatting, std::move(label), kMeasuringWidth));
+            // The label goes straight into the call: one held and moved would compile its moves here.
+            const auto ref = pass.refs.get(pass.document, *paragraph);
+            raise_to(content, paragraph_content_widths(
+                                  pass.state, *paragraph, formatting,
+                                  ref ? doc::list_label(pass.counters, *pass.document.numbering, ref->num, ref->level)
+                                      : std::nullopt,
+                                  kMeasuringWidth));
         } else if (const auto* nested = block->table()) {
             raise_to(content, nested_table_extents(pass, *nested, depth));
         }
@@ -543,9 +545,9 @@ CellMargins cell_margins(const doc::Document& document, const doc::Table& table,
         if (props.margins)
             return *props.margins;
     }
-    std::optional<doc::ResolvedTableStyle> style;
-    if (!table.props.cellMargins && table.props.style)
-        style = doc::resolve_table_style(*document.styles, *table.props.style);
+    const bool styled = !table.props.cellMargins && table.props.style;
+    const std::optional<doc::ResolvedTableStyle> style =
+        styled ? doc::resolve_table_style(*document.styles, *table.props.style) : std::nullopt;
     return table_cell_margins(table.props, style ? &*style : nullptr);
 }
 
