@@ -207,10 +207,7 @@ PageRunResult layout_pages(const PageRunInput& input)
     FlowMark met_then;  // the old mark where the flows met
 
     // Stable records the flow points at.
-    std::vector<doc::SectionProps> records;
-    records.reserve(sections.size());
-    for (const auto& entry : sections)
-        records.push_back(screen ? screen_page(entry.props, options) : entry.props);
+    const std::vector<doc::SectionProps> records = section_pages(sections, options);
     // TODO: sections of vertical text are laid out on turned pages and turned back when finished.
 
     PageFlow flow;
@@ -454,10 +451,8 @@ PageRunResult layout_pages(const PageRunInput& input)
         logged_keys_end = shifted(old->logged_keys_end, then.logged_keys, now.logged_keys);
     } else {
         if (flow.pages.empty()) {
-            if (!flow.section) {
-                records.push_back(prep.reference);
-                flow.section = &records.back();
-            }
+            if (!flow.section)
+                flow.section = &prep.reference;
             begin_page(flow, 0, prep.reference.marginTop);
         }
         const bool seen_before = state.total_page_field_seen;
