@@ -8,6 +8,13 @@
 
 namespace calvera::layout {
 
+FlowMark::FlowMark() = default;
+FlowMark::FlowMark(const FlowMark&) = default;
+FlowMark::FlowMark(FlowMark&&) noexcept = default;
+FlowMark& FlowMark::operator=(const FlowMark&) = default;
+FlowMark& FlowMark::operator=(FlowMark&&) noexcept = default;
+FlowMark::~FlowMark() = default;
+
 namespace {
 
 std::uint32_t bits(float v) { return std::bit_cast<std::uint32_t>(v); }

@@ -30,8 +30,16 @@ namespace calvera::layout {
 inline constexpr std::size_t kFlowLookAhead = 10;
 
 // The flow and run state at a block boundary, as far as the pouring of later blocks reads it. Floats
-// are held by their bit patterns, so that equality is exact and a NaN equals itself.
+// are held by their bit patterns, so that equality is exact and a NaN equals itself. Its copies, moves
+// and destructor are compiled once, in flow_record.cpp: the page driver keeps a mark a block.
 struct FlowMark {
+    FlowMark();
+    FlowMark(const FlowMark&);
+    FlowMark(FlowMark&&) noexcept;
+    FlowMark& operator=(const FlowMark&);
+    FlowMark& operator=(FlowMark&&) noexcept;
+    ~FlowMark();
+
     std::uint64_t pages = 0;  // pages open, the last one being filled
     std::uint64_t items = 0;  // body items of the last page
     std::uint64_t section_index = 0;

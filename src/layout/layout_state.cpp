@@ -7,6 +7,13 @@
 
 namespace calvera::layout {
 
+LayoutState::LayoutState() = default;
+LayoutState::LayoutState(const LayoutState&) = default;
+LayoutState::LayoutState(LayoutState&&) noexcept = default;
+LayoutState& LayoutState::operator=(const LayoutState&) = default;
+LayoutState& LayoutState::operator=(LayoutState&&) noexcept = default;
+LayoutState::~LayoutState() = default;
+
 std::uint64_t note_numbers_digest(const NoteNumbers& numbers)
 {
     std::vector<std::tuple<std::uint32_t, std::uint32_t, std::uint8_t>> entries;

@@ -56,7 +56,16 @@ struct PageFieldState {
     doc::NumFormat page_number_format = doc::NumFormat::Decimal;
 };
 
+// Its copies, moves and destructor are compiled once, in layout_state.cpp: the run state holds
+// maps, memos and the resolved format of the next paragraph.
 struct LayoutState {
+    LayoutState();
+    LayoutState(const LayoutState&);
+    LayoutState(LayoutState&&) noexcept;
+    LayoutState& operator=(const LayoutState&);
+    LayoutState& operator=(LayoutState&&) noexcept;
+    ~LayoutState();
+
     const doc::Document* document = nullptr;
     LayoutContext* context = nullptr;
     const LayoutOptions* options = nullptr;

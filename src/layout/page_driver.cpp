@@ -29,20 +29,6 @@ constexpr std::size_t kMaxPruneFloor = 1024;
 
 bool is_endless_view(ViewMode mode) { return mode == ViewMode::Outline || mode == ViewMode::PlainView; }
 
-bool is_horizontal(const doc::SectionProps& section)
-{
-    return section.textDirection == doc::TextDirection::Horizontal;
-}
-
-bool at_top(const PageFlow& flow) { return at_body_top(flow); }
-
-struct SectionBands {
-    float body_top = 0;
-    float first_body_top = 0;
-    float footer_top = kNoFooterTop;
-    float first_footer_top = kNoFooterTop;
-};
-
 void prune_caches(LayoutContext& context)
 {
     const std::size_t in_use = std::max(context.used_keys.size(), kMaxPruneFloor);
@@ -88,25 +74,6 @@ float endless_height(const LayoutPage& page)
 
 }
 
-namespace {
-
-// The latest resume point at or before `limit`.
-const FlowResume* resume_before(const FlowRecord& record, std::size_t limit)
-{
-    for (auto it = record.resumes.rbegin(); it != record.resumes.rend(); ++it) {
-        if ((*it)->block <= limit)
-            return it->get();
-    }
-    return nullptr;
-}
-
-std::uint64_t shifted(std::uint64_t value, std::uint64_t from, std::uint64_t to)
-{
-    return value >= from ? to + (value - from) : to;
-}
-
-}
-
 PageRunResult layout_pages(const PageRunInput& input)
 {
     const doc::Document& document = input.document;
@@ -146,33 +113,11 @@ PageRunResult layout_pages(const PageRunInput& input)
                 std::any_of(old->marks.begin(), old->marks.end(), [](const FlowMark& m) { return m.page_count_fields; }));
     const bool take_marks = old_holder.use_count() == 1 && !old_counts_pages;
     const std::size_t block_count = document.body.size();
-    const FlowResume* resume = nullptr;
-    std::size_t meet_from = std::numeric_limits<std::size_t>::max();
-    // How many blocks at the start and, with the body as long, at the end are the old record's own.
-    std::size_t shared_head = 0;
-    std::size_t shared_tail = 0;
-    if (old) {
-        const auto& was = old->body;
-        std::size_t prefix = 0;
-        while (prefix < std::min(block_count, was.size()) && document.body[prefix].shares_with(was[prefix]))
-            ++prefix;
-        const bool unchanged = prefix == block_count && was.size() == block_count;
-        shared_head = prefix;
-        if (was.size() == block_count && old->marks.size() == block_count) {
-            std::size_t suffix = 0;
-            while (suffix < block_count - prefix &&
-                   document.body[block_count - 1 - suffix].shares_with(was[block_count - 1 - suffix]))
-                ++suffix;
-            meet_from = unchanged ? 0 : block_count - suffix;
-            shared_tail = suffix;
-        }
-        if (unchanged)
-            resume = resume_before(*old, block_count);
-        else if (prefix >= kFlowLookAhead)
-            resume = resume_before(*old, prefix - kFlowLookAhead);
-        if (resume && resume->block >= old->marks.size())
-            resume = nullptr;
-    }
+    const RecordMatch match = old ? match_flow_record(*old, document.body) : RecordMatch{};
+    const FlowResume* resume = match.resume;
+    const std::size_t meet_from = match.meet_from;
+    const std::size_t shared_head = match.shared_head;
+    const std::size_t shared_tail = match.shared_tail;
     std::vector<FlowMark> marks;
     std::vector<std::shared_ptr<const FlowResume>> resumes;
     std::shared_ptr<const doc::ListCounters> lists;
@@ -207,10 +152,7 @@ PageRunResult layout_pages(const PageRunInput& input)
     FlowMark met_then;  // the old mark where the flows met
 
     // Stable records the flow points at.
-    std::vector<doc::SectionProps> records;
-    records.reserve(sections.size());
-    for (const auto& entry : sections)
-        records.push_back(screen ? screen_page(entry.props, options) : entry.props);
+    const std::vector<doc::SectionProps> records = section_pages(sections, options);
     // TODO: sections of vertical text are laid out on turned pages and turned back when finished.
 
     PageFlow flow;
@@ -247,18 +189,7 @@ PageRunResult layout_pages(const PageRunInput& input)
             i < input.counts.sections.size() ? input.counts.sections[i] : 1;
         state.page_fields.page_number_format = section.pageNumFormat;
 
-        const doc::HeaderSet headers = inherited_headers(sections, i, false);
-        const doc::HeaderSet footers = inherited_headers(sections, i, true);
-        SectionBands bands;
-        bands.body_top = bands.first_body_top = section.marginTop;
-        if (is_horizontal(section) && !screen) {
-            bands.body_top = measure_header_band(state, section, headers.primary);
-            bands.first_body_top =
-                section.titlePage ? measure_header_band(state, section, headers.first) : bands.body_top;
-            bands.footer_top = measure_footer_band(state, section, footers.primary);
-            bands.first_footer_top =
-                section.titlePage ? measure_footer_band(state, section, footers.first) : bands.footer_top;
-        }
+        const SectionBands bands = measure_section_bands(state, sections, i, section, screen);
         state.grid = doc_grid_metrics(document, section);
         if (section.lineNumbers && section.lineNumbers->restart == doc::LineNumberRestart::Section)
             flow.line_counter = 0;
@@ -268,59 +199,9 @@ PageRunResult layout_pages(const PageRunInput& input)
             body.empty() ? 0 : std::min(sections[i].block, body.size() - 1) + 1;
         const doc::SectionStart start = i == 0 ? doc::SectionStart::NextPage : section.start;
         if (!(endless && i > 0)) {
-            if (start == doc::SectionStart::Continuous && section.textDirection == previous_direction &&
-                !flow.pages.empty()) {
-                flow.section_started = true;
-                flow.column_boxes = doc::section_column_widths(section);
-                flow.column_index = 0;
-                const float y = std::isnan(flow.cursor_y) ? flow.columns_bottom
-                                                          : std::max(flow.cursor_y, flow.columns_bottom);
-                flow.body_top = flow.cursor_y = flow.columns_bottom = y;
-            } else {
-                if (flow.skip_space_before && at_top(flow) && flow.pending_notes.empty() && flow.pages.size() >= 2 &&
-                    flow.pages.back().body.size() == flow.first_body_item) {
-                    flow.pages.pop_back();
-                    flow.page_marks.pop_back();
-                    if (flow.page_number > 0)
-                        --flow.page_number;
-                    flow.skip_space_before = false;
-                    flow.first_body_item = flow.pages.back().body.size();
-                }
-                const std::size_t n = flow.pages.size();
-                const std::uint32_t p = flow.page_number;
-                std::optional<std::uint32_t> restart = section.pageNumStart;
-                bool blank = false;
-                if (i > 0 && !screen && n > 0) {
-                    if (start == doc::SectionStart::NextPage) {
-                        blank = restart && settings.evenOddHeaders && (*restart % 2) == (n % 2);
-                    } else if (start == doc::SectionStart::EvenPage || start == doc::SectionStart::OddPage) {
-                        const bool want_odd = start == doc::SectionStart::OddPage;
-                        if (!restart || settings.evenOddHeaders || settings.mirrorMargins) {
-                            const std::uint32_t next = p == std::numeric_limits<std::uint32_t>::max() ? p : p + 1;
-                            blank = (next % 2 == 1) != want_odd;
-                        }
-                        if (restart && (*restart % 2 == 1) != want_odd)
-                            restart = *restart + 1;
-                    }
-                }
-                if (blank) {
-                    const doc::SectionProps& previous = records[i - 1];
-                    const auto previous_headers = inherited_headers(sections, i - 1, false);
-                    const auto previous_footers = inherited_headers(sections, i - 1, true);
-                    const float top = measure_header_band(state, previous, previous_headers.primary);
-                    flow.footer_top = measure_footer_band(state, previous, previous_footers.primary);
-                    flow.section = &previous;
-                    flow.section_index = i - 1;
-                    begin_page(flow, first_block, top);
-                    flow.section = &section;
-                    flow.section_index = i;
-                }
-                if (restart)
-                    flow.pending_page_number = restart;
-                flow.footer_top = bands.first_footer_top;
-                flow.section_started = false;
-                begin_page(flow, first_block, bands.first_body_top);
-            }
+            open_section(SectionOpening{sections, records, i, start, previous_direction, first_block, bands, settings,
+                                        screen},
+                         state, flow);
         }
         previous_direction = section.textDirection;
 
@@ -419,45 +300,15 @@ PageRunResult layout_pages(const PageRunInput& input)
     std::uint64_t logged_keys_end = 0;
     bool page_count_fields_after = false;
     if (met) {
-        // The flow stands as the old one stood here: the rest of the old pages follow, the page
-        // being filled with the old items after this point.
-        const std::size_t k = *met;
-        const FlowMark& then = met_then;
-        const FlowMark& now = marks[k];
-        // The page being filled holds the old one's items up to here and was opened alike, so the
-        // old page itself takes its place; its decorations are laid out again with the others.
-        flow.pages.set_shared(flow.pages.size() - 1, old->pages.handle(then.pages - 1));
-        flow.pages.append_shared(old->pages, then.pages);
-        context.cache_hits += old->lookups_end - then.lookups;
-        const auto& log = old->used_keys;
-        for (std::uint64_t key = then.logged_keys; key < std::min<std::uint64_t>(old->logged_keys_end, log.size()); ++key)
-            context.used_keys.insert_hash(log[key]);
-        for (std::size_t b = k; b < block_count; ++b) {
-            if (b > k) {
-                if (old_marks != &marks)
-                    marks[b] = (*old_marks)[b];
-                marks[b].lookups = shifted(marks[b].lookups, then.lookups, now.lookups);
-                marks[b].logged_keys = shifted(marks[b].logged_keys, then.logged_keys, now.logged_keys);
-            } else {
-                marks[b].page_count_fields = then.page_count_fields;
-            }
-            if (marks[b].page_count_fields)
-                state.total_page_field_seen = true;
-        }
-        for (const auto& point : old->resumes) {
-            if (point->block >= k)
-                resumes.push_back(point);
-        }
-        page_count_fields_after = old->page_count_fields_after;
-        state.total_page_field_seen = state.total_page_field_seen || page_count_fields_after;
-        lookups_end = shifted(old->lookups_end, then.lookups, now.lookups);
-        logged_keys_end = shifted(old->logged_keys_end, then.logged_keys, now.logged_keys);
+        const RunEnd end = take_over_after_meeting(
+            FlowMeeting{*met, met_then, *old, old_marks, marks, resumes, block_count}, flow, state, context);
+        lookups_end = end.lookups_end;
+        logged_keys_end = end.logged_keys_end;
+        page_count_fields_after = end.page_count_fields_after;
     } else {
         if (flow.pages.empty()) {
-            if (!flow.section) {
-                records.push_back(prep.reference);
-                flow.section = &records.back();
-            }
+            if (!flow.section)
+                flow.section = &prep.reference;
             begin_page(flow, 0, prep.reference.marginTop);
         }
         const bool seen_before = state.total_page_field_seen;

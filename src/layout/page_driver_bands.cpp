@@ -43,6 +43,99 @@ float measure_band(LayoutState& state, const doc::SectionProps& section, std::op
     return 1;
 }
 
+bool is_horizontal(const doc::SectionProps& section)
+{
+    return section.textDirection == doc::TextDirection::Horizontal;
+}
+
+bool at_top(const PageFlow& flow) { return at_body_top(flow); }
+
+}
+
+SectionBands measure_section_bands(LayoutState& state, const std::vector<doc::SectionEntry>& sections,
+                                   std::size_t index, const doc::SectionProps& section, bool screen)
+{
+    const doc::HeaderSet headers = inherited_headers(sections, index, false);
+    const doc::HeaderSet footers = inherited_headers(sections, index, true);
+    SectionBands bands;
+    bands.body_top = bands.first_body_top = section.marginTop;
+    if (is_horizontal(section) && !screen) {
+        bands.body_top = measure_header_band(state, section, headers.primary);
+        bands.first_body_top =
+            section.titlePage ? measure_header_band(state, section, headers.first) : bands.body_top;
+        bands.footer_top = measure_footer_band(state, section, footers.primary);
+        bands.first_footer_top =
+            section.titlePage ? measure_footer_band(state, section, footers.first) : bands.footer_top;
+    }
+    return bands;
+}
+
+void open_section(const SectionOpening& opening, LayoutState& state, PageFlow& flow)
+{
+    const auto& sections = opening.sections;
+    const auto& records = opening.records;
+    const std::size_t i = opening.index;
+    const doc::SectionProps& section = records[i];
+    const doc::SectionStart start = opening.start;
+    const doc::TextDirection previous_direction = opening.previous_direction;
+    const std::size_t first_block = opening.first_block;
+    const SectionBands& bands = opening.bands;
+    const doc::Settings& settings = opening.settings;
+    const bool screen = opening.screen;
+
+    if (start == doc::SectionStart::Continuous && section.textDirection == previous_direction &&
+        !flow.pages.empty()) {
+        flow.section_started = true;
+        flow.column_boxes = doc::section_column_widths(section);
+        flow.column_index = 0;
+        const float y = std::isnan(flow.cursor_y) ? flow.columns_bottom
+                                                  : std::max(flow.cursor_y, flow.columns_bottom);
+        flow.body_top = flow.cursor_y = flow.columns_bottom = y;
+    } else {
+        if (flow.skip_space_before && at_top(flow) && flow.pending_notes.empty() && flow.pages.size() >= 2 &&
+            flow.pages.back().body.size() == flow.first_body_item) {
+            flow.pages.pop_back();
+            flow.page_marks.pop_back();
+            if (flow.page_number > 0)
+                --flow.page_number;
+            flow.skip_space_before = false;
+            flow.first_body_item = flow.pages.back().body.size();
+        }
+        const std::size_t n = flow.pages.size();
+        const std::uint32_t p = flow.page_number;
+        std::optional<std::uint32_t> restart = section.pageNumStart;
+        bool blank = false;
+        if (i > 0 && !screen && n > 0) {
+            if (start == doc::SectionStart::NextPage) {
+                blank = restart && settings.evenOddHeaders && (*restart % 2) == (n % 2);
+            } else if (start == doc::SectionStart::EvenPage || start == doc::SectionStart::OddPage) {
+                const bool want_odd = start == doc::SectionStart::OddPage;
+                if (!restart || settings.evenOddHeaders || settings.mirrorMargins) {
+                    const std::uint32_t next = p == std::numeric_limits<std::uint32_t>::max() ? p : p + 1;
+                    blank = (next % 2 == 1) != want_odd;
+                }
+                if (restart && (*restart % 2 == 1) != want_odd)
+                    restart = *restart + 1;
+            }
+        }
+        if (blank) {
+            const doc::SectionProps& previous = records[i - 1];
+            const auto previous_headers = inherited_headers(sections, i - 1, false);
+            const auto previous_footers = inherited_headers(sections, i - 1, true);
+            const float top = measure_header_band(state, previous, previous_headers.primary);
+            flow.footer_top = measure_footer_band(state, previous, previous_footers.primary);
+            flow.section = &previous;
+            flow.section_index = i - 1;
+            begin_page(flow, first_block, top);
+            flow.section = &section;
+            flow.section_index = i;
+        }
+        if (restart)
+            flow.pending_page_number = restart;
+        flow.footer_top = bands.first_footer_top;
+        flow.section_started = false;
+        begin_page(flow, first_block, bands.first_body_top);
+    }
 }
 
 void lay_out_page_decorations(LayoutState& state, PageList& pages,

@@ -12,6 +12,11 @@
 
 namespace calvera::layout {
 
+RunPreparation::RunPreparation() = default;
+RunPreparation::RunPreparation(RunPreparation&&) noexcept = default;
+RunPreparation& RunPreparation::operator=(RunPreparation&&) noexcept = default;
+RunPreparation::~RunPreparation() = default;
+
 namespace {
 
 constexpr float kMinScreenPage = 144;
@@ -275,6 +280,17 @@ doc::SectionProps screen_page(const doc::SectionProps& first, const LayoutOption
     page.columns = doc::Columns{};
     page.valign = doc::PageVAlign::Top;
     return page;
+}
+
+std::vector<doc::SectionProps> section_pages(const std::vector<doc::SectionEntry>& sections,
+                                             const LayoutOptions& options)
+{
+    const bool screen = uses_screen_page(options.view_mode);
+    std::vector<doc::SectionProps> pages;
+    pages.reserve(sections.size());
+    for (const auto& entry : sections)
+        pages.push_back(screen ? screen_page(entry.props, options) : entry.props);
+    return pages;
 }
 
 doc::SectionProps reference_section(const std::vector<doc::SectionEntry>& sections, const LayoutOptions& options)

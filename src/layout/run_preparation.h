@@ -65,12 +65,22 @@ struct QueuedEndnote {
 
 // The page of read mode, outline view and plain view, made from the first section's page.
 [[nodiscard]] doc::SectionProps screen_page(const doc::SectionProps& first, const LayoutOptions& options);
+// Per section, the page its blocks pour onto: its own, or the screen page in the views that have one.
+[[nodiscard]] std::vector<doc::SectionProps> section_pages(const std::vector<doc::SectionEntry>& sections,
+                                                         const LayoutOptions& options);
 // The first section's page, or the screen page in the views that have one.
 [[nodiscard]] doc::SectionProps reference_section(const std::vector<doc::SectionEntry>& sections,
                                                   const LayoutOptions& options);
 [[nodiscard]] bool uses_screen_page(ViewMode mode);
 
+// Its moves and destructor are compiled once, in run_preparation.cpp: it holds the sections, the
+// endnote queue and the run state.
 struct RunPreparation {
+    RunPreparation();
+    RunPreparation(RunPreparation&&) noexcept;
+    RunPreparation& operator=(RunPreparation&&) noexcept;
+    ~RunPreparation();
+
     std::vector<doc::SectionEntry> sections;
     std::vector<NoteSettings> footnote_settings;  // per section
     std::vector<NoteSettings> endnote_settings;

@@ -2,7 +2,8 @@
 
 // The narrowest and widest a paragraph can be in an auto-fit table column: the widest piece that
 // cannot be broken, and the widest line with breaks only where the text forces them. Kept in the
-// context's width cache under the paragraph's layout key, so an unchanged cell costs a lookup.
+// context's width cache under the paragraph's layout key, so an unchanged cell costs a lookup. From
+// them, and from nested tables, the narrowest and widest each column of a table can be.
 
 #include "doc/lists/numbering.h"
 #include "doc/paragraph.h"
@@ -11,7 +12,16 @@
 #include "layout/layout_state.h"
 #include "layout/para/para_layout.h"
 
+#include <cstdint>
 #include <optional>
+#include <vector>
+
+namespace calvera::doc {
+
+struct ResolvedTableStyle;
+struct Table;
+
+}
 
 namespace calvera::layout {
 
@@ -23,5 +33,13 @@ namespace calvera::layout {
 
 // The two widths of a laid-out paragraph, without its indents.
 [[nodiscard]] ContentWidths cluster_content_widths(const ParaLayout& para);
+
+// Per grid column, the narrowest and widest its content can be, cell margins included; none when
+// no cell holds content of a positive width. Lays paragraphs out through the width cache, and takes
+// the rows measured before from the row cache.
+[[nodiscard]] std::optional<std::vector<ContentWidths>> table_column_extents(LayoutState& state,
+                                                                             const doc::Table& table,
+                                                                             const doc::ResolvedTableStyle* style,
+                                                                             std::uint32_t depth);
 
 }

@@ -47,13 +47,6 @@ struct TableGrid {
 [[nodiscard]] TableGrid table_grid(LayoutState& state, const doc::Table& table, const doc::ResolvedTableStyle* style,
                                    float available, std::uint32_t depth, std::optional<float> reference_width);
 
-// Per grid column, the narrowest and widest its content can be, cell margins included; none when
-// no cell holds content of a positive width. Lays paragraphs out through the width cache.
-[[nodiscard]] std::optional<std::vector<ContentWidths>> table_column_extents(LayoutState& state,
-                                                                             const doc::Table& table,
-                                                                             const doc::ResolvedTableStyle* style,
-                                                                             std::uint32_t depth);
-
 // The table's margins: its own, else its style's, else the defaults.
 [[nodiscard]] CellMargins table_cell_margins(const doc::TableProps& props, const doc::ResolvedTableStyle* style);
 // The margins of the cell at (row, column), the column being the cell's index in its row; a cell

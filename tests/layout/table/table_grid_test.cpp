@@ -1,3 +1,4 @@
+#include "layout/table/content_widths.h"
 #include "layout/table/table_grid.h"
 
 #include "table_fixture.h"
