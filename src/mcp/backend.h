@@ -1,12 +1,13 @@
 #pragma once
 
-// What the MCP server's tools talk to: a method name and JSON parameters in, a JSON value or an
-// error text out. The headless backend serves the methods on an editing session of its own.
+// The headless backend: it serves the MCP methods on an editing session of its own, and draws
+// pages for agents.
 
 #include "engine/file_access.h"
 #include "engine/session.h"
 #include "json/value.h"
 #include "mcp/error.h"
+#include "mcp/mcp_backend.h"
 
 #include <cstdint>
 #include <string>
@@ -14,17 +15,6 @@
 #include <vector>
 
 namespace calvera::mcp {
-
-class McpBackend {
-public:
-    virtual ~McpBackend() = default;
-    // Errors are of kind Call; their text goes to the agent unchanged.
-    [[nodiscard]] virtual Result<json::Value> call(std::string_view method, json::Value params) = 0;
-    // True when the backend drives a running desktop program.
-    [[nodiscard]] virtual bool is_app() const = 0;
-    // One line naming the backend, for the server's instructions.
-    [[nodiscard]] virtual std::string describe() const = 0;
-};
 
 // One page drawn for an agent.
 struct RenderedPage {

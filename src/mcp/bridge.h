@@ -4,7 +4,7 @@
 // works on the window the user sees. The control key travels only to loopback peers; anything else
 // is sent without it and refused by the program.
 
-#include "mcp/backend.h"
+#include "mcp/mcp_backend.h"
 
 #include <cstdint>
 #include <functional>

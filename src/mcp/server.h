@@ -4,7 +4,7 @@
 // JSON-RPC errors; a tool's failure is a tool result.
 
 #include "json/value.h"
-#include "mcp/backend.h"
+#include "mcp/mcp_backend.h"
 #include "mcp/error.h"
 
 #include <cstddef>

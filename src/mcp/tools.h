@@ -3,7 +3,7 @@
 // The tools the MCP server offers: their catalogue, and how each call becomes backend calls.
 
 #include "json/value.h"
-#include "mcp/backend.h"
+#include "mcp/mcp_backend.h"
 
 #include <cstdint>
 #include <string>

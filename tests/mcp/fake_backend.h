@@ -3,7 +3,7 @@
 // A backend that records every call and answers from a script, so that a tool's calls can be
 // checked one by one.
 
-#include "mcp/backend.h"
+#include "mcp/mcp_backend.h"
 
 #include <functional>
 #include <string>

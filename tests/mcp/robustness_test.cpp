@@ -4,6 +4,7 @@
 #include "mcp/server.h"
 
 #include "base/utf8.h"
+#include "mcp/backend.h"
 #include "process.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,7 @@
 #include "mcp/server.h"
 
 #include "base/log.h"
+#include "mcp/backend.h"
 
 #include "process.h"
 
