@@ -102,7 +102,13 @@ public:
     }
     XmlList& operator=(std::vector<T>&& items) { return *this = XmlList(std::move(items)); }
     XmlList& operator=(std::initializer_list<T> items) { return *this = XmlList(items); }
-    ~XmlList() { release(); }
+    // Most lists of a tree are empty, and the check here spares them the call into release,
+    // which recursion keeps from being inlined.
+    ~XmlList()
+    {
+        if (m_data)
+            release();
+    }
 
     // Makes an empty list `capacity` slots in the arena, which the parser fills with
     // emplace_back_in_place. (Assigning a borrowed list would copy it.)
@@ -114,6 +120,15 @@ public:
             m_capacity = static_cast<std::uint32_t>(capacity);
         }
         m_borrowed = true;
+    }
+    // Takes the other's storage as it is, borrowed or not, and leaves it empty. Only for a parser
+    // placing a finished element where it stays: both lists are then in the same tree, so nothing
+    // borrowed leaves its arena.
+    void adopt(XmlList& other) noexcept
+    {
+        if (m_data)
+            release();
+        steal(other);
     }
     // An own list of `capacity` slots that keeps `keep` alive with it.
     static XmlList keeping(std::shared_ptr<const void> keep, std::size_t capacity)

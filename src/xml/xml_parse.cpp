@@ -8,6 +8,9 @@
 #include <array>
 #include <charconv>
 #include <cstring>
+#include <limits>
+#include <optional>
+#include <vector>
 
 namespace calvera::xml {
 
@@ -588,10 +591,81 @@ void append_text_child(XmlList<XmlChild>& children, std::string&& text)
     children.emplace_back_in_place(std::in_place_type<std::string>, std::move(text));
 }
 
+// A child of an element still open in the direct pass, kept until the element closes and its list
+// can be made to the child count. Moving one takes what it borrowed from the arena without copying,
+// where moving an XmlChild would copy its borrowed lists.
+struct PendingChild {
+    XmlChild child;
+
+    PendingChild() : child(std::in_place_type<XmlNode>) {}
+    explicit PendingChild(std::string_view text) : child(std::in_place_type<std::string>, text) {}
+    explicit PendingChild(std::string&& text) : child(std::in_place_type<std::string>, std::move(text)) {}
+    PendingChild(PendingChild&& other) noexcept : child(std::in_place_type<XmlNode>) { place(other.child, *this); }
+    PendingChild& operator=(PendingChild&&) = delete;
+
+    [[nodiscard]] XmlNode& node() { return *child.element(); }
+
+    static void place(XmlChild& from, PendingChild& to)
+    {
+        if (auto* text = std::get_if<std::string>(&from.value)) {
+            to.child.value.emplace<std::string>(std::move(*text));
+            return;
+        }
+        take_node(*from.element(), *to.child.element());
+    }
+
+    // Appends the child to its element's final list.
+    void place_in(XmlList<XmlChild>& children)
+    {
+        if (auto* text = std::get_if<std::string>(&child.value)) {
+            children.emplace_back_in_place(std::in_place_type<std::string>, std::move(*text));
+            return;
+        }
+        take_node(*child.element(), *children.emplace_back_in_place(std::in_place_type<XmlNode>).element());
+    }
+
+    // `to` is a node just made, so a swap of names leaves `from` the empty one.
+    static void take_node(XmlNode& from, XmlNode& to)
+    {
+        to.name.swap(from.name);
+        to.attrs.adopt(from.attrs);
+        to.children.adopt(from.children);
+    }
+};
+
+// The children an open element has so far in the direct pass: the pending ones from `begin` on.
+struct PendingLevel {
+    std::vector<PendingChild>& pending;
+    std::size_t begin;
+};
+
+void append_text_child(PendingLevel& level, std::string_view text)
+{
+    if (level.pending.size() > level.begin) {
+        if (auto* last = std::get_if<std::string>(&level.pending.back().child.value)) {
+            *last += text;
+            return;
+        }
+    }
+    level.pending.emplace_back(text);
+}
+
+void append_text_child(PendingLevel& level, std::string&& text)
+{
+    if (level.pending.size() > level.begin) {
+        if (auto* last = std::get_if<std::string>(&level.pending.back().child.value)) {
+            *last += text;
+            return;
+        }
+    }
+    level.pending.emplace_back(std::move(text));
+}
+
 // Text as the file holds it, with its references resolved: character references and the five
 // predefined entities become their characters; other entities are dropped, never expanded, so a
 // DOCTYPE's entity declarations cannot make the tree grow.
-[[nodiscard]] Result<void> append_raw_text(XmlList<XmlChild>& children, std::string_view raw)
+template <typename Children>
+[[nodiscard]] Result<void> append_raw_text(Children& children, std::string_view raw)
 {
     if (raw.find('&') == std::string_view::npos) {
         if (auto fault = utf8_fault(raw))
@@ -969,15 +1043,15 @@ class TreeParser {
 public:
     TreeParser(std::string_view text, std::span<const std::uint32_t> child_counts, const NamespaceTables& tables,
                ParseReport& report, std::size_t max_elements)
-        : m_s(text.data())
-        , m_n(text.size())
-        , m_report(report)
-        , m_repeated_before(report.repeated_attributes)
-        , m_first_repeated_before(report.first_repeated)
-        , m_builder(tables, report)
-        , m_max_elements(max_elements)
-        , m_child_counts(child_counts)
+        : TreeParser(text, child_counts, tables, report, max_elements, false)
     {
+    }
+
+    // For the direct pass, which reads the input as it lies, without the markup scan.
+    TreeParser(std::string_view text, const NamespaceTables& tables, ParseReport& report, std::size_t max_elements)
+        : TreeParser(text, {}, tables, report, max_elements, true)
+    {
+        m_pending.reserve(256);
     }
 
     // The root element, or the first fault. A fault of the markup leaves the report as it was, as
@@ -1009,7 +1083,37 @@ public:
         return std::move(m_root);
     }
 
+    // The direct pass: the tree in one reading of clean markup, which is nearly every part. Whatever
+    // the markup scan would have a say in (a repair, a mismatched end tag, a DOCTYPE, a bound near,
+    // any fault, markup cut short) ends it without a tree, and the report as it was, so that the
+    // caller reads the input again through the scan; a tree it does give is the one that reading
+    // would give. The root's end is where the scan would have cut the input.
+    [[nodiscard]] std::optional<XmlNode> parse_direct()
+    {
+        if (!parse_markup_direct() || m_tree_fault) {
+            m_report.repeated_attributes = m_repeated_before;
+            m_report.first_repeated = std::move(m_first_repeated_before);
+            return std::nullopt;
+        }
+        m_report.elements = m_elements;
+        return std::move(m_root);
+    }
+
 private:
+    TreeParser(std::string_view text, std::span<const std::uint32_t> child_counts, const NamespaceTables& tables,
+               ParseReport& report, std::size_t max_elements, bool direct)
+        : m_s(text.data())
+        , m_n(text.size())
+        , m_report(report)
+        , m_repeated_before(report.repeated_attributes)
+        , m_first_repeated_before(report.first_repeated)
+        , m_builder(tables, report)
+        , m_max_elements(max_elements)
+        , m_child_counts(child_counts)
+        , m_direct(direct)
+    {
+    }
+
     static constexpr const char* kUnrecognizedTag = "Could not determine tag type";
     static constexpr const char* kBadPi = "Error parsing document declaration/processing instruction";
     static constexpr const char* kBadComment = "Error parsing comment";
@@ -1024,7 +1128,11 @@ private:
         std::string_view name;
         XmlNode* node;  // null for an element not built: after the root, or after a fault of the tree
         std::size_t scope_mark;
+        // In the direct pass, where the node lies among the pending children (kRootSlot: the root),
+        // as a pointer there would not survive the pending list's growth.
+        std::size_t slot = 0;
     };
+    static constexpr std::size_t kRootSlot = std::numeric_limits<std::size_t>::max();
 
     // The byte at `i`, or NUL past the end: the input ends at its first NUL either way.
     char at(std::size_t i) const { return i < m_n ? m_s[i] : '\0'; }
@@ -1078,6 +1186,36 @@ private:
                 return false;
         }
         return finish(s);
+    }
+
+    // As parse_markup, ending at the root's end, and failing at anything the scan would have changed.
+    bool parse_markup_direct()
+    {
+        std::size_t s = 0;
+        while (at(s) != '\0') {
+            if (m_s[s] == '<') {
+                ++s;
+            } else if (!m_open.empty()) {
+                const std::size_t end = text_end(s);
+                on_text(std::string_view(m_s + s, end - s));
+                if (m_tree_fault || at(end) == '\0' || at(end + 1) == '\0')
+                    return false;
+                s = end + 1;
+            } else {
+                const void* lt = std::memchr(m_s + s, '<', m_n - s);
+                if (!lt)
+                    return false;
+                const std::size_t end = static_cast<std::size_t>(static_cast<const char*>(lt) - m_s);
+                if (std::memchr(m_s + s, '\0', end - s))
+                    return false;
+                s = end + 1;
+            }
+            if (!tag(s))
+                return false;
+            if (m_have_root && m_open.empty())
+                return true;
+        }
+        return false;
     }
 
     bool finish(std::size_t s) { return m_open.empty() || fail(kEndMismatch, s); }
@@ -1175,8 +1313,7 @@ private:
             return fail(kBadStartElement, ch == '\0' ? s - 1 : s);
         }
         pos = s;
-        open_element(name, empty);
-        return true;
+        return open_element(name, empty);
     }
 
     bool end_tag(std::size_t& pos)
@@ -1244,6 +1381,9 @@ private:
             return true;
         }
         if (std::string_view(m_s + s, std::min<std::size_t>(7, m_n - s)) == "DOCTYPE") {
+            // The scan and this parser find a DOCTYPE's end by rules of their own.
+            if (m_direct)
+                return false;
             s -= 2;
             if (!m_open.empty())
                 return fail(kBadDoctype, s);
@@ -1344,8 +1484,10 @@ private:
         return m_open.empty() ? !m_have_root : m_open.back().node != nullptr;
     }
 
-    void open_element(std::string_view name, bool empty)
+    bool open_element(std::string_view name, bool empty)
     {
+        if (m_direct)
+            return open_direct(name, empty);
         XmlNode* node = nullptr;
         std::size_t mark = 0;
         if (builds_next()) {
@@ -1371,7 +1513,7 @@ private:
             }
         }
         if (empty)
-            return;
+            return true;
         // The scan and this parser meet the same elements in the same order but on malformed
         // input, where a wrong count costs only a reallocation.
         if (node) {
@@ -1382,6 +1524,49 @@ private:
                 node->children.borrow(*m_arena, count);
         }
         m_open.push_back({name, node, mark});
+        return true;
+    }
+
+    // The scan refuses a nesting as deep as its bound, this parser one level deeper: the direct pass
+    // leaves both to them.
+    bool open_direct(std::string_view name, bool empty)
+    {
+        XmlNode* node = &m_root;
+        std::size_t slot = kRootSlot;
+        if (++m_elements > m_max_elements || m_open.size() >= kMaxXmlNesting)
+            return false;
+        if (!m_have_root) {
+            m_have_root = true;
+        } else {
+            slot = m_pending.size();
+            node = &m_pending.emplace_back().node();
+        }
+        const std::size_t mark = m_builder.scope_mark();
+        m_builder.open_element(name, m_attrs, *node, slot == kRootSlot ? nullptr : m_arena.get());
+        if (empty) {
+            m_builder.close_scope(mark);
+            return true;
+        }
+        m_open.push_back({name, nullptr, mark, slot});
+        return true;
+    }
+
+    // The element's children, pending until now, go to a list of their number.
+    void close_direct(const Open& top)
+    {
+        const bool root = top.slot == kRootSlot;
+        XmlNode& node = root ? m_root : m_pending[top.slot].node();
+        const std::size_t first = root ? 0 : top.slot + 1;
+        const std::size_t count = m_pending.size() - first;
+        if (root)
+            node.children = XmlList<XmlChild>::keeping(m_arena, count);
+        else
+            node.children.borrow(*m_arena, count);
+        for (std::size_t i = first; i < m_pending.size(); ++i)
+            m_pending[i].place_in(node.children);
+        while (m_pending.size() > first)
+            m_pending.pop_back();
+        m_builder.close_scope(top.scope_mark);
     }
 
     // A list of children grows only while its element is the innermost one open, so the nodes of
@@ -1390,6 +1575,8 @@ private:
     {
         const Open top = m_open.back();
         m_open.pop_back();
+        if (m_direct)
+            return close_direct(top);
         if (top.node)
             m_builder.close_scope(top.scope_mark);
     }
@@ -1403,14 +1590,34 @@ private:
 
     void on_text(std::string_view raw)
     {
+        if (m_direct) {
+            PendingLevel level{m_pending, pending_begin()};
+            if (auto appended = append_raw_text(level, raw); !appended)
+                hold_fault(std::move(appended).error());
+            return;
+        }
         if (auto* level = text_level()) {
             if (auto appended = append_raw_text(*level, raw); !appended)
                 hold_fault(std::move(appended).error());
         }
     }
 
+    // Where the innermost open element's pending children begin.
+    std::size_t pending_begin() const
+    {
+        const std::size_t slot = m_open.back().slot;
+        return slot == kRootSlot ? 0 : slot + 1;
+    }
+
     void on_cdata(std::string_view content)
     {
+        if (m_direct) {
+            if (!m_open.empty() && !content.empty()) {
+                PendingLevel level{m_pending, pending_begin()};
+                append_text_child(level, utf8::decode_lossy(content));
+            }
+            return;
+        }
         if (auto* level = text_level(); level && !content.empty())
             append_text_child(*level, utf8::decode_lossy(content));
     }
@@ -1431,6 +1638,8 @@ private:
     bool m_have_root = false;
     std::size_t m_elements = 0;
     std::optional<Error> m_tree_fault;
+    bool m_direct;
+    std::vector<PendingChild> m_pending;  // the direct pass's children of open elements, innermost last
     const char* m_fault = nullptr;
     std::size_t m_fault_offset = 0;
 };
@@ -1469,6 +1678,15 @@ namespace {
         if (bytes.size() >= 3 && bytes[0] == 0xEF && bytes[1] == 0xBB && bytes[2] == 0xBF)
             bytes = bytes.subspan(3);
         text = std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+    }
+
+    // Clean markup is read in one pass; the rest goes through the scan. That pass makes nodes as it
+    // reads, so it is tried only on input too short to cross the element bound (a start tag takes
+    // three bytes at least): longer input meets the bound in the scan, before any node is made.
+    if (text.size() / 3 <= max_elements) {
+        TreeParser direct(text, tables, report, max_elements);
+        if (auto tree = direct.parse_direct())
+            return std::move(*tree);
     }
 
     auto markup = TRY(scan_markup(text, max_elements));
