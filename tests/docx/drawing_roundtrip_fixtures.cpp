@@ -166,5 +166,15 @@ doc::Document drawings_document()
     return d;
 }
 
+std::vector<IO> body_objects(const doc::Document& d)
+{
+    std::vector<IO> out;
+    for (const auto& block : d.body)
+        if (const doc::Paragraph* p = block->paragraph())
+            for (const IO& object : p->objects())
+                out.push_back(object);
+    return out;
+}
+
 }
 }
