@@ -58,5 +58,8 @@ IO read_ink(doc::Document& d);
 
 doc::Document drawings_document();
 
+// The objects of the body's paragraphs, in order.
+std::vector<IO> body_objects(const doc::Document& d);
+
 }
 }

@@ -8,22 +8,13 @@
 
 #include "docx/package.h"
 #include "docx/read_docx.h"
-#include "docx/read_passthrough.h"
-#include "docx/write_context.h"
 #include "docx/write_docx.h"
-#include "docx/write_embedded.h"
-#include "docx/write_passthrough.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <optional>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 namespace calvera::docx {

@@ -28,7 +28,9 @@ std::string descriptor_of(const std::vector<std::uint8_t>& file);
 struct Edit {
     std::function<void(std::string&)> descriptor = [](std::string&) {};
     std::function<void(std::vector<std::uint8_t>&)> header = [](std::vector<std::uint8_t>&) {};
-    std::function<void(std::vector<std::uint8_t>&)> package = [](std::vector<std::uint8_t>&) {};
+    // The package edits capture nothing: a plain function keeps the table of cases from
+    // instantiating a std::function for each of them.
+    void (*package)(std::vector<std::uint8_t>&) = [](std::vector<std::uint8_t>&) {};
 };
 
 std::vector<std::uint8_t> edited_file(const std::vector<std::uint8_t>& plain, const Edit& edit);
