@@ -15,6 +15,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <vector>
 
 namespace calvera::engine::testing {
@@ -26,19 +27,52 @@ using BodyRange = std::array<std::uint64_t, 4>;
 // A caret in body block `block` at `off`.
 [[nodiscard]] BodyRange caret_at(std::uint64_t block, std::uint64_t off);
 
+// One step of a case. A lambda that captures nothing is kept as a plain function, so that a table
+// of cases does not compile a std::function for every lambda in it; one that captures, or a
+// std::function a fixture builds, is kept as it is.
+template <typename Arg>
+class CaseStep {
+public:
+    using Plain = void (*)(Arg);
+
+    CaseStep() = default;
+    template <typename F>
+        requires std::is_invocable_v<const F&, Arg>
+    CaseStep(F f)
+    {
+        if constexpr (std::is_convertible_v<F, Plain>)
+            m_plain = f;
+        else
+            m_bound = std::move(f);
+    }
+
+    explicit operator bool() const { return m_plain || m_bound; }
+    void operator()(Arg arg) const
+    {
+        if (m_plain)
+            m_plain(arg);
+        else
+            m_bound(arg);
+    }
+
+private:
+    Plain m_plain = nullptr;
+    std::function<void(Arg)> m_bound;
+};
+
 struct CommandCase {
     std::string name;
     std::string text;  // one paragraph per line
-    std::function<void(doc::Document&)> prepare = {};
+    CaseStep<doc::Document&> prepare = {};
     BodyRange selection = {0, 0, 0, 0};
     std::string id;
     json::Value params = json::Value::object();
     std::vector<std::string> paragraphs;  // the body paragraphs' texts after; tables give ""
     std::optional<BodyRange> after = std::nullopt;  // the selection after; unchecked when none
-    std::function<void(const Session&)> check = {};
+    CaseStep<const Session&> check = {};
     // The undo label when it is not the command's label; "" when the command must change nothing.
     std::optional<std::string> label = std::nullopt;
-    std::function<void(Session&)> prepare_session = {};
+    CaseStep<Session&> prepare_session = {};
     // Set in place of `selection` when the positions lie outside the body's top-level blocks.
     std::optional<Selection> exact_selection = std::nullopt;
 };

@@ -35,5 +35,11 @@ void edit_props(doc::Document& d, std::uint32_t block, const std::function<void(
 // A new list of the kind, with the blocks in it at the given levels.
 std::function<void(doc::Document&)> in_list(Kind kind, std::vector<std::pair<std::uint32_t, std::uint8_t>> blocks);
 
+// The label each body paragraph shows, "" outside a list.
+std::vector<std::string> labels(const Session& session);
+
+// The first level of the list of body block `block`.
+const doc::Level& first_level(const Session& s, std::uint32_t block);
+
 }
 }

@@ -3,12 +3,14 @@
 #include "doc/block.h"
 #include "doc/construct.h"
 #include "doc/paragraph.h"
+#include "doc/props/overlay.h"
 #include "doc/props/resolve.h"
 #include "doc/story.h"
 #include "doc/styles/style_sheet.h"
 #include "doc/table.h"
 #include "engine/cmd/document_info.h"
 #include "engine/cmd/format_char.h"
+#include "engine/cmd/resolved_format_json.h"
 #include "engine/cmd/routines.h"
 #include "engine/params.h"
 #include "engine/selection.h"
@@ -24,7 +26,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <functional>
 #include <string>
 
 namespace calvera::engine {
@@ -66,12 +67,11 @@ json::Array formatted_runs(const doc::Paragraph& paragraph)
 {
     json::Array runs;
     std::uint64_t start = 0;
-    const doc::CharProps unset;
     for (const auto& run : paragraph.runs()) {
         if (runs.size() == kMaxInspectedRuns)
             break;
         const std::uint64_t end = start + run.len;
-        if (!(*run.props == unset))
+        if (!doc::props_are_default(*run.props))
             runs.push_back(json::Value::object(
                 {{"start", start}, {"end", end}, {"props", jsonform::char_props_to_json(*run.props)}}));
         start = end;
@@ -202,8 +202,8 @@ std::string hex_rgb(const doc::Rgb& rgb)
 
 json::Value text_or_null(const base::OptStr& text) { return text ? json::Value(text.view()) : json::Value(); }
 
-using FormatValue = std::function<json::Value(const doc::ResolvedRunFormat&)>;
-using FormatFlag = std::function<bool(const doc::ResolvedRunFormat&)>;
+using FormatValue = json::Value (*)(const doc::ResolvedRunFormat&);
+using FormatFlag = bool (*)(const doc::ResolvedRunFormat&);
 
 }
 
@@ -264,9 +264,6 @@ json::Value formatting_state_json(const Session& session)
         {"noProof", every([](const auto& f) { return f.noProof; })},
     });
 }
-
-
-json::Value resolved_para_format_to_json(const doc::ResolvedParaFormat& format) { return json::to_tree(format); }
 
 std::uint64_t table_column_count(const doc::Table& table)
 {

@@ -6,7 +6,6 @@
 // its answer grow without end.
 
 #include "doc/document.h"
-#include "doc/props/resolved.h"
 #include "engine/command_error.h"
 #include "json/value.h"
 
@@ -20,10 +19,6 @@ inline constexpr std::size_t kMaxInspectedBlocks = 2000;
 inline constexpr std::size_t kMaxInspectedRuns = 50;
 // A cell's column span as the inspection counts it: 0 as 1, anything above 63 as 63.
 inline constexpr std::uint32_t kMaxCountedSpan = 63;
-
-// The effective paragraph formatting with every key written (null where a value is absent), the
-// text frame left out when there is none.
-[[nodiscard]] json::Value resolved_para_format_to_json(const doc::ResolvedParaFormat& format);
 
 // The character formatting of the selected text (a value where every collected run agrees, null
 // where they differ; a flag where every run has it) and the paragraph style at the focus: the

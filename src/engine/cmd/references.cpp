@@ -4,24 +4,19 @@
 
 #include "base/try.h"
 #include "base/utf8.h"
-#include "doc/citation.h"
 #include "doc/construct.h"
 #include "doc/edit/edit.h"
-#include "doc/edit/story_walks.h"
-#include "doc/edit/fragment.h"
-#include "doc/lists/numbering.h"
+#include "doc/lists/number_format.h"
 #include "doc/props/resolve.h"
 #include "doc/story.h"
 #include "doc/styles/style_sheet.h"
 #include "engine/availability.h"
 #include "engine/cmd/fields.h"
-#include "engine/cmd/para.h"
 #include "engine/cmd/routines.h"
 #include "engine/cmd/table_formula.h"
 #include "engine/params.h"
 #include "engine/session.h"
 #include "layout/para/field_results.h"
-#include "layout/run_preparation.h"
 
 #include <algorithm>
 #include <array>

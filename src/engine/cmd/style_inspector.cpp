@@ -6,8 +6,8 @@
 #include "doc/props/resolve.h"
 #include "doc/story.h"
 #include "doc/styles/style_sheet.h"
-#include "engine/cmd/agents.h"
 #include "engine/cmd/format_char.h"
+#include "engine/cmd/resolved_format_json.h"
 #include "engine/cmd/routines.h"
 #include "engine/params.h"
 #include "engine/selection.h"
@@ -165,8 +165,6 @@ constexpr std::array kInspectorCommands = {
 };
 
 }
-
-json::Value resolved_char_format_to_json(const doc::ResolvedRunFormat& format) { return json::to_tree(format); }
 
 json::Value inspect_styles(const Session& session)
 {

@@ -4,7 +4,6 @@
 // which direct properties really change the formatting on top of them, and clearing one of the
 // four levels of formatting.
 
-#include "doc/props/resolved.h"
 #include "engine/command_spec.h"
 #include "json/value.h"
 
@@ -17,7 +16,6 @@ struct Session;
 // {"paragraph": {style, styleName, direct}, "character": {style, styleName, direct}}; never fails
 // and changes nothing.
 [[nodiscard]] json::Value inspect_styles(const Session& session);
-[[nodiscard]] json::Value resolved_char_format_to_json(const doc::ResolvedRunFormat& format);
 
 // "styles.inspector", "styles.inspect", "styles.inspectorClear".
 [[nodiscard]] std::span<const CommandSpec> style_inspector_commands();
