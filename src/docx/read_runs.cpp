@@ -258,6 +258,23 @@ doc::CharProps RunPropsReadCache::read(const ReaderContext& ctx, const XmlNode& 
     return props;
 }
 
+ParaAndMark ParaPropsReadCache::read(const ReaderContext& ctx, const XmlNode& ppr)
+{
+    if (!write_props_key(ppr, m_key, kMaxKey))
+        return read_para_props(ctx, ppr);
+    for (const Entry& entry : m_entries)
+        if (entry.key == m_key)
+            return ParaAndMark{entry.props, entry.mark};
+    ParaAndMark read = read_para_props(ctx, ppr);
+    if (m_entries.size() < kSize) {
+        m_entries.push_back(Entry{m_key, read.props, read.mark});
+    } else {
+        m_entries[m_next] = Entry{m_key, read.props, read.mark};
+        m_next = (m_next + 1) % kSize;
+    }
+    return read;
+}
+
 doc::CharProps read_run_props_in_context(ReaderContext& ctx, const XmlNode& rpr, const InheritedRun& inherited)
 {
     doc::CharProps props = ctx.runPropsRead.read(ctx, rpr);
