@@ -34,6 +34,9 @@ void ContentBuilder::extend_runs(std::uint64_t len, const doc::CharProps& props)
         runs.back().len += len;
         return;
     }
+    // A paragraph holds a few runs: growing from one by doubling would allocate three times for four.
+    if (runs.empty())
+        runs.reserve(4);
     runs.push_back(doc::Run{len, shared ? shared->share(props) : doc::share_run_props(props)});
 }
 
