@@ -206,11 +206,29 @@ doc::Paragraph read_paragraph(ReaderContext& ctx, StoryState& story, const XmlNo
     const XmlNode* move_from = nullptr;
     const XmlNode* move_to = nullptr;
     if (const XmlNode* ppr = p.child("w:pPr")) {
-        auto read = read_para_props(ctx, *ppr);
+        auto read = ctx.paraPropsRead.read(ctx, *ppr);
         props = std::move(read.props);
         mark = std::move(read.mark);
         props.numbering = resolve_level_only(ctx, props);
-        if (const XmlNode* rpr = ppr->child("w:rPr")) {
+        // The first of each, found in one walk over the properties rather than one walk for each.
+        const XmlNode* rpr = nullptr;
+        const XmlNode* ppr_change = nullptr;
+        const XmlNode* numpr = nullptr;
+        const XmlNode* sect = nullptr;
+        for (const XmlChild& c : ppr->children) {
+            const XmlNode* el = c.element();
+            if (!el)
+                continue;
+            if (!rpr && el->name == "w:rPr")
+                rpr = el;
+            else if (!ppr_change && el->name == "w:pPrChange")
+                ppr_change = el;
+            else if (!numpr && el->name == "w:numPr")
+                numpr = el;
+            else if (!sect && el->name == "w:sectPr")
+                sect = el;
+        }
+        if (rpr) {
             for (const XmlChild& c : rpr->children) {
                 const XmlNode* el = c.element();
                 if (!el)
@@ -227,7 +245,7 @@ doc::Paragraph read_paragraph(ReaderContext& ctx, StoryState& story, const XmlNo
             if (auto change = read_run_prop_change(ctx, *rpr))
                 mark.fmtChange = std::move(*change);
         }
-        if (const XmlNode* change = ppr->child("w:pPrChange")) {
+        if (const XmlNode* change = ppr_change) {
             doc::ParaProps old;
             if (const XmlNode* old_ppr = change->child("w:pPr")) {
                 old = read_para_props(ctx, *old_ppr).props;
@@ -236,14 +254,13 @@ doc::Paragraph read_paragraph(ReaderContext& ctx, StoryState& story, const XmlNo
             auto rev = intern_docx_revision(ctx, doc::RevisionKind::Format, *change);
             props.fmtChange = doc::PropChange<doc::ParaProps>{rev, std::move(old)};
         }
-        if (props.numbering)
-            if (const XmlNode* numpr = ppr->child("w:numPr"))
-                if (const XmlNode* nc = numpr->child("w:numberingChange")) {
-                    std::string original = attr_text(*nc, "w:original", 256);
-                    auto rev = intern_docx_revision(ctx, doc::RevisionKind::Format, *nc);
-                    props.numChange = doc::NumChange{rev, std::move(original)};
-                }
-        if (const XmlNode* sect = ppr->child("w:sectPr"))
+        if (props.numbering && numpr)
+            if (const XmlNode* nc = numpr->child("w:numberingChange")) {
+                std::string original = attr_text(*nc, "w:original", 256);
+                auto rev = intern_docx_revision(ctx, doc::RevisionKind::Format, *nc);
+                props.numChange = doc::NumChange{rev, std::move(original)};
+            }
+        if (sect)
             section = std::make_unique<doc::SectionProps>(read_section(ctx, *sect, rels));
     }
 

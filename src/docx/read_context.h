@@ -87,6 +87,27 @@ private:
     std::string m_key;       // kept for its capacity
 };
 
+struct ParaAndMark;
+
+// The paragraph properties elements read lately, by their text, for the paragraph reader, on the
+// terms of RunPropsReadCache: a document gives thousands of paragraphs the same few properties.
+class ParaPropsReadCache {
+public:
+    [[nodiscard]] ParaAndMark read(const ReaderContext& ctx, const XmlNode& ppr);
+
+private:
+    struct Entry {
+        std::string key;
+        doc::ParaProps props;
+        doc::CharProps mark;
+    };
+    static constexpr std::size_t kSize = 8;
+    static constexpr std::size_t kMaxKey = 1024;
+    std::vector<Entry> m_entries;
+    std::size_t m_next = 0;  // the entry to replace once all are taken
+    std::string m_key;       // kept for its capacity
+};
+
 struct ReaderContext {
     ReaderContext(const PartTable& package, doc::Document document) : package(package), doc(std::move(document)) {}
 
@@ -163,6 +184,7 @@ struct ReaderContext {
 
     RunPropsCache runProps;
     RunPropsReadCache runPropsRead;
+    ParaPropsReadCache paraPropsRead;
 };
 
 // The reading state of one story.

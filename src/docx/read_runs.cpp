@@ -34,6 +34,9 @@ void ContentBuilder::extend_runs(std::uint64_t len, const doc::CharProps& props)
         runs.back().len += len;
         return;
     }
+    // A paragraph holds a few runs: growing from one by doubling would allocate three times for four.
+    if (runs.empty())
+        runs.reserve(4);
     runs.push_back(doc::Run{len, shared ? shared->share(props) : doc::share_run_props(props)});
 }
 
@@ -176,8 +179,35 @@ std::optional<doc::PropChange<doc::CharProps>> read_run_prop_change(ReaderContex
 
 namespace {
 
-// The names and values of the element's children in order, each ended by a byte no XML text holds;
-// false when a child has content of its own, or the text grows past `limit`.
+// A name kept for the life of the process is written as the address of its one text, which no
+// other name shares: eight bytes in one store, where its text would take a copy of its length.
+// A name of its own is written as its text; the leading byte keeps the two apart.
+constexpr char kKeptName = '\x02';
+constexpr char kOwnName = '\x03';
+
+std::size_t key_name_size(const XmlName& name)
+{
+    return name.same_kept(name) ? 1 + sizeof(const std::string*) : 2 + name.size();
+}
+
+void put_key_name(char*& out, const XmlName& name)
+{
+    if (name.same_kept(name)) {
+        const std::string* text = &name.str();
+        *out++ = kKeptName;
+        std::memcpy(out, &text, sizeof text);
+        out += sizeof text;
+        return;
+    }
+    *out++ = kOwnName;
+    std::memcpy(out, name.data(), name.size());
+    out += name.size();
+    *out++ = '\0';
+}
+
+// The names and values of the element's children in order, each value ended by a byte no XML text
+// holds and each child by another; false when a child has content of its own, or the text grows
+// past `limit`.
 bool write_props_key(const XmlNode& rpr, std::string& key, std::size_t limit)
 {
     // Measured first, so that the text is written in one pass without a check per piece.
@@ -188,27 +218,24 @@ bool write_props_key(const XmlNode& rpr, std::string& key, std::size_t limit)
             continue;
         if (!el->children.empty())
             return false;
-        size += std::string_view(el->name).size() + 2;
+        size += key_name_size(el->name) + 1;
         for (const auto& [name, value] : el->attrs)
-            size += std::string_view(name).size() + value.size() + 2;
+            size += key_name_size(name) + value.size() + 1;
     }
     if (size > limit)
         return false;
     key.resize(size);
     char* out = key.data();
-    auto put = [&out](std::string_view piece, char end) {
-        std::memcpy(out, piece.data(), piece.size());
-        out += piece.size();
-        *out++ = end;
-    };
     for (const XmlChild& child : rpr.children) {
         const XmlNode* el = child.element();
         if (!el)
             continue;
-        put(el->name, '\0');
+        put_key_name(out, el->name);
         for (const auto& [name, value] : el->attrs) {
-            put(name, '\0');
-            put(value, '\0');
+            put_key_name(out, name);
+            std::memcpy(out, value.data(), value.size());
+            out += value.size();
+            *out++ = '\0';
         }
         *out++ = '\x01';
     }
@@ -232,6 +259,23 @@ doc::CharProps RunPropsReadCache::read(const ReaderContext& ctx, const XmlNode& 
         m_next = (m_next + 1) % kSize;
     }
     return props;
+}
+
+ParaAndMark ParaPropsReadCache::read(const ReaderContext& ctx, const XmlNode& ppr)
+{
+    if (!write_props_key(ppr, m_key, kMaxKey))
+        return read_para_props(ctx, ppr);
+    for (const Entry& entry : m_entries)
+        if (entry.key == m_key)
+            return ParaAndMark{entry.props, entry.mark};
+    ParaAndMark read = read_para_props(ctx, ppr);
+    if (m_entries.size() < kSize) {
+        m_entries.push_back(Entry{m_key, read.props, read.mark});
+    } else {
+        m_entries[m_next] = Entry{m_key, read.props, read.mark};
+        m_next = (m_next + 1) % kSize;
+    }
+    return read;
 }
 
 doc::CharProps read_run_props_in_context(ReaderContext& ctx, const XmlNode& rpr, const InheritedRun& inherited)
