@@ -70,11 +70,10 @@ std::string shown_placeholder(const doc::ContentControl& control)
     return control.placeholderText.empty() ? std::string(default_placeholder(control)) : control.placeholderText;
 }
 
-doc::CharProps without_placeholder_style(doc::CharProps props)
+void drop_placeholder_style(doc::CharProps& props)
 {
     if (props.style && *props.style == "PlaceholderText")
         props.style.reset();
-    return props;
 }
 
 std::string symbol_text(char32_t symbol) { return base::utf8::encode(symbol); }
@@ -132,6 +131,11 @@ std::string* last_value(doc::ContentControl& control)
     if (auto* drop = std::get_if<doc::ControlKind::DropDown>(&control.kind.value))
         return &drop->lastValue;
     return nullptr;
+}
+
+const std::string* last_value(const doc::ContentControl& control)
+{
+    return last_value(const_cast<doc::ContentControl&>(control));
 }
 
 std::string_view kind_name(const doc::ContentControl& control)
@@ -273,15 +277,15 @@ void apply_insert_params(doc::ContentControl& control, const json::Value& params
 }
 
 // What a tracked insertion adds carries its mark, as typed text does; `ins` is none when changes
-// are not tracked, and the properties are then taken as they are.
-doc::CharProps as_inserted(doc::CharProps props, std::optional<std::uint32_t> ins)
+// are not tracked, and the properties are then left as they are. In place, as every change of a run's
+// properties here is: each copy or move of the record is one of all its members.
+void mark_inserted(doc::CharProps& props, std::optional<std::uint32_t> ins)
 {
     if (ins) {
         props.ins = ins;
         props.del.reset();
         props.fmtChange.reset();
     }
-    return props;
 }
 
 [[nodiscard]] Result<json::Value> insert_wrapping(Session& session, doc::ContentControl control, const doc::Pos& start,
@@ -301,7 +305,7 @@ doc::CharProps as_inserted(doc::CharProps props, std::optional<std::uint32_t> in
     point = doc::caret_inside_block_controls(session.document, point);
 
     std::string contents;
-    doc::CharProps contents_props = props;
+    doc::CharProps contents_props = doc::clone_char_props(props);
     bool filled = false;
     if (const auto* box = std::get_if<doc::ControlKind::CheckBox>(&control.kind.value)) {
         contents = symbol_text(box->checked ? box->checkedChar : box->uncheckedChar);
@@ -318,7 +322,8 @@ doc::CharProps as_inserted(doc::CharProps props, std::optional<std::uint32_t> in
     }
     if (!filled) {
         contents = shown_placeholder(control);
-        contents_props = as_inserted(placeholder_props(session, props), ins);
+        contents_props = placeholder_props(session, doc::clone_char_props(props));
+        mark_inserted(contents_props, ins);
         control.showingPlaceholder = true;
     }
 
@@ -337,7 +342,7 @@ doc::CharProps end_marker_props(const doc::Paragraph& paragraph)
 {
     const auto& runs = paragraph.runs();
     if (paragraph.text().empty())
-        return runs.empty() ? paragraph.mark() : *runs.front().props;
+        return doc::clone_char_props(runs.empty() ? paragraph.mark() : *runs.front().props);
     std::uint64_t at = 0;
     const doc::CharProps* found = nullptr;
     for (const auto& run : runs) {
@@ -345,15 +350,15 @@ doc::CharProps end_marker_props(const doc::Paragraph& paragraph)
         if (run.len != 0 && at == paragraph.text().size())
             found = &*run.props;
     }
-    return found ? *found : paragraph.mark();
+    return doc::clone_char_props(found ? *found : paragraph.mark());
 }
 
 doc::CharProps first_run_props(const doc::Paragraph& paragraph)
 {
     for (const auto& run : paragraph.runs())
         if (run.len != 0)
-            return *run.props;
-    return paragraph.mark();
+            return doc::clone_char_props(*run.props);
+    return doc::clone_char_props(paragraph.mark());
 }
 
 [[nodiscard]] Result<json::Value> insert_block(Session& session, doc::ContentControl control, const doc::Pos& start,
@@ -365,7 +370,9 @@ doc::CharProps first_run_props(const doc::Paragraph& paragraph)
     const doc::Paragraph* first_paragraph = doc::paragraph_at(session.document, story, first);
     if (!first_paragraph)
         return tl::make_unexpected(CommandError::failed(std::string(kNoParagraph)));
-    const doc::CharProps start_props = as_inserted(without_placeholder_style(first_run_props(*first_paragraph)), ins);
+    doc::CharProps start_props = first_run_props(*first_paragraph);
+    drop_placeholder_style(start_props);
+    mark_inserted(start_props, ins);
 
     control.block = true;
     std::optional<doc::ContentControl> item;
@@ -378,7 +385,8 @@ doc::CharProps first_run_props(const doc::Paragraph& paragraph)
     if (first == last && first_paragraph->text().empty()) {
         const std::string placeholder = shown_placeholder(control);
         if (!placeholder.empty()) {
-            const doc::CharProps props = as_inserted(placeholder_props(session, start_props), ins);
+            doc::CharProps props = placeholder_props(session, doc::clone_char_props(start_props));
+            mark_inserted(props, ins);
             TRY(doc::insert_text_at(session.document, doc::Pos{story, first, 0}, placeholder, props));
             control.showingPlaceholder = true;
         }
@@ -387,7 +395,8 @@ doc::CharProps first_run_props(const doc::Paragraph& paragraph)
     const doc::Paragraph* last_paragraph = doc::paragraph_at(session.document, story, last);
     if (!last_paragraph)
         return tl::make_unexpected(CommandError::failed(std::string(kNoParagraph)));
-    const doc::CharProps end_props = as_inserted(end_marker_props(*last_paragraph), ins);
+    doc::CharProps end_props = end_marker_props(*last_paragraph);
+    mark_inserted(end_props, ins);
     doc::Pos at_end{story, last, last_paragraph->text().size()};
     if (item)
         at_end = TRY(doc::insert_object_at(session.document, at_end, doc::InlineObject(doc::InlineObject::ControlEnd{}),
@@ -426,7 +435,9 @@ doc::CharProps first_run_props(const doc::Paragraph& paragraph)
         ins = intern_revision(session, doc::RevisionKind::Insert);
     if (form == Form::Block)
         return insert_block(session, std::move(control), start, end, ins);
-    const doc::CharProps props = as_inserted(without_placeholder_style(run_props_holding(*first, start.off)), ins);
+    doc::CharProps props = doc::clone_char_props(run_props_holding(*first, start.off));
+    drop_placeholder_style(props);
+    mark_inserted(props, ins);
     if (form == Form::Wrap)
         return insert_wrapping(session, std::move(control), start, end, props);
     return insert_at_point(session, std::move(control), params, props, ins);
@@ -651,9 +662,9 @@ template <typename Kind>
                control.kind.value);
 
     if (rewrite) {
-        doc::CharProps props = control_content_props(session, entry);
-        if (control.showingPlaceholder)
-            props = placeholder_props(session, std::move(props));
+        const doc::CharProps props = control.showingPlaceholder
+                                         ? placeholder_props(session, control_content_props(session, entry))
+                                         : control_content_props(session, entry);
         TRY(set_control_text(session, entry, *rewrite, props));
         clamp_selection(session);
     }
@@ -917,8 +928,7 @@ json::Value describe_content_control(const Session& session, const doc::ControlE
         for (const doc::ListItem& item : *items)
             list.push(json::Value::object({{"display", item.display}, {"value", effective_value(item)}}));
         out.set("items", std::move(list));
-        doc::ContentControl copy = control;
-        out.set("value", *last_value(copy));
+        out.set("value", *last_value(control));
     }
     return out;
 }
