@@ -2,6 +2,7 @@
 
 #include "base/assert.h"
 #include "base/base64.h"
+#include "base/number_text.h"
 #include "base/try.h"
 #include "base/utf8.h"
 
@@ -483,19 +484,10 @@ SecretBytes derive_agile_iv(HashKind kind, std::span<const std::uint8_t> salt,
 
 std::optional<std::uint32_t> parse_u32(std::string_view text)
 {
-    text = base::trim_whitespace(text);
-    if (!text.empty() && text.front() == '+')
-        text.remove_prefix(1);
-    if (text.empty())
+    const auto value = base::parse_unsigned_number(base::trim_whitespace(text), UINT32_MAX, base::PlusSign::Allowed);
+    if (!value)
         return std::nullopt;
-    for (char c : text)
-        if (c < '0' || c > '9')
-            return std::nullopt;
-    std::uint32_t value = 0;
-    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (ec != std::errc() || end != text.data() + text.size())
-        return std::nullopt;
-    return value;
+    return static_cast<std::uint32_t>(*value);
 }
 
 [[nodiscard]] Result<std::size_t> attr_usize(const XmlNode& element, std::string_view name)

@@ -68,25 +68,6 @@ std::optional<std::int64_t> note_map_id(const XmlNode& element)
     return attr_int(*v);
 }
 
-std::optional<char32_t> parse_hex_u32(std::string_view text)
-{
-    text = base::trim_whitespace(text);
-    if (!text.empty() && text.front() == '+')
-        text.remove_prefix(1);
-    if (text.empty())
-        return std::nullopt;
-    std::uint64_t value = 0;
-    for (char c : text) {
-        const int digit = base::ascii_hex_value(c);
-        if (digit < 0)
-            return std::nullopt;
-        value = value * 16 + digit;
-        if (value > 0xFFFFFFFFu)
-            return std::nullopt;
-    }
-    return static_cast<char32_t>(value);
-}
-
 // A w:t nearly always holds one text child: it is read in place instead of joined into a copy first.
 std::string sanitized_text(const XmlNode& el)
 {
@@ -325,7 +306,7 @@ void read_run_child(ReaderContext& ctx, StoryState& story, ContentBuilder& build
     } else if (n == "w:noBreakHyphen") {
         push_text(story, builder, "\xE2\x80\x91", props);
     } else if (n == "w:sym") {
-        auto code = parse_hex_u32(el.attr("w:char").value_or(""));
+        auto code = attr_hex_u32(el.attr("w:char").value_or(""));
         if (!code || *code < 32 || *code > 0x10FFFF || (*code >= 0xD800 && *code <= 0xDFFF))
             return;
         doc::CharProps sym = props;

@@ -1,5 +1,6 @@
 #include "docx/read_parts.h"
 
+#include "base/number_text.h"
 #include "base/utf8.h"
 #include "doc/construct.h"
 #include "docx/read_blocks.h"
@@ -15,23 +16,6 @@ namespace calvera::docx {
 namespace {
 
 constexpr std::size_t kMaxParts = 49'999;
-
-std::optional<std::uint32_t> parse_u32(std::string_view text)
-{
-    if (!text.empty() && text.front() == '+')
-        text.remove_prefix(1);
-    if (text.empty())
-        return std::nullopt;
-    std::uint64_t value = 0;
-    for (char c : text) {
-        if (c < '0' || c > '9')
-            return std::nullopt;
-        value = value * 10 + static_cast<unsigned>(c - '0');
-        if (value > 0xFFFFFFFFu)
-            return std::nullopt;
-    }
-    return static_cast<std::uint32_t>(value);
-}
 
 bool valid_durable_id(std::string_view v)
 {
@@ -126,7 +110,9 @@ void read_comments_part(ReaderContext& ctx, const XmlNode& root, std::span<const
         std::string wid(el->attr("w:id").value_or(""));
         if (ctx.commentIds.contains(wid))
             continue;
-        std::optional<std::uint32_t> id = parse_u32(wid);
+        std::optional<std::uint32_t> id;
+        if (const auto number = base::parse_unsigned_number(wid, UINT32_MAX, base::PlusSign::Allowed))
+            id = static_cast<std::uint32_t>(*number);
         if (!id || comments.contains(*id)) {
             while (comments.contains(next_free) || taken.contains(next_free))
                 ++next_free;

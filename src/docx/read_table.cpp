@@ -90,26 +90,6 @@ std::array<float, 4> read_margins(const XmlNode& el)
     return m;
 }
 
-// An unsigned 32-bit hexadecimal number: an optional "+", then at most eight significant digits.
-std::optional<std::uint32_t> parse_hex_u32(std::string_view text)
-{
-    text = base::trim_whitespace(text);
-    if (!text.empty() && text.front() == '+')
-        text.remove_prefix(1);
-    while (text.size() > 1 && text.front() == '0')
-        text.remove_prefix(1);
-    if (text.empty() || text.size() > 8)
-        return std::nullopt;
-    std::uint32_t value = 0;
-    for (char c : text) {
-        const int digit = base::ascii_hex_value(c);
-        if (digit < 0)
-            return std::nullopt;
-        value = value << 4 | digit;
-    }
-    return value;
-}
-
 constexpr std::uint32_t kDefaultLook = 0x04A0;
 
 doc::TableLook look_of_mask(std::uint32_t mask)
@@ -128,7 +108,7 @@ doc::TableLook look_of_mask(std::uint32_t mask)
 // override it flag by flag.
 doc::TableLook read_look(const XmlNode& el)
 {
-    auto mask = el.attr("w:val") ? parse_hex_u32(*el.attr("w:val")) : std::nullopt;
+    auto mask = el.attr("w:val") ? attr_hex_u32(*el.attr("w:val")) : std::nullopt;
     doc::TableLook look = look_of_mask(mask.value_or(kDefaultLook));
     auto apply = [&](std::string_view name, bool& flag, bool negated) {
         if (auto v = el.attr(name)) {

@@ -261,26 +261,34 @@ std::optional<bool> child_on_off(const XmlNode& element, std::string_view child)
     return attr_on_off(*node);
 }
 
+std::optional<std::uint32_t> attr_hex_u32(std::string_view text)
+{
+    text = trimmed(text);
+    if (!text.empty() && text.front() == '+')
+        text.remove_prefix(1);
+    if (text.empty())
+        return std::nullopt;
+    std::uint64_t value = 0;
+    for (char c : text) {
+        const int digit = base::ascii_hex_value(c);
+        if (digit < 0)
+            return std::nullopt;
+        value = value * 16 + static_cast<unsigned>(digit);
+        if (value > 0xFFFFFFFFu)
+            return std::nullopt;
+    }
+    return static_cast<std::uint32_t>(value);
+}
+
 std::optional<float> attr_hex_fraction(const XmlNode& element, std::string_view name)
 {
     auto raw = element.attr(name);
     if (!raw)
         return std::nullopt;
-    auto text = trimmed(*raw);
-    if (!text.empty() && text.front() == '+')
-        text.remove_prefix(1);
-    if (text.empty())
+    const auto value = attr_hex_u32(*raw);
+    if (!value || *value > 0xFF)
         return std::nullopt;
-    unsigned value = 0;
-    for (char c : text) {
-        const int digit = base::ascii_hex_value(c);
-        if (digit < 0)
-            return std::nullopt;
-        value = value * 16 + digit;
-        if (value > 0xFF)
-            return std::nullopt;
-    }
-    return static_cast<float>(value) / 255.0f;
+    return static_cast<float>(*value) / 255.0f;
 }
 
 bool attr_flag(const XmlNode& element, std::string_view name)

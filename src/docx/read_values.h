@@ -21,6 +21,8 @@ namespace calvera::docx {
 // An on/off property element: on unless "w:val" is one of the off words.
 [[nodiscard]] bool attr_on_off(const XmlNode& element);
 [[nodiscard]] std::optional<bool> child_on_off(const XmlNode& element, std::string_view child);
+// An unsigned 32-bit hexadecimal number: an optional "+", then hexadecimal digits, white space around.
+[[nodiscard]] std::optional<std::uint32_t> attr_hex_u32(std::string_view text);
 [[nodiscard]] std::optional<float> attr_hex_fraction(const XmlNode& element, std::string_view name);
 // Present and not "0", "off" or "false".
 [[nodiscard]] bool attr_flag(const XmlNode& element, std::string_view name);

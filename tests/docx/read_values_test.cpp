@@ -39,6 +39,24 @@ TEST(ReadValues, WholeNumbers)
     }
 }
 
+// The symbol codes and table look masks: leading zeros never count towards the 32 bits.
+TEST(ReadValues, HexadecimalWholeNumbers)
+{
+    struct Case {
+        std::string_view text;
+        std::optional<std::uint32_t> want;
+    };
+    const Case cases[] = {
+        {"F020", 0xF020}, {" 04a0 ", 0x04A0}, {"+1F", 0x1F}, {"0000000000FFFFFFFF", 0xFFFFFFFF},
+        {"100000000", std::nullopt}, {"", std::nullopt}, {"+", std::nullopt}, {"0x10", std::nullopt},
+        {"-1", std::nullopt}, {"1G", std::nullopt},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(attr_hex_u32(c.text), c.want);
+    }
+}
+
 TEST(ReadValues, LengthsWithUnits)
 {
     struct Case {
