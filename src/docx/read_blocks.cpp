@@ -206,7 +206,7 @@ doc::Paragraph read_paragraph(ReaderContext& ctx, StoryState& story, const XmlNo
     const XmlNode* move_from = nullptr;
     const XmlNode* move_to = nullptr;
     if (const XmlNode* ppr = p.child("w:pPr")) {
-        auto read = ctx.paraPropsRead.read(ctx, *ppr);
+        auto read = ctx.paraPropsRead.read(ctx, *ppr, read_para_props);
         props = std::move(read.props);
         mark = std::move(read.mark);
         props.numbering = resolve_level_only(ctx, props);

@@ -67,39 +67,27 @@ private:
 
 struct ReaderContext;
 
-// The run properties elements read lately, by their text, for the run reader: a document repeats
-// a few formattings on thousands of runs, and reading one costs several times what writing out and
-// comparing its names and values does. Only elements whose children are all childless take part;
-// what they give depends on nothing but their text and the tables read before any story.
-class RunPropsReadCache {
-public:
-    [[nodiscard]] doc::CharProps read(const ReaderContext& ctx, const XmlNode& rpr);
-
-private:
-    struct Entry {
-        std::string key;
-        doc::CharProps props;
-    };
-    static constexpr std::size_t kSize = 8;
-    static constexpr std::size_t kMaxKey = 1024;
-    std::vector<Entry> m_entries;
-    std::size_t m_next = 0;  // the entry to replace once all are taken
-    std::string m_key;       // kept for its capacity
+// A paragraph's properties and the properties of its mark, as a properties element gives them.
+struct ParaAndMark {
+    doc::ParaProps props;
+    doc::CharProps mark;
 };
 
-struct ParaAndMark;
-
-// The paragraph properties elements read lately, by their text, for the paragraph reader, on the
-// terms of RunPropsReadCache: a document gives thousands of paragraphs the same few properties.
-class ParaPropsReadCache {
+// The run or paragraph properties elements read lately, by their text, for the run and paragraph
+// readers: a document repeats a few formattings on thousands of runs and paragraphs, and reading one
+// costs several times what writing out and comparing its names and values does. Only elements
+// whose children are all childless take part; what they give depends on nothing but their text and
+// the tables read before any story. Compiled for doc::CharProps and ParaAndMark alone.
+template <typename Value>
+class PropsReadCache {
 public:
-    [[nodiscard]] ParaAndMark read(const ReaderContext& ctx, const XmlNode& ppr);
+    using Reader = Value (*)(const ReaderContext&, const XmlNode&);
+    [[nodiscard]] Value read(const ReaderContext& ctx, const XmlNode& element, Reader reader);
 
 private:
     struct Entry {
         std::string key;
-        doc::ParaProps props;
-        doc::CharProps mark;
+        Value value;
     };
     static constexpr std::size_t kSize = 8;
     static constexpr std::size_t kMaxKey = 1024;
@@ -183,8 +171,8 @@ struct ReaderContext {
     mutable std::vector<doc::OptStr> fontNames;
 
     RunPropsCache runProps;
-    RunPropsReadCache runPropsRead;
-    ParaPropsReadCache paraPropsRead;
+    PropsReadCache<doc::CharProps> runPropsRead;
+    PropsReadCache<ParaAndMark> paraPropsRead;
 };
 
 // The reading state of one story.

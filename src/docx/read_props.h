@@ -14,11 +14,6 @@
 
 namespace calvera::docx {
 
-struct ParaAndMark {
-    doc::ParaProps props;
-    doc::CharProps mark;
-};
-
 [[nodiscard]] ParaAndMark read_para_props(const ReaderContext& ctx, const XmlNode& ppr);
 [[nodiscard]] doc::CharProps read_props(const ReaderContext& ctx, const XmlNode& rpr);
 [[nodiscard]] std::optional<doc::Rgb> read_shading(const ReaderContext& ctx, const XmlNode& shd);

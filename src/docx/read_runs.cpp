@@ -244,43 +244,30 @@ bool write_props_key(const XmlNode& rpr, std::string& key, std::size_t limit)
 
 }
 
-doc::CharProps RunPropsReadCache::read(const ReaderContext& ctx, const XmlNode& rpr)
+template <typename Value>
+Value PropsReadCache<Value>::read(const ReaderContext& ctx, const XmlNode& element, Reader reader)
 {
-    if (!write_props_key(rpr, m_key, kMaxKey))
-        return read_props(ctx, rpr);
+    if (!write_props_key(element, m_key, kMaxKey))
+        return reader(ctx, element);
     for (const Entry& entry : m_entries)
         if (entry.key == m_key)
-            return entry.props;
-    doc::CharProps props = read_props(ctx, rpr);
+            return entry.value;
+    Value value = reader(ctx, element);
     if (m_entries.size() < kSize) {
-        m_entries.push_back(Entry{m_key, props});
+        m_entries.push_back(Entry{m_key, value});
     } else {
-        m_entries[m_next] = Entry{m_key, props};
+        m_entries[m_next] = Entry{m_key, value};
         m_next = (m_next + 1) % kSize;
     }
-    return props;
+    return value;
 }
 
-ParaAndMark ParaPropsReadCache::read(const ReaderContext& ctx, const XmlNode& ppr)
-{
-    if (!write_props_key(ppr, m_key, kMaxKey))
-        return read_para_props(ctx, ppr);
-    for (const Entry& entry : m_entries)
-        if (entry.key == m_key)
-            return ParaAndMark{entry.props, entry.mark};
-    ParaAndMark read = read_para_props(ctx, ppr);
-    if (m_entries.size() < kSize) {
-        m_entries.push_back(Entry{m_key, read.props, read.mark});
-    } else {
-        m_entries[m_next] = Entry{m_key, read.props, read.mark};
-        m_next = (m_next + 1) % kSize;
-    }
-    return read;
-}
+template class PropsReadCache<doc::CharProps>;
+template class PropsReadCache<ParaAndMark>;
 
 doc::CharProps read_run_props_in_context(ReaderContext& ctx, const XmlNode& rpr, const InheritedRun& inherited)
 {
-    doc::CharProps props = ctx.runPropsRead.read(ctx, rpr);
+    doc::CharProps props = ctx.runPropsRead.read(ctx, rpr, read_props);
     props.link = inherited.link ? doc::OptStr(*inherited.link) : doc::OptStr();
     props.ins = inherited.ins;
     props.del = inherited.del;
