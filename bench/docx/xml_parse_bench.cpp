@@ -11,8 +11,9 @@
 #include <pugixml.hpp>
 #include <zip.h>
 
+#include <array>
 #include <cstdio>
-
+#include <span>
 #include <string>
 
 namespace {
@@ -31,6 +32,24 @@ void BM_ParseXml(benchmark::State& state)
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * xml.size()));
 }
 BENCHMARK(BM_ParseXml)->Unit(benchmark::kMillisecond);
+
+// The same read by one thread: long parts are otherwise read in stretches by several at once.
+void BM_ParseXmlOneThread(benchmark::State& state)
+{
+    using namespace calvera::docx;
+    const auto& xml = document();
+    const std::array<std::span<const XmlNamespace>, 3> names = {kNamespaces, kExtraNamespaces, kStrictNamespaces};
+    calvera::xml::ParseOptions options;
+    options.threads = 1;
+    for (auto _ : state) {
+        calvera::xml::ParseReport report;
+        auto root = calvera::xml::parse_xml(std::span(reinterpret_cast<const std::uint8_t*>(xml.data()), xml.size()),
+                                            calvera::xml::NamespaceTables{names, names}, options, report);
+        benchmark::DoNotOptimize(root);
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * xml.size()));
+}
+BENCHMARK(BM_ParseXmlOneThread)->Unit(benchmark::kMillisecond);
 
 void BM_TreeParserAlone(benchmark::State& state)
 {

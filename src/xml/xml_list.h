@@ -23,6 +23,10 @@ public:
 
     [[nodiscard]] void* allocate(std::size_t bytes, std::size_t align);
 
+    // Keeps another arena for as long as this one lives: a tree read in stretches by several
+    // threads has nodes in each stretch's arena, and its root keeps only the first.
+    void keep(std::shared_ptr<const XmlArena> other) { m_kept.push_back(std::move(other)); }
+
     template <typename T>
     [[nodiscard]] T* allocate_array(std::size_t count)
     {
@@ -34,6 +38,7 @@ private:
     std::byte* m_next = nullptr;
     std::size_t m_left = 0;
     std::size_t m_block_size = 16 * 1024;
+    std::vector<std::shared_ptr<const XmlArena>> m_kept;
 };
 
 // A list that is either its own (on the heap, like a vector) or borrowed from a parse's arena. A

@@ -1,15 +1,21 @@
 #include "xml/xml_parse.h"
 
 #include "base/assert.h"
+#include "base/thread.h"
 #include "base/try.h"
 #include "base/utf8.h"
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <charconv>
+#include <condition_variable>
 #include <cstring>
 #include <limits>
+#include <memory>
+#include <mutex>
 #include <optional>
+#include <thread>
 #include <vector>
 
 namespace calvera::xml {
@@ -379,6 +385,9 @@ public:
     }
 
     std::size_t scope_mark() const { return m_scope.size(); }
+    // A stretch of content read apart starts with the declarations of the element it lies in.
+    [[nodiscard]] const std::vector<Binding>& scope() const { return m_scope; }
+    void inherit_scope(std::vector<Binding> scope) { m_scope = std::move(scope); }
     void close_scope(std::size_t mark)
     {
         if (mark == m_scope.size())
@@ -1032,6 +1041,15 @@ std::string utf16_to_utf8(std::span<const std::uint8_t> bytes, bool little_endia
     return out;
 }
 
+// An end tag of a stretch read apart that closes an element opened before the stretch.
+struct StretchClose {
+    std::string_view name;  // as written
+    std::size_t pending;    // the stretch's pending children before it, which the closed element takes
+    std::size_t elements;   // the stretch's elements up to it
+};
+
+struct StretchWork;
+
 // The tree parser. It follows the markup rules the format's files have always been read under:
 // an embedded NUL ends the input, a comment, processing instruction, CDATA section or DOCTYPE must
 // be complete, a start tag's name and attributes must be well-formed, and an end tag must name
@@ -1052,6 +1070,57 @@ public:
         : TreeParser(text, {}, tables, report, max_elements, true)
     {
         m_pending.reserve(256);
+    }
+
+    // For one stretch of a long input in the direct pass: from `begin` to the text's end, read as
+    // content of an element opened before it, with `scope` declared. Its end tags may close
+    // elements it never saw open; joining checks them against the elements that are.
+    TreeParser(std::string_view text, std::size_t begin, std::vector<Binding> scope, const NamespaceTables& tables,
+               ParseReport& report, std::size_t max_elements, const std::atomic<bool>& cancel)
+        : TreeParser(text, {}, tables, report, max_elements, true)
+    {
+        m_stretch = true;
+        m_have_root = true;
+        m_begin = begin;
+        m_cancel = &cancel;
+        m_builder.inherit_scope(std::move(scope));
+        m_root_scope = m_builder.scope_mark();
+        m_pending.reserve(256);
+    }
+
+    TreeParser(const TreeParser&) = delete;
+    TreeParser& operator=(const TreeParser&) = delete;
+    ~TreeParser();
+
+    // Lets the direct pass hand stretches of a long root to other threads.
+    void read_in_stretches(std::size_t threads, std::size_t stretch_bytes)
+    {
+        m_threads = threads;
+        m_stretch_bytes = std::max<std::size_t>(stretch_bytes, 1);
+    }
+
+    // A stretch read whole: its end is the end of a token, and nothing it holds needs the
+    // context it was read without (a fault, a declaration still in scope, a repeated attribute).
+    [[nodiscard]] bool parse_stretch()
+    {
+        std::size_t s = m_begin;
+        while (s < m_n) {
+            if (m_cancel->load(std::memory_order_relaxed))
+                return false;
+            if (m_s[s] == '<') {
+                ++s;
+                if (!tag(s))
+                    return false;
+                continue;
+            }
+            const std::size_t end = text_end(s);
+            on_text(std::string_view(m_s + s, end - s));
+            // A NUL ends the input for a single reading.
+            if (m_tree_fault || (end < m_n && m_s[end] != '<'))
+                return false;
+            s = end;
+        }
+        return !m_tree_fault && m_builder.scope_mark() == m_root_scope && m_report.repeated_attributes == 0;
     }
 
     // The root element, or the first fault. A fault of the markup leaves the report as it was, as
@@ -1096,6 +1165,7 @@ public:
             return std::nullopt;
         }
         m_report.elements = m_elements;
+        m_report.joined_stretches = m_joined;
         return std::move(m_root);
     }
 
@@ -1104,6 +1174,7 @@ private:
                ParseReport& report, std::size_t max_elements, bool direct)
         : m_s(text.data())
         , m_n(text.size())
+        , m_tables(tables)
         , m_report(report)
         , m_repeated_before(report.repeated_attributes)
         , m_first_repeated_before(report.first_repeated)
@@ -1194,13 +1265,19 @@ private:
         std::size_t s = 0;
         while (at(s) != '\0') {
             if (m_s[s] == '<') {
+                if (s >= m_next_begin && join_stretch(s)) {
+                    if (m_open.empty())
+                        return true;
+                    continue;
+                }
                 ++s;
             } else if (!m_open.empty()) {
                 const std::size_t end = text_end(s);
                 on_text(std::string_view(m_s + s, end - s));
                 if (m_tree_fault || at(end) == '\0' || at(end + 1) == '\0')
                     return false;
-                s = end + 1;
+                s = end;
+                continue;
             } else {
                 const void* lt = std::memchr(m_s + s, '<', m_n - s);
                 if (!lt)
@@ -1214,9 +1291,29 @@ private:
                 return false;
             if (m_have_root && m_open.empty())
                 return true;
+            if (m_threads > 1 && m_have_root)
+                plan_stretches(s);
         }
         return false;
     }
+
+    // Where a start tag begins at `from` or after, or npos.
+    std::size_t next_start_tag(std::size_t from) const
+    {
+        while (from < m_n) {
+            const void* lt = std::memchr(m_s + from, '<', m_n - from);
+            if (!lt)
+                break;
+            from = static_cast<std::size_t>(static_cast<const char*>(lt) - m_s);
+            if (start_symbol_at(from + 1))
+                return from;
+            ++from;
+        }
+        return std::string_view::npos;
+    }
+
+    void plan_stretches(std::size_t from);
+    bool join_stretch(std::size_t& s);
 
     bool finish(std::size_t s) { return m_open.empty() || fail(kEndMismatch, s); }
 
@@ -1321,7 +1418,7 @@ private:
         std::size_t s = pos;
         const std::size_t mark = ++s;
         if (m_open.empty())
-            return fail(kEndMismatch, mark);
+            return m_stretch ? close_outside(pos) : fail(kEndMismatch, mark);
         const std::string_view name = m_open.back().name;
         std::size_t k = 0;
         for (; symbol_at(s); ++s, ++k)
@@ -1333,6 +1430,24 @@ private:
         s = skip_space(s);
         if (at(s) != '>')
             return fail(kBadEndElement, s);
+        pos = s + 1;
+        return true;
+    }
+
+    // In a stretch, an end tag with nothing of the stretch open closes an element opened before it.
+    bool close_outside(std::size_t& pos)
+    {
+        std::size_t s = pos + 1;
+        const std::size_t begin = s;
+        while (symbol_at(s))
+            ++s;
+        const std::string_view name(m_s + begin, s - begin);
+        s = skip_space(s);
+        if (at(s) != '>')
+            return false;
+        m_closes.push_back({name, m_pending.size(), m_elements});
+        m_close_mark = m_pending.size();
+        ++m_closed;
         pos = s + 1;
         return true;
     }
@@ -1535,6 +1650,8 @@ private:
         std::size_t slot = kRootSlot;
         if (++m_elements > m_max_elements || m_open.size() >= kMaxXmlNesting)
             return false;
+        if (m_stretch)
+            m_deepest = std::max(m_deepest, static_cast<std::ptrdiff_t>(m_open.size()) - static_cast<std::ptrdiff_t>(m_closed));
         if (!m_have_root) {
             m_have_root = true;
         } else {
@@ -1605,6 +1722,8 @@ private:
     // Where the innermost open element's pending children begin.
     std::size_t pending_begin() const
     {
+        if (m_open.empty())
+            return m_close_mark;
         const std::size_t slot = m_open.back().slot;
         return slot == kRootSlot ? 0 : slot + 1;
     }
@@ -1612,7 +1731,7 @@ private:
     void on_cdata(std::string_view content)
     {
         if (m_direct) {
-            if (!m_open.empty() && !content.empty()) {
+            if ((m_stretch || !m_open.empty()) && !content.empty()) {
                 PendingLevel level{m_pending, pending_begin()};
                 append_text_child(level, utf8::decode_lossy(content));
             }
@@ -1624,6 +1743,7 @@ private:
 
     const char* m_s;
     std::size_t m_n;
+    const NamespaceTables& m_tables;
     ParseReport& m_report;
     std::size_t m_repeated_before;
     std::string m_first_repeated_before;
@@ -1642,8 +1762,191 @@ private:
     std::vector<PendingChild> m_pending;  // the direct pass's children of open elements, innermost last
     const char* m_fault = nullptr;
     std::size_t m_fault_offset = 0;
+
+    // The direct pass over a long input: the stretches other threads read, the next one to join,
+    // and the declarations in scope where they begin.
+    std::size_t m_threads = 1;
+    std::size_t m_stretch_bytes = 1;
+    std::shared_ptr<StretchWork> m_work;
+    std::size_t m_next_stretch = 0;
+    std::size_t m_next_begin = std::string_view::npos;
+    std::size_t m_root_scope = 0;
+    std::size_t m_joined = 0;
+    // A stretch's own reading.
+    bool m_stretch = false;
+    std::size_t m_begin = 0;
+    std::size_t m_close_mark = 0;  // where the pending children of the element closed last begin
+    std::size_t m_closed = 0;
+    // The deepest an element opens below the stretch's starting level, which may lie above it.
+    std::ptrdiff_t m_deepest = std::numeric_limits<std::ptrdiff_t>::min() / 2;
+    std::vector<StretchClose> m_closes;
+    const std::atomic<bool>* m_cancel = nullptr;
 };
 
+struct Stretch {
+    std::size_t begin = 0;
+    std::size_t end = 0;
+    ParseReport report;
+    std::unique_ptr<TreeParser> parser;
+    bool read = false;
+    bool done = false;
+};
+
+struct StretchWork {
+    std::mutex mutex;
+    std::condition_variable changed;
+    std::atomic<bool> cancel{false};
+    std::vector<Stretch> stretches;  // sized before the first thread starts
+    std::size_t running = 0;
+};
+
+void read_stretch(StretchWork& work, std::size_t index, std::string_view text, std::vector<Binding> scope,
+                  const NamespaceTables& tables, std::size_t max_elements)
+{
+    Stretch& stretch = work.stretches[index];
+    bool read = false;
+    try {
+        stretch.parser = std::make_unique<TreeParser>(text.substr(0, stretch.end), stretch.begin, std::move(scope),
+                                                      tables, stretch.report, max_elements, work.cancel);
+        read = stretch.parser->parse_stretch();
+    } catch (...) {
+        // Whatever stopped the reading (memory, most likely), the joining parser reads the stretch
+        // itself; the thread must still say it is done, or the parse would wait for it for ever.
+        read = false;
+    }
+    const std::lock_guard lock(work.mutex);
+    stretch.read = read;
+    stretch.done = true;
+    --work.running;
+    work.changed.notify_all();
+}
+
+TreeParser::~TreeParser()
+{
+    if (!m_work)
+        return;
+    // The stretches view the input and the tables, which may go as soon as this returns.
+    m_work->cancel.store(true, std::memory_order_relaxed);
+    std::unique_lock lock(m_work->mutex);
+    m_work->changed.wait(lock, [&] { return m_work->running == 0; });
+}
+
+// Just after the root's start tag: the rest of a long input is cut into stretches at start tags,
+// each read by a thread of its own while this one reads the first. A cut may fall anywhere in the
+// tree, even inside a comment or an attribute's value; joining finds out and this parser then
+// reads that stretch itself, so the tree is always the one a single reading makes.
+void TreeParser::plan_stretches(std::size_t from)
+{
+    const std::size_t length = m_n - from;
+    const std::size_t count = std::min(m_threads, length / m_stretch_bytes);
+    m_threads = 1;
+    if (count < 2)
+        return;
+    std::vector<std::size_t> begins;
+    for (std::size_t i = 1; i < count; ++i) {
+        const std::size_t at = from + length / count * i;
+        const std::size_t begin = next_start_tag(begins.empty() ? at : std::max(at, begins.back() + 1));
+        if (begin == std::string_view::npos)
+            break;
+        begins.push_back(begin);
+    }
+    if (begins.empty())
+        return;
+    auto work = std::make_shared<StretchWork>();
+    work->stretches.resize(begins.size());
+    for (std::size_t i = 0; i < begins.size(); ++i) {
+        work->stretches[i].begin = begins[i];
+        work->stretches[i].end = i + 1 < begins.size() ? begins[i + 1] : m_n;
+    }
+    m_work = work;
+    m_root_scope = m_builder.scope_mark();
+    m_next_stretch = 0;
+    m_next_begin = begins.front();
+    const std::string_view text(m_s, m_n);
+    for (std::size_t i = 0; i < begins.size(); ++i) {
+        {
+            const std::lock_guard lock(work->mutex);
+            ++work->running;
+        }
+        const bool started = base::spawn_thread(
+            "xml stretch " + std::to_string(i + 1),
+            [work, i, text, scope = m_builder.scope(), tables = &m_tables, max_elements = m_max_elements]() mutable {
+                read_stretch(*work, i, text, std::move(scope), *tables, max_elements);
+            });
+        if (!started) {
+            const std::lock_guard lock(work->mutex);
+            work->stretches[i].done = true;
+            --work->running;
+        }
+    }
+}
+
+// At `s`, a start tag at or past the next stretch's beginning. True when the stretch joined the
+// tree and `s` is moved to its end; false when this parser reads on by itself, as it does
+// where the stretch's reading cannot stand for its own: the stretch began inside a token, under
+// declarations of an element between the root and it, or met what needs the context it lacked.
+bool TreeParser::join_stretch(std::size_t& s)
+{
+    std::vector<Stretch>& stretches = m_work->stretches;
+    while (m_next_stretch < stretches.size() && stretches[m_next_stretch].begin < s)
+        ++m_next_stretch;
+    if (m_next_stretch == stretches.size()) {
+        m_next_begin = std::string_view::npos;
+        return false;
+    }
+    Stretch& stretch = stretches[m_next_stretch++];
+    m_next_begin = m_next_stretch < stretches.size() ? stretches[m_next_stretch].begin : std::string_view::npos;
+    if (stretch.begin != s || m_builder.scope_mark() != m_root_scope)
+        return false;
+    {
+        std::unique_lock lock(m_work->mutex);
+        m_work->changed.wait(lock, [&] { return stretch.done; });
+    }
+    if (!stretch.read)
+        return false;
+    TreeParser& other = *stretch.parser;
+    // The bounds as this parser would have met them.
+    if (m_elements + other.m_elements > m_max_elements ||
+        static_cast<std::ptrdiff_t>(m_open.size()) + other.m_deepest >= static_cast<std::ptrdiff_t>(kMaxXmlNesting))
+        return false;
+    const std::size_t closing = std::min(other.m_closes.size(), m_open.size());
+    for (std::size_t k = 0; k < closing; ++k)
+        if (other.m_closes[k].name != m_open[m_open.size() - 1 - k].name)
+            return false;
+
+    m_arena->keep(other.m_arena);
+    ++m_joined;
+    auto take = [&](std::size_t from, std::size_t to) {
+        for (std::size_t i = from; i < to; ++i)
+            m_pending.emplace_back(std::move(other.m_pending[i]));
+    };
+    std::size_t from = 0;
+    for (const StretchClose& close : other.m_closes) {
+        take(from, close.pending);
+        from = close.pending;
+        close_element();
+        if (m_open.empty()) {
+            // The root's end: nothing after it is read.
+            m_elements += close.elements;
+            s = stretch.end;
+            return true;
+        }
+    }
+    const std::size_t base = m_pending.size();
+    take(from, other.m_pending.size());
+    for (const Open& open : other.m_open)
+        m_open.push_back({open.name, nullptr, m_root_scope, base + open.slot - from});
+    m_elements += other.m_elements;
+    s = stretch.end;
+    return true;
+}
+
+}
+
+std::size_t default_parse_threads()
+{
+    static const std::size_t threads = std::clamp<std::size_t>(std::thread::hardware_concurrency(), 1, 8);
+    return threads;
 }
 
 Result<XmlNode> parse_xml(std::string_view text, const NamespaceTables& tables)
@@ -1685,6 +1988,7 @@ namespace {
     // three bytes at least): longer input meets the bound in the scan, before any node is made.
     if (text.size() / 3 <= max_elements) {
         TreeParser direct(text, tables, report, max_elements);
+        direct.read_in_stretches(options.threads, options.stretch_bytes);
         if (auto tree = direct.parse_direct())
             return std::move(*tree);
     }

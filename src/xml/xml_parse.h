@@ -31,9 +31,17 @@ struct NamespaceTables {
 inline constexpr std::size_t kMaxXmlNesting = 256;
 inline constexpr std::size_t kMaxXmlElements = 8'000'000;
 
+// The threads a long parse may use by default: one a core, eight at most.
+[[nodiscard]] std::size_t default_parse_threads();
+
 struct ParseOptions {
     // Lower than kMaxXmlElements when the caller's own budget has less left.
     std::size_t max_elements = kMaxXmlElements;
+    // Long input is read by up to `threads` threads at once, each taking a stretch of at least
+    // `stretch_bytes` of the root's content, and the stretches are joined into the tree that one
+    // reading would make. One thread reads alone.
+    std::size_t threads = default_parse_threads();
+    std::size_t stretch_bytes = std::size_t{512} << 10;
 };
 
 // What a parse met besides the tree.
@@ -44,6 +52,8 @@ struct ParseReport {
     // no tree holds an element that could not be written back as well-formed XML.
     std::size_t repeated_attributes = 0;
     std::string first_repeated;  // "element attribute" of the first repeat
+    // Stretches of a long input that other threads read and that were joined into the tree.
+    std::size_t joined_stretches = 0;
 };
 
 // Parses a whole XML document into its root element. UTF-16 with a byte-order mark and UTF-8 (with
