@@ -34,6 +34,9 @@ constexpr std::string_view kCommentsIds = "http://schemas.microsoft.com/office/2
 constexpr std::string_view kCommentsExtensible =
     "http://schemas.microsoft.com/office/2018/08/relationships/commentsExtensible";
 
+// A main part this long leaves its tree to be freed beside the steps after the body.
+constexpr std::size_t kReleaseAsideBytes = std::size_t{1} << 20;
+
 std::string_view without_leading_slashes(std::string_view name)
 {
     while (name.starts_with('/'))
@@ -219,6 +222,7 @@ base::Bytes take_part(const PartTable& package, PartTable* owned, std::string_vi
     // held three times over (raw, parsed, and in the model) at the read's peak.
     std::vector<std::string> unmodelled_ids_in_main = unmodelled_ids_named_in(
         std::string_view(reinterpret_cast<const char*>(main_bytes->data()), main_bytes->size()), rels);
+    const std::size_t main_size = main_bytes->size();
     auto root = TRY(parse_part_xml(main_part, std::move(main_bytes)));
     // A root in no namespace named like the main part's is a main part whose prefix binding was
     // lost (an undeclared prefix): damaged input, not a document of another kind.
@@ -306,6 +310,8 @@ base::Bytes take_part(const PartTable& package, PartTable* owned, std::string_vi
 
     // Step 14: background, body and last section.
     read_main_story(ctx, root, rels);
+    if (main_size >= kReleaseAsideBytes)
+        xml::release_aside(std::move(root));
 
     // Step 15: document properties.
     read_document_properties(ctx);

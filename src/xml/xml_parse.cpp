@@ -1943,6 +1943,12 @@ bool TreeParser::join_stretch(std::size_t& s)
 
 }
 
+void release_aside(XmlNode tree)
+{
+    auto held = std::make_shared<XmlNode>(std::move(tree));
+    (void)base::spawn_thread("xml release", [held = std::move(held)]() mutable { held.reset(); });
+}
+
 std::size_t default_parse_threads()
 {
     static const std::size_t threads = std::clamp<std::size_t>(std::thread::hardware_concurrency(), 1, 8);

@@ -73,4 +73,8 @@ struct ParseReport {
 [[nodiscard]] Result<XmlNode> parse_xml(base::Bytes bytes, const NamespaceTables& tables, const ParseOptions& options,
                                         ParseReport& report);
 
+// Frees the tree on a thread of its own, or here when no thread starts: the tree of a part of a few
+// megabytes takes milliseconds to free, which a reader done with it need not wait for.
+void release_aside(XmlNode tree);
+
 }
