@@ -41,7 +41,7 @@ struct ParseOptions {
     // `stretch_bytes` of the root's content, and the stretches are joined into the tree that one
     // reading would make. One thread reads alone.
     std::size_t threads = default_parse_threads();
-    std::size_t stretch_bytes = std::size_t{512} << 10;
+    std::size_t stretch_bytes = std::size_t{256} << 10;
 };
 
 // What a parse met besides the tree.
