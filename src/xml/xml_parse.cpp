@@ -10,10 +10,12 @@
 #include <atomic>
 #include <charconv>
 #include <condition_variable>
+#include <cstddef>
 #include <cstring>
 #include <limits>
 #include <memory>
 #include <mutex>
+#include <new>
 #include <optional>
 #include <thread>
 #include <vector>
@@ -642,9 +644,52 @@ struct PendingChild {
     }
 };
 
+// The pending children of the direct pass, in blocks that never move: a list grown by doubling
+// copies what it holds at each step and leaves the old storage behind in the heap, which for the
+// half million paragraphs of a long body, read by several threads at once, held as much again.
+class PendingList {
+public:
+    PendingList() = default;
+    PendingList(const PendingList&) = delete;
+    PendingList& operator=(const PendingList&) = delete;
+    ~PendingList()
+    {
+        while (m_size > 0)
+            pop_back();
+    }
+
+    [[nodiscard]] std::size_t size() const { return m_size; }
+    PendingChild& operator[](std::size_t i) { return slot(i); }
+    PendingChild& back() { return slot(m_size - 1); }
+
+    template <typename... Args>
+    PendingChild& emplace_back(Args&&... args)
+    {
+        if (m_size == m_blocks.size() * kBlock)
+            m_blocks.push_back(std::make_unique<Block>());
+        PendingChild* made = new (&slot_storage(m_size)) PendingChild(std::forward<Args>(args)...);
+        ++m_size;
+        return *made;
+    }
+    // The blocks stay for the children that come next.
+    void pop_back() { slot(--m_size).~PendingChild(); }
+
+private:
+    static constexpr std::size_t kBlock = 512;
+    struct Block {
+        alignas(PendingChild) std::byte bytes[kBlock * sizeof(PendingChild)];
+    };
+
+    std::byte& slot_storage(std::size_t i) { return m_blocks[i / kBlock]->bytes[(i % kBlock) * sizeof(PendingChild)]; }
+    PendingChild& slot(std::size_t i) { return *std::launder(reinterpret_cast<PendingChild*>(&slot_storage(i))); }
+
+    std::vector<std::unique_ptr<Block>> m_blocks;
+    std::size_t m_size = 0;
+};
+
 // The children an open element has so far in the direct pass: the pending ones from `begin` on.
 struct PendingLevel {
-    std::vector<PendingChild>& pending;
+    PendingList& pending;
     std::size_t begin;
 };
 
@@ -1069,7 +1114,6 @@ public:
     TreeParser(std::string_view text, const NamespaceTables& tables, ParseReport& report, std::size_t max_elements)
         : TreeParser(text, {}, tables, report, max_elements, true)
     {
-        m_pending.reserve(256);
     }
 
     // For one stretch of a long input in the direct pass: from `begin` to the text's end, read as
@@ -1085,7 +1129,6 @@ public:
         m_cancel = &cancel;
         m_builder.inherit_scope(std::move(scope));
         m_root_scope = m_builder.scope_mark();
-        m_pending.reserve(256);
     }
 
     TreeParser(const TreeParser&) = delete;
@@ -1759,7 +1802,7 @@ private:
     std::size_t m_elements = 0;
     std::optional<Error> m_tree_fault;
     bool m_direct;
-    std::vector<PendingChild> m_pending;  // the direct pass's children of open elements, innermost last
+    PendingList m_pending;  // the direct pass's children of open elements, innermost last
     const char* m_fault = nullptr;
     std::size_t m_fault_offset = 0;
 
@@ -1929,6 +1972,7 @@ bool TreeParser::join_stretch(std::size_t& s)
             // The root's end: nothing after it is read.
             m_elements += close.elements;
             s = stretch.end;
+            stretch.parser.reset();
             return true;
         }
     }
@@ -1938,6 +1982,9 @@ bool TreeParser::join_stretch(std::size_t& s)
         m_open.push_back({open.name, nullptr, m_root_scope, base + open.slot - from});
     m_elements += other.m_elements;
     s = stretch.end;
+    // What the stretch held of its children is all here now: gone at once, the lists of a long
+    // input are not held twice over to the end of the parse.
+    stretch.parser.reset();
     return true;
 }
 
