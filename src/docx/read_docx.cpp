@@ -34,7 +34,9 @@ constexpr std::string_view kCommentsIds = "http://schemas.microsoft.com/office/2
 constexpr std::string_view kCommentsExtensible =
     "http://schemas.microsoft.com/office/2018/08/relationships/commentsExtensible";
 
-// A main part this long leaves its tree to be freed beside the steps after the body.
+// A main part this long keeps its tree whole while the body is read and leaves it to be freed
+// beside the steps after the body: the walks that free it element by element cost the reader a
+// sixth of its time, against the tree's texts held a little longer.
 constexpr std::size_t kReleaseAsideBytes = std::size_t{1} << 20;
 
 std::string_view without_leading_slashes(std::string_view name)
@@ -309,9 +311,12 @@ base::Bytes take_part(const PartTable& package, PartTable* owned, std::string_vi
     read_bibliography(ctx, rels);
 
     // Step 14: background, body and last section.
-    read_main_story(ctx, root, rels);
-    if (main_size >= kReleaseAsideBytes)
+    if (main_size >= kReleaseAsideBytes) {
+        read_main_story(ctx, root, rels, BodyElements::Kept);
         xml::release_aside(std::move(root));
+    } else {
+        read_main_story(ctx, root, rels);
+    }
 
     // Step 15: document properties.
     read_document_properties(ctx);

@@ -205,18 +205,20 @@ namespace {
 // holds of its own as soon as it is read, so the parsed body does not stay whole beside the blocks
 // made from it. The body's list is read where it lies: taking it out of a parsed tree would copy it.
 void read_body_blocks(ReaderContext& ctx, StoryState& story, XmlNode& body, std::span<const Relationship> rels,
-                      doc::BlockList& out)
+                      doc::BlockList& out, BodyElements elements)
 {
     for (XmlChild& element : body.children) {
         read_block_children(ctx, story, std::span<const XmlChild>(&element, 1), rels, out, 0);
-        element.value.emplace<std::string>();
+        if (elements == BodyElements::FreedAsRead)
+            element.value.emplace<std::string>();
     }
-    body.children.clear();
+    if (elements == BodyElements::FreedAsRead)
+        body.children.clear();
 }
 
 }
 
-void read_main_story(ReaderContext& ctx, XmlNode& root, std::span<const Relationship> rels)
+void read_main_story(ReaderContext& ctx, XmlNode& root, std::span<const Relationship> rels, BodyElements elements)
 {
     if (root.children.empty())
         return;
@@ -239,7 +241,7 @@ void read_main_story(ReaderContext& ctx, XmlNode& root, std::span<const Relation
         sect = *found;
     StoryState story;
     doc::BlockList blocks;
-    read_body_blocks(ctx, story, *body, rels, blocks);
+    read_body_blocks(ctx, story, *body, rels, blocks, elements);
     finish_story(story, blocks);
     ctx.doc.body = std::move(blocks);
     drop_toc_hyperlink_styles(ctx.doc);

@@ -20,11 +20,15 @@
 
 namespace calvera::docx {
 
+// What becomes of the body's elements once read: let go of one by one, so that the tree and the
+// blocks made from it are not all held at once, or kept for the whole tree to be freed aside.
+enum class BodyElements : std::uint8_t { FreedAsRead, Kept };
+
 // The page colour and picture of "w:background", the body with its table-of-contents repairs and
-// the final section properties. A root without children changes nothing. The body's elements are
-// let go of as they are read, so the tree and the blocks made from it are not all held at once;
-// the root is left without its body's blocks.
-void read_main_story(ReaderContext& ctx, XmlNode& root, std::span<const Relationship> rels);
+// the final section properties. A root without children changes nothing. Freed as read, the
+// body's elements leave the root without its body's blocks.
+void read_main_story(ReaderContext& ctx, XmlNode& root, std::span<const Relationship> rels,
+                     BodyElements elements = BodyElements::FreedAsRead);
 
 // Entries of a table of contents are hyperlinks whose "Hyperlink" style would paint them blue; a
 // run with a link target loses that style, any other run keeps it.
