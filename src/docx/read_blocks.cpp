@@ -104,6 +104,29 @@ std::optional<doc::NumRef> resolve_level_only(ReaderContext& ctx, const doc::Par
     return std::nullopt;
 }
 
+using ParaPropsEntry = PropsReadCache<ParaAndMark, ParaPropsShared>::Entry;
+
+// An element of paragraph properties gives every paragraph it formats the same two records unless
+// one of its children is read for each paragraph (the mark's revisions and change, a property
+// change, a numbering change, a section) or its list is named by level alone, which the style
+// chain resolves.
+void settle_para_entry(ReaderContext& ctx, ParaPropsEntry& entry, const XmlNode& ppr)
+{
+    if (entry.shared.settled)
+        return;
+    entry.shared.settled = true;
+    for (const XmlChild& c : ppr.children) {
+        const XmlNode* el = c.element();
+        if (el && (el->name == "w:rPr" || el->name == "w:pPrChange" || el->name == "w:numPr" || el->name == "w:sectPr"))
+            return;
+    }
+    const auto& numbering = entry.value.props.numbering;
+    if (numbering && numbering->num == kLevelOnlyNum)
+        return;
+    entry.shared.props = doc::share_para_props(entry.value.props);
+    entry.shared.mark = ctx.runProps.share(entry.value.mark);
+}
+
 }
 
 void read_blocks(ReaderContext& ctx, StoryState& story, const XmlNode& element, Rels rels, doc::BlockList& out,
@@ -205,8 +228,17 @@ doc::Paragraph read_paragraph(ReaderContext& ctx, StoryState& story, const XmlNo
     std::unique_ptr<doc::SectionProps> section;
     const XmlNode* move_from = nullptr;
     const XmlNode* move_to = nullptr;
-    if (const XmlNode* ppr = p.child("w:pPr")) {
-        auto read = ctx.paraPropsRead.read(ctx, *ppr, read_para_props);
+    std::optional<base::Cow<doc::ParaProps>> shared_props;
+    std::optional<base::Cow<doc::CharProps>> shared_mark;
+    const XmlNode* ppr = p.child("w:pPr");
+    ParaPropsEntry* entry = ppr ? ctx.paraPropsRead.find(ctx, *ppr, read_para_props) : nullptr;
+    if (entry) {
+        settle_para_entry(ctx, *entry, *ppr);
+        shared_props = entry->shared.props;
+        shared_mark = entry->shared.mark;
+    }
+    if (ppr && !shared_props) {
+        ParaAndMark read = entry ? entry->value : read_para_props(ctx, *ppr);
         props = std::move(read.props);
         mark = std::move(read.mark);
         props.numbering = resolve_level_only(ctx, props);
@@ -299,8 +331,13 @@ doc::Paragraph read_paragraph(ReaderContext& ctx, StoryState& story, const XmlNo
         edit.runs() = std::move(builder.runs);
         if (!builder.objects.empty())
             edit.objects() = std::move(builder.objects);
-        edit.set_props(props);
-        edit.set_shared_mark(ctx.runProps.share(mark));
+        if (shared_props) {
+            edit.set_shared_props(std::move(*shared_props));
+            edit.set_shared_mark(std::move(*shared_mark));
+        } else {
+            edit.set_props(props);
+            edit.set_shared_mark(ctx.runProps.share(mark));
+        }
         if (section)
             edit.section() = std::move(*section);
     }

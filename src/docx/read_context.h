@@ -57,9 +57,15 @@ struct TextBoxLink {
 // sign included), so that what is read is exactly what share_run_props would have made.
 class RunPropsCache {
 public:
+    // Properties that are the very value of a record kept here get that record back without being
+    // compared: the run reader hands its text the record it took for the run.
     [[nodiscard]] base::Cow<doc::CharProps> share(const doc::CharProps& props);
+    // Keeps a record made elsewhere among the recent ones, so that its own value finds it again.
+    [[nodiscard]] base::Cow<doc::CharProps> keep(const base::Cow<doc::CharProps>& record);
 
 private:
+    void remember(const base::Cow<doc::CharProps>& record);
+
     static constexpr std::size_t kSize = 8;
     std::vector<base::Cow<doc::CharProps>> m_records;
     std::size_t m_next = 0;  // the entry to replace once all are taken
@@ -73,22 +79,45 @@ struct ParaAndMark {
     doc::CharProps mark;
 };
 
+// What the run reader settles once for each run properties element it caches: every element of
+// the same text gives the same answers.
+struct RunPropsShared {
+    bool settled = false;
+    bool hasChange = false;  // a w:rPrChange child: its revision is interned anew for every run
+    // The value as a shared record, for runs that change nothing of it (no link, no revision).
+    std::optional<base::Cow<doc::CharProps>> record;
+};
+
+// The same for a paragraph properties element.
+struct ParaPropsShared {
+    bool settled = false;
+    // Both set when the element holds none of the children that the paragraph reader reads for
+    // each paragraph (mark revisions, property changes, a numbering change, a section) and names no
+    // list that a style must resolve: then every such paragraph takes these two records as they are.
+    std::optional<base::Cow<doc::ParaProps>> props;
+    std::optional<base::Cow<doc::CharProps>> mark;
+};
+
 // The run or paragraph properties elements read lately, by their text, for the run and paragraph
 // readers: a document repeats a few formattings on thousands of runs and paragraphs, and reading one
-// costs several times what writing out and comparing its names and values does. Only elements
-// whose children are all childless take part; what they give depends on nothing but their text and
-// the tables read before any story. Compiled for doc::CharProps and ParaAndMark alone.
-template <typename Value>
+// costs several times what comparing its names and values does. Only elements whose children are
+// all childless take part; what they give depends on nothing but their text and the tables read
+// before any story. Compiled for the run and the paragraph records alone.
+template <typename Value, typename Shared>
 class PropsReadCache {
 public:
     using Reader = Value (*)(const ReaderContext&, const XmlNode&);
-    [[nodiscard]] Value read(const ReaderContext& ctx, const XmlNode& element, Reader reader);
-
-private:
     struct Entry {
         std::string key;
         Value value;
+        Shared shared;  // filled in by the caller, once
     };
+    // The entry of the element's text, read by `reader` when none matches; null when the element
+    // takes no part. The entry stays in place until the next call.
+    [[nodiscard]] Entry* find(const ReaderContext& ctx, const XmlNode& element, Reader reader);
+    [[nodiscard]] Value read(const ReaderContext& ctx, const XmlNode& element, Reader reader);
+
+private:
     static constexpr std::size_t kSize = 8;
     static constexpr std::size_t kMaxKey = 1024;
     std::vector<Entry> m_entries;
@@ -171,8 +200,8 @@ struct ReaderContext {
     mutable std::vector<doc::OptStr> fontNames;
 
     RunPropsCache runProps;
-    PropsReadCache<doc::CharProps> runPropsRead;
-    PropsReadCache<ParaAndMark> paraPropsRead;
+    PropsReadCache<doc::CharProps, RunPropsShared> runPropsRead;
+    PropsReadCache<ParaAndMark, ParaPropsShared> paraPropsRead;
 };
 
 // The reading state of one story.

@@ -99,7 +99,10 @@ void read_run(ReaderContext& ctx, StoryState& story, ContentBuilder& builder, co
               const InheritedRun& inherited, std::size_t depth)
 {
     const XmlNode* rpr = run.child("w:rPr");
-    doc::CharProps props = rpr ? read_run_props_in_context(ctx, *rpr, inherited) : default_run_props(inherited);
+    // The run's text hands the record itself to the paragraph's runs, which know it by its address.
+    const base::Cow<doc::CharProps> record =
+        rpr ? read_run_record(ctx, *rpr, inherited) : ctx.runProps.share(default_run_props(inherited));
+    const doc::CharProps& props = *record;
     std::optional<PendingNote> note;
     for (const XmlChild& child : run.children)
         if (const XmlNode* el = child.element())

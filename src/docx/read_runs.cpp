@@ -30,7 +30,7 @@ void ContentBuilder::extend_runs(std::uint64_t len, const doc::CharProps& props)
 {
     if (len == 0)
         return;
-    if (!runs.empty() && *runs.back().props == props) {
+    if (!runs.empty() && (&*runs.back().props == &props || *runs.back().props == props)) {
         runs.back().len += len;
         return;
     }
@@ -67,16 +67,33 @@ bool same_record(const doc::CharProps& record, const doc::CharProps& props)
 base::Cow<doc::CharProps> RunPropsCache::share(const doc::CharProps& props)
 {
     for (const auto& record : m_records)
+        if (&*record == &props)
+            return record;
+    for (const auto& record : m_records)
         if (same_record(*record, props))
             return record;
     base::Cow<doc::CharProps> made = doc::share_run_props(props);
+    remember(made);
+    return made;
+}
+
+base::Cow<doc::CharProps> RunPropsCache::keep(const base::Cow<doc::CharProps>& record)
+{
+    for (const auto& kept : m_records)
+        if (kept.shares_with(record))
+            return record;
+    remember(record);
+    return record;
+}
+
+void RunPropsCache::remember(const base::Cow<doc::CharProps>& record)
+{
     if (m_records.size() < kSize) {
-        m_records.push_back(made);
+        m_records.push_back(record);
     } else {
-        m_records[m_next] = made;
+        m_records[m_next] = record;
         m_next = (m_next + 1) % kSize;
     }
-    return made;
 }
 
 void ContentBuilder::append_object(doc::InlineObject object, const doc::CharProps& props)
@@ -242,40 +259,132 @@ bool write_props_key(const XmlNode& rpr, std::string& key, std::size_t limit)
     return true;
 }
 
-}
-
-template <typename Value>
-Value PropsReadCache<Value>::read(const ReaderContext& ctx, const XmlNode& element, Reader reader)
+// Whether the element's children give the key, byte for byte, in the form write_props_key writes.
+// Nothing is written: most elements match a key already kept, and comparing stops at the first
+// difference. An element that takes no part never matches, since write_props_key wrote no key for
+// it.
+bool matches_props_key(const XmlNode& rpr, std::string_view key)
 {
-    if (!write_props_key(element, m_key, kMaxKey))
-        return reader(ctx, element);
-    for (const Entry& entry : m_entries)
-        if (entry.key == m_key)
-            return entry.value;
-    Value value = reader(ctx, element);
-    if (m_entries.size() < kSize) {
-        m_entries.push_back(Entry{m_key, value});
-    } else {
-        m_entries[m_next] = Entry{m_key, value};
-        m_next = (m_next + 1) % kSize;
+    const char* at = key.data();
+    const char* const end = at + key.size();
+    auto take_name = [&](const XmlName& name) {
+        if (name.same_kept(name)) {
+            const std::string* text = &name.str();
+            if (static_cast<std::size_t>(end - at) < 1 + sizeof text || at[0] != kKeptName ||
+                std::memcmp(at + 1, &text, sizeof text) != 0)
+                return false;
+            at += 1 + sizeof text;
+            return true;
+        }
+        if (static_cast<std::size_t>(end - at) < 2 + name.size() || at[0] != kOwnName ||
+            std::memcmp(at + 1, name.data(), name.size()) != 0 || at[1 + name.size()] != '\0')
+            return false;
+        at += 2 + name.size();
+        return true;
+    };
+    for (const XmlChild& child : rpr.children) {
+        const XmlNode* el = child.element();
+        if (!el)
+            continue;
+        if (!el->children.empty() || !take_name(el->name))
+            return false;
+        for (const auto& [name, value] : el->attrs) {
+            if (!take_name(name) || static_cast<std::size_t>(end - at) < value.size() + 1 ||
+                std::memcmp(at, value.data(), value.size()) != 0 || at[value.size()] != '\0')
+                return false;
+            at += value.size() + 1;
+        }
+        if (at == end || *at != '\x01')
+            return false;
+        ++at;
     }
-    return value;
+    return at == end;
 }
 
-template class PropsReadCache<doc::CharProps>;
-template class PropsReadCache<ParaAndMark>;
+}
 
-doc::CharProps read_run_props_in_context(ReaderContext& ctx, const XmlNode& rpr, const InheritedRun& inherited)
+template <typename Value, typename Shared>
+typename PropsReadCache<Value, Shared>::Entry* PropsReadCache<Value, Shared>::find(const ReaderContext& ctx,
+                                                                                 const XmlNode& element, Reader reader)
 {
-    doc::CharProps props = ctx.runPropsRead.read(ctx, rpr, read_props);
+    for (Entry& entry : m_entries)
+        if (matches_props_key(element, entry.key))
+            return &entry;
+    if (!write_props_key(element, m_key, kMaxKey))
+        return nullptr;
+    Entry made{m_key, reader(ctx, element), {}};
+    if (m_entries.size() < kSize) {
+        m_entries.push_back(std::move(made));
+        return &m_entries.back();
+    }
+    Entry& replaced = m_entries[m_next];
+    replaced = std::move(made);
+    m_next = (m_next + 1) % kSize;
+    return &replaced;
+}
+
+template <typename Value, typename Shared>
+Value PropsReadCache<Value, Shared>::read(const ReaderContext& ctx, const XmlNode& element, Reader reader)
+{
+    const Entry* entry = find(ctx, element, reader);
+    return entry ? entry->value : reader(ctx, element);
+}
+
+template class PropsReadCache<doc::CharProps, RunPropsShared>;
+template class PropsReadCache<ParaAndMark, ParaPropsShared>;
+
+namespace {
+
+using RunPropsEntry = PropsReadCache<doc::CharProps, RunPropsShared>::Entry;
+
+void settle_run_entry(ReaderContext& ctx, RunPropsEntry& entry, const XmlNode& rpr)
+{
+    if (entry.shared.settled)
+        return;
+    entry.shared.settled = true;
+    entry.shared.hasChange = rpr.child("w:rPrChange") != nullptr;
+    const doc::CharProps& value = entry.value;
+    if (!entry.shared.hasChange && !value.link && !value.ins && !value.del && !value.fmtChange)
+        entry.shared.record = ctx.runProps.share(value);
+}
+
+// The run's properties as its element and what it inherits give them; `entry` is the element's
+// cached reading, null when it takes no part.
+doc::CharProps run_props_from(ReaderContext& ctx, RunPropsEntry* entry, const XmlNode& rpr, const InheritedRun& inherited)
+{
+    doc::CharProps props = entry ? entry->value : read_props(ctx, rpr);
     props.link = inherited.link ? doc::OptStr(*inherited.link) : doc::OptStr();
     props.ins = inherited.ins;
     props.del = inherited.del;
-    if (auto change = read_run_prop_change(ctx, rpr))
+    std::optional<doc::PropChange<doc::CharProps>> change;
+    if (!entry || entry->shared.hasChange)
+        change = read_run_prop_change(ctx, rpr);
+    if (change)
         props.fmtChange = std::move(*change);
     else
         props.fmtChange.reset();
     return props;
+}
+
+}
+
+doc::CharProps read_run_props_in_context(ReaderContext& ctx, const XmlNode& rpr, const InheritedRun& inherited)
+{
+    RunPropsEntry* entry = ctx.runPropsRead.find(ctx, rpr, read_props);
+    if (entry)
+        settle_run_entry(ctx, *entry, rpr);
+    return run_props_from(ctx, entry, rpr, inherited);
+}
+
+base::Cow<doc::CharProps> read_run_record(ReaderContext& ctx, const XmlNode& rpr, const InheritedRun& inherited)
+{
+    RunPropsEntry* entry = ctx.runPropsRead.find(ctx, rpr, read_props);
+    if (entry) {
+        settle_run_entry(ctx, *entry, rpr);
+        if (entry->shared.record && !inherited.link && !inherited.ins && !inherited.del)
+            return ctx.runProps.keep(*entry->shared.record);
+    }
+    return ctx.runProps.share(run_props_from(ctx, entry, rpr, inherited));
 }
 
 }
