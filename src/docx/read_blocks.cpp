@@ -104,6 +104,29 @@ std::optional<doc::NumRef> resolve_level_only(ReaderContext& ctx, const doc::Par
     return std::nullopt;
 }
 
+// The bytes of text in the paragraph's own runs, for making room for its text at once: a text grown
+// run by run is copied again at every doubling. Text below other content is left to the growth.
+std::size_t run_text_bytes(const XmlNode& p)
+{
+    const XmlName& run = run_name();
+    const XmlName& text = text_name();
+    std::size_t bytes = 0;
+    for (const XmlChild& c : p.children) {
+        const XmlNode* r = c.element();
+        if (!r || !(r->name == run))
+            continue;
+        for (const XmlChild& rc : r->children) {
+            const XmlNode* t = rc.element();
+            if (!t || !(t->name == text))
+                continue;
+            for (const XmlChild& tc : t->children)
+                if (const std::string* piece = tc.text())
+                    bytes += piece->size();
+        }
+    }
+    return bytes;
+}
+
 using ParaPropsEntry = PropsReadCache<ParaAndMark, ParaPropsShared>::Entry;
 
 // An element of paragraph properties gives every paragraph it formats the same two records unless
@@ -147,12 +170,14 @@ void read_block_children(ReaderContext& ctx, StoryState& story, std::span<const 
         const XmlNode* el = child.element();
         if (!el)
             continue;
-        const std::string_view n = el->name;
-        if (n == "w:p") {
+        if (el->name == paragraph_name()) {
             doc::Paragraph p = read_paragraph(ctx, story, *el, rels, depth);
             fold_drop_cap(out, p);
             out.push_back(doc::share_paragraph_block(std::move(p)));
-        } else if (n == "w:tbl") {
+            continue;
+        }
+        const std::string_view n = el->name;
+        if (n == "w:tbl") {
             if (depth >= kDeepTableDepth) {
                 std::string text;
                 collect_xml_text(*el, text);
@@ -230,7 +255,7 @@ doc::Paragraph read_paragraph(ReaderContext& ctx, StoryState& story, const XmlNo
     const XmlNode* move_to = nullptr;
     std::optional<base::Cow<doc::ParaProps>> shared_props;
     std::optional<base::Cow<doc::CharProps>> shared_mark;
-    const XmlNode* ppr = p.child("w:pPr");
+    const XmlNode* ppr = p.child_named(para_props_name());
     ParaPropsEntry* entry = ppr ? ctx.paraPropsRead.find(ctx, *ppr, read_para_props) : nullptr;
     if (entry) {
         settle_para_entry(ctx, *entry, *ppr);
@@ -297,6 +322,7 @@ doc::Paragraph read_paragraph(ReaderContext& ctx, StoryState& story, const XmlNo
     }
 
     if (depth <= kMaxContentDepth) {
+        builder.text.reserve(builder.text.size() + run_text_bytes(p));
         InheritedRun inherited;
         for (const XmlChild& c : p.children)
             if (const XmlNode* el = c.element())

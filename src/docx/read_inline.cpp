@@ -98,7 +98,7 @@ void complete_note(StoryState& story, ContentBuilder& builder, std::optional<Pen
 void read_run(ReaderContext& ctx, StoryState& story, ContentBuilder& builder, const XmlNode& run, Rels rels,
               const InheritedRun& inherited, std::size_t depth)
 {
-    const XmlNode* rpr = run.child("w:rPr");
+    const XmlNode* rpr = run.child_named(run_props_name());
     // The run's text hands the record itself to the paragraph's runs, which know it by its address.
     const base::Cow<doc::CharProps> record =
         rpr ? read_run_record(ctx, *rpr, inherited) : ctx.runProps.share(default_run_props(inherited));
@@ -219,10 +219,15 @@ void read_inline_children(ReaderContext& ctx, StoryState& story, ContentBuilder&
 void read_inline_content(ReaderContext& ctx, StoryState& story, ContentBuilder& builder, const XmlNode& el,
                          Rels rels, const InheritedRun& inherited, std::size_t depth)
 {
-    const std::string_view n = el.name;
-    if (n == "w:r") {
+    if (el.name == run_name()) {
         read_run(ctx, story, builder, el, rels, inherited, depth);
-    } else if (n == "w:br" || n == "w:cr") {
+        return;
+    }
+    // Read by the paragraph reader before its content; none of the names below.
+    if (el.name == para_props_name())
+        return;
+    const std::string_view n = el.name;
+    if (n == "w:br" || n == "w:cr") {
         std::optional<PendingNote> note;
         read_run_child(ctx, story, builder, el, default_run_props(inherited), rels, note, depth + 1);
     } else if (n == "w:hyperlink") {
@@ -279,16 +284,17 @@ void read_run_child(ReaderContext& ctx, StoryState& story, ContentBuilder& build
 {
     if (depth > kMaxBlockDepth)
         return;
-    const std::string_view n = el.name;
-    if (note && note->custom && n == "w:t") {
+    const bool is_text = el.name == text_name();
+    if (note && note->custom && is_text) {
         *note->custom += sanitized_text(el);
         return;
     }
-    if (n == "w:rPr")
+    if (el.name == run_props_name())
         return;
     complete_note(story, builder, note, props);
 
-    if (n == "w:t" || n == "w:delText") {
+    const std::string_view n = el.name;
+    if (is_text || n == "w:delText") {
         push_file_text(story, builder, el, props);
     } else if (n == "w:tab" || n == "w:ptab") {
         push_text(story, builder, "\t", props);

@@ -259,6 +259,15 @@ bool write_props_key(const XmlNode& rpr, std::string& key, std::size_t limit)
     return true;
 }
 
+// Values and names are a few bytes long: a loop costs less than the call.
+bool same_bytes(const char* a, const char* b, std::size_t n)
+{
+    for (std::size_t i = 0; i < n; ++i)
+        if (a[i] != b[i])
+            return false;
+    return true;
+}
+
 // Whether the element's children give the key, byte for byte, in the form write_props_key writes.
 // Nothing is written: most elements match a key already kept, and comparing stops at the first
 // difference. An element that takes no part never matches, since write_props_key wrote no key for
@@ -270,14 +279,17 @@ bool matches_props_key(const XmlNode& rpr, std::string_view key)
     auto take_name = [&](const XmlName& name) {
         if (name.same_kept(name)) {
             const std::string* text = &name.str();
-            if (static_cast<std::size_t>(end - at) < 1 + sizeof text || at[0] != kKeptName ||
-                std::memcmp(at + 1, &text, sizeof text) != 0)
+            if (static_cast<std::size_t>(end - at) < 1 + sizeof text || at[0] != kKeptName)
+                return false;
+            const std::string* written;
+            std::memcpy(&written, at + 1, sizeof written);
+            if (written != text)
                 return false;
             at += 1 + sizeof text;
             return true;
         }
         if (static_cast<std::size_t>(end - at) < 2 + name.size() || at[0] != kOwnName ||
-            std::memcmp(at + 1, name.data(), name.size()) != 0 || at[1 + name.size()] != '\0')
+            !same_bytes(at + 1, name.data(), name.size()) || at[1 + name.size()] != '\0')
             return false;
         at += 2 + name.size();
         return true;
@@ -290,7 +302,7 @@ bool matches_props_key(const XmlNode& rpr, std::string_view key)
             return false;
         for (const auto& [name, value] : el->attrs) {
             if (!take_name(name) || static_cast<std::size_t>(end - at) < value.size() + 1 ||
-                std::memcmp(at, value.data(), value.size()) != 0 || at[value.size()] != '\0')
+                !same_bytes(at, value.data(), value.size()) || at[value.size()] != '\0')
                 return false;
             at += value.size() + 1;
         }
