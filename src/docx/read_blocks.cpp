@@ -104,29 +104,6 @@ std::optional<doc::NumRef> resolve_level_only(ReaderContext& ctx, const doc::Par
     return std::nullopt;
 }
 
-// The bytes of text in the paragraph's own runs, for making room for its text at once: a text grown
-// run by run is copied again at every doubling. Text below other content is left to the growth.
-std::size_t run_text_bytes(const XmlNode& p)
-{
-    const XmlName& run = run_name();
-    const XmlName& text = text_name();
-    std::size_t bytes = 0;
-    for (const XmlChild& c : p.children) {
-        const XmlNode* r = c.element();
-        if (!r || !(r->name == run))
-            continue;
-        for (const XmlChild& rc : r->children) {
-            const XmlNode* t = rc.element();
-            if (!t || !(t->name == text))
-                continue;
-            for (const XmlChild& tc : t->children)
-                if (const std::string* piece = tc.text())
-                    bytes += piece->size();
-        }
-    }
-    return bytes;
-}
-
 using ParaPropsEntry = PropsReadCache<ParaAndMark, ParaPropsShared>::Entry;
 
 // An element of paragraph properties gives every paragraph it formats the same two records unless
@@ -241,6 +218,11 @@ doc::Paragraph read_paragraph(ReaderContext& ctx, StoryState& story, const XmlNo
     doc::Paragraph para = doc::new_paragraph();
     ContentBuilder builder;
     builder.shared = &ctx.runProps;
+    // Built in the room the last paragraph left, and copied out at its size: grown from nothing,
+    // the text of every paragraph would be copied again at each doubling. A paragraph read inside
+    // this one (in a text box) finds no room left and grows its own.
+    builder.text = std::move(ctx.paragraphText);
+    builder.text.clear();
     ctx.moves[0].lastClosed.reset();
     ctx.moves[1].lastClosed.reset();
 
@@ -322,7 +304,6 @@ doc::Paragraph read_paragraph(ReaderContext& ctx, StoryState& story, const XmlNo
     }
 
     if (depth <= kMaxContentDepth) {
-        builder.text.reserve(builder.text.size() + run_text_bytes(p));
         InheritedRun inherited;
         for (const XmlChild& c : p.children)
             if (const XmlNode* el = c.element())
@@ -353,7 +334,8 @@ doc::Paragraph read_paragraph(ReaderContext& ctx, StoryState& story, const XmlNo
 
     {
         auto edit = para.edit();
-        edit.text() = std::move(builder.text);
+        edit.text() = builder.text;
+        ctx.paragraphText = std::move(builder.text);
         edit.runs() = std::move(builder.runs);
         if (!builder.objects.empty())
             edit.objects() = std::move(builder.objects);

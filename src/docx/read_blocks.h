@@ -37,8 +37,8 @@ void finish_story(StoryState& story, doc::BlockList& blocks);
                                                                                    const XmlNode& parent);
 [[nodiscard]] doc::CharProps read_run_props_in_context(ReaderContext& ctx, const XmlNode& rpr,
                                                        const InheritedRun& inherited);
-// The same as the read's shared record for it: runs formatted alike take one record, and runs that
-// add nothing to their element's properties take it without a copy.
+// The same as a shared record: runs that add nothing to their element's properties take the one
+// record made for it, without a copy.
 [[nodiscard]] base::Cow<doc::CharProps> read_run_record(ReaderContext& ctx, const XmlNode& rpr,
                                                         const InheritedRun& inherited);
 

@@ -57,15 +57,9 @@ struct TextBoxLink {
 // sign included), so that what is read is exactly what share_run_props would have made.
 class RunPropsCache {
 public:
-    // Properties that are the very value of a record kept here get that record back without being
-    // compared: the run reader hands its text the record it took for the run.
     [[nodiscard]] base::Cow<doc::CharProps> share(const doc::CharProps& props);
-    // Keeps a record made elsewhere among the recent ones, so that its own value finds it again.
-    [[nodiscard]] base::Cow<doc::CharProps> keep(const base::Cow<doc::CharProps>& record);
 
 private:
-    void remember(const base::Cow<doc::CharProps>& record);
-
     static constexpr std::size_t kSize = 8;
     std::vector<base::Cow<doc::CharProps>> m_records;
     std::size_t m_next = 0;  // the entry to replace once all are taken
@@ -200,6 +194,8 @@ struct ReaderContext {
     mutable std::vector<doc::OptStr> fontNames;
 
     RunPropsCache runProps;
+    // The room the paragraph reader builds a paragraph's text in, kept for its capacity.
+    std::string paragraphText;
     PropsReadCache<doc::CharProps, RunPropsShared> runPropsRead;
     PropsReadCache<ParaAndMark, ParaPropsShared> paraPropsRead;
 };
@@ -246,6 +242,8 @@ struct ContentBuilder {
     std::vector<doc::InlineObject> objects;
     // Where new runs take their records from; each run gets its own when there is none.
     RunPropsCache* shared = nullptr;
+    // The record of the run being read: text given its very value takes it without a comparison.
+    const base::Cow<doc::CharProps>* record = nullptr;
 
     void append_text(std::string_view bytes, const doc::CharProps& props);
     // The text of the file, sanitised straight into the paragraph's (sanitize_flat_text) without

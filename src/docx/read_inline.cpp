@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <utility>
 
 namespace calvera::docx {
 
@@ -99,15 +100,16 @@ void read_run(ReaderContext& ctx, StoryState& story, ContentBuilder& builder, co
               const InheritedRun& inherited, std::size_t depth)
 {
     const XmlNode* rpr = run.child_named(run_props_name());
-    // The run's text hands the record itself to the paragraph's runs, which know it by its address.
     const base::Cow<doc::CharProps> record =
         rpr ? read_run_record(ctx, *rpr, inherited) : ctx.runProps.share(default_run_props(inherited));
     const doc::CharProps& props = *record;
+    const base::Cow<doc::CharProps>* outer = std::exchange(builder.record, &record);
     std::optional<PendingNote> note;
     for (const XmlChild& child : run.children)
         if (const XmlNode* el = child.element())
             read_run_child(ctx, story, builder, *el, props, rels, note, depth + 1);
     complete_note(story, builder, note, props);
+    builder.record = outer;
 }
 
 std::optional<std::string> hyperlink_target(const XmlNode& link, Rels rels)

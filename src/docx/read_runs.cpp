@@ -37,7 +37,10 @@ void ContentBuilder::extend_runs(std::uint64_t len, const doc::CharProps& props)
     // A paragraph holds a few runs: growing from one by doubling would allocate three times for four.
     if (runs.empty())
         runs.reserve(4);
-    runs.push_back(doc::Run{len, shared ? shared->share(props) : doc::share_run_props(props)});
+    if (record && &**record == &props)
+        runs.push_back(doc::Run{len, *record});
+    else
+        runs.push_back(doc::Run{len, shared ? shared->share(props) : doc::share_run_props(props)});
 }
 
 namespace {
@@ -67,33 +70,16 @@ bool same_record(const doc::CharProps& record, const doc::CharProps& props)
 base::Cow<doc::CharProps> RunPropsCache::share(const doc::CharProps& props)
 {
     for (const auto& record : m_records)
-        if (&*record == &props)
-            return record;
-    for (const auto& record : m_records)
         if (same_record(*record, props))
             return record;
     base::Cow<doc::CharProps> made = doc::share_run_props(props);
-    remember(made);
-    return made;
-}
-
-base::Cow<doc::CharProps> RunPropsCache::keep(const base::Cow<doc::CharProps>& record)
-{
-    for (const auto& kept : m_records)
-        if (kept.shares_with(record))
-            return record;
-    remember(record);
-    return record;
-}
-
-void RunPropsCache::remember(const base::Cow<doc::CharProps>& record)
-{
     if (m_records.size() < kSize) {
-        m_records.push_back(record);
+        m_records.push_back(made);
     } else {
-        m_records[m_next] = record;
+        m_records[m_next] = made;
         m_next = (m_next + 1) % kSize;
     }
+    return made;
 }
 
 void ContentBuilder::append_object(doc::InlineObject object, const doc::CharProps& props)
@@ -394,7 +380,7 @@ base::Cow<doc::CharProps> read_run_record(ReaderContext& ctx, const XmlNode& rpr
     if (entry) {
         settle_run_entry(ctx, *entry, rpr);
         if (entry->shared.record && !inherited.link && !inherited.ins && !inherited.del)
-            return ctx.runProps.keep(*entry->shared.record);
+            return *entry->shared.record;
     }
     return ctx.runProps.share(run_props_from(ctx, entry, rpr, inherited));
 }
