@@ -182,35 +182,22 @@ std::optional<doc::PropChange<doc::CharProps>> read_run_prop_change(ReaderContex
 
 namespace {
 
-// A name kept for the life of the process is written as the address of its one text, which no
-// other name shares: eight bytes in one store, where its text would take a copy of its length.
-// A name of its own is written as its text; the leading byte keeps the two apart.
-constexpr char kKeptName = '\x02';
-constexpr char kOwnName = '\x03';
-
-std::size_t key_name_size(const XmlName& name)
-{
-    return name.same_kept(name) ? 1 + sizeof(const std::string*) : 2 + name.size();
-}
+// The key of an element lists its children in order: each child's name and count of attributes,
+// then each attribute's name, the length of its value and the value. A name is written as the
+// address of its kept text, which no other name shares: eight bytes in one store, compared in one
+// load. Elements that name anything with a name of its own (hostile input past the bound on kept
+// names) take no part, so no address in a key is ever that of a text that may go away.
+constexpr std::size_t kNameBytes = sizeof(const std::string*);
+constexpr std::size_t kMaxKeyCount = 255;  // attribute counts and value lengths take a byte each
 
 void put_key_name(char*& out, const XmlName& name)
 {
-    if (name.same_kept(name)) {
-        const std::string* text = &name.str();
-        *out++ = kKeptName;
-        std::memcpy(out, &text, sizeof text);
-        out += sizeof text;
-        return;
-    }
-    *out++ = kOwnName;
-    std::memcpy(out, name.data(), name.size());
-    out += name.size();
-    *out++ = '\0';
+    const std::string* text = &name.str();
+    std::memcpy(out, &text, kNameBytes);
+    out += kNameBytes;
 }
 
-// The names and values of the element's children in order, each value ended by a byte no XML text
-// holds and each child by another; false when a child has content of its own, or the text grows
-// past `limit`.
+// False when a child has content of its own, a name is not kept, or the key grows past `limit`.
 bool write_props_key(const XmlNode& rpr, std::string& key, std::size_t limit)
 {
     // Measured first, so that the text is written in one pass without a check per piece.
@@ -219,11 +206,14 @@ bool write_props_key(const XmlNode& rpr, std::string& key, std::size_t limit)
         const XmlNode* el = child.element();
         if (!el)
             continue;
-        if (!el->children.empty())
+        if (!el->children.empty() || !el->name.same_kept(el->name) || el->attrs.size() > kMaxKeyCount)
             return false;
-        size += key_name_size(el->name) + 1;
-        for (const auto& [name, value] : el->attrs)
-            size += key_name_size(name) + value.size() + 1;
+        size += kNameBytes + 1;
+        for (const auto& [name, value] : el->attrs) {
+            if (!name.same_kept(name) || value.size() > kMaxKeyCount)
+                return false;
+            size += kNameBytes + 1 + value.size();
+        }
     }
     if (size > limit)
         return false;
@@ -234,18 +224,18 @@ bool write_props_key(const XmlNode& rpr, std::string& key, std::size_t limit)
         if (!el)
             continue;
         put_key_name(out, el->name);
+        *out++ = static_cast<char>(el->attrs.size());
         for (const auto& [name, value] : el->attrs) {
             put_key_name(out, name);
+            *out++ = static_cast<char>(value.size());
             std::memcpy(out, value.data(), value.size());
             out += value.size();
-            *out++ = '\0';
         }
-        *out++ = '\x01';
     }
     return true;
 }
 
-// Values and names are a few bytes long: a loop costs less than the call.
+// Values are a few bytes long: a loop costs less than the call.
 bool same_bytes(const char* a, const char* b, std::size_t n)
 {
     for (std::size_t i = 0; i < n; ++i)
@@ -254,47 +244,36 @@ bool same_bytes(const char* a, const char* b, std::size_t n)
     return true;
 }
 
-// Whether the element's children give the key, byte for byte, in the form write_props_key writes.
-// Nothing is written: most elements match a key already kept, and comparing stops at the first
-// difference. An element that takes no part never matches, since write_props_key wrote no key for
-// it.
+// Whether the element's children give the key, in the form write_props_key writes, without writing
+// it: most elements match a key already kept, and comparing stops at the first difference. A name
+// of its own never matches, as no key holds its address.
 bool matches_props_key(const XmlNode& rpr, std::string_view key)
 {
     const char* at = key.data();
     const char* const end = at + key.size();
-    auto take_name = [&](const XmlName& name) {
-        if (name.same_kept(name)) {
-            const std::string* text = &name.str();
-            if (static_cast<std::size_t>(end - at) < 1 + sizeof text || at[0] != kKeptName)
-                return false;
-            const std::string* written;
-            std::memcpy(&written, at + 1, sizeof written);
-            if (written != text)
-                return false;
-            at += 1 + sizeof text;
-            return true;
-        }
-        if (static_cast<std::size_t>(end - at) < 2 + name.size() || at[0] != kOwnName ||
-            !same_bytes(at + 1, name.data(), name.size()) || at[1 + name.size()] != '\0')
+    // A name and the count byte after it.
+    auto take = [&](const XmlName& name, std::size_t count) {
+        if (static_cast<std::size_t>(end - at) < kNameBytes + 1)
             return false;
-        at += 2 + name.size();
+        const std::string* written;
+        std::memcpy(&written, at, kNameBytes);
+        if (written != &name.str() || static_cast<unsigned char>(at[kNameBytes]) != count)
+            return false;
+        at += kNameBytes + 1;
         return true;
     };
     for (const XmlChild& child : rpr.children) {
         const XmlNode* el = child.element();
         if (!el)
             continue;
-        if (!el->children.empty() || !take_name(el->name))
+        if (!el->children.empty() || !take(el->name, el->attrs.size()))
             return false;
         for (const auto& [name, value] : el->attrs) {
-            if (!take_name(name) || static_cast<std::size_t>(end - at) < value.size() + 1 ||
-                !same_bytes(at, value.data(), value.size()) || at[value.size()] != '\0')
+            if (!take(name, value.size()) || static_cast<std::size_t>(end - at) < value.size() ||
+                !same_bytes(at, value.data(), value.size()))
                 return false;
-            at += value.size() + 1;
+            at += value.size();
         }
-        if (at == end || *at != '\x01')
-            return false;
-        ++at;
     }
     return at == end;
 }

@@ -34,7 +34,7 @@ TEST(RepeatedFormatting, ReadsEachParagraphAsTheLongWayReadsIt)
 {
     struct Case {
         std::string_view name;
-        std::string_view paragraph;
+        std::string paragraph;
     };
     const Case cases[] = {
         {"runs of three formattings, two of them alike",
@@ -73,6 +73,9 @@ TEST(RepeatedFormatting, ReadsEachParagraphAsTheLongWayReadsIt)
         {"a mark inserted and formatted",
          "<w:p><w:pPr><w:jc w:val=\"center\"/><w:rPr><w:ins w:id=\"6\" w:author=\"Ed\"/><w:b/></w:rPr></w:pPr>"
          "<w:r><w:t>a</w:t></w:r></w:p>"},
+        {"a name too long to be kept and a value too long for the cache",
+         "<w:p><w:r><w:rPr><w:b/><x9:a" + std::string(300, 'n') + "/><w:rFonts w:ascii=\"" + std::string(300, 'F') +
+             "\"/></w:rPr><w:t>a</w:t></w:r><w:r><w:rPr><w:b/></w:rPr><w:t>b</w:t></w:r></w:p>"},
     };
     // Another formatting between the repeats, so that the repeats are not only ever the latest.
     const std::string other = "<w:p><w:pPr><w:jc w:val=\"left\"/></w:pPr><w:r><w:rPr><w:u w:val=\"single\"/></w:rPr>"
@@ -81,7 +84,7 @@ TEST(RepeatedFormatting, ReadsEachParagraphAsTheLongWayReadsIt)
         SCOPED_TRACE(c.name);
         const doc::Document alone = read_body(read_uncached(c.paragraph));
         ASSERT_FALSE(alone.body.empty());
-        const std::string body = std::string(c.paragraph) + other + std::string(c.paragraph) + std::string(c.paragraph);
+        const std::string body = c.paragraph + other + c.paragraph + c.paragraph;
         const doc::Document repeated = read_body(body);
         ASSERT_EQ(repeated.body.size(), 4 * alone.body.size());
         const doc::Paragraph& expected = paragraph_at(alone.body, 0);
