@@ -230,8 +230,8 @@ doc::Paragraph read_paragraph(ReaderContext& ctx, StoryState& story, const XmlNo
         builder.append_object(std::move(marker), {});
     story.pendingMarkers.clear();
 
-    doc::ParaProps props;
-    doc::CharProps mark;
+    // The paragraph's own records, made only when it cannot take the shared ones.
+    std::optional<ParaAndMark> own;
     std::unique_ptr<doc::SectionProps> section;
     const XmlNode* move_from = nullptr;
     const XmlNode* move_to = nullptr;
@@ -244,10 +244,15 @@ doc::Paragraph read_paragraph(ReaderContext& ctx, StoryState& story, const XmlNo
         shared_props = entry->shared.props;
         shared_mark = entry->shared.mark;
     }
+    if (!shared_props) {
+        if (ppr)
+            own.emplace(entry ? entry->value : read_para_props(ctx, *ppr));
+        else
+            own.emplace();
+    }
     if (ppr && !shared_props) {
-        ParaAndMark read = entry ? entry->value : read_para_props(ctx, *ppr);
-        props = std::move(read.props);
-        mark = std::move(read.mark);
+        doc::ParaProps& props = own->props;
+        doc::CharProps& mark = own->mark;
         props.numbering = resolve_level_only(ctx, props);
         // The first of each, found in one walk over the properties rather than one walk for each.
         const XmlNode* rpr = nullptr;
@@ -328,9 +333,9 @@ doc::Paragraph read_paragraph(ReaderContext& ctx, StoryState& story, const XmlNo
     }
 
     if (move_from)
-        mark.del = read_move_revision(ctx, MoveKind::From, *move_from, true);
+        own->mark.del = read_move_revision(ctx, MoveKind::From, *move_from, true);
     if (move_to)
-        mark.ins = read_move_revision(ctx, MoveKind::To, *move_to, true);
+        own->mark.ins = read_move_revision(ctx, MoveKind::To, *move_to, true);
 
     {
         auto edit = para.edit();
@@ -343,8 +348,8 @@ doc::Paragraph read_paragraph(ReaderContext& ctx, StoryState& story, const XmlNo
             edit.set_shared_props(std::move(*shared_props));
             edit.set_shared_mark(std::move(*shared_mark));
         } else {
-            edit.set_props(props);
-            edit.set_shared_mark(ctx.runProps.share(mark));
+            edit.set_props(own->props);
+            edit.set_shared_mark(ctx.runProps.share(own->mark));
         }
         if (section)
             edit.section() = std::move(*section);
