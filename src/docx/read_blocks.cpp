@@ -147,7 +147,7 @@ void read_block_children(ReaderContext& ctx, StoryState& story, std::span<const 
         const XmlNode* el = child.element();
         if (!el)
             continue;
-        if (el->name == paragraph_name()) {
+        if (el->name == ctx.names.paragraph) {
             doc::Paragraph p = read_paragraph(ctx, story, *el, rels, depth);
             fold_drop_cap(out, p);
             out.push_back(doc::share_paragraph_block(std::move(p)));
@@ -237,7 +237,7 @@ doc::Paragraph read_paragraph(ReaderContext& ctx, StoryState& story, const XmlNo
     const XmlNode* move_to = nullptr;
     std::optional<base::Cow<doc::ParaProps>> shared_props;
     std::optional<base::Cow<doc::CharProps>> shared_mark;
-    const XmlNode* ppr = p.child_named(para_props_name());
+    const XmlNode* ppr = p.child_named(ctx.names.paraProps);
     ParaPropsEntry* entry = ppr ? ctx.paraPropsRead.find(ctx, *ppr, read_para_props) : nullptr;
     if (entry) {
         settle_para_entry(ctx, *entry, *ppr);

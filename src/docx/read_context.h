@@ -119,6 +119,16 @@ private:
     std::string m_key;       // kept for its capacity
 };
 
+// Names the readers look for on every paragraph and run, made once for the read: a search compares
+// kept names by identity instead of by text.
+struct KeptNames {
+    XmlName paragraph{"w:p"};
+    XmlName paraProps{"w:pPr"};
+    XmlName run{"w:r"};
+    XmlName runProps{"w:rPr"};
+    XmlName text{"w:t"};
+};
+
 struct ReaderContext {
     ReaderContext(const PartTable& package, doc::Document document) : package(package), doc(std::move(document)) {}
 
@@ -193,6 +203,7 @@ struct ReaderContext {
     // document names a handful of fonts on every one of its runs.
     mutable std::vector<doc::OptStr> fontNames;
 
+    const KeptNames names;
     RunPropsCache runProps;
     // The room the paragraph reader builds a paragraph's text in, kept for its capacity.
     std::string paragraphText;

@@ -99,7 +99,7 @@ void complete_note(StoryState& story, ContentBuilder& builder, std::optional<Pen
 void read_run(ReaderContext& ctx, StoryState& story, ContentBuilder& builder, const XmlNode& run, Rels rels,
               const InheritedRun& inherited, std::size_t depth)
 {
-    const XmlNode* rpr = run.child_named(run_props_name());
+    const XmlNode* rpr = run.child_named(ctx.names.runProps);
     const base::Cow<doc::CharProps> record =
         rpr ? read_run_record(ctx, *rpr, inherited) : ctx.runProps.share(default_run_props(inherited));
     const doc::CharProps& props = *record;
@@ -221,12 +221,12 @@ void read_inline_children(ReaderContext& ctx, StoryState& story, ContentBuilder&
 void read_inline_content(ReaderContext& ctx, StoryState& story, ContentBuilder& builder, const XmlNode& el,
                          Rels rels, const InheritedRun& inherited, std::size_t depth)
 {
-    if (el.name == run_name()) {
+    if (el.name == ctx.names.run) {
         read_run(ctx, story, builder, el, rels, inherited, depth);
         return;
     }
     // Read by the paragraph reader before its content; none of the names below.
-    if (el.name == para_props_name())
+    if (el.name == ctx.names.paraProps)
         return;
     const std::string_view n = el.name;
     if (n == "w:br" || n == "w:cr") {
@@ -286,12 +286,12 @@ void read_run_child(ReaderContext& ctx, StoryState& story, ContentBuilder& build
 {
     if (depth > kMaxBlockDepth)
         return;
-    const bool is_text = el.name == text_name();
+    const bool is_text = el.name == ctx.names.text;
     if (note && note->custom && is_text) {
         *note->custom += sanitized_text(el);
         return;
     }
-    if (el.name == run_props_name())
+    if (el.name == ctx.names.runProps)
         return;
     complete_note(story, builder, note, props);
 
