@@ -109,7 +109,6 @@ public:
     // The entry of the element's text, read by `reader` when none matches; null when the element
     // takes no part. The entry stays in place until the next call.
     [[nodiscard]] Entry* find(const ReaderContext& ctx, const XmlNode& element, Reader reader);
-    [[nodiscard]] Value read(const ReaderContext& ctx, const XmlNode& element, Reader reader);
 
 private:
     static constexpr std::size_t kSize = 8;

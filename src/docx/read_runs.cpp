@@ -300,13 +300,6 @@ typename PropsReadCache<Value, Shared>::Entry* PropsReadCache<Value, Shared>::fi
     return &replaced;
 }
 
-template <typename Value, typename Shared>
-Value PropsReadCache<Value, Shared>::read(const ReaderContext& ctx, const XmlNode& element, Reader reader)
-{
-    const Entry* entry = find(ctx, element, reader);
-    return entry ? entry->value : reader(ctx, element);
-}
-
 template class PropsReadCache<doc::CharProps, RunPropsShared>;
 template class PropsReadCache<ParaAndMark, ParaPropsShared>;
 
