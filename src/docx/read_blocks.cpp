@@ -104,6 +104,29 @@ std::optional<doc::NumRef> resolve_level_only(ReaderContext& ctx, const doc::Par
     return std::nullopt;
 }
 
+using ParaPropsEntry = PropsReadCache<ParaAndMark, ParaPropsShared>::Entry;
+
+// An element of paragraph properties gives every paragraph it formats the same two records unless
+// one of its children is read for each paragraph (the mark's revisions and change, a property
+// change, a numbering change, a section) or its list is named by level alone, which the style
+// chain resolves.
+void settle_para_entry(ReaderContext& ctx, ParaPropsEntry& entry, const XmlNode& ppr)
+{
+    if (entry.shared.settled)
+        return;
+    entry.shared.settled = true;
+    for (const XmlChild& c : ppr.children) {
+        const XmlNode* el = c.element();
+        if (el && (el->name == "w:rPr" || el->name == "w:pPrChange" || el->name == "w:numPr" || el->name == "w:sectPr"))
+            return;
+    }
+    const auto& numbering = entry.value.props.numbering;
+    if (numbering && numbering->num == kLevelOnlyNum)
+        return;
+    entry.shared.props = doc::share_para_props(entry.value.props);
+    entry.shared.mark = ctx.runProps.share(entry.value.mark);
+}
+
 }
 
 void read_blocks(ReaderContext& ctx, StoryState& story, const XmlNode& element, Rels rels, doc::BlockList& out,
@@ -124,12 +147,14 @@ void read_block_children(ReaderContext& ctx, StoryState& story, std::span<const 
         const XmlNode* el = child.element();
         if (!el)
             continue;
-        const std::string_view n = el->name;
-        if (n == "w:p") {
+        if (el->name == ctx.names.paragraph) {
             doc::Paragraph p = read_paragraph(ctx, story, *el, rels, depth);
             fold_drop_cap(out, p);
             out.push_back(doc::share_paragraph_block(std::move(p)));
-        } else if (n == "w:tbl") {
+            continue;
+        }
+        const std::string_view n = el->name;
+        if (n == "w:tbl") {
             if (depth >= kDeepTableDepth) {
                 std::string text;
                 collect_xml_text(*el, text);
@@ -193,6 +218,11 @@ doc::Paragraph read_paragraph(ReaderContext& ctx, StoryState& story, const XmlNo
     doc::Paragraph para = doc::new_paragraph();
     ContentBuilder builder;
     builder.shared = &ctx.runProps;
+    // Built in the room the last paragraph left, and copied out at its size: grown from nothing,
+    // the text of every paragraph would be copied again at each doubling. A paragraph read inside
+    // this one (in a text box) finds no room left and grows its own.
+    builder.text = std::move(ctx.paragraphText);
+    builder.text.clear();
     ctx.moves[0].lastClosed.reset();
     ctx.moves[1].lastClosed.reset();
 
@@ -200,15 +230,29 @@ doc::Paragraph read_paragraph(ReaderContext& ctx, StoryState& story, const XmlNo
         builder.append_object(std::move(marker), {});
     story.pendingMarkers.clear();
 
-    doc::ParaProps props;
-    doc::CharProps mark;
+    // The paragraph's own records, made only when it cannot take the shared ones.
+    std::optional<ParaAndMark> own;
     std::unique_ptr<doc::SectionProps> section;
     const XmlNode* move_from = nullptr;
     const XmlNode* move_to = nullptr;
-    if (const XmlNode* ppr = p.child("w:pPr")) {
-        auto read = ctx.paraPropsRead.read(ctx, *ppr, read_para_props);
-        props = std::move(read.props);
-        mark = std::move(read.mark);
+    std::optional<base::Cow<doc::ParaProps>> shared_props;
+    std::optional<base::Cow<doc::CharProps>> shared_mark;
+    const XmlNode* ppr = p.child_named(ctx.names.paraProps);
+    ParaPropsEntry* entry = ppr ? ctx.paraPropsRead.find(ctx, *ppr, read_para_props) : nullptr;
+    if (entry) {
+        settle_para_entry(ctx, *entry, *ppr);
+        shared_props = entry->shared.props;
+        shared_mark = entry->shared.mark;
+    }
+    if (!shared_props) {
+        if (ppr)
+            own.emplace(entry ? entry->value : read_para_props(ctx, *ppr));
+        else
+            own.emplace();
+    }
+    if (ppr && !shared_props) {
+        doc::ParaProps& props = own->props;
+        doc::CharProps& mark = own->mark;
         props.numbering = resolve_level_only(ctx, props);
         // The first of each, found in one walk over the properties rather than one walk for each.
         const XmlNode* rpr = nullptr;
@@ -289,18 +333,24 @@ doc::Paragraph read_paragraph(ReaderContext& ctx, StoryState& story, const XmlNo
     }
 
     if (move_from)
-        mark.del = read_move_revision(ctx, MoveKind::From, *move_from, true);
+        own->mark.del = read_move_revision(ctx, MoveKind::From, *move_from, true);
     if (move_to)
-        mark.ins = read_move_revision(ctx, MoveKind::To, *move_to, true);
+        own->mark.ins = read_move_revision(ctx, MoveKind::To, *move_to, true);
 
     {
         auto edit = para.edit();
-        edit.text() = std::move(builder.text);
+        edit.text() = builder.text;
+        ctx.paragraphText = std::move(builder.text);
         edit.runs() = std::move(builder.runs);
         if (!builder.objects.empty())
             edit.objects() = std::move(builder.objects);
-        edit.set_props(props);
-        edit.set_shared_mark(ctx.runProps.share(mark));
+        if (shared_props) {
+            edit.set_shared_props(std::move(*shared_props));
+            edit.set_shared_mark(std::move(*shared_mark));
+        } else {
+            edit.set_props(own->props);
+            edit.set_shared_mark(ctx.runProps.share(own->mark));
+        }
         if (section)
             edit.section() = std::move(*section);
     }

@@ -37,6 +37,10 @@ void finish_story(StoryState& story, doc::BlockList& blocks);
                                                                                    const XmlNode& parent);
 [[nodiscard]] doc::CharProps read_run_props_in_context(ReaderContext& ctx, const XmlNode& rpr,
                                                        const InheritedRun& inherited);
+// The same as a shared record: runs that add nothing to their element's properties take the one
+// record made for it, without a copy.
+[[nodiscard]] base::Cow<doc::CharProps> read_run_record(ReaderContext& ctx, const XmlNode& rpr,
+                                                        const InheritedRun& inherited);
 
 void read_inline_content(ReaderContext& ctx, StoryState& story, ContentBuilder& builder, const XmlNode& element,
                          Rels rels, const InheritedRun& inherited, std::size_t depth);

@@ -73,27 +73,59 @@ struct ParaAndMark {
     doc::CharProps mark;
 };
 
+// What the run reader settles once for each run properties element it caches: every element of
+// the same text gives the same answers.
+struct RunPropsShared {
+    bool settled = false;
+    bool hasChange = false;  // a w:rPrChange child: its revision is interned anew for every run
+    // The value as a shared record, for runs that change nothing of it (no link, no revision).
+    std::optional<base::Cow<doc::CharProps>> record;
+};
+
+// The same for a paragraph properties element.
+struct ParaPropsShared {
+    bool settled = false;
+    // Both set when the element holds none of the children that the paragraph reader reads for
+    // each paragraph (mark revisions, property changes, a numbering change, a section) and names no
+    // list that a style must resolve: then every such paragraph takes these two records as they are.
+    std::optional<base::Cow<doc::ParaProps>> props;
+    std::optional<base::Cow<doc::CharProps>> mark;
+};
+
 // The run or paragraph properties elements read lately, by their text, for the run and paragraph
 // readers: a document repeats a few formattings on thousands of runs and paragraphs, and reading one
-// costs several times what writing out and comparing its names and values does. Only elements
-// whose children are all childless take part; what they give depends on nothing but their text and
-// the tables read before any story. Compiled for doc::CharProps and ParaAndMark alone.
-template <typename Value>
+// costs several times what comparing its names and values does. Only elements whose children are
+// all childless take part; what they give depends on nothing but their text and the tables read
+// before any story. Compiled for the run and the paragraph records alone.
+template <typename Value, typename Shared>
 class PropsReadCache {
 public:
     using Reader = Value (*)(const ReaderContext&, const XmlNode&);
-    [[nodiscard]] Value read(const ReaderContext& ctx, const XmlNode& element, Reader reader);
-
-private:
     struct Entry {
         std::string key;
         Value value;
+        Shared shared;  // filled in by the caller, once
     };
+    // The entry of the element's text, read by `reader` when none matches; null when the element
+    // takes no part. The entry stays in place until the next call.
+    [[nodiscard]] Entry* find(const ReaderContext& ctx, const XmlNode& element, Reader reader);
+
+private:
     static constexpr std::size_t kSize = 8;
     static constexpr std::size_t kMaxKey = 1024;
     std::vector<Entry> m_entries;
     std::size_t m_next = 0;  // the entry to replace once all are taken
     std::string m_key;       // kept for its capacity
+};
+
+// Names the readers look for on every paragraph and run, made once for the read: a search compares
+// kept names by identity instead of by text.
+struct KeptNames {
+    XmlName paragraph{"w:p"};
+    XmlName paraProps{"w:pPr"};
+    XmlName run{"w:r"};
+    XmlName runProps{"w:rPr"};
+    XmlName text{"w:t"};
 };
 
 struct ReaderContext {
@@ -170,9 +202,12 @@ struct ReaderContext {
     // document names a handful of fonts on every one of its runs.
     mutable std::vector<doc::OptStr> fontNames;
 
+    const KeptNames names;
     RunPropsCache runProps;
-    PropsReadCache<doc::CharProps> runPropsRead;
-    PropsReadCache<ParaAndMark> paraPropsRead;
+    // The room the paragraph reader builds a paragraph's text in, kept for its capacity.
+    std::string paragraphText;
+    PropsReadCache<doc::CharProps, RunPropsShared> runPropsRead;
+    PropsReadCache<ParaAndMark, ParaPropsShared> paraPropsRead;
 };
 
 // The reading state of one story.
@@ -217,6 +252,8 @@ struct ContentBuilder {
     std::vector<doc::InlineObject> objects;
     // Where new runs take their records from; each run gets its own when there is none.
     RunPropsCache* shared = nullptr;
+    // The record of the run being read: text given its very value takes it without a comparison.
+    const base::Cow<doc::CharProps>* record = nullptr;
 
     void append_text(std::string_view bytes, const doc::CharProps& props);
     // The text of the file, sanitised straight into the paragraph's (sanitize_flat_text) without

@@ -207,6 +207,7 @@ namespace {
 void read_body_blocks(ReaderContext& ctx, StoryState& story, XmlNode& body, std::span<const Relationship> rels,
                       doc::BlockList& out, BodyElements elements)
 {
+    out.reserve(out.size() + body.children.size());
     for (XmlChild& element : body.children) {
         read_block_children(ctx, story, std::span<const XmlChild>(&element, 1), rels, out, 0);
         if (elements == BodyElements::FreedAsRead)

@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <utility>
 
 namespace calvera::docx {
 
@@ -98,13 +99,17 @@ void complete_note(StoryState& story, ContentBuilder& builder, std::optional<Pen
 void read_run(ReaderContext& ctx, StoryState& story, ContentBuilder& builder, const XmlNode& run, Rels rels,
               const InheritedRun& inherited, std::size_t depth)
 {
-    const XmlNode* rpr = run.child("w:rPr");
-    doc::CharProps props = rpr ? read_run_props_in_context(ctx, *rpr, inherited) : default_run_props(inherited);
+    const XmlNode* rpr = run.child_named(ctx.names.runProps);
+    const base::Cow<doc::CharProps> record =
+        rpr ? read_run_record(ctx, *rpr, inherited) : ctx.runProps.share(default_run_props(inherited));
+    const doc::CharProps& props = *record;
+    const base::Cow<doc::CharProps>* outer = std::exchange(builder.record, &record);
     std::optional<PendingNote> note;
     for (const XmlChild& child : run.children)
         if (const XmlNode* el = child.element())
             read_run_child(ctx, story, builder, *el, props, rels, note, depth + 1);
     complete_note(story, builder, note, props);
+    builder.record = outer;
 }
 
 std::optional<std::string> hyperlink_target(const XmlNode& link, Rels rels)
@@ -216,10 +221,15 @@ void read_inline_children(ReaderContext& ctx, StoryState& story, ContentBuilder&
 void read_inline_content(ReaderContext& ctx, StoryState& story, ContentBuilder& builder, const XmlNode& el,
                          Rels rels, const InheritedRun& inherited, std::size_t depth)
 {
-    const std::string_view n = el.name;
-    if (n == "w:r") {
+    if (el.name == ctx.names.run) {
         read_run(ctx, story, builder, el, rels, inherited, depth);
-    } else if (n == "w:br" || n == "w:cr") {
+        return;
+    }
+    // Read by the paragraph reader before its content; none of the names below.
+    if (el.name == ctx.names.paraProps)
+        return;
+    const std::string_view n = el.name;
+    if (n == "w:br" || n == "w:cr") {
         std::optional<PendingNote> note;
         read_run_child(ctx, story, builder, el, default_run_props(inherited), rels, note, depth + 1);
     } else if (n == "w:hyperlink") {
@@ -276,16 +286,17 @@ void read_run_child(ReaderContext& ctx, StoryState& story, ContentBuilder& build
 {
     if (depth > kMaxBlockDepth)
         return;
-    const std::string_view n = el.name;
-    if (note && note->custom && n == "w:t") {
+    const bool is_text = el.name == ctx.names.text;
+    if (note && note->custom && is_text) {
         *note->custom += sanitized_text(el);
         return;
     }
-    if (n == "w:rPr")
+    if (el.name == ctx.names.runProps)
         return;
     complete_note(story, builder, note, props);
 
-    if (n == "w:t" || n == "w:delText") {
+    const std::string_view n = el.name;
+    if (is_text || n == "w:delText") {
         push_file_text(story, builder, el, props);
     } else if (n == "w:tab" || n == "w:ptab") {
         push_text(story, builder, "\t", props);

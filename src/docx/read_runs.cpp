@@ -30,14 +30,17 @@ void ContentBuilder::extend_runs(std::uint64_t len, const doc::CharProps& props)
 {
     if (len == 0)
         return;
-    if (!runs.empty() && *runs.back().props == props) {
+    if (!runs.empty() && (&*runs.back().props == &props || *runs.back().props == props)) {
         runs.back().len += len;
         return;
     }
     // A paragraph holds a few runs: growing from one by doubling would allocate three times for four.
     if (runs.empty())
         runs.reserve(4);
-    runs.push_back(doc::Run{len, shared ? shared->share(props) : doc::share_run_props(props)});
+    if (record && &**record == &props)
+        runs.push_back(doc::Run{len, *record});
+    else
+        runs.push_back(doc::Run{len, shared ? shared->share(props) : doc::share_run_props(props)});
 }
 
 namespace {
@@ -179,35 +182,22 @@ std::optional<doc::PropChange<doc::CharProps>> read_run_prop_change(ReaderContex
 
 namespace {
 
-// A name kept for the life of the process is written as the address of its one text, which no
-// other name shares: eight bytes in one store, where its text would take a copy of its length.
-// A name of its own is written as its text; the leading byte keeps the two apart.
-constexpr char kKeptName = '\x02';
-constexpr char kOwnName = '\x03';
-
-std::size_t key_name_size(const XmlName& name)
-{
-    return name.same_kept(name) ? 1 + sizeof(const std::string*) : 2 + name.size();
-}
+// The key of an element lists its children in order: each child's name and count of attributes,
+// then each attribute's name, the length of its value and the value. A name is written as the
+// address of its kept text, which no other name shares: eight bytes in one store, compared in one
+// load. Elements that name anything with a name of its own (hostile input past the bound on kept
+// names) take no part, so no address in a key is ever that of a text that may go away.
+constexpr std::size_t kNameBytes = sizeof(const std::string*);
+constexpr std::size_t kMaxKeyCount = 255;  // attribute counts and value lengths take a byte each
 
 void put_key_name(char*& out, const XmlName& name)
 {
-    if (name.same_kept(name)) {
-        const std::string* text = &name.str();
-        *out++ = kKeptName;
-        std::memcpy(out, &text, sizeof text);
-        out += sizeof text;
-        return;
-    }
-    *out++ = kOwnName;
-    std::memcpy(out, name.data(), name.size());
-    out += name.size();
-    *out++ = '\0';
+    const std::string* text = &name.str();
+    std::memcpy(out, &text, kNameBytes);
+    out += kNameBytes;
 }
 
-// The names and values of the element's children in order, each value ended by a byte no XML text
-// holds and each child by another; false when a child has content of its own, or the text grows
-// past `limit`.
+// False when a child has content of its own, a name is not kept, or the key grows past `limit`.
 bool write_props_key(const XmlNode& rpr, std::string& key, std::size_t limit)
 {
     // Measured first, so that the text is written in one pass without a check per piece.
@@ -216,11 +206,14 @@ bool write_props_key(const XmlNode& rpr, std::string& key, std::size_t limit)
         const XmlNode* el = child.element();
         if (!el)
             continue;
-        if (!el->children.empty())
+        if (!el->children.empty() || !el->name.same_kept(el->name) || el->attrs.size() > kMaxKeyCount)
             return false;
-        size += key_name_size(el->name) + 1;
-        for (const auto& [name, value] : el->attrs)
-            size += key_name_size(name) + value.size() + 1;
+        size += kNameBytes + 1;
+        for (const auto& [name, value] : el->attrs) {
+            if (!name.same_kept(name) || value.size() > kMaxKeyCount)
+                return false;
+            size += kNameBytes + 1 + value.size();
+        }
     }
     if (size > limit)
         return false;
@@ -231,51 +224,137 @@ bool write_props_key(const XmlNode& rpr, std::string& key, std::size_t limit)
         if (!el)
             continue;
         put_key_name(out, el->name);
+        *out++ = static_cast<char>(el->attrs.size());
         for (const auto& [name, value] : el->attrs) {
             put_key_name(out, name);
+            *out++ = static_cast<char>(value.size());
             std::memcpy(out, value.data(), value.size());
             out += value.size();
-            *out++ = '\0';
         }
-        *out++ = '\x01';
     }
     return true;
 }
 
+// Values are a few bytes long: a loop costs less than the call.
+bool same_bytes(const char* a, const char* b, std::size_t n)
+{
+    for (std::size_t i = 0; i < n; ++i)
+        if (a[i] != b[i])
+            return false;
+    return true;
 }
 
-template <typename Value>
-Value PropsReadCache<Value>::read(const ReaderContext& ctx, const XmlNode& element, Reader reader)
+// Whether the element's children give the key, in the form write_props_key writes, without writing
+// it: most elements match a key already kept, and comparing stops at the first difference. A name
+// of its own never matches, as no key holds its address.
+bool matches_props_key(const XmlNode& rpr, std::string_view key)
 {
-    if (!write_props_key(element, m_key, kMaxKey))
-        return reader(ctx, element);
-    for (const Entry& entry : m_entries)
-        if (entry.key == m_key)
-            return entry.value;
-    Value value = reader(ctx, element);
-    if (m_entries.size() < kSize) {
-        m_entries.push_back(Entry{m_key, value});
-    } else {
-        m_entries[m_next] = Entry{m_key, value};
-        m_next = (m_next + 1) % kSize;
+    const char* at = key.data();
+    const char* const end = at + key.size();
+    // A name and the count byte after it.
+    auto take = [&](const XmlName& name, std::size_t count) {
+        if (static_cast<std::size_t>(end - at) < kNameBytes + 1)
+            return false;
+        const std::string* written;
+        std::memcpy(&written, at, kNameBytes);
+        if (written != &name.str() || static_cast<unsigned char>(at[kNameBytes]) != count)
+            return false;
+        at += kNameBytes + 1;
+        return true;
+    };
+    for (const XmlChild& child : rpr.children) {
+        const XmlNode* el = child.element();
+        if (!el)
+            continue;
+        if (!el->children.empty() || !take(el->name, el->attrs.size()))
+            return false;
+        for (const auto& [name, value] : el->attrs) {
+            if (!take(name, value.size()) || static_cast<std::size_t>(end - at) < value.size() ||
+                !same_bytes(at, value.data(), value.size()))
+                return false;
+            at += value.size();
+        }
     }
-    return value;
+    return at == end;
 }
 
-template class PropsReadCache<doc::CharProps>;
-template class PropsReadCache<ParaAndMark>;
+}
 
-doc::CharProps read_run_props_in_context(ReaderContext& ctx, const XmlNode& rpr, const InheritedRun& inherited)
+template <typename Value, typename Shared>
+typename PropsReadCache<Value, Shared>::Entry* PropsReadCache<Value, Shared>::find(const ReaderContext& ctx,
+                                                                                 const XmlNode& element, Reader reader)
 {
-    doc::CharProps props = ctx.runPropsRead.read(ctx, rpr, read_props);
+    for (Entry& entry : m_entries)
+        if (matches_props_key(element, entry.key))
+            return &entry;
+    if (!write_props_key(element, m_key, kMaxKey))
+        return nullptr;
+    Entry made{m_key, reader(ctx, element), {}};
+    if (m_entries.size() < kSize) {
+        m_entries.push_back(std::move(made));
+        return &m_entries.back();
+    }
+    Entry& replaced = m_entries[m_next];
+    replaced = std::move(made);
+    m_next = (m_next + 1) % kSize;
+    return &replaced;
+}
+
+template class PropsReadCache<doc::CharProps, RunPropsShared>;
+template class PropsReadCache<ParaAndMark, ParaPropsShared>;
+
+namespace {
+
+using RunPropsEntry = PropsReadCache<doc::CharProps, RunPropsShared>::Entry;
+
+void settle_run_entry(ReaderContext& ctx, RunPropsEntry& entry, const XmlNode& rpr)
+{
+    if (entry.shared.settled)
+        return;
+    entry.shared.settled = true;
+    entry.shared.hasChange = rpr.child("w:rPrChange") != nullptr;
+    const doc::CharProps& value = entry.value;
+    if (!entry.shared.hasChange && !value.link && !value.ins && !value.del && !value.fmtChange)
+        entry.shared.record = ctx.runProps.share(value);
+}
+
+// The run's properties as its element and what it inherits give them; `entry` is the element's
+// cached reading, null when it takes no part.
+doc::CharProps run_props_from(ReaderContext& ctx, RunPropsEntry* entry, const XmlNode& rpr, const InheritedRun& inherited)
+{
+    doc::CharProps props = entry ? entry->value : read_props(ctx, rpr);
     props.link = inherited.link ? doc::OptStr(*inherited.link) : doc::OptStr();
     props.ins = inherited.ins;
     props.del = inherited.del;
-    if (auto change = read_run_prop_change(ctx, rpr))
+    std::optional<doc::PropChange<doc::CharProps>> change;
+    if (!entry || entry->shared.hasChange)
+        change = read_run_prop_change(ctx, rpr);
+    if (change)
         props.fmtChange = std::move(*change);
     else
         props.fmtChange.reset();
     return props;
+}
+
+}
+
+doc::CharProps read_run_props_in_context(ReaderContext& ctx, const XmlNode& rpr, const InheritedRun& inherited)
+{
+    RunPropsEntry* entry = ctx.runPropsRead.find(ctx, rpr, read_props);
+    if (entry)
+        settle_run_entry(ctx, *entry, rpr);
+    return run_props_from(ctx, entry, rpr, inherited);
+}
+
+base::Cow<doc::CharProps> read_run_record(ReaderContext& ctx, const XmlNode& rpr, const InheritedRun& inherited)
+{
+    RunPropsEntry* entry = ctx.runPropsRead.find(ctx, rpr, read_props);
+    if (entry) {
+        settle_run_entry(ctx, *entry, rpr);
+        if (entry->shared.record && !inherited.link && !inherited.ins && !inherited.del)
+            return *entry->shared.record;
+    }
+    return ctx.runProps.share(run_props_from(ctx, entry, rpr, inherited));
 }
 
 }

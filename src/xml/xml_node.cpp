@@ -95,6 +95,14 @@ const XmlNode* XmlNode::child(std::string_view element_name) const
     return nullptr;
 }
 
+const XmlNode* XmlNode::child_named(const XmlName& element_name) const
+{
+    for (const auto& c : children)
+        if (const XmlNode* element = c.element(); element && element->name == element_name)
+            return element;
+    return nullptr;
+}
+
 std::optional<std::string_view> XmlNode::child_val(std::string_view element_name) const
 {
     const XmlNode* c = child(element_name);

@@ -38,6 +38,9 @@ struct XmlNode {
     [[nodiscard]] std::string deep_text() const { return all_text(); }
     // The first child element named exactly `element_name`.
     [[nodiscard]] const XmlNode* child(std::string_view element_name) const;
+    // The same for a name the caller made once: two kept names compare by identity, not by text,
+    // which is what a lookup made on every run of a part wants.
+    [[nodiscard]] const XmlNode* child_named(const XmlName& element_name) const;
     // The "w:val" attribute of the first child element named `element_name`.
     [[nodiscard]] std::optional<std::string_view> child_val(std::string_view element_name) const;
     // The first descendant element of that name, depth first in document order, at most 257 levels

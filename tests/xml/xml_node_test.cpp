@@ -43,6 +43,23 @@ TEST(XmlNode, ReadsChildrenAndTheirValues)
     EXPECT_EQ(node.text(), "t1t2");
 }
 
+// A name past the bound on kept names holds its own copy, so that the identity of two kept names
+// can be no shortcut for it: it must still find, and be found by, a name of the same text.
+TEST(XmlNode, ChildNamedFindsWhatChildFinds)
+{
+    const std::string long_name(300, 'n');
+    auto node = element("w:r", {}, {"text", element("w:rPr", {{"k", "first"}}), element(long_name, {{"k", "long"}}),
+                                    element("w:rPr", {{"k", "second"}})});
+    for (const std::string& name : {std::string("w:rPr"), long_name, std::string("w:t"), long_name + "x", std::string()}) {
+        SCOPED_TRACE(name.substr(0, 8));
+        const XmlName wanted(name);
+        EXPECT_EQ(node.child_named(wanted), node.child(name));
+    }
+    EXPECT_EQ(node.child_named(XmlName(long_name))->attr("k"), "long");
+    EXPECT_EQ(node.child_named(XmlName("w:rPr"))->attr("k"), "first");
+    EXPECT_EQ(element("w:r").child_named(XmlName("w:rPr")), nullptr);
+}
+
 TEST(XmlNode, FindSearchesDepthFirstAndNeverTheStart)
 {
     auto deep = element("w:t", {{"k", "deep"}});
