@@ -201,9 +201,10 @@ void fix_toc_headings(doc::BlockList& body)
 
 namespace {
 
-// Reads the body's elements in order, as read_blocks would, freeing what each element's subtree
-// holds of its own as soon as it is read, so the parsed body does not stay whole beside the blocks
-// made from it. The body's list is read where it lies: taking it out of a parsed tree would copy it.
+// Reads the body's elements in order, as read_blocks would; freed as read, what each element's
+// subtree holds of its own goes as soon as it is read, so the parsed body does not stay whole beside
+// the blocks made from it. The body's list is read where it lies: taking it out of a parsed tree
+// would copy it.
 void read_body_blocks(ReaderContext& ctx, StoryState& story, XmlNode& body, std::span<const Relationship> rels,
                       doc::BlockList& out, BodyElements elements)
 {
