@@ -23,8 +23,17 @@ constexpr std::string_view kTarget = "calvera_base::thread";
 
 bool spawn_thread(std::string name, std::function<void()> body)
 {
+    std::optional<std::thread> thread = start_thread(std::move(name), std::move(body));
+    if (!thread)
+        return false;
+    thread->detach();
+    return true;
+}
+
+std::optional<std::thread> start_thread(std::string name, std::function<void()> body)
+{
     try {
-        std::thread thread([name = std::move(name), body = std::move(body)]() mutable {
+        return std::thread([name = std::move(name), body = std::move(body)]() mutable {
             t_thread_name = name;
             if (!name.empty()) {
                 // The kernel keeps 15 bytes and a terminator.
@@ -39,10 +48,8 @@ bool spawn_thread(std::string name, std::function<void()> body)
                 log::error(kTarget, "thread " + name + " ended by an exception");
             }
         });
-        thread.detach();
-        return true;
     } catch (const std::system_error&) {
-        return false;
+        return std::nullopt;
     }
 }
 

@@ -4,8 +4,10 @@
 // tell them apart and nothing that escapes a worker takes the process down silently.
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <thread>
 
 namespace calvera::base {
 
@@ -14,6 +16,9 @@ namespace calvera::base {
 // logged as an error under "calvera_base::thread" and ends the thread only. False when the system
 // refused the thread; `body` has not run then.
 [[nodiscard]] bool spawn_thread(std::string name, std::function<void()> body);
+// The same for a thread the caller joins, so that it has ended, thread-local storage and all,
+// before what it used goes; none when the system refused the thread.
+[[nodiscard]] std::optional<std::thread> start_thread(std::string name, std::function<void()> body);
 
 // The name given to spawn_thread on this thread; empty on threads it did not start.
 [[nodiscard]] std::string_view current_thread_name();

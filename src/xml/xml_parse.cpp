@@ -1840,7 +1840,7 @@ struct StretchWork {
     std::condition_variable changed;
     std::atomic<bool> cancel{false};
     std::vector<Stretch> stretches;  // sized before the first thread starts
-    std::size_t running = 0;
+    std::vector<std::thread> threads;  // the joining parser's alone
 };
 
 void read_stretch(StretchWork& work, std::size_t index, std::string_view text, std::vector<Binding> scope,
@@ -1854,13 +1854,12 @@ void read_stretch(StretchWork& work, std::size_t index, std::string_view text, s
         read = stretch.parser->parse_stretch();
     } catch (...) {
         // Whatever stopped the reading (memory, most likely), the joining parser reads the stretch
-        // itself; the thread must still say it is done, or the parse would wait for it for ever.
+        // itself; the thread must still say it is done, or the join would wait for it for ever.
         read = false;
     }
     const std::lock_guard lock(work.mutex);
     stretch.read = read;
     stretch.done = true;
-    --work.running;
     work.changed.notify_all();
 }
 
@@ -1870,8 +1869,8 @@ TreeParser::~TreeParser()
         return;
     // The stretches view the input and the tables, which may go as soon as this returns.
     m_work->cancel.store(true, std::memory_order_relaxed);
-    std::unique_lock lock(m_work->mutex);
-    m_work->changed.wait(lock, [&] { return m_work->running == 0; });
+    for (std::thread& thread : m_work->threads)
+        thread.join();
 }
 
 // Just after the root's start tag: the rest of a long input is cut into stretches at start tags,
@@ -1907,19 +1906,16 @@ void TreeParser::plan_stretches(std::size_t from)
     m_next_begin = begins.front();
     const std::string_view text(m_s, m_n);
     for (std::size_t i = 0; i < begins.size(); ++i) {
-        {
-            const std::lock_guard lock(work->mutex);
-            ++work->running;
-        }
-        const bool started = base::spawn_thread(
+        std::optional<std::thread> thread = base::start_thread(
             "xml stretch " + std::to_string(i + 1),
             [work, i, text, scope = m_builder.scope(), tables = &m_tables, max_elements = m_max_elements]() mutable {
                 read_stretch(*work, i, text, std::move(scope), *tables, max_elements);
             });
-        if (!started) {
+        if (thread) {
+            work->threads.push_back(std::move(*thread));
+        } else {
             const std::lock_guard lock(work->mutex);
             work->stretches[i].done = true;
-            --work->running;
         }
     }
 }
