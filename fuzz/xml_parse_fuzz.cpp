@@ -30,14 +30,6 @@ Reading read(std::span<const std::uint8_t> bytes, std::size_t threads, std::size
 
 }
 
-// The threads that read stretches are detached: one may still be ending when a run's leak check
-// looks, and the record glibc keeps for its thread-local destructors until it has ended is then
-// taken for a leak. Only that record is suppressed.
-extern "C" __attribute__((visibility("default"), used)) const char* __lsan_default_suppressions()
-{
-    return "leak:__cxa_thread_atexit_impl\n";
-}
-
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     const std::span<const std::uint8_t> bytes(data, size);
