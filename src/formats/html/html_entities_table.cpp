@@ -5,7 +5,7 @@
 
 namespace calvera::formats::html::detail {
 
-const NamedReference kNamedReferences[] = {
+constinit const NamedReference kNamedReferences[] = {
     {"AElig", "\xC3\x86"},
     {"AMP", "\x26"},
     {"Aacute", "\xC3\x81"},
@@ -2133,6 +2133,6 @@ const NamedReference kNamedReferences[] = {
     {"zwnj", "\xE2\x80\x8C"},
 };
 
-const std::size_t kNamedReferenceCount = sizeof(kNamedReferences) / sizeof(kNamedReferences[0]);
+constinit const std::size_t kNamedReferenceCount = sizeof(kNamedReferences) / sizeof(kNamedReferences[0]);
 
 }
