@@ -5,7 +5,7 @@ runs, headings, bulleted and numbered lists, and 50 tables; on request, PNG pict
 
 The output depends only on the seed, so figures taken on different days measure the same bytes.
 
-    make_big_docx.py OUT.docx [--paragraphs N] [--tables N] [--pictures N] [--seed N]
+    make_big_docx.py OUT.docx [--paragraphs N] [--tables N] [--pictures N] [--seed N] [--arabic]
 """
 
 import argparse
@@ -158,7 +158,7 @@ def picture_paragraph(number, width_px, height_px):
 PICTURE_SIZE = (400, 260)
 
 
-def document_xml(rng, paragraphs, tables, pictures=0):
+def document_xml(rng, paragraphs, tables, pictures=0, all_arabic=False):
     blocks = []
     picture_every = max(1, paragraphs // pictures) if pictures else 0
     written_pictures = 0
@@ -169,7 +169,7 @@ def document_xml(rng, paragraphs, tables, pictures=0):
     count = 0
     while count < paragraphs:
         # Roughly one paragraph in four is Arabic, in runs of a few paragraphs, as in a bilingual report.
-        arabic = (count // 6) % 4 == 3
+        arabic = all_arabic or (count // 6) % 4 == 3
         if count % 120 == 0:
             chapter += 1
             section = 0
@@ -194,10 +194,10 @@ def document_xml(rng, paragraphs, tables, pictures=0):
             blocks.append(picture_paragraph(written_pictures, *PICTURE_SIZE))
         if written_tables < tables and count % table_every == 0:
             written_tables += 1
-            blocks.append(table(rng, written_tables, written_tables % 5 == 0))
+            blocks.append(table(rng, written_tables, all_arabic or written_tables % 5 == 0))
     while written_tables < tables:
         written_tables += 1
-        blocks.append(table(rng, written_tables, written_tables % 5 == 0))
+        blocks.append(table(rng, written_tables, all_arabic or written_tables % 5 == 0))
     while written_pictures < pictures:
         written_pictures += 1
         blocks.append(picture_paragraph(written_pictures, *PICTURE_SIZE))
@@ -291,6 +291,7 @@ def main():
     parser.add_argument("--tables", type=int, default=50)
     parser.add_argument("--pictures", type=int, default=0)
     parser.add_argument("--seed", type=int, default=300)
+    parser.add_argument("--arabic", action="store_true", help="every paragraph and table in Arabic")
     args = parser.parse_args()
 
     rng = random.Random(args.seed)
@@ -298,7 +299,7 @@ def main():
         ("[Content_Types].xml", CONTENT_TYPES_XML % ('<Default Extension="png" ContentType="image/png"/>\n'
                                                      if args.pictures else "")),
         ("_rels/.rels", PACKAGE_RELS_XML),
-        ("word/document.xml", document_xml(rng, args.paragraphs, args.tables, args.pictures)),
+        ("word/document.xml", document_xml(rng, args.paragraphs, args.tables, args.pictures, args.arabic)),
         ("word/_rels/document.xml.rels", DOCUMENT_RELS_XML % "".join(
             f'<Relationship Id="rIdPicture{n}" Type="{IMAGE_REL}" Target="media/figure{n}.png"/>\n'
             for n in range(1, args.pictures + 1))),

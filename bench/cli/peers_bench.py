@@ -1,0 +1,160 @@
+#!/usr/bin/env python3
+"""Whole-process conversions beside the peers that do the same job, in one run, so that every ratio
+comes from one machine state:
+
+- generated Latin documents of 100, 300 and 1,000 pages and Arabic ones of 150 and 900 pages, to
+  PDF with `calvera-cli convert` and with LibreOffice, and to text with ours and with pandoc;
+- the largest DOCX, ODT and RTF files of the shared corpus to text, ours beside pandoc;
+- the largest Word 97-2003 files of the shared corpus to text, ours beside antiword.
+
+Each line gives the median wall time, the median processor time (user and system, every thread
+and child process included) and the peak resident memory of both programs, and the ratios of
+ours to theirs. A peer that is not installed is left out with a line that says so.
+
+    peers_bench.py CALVERA_CLI [--runs N] [--peer-runs N] [--latin 100,300,1000] [--arabic 150,900]
+                   [--corpus DIR] [--largest N] [--no-pdf]
+
+Build calvera-cli in a release configuration first. The corpus is looked for beside the checkout
+unless --corpus names it.
+"""
+
+import argparse
+import os
+import shutil
+import statistics
+import subprocess
+import sys
+import tempfile
+import time
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+GENERATOR = os.path.join(HERE, "..", "docx", "make_big_docx.py")
+DEFAULT_CORPUS = os.path.join(HERE, "..", "..", "..", "shared", "corpus")
+# The generator's report runs about ten of its paragraphs to a page.
+PARAGRAPHS_PER_PAGE = 10
+
+
+class Measure:
+    def __init__(self):
+        self.wall, self.cpu, self.peak_kib = [], [], []
+
+    def run(self, args, stdout=subprocess.DEVNULL):
+        start = time.perf_counter()
+        child = subprocess.Popen(args, stdout=stdout, stderr=subprocess.DEVNULL)
+        # wait4 reports the child's own use together with that of every descendant it waited for,
+        # which is how LibreOffice's launcher and its office process are counted as one.
+        _, status, usage = os.wait4(child.pid, 0)
+        self.wall.append(time.perf_counter() - start)
+        self.cpu.append(usage.ru_utime + usage.ru_stime)
+        self.peak_kib.append(usage.ru_maxrss)
+        child.returncode = os.waitstatus_to_exitcode(status)
+        if child.returncode != 0:
+            raise RuntimeError(f"exit {child.returncode}: {' '.join(args)}")
+
+    def text(self):
+        return (f"{statistics.median(self.wall) * 1000:8.1f} ms wall {statistics.median(self.cpu) * 1000:8.1f} ms cpu "
+                f"{max(self.peak_kib) / 1024:7.1f} MiB")
+
+
+def compare(label, ours_args, theirs_args, runs, peer_runs, peer_name):
+    ours, theirs = Measure(), Measure()
+    print(f"{label}")
+    try:
+        ours.run(ours_args)  # warm-up: the page cache and the dynamic loader
+        for _ in range(runs):
+            ours.run(ours_args)
+    except RuntimeError as error:
+        print(f"    calvera  failed ({error})")
+        return
+    print(f"    calvera  {ours.text()}   cpu/wall {statistics.median(ours.cpu) / statistics.median(ours.wall):.2f}")
+    if theirs_args is None:
+        print(f"    {peer_name:8} not installed, no comparison")
+        return
+    try:
+        theirs.run(theirs_args)
+        for _ in range(peer_runs):
+            theirs.run(theirs_args)
+    except RuntimeError as error:
+        print(f"    {peer_name:8} failed ({error}), no comparison")
+        return
+    print(f"    {peer_name:8} {theirs.text()}")
+    print(f"    ratio    wall {statistics.median(ours.wall) / statistics.median(theirs.wall):.3f}  "
+          f"memory {max(ours.peak_kib) / max(theirs.peak_kib):.3f}")
+
+
+def largest(folder, suffixes, count):
+    if not os.path.isdir(folder):
+        return []
+    files = [os.path.join(folder, name) for name in os.listdir(folder) if name.lower().endswith(suffixes)]
+    files = [f for f in files if os.path.isfile(f)]
+    return sorted(files, key=os.path.getsize, reverse=True)[:count]
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
+    parser.add_argument("cli")
+    parser.add_argument("--runs", type=int, default=5)
+    parser.add_argument("--peer-runs", type=int, default=3)
+    parser.add_argument("--latin", default="100,300,1000", help="page counts of the Latin documents")
+    parser.add_argument("--arabic", default="150,900", help="page counts of the Arabic documents")
+    parser.add_argument("--corpus", default=DEFAULT_CORPUS)
+    parser.add_argument("--largest", type=int, default=5, help="corpus files of each kind")
+    parser.add_argument("--no-pdf", action="store_true", help="leave out the PDF conversions")
+    options = parser.parse_args()
+    cli = os.path.abspath(options.cli)
+
+    soffice = shutil.which("soffice")
+    pandoc = shutil.which("pandoc")
+    antiword = shutil.which("antiword")
+    with tempfile.TemporaryDirectory(prefix="calvera-peers-") as work:
+        profile = "file://" + os.path.join(work, "profile")
+        if soffice and not options.no_pdf:
+            # LibreOffice's first start sets up its profile; that is not part of a conversion.
+            subprocess.run([soffice, "-env:UserInstallation=" + profile, "--headless", "--terminate_after_init"],
+                           stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, check=False)
+
+        generated = []
+        for script, sizes in (("latin", options.latin), ("arabic", options.arabic)):
+            for pages in (int(p) for p in sizes.split(",") if p):
+                docx = os.path.join(work, f"{script}-{pages}.docx")
+                command = [sys.executable, GENERATOR, docx, "--paragraphs", str(pages * PARAGRAPHS_PER_PAGE),
+                           "--tables", str(max(1, pages // 6))]
+                if script == "arabic":
+                    command.append("--arabic")
+                subprocess.run(command, check=True, stdout=subprocess.DEVNULL)
+                generated.append((f"{script}, {pages} pages", docx))
+
+        if not options.no_pdf:
+            for label, docx in generated:
+                lo_out = os.path.join(work, "lo")
+                theirs = ([soffice, "-env:UserInstallation=" + profile, "--headless", "--convert-to", "pdf",
+                           "--outdir", lo_out, docx] if soffice else None)
+                compare(f"DOCX to PDF, {label}", [cli, "convert", docx, os.path.join(work, "out.pdf")], theirs,
+                        options.runs, options.peer_runs, "soffice")
+
+        for label, docx in generated:
+            theirs = [pandoc, "-f", "docx", "-t", "plain", "-o", os.path.join(work, "pandoc.txt"), docx] if pandoc else None
+            compare(f"DOCX to text, {label}", [cli, "convert", docx, os.path.join(work, "out.txt")], theirs,
+                    options.runs, options.peer_runs, "pandoc")
+
+        corpus = os.path.abspath(options.corpus)
+        if not os.path.isdir(corpus):
+            print(f"no corpus at {corpus}: the corpus comparisons are left out")
+            return
+        for kind, suffixes, reader in (("docx", (".docx",), "docx"), ("odt", (".odt",), "odt"), ("rtf", (".rtf",), "rtf")):
+            for path in largest(os.path.join(corpus, kind), suffixes, options.largest):
+                theirs = ([pandoc, "-f", reader, "-t", "plain", "-o", os.path.join(work, "pandoc.txt"), path]
+                          if pandoc else None)
+                compare(f"{kind} to text, {os.path.basename(path)} ({os.path.getsize(path) // 1024} KiB)",
+                        [cli, "convert", path, os.path.join(work, "out.txt")], theirs,
+                        options.runs, options.peer_runs, "pandoc")
+        for path in largest(os.path.join(corpus, "doc"), (".doc",), options.largest):
+            # antiword prints to standard output; ours writes the file it is given.
+            theirs = [antiword, path] if antiword else None
+            compare(f"doc to text, {os.path.basename(path)} ({os.path.getsize(path) // 1024} KiB)",
+                    [cli, "convert", path, os.path.join(work, "out.txt")], theirs,
+                    options.runs, options.peer_runs, "antiword")
+
+
+if __name__ == "__main__":
+    main()
