@@ -22,10 +22,13 @@ TEST(latex_writer, tables)
     FlowTable table;
     table.widths = {100, 200, 300};
     table.rows.push_back(FlowRow{{cell_of("a"), cell_of("b"), cell_of("c")}});
-    // A table of the body breaks across pages; one inside a cell is a tabular.
+    // The body's tables are tabulars as those in cells are, and no package is loaded for them.
     EXPECT_EQ(body_of_blocks({table}),
-              "\\begin{longtable}[l]{|p{45.5pt}|p{103pt}|p{160.5pt}|}\n\\hline\na & b & c \\\\\n\\hline\n"
-              "\\end{longtable}");
+              "\\noindent\\begin{tabular}{|p{45.5pt}|p{103pt}|p{160.5pt}|}\n\\hline\na & b & c \\\\\n\\hline\n"
+              "\\end{tabular}");
+    FlowDoc plain;
+    plain.blocks.emplace_back(table);
+    EXPECT_EQ(write_latex_flow(plain).find("\\usepackage{longtable}"), std::string::npos);
 
     FlowTable spans;
     FlowCell wide = cell_of("w");
@@ -59,8 +62,8 @@ TEST(latex_writer, tables)
     mixed.blocks.emplace_back(kind_of("H", ParaKind::Heading, 1));
     inner.rows.push_back(FlowRow{{mixed}});
     EXPECT_EQ(body_of_blocks({inner}),
-              "\\begin{longtable}[l]{|p{333pt}|}\n\\hline\n$x$\\par\n\\texttt{a~b}\\par\n\\textbf{H} \\\\\n\\hline\n"
-              "\\end{longtable}");
+              "\\noindent\\begin{tabular}{|p{333pt}|}\n\\hline\n$x$\\par\n\\texttt{a~b}\\par\n\\textbf{H} \\\\\n\\hline\n"
+              "\\end{tabular}");
 }
 
 TEST(latex_writer, deep_tables_degrade_to_text)
@@ -78,8 +81,8 @@ TEST(latex_writer, deep_tables_degrade_to_text)
     std::size_t tabulars = 0;
     for (std::size_t at = body.find("\\begin{tabular}"); at != std::string::npos; at = body.find("\\begin{tabular}", at + 1))
         ++tabulars;
-    EXPECT_EQ(tabulars, 8u);
-    EXPECT_TRUE(body.starts_with("\\begin{longtable}")) << body;
+    EXPECT_EQ(tabulars, 9u);
+    EXPECT_TRUE(body.starts_with("\\noindent\\begin{tabular}")) << body;
     EXPECT_NE(body.find("core"), std::string::npos);
 }
 

@@ -4,6 +4,7 @@
 #include "doc/link_target.h"
 #include "formats/latex/latex_math.h"
 #include "formats/latex/latex_text.h"
+#include "formats/product_page.h"
 
 #include <fmt/format.h>
 
@@ -24,7 +25,6 @@ using flow::FlowTable;
 using flow::ListKind;
 using flow::ParaKind;
 
-constexpr std::string_view kHomePage = "https://calvera.norvel.org";
 constexpr float kTextWidth = 345;
 constexpr std::size_t kMaxCellDepth = 8;
 constexpr std::uint32_t kMaxSpan = 63;
@@ -538,15 +538,7 @@ void write_table(LatexWriter& writer, const FlowTable& table)
         widths.assign(n, kTextWidth / static_cast<float>(n));
     }
     std::string& out = writer.out;
-    // A tabular never breaks across pages, so the rows of a table taller than one page would be
-    // cut off; longtable breaks between rows. It cannot stand inside another table.
-    const bool long_table = !writer.in_cell;
-    if (long_table) {
-        writer.uses_longtable = true;
-        out += "\\begin{longtable}[l]{|";
-    } else {
-        out += "\\noindent\\begin{tabular}{|";
-    }
+    out += "\\noindent\\begin{tabular}{|";
     for (const std::string& spec : latex_column_specs(widths))
         out += spec;
     out += "}\n\\hline\n";
@@ -587,7 +579,7 @@ void write_table(LatexWriter& writer, const FlowTable& table)
         }
         out += " \\\\\n\\hline\n";
     }
-    out += long_table ? "\\end{longtable}\n" : "\\end{tabular}\n";
+    out += "\\end{tabular}\n";
     out += writer.in_cell ? "\\par\n" : "\n";
 }
 
@@ -738,7 +730,7 @@ std::string write_latex_flow(const flow::FlowDoc& flow)
     const bool unicode = writer.scripts != 0 || needs_unicode_engine(body) || needs_unicode_engine(title)
         || needs_unicode_engine(flow.title) || needs_unicode_engine(flow.author) || needs_unicode_engine(flow.subject)
         || needs_unicode_engine(flow.keywords);
-    file += "% Written by Norvel Calvera (" + std::string(kHomePage) + ").\n";
+    file += "% Written by Norvel Calvera (" + std::string(product_page()) + ").\n";
     // The magic comment that TeX editors read to pick the engine.
     if (unicode)
         file += "% !TEX program = xelatex\n";
@@ -752,8 +744,6 @@ std::string write_latex_flow(const flow::FlowDoc& flow)
         file += "\\usepackage[table]{xcolor}\n";
     if (writer.uses_multirow)
         file += "\\usepackage{multirow}\n";
-    if (writer.uses_longtable)
-        file += "\\usepackage{longtable}\n";
     if (writer.uses_math)
         file += "\\usepackage{amsmath}\n\\usepackage{amssymb}\n";
     file += "\\usepackage{hyperref}\n";
