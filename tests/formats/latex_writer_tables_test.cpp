@@ -22,13 +22,38 @@ TEST(latex_writer, tables)
     FlowTable table;
     table.widths = {100, 200, 300};
     table.rows.push_back(FlowRow{{cell_of("a"), cell_of("b"), cell_of("c")}});
-    // The body's tables are tabulars as those in cells are, and no package is loaded for them.
+    // A table that fits on a page is a tabular, and no package is loaded for it.
     EXPECT_EQ(body_of_blocks({table}),
               "\\noindent\\begin{tabular}{|p{45.5pt}|p{103pt}|p{160.5pt}|}\n\\hline\na & b & c \\\\\n\\hline\n"
               "\\end{tabular}");
     FlowDoc plain;
     plain.blocks.emplace_back(table);
     EXPECT_EQ(write_latex_flow(plain).find("\\usepackage{longtable}"), std::string::npos);
+
+    // A tabular does not break across pages, so one taller than a page would lose the rows past its
+    // foot: a table of the body that long breaks between its rows; inside a cell it cannot.
+    for (const bool by_rows : {true, false}) {
+        SCOPED_TRACE(by_rows ? "many rows" : "a few tall rows");
+        FlowTable tall;
+        const std::string long_text(2000, 'x');
+        for (int r = 0; r < (by_rows ? 60 : 3); ++r)
+            tall.rows.push_back(FlowRow{{cell_of(by_rows ? "row" : long_text), cell_of("b")}});
+        FlowDoc tall_doc;
+        tall_doc.blocks.emplace_back(tall);
+        const std::string tall_file = write_latex_flow(tall_doc);
+        EXPECT_NE(tall_file.find("\\usepackage{longtable}\n"), std::string::npos);
+        EXPECT_TRUE(body_of(tall_file).starts_with("\\begin{longtable}[l]{|p{160.5pt}|p{160.5pt}|}\n\\hline\n"));
+        EXPECT_TRUE(body_of(tall_file).ends_with("\\end{longtable}"));
+        FlowTable outer;
+        FlowCell holder;
+        holder.blocks.emplace_back(tall);
+        outer.rows.push_back(FlowRow{{holder}});
+        // The table holding it is as tall, and breaks; the one in its cell is a tabular.
+        const std::string nested = body_of_blocks({outer});
+        EXPECT_TRUE(nested.starts_with("\\begin{longtable}[l]{|p{333pt}|}\n\\hline\n\\noindent\\begin{tabular}{|"))
+            << nested.substr(0, 200);
+        EXPECT_EQ(nested.find("longtable", 20), nested.rfind("longtable"));
+    }
 
     FlowTable spans;
     FlowCell wide = cell_of("w");
