@@ -209,8 +209,14 @@ FailureClass classify_open_failure(const engine::CommandError& error)
             return FailureClass::Input;
         }
     }
-    if (engine::cause_of<formats::FormatErrorKind>(error) == formats::FormatErrorKind::Unsupported)
+    switch (engine::cause_of<formats::FormatErrorKind>(error).value_or(formats::FormatErrorKind::Unreadable)) {
+    case formats::FormatErrorKind::Encrypted:
+        return FailureClass::Encrypted;
+    case formats::FormatErrorKind::Unsupported:
         return FailureClass::Unsupported;
+    case formats::FormatErrorKind::Unreadable:
+        break;
+    }
     // Missing, unreadable and corrupt input alike.
     return FailureClass::Input;
 }

@@ -120,6 +120,8 @@ ImportOutcome import_by_extension(std::string_view extension, std::span<const st
     }
     case TextFormat::Latex:
         return latex::read_latex(bytes);
+    case TextFormat::FlatOdt:
+        break;
     }
     return Unsupported{};
 }
@@ -146,6 +148,8 @@ ExportOutcome export_by_extension(std::string_view extension, const doc::Documen
         return to_bytes(latex::write_latex(document));
     case TextFormat::Markdown:
         return to_bytes(markdown::write_markdown(document));
+    case TextFormat::FlatOdt:
+        break;
     }
     return Unsupported{};
 }

@@ -11,6 +11,7 @@ namespace calvera::formats {
 enum class FormatErrorKind : std::uint8_t {
     Unreadable,   // the data is not what its format says
     Unsupported,  // a format, or a flavour of one, that no reader or writer of the program handles
+    Encrypted,    // protected with a password in a way no reader of the program can undo
 };
 
 // A reader's or writer's own message, passed on unchanged.

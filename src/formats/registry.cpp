@@ -30,6 +30,7 @@ constexpr FileFormat kFormats[] = {
     {"xhtml", R::Text, C::None, T::Html},
     {"rtf", R::Text, C::Rtf, T::Rtf, F::Document, true},
     {"odt", R::Text, C::None, T::Odt, F::Document, true},
+    {"fodt", R::Text, C::None, T::FlatOdt},
     {"tex", R::Text, C::None, T::Latex},
     {"ltx", R::Text, C::None, T::Latex},
     {"latex", R::Text, C::None, T::Latex},

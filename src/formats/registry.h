@@ -11,7 +11,9 @@
 
 namespace calvera::formats {
 
-enum class TextFormat : std::uint8_t { Markdown, PlainText, Html, Rtf, Odt, Latex };
+// FlatOdt (one XML file of OpenDocument) is known by name only: no reader or writer takes it, and
+// knowing it keeps its markup from being opened as the text of a document.
+enum class TextFormat : std::uint8_t { Markdown, PlainText, Html, Rtf, Odt, Latex, FlatOdt };
 
 // Which reader and writer a format goes to; the engine's dispatch turns a route into the call.
 enum class FormatRoute : std::uint8_t {

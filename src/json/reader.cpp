@@ -3,6 +3,7 @@
 #include "base/try.h"
 #include "json/text_reader.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -156,13 +157,23 @@ Error ContentReader::type_error(const Expected& expected)
 
 ContentReader ContentReader::sub(std::size_t root, std::uint32_t skip) const
 {
-    ContentReader r(*m_tape, root, *m_frames, m_origin, m_origin_end, m_has_origin);
+    ContentReader r(*m_tape, root, *m_frames, m_origin, m_origin_end, m_has_origin, m_budget);
     r.m_skip = skip;
     return r;
 }
 
-void ContentReader::open(Container)
+Result<void> ContentReader::fits(std::size_t levels)
 {
+    // As in the text: opening a container when a single unit is left fails.
+    const std::size_t open = m_frames->size();
+    if (m_budget != kNoBudget && (open >= m_budget || levels >= m_budget - open))
+        return tl::make_unexpected(error(std::string(msg::kRecursionLimit)));
+    return {};
+}
+
+Result<void> ContentReader::open(Container)
+{
+    TRY(fits(1));
     const Token& t = cur();
     ContentFrame f;
     f.end = static_cast<std::uint32_t>(m_cursor + 1 + t.span);
@@ -171,6 +182,7 @@ void ContentReader::open(Container)
     m_skip = kNoSkip;
     m_frames->push_back(f);
     ++m_cursor;
+    return {};
 }
 
 Result<bool> ContentReader::read_null()
@@ -236,11 +248,11 @@ Result<Container> ContentReader::begin_record(const Expected& expected)
 {
     const auto type = cur().type;
     if (type == Value::Type::Object) {
-        open(Container::Object);
+        TRY(open(Container::Object));
         return Container::Object;
     }
     if (type == Value::Type::Array) {
-        open(Container::Array);
+        TRY(open(Container::Array));
         return Container::Array;
     }
     return tl::make_unexpected(type_error(expected));
@@ -250,8 +262,7 @@ Result<void> ContentReader::begin_array(const Expected& expected)
 {
     if (cur().type != Value::Type::Array)
         return tl::make_unexpected(type_error(expected));
-    open(Container::Array);
-    return {};
+    return open(Container::Array);
 }
 
 Result<bool> ContentReader::next_element()
@@ -279,8 +290,7 @@ Result<void> ContentReader::begin_object(const Expected& expected)
 {
     if (cur().type != Value::Type::Object)
         return tl::make_unexpected(type_error(expected));
-    open(Container::Object);
-    return {};
+    return open(Container::Object);
 }
 
 Result<std::optional<std::string_view>> ContentReader::next_key()
@@ -328,6 +338,7 @@ Result<EnumHead> ContentReader::begin_enum()
     if (t.type == Value::Type::Object) {
         if (t.count != 1)
             return tl::make_unexpected(error(invalid_value(Unexpected::map(), Expected{"map with a single key"})));
+        TRY(fits(1));
         ContentFrame f;
         f.end = static_cast<std::uint32_t>(m_cursor + 1 + t.span);
         f.skip = kNoSkip;
@@ -441,6 +452,21 @@ Value ContentReader::to_value(std::size_t& index) const
 
 Result<Value> ContentReader::read_value()
 {
+    // The value is read whole, so all its levels count: the deepest chain of containers in it.
+    std::size_t deepest = 0;
+    std::vector<std::size_t> ends;
+    const std::size_t end = m_cursor + 1 + cur().span;
+    for (std::size_t at = m_cursor; at < end; ++at) {
+        while (!ends.empty() && at >= ends.back())
+            ends.pop_back();
+        const Token& t = m_tape->tokens[at];
+        if (t.type == Value::Type::Array || t.type == Value::Type::Object) {
+            ends.push_back(at + 1 + t.span);
+            deepest = std::max(deepest, ends.size());
+        }
+    }
+    if (deepest > 0)
+        TRY(fits(deepest));
     std::size_t index = m_cursor;
     Value v = to_value(index);
     m_cursor = index;

@@ -161,11 +161,14 @@ public:
 class ContentReader final : public Reader {
 public:
     // `origin` and `origin_end`: the text the content was captured from and the index just past it,
-    // for the position of errors; empty for content taken from a tree.
+    // for the position of errors; empty for content taken from a tree. `budget`: the units of the
+    // nesting budget left where the content begins. Capturing counts no nesting, so the containers
+    // read from the content draw on it here, and those passed over (members no record knows) do not;
+    // a tree was built within the budget already.
     ContentReader(const Tape& tape, std::size_t root, std::vector<ContentFrame>& frames, std::string_view origin = {},
-                  std::size_t origin_end = 0, bool has_origin = false)
+                  std::size_t origin_end = 0, bool has_origin = false, std::size_t budget = kNoBudget)
         : m_tape(&tape), m_cursor(root), m_frames(&frames), m_origin(origin), m_origin_end(origin_end),
-          m_has_origin(has_origin)
+          m_has_origin(has_origin), m_budget(budget)
     {
     }
 
@@ -200,9 +203,14 @@ public:
     ContentReader sub(std::size_t root, std::uint32_t skip) const;
 
 private:
+    static constexpr std::size_t kNoBudget = ~std::size_t{0};
+
     const Token& cur() const { return m_tape->tokens[m_cursor]; }
     Error type_error(const Expected& expected);
-    void open(Container kind);
+    // Fails with "recursion limit exceeded" when `levels` more containers would not fit in the
+    // budget beside those open.
+    [[nodiscard]] Result<void> fits(std::size_t levels);
+    [[nodiscard]] Result<void> open(Container kind);
     Value to_value(std::size_t& index) const;
 
     const Tape* m_tape;
@@ -211,6 +219,7 @@ private:
     std::string_view m_origin;
     std::size_t m_origin_end;
     bool m_has_origin;
+    std::size_t m_budget;
     std::uint32_t m_skip = ~0u;  // applies to the next container opened
 };
 

@@ -910,10 +910,6 @@ Result<void> TextReader::end_object()
 // recursion, and the nesting budget is left alone.
 Result<void> TextReader::skip_value()
 {
-    if (m_content_rules) {
-        m_skip_tape.clear();
-        return capture(m_skip_tape);
-    }
     std::string& frames = m_skip_frames;
     frames.clear();
     for (;;) {
@@ -1062,65 +1058,50 @@ void push_string(Tape& tape, std::string_view s, const char* input, std::size_t 
 
 }
 
+// The syntax is checked as the reading of a record checks it, with the same messages. The open
+// containers are kept on a stack of our own rather than in frames of recursion, and none of them
+// draws on the nesting budget: the content reader counts the containers that a record opens, so a
+// member that the record does not know is passed over whatever its depth.
 Result<void> TextReader::capture(Tape& tape)
 {
-    const int c = skip_ws();
-    Token t;
-    switch (c) {
-    case -1: return tl::make_unexpected(peek_err(msg::kEofValue));
-    case 'n':
-        ++m_index;
-        TRY(parse_ident("ull"));
-        tape.tokens.push_back(t);
-        return {};
-    case 't':
-    case 'f':
-        ++m_index;
-        TRY(parse_ident(c == 't' ? "rue" : "alse"));
-        t.type = Value::Type::Bool;
-        t.boolean = c == 't';
-        tape.tokens.push_back(t);
-        return {};
-    case '"': {
-        ++m_index;
-        const std::string_view s = TRY(parse_str());
-        push_string(tape, s, m_data, m_size);
-        return {};
-    }
-    case '[': {
-        TRY(enter());
-        const std::size_t at = tape.tokens.size();
-        t.type = Value::Type::Array;
-        tape.tokens.push_back(t);
-        std::uint32_t count = 0;
-        while (TRY(next_element())) {
-            TRY(capture(tape));
-            ++count;
+    std::vector<CaptureFrame>& open = m_capture_frames;
+    open.clear();
+    for (;;) {
+        const int c = skip_ws();
+        Token t;
+        bool opened = false;
+        switch (c) {
+        case -1: return tl::make_unexpected(peek_err(msg::kEofValue));
+        case 'n':
+            ++m_index;
+            TRY(parse_ident("ull"));
+            tape.tokens.push_back(t);
+            break;
+        case 't':
+        case 'f':
+            ++m_index;
+            TRY(parse_ident(c == 't' ? "rue" : "alse"));
+            t.type = Value::Type::Bool;
+            t.boolean = c == 't';
+            tape.tokens.push_back(t);
+            break;
+        case '"': {
+            ++m_index;
+            const std::string_view text = TRY(parse_str());
+            push_string(tape, text, m_data, m_size);
+            break;
         }
-        TRY(end_array(count));
-        tape.tokens[at].count = count;
-        tape.tokens[at].span = static_cast<std::uint32_t>(tape.tokens.size() - at - 1);
-        return {};
-    }
-    case '{': {
-        TRY(enter());
-        const std::size_t at = tape.tokens.size();
-        t.type = Value::Type::Object;
-        tape.tokens.push_back(t);
-        std::uint32_t count = 0;
-        while (auto key = TRY(next_key())) {
-            push_string(tape, *key, m_data, m_size);
-            TRY(parse_colon());
-            TRY(capture(tape));
-            ++count;
-        }
-        TRY(end_object());
-        tape.tokens[at].count = count;
-        tape.tokens[at].span = static_cast<std::uint32_t>(tape.tokens.size() - at - 1);
-        return {};
-    }
-    default:
-        if (c == '-' || is_digit(c)) {
+        case '[':
+        case '{':
+            ++m_index;
+            t.type = c == '[' ? Value::Type::Array : Value::Type::Object;
+            open.push_back(CaptureFrame{tape.tokens.size(), 0, c == '{'});
+            tape.tokens.push_back(t);
+            opened = true;
+            break;
+        default: {
+            if (c != '-' && !is_digit(c))
+                return tl::make_unexpected(peek_err(msg::kExpectedValue));
             const Number n = TRY(parse_number_here());
             switch (n.kind) {
             case Number::Kind::U64: t.type = Value::Type::U64; t.u = n.u; break;
@@ -1128,9 +1109,60 @@ Result<void> TextReader::capture(Tape& tape)
             case Number::Kind::F64: t.type = Value::Type::F64; t.f = n.f; break;
             }
             tape.tokens.push_back(t);
-            return {};
+            break;
         }
-        return tl::make_unexpected(peek_err(msg::kExpectedValue));
+        }
+        // Close what ends here, then stand before the next element, or after the next member's
+        // colon. `opened`: the innermost container has no element or member yet.
+        for (;;) {
+            if (open.empty())
+                return {};
+            CaptureFrame& top = open.back();
+            int d = skip_ws();
+            if (d == (top.object ? '}' : ']')) {
+                ++m_index;
+                Token& head = tape.tokens[top.at];
+                head.count = top.count;
+                head.span = static_cast<std::uint32_t>(tape.tokens.size() - top.at - 1);
+                open.pop_back();
+                opened = false;
+                continue;
+            }
+            if (d < 0)
+                return tl::make_unexpected(peek_err(top.object ? msg::kEofObject : msg::kEofList));
+            if (!top.object) {
+                if (!opened) {
+                    if (d != ',')
+                        return tl::make_unexpected(peek_err(msg::kExpectedListCommaOrEnd));
+                    ++m_index;
+                    d = skip_ws();
+                    if (d == ']')
+                        return tl::make_unexpected(peek_err(msg::kTrailingComma));
+                    if (d < 0)
+                        return tl::make_unexpected(peek_err(msg::kEofValue));
+                }
+                ++top.count;
+                break;
+            }
+            if (!opened) {
+                if (d != ',')
+                    return tl::make_unexpected(peek_err(msg::kExpectedObjectCommaOrEnd));
+                ++m_index;
+                d = skip_ws();
+            }
+            if (d == '}')
+                return tl::make_unexpected(peek_err(msg::kTrailingComma));
+            if (d < 0)
+                return tl::make_unexpected(peek_err(msg::kEofValue));
+            if (d != '"')
+                return tl::make_unexpected(peek_err(msg::kKeyMustBeString));
+            ++m_index;
+            const std::string_view key = TRY(parse_str());
+            push_string(tape, key, m_data, m_size);
+            TRY(parse_colon());
+            ++top.count;
+            break;
+        }
     }
 }
 
@@ -1185,8 +1217,9 @@ Result<TaggedHead> TextReader::begin_tagged(std::string_view tag, const Expected
         return tl::make_unexpected(peek_invalid_type(expected));
     }
     m_tape.tokens[0].span = static_cast<std::uint32_t>(m_tape.tokens.size() - 1);
+    // The object is closed again, so the budget stands where it stood before the object opened.
     return TaggedHead{*index, ContentReader(m_tape, 0, m_content_frames, std::string_view(m_data, m_size), m_index,
-                                            true)};
+                                            true, static_cast<std::size_t>(m_remaining))};
 }
 
 Result<Value> TextReader::parse_any()
@@ -1252,7 +1285,8 @@ Result<Value> TextReader::read_value()
         Tape tape;
         TRY(capture(tape));
         std::vector<ContentFrame> frames;
-        ContentReader content(tape, 0, frames);
+        ContentReader content(tape, 0, frames, std::string_view(m_data, m_size), m_index, true,
+                              static_cast<std::size_t>(m_remaining));
         return content.read_value();
     }
     return parse_any();

@@ -78,8 +78,8 @@ public:
     // After the alternative's read, whether or not it succeeded.
     void close_tagged_in_place() { m_in_place.pop_back(); }
     // Whether the rules of captured content apply (inside a value read in place): numbers keep
-    // the kind the capture gives them, a 32-bit float is rounded from the 64-bit one, a skipped
-    // value draws on the nesting budget, and the tag may not appear again.
+    // the kind the capture gives them, a 32-bit float is rounded from the 64-bit one, and the tag
+    // may not appear again.
     [[nodiscard]] bool content_rules() const { return m_content_rules; }
     void set_content_rules(bool on) { m_content_rules = on; }
 
@@ -144,7 +144,12 @@ private:
     std::vector<InPlace> m_in_place;
     bool m_content_rules = false;
     bool m_resume = false;  // the next record opened is the one open_tagged_in_place() opened
-    Tape m_skip_tape;
+    struct CaptureFrame {
+        std::size_t at = 0;        // the container's token
+        std::uint32_t count = 0;   // members or elements so far
+        bool object = false;
+    };
+    std::vector<CaptureFrame> m_capture_frames;
     // Per nesting level, reused while a tree is built so that each container is allocated once
     // at its final size.
     std::vector<std::vector<Value>> m_items;

@@ -2,6 +2,7 @@
 
 #include "base/log.h"
 #include "base/utf8.h"
+#include "formats/product_page.h"
 #include "mcp/tools.h"
 
 #include <cerrno>
@@ -98,7 +99,7 @@ Error os_error(ErrorKind kind, int error)
 
 std::string_view product_page()
 {
-    return CALVERA_PRODUCT_PAGE;
+    return formats::product_page();
 }
 
 json::Value error_response(const json::Value& id, std::int64_t code, std::string message)

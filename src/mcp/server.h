@@ -32,7 +32,7 @@ inline constexpr std::int64_t kInvalidParams = -32602;
 inline constexpr std::int64_t kInternalError = -32603;
 inline constexpr std::int64_t kResourceNotFound = -32002;
 
-// The product page named in the server's description (a build setting).
+// The product page named in the server's description: the program's one build setting of it.
 [[nodiscard]] std::string_view product_page();
 
 class McpServer {

@@ -1,5 +1,6 @@
 #include "convert.h"
 
+#include "doc_builder.h"
 #include "engine/io/open_save.h"
 
 #include <gtest/gtest.h>
@@ -79,6 +80,15 @@ TEST(ConvertFailure, ClassifiesOpenFailuresByTheirCause)
     };
     const std::vector<std::uint8_t> not_a_zip = {'P', 'K', 3, 4, 0, 0, 0, 0, 0, 0};
     const std::vector<std::uint8_t> binary = {0, 1, 2, 3, 0xFF, 0xFE, 0, 0};
+    const std::vector<std::uint8_t> flat_odt = {'<', 'x', '/', '>'};
+    // A Word 6.0/95 file: a compound file whose main stream carries that version's identifier.
+    namespace docbin_test = calvera::docbin::test;
+    docbin_test::DocBuilder word97;
+    word97.text = docbin_test::u16("text\r");
+    word97.ccp_text = 5;
+    auto [main, table] = word97.streams();
+    docbin_test::set16(main, 0, 0xA5DC);
+    const auto word95 = docbin_test::compound_file({{"WordDocument", main}, {word97.table_name, table}});
     const Case cases[] = {
         {"password required", tl::make_unexpected(CommandError(docx::DocxError::password_required())),
          FailureClass::Encrypted},
@@ -91,6 +101,13 @@ TEST(ConvertFailure, ClassifiesOpenFailuresByTheirCause)
         {"broken package", calvera::engine::open_document_bytes("a.docx", not_a_zip), FailureClass::Input},
         {"broken json", calvera::engine::open_document_bytes("a.json", binary), FailureClass::Input},
         {"binary", calvera::engine::open_document_bytes("a.bin", binary), FailureClass::Unsupported},
+        {"flat ODT", calvera::engine::open_document_bytes("a.fodt", flat_odt), FailureClass::Unsupported},
+        {"Word 95", calvera::engine::open_document_bytes("old.doc", word95), FailureClass::Unsupported},
+        {"Word 95 named .docx", calvera::engine::open_document_bytes("old.docx", word95), FailureClass::Unsupported},
+        {"encrypted ODT",
+         tl::make_unexpected(CommandError(calvera::formats::FormatError{
+             "ODT: this document is protected with a password", calvera::formats::FormatErrorKind::Encrypted})),
+         FailureClass::Encrypted},
         // The name is no message: a missing file is missing whatever it is called.
         {"missing", calvera::engine::open_document_path("/nonexistent/unsupported format.docx"), FailureClass::Input},
     };

@@ -126,6 +126,11 @@ TEST(engine_io, open_failures_name_the_file)
         {"blob.bin", binary, "blob.bin: unsupported format `.bin` (not a document or text file)"},
         {"doc.docx", bytes_of("PK\x03\x04"), "not a valid zip package: "},
         {"zip.rtf", bytes_of("PK\x03\x04"), "zip.rtf: not a document Norvel Calvera can open (not a valid zip package: "},
+        // The JSON reader's own text after the name, with its position.
+        {"bad.json", bytes_of("{"), "bad.json: EOF while parsing an object at line 1 column 1"},
+        // Flat OpenDocument is markup, not the text of a document: it is refused, not opened as text.
+        {"flat.fodt", bytes_of("<?xml version=\"1.0\"?><office:document><office:body/></office:document>"),
+         "flat.fodt: unsupported format `.fodt`: this format cannot be read yet"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.name));
@@ -295,6 +300,7 @@ TEST(engine_io, unknown_save_formats_are_refused_by_name)
     const Case cases[] = {
         {"out.xyz", "out.xyz: can't save as `.xyz`"},
         {"out.JPG", "out.JPG: can't save as `.jpg`"},
+        {"flat.fodt", "flat.fodt: can't save as `.fodt`"},
         {"noext", "noext: can't save as `.`"},
         {"dots.", "dots.: can't save as `.`"},
     };

@@ -44,6 +44,32 @@ TEST(ExportBlocks, Tables)
     invisible.props.borders = none;
     EXPECT_TRUE(flatten(document_of({doc::share_block(invisible)})).blocks.at(0).table()->borderless);
 
+    // Columns a row skips before or after its cells become empty cells, so that the other cells
+    // keep their columns and a vertical merge is followed in the column it stands in.
+    doc::Table skipping;
+    skipping.grid = {10, 20, 30};
+    doc::Row first;
+    first.cells = {cell_of({text_block("a")}), cell_of({text_block("b")})};
+    first.props.gridAfter = 1;
+    doc::Row second;
+    second.cells = {cell_of({text_block("c")}, doc::VMerge::Restart), cell_of({text_block("d")})};
+    second.props.gridBefore = 1;
+    doc::Row third;
+    third.cells = {cell_of({text_block("")}), cell_of({text_block("")}, doc::VMerge::Continue),
+                   cell_of({text_block("e")})};
+    skipping.rows = {first, second, third};
+    const auto skipped = flatten(document_of({doc::share_block(skipping)}));
+    const auto& rows = skipped.blocks.at(0).table()->rows;
+    ASSERT_EQ(rows.size(), 3u);
+    ASSERT_EQ(rows[0].cells.size(), 3u);
+    EXPECT_EQ(rows[0].cells[2], FlowCell{});
+    ASSERT_EQ(rows[1].cells.size(), 3u);
+    EXPECT_EQ(rows[1].cells[0], FlowCell{});
+    EXPECT_EQ(para_text(*rows[1].cells[1].blocks.at(0).para()), "c");
+    EXPECT_EQ(rows[1].cells[1].row_span, 2u);
+    EXPECT_TRUE(rows[2].cells[1].merged);
+    EXPECT_EQ(skipped.blocks.at(0).table()->widths, (std::vector<float>{10, 20, 30}));
+
     doc::SharedBlock nested = text_block("deep");
     for (std::size_t i = 0; i < kMaxTableDepth + 1; ++i) {
         doc::Table t;

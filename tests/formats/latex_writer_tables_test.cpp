@@ -22,10 +22,38 @@ TEST(latex_writer, tables)
     FlowTable table;
     table.widths = {100, 200, 300};
     table.rows.push_back(FlowRow{{cell_of("a"), cell_of("b"), cell_of("c")}});
-    // A table of the body breaks across pages; one inside a cell is a tabular.
+    // A table that fits on a page is a tabular, and no package is loaded for it.
     EXPECT_EQ(body_of_blocks({table}),
-              "\\begin{longtable}[l]{|p{45.5pt}|p{103pt}|p{160.5pt}|}\n\\hline\na & b & c \\\\\n\\hline\n"
-              "\\end{longtable}");
+              "\\noindent\\begin{tabular}{|p{45.5pt}|p{103pt}|p{160.5pt}|}\n\\hline\na & b & c \\\\\n\\hline\n"
+              "\\end{tabular}");
+    FlowDoc plain;
+    plain.blocks.emplace_back(table);
+    EXPECT_EQ(write_latex_flow(plain).find("\\usepackage{longtable}"), std::string::npos);
+
+    // A tabular does not break across pages, so one taller than a page would lose the rows past its
+    // foot: a table of the body that long breaks between its rows; inside a cell it cannot.
+    for (const bool by_rows : {true, false}) {
+        SCOPED_TRACE(by_rows ? "many rows" : "a few tall rows");
+        FlowTable tall;
+        const std::string long_text(2000, 'x');
+        for (int r = 0; r < (by_rows ? 60 : 3); ++r)
+            tall.rows.push_back(FlowRow{{cell_of(by_rows ? "row" : long_text), cell_of("b")}});
+        FlowDoc tall_doc;
+        tall_doc.blocks.emplace_back(tall);
+        const std::string tall_file = write_latex_flow(tall_doc);
+        EXPECT_NE(tall_file.find("\\usepackage{longtable}\n"), std::string::npos);
+        EXPECT_TRUE(body_of(tall_file).starts_with("\\begin{longtable}[l]{|p{160.5pt}|p{160.5pt}|}\n\\hline\n"));
+        EXPECT_TRUE(body_of(tall_file).ends_with("\\end{longtable}"));
+        FlowTable outer;
+        FlowCell holder;
+        holder.blocks.emplace_back(tall);
+        outer.rows.push_back(FlowRow{{holder}});
+        // The table holding it is as tall, and breaks; the one in its cell is a tabular.
+        const std::string nested = body_of_blocks({outer});
+        EXPECT_TRUE(nested.starts_with("\\begin{longtable}[l]{|p{333pt}|}\n\\hline\n\\noindent\\begin{tabular}{|"))
+            << nested.substr(0, 200);
+        EXPECT_EQ(nested.find("longtable", 20), nested.rfind("longtable"));
+    }
 
     FlowTable spans;
     FlowCell wide = cell_of("w");
@@ -59,8 +87,8 @@ TEST(latex_writer, tables)
     mixed.blocks.emplace_back(kind_of("H", ParaKind::Heading, 1));
     inner.rows.push_back(FlowRow{{mixed}});
     EXPECT_EQ(body_of_blocks({inner}),
-              "\\begin{longtable}[l]{|p{333pt}|}\n\\hline\n$x$\\par\n\\texttt{a~b}\\par\n\\textbf{H} \\\\\n\\hline\n"
-              "\\end{longtable}");
+              "\\noindent\\begin{tabular}{|p{333pt}|}\n\\hline\n$x$\\par\n\\texttt{a~b}\\par\n\\textbf{H} \\\\\n\\hline\n"
+              "\\end{tabular}");
 }
 
 TEST(latex_writer, deep_tables_degrade_to_text)
@@ -78,8 +106,8 @@ TEST(latex_writer, deep_tables_degrade_to_text)
     std::size_t tabulars = 0;
     for (std::size_t at = body.find("\\begin{tabular}"); at != std::string::npos; at = body.find("\\begin{tabular}", at + 1))
         ++tabulars;
-    EXPECT_EQ(tabulars, 8u);
-    EXPECT_TRUE(body.starts_with("\\begin{longtable}")) << body;
+    EXPECT_EQ(tabulars, 9u);
+    EXPECT_TRUE(body.starts_with("\\noindent\\begin{tabular}")) << body;
     EXPECT_NE(body.find("core"), std::string::npos);
 }
 

@@ -5,6 +5,7 @@
 #include "formats/flow/flow_model.h"
 #include "base/utf8.h"
 #include "formats/latex/latex_reader.h"
+#include "formats/product_page.h"
 
 #include <gtest/gtest.h>
 
@@ -22,7 +23,7 @@ TEST(latex_writer, empty_document_is_the_bare_frame)
     FlowDoc doc;
     doc.blocks.emplace_back(FlowPara{});
     EXPECT_EQ(write_latex_flow(doc),
-              "% Written by Norvel Calvera (https://calvera.norvel.org).\n"
+              "% Written by Norvel Calvera (" + std::string(product_page()) + ").\n"
               "\\documentclass{article}\n"
               "\\usepackage[T1]{fontenc}\n"
               "\\usepackage{hyperref}\n"

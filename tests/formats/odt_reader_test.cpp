@@ -25,12 +25,13 @@ TEST(odt_package, failures_carry_the_three_texts_and_the_encrypted_one)
         const char* name;
         std::vector<std::uint8_t> bytes;
         std::string message_start;
+        FormatErrorKind kind = FormatErrorKind::Unreadable;
     };
     const std::vector<Case> cases = {
         {"not a zip", {'h', 'e', 'l', 'l', 'o'}, "ODT: not a valid package ("},
         {"spreadsheet",
          zip_entries({{"mimetype", "application/vnd.oasis.opendocument.spreadsheet"}, {"content.xml", content}}),
-         "ODT: not a text document (application/vnd.oasis.opendocument.spreadsheet)"},
+         "ODT: not a text document (application/vnd.oasis.opendocument.spreadsheet)", FormatErrorKind::Unsupported},
         {"no body", zip_entries({{"mimetype", "application/vnd.oasis.opendocument.text"}, {"styles.xml", "<x/>"}}),
          "ODT: content.xml is missing"},
         {"encrypted",
@@ -40,13 +41,15 @@ TEST(odt_package, failures_carry_the_three_texts_and_the_encrypted_one)
                        "<manifest:file-entry manifest:full-path=\"content.xml\"><manifest:encryption-data/>"
                        "</manifest:file-entry></manifest:manifest>"},
                       {"content.xml", "\x01\x02garbage"}}),
-         "ODT: this document is encrypted"},
+         "ODT: this document is protected with a password", FormatErrorKind::Encrypted},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const auto result = read_odt(c.bytes);
         ASSERT_FALSE(result.has_value());
         EXPECT_TRUE(result.error().message.starts_with(c.message_start)) << result.error().message;
+        // The kind decides what a caller does (ask for a password, name an unsupported format).
+        EXPECT_EQ(result.error().kind, c.kind);
         if (c.message_start.ends_with("(")) {
             EXPECT_TRUE(result.error().message.ends_with(")"));
         }

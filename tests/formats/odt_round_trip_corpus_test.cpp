@@ -55,7 +55,7 @@ TEST_P(OdtCorpusFile, opens_and_reads_back_after_writing)
     const auto document = read_odt(corpus::read_file(path));
     if (!document) {
         EXPECT_EQ(path.filename().string(), "aspose__Encrypted.odt");
-        EXPECT_EQ(document.error().message, "ODT: this document is encrypted");
+        EXPECT_EQ(document.error().message, "ODT: this document is protected with a password");
         return;
     }
     const auto again = save_and_read(*document);

@@ -4,6 +4,8 @@
 
 #include "odt_round_trip_fixtures.h"
 
+#include "flow_flatten_fixtures.h"
+
 #include "corpus_files.h"
 
 #include "base/utf8.h"
@@ -55,6 +57,48 @@ TEST(odt_round_trip, docx_fixtures_keep_their_flow_form)
         EXPECT_EQ(again->settings->trackChanges, document->settings->trackChanges);
         // The same document always gives the same bytes.
         EXPECT_EQ(write_odt(*document, kClock), write_odt(*document, kClock));
+    }
+}
+
+std::string cell_text(const doc::Cell& cell)
+{
+    std::string text;
+    for (const auto& block : cell.blocks)
+        if (const doc::Paragraph* p = block->paragraph())
+            text += p->text();
+    return text;
+}
+
+TEST(odt_round_trip, rows_that_skip_grid_columns_keep_every_column)
+{
+    // Rows offset against each other by one column, as brick-like layouts are made: one skips the
+    // last column, the next the first. Every column is still there after the round trip, and each
+    // cell in its own column.
+    using namespace flow::flow_flatten_fixtures;
+    doc::Table table;
+    table.grid = {40, 80, 120};
+    doc::Row first;
+    first.cells = {cell_of({text_block("a")}), cell_of({text_block("b")})};
+    first.props.gridAfter = 1;
+    doc::Row second;
+    second.cells = {cell_of({text_block("c")}), cell_of({text_block("d")})};
+    second.props.gridBefore = 1;
+    table.rows = {first, second};
+    const auto again = save_and_read(document_of({doc::share_block(table)}));
+    ASSERT_TRUE(again.has_value()) << again.error().message;
+    const doc::Table* read = again->body.at(0)->table();
+    ASSERT_NE(read, nullptr);
+    EXPECT_EQ(read->grid.size(), 3u);
+    const std::vector<std::vector<std::string>> want = {{"a", "b", ""}, {"", "c", "d"}};
+    ASSERT_EQ(read->rows.size(), want.size());
+    for (std::size_t r = 0; r < want.size(); ++r) {
+        SCOPED_TRACE(r);
+        std::vector<std::string> texts;
+        for (const auto& cell : read->rows[r].cells) {
+            EXPECT_EQ(cell.props.span, 1u);
+            texts.push_back(cell_text(cell));
+        }
+        EXPECT_EQ(texts, want[r]);
     }
 }
 

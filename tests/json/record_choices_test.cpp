@@ -108,6 +108,48 @@ TEST(RecordRead, ExternalTupleVariants)
               "invalid length 1, expected tuple variant Seg::Move with 2 elements at line 1 column 20");
 }
 
+// A tagged value, read in place or captured first, passes over a member it does not know without
+// counting its nesting, and counts every level of what it reads, exactly as a plain record does.
+TEST(RecordRead, TaggedValuesSkipUnknownMembersWithoutTheBudget)
+{
+    const auto nested = [](int depth) {
+        return std::string(static_cast<std::size_t>(depth), '[') + std::string(static_cast<std::size_t>(depth), ']');
+    };
+    std::string deep_objects;
+    for (int i = 0; i < 200; ++i)
+        deep_objects += "[{\"a\":";
+    deep_objects += "null";
+    for (int i = 0; i < 200; ++i)
+        deep_objects += "}]";
+    struct Case {
+        std::string body;
+        bool reads;
+    };
+    const Case cases[] = {
+        {R"("other":)" + nested(200), true},
+        {R"("other":)" + deep_objects + R"(,"other":1)", true},
+        {R"("props":{"other":)" + nested(200) + "}", true},
+        // The tagged object and the props record take two levels: 125 arrays fit, 126 do not.
+        {R"("props":{"extra":)" + nested(125) + "}", true},
+        {R"("props":{"extra":)" + nested(126) + "}", false},
+    };
+    for (const Case& c : cases) {
+        for (const std::string& text : {R"({"kind":"shape",)" + c.body + "}", "{" + c.body + R"(,"kind":"shape"})"}) {
+            SCOPED_TRACE(text.substr(0, 60));
+            const auto read = read_json<Wrap>(text);
+            if (c.reads) {
+                EXPECT_TRUE(read.has_value()) << read.error().message();
+            } else {
+                ASSERT_FALSE(read.has_value());
+                EXPECT_EQ(read.error().text(), "recursion limit exceeded");
+            }
+        }
+    }
+    // Passed over, a value is still checked for its syntax.
+    EXPECT_EQ(text_error<Wrap>(R"({"kind":"shape","other":[[1,]]})"), "trailing comma at line 1 column 29");
+    EXPECT_EQ(text_error<Wrap>(R"({"other":[[1,]],"kind":"shape"})"), "trailing comma at line 1 column 14");
+}
+
 // A tagged value whose tag comes first is read straight from the text; one whose tag comes later
 // is captured first. Both must read under the rules of buffered content: the same value, or the
 // same message (the texts differ in where a syntax fault stands, so positions are left aside).

@@ -34,6 +34,20 @@ TEST(StoryJson, TablesNestWithinTheNestingBudget)
     EXPECT_EQ(refused.error().text(), "recursion limit exceeded");
 }
 
+TEST(StoryJson, AnUnknownMemberOfABlockIsSkippedWhateverItsDepth)
+{
+    // Written by a later version, say: a member no record here knows, nested far past the budget.
+    const std::string deep = std::string(200, '[') + std::string(200, ']');
+    for (const std::string& text : {R"([{"kind":"para","text":"a","runs":[{"len":1}],"later":)" + deep + "}]",
+                                    R"([{"later":)" + deep + R"(,"text":"a","runs":[{"len":1}],"kind":"para"}])"}) {
+        SCOPED_TRACE(text.substr(0, 40));
+        auto read = read_blocks_json(text);
+        ASSERT_TRUE(read.has_value()) << read.error().message();
+        ASSERT_EQ(read->size(), 1u);
+        EXPECT_EQ((*read)[0]->paragraph()->text(), "a");
+    }
+}
+
 TEST(StoryJson, ReadsTheArrayFormAndTheBufferedSpecifics)
 {
     struct Case {

@@ -285,7 +285,7 @@ namespace {
     if (route_of(extension) == formats::FormatRoute::JsonForm) {
         auto outcome = open_by_extension(extension, bytes, defaults);
         if (auto* error = std::get_if<CommandError>(&outcome))
-            return tl::make_unexpected(failure(quoted_open_failure(name, error->text())));
+            return tl::make_unexpected(failure(std::string(name) + ": " + error->text()));
         return finish_open(std::move(std::get<doc::Document>(outcome)), false);
     }
     if (route_of(extension) == formats::FormatRoute::WordBinary)
@@ -364,6 +364,12 @@ Result<OpenedDocument> read_doc_bytes(std::span<const std::uint8_t> bytes, std::
             cause = docx::DocxErrorKind::PasswordRequired;
         else if (read.error().kind() == docbin::DocErrorKind::WrongPassword)
             cause = docx::DocxErrorKind::WrongPassword;
+        // A compound file of another Word version (6.0, 95) is a format the program does not
+        // read, not a damaged document.
+        else if (read.error().kind() == docbin::DocErrorKind::Encryption)
+            cause = docx::DocxErrorKind::Encrypted;
+        else if (read.error().kind() == docbin::DocErrorKind::NotWord97)
+            cause = formats::FormatErrorKind::Unsupported;
         return tl::make_unexpected(failure(read.error().message(), cause));
     }
     OpenedDocument opened;

@@ -15,6 +15,20 @@ namespace {
 
 std::uint32_t clamped_span(std::uint32_t span) { return std::clamp<std::uint32_t>(span, 1, kMaxColSpan); }
 
+// Grid columns that a row skips before its first cell (gridBefore) or leaves after its last
+// (gridAfter). The text formats have no such columns: without a cell in their place the row's cells
+// would slide to the left, and a grid whose every row skips one would lose that column.
+std::uint32_t skipped_columns(std::uint32_t columns) { return std::min<std::uint32_t>(columns, kMaxColSpan); }
+
+// The empty cell that stands for skipped columns.
+FlowCell skipped_cell(std::uint32_t columns, bool header)
+{
+    FlowCell cell;
+    cell.col_span = columns;
+    cell.header = header;
+    return cell;
+}
+
 bool any_border_visible(const doc::Borders& borders)
 {
     return border_visible(borders.top) || border_visible(borders.left) || border_visible(borders.bottom) ||
@@ -46,7 +60,7 @@ FlowTable Flattener::table(const doc::Table& table, std::size_t depth, std::size
     // The grid column each cell starts at, to follow vertical merges down the rows.
     std::vector<std::vector<std::uint32_t>> starts(table.rows.size());
     for (std::size_t r = 0; r < table.rows.size(); ++r) {
-        std::uint32_t column = 0;
+        std::uint32_t column = skipped_columns(table.rows[r].props.gridBefore);
         for (const auto& cell : table.rows[r].cells) {
             starts[r].push_back(column);
             column += clamped_span(cell.props.span);
@@ -65,7 +79,10 @@ FlowTable Flattener::table(const doc::Table& table, std::size_t depth, std::size
     for (std::size_t r = 0; r < table.rows.size(); ++r) {
         const doc::Row& row = table.rows[r];
         FlowRow flow_row;
-        flow_row.cells.reserve(row.cells.size());
+        flow_row.cells.reserve(row.cells.size() + 2);
+        const bool header = row.props.header || (r == 0 && first_row_header);
+        if (const auto before = skipped_columns(row.props.gridBefore); before > 0)
+            flow_row.cells.push_back(skipped_cell(before, header));
         for (std::size_t c = 0; c < row.cells.size(); ++c) {
             const doc::Cell& cell = row.cells[c];
             FlowCell flow_cell;
@@ -75,7 +92,7 @@ FlowTable Flattener::table(const doc::Table& table, std::size_t depth, std::size
             flow_cell.shading = cell.props.shading;
             flow_cell.col_span = clamped_span(cell.props.span);
             flow_cell.merged = cell.props.vmerge == doc::VMerge::Continue;
-            flow_cell.header = row.props.header || (r == 0 && first_row_header);
+            flow_cell.header = header;
             if (cell.props.vmerge == doc::VMerge::Restart) {
                 std::uint32_t count = 0;
                 for (std::size_t below = r + 1; below < table.rows.size(); ++below) {
@@ -88,6 +105,8 @@ FlowTable Flattener::table(const doc::Table& table, std::size_t depth, std::size
             }
             flow_row.cells.push_back(std::move(flow_cell));
         }
+        if (const auto after = skipped_columns(row.props.gridAfter); after > 0)
+            flow_row.cells.push_back(skipped_cell(after, header));
         out.rows.push_back(std::move(flow_row));
     }
     return out;

@@ -4,6 +4,7 @@
 #include "doc/link_target.h"
 #include "formats/latex/latex_math.h"
 #include "formats/latex/latex_text.h"
+#include "formats/product_page.h"
 
 #include <fmt/format.h>
 
@@ -24,7 +25,6 @@ using flow::FlowTable;
 using flow::ListKind;
 using flow::ParaKind;
 
-constexpr std::string_view kHomePage = "https://calvera.norvel.org";
 constexpr float kTextWidth = 345;
 constexpr std::size_t kMaxCellDepth = 8;
 constexpr std::uint32_t kMaxSpan = 63;
@@ -512,6 +512,74 @@ std::string cell_content(LatexWriter& parent, const flow::FlowCell& cell)
     return joined;
 }
 
+// A rough height of what LaTeX sets at 10 points: a line per text line of a paragraph and one more
+// for each stretch of it wider than its column, at about half an em a character, and a table's rows
+// one under another. It errs on the tall side, so that a table it calls short fits on a page.
+constexpr float kLineHeight = 12;
+constexpr float kCharWidth = 5;
+constexpr float kRowPadding = 4;
+// Well below the text height of an article on A4 or Letter paper (about 550 points), for the rows
+// that wrap more than counted and the paragraphs above the table on its first page.
+constexpr float kPageHeight = 450;
+
+float table_height(const FlowTable& table, std::span<const float> widths, float stop);
+
+float blocks_height(std::span<const FlowBlock> blocks, float width, float stop)
+{
+    const float chars_per_line = std::max(1.0F, latex_cell_width(width) / kCharWidth);
+    float height = 0;
+    for (const FlowBlock& block : blocks) {
+        if (const FlowTable* inner = block.table()) {
+            std::size_t n = 1;
+            for (const auto& row : inner->rows) {
+                std::size_t sum = 0;
+                for (const auto& cell : row.cells)
+                    sum += std::max<std::uint32_t>(cell.col_span, 1);
+                n = std::max(n, sum);
+            }
+            const std::vector<float> equal(n, width / static_cast<float>(n));
+            height += table_height(*inner, equal, stop - height);
+        } else if (const FlowPara* para = block.para()) {
+            const std::string text = flow::para_text(*para);
+            std::size_t start = 0;
+            while (start <= text.size()) {
+                std::size_t end = text.find('\n', start);
+                if (end == std::string::npos)
+                    end = text.size();
+                const auto chars =
+                    static_cast<float>(base::utf8::scalar_count(std::string_view(text).substr(start, end - start)));
+                height += std::max(1.0F, std::ceil(chars / chars_per_line)) * kLineHeight;
+                start = end + 1;
+            }
+        }
+        if (height > stop)
+            break;
+    }
+    return height;
+}
+
+// Stops counting once past `stop`: only whether a table fits matters.
+float table_height(const FlowTable& table, std::span<const float> widths, float stop)
+{
+    float height = 0;
+    for (const auto& row : table.rows) {
+        float tallest = kLineHeight;
+        std::size_t c = 0;
+        for (const auto& cell : row.cells) {
+            const std::size_t span = std::max<std::uint32_t>(cell.col_span, 1);
+            float width = 0;
+            for (std::size_t k = c; k < c + span && k < widths.size(); ++k)
+                width += widths[k];
+            c += span;
+            tallest = std::max(tallest, blocks_height(cell.blocks, width, stop));
+        }
+        height += tallest + kRowPadding;
+        if (height > stop)
+            break;
+    }
+    return height;
+}
+
 void write_table(LatexWriter& writer, const FlowTable& table)
 {
     std::size_t n = 1;
@@ -538,9 +606,10 @@ void write_table(LatexWriter& writer, const FlowTable& table)
         widths.assign(n, kTextWidth / static_cast<float>(n));
     }
     std::string& out = writer.out;
-    // A tabular never breaks across pages, so the rows of a table taller than one page would be
-    // cut off; longtable breaks between rows. It cannot stand inside another table.
-    const bool long_table = !writer.in_cell;
+    // A tabular never breaks across pages: the rows of one taller than a page would be cut off at
+    // its foot and lost from what LaTeX makes. Such a table of the body is a longtable, which breaks
+    // between rows; a table inside a cell cannot be one, and every other table is a tabular.
+    const bool long_table = !writer.in_cell && table_height(table, widths, kPageHeight) > kPageHeight;
     if (long_table) {
         writer.uses_longtable = true;
         out += "\\begin{longtable}[l]{|";
@@ -738,7 +807,7 @@ std::string write_latex_flow(const flow::FlowDoc& flow)
     const bool unicode = writer.scripts != 0 || needs_unicode_engine(body) || needs_unicode_engine(title)
         || needs_unicode_engine(flow.title) || needs_unicode_engine(flow.author) || needs_unicode_engine(flow.subject)
         || needs_unicode_engine(flow.keywords);
-    file += "% Written by Norvel Calvera (" + std::string(kHomePage) + ").\n";
+    file += "% Written by Norvel Calvera (" + std::string(product_page()) + ").\n";
     // The magic comment that TeX editors read to pick the engine.
     if (unicode)
         file += "% !TEX program = xelatex\n";

@@ -28,7 +28,7 @@ struct LatexWriter {
     bool uses_xcolor = false;
     bool uses_multirow = false;
     bool uses_math = false;
-    bool uses_longtable = false;  // only the body's own tables are long ones
+    bool uses_longtable = false;  // a table of the body too tall for a page
     bool in_cell = false;
     std::uint8_t scripts = 0;  // bits of the scripts set in fonts of their own
     int paragraph_script = -1;  // the right-to-left script of the paragraph being written, or -1

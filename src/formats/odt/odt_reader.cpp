@@ -176,7 +176,8 @@ tl::expected<OdtReadResult, FormatError> read_odt_package(std::span<const std::u
         ManifestHandler handler;
         pump_odt_events(*manifest, handler);
         if (handler.encrypted)
-            return tl::unexpected(FormatError{"ODT: this document is encrypted", FormatErrorKind::Unsupported});
+            return tl::unexpected(
+                FormatError{"ODT: this document is protected with a password", FormatErrorKind::Encrypted});
     }
     OdtStyles styles;
     PageLayouts layouts;
