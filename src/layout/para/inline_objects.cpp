@@ -5,6 +5,7 @@
 #include "doc/props/overlay.h"
 #include "base/overloaded.h"
 #include "layout/para/bidi_levels.h"
+#include "layout/para/form_fields.h"
 #include "layout/para/paragraph_layout.h"
 #include "layout/para/shape.h"
 #include "layout/para/visual_order.h"
@@ -326,6 +327,23 @@ void layout_inline_object(ParaBuild& build, const ParaLayoutEnv& env, const doc:
                     if (!code_style->highlight && !code_style->shading)
                         code_style->shading = kFieldCodeShading;
                     shape_atomic_piece(build, field_code_display(field.instr), start, end, code_style);
+                    return;
+                }
+                if (auto look = form_field_look(field_instruction_name(field.instr), field.result, field.form)) {
+                    if (look->check_box) {
+                        const float side = look->size.value_or(std::isfinite(style->size) ? style->size : 0.0F);
+                        append_object(build, object_index, start, style, side, side * kCheckBoxAscent,
+                                      side * kCheckBoxDescent);
+                        return;
+                    }
+                    RunStyleRef look_style = style;
+                    if (look->size) {
+                        auto sized = std::make_shared<RunStyle>(*style);
+                        sized->size = *look->size;
+                        sized->sizeCs = *look->size;
+                        look_style = std::move(sized);
+                    }
+                    shape_atomic_piece(build, look->text, start, end, look_style);
                     return;
                 }
                 // The page in force at the field: the last page start at or before it.
