@@ -6,6 +6,7 @@
 #include "base/overloaded.h"
 #include "layout/para/bidi_levels.h"
 #include "layout/para/form_fields.h"
+#include "layout/para/kept_ruby.h"
 #include "layout/para/paragraph_layout.h"
 #include "layout/para/shape.h"
 #include "layout/para/visual_order.h"
@@ -377,6 +378,11 @@ void layout_inline_object(ParaBuild& build, const ParaLayoutEnv& env, const doc:
                 } else if (opaque.format == "docx" && opaque.xml == kSeparatorXml) {
                     append_object(build, object_index, start, style,
                                   std::min(text_width(build, env, kMinObjectSide), kMaxSeparatorWidth), 0, 0);
+                } else if (opaque.format == "docx" && opaque.xml.find("<w:ruby>") != std::string::npos) {
+                    if (auto ruby = ruby_from_kept_markup(opaque.xml))
+                        layout_ruby(build, *ruby, start, end, style);
+                    else
+                        shape_atomic_piece(build, opaque.text, start, end, style);
                 } else {
                     shape_atomic_piece(build, opaque.text, start, end, style);
                 }
