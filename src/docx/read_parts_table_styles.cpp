@@ -30,6 +30,15 @@ std::optional<doc::TableStyleParts> read_table_style_parts(ReaderContext& ctx, c
             if (auto v = int_attr(*band, "w:val"); v && *v > 0)
                 parts.bandSize = static_cast<std::uint32_t>(std::min(*v, kMaxBandSize));
     }
+    // The style's own cell properties give every cell its vertical alignment; a whole-table region
+    // below may set it again.
+    if (const XmlNode* tc_pr = el.child("w:tcPr")) {
+        if (const auto valign = read_cell_props(ctx, *tc_pr).valign) {
+            doc::PartFormat whole;
+            whole.vAlign = valign;
+            parts.regions.insert_or_assign(doc::TableRegion::WholeTable, std::move(whole));
+        }
+    }
     std::size_t visited = 0;
     for (const XmlChild& c : el.children) {
         const XmlNode* pr = c.element();
@@ -66,10 +75,15 @@ std::optional<doc::TableStyleParts> read_table_style_parts(ReaderContext& ctx, c
         if (const XmlNode* tbl_pr = pr->child("w:tblPr"))
             if (const XmlNode* borders = tbl_pr->child("w:tblBorders"))
                 parts.borders = read_borders(*borders);
-        if (format.align) {
-            doc::PartFormat align_only;
-            align_only.align = format.align;
-            parts.regions.insert_or_assign(doc::TableRegion::WholeTable, std::move(align_only));
+        if (format.align || format.vAlign) {
+            doc::PartFormat whole = parts.regions.get(doc::TableRegion::WholeTable)
+                                        ? *parts.regions.get(doc::TableRegion::WholeTable)
+                                        : doc::PartFormat{};
+            if (format.align)
+                whole.align = format.align;
+            if (format.vAlign)
+                whole.vAlign = format.vAlign;
+            parts.regions.insert_or_assign(doc::TableRegion::WholeTable, std::move(whole));
         }
     }
     if (parts == doc::TableStyleParts{})

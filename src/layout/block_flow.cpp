@@ -49,7 +49,8 @@ struct FlowMemory {
     bool had_label = false;
 };
 
-// The width of a frame paragraph without its own `w`: its widest line plus the positive indents.
+}
+
 float frame_content_width(const ParaLayout& para)
 {
     float widest = 0;
@@ -59,8 +60,6 @@ float frame_content_width(const ParaLayout& para)
         widest = std::max(widest, line.positions.back() - line.positions.front());
     }
     return widest + std::max(para.format.indentLeft, 0.0F) + std::max(para.format.indentRight, 0.0F);
-}
-
 }
 
 const TableEnv& block_flow_table_env()

@@ -55,6 +55,9 @@ void emit_paragraph_items(std::vector<PageItem>& items, doc::StoryRef story, std
 // The paragraph's effective format through the run's style resolver.
 [[nodiscard]] doc::ResolvedParaFormat resolve_paragraph_format(LayoutState& state, const doc::ParaProps& props);
 
+// The width of a frame paragraph without its own `w`: its widest line plus the positive indents.
+[[nodiscard]] float frame_content_width(const ParaLayout& para);
+
 // Distance from the top of `first` to the bottom of line `end` - 1.
 [[nodiscard]] float lines_extent(const ParaLayout& para, std::size_t first, std::size_t end);
 

@@ -1,5 +1,6 @@
 #include "layout/page_driver.h"
 
+#include "doc/props/bounds.h"
 #include "doc/props/resolve.h"
 #include "layout/block_flow.h"
 #include "layout/column_balance.h"
@@ -476,6 +477,119 @@ void skip_blocking_floats(PageFlow& flow, const ParaLayout& para)
     }
 }
 
+// Frame paragraphs: their width and height bounds, and the room they keep from the text around them.
+constexpr float kFrameMinWidth = 1;
+constexpr float kFrameMaxWidth = doc::kMaxLength;
+
+// Where a frame of `extent` goes in the span [start, start + size) for an alignment word: left and
+// top at the start, centre in the middle, right and bottom at the end; inside and outside take the
+// binding side on odd pages as the start.
+std::optional<float> frame_aligned(const doc::OptStr& align, float start, float size, float extent, bool odd_page)
+{
+    if (!align)
+        return std::nullopt;
+    const std::string_view word = align.view();
+    if (word == "center")
+        return start + (size - extent) / 2;
+    if (word == "right" || word == "bottom" || (word == "outside" && odd_page) || (word == "inside" && !odd_page))
+        return start + size - extent;
+    return start;
+}
+
+float finite_or(float v, float fallback) { return std::isfinite(v) ? v : fallback; }
+
+// A paragraph with a text frame stands at the frame's own place on the page, at the frame's width,
+// and takes no room in the flow: the text around it keeps clear of the frame as its wrap says.
+void place_frame_paragraph(ParagraphPlacement& placement)
+{
+    PageFlow& flow = placement.flow;
+    const doc::TextFrame frame = *placement.para->format.frame;
+    const doc::SectionProps& section = *flow.section;
+
+    float width = frame.w ? *frame.w : frame_content_width(*placement.para);
+    width = std::clamp(finite_or(width, placement.width), kFrameMinWidth, kFrameMaxWidth);
+    if (std::fabs(width - placement.width) > kTolerance) {
+        placement.width = width;
+        placement.para = placement.relayout(width, flow.page_number, false);
+    }
+    const auto content_height = [&] {
+        const float laid = std::max(finite_or(placement.para->height, 0.0F), 0.0F);
+        if (!frame.h)
+            return laid;
+        return frame.hExact ? *frame.h : std::max(*frame.h, laid);
+    };
+    float height = content_height();
+
+    const bool in_text = frame.vAnchor != "page" && frame.vAnchor != "margin";
+    const bool stacked = flow.last_frame && flow.last_frame->frame == frame &&
+                         flow.last_frame->block + 1 == placement.block_index;
+    // A frame that moves with its paragraph goes to the next page when it does not fit on this one.
+    if (in_text && !stacked && flow.cursor_y + frame.y + height > flow.limit_bottom + kTolerance && !at_top(flow)) {
+        move_on(flow, placement.block_index, placement.body_top_for_new_pages);
+        placement.layout_page = flow.page_number;
+        placement.para = placement.relayout(width, flow.page_number, false);
+        height = content_height();
+    }
+
+    const bool odd_page = flow.page_number % 2 == 1;
+    float x = 0;
+    float y = 0;
+    if (stacked) {
+        x = flow.last_frame->rect.x;
+        y = flow.last_frame->rect.y + flow.last_frame->rect.h;
+    } else {
+        float h_start = column_x(flow);
+        float h_size = column_width(flow);
+        if (frame.hAnchor == "page") {
+            h_start = 0;
+            h_size = section.pageW;
+        } else if (frame.hAnchor == "margin") {
+            h_start = section.marginLeft + section.gutter;
+            h_size = text_width(section);
+        }
+        x = frame_aligned(frame.xAlign, h_start, h_size, width, odd_page).value_or(h_start + frame.x);
+        if (in_text) {
+            y = flow.cursor_y + frame.y;
+        } else {
+            float v_start = 0;
+            float v_size = section.pageH;
+            if (frame.vAnchor == "margin") {
+                v_start = section.marginTop;
+                v_size = std::max(section.pageH - section.marginTop - section.marginBottom, doc::kMinTextExtent);
+            }
+            y = frame_aligned(frame.yAlign, v_start, v_size, height, odd_page).value_or(v_start + frame.y);
+        }
+    }
+    x = finite_or(x, 0);
+    y = finite_or(y, 0);
+
+    auto& page = flow.pages.back();
+    const std::uint32_t index = static_cast<std::uint32_t>(placement.block_index);
+    const ParaLayout& para = *placement.para;
+    const float run_y = y + (para.lines.empty() ? 0.0F : std::max(para.lines.front().top, 0.0F));
+    emit_paragraph_items(page.body, doc::StoryRef::body(), std::span<const std::uint32_t>(&index, 1), placement.para,
+                         x, run_y, width, 0, para.lines.size());
+
+    const Rect rect{x, y, width, height};
+    if (stacked)
+        flow.last_frame->rect.h += height;
+    else
+        flow.last_frame = FrameStack{frame, rect, placement.block_index};
+    flow.last_frame->block = placement.block_index;
+    flow.page_frames.push_back(rect);
+    // A frame in front of the text keeps nothing clear; one that allows no text beside it keeps its
+    // whole band.
+    if (frame.wrap == "none")
+        return;
+    Exclusion exclusion;
+    exclusion.top = y - frame.vSpace;
+    exclusion.bottom = y + height + frame.vSpace;
+    exclusion.left = x - frame.hSpace;
+    exclusion.right = x + width + frame.hSpace;
+    exclusion.top_bottom = frame.wrap == "notBeside";
+    flow.page_exclusions.push_back(std::move(exclusion));
+}
+
 void place_paragraph(LayoutState& state, PageFlow& flow, const doc::SharedBlock& block, std::uint64_t block_index,
                      float body_top_for_new_pages)
 {
@@ -490,6 +604,11 @@ void place_paragraph(LayoutState& state, PageFlow& flow, const doc::SharedBlock&
     const std::uint32_t equations_after = state.equation_counter;
     const std::size_t pages_before = flow.pages.size();
     const std::uint64_t column_before = flow.column_index;
+    if (placement.para->format.frame && !flow.endless) {
+        place_frame_paragraph(placement);
+        state.equation_counter = std::max(state.equation_counter, equations_after);
+        return;
+    }
     const auto& format = placement.para->format;
 
     bool broke = false;

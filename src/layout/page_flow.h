@@ -3,6 +3,7 @@
 // The mutable record of one run of the page driver while it pours a section's blocks into pages,
 // opening pages, and the vertical alignment of a page's body when it is closed.
 
+#include "doc/props/props.h"
 #include "doc/section.h"
 #include "layout/doc_layout.h"
 #include "layout/page_item.h"
@@ -57,6 +58,14 @@ struct PreviousParagraph {
     bool had_list_label = false;
 };
 
+// The text frame the last body paragraph went into, on the page being filled: the paragraph right
+// after it with the same frame joins that frame below its text, as one box.
+struct FrameStack {
+    doc::TextFrame frame;
+    Rect rect;
+    std::uint64_t block = 0;
+};
+
 struct BalanceLimit {
     std::uint64_t page = 0;
     float height = 0;
@@ -98,6 +107,7 @@ struct PageFlow {
     bool skip_space_before = false;
     bool next_section_breaks_page = false;  // the next section does not start continuous
     std::optional<std::uint64_t> column_break_page;  // where an explicit column break was last placed
+    std::optional<FrameStack> last_frame;              // emptied at every new page
 
     PageFlow();
     ~PageFlow();

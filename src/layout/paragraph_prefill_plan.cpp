@@ -45,8 +45,8 @@ ParagraphPrefill::ParagraphPrefill(const doc::Document& document, const LayoutOp
         options.view_mode == ViewMode::ReadMode ? options.read_line_spacing : std::optional<float>();
     assumed.show_marks = options.show_marks != 0;
     assumed.field_codes = options.field_codes != 0;
-    // The driver places top-level paragraphs with deleted text shown, whatever the view.
-    assumed.hide_deleted = false;
+    // As the driver places top-level paragraphs: deleted text hidden without markup.
+    assumed.hide_deleted = options.final_view != 0 || options.final_body != 0;
     assumed.fit_objects = options.view_mode == ViewMode::PlainView && options.plain_view != 0;
     assumed.numeral_mode = options.numeral_mode;
 

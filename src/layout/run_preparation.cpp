@@ -224,6 +224,19 @@ std::deque<QueuedEndnote> endnote_queue(const NoteNumbers& numbers, const doc::D
     return queue;
 }
 
+namespace {
+
+bool all_text_deleted(const doc::Paragraph& paragraph)
+{
+    for (const auto& run : paragraph.runs()) {
+        if (run.len > 0 && !run.props->del)
+            return false;
+    }
+    return true;
+}
+
+}
+
 std::vector<std::uint64_t> zero_height_paragraphs(const doc::Document& document,
                                                   const std::vector<doc::SectionEntry>& sections,
                                                   const LayoutOptions& options)
@@ -244,6 +257,14 @@ std::vector<std::uint64_t> zero_height_paragraphs(const doc::Document& document,
         for (std::size_t i = 0; i < body.size(); ++i) {
             const auto* paragraph = body[i]->paragraph();
             if (paragraph && paragraph->mark().hidden.value_or(false) && doc::visible_text(*paragraph).empty())
+                out.push_back(i);
+        }
+    }
+    if (options.final_view != 0 || options.final_body != 0) {
+        // A paragraph deleted whole, its mark with it, is not there in the final text.
+        for (std::size_t i = 0; i < body.size(); ++i) {
+            const auto* paragraph = body[i]->paragraph();
+            if (paragraph && paragraph->mark().del && !paragraph->section() && all_text_deleted(*paragraph))
                 out.push_back(i);
         }
     }
@@ -333,7 +354,9 @@ RunPreparation prepare_run(const doc::Document& document, const std::vector<doc:
     state.invisible_paragraphs = zero_height_paragraphs(document, prep.sections, options);
     state.grid = GridMetrics{};
     state.equation_counter = 0;
-    state.hide_deleted = options.final_body != 0;
+    // Without markup deleted text is gone from every story, the body included; placement reads this
+    // flag for body paragraphs, which no block flow sets it for.
+    state.hide_deleted = options.final_view != 0 || options.final_body != 0;
     state.total_page_field_seen = false;
     state.watch_total_page_fields = true;
     state.mirror = document.settings->mirrorMargins && !uses_screen_page(options.view_mode);

@@ -126,9 +126,38 @@ TEST(ReadTableStyle, WholeTableMergesIntoTheStyle)
     EXPECT_TRUE(style.table->borders->left);
     const doc::PartFormat* whole = style.table->regions.get(doc::TableRegion::WholeTable);
     ASSERT_NE(whole, nullptr);
-    doc::PartFormat align_only;
-    align_only.align = doc::ParaAlign::Center;
-    EXPECT_EQ(*whole, align_only);
+    doc::PartFormat alignments;
+    alignments.align = doc::ParaAlign::Center;
+    alignments.vAlign = doc::ContentVAlign::Center;
+    EXPECT_EQ(*whole, alignments);
+}
+
+// Every cell of a table in the style takes the style's vertical alignment: from the style's own cell
+// properties, or from its whole-table region, which wins.
+TEST(ReadTableStyle, CellVerticalAlignmentOfTheWholeTable)
+{
+    struct Case {
+        std::string name;
+        std::string inner;
+        std::optional<doc::ContentVAlign> expected;
+    };
+    const Case cases[] = {
+        {"style's cells", "<w:tcPr><w:vAlign w:val=\"center\"/></w:tcPr>", doc::ContentVAlign::Center},
+        {"whole-table region over the style's cells",
+         "<w:tcPr><w:vAlign w:val=\"center\"/></w:tcPr>"
+         "<w:tblStylePr w:type=\"wholeTable\"><w:tcPr><w:vAlign w:val=\"bottom\"/></w:tcPr></w:tblStylePr>",
+         doc::ContentVAlign::Bottom},
+        {"a header row's own alignment is its region's",
+         "<w:tblStylePr w:type=\"firstRow\"><w:tcPr><w:vAlign w:val=\"bottom\"/></w:tcPr></w:tblStylePr>",
+         std::nullopt},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto doc = read_styles(table_style(c.inner));
+        const auto& style = style_of(doc, "Grid");
+        ASSERT_TRUE(style.table);
+        EXPECT_EQ(doc::table_style_region_props(*style.table, doc::TableRegion::WholeTable).vAlign, c.expected);
+    }
 }
 
 TEST(ReadNumbering, NumberingStyleLinkTakesTheStylesLevels)

@@ -2,6 +2,8 @@
 
 #include "odt_reader_fixtures.h"
 
+#include "doc/construct.h"
+#include "doc/styles/style_sheet.h"
 #include "formats/odt/odt_styles.h"
 
 #include <gtest/gtest.h>
@@ -180,6 +182,91 @@ TEST(odt_page_layouts, first_master_of_a_name_wins_and_unknown_layouts_are_skipp
     ASSERT_TRUE(pages.initial);
     EXPECT_EQ(pages.initial->pageW, 288);
     EXPECT_EQ(pages.master_pages.at("M").pageW, 288);
+}
+
+// ---- the document's own look of paragraphs and headings ----
+
+// A default style, "Standard", a body text style and headings as LibreOffice writes them: heading
+// sizes as percentages of their parent's.
+const std::string kDocumentStyles =
+    "<style:default-style style:family=\"paragraph\"><style:paragraph-properties fo:margin-top=\"0in\"/>"
+    "<style:text-properties style:font-name=\"Liberation Serif\" fo:font-size=\"12pt\"/></style:default-style>"
+    "<style:style style:name=\"Standard\" style:family=\"paragraph\"/>"
+    "<style:style style:name=\"Text_20_body\" style:display-name=\"Text body\" style:family=\"paragraph\" "
+    "style:parent-style-name=\"Standard\"><style:paragraph-properties fo:margin-top=\"0in\" "
+    "fo:margin-bottom=\"0.0972in\" fo:line-height=\"115%\" fo:margin-left=\"0.5in\" fo:text-indent=\"-0.25in\"/>"
+    "</style:style>"
+    "<style:style style:name=\"Heading\" style:family=\"paragraph\" style:parent-style-name=\"Standard\">"
+    "<style:paragraph-properties fo:margin-top=\"0.1665in\" fo:margin-bottom=\"0.0835in\"/>"
+    "<style:text-properties style:font-name=\"Liberation Sans\" fo:font-size=\"14pt\"/></style:style>"
+    "<style:style style:name=\"Heading_20_1\" style:display-name=\"Heading 1\" style:family=\"paragraph\" "
+    "style:parent-style-name=\"Heading\" style:default-outline-level=\"1\">"
+    "<style:text-properties fo:font-size=\"130%\" fo:font-weight=\"bold\"/></style:style>"
+    "<style:style style:name=\"Exact\" style:family=\"paragraph\"><style:paragraph-properties "
+    "fo:line-height=\"0.25in\"/></style:style>"
+    "<style:style style:name=\"Least\" style:family=\"paragraph\"><style:paragraph-properties "
+    "style:line-height-at-least=\"20pt\"/></style:style>";
+
+TEST(odt_styles, paragraphs_take_the_spacing_indents_and_line_height_of_their_styles)
+{
+    const std::string body = "<text:p text:style-name=\"Text_20_body\">body</text:p>"
+                             "<text:p text:style-name=\"P1\">own</text:p>"
+                             "<text:p text:style-name=\"Exact\">exact</text:p>"
+                             "<text:p text:style-name=\"Least\">least</text:p>"
+                             "<text:p>plain</text:p>";
+    const std::string automatic = "<style:style style:name=\"P1\" style:family=\"paragraph\" "
+                                  "style:parent-style-name=\"Text_20_body\"><style:paragraph-properties "
+                                  "fo:margin-bottom=\"0.5in\" fo:line-height=\"normal\"/></style:style>";
+    const OdtReadResult read = read_body(body, automatic, styles_xml(kDocumentStyles));
+    ASSERT_EQ(read.blocks.size(), 5U);
+    const flow::FlowPara& text = *read.blocks[0].para();
+    ASSERT_TRUE(text.space_after);
+    EXPECT_NEAR(*text.space_after, 7.0, 0.01);
+    EXPECT_EQ(text.space_before, 0.0F);
+    EXPECT_EQ(text.line_spacing, (doc::LineSpacing{doc::LineRule::Multiple, 1.15F}));
+    EXPECT_EQ(text.indent_left, 36.0F);
+    EXPECT_EQ(text.indent_first, -18.0F);
+    const flow::FlowPara& own = *read.blocks[1].para();
+    EXPECT_EQ(own.space_after, 36.0F);
+    EXPECT_EQ(own.line_spacing, (doc::LineSpacing{doc::LineRule::Multiple, 1}));
+    EXPECT_EQ(own.indent_left, 36.0F) << "the parent's indent stays";
+    EXPECT_EQ(read.blocks[2].para()->line_spacing, (doc::LineSpacing{doc::LineRule::Exactly, 18}));
+    EXPECT_EQ(read.blocks[3].para()->line_spacing, (doc::LineSpacing{doc::LineRule::AtLeast, 20}));
+    EXPECT_FALSE(read.blocks[4].para()->space_after);
+    EXPECT_FALSE(read.blocks[4].para()->line_spacing);
+}
+
+TEST(odt_styles, body_text_and_headings_look_as_the_document_styles_them)
+{
+    const std::string body = "<text:h text:style-name=\"Heading_20_1\" text:outline-level=\"1\">Title</text:h>"
+                             "<text:p text:style-name=\"Standard\">text</text:p>";
+    auto document =
+        read_odt(testing::text_package(testing::content_xml(body), styles_xml(kDocumentStyles)));
+    ASSERT_TRUE(document) << document.error().message;
+    const doc::Style* normal = doc::style_by_exact_id(*document->styles, "Normal");
+    const doc::Style* heading = doc::style_by_exact_id(*document->styles, "Heading1");
+    ASSERT_NE(normal, nullptr);
+    ASSERT_NE(heading, nullptr);
+    EXPECT_EQ(normal->chr.font, doc::OptStr("Liberation Serif"));
+    EXPECT_EQ(normal->chr.size, 12.0F);
+    EXPECT_EQ(normal->para.spaceBefore, 0.0F);
+    EXPECT_EQ(normal->para.spaceAfter, 0.0F);
+    EXPECT_EQ(normal->para.lineSpacing, (doc::LineSpacing{doc::LineRule::Multiple, 1}));
+
+    EXPECT_EQ(heading->chr.font, doc::OptStr("Liberation Sans"));
+    ASSERT_TRUE(heading->chr.size);
+    EXPECT_NEAR(*heading->chr.size, 18.2, 0.01);
+    EXPECT_EQ(heading->chr.bold, true);
+    EXPECT_FALSE(heading->chr.color) << "no colour of our own heading look";
+    ASSERT_TRUE(heading->para.spaceBefore);
+    EXPECT_NEAR(*heading->para.spaceBefore, 11.99, 0.01);
+
+    // Without a default style the text is 12 pt; a document that names no heading style keeps ours.
+    auto bare = read_odt(testing::text_package(testing::content_xml("<text:p>text</text:p>")));
+    ASSERT_TRUE(bare);
+    EXPECT_EQ(doc::style_by_exact_id(*bare->styles, "Normal")->chr.size, 12.0F);
+    EXPECT_EQ(doc::style_by_exact_id(*bare->styles, "Heading1")->chr.size,
+              doc::style_by_exact_id(*doc::new_document().styles, "Heading1")->chr.size);
 }
 
 }

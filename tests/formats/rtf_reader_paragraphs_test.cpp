@@ -85,9 +85,10 @@ TEST(rtf_reader, paragraph_kinds_spacing_and_borders)
         EXPECT_EQ(para.heading_level, c.level);
     }
     const FlowPara heading = first_para(parse("{\\rtf1" + std::string(sheet) + "\\s1\\b\\fs40 x\\par}"));
+    // The heading's own look on its runs is the document's: it is kept, not our heading style's.
     ASSERT_EQ(spans(heading).size(), 1u);
-    EXPECT_FALSE(spans(heading)[0].style.bold);
-    EXPECT_FALSE(spans(heading)[0].style.size);
+    EXPECT_TRUE(spans(heading)[0].style.bold);
+    EXPECT_EQ(spans(heading)[0].style.size, 20.0F);
 
     const FlowPara rule = first_para(parse("{\\rtf1{\\pard\\brdrb\\brdrs\\brdrw10\\par}}"));
     ASSERT_TRUE(rule.borders);

@@ -64,6 +64,40 @@ TEST(rtf_reader, nested_tables_are_read_once)
     EXPECT_EQ(flow::blocks_plain_text(table->rows[0].cells[0].blocks), "outer\ninner\n");
 }
 
+// A table in a cell, as word processors write it: the inner cells at depth 2 end with \nestcell,
+// the inner row's properties and its end stand in a \nesttableprops group, and the outer cell goes on
+// at depth 1.
+TEST(rtf_reader, nested_tables_stay_tables_inside_their_cell)
+{
+    const auto parsed = parse(
+        "{\\rtf1\\trowd\\cellx3000\\cellx6000"
+        "\\pard\\intbl\\itap1 before\\par"
+        "\\pard\\intbl\\itap2 a\\nestcell b\\nestcell"
+        "{\\*\\nesttableprops\\trowd\\cellx1000\\cellx2000\\nestrow}"
+        "\\pard\\intbl\\itap2 c\\nestcell d\\nestcell"
+        "{\\*\\nesttableprops\\trowd\\cellx1000\\cellx2000\\nestrow}"
+        "\\pard\\intbl\\itap1 after\\cell second\\cell"
+        "\\trowd\\cellx3000\\cellx6000\\row"
+        "\\pard plain\\par}");
+    const FlowTable* table = first_table(parsed);
+    ASSERT_NE(table, nullptr);
+    ASSERT_EQ(table->rows.size(), 1U);
+    ASSERT_EQ(table->rows[0].cells.size(), 2U);
+    const auto& outer = table->rows[0].cells[0].blocks;
+    ASSERT_EQ(outer.size(), 3U);
+    EXPECT_EQ(flow::blocks_plain_text(std::span(&outer[0], 1)), "before");
+    const FlowTable* inner = outer[1].table();
+    ASSERT_NE(inner, nullptr);
+    ASSERT_EQ(inner->rows.size(), 2U);
+    ASSERT_EQ(inner->rows[0].cells.size(), 2U);
+    EXPECT_EQ(flow::blocks_plain_text(inner->rows[0].cells[1].blocks), "b");
+    EXPECT_EQ(flow::blocks_plain_text(inner->rows[1].cells[0].blocks), "c");
+    EXPECT_EQ(inner->widths, (std::vector<float>{50, 50}));
+    EXPECT_EQ(flow::blocks_plain_text(std::span(&outer[2], 1)), "after");
+    EXPECT_EQ(flow::blocks_plain_text(table->rows[0].cells[1].blocks), "second");
+    EXPECT_EQ(table->widths, (std::vector<float>{150, 150}));
+}
+
 TEST(rtf_reader, sections_and_page_setup)
 {
     const auto landscape = parse("{\\rtf1\\sectd\\pgwsxn12240\\pghsxn15840\\lndscpsxn x}");

@@ -3,6 +3,7 @@
 #include "doc/block.h"
 #include "doc/construct.h"
 #include "doc/paragraph.h"
+#include "doc/review.h"
 
 #include <array>
 #include <string>
@@ -115,6 +116,65 @@ doc::Table parity_table(Sequence& seq)
     return table;
 }
 
+doc::Paragraph check_box_para(Sequence& seq, bool checked)
+{
+    doc::Paragraph paragraph = serif_para(" " + latin_text(seq, 4 + seq.next(30)));
+    doc::InlineObject::Field field;
+    field.instr = " FORMCHECKBOX ";
+    field.form = std::string("<w:ffData><w:name w:val=\"Check\"/><w:enabled/><w:calcOnExit w:val=\"0\"/>"
+                             "<w:checkBox><w:sizeAuto/><w:default w:val=\"") +
+                 (checked ? "1" : "0") + "\"/></w:checkBox></w:ffData>";
+    // The text is ours and never empty, so the field always goes in.
+    static_cast<void>(doc::insert_object_in_paragraph(paragraph, 0, doc::InlineObject{field}, serif_run()));
+    return paragraph;
+}
+
+doc::Paragraph margin_frame_para(const std::string& text)
+{
+    doc::Paragraph paragraph = serif_para(text);
+    doc::TextFrame frame;
+    frame.w = 56;
+    frame.x = 8;
+    frame.y = 80;
+    frame.hAnchor = "page";
+    frame.vAnchor = "page";
+    frame.wrap = "around";
+    paragraph.edit().props().frame = frame;
+    return paragraph;
+}
+
+// `deleted` words deleted with a tracked change, then `kept` words, then a full stop.
+doc::Paragraph partly_deleted_para(Sequence& seq, std::uint32_t deleted, std::uint32_t kept)
+{
+    std::string gone;
+    for (std::uint32_t w = 0; w < deleted; ++w)
+        gone += std::string(kLatinWords[seq.next(kLatinWords.size())]) + ' ';
+    const std::string stays = latin_text(seq, kept);
+    doc::Paragraph paragraph = serif_para(gone + stays);
+    doc::CharProps removed = serif_run();
+    removed.del = 0;
+    auto edit = paragraph.edit();
+    auto& runs = edit.runs();
+    runs.clear();
+    runs.push_back(doc::Run{gone.size(), base::Cow<doc::CharProps>(removed)});
+    runs.push_back(doc::Run{stays.size(), base::Cow<doc::CharProps>(serif_run())});
+    return paragraph;
+}
+
+doc::Paragraph deleted_para(Sequence& seq, std::uint32_t words)
+{
+    doc::Paragraph paragraph = serif_para(latin_text(seq, words));
+    doc::CharProps removed = serif_run();
+    removed.del = 0;
+    auto edit = paragraph.edit();
+    const auto length = paragraph.text().size();
+    auto& runs = edit.runs();
+    runs.clear();
+    runs.push_back(doc::Run{length, base::Cow<doc::CharProps>(removed)});
+    edit.mark() = removed;
+    return paragraph;
+}
+
 }
 
 doc::Document parity_flow_document(ParityFlow flow)
@@ -123,6 +183,35 @@ doc::Document parity_flow_document(ParityFlow flow)
     document.lastSection = doc::SectionProps{};
     document.body.clear();
     Sequence seq{0x7ab1e5u + static_cast<std::uint32_t>(flow)};
+    const auto add = [&](doc::Paragraph paragraph) {
+        document.body.push_back(doc::share_block(doc::Block(std::move(paragraph))));
+    };
+    if (flow == ParityFlow::CheckBoxes) {
+        for (int p = 0; p < 70; ++p)
+            add(check_box_para(seq, p % 3 == 0));
+        return document;
+    }
+    if (flow == ParityFlow::MarginFrame) {
+        for (int p = 0; p < 30; ++p)
+            add(margin_frame_para(std::string(kLatinWords[seq.next(kLatinWords.size())])));
+        for (int p = 0; p < 12; ++p)
+            add(serif_para(latin_text(seq, 30 + seq.next(60))));
+        return document;
+    }
+    if (flow == ParityFlow::TrackedDeletions) {
+        doc::Revision revision;
+        revision.kind = doc::RevisionKind::Delete;
+        revision.author = "Reviewer";
+        revision.date = "2026-01-01T00:00:00Z";
+        document.revisions.make_mut().push_back(revision);
+        for (int p = 0; p < 40; ++p) {
+            if (p % 4 == 3)
+                add(deleted_para(seq, 20 + seq.next(60)));
+            else
+                add(partly_deleted_para(seq, 20 + seq.next(40), 10 + seq.next(40)));
+        }
+        return document;
+    }
     if (flow == ParityFlow::Table) {
         document.body.push_back(serif_paragraph(latin_text(seq, 40)));
         document.body.push_back(doc::share_block(doc::Block(parity_table(seq))));

@@ -43,7 +43,10 @@ inline const ParityFigures kParityFigures[] = {
 
 // Liberation Serif 12 pt on the same page: a three-column table with a repeated header row and rows
 // of one to four lines, and text whose paragraphs each reference a footnote of one to six lines.
-enum class ParityFlow : std::uint8_t { Table, Footnotes };
+// Then paragraphs that each start with a check box form field at the size of their text; text with a column of
+// framed paragraphs standing in the left margin; and text of which much is deleted with tracked
+// changes (LibreOffice measured it with the changes hidden, the view our page layout shows).
+enum class ParityFlow : std::uint8_t { Table, Footnotes, CheckBoxes, MarginFrame, TrackedDeletions };
 
 // Page counts as LibreOffice gives them for these documents (its PDF export, read with `pdfinfo`).
 struct ParityFlowFigures {
@@ -54,6 +57,9 @@ struct ParityFlowFigures {
 inline const ParityFlowFigures kParityFlowFigures[] = {
     {ParityFlow::Table, 11},
     {ParityFlow::Footnotes, 9},
+    {ParityFlow::CheckBoxes, 3},
+    {ParityFlow::MarginFrame, 2},
+    {ParityFlow::TrackedDeletions, 2},
 };
 
 [[nodiscard]] doc::Document parity_flow_document(ParityFlow flow);

@@ -187,6 +187,7 @@ const ParaStyleInfo& ContentPass::style_info(std::string_view name)
         return it->second;
     StyleChain chain = style_chain(name);
     ParaStyleInfo info = para_style_info(chain);
+    info.look = chain_look(chain);
     info.chain = std::move(chain);
     return m_style_info.emplace(std::string(name), std::move(info)).first->second;
 }

@@ -49,6 +49,12 @@ void ContentPass::begin_paragraph(std::optional<std::string_view> style_name, bo
     }
     para.align = info.align;
     para.page_break_before = info.page_break_before;
+    para.space_before = info.look.space_before;
+    para.space_after = info.look.space_after;
+    para.indent_left = info.look.indent_left;
+    para.indent_right = info.look.indent_right;
+    para.indent_first = info.look.indent_first;
+    para.line_spacing = info.look.line_spacing;
     const bool rule = info.rule;
     SpanStyle base = info.base;
 

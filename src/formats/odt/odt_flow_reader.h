@@ -6,9 +6,11 @@
 #include "doc/section.h"
 #include "formats/flow/flow_model.h"
 #include "formats/format_error.h"
+#include "formats/odt/odt_styles.h"
 
 #include <tl/expected.hpp>
 
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <span>
@@ -34,6 +36,10 @@ struct OdtReadResult {
     OdtMeta meta;
     doc::SectionProps final_section;
     std::optional<bool> track_changes;  // none when the body does not say
+    // The document's own look of body text (its default style with "Standard") and of headings 1
+    // to 6 (the styles named so), for the model's styles of those names.
+    OdtLook normal_look;
+    std::array<std::optional<OdtLook>, 6> heading_looks;
 };
 
 [[nodiscard]] tl::expected<OdtReadResult, FormatError> read_odt_package(std::span<const std::uint8_t> bytes);

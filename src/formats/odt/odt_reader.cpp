@@ -1,5 +1,6 @@
 #include "formats/odt/odt_reader.h"
 
+#include "doc/styles/style_sheet.h"
 #include "formats/flow/builder.h"
 #include "formats/odt/odt_reader_internal.h"
 
@@ -198,7 +199,73 @@ tl::expected<OdtReadResult, FormatError> read_odt_package(std::span<const std::u
         pass.emplace(styles, layouts.master_pages, *pictures, initial);
         pump_odt_events(*content, *pass);
     }
-    return pass->finish(std::move(meta));
+    OdtReadResult result = pass->finish(std::move(meta));
+    result.normal_look = chain_look(odt_style_chain(styles, "Standard"));
+    for (const auto& [name, style] : styles.styles) {
+        if (style.automatic)
+            continue;
+        const auto kind = content::kind_of_style_name(style.display_name ? *style.display_name : style.name);
+        if (!kind || kind->kind != flow::ParaKind::Heading || kind->level < 1 || kind->level > 6)
+            continue;
+        auto& slot = result.heading_looks[kind->level - 1];
+        // Of two styles for one level, the one named exactly so wins over a display name.
+        if (!slot || style.name == "Heading_20_" + std::to_string(kind->level))
+            slot = chain_look(odt_style_chain(styles, name));
+    }
+    return result;
+}
+
+namespace {
+
+// What a document without a default style sets its text in.
+constexpr float kOdfDefaultFontSize = 12;
+
+doc::Style* style_with_id(doc::Document& document, std::string_view id)
+{
+    for (auto& style : document.styles.make_mut().styles) {
+        if (style.id == id)
+            return &style;
+    }
+    return nullptr;
+}
+
+// The model's style takes the file's look whole: what the file leaves unset is ODF's default, not
+// the look the model's style had.
+void apply_look(doc::Style& style, const OdtLook& look, bool body_text)
+{
+    auto& chr = style.chr;
+    chr.font = look.font_family ? doc::OptStr(*look.font_family) : doc::OptStr();
+    chr.fontCs = chr.font;
+    chr.size = look.font_size;
+    chr.sizeCs = look.font_size;
+    chr.color = look.color ? std::optional(doc::Color::rgb(*look.color)) : std::nullopt;
+    chr.bold = look.bold;
+    chr.italic = look.italic;
+    auto& para = style.para;
+    para.spaceBefore = look.space_before.value_or(0);
+    para.spaceAfter = look.space_after.value_or(0);
+    para.indentLeft = look.indent_left.value_or(0);
+    para.indentRight = look.indent_right.value_or(0);
+    para.indentFirst = look.indent_first.value_or(0);
+    para.lineSpacing = look.line_spacing.value_or(doc::LineSpacing{doc::LineRule::Multiple, 1});
+    if (body_text) {
+        chr.size = look.font_size.value_or(kOdfDefaultFontSize);
+        chr.sizeCs = chr.size;
+    }
+}
+
+void apply_document_looks(doc::Document& document, const OdtReadResult& result)
+{
+    if (doc::Style* normal = style_with_id(document, "Normal"))
+        apply_look(*normal, result.normal_look, true);
+    for (std::size_t i = 0; i < result.heading_looks.size(); ++i) {
+        if (!result.heading_looks[i])
+            continue;
+        if (doc::Style* heading = style_with_id(document, "Heading" + std::to_string(i + 1)))
+            apply_look(*heading, *result.heading_looks[i], false);
+    }
+}
+
 }
 
 tl::expected<doc::Document, FormatError> read_odt(std::span<const std::uint8_t> bytes)
@@ -218,6 +285,7 @@ tl::expected<doc::Document, FormatError> read_odt(std::span<const std::uint8_t> 
     // The final section, not a default page, so that tables are laid on the document's own text width.
     doc::Document document = flow::blocks_to_document(flow, result.final_section);
     document.lastSection = result.final_section;
+    apply_document_looks(document, result);
     if (result.track_changes)
         document.settings.make_mut().trackChanges = *result.track_changes;
     return document;

@@ -181,6 +181,7 @@ struct ParaStyleInfo {
     std::optional<std::string> master;
     std::optional<OdtPageNumber> number;
     StyleChain chain;
+    OdtLook look;  // of the chain: the paragraph's spacing, indents and line height
 };
 
 std::uint8_t clamp_heading(std::uint64_t level);

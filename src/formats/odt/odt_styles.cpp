@@ -4,6 +4,7 @@
 #include "base/utf8.h"
 #include "formats/flow/flow_model.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace calvera::formats::odt {
@@ -27,6 +28,30 @@ std::optional<float> parse_float(std::string_view text)
 }
 
 bool starts_with_prefix(std::string_view qualified, std::string_view prefix) { return qualified.starts_with(prefix); }
+
+// "115%" as 1.15; none for any other text.
+std::optional<float> percentage(std::string_view text)
+{
+    text = trim_ascii(text);
+    if (!text.ends_with('%'))
+        return std::nullopt;
+    const auto value = parse_float(trim_ascii(text.substr(0, text.size() - 1)));
+    if (!value || !std::isfinite(*value))
+        return std::nullopt;
+    return *value / 100;
+}
+
+constexpr float kMaxParagraphLength = 1584;
+
+std::optional<float> paragraph_length(std::optional<std::string_view> text, float low)
+{
+    if (!text)
+        return std::nullopt;
+    const auto value = parse_odf_length(*text);
+    if (!value)
+        return std::nullopt;
+    return std::clamp(*value, low, kMaxParagraphLength);
+}
 
 }
 
@@ -156,9 +181,14 @@ void read_text_properties(OdtStyle& style, std::span<const OdtAttr> attrs)
     if (const auto v = find_attr(attrs, "fo:background-color"))
         if (const auto rgb = flow::parse_css_color(*v))
             style.background = *rgb;
-    if (const auto v = find_attr(attrs, "fo:font-size"))
-        if (const auto size = parse_odf_length(*v); size && *size >= 1 && *size <= 1638)
+    if (const auto v = find_attr(attrs, "fo:font-size")) {
+        if (const auto size = parse_odf_length(*v); size && *size >= 1 && *size <= 1638) {
             style.font_size = *size;
+        } else if (const auto scale = percentage(*v); scale && *scale > 0 && *scale <= 100) {
+            style.font_scale = *scale;
+            style.font_size.reset();
+        }
+    }
     auto family = find_attr(attrs, "fo:font-family");
     if (!family)
         family = find_attr(attrs, "style:font-name");
@@ -197,6 +227,26 @@ void read_paragraph_properties(OdtStyle& style, std::span<const OdtAttr> attrs)
         style.page_number = number;
     if (const auto v = find_attr(attrs, "fo:border-bottom"); v && *v != "none")
         style.border_bottom = true;
+    if (const auto v = paragraph_length(find_attr(attrs, "fo:margin-top"), 0))
+        style.margin_top = v;
+    if (const auto v = paragraph_length(find_attr(attrs, "fo:margin-bottom"), 0))
+        style.margin_bottom = v;
+    if (const auto v = paragraph_length(find_attr(attrs, "fo:margin-left"), -kMaxParagraphLength))
+        style.margin_left = v;
+    if (const auto v = paragraph_length(find_attr(attrs, "fo:margin-right"), -kMaxParagraphLength))
+        style.margin_right = v;
+    if (const auto v = paragraph_length(find_attr(attrs, "fo:text-indent"), -kMaxParagraphLength))
+        style.text_indent = v;
+    if (const auto v = find_attr(attrs, "fo:line-height")) {
+        if (trim_ascii(*v) == "normal")
+            style.line_spacing = doc::LineSpacing{doc::LineRule::Multiple, 1};
+        else if (const auto scale = percentage(*v); scale && *scale > 0)
+            style.line_spacing = doc::LineSpacing{doc::LineRule::Multiple, std::min(*scale, 132.0F)};
+        else if (const auto exact = paragraph_length(v, 1))
+            style.line_spacing = doc::LineSpacing{doc::LineRule::Exactly, *exact};
+    } else if (const auto least = paragraph_length(find_attr(attrs, "style:line-height-at-least"), 0)) {
+        style.line_spacing = doc::LineSpacing{doc::LineRule::AtLeast, *least};
+    }
 }
 
 class StyleHandler final : public OdtEventHandler {
@@ -219,7 +269,14 @@ private:
     {
         const std::string_view local = local_name(event.name);
         const auto& attrs = event.attrs;
-        if (local == "style" && starts_with_prefix(event.name, "style:")) {
+        if (local == "default-style" && starts_with_prefix(event.name, "style:")) {
+            const auto family = find_attr(attrs, "style:family");
+            if (family && *family == "paragraph" && !m_automatic) {
+                OdtStyle style;
+                style.name = std::string(kDefaultParagraphStyle);
+                m_current = std::move(style);
+            }
+        } else if (local == "style" && starts_with_prefix(event.name, "style:")) {
             const auto name = find_attr(attrs, "style:name");
             if (!name)
                 return;
@@ -284,7 +341,7 @@ private:
     void end(const OdtEvent& event)
     {
         const std::string_view local = local_name(event.name);
-        if (local == "style" && starts_with_prefix(event.name, "style:")) {
+        if ((local == "style" || local == "default-style") && starts_with_prefix(event.name, "style:")) {
             if (m_current && (m_styles.styles.size() < kMaxStyles || m_styles.styles.contains(m_current->name))) {
                 std::string key = m_current->name;
                 m_styles.styles.insert_or_assign(std::move(key), std::move(*m_current));
@@ -414,6 +471,64 @@ doc::SectionProps layout_section(const OdtPageLayout& layout)
     return section;
 }
 
+}
+
+std::vector<const OdtStyle*> odt_style_chain(const OdtStyles& styles, std::string_view name)
+{
+    constexpr std::size_t kMaxChainLength = 16;
+    std::vector<const OdtStyle*> chain;
+    std::string_view key = name;
+    while (chain.size() < kMaxChainLength) {
+        const auto it = styles.styles.find(key);
+        if (it == styles.styles.end())
+            break;
+        const OdtStyle& style = it->second;
+        if (std::any_of(chain.begin(), chain.end(), [&](const OdtStyle* s) { return s == &style; }))
+            break;
+        chain.push_back(&style);
+        if (!style.parent)
+            break;
+        key = *style.parent;
+    }
+    const auto fallback = styles.styles.find(kDefaultParagraphStyle);
+    if (fallback != styles.styles.end() &&
+        std::none_of(chain.begin(), chain.end(), [&](const OdtStyle* s) { return s == &fallback->second; }))
+        chain.push_back(&fallback->second);
+    return chain;
+}
+
+OdtLook chain_look(std::span<const OdtStyle* const> chain)
+{
+    OdtLook look;
+    const auto first = [&](auto member, auto& out) {
+        for (const OdtStyle* style : chain) {
+            if (style->*member) {
+                out = style->*member;
+                return;
+            }
+        }
+    };
+    first(&OdtStyle::font_family, look.font_family);
+    first(&OdtStyle::color, look.color);
+    first(&OdtStyle::bold, look.bold);
+    first(&OdtStyle::italic, look.italic);
+    first(&OdtStyle::margin_top, look.space_before);
+    first(&OdtStyle::margin_bottom, look.space_after);
+    first(&OdtStyle::margin_left, look.indent_left);
+    first(&OdtStyle::margin_right, look.indent_right);
+    first(&OdtStyle::text_indent, look.indent_first);
+    first(&OdtStyle::line_spacing, look.line_spacing);
+    // From the farthest style in: a size replaces what is above it, a percentage scales it.
+    std::optional<float> size;
+    for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
+        const OdtStyle& style = **it;
+        if (style.font_size)
+            size = style.font_size;
+        else if (style.font_scale && size)
+            size = std::clamp(*size * *style.font_scale, 1.0F, 1638.0F);
+    }
+    look.font_size = size;
+    return look;
 }
 
 void read_odt_styles(OdtStyles& styles, std::span<const std::uint8_t> xml, bool automatic)

@@ -6,6 +6,7 @@
 
 #include "base/string_hash.h"
 #include "doc/props/prop_types.h"
+#include "doc/props/props.h"
 #include "doc/section.h"
 #include "formats/odt/odt_xml.h"
 
@@ -60,7 +61,20 @@ struct OdtStyle {
     std::optional<OdtPageNumber> page_number;
     std::optional<doc::Rgb> cell_shading;
     std::optional<doc::Columns> columns;
+    // The paragraph's spacing, indents and line height, in points; a font size given as a
+    // percentage of the parent style's.
+    std::optional<float> margin_top;
+    std::optional<float> margin_bottom;
+    std::optional<float> margin_left;
+    std::optional<float> margin_right;
+    std::optional<float> text_indent;
+    std::optional<doc::LineSpacing> line_spacing;
+    std::optional<float> font_scale;
 };
+
+// The name under which the document's default paragraph style ("style:default-style") is kept: no
+// style of the file can have it, a space being no part of a style name.
+inline constexpr std::string_view kDefaultParagraphStyle = " default paragraph";
 
 struct OdtListStyle {
     std::string name;
@@ -84,6 +98,30 @@ using MasterPages = std::unordered_map<std::string, doc::SectionProps>;
 
 // An unsigned decimal with an optional "+": no other characters, no overflow past `max`.
 [[nodiscard]] std::optional<std::uint64_t> parse_unsigned(std::string_view text, std::uint64_t max);
+
+// The look a chain of styles gives, the nearest style first: each property from the nearest style
+// that sets it, a percentage font size taken of the size above it.
+struct OdtLook {
+    std::optional<std::string> font_family;
+    std::optional<float> font_size;
+    std::optional<doc::Rgb> color;
+    std::optional<bool> bold;
+    std::optional<bool> italic;
+    std::optional<float> space_before;
+    std::optional<float> space_after;
+    std::optional<float> indent_left;
+    std::optional<float> indent_right;
+    std::optional<float> indent_first;
+    std::optional<doc::LineSpacing> line_spacing;
+
+    friend bool operator==(const OdtLook&, const OdtLook&) = default;
+};
+
+[[nodiscard]] OdtLook chain_look(std::span<const OdtStyle* const> chain);
+
+// A style and its parents, nearest first, ending with the default paragraph style when the file has
+// one; at most 16 styles, a loop cut where it closes.
+[[nodiscard]] std::vector<const OdtStyle*> odt_style_chain(const OdtStyles& styles, std::string_view name);
 
 // The style pass over one part; `automatic` is on for content.xml.
 void read_odt_styles(OdtStyles& styles, std::span<const std::uint8_t> xml, bool automatic);

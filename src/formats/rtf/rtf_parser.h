@@ -97,6 +97,7 @@ struct GroupState {
     InfoProp info = InfoProp::None;
     bool hidden = false;
     bool in_table = false;
+    std::uint8_t itap = 0;  // the table depth of the paragraph, 2 and more inside nested tables
     bool page_break_before = false;
     bool multiple_spacing = false;
     std::optional<doc::ParaAlign> align;
@@ -131,6 +132,8 @@ struct Story {
     FlowPara para;
     bool has_text = false;
     TableState table;
+    // Tables nested in a cell of `table`: the first at depth 2, each next one a level deeper.
+    std::vector<TableState> nested;
     bool rule_candidate = false;
 };
 
@@ -309,6 +312,15 @@ private:
     void end_cell();
     void end_row();
     void finish_table();
+    // The table at a depth (1 the outermost), made when it is not open yet.
+    TableState& table_at(std::size_t depth);
+    // The table the current paragraph's row and cell words describe.
+    TableState& current_table();
+    // Closes the nested tables deeper than `depth`, each into the cell of the table around it.
+    void close_nested(std::size_t depth);
+    void end_cell_of(TableState& t);
+    void end_row_of(TableState& t);
+    [[nodiscard]] std::optional<FlowTable> take_table(TableState& t);
     void section_break();
     doc::SectionProps page_setup() const;
     std::optional<doc::Border>* current_border();

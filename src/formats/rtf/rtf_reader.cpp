@@ -621,6 +621,9 @@ void Parser::handle_word(Word name, bool has_param, std::int32_t param, bool sta
     const bool is_unicode = name == "u";
     if (!is_unicode && destination_word(name))
         return;
+    // A nested table's row properties are read as the body's, for the table of their depth.
+    if (star && first && name == "nesttableprops" && m_state.dest == Dest::Body)
+        return;
     if ((!is_unicode && is_ignorable_destination(name)) || (star && first)) {
         m_state.dest = Dest::Skip;
         return;

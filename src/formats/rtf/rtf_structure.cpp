@@ -21,6 +21,20 @@
 
 namespace calvera::formats::rtf::detail {
 
+namespace {
+
+// Deeper tables than this are read into the cells of the deepest one.
+constexpr std::size_t kMaxTableDepth = 8;
+
+std::size_t paragraph_depth(const GroupState& s)
+{
+    if (s.itap >= 1)
+        return std::min<std::size_t>(s.itap, kMaxTableDepth);
+    return s.in_table ? 1 : 0;
+}
+
+}
+
 void Parser::end_paragraph(bool nested)
 {
     FlowPara para;
@@ -107,11 +121,9 @@ void Parser::end_paragraph(bool nested)
         auto* span = std::get_if<flow::FlowSpan>(&item.value);
         if (!span)
             continue;
+        // A heading keeps the size and weight its runs give it: RTF writes a heading's look on its
+        // runs, and that look is the document's, not the one our heading styles have.
         switch (para.kind) {
-        case flow::ParaKind::Heading:
-            span->style.size.reset();
-            span->style.bold = false;
-            break;
         case flow::ParaKind::Title: span->style.size.reset(); break;
         case flow::ParaKind::Quote: span->style.italic = false; break;
         case flow::ParaKind::Code:
@@ -125,18 +137,50 @@ void Parser::end_paragraph(bool nested)
     }
     m_story.has_text = false;
 
-    if (nested || s.in_table) {
-        m_story.table.cell_blocks.emplace_back(std::move(para));
+    std::size_t depth = paragraph_depth(s);
+    if (nested && depth == 0)
+        depth = 1;
+    close_nested(std::max<std::size_t>(depth, 1));
+    if (depth >= 1) {
+        table_at(depth).cell_blocks.emplace_back(std::move(para));
     } else {
         finish_table();
         m_story.blocks.emplace_back(std::move(para));
     }
 }
 
+TableState& Parser::table_at(std::size_t depth)
+{
+    if (depth <= 1)
+        return m_story.table;
+    const std::size_t index = std::min(depth, kMaxTableDepth) - 2;
+    if (m_story.nested.size() <= index)
+        m_story.nested.resize(index + 1);
+    return m_story.nested[index];
+}
+
+TableState& Parser::current_table() { return table_at(std::max<std::size_t>(paragraph_depth(m_state), 1)); }
+
+void Parser::close_nested(std::size_t depth)
+{
+    while (m_story.nested.size() + 1 > depth) {
+        TableState inner = std::move(m_story.nested.back());
+        m_story.nested.pop_back();
+        std::optional<FlowTable> table = take_table(inner);
+        if (table)
+            table_at(m_story.nested.size() + 1).cell_blocks.emplace_back(std::move(*table));
+    }
+}
+
 void Parser::end_cell()
 {
     end_paragraph(true);
-    TableState& t = m_story.table;
+    close_nested(1);
+    end_cell_of(m_story.table);
+}
+
+void Parser::end_cell_of(TableState& t)
+{
     std::vector<FlowBlock> blocks = std::move(t.cell_blocks);
     t.cell_blocks.clear();
     if (t.cells.size() >= kMaxRowCells)
@@ -150,7 +194,12 @@ void Parser::end_row()
 {
     if (m_story.has_text)
         end_cell();
-    TableState& t = m_story.table;
+    close_nested(1);
+    end_row_of(m_story.table);
+}
+
+void Parser::end_row_of(TableState& t)
+{
     std::vector<FlowCell> cells = std::move(t.cells);
     t.cells.clear();
     FlowRow row;
@@ -185,19 +234,25 @@ void Parser::end_row()
 
 void Parser::finish_table()
 {
-    TableState& t = m_story.table;
+    close_nested(1);
+    if (std::optional<FlowTable> table = take_table(m_story.table))
+        m_story.blocks.emplace_back(std::move(*table));
+}
+
+std::optional<FlowTable> Parser::take_table(TableState& t)
+{
     if (!t.cell_blocks.empty()) {
         FlowCell cell;
         cell.blocks = std::move(t.cell_blocks);
         t.cell_blocks.clear();
         if (t.cells.size() < kMaxRowCells)
             t.cells.push_back(std::move(cell));
-        end_row();
+        end_row_of(t);
     } else if (!t.cells.empty()) {
-        end_row();
+        end_row_of(t);
     }
     if (t.rows.empty())
-        return;
+        return std::nullopt;
     std::vector<std::int32_t> grid;
     for (const auto& bounds : t.boundaries)
         for (const std::int32_t b : bounds)
@@ -241,7 +296,7 @@ void Parser::finish_table()
     t.rows.clear();
     t.boundaries.clear();
     t.table_rtl = false;
-    m_story.blocks.emplace_back(std::move(table));
+    return table;
 }
 
 doc::SectionProps Parser::page_setup() const

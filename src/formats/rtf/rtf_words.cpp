@@ -32,7 +32,21 @@ void Parser::body_word(Word name, bool has_param, std::int32_t param)
     if (name == "par") {
         end_paragraph(false);
     } else if (name == "nestcell") {
+        // Without a depth of 2 or more there is no nested table to put a cell in: the text stays in
+        // the cell around it.
+        const std::uint8_t depth = s.itap;
         end_paragraph(true);
+        if (depth >= 2)
+            end_cell_of(table_at(depth));
+    } else if (name == "nestrow") {
+        if (s.itap >= 2) {
+            TableState& t = table_at(s.itap);
+            if (!t.cell_blocks.empty())
+                end_cell_of(t);
+            end_row_of(t);
+        }
+    } else if (name == "itap") {
+        s.itap = static_cast<std::uint8_t>(std::clamp(param, 0, 255));
     } else if (name == "cell") {
         end_cell();
     } else if (name == "row") {
@@ -110,6 +124,7 @@ void Parser::body_word(Word name, bool has_param, std::int32_t param)
         s.line_spacing = 0;
         s.outline_level.reset();
         s.in_table = false;
+        s.itap = 0;
         s.page_break_before = false;
         s.multiple_spacing = false;
         s.align.reset();
@@ -155,11 +170,11 @@ void Parser::body_word(Word name, bool has_param, std::int32_t param)
     } else if (name == "ltrpar") {
         s.rtl = false;
     } else if (name == "rtlrow") {
-        m_story.table.row_rtl = true;
+        current_table().row_rtl = true;
     } else if (name == "ltrrow") {
-        m_story.table.row_rtl = false;
+        current_table().row_rtl = false;
     } else if (name == "brdrt" || name == "brdrl" || name == "brdrr" || name == "brdrb") {
-        if (m_story.table.cell_border_target == Side::None) {
+        if (current_table().cell_border_target == Side::None) {
             s.border_target = name == "brdrt" ? Side::Top : name == "brdrl" ? Side::Left
                               : name == "brdrr" ? Side::Right : Side::Bottom;
             if (name == "brdrb")
@@ -183,34 +198,34 @@ void Parser::body_word(Word name, bool has_param, std::int32_t param)
         if (std::optional<doc::Border>* slot = current_border(); slot && *slot)
             (*slot)->color = color_entry(param);
     } else if (name == "trowd") {
-        TableState& t = m_story.table;
+        TableState& t = current_table();
         t.defs.clear();
         t.pending = CellDef{};
         t.cell_border_target = Side::None;
         t.header_row = false;
         t.row_rtl = false;
     } else if (name == "trhdr") {
-        m_story.table.header_row = true;
+        current_table().header_row = true;
     } else if (name == "clbrdrt") {
-        m_story.table.cell_border_target = Side::Top;
+        current_table().cell_border_target = Side::Top;
     } else if (name == "clbrdrl") {
-        m_story.table.cell_border_target = Side::Left;
+        current_table().cell_border_target = Side::Left;
     } else if (name == "clbrdrb") {
-        m_story.table.cell_border_target = Side::Bottom;
+        current_table().cell_border_target = Side::Bottom;
     } else if (name == "clbrdrr") {
-        m_story.table.cell_border_target = Side::Right;
+        current_table().cell_border_target = Side::Right;
     } else if (name == "clcbpat") {
-        m_story.table.pending.shading = color_entry(param);
+        current_table().pending.shading = color_entry(param);
     } else if (name == "clvmgf") {
-        m_story.table.pending.vmerge = Merge::First;
+        current_table().pending.vmerge = Merge::First;
     } else if (name == "clvmrg") {
-        m_story.table.pending.vmerge = Merge::Continue;
+        current_table().pending.vmerge = Merge::Continue;
     } else if (name == "clmgf") {
-        m_story.table.pending.hmerge = Merge::First;
+        current_table().pending.hmerge = Merge::First;
     } else if (name == "clmrg") {
-        m_story.table.pending.hmerge = Merge::Continue;
+        current_table().pending.hmerge = Merge::Continue;
     } else if (name == "cellx") {
-        TableState& t = m_story.table;
+        TableState& t = current_table();
         t.cell_border_target = Side::None;
         if (t.defs.size() <= kMaxRowCells - 1) {
             CellDef def = t.pending;
@@ -455,8 +470,8 @@ FlowRevision Parser::revision_mark(std::int32_t author, std::int32_t date) const
 
 std::optional<doc::Border>* Parser::current_border()
 {
-    if (m_story.table.cell_border_target != Side::None)
-        return &m_story.table.pending.borders[slot_index(m_story.table.cell_border_target)];
+    if (TableState& t = current_table(); t.cell_border_target != Side::None)
+        return &t.pending.borders[slot_index(t.cell_border_target)];
     if (m_state.border_target != Side::None)
         return &m_state.borders[slot_index(m_state.border_target)];
     return nullptr;

@@ -5,6 +5,8 @@
 #include "base/overloaded.h"
 #include "fonts/glyphs.h"
 #include "layout/paint/paint_internal.h"
+#include "layout/para/field_results.h"
+#include "layout/para/form_fields.h"
 
 #include <algorithm>
 #include <cmath>
@@ -187,6 +189,43 @@ void paint_tab_leaders(PaintContext& ctx, const LineGeometry& g)
     }
 }
 
+// A legacy check box form field: the square of its laid-out size, crossed when it is checked, in
+// its run's colour.
+void paint_check_box(PaintContext& ctx, const LineGeometry& g, std::size_t c, const ObjectBox& box, bool checked)
+{
+    const Cluster& cluster = ctx.para.clusters[c];
+    const RunMetrics* run = run_of(ctx.para, cluster.run);
+    const doc::Rgb colour = run ? style_of(*run).color.explicit_rgb().value_or(kBlack) : kBlack;
+    const Edges e = cluster_edges(ctx.para, *g.line, c);
+    const float x0 = finite_or_zero(std::min(e.left, e.right) + ctx.ox);
+    const float side = std::max(0.0F, finite_or_zero(std::abs(e.right - e.left)));
+    const float y0 = finite_or_zero(g.baseline - box.object_height);
+    const float y1 = finite_or_zero(g.baseline + box.object_descent);
+    const float x1 = x0 + side;
+    const float stroke = std::max(side / 16, 0.5F);
+    const auto line = [&](float ax, float ay, float bx, float by) {
+        Line l;
+        l.x0 = ax;
+        l.y0 = ay;
+        l.x1 = bx;
+        l.y1 = by;
+        l.width = stroke;
+        l.opacity = ctx.opacity;
+        l.color = colour;
+        ctx.out.emplace_back(l);
+    };
+    // The sides are drawn half a stroke inside the square, so that its outer edge is the field's size.
+    const float h = stroke / 2;
+    line(x0, y0 + h, x1, y0 + h);
+    line(x1 - h, y0, x1 - h, y1);
+    line(x1, y1 - h, x0, y1 - h);
+    line(x0 + h, y1, x0 + h, y0);
+    if (checked) {
+        line(x0, y0, x1, y1);
+        line(x0, y1, x1, y0);
+    }
+}
+
 // TODO: pictures, shapes, charts and equations in a line are drawn as grey boxes of their laid-out
 // size until their painters exist; the box keeps the object's text.
 void paint_inline_objects(PaintContext& ctx, const LineGeometry& g)
@@ -203,9 +242,16 @@ void paint_inline_objects(PaintContext& ctx, const LineGeometry& g)
             continue;
         base::OptStr alt;
         bool drawable = true;
+        std::optional<FormFieldLook> check_box;
         if (ctx.paragraph && cluster.object < ctx.paragraph->objects().size()) {
             using IO = doc::InlineObject;
             std::visit(base::overloaded{
+                           [&](const IO::Field& o) {
+                               check_box = form_field_look(field_instruction_name(o.instr), o.result, o.form);
+                               if (check_box && !check_box->check_box)
+                                   check_box.reset();
+                               drawable = false;
+                           },
                            [&](const IO::Image& o) { alt = o.alt.empty() ? base::OptStr() : base::OptStr(o.alt); },
                            [&](const IO::Graphic& o) { alt = o.alt.empty() ? base::OptStr() : base::OptStr(o.alt); },
                            [&](const IO::Shape&) {},
@@ -216,6 +262,10 @@ void paint_inline_objects(PaintContext& ctx, const LineGeometry& g)
                            [&](const auto&) { drawable = false; },
                        },
                        ctx.paragraph->objects()[cluster.object].value);
+        }
+        if (check_box) {
+            paint_check_box(ctx, g, c, box, check_box->checked);
+            continue;
         }
         if (!drawable)
             continue;

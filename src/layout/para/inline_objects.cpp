@@ -5,6 +5,8 @@
 #include "doc/props/overlay.h"
 #include "base/overloaded.h"
 #include "layout/para/bidi_levels.h"
+#include "layout/para/form_fields.h"
+#include "layout/para/kept_ruby.h"
 #include "layout/para/paragraph_layout.h"
 #include "layout/para/shape.h"
 #include "layout/para/visual_order.h"
@@ -328,6 +330,23 @@ void layout_inline_object(ParaBuild& build, const ParaLayoutEnv& env, const doc:
                     shape_atomic_piece(build, field_code_display(field.instr), start, end, code_style);
                     return;
                 }
+                if (auto look = form_field_look(field_instruction_name(field.instr), field.result, field.form)) {
+                    if (look->check_box) {
+                        const float side = look->size.value_or(std::isfinite(style->size) ? style->size : 0.0F);
+                        append_object(build, object_index, start, style, side, side * kCheckBoxAscent,
+                                      side * kCheckBoxDescent);
+                        return;
+                    }
+                    RunStyleRef look_style = style;
+                    if (look->size) {
+                        auto sized = std::make_shared<RunStyle>(*style);
+                        sized->size = *look->size;
+                        sized->sizeCs = *look->size;
+                        look_style = std::move(sized);
+                    }
+                    shape_atomic_piece(build, look->text, start, end, look_style);
+                    return;
+                }
                 // The page in force at the field: the last page start at or before it.
                 std::uint32_t page = env.fields.page_number;
                 for (const auto& ps : env.fields.page_starts) {
@@ -359,6 +378,11 @@ void layout_inline_object(ParaBuild& build, const ParaLayoutEnv& env, const doc:
                 } else if (opaque.format == "docx" && opaque.xml == kSeparatorXml) {
                     append_object(build, object_index, start, style,
                                   std::min(text_width(build, env, kMinObjectSide), kMaxSeparatorWidth), 0, 0);
+                } else if (opaque.format == "docx" && opaque.xml.find("<w:ruby>") != std::string::npos) {
+                    if (auto ruby = ruby_from_kept_markup(opaque.xml))
+                        layout_ruby(build, *ruby, start, end, style);
+                    else
+                        shape_atomic_piece(build, opaque.text, start, end, style);
                 } else {
                     shape_atomic_piece(build, opaque.text, start, end, style);
                 }

@@ -31,12 +31,28 @@ std::size_t Driver::shape_drop_cap(const RunStyleRef& style, std::size_t run_end
     const auto d = utf8::decode(m_text, 0);
     if (d.scalar == ' ' || is_special(d.scalar) || m_text.size() <= d.length || run_end < d.length)
         return 0;
-    const float s = style->size;
+    // The lines the letter spans are those of the text after it, so that text's size decides. The
+    // letter's own size and lowering may already be the drop cap's: a file keeps a drop cap as a
+    // framed paragraph of its own, the letter enlarged and lowered to span the lines.
+    float s = style->size;
+    std::size_t offset = 0;
+    for (const auto& r : m_paragraph.runs()) {
+        if (offset + r.len > d.length) {
+            if (offset >= d.length)
+                s = run_style(*r.props)->size;
+            break;
+        }
+        offset += r.len;
+    }
+    if (!std::isfinite(s) || s <= 0)
+        s = style->size;
     const float size = std::max(
         s, std::min(kMaxDropCapSize, (0.7f * s + static_cast<float>(lines - 1) * std::max(1.2f * s, 1.0f)) / 0.7f));
     auto cap_style = std::make_shared<RunStyle>(*style);
     cap_style->size = size;
     cap_style->sizeCs = size;
+    cap_style->position = 0;
+    cap_style->vertAlign = doc::VertAlign::Baseline;
     const std::size_t first = para().clusters.size();
     shape_text_piece(m_build, m_text.substr(0, d.length), 0, cap_style, TextSource::Paragraph);
     float width = 0;

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 namespace calvera::layout::paint {
@@ -70,6 +71,45 @@ TEST(InlineObjects, ArePlaceholdersKeepingTheirText)
     EXPECT_FLOAT_EQ(rects[0]->y, kBaselineY - 30);
     EXPECT_FLOAT_EQ(rects[0]->w, 40);
     EXPECT_FLOAT_EQ(rects[0]->h, 32);
+}
+
+// A legacy check box field: four sides of its square, and the two diagonals when it is checked.
+TEST(InlineObjects, CheckBoxFieldsDrawTheirSquare)
+{
+    for (const bool checked : {false, true}) {
+        SCOPED_TRACE(checked);
+        doc::Paragraph p = doc::paragraph_from_text("ab", {});
+        doc::InlineObject::Field field;
+        field.instr = " FORMCHECKBOX ";
+        field.form = std::string("<w:ffData><w:checkBox><w:size w:val=\"20\"/><w:default w:val=\"") +
+                     (checked ? "1" : "0") + "\"/></w:checkBox></w:ffData>";
+        (void)doc::insert_object_in_paragraph(p, 1, doc::InlineObject(field), {});
+        const std::string text = p.text();
+        auto para = synthetic_para(text, {{text.size(), plain_style()}});
+        para->clusters[1].object = 0;
+        para->clusters[1].advance = 10;
+        para->object_boxes = {{8, 2}};
+        para->lines[0].positions = {0, 6, 16, 22};
+        const doc::Document doc = document_with(std::move(p));
+        const DrawList out = paint(doc, *para);
+        EXPECT_TRUE(items_of<Rect>(out).empty()) << "no placeholder";
+        const auto lines = items_of<Line>(out);
+        ASSERT_EQ(lines.size(), checked ? 6U : 4U);
+        float left = 1e9F;
+        float right = -1e9F;
+        float top = 1e9F;
+        float bottom = -1e9F;
+        for (const Line* line : lines) {
+            left = std::min({left, line->x0, line->x1});
+            right = std::max({right, line->x0, line->x1});
+            top = std::min({top, line->y0, line->y1});
+            bottom = std::max({bottom, line->y0, line->y1});
+        }
+        EXPECT_FLOAT_EQ(left, kOrigin.x + 6);
+        EXPECT_FLOAT_EQ(right, kOrigin.x + 16);
+        EXPECT_FLOAT_EQ(top, kBaselineY - 8);
+        EXPECT_FLOAT_EQ(bottom, kBaselineY + 2);
+    }
 }
 
 TEST(Ruby, GlyphsStandOverTheirBaseAndPointAtIt)

@@ -5,6 +5,9 @@
 #include "paragraph_layout_fixtures.h"
 
 #include "doc/construct.h"
+#include "doc/block.h"
+#include "docx/write_docx.h"
+#include "docx/read_docx.h"
 #include "fonts/resolve.h"
 #include "layout/para/inline_objects.h"
 
@@ -206,6 +209,41 @@ TEST(LayoutParagraph, RubyRaisesItsLineAndFallsBackOnTheRunSize)
     // The ruby clusters stay out of the paragraph's own.
     EXPECT_EQ(unset.clusters.size(), low.clusters.size());
     EXPECT_EQ(unset.glyphs.size(), low.glyphs.size());
+}
+
+// Ruby that the DOCX reader keeps as the file's markup is still set above its base.
+TEST(LayoutParagraph, RubyKeptAsMarkupStandsAboveItsBase)
+{
+    REQUIRE_FACES();
+    const std::string ruby_run =
+        "<w:r><w:ruby><w:rubyPr><w:rubyAlign w:val=\"left\"/><w:hps w:val=\"12\"/><w:hpsRaise w:val=\"22\"/>"
+        "<w:hpsBaseText w:val=\"24\"/><w:lid w:val=\"en-US\"/></w:rubyPr><w:rt><w:r><w:t>ab &amp; c</w:t></w:r></w:rt>"
+        "<w:rubyBase><w:r><w:t>WW</w:t></w:r><w:r><w:t>WW</w:t></w:r></w:rubyBase></w:ruby></w:r>";
+    doc::Document document = doc::new_document();
+    document.body.clear();
+    {
+        doc::InlineObject::Opaque kept{"docx", ruby_run, "WWWW"};
+        doc::Paragraph paragraph = paragraph_with("a ", doc::InlineObject{kept}, " b");
+        document.body.push_back(doc::share_block(doc::Block(std::move(paragraph))));
+    }
+    // Through the DOCX writer and reader, so that the markup is the reader's own.
+    auto bytes = docx::write_docx(document);
+    ASSERT_TRUE(bytes) << bytes.error().message();
+    auto read = docx::read_docx(*bytes);
+    ASSERT_TRUE(read) << read.error().message();
+    const doc::Paragraph* paragraph = read->body.front()->paragraph();
+    ASSERT_NE(paragraph, nullptr);
+    ASSERT_EQ(paragraph->objects().size(), 1U);
+
+    Env e(468);
+    const ParaLayout para = layout_paragraph(*paragraph, e.env);
+    ASSERT_EQ(para.ruby.size(), 1U);
+    EXPECT_EQ(para.ruby[0]->text, "ab & c");
+    EXPECT_FLOAT_EQ(para.ruby[0]->raise, 11);
+    const ParaLayout plain = layout_paragraph(paragraph_of("a WWWW b"), e.env);
+    EXPECT_GT(para.lines[0].height, plain.lines[0].height) << "the ruby raises its line";
+    // The base is set once, as in a paragraph without ruby.
+    EXPECT_EQ(para.glyphs.size(), plain.glyphs.size());
 }
 
 }

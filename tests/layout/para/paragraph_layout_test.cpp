@@ -170,6 +170,39 @@ TEST(LayoutParagraph, DropCapsNeedMoreThanOneCharacter)
     EXPECT_GE(para.height, 3 * para.lines[0].height - 0.01f);
 }
 
+// A file keeps a drop cap as a framed paragraph of its own whose letter is already enlarged and
+// lowered; joined to its paragraph, the letter is sized from the text after it, once.
+TEST(LayoutParagraph, DropCapLettersTakeTheirSizeFromTheText)
+{
+    REQUIRE_FACES();
+    Env e(300);
+    const std::string text = "Lorem ipsum dolor sit amet, consectetur adipiscing elit, sed do eiusmod tempor.";
+    auto with_cap = [](doc::ParaProps& p) { p.dropCap = 3; };
+    const ParaLayout plain = layout_paragraph(paragraph_of(text, with_cap), e.env);
+
+    doc::Paragraph enlarged = paragraph_of(text, with_cap);
+    {
+        doc::CharProps letter = text_props();
+        letter.size = 55;
+        letter.sizeCs = 55;
+        letter.position = -4.5F;
+        auto edit = enlarged.edit();
+        auto& runs = edit.runs();
+        runs.clear();
+        runs.push_back(doc::Run{1, base::Cow<doc::CharProps>(letter)});
+        runs.push_back(doc::Run{text.size() - 1, base::Cow<doc::CharProps>(text_props())});
+    }
+    const ParaLayout joined = layout_paragraph(enlarged, e.env);
+    ASSERT_TRUE(plain.drop_cap);
+    ASSERT_TRUE(joined.drop_cap);
+    EXPECT_FLOAT_EQ(joined.drop_cap->width, plain.drop_cap->width);
+    EXPECT_FLOAT_EQ(joined.drop_cap_letter_width, plain.drop_cap_letter_width);
+    ASSERT_FALSE(joined.glyphs.empty());
+    ASSERT_FALSE(plain.glyphs.empty());
+    EXPECT_FLOAT_EQ(joined.glyphs[0].y, plain.glyphs[0].y);
+    EXPECT_EQ(joined.lines.size(), plain.lines.size());
+}
+
 TEST(LayoutParagraph, AdjustsSpacingAndIndents)
 {
     REQUIRE_FACES();
