@@ -249,7 +249,6 @@ void Writer::append_text_layer(std::string& out, std::string_view text, bool rtl
 // Extractors place a span's text between its first glyph's start and its last glyph's end and
 // break a word where a character starts inside or well past the one before it, so a word whose
 // glyphs overlap or carry marks goes as one span from its leftmost glyph to its rightmost.
-// Bytes of the run's text that no glyph shows stay out of the text layer, as they are shown nowhere.
 void Writer::show_with_text(cairo_t* cr, const paint::Glyphs& run,
                             const std::vector<std::pair<std::uint32_t, std::uint32_t>>& ranges)
 {
@@ -272,8 +271,19 @@ void Writer::show_with_text(cairo_t* cr, const paint::Glyphs& run,
         shown.push_back(c);
         i = j;
     }
-    auto& order = scratch_order;  // into shown, left to right
+    auto& order = scratch_order;  // into shown, first in text order, then left to right
     order.resize(shown.size());
+    std::iota(order.begin(), order.end(), 0);
+    // Text that no glyph shows of its own (a letter that a ligature took into the glyph before it)
+    // goes with the cluster before it in the text.
+    const auto by_start = [&](std::size_t a, std::size_t b) { return shown[a].start < shown[b].start; };
+    if (!std::is_sorted(order.begin(), order.end(), by_start))
+        std::stable_sort(order.begin(), order.end(), by_start);
+    for (std::size_t k = 0; k + 1 < order.size(); ++k) {
+        ShownCluster& c = shown[order[k]];
+        if (c.stop < shown[order[k + 1]].start)
+            c.stop = shown[order[k + 1]].start;
+    }
     std::iota(order.begin(), order.end(), 0);
     const auto by_left = [&](std::size_t a, std::size_t b) { return shown[a].left < shown[b].left; };
     if (!std::is_sorted(order.begin(), order.end(), by_left))
@@ -336,22 +346,36 @@ void Writer::show_with_text(cairo_t* cr, const paint::Glyphs& run,
         std::size_t w = v + 1;
         const ShownCluster& head = shown[order[v]];
         const Reading reading = reading_of(piece_of(head.start, head.stop));
+        Reading word_reading = reading;
         if (!is_space(head)) {
             std::uint32_t lo = head.start, hi = head.stop;
             std::size_t length = hi - lo;
             Reading seen = reading;
+            int direction = 0;  // of the text from left to right: 1 forwards, -1 backwards
             for (std::size_t k = v + 1; k < order.size() && k < v + kMaxWordClusters; ++k) {
+                const ShownCluster& prev = shown[order[k - 1]];
                 const ShownCluster& c = shown[order[k]];
                 const Reading r = reading_of(piece_of(c.start, c.stop));
                 if (is_space(c) || (r != Reading::Neutral && seen != Reading::Neutral && r != seen))
                     break;
+                // A right-to-left word runs one way; clusters on one spot may come in either order.
+                // Digits and brackets that the line turned round go as they are read, which is
+                // how extractors give a stretch without right-to-left letters.
+                if (seen == Reading::RightToLeft && !(c.left < prev.right - overlap)) {
+                    const int d = c.start > prev.start ? 1 : -1;
+                    if (direction != 0 && d != direction)
+                        break;
+                    direction = d;
+                }
                 if (r != Reading::Neutral)
                     seen = r;
                 lo = std::min(lo, c.start);
                 hi = std::max(hi, c.stop);
                 length += c.stop - c.start;
-                if (length == std::size_t(hi - lo))
+                if (length == std::size_t(hi - lo)) {
                     w = k + 1;
+                    word_reading = seen;
+                }
             }
         }
         bool span = false;
@@ -371,7 +395,7 @@ void Writer::show_with_text(cairo_t* cr, const paint::Glyphs& run,
         if (const auto by_letter = first_letter_is_rtl(piece_of(lo, hi)))
             rtl = *by_letter;
         else if (w - v > 1)
-            rtl = shown[order[w - 1]].start < head.start;
+            rtl = word_reading == Reading::RightToLeft;
         else
             rtl = (v > 0 && link(shown[order[v - 1]], head) < 0) ||
                   (v + 1 < order.size() && link(head, shown[order[v + 1]]) < 0);

@@ -149,4 +149,90 @@ TEST_F(PdfFiles, RightToLeftParagraphsExtractAsTheirOwnWordsInReadingOrder)
     EXPECT_LE(got.size(), want.size() + want.size() / 20) << extracted;
 }
 
+// One right-to-left run made of pieces in reading order, each shaped in its own direction and
+// set from the right margin leftwards, as a line of an Arabic paragraph holds them.
+paint::Glyphs right_to_left_line(const fonts::FontFace& face, const std::vector<std::pair<std::string, hb_direction_t>>& pieces)
+{
+    paint::Glyphs line;
+    line.face = &face;
+    line.size = 14;
+    float right = 500;
+    for (const auto& [text, direction] : pieces) {
+        paint::Glyphs piece = shaped_run(face, text, 0, 100, 14, direction);
+        float width = 0;
+        for (const auto& g : piece.glyphs)
+            width += float(fonts::glyph_advance(face, g.glyph) * 14.0 / face.units_per_em);
+        const auto offset = std::uint32_t(line.text.size());
+        for (std::size_t i = 0; i < piece.glyphs.size(); ++i) {
+            auto g = piece.glyphs[i];
+            g.x += right - width;
+            line.glyphs.push_back(g);
+            auto c = piece.clusters[i];
+            c.start += offset;
+            c.end += offset;
+            line.clusters.push_back(c);
+        }
+        line.text += text;
+        right -= width;
+    }
+    return line;
+}
+
+TEST_F(PdfFiles, LigaturesNumbersAndTextWithoutGlyphsExtractOnce)
+{
+    const fonts::FontFace& dejavu = *fonts::resolve_family("DejaVu Sans", false, false).face;
+    doc::Document doc;
+    struct Case {
+        std::string name;
+        paint::Glyphs run;
+        std::string want;
+        bool without_brackets = false;
+    };
+    std::vector<Case> cases;
+    // A number inside a right-to-left run: its digits run the other way from the letters around it.
+    cases.push_back({"number", right_to_left_line(dejavu, {{"عام ", HB_DIRECTION_RTL},
+                                                           {"2024", HB_DIRECTION_LTR},
+                                                           {" مع", HB_DIRECTION_RTL}}),
+                     "عام 2024 مع"});
+    // Numbers in brackets, which the line turns round. pdftotext puts a bracket beside a number in
+    // a right-to-left line by a rule of its own, so the brackets are left out of the comparison;
+    // the digits must read as written.
+    cases.push_back({"brackets", right_to_left_line(dejavu, {{"رقم ", HB_DIRECTION_RTL},
+                                                             {"20", HB_DIRECTION_LTR},
+                                                             {"(", HB_DIRECTION_RTL},
+                                                             {"2016", HB_DIRECTION_LTR},
+                                                             {")", HB_DIRECTION_RTL},
+                                                             {" بشأن", HB_DIRECTION_RTL}}),
+                     "رقم 20(2016) بشأن", true});
+    // A lam-alef that the face draws as one glyph, alone and inside a word.
+    cases.push_back({"lam-alef", right_to_left_line(dejavu, {{"لا الأمم", HB_DIRECTION_RTL}}), "لا الأمم"});
+    // The layout gives a ligature's second letter a cluster of its own without a glyph: its text
+    // still comes out, after the letter before it.
+    Case glyphless{"glyphless", right_to_left_line(dejavu, {{"الأمم", HB_DIRECTION_RTL}}), "الأمم"};
+    for (auto& c : glyphless.run.clusters) {
+        if (c.end - c.start == 4)
+            c.end -= 2;
+    }
+    cases.push_back(std::move(glyphless));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ItemsPage page;
+        page.items.emplace_back(c.run);
+        auto out = write_pdf_items(doc, {page}, PdfOptions{});
+        ASSERT_TRUE(out) << out.error().message();
+        const auto path = keep(out->bytes, c.name + ".pdf");
+        const auto extraction = run_tool({"pdftotext", "-enc", "UTF-8", path, "-"});
+        ASSERT_EQ(extraction.status, 0);
+        const auto comparable = [&](const std::string& text) {
+            std::string kept;
+            for (const char ch : text) {
+                if (!c.without_brackets || (ch != '(' && ch != ')'))
+                    kept += ch;
+            }
+            return words_of(kept);
+        };
+        EXPECT_EQ(comparable(strip_embedding_controls(extraction.out)), comparable(c.want));
+    }
+}
+
 }
