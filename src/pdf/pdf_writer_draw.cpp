@@ -156,6 +156,13 @@ bool is_rtl_scalar(char32_t c)
            (c >= 0x10800 && c <= 0x10FFF) || (c >= 0x1E800 && c <= 0x1EFFF);
 }
 
+// Latin, Greek, Cyrillic and the other left-to-right letters, and the scripts from U+3000 on.
+bool is_ltr_letter(char32_t c)
+{
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= 0xC0 && c != 0xD7 && c != 0xF7 && c < 0x2000) ||
+           (c >= 0x3000 && !is_rtl_scalar(c));
+}
+
 // Whether the text reads right to left by its first letter; none when it has no letter at all
 // (spaces, digits, punctuation).
 std::optional<bool> first_letter_is_rtl(std::string_view text)
@@ -165,9 +172,7 @@ std::optional<bool> first_letter_is_rtl(std::string_view text)
         at += d.length;
         if (is_rtl_scalar(d.scalar))
             return true;
-        const char32_t c = d.scalar;
-        if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= 0xC0 && c != 0xD7 && c != 0xF7 && c < 0x2000) ||
-            c >= 0x3000)
+        if (is_ltr_letter(d.scalar))
             return false;
     }
     return std::nullopt;
@@ -184,9 +189,7 @@ Reading reading_of(std::string_view text)
         const char32_t c = d.scalar;
         if (is_rtl_scalar(c))
             return Reading::RightToLeft;
-        if ((c >= '0' && c <= '9') || (c >= 0x0660 && c <= 0x0669) || (c >= 0x06F0 && c <= 0x06F9) ||
-            (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= 0xC0 && c != 0xD7 && c != 0xF7 && c < 0x2000) ||
-            c >= 0x3000)
+        if ((c >= '0' && c <= '9') || (c >= 0x0660 && c <= 0x0669) || (c >= 0x06F0 && c <= 0x06F9) || is_ltr_letter(c))
             return Reading::LeftToRight;
     }
     return Reading::Neutral;
