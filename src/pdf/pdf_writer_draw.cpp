@@ -6,6 +6,7 @@
 #include "base/utf8.h"
 #include "doc/props/resolve.h"
 #include "doc/story.h"
+#include "fonts/glyphs.h"
 #include "layout/paint/display_list.h"
 #include "render/cairo_draw.h"
 #include "render/cairo_fonts.h"
@@ -45,7 +46,7 @@ std::string tidy_title(std::string_view text)
         }
         at += d.length;
     }
-    return out;
+    return cairo_text(out);
 }
 
 }
@@ -143,64 +144,285 @@ bool Writer::glyph_ranges(const paint::Glyphs& run,
     return true;
 }
 
-// One call per maximal stretch of glyphs (in visual order) whose text ranges ascend or
-// descend: a cluster list that goes both ways is refused by the writer.
-void Writer::show_with_text(cairo_t* cr, const paint::Glyphs& run, const std::vector<std::size_t>& order,
+namespace {
+
+// Right-to-left scripts (Hebrew, Arabic, Syriac, Thaana, NKo and their neighbours, the presentation
+// forms, and the right-to-left blocks above the first plane); the digits inside them run left to right.
+bool is_rtl_scalar(char32_t c)
+{
+    if ((c >= 0x0660 && c <= 0x0669) || (c >= 0x06F0 && c <= 0x06F9))
+        return false;
+    return (c >= 0x0590 && c <= 0x08FF) || (c >= 0xFB1D && c <= 0xFDFF) || (c >= 0xFE70 && c <= 0xFEFF) ||
+           (c >= 0x10800 && c <= 0x10FFF) || (c >= 0x1E800 && c <= 0x1EFFF);
+}
+
+// Latin, Greek, Cyrillic and the other left-to-right letters, and the scripts from U+3000 on.
+bool is_ltr_letter(char32_t c)
+{
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= 0xC0 && c != 0xD7 && c != 0xF7 && c < 0x2000) ||
+           (c >= 0x3000 && !is_rtl_scalar(c));
+}
+
+// Whether the text reads right to left by its first letter; none when it has no letter at all
+// (spaces, digits, punctuation).
+std::optional<bool> first_letter_is_rtl(std::string_view text)
+{
+    for (std::size_t at = 0; at < text.size();) {
+        const auto d = base::utf8::decode(text, at);
+        at += d.length;
+        if (is_rtl_scalar(d.scalar))
+            return true;
+        if (is_ltr_letter(d.scalar))
+            return false;
+    }
+    return std::nullopt;
+}
+
+// How a cluster reads: by its first letter or digit (digits run left to right), else neutral.
+enum class Reading : std::uint8_t { Neutral, LeftToRight, RightToLeft };
+
+Reading reading_of(std::string_view text)
+{
+    for (std::size_t at = 0; at < text.size();) {
+        const auto d = base::utf8::decode(text, at);
+        at += d.length;
+        const char32_t c = d.scalar;
+        if (is_rtl_scalar(c))
+            return Reading::RightToLeft;
+        if ((c >= '0' && c <= '9') || (c >= 0x0660 && c <= 0x0669) || (c >= 0x06F0 && c <= 0x06F9) || is_ltr_letter(c))
+            return Reading::LeftToRight;
+    }
+    return Reading::Neutral;
+}
+
+// A word is looked for among this many clusters at most, which bounds the work of a line without spaces.
+constexpr std::size_t kMaxWordClusters = 64;
+
+// The text's characters in reverse order.
+void append_reversed(std::string& out, std::string_view text)
+{
+    std::size_t end = text.size();
+    while (end > 0) {
+        std::size_t start = end - 1;
+        while (start > 0 && (static_cast<unsigned char>(text[start]) & 0xC0) == 0x80)
+            --start;
+        out.append(text.substr(start, end - start));
+        end = start;
+    }
+}
+
+}
+
+bool is_noncharacter(char32_t c) { return (c >= 0xFDD0 && c <= 0xFDEF) || (c & 0xFFFE) == 0xFFFE; }
+
+std::string cairo_text(std::string_view text)
+{
+    std::string out;
+    out.reserve(text.size());
+    for (std::size_t at = 0; at < text.size();) {
+        const auto d = base::utf8::decode(text, at);
+        if (!d.valid || d.scalar == 0 || is_noncharacter(d.scalar))
+            out += "\xef\xbf\xbd";
+        else
+            out.append(text.substr(at, d.length));
+        at += d.length;
+    }
+    return out;
+}
+
+void Writer::append_text_layer(std::string& out, std::string_view text, bool rtl)
+{
+    const bool clean = std::all_of(text.begin(), text.end(), [](char c) { return c > 0 && (unsigned char)c < 0x80; });
+    if (!rtl || text.size() == 1) {
+        if (clean)
+            out.append(text);
+        else
+            out += cairo_text(text);
+        return;
+    }
+    append_reversed(out, clean ? text : std::string_view(cairo_text(text)));
+}
+
+// The glyphs go to the writer in visual order, left to right, each cluster with the text it shows.
+// Text extractors read a line as it stands on the page and turn its right-to-left stretches round
+// themselves, so a cluster of a right-to-left stretch that stands for several characters (a
+// lam-alef, a letter and its marks) gives them in visual order too: they come out once and in
+// reading order. A cluster of one glyph and one character becomes a character-map entry; one of
+// several glyphs, or one that shows different texts in different places, a replacement-text span.
+// Extractors place a span's text between its first glyph's start and its last glyph's end and
+// break a word where a character starts inside or well past the one before it, so a word whose
+// glyphs overlap or carry marks goes as one span from its leftmost glyph to its rightmost.
+void Writer::show_with_text(cairo_t* cr, const paint::Glyphs& run,
                             const std::vector<std::pair<std::uint32_t, std::uint32_t>>& ranges)
 {
-    std::size_t i = 0;
-    while (i < order.size()) {
-        // Glyphs sharing one range stay together as one cluster.
-        auto& groups = scratch_groups;  // [begin, end) into order
-        groups.clear();
-        int direction = 0;  // 1 ascending, -1 descending
-        std::size_t j = i;
-        while (j < order.size()) {
-            std::size_t k = j + 1;
-            while (k < order.size() && ranges[order[k]] == ranges[order[j]])
-                ++k;
-            if (!groups.empty()) {
-                const auto& prev = ranges[order[groups.back().first]];
-                const auto& cur = ranges[order[j]];
-                const int d = cur.first >= prev.second ? 1 : (cur.second <= prev.first ? -1 : 0);
-                if (d == 0 || (direction != 0 && d != direction))
-                    break;
-                direction = d;
-            }
-            groups.emplace_back(j, k);
-            j = k;
+    const double scale = run.size / std::max(1.0, double(run.face->units_per_em));
+    const auto right_of = [&](std::size_t n) {
+        return run.glyphs[n].x + float(fonts::glyph_advance(*run.face, run.glyphs[n].glyph) * scale);
+    };
+    // Consecutive glyphs sharing one range are one cluster, placed at its leftmost glyph.
+    auto& shown = scratch_shown;
+    shown.clear();
+    for (std::size_t i = 0; i < ranges.size();) {
+        std::size_t j = i + 1;
+        while (j < ranges.size() && ranges[j] == ranges[i])
+            ++j;
+        ShownCluster c{i, j, ranges[i].first, ranges[i].second, run.glyphs[i].x, right_of(i)};
+        for (std::size_t n = i + 1; n < j; ++n) {
+            c.left = std::min(c.left, run.glyphs[n].x);
+            c.right = std::max(c.right, right_of(n));
         }
-        auto& glyphs = scratch_glyphs;
-        auto& clusters = scratch_clusters;
-        glyphs.clear();
-        clusters.clear();
-        std::uint32_t lo = UINT32_MAX, hi = 0;
-        for (const auto& [b, e] : groups) {
-            lo = std::min(lo, ranges[order[b]].first);
-            hi = std::max(hi, ranges[order[b]].second);
-        }
-        for (const auto& [b, e] : groups) {
-            for (std::size_t n = b; n < e; ++n) {
-                const auto& pg = run.glyphs[order[n]];
-                glyphs.push_back({pg.glyph, pg.x, pg.y});
-            }
-        }
-        // Clusters go in text order; a backward list takes its glyphs from the end of the array.
-        // Bytes between clusters (hidden or unshown text) go with the cluster before them.
-        if (direction < 0)
-            std::reverse(groups.begin(), groups.end());
-        for (std::size_t g = 0; g < groups.size(); ++g) {
-            const auto [b, e] = groups[g];
-            const std::uint32_t start = ranges[order[b]].first;
-            const std::uint32_t next = g + 1 < groups.size() ? ranges[order[groups[g + 1].first]].first : hi;
-            clusters.push_back({int(next - start), int(e - b)});
-        }
-        cairo_show_text_glyphs(cr, run.text.data() + lo, int(hi - lo), glyphs.data(), int(glyphs.size()),
-                               clusters.data(), int(clusters.size()),
-                               direction < 0 ? CAIRO_TEXT_CLUSTER_FLAG_BACKWARD : cairo_text_cluster_flags_t(0));
-        check(cr);
+        shown.push_back(c);
         i = j;
     }
+    auto& order = scratch_order;  // into shown, first in text order, then left to right
+    order.resize(shown.size());
+    std::iota(order.begin(), order.end(), 0);
+    // Text that no glyph shows of its own (a letter that a ligature took into the glyph before it)
+    // goes with the cluster before it in the text.
+    const auto by_start = [&](std::size_t a, std::size_t b) { return shown[a].start < shown[b].start; };
+    if (!std::is_sorted(order.begin(), order.end(), by_start))
+        std::stable_sort(order.begin(), order.end(), by_start);
+    for (std::size_t k = 0; k + 1 < order.size(); ++k) {
+        ShownCluster& c = shown[order[k]];
+        if (c.stop < shown[order[k + 1]].start)
+            c.stop = shown[order[k + 1]].start;
+    }
+    std::iota(order.begin(), order.end(), 0);
+    const auto by_left = [&](std::size_t a, std::size_t b) { return shown[a].left < shown[b].left; };
+    if (!std::is_sorted(order.begin(), order.end(), by_left))
+        std::stable_sort(order.begin(), order.end(), by_left);
+
+    const std::string_view text_of_run = run.text;
+    const auto piece_of = [&](std::uint32_t start, std::uint32_t stop) {
+        return text_of_run.substr(start, stop - start);
+    };
+    const auto one_char = [](std::string_view piece) { return base::utf8::decode(piece, 0).length == piece.size(); };
+    const auto is_space = [&](const ShownCluster& c) {
+        const std::string_view piece = piece_of(c.start, c.stop);
+        for (std::size_t at = 0; at < piece.size();) {
+            const auto d = base::utf8::decode(piece, at);
+            if (!base::is_unicode_whitespace(d.scalar))
+                return false;
+            at += d.length;
+        }
+        return true;
+    };
+    // Whether `b` follows `a` in the text (1), goes before it with nothing between (-1), or neither.
+    const auto link = [&](const ShownCluster& a, const ShownCluster& b) {
+        return b.start == a.stop ? 1 : (b.stop == a.start ? -1 : 0);
+    };
+    const float overlap = 0.1F * run.size;
+
+    auto& glyphs = scratch_glyphs;
+    auto& clusters = scratch_clusters;
+    auto& text = scratch_text;
+    glyphs.clear();
+    clusters.clear();
+    text.clear();
+    // The glyphs of clusters, the leftmost glyph first and the one reaching furthest right last.
+    const auto push_glyphs = [&](std::size_t first, std::size_t last) {
+        const std::size_t from = glyphs.size();
+        for (std::size_t v = first; v < last; ++v) {
+            for (std::size_t n = shown[order[v]].begin; n < shown[order[v]].end; ++n)
+                glyphs.push_back({run.glyphs[n].glyph, run.glyphs[n].x, run.glyphs[n].y});
+        }
+        if (glyphs.size() - from < 2)
+            return;
+        const auto head = std::min_element(glyphs.begin() + std::ptrdiff_t(from), glyphs.end(),
+                                           [](const cairo_glyph_t& a, const cairo_glyph_t& b) { return a.x < b.x; });
+        std::iter_swap(glyphs.begin() + std::ptrdiff_t(from), head);
+        const auto reach = [&](const cairo_glyph_t& g) {
+            return g.x + fonts::glyph_advance(*run.face, std::uint32_t(g.index)) * scale;
+        };
+        auto tail = glyphs.begin() + std::ptrdiff_t(from) + 1;
+        for (auto it = tail; it != glyphs.end(); ++it) {
+            if (reach(*it) > reach(*tail))
+                tail = it;
+        }
+        if (reach(*tail) > reach(glyphs[from]))
+            std::iter_swap(tail, glyphs.end() - 1);
+    };
+    for (std::size_t v = 0; v < order.size();) {
+        // A word: the longest stretch of clusters side by side, spaces apart and of one direction,
+        // whose texts together are one piece of the run's text. The clusters of a ligature that
+        // stand on one spot may come in either order, so a stretch counts once it closes up.
+        std::size_t w = v + 1;
+        const ShownCluster& head = shown[order[v]];
+        const Reading reading = reading_of(piece_of(head.start, head.stop));
+        Reading word_reading = reading;
+        if (!is_space(head)) {
+            std::uint32_t lo = head.start, hi = head.stop;
+            std::size_t length = hi - lo;
+            Reading seen = reading;
+            int direction = 0;  // of the text from left to right: 1 forwards, -1 backwards
+            for (std::size_t k = v + 1; k < order.size() && k < v + kMaxWordClusters; ++k) {
+                const ShownCluster& prev = shown[order[k - 1]];
+                const ShownCluster& c = shown[order[k]];
+                const Reading r = reading_of(piece_of(c.start, c.stop));
+                if (is_space(c) || (r != Reading::Neutral && seen != Reading::Neutral && r != seen))
+                    break;
+                // A right-to-left word runs one way; clusters on one spot may come in either order.
+                // Digits and brackets that the line turned round go as they are read, which is
+                // how extractors give a stretch without right-to-left letters.
+                if (seen == Reading::RightToLeft && !(c.left < prev.right - overlap)) {
+                    const int d = c.start > prev.start ? 1 : -1;
+                    if (direction != 0 && d != direction)
+                        break;
+                    direction = d;
+                }
+                if (r != Reading::Neutral)
+                    seen = r;
+                lo = std::min(lo, c.start);
+                hi = std::max(hi, c.stop);
+                length += c.stop - c.start;
+                if (length == std::size_t(hi - lo)) {
+                    w = k + 1;
+                    word_reading = seen;
+                }
+            }
+        }
+        bool span = false;
+        bool rtl = false;
+        std::uint32_t lo = head.start, hi = head.stop;
+        for (std::size_t k = v + 1; k < w; ++k) {
+            const ShownCluster& prev = shown[order[k - 1]];
+            const ShownCluster& c = shown[order[k]];
+            lo = std::min(lo, c.start);
+            hi = std::max(hi, c.stop);
+            span = span || c.left < prev.right - overlap || c.end - c.begin != 1 || !one_char(piece_of(c.start, c.stop)) ||
+                   (c.start != prev.stop && c.stop != prev.start);
+        }
+        if (w - v > 1)
+            span = span || head.end - head.begin != 1 || !one_char(piece_of(head.start, head.stop));
+        // A word reads as its letters do, and one without letters as the text runs across it.
+        if (const auto by_letter = first_letter_is_rtl(piece_of(lo, hi)))
+            rtl = *by_letter;
+        else if (w - v > 1)
+            rtl = word_reading == Reading::RightToLeft;
+        else
+            rtl = (v > 0 && link(shown[order[v - 1]], head) < 0) ||
+                  (v + 1 < order.size() && link(head, shown[order[v + 1]]) < 0);
+        if (span) {
+            const std::size_t before = text.size();
+            const std::size_t glyphs_before = glyphs.size();
+            append_text_layer(text, piece_of(lo, hi), rtl);
+            push_glyphs(v, w);
+            clusters.push_back({int(text.size() - before), int(glyphs.size() - glyphs_before)});
+        } else {
+            for (std::size_t k = v; k < w; ++k) {
+                const ShownCluster& c = shown[order[k]];
+                const std::size_t before = text.size();
+                const std::size_t glyphs_before = glyphs.size();
+                append_text_layer(text, piece_of(c.start, c.stop), rtl);
+                push_glyphs(k, k + 1);
+                clusters.push_back({int(text.size() - before), int(glyphs.size() - glyphs_before)});
+            }
+        }
+        v = w;
+    }
+    cairo_show_text_glyphs(cr, text.data(), int(text.size()), glyphs.data(), int(glyphs.size()), clusters.data(),
+                           int(clusters.size()), cairo_text_cluster_flags_t(0));
+    check(cr);
 }
 
 void Writer::draw_glyph_run(cairo_t* cr, const paint::Glyphs& run, const PathMatrix& m)
@@ -252,25 +474,29 @@ void Writer::draw_glyph_run(cairo_t* cr, const paint::Glyphs& run, const PathMat
     cairo_set_font_size(cr, run.size);
     cairo_set_font_options(cr, font_options);
 
-    // Visual order: right-to-left runs reach the writer left to right, each glyph keeping its text.
-    auto& order = scratch_order;
-    order.resize(run.glyphs.size());
-    std::iota(order.begin(), order.end(), 0);
-    const auto by_x = [&](std::size_t a, std::size_t b) { return run.glyphs[a].x < run.glyphs[b].x; };
-    if (!std::is_sorted(order.begin(), order.end(), by_x))
-        std::stable_sort(order.begin(), order.end(), by_x);
     if (glyph_ranges(run, scratch_ranges)) {
-        show_with_text(cr, run, order, scratch_ranges);
+        show_with_text(cr, run, scratch_ranges);
     } else {
+        // Visual order: right-to-left runs reach the writer left to right.
+        auto& order = scratch_order;
+        order.resize(run.glyphs.size());
+        std::iota(order.begin(), order.end(), 0);
+        const auto by_x = [&](std::size_t a, std::size_t b) { return run.glyphs[a].x < run.glyphs[b].x; };
+        if (!std::is_sorted(order.begin(), order.end(), by_x))
+            std::stable_sort(order.begin(), order.end(), by_x);
         auto& glyphs = scratch_glyphs;
         glyphs.clear();
         for (std::size_t i : order)
             glyphs.push_back({run.glyphs[i].glyph, run.glyphs[i].x, run.glyphs[i].y});
         if (!run.text.empty()) {
-            // One cluster for the whole run keeps the text extractable.
-            cairo_text_cluster_t all{int(run.text.size()), int(glyphs.size())};
-            cairo_show_text_glyphs(cr, run.text.data(), int(run.text.size()), glyphs.data(), int(glyphs.size()),
-                                   &all, 1, cairo_text_cluster_flags_t(0));
+            // One cluster for the whole run keeps the text extractable, in the visual order the
+            // glyphs are in.
+            auto& text = scratch_text;
+            text.clear();
+            append_text_layer(text, run.text, first_letter_is_rtl(run.text).value_or(false));
+            cairo_text_cluster_t all{int(text.size()), int(glyphs.size())};
+            cairo_show_text_glyphs(cr, text.data(), int(text.size()), glyphs.data(), int(glyphs.size()), &all, 1,
+                                   cairo_text_cluster_flags_t(0));
         } else {
             cairo_show_glyphs(cr, glyphs.data(), int(glyphs.size()));
         }

@@ -30,6 +30,12 @@ inline bool usable(double v) { return std::isfinite(v) && std::abs(v) < 1'000'00
 
 inline constexpr std::string_view kProducer = "Norvel Calvera";
 
+[[nodiscard]] bool is_noncharacter(char32_t c);
+
+// The text as the 2D library takes it: it refuses a whole text for one noncharacter or malformed
+// sequence, and a NUL would end a tag's attributes early, so each of these becomes U+FFFD.
+[[nodiscard]] std::string cairo_text(std::string_view text);
+
 struct OutlineEntry {
     std::string title;
     std::uint32_t page = 0;  // output page index
@@ -98,6 +104,17 @@ struct DrawnPages {
 
 enum class WriteOutline : std::uint8_t { No, Yes };
 
+// A cluster of a glyph run on its way to the writer: the run's glyphs [begin, end), the bytes of
+// the run's text [start, stop) they show, and their horizontal extent.
+struct ShownCluster {
+    std::size_t begin = 0;
+    std::size_t end = 0;
+    std::uint32_t start = 0;
+    std::uint32_t stop = 0;
+    float left = 0;
+    float right = 0;
+};
+
 // Draws display items on a PDF surface, one page at a time, and keeps what the pages leave for
 // the file: warnings, figure texts and the first failure of the 2D library.
 struct Writer {
@@ -119,9 +136,10 @@ struct Writer {
     // Scratch space of the glyph runs, kept across runs so that a page costs no allocation per run.
     std::vector<std::size_t> scratch_order;
     std::vector<std::pair<std::uint32_t, std::uint32_t>> scratch_ranges;
-    std::vector<std::pair<std::size_t, std::size_t>> scratch_groups;
     std::vector<cairo_glyph_t> scratch_glyphs;
     std::vector<cairo_text_cluster_t> scratch_clusters;
+    std::vector<ShownCluster> scratch_shown;
+    std::string scratch_text;
 
     Writer(const doc::Document& d, const PdfOptions& o);
     Writer(const Writer&) = delete;
@@ -133,7 +151,8 @@ struct Writer {
     void fill_and_stroke_outlines(cairo_t* cr, const paint::Glyphs& run, bool bold);
     static void stroke_bold(cairo_t* cr, double size);
     static bool glyph_ranges(const paint::Glyphs& run, std::vector<std::pair<std::uint32_t, std::uint32_t>>& ranges);
-    void show_with_text(cairo_t* cr, const paint::Glyphs& run, const std::vector<std::size_t>& order,
+    static void append_text_layer(std::string& out, std::string_view text, bool rtl);
+    void show_with_text(cairo_t* cr, const paint::Glyphs& run,
                         const std::vector<std::pair<std::uint32_t, std::uint32_t>>& ranges);
     const std::vector<FieldLink>* fields_of(const paint::Glyphs& run);
     static const FieldLink* field_at(const std::vector<FieldLink>& fields, std::size_t at);

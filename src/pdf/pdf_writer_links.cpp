@@ -4,6 +4,7 @@
 #include "pdf/pdf_writer_internal.h"
 
 #include "docbin/story.h"
+#include "doc/field_instruction.h"
 #include "doc/link_target.h"
 #include "doc/story.h"
 #include "fonts/glyphs.h"
@@ -18,8 +19,9 @@ namespace calvera::pdf::detail {
 namespace {
 
 // A text for a cairo attribute between single quotes.
-std::string quoted_attribute(std::string_view text)
+std::string quoted_attribute(std::string_view raw)
 {
+    const std::string text = cairo_text(raw);
     std::string out = "'";
     for (const char c : text) {
         if (c == '\\' || c == '\'')
@@ -30,7 +32,41 @@ std::string quoted_attribute(std::string_view text)
     return out;
 }
 
+// The name a bookmark's destination has in the file. The 2D library writes a name into the
+// destination table as its bytes stand but into a link as a text string, so the two only meet
+// when the name is printable ASCII without parentheses or backslashes; every other byte (and the
+// escape mark itself) is written as "~" and two hex digits, which keeps distinct names distinct.
+std::string destination_key(std::string_view name)
+{
+    std::string out;
+    out.reserve(name.size());
+    for (const char ch : name) {
+        const auto c = static_cast<unsigned char>(ch);
+        const bool plain = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' ||
+                           c == '-' || c == '.';
+        if (plain)
+            out += ch;
+        else
+            out += fmt::format("~{:02X}", c);
+    }
+    return out;
+}
+
 inline constexpr std::size_t kMaxOpenFields = 64;
+
+// Where a field's result links to: a HYPERLINK field's address or bookmark, and the bookmark of a
+// cross-reference (PAGEREF, REF, NOTEREF) that asks for a link with \h; none for other fields.
+std::optional<std::string> field_link_target(std::string_view instr)
+{
+    if (auto target = docbin::hyperlink_target(instr))
+        return target;
+    const doc::FieldInstruction field = doc::parse_field_instruction(instr);
+    if (field.name != "PAGEREF" && field.name != "REF" && field.name != "NOTEREF")
+        return std::nullopt;
+    if (field.args.empty() || field.args.front().empty() || !doc::has_switch(field, U'h'))
+        return std::nullopt;
+    return "#" + field.args.front();
+}
 
 // The results of the paragraph's HYPERLINK fields, inner fields before the fields around them.
 std::vector<FieldLink> hyperlink_fields(const doc::Paragraph& para)
@@ -45,7 +81,7 @@ std::vector<FieldLink> hyperlink_fields(const doc::Paragraph& para)
         const auto& value = para.objects()[object].value;
         if (const auto* start = std::get_if<doc::InlineObject::FieldStart>(&value)) {
             if (open.size() < kMaxOpenFields)
-                open.emplace_back(at + 3, docbin::hyperlink_target(start->instr).value_or(std::string()));
+                open.emplace_back(at + 3, field_link_target(start->instr).value_or(std::string()));
         } else if (std::holds_alternative<doc::InlineObject::FieldEnd>(value)) {
             if (open.empty())
                 continue;
@@ -55,7 +91,7 @@ std::vector<FieldLink> hyperlink_fields(const doc::Paragraph& para)
                 out.push_back({from, at, std::move(target)});
         } else if (const auto* field = std::get_if<doc::InlineObject::Field>(&value)) {
             // A field that holds its result draws it in place of its own character.
-            if (auto target = docbin::hyperlink_target(field->instr); target && !target->empty())
+            if (auto target = field_link_target(field->instr); target && !target->empty())
                 out.push_back({at, at + 3, std::move(*target)});
         }
     }
@@ -165,7 +201,7 @@ void Writer::write_links(cairo_t* cr)
             // a page that comes later.
             if (!destinations || !destinations->by_name.contains(area.target.substr(1)))
                 continue;
-            attributes = "dest=" + quoted_attribute(area.target.substr(1));
+            attributes = "dest=" + quoted_attribute(destination_key(area.target.substr(1)));
         } else {
             // A target that could run script or open a local file stays plain text.
             if (!doc::is_safe_link_target(area.target))
@@ -189,7 +225,7 @@ void Writer::write_destinations(cairo_t* cr, std::uint32_t page)
     for (const auto& name : destinations->names_of_page[page]) {
         const Destination& place = destinations->by_name.find(name)->second;
         const std::string attributes =
-            fmt::format("name={} x={:.2f} y={:.2f}", quoted_attribute(name), place.x, place.y);
+            fmt::format("name={} x={:.2f} y={:.2f}", quoted_attribute(destination_key(name)), place.x, place.y);
         cairo_tag_begin(cr, CAIRO_TAG_DEST, attributes.c_str());
         cairo_tag_end(cr, CAIRO_TAG_DEST);
         check(cr);

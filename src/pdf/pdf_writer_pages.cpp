@@ -31,7 +31,7 @@ std::optional<std::string> non_blank(std::string_view text)
 {
     if (base::trim_whitespace(text).empty())
         return std::nullopt;
-    return std::string(text);
+    return cairo_text(text);
 }
 
 // Headings deeper by more than one still nest under the previous shallower heading.
@@ -66,7 +66,7 @@ DocumentMetadata set_metadata(cairo_surface_t* surface, const doc::Document& doc
     if (auto words = pdf_keywords(doc.core->keywords); !words.empty()) {
         std::string joined;
         for (const auto& k : words)
-            joined += (joined.empty() ? "" : ", ") + k;
+            joined += (joined.empty() ? "" : ", ") + cairo_text(k);
         cairo_pdf_surface_set_metadata(surface, CAIRO_PDF_METADATA_KEYWORDS, joined.c_str());
     }
     if (auto date = pdf_creation_date(doc.core->created))

@@ -396,6 +396,87 @@ TEST(DamagedInput, TheAutomationServerShowsWhatTheReaderLeftOut)
         std::remove((path + suffix).c_str());
 }
 
+// Runs a checking tool with its arguments as a vector, no shell in between; its exit status.
+int run_checker(const std::vector<std::string>& args)
+{
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        const int null = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
+        if (null < 0 || ::dup2(null, 1) < 0 || ::dup2(null, 2) < 0)
+            ::_exit(120);
+        std::vector<std::string> owned = args;
+        std::vector<char*> argv;
+        for (auto& a : owned)
+            argv.push_back(a.data());
+        argv.push_back(nullptr);
+        ::execvp(argv[0], argv.data());
+        ::_exit(121);
+    }
+    int status = 0;
+    if (pid < 0 || ::waitpid(pid, &status, 0) != pid)
+        return -1;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// Characters that the PDF writer's own library refuses as they stand: noncharacters in the text,
+// in a heading that becomes an outline entry and in the title, and a bookmark name holding a NUL,
+// quotes, a backslash and a parenthesis. Each export must still end in a sound file.
+TEST(HostileExport, CharactersThePdfLibraryRefusesStillMakeASoundFile)
+{
+    const std::string dir = testing::TempDir() + "calvera-hostile-" + std::to_string(::getpid()) + "-";
+    const std::string core_rels =
+        "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
+        "<Relationship Id=\"rId1\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/"
+        "officeDocument\" Target=\"word/document.xml\"/><Relationship Id=\"rId2\" Type=\"http://"
+        "schemas.openxmlformats.org/package/2006/relationships/metadata/core-properties\" "
+        "Target=\"docProps/core.xml\"/></Relationships>";
+    const std::string core =
+        "<cp:coreProperties xmlns:cp=\"http://schemas.openxmlformats.org/package/2006/metadata/core-properties\" "
+        "xmlns:dc=\"http://purl.org/dc/elements/1.1/\"><dc:title>A \xef\xb7\x90 title</dc:title>"
+        "<dc:creator>\xf0\x9f\xbf\xbf</dc:creator></cp:coreProperties>";
+    // U+FDD0 and U+1FFFF may stand in XML; U+FFFF and NUL reach the model through the other readers.
+    const std::string heading = "<w:p><w:pPr><w:outlineLvl w:val=\"0\"/></w:pPr><w:bookmarkStart w:id=\"1\" "
+                                "w:name=\"it's\\)\"/><w:r><w:t>Head \xef\xb7\x90 and \xf0\x9f\xbf\xbf</w:t></w:r>"
+                                "<w:bookmarkEnd w:id=\"1\"/></w:p><w:p><w:hyperlink w:anchor=\"it's\\)\"><w:r>"
+                                "<w:t>back \xf0\x9f\xbf\xbf</w:t></w:r></w:hyperlink></w:p>";
+    const std::string nul_name = R"("a\u0000b'\\)\"")";
+    const std::string json =
+        R"({"body": [{"kind": "para", "text": "\ufffcHead \uffff x\ufffc", "runs": [{"len": 16}], )"
+        R"("props": {"outlineLevel": 0}, "objects": [{"type": "bookmarkStart", "name": )" + nul_name +
+        R"(}, {"type": "bookmarkEnd", "name": )" + nul_name +
+        R"(}]}, {"kind": "para", "text": "link", "runs": [{"len": 4, "props": {"link": "#a\u0000b'\\)\""}}]}]})";
+    struct Case {
+        std::string file_name;
+        std::string bytes;
+    };
+    const Case cases[] = {
+        {"noncharacters.docx",
+         zip_of({{"_rels/.rels", core_rels}, {"word/document.xml", document_xml(heading)}, {"docProps/core.xml", core}})},
+        {"noncharacters.txt", "text \xef\xbf\xbf and \xef\xbf\xbe and \xf0\x9f\xbf\xbf end\n"},
+        {"bookmark.json", json},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file_name);
+        const std::string path = dir + c.file_name;
+        const std::string out = path + ".pdf";
+        {
+            std::ofstream file(path, std::ios::binary);
+            file << c.bytes;
+        }
+        const ChildRun run = run_limited({"convert", path, out}, path + ".err");
+        EXPECT_EQ(run.exit_code, 0) << run.err;
+        EXPECT_EQ(run_checker({"qpdf", "--check", out}), 0);
+        EXPECT_EQ(run_checker({"pdftotext", out, path + ".txt"}), 0);
+        std::ifstream text(path + ".txt", std::ios::binary);
+        std::stringstream extracted;
+        extracted << text.rdbuf();
+        // What the file could not hold reads as the replacement character, and the rest as it was.
+        EXPECT_NE(extracted.str().find("\xef\xbf\xbd"), std::string::npos) << extracted.str();
+        for (const char* suffix : {"", ".pdf", ".err", ".txt"})
+            std::remove((path + suffix).c_str());
+    }
+}
+
 TEST(OutOfMemory, EndsInOneLineAndTheInternalCode)
 {
     if (kAddressSanitizer)

@@ -293,3 +293,66 @@ TEST(PdfLinks, HyperlinkFieldsLinkTheirResultAndBookmarksInCellsAreTargets)
     // Each area covers its field's result and no more: "the site" ends before "the cell" starts.
     EXPECT_LT(web.x1, jump.x0);
 }
+
+// Cross-references that ask for a link (\h) link their result to the bookmark, as a contents
+// table's page numbers do; without the switch they stay plain text. Bookmark names reach the file
+// whatever characters they hold.
+TEST(PdfLinks, CrossReferencesWithTheLinkSwitchGoToTheirBookmark)
+{
+    using IO = doc::InlineObject;
+    const std::string odd_name = "it's \\ \"odd\"";
+    const std::string arabic_name = "الفصل_1";
+    doc::Document document = doc::new_document();
+    doc::BlockList body;
+    doc::Paragraph refs = linked_paragraph({{"Chapter \xef\xbf\xbc" "2\xef\xbf\xbc, see \xef\xbf\xbc"
+                                             "Target\xef\xbf\xbc, not \xef\xbf\xbc" "2\xef\xbf\xbc, and ",
+                                             ""},
+                                            {"odd", "#" + odd_name},
+                                            {" or ", ""},
+                                            {"this", "#" + arabic_name},
+                                            {".", ""}});
+    {
+        auto edit = refs.edit();
+        edit.objects().push_back(IO(IO::FieldStart{" PAGEREF _Toc1 \\h "}));
+        edit.objects().push_back(IO(IO::FieldEnd{}));
+        edit.objects().push_back(IO(IO::FieldStart{" REF _Toc1 \\h  \\* MERGEFORMAT "}));
+        edit.objects().push_back(IO(IO::FieldEnd{}));
+        edit.objects().push_back(IO(IO::FieldStart{" PAGEREF _Toc1 "}));
+        edit.objects().push_back(IO(IO::FieldEnd{}));
+    }
+    body.push_back(doc::share_block(doc::Block(std::move(refs))));
+    doc::Paragraph target = linked_paragraph({{"\xef\xbf\xbcTarget \xef\xbf\xbcodd \xef\xbf\xbcthis", ""}});
+    {
+        auto edit = target.edit();
+        edit.objects().push_back(IO(IO::BookmarkStart{"_Toc1"}));
+        edit.objects().push_back(IO(IO::BookmarkStart{odd_name}));
+        edit.objects().push_back(IO(IO::BookmarkStart{arabic_name}));
+        edit.props().pageBreakBefore = true;
+    }
+    body.push_back(doc::share_block(doc::Block(std::move(target))));
+    document.body = std::move(body);
+    doc::normalize_document(document);
+
+    layout::LayoutContext context;
+    layout::DocLayout laid_out;
+    layout::layout_document(laid_out, document, context, layout::print_layout_options(layout::NumeralMode::Arabic));
+    ASSERT_EQ(laid_out.pages.size(), 2U);
+    auto written = pdf::write_pdf(document, laid_out, pdf::PdfOptions{});
+    ASSERT_TRUE(written) << written.error().message();
+    const auto path = std::filesystem::temp_directory_path() / (std::to_string(::getpid()) + "-cross-refs.pdf");
+    std::ofstream(path, std::ios::binary)
+        .write(reinterpret_cast<const char*>(written->bytes.data()), std::streamsize(written->bytes.size()));
+    const auto annotations = link_annotations(path.string());
+    std::filesystem::remove(path);
+
+    ASSERT_EQ(annotations.size(), 4U);
+    for (const auto& a : annotations) {
+        EXPECT_EQ(a.page, 1U);
+        EXPECT_TRUE(a.uri.empty()) << a.uri;
+        EXPECT_EQ(a.dest_page, 2U);
+    }
+    // Each over its own field's result, in the order of the line.
+    EXPECT_LT(annotations[0].x1, annotations[1].x0);
+    EXPECT_LT(annotations[1].x1, annotations[2].x0);
+    EXPECT_LT(annotations[2].x1, annotations[3].x0);
+}
