@@ -32,6 +32,9 @@ struct FallbackKey {
     std::uint32_t bidi_family_rank = 0;
     bool lacks_gsub = false;
     std::uint32_t script_rank = 0;
+    // Serif text falls back to serif faces and sans-serif text to sans-serif ones, where the
+    // requesting face tells which it is.
+    bool other_letter_class = false;
     bool not_ui_family = false;
     bool italic = false;
     std::int32_t weight_distance = 0;

@@ -218,3 +218,72 @@ TEST(FallbackFace, ScriptsOnTheSystemFonts)
 
 }
 }
+
+namespace calvera::fonts {
+namespace {
+
+TEST(LetterClass, PanoseThenFamilyClassThenName)
+{
+    auto os2 = [](std::uint8_t ibm_class, std::uint8_t family_type, std::uint8_t serif_style) {
+        std::vector<std::uint8_t> t(96, 0);
+        t[30] = ibm_class;
+        t[32] = family_type;
+        t[33] = serif_style;
+        return t;
+    };
+    using detail::LetterClass;
+    struct Case {
+        std::vector<std::uint8_t> table;
+        std::string_view family;
+        LetterClass expected;
+    };
+    const Case cases[] = {
+        {os2(0, 2, 2), "whatever", LetterClass::Serif},     // cove serifs
+        {os2(8, 2, 3), "whatever sans", LetterClass::Serif},  // the tables before the name
+        {os2(0, 2, 11), "whatever", LetterClass::Sans},
+        {os2(1, 0, 0), "whatever", LetterClass::Serif},     // no PANOSE: the IBM class (old style serifs)
+        {os2(8, 2, 0), "whatever", LetterClass::Sans},
+        {os2(10, 3, 0), "whatever", LetterClass::Unknown},  // a script face
+        {os2(0, 0, 0), "noto serif display", LetterClass::Serif},
+        {os2(0, 0, 0), "pt sans serif", LetterClass::Sans},
+        {{}, "noto sans", LetterClass::Sans},
+        {{}, "jetbrains mono", LetterClass::Unknown},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.family);
+        EXPECT_EQ(detail::letter_class_of(c.table, c.family), c.expected);
+    }
+}
+
+// A serif face lacking a script falls back to a serif face, not to the interface's sans-serif one.
+TEST(FallbackFace, KeepsTheRequestingFacesLetterClass)
+{
+    auto db = open_font_db({});
+    auto caladea = read_font_file("/usr/share/fonts/truetype/crosextra/Caladea-Regular.ttf");
+    if (!caladea)
+        GTEST_SKIP() << "Caladea is not installed (scripts/setup installs it)";
+    ASSERT_EQ(add_font_files(*db, {base::make_bytes(std::move(*caladea))}), 1u);
+    FaceRef serif = find_face(*db, "Caladea", "Regular");
+    ASSERT_TRUE(serif);
+    ASSERT_FALSE(face_covers_char(*serif, 0x0421));
+    FaceRef sans = builtin(*db, "Source Sans 3", "Regular");
+    struct Case {
+        FaceRef requesting;
+        char32_t c;
+        std::string_view family;
+    };
+    const Case cases[] = {
+        {serif, 0x0421, "Source Serif 4"},  // Cyrillic
+        {serif, 0x03A3, "Source Serif 4"},  // Greek
+        {sans, 0x0421, "Source Sans 3"},    // Semibold: the requesting face is never a candidate
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(static_cast<std::uint32_t>(c.c));
+        FaceRef f = fallback_face(*db, c.c, c.requesting->id, false, false);
+        ASSERT_TRUE(f);
+        EXPECT_EQ(f->family, c.family);
+    }
+}
+
+}
+}
