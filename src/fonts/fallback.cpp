@@ -157,6 +157,14 @@ detail::LetterClass letter_class_of_id(const FontDb::State& s, std::uint32_t fac
 struct LookupResult {
     FaceRef face;
     std::size_t face_count = 0;
+    detail::LetterClass wanted = detail::LetterClass::Unknown;  // the requesting face's
+
+    // The face found is not of the requesting face's letter class.
+    bool other_class() const
+    {
+        return face && wanted != detail::LetterClass::Unknown && face->internals &&
+               face->internals->letter_class != wanted;
+    }
 };
 
 // The first covering face in the stable order of the keys is the covering face with the smallest key,
@@ -170,6 +178,7 @@ LookupResult fallback_lookup(FontDb::State& s, char32_t c, std::uint32_t face_id
     LookupResult result;
     result.face_count = s.faces.size();
     const detail::LetterClass wanted = letter_class_of_id(s, face_id);
+    result.wanted = wanted;
     FallbackKey best{};
     for (const auto& f : s.faces) {
         if (f->id == face_id || !f->internals)
@@ -319,10 +328,15 @@ FaceRef fallback_face(FontDb& db, char32_t c, std::uint32_t face_id, bool bold, 
         answer = std::move(*memo);
     } else {
         LookupResult r = fallback_lookup(s, c, face_id);
-        if (!r.face) {
+        if (!r.face || r.other_class()) {
             std::lock_guard slow(s.fallback_slow_lock);
             r = fallback_lookup(s, c, face_id);
             if (!r.face && load_fonts_for_char(db, c))
+                r = fallback_lookup(s, c, face_id);
+            // The face loaded first for the character may be of the other class while one of the
+            // requesting face's own class is installed: the answer must not depend on what was
+            // loaded before.
+            if (r.other_class() && load_class_fonts_for_char(db, c, static_cast<std::uint8_t>(r.wanted)))
                 r = fallback_lookup(s, c, face_id);
         }
         if (count_faces_now(s) == r.face_count && !detail::answer_unsure()) {

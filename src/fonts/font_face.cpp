@@ -226,6 +226,11 @@ std::shared_ptr<FontFace> make_face(FontData data, std::uint32_t index, std::str
 
 detail::LetterClass detail::letter_class_of(std::span<const std::uint8_t> os2, std::string_view lower_family)
 {
+    auto named = [&](std::string_view word) { return lower_family.find(word) != std::string_view::npos; };
+    if (named("sans") || named("kufi"))
+        return LetterClass::Sans;
+    if (named("serif") || named("naskh"))
+        return LetterClass::Serif;
     if (os2.size() >= 34) {
         const std::uint8_t family_type = os2[32];
         const std::uint8_t serif_style = os2[33];
@@ -241,10 +246,7 @@ detail::LetterClass detail::letter_class_of(std::span<const std::uint8_t> os2, s
         if (ibm_class == 8)
             return LetterClass::Sans;
     }
-    const bool sans = lower_family.find("sans") != std::string_view::npos;
-    if (lower_family.find("serif") != std::string_view::npos && !sans)
-        return LetterClass::Serif;
-    return sans ? LetterClass::Sans : LetterClass::Unknown;
+    return LetterClass::Unknown;
 }
 
 const FontFace& face_by_id(const FaceRef& face)

@@ -36,7 +36,9 @@ inline constexpr std::size_t kCoverageWords = 65'536 / 64;
 // Whether a face's letters have serifs, as its tables (or else its name) tell.
 enum class LetterClass : std::uint8_t { Unknown, Serif, Sans };
 
-// From the "OS/2" table's PANOSE serif style, else its IBM family class, else the family name.
+// From the family name where it says ("Sans", "Kufi"; "Serif", "Naskh"), else the "OS/2" table's
+// PANOSE serif style, else its IBM family class. The name goes first: many families carry one
+// PANOSE record for all their scripts and styles.
 [[nodiscard]] LetterClass letter_class_of(std::span<const std::uint8_t> os2, std::string_view lower_family);
 
 struct FaceInternals {
