@@ -29,6 +29,8 @@ TEST(MapSymbolChar, CodesBecomeTheirPicturesWithoutTheFont)
         {0x41, 0x0391},    // A is Alpha
         {0xF041, 0x0391},  // as DOCX stores it, in the private use area
         {0x22, 0x2200},
+        {0xF0B7, 0x2022},  // the bullet of bulleted lists: a bullet, not the middle dot of its code
+        {0xB7, 0x2022},
         {0x20, 0x20},
         {0x00AD, 0x00AD},  // the soft hyphen stays
         {0x0391, 0x0391},  // outside the code range
@@ -37,6 +39,11 @@ TEST(MapSymbolChar, CodesBecomeTheirPicturesWithoutTheFont)
         SCOPED_TRACE(static_cast<std::uint32_t>(c.code));
         EXPECT_EQ(map_symbol_char(font, c.code), c.shown);
     }
+    const doc::SymbolTable* wingdings = doc::symbol_font_table("Wingdings");
+    ASSERT_NE(wingdings, nullptr);
+    SymbolFont squares{"Wingdings", wingdings, fonts::resolve_family(kLatin, false, false).face, false};
+    EXPECT_EQ(map_symbol_char(squares, 0xF0A7), 0x25AAu);  // the small square bullet
+    EXPECT_EQ(map_symbol_char(squares, 0xF0FC), 0x2713u);  // the check mark
 }
 
 TEST(ShapeTextPiece, SymbolFontRunsDrawThePictures)
