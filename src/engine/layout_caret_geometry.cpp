@@ -1,5 +1,6 @@
 #include "engine/layout_caret_geometry.h"
 
+#include "engine/io/format_dispatch.h"
 #include "layout/page_driver.h"
 #include "layout/position_geometry.h"
 
@@ -132,7 +133,15 @@ layout::SharedDocLayout session_layout(Session& session, const layout::LayoutOpt
 
 layout::SharedDocLayout session_layout(Session& session)
 {
-    return session_layout(session, layout::print_layout_options(layout::NumeralMode::Arabic));
+    return session_layout(session, layout::print_layout_options(session_numeral_mode(session)));
+}
+
+layout::NumeralMode session_numeral_mode(const Session& session)
+{
+    const layout::NumeralMode chosen =
+        layout::parse_numeral_mode(session.view.numeral).value_or(layout::NumeralMode::Arabic);
+    const std::string_view locale = system_locale();
+    return layout::resolve_numeral_mode(chosen, locale.empty() ? std::nullopt : std::optional(locale));
 }
 
 void reset_layout_caches(Session& session) { session.layout_cache.reset(); }

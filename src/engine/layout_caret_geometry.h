@@ -62,6 +62,9 @@ private:
 [[nodiscard]] layout::SharedDocLayout session_layout(Session& session, const layout::LayoutOptions& options);
 // The print view's layout.
 [[nodiscard]] layout::SharedDocLayout session_layout(Session& session);
+// The digits the session's numeral setting ("view.numeral") asks layout for, "system" decided by
+// the locale the program started in.
+[[nodiscard]] layout::NumeralMode session_numeral_mode(const Session& session);
 // Drops the layout and every cache inside its context: after option, font, view, script and
 // language changes, and when another document is installed.
 void reset_layout_caches(Session& session);

@@ -126,7 +126,8 @@ std::uint32_t script_rank_of(const ScriptInfo& info, std::string_view family, st
     return n + 1;
 }
 
-FallbackKey key_for(const FontFace& face, bool rtl, const ScriptInfo* shaped)
+FallbackKey key_for(const FontFace& face, bool rtl, const ScriptInfo* shaped,
+                    detail::LetterClass wanted = detail::LetterClass::Unknown)
 {
     const auto& in = *face.internals;
     FallbackKey k;
@@ -135,15 +136,35 @@ FallbackKey key_for(const FontFace& face, bool rtl, const ScriptInfo* shaped)
         k.lacks_gsub = !in.has_gsub;
         k.script_rank = script_rank_of(*shaped, face.family, in.lower_family);
     }
+    k.other_letter_class = wanted != detail::LetterClass::Unknown && in.letter_class != wanted;
     k.not_ui_family = !in.ui_family;
     k.italic = face.italic;
     k.weight_distance = in.weight_distance;
     return k;
 }
 
+// The letter class of the requesting face, when the table holds it; the caller holds the table's
+// read lock.
+detail::LetterClass letter_class_of_id(const FontDb::State& s, std::uint32_t face_id)
+{
+    for (const auto& f : s.faces) {
+        if (f->id == face_id)
+            return f->internals ? f->internals->letter_class : detail::LetterClass::Unknown;
+    }
+    return detail::LetterClass::Unknown;
+}
+
 struct LookupResult {
     FaceRef face;
     std::size_t face_count = 0;
+    detail::LetterClass wanted = detail::LetterClass::Unknown;  // the requesting face's
+
+    // The face found is not of the requesting face's letter class.
+    bool other_class() const
+    {
+        return face && wanted != detail::LetterClass::Unknown && face->internals &&
+               face->internals->letter_class != wanted;
+    }
 };
 
 // The first covering face in the stable order of the keys is the covering face with the smallest key,
@@ -156,11 +177,13 @@ LookupResult fallback_lookup(FontDb::State& s, char32_t c, std::uint32_t face_id
     std::shared_lock lock(s.faces_lock);
     LookupResult result;
     result.face_count = s.faces.size();
+    const detail::LetterClass wanted = letter_class_of_id(s, face_id);
+    result.wanted = wanted;
     FallbackKey best{};
     for (const auto& f : s.faces) {
         if (f->id == face_id || !f->internals)
             continue;
-        FallbackKey k = key_for(*f, rtl, shaped);
+        FallbackKey k = key_for(*f, rtl, shaped, wanted);
         if (result.face && !(k < best))
             continue;
         if (!face_covers_char(*f, c))
@@ -176,11 +199,12 @@ FaceRef cluster_lookup(FontDb::State& s, const std::vector<char32_t>& chars, std
     bool rtl = std::any_of(chars.begin(), chars.end(), is_arabic_or_rtl);
     std::shared_lock lock(s.faces_lock);
     FaceRef found;
+    const detail::LetterClass wanted = letter_class_of_id(s, face_id);
     FallbackKey best{};
     for (const auto& f : s.faces) {
         if (f->id == face_id || !f->internals)
             continue;
-        FallbackKey k = key_for(*f, rtl, nullptr);
+        FallbackKey k = key_for(*f, rtl, nullptr, wanted);
         if (found && !(k < best))
             continue;
         bool covers = std::all_of(chars.begin(), chars.end(), [&](char32_t c) { return face_covers_char(*f, c); });
@@ -304,10 +328,15 @@ FaceRef fallback_face(FontDb& db, char32_t c, std::uint32_t face_id, bool bold, 
         answer = std::move(*memo);
     } else {
         LookupResult r = fallback_lookup(s, c, face_id);
-        if (!r.face) {
+        if (!r.face || r.other_class()) {
             std::lock_guard slow(s.fallback_slow_lock);
             r = fallback_lookup(s, c, face_id);
             if (!r.face && load_fonts_for_char(db, c))
+                r = fallback_lookup(s, c, face_id);
+            // The face loaded first for the character may be of the other class while one of the
+            // requesting face's own class is installed: the answer must not depend on what was
+            // loaded before.
+            if (r.other_class() && load_class_fonts_for_char(db, c, static_cast<std::uint8_t>(r.wanted)))
                 r = fallback_lookup(s, c, face_id);
         }
         if (count_faces_now(s) == r.face_count && !detail::answer_unsure()) {

@@ -29,8 +29,12 @@ class FontDb;
 // The preference key of a candidate face for one character; smaller is better, fields compared in
 // order.
 struct FallbackKey {
-    std::uint32_t bidi_family_rank = 0;
     bool lacks_gsub = false;
+    // Serif text falls back to serif faces and sans-serif text to sans-serif ones, where the
+    // requesting face tells which it is: an Arabic word in an Arial paragraph is set in a sans
+    // Arabic face (as wide as the one other word processors take), in a Times paragraph in a Naskh.
+    bool other_letter_class = false;
+    std::uint32_t bidi_family_rank = 0;
     std::uint32_t script_rank = 0;
     bool not_ui_family = false;
     bool italic = false;

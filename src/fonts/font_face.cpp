@@ -209,6 +209,7 @@ std::shared_ptr<FontFace> make_face(FontData data, std::uint32_t index, std::str
     internals->ui_family = base::equals_ignore_ascii_case(family, "Source Sans 3");
     internals->weight_distance = weight_distance_of(weight);
     internals->lower_family = base::to_ascii_lower(family);
+    internals->letter_class = detail::letter_class_of(os2, internals->lower_family);
 
     face->family = std::move(family);
     face->style = std::move(style);
@@ -221,6 +222,31 @@ std::shared_ptr<FontFace> make_face(FontData data, std::uint32_t index, std::str
     face->internals = std::move(internals);
     face->id = g_next_face_id.fetch_add(1);
     return face;
+}
+
+detail::LetterClass detail::letter_class_of(std::span<const std::uint8_t> os2, std::string_view lower_family)
+{
+    auto named = [&](std::string_view word) { return lower_family.find(word) != std::string_view::npos; };
+    if (named("sans") || named("kufi"))
+        return LetterClass::Sans;
+    if (named("serif") || named("naskh"))
+        return LetterClass::Serif;
+    if (os2.size() >= 34) {
+        const std::uint8_t family_type = os2[32];
+        const std::uint8_t serif_style = os2[33];
+        if (family_type == 2 && serif_style >= 2 && serif_style <= 10)
+            return LetterClass::Serif;
+        if (family_type == 2 && serif_style >= 11 && serif_style <= 13)
+            return LetterClass::Sans;
+    }
+    if (os2.size() >= 32) {
+        const std::uint8_t ibm_class = os2[30];
+        if ((ibm_class >= 1 && ibm_class <= 5) || ibm_class == 7)
+            return LetterClass::Serif;
+        if (ibm_class == 8)
+            return LetterClass::Sans;
+    }
+    return LetterClass::Unknown;
 }
 
 const FontFace& face_by_id(const FaceRef& face)

@@ -33,6 +33,14 @@ namespace calvera::fonts::detail {
 
 inline constexpr std::size_t kCoverageWords = 65'536 / 64;
 
+// Whether a face's letters have serifs, as its tables (or else its name) tell.
+enum class LetterClass : std::uint8_t { Unknown, Serif, Sans };
+
+// From the family name where it says ("Sans", "Kufi"; "Serif", "Naskh"), else the "OS/2" table's
+// PANOSE serif style, else its IBM family class. The name goes first: many families carry one
+// PANOSE record for all their scripts and styles.
+[[nodiscard]] LetterClass letter_class_of(std::span<const std::uint8_t> os2, std::string_view lower_family);
+
 struct FaceInternals {
     hb_blob_t* blob = nullptr;
     hb_face_t* face = nullptr;
@@ -42,6 +50,7 @@ struct FaceInternals {
     // What fallback ranks a face by and what never changes once the face is made, so that a lookup
     // over hundreds of faces compares numbers instead of names and tables.
     bool has_gsub = false;
+    LetterClass letter_class = LetterClass::Unknown;
     std::uint32_t arabic_rank = 8;
     bool ui_family = false;
     std::int32_t weight_distance = 0;

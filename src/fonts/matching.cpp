@@ -486,6 +486,68 @@ void load_family_on_demand(FontDb& db, std::string_view family)
     add_font_files(db, std::move(files));
 }
 
+namespace {
+
+// The fallback families for a character, in the order they are tried.
+std::vector<std::string_view> fallback_chain(char32_t c)
+{
+    std::vector<std::string_view> chain;
+    for (auto f : detail::script_preferred_families(c))
+        chain.push_back(f);
+    if (is_arabic_or_rtl(c))
+        for (auto f : kArabicFamilies)
+            chain.push_back(f);
+    for (auto f : kGeneralFallbackFamilies)
+        chain.push_back(f);
+    return chain;
+}
+
+}
+
+bool load_class_fonts_for_char(FontDb& db, char32_t c, std::uint8_t letter_class)
+{
+    const auto wanted = static_cast<detail::LetterClass>(letter_class);
+    if (wanted == detail::LetterClass::Unknown || detail::refuse_load())
+        return false;
+    auto& s = db.state();
+    // The families of the class not tried yet; most lookups end here, before the catalog is read.
+    std::vector<std::string_view> untried;
+    {
+        std::lock_guard lock(s.char_load_lock);
+        for (auto family : fallback_chain(c)) {
+            std::string lower = base::to_ascii_lower(family);
+            if (detail::letter_class_of({}, lower) == wanted && !s.loaded_families.contains(lower))
+                untried.push_back(family);
+        }
+    }
+    if (untried.empty())
+        return false;
+    scan_system_fonts(db);
+    std::unordered_set<std::string> catalog_families;
+    {
+        std::shared_lock lock(s.catalog_lock);
+        for (const auto& e : s.catalog)
+            catalog_families.insert(base::to_ascii_lower(e.family));
+    }
+    for (auto family : untried) {
+        std::string lower = base::to_ascii_lower(family);
+        {
+            // A family loaded already or not installed is not tried again either.
+            std::lock_guard lock(s.char_load_lock);
+            if (!s.loaded_families.insert(lower).second)
+                continue;
+        }
+        if (any_face_has_family(s, family) || !catalog_families.contains(lower))
+            continue;
+        load_family_on_demand(db, family);
+        std::shared_lock lock(s.faces_lock);
+        for (const auto& f : s.faces)
+            if (face_has_family(*f, family) && face_covers_char(*f, c))
+                return true;
+    }
+    return false;
+}
+
 bool load_fonts_for_char(FontDb& db, char32_t c)
 {
     if (c < 0x20 || (c >= 0x7F && c <= 0x9F) || c == 0x20 || base::is_unicode_whitespace(c))
@@ -505,15 +567,7 @@ bool load_fonts_for_char(FontDb& db, char32_t c)
         for (const auto& e : s.catalog)
             catalog_families.insert(base::to_ascii_lower(e.family));
     }
-    std::vector<std::string_view> chain;
-    for (auto f : detail::script_preferred_families(c))
-        chain.push_back(f);
-    if (is_arabic_or_rtl(c))
-        for (auto f : kArabicFamilies)
-            chain.push_back(f);
-    for (auto f : kGeneralFallbackFamilies)
-        chain.push_back(f);
-    for (auto family : chain) {
+    for (auto family : fallback_chain(c)) {
         std::string lower = base::to_ascii_lower(family);
         if (any_face_has_family(s, family) || !catalog_families.contains(lower))
             continue;

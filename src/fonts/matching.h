@@ -43,6 +43,11 @@ class FontDb;
 void load_family_on_demand(FontDb& db, std::string_view family);
 // Loads system fonts that cover the character; true when a loaded face now covers it.
 bool load_fonts_for_char(FontDb& db, char32_t c);
+// Loads the first family of the same fallback families, in their order, whose name tells the letter
+// class `letter_class` (a detail::LetterClass) and one of whose faces covers `c`. True when it
+// loaded such a face. Lets fallback keep a serif run serif when only a face of the other class had
+// been loaded for the character.
+bool load_class_fonts_for_char(FontDb& db, char32_t c, std::uint8_t letter_class);
 
 // The built-in "Source Sans 3" Regular as a face of its own, made once per process.
 [[nodiscard]] const FaceRef& builtin_fallback_face();

@@ -100,6 +100,9 @@ bool contains(List list, std::string_view key)
     return std::find(list.begin(), list.end(), key) != list.end();
 }
 
+// The list for a name no rule knows: the general sans-serif families.
+constexpr List kGeneralList = kSans;
+
 List substitution_list(std::string_view stripped)
 {
     std::string k = base::to_ascii_lower(stripped);
@@ -120,7 +123,7 @@ List substitution_list(std::string_view stripped)
         return kMono;
     if (k.find("serif") != std::string::npos && k.find("sans") == std::string::npos)
         return kSerif;
-    return kSans;
+    return kGeneralList;
 }
 
 std::string_view trim_end(std::string_view s)
@@ -147,6 +150,11 @@ std::string_view strip_family_script_suffix(std::string_view family)
             return trim_end(t.substr(0, t.size() - suffix.size()));
     }
     return family;
+}
+
+bool has_named_substitutes(std::string_view family)
+{
+    return substitution_list(strip_family_script_suffix(family)).data() != kGeneralList.data();
 }
 
 bool family_installed(FontDb& db, std::string_view family)

@@ -29,6 +29,11 @@ struct ResolvedFace {
 // into the argument.
 [[nodiscard]] std::string_view strip_family_script_suffix(std::string_view family);
 
+// Whether the substitutes of a family that is not installed are chosen by its name (a metric twin, a
+// script's families, a monospaced, serif or symbol list) rather than being the general sans-serif
+// list that every other name gets.
+[[nodiscard]] bool has_named_substitutes(std::string_view family);
+
 // True when a face of that family (or second family name, or localized name) is loaded or
 // catalogued.
 [[nodiscard]] bool family_installed(FontDb& db, std::string_view family);

@@ -356,6 +356,23 @@ TEST_F(ExportCommands, PrintPdfWritesThePlannedPages)
     EXPECT_EQ(outcome(execute(session, "file.printPdf", params("{}"))), "bad parameters: `path` (string) is required");
 }
 
+// The numeral setting of the view reaches page output: its text layer gives the digits as drawn.
+TEST_F(ExportCommands, PdfOutputDrawsTheDigitsTheViewAsksFor)
+{
+    const Scratch dir;
+    Session session = session_new(pages_document(2));
+    ASSERT_TRUE(execute(session, "view.numeral", json::Value::object({{"value", "hindi"}})));
+    for (std::string_view command : {"file.printPdf", "file.exportPdf"}) {
+        SCOPED_TRACE(command);
+        const std::string path = dir.path(std::string(command.substr(5)) + ".pdf");
+        ASSERT_TRUE(execute(session, command, json::Value::object({{"path", path}})));
+        const auto text = run_tool({"pdftotext", path, "-"});
+        EXPECT_NE(text.out.find("Page \u0661"), std::string::npos) << text.out;
+        EXPECT_NE(text.out.find("Page \u0662"), std::string::npos) << text.out;
+        EXPECT_EQ(text.out.find("Page 1"), std::string::npos) << text.out;
+    }
+}
+
 TEST_F(ExportCommands, SavingToPageFormatsLeavesTheSessionUnbound)
 {
     const Scratch dir;

@@ -8,6 +8,7 @@
 #include "engine/layout_caret_geometry.h"
 #include "engine/session.h"
 #include "fonts/resolve.h"
+#include "layout/page_item.h"
 
 #include <gtest/gtest.h>
 
@@ -138,6 +139,36 @@ TEST(SessionLayout, OneSharedLayoutPerDocumentState)
     const auto replaced = session_layout(session);
     EXPECT_NE(replaced, before_replace);
     EXPECT_EQ(replaced->pages.size(), 1U);
+}
+
+}
+}
+
+namespace calvera::engine {
+namespace {
+
+// "view.numeral" reaches the view's layout: with Arabic-Indic digits asked for, the digits of both
+// paragraphs are drawn from that set.
+TEST(SessionLayout, TheNumeralSettingShapesTheDigits)
+{
+    if (!fonts::family_installed("Liberation Serif") || !fonts::family_installed("Noto Naskh Arabic"))
+        GTEST_SKIP() << "the test faces are not installed";
+    auto session = session_new(mixed_document(2));  // "Latin line number 0", "... رقم 1"
+    const auto swapped = [&] {
+        std::size_t n = 0;
+        for (const auto& page : session_layout(session)->pages)
+            for (const auto& item : page.body)
+                if (const auto* line_run = item.get_if<layout::LineRun>())
+                    n += line_run->para->swapped_digits.size();
+        return n;
+    };
+    EXPECT_EQ(session_numeral_mode(session), layout::NumeralMode::Arabic);
+    EXPECT_EQ(swapped(), 0u);
+    run(session, "view.numeral", json::Value::object({{"value", "hindi"}}));
+    EXPECT_EQ(session_numeral_mode(session), layout::NumeralMode::Hindi);
+    EXPECT_EQ(swapped(), 2u);
+    run(session, "view.numeral", json::Value::object({{"value", "context"}}));
+    EXPECT_EQ(swapped(), 1u);  // only the digit in the Arabic paragraph
 }
 
 }

@@ -177,8 +177,10 @@ TEST(FallbackFace, ScriptsOnTheSystemFonts)
         std::string_view family;
     };
     const Case cases[] = {
-        {"Arabic alef", 0x0627, "Noto Naskh Arabic"},
-        {"Arabic-Indic digit", 0x0663, "Noto Naskh Arabic"},
+        // The requesting face is sans-serif: the sans-serif Arabic face, loaded for it although the
+        // Naskh comes first among the Arabic families.
+        {"Arabic alef", 0x0627, "Noto Sans Arabic"},
+        {"Arabic-Indic digit", 0x0663, "Noto Sans Arabic"},
         {"Hebrew alef", 0x05D0, "Noto Sans Hebrew"},
         {"Devanagari ka", 0x0915, "Noto Sans Devanagari"},
         {"Thai ko kai", 0x0E01, "Noto Sans Thai"},
@@ -206,7 +208,7 @@ TEST(FallbackFace, ScriptsOnTheSystemFonts)
     // Bold Arabic moves to the family's Bold face, which covers the letter too.
     auto bold = fallback_face(*db, 0x0627, sans->id, true, false);
     ASSERT_TRUE(bold);
-    EXPECT_EQ(bold->family, "Noto Naskh Arabic");
+    EXPECT_EQ(bold->family, "Noto Sans Arabic");
     EXPECT_EQ(bold->weight, 700);
     // A cluster of Arabic letters with a Latin one needs a face with both.
     const char32_t cluster[] = {0x0644, 0x0627, 'a'};
@@ -214,6 +216,85 @@ TEST(FallbackFace, ScriptsOnTheSystemFonts)
     ASSERT_TRUE(both);
     for (char32_t c : cluster)
         EXPECT_TRUE(face_covers_char(*both, c));
+}
+
+}
+}
+
+namespace calvera::fonts {
+namespace {
+
+TEST(LetterClass, NameThenPanoseThenFamilyClass)
+{
+    auto os2 = [](std::uint8_t ibm_class, std::uint8_t family_type, std::uint8_t serif_style) {
+        std::vector<std::uint8_t> t(96, 0);
+        t[30] = ibm_class;
+        t[32] = family_type;
+        t[33] = serif_style;
+        return t;
+    };
+    using detail::LetterClass;
+    struct Case {
+        std::vector<std::uint8_t> table;
+        std::string_view family;
+        LetterClass expected;
+    };
+    const Case cases[] = {
+        {os2(0, 2, 2), "whatever", LetterClass::Serif},     // cove serifs
+        {os2(1, 2, 3), "whatever sans", LetterClass::Sans},  // the name before the tables
+        {os2(0, 2, 11), "noto naskh arabic", LetterClass::Serif},
+        {os2(0, 2, 2), "noto kufi arabic", LetterClass::Sans},
+        {os2(0, 2, 11), "whatever", LetterClass::Sans},
+        {os2(1, 0, 0), "whatever", LetterClass::Serif},     // no PANOSE: the IBM class (old style serifs)
+        {os2(8, 2, 0), "whatever", LetterClass::Sans},
+        {os2(10, 3, 0), "whatever", LetterClass::Unknown},  // a script face
+        {os2(0, 0, 0), "noto serif display", LetterClass::Serif},
+        {os2(0, 0, 0), "pt sans serif", LetterClass::Sans},
+        {{}, "noto sans", LetterClass::Sans},
+        {{}, "jetbrains mono", LetterClass::Unknown},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.family);
+        EXPECT_EQ(detail::letter_class_of(c.table, c.family), c.expected);
+    }
+}
+
+// A serif face lacking a script falls back to a serif face, not to the interface's sans-serif one.
+TEST(FallbackFace, KeepsTheRequestingFacesLetterClass)
+{
+    auto db = open_font_db({});
+    std::vector<base::Bytes> files;
+    for (const char* path : {"/usr/share/fonts/truetype/crosextra/Caladea-Regular.ttf",
+                             "/usr/share/fonts/truetype/noto/NotoNaskhArabic-Regular.ttf",
+                             "/usr/share/fonts/truetype/noto/NotoSansArabic-Regular.ttf"}) {
+        auto bytes = read_font_file(path);
+        if (!bytes)
+            GTEST_SKIP() << path << " is not installed (scripts/setup installs it)";
+        files.push_back(base::make_bytes(std::move(*bytes)));
+    }
+    ASSERT_EQ(add_font_files(*db, std::move(files)), 3u);
+    FaceRef serif = find_face(*db, "Caladea", "Regular");
+    ASSERT_TRUE(serif);
+    ASSERT_FALSE(face_covers_char(*serif, 0x0421));
+    FaceRef sans = builtin(*db, "Source Sans 3", "Regular");
+    struct Case {
+        FaceRef requesting;
+        char32_t c;
+        std::string_view family;
+    };
+    const Case cases[] = {
+        {serif, 0x0421, "Source Serif 4"},  // Cyrillic
+        {serif, 0x03A3, "Source Serif 4"},  // Greek
+        {sans, 0x0421, "Source Sans 3"},    // Semibold: the requesting face is never a candidate
+        {serif, 0x0645, "Noto Naskh Arabic"},  // Arabic: the Naskh for serif text
+        {sans, 0x0645, "Noto Sans Arabic"},    // and the sans-serif Arabic face for sans-serif text
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(static_cast<std::uint32_t>(c.c));
+        FaceRef f = fallback_face(*db, c.c, c.requesting->id, false, false);
+        ASSERT_TRUE(f);
+        EXPECT_EQ(f->family, c.family);
+    }
 }
 
 }

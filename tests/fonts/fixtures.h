@@ -12,9 +12,11 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 // Small font fixtures made from the built-in faces: patched copies, collections and folders.
@@ -206,6 +208,45 @@ inline std::vector<std::uint8_t> fvar_table(const std::vector<FvarInstance>& ins
         put32(t, at + 4, fixed(instances[i].wght));
     }
     return t;
+}
+
+}
+
+namespace calvera::fonts::fixtures {
+
+// The font with its 'name' table replaced by one naming only the family and the style (Windows
+// Unicode, US English), so that a test holds faces of any family it needs.
+inline std::vector<std::uint8_t> renamed_font(const std::vector<std::uint8_t>& font, std::string_view family,
+                                              std::string_view style = "Regular")
+{
+    const std::string full = std::string(family) + " " + std::string(style);
+    std::string postscript;
+    for (char ch : full)
+        if (ch != ' ')
+            postscript += ch;
+    const std::pair<std::uint16_t, std::string_view> names[] = {{1, family}, {2, style}, {4, full}, {6, postscript}};
+    std::vector<std::uint8_t> strings;
+    std::vector<std::uint8_t> table(6 + 12 * std::size(names), 0);
+    put16(table, 2, std::uint16_t(std::size(names)));
+    put16(table, 4, std::uint16_t(table.size()));
+    for (std::size_t i = 0; i < std::size(names); ++i) {
+        std::size_t rec = 6 + 12 * i;
+        put16(table, rec, 3);       // Windows
+        put16(table, rec + 2, 1);   // Unicode BMP
+        put16(table, rec + 4, 0x409);
+        put16(table, rec + 6, names[i].first);
+        put16(table, rec + 8, std::uint16_t(2 * names[i].second.size()));
+        put16(table, rec + 10, std::uint16_t(strings.size()));
+        for (char ch : names[i].second) {  // ASCII names: UTF-16BE is a zero byte before each
+            strings.push_back(0);
+            strings.push_back(std::uint8_t(ch));
+        }
+    }
+    table.insert(table.end(), strings.begin(), strings.end());
+
+    std::vector<std::uint8_t> without = font;
+    rename_table(without, "name", "xame");  // left in place, read by nothing
+    return add_table(without, "name", table);
 }
 
 }

@@ -1,11 +1,16 @@
 #include "fonts/resolve.h"
 
+#include "fixtures.h"
 #include "fonts/font_db.h"
 #include "fonts/font_files.h"
 #include "fonts/fallback.h"
 #include "fonts/matching.h"
 
 #include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
 
 namespace calvera::fonts {
 namespace {
@@ -33,9 +38,26 @@ TEST(StripFamilyScriptSuffix, OneTrailingSuffixInAnyCase)
     }
 }
 
-// Against the installed faces; scripts/setup installs the page-parity families these cases need.
+// A database of the built-in faces and faces of the given families (copies of the built-in serif
+// under other names): what a request resolves to does not depend on what this machine has installed.
+std::unique_ptr<FontDb> db_with_families(const std::vector<std::string_view>& families)
+{
+    auto db = open_font_db({});
+    std::vector<base::Bytes> files;
+    for (std::string_view family : families)
+        files.push_back(base::make_bytes(fixtures::renamed_font(fixtures::builtin_bytes(4), family)));
+    EXPECT_EQ(add_font_files(*db, std::move(files)), families.size());
+    return db;
+}
+
+// The families scripts/setup installs that the substitution lists name.
+const std::vector<std::string_view> kSetupFamilies = {
+    "Liberation Serif", "Liberation Sans",  "Liberation Mono",  "Carlito",    "Caladea",
+    "Noto Naskh Arabic", "Noto Sans Arabic", "Noto Sans Hebrew", "DejaVu Sans", "Noto Serif"};
+
 TEST(ResolveFamily, SubstitutesByTheRequestedName)
 {
+    auto db = db_with_families(kSetupFamilies);
     struct Case {
         std::string_view request;
         std::string_view family;
@@ -45,9 +67,11 @@ TEST(ResolveFamily, SubstitutesByTheRequestedName)
         {"Liberation Serif", "Liberation Serif", false},
         {"liberation serif", "Liberation Serif", false},
         {"Liberation Serif CYR", "Liberation Serif", false},
+        // Each family's metric twin before any list of its kind.
         {"Times New Roman CYR", "Liberation Serif", true},
         {"Times New Roman", "Liberation Serif", true},
         {"Arial", "Liberation Sans", true},
+        {"Courier New", "Liberation Mono", true},
         {"Calibri", "Carlito", true},
         {"Cambria", "Caladea", true},
         {"Georgia", "Caladea", true},
@@ -60,29 +84,93 @@ TEST(ResolveFamily, SubstitutesByTheRequestedName)
         {"Fira Code", "Liberation Mono", true},
         {"Source Code Pro", "Liberation Mono", true},
         {"Ubuntu Mono", "Liberation Mono", true},
-        {"Courier New", "Liberation Mono", true},
         {"PT Serif", "Caladea", true},
         {"Serif Sans Thing", "Carlito", true},  // "serif" and "sans": sans
         {"Lucida Sans Unicode", "Carlito", true},  // "unicode" is no "code"
         {"Fira Unicode Code", "Liberation Mono", true},
         {"   ", "Carlito", true},
         {"Wingdings", "DejaVu Sans", true},
+        // None of the Palatino family's own stand-ins: the serif list.
         {"Palatino Linotype", "Caladea", true},
         {"Source Sans 3", "Source Sans 3", false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.request);
-        if (!family_installed(c.family))
-            GTEST_SKIP() << c.family << " is not installed (scripts/setup installs it)";
-        auto r = resolve_family(c.request, false, false);
+        auto r = resolve_family(*db, c.request, false, false);
         ASSERT_NE(r.face, nullptr);
         EXPECT_EQ(r.face->family, c.family);
         EXPECT_EQ(r.substituted, c.substituted);
         EXPECT_FALSE(r.synthetic_bold);
         EXPECT_FALSE(r.synthetic_italic);
         // A second call is served from the memo with the same record.
-        EXPECT_EQ(resolve_family(c.request, false, false), r);
+        EXPECT_EQ(resolve_family(*db, c.request, false, false), r);
     }
+}
+
+// The Palatino family's stand-ins come before the serif list, in their order, whichever of them
+// are installed (URW's and TeX Gyre's faces come with other packages).
+TEST(ResolveFamily, PalatinoTakesItsOwnStandInsFirst)
+{
+    struct Case {
+        std::initializer_list<std::string_view> extra;
+        std::string_view family;
+    };
+    const Case cases[] = {
+        {{}, "Caladea"},
+        {{"P052"}, "P052"},
+        {{"P052", "TeX Gyre Pagella"}, "TeX Gyre Pagella"},
+        {{"URW Palladio L", "Book Antiqua"}, "Book Antiqua"},
+    };
+    for (const auto& c : cases) {
+        std::vector<std::string_view> families(kSetupFamilies);
+        families.insert(families.end(), c.extra);
+        SCOPED_TRACE(std::string(c.family));
+        auto db = db_with_families(families);
+        for (std::string_view request : {"Palatino Linotype", "palatino", "Book Antiqua CE"}) {
+            SCOPED_TRACE(request);
+            auto r = resolve_family(*db, request, false, false);
+            if (request == "Book Antiqua CE" && c.family == "Book Antiqua") {
+                EXPECT_FALSE(r.substituted);  // the family itself, by its suffix-stripped name
+            } else {
+                EXPECT_TRUE(r.substituted);
+            }
+            EXPECT_EQ(r.face->family, c.family);
+        }
+    }
+}
+
+// On the machine's own fonts: whatever else is installed, a family resolves to itself or to its
+// metric twin, which scripts/setup installs.
+TEST(ResolveFamily, InstalledMetricTwins)
+{
+    struct Case {
+        std::string_view request;
+        std::string_view twin;
+    };
+    const Case cases[] = {{"Times New Roman", "Liberation Serif"}, {"Arial", "Liberation Sans"},
+                          {"Courier New", "Liberation Mono"},      {"Calibri", "Carlito"},
+                          {"Cambria", "Caladea"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.request);
+        if (!family_installed(c.twin))
+            GTEST_SKIP() << c.twin << " is not installed (scripts/setup installs it)";
+        auto r = resolve_family(c.request, false, false);
+        if (family_installed(c.request)) {
+            EXPECT_FALSE(r.substituted);
+        } else {
+            EXPECT_EQ(r.face->family, c.twin);
+            EXPECT_TRUE(r.substituted);
+        }
+    }
+}
+
+TEST(HasNamedSubstitutes, OnlyNamesNoRuleKnowsTakeTheGeneralList)
+{
+    for (std::string_view name : {"Times New Roman", "Times New Roman CYR", "arial", "Courier", "Cambria",
+                                  "B Nazanin", "IRANSans Light", "David", "Ubuntu Mono", "PT Serif", "Wingdings"})
+        EXPECT_TRUE(has_named_substitutes(name)) << name;
+    for (std::string_view name : {"Calibri", "Mongolian Baiti", "Serif Sans Thing", ""})
+        EXPECT_FALSE(has_named_substitutes(name)) << name;
 }
 
 TEST(ResolveFamily, StylesAndSyntheticBoldBelowSixHundred)

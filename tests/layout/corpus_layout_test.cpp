@@ -42,7 +42,9 @@ constexpr MeasuredPages kMeasuredPages[] = {
     {"mammoth__endnotes.docx", 2, 1},
     {"mammoth__footnotes.docx", 1},
     {"oxpt__HC031-Complicated-Document.docx", 10, 9},
-    {"poi__bib-chernigovka.netdo.ru_download_docs_17459.docx", 15},
+    // Set in Times New Roman, now measured in its metric twin as LibreOffice measures it; the
+    // page it still lacks is not the font's.
+    {"poi__bib-chernigovka.netdo.ru_download_docs_17459.docx", 15, 14},
     {"poi__stress011.docx", 41, 37},
     {"pydocx__tbl-cell-access.docx", 1},
     {"tika__017097.docx", 17, 18},

@@ -8,6 +8,7 @@
 #include "base/utf8.h"
 #include "engine/cmd/routines.h"
 #include "engine/file_access.h"
+#include "engine/layout_caret_geometry.h"
 #include "engine/params.h"
 #include "engine/selection.h"
 #include "engine/session.h"
@@ -117,9 +118,9 @@ layout::SharedDocLayout fresh_layout(const doc::Document& document, const layout
     return laid_out;
 }
 
-layout::LayoutOptions export_layout_options(bool markup, bool comments)
+layout::LayoutOptions export_layout_options(bool markup, bool comments, layout::NumeralMode numerals)
 {
-    layout::LayoutOptions options = layout::print_layout_options(layout::NumeralMode::Arabic);
+    layout::LayoutOptions options = layout::print_layout_options(numerals);
     options.final_view = markup ? 0 : 1;
     options.markup_balloons = comments ? 1 : 0;
     return options;
@@ -373,12 +374,14 @@ tl::expected<PrintPlan, std::string> print_plan(const json::Value& params, std::
 
 layout::SharedDocLayout session_layout(const Session& session)
 {
-    return fresh_layout(session.document, export_layout_options(session.options.printMarkup, false));
+    return fresh_layout(session.document,
+                        export_layout_options(session.options.printMarkup, false, session_numeral_mode(session)));
 }
 
 layout::SharedDocLayout export_layout(const Session& session, bool markup)
 {
-    return fresh_layout(session.document, export_layout_options(markup, markup && session.options.markup.comments));
+    return fresh_layout(session.document, export_layout_options(markup, markup && session.options.markup.comments,
+                                                                session_numeral_mode(session)));
 }
 
 std::pair<std::size_t, std::size_t> selection_pages(const Session& session, const layout::DocLayout& layout)
@@ -431,7 +434,7 @@ Result<std::vector<std::uint8_t>> save_as_pdf(const doc::Document& document, con
 {
     const bool comments = save.markup && save.comments;
     ReleaseAside aside;
-    layout::SharedDocLayout laid_out = fresh_layout(document, export_layout_options(save.markup, comments), &aside);
+    layout::SharedDocLayout laid_out = fresh_layout(document, export_layout_options(save.markup, comments, save.numerals), &aside);
     pdf::PdfOptions options;
     options.show_markup = save.markup;
     options.markup_mode = comments ? 1 : 0;
@@ -446,7 +449,7 @@ Result<std::vector<std::uint8_t>> save_as_pdf(const doc::Document& document, con
 Result<std::vector<std::uint8_t>> save_as_png(const doc::Document& document, const SaveOptions& save)
 {
     const bool comments = save.markup && save.comments;
-    const layout::SharedDocLayout laid_out = fresh_layout(document, export_layout_options(save.markup, comments));
+    const layout::SharedDocLayout laid_out = fresh_layout(document, export_layout_options(save.markup, comments, save.numerals));
     if (laid_out->pages.empty())
         return tl::make_unexpected(CommandError::failed("no page 1"));
     PixelSize size;

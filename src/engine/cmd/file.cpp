@@ -15,6 +15,7 @@
 #include "engine/cmd/routines.h"
 #include "engine/file_access.h"
 #include "engine/io/open_save.h"
+#include "engine/layout_caret_geometry.h"
 #include "engine/params.h"
 #include "engine/samples.h"
 #include "engine/session.h"
@@ -511,6 +512,7 @@ SaveOptions markup_param(const Session& session, const json::Value& params)
     const auto format = param_str(params, "format");
     options.wordml2003 = format && *format == "wordml2003";
     options.compact_pdf = param_bool(params, "compactPdf").value_or(false);
+    options.numerals = session_numeral_mode(session);
     return options;
 }
 

@@ -7,6 +7,7 @@
 #include "doc/section.h"
 #include "engine/command_error.h"
 #include "formats/exchange_dispatch.h"
+#include "layout/layout_options.h"
 
 #include <cstdint>
 #include <span>
@@ -24,6 +25,7 @@ struct SaveOptions {
     bool comments = false;     // comments shown; only meaningful with markup
     bool wordml2003 = false;   // "xml" as Word 2003 XML instead of Flat OPC
     bool compact_pdf = false;  // the PDF writer's compact mode
+    layout::NumeralMode numerals = layout::NumeralMode::Arabic;  // digits of page output
 };
 
 // A document, the reader's error (its message and kind), or Unsupported: no reader knows the

@@ -419,6 +419,20 @@ void append_plain_glyphs(const ParaLayout& para, const LayoutLine& line, std::si
     sources.assign(out_sources, out_sources + out_at);
 }
 
+// The digit at `offset` of the paragraph text as it was drawn: layout may have shown it from the
+// other digit set.
+char32_t shown_digit(const ParaLayout& para, std::size_t offset, char32_t c)
+{
+    constexpr char32_t kShift = 0x0660 - U'0';
+    if (!std::binary_search(para.swapped_digits.begin(), para.swapped_digits.end(), offset))
+        return c;
+    if (c >= U'0' && c <= U'9')
+        return c + kShift;
+    if (c >= 0x0660 && c <= 0x0669)
+        return c - kShift;
+    return c;
+}
+
 void paint_text_run(PaintContext& ctx, const LineGeometry& g, std::size_t first, std::size_t end)
 {
     const ParaLayout& para = ctx.para;
@@ -447,7 +461,8 @@ void paint_text_run(PaintContext& ctx, const LineGeometry& g, std::size_t first,
     const float baseline = g.baseline - run.rise;
     // Most runs show their paragraph text as it stands: no substituted clusters, no symbol font, no
     // capitals. They take the plain path.
-    bool plain_text = para.text_units.empty() && !symbols && !style.caps && !style.smallCaps && para_text;
+    bool plain_text = para.text_units.empty() && para.swapped_digits.empty() && !symbols && !style.caps &&
+                      !style.smallCaps && para_text;
     if (plain_text) {
         append_plain_glyphs(para, line, first, end, *para_text, ctx.ox, baseline, text, placed, ranges, sources);
     } else {
@@ -472,10 +487,10 @@ void paint_text_run(PaintContext& ctx, const LineGeometry& g, std::size_t first,
             std::string_view piece(para_text->data() + cluster.start, cluster.end - cluster.start);
             if (symbols) {
                 text += doc::symbol_text_to_unicode(piece, style.font);
-            } else if (style.caps || style.smallCaps) {
+            } else if (style.caps || style.smallCaps || !para.swapped_digits.empty()) {
                 for (std::size_t i = 0; i < piece.size();) {
                     auto d = base::utf8::decode(piece, i);
-                    push_display_case(style, d.scalar, text);
+                    push_display_case(style, shown_digit(para, cluster.start + i, d.scalar), text);
                     i += d.length;
                 }
             } else {

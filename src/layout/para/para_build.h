@@ -30,6 +30,7 @@ enum class NumeralMode : std::uint8_t {
 struct MetricsCandidate {
     std::uint32_t index = 0;  // into `run_metrics`
     bool small_caps = false;
+    bool fallback = false;  // made with FaceOrigin::Fallback
 };
 
 struct ParaBuild {

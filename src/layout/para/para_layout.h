@@ -304,6 +304,10 @@ struct ParaLayout {
     std::vector<EquationBreak> equation_breaks;
     std::vector<TextRange> hidden;  // merged where adjacent
     std::vector<TextUnit> text_units;
+    // The digits drawn from the other digit set than the text stores them in (European for
+    // Arabic-Indic, or the other way round), as the numeral preference asked: their byte offsets,
+    // ascending. The text layer of an export gives the digits as drawn.
+    std::vector<std::uint32_t> swapped_digits;
     std::vector<Enclosure> enclosures;
     // Segments between consecutive line-break opportunities that hold an Arabic letter: no hyphen
     // and no break falls strictly inside them. Ascending.

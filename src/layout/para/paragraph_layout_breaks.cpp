@@ -99,7 +99,9 @@ void Driver::build_label()
                                      : std::string();
         for (std::size_t i = 0; i < text.size();) {
             const auto d = utf8::decode(text, i);
-            push_display_case(metrics && metrics->style ? *metrics->style : *style, d.scalar, shown);
+            // The label was shaped as generated text: its digits as the preference shows them.
+            push_display_case(metrics && metrics->style ? *metrics->style : *style,
+                              displayed_digit(d.scalar, m_build.numerals, false), shown);
             i += d.length;
         }
         if (!label.runs.empty() && label.runs.back().run == c.run) {

@@ -52,9 +52,16 @@ namespace {
 // family_or_cambria without copying the name.
 std::string_view family_or_cambria_view(const std::vector<std::string>& roman_fonts, const std::string& name)
 {
+    if (roman_fonts.empty())
+        return name;
     bool declared = std::any_of(roman_fonts.begin(), roman_fonts.end(),
                                 [&](const std::string& roman) { return base::equals_ignore_ascii_case(roman, name); });
     if (!declared || fonts::family_installed(name) || fonts::family_installed(fonts::strip_family_script_suffix(name)))
+        return name;
+    // A roman font is kept out of the general sans-serif substitutes only: a name with substitutes
+    // of its own (Times New Roman's metric twin, an Arabic family's faces) keeps them, or a
+    // document set in Times would be measured in Cambria's metrics.
+    if (fonts::has_named_substitutes(name))
         return name;
     return "Cambria";
 }
@@ -66,12 +73,14 @@ std::string family_or_cambria(const std::vector<std::string>& roman_fonts, const
     return std::string(family_or_cambria_view(roman_fonts, name));
 }
 
-std::uint32_t run_metrics_index(ParaBuild& build, const RunStyleRef& style, FacePtr face, bool small_caps)
+std::uint32_t run_metrics_index(ParaBuild& build, const RunStyleRef& style, FacePtr face, bool small_caps,
+                                FaceOrigin origin)
 {
     const RunStyle& s = *style;
     FacePtr used = face;
     bool synthetic_bold = false;
     bool synthetic_italic = false;
+    const bool fallback = face && origin == FaceOrigin::Fallback;
     if (face) {
         synthetic_bold = s.bold && face->weight < kBoldWeight;
         synthetic_italic = s.italic && !face->italic;
@@ -88,7 +97,7 @@ std::uint32_t run_metrics_index(ParaBuild& build, const RunStyleRef& style, Face
     std::vector<RunMetrics>& records = build.para.run_metrics;
     std::size_t scanned = 0;
     for (auto it = candidates.rbegin(); it != candidates.rend() && scanned < kMaxCandidateScan; ++it, ++scanned) {
-        if (it->small_caps != small_caps)
+        if (it->small_caps != small_caps || it->fallback != fallback)
             continue;
         const RunMetrics& record = records[it->index];
         if (record.face->id != used->id)
@@ -104,8 +113,11 @@ std::uint32_t run_metrics_index(ParaBuild& build, const RunStyleRef& style, Face
     record.size = s.size * (script ? kScriptSizeFactor : 1.0f) * (small_caps ? kSmallCapsSizeFactor : 1.0f);
     record.synthetic_bold = synthetic_bold;
     record.synthetic_italic = synthetic_italic;
-    fonts::VerticalMetrics metrics = fonts::face_vertical_metrics(*used);
-    double scale = record.size / std::max(used->units_per_em, 1.0);
+    FacePtr measured = used;
+    if (fallback)
+        measured = fonts::resolve_family(family_or_cambria_view(build.roman_fonts, s.font), s.bold, s.italic).face;
+    fonts::VerticalMetrics metrics = fonts::face_vertical_metrics(*measured);
+    double scale = record.size / std::max(measured->units_per_em, 1.0);
     record.ascent = static_cast<float>(metrics.ascent * scale);
     record.descent = static_cast<float>(metrics.descent * scale);
     record.rise = s.position;
@@ -118,7 +130,7 @@ std::uint32_t run_metrics_index(ParaBuild& build, const RunStyleRef& style, Face
     records.push_back(std::move(record));
     auto index32 = index > std::numeric_limits<std::uint32_t>::max() ? std::numeric_limits<std::uint32_t>::max()
                                                                     : static_cast<std::uint32_t>(index);
-    candidates.push_back({index32, small_caps});
+    candidates.push_back({index32, small_caps, fallback});
     return index32;
 }
 

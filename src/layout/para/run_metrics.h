@@ -36,14 +36,24 @@ struct RunMetrics {
 
 struct ParaBuild;
 
+// How an explicit face came to a run: chosen for it (an East Asian family), or found for characters
+// that the style's own face lacks.
+enum class FaceOrigin : std::uint8_t { Chosen, Fallback };
+
 // The index of the record for this style, face and small-capitals flag in the paragraph's
 // `run_metrics`, made on first use: equal font uses share one record. Without an explicit face the
 // style's own Latin face is used (`face` null). Appends at most one record.
+//
+// A fallback face draws the run, but the ascent and descent are the style's own face's: the line
+// pitch of a paragraph stays that of the family it is set in when a few of its characters come
+// from elsewhere (an Arabic word in an Arial paragraph is not spaced by the Naskh face's tall
+// metrics), as other word processors space it.
 [[nodiscard]] std::uint32_t run_metrics_index(ParaBuild& build, const RunStyleRef& style, FacePtr face,
-                                              bool small_caps);
+                                              bool small_caps, FaceOrigin origin = FaceOrigin::Chosen);
 
-// The family to resolve for `name`: "Cambria" when the document declares the name a roman font and
-// neither the name nor its suffix-stripped form is installed; otherwise the name itself.
+// The family to resolve for `name`: "Cambria" when the document declares the name a roman font,
+// neither the name nor its suffix-stripped form is installed and the name has no substitutes of its
+// own (it would get the general sans-serif ones); otherwise the name itself.
 [[nodiscard]] std::string family_or_cambria(const std::vector<std::string>& roman_fonts, const std::string& name);
 
 }

@@ -114,6 +114,10 @@ struct Item {
     bool lower = false;
     bool complex = false;
     bool rtl = false;
+    // The face stands in for the style's own one (characters it lacks), so the line keeps the
+    // style's face's ascent and descent. East Asian text keeps its face's own: its faces are
+    // chosen by script, as a document's East Asian family would be.
+    bool fallback = false;
 };
 
 struct ShapedGlyph {
@@ -616,7 +620,9 @@ void decode_piece(std::string_view text, PieceText& piece)
     piece.offsets.resize(n + 1);
 }
 
-char32_t apply_numerals(char32_t c, NumeralMode mode, bool rtl_context)
+}
+
+char32_t displayed_digit(char32_t c, NumeralMode mode, bool rtl_context)
 {
     switch (mode) {
     case NumeralMode::Hindi:
@@ -633,6 +639,8 @@ char32_t apply_numerals(char32_t c, NumeralMode mode, bool rtl_context)
     }
     return c;
 }
+
+namespace {
 
 bool is_digit_neutral(char32_t c)
 {
@@ -951,16 +959,19 @@ void shape_text_piece(ParaBuild& build, std::string_view text, std::size_t para_
         char32_t stored = piece.stored[i];
         char32_t c = symbol ? map_symbol_char(*symbol, stored) : stored;
         // Only digits change with the numeral preference.
-        char32_t d = is_digit(c) ? apply_numerals(c, build.numerals, digit_rtl(i)) : c;
+        char32_t d = is_digit(c) ? displayed_digit(c, build.numerals, digit_rtl(i)) : c;
         if (symbol)
-            digit_shaped[i] = is_digit(stored) ? apply_numerals(stored, build.numerals, digit_rtl(i)) : stored;
+            digit_shaped[i] = is_digit(stored) ? displayed_digit(stored, build.numerals, digit_rtl(i)) : stored;
         else
             digit_shaped[i] = d;
+        if (digit_shaped[i] != stored && source == TextSource::Paragraph)
+            para.swapped_digits.push_back(static_cast<std::uint32_t>(para_offset + piece.offsets[i]));
         bool rtl = use_levels && char_levels[i] % 2 == 1;
         Item* open = items.empty() ? nullptr : &items.back();
 
         FacePtr face = nullptr;
         bool complex = false;
+        bool fallback = false;
         // No ASCII character from U+0020 up is a mark or a boundary neutral.
         UCharDirection direction = c < 0x80 ? U_LEFT_TO_RIGHT : u_charDirection(static_cast<UChar32>(c));
         if ((direction == U_DIR_NON_SPACING_MARK || direction == U_BOUNDARY_NEUTRAL) && c >= 0x20 &&
@@ -968,6 +979,7 @@ void shape_text_piece(ParaBuild& build, std::string_view text, std::size_t para_
             // A mark stays with its base letter's face, even where the style's face has the mark.
             face = open->face;
             complex = open->complex;
+            fallback = open->fallback;
         } else {
             FacePtr candidate = main;
             bool decided = false;
@@ -981,6 +993,7 @@ void shape_text_piece(ParaBuild& build, std::string_view text, std::size_t para_
                 }
             }
             if (!decided && !coverage.covers(*candidate, d) && !never_falls_back(c)) {
+                fallback = !is_east_asian(c);
                 if (open && open->face && coverage.covers(*open->face, d)) {
                     face = open->face;
                 } else if (faces.cjk_fallback && !complex && is_cjk(c)) {
@@ -995,11 +1008,12 @@ void shape_text_piece(ParaBuild& build, std::string_view text, std::size_t para_
         }
         bool lower = style.smallCaps && !style.caps && is_lowercase(c);
 
+        fallback = fallback && face;
         if (open && same_face(open->face, face) && open->lower == lower && open->complex == complex &&
-            open->rtl == rtl) {
+            open->rtl == rtl && open->fallback == fallback) {
             open->end = i + 1;
         } else {
-            items.push_back({i, i + 1, face, lower, complex, rtl});
+            items.push_back({i, i + 1, face, lower, complex, rtl, fallback});
         }
     }
 
@@ -1037,19 +1051,21 @@ void shape_text_piece(ParaBuild& build, std::string_view text, std::size_t para_
         const RunStyle* style;
         FacePtr face;
         bool lower;
+        bool fallback;
         std::uint32_t index;
     };
     std::array<KnownRun, 4> known_runs{};
     std::size_t known_count = 0;
     std::size_t next_known = 0;
-    auto metrics_index = [&](const RunStyleRef& ref, FacePtr face, bool lower) {
+    auto metrics_index = [&](const RunStyleRef& ref, FacePtr face, bool lower, bool fallback) {
         for (std::size_t k = 0; k < known_count; ++k) {
             const KnownRun& known = known_runs[k];
-            if (known.style == ref.get() && known.face == face && known.lower == lower)
+            if (known.style == ref.get() && known.face == face && known.lower == lower && known.fallback == fallback)
                 return known.index;
         }
-        std::uint32_t index = run_metrics_index(build, ref, face, lower);
-        known_runs[next_known] = {ref.get(), face, lower, index};
+        std::uint32_t index =
+            run_metrics_index(build, ref, face, lower, fallback ? FaceOrigin::Fallback : FaceOrigin::Chosen);
+        known_runs[next_known] = {ref.get(), face, lower, fallback, index};
         next_known = (next_known + 1) % known_runs.size();
         known_count = std::min(known_count + 1, known_runs.size());
         return index;
@@ -1058,7 +1074,7 @@ void shape_text_piece(ParaBuild& build, std::string_view text, std::size_t para_
         const Item& item = items[r];
         const RunStyleRef& run_style_ref = item.complex && variant ? variant : style_ref;
         const RunStyle& run_style = *run_style_ref;
-        std::uint32_t run_index = metrics_index(run_style_ref, item.face, item.lower);
+        std::uint32_t run_index = metrics_index(run_style_ref, item.face, item.lower, item.fallback);
         const RunMetrics& metrics = para.run_metrics[std::min<std::size_t>(run_index, para.run_metrics.size() - 1)];
         const fonts::FontFace* face = metrics.face;
         bool upper = item_upper[r] != 0;

@@ -26,6 +26,11 @@ enum class TextSource : std::uint8_t { Paragraph, Generated };
 void shape_text_piece(ParaBuild& build, std::string_view text, std::size_t para_offset, const RunStyleRef& style,
                       TextSource source);
 
+// How a digit is shown under the numeral preference: ASCII digits become U+0660-U+0669 for hindi and
+// in a right-to-left context under context, U+0660-U+0669 become ASCII digits for arabic and
+// system and in a left-to-right context; stored keeps every digit. Other characters stay.
+[[nodiscard]] char32_t displayed_digit(char32_t c, NumeralMode mode, bool rtl_context);
+
 // A run whose `font` is "Symbol", "Webdings" or one of the "Wingdings" (trimmed, any ASCII case).
 struct SymbolFont {
     std::string family;

@@ -29,6 +29,26 @@ TEST(ParagraphPainter, RunTextAndCapitals)
     EXPECT_EQ(out, "STRAßE");  // the sharp s would change length, so it stays
 }
 
+// Digits that layout drew from the other digit set are given in the text layer as drawn.
+TEST(ParagraphPainter, SwappedDigitsReachTheTextAsDrawn)
+{
+    const std::string text = "p 12 \u0663";
+    doc::Document doc = document_with(doc::paragraph_from_text(text, {}));
+    auto para = synthetic_para(text, {{text.size(), plain_style()}});
+    DrawList unchanged = paint(doc, *para);
+    auto glyphs = items_of<Glyphs>(unchanged);
+    ASSERT_EQ(glyphs.size(), 1u);
+    EXPECT_EQ(glyphs[0]->text, text);
+
+    para->swapped_digits = {2, 5};  // the 1 and the Arabic-Indic 3; the 2 stays
+    DrawList swapped = paint(doc, *para);
+    glyphs = items_of<Glyphs>(swapped);
+    ASSERT_EQ(glyphs.size(), 1u);
+    EXPECT_EQ(glyphs[0]->text, "p \u06612 3");
+    ASSERT_TRUE(glyphs[0]->source.has_value());
+    EXPECT_EQ(glyphs[0]->source->glyphs.back().start, 5u);  // the link to the stored text stays
+}
+
 // Text that capitals leave as it is goes through the character-by-character path with capitals on
 // and the stretch-by-stretch path without: both must give the same runs. The fixture covers what
 // the second path treats apart: clusters of several glyphs and of none, clusters left out of the

@@ -3,6 +3,7 @@
 #include "shape_fixtures.h"
 
 #include "fonts/glyphs.h"
+#include "fonts/metrics.h"
 #include "fonts/resolve.h"
 
 #include <gtest/gtest.h>
@@ -28,6 +29,8 @@ TEST(MapSymbolChar, CodesBecomeTheirPicturesWithoutTheFont)
         {0x41, 0x0391},    // A is Alpha
         {0xF041, 0x0391},  // as DOCX stores it, in the private use area
         {0x22, 0x2200},
+        {0xF0B7, 0x2022},  // the bullet of bulleted lists: a bullet, not the middle dot of its code
+        {0xB7, 0x2022},
         {0x20, 0x20},
         {0x00AD, 0x00AD},  // the soft hyphen stays
         {0x0391, 0x0391},  // outside the code range
@@ -36,6 +39,11 @@ TEST(MapSymbolChar, CodesBecomeTheirPicturesWithoutTheFont)
         SCOPED_TRACE(static_cast<std::uint32_t>(c.code));
         EXPECT_EQ(map_symbol_char(font, c.code), c.shown);
     }
+    const doc::SymbolTable* wingdings = doc::symbol_font_table("Wingdings");
+    ASSERT_NE(wingdings, nullptr);
+    SymbolFont squares{"Wingdings", wingdings, fonts::resolve_family(kLatin, false, false).face, false};
+    EXPECT_EQ(map_symbol_char(squares, 0xF0A7), 0x25AAu);  // the small square bullet
+    EXPECT_EQ(map_symbol_char(squares, 0xF0FC), 0x2713u);  // the check mark
 }
 
 TEST(ShapeTextPiece, SymbolFontRunsDrawThePictures)
@@ -141,6 +149,106 @@ TEST(ShapeTextPiece, FaceChoiceFollowsTheRunsDirectionAndMarks)
     EXPECT_NE(marked.face(0).family, kLatin);
     EXPECT_EQ(marked.face(1).family, kLatin);
     EXPECT_EQ(marked.para().run_metrics.size(), 2u);
+}
+
+}
+}
+
+namespace calvera::layout {
+namespace {
+
+TEST(FamilyOrCambria, RomanFontsKeepTheSubstitutesTheirNamesChoose)
+{
+    if (fonts::family_installed("Times New Roman") || fonts::family_installed("Traditional Arabic"))
+        GTEST_SKIP() << "the requested families themselves are installed";
+    const std::vector<std::string> roman = {"Times New Roman", "Times New Roman CYR", "Traditional Arabic",
+                                            "Unheard Of Roman", "Georgia"};
+    struct Case {
+        std::string name;
+        std::string resolved;
+    };
+    const Case cases[] = {
+        {"Times New Roman", "Times New Roman"},  // its metric twin, not Cambria's
+        {"times new roman", "times new roman"},
+        {"Times New Roman CYR", "Times New Roman CYR"},
+        {"Traditional Arabic", "Traditional Arabic"},  // the Arabic families
+        {"Georgia", "Georgia"},
+        {"Unheard Of Roman", "Cambria"},  // would have become a sans-serif face
+        {"Unheard Of Sans", "Unheard Of Sans"},  // not declared roman
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(family_or_cambria(roman, c.name), c.resolved);
+    }
+    EXPECT_EQ(family_or_cambria({}, "Unheard Of Roman"), "Unheard Of Roman");
+}
+
+TEST(ShapeTextPiece, TimesInTheFontTableIsSetInItsMetricTwin)
+{
+    REQUIRE_FAMILY(kLatin);
+    if (fonts::family_installed("Times New Roman"))
+        GTEST_SKIP() << "Times New Roman itself is installed";
+    Shaped s;
+    s.build.roman_fonts = {"Times New Roman"};
+    const std::string text = "Serif \u0421\u0435\u0440\u0438\u0444";  // Latin and Cyrillic
+    s.build.para.text_len = text.size();
+    shape_text_piece(s.build, text, 0, style_with([](RunStyle& st) { st.font = "Times New Roman"; }),
+                     TextSource::Paragraph);
+    ASSERT_FALSE(s.para().clusters.empty());
+    for (std::size_t i = 0; i < s.para().clusters.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(s.face(i).family, kLatin);  // Cyrillic too: the twin covers it, nothing falls back
+    }
+}
+
+}
+}
+
+namespace calvera::layout {
+namespace {
+
+// An Arabic word in a family without Arabic letters is drawn from a fallback face, but its line is
+// as tall as the family's own: the Naskh face's tall ascent does not spread the lines apart.
+TEST(ShapeTextPiece, FallbackRunsTakeTheStylesOwnLineMetrics)
+{
+    constexpr std::string_view kSans = "Liberation Sans";
+    REQUIRE_FAMILY(kSans);
+    REQUIRE_FAMILY(kArabic);
+    const std::string text = "abc \u0645\u0631\u062D\u0628\u0627";  // abc مرحبا
+    Shaped s = shape(text, style_with([&](RunStyle& st) {
+                         st.font = std::string(kSans);
+                         st.fontCs = std::string(kSans);
+                         st.sizeCs = 14;
+                     }),
+                     NumeralMode::Arabic, bidi_levels(text, true));
+    const auto& clusters = s.para().clusters;
+    ASSERT_EQ(clusters.size(), 9u);
+    const RunMetrics& latin = s.para().run_metrics[clusters[0].run];
+    const RunMetrics& arabic = s.para().run_metrics[clusters[4].run];
+    ASSERT_EQ(latin.face->family, kSans);
+    ASSERT_NE(arabic.face->family, kSans);  // drawn from a fallback face
+    ASSERT_FALSE(fonts::face_covers_char(*latin.face, 0x0645));
+    const fonts::VerticalMetrics own = fonts::face_vertical_metrics(*latin.face);
+    const double scale = 14.0 / latin.face->units_per_em;
+    EXPECT_FLOAT_EQ(arabic.size, 14);
+    EXPECT_FLOAT_EQ(arabic.ascent, static_cast<float>(own.ascent * scale));
+    EXPECT_FLOAT_EQ(arabic.descent, static_cast<float>(own.descent * scale));
+    const fonts::VerticalMetrics naskh = fonts::face_vertical_metrics(*arabic.face);
+    EXPECT_LT(arabic.ascent + arabic.descent,
+              static_cast<float>((naskh.ascent + naskh.descent) * 14.0 / arabic.face->units_per_em));
+}
+
+// East Asian text keeps its own face's metrics: its faces stand for a script, not for characters
+// the family happens to lack.
+TEST(ShapeTextPiece, EastAsianFallbackKeepsItsOwnMetrics)
+{
+    REQUIRE_FAMILY(kLatin);
+    Shaped s = shape("\u65E5\u672C", style_with());
+    const RunMetrics& run = s.para().run_metrics[s.para().clusters[0].run];
+    if (run.face->family == kLatin || !fonts::face_covers_char(*run.face, 0x65E5))
+        GTEST_SKIP() << "no installed face covers the ideographs";
+    const fonts::VerticalMetrics own = fonts::face_vertical_metrics(*run.face);
+    EXPECT_FLOAT_EQ(run.ascent, static_cast<float>(own.ascent * run.size / run.face->units_per_em));
 }
 
 }

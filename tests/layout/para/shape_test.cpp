@@ -2,6 +2,7 @@
 
 #include "shape_fixtures.h"
 
+#include "base/utf8.h"
 #include "fonts/glyphs.h"
 #include "fonts/resolve.h"
 
@@ -80,7 +81,19 @@ TEST(ShapeTextPiece, DigitShapes)
             // Clusters keep the stored bytes, whatever the digits are drawn as.
             EXPECT_EQ(clusters[k + d].start, c.digits_at + d * (clusters[k + d].end - clusters[k + d].start));
         }
+        // The paragraph records which digits were drawn from the other set, for the text layer.
+        std::vector<std::uint32_t> swapped;
+        for (std::size_t d = 0; d < 4; ++d) {
+            const Cluster& cl = clusters[k + d];
+            if (base::utf8::decode(c.text, cl.start).scalar != c.shown[d])
+                swapped.push_back(static_cast<std::uint32_t>(cl.start));
+        }
+        EXPECT_EQ(s.para().swapped_digits, swapped);
     }
+    // Generated text (labels, field results) keeps no record: its text is not the paragraph's.
+    Shaped label = shape("12", style_with(), NumeralMode::Hindi, {}, TextSource::Generated);
+    EXPECT_EQ(label.glyph(0), fonts::glyph_for_char(label.face(0), 0x0661));
+    EXPECT_TRUE(label.para().swapped_digits.empty());
 }
 
 TEST(ShapeTextPiece, CapitalsRebuildTheTextAndMapBack)
