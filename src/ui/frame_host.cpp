@@ -7,6 +7,7 @@
 #include "ui/app_picture.h"
 #include "ui/clipboard.h"
 #include "ui/icon_painter.h"
+#include "ui/palette.h"
 #include "ui/splash_faces.h"
 #include "ui/ui_text.h"
 
@@ -172,6 +173,12 @@ void FrameHost::Impl::load_fonts()
         if (slot)
             *slot = io.Fonts->AddFontFromMemoryTTF(const_cast<std::uint8_t*>(face.data.data()),
                                                    static_cast<int>(face.data.size()), 18, &config, icon_ranges.Data);
+    }
+    // Captions are small: the semibold cut keeps their strokes a whole pixel wide, so they show
+    // their colour rather than a paler blend of it with the ribbon.
+    for (const fonts::BuiltinFont& face : fonts::builtin_fonts()) {
+        if (face.file == "SourceSans3-Semibold.ttf")
+            faces.caption = add(face.data, kGroupCaptionSize);
     }
     set_icon_faces(faces);
     text = TextLayer::create();

@@ -405,6 +405,11 @@ void set_icon_faces(IconFaces faces)
     g_faces = faces;
 }
 
+const IconFaces& icon_faces()
+{
+    return g_faces;
+}
+
 bool icon_is_drawn(std::string_view name)
 {
     return find_entry(name) != nullptr;

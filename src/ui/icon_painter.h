@@ -19,8 +19,12 @@ namespace calvera::ui {
 struct IconFaces {
     ImFont* heavy = nullptr;
     ImFont* italic = nullptr;
+    // The interface face rasterised at the ribbon's caption size: small text drawn from the
+    // larger default face comes out thin and pale.
+    ImFont* caption = nullptr;
 };
 void set_icon_faces(IconFaces faces);
+[[nodiscard]] const IconFaces& icon_faces();
 
 // Whether the catalogue has a drawing of its own for the name (exact, case-sensitive).
 [[nodiscard]] bool icon_is_drawn(std::string_view name);

@@ -62,15 +62,23 @@ constexpr float kScrollStep = 160;
 
 ImVec2 im(Point2 p) { return ImVec2(p.x, p.y); }
 
+// The face rasterised at `size` when the atlas has one, so that small text stays crisp.
+ImFont* face_for(float size)
+{
+    ImFont* caption = icon_faces().caption;
+    return caption && size == kGroupCaptionSize ? caption : ImGui::GetFont();
+}
+
 float text_width(float size, std::string_view text)
 {
-    return ImGui::GetFont()->CalcTextSizeA(size, FLT_MAX, 0, text.data(), text.data() + text.size()).x;
+    return face_for(size)->CalcTextSizeA(size, FLT_MAX, 0, text.data(), text.data() + text.size()).x;
 }
 
 void centred_text(ImDrawList* dl, float size, Point2 centre, ImU32 colour, std::string_view text)
 {
-    const ImVec2 extent = ImGui::GetFont()->CalcTextSizeA(size, FLT_MAX, 0, text.data(), text.data() + text.size());
-    dl->AddText(ImGui::GetFont(), size, ImVec2(centre.x - extent.x / 2, centre.y - extent.y / 2), colour, text.data(),
+    ImFont* font = face_for(size);
+    const ImVec2 extent = font->CalcTextSizeA(size, FLT_MAX, 0, text.data(), text.data() + text.size());
+    dl->AddText(font, size, ImVec2(centre.x - extent.x / 2, centre.y - extent.y / 2), colour, text.data(),
                 text.data() + text.size());
 }
 

@@ -13,6 +13,7 @@
 #include "ui/open_prompt.h"
 #include "ui/palette.h"
 #include "ui/ribbon.h"
+#include "ui/ribbon_layout.h"
 
 #include <gtest/gtest.h>
 
@@ -463,6 +464,31 @@ TEST_F(WindowByHand, ThePageHasItsFrameOnTheCanvas)
     EXPECT_TRUE(near(screen->at(ox + left + 3, oy + y), {255, 255, 255}));
 }
 
+
+// The group captions as drawn on the screen: their darkest ink stands 4.5:1 against the ribbon.
+TEST_F(WindowByHand, TheRibbonCaptionsReadOnScreen)
+{
+    wait_for_the_workspace();
+    (void)inspect();
+    std::this_thread::sleep_for(milliseconds(200));
+    const auto [ox, oy] = window_origin();
+    const auto screen = testing::read_screen(screen_folder);
+    ASSERT_TRUE(screen);
+    const int line = static_cast<int>(kTabRowHeight + kGroupCaptionY);
+    std::uint32_t darkest = 0xFFFFFFFFu;
+    int darkest_sum = 3 * 255 + 1;
+    for (int y = line - 6; y <= line + 6; ++y) {
+        for (int x = 0; x < 700; ++x) {
+            const auto p = screen->at(ox + x, oy + y);
+            if (p[0] + p[1] + p[2] < darkest_sum) {
+                darkest_sum = p[0] + p[1] + p[2];
+                darkest = 0xFF000000u | static_cast<std::uint32_t>(p[0]) | (static_cast<std::uint32_t>(p[1]) << 8) |
+                          (static_cast<std::uint32_t>(p[2]) << 16);
+            }
+        }
+    }
+    EXPECT_GE(contrast_ratio(darkest, ribbon_fill(false)), 4.5) << "the captions are too pale to read";
+}
 
 // With an Arabic locale and no language chosen, the interface is Arabic, and its layout runs
 // right to left: the first tab of the ribbon stands at the right.
