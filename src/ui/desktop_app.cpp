@@ -22,7 +22,6 @@
 #include <unistd.h>
 
 #include <chrono>
-#include <filesystem>
 
 namespace calvera::ui {
 
@@ -45,16 +44,13 @@ void open_command_line_files(DesktopApp& app, const LaunchOptions& options, std:
     };
     for (const std::string& path : options.files) {
         // A document protected with a password asks for it once the window shows.
+        const json::Value request = json::Value::object({{"path", path}});
         OpenFailure refusal;
-        auto opened =
-            open_in_new_tab(app.state, "file.open", json::Value::object({{"path", path}}), now_ms, &refusal);
-        if (!opened && refusal.needs_password) {
-            app.state.password_prompt.emplace();
-            app.state.password_prompt->name = std::filesystem::path(path).filename().string();
-            app.state.password_prompt->request = json::Value::object({{"path", path}});
-        } else if (!opened) {
+        auto opened = open_in_new_tab(app.state, "file.open", request, now_ms, &refusal);
+        if (!opened && refusal.needs_password)
+            ask_for_password(app.state, request);
+        else if (!opened)
             failed(path, opened.error());
-        }
     }
     for (const std::string& raw : options.raw_files) {
         const std::string shown = base::utf8::decode_lossy(raw);

@@ -55,13 +55,18 @@ tl::expected<json::Value, std::string> open_document_or_ask(AppState& state, con
     if (opened)
         return opened;
     if (failure.needs_password) {
-        state.password_prompt.emplace();
-        state.password_prompt->name = file_name_of(params);
-        state.password_prompt->request = params;
+        ask_for_password(state, params);
         return json::Value::object({{"pending", "password"}});
     }
-    show_notice(state, opened.error());
+    show_notice(state, file_name_of(params) + ": " + opened.error());
     return opened;
+}
+
+void ask_for_password(AppState& state, const json::Value& params)
+{
+    state.password_prompt.emplace();
+    state.password_prompt->name = file_name_of(params);
+    state.password_prompt->request = params;
 }
 
 void answer_password_prompt(AppState& state, std::optional<std::string_view> password)

@@ -31,6 +31,9 @@ struct PasswordPrompt {
 // the prompt; any other failure is shown as the notice. The open's own reply.
 [[nodiscard]] tl::expected<json::Value, std::string> open_document_or_ask(AppState& state, const json::Value& params);
 
+// Opens the prompt for the open request `params` ("path" names the document).
+void ask_for_password(AppState& state, const json::Value& params);
+
 // The prompt's answer: OK with what was typed, or Cancel (none). OK with nothing typed does
 // nothing. A wrong password clears the field and says so; another failure shows its text.
 void answer_password_prompt(AppState& state, std::optional<std::string_view> password);
