@@ -16,6 +16,7 @@
 #include "ui/desktop_theme.h"
 #include "ui/input.h"
 #include "ui/keymap.h"
+#include "ui/open_prompt.h"
 #include "ui/ribbon_layout.h"
 #include "ui/ui_state.h"
 #include "ui/window_fit.h"
@@ -107,6 +108,7 @@ struct AppState {
     std::optional<PendingFileDialog> pending_file_dialog;
     std::optional<std::string> picked_template;  // the template file the last template dialog chose
     CloseFlow close;
+    std::optional<PasswordPrompt> password_prompt;  // a document being opened waits for its password
     std::string interface_language = "en";
     // The user's own key bindings over the command table's shortcuts.
     Keymap keymap;

@@ -310,6 +310,53 @@ void handle_release(AppState& state, const PointerButtonEvent& button)
         multi_click(state, button, press->count);
 }
 
+// A press on a scroll bar, the drag of its thumb and the release that ends it belong to the bar:
+// the caret stays where it is. True when the bar took the event.
+bool scroll_bar_event(CanvasState& canvas, const InputEvent& event)
+{
+    auto request_offset = [&](bool vertical, float offset) {
+        Point2 target = canvas.scroll_request.value_or(canvas.scroll_offset);
+        (vertical ? target.y : target.x) = offset;
+        canvas.scroll_request = target;
+    };
+    auto bar_of = [&](bool vertical) -> const std::optional<ScrollBar>& {
+        return vertical ? canvas.vertical_bar : canvas.horizontal_bar;
+    };
+    if (const auto* move = std::get_if<PointerMoved>(&event)) {
+        if (!canvas.bar_drag)
+            return false;
+        canvas.pointer = move->pos;
+        if (const auto& bar = bar_of(canvas.bar_drag->vertical))
+            request_offset(bar->vertical, offset_for_thumb(*bar, along(*bar, move->pos), canvas.bar_drag->grab));
+        return true;
+    }
+    const auto* button = std::get_if<PointerButtonEvent>(&event);
+    if (!button || button->button != PointerButton::Primary)
+        return false;
+    if (!button->pressed) {
+        canvas.pointer = button->pos;
+        return std::exchange(canvas.bar_drag, std::nullopt).has_value();
+    }
+    for (const bool vertical : {true, false}) {
+        const auto& bar = bar_of(vertical);
+        if (!bar || !contains(bar->track, button->pos))
+            continue;
+        canvas.pointer = button->pos;
+        const float at = along(*bar, button->pos);
+        const float thumb_start = vertical ? bar->thumb.min.y : bar->thumb.min.x;
+        const float thumb_end = vertical ? bar->thumb.max.y : bar->thumb.max.x;
+        if (at >= thumb_start && at <= thumb_end) {
+            canvas.bar_drag = ScrollBarDrag{vertical, at - thumb_start};
+        } else if (canvas.view_rect) {
+            const float view = vertical ? canvas.view_rect->height() : canvas.view_rect->width();
+            const float offset = vertical ? canvas.scroll_offset.y : canvas.scroll_offset.x;
+            request_offset(vertical, offset_for_page_press(*bar, at, offset, view));
+        }
+        return true;
+    }
+    return false;
+}
+
 struct FrameInput {
     Point2 wheel;  // scroll distance toward the start, screen points
     std::optional<ZoomAnchor> anchor;
@@ -321,6 +368,10 @@ void handle_events(AppState& state, const Rect& area, std::span<const InputEvent
     CanvasState& canvas = state.canvas;
     bool zoomed = false;
     for (const InputEvent& event : events) {
+        if (scroll_bar_event(canvas, event)) {
+            changed = true;
+            continue;
+        }
         if (const auto* button = std::get_if<PointerButtonEvent>(&event)) {
             canvas.pointer = button->pos;
             // A click between Ctrl and the Shift key's release is no direction switch.
@@ -552,9 +603,12 @@ bool canvas_update(AppState& state, const Rect& area, std::span<const InputEvent
     view.hideWhiteSpace = state.session.view.hideWhiteSpace;
     view.focus_in_body = state.session.selection.focus.story.is_body();
     const float view_width = std::max(area.width() - kScrollBarAllowance, 1.0f);
-    const float view_height = std::max(area.height(), 1.0f);
-    const Rect viewport{area.min, Point2{area.min.x + view_width, area.min.y + view_height}};
+    float view_height = std::max(area.height(), 1.0f);
     canvas.placement = canvas_page_placement(view, canvas.pages, view_width, view_height);
+    // Pages wider than the view leave room under them for the horizontal bar.
+    if (canvas.placement.content_width > view_width + 0.5f)
+        view_height = std::max(area.height() - kScrollBarAllowance, 1.0f);
+    const Rect viewport{area.min, Point2{area.min.x + view_width, area.min.y + view_height}};
     const float scale = canvas.placement.scale;
     if (std::abs(scale - canvas.scale) > 1e-6f)
         changed = true;
@@ -649,6 +703,21 @@ bool canvas_update(AppState& state, const Rect& area, std::span<const InputEvent
             moved(r, area.min.x - canvas.scroll_offset.x, area.min.y - canvas.scroll_offset.y));
     state.canvas_rect = area;
     canvas.view_rect = viewport;
+    canvas.vertical_bar = make_scroll_bar(
+        true, Rect{{viewport.max.x, area.min.y}, {area.max.x, viewport.max.y}}, view_height,
+        canvas.placement.content_height, canvas.scroll_offset.y);
+    canvas.horizontal_bar = make_scroll_bar(
+        false, Rect{{area.min.x, viewport.max.y}, {viewport.max.x, area.max.y}}, view_width,
+        canvas.placement.content_width, canvas.scroll_offset.x);
+    if (!canvas.vertical_bar && !canvas.horizontal_bar)
+        canvas.bar_drag.reset();
+    for (const auto& [bar, name] : {std::pair{&canvas.vertical_bar, "scroll.vertical"},
+                                    std::pair{&canvas.horizontal_bar, "scroll.horizontal"}}) {
+        if (!*bar)
+            continue;
+        state.widgets.push_back({name, (*bar)->track, true, false});
+        state.widgets.push_back({std::string(name) + ".thumb", (*bar)->thumb, true, false});
+    }
 
     state.focused = canvas.has_focus;
     canvas.editing_part = editing_part(state.session);

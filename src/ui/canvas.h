@@ -11,6 +11,7 @@
 #include "ui/access_tree.h"
 #include "ui/canvas_placement.h"
 #include "ui/canvas_pointer.h"
+#include "ui/canvas_scrollbars.h"
 #include "ui/input.h"
 #include "ui/keyboard_map.h"
 
@@ -115,6 +116,10 @@ struct CanvasState {
     // The pointer's shape over the canvas, as this frame leaves it.
     PointerShape cursor = PointerShape::Arrow;
     bool dragging = false;
+    // The scroll bars as this frame leaves them, and the thumb being dragged.
+    std::optional<ScrollBar> vertical_bar;
+    std::optional<ScrollBar> horizontal_bar;
+    std::optional<ScrollBarDrag> bar_drag;
     double caret_epoch_ms = 0;  // the blink restarts here after every change
     std::vector<PageBox> pages;
     PagePlacement placement;

@@ -39,6 +39,12 @@ void set_field(ComboMemory& memory, std::string_view text)
     memory.field[end] = '\0';
 }
 
+void record_row(ComboMemory& memory, const std::string& item)
+{
+    const ImVec2 low = ImGui::GetItemRectMin(), high = ImGui::GetItemRectMax();
+    memory.rows.emplace_back(item, Rect{{low.x, low.y}, {high.x, high.y}});
+}
+
 bool inside(const Rect& r, ImVec2 p) { return p.x >= r.min.x && p.x < r.max.x && p.y >= r.min.y && p.y < r.max.y; }
 
 }
@@ -92,6 +98,7 @@ std::optional<std::string> combo_box(ComboMemory& memory, const ComboSpec& spec)
     const std::string id(spec.id);
     std::optional<std::string> chosen;
 
+    memory.rows.clear();
     ImGui::PushID(id.c_str());
     const ImVec2 origin = ImGui::GetCursorScreenPos();
     const float field_width = std::max(1.0f, spec.width - kArrowWidth);
@@ -163,6 +170,7 @@ std::optional<std::string> combo_box(ComboMemory& memory, const ComboSpec& spec)
                 chosen = item;
                 memory.open = false;
             }
+            record_row(memory, item);
         }
         ImGui::EndPopup();
     }
@@ -182,6 +190,7 @@ std::optional<std::string> combo_box(ComboMemory& memory, const ComboSpec& spec)
                     chosen = item;
                     memory.open = false;
                 }
+                record_row(memory, item);
                 if (row == memory.highlighted && steps != 0)
                     ImGui::SetScrollHereY();
             }

@@ -12,6 +12,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace calvera::ui {
@@ -26,6 +27,8 @@ struct ComboMemory {
     std::array<char, 256> field{};  // what the field shows and the user edits
     bool editing = false;            // the field holds the user's text, not the current value
     bool refocus = false;            // give the field the keyboard back next frame
+    // The entries of the open list or menu as drawn this frame, where they are on the screen.
+    std::vector<std::pair<std::string, Rect>> rows;
 };
 
 // The items that match the typed text: trimmed and lower-cased, an empty query keeps every item;

@@ -321,7 +321,17 @@ json::Value control_state_snapshot(AppState& state)
     out.set("ui", ui_state_to_json(ui_settings_snapshot(state)));
     out.set("view", engine::view_state_to_json(state.session.view));
     const std::optional<std::string> dialog = open_close_dialog_key(state);
-    out.set("dialog", dialog ? json::Value::object({{"dialog", *dialog}}) : json::Value(nullptr));
+    if (dialog) {
+        out.set("dialog", json::Value::object({{"dialog", *dialog}}));
+    } else if (state.password_prompt) {
+        // The form without the typed password, which no report carries.
+        out.set("dialog", json::Value::object({{"dialog", "password"},
+                                               {"name", state.password_prompt->name},
+                                               {"message", state.password_prompt->message}}));
+    } else {
+        out.set("dialog", nullptr);
+    }
+    out.set("notice", state.status_notice ? json::Value(*state.status_notice) : json::Value(nullptr));
     out.set("window", json::Value::array({finite_or_null(state.window_size.x), finite_or_null(state.window_size.y)}));
     out.set("canvasRect", state.canvas_rect ? rect_value(*state.canvas_rect) : json::Value(nullptr));
     out.set("pages", std::move(pages));
@@ -460,8 +470,18 @@ ControlOutcome control_dispatch(AppState& state, const ControlRequest& request)
         state.window_commands.push_back(ResizeWindow{*size});
         return {reply_ok(json::Value::object())};
     }
-    if (method == "ui.inspect")
-        return {reply_ok(control_state_snapshot(state))};
+    if (method == "ui.inspect") {
+        json::Value report = control_state_snapshot(state);
+        // Asked for, the report also says where each widget of the last frame is.
+        if (param_true(params, "widgets")) {
+            json::Value widgets = json::Value::array();
+            for (const WidgetRecord& w : state.widgets)
+                widgets.push(json::Value::object(
+                    {{"id", w.id}, {"rect", rect_value(w.rect)}, {"enabled", w.enabled}, {"checked", w.checked}}));
+            report.set("widgets", std::move(widgets));
+        }
+        return {reply_ok(std::move(report))};
+    }
     if (method == "ui.parity")
         return {reply_error_text("not available: ui.parity: the ribbon catalogue is not part of the program yet")};
     if (method == "ui.render") {
@@ -494,8 +514,14 @@ ControlOutcome control_dispatch(AppState& state, const ControlRequest& request)
     }
     // Quitting asks about unsaved work like the window's close button; the window closes once the
     // flow completes.
-    if (method == "app.quit")
+    if (method == "app.quit") {
+        // A forced quit drops unsaved work unasked: the window closes after this frame.
+        if (param_true(params, "force")) {
+            state.close.may_close_window = true;
+            return {reply_ok(json::Value::object())};
+        }
         return {run_command(state, "ui.documents.closeAll", kNoParams, false)};
+    }
     return {run_command(state, method, request.params, param_true(params, "force"))};
 }
 

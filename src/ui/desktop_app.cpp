@@ -40,11 +40,16 @@ void open_command_line_files(DesktopApp& app, const LaunchOptions& options, std:
     auto failed = [&](std::string_view name, std::string_view error) {
         const std::string line = std::string(name) + ": " + std::string(error);
         base::log::warn(kLogTarget, line);
-        app.state.notices.push_back(line);
+        show_notice(app.state, line);
     };
     for (const std::string& path : options.files) {
-        auto opened = open_in_new_tab(app.state, "file.open", json::Value::object({{"path", path}}), now_ms);
-        if (!opened)
+        // A document protected with a password asks for it once the window shows.
+        const json::Value request = json::Value::object({{"path", path}});
+        OpenFailure refusal;
+        auto opened = open_in_new_tab(app.state, "file.open", request, now_ms, &refusal);
+        if (!opened && refusal.needs_password)
+            ask_for_password(app.state, request);
+        else if (!opened)
             failed(path, opened.error());
     }
     for (const std::string& raw : options.raw_files) {
@@ -69,6 +74,18 @@ void open_command_line_files(DesktopApp& app, const LaunchOptions& options, std:
 
 }
 
+const InterfaceLanguage& chosen_interface_language(const UiState& ui)
+{
+    // A language chosen in the settings wins; "auto", none or one the program does not know
+    // follows the user's locale.
+    if (const json::Value* setting = ui.kept.get("language"); setting && setting->is_string()) {
+        const std::optional<std::string> code = normalize_language_setting(setting->str());
+        if (code && *code != "auto")
+            return language_or_default(*code);
+    }
+    return system_interface_language();
+}
+
 std::unique_ptr<DesktopApp> create_app(LaunchOptions options, const AppContext& context)
 {
     // The first document is the sample handbook when asked for; otherwise a blank page that follows
@@ -87,6 +104,7 @@ std::unique_ptr<DesktopApp> create_app(LaunchOptions options, const AppContext& 
     if (const json::Value* keyboard = app->state.ui.kept.get("keyboard"))
         app->state.keymap = read_keymap(*keyboard);
 
+    app->state.interface_language = std::string(chosen_interface_language(app->state.ui).code);
     app->progress = std::make_shared<StartupProgress>(language_or_default(app->state.interface_language));
     app->progress->set_right_to_left(app->state.interface_language == "ar");
     app->progress->mark_done(StartupStepIndex::Preferences);
@@ -152,6 +170,9 @@ std::unique_ptr<DesktopApp> create_app(LaunchOptions options, const AppContext& 
     app->state.workspace.start_placeholder = app->state.session.generation;
     init_document_tabs(app->state, now_ms);
     open_command_line_files(*app, options, now_ms);
+
+    // The document the window opens with takes the keyboard, so typing goes into it at once.
+    app->state.canvas_focus_request = true;
 
     app->splash.title = std::string(kProductName);
     app->splash.subtitle = std::string(kTagline);

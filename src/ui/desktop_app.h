@@ -5,6 +5,7 @@
 
 #include "ui/app_state.h"
 #include "ui/file_dialog_runner.h"
+#include "ui/i18n.h"
 #include "ui/shell.h"
 #include "ui/splash.h"
 #include "ui/startup.h"
@@ -48,6 +49,10 @@ struct AppContext {
 inline constexpr std::string_view kScriptedFileDialogsVariable = "CALVERA_FILE_DIALOG_ANSWERS";
 
 [[nodiscard]] std::unique_ptr<DesktopApp> create_app(LaunchOptions options, const AppContext& context);
+
+// The interface language the window starts in: the "language" setting unless it is "auto", else the
+// user's locale (LANGUAGE, LC_ALL, LC_MESSAGES, LANG), else English.
+[[nodiscard]] const InterfaceLanguage& chosen_interface_language(const UiState& ui);
 
 // What the frame host reports for the frame about to be drawn.
 struct FrameInput {

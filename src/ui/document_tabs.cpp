@@ -2,6 +2,7 @@
 
 #include "base/utf8.h"
 #include "doc/construct.h"
+#include "docx/docx_error.h"
 #include "engine/executor.h"
 #include "engine/layout_caret_geometry.h"
 #include "ui/app_state.h"
@@ -194,7 +195,8 @@ tl::expected<void, std::string> activate_document_tab(AppState& state, std::uint
     return {};
 }
 
-TabResult open_in_new_tab(AppState& state, std::string_view command, const json::Value& params, std::int64_t now_ms)
+TabResult open_in_new_tab(AppState& state, std::string_view command, const json::Value& params, std::int64_t now_ms,
+                          OpenFailure* failure)
 {
     Workspace& ws = state.workspace;
     if (auto busy = operation_gate(state))
@@ -239,6 +241,11 @@ TabResult open_in_new_tab(AppState& state, std::string_view command, const json:
         exchange_document_state(state, outgoing);
         if (placeholder_generation)
             ws.start_placeholder = placeholder_generation;
+        if (failure) {
+            const auto kind = engine::cause_of<docx::DocxErrorKind>(ran.error());
+            failure->needs_password = kind == docx::DocxErrorKind::PasswordRequired;
+            failure->wrong_password = kind == docx::DocxErrorKind::WrongPassword;
+        }
         return tl::make_unexpected(ran.error().message());
     }
     if (keep)

@@ -77,10 +77,16 @@ void adopt_untabbed_document(AppState& state);
 // None when no other document operation runs, else the text to show.
 [[nodiscard]] std::optional<std::string> operation_gate(const AppState& state);
 [[nodiscard]] tl::expected<void, std::string> activate_document_tab(AppState& state, std::uint64_t id);
+// What kind of refusal a failed open was, for those who ask again rather than only say it.
+struct OpenFailure {
+    bool needs_password = false;  // the document is protected with a password and none was given
+    bool wrong_password = false;  // the password given does not open it
+};
+
 // Runs "file.new", "file.open" or another document-installing command in a new tab; an open tab
 // that holds the file already is activated instead ({"tab": id}).
 [[nodiscard]] TabResult open_in_new_tab(AppState& state, std::string_view command, const json::Value& params,
-                                        std::int64_t now_ms);
+                                        std::int64_t now_ms, OpenFailure* failure = nullptr);
 [[nodiscard]] tl::expected<std::uint64_t, std::string> add_background_tab(AppState& state, engine::Session session);
 [[nodiscard]] TabResult move_document_tab(AppState& state, std::uint64_t id, std::uint64_t to);
 void init_document_tabs(AppState& state, std::int64_t now_ms);

@@ -263,7 +263,11 @@ DialogReply handle_file_dialog_answer(AppState& state, const FileDialogPurpose& 
                                       const std::optional<std::string>& path)
 {
     return std::visit(base::overloaded{
-                          [&](const OpenDocumentPurpose&) { return run_with_path(state, "file.open", path); },
+                          [&](const OpenDocumentPurpose&) {
+                              if (!path || !state.workspace.tabs_ready)
+                                  return run_with_path(state, "file.open", path);
+                              return open_document_or_ask(state, json::Value::object({{"path", *path}}));
+                          },
                           [&](const InsertPicturePurpose&) { return run_with_path(state, "insert.picture", path); },
                           [&](const SaveAsPurpose& p) { return answer_save_as(state, p, path); },
                           [&](const CloseSaveLocationPurpose& p) { return answer_close_location(state, p, path); },
@@ -444,6 +448,19 @@ std::optional<DialogReply> file_dialog_command(AppState& state, std::string_view
             return failure("A file dialog is already open.");
         return pending("openFileDialog");
     }
+    // Open, Save As, and Save of a document that has no file yet, asked for without a path (their
+    // keys, a button): the file dialog asks where.
+    const bool without_path = has_no_parameters(params);
+    if (without_path && (id == "file.saveAs" || (id == "file.save" && !state.session.file_path))) {
+        FileDialogOutcome outcome = save_as_dialog_for(state, SaveAsPurpose{SaveAsPlain{}});
+        if (auto* reply = std::get_if<DialogReply>(&outcome))
+            return std::move(*reply);
+        if (std::holds_alternative<DialogIgnored>(outcome))
+            return failure("A file dialog is already open.");
+        return pending("saveAs");
+    }
+    if (id == "file.open" && without_path)
+        return file_dialog_command(state, "ui.openFileDialog", params);
     if (id == "file.exportPdf" && !has_destination(params)) {
         export_format_by_name(state, "pdf");
         return pending("exportPdf");

@@ -6,6 +6,8 @@
 #include "fonts/builtin_faces.h"
 #include "ui/app_picture.h"
 #include "ui/clipboard.h"
+#include "ui/icon_painter.h"
+#include "ui/palette.h"
 #include "ui/splash_faces.h"
 #include "ui/ui_text.h"
 
@@ -122,6 +124,7 @@ FrameHost::Impl::~Impl()
         glDeleteTextures(1, &picture_texture);
     for (const PageTile& t : page_tiles)
         glDeleteTextures(1, &t.id);
+    set_icon_faces({});
     if (renderer_started)
         ImGui_ImplOpenGL3_Shutdown();
     if (imgui)
@@ -158,6 +161,26 @@ void FrameHost::Impl::load_fonts()
     fonts.title = io.Fonts->AddFontFromMemoryTTF(const_cast<std::uint8_t*>(splash_outfit_semibold().data()),
                                                  static_cast<int>(splash_outfit_semibold().size()), 101, &config,
                                                  title_ranges.Data);
+    // The letter icons' faces, for their few letters only.
+    ImFontGlyphRangesBuilder icon_letters;
+    icon_letters.AddText("ABIUaS");
+    icon_letters.BuildRanges(&icon_ranges);
+    IconFaces faces;
+    for (const fonts::BuiltinFont& face : fonts::builtin_fonts()) {
+        ImFont** slot = face.file == "SourceSans3-Bold.ttf"     ? &faces.heavy
+                        : face.file == "SourceSans3-It.ttf"     ? &faces.italic
+                                                                : nullptr;
+        if (slot)
+            *slot = io.Fonts->AddFontFromMemoryTTF(const_cast<std::uint8_t*>(face.data.data()),
+                                                   static_cast<int>(face.data.size()), 18, &config, icon_ranges.Data);
+    }
+    // Captions are small: the semibold cut keeps their strokes a whole pixel wide, so they show
+    // their colour rather than a paler blend of it with the ribbon.
+    for (const fonts::BuiltinFont& face : fonts::builtin_fonts()) {
+        if (face.file == "SourceSans3-Semibold.ttf")
+            faces.caption = add(face.data, kGroupCaptionSize);
+    }
+    set_icon_faces(faces);
     text = TextLayer::create();
     io.Fonts->Build();
     text->atlas_built();

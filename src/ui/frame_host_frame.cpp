@@ -6,6 +6,7 @@
 #include "ui/control_dispatch.h"
 #include "ui/documents_bar.h"
 #include "ui/i18n.h"
+#include "ui/open_prompt.h"
 #include "ui/ribbon.h"
 #include "ui/ui_text.h"
 
@@ -207,6 +208,7 @@ FrameHost::Impl::FrameResult FrameHost::Impl::frame(DesktopApp& app, std::option
     bool key_pressed = false;
     std::vector<InputEvent> fed;
     const bool more_input = feed_input(std::move(events), key_pressed, fed);
+    const bool had_input = !fed.empty();
 
     FrameInput input;
     input.now = now;
@@ -256,13 +258,26 @@ FrameHost::Impl::FrameResult FrameHost::Impl::frame(DesktopApp& app, std::option
         const float top = ribbon_height + draw_documents_bar(app.state, ribbon_height, static_cast<float>(w));
         const Rect area{{0, top}, {static_cast<float>(w), static_cast<float>(h)}};
         app.state.canvas.widget_has_keyboard = ImGui::GetIO().WantTextInput;
+        // A press or a wheel turn that a popup, a list or a dialog over the pages takes is not the
+        // canvas's as well: a click on a font in the list must not move the caret under it.
+        if (ImGui::GetIO().WantCaptureMouse) {
+            std::erase_if(fed, [&](const InputEvent& e) {
+                const auto* button = std::get_if<PointerButtonEvent>(&e);
+                const bool on_canvas = button && button->pos.x >= area.min.x && button->pos.x < area.max.x &&
+                                       button->pos.y >= area.min.y && button->pos.y < area.max.y;
+                return (on_canvas && button->pressed) ||
+                       std::holds_alternative<WheelEvent>(e);
+            });
+        }
         if (canvas_update(app.state, area, fed, input.now_ms))
             result.requests.repaint_after = Clock::duration::zero();
         paint_canvas(app.state, ppp, input.now_ms);
         paint_composition(app.state);
         follow_caret_for_input_method(app.state);
-        if (app.splash.finished)
+        if (app.splash.finished) {
             draw_close_dialogs(app.state, input.now_ms);
+            draw_password_prompt(app.state);
+        }
         if (app.state.canvas.has_focus) {
             // The caret blinks: the next frame comes when it turns on or off.
             const double since = std::max(input.now_ms - app.state.canvas.caret_epoch_ms, 0.0);
@@ -297,6 +312,10 @@ FrameHost::Impl::FrameResult FrameHost::Impl::frame(DesktopApp& app, std::option
             }
         }
     }
+    // What this frame's input opened (a popup, a list, a dialog) the toolkit shows from its next
+    // frame on: that frame comes at once, not at the next movement of the pointer.
+    if (had_input)
+        result.requests.repaint_after = Clock::duration::zero();
     show_cursor(app.state);
     ImGui::Render();
     text_in_use.reset();

@@ -87,6 +87,7 @@ struct FrameHost::Impl {
     std::uint64_t frame_serial = 0;
     SplashFonts fonts;
     ImVector<ImWchar> title_ranges;  // read by the atlas when it is built
+    ImVector<ImWchar> icon_ranges;   // likewise, for the letter icons' faces
     std::unique_ptr<TextLayer> text;  // shaped and bidirectional interface text
     std::string text_language;          // the interface language the text layer was prepared for
     std::shared_ptr<WakeTarget> wake = std::make_shared<WakeTarget>();

@@ -5,6 +5,7 @@
 #include "ui/canvas.h"
 #include "ui/canvas_placement.h"
 #include "ui/page_tiles.h"
+#include "ui/palette.h"
 
 #include <GL/gl.h>
 #include <imgui.h>
@@ -20,6 +21,36 @@ namespace {
 // Tiles last shown, most recently used first, within a byte budget; tiles of the frame being
 // drawn are never given up.
 constexpr std::size_t kPageTextureBudget = 256u * 1024 * 1024;
+
+// The page's shadow falls this far right and down (points).
+constexpr float kPageShadowX = 2;
+constexpr float kPageShadowY = 3;
+constexpr float kScrollThumbInset = 3;
+
+// The page lies on the canvas with a soft shadow and a fine outline, both outside the page itself:
+// what is drawn on the page is exactly what the page's picture holds. `pixel` is one device pixel.
+void paint_page_frame(ImDrawList* list, const Rect& page, const UiPalette& palette, float pixel)
+{
+    list->AddRectFilled(ImVec2(page.min.x + kPageShadowX, page.min.y + kPageShadowY),
+                        ImVec2(page.max.x + kPageShadowX, page.max.y + kPageShadowY), palette.shadow_soft);
+    // Four crisp strips one pixel wide around the page: a stroked outline would feather into it.
+    const float l = page.min.x - pixel, t = page.min.y - pixel, r = page.max.x + pixel, b = page.max.y + pixel;
+    list->AddRectFilled(ImVec2(l, t), ImVec2(r, page.min.y), palette.border_strong);
+    list->AddRectFilled(ImVec2(l, page.max.y), ImVec2(r, b), palette.border_strong);
+    list->AddRectFilled(ImVec2(l, page.min.y), ImVec2(page.min.x, page.max.y), palette.border_strong);
+    list->AddRectFilled(ImVec2(page.max.x, page.min.y), ImVec2(r, page.max.y), palette.border_strong);
+}
+
+void paint_scroll_bar(ImDrawList* list, const ScrollBar& bar, const UiPalette& palette, bool dragged, bool hovered)
+{
+    list->AddRectFilled(ImVec2(bar.track.min.x, bar.track.min.y), ImVec2(bar.track.max.x, bar.track.max.y),
+                        palette.base);
+    const float inset_x = bar.vertical ? kScrollThumbInset : 0, inset_y = bar.vertical ? 0 : kScrollThumbInset;
+    const ImVec2 low(bar.thumb.min.x + inset_x, bar.thumb.min.y + inset_y);
+    const ImVec2 high(bar.thumb.max.x - inset_x, bar.thumb.max.y - inset_y);
+    const float radius = (bar.vertical ? high.x - low.x : high.y - low.y) / 2;
+    list->AddRectFilled(low, high, dragged || hovered ? palette.text_secondary : palette.border_strong, radius);
+}
 
 }
 
@@ -121,9 +152,10 @@ void FrameHost::Impl::paint_canvas(AppState& state, float ppp, double now_ms)
     ++frame_serial;
     ImDrawList* list = ImGui::GetBackgroundDrawList();
     const Rect& view = *canvas.view_rect;
-    const bool dark = interface_is_dark(state);
-    list->AddRectFilled(ImVec2(view.min.x, view.min.y), ImVec2(view.max.x, view.max.y),
-                        dark ? IM_COL32(51, 51, 51, 255) : IM_COL32(218, 220, 224, 255));
+    const UiPalette palette = ui_palette(interface_is_dark(state));
+    // The whole canvas, the bars' room included, is the sunken backdrop the pages lie on.
+    const Rect area = state.canvas_rect.value_or(view);
+    list->AddRectFilled(ImVec2(area.min.x, area.min.y), ImVec2(area.max.x, area.max.y), palette.sunken);
     list->PushClipRect(ImVec2(view.min.x, view.min.y), ImVec2(view.max.x, view.max.y), true);
     const std::size_t count = std::min(state.page_screen_rects.size(), canvas.layout->pages.size());
     for (std::size_t i = 0; i < count; ++i) {
@@ -140,6 +172,7 @@ void FrameHost::Impl::paint_canvas(AppState& state, float ppp, double now_ms)
         const engine::PixelSize size = engine::page_pixel_size(canvas.layout->pages[i].width,
                                                                canvas.layout->pages[i].height, pixel_scale);
         const PageDrawing& drawing = page_drawing(state, i);
+        paint_page_frame(list, snapped, palette, 1 / ppp);
         // The tiles that meet the view, in the page's own pixels.
         const auto tiles = tiles_meeting(size.width, size.height, (view.min.x - snapped.min.x) * ppp,
                                          (view.min.y - snapped.min.y) * ppp, (view.max.x - snapped.min.x) * ppp,
@@ -162,6 +195,13 @@ void FrameHost::Impl::paint_canvas(AppState& state, float ppp, double now_ms)
                       std::max(1.0f, canvas.scale * 0.75f));
     }
     list->PopClipRect();
+    for (const std::optional<ScrollBar>* bar : {&canvas.vertical_bar, &canvas.horizontal_bar}) {
+        if (*bar)
+            paint_scroll_bar(list, **bar, palette, canvas.bar_drag && canvas.bar_drag->vertical == (*bar)->vertical,
+                             canvas.pointer && (*bar)->thumb.min.x <= canvas.pointer->x &&
+                                 canvas.pointer->x <= (*bar)->thumb.max.x && (*bar)->thumb.min.y <= canvas.pointer->y &&
+                                 canvas.pointer->y <= (*bar)->thumb.max.y);
+    }
     state.render_ms = std::chrono::duration<double, std::milli>(Clock::now() - started).count();
 }
 

@@ -9,6 +9,7 @@
 #include <cmath>
 #include <initializer_list>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace calvera::ui {
@@ -18,6 +19,9 @@ namespace {
 constexpr ImU32 kYellow = IM_COL32(0xF2, 0xC8, 0x11, 255);
 constexpr ImU32 kRed = IM_COL32(0xD1, 0x3B, 0x3B, 255);
 constexpr ImU32 kWhite = IM_COL32(255, 255, 255, 255);
+
+// The faces the letter icons need beyond the interface's own; none draws with the current font.
+IconFaces g_faces;
 
 // One drawing on the grid: unit u = the shorter side / 20, grid origin at the centre less 10 u.
 class Grid {
@@ -61,9 +65,9 @@ public:
     }
     void circle(float x, float y, float r, ImU32 c) const { m_list->AddCircle(at(x, y), r * m_u, c, 0, stroke()); }
     void disc(float x, float y, float r, ImU32 c) const { m_list->AddCircleFilled(at(x, y), r * m_u, c); }
-    void glyph(const char* text, float x, float y, float size, ImU32 c) const
+    void glyph(const char* text, float x, float y, float size, ImU32 c, ImFont* face = nullptr) const
     {
-        ImFont* font = ImGui::GetFont();
+        ImFont* font = face ? face : ImGui::GetFont();
         const float px = size * m_u;
         const ImVec2 extent = font->CalcTextSizeA(px, 1e9f, 0, text);
         const ImVec2 centre = at(x, y);
@@ -184,12 +188,54 @@ const Entry kCatalogue[] = {
             g.line(6.5f, 10, 13.5f, 10, kWhite);
             g.line(10, 6.5f, 10, 13.5f, kWhite);
         } },
-    { "bold", [](const Grid& g, ImU32 m, ImU32) { g.glyph("B", 10, 10.5f, 15, m); } },
-    { "italic", [](const Grid& g, ImU32 m, ImU32) { g.glyph("I", 10, 10.5f, 15, m); } },
+    // The letters fill the grid as the other icons' strokes do: at a ribbon button's size a smaller
+    // letter shows neither its weight nor its slant.
+    { "bold", [](const Grid& g, ImU32 m, ImU32) { g.glyph("B", 10, 10.5f, 21, m, g_faces.heavy); } },
+    { "italic", [](const Grid& g, ImU32 m, ImU32) { g.glyph("I", 10, 10.5f, 21, m, g_faces.italic); } },
+    { "case",
+        [](const Grid& g, ImU32 m, ImU32) {
+            g.glyph("A", 6.5f, 10.5f, 14, m);
+            g.glyph("a", 14.5f, 12, 11, m);
+        } },
+    { "clear",
+        [](const Grid& g, ImU32 m, ImU32 a) {
+            g.glyph("A", 7.5f, 9.5f, 14, m);
+            // The eraser over the letter's foot.
+            g.polygon({ { 10.5f, 14.5f }, { 14.5f, 10.5f }, { 18, 14 }, { 14, 18 } }, a);
+            g.line(8.5f, 18.5f, 14, 18.5f, m);
+        } },
+    { "phonetic",
+        [](const Grid& g, ImU32 m, ImU32 a) {
+            // The reading in small letters over the base text.
+            g.glyph("A", 10, 12.5f, 12, m);
+            g.line(5, 3, 15, 3, a);
+            g.disc(6.5f, 5.5f, 0.9f, a);
+            g.disc(10, 5.5f, 0.9f, a);
+            g.disc(13.5f, 5.5f, 0.9f, a);
+        } },
+    { "charborder",
+        [](const Grid& g, ImU32 m, ImU32 a) {
+            g.rect(3, 3, 17, 17, a);
+            g.glyph("A", 10, 10.5f, 12, m);
+        } },
+    { "enclose",
+        [](const Grid& g, ImU32 m, ImU32 a) {
+            g.circle(10, 10, 7.5f, a);
+            g.glyph("A", 10, 10.5f, 10.5f, m);
+        } },
+    { "effects",
+        [](const Grid& g, ImU32 m, ImU32 a) {
+            // A glowing letter: the glow around it, the letter on top, and a spark.
+            for (const auto [dx, dy] : { std::pair{ -0.7f, 0.0f }, { 0.7f, 0.0f }, { 0.0f, -0.7f }, { 0.0f, 0.7f } })
+                g.glyph("A", 8.5f + dx, 11 + dy, 15, a, g_faces.heavy);
+            g.glyph("A", 8.5f, 11, 15, m, g_faces.heavy);
+            g.line(16, 1.5f, 16, 6.5f, a);
+            g.line(13.5f, 4, 18.5f, 4, a);
+        } },
     { "underline",
         [](const Grid& g, ImU32 m, ImU32 a) {
-            g.glyph("U", 10, 9, 14, m);
-            g.line(4, 17, 16, 17, a);
+            g.glyph("U", 10, 9, 19, m);
+            g.line(4, 17.5f, 16, 17.5f, a);
         } },
     { "strike",
         [](const Grid& g, ImU32 m, ImU32 a) {
@@ -352,6 +398,16 @@ void paint_placeholder(ImDrawList* list, const Rect& rect, std::string_view name
         first.c_str());
 }
 
+}
+
+void set_icon_faces(IconFaces faces)
+{
+    g_faces = faces;
+}
+
+const IconFaces& icon_faces()
+{
+    return g_faces;
 }
 
 bool icon_is_drawn(std::string_view name)

@@ -81,6 +81,10 @@ TabResult run_command(AppState& state, std::string_view id, const json::Value& p
     if (result) {
         refresh_canvas_layout(state);
         state.canvas.reveal_caret = true;
+    } else if (const auto& protection = state.session.document.settings->protection;
+               protection && *protection != "trackedChanges") {
+        // A key that protection refuses says why instead of doing nothing.
+        show_notice(state, result.error());
     }
     return result;
 }

@@ -10,6 +10,7 @@
 #include "ui/combo_box.h"
 #include "ui/control_dispatch.h"
 #include "ui/icon_painter.h"
+#include "ui/palette.h"
 
 #include <imgui.h>
 
@@ -27,7 +28,7 @@ struct Palette {
         icon_accent, disabled, caption, separator;
 };
 
-Palette palette(bool dark)
+Palette palette_of(bool dark)
 {
     if (dark) {
         return {IM_COL32(32, 33, 36, 255),    IM_COL32(43, 44, 48, 255),    IM_COL32(60, 62, 66, 255),
@@ -43,8 +44,16 @@ Palette palette(bool dark)
             IM_COL32(168, 168, 168, 255), IM_COL32(96, 96, 96, 255),    IM_COL32(214, 214, 214, 255)};
 }
 
+// Captions take the interface palette's colour for them, which reads on the ribbon's fill.
+Palette palette(bool dark)
+{
+    Palette p = palette_of(dark);
+    p.caption = ui_palette(dark).group_label;
+    return p;
+}
+
 constexpr float kTabFontSize = 12.5f;
-constexpr float kCaptionFontSize = 11;
+constexpr float kCaptionFontSize = kGroupCaptionSize;
 constexpr float kIconBox = 17;
 constexpr float kDropIconBox = 10;
 constexpr float kButtonRadius = 4;
@@ -53,15 +62,23 @@ constexpr float kScrollStep = 160;
 
 ImVec2 im(Point2 p) { return ImVec2(p.x, p.y); }
 
+// The face rasterised at `size` when the atlas has one, so that small text stays crisp.
+ImFont* face_for(float size)
+{
+    ImFont* caption = icon_faces().caption;
+    return caption && size == kGroupCaptionSize ? caption : ImGui::GetFont();
+}
+
 float text_width(float size, std::string_view text)
 {
-    return ImGui::GetFont()->CalcTextSizeA(size, FLT_MAX, 0, text.data(), text.data() + text.size()).x;
+    return face_for(size)->CalcTextSizeA(size, FLT_MAX, 0, text.data(), text.data() + text.size()).x;
 }
 
 void centred_text(ImDrawList* dl, float size, Point2 centre, ImU32 colour, std::string_view text)
 {
-    const ImVec2 extent = ImGui::GetFont()->CalcTextSizeA(size, FLT_MAX, 0, text.data(), text.data() + text.size());
-    dl->AddText(ImGui::GetFont(), size, ImVec2(centre.x - extent.x / 2, centre.y - extent.y / 2), colour, text.data(),
+    ImFont* font = face_for(size);
+    const ImVec2 extent = font->CalcTextSizeA(size, FLT_MAX, 0, text.data(), text.data() + text.size());
+    dl->AddText(font, size, ImVec2(centre.x - extent.x / 2, centre.y - extent.y / 2), colour, text.data(),
                 text.data() + text.size());
 }
 
@@ -180,8 +197,12 @@ void draw_combo(ItemContext& c, const RibbonItemSpec& item, const Rect& box)
     ImGui::PushStyleVar(ImGuiStyleVar_FrameRounding, 2);
     // Typing a name searches the fonts; a size is typed whole, so its list waits for the arrow.
     const ComboSpec spec{font ? "font" : "size", box.width(), box.height(), current, &choices, font};
-    const std::optional<std::string> chosen = combo_box(state.combos[std::string(spec.id)], spec);
+    ComboMemory& memory = state.combos[std::string(spec.id)];
+    const std::optional<std::string> chosen = combo_box(memory, spec);
     ImGui::PopStyleVar();
+    // The entries of an open list are widgets of their own: what a click there lands on.
+    for (const auto& [entry, rect] : memory.rows)
+        state.widgets.push_back({std::string(item.command) + ":" + entry, rect, true, false});
     if (chosen) {
         if (font) {
             const std::string_view typed = base::trim_whitespace(*chosen);
@@ -547,6 +568,16 @@ float draw_ribbon(AppState& state, float window_width)
     ImGui::End();
     ImGui::PopStyleVar(3);
     return height;
+}
+
+std::uint32_t ribbon_fill(bool dark)
+{
+    return palette(dark).ribbon;
+}
+
+std::uint32_t ribbon_caption_colour(bool dark)
+{
+    return palette(dark).caption;
 }
 
 }

@@ -34,4 +34,9 @@ namespace calvera::ui {
 // of the window, recording each widget in `state.widgets`. Returns the height taken.
 float draw_ribbon(AppState& state, float window_width);
 
+// The fill of the ribbon's body and the colour of its group captions (packed RGBA, red in the low
+// byte), in the light or the dark interface.
+[[nodiscard]] std::uint32_t ribbon_fill(bool dark);
+[[nodiscard]] std::uint32_t ribbon_caption_colour(bool dark);
+
 }

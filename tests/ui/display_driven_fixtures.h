@@ -26,6 +26,9 @@ extern const std::string kBinary;
 // The real program on a virtual display, driven through its control channel after the key.
 class DrivenDesktop : public ::testing::Test {
 protected:
+    // With a folder, the virtual display keeps its screen in a file there (see VirtualDisplay).
+    explicit DrivenDesktop(std::optional<std::string> screen_folder = std::nullopt) : xvfb(std::move(screen_folder)) {}
+
     void SetUp() override;
     void TearDown() override;
 

@@ -1,11 +1,14 @@
 #include "ui/i18n.h"
 
+#include "ui/desktop_app.h"
+
 #include <gtest/gtest.h>
 
 #include <array>
 #include <thread>
 
 using namespace calvera::ui;
+namespace json = calvera::json;
 
 namespace {
 
@@ -124,6 +127,23 @@ TEST(InterfaceLanguages, LocalesAndSettingsFindTheirRow)
     EXPECT_EQ(normalize_language_setting("ZH-HANT"), "zh-hant");
     EXPECT_EQ(normalize_language_setting("klingon"), std::nullopt);
     EXPECT_EQ(language_or_default("Ar").code, "ar");
+}
+
+TEST(InterfaceLanguages, TheSettingWinsOverTheLocaleUnlessItIsAutomatic)
+{
+    struct Case {
+        std::optional<json::Value> setting;
+        std::string_view code;
+    };
+    const std::string_view system = system_interface_language().code;
+    for (const Case& c : {Case{json::Value("ar"), "ar"}, Case{json::Value("PT-BR"), "pt-br"},
+                          Case{json::Value("auto"), system}, Case{json::Value("klingon"), system},
+                          Case{json::Value(3), system}, Case{std::nullopt, system}}) {
+        UiState ui;
+        if (c.setting)
+            ui.kept.set("language", *c.setting);
+        EXPECT_EQ(chosen_interface_language(ui).code, c.code) << (c.setting ? c.setting->to_compact() : "none");
+    }
 }
 
 TEST(InterfaceTranslation, LowerCaseFollowsTurkishRulesOnlyInTurkish)

@@ -4,6 +4,7 @@
 #include <imgui.h>
 
 #include <algorithm>
+#include <cmath>
 #include <string>
 
 namespace calvera::ui {
@@ -74,6 +75,72 @@ TEST(IconPainter, DrawingsAreSquareAndCentred)
     EXPECT_NEAR(frame.min.x, 106, 1.5f);
     EXPECT_NEAR(frame.max.x, 144, 1.5f);
 
+    ImGui::EndFrame();
+    ImGui::DestroyContext(context);
+}
+
+}
+}
+
+namespace calvera::ui {
+namespace {
+
+// Whether the list holds a quad textured with the glyph `c` of `font`.
+bool draws_glyph_of(const ImDrawList& list, int first_vertex, ImFont* font, ImWchar c)
+{
+    const ImFontGlyph* glyph = font->FindGlyphNoFallback(c);
+    if (!glyph)
+        return false;
+    for (int i = first_vertex; i < list.VtxBuffer.Size; ++i) {
+        const ImVec2 uv = list.VtxBuffer[i].uv;
+        if (std::abs(uv.x - glyph->U0) < 1e-6f && std::abs(uv.y - glyph->V0) < 1e-6f)
+            return true;
+    }
+    return false;
+}
+
+TEST(IconPainter, LetterIconsLookLikeTheirCommands)
+{
+    ImGuiContext* context = ImGui::CreateContext();
+    ImGuiIO& io = ImGui::GetIO();
+    io.IniFilename = nullptr;
+    io.DisplaySize = ImVec2(400, 200);
+    ImFont* regular = io.Fonts->AddFontDefault();
+    ImFontConfig second;
+    // Stand-ins for the heavy and italic faces: the default face again, at other sizes, so that
+    // their glyphs sit elsewhere in the atlas than the regular ones.
+    second.SizePixels = 20;
+    ImFont* heavy = io.Fonts->AddFontDefault(&second);
+    second.SizePixels = 24;
+    ImFont* italic = io.Fonts->AddFontDefault(&second);
+    unsigned char* pixels = nullptr;
+    int w = 0, h = 0;
+    io.Fonts->GetTexDataAsRGBA32(&pixels, &w, &h);
+    set_icon_faces({heavy, italic});
+    ImGui::NewFrame();
+    ImDrawList* list = ImGui::GetForegroundDrawList();
+
+    int first = list->VtxBuffer.Size;
+    paint_icon(list, Rect{{0, 0}, {20, 20}}, "bold", IM_COL32(0, 0, 0, 255), IM_COL32(0, 0, 255, 255));
+    EXPECT_TRUE(draws_glyph_of(*list, first, heavy, 'B')) << "Bold's letter is not in the heavy face";
+    EXPECT_FALSE(draws_glyph_of(*list, first, regular, 'B'));
+    first = list->VtxBuffer.Size;
+    paint_icon(list, Rect{{0, 0}, {20, 20}}, "italic", IM_COL32(0, 0, 0, 255), IM_COL32(0, 0, 255, 255));
+    EXPECT_TRUE(draws_glyph_of(*list, first, italic, 'I')) << "Italic's letter is not in the italic face";
+    EXPECT_FALSE(draws_glyph_of(*list, first, regular, 'I'));
+
+    // The character commands of the Font group have drawings of their own, not the placeholder.
+    for (const char* name : {"case", "clear", "phonetic", "charborder", "enclose", "effects", "underline"}) {
+        SCOPED_TRACE(name);
+        EXPECT_TRUE(icon_is_drawn(name));
+        first = list->VtxBuffer.Size;
+        paint_icon(list, Rect{{100, 100}, {150, 150}}, name, IM_COL32(0, 0, 0, 255), IM_COL32(0, 0, 255, 255));
+        EXPECT_TRUE(draws_glyph_of(*list, first, regular, 'A') || draws_glyph_of(*list, first, heavy, 'A') ||
+                    draws_glyph_of(*list, first, regular, 'U'))
+            << "no letter in the drawing";
+    }
+
+    set_icon_faces({});
     ImGui::EndFrame();
     ImGui::DestroyContext(context);
 }

@@ -21,7 +21,9 @@ namespace calvera::ui::testing {
 class VirtualDisplay {
 public:
     // "-screen 0 1920x1080x24"; none of this throws: `display()` is empty when it did not start.
-    VirtualDisplay()
+    // With a folder, the server keeps its screen in a file there ("Xvfb_screen0", XWD), so a test
+    // sees what the display shows without asking the program.
+    explicit VirtualDisplay(std::optional<std::string> screen_folder = std::nullopt)
     {
         const char* candidates[] = {"/usr/bin/Xvfb", "/usr/local/bin/Xvfb"};
         const char* program = nullptr;
@@ -46,6 +48,10 @@ public:
         posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
         posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
         std::vector<std::string> argv = {program, "-displayfd", "3", "-screen", "0", "1920x1080x24", "-nolisten", "tcp", "-noreset"};
+        if (screen_folder) {
+            argv.push_back("-fbdir");
+            argv.push_back(*screen_folder);
+        }
         std::vector<char*> args;
         for (std::string& a : argv)
             args.push_back(a.data());
