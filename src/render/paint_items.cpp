@@ -543,7 +543,11 @@ bool paint_raster_picture(cairo_t* cr, const base::Bytes& bytes, std::string_vie
         cairo_translate(cr, f.x - left * pw * sx, f.y - top * ph * sy);
         cairo_scale(cr, sx, sy);
         cairo_set_source_surface(cr, img, 0, 0);
-        cairo_pattern_set_extend(cairo_get_source(cr), CAIRO_EXTEND_PAD);
+        // Pixels repeat their edge so that smoothing does not fade the picture's border on screen.
+        // A PDF viewer smooths on its own, and the PDF surface rasterises a padded picture that
+        // does not cover its clip in its own pixel grid, so there the picture is drawn as it is.
+        const bool pdf = cairo_surface_get_type(cairo_get_target(cr)) == CAIRO_SURFACE_TYPE_PDF;
+        cairo_pattern_set_extend(cairo_get_source(cr), pdf ? CAIRO_EXTEND_NONE : CAIRO_EXTEND_PAD);
         cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_GOOD);
         cairo_paint(cr);
         cairo_restore(cr);
