@@ -536,20 +536,29 @@ bool paint_raster_picture(cairo_t* cr, const base::Bytes& bytes, std::string_vie
     const double fx = std::max(1 - left - right, 0.05), fy = std::max(1 - top - bottom, 0.05);
     const double sx = f.w / (pw * fx), sy = f.h / (ph * fy);
     if (std::isfinite(sx) && std::isfinite(sy) && sx > 0 && sy > 0) {
+        // Pixels repeat their edge so that smoothing does not fade the picture's border on screen.
+        // A PDF viewer smooths on its own, and the PDF surface rasterises a padded picture that
+        // does not cover its clip in its own pixel grid, so there the picture is drawn as it is.
+        // The PDF surface also names an image once in a page's resources for every use, which
+        // repeats the name when a page shows a picture twice; drawn in a group of its own, each use
+        // is named in the group's resources instead, while the image itself is still written once.
+        const bool pdf = cairo_surface_get_type(cairo_get_target(cr)) == CAIRO_SURFACE_TYPE_PDF;
         set_cairo_matrix(cr, m);
         cairo_save(cr);
         cairo_rectangle(cr, f.x, f.y, f.w, f.h);
         cairo_clip(cr);
+        if (pdf)
+            cairo_push_group(cr);
         cairo_translate(cr, f.x - left * pw * sx, f.y - top * ph * sy);
         cairo_scale(cr, sx, sy);
         cairo_set_source_surface(cr, img, 0, 0);
-        // Pixels repeat their edge so that smoothing does not fade the picture's border on screen.
-        // A PDF viewer smooths on its own, and the PDF surface rasterises a padded picture that
-        // does not cover its clip in its own pixel grid, so there the picture is drawn as it is.
-        const bool pdf = cairo_surface_get_type(cairo_get_target(cr)) == CAIRO_SURFACE_TYPE_PDF;
         cairo_pattern_set_extend(cairo_get_source(cr), pdf ? CAIRO_EXTEND_NONE : CAIRO_EXTEND_PAD);
         cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_GOOD);
         cairo_paint(cr);
+        if (pdf) {
+            cairo_pop_group_to_source(cr);
+            cairo_paint(cr);
+        }
         cairo_restore(cr);
     }
     cairo_surface_destroy(img);

@@ -183,3 +183,27 @@ TEST_F(PdfFiles, APictureIsDecodedOncePerFileEvenWhenThePictureCacheEmpties)
 }
 
 }
+
+namespace {
+
+TEST_F(PdfFiles, APageShowingAPictureTwiceNamesEachUseOnce)
+{
+    doc::Document doc;
+    doc.media.make_mut().insert_or_assign("media/logo.png",
+                                          base::make_bytes(samples::png_of(samples::halves(20, 10))));
+    std::vector<ItemsPage> pages(1);
+    pages[0].items = {picture_at("media/logo.png", 72), picture_at("media/logo.png", 200)};
+    PdfOptions options;
+    options.writers = 1;
+    auto out = write_pdf_items(doc, pages, options);
+    ASSERT_TRUE(out) << out.error().message();
+    const auto path = keep(out->bytes, "picture-twice.pdf");
+    const auto check = run_tool({"qpdf", "--check", path});
+    EXPECT_EQ(check.status, 0);
+    EXPECT_EQ(check.out.find("WARNING"), std::string::npos) << check.out;
+    const auto images = listed_images(path);
+    ASSERT_EQ(images.size(), 2U);
+    EXPECT_EQ(images[0].object, images[1].object);
+}
+
+}
