@@ -35,8 +35,9 @@ struct PaintHooks {
     // Draws glyph runs in place of the painter (the PDF writer keeps their text).
     std::function<void(cairo_t*, const layout::paint::Glyphs&, const PathMatrix&)> glyphs;
     bool draw_marks = true;  // formatting marks and labels, which belong to the screen only
-    // Picture surfaces kept for the whole document, so that a picture shown on many pages is
-    // written once; owned by the caller, who destroys the surfaces.
+    // Picture surfaces kept for the whole document by the identity of the picture's bytes, so that
+    // a picture shown on many pages is decoded and written once; a null surface remembers bytes
+    // that do not decode. Owned by the caller, who destroys the surfaces.
     std::unordered_map<const void*, cairo_surface_t*>* picture_surfaces = nullptr;
     // Told the media name of each picture drawn as the placeholder because its bytes do not decode.
     std::function<void(std::string_view media)> picture_failed;
@@ -48,7 +49,8 @@ void paint_display_items(cairo_t* cr, const doc::Document& doc, std::span<const 
                          const PathMatrix& page, const VisibleRect& visible, const RenderOptions& options,
                          const PaintHooks* hooks = nullptr);
 
-// Fills the picture's bytes over the frame with the crop; false when the bytes do not decode.
+// Fills the picture's bytes over the frame with the crop; false when the bytes do not decode or
+// the 2D library cannot hold the picture.
 bool paint_raster_picture(cairo_t* cr, const base::Bytes& bytes, std::string_view key, const layout::Rect& frame,
                           const std::array<float, 4>& crop, const PathMatrix& page,
                           std::unordered_map<const void*, cairo_surface_t*>* surfaces = nullptr);

@@ -209,12 +209,14 @@ struct Painter {
             if (const base::Bytes* found = doc.media->get(p.media))
                 bytes = *found;
         }
-        // Metafiles are drawn as the placeholder until they can be played.
         const bool layer = std::isfinite(p.opacity) && p.opacity < 1;
         if (layer)
             cairo_push_group(cr);
-        if (!bytes || is_metafile(*bytes) ||
-            !paint_raster_picture(cr, bytes, p.media, f, p.extra, m, hooks ? hooks->picture_surfaces : nullptr)) {
+        if (bytes && is_metafile(*bytes)) {
+            // TODO: WMF and EMF pictures keep the grey box until a metafile player draws them.
+            placeholder(f, m);
+        } else if (!bytes ||
+                   !paint_raster_picture(cr, bytes, p.media, f, p.extra, m, hooks ? hooks->picture_surfaces : nullptr)) {
             if (bytes && hooks && hooks->picture_failed)
                 hooks->picture_failed(p.media);
             placeholder(f, m);
@@ -462,30 +464,42 @@ void set_cairo_path(cairo_t* cr, const DrawPath& path, const PathMatrix& m)
 
 namespace {
 
-// The library's pixels are premultiplied B, G, R, A words; the cached picture is R, G, B, A.
-cairo_surface_t* make_picture_surface(const ImagePixmap& picture, const base::Bytes& bytes)
+// The library's pixels are premultiplied B, G, R, A words; the cached picture is R, G, B, A. An
+// opaque picture gets a surface without alpha, which a PDF holds without a soft mask. None when
+// the library refuses the size.
+cairo_surface_t* make_picture_surface(const ImagePixmap& pix, const base::Bytes& bytes)
 {
-    const ImagePixmap* pix = &picture;
-    const int stride = cairo_format_stride_for_width(CAIRO_FORMAT_ARGB32, int(pix->width));
-    cairo_surface_t* img = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, int(pix->width), int(pix->height));
+    bool opaque = true;
+    for (std::size_t i = 3; i < pix.data.size(); i += 4) {
+        if (pix.data[i] != 255) {
+            opaque = false;
+            break;
+        }
+    }
+    const cairo_format_t format = opaque ? CAIRO_FORMAT_RGB24 : CAIRO_FORMAT_ARGB32;
+    cairo_surface_t* img = cairo_image_surface_create(format, int(pix.width), int(pix.height));
     if (cairo_surface_status(img) != CAIRO_STATUS_SUCCESS) {
         cairo_surface_destroy(img);
         return nullptr;
     }
     cairo_surface_flush(img);
+    const int stride = cairo_image_surface_get_stride(img);
     unsigned char* dst = cairo_image_surface_get_data(img);
-    for (std::uint32_t y = 0; y < pix->height; ++y) {
-        const std::uint8_t* s = pix->data.data() + std::size_t(y) * pix->width * 4;
+    for (std::uint32_t y = 0; y < pix.height; ++y) {
+        const std::uint8_t* s = pix.data.data() + std::size_t(y) * pix.width * 4;
         auto* d = reinterpret_cast<std::uint32_t*>(dst + std::size_t(y) * std::size_t(stride));
-        for (std::uint32_t x = 0; x < pix->width; ++x, s += 4)
+        for (std::uint32_t x = 0; x < pix.width; ++x, s += 4)
             d[x] = std::uint32_t(s[3]) << 24 | std::uint32_t(s[0]) << 16 | std::uint32_t(s[1]) << 8 | s[2];
     }
     cairo_surface_mark_dirty(img);
     // For a PDF target a plain JPEG goes in as its own bytes; image targets ignore this.
-    if (pix->plain_jpeg) {
+    if (pix.plain_jpeg && opaque) {
         auto* held = new base::Bytes(bytes);
-        cairo_surface_set_mime_data(img, CAIRO_MIME_TYPE_JPEG, bytes->data(), bytes->size(),
-                                    [](void* p) { delete static_cast<base::Bytes*>(p); }, held);
+        const cairo_status_t status = cairo_surface_set_mime_data(
+            img, CAIRO_MIME_TYPE_JPEG, bytes->data(), bytes->size(),
+            [](void* p) { delete static_cast<base::Bytes*>(p); }, held);
+        if (status != CAIRO_STATUS_SUCCESS)
+            delete held;
     }
     return img;
 }
@@ -496,40 +510,57 @@ bool paint_raster_picture(cairo_t* cr, const base::Bytes& bytes, std::string_vie
                           const std::array<float, 4>& crop, const PathMatrix& m,
                           std::unordered_map<const void*, cairo_surface_t*>* surfaces)
 {
-    ImagePixmapRef pix = cached_bytes_pixmap(bytes, key);
-    if (!pix)
-        return false;
+    // A writer that keeps its surfaces for the whole file finds a picture it has drawn before
+    // without asking the decoded-picture cache, which may have been cleared since: each picture
+    // is decoded once per file.
+    cairo_surface_t* img = nullptr;
+    if (surfaces) {
+        if (auto it = surfaces->find(bytes.get()); it != surfaces->end()) {
+            if (!it->second)
+                return false;
+            img = cairo_surface_reference(it->second);
+        }
+    }
+    if (!img) {
+        ImagePixmapRef pix = cached_bytes_pixmap(bytes, key);
+        img = pix ? make_picture_surface(*pix, bytes) : nullptr;
+        if (surfaces)
+            surfaces->emplace(bytes.get(), img ? cairo_surface_reference(img) : nullptr);
+        if (!img)
+            return false;
+    }
+    const double pw = std::max(cairo_image_surface_get_width(img), 1);
+    const double ph = std::max(cairo_image_surface_get_height(img), 1);
     auto frac = [](float v) { return std::isfinite(v) ? std::clamp(v, 0.0F, 0.95F) : 0.0F; };
     const double left = frac(crop[0]), top = frac(crop[1]), right = frac(crop[2]), bottom = frac(crop[3]);
     const double fx = std::max(1 - left - right, 0.05), fy = std::max(1 - top - bottom, 0.05);
-    const double pw = std::max<double>(pix->width, 1), ph = std::max<double>(pix->height, 1);
     const double sx = f.w / (pw * fx), sy = f.h / (ph * fy);
-    if (!std::isfinite(sx) || !std::isfinite(sy) || sx <= 0 || sy <= 0)
-        return true;  // nothing visible, and not a decoding failure
-
-    cairo_surface_t* img = nullptr;
-    if (surfaces) {
-        if (auto it = surfaces->find(bytes.get()); it != surfaces->end())
-            img = cairo_surface_reference(it->second);
+    if (std::isfinite(sx) && std::isfinite(sy) && sx > 0 && sy > 0) {
+        // Pixels repeat their edge so that smoothing does not fade the picture's border on screen.
+        // A PDF viewer smooths on its own, and the PDF surface rasterises a padded picture that
+        // does not cover its clip in its own pixel grid, so there the picture is drawn as it is.
+        // The PDF surface also names an image once in a page's resources for every use, which
+        // repeats the name when a page shows a picture twice; drawn in a group of its own, each use
+        // is named in the group's resources instead, while the image itself is still written once.
+        const bool pdf = cairo_surface_get_type(cairo_get_target(cr)) == CAIRO_SURFACE_TYPE_PDF;
+        set_cairo_matrix(cr, m);
+        cairo_save(cr);
+        cairo_rectangle(cr, f.x, f.y, f.w, f.h);
+        cairo_clip(cr);
+        if (pdf)
+            cairo_push_group(cr);
+        cairo_translate(cr, f.x - left * pw * sx, f.y - top * ph * sy);
+        cairo_scale(cr, sx, sy);
+        cairo_set_source_surface(cr, img, 0, 0);
+        cairo_pattern_set_extend(cairo_get_source(cr), pdf ? CAIRO_EXTEND_NONE : CAIRO_EXTEND_PAD);
+        cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_GOOD);
+        cairo_paint(cr);
+        if (pdf) {
+            cairo_pop_group_to_source(cr);
+            cairo_paint(cr);
+        }
+        cairo_restore(cr);
     }
-    if (!img) {
-        img = make_picture_surface(*pix, bytes);
-        if (!img)
-            return true;
-        if (surfaces)
-            surfaces->emplace(bytes.get(), cairo_surface_reference(img));
-    }
-    set_cairo_matrix(cr, m);
-    cairo_save(cr);
-    cairo_rectangle(cr, f.x, f.y, f.w, f.h);
-    cairo_clip(cr);
-    cairo_translate(cr, f.x - left * pw * sx, f.y - top * ph * sy);
-    cairo_scale(cr, sx, sy);
-    cairo_set_source_surface(cr, img, 0, 0);
-    cairo_pattern_set_extend(cairo_get_source(cr), CAIRO_EXTEND_PAD);
-    cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_GOOD);
-    cairo_paint(cr);
-    cairo_restore(cr);
     cairo_surface_destroy(img);
     return true;
 }

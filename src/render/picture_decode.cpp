@@ -382,6 +382,15 @@ bool decode_tiff(std::span<const std::uint8_t> bytes, const DecodeLimits& limits
         // libtiff hands back ABGR words, which in memory on a little-endian machine are R, G, B, A.
         ok = TIFFReadRGBAImageOriented(tiff, w, h, reinterpret_cast<std::uint32_t*>(out.rgba.data()),
                                        ORIENTATION_TOPLEFT, 0) == 1;
+        // The library hands back alpha premultiplied, whether the file stores it so or not; the
+        // picture is straight alpha like every other decoder's.
+        for (std::size_t i = 0; ok && i + 3 < out.rgba.size(); i += 4) {
+            const unsigned a = out.rgba[i + 3];
+            if (a == 0 || a == 255)
+                continue;
+            for (std::size_t c = 0; c < 3; ++c)
+                out.rgba[i + c] = std::uint8_t(std::min(255U, (out.rgba[i + c] * 255U + a / 2) / a));
+        }
     }
     TIFFClose(tiff);
     return ok;

@@ -4,6 +4,7 @@
 #include "doc/paragraph.h"
 #include "doc/story.h"
 #include "layout/paint/colour_passes.h"
+#include "layout/paint/object_items.h"
 #include "layout/paint/paint_internal.h"
 #include "layout/paint/paragraph_painter.h"
 #include "layout/paint/vertical_text.h"
@@ -38,8 +39,8 @@ base::OptStr object_alt(const doc::Document& doc, doc::StoryRef story, const doc
     return {};
 }
 
-// TODO: pictures, shapes and charts are grey boxes of their laid-out size until their painters
-// exist; the box keeps the object's alternative text.
+// TODO: shapes are grey boxes of their laid-out size until their painter exists; the box keeps
+// the object's alternative text.
 void push_placeholder(const layout::Rect& rect, const Spin& rotation, base::OptStr alt, float opacity, DrawList& out)
 {
     layout::Rect r = sanitized_rect(rect);
@@ -62,15 +63,17 @@ Spin spin_of(const doc::Float& placement) { return {placement.rot, placement.fli
 // A model object drawn into its frame as the page draws its page item today. Group members are
 // placed in the group's child space and scaled into its frame; a member hidden by its own flag is
 // left out.
-void paint_object(const doc::InlineObject& object, const layout::Rect& frame, DrawList& out)
+void paint_object(const doc::Document& doc, const doc::InlineObject& object, const layout::Rect& frame, DrawList& out)
 {
     const auto alt_of = [](const std::string& alt) { return alt.empty() ? base::OptStr() : base::OptStr(alt); };
     std::visit(base::overloaded{
-                   [&](const doc::InlineObject::Image& image) {
-                       push_placeholder(frame, spin_of(image.placement), alt_of(image.alt), 1, out);
-                   },
+                   [&](const doc::InlineObject::Image& image) { paint_picture(image, frame, 1, out); },
                    [&](const doc::InlineObject::Graphic& graphic) {
-                       push_placeholder(frame, spin_of(graphic.placement), alt_of(graphic.alt), 1, out);
+                       if (graphic.graphic)
+                           paint_graphic(drawing_default_family(doc), *graphic.graphic, graphic.alt,
+                                         spin_of(graphic.placement), frame, 1, out);
+                       else
+                           push_placeholder(frame, spin_of(graphic.placement), alt_of(graphic.alt), 1, out);
                    },
                    [&](const doc::InlineObject::Shape& shape) {
                        push_placeholder(frame, spin_of(shape.placement), {}, 1, out);
@@ -94,7 +97,7 @@ void paint_object(const doc::InlineObject& object, const layout::Rect& frame, Dr
                                    if constexpr (requires { member.placement.hidden; member.w; }) {
                                        if (member.placement.hidden)
                                            return;
-                                       paint_object(child.obj,
+                                       paint_object(doc, child.obj,
                                                     {box.x + child.x * sx, box.y + child.y * sy, member.w * sx,
                                                      member.h * sy},
                                                     clip.children);
@@ -345,13 +348,17 @@ void convert_page_item(const doc::Document& doc, const PageItem& item, const Pag
                    },
                    [&](const Rule& rule) { convert_rule(rule, out, opacity); },
                    [&](const PictureBox& box) {
-                       push_placeholder(box.rect, box.transform, object_alt(doc, box.story, box.path, box.offset),
-                                        opacity, out);
+                       paint_picture_media(box.media, box.crop, box.transform, box.rect, opacity, out);
                    },
                    [&](const ShapeBox& box) { push_placeholder(box.rect, box.transform, {}, opacity, out); },
                    [&](const GraphicBox& box) {
-                       push_placeholder(box.rect, box.transform, object_alt(doc, box.story, box.path, box.offset),
-                                        opacity, out);
+                       if (box.graphic)
+                           paint_graphic(drawing_default_family(doc), *box.graphic,
+                                         object_alt(doc, box.story, box.path, box.offset).view(), box.transform,
+                                         box.rect, opacity, out);
+                       else
+                           push_placeholder(box.rect, box.transform, object_alt(doc, box.story, box.path, box.offset),
+                                            opacity, out);
                    },
                    [&](const Group& group) {
                        Spin combined = combine_rotation(parent, group.transform, 0, true).rotation;
@@ -410,7 +417,7 @@ DrawList paint_object_preview(DrawList out, const doc::Document& doc, const Layo
                               const doc::InlineObject& object, const layout::Rect& frame, bool has_text,
                               std::uint32_t object_id, const PageDrawOptions& options)
 {
-    paint_object(object, frame, out);
+    paint_object(doc, object, frame, out);
     if (!has_text)
         return out;
     const doc::StoryRef story = doc::StoryRef::part(object_id);

@@ -4,6 +4,7 @@
 #include "base/utf8.h"
 #include "base/overloaded.h"
 #include "fonts/glyphs.h"
+#include "layout/paint/object_items.h"
 #include "layout/paint/paint_internal.h"
 #include "layout/para/field_results.h"
 #include "layout/para/form_fields.h"
@@ -226,8 +227,8 @@ void paint_check_box(PaintContext& ctx, const LineGeometry& g, std::size_t c, co
     }
 }
 
-// TODO: pictures, shapes, charts and equations in a line are drawn as grey boxes of their laid-out
-// size until their painters exist; the box keeps the object's text.
+// Pictures and charts, diagrams and ink in a line are drawn into their frames; shapes, groups and
+// equations are still grey boxes of their laid-out size, the box keeping the object's text.
 void paint_inline_objects(PaintContext& ctx, const LineGeometry& g)
 {
     if (ctx.para.object_boxes.empty())
@@ -240,10 +241,33 @@ void paint_inline_objects(PaintContext& ctx, const LineGeometry& g)
         const ObjectBox& box = ctx.para.object_boxes[cluster.object];
         if (!(box.object_height > 0))
             continue;
+        const doc::InlineObject* object = nullptr;
+        if (ctx.paragraph && cluster.object < ctx.paragraph->objects().size())
+            object = &ctx.paragraph->objects()[cluster.object];
+        Edges e = cluster_edges(ctx.para, line, c);
+        const float x = finite_or_zero(std::min(e.left, e.right) + ctx.ox);
+        const float width = std::max(0.0F, finite_or_zero(std::abs(e.right - e.left)));
+        const float height = std::max(0.0F, finite_or_zero(box.object_height + box.object_descent));
+        // The line box of the object: its height reaches the descent below the baseline.
+        const float bottom = finite_or_zero(g.baseline - box.object_height) + height;
+        if (object) {
+            using IO = doc::InlineObject;
+            if (const auto* image = std::get_if<IO::Image>(&object->value)) {
+                paint_picture(*image, object_frame_rect(object, x, bottom, width, height), ctx.opacity, ctx.out);
+                continue;
+            }
+            if (const auto* graphic = std::get_if<IO::Graphic>(&object->value); graphic && graphic->graphic) {
+                const doc::Float& f = graphic->placement;
+                paint_graphic(drawing_default_family(ctx.source.doc), *graphic->graphic, graphic->alt,
+                              {f.rot, f.flipH, f.flipV}, object_frame_rect(object, x, bottom, width, height),
+                              ctx.opacity, ctx.out);
+                continue;
+            }
+        }
         base::OptStr alt;
         bool drawable = true;
         std::optional<FormFieldLook> check_box;
-        if (ctx.paragraph && cluster.object < ctx.paragraph->objects().size()) {
+        if (object) {
             using IO = doc::InlineObject;
             std::visit(base::overloaded{
                            [&](const IO::Field& o) {
@@ -252,7 +276,6 @@ void paint_inline_objects(PaintContext& ctx, const LineGeometry& g)
                                    check_box.reset();
                                drawable = false;
                            },
-                           [&](const IO::Image& o) { alt = o.alt.empty() ? base::OptStr() : base::OptStr(o.alt); },
                            [&](const IO::Graphic& o) { alt = o.alt.empty() ? base::OptStr() : base::OptStr(o.alt); },
                            [&](const IO::Shape&) {},
                            [&](const IO::Group&) {},
@@ -261,7 +284,7 @@ void paint_inline_objects(PaintContext& ctx, const LineGeometry& g)
                            },
                            [&](const auto&) { drawable = false; },
                        },
-                       ctx.paragraph->objects()[cluster.object].value);
+                       object->value);
         }
         if (check_box) {
             paint_check_box(ctx, g, c, box, check_box->checked);
@@ -269,12 +292,11 @@ void paint_inline_objects(PaintContext& ctx, const LineGeometry& g)
         }
         if (!drawable)
             continue;
-        Edges e = cluster_edges(ctx.para, line, c);
         Rect r;
-        r.x = finite_or_zero(std::min(e.left, e.right) + ctx.ox);
+        r.x = x;
         r.y = finite_or_zero(g.baseline - box.object_height);
-        r.w = std::max(0.0F, finite_or_zero(std::abs(e.right - e.left)));
-        r.h = std::max(0.0F, finite_or_zero(box.object_height + box.object_descent));
+        r.w = width;
+        r.h = height;
         r.opacity = ctx.opacity;
         r.color = kPlaceholderGrey;
         r.flags = kRectPlaceholder;

@@ -33,10 +33,11 @@ TEST(ObjectPreview, TheObjectAloneAsThePageDrawsIt)
     EXPECT_EQ(paint_object_preview(std::move(held), doc, {}, doc::InlineObject{shape}, frame, false, 0, {}).size(), 2u);
 
     doc::InlineObject::Image image;
-    image.alt = "A lighthouse";
+    image.media = "media/lighthouse.png";
     DrawList picture = paint_object_preview({}, doc, {}, doc::InlineObject{image}, frame, false, 0, {});
-    ASSERT_EQ(items_of<Rect>(picture).size(), 1u);
-    EXPECT_EQ(items_of<Rect>(picture)[0]->alt, base::OptStr("A lighthouse"));
+    ASSERT_EQ(items_of<Picture>(picture).size(), 1u);
+    EXPECT_EQ(items_of<Picture>(picture)[0]->media, "media/lighthouse.png");
+    EXPECT_EQ(items_of<Picture>(picture)[0]->frame, frame);
 
     // Members are scaled from the group's child space into its frame; a hidden member is left out,
     // and a canvas with a fill draws its background first.

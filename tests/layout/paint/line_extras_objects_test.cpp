@@ -47,30 +47,43 @@ TEST(TabLeaders, DotsShareOneGridAndStopBeforeTheTabEnd)
     EXPECT_FLOAT_EQ(xs[0], xs[1]);  // the last dots of both lines stand above each other
 }
 
-TEST(InlineObjects, ArePlaceholdersKeepingTheirText)
+TEST(InlineObjects, PicturesAreDrawnAndOtherObjectsArePlaceholdersKeepingTheirText)
 {
-    doc::Paragraph p = doc::paragraph_from_text("ab", {});
+    doc::Paragraph p = doc::paragraph_from_text("abc", {});
     doc::InlineObject::Image image;
+    image.media = "media/kite.png";
     image.alt = "A red kite";
+    image.crop = {0.1F, 0, 0.2F, 0};
+    image.w = 40;
+    image.h = 32;
+    doc::InlineObject::Equation equation;
+    equation.linear = "x^2";
     (void)doc::insert_object_in_paragraph(p, 1, doc::InlineObject(image), {});
     (void)doc::insert_object_in_paragraph(p, 5, doc::InlineObject(doc::InlineObject::BookmarkStart{"x"}), {});
+    (void)doc::insert_object_in_paragraph(p, 9, doc::InlineObject(equation), {});
     std::string text = p.text();
     auto para = synthetic_para(text, {{text.size(), plain_style()}});
     para->clusters[1].object = 0;
     para->clusters[1].advance = 40;
     para->clusters[3].object = 1;
-    para->object_boxes = {{30, 2}, {12, 0}};
-    para->lines[0].positions = {0, 6, 46, 52, 52};
+    para->clusters[5].object = 2;
+    para->clusters[5].advance = 20;
+    para->object_boxes = {{30, 2}, {12, 0}, {10, 0}};
+    para->lines[0].positions = {0, 6, 46, 52, 52, 58, 78};
     doc::Document doc = document_with(std::move(p));
     DrawList out = paint(doc, *para);
+    auto pictures = items_of<Picture>(out);
+    ASSERT_EQ(pictures.size(), 1u);
+    EXPECT_EQ(pictures[0]->media, "media/kite.png");
+    EXPECT_EQ(pictures[0]->frame, (layout::Rect{kOrigin.x + 6, kBaselineY - 30, 40, 32}));
+    EXPECT_EQ(pictures[0]->extra, image.crop);
+    EXPECT_FLOAT_EQ(pictures[0]->opacity, 1);
     auto rects = items_of<Rect>(out);
     ASSERT_EQ(rects.size(), 1u);  // the bookmark draws nothing
     EXPECT_EQ(rects[0]->flags, kRectPlaceholder);
-    EXPECT_EQ(rects[0]->alt, "A red kite");
-    EXPECT_FLOAT_EQ(rects[0]->x, kOrigin.x + 6);
-    EXPECT_FLOAT_EQ(rects[0]->y, kBaselineY - 30);
-    EXPECT_FLOAT_EQ(rects[0]->w, 40);
-    EXPECT_FLOAT_EQ(rects[0]->h, 32);
+    EXPECT_EQ(rects[0]->alt, "x^2");
+    EXPECT_FLOAT_EQ(rects[0]->x, kOrigin.x + 58);
+    EXPECT_FLOAT_EQ(rects[0]->y, kBaselineY - 10);
 }
 
 // A legacy check box field: four sides of its square, and the two diagonals when it is checked.
