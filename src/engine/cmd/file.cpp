@@ -246,7 +246,7 @@ bool keeps_wordml2003(std::string_view destination)
     if (session.password)
         password = session.password->text();
     const auto bytes = TRY(encode_for_save(destination, session.document, password, options));
-    auto written = create_new ? base::atomic_save_new(destination, bytes) : base::atomic_save(destination, bytes);
+    auto written = automation_write_file(destination, bytes, create_new ? base::kDocumentSaveNew : base::kDocumentSave);
     if (!written)
         return tl::make_unexpected(
             CommandError::failed(std::string(destination) + ": " + written.error().message(), written.error().kind()));
