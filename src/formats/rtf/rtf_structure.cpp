@@ -2,6 +2,7 @@
 // headers and footers, pictures and bookmarks.
 
 #include "formats/rtf/rtf_parser.h"
+#include "formats/import_warnings.h"
 
 #include "base/number_text.h"
 #include "base/utf8.h"
@@ -139,8 +140,10 @@ void Parser::end_cell()
     TableState& t = m_story.table;
     std::vector<FlowBlock> blocks = std::move(t.cell_blocks);
     t.cell_blocks.clear();
-    if (t.cells.size() >= kMaxRowCells)
+    if (t.cells.size() >= kMaxRowCells) {
+        import_warning(kRowCellsDropped);
         return;
+    }
     FlowCell cell;
     cell.blocks = std::move(blocks);
     t.cells.push_back(std::move(cell));
@@ -180,6 +183,8 @@ void Parser::end_row()
         t.boundaries.push_back(std::move(bounds));
         if (t.row_rtl)
             t.table_rtl = true;
+    } else if (!row.cells.empty()) {
+        import_warning(kTableRowsDropped);
     }
 }
 
@@ -192,6 +197,8 @@ void Parser::finish_table()
         t.cell_blocks.clear();
         if (t.cells.size() < kMaxRowCells)
             t.cells.push_back(std::move(cell));
+        else
+            import_warning(kRowCellsDropped);
         end_row();
     } else if (!t.cells.empty()) {
         end_row();
