@@ -76,5 +76,31 @@ TEST(McpWriteRoot, ALinkFlippedDuringSavesNeverLetsAFileOut)
                                            << outside.entries().front();
 }
 
+TEST(McpWriteRoot, ALinkThatStaysInsideIsFollowedAndOneThatLeadsOutIsRefused)
+{
+    TempFolder root;
+    TempFolder outside;
+    ASSERT_EQ(::mkdir((root / "sub").c_str(), 0700), 0);
+    ASSERT_EQ(::symlink((root / "sub").c_str(), (root / "inner").c_str()), 0);
+    ASSERT_EQ(::symlink(outside.path().c_str(), (root / "away").c_str()), 0);
+    auto policy = engine::FileAccessPolicy::from_roots(std::nullopt, root.path());
+    ASSERT_TRUE(policy.has_value());
+    auto backend = std::make_unique<HeadlessBackend>();
+    backend->set_access_policy(*policy);
+    McpServer server(std::move(backend));
+    const auto save = [&](const std::string& path) {
+        return server
+            .handle_line(R"({"id":1,"method":"tools/call","params":{"name":"save_document","arguments":{"path":")" + path +
+                         R"("}}})")
+            .value_or("");
+    };
+    EXPECT_NE(save(root / "inner/doc.txt").find(R"("isError":false)"), std::string::npos);
+    EXPECT_EQ(root.entries(), (std::vector<std::string>{"away", "inner", "sub"}));
+    struct stat saved {};
+    EXPECT_EQ(::lstat((root / "sub/doc.txt").c_str(), &saved), 0);
+    EXPECT_NE(save(root / "away/doc.txt").find("automation path rejected: outside the write root"), std::string::npos);
+    EXPECT_TRUE(outside.entries().empty());
+}
+
 }
 }
