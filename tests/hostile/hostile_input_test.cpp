@@ -570,6 +570,41 @@ TEST(DamagedInput, TheAutomationServerShowsWhatTheReaderLeftOut)
         std::remove((path + suffix).c_str());
 }
 
+TEST(DamagedInput, ASaveOverACutDocumentSaysWhatWasCut)
+{
+    const std::string dir = testing::TempDir();
+    const std::string path = dir + "calvera-mcp-cut-" + std::to_string(::getpid()) + ".docx";
+    const std::string copy = dir + "calvera-mcp-cut-" + std::to_string(::getpid()) + "-copy.docx";
+    std::ofstream(path, std::ios::binary) << package("<w:tbl><w:tr>" + repeated("<w:tc><w:p/></w:tc>", 70) + "</w:tr></w:tbl>");
+    {
+        std::ofstream in(path + ".in");
+        const auto call = [&](int id, std::string_view tool, const std::string& arguments) {
+            in << R"({"jsonrpc":"2.0","id":)" << id << R"(,"method":"tools/call","params":{"name":")" << tool
+               << R"(","arguments":)" << arguments << "}}\n";
+        };
+        call(1, "open_document", R"({"path":")" + path + "\"}");
+        call(2, "save_document", "{}");
+        call(3, "save_document", R"({"path":")" + copy + "\"}");
+        call(4, "save_document", "{}");
+    }
+    const ChildRun run = run_limited({"mcp"}, path + ".err", path + ".in", path + ".out");
+    EXPECT_EQ(run.exit_code, 0) << run.err;
+    std::ifstream answer(path + ".out");
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(answer, line);)
+        lines.push_back(line);
+    ASSERT_EQ(lines.size(), 4u);
+    const std::string cut = "a table row has more than 63 cells; the rest are dropped";
+    // The open says it, and so does the save that writes over the file it came from; a save to
+    // another file, and the saves of that file after it, cut nothing.
+    EXPECT_NE(lines[0].find(cut), std::string::npos) << lines[0];
+    EXPECT_NE(lines[1].find(cut), std::string::npos) << lines[1];
+    EXPECT_EQ(lines[2].find(cut), std::string::npos) << lines[2];
+    EXPECT_EQ(lines[3].find(cut), std::string::npos) << lines[3];
+    for (const std::string& file : {path, copy, path + ".in", path + ".out", path + ".err"})
+        std::remove(file.c_str());
+}
+
 TEST(OutOfMemory, EndsInOneLineAndTheInternalCode)
 {
     if (kAddressSanitizer)
