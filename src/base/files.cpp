@@ -13,6 +13,8 @@
 #include <dirent.h>
 #include <csignal>
 #include <fcntl.h>
+#include <linux/openat2.h>
+#include <sys/syscall.h>
 #include <optional>
 #include <sys/stat.h>
 #include <sys/types.h>
@@ -83,6 +85,16 @@ public:
     explicit UniqueFd(int fd) : m_fd(fd) {}
     UniqueFd(const UniqueFd&) = delete;
     UniqueFd& operator=(const UniqueFd&) = delete;
+    UniqueFd(UniqueFd&& other) noexcept : m_fd(other.release()) {}
+    UniqueFd& operator=(UniqueFd&& other) noexcept
+    {
+        if (this != &other) {
+            if (m_fd >= 0)
+                ::close(m_fd);
+            m_fd = other.release();
+        }
+        return *this;
+    }
     ~UniqueFd()
     {
         if (m_fd >= 0)
@@ -104,11 +116,12 @@ private:
 // so every way out of a save, errors included, leaves no temporary behind.
 class SaveTemp {
 public:
-    SaveTemp(std::string path, int fd) : m_path(std::move(path)), m_fd(fd) {}
+    // `path` is taken relative to `folder` (AT_FDCWD: as a path of its own).
+    SaveTemp(int folder, std::string path, int fd) : m_folder(folder), m_path(std::move(path)), m_fd(fd) {}
     SaveTemp(const SaveTemp&) = delete;
     SaveTemp& operator=(const SaveTemp&) = delete;
     SaveTemp(SaveTemp&& other) noexcept
-        : m_path(std::move(other.m_path)), m_fd(other.m_fd), m_persisted(other.m_persisted)
+        : m_folder(other.m_folder), m_path(std::move(other.m_path)), m_fd(other.m_fd), m_persisted(other.m_persisted)
     {
         other.m_fd = -1;
         other.m_persisted = true;
@@ -118,7 +131,7 @@ public:
         if (m_fd >= 0)
             ::close(m_fd);
         if (!m_persisted)
-            ::unlink(m_path.c_str());  // a failure to delete changes nothing for the caller
+            ::unlinkat(m_folder, m_path.c_str(), 0);  // a failure to delete changes nothing for the caller
     }
 
     const std::string& path() const { return m_path; }
@@ -136,20 +149,21 @@ public:
     }
 
 private:
+    int m_folder = AT_FDCWD;
     std::string m_path;
     int m_fd = -1;
     bool m_persisted = false;
 };
 
-[[nodiscard]] FileResult<SaveTemp> create_save_temp(std::string_view dest, mode_t mode)
+[[nodiscard]] FileResult<SaveTemp> create_save_temp(int folder, std::string_view dest, mode_t mode)
 {
     for (int attempt = 0; attempt < kSaveTempAttempts; ++attempt) {
         const std::uint64_t counter = g_save_temp_counter.fetch_add(1, std::memory_order_relaxed);
         std::string path = save_temp_path(dest, static_cast<int>(::getpid()), counter);
         // O_EXCL never follows a link at the name, and O_NOFOLLOW says so twice.
-        const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
+        const int fd = ::openat(folder, path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
         if (fd >= 0)
-            return SaveTemp(std::move(path), fd);
+            return SaveTemp(folder, std::move(path), fd);
         if (errno != EEXIST)
             return tl::make_unexpected(FileError::from_errno(errno));
     }
@@ -183,11 +197,11 @@ int retry_eintr(Call&& call)
     return rc;
 }
 
-[[nodiscard]] FileResult<void> sync_folder_of(std::string_view dest)
+[[nodiscard]] FileResult<void> sync_folder_of(int at, std::string_view dest)
 {
     const auto folder = split_path(dest).folder;
     const std::string path = folder.empty() ? std::string(".") : std::string(folder);
-    UniqueFd fd(::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    UniqueFd fd(::openat(at, path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (fd.get() < 0)
         return tl::make_unexpected(FileError::from_errno(errno));
     if (retry_eintr([&] { return ::fsync(fd.get()); }) != 0)
@@ -241,13 +255,17 @@ std::optional<long> save_temp_pid(std::string_view name)
 // A save killed between creating its temporary file and moving it into place leaves the file
 // behind, and nothing else ever removes it. Only files of processes that no longer exist are
 // taken: a live process (or one we may not signal) may still be writing its file.
-void sweep_stale_temps(std::string_view dest)
+void sweep_stale_temps(int at, std::string_view dest)
 {
     const auto folder = split_path(dest).folder;
     const std::string path = folder.empty() ? std::string(".") : std::string(folder);
-    DIR* dir = ::opendir(path.c_str());
-    if (dir == nullptr)
+    const int fd = ::openat(at, path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    DIR* dir = fd < 0 ? nullptr : ::fdopendir(fd);
+    if (dir == nullptr) {
+        if (fd >= 0)
+            ::close(fd);
         return;
+    }
     const long own_pid = static_cast<long>(::getpid());
     while (const dirent* entry = ::readdir(dir)) {
         const auto pid = save_temp_pid(entry->d_name);
@@ -314,8 +332,12 @@ std::uint64_t peek_save_temp_counter()
     return g_save_temp_counter.load(std::memory_order_relaxed);
 }
 
-FileResult<void> atomic_write(std::string_view dest, std::span<const std::uint8_t> bytes,
-                              const AtomicWriteOptions& options)
+namespace {
+
+// The save itself, with `dest` taken relative to the folder `at` (AT_FDCWD: a path of its own).
+// `follow` tells whether the mode of an existing destination is read through a link at its name.
+[[nodiscard]] FileResult<void> atomic_write_at(int at, std::string_view dest, std::span<const std::uint8_t> bytes,
+                                               const AtomicWriteOptions& options, bool follow)
 {
     const std::string dest_path = TRY(c_path(dest));
     if (!is_plain_file_name(split_path(dest).name))
@@ -324,7 +346,7 @@ FileResult<void> atomic_write(std::string_view dest, std::span<const std::uint8_
     std::optional<mode_t> kept_mode;
     if (options.finish == AtomicFinish::Replace && options.keep_existing_mode) {
         struct stat st {};
-        if (::stat(dest_path.c_str(), &st) == 0) {
+        if (::fstatat(at, dest_path.c_str(), &st, follow ? 0 : AT_SYMLINK_NOFOLLOW) == 0) {
             if (S_ISREG(st.st_mode))
                 kept_mode = st.st_mode & 07777;
         } else if (errno != ENOENT) {
@@ -332,7 +354,7 @@ FileResult<void> atomic_write(std::string_view dest, std::span<const std::uint8_
         }
     }
 
-    SaveTemp temp = TRY(create_save_temp(dest, kept_mode ? 0600 : 0666));
+    SaveTemp temp = TRY(create_save_temp(at, dest, kept_mode ? 0600 : 0666));
     TRY(write_all(temp.fd(), bytes));
     if (kept_mode && retry_eintr([&] { return ::fchmod(temp.fd(), *kept_mode); }) != 0)
         return tl::make_unexpected(FileError::from_errno(errno));
@@ -341,19 +363,102 @@ FileResult<void> atomic_write(std::string_view dest, std::span<const std::uint8_
     TRY(temp.close());
 
     if (options.finish == AtomicFinish::Replace) {
-        if (::rename(temp.path().c_str(), dest_path.c_str()) != 0)
+        if (::renameat(at, temp.path().c_str(), at, dest_path.c_str()) != 0)
             return tl::make_unexpected(FileError::from_errno(errno));
         temp.mark_persisted();
     } else {
         // link() never replaces an existing name; the temporary name goes when `temp` does.
-        if (::link(temp.path().c_str(), dest_path.c_str()) != 0)
+        if (::linkat(at, temp.path().c_str(), at, dest_path.c_str(), 0) != 0)
             return tl::make_unexpected(FileError::from_errno(errno));
     }
     if (options.sync_folder)
-        TRY(sync_folder_of(dest));
+        TRY(sync_folder_of(at, dest));
     if (options.sweep_stale_temps)
-        sweep_stale_temps(dest);
+        sweep_stale_temps(at, dest);
     return {};
+}
+
+// The folder `relative` names below `root`, opened without crossing a link or leaving `root`, by
+// the kernel's resolution when it has one, else one component at a time.
+[[nodiscard]] FileResult<UniqueFd> open_folder_beneath(int root, std::string_view relative)
+{
+    const std::string path = relative.empty() ? std::string(".") : std::string(relative);
+#if defined(SYS_openat2)
+    open_how how{};
+    how.flags = O_PATH | O_DIRECTORY | O_CLOEXEC;
+    how.resolve = RESOLVE_BENEATH | RESOLVE_NO_SYMLINKS;
+    long fd;
+    do {
+        fd = ::syscall(SYS_openat2, root, path.c_str(), &how, sizeof how);
+    } while (fd < 0 && (errno == EINTR || errno == EAGAIN));
+    if (fd >= 0)
+        return UniqueFd(static_cast<int>(fd));
+    if (errno != ENOSYS)
+        return tl::make_unexpected(FileError::from_errno(errno));
+#endif
+    UniqueFd current(::fcntl(root, F_DUPFD_CLOEXEC, 0));
+    if (current.get() < 0)
+        return tl::make_unexpected(FileError::from_errno(errno));
+    std::size_t start = 0;
+    while (start <= relative.size()) {
+        const std::size_t end = std::min(relative.find('/', start), relative.size());
+        const std::string part(relative.substr(start, end - start));
+        start = end + 1;
+        if (part.empty() || part == ".")
+            continue;
+        // Going up could leave the root; the kernel's resolution refuses the same way.
+        if (part == "..")
+            return tl::make_unexpected(FileError::from_errno(EXDEV));
+        UniqueFd next(::openat(current.get(), part.c_str(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+        if (next.get() < 0)
+            return tl::make_unexpected(FileError::from_errno(errno));
+        // O_PATH with O_NOFOLLOW opens a link itself instead of failing: look at what was opened.
+        struct stat st {};
+        if (::fstat(next.get(), &st) != 0)
+            return tl::make_unexpected(FileError::from_errno(errno));
+        if (!S_ISDIR(st.st_mode))
+            return tl::make_unexpected(FileError::from_errno(S_ISLNK(st.st_mode) ? ELOOP : ENOTDIR));
+        current = std::move(next);
+    }
+    return current;
+}
+
+}
+
+FileResult<void> atomic_write(std::string_view dest, std::span<const std::uint8_t> bytes,
+                              const AtomicWriteOptions& options)
+{
+    return atomic_write_at(AT_FDCWD, dest, bytes, options, true);
+}
+
+FileResult<RootFolder> RootFolder::open(std::string_view path)
+{
+    const std::string c = TRY(c_path(path));
+    const int fd = ::open(c.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return tl::make_unexpected(FileError::from_errno(errno));
+    return RootFolder(fd);
+}
+
+RootFolder::~RootFolder()
+{
+    if (m_fd >= 0)
+        ::close(m_fd);
+}
+
+FileResult<void> atomic_write_beneath(const RootFolder& root, std::string_view relative,
+                                      std::span<const std::uint8_t> bytes, const AtomicWriteOptions& options)
+{
+    TRY(c_path(relative));
+    if (relative.starts_with('/'))
+        return tl::make_unexpected(FileError::from_errno(EXDEV));
+    const SplitPath split = split_path(relative);
+    if (!is_plain_file_name(split.name))
+        return tl::make_unexpected(FileError(FileErrorKind::InvalidInput, "save destination needs a file name"));
+    const UniqueFd folder = TRY(open_folder_beneath(root.fd(), split.folder));
+    // The temporary file and the move both stay in the folder just opened, whatever the names on
+    // the way to it turn into meanwhile; a link at the name itself is replaced, never followed.
+    return atomic_write_at(folder.get(), split.name, bytes, options, false);
 }
 
 FileResult<void> atomic_write(std::string_view dest, std::string_view bytes, const AtomicWriteOptions& options)

@@ -86,6 +86,31 @@ inline constexpr AtomicWriteOptions kDocumentSaveNew = {AtomicFinish::CreateIfAb
 [[nodiscard]] FileResult<void> atomic_write(std::string_view dest, std::string_view bytes,
                                             const AtomicWriteOptions& options);
 
+// A folder held open from the moment it was granted, so that what is later written below it is
+// found from the folder itself and never again through its name.
+class RootFolder {
+public:
+    // Opens the folder (O_PATH | O_DIRECTORY); errors carry the system's text.
+    [[nodiscard]] static FileResult<RootFolder> open(std::string_view path);
+    RootFolder(RootFolder&& other) noexcept : m_fd(std::exchange(other.m_fd, -1)) {}
+    RootFolder& operator=(RootFolder&&) = delete;
+    RootFolder(const RootFolder&) = delete;
+    ~RootFolder();
+    [[nodiscard]] int fd() const { return m_fd; }
+
+private:
+    explicit RootFolder(int fd) : m_fd(fd) {}
+    int m_fd = -1;
+};
+
+// atomic_write for `relative` (a path without a leading "/") below `root`: its folder is opened
+// from `root` refusing every link and every way out of `root` (EXDEV, ELOOP and the like), and
+// the temporary file, the move and the clean-up all happen in that one opened folder. A link at
+// the final name is replaced by the file, never followed.
+[[nodiscard]] FileResult<void> atomic_write_beneath(const RootFolder& root, std::string_view relative,
+                                                    std::span<const std::uint8_t> bytes,
+                                                    const AtomicWriteOptions& options);
+
 [[nodiscard]] inline FileResult<void> atomic_save(std::string_view dest, std::span<const std::uint8_t> bytes)
 {
     return atomic_write(dest, bytes, kDocumentSave);

@@ -289,6 +289,11 @@ void ProcessLogger::write_bytes(Sink& sink, std::string_view bytes)
 
 tl::expected<std::string, std::string> ProcessLogger::open_file(std::string_view folder)
 {
+    return open_file(folder, kFileStem);
+}
+
+tl::expected<std::string, std::string> ProcessLogger::open_file(std::string_view folder, std::string_view stem)
+{
     namespace fs = std::filesystem;
     const std::lock_guard lock(m_sink->mutex);
     Sink& sink = *m_sink;
@@ -303,14 +308,13 @@ tl::expected<std::string, std::string> ProcessLogger::open_file(std::string_view
     fs::create_directories(dir, ec);
     if (ec)
         return fail(ec.value());
-    const auto rotate = [&](const char* from, const char* to) {
-        const std::string source = (dir / from).string();
-        const std::string target = (dir / to).string();
-        return ::rename(source.c_str(), target.c_str()) == 0 || errno == ENOENT;
+    const auto named = [&](std::string_view suffix) { return (dir / (std::string(stem) + std::string(suffix))).string(); };
+    const auto rotate = [&](std::string_view from, std::string_view to) {
+        return ::rename(named(from).c_str(), named(to).c_str()) == 0 || errno == ENOENT;
     };
-    if (!rotate("scribova.1.log", "scribova.2.log") || !rotate("scribova.log", "scribova.1.log"))
+    if (!rotate(".1.log", ".2.log") || !rotate(".log", ".1.log"))
         return fail(errno);
-    const std::string path = (dir / std::string(kFileName)).string();
+    const std::string path = named(".log");
     const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0666);
     if (fd < 0)
         return fail(errno);
@@ -328,6 +332,12 @@ tl::expected<std::string, std::string> ProcessLogger::open_file(std::string_view
         sink.dropped_lines = 0;
     }
     return path;
+}
+
+bool ProcessLogger::has_waiting_lines() const
+{
+    const std::lock_guard lock(m_sink->mutex);
+    return m_sink->fd < 0 && !m_sink->stopped && (!m_sink->pending_lines.empty() || m_sink->dropped_lines != 0);
 }
 
 void ProcessLogger::stop_buffering()

@@ -90,6 +90,7 @@ public:
     static constexpr std::size_t kMaxPendingLines = 512;
     static constexpr std::uint64_t kMaxFileBytes = 16 * 1024 * 1024;
     static constexpr std::string_view kFileName = "scribova.log";
+    static constexpr std::string_view kFileStem = "scribova";
 
     ProcessLogger(Filter filter, Echo echo);
     ~ProcessLogger() override;
@@ -103,6 +104,11 @@ public:
     // starts "scribova.log" with the waiting lines and returns its path; on failure the waiting
     // lines are dropped, the file is given up, and the text is "{folder}: {system error}".
     [[nodiscard]] tl::expected<std::string, std::string> open_file(std::string_view folder);
+    // The same for files named after `stem` ("calvera-cli" gives "calvera-cli.log" and the two
+    // before it), so that another program keeps its own files beside the desktop program's.
+    [[nodiscard]] tl::expected<std::string, std::string> open_file(std::string_view folder, std::string_view stem);
+    // Whether lines wait for a file that was neither opened nor given up.
+    [[nodiscard]] bool has_waiting_lines() const;
     // Closes the file, drops the waiting lines; later lines reach standard error only.
     void stop_buffering();
 

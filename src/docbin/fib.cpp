@@ -45,6 +45,11 @@ Result<Fib> parse_fib(ByteSpan main_stream)
     if (cslw != kCslw)
         return tl::make_unexpected(DocError::not_word97(fmt::format("cslw is 0x{:04X}", cslw)));
 
+    // A main story of negative length is no document: clamping it to nothing would open an empty
+    // one in its place, which saving would then write over the original.
+    if (const std::int32_t ccp_text = *i32_at(main_stream, 76); ccp_text < 0)
+        return tl::make_unexpected(DocError::malformed(fmt::format("ccpText is {}", ccp_text)));
+
     Fib fib;
     fib.ccp_text = clamped_count(main_stream, 76);
     fib.ccp_ftn = clamped_count(main_stream, 80);

@@ -1,8 +1,10 @@
 #include "docx/encryption.h"
 
 #include "base/base64.h"
+#include "base/log.h"
 #include "base/try.h"
 #include "base/utf8.h"
+#include "docx/warnings.h"
 #include "docx/xml.h"
 
 #include <gsf/gsf.h>
@@ -24,10 +26,28 @@ constexpr std::uint64_t kMaxSegments = std::uint64_t{1} << 32;
 
 DocxError crypt_error(std::string text) { return DocxError::encrypted(std::move(text)); }
 
+// libgsf reports a damaged compound file through GLib's log, which left alone prints its own
+// lines on standard error; those reports go to our log instead, like the .doc reader's.
+void route_gsf_log(const gchar*, GLogLevelFlags level, const gchar* message, gpointer)
+{
+    const std::string_view text = message ? message : "";
+    if (level & (G_LOG_LEVEL_ERROR | G_LOG_LEVEL_CRITICAL))
+        base::log::error(kPackageLogTarget, text);
+    else if (level & G_LOG_LEVEL_WARNING)
+        base::log::warn(kPackageLogTarget, text);
+    else
+        base::log::debug(kPackageLogTarget, text);
+}
+
 void ensure_gsf()
 {
     static std::once_flag init;
-    std::call_once(init, [] { gsf_init(); });
+    std::call_once(init, [] {
+        gsf_init();
+        const auto levels = static_cast<GLogLevelFlags>(G_LOG_LEVEL_MASK | G_LOG_FLAG_FATAL | G_LOG_FLAG_RECURSION);
+        for (const char* domain : {"libgsf", "libgsf:msole", "libgsf:gsf", "libgsf:utils"})
+            g_log_set_handler(domain, levels, route_gsf_log, nullptr);
+    });
 }
 
 template <typename T>

@@ -5,7 +5,9 @@
 #include "doc/styles/style_sheet.h"
 #include "docx/read_budget.h"
 #include "docx/read_props.h"
+#include "docx/read_context.h"
 #include "docx/read_values.h"
+#include "docx/warnings.h"
 
 #include <algorithm>
 #include <set>
@@ -121,8 +123,10 @@ void read_styles_part(ReaderContext& ctx, const XmlNode& root)
         const XmlNode* el = c.element();
         if (!el || el->name != "w:style")
             continue;
-        if (++count > kMaxStyles)
+        if (++count > kMaxStyles) {
+            docx::warn(kReadLogTarget, "docx: more than 10000 styles; the rest are dropped");
             break;
+        }
         auto id = el->attr("w:styleId");
         if (!id || id->empty())
             continue;

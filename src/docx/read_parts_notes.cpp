@@ -5,7 +5,9 @@
 #include "doc/construct.h"
 #include "docx/read_blocks.h"
 #include "docx/read_budget.h"
+#include "docx/read_context.h"
 #include "docx/read_values.h"
+#include "docx/warnings.h"
 
 #include <algorithm>
 #include <map>
@@ -77,8 +79,10 @@ void read_notes_part(ReaderContext& ctx, const XmlNode& root, std::span<const Re
         auto id = int_attr(*note, "w:id");
         if (!id)
             continue;
-        if (ctx.doc.parts->size() > kMaxParts)
+        if (ctx.doc.parts->size() > kMaxParts) {
+            docx::warn(kReadLogTarget, "docx: more than 50000 notes; the rest are dropped");
             break;
+        }
         // The part is added first so that the note's own reference mark can name it.
         std::uint32_t part = doc::add_part_or_zero(ctx.doc, part_kind, {});
         if (part == 0)

@@ -6,7 +6,9 @@
 #include "docx/read_props.h"
 #include "docx/read_revisions.h"
 #include "docx/read_table.h"
+#include "docx/read_context.h"
 #include "docx/read_values.h"
+#include "docx/warnings.h"
 
 #include "base/utf8.h"
 #include "doc/props/prop_values.h"
@@ -311,8 +313,14 @@ namespace {
 void read_cell(ReaderContext& ctx, StoryState& story, const XmlNode& tc, doc::ControlWrap controls, Rels rels,
                std::size_t depth, doc::Row& row, std::size_t& examined)
 {
-    if (examined >= kMaxCellsPerRow || read_budget_exceeded())
+    if (read_budget_exceeded())
         return;
+    if (examined >= kMaxCellsPerRow) {
+        // Once per row: the cells beyond are dropped, and the user is told so.
+        if (examined++ == kMaxCellsPerRow)
+            docx::warn(kReadLogTarget, "docx: a table row has more than 63 cells; the rest are dropped");
+        return;
+    }
     ++examined;
     charge_built(1, 0);
     doc::Cell cell;
@@ -367,8 +375,10 @@ std::optional<doc::Table> read_table(ReaderContext& ctx, StoryState& story, cons
                 table.grid.push_back(clampf(len_attr(*col, "w:w", doc::kTwipsPerPoint).value_or(0), 0, 14400));
     std::size_t examined = 0;
     for (WrappedElement& tr : collect_rows_or_cells(tbl, "w:tr")) {
-        if (examined++ >= kMaxRows)
+        if (examined++ >= kMaxRows) {
+            docx::warn(kReadLogTarget, "docx: a table has more than 32767 rows; the rest are dropped");
             break;
+        }
         read_row(ctx, story, *tr.element, std::move(tr.controls), rels, depth, table);
     }
     if (table.rows.empty())

@@ -173,6 +173,28 @@ CommandError cannot_resolve(std::string_view path, std::string_view error)
     }
 }
 
+// The path made absolute against the working folder and resolved as far as it exists.
+[[nodiscard]] Result<std::string> resolved_path(std::string_view path)
+{
+    AbsolutePath absolute;
+    std::string working_dir;
+    if (path.front() == '/') {
+        const bool two_slashes = path.size() >= 2 && path[1] == '/' && (path.size() == 2 || path[2] != '/');
+        absolute.prefix = two_slashes ? "//" : "/";
+    } else {
+        char* cwd = ::getcwd(nullptr, 0);
+        if (!cwd)
+            return tl::make_unexpected(cannot_resolve(path, os_error_text(errno)));
+        working_dir = cwd;
+        std::free(cwd);
+        // getcwd gives an absolute, canonical path, so its own leading "/" is the prefix.
+        absolute.prefix = working_dir.starts_with("//") && !working_dir.starts_with("///") ? "//" : "/";
+        split_components(working_dir, absolute.components);
+    }
+    split_components(path, absolute.components);
+    return resolve(path, absolute);
+}
+
 bool is_inside(std::string_view path, std::string_view root)
 {
     std::vector<std::string_view> path_parts;
@@ -209,7 +231,11 @@ Result<FileAuthority> FileAuthority::open(std::string_view root, FileAccessKind 
     struct stat entry;
     if (::stat(canonical.path.c_str(), &entry) != 0 || !S_ISDIR(entry.st_mode))
         return failure("not a directory");
-    return FileAuthority{canonical.path, canonical.path};
+    auto folder = base::RootFolder::open(canonical.path);
+    if (!folder)
+        return failure(os_error_text(folder.error().os_error()));
+    return FileAuthority{canonical.path, canonical.path,
+                         std::make_shared<const base::RootFolder>(std::move(*folder))};
 }
 
 Result<SharedFileAccessPolicy> FileAccessPolicy::from_roots(std::optional<std::string_view> read_root,
@@ -274,24 +300,7 @@ Result<void> check_automation_path(const FileAccessPolicy& policy, std::string_v
     if (path.empty())
         return tl::make_unexpected(CommandError::failed("automation path rejected: path is empty"));
 
-    AbsolutePath absolute;
-    std::string working_dir;
-    if (path.front() == '/') {
-        const bool two_slashes = path.size() >= 2 && path[1] == '/' && (path.size() == 2 || path[2] != '/');
-        absolute.prefix = two_slashes ? "//" : "/";
-    } else {
-        char* cwd = ::getcwd(nullptr, 0);
-        if (!cwd)
-            return tl::make_unexpected(cannot_resolve(path, os_error_text(errno)));
-        working_dir = cwd;
-        std::free(cwd);
-        // getcwd gives an absolute, canonical path, so its own leading "/" is the prefix.
-        absolute.prefix = working_dir.starts_with("//") && !working_dir.starts_with("///") ? "//" : "/";
-        split_components(working_dir, absolute.components);
-    }
-    split_components(path, absolute.components);
-
-    const std::string resolved = TRY(resolve(path, absolute));
+    const std::string resolved = TRY(resolved_path(path));
     if (is_inside(resolved, authority->root))
         return {};
     std::string text = "automation path rejected: outside the ";
@@ -317,6 +326,35 @@ Result<void> automation_write_path(std::string_view path)
     if (!policy)
         return {};
     return check_automation_path(*policy, path, FileAccessKind::Write);
+}
+
+base::FileResult<void> automation_write_file(std::string_view path, std::span<const std::uint8_t> bytes,
+                                           const base::AtomicWriteOptions& options)
+{
+    const FileAccessPolicy* policy = effective_policy();
+    if (!policy || !policy->write || !policy->write->folder)
+        return base::atomic_write(path, bytes, options);
+    const FileAuthority& root = *policy->write;
+    const auto refused = [](int error) { return tl::make_unexpected(base::FileError::from_errno(error)); };
+    if (path.empty())
+        return refused(ENOENT);
+    auto resolved = resolved_path(path);
+    if (!resolved)
+        return tl::make_unexpected(base::FileError(base::FileErrorKind::InvalidInput, resolved.error().message()));
+    // Below the root by components, as the check judged it; the rest is the path from the root.
+    std::vector<std::string_view> path_parts;
+    std::vector<std::string_view> root_parts;
+    split_components(*resolved, path_parts);
+    split_components(root.root, root_parts);
+    if (!is_inside(*resolved, root.root))
+        return refused(EXDEV);
+    std::string relative;
+    for (std::size_t i = root_parts.size(); i < path_parts.size(); ++i) {
+        if (!relative.empty())
+            relative += '/';
+        relative += path_parts[i];
+    }
+    return base::atomic_write_beneath(*root.folder, relative, bytes, options);
 }
 
 }

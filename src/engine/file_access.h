@@ -5,11 +5,13 @@
 // automation_read_path first, every command that creates or replaces one calls automation_write_path.
 // With no policy in force both pass every path and touch nothing on disk.
 
+#include "base/files.h"
 #include "engine/command_error.h"
 
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -22,6 +24,9 @@ enum class FileAccessKind : std::uint8_t { Read, Write };
 struct FileAuthority {
     std::string root;        // canonical: absolute, every link resolved, no "." or ".."
     std::string shown_root;  // the root as messages show it
+    // The root held open since it was granted: writes below it are resolved from here, so a name
+    // on the way that turns into a link between the check and the write leads nowhere.
+    std::shared_ptr<const base::RootFolder> folder;
 
     // Fails with "cannot open the automation {read|write} root `{root}`: {error}", {root} as passed.
     [[nodiscard]] static Result<FileAuthority> open(std::string_view root, FileAccessKind kind);
@@ -81,6 +86,13 @@ decltype(auto) with_file_access_policy(SharedFileAccessPolicy policy, Body&& bod
 // with the path it passed, not with a resolved form. Refusals are Failed errors with fixed texts.
 [[nodiscard]] Result<void> automation_read_path(std::string_view path);
 [[nodiscard]] Result<void> automation_write_path(std::string_view path);
+
+// Writes a file a client named, after automation_write_path let it through. Under a write root the
+// path is resolved as the check resolved it and then written below the root's descriptor without
+// following any link (base::atomic_write_beneath), so nothing can land outside the root; without a
+// policy it is base::atomic_write. Errors carry the system's text without the path.
+[[nodiscard]] base::FileResult<void> automation_write_file(std::string_view path, std::span<const std::uint8_t> bytes,
+                                                           const base::AtomicWriteOptions& options);
 
 // Judges `path` against the policy's read or write authority: links are followed, and parts that
 // don't exist yet (a document about to be saved in folders not yet made) are allowed.

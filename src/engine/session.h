@@ -105,6 +105,9 @@ struct Session {
     std::shared_ptr<const CommandTable> commands;
     doc::Document document;
     std::optional<std::string> file_path;
+    // What the reader left out of the file at `file_path` when it was opened: a save over that
+    // file says it again, so that the cut copy never replaces the whole original unannounced.
+    std::vector<std::string> source_warnings;
     std::optional<std::string> unsaved_name;
     std::optional<SecretText> password;
     std::uint64_t generation = 1;

@@ -6,6 +6,8 @@
 #include "doc/document.h"
 #include "jsonform/document_instances.h"
 #include "jsonform/story_instances.h"
+#include "json/error.h"
+#include "json/value.h"
 
 CALVERA_JSONFORM_INSTANTIATE(doc::Document)
 
@@ -61,6 +63,23 @@ json::Result<doc::Document> read_document_json(std::string_view text)
     TRY(DocumentCodec::read(reader, out));
     TRY(reader.finish());
     return out;
+}
+
+json::Result<doc::Document> read_document_file_json(std::string_view text)
+{
+    auto read = read_document_json(text);
+    // Only a record that names no body (or an empty one) reads back the blank body; a real
+    // document's text is never that, so the costly look at the top level is left to those.
+    if (!read || read->body.size() != 1 || !(read->body == doc::new_document().body))
+        return read;
+    auto value = json::parse(text);
+    if (!value)
+        return tl::make_unexpected(value.error());
+    const bool names_body = value->is_object() ? value->get("body") != nullptr
+                                               : value->is_array() && !value->as_array()->empty();
+    if (!names_body)
+        return tl::make_unexpected(json::Error(json::missing_field("body")));
+    return read;
 }
 
 json::Result<doc::Document> read_document_value(const json::Value& value)

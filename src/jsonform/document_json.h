@@ -51,6 +51,10 @@ struct DocumentCodec {
 
 // A document from the bytes of a ".json" file (UTF-8, no byte order mark).
 [[nodiscard]] json::Result<doc::Document> read_document_json(std::string_view text);
+// The same for a document file opened by a user: a record that names no body (any JSON object
+// without "body", or an empty array) is some other JSON file, refused with "missing field
+// `body`" rather than opened as a blank document that a save would then write over it.
+[[nodiscard]] json::Result<doc::Document> read_document_file_json(std::string_view text);
 [[nodiscard]] json::Result<doc::Document> read_document_value(const json::Value& value);
 // The pretty form, as a ".json" file holds it: no newline at the end.
 [[nodiscard]] std::string write_document_pretty(const doc::Document& document);

@@ -119,6 +119,10 @@ std::optional<std::string> McpServer::handle_line(std::string_view line)
     auto parsed = json::parse(text);
     if (!parsed)
         return error_response(json::Value(), kParseError, "parse error: " + parsed.error().message()).to_compact();
+    // Bytes that are not UTF-8 fail the parse above wherever they stand; this holds the line to the
+    // same answer should the parser ever let such bytes through.
+    if (!base::utf8::is_valid(text))
+        return error_response(json::Value(), kParseError, "parse error: the line is not valid UTF-8").to_compact();
     if (const json::Array* batch = parsed->as_array()) {
         if (batch->empty())
             return invalid_request(json::Value(), "empty batch").to_compact();
@@ -174,6 +178,10 @@ json::Value McpServer::dispatch(std::string_view method, const json::Value& id, 
             return error_response(id, kInvalidParams, "missing tool `name`");
         const json::Value* arguments = params.get("arguments");
         const json::Value none;
+        // Arguments of the wrong type are the caller's fault, not a tool's: running the tool on
+        // their defaults would answer a request that was never made.
+        if (auto fault = argument_type_fault(name->str(), arguments ? *arguments : none))
+            return error_response(id, kInvalidParams, "invalid params: " + *fault);
         return result_response(id, tool_result_json(call_tool(*m_backend, name->str(), arguments ? *arguments : none)));
     }
     if (method == "resources/list") {
@@ -238,27 +246,72 @@ json::Value McpServer::read_resource(const json::Value& id, const json::Value& p
     return error_response(id, kResourceNotFound, "resource not found: " + std::string(uri->str()));
 }
 
+bool StdioLineReader::complete(const Handler& handler)
+{
+    if (m_overlong) {
+        m_overlong = false;
+        return true;
+    }
+    std::string_view text = m_line;
+    if (text.ends_with('\r'))
+        text.remove_suffix(1);
+    const bool go_on = handler(Line{text, false});
+    m_line.clear();
+    return go_on;
+}
+
+bool StdioLineReader::feed(std::string_view chunk, const Handler& handler)
+{
+    while (!chunk.empty()) {
+        const std::size_t end = chunk.find('\n');
+        const std::string_view piece = chunk.substr(0, end);
+        if (!m_overlong) {
+            if (piece.size() > m_max - m_line.size()) {
+                m_line.clear();
+                m_line.shrink_to_fit();
+                m_overlong = true;
+                if (!handler(Line{{}, true}))
+                    return false;
+            } else {
+                m_line.append(piece);
+            }
+        }
+        if (end == std::string_view::npos)
+            break;
+        if (!complete(handler))
+            return false;
+        chunk.remove_prefix(end + 1);
+    }
+    return true;
+}
+
+bool StdioLineReader::finish(const Handler& handler)
+{
+    if (m_line.empty() && !m_overlong)
+        return true;
+    return complete(handler);
+}
+
 Result<void> serve_stdio(McpServer& server, int input_fd, int output_fd, ServeOptions options)
 {
-    std::string line;
-    bool overlong = false;  // the rest of the current line is being passed over
-
-    const auto finish_line = [&]() -> Result<void> {
-        if (overlong) {
-            overlong = false;
-            return {};
+    StdioLineReader reader(options.max_line_bytes);
+    Result<void> written;
+    // A line that is not UTF-8 is a fault of that message alone: handle_line answers it with a
+    // parse error, and the session, with its unsaved document, goes on.
+    const StdioLineReader::Handler answer = [&](const StdioLineReader::Line& line) {
+        std::optional<std::string> text;
+        if (line.overlong) {
+            text = error_response(json::Value(), kParseError,
+                                  "parse error: line longer than " + std::to_string(options.max_line_bytes) + " bytes")
+                       .to_compact();
+        } else {
+            text = server.handle_line(line.text);
         }
-        std::string_view text = line;
-        if (text.ends_with('\r'))
-            text.remove_suffix(1);
-        if (!base::utf8::is_valid(text))
-            return tl::make_unexpected(Error(ErrorKind::Input, "stream did not contain valid UTF-8", EILSEQ));
-        auto answer = server.handle_line(text);
-        line.clear();
-        if (!answer)
-            return {};
-        *answer += '\n';
-        return write_all(output_fd, *answer);
+        if (!text)
+            return true;
+        *text += '\n';
+        written = write_all(output_fd, *text);
+        return written.has_value();
     };
 
     char buffer[kReadChunkBytes];
@@ -268,35 +321,12 @@ Result<void> serve_stdio(McpServer& server, int input_fd, int output_fd, ServeOp
             continue;
         if (n < 0)
             return tl::make_unexpected(os_error(ErrorKind::Input, errno));
-        if (n == 0)
-            return line.empty() && !overlong ? Result<void>() : finish_line();
-        std::string_view chunk(buffer, static_cast<std::size_t>(n));
-        while (!chunk.empty()) {
-            const std::size_t end = chunk.find('\n');
-            const std::string_view piece = chunk.substr(0, end);
-            if (!overlong) {
-                if (piece.size() > options.max_line_bytes - line.size()) {
-                    line.clear();
-                    line.shrink_to_fit();
-                    overlong = true;
-                    const std::string answer =
-                        error_response(json::Value(), kParseError,
-                                       "parse error: line longer than " + std::to_string(options.max_line_bytes) +
-                                           " bytes")
-                            .to_compact() +
-                        "\n";
-                    if (auto written = write_all(output_fd, answer); !written)
-                        return written;
-                } else {
-                    line.append(piece);
-                }
-            }
-            if (end == std::string_view::npos)
-                break;
-            if (auto done = finish_line(); !done)
-                return done;
-            chunk.remove_prefix(end + 1);
+        if (n == 0) {
+            reader.finish(answer);
+            return written;
         }
+        if (!reader.feed(std::string_view(buffer, static_cast<std::size_t>(n)), answer))
+            return written;
     }
 }
 

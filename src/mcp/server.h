@@ -9,6 +9,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -56,13 +57,41 @@ private:
 
 [[nodiscard]] json::Value error_response(const json::Value& id, std::int64_t code, std::string message);
 
+// Standard input cut into lines as the server reads them, apart from the descriptor: each piece
+// read is fed in, and every line it completes (without its line feed and a carriage return just
+// before it) is handed on. A line that grows past the limit is handed on once as overlong, at
+// once, and the rest of it is passed over up to its line feed.
+class StdioLineReader {
+public:
+    struct Line {
+        std::string_view text;
+        bool overlong = false;
+    };
+    // False from the handler stops the reading: the rest of the piece is not looked at.
+    using Handler = std::function<bool(const Line&)>;
+
+    explicit StdioLineReader(std::size_t max_line_bytes) : m_max(max_line_bytes) {}
+
+    // False when the handler stopped it.
+    bool feed(std::string_view bytes, const Handler& handler);
+    // The end of input: a last line without line feed is a line too.
+    bool finish(const Handler& handler);
+
+private:
+    bool complete(const Handler& handler);
+
+    std::size_t m_max;
+    std::string m_line;
+    bool m_overlong = false;  // the rest of the current line is being passed over
+};
+
 struct ServeOptions {
     std::size_t max_line_bytes = kMaxLineBytes;
 };
 
 // Reads lines from `input_fd` and writes each answer with its line feed to `output_fd` in one go,
-// until end of input. Fails with Input (a read error, or a line that is not UTF-8) or Output (a
-// write error; is_broken_pipe() when the reader went away).
+// until end of input. A line that is not UTF-8 is answered with a parse error like any other. Fails
+// with Input (a read error) or Output (a write error; is_broken_pipe() when the reader went away).
 [[nodiscard]] Result<void> serve_stdio(McpServer& server, int input_fd, int output_fd, ServeOptions options = {});
 
 }

@@ -1,6 +1,8 @@
 #include "mcp/tools.h"
 
 #include "base/utf8.h"
+#include "json/error.h"
+#include "json/reader.h"
 
 #include <span>
 
@@ -267,6 +269,40 @@ ToolResult picture(McpBackend& backend, std::string_view method, json::Value par
     return picture_result(*reply, info);
 }
 
+}
+
+std::optional<std::string> argument_type_fault(std::string_view name, const json::Value& arguments)
+{
+    const ToolSpec* tool = nullptr;
+    for (const auto& spec : kTools) {
+        if (spec.name == name)
+            tool = &spec;
+    }
+    if (!tool || arguments.is_null())
+        return std::nullopt;
+    if (!arguments.is_object())
+        return json::invalid_type(json::unexpected_of(arguments), json::Expected{"a map"}) + " for the arguments";
+    for (const auto& declared : tool->arguments) {
+        const json::Value* value = arguments.get(declared.name);
+        if (!value || value->is_null())
+            continue;
+        const std::string_view type = declared.type;
+        const bool fits = type == "string"    ? value->is_string()
+                          : type == "number"  ? value->is_number()
+                          : type == "boolean" ? value->is_bool()
+                          : type == "object"  ? value->is_object()
+                                              : value->is_array();
+        if (fits)
+            continue;
+        const std::string_view expected = type == "string"    ? "a string"
+                                          : type == "number"  ? "a number"
+                                          : type == "boolean" ? "a boolean"
+                                          : type == "object"  ? "a map"
+                                                              : "a sequence";
+        return json::invalid_type(json::unexpected_of(*value), json::Expected{expected}) + " for `" +
+               std::string(declared.name) + "`";
+    }
+    return std::nullopt;
 }
 
 json::Value tool_descriptors()

@@ -6,6 +6,7 @@
 #include "mcp/mcp_backend.h"
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -33,6 +34,12 @@ struct ToolResult {
 // Runs the tool `name` (exact) with `arguments` (null when the request had none). Every failure,
 // an unknown tool included, is a result with is_error set.
 [[nodiscard]] ToolResult call_tool(McpBackend& backend, std::string_view name, const json::Value& arguments);
+
+// Why `arguments` do not fit the tool's input schema: arguments that are neither an object nor
+// null, or a declared argument of another JSON type than its schema names ("invalid type:
+// integer `12`, expected a string for `text`"). None when they fit or the tool is unknown. Members
+// the schema does not name, and null members, are not looked at.
+[[nodiscard]] std::optional<std::string> argument_type_fault(std::string_view name, const json::Value& arguments);
 
 // {"content": [...], "isError": ...}
 [[nodiscard]] json::Value tool_result_json(const ToolResult& result);

@@ -5,6 +5,7 @@
 
 #include "base/chan.h"
 #include "base/utf8.h"
+#include "render/cairo_fonts.h"
 
 #include <cairo-pdf.h>
 #include <fmt/format.h>
@@ -147,6 +148,9 @@ DrawnPages draw_pages(const doc::Document& doc, const std::vector<PageSource>& p
         // matters for speed: the writer keeps a region of everything drawn on the page, and a first
         // rectangle over the whole page keeps that region one rectangle instead of one per run.
         const doc::Rgb paper = doc.settings->pageColor.value_or(doc::Rgb{255, 255, 255});
+        // Writers drawing side by side share the library's glyph cache (see lock_glyph_cache): the
+        // page is drawn and sent out under its lock, the next page waited for without it.
+        std::unique_lock glyphs = render::lock_glyph_cache();
         cairo_save(cr);
         cairo_set_source_rgb(cr, paper.r / 255.0, paper.g / 255.0, paper.b / 255.0);
         cairo_rectangle(cr, 0, 0, width, height);
@@ -162,6 +166,7 @@ DrawnPages draw_pages(const doc::Document& doc, const std::vector<PageSource>& p
         w.write_links(cr);
         cairo_show_page(cr);
         w.check(cr);
+        glyphs.unlock();
         (void)drawn.send(std::move(page_items));
     }
     drawn.reset();
@@ -174,12 +179,16 @@ DrawnPages draw_pages(const doc::Document& doc, const std::vector<PageSource>& p
                 ++cursor;
         }
     }
-    cairo_destroy(cr);
-    cairo_surface_finish(surface);
-    result.status = cairo_surface_status(surface);
+    {
+        // Finishing subsets the fonts, and destroying the file drops its scaled fonts.
+        const std::unique_lock glyphs = render::lock_glyph_cache();
+        cairo_destroy(cr);
+        cairo_surface_finish(surface);
+        result.status = cairo_surface_status(surface);
+        cairo_surface_destroy(surface);
+    }
     if (result.status == CAIRO_STATUS_SUCCESS)
         result.status = w.failure;
-    cairo_surface_destroy(surface);
     result.warnings = std::move(w.warnings);
     result.figure_alts = std::move(w.figure_alts);
     return result;

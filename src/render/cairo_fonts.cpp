@@ -102,6 +102,12 @@ std::optional<std::string> embedding_refusal(const fonts::FontFace& face)
     return refusal;
 }
 
+std::unique_lock<std::mutex> lock_glyph_cache()
+{
+    static std::mutex* const lock = new std::mutex;  // never destroyed: writers may still end at exit
+    return std::unique_lock(*lock);
+}
+
 const CairoFont* cairo_font_for(const fonts::FontFace& face)
 {
     FontTable& t = table();

@@ -99,18 +99,14 @@ public:
     Status read_line(std::string& line)
     {
         while (true) {
-            const std::size_t lf = m_buffer.find('\n', m_scanned);
-            if (lf != std::string::npos) {
-                if (lf + 1 > kMaxControlLine)
-                    return too_long();
-                line.assign(m_buffer, 0, lf);
-                m_buffer.erase(0, lf + 1);
-                m_scanned = 0;
+            switch (m_framer.next(line)) {
+            case ControlLineFramer::Status::Line:
                 return Status::Line;
+            case ControlLineFramer::Status::TooLong:
+                return Status::TooLong;
+            case ControlLineFramer::Status::NeedMore:
+                break;
             }
-            m_scanned = m_buffer.size();
-            if (m_buffer.size() >= kMaxControlLine)
-                return too_long();
             const Status got = fill();
             if (got != Status::Line)
                 return got;
@@ -122,24 +118,14 @@ public:
     {
         std::size_t discarded = 0;
         while (discarded < kMaxDiscard) {
-            const std::size_t lf = m_buffer.find('\n');
-            if (lf != std::string::npos)
+            if (m_framer.discard(discarded))
                 return;
-            discarded += m_buffer.size();
-            m_buffer.clear();
             if (fill() != Status::Line)
                 return;
         }
     }
 
 private:
-    Status too_long()
-    {
-        m_buffer.clear();
-        m_scanned = 0;
-        return Status::TooLong;
-    }
-
     // Appends one read; Line means bytes arrived.
     Status fill()
     {
@@ -164,15 +150,14 @@ private:
                 return Status::Error;
             if (n == 0)
                 return Status::End;
-            m_buffer.append(chunk, static_cast<std::size_t>(n));
+            m_framer.append(std::string_view(chunk, static_cast<std::size_t>(n)));
             return Status::Line;
         }
     }
 
     int m_fd;
     std::optional<SteadyClock::time_point> m_deadline;
-    std::string m_buffer;
-    std::size_t m_scanned = 0;
+    ControlLineFramer m_framer;
 };
 
 struct ListenerContext {
@@ -314,6 +299,39 @@ json::Value with_id(json::Value answer, const json::Value& id)
     if (answer.is_object())
         answer.set("id", id);
     return answer;
+}
+
+ControlLineFramer::Status ControlLineFramer::next(std::string& line)
+{
+    const std::size_t lf = m_buffer.find('\n', m_scanned);
+    if (lf != std::string::npos) {
+        if (lf + 1 > m_max) {
+            m_buffer.clear();
+            m_scanned = 0;
+            return Status::TooLong;
+        }
+        line.assign(m_buffer, 0, lf);
+        m_buffer.erase(0, lf + 1);
+        m_scanned = 0;
+        return Status::Line;
+    }
+    m_scanned = m_buffer.size();
+    if (m_buffer.size() >= m_max) {
+        m_buffer.clear();
+        m_scanned = 0;
+        return Status::TooLong;
+    }
+    return Status::NeedMore;
+}
+
+bool ControlLineFramer::discard(std::size_t& discarded)
+{
+    if (m_buffer.find('\n') != std::string::npos)
+        return true;
+    discarded += m_buffer.size();
+    m_buffer.clear();
+    m_scanned = 0;
+    return false;
 }
 
 LineOutcome handle_control_line(ConnectionState& state, std::string_view line, std::string_view key)

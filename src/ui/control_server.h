@@ -71,6 +71,28 @@ struct LineOutcome {
     bool became_authenticated = false;
 };
 
+// The request reader's framing apart from the socket: the bytes of each read go in, lines come
+// out. A line of more than `max_line` bytes with its line feed is TooLong, and what of it was held
+// is dropped.
+class ControlLineFramer {
+public:
+    enum class Status : std::uint8_t { Line, NeedMore, TooLong };
+
+    explicit ControlLineFramer(std::size_t max_line = kMaxControlLine) : m_max(max_line) {}
+
+    void append(std::string_view bytes) { m_buffer.append(bytes); }
+    // The next line without its line feed into `line`.
+    [[nodiscard]] Status next(std::string& line);
+    // Passing over the rest of a line: true when a line feed is held; otherwise what is held is
+    // dropped and its length added to `discarded`.
+    [[nodiscard]] bool discard(std::size_t& discarded);
+
+private:
+    std::size_t m_max;
+    std::string m_buffer;
+    std::size_t m_scanned = 0;
+};
+
 // Everything a line decides before the interface is asked: framing checks, JSON, key, "auth".
 // `line` is without its line feed.
 [[nodiscard]] LineOutcome handle_control_line(ConnectionState& state, std::string_view line, std::string_view key);

@@ -301,3 +301,52 @@ TEST(RenameDocument, TellsCaseOnlyRenames)
         EXPECT_EQ(is_case_only_rename(c.from, c.to), c.expected);
     }
 }
+
+TEST(AtomicWriteBeneath, WritesBelowTheRootAndNeverThroughALink)
+{
+    TempFolder folder;
+    TempFolder outside;
+    ASSERT_EQ(::mkdir((folder / "sub").c_str(), 0700), 0);
+    ASSERT_EQ(::mkdir((folder / "sub/deeper").c_str(), 0700), 0);
+    ASSERT_EQ(::symlink(outside.path().c_str(), (folder / "away").c_str()), 0);
+    ASSERT_EQ(::symlink((folder / "sub").c_str(), (folder / "inner").c_str()), 0);
+    auto root = RootFolder::open(folder.path());
+    ASSERT_TRUE(root.has_value()) << root.error().message();
+
+    const auto bytes = [](std::string_view text) {
+        return std::span<const std::uint8_t>(reinterpret_cast<const std::uint8_t*>(text.data()), text.size());
+    };
+    ASSERT_TRUE(atomic_write_beneath(*root, "top.txt", bytes("a"), kDocumentSave).has_value());
+    EXPECT_EQ(read_plain(folder / "top.txt"), "a");
+    ASSERT_TRUE(atomic_write_beneath(*root, "sub/deeper/doc.txt", bytes("deep"), kDocumentSave).has_value());
+    EXPECT_EQ(read_plain(folder / "sub/deeper/doc.txt"), "deep");
+
+    // A link on the way is refused, wherever it leads; so is a way up or an absolute path.
+    struct Refused {
+        const char* relative;
+        int error;
+    };
+    for (const Refused& c : {Refused{"away/doc.txt", ELOOP}, Refused{"inner/doc.txt", ELOOP},
+                             Refused{"../doc.txt", EXDEV}, Refused{"sub/../../doc.txt", EXDEV},
+                             Refused{"/doc.txt", EXDEV}, Refused{"missing/doc.txt", ENOENT}}) {
+        SCOPED_TRACE(c.relative);
+        auto written = atomic_write_beneath(*root, c.relative, bytes("x"), kDocumentSave);
+        ASSERT_FALSE(written.has_value());
+        EXPECT_EQ(written.error().os_error(), c.error) << written.error().message();
+    }
+    auto unnamed = atomic_write_beneath(*root, "sub/", bytes("x"), kDocumentSave);
+    ASSERT_FALSE(unnamed.has_value());
+    EXPECT_EQ(unnamed.error().message(), "save destination needs a file name");
+    EXPECT_TRUE(outside.entries().empty());
+
+    // A link at the name itself is replaced by the file; what it pointed at stays as it was.
+    write_plain(outside / "kept.txt", "outside");
+    ASSERT_EQ(::symlink((outside / "kept.txt").c_str(), (folder / "sub/named.txt").c_str()), 0);
+    ASSERT_TRUE(atomic_write_beneath(*root, "sub/named.txt", bytes("saved"), kDocumentSave).has_value());
+    EXPECT_TRUE(S_ISREG(mode_of(folder / "sub/named.txt")));
+    EXPECT_EQ(read_plain(folder / "sub/named.txt"), "saved");
+    EXPECT_EQ(read_plain(outside / "kept.txt"), "outside");
+    EXPECT_EQ(outside.entries(), std::vector<std::string>{"kept.txt"});
+    // No temporary file stays anywhere.
+    EXPECT_EQ(folder.entries(), (std::vector<std::string>{"away", "inner", "sub", "top.txt"}));
+}

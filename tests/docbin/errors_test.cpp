@@ -66,6 +66,8 @@ TEST(ReadDocErrors, EachFaultGivesItsText)
                      DocErrorKind::NotWord97, "not a Word 97-2003 document: truncated RgFcLcb"});
     cases.push_back({"claims too much", with_main(b, [](ByteVec& m) { set32(m, 76, 60'000'000); set32(m, 80, 40'000'001); }),
                      DocErrorKind::LimitExceeded, "limit exceeded: document claims 100000001 characters"});
+    cases.push_back({"main story of negative length", with_main(b, [](ByteVec& m) { set32(m, 76, 0xFFFFFFFF); }),
+                     DocErrorKind::Malformed, "malformed document: ccpText is -1"});
     cases.push_back({"no clx pair", with_main(b, [](ByteVec& m) { set16(m, 2, 0x0100); set16(m, 152, 30); }),
                      DocErrorKind::Malformed, "malformed document: the FIB has no piece table (Clx)"});
     cases.push_back({"empty clx", with_main(b, [](ByteVec& m) { set32(m, 154 + 4 * 67, 0); }), DocErrorKind::Malformed,

@@ -10,8 +10,11 @@
 #include <cstdint>
 #include <cstdio>
 #include <fcntl.h>
+#include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iterator>
+#include <random>
 #include <sstream>
 #include <string>
 #include <sys/resource.h>
@@ -39,6 +42,28 @@ constexpr bool kAddressSanitizer = false;
 constexpr long kFixedAllowanceMib = 1024;
 constexpr long kSanitizerFactor = 3;
 constexpr rlim_t kAddressLimitBytes = rlim_t{2048} << 20;
+// The processor time every run may take, all its threads together; the sanitizer's checks make
+// everything a few times slower. A run past it ends by SIGXCPU.
+constexpr rlim_t kCpuBudgetSeconds = 120;
+constexpr rlim_t kCpuBudget = kAddressSanitizer ? rlim_t(kSanitizerFactor) * kCpuBudgetSeconds : kCpuBudgetSeconds;
+
+// The programs' settings folder for every run, so that the log file a run keeps lands here and
+// not among the user's own settings; removed when the suite ends.
+std::string config_home()
+{
+    static const std::string folder = testing::TempDir() + "calvera-hostile-config-" + std::to_string(::getpid());
+    return folder;
+}
+
+class ConfigFolder final : public ::testing::Environment {
+public:
+    void TearDown() override
+    {
+        std::error_code ignored;
+        std::filesystem::remove_all(config_home(), ignored);
+    }
+};
+[[maybe_unused]] ::testing::Environment* const kConfigFolder = ::testing::AddGlobalTestEnvironment(new ConfigFolder);
 
 struct ChildRun {
     int exit_code = -1;
@@ -51,12 +76,16 @@ struct ChildRun {
 ChildRun run_limited(const std::vector<std::string>& args, const std::string& err_path, const std::string& in_path = {},
                      const std::string& out_path = {})
 {
+    const std::string config = config_home();  // named by this process, not by the child
     const pid_t pid = ::fork();
     if (pid == 0) {
         if (!kAddressSanitizer) {
             const rlimit limit{kAddressLimitBytes, kAddressLimitBytes};
             ::setrlimit(RLIMIT_AS, &limit);
         }
+        const rlimit cpu{kCpuBudget, kCpuBudget};
+        ::setrlimit(RLIMIT_CPU, &cpu);
+        ::setenv("XDG_CONFIG_HOME", config.c_str(), 1);
         const int err = ::open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
         const int out = out_path.empty() ? ::open("/dev/null", O_WRONLY | O_CLOEXEC)
                                          : ::open(out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
@@ -193,6 +222,26 @@ const std::string kNumbering =
 const std::string kListItem =
     "<w:p><w:pPr><w:numPr><w:ilvl w:val=\"0\"/><w:numId w:val=\"1\"/></w:numPr></w:pPr><w:r><w:t>x</w:t></w:r></w:p>";
 
+std::string relationships(std::string_view type, std::string_view target)
+{
+    return "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
+           "<Relationship Id=\"rId1\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/" +
+           std::string(type) + "\" Target=\"" + std::string(target) + "\"/></Relationships>";
+}
+
+std::string numbered(std::string_view before, std::string_view after, std::size_t count)
+{
+    std::string out;
+    for (std::size_t i = 0; i < count; ++i)
+        out += std::string(before) + std::to_string(i + 1) + std::string(after);
+    return out;
+}
+
+const std::string kRowsDropped = "warning: docx: a table has more than 32767 rows; the rest are dropped";
+const std::string kCellsDropped = "warning: docx: a table row has more than 63 cells; the rest are dropped";
+const std::string kFlowRowsDropped = "warning: a table has more than 32767 rows; the rest are dropped";
+const std::string kFlowCellsDropped = "warning: a table row has more than 63 cells; the rest are dropped";
+
 const std::vector<Attack>& attacks()
 {
     static const std::vector<Attack> all = {
@@ -267,6 +316,51 @@ const std::vector<Attack>& attacks()
                                        {"word/styles.xml", "<w:styles " + std::string(kW) + "><w:style>a & b</w:style></w:styles>"}});
          },
          Expect::Opens, "warning: docx: ignoring unreadable styles: malformed XML: word/styles.xml: "},
+        // What a fixed limit cuts opens, and says what it cut.
+        {"rows past the limit", "rows.docx",
+         [] { return package("<w:tbl>" + repeated("<w:tr><w:tc><w:p/></w:tc></w:tr>", 32'800) + "</w:tbl>"); },
+         Expect::Opens, kRowsDropped},
+        {"cells past the limit", "row.docx",
+         [] { return package("<w:tbl><w:tr>" + repeated("<w:tc><w:p/></w:tc>", 70) + "</w:tr></w:tbl>"); },
+         Expect::Opens, kCellsDropped},
+        {"notes past the limit", "notes.docx",
+         [] {
+             return package("<w:p/>", {{"word/_rels/document.xml.rels", relationships("footnotes", "footnotes.xml")},
+                                       {"word/footnotes.xml", "<w:footnotes " + std::string(kW) + ">" +
+                                                                  numbered("<w:footnote w:id=\"", "\"><w:p/></w:footnote>",
+                                                                           50'010) +
+                                                                  "</w:footnotes>"}});
+         },
+         Expect::Opens, "warning: docx: more than 50000 notes; the rest are dropped"},
+        {"styles past the limit", "sheet.docx",
+         [] {
+             return package("<w:p/>", {{"word/_rels/document.xml.rels", relationships("styles", "styles.xml")},
+                                       {"word/styles.xml", "<w:styles " + std::string(kW) + ">" +
+                                                               numbered("<w:style w:type=\"paragraph\" w:styleId=\"S",
+                                                                        "\"/>", 10'010) +
+                                                               "</w:styles>"}});
+         },
+         Expect::Opens, "warning: docx: more than 10000 styles; the rest are dropped"},
+        {"html rows past the limit", "rows.html",
+         [] { return "<table>" + repeated("<tr><td>a</td></tr>", 32'800) + "</table>"; }, Expect::Opens,
+         kFlowRowsDropped},
+        {"html cells past the limit", "row.html", [] { return "<table><tr>" + repeated("<td>a</td>", 70) + "</tr></table>"; },
+         Expect::Opens, kFlowCellsDropped},
+        {"markdown rows past the limit", "rows.md", [] { return "| a |\n|---|\n" + repeated("| b |\n", 32'800); },
+         Expect::Opens, kFlowRowsDropped},
+        {"markdown cells past the limit", "row.md",
+         [] { return "|" + repeated(" a |", 70) + "\n|" + repeated("---|", 70) + "\n|" + repeated(" b |", 70) + "\n"; },
+         Expect::Opens, kFlowCellsDropped},
+        {"rtf cells past the limit", "row.rtf",
+         [] { return "{\\rtf1\\ansi \\trowd" + numbered("\\cellx", "00", 70) + " " + repeated("a\\cell ", 70) + "\\row}"; },
+         Expect::Opens, kFlowCellsDropped},
+        {"rtf rows past the limit", "rows.rtf",
+         [] { return "{\\rtf1\\ansi " + repeated("\\trowd\\cellx1000 a\\cell\\row\n", 32'800) + "}"; }, Expect::Opens,
+         kFlowRowsDropped},
+        // A JSON file that is no document is refused, not opened blank to be saved over.
+        {"json object", "settings.json", [] { return std::string(R"({"name":"package","version":"1.0.0"})"); },
+         Expect::Refused, "missing field `body`"},
+        {"json array", "list.json", [] { return std::string("[]"); }, Expect::Refused, "missing field `body`"},
     };
     return all;
 }
@@ -364,6 +458,86 @@ TEST(DamagedInput, ConvertNamesThePartAndKeepsToItsExitCodes)
         std::remove((path + ".err").c_str());
     }
     std::remove((dir + "calvera-converted.txt").c_str());
+}
+
+// Paragraphs of ideographs drawn at random, nearly every one a glyph of its own: long enough that
+// the PDF is drawn by several writers at once, each meeting glyphs the others meet as well.
+std::vector<std::string> ideograph_paragraphs()
+{
+    std::mt19937 random(11);
+    std::uniform_int_distribution<std::uint32_t> ideograph(0x4E00, 0x9FFF);
+    std::uniform_int_distribution<std::size_t> length(50, 400);
+    std::vector<std::string> paragraphs(750);
+    for (auto& text : paragraphs) {
+        for (std::size_t n = length(random); n > 0; --n) {
+            const std::uint32_t c = ideograph(random);
+            text += static_cast<char>(0xE0 | (c >> 12));
+            text += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+            text += static_cast<char>(0x80 | (c & 0x3F));
+        }
+    }
+    return paragraphs;
+}
+
+TEST(HostileOutput, ManyDistinctIdeographsExportToPdf)
+{
+    const std::vector<std::string> paragraphs = ideograph_paragraphs();
+    std::string text;
+    std::string body;
+    for (const auto& paragraph : paragraphs) {
+        text += paragraph + "\n";
+        body += "<w:p><w:r><w:t>" + paragraph + "</w:t></w:r></w:p>";
+    }
+    const std::string dir = testing::TempDir() + "calvera-hostile-" + std::to_string(::getpid()) + "-";
+    for (const auto& [name, bytes] : {std::pair{std::string("ideographs.txt"), text},
+                                      std::pair{std::string("ideographs.docx"), package(body)}}) {
+        SCOPED_TRACE(name);
+        const std::string path = dir + name;
+        std::ofstream(path, std::ios::binary) << bytes;
+        const std::string pdf = path + ".pdf";
+        // Under the processor budget and the test's own time-out: writers that wait on each other
+        // for good would end in neither.
+        const ChildRun run = run_limited({"convert", path, pdf}, path + ".err");
+        EXPECT_EQ(run.exit_code, 0) << run.err;
+        EXPECT_EQ(run.err, "wrote " + pdf + "\n");
+        std::ifstream written(pdf, std::ios::binary);
+        std::string head(5, '\0');
+        written.read(head.data(), 5);
+        EXPECT_EQ(head, "%PDF-");
+        for (const std::string& file : {path, pdf, path + ".err"})
+            std::remove(file.c_str());
+    }
+}
+
+// A damaged compound file makes the compound-file library complain, once per block it cannot
+// find; none of that may reach standard error beside the one line of the failure.
+TEST(DamagedInput, ALegacyDocumentFailsInOneLine)
+{
+    const std::string corpus = std::string(CALVERA_CORPUS_DIR) + "/doc/poi__Bug47731.doc";
+    std::ifstream source(corpus, std::ios::binary);
+    if (!source)
+        GTEST_SKIP() << "no test corpus at " << corpus;
+    std::string bytes((std::istreambuf_iterator<char>(source)), {});
+    ASSERT_GT(bytes.size(), 20'000u);
+    const std::string dir = testing::TempDir();
+    const std::string path = dir + "calvera-hostile-" + std::to_string(::getpid()) + "-cut.doc";
+    std::ofstream(path, std::ios::binary) << bytes.substr(0, 20'000);
+    const ChildRun failed = run_limited({"convert", path, dir + "calvera-cut.txt"}, path + ".err");
+    EXPECT_EQ(failed.exit_code, 3);
+    EXPECT_EQ(failed.err.find('\n'), failed.err.size() - 1) << "one line: " << failed.err;
+    EXPECT_EQ(failed.err.rfind("calvera-cli: input: ", 0), 0u) << failed.err;
+    // A document whose reader notes what it passed over converts with nothing on standard error
+    // but the line that says so: the notes go to the log.
+    const ChildRun whole = run_limited({"convert", std::string(CALVERA_CORPUS_DIR) + "/doc/poi__watermark.doc",
+                                        dir + "calvera-cut.txt"},
+                                       path + ".err");
+    EXPECT_EQ(whole.exit_code, 0);
+    EXPECT_EQ(whole.err, "wrote " + dir + "calvera-cut.txt\n");
+    std::ifstream log(config_home() + "/calvera/logs/calvera-cli.log");
+    const std::string logged((std::istreambuf_iterator<char>(log)), {});
+    EXPECT_NE(logged.find(" WARN  [main] scribova_docbin::media: docbin: picture at CP "), std::string::npos) << logged;
+    for (const std::string& file : {path, path + ".err", dir + "calvera-cut.txt"})
+        std::remove(file.c_str());
 }
 
 TEST(DamagedInput, TheAutomationServerShowsWhatTheReaderLeftOut)
@@ -475,6 +649,41 @@ TEST(HostileExport, CharactersThePdfLibraryRefusesStillMakeASoundFile)
         for (const char* suffix : {"", ".pdf", ".err", ".txt"})
             std::remove((path + suffix).c_str());
     }
+}
+
+TEST(DamagedInput, ASaveOverACutDocumentSaysWhatWasCut)
+{
+    const std::string dir = testing::TempDir();
+    const std::string path = dir + "calvera-mcp-cut-" + std::to_string(::getpid()) + ".docx";
+    const std::string copy = dir + "calvera-mcp-cut-" + std::to_string(::getpid()) + "-copy.docx";
+    std::ofstream(path, std::ios::binary) << package("<w:tbl><w:tr>" + repeated("<w:tc><w:p/></w:tc>", 70) + "</w:tr></w:tbl>");
+    {
+        std::ofstream in(path + ".in");
+        const auto call = [&](int id, std::string_view tool, const std::string& arguments) {
+            in << R"({"jsonrpc":"2.0","id":)" << id << R"(,"method":"tools/call","params":{"name":")" << tool
+               << R"(","arguments":)" << arguments << "}}\n";
+        };
+        call(1, "open_document", R"({"path":")" + path + "\"}");
+        call(2, "save_document", "{}");
+        call(3, "save_document", R"({"path":")" + copy + "\"}");
+        call(4, "save_document", "{}");
+    }
+    const ChildRun run = run_limited({"mcp"}, path + ".err", path + ".in", path + ".out");
+    EXPECT_EQ(run.exit_code, 0) << run.err;
+    std::ifstream answer(path + ".out");
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(answer, line);)
+        lines.push_back(line);
+    ASSERT_EQ(lines.size(), 4u);
+    const std::string cut = "a table row has more than 63 cells; the rest are dropped";
+    // The open says it, and so does the save that writes over the file it came from; a save to
+    // another file, and the saves of that file after it, cut nothing.
+    EXPECT_NE(lines[0].find(cut), std::string::npos) << lines[0];
+    EXPECT_NE(lines[1].find(cut), std::string::npos) << lines[1];
+    EXPECT_EQ(lines[2].find(cut), std::string::npos) << lines[2];
+    EXPECT_EQ(lines[3].find(cut), std::string::npos) << lines[3];
+    for (const std::string& file : {path, copy, path + ".in", path + ".out", path + ".err"})
+        std::remove(file.c_str());
 }
 
 TEST(OutOfMemory, EndsInOneLineAndTheInternalCode)

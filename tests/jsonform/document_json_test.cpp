@@ -70,6 +70,27 @@ TEST(DocumentJson, EmptyRecordsReadAsANewDocument)
     }
 }
 
+TEST(DocumentJson, AFileThatNamesNoBodyIsRefused)
+{
+    for (const char* text : {"{}", "[]", R"({"name":"package","version":"1.0"})", R"({"settings":{}})"}) {
+        SCOPED_TRACE(text);
+        auto read = read_document_file_json(text);
+        ASSERT_FALSE(read.has_value());
+        EXPECT_EQ(read.error().message(), "missing field `body`");
+    }
+    // A body of its own, even one empty paragraph or none, is a document.
+    for (const char* text : {R"({"body":[]})", "[[]]"}) {
+        SCOPED_TRACE(text);
+        auto read = read_document_file_json(text);
+        EXPECT_TRUE(read.has_value()) << read.error().message();
+    }
+    auto small = read_document_file_json(write_document_pretty(small_document()));
+    ASSERT_TRUE(small.has_value()) << small.error().message();
+    EXPECT_TRUE(documents_equal(*small, small_document()));
+    // The record's own faults come through as they are.
+    EXPECT_EQ(read_document_file_json("{} x").error().message(), "trailing characters at line 1 column 4");
+}
+
 TEST(DocumentJson, WritesTheOptionalMembersOnlyWhenSet)
 {
     EXPECT_EQ(top_keys(compact(new_document())),

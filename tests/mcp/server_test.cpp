@@ -81,6 +81,23 @@ std::vector<LineCase> protocol_cases()
          result_line("4", R"({"content":[{"text":"unknown tool `Execute`","type":"text"}],"isError":true})")},
         {R"({"id":4,"method":"tools/call","params":{"name":"execute"}})",
          result_line("4", R"({"content":[{"text":"missing `command`","type":"text"}],"isError":true})")},
+        // Arguments of the wrong type are refused before the tool runs; null counts as left out.
+        {R"({"id":4,"method":"tools/call","params":{"name":"type_text","arguments":{"text":12}}})",
+         error_line("4", -32602, "invalid params: invalid type: integer `12`, expected a string for `text`")},
+        {R"({"id":4,"method":"tools/call","params":{"name":"open_document","arguments":{"path":5}}})",
+         error_line("4", -32602, "invalid params: invalid type: integer `5`, expected a string for `path`")},
+        {R"({"id":4,"method":"tools/call","params":{"name":"save_document","arguments":{"path":["a.docx"]}}})",
+         error_line("4", -32602, "invalid params: invalid type: sequence, expected a string for `path`")},
+        {R"({"id":4,"method":"tools/call","params":{"name":"batch","arguments":{"commands":[],"keepGoing":"yes"}}})",
+         error_line("4", -32602, R"(invalid params: invalid type: string \"yes\", expected a boolean for `keepGoing`)")},
+        {R"({"id":4,"method":"tools/call","params":{"name":"execute","arguments":{"command":"x","params":[1]}}})",
+         error_line("4", -32602, "invalid params: invalid type: sequence, expected a map for `params`")},
+        {R"({"id":4,"method":"tools/call","params":{"name":"render_page","arguments":{"page":"2"}}})",
+         error_line("4", -32602, R"(invalid params: invalid type: string \"2\", expected a number for `page`)")},
+        {R"({"id":4,"method":"tools/call","params":{"name":"get_text","arguments":"all"}})",
+         error_line("4", -32602, R"(invalid params: invalid type: string \"all\", expected a map for the arguments)")},
+        {R"({"id":4,"method":"tools/call","params":{"name":"select_text","arguments":{"text":null,"extra":5}}})",
+         result_line("4", R"({"content":[{"text":"bad parameters: `text` is empty","type":"text"}],"isError":true})")},
         {R"({"id":5,"method":"resources/list"})",
          result_line("5", R"j({"resources":[{"description":"Blocks, text, formatting, sections, parts and selection of the document (document.inspect)","mimeType":"application/json","name":"document","title":"Active document","uri":"scribova://document"},{"description":"Every command: id, label, ribbon location, shortcut, params, enabled (engine.commands)","mimeType":"application/json","name":"commands","title":"Commands","uri":"scribova://commands"}]})j")},
         {R"({"id":5,"method":"resources/templates/list"})", result_line("5", R"({"resourceTemplates":[]})")},
@@ -153,12 +170,29 @@ TEST(McpServer, AnswersALastLineWithoutLineFeedAndEndsWithSuccess)
     EXPECT_EQ(run.out, result_line("1", "{}") + "\n");
 }
 
-TEST(McpServer, EndsWithFailureAtALineThatIsNotUtf8)
+TEST(McpServer, AnswersALineThatIsNotUtf8WithAParseErrorAndKeepsTheDocument)
 {
-    const auto run = testing::run_server({}, "{\"id\":1,\"method\":\"ping\"}\n\"\xff\"\n{\"id\":2,\"method\":\"ping\"}\n");
-    EXPECT_EQ(run.exit_code, 1);
-    EXPECT_EQ(run.out, result_line("1", "{}") + "\n");
-    EXPECT_EQ(run.err, "calvera-cli: stream did not contain valid UTF-8\n");
+    // The bytes stand inside a string, outside any value, and cut a sequence short at the line end.
+    const std::string input =
+        R"({"id":1,"method":"tools/call","params":{"name":"type_text","arguments":{"text":"kept"}}})" "\n"
+        "{\"id\":2,\"method\":\"tools/call\",\"params\":{\"name\":\"type_text\",\"arguments\":{\"text\":\"\xff\"}}}\n"
+        "\xc3\x28\n"
+        "{\"id\":3,\"method\":\"ping\"}\xe2\x82\r\n"
+        R"({"id":4,"method":"tools/call","params":{"name":"get_text"}})" "\n";
+    const auto run = testing::run_server({}, input);
+    EXPECT_EQ(run.exit_code, 0) << run.err;
+    EXPECT_EQ(run.err, "");
+    const auto lines = testing::output_lines(run.out);
+    ASSERT_EQ(lines.size(), 5u) << run.out;
+    for (std::size_t i = 1; i < 4; ++i) {
+        SCOPED_TRACE(lines[i]);
+        const auto answer = json::parse(lines[i]);
+        ASSERT_TRUE(answer.has_value());
+        EXPECT_TRUE(answer->get("id")->is_null());
+        EXPECT_EQ(*answer->get("error")->get("code"), json::Value(std::int64_t{-32700}));
+        EXPECT_TRUE(answer->get("error")->get("message")->str().starts_with("parse error: "));
+    }
+    EXPECT_NE(lines[4].find("kept"), std::string::npos) << lines[4];
 }
 
 TEST(McpServer, TakesAReaderThatClosedItsOutputAsSuccess)

@@ -133,7 +133,7 @@ CommandError pdf_failure(const pdf::PdfError& error) { return CommandError::fail
 [[nodiscard]] Result<void> write_export_file(std::string_view destination, std::span<const std::uint8_t> bytes)
 {
     TRY(automation_write_path(destination));
-    if (auto written = base::atomic_save(destination, bytes); !written)
+    if (auto written = automation_write_file(destination, bytes, base::kDocumentSave); !written)
         return tl::make_unexpected(CommandError::failed(std::string(destination) + ": " + written.error().message(),
                                                         written.error().kind()));
     return {};

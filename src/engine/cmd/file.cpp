@@ -93,6 +93,7 @@ doc::Document template_document(const Session& session, std::optional<std::strin
     stamp_author(session, document);
     replace_document(session, std::move(document));
     session.file_path.reset();
+    session.source_warnings.clear();
     return selection_to_json(session);
 }
 
@@ -126,6 +127,7 @@ doc::Document template_document(const Session& session, std::optional<std::strin
     replace_document(session, std::move(opened.document));
     session.direction_fixed = true;
     session.file_path = std::string(*path);
+    session.source_warnings = opened.warnings;
     if (opened.encrypted) {
         if (password)
             set_password(session, *password);
@@ -247,12 +249,14 @@ bool keeps_wordml2003(std::string_view destination)
     if (session.password)
         password = session.password->text();
     const auto bytes = TRY(encode_for_save(destination, session.document, password, options));
-    auto written = create_new ? base::atomic_save_new(destination, bytes) : base::atomic_save(destination, bytes);
+    auto written = automation_write_file(destination, bytes, create_new ? base::kDocumentSaveNew : base::kDocumentSave);
     if (!written)
         return tl::make_unexpected(
             CommandError::failed(std::string(destination) + ": " + written.error().message(), written.error().kind()));
     return {};
 }
+
+bool is_same_document_file(const Session& session, const std::string& path);
 
 [[nodiscard]] Result<json::Value> file_save(Session& session, const json::Value& params)
 {
@@ -275,12 +279,22 @@ bool keeps_wordml2003(std::string_view destination)
     TRY(write_document(session, destination, save, create_new.value_or(false)));
 
     const bool encrypted = session.password.has_value() && formats::is_word_package(extension);
+    json::Value result = json::Value::object({{"saved", true}, {"path", destination}, {"encrypted", encrypted}});
+    const bool over_source = is_same_document_file(session, destination);
+    if (over_source && !session.source_warnings.empty()) {
+        json::Array warnings;
+        for (const auto& warning : session.source_warnings)
+            warnings.push_back(json::Value(warning));
+        result.set("warnings", json::Value(std::move(warnings)));
+    }
     if (binds_session(extension)) {
+        if (!over_source)
+            session.source_warnings.clear();
         session.file_path = destination;
         session.modified = false;
         mark_saved(session);
     }
-    return json::Value::object({{"saved", true}, {"path", destination}, {"encrypted", encrypted}});
+    return result;
 }
 
 [[nodiscard]] Result<json::Value> file_save_as(Session& session, const json::Value& params)

@@ -65,7 +65,7 @@ OpenOutcome open_by_extension(std::string_view extension, std::span<const std::u
     }
     const auto route = route_of(extension);
     if (route == formats::FormatRoute::JsonForm) {
-        auto read = jsonform::read_document_json(
+        auto read = jsonform::read_document_file_json(
             std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
         if (!read)
             return CommandError::failed(read.error().message());

@@ -15,6 +15,7 @@
 #include "engine/io/field_refresh.h"
 #include "engine/io/html_open.h"
 #include "formats/exchange_dispatch.h"
+#include "formats/import_warnings.h"
 #include "formats/plain_text.h"
 #include "formats/registry.h"
 #include "formats/text_decode.h"
@@ -238,10 +239,14 @@ Result<OpenedDocument> open_path_with_locale(std::string_view path, std::optiona
     if (bytes.size() > kMaxOpenBytes)
         return too_large();
     // An HTML file on disk brings the pictures beside it; HTML given as bytes has no folder.
-    if (formats::text_format_from_extension(path_extension(path)) == formats::TextFormat::Html)
-        return open_html_path(path, bytes, locale).transform([](doc::Document document) {
-            return finish_open(std::move(document), false);
+    if (formats::text_format_from_extension(path_extension(path)) == formats::TextFormat::Html) {
+        formats::ImportWarnings capture;
+        return open_html_path(path, bytes, locale).transform([&capture](doc::Document document) {
+            OpenedDocument opened = finish_open(std::move(document), false);
+            opened.warnings = capture.take();
+            return opened;
         });
+    }
     return open_bytes_with_locale(path, bytes, password, locale);
 }
 
@@ -255,9 +260,13 @@ Result<OpenedDocument> open_bytes_with_locale(std::string_view name, std::span<c
                                               std::optional<std::string_view> password, const Locale& locale)
 {
     docx::CollectedWarnings capture;
+    formats::ImportWarnings cut;
     auto opened = open_bytes_uncaptured(name, bytes, password, locale);
-    if (opened)
+    if (opened) {
         opened->warnings = capture.take();
+        for (std::string& warning : cut.take())
+            opened->warnings.push_back(std::move(warning));
+    }
     return opened;
 }
 

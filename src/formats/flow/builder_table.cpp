@@ -1,4 +1,5 @@
 #include "formats/flow/builder_internal.h"
+#include "formats/import_warnings.h"
 
 #include "doc/edit/table_edit.h"
 #include "doc/paragraph.h"
@@ -23,8 +24,10 @@ std::optional<doc::Table> convert_flow_table(Context& context, const FlowTable& 
     for (const auto& row : table.rows) {
         if (row.cells.empty())
             continue;
-        if (rows.size() == kMaxTableRows)
+        if (rows.size() == kMaxTableRows) {
+            import_warning(kTableRowsDropped);
             break;
+        }
         rows.push_back(&row);
     }
     if (rows.empty())
@@ -59,6 +62,8 @@ std::optional<doc::Table> convert_flow_table(Context& context, const FlowTable& 
         row.props.header = std::all_of(flow_row->cells.begin(), flow_row->cells.end(),
                                        [](const FlowCell& cell) { return cell.header; });
         const std::size_t count = std::min(flow_row->cells.size(), kMaxRowCells);
+        if (count < flow_row->cells.size())
+            import_warning(kRowCellsDropped);
         row.cells.reserve(count);
         std::uint32_t used = 0;
         for (std::size_t i = 0; i < count; ++i) {

@@ -1,4 +1,5 @@
 #include "formats/html/html_parser.h"
+#include "formats/import_warnings.h"
 
 #include "base/utf8.h"
 #include "formats/flow/limits.h"
@@ -510,8 +511,10 @@ void HtmlParser::close_table()
     for (FlowRow& row : build.rows) {
         if (row.cells.empty())
             continue;
-        if (table.rows.size() == flow::kMaxTableRows)
+        if (table.rows.size() == flow::kMaxTableRows) {
+            import_warning(kTableRowsDropped);
             break;
+        }
         table.rows.push_back(std::move(row));
     }
     if (table.rows.empty())

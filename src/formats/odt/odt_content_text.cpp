@@ -1,4 +1,5 @@
 #include "formats/odt/odt_reader_internal.h"
+#include "formats/import_warnings.h"
 
 #include <algorithm>
 #include <utility>
@@ -326,6 +327,8 @@ void ContentPass::dispatch_end(const OdtEvent& event, std::string_view local)
         table.row.clear();
         if (!row.empty() && table.rows.size() < kMaxRows)
             table.rows.push_back(FlowRow{std::move(row)});
+        else if (!row.empty())
+            import_warning(kTableRowsDropped);
     } else if (local == "table-cell") {
         finish_paragraph();
         std::vector<FlowBlock> blocks;
@@ -347,6 +350,8 @@ void ContentPass::dispatch_end(const OdtEvent& event, std::string_view local)
         cell.blocks = std::move(blocks);
         if (!m_tables.empty() && m_tables.back().row.size() < kMaxRowCells)
             m_tables.back().row.push_back(std::move(cell));
+        else if (!m_tables.empty())
+            import_warning(kRowCellsDropped);
     } else if (local == "table-header-rows") {
         if (m_tables.empty())
             return;

@@ -2,6 +2,7 @@
 // headers and footers, pictures and bookmarks.
 
 #include "formats/rtf/rtf_parser.h"
+#include "formats/import_warnings.h"
 
 #include "base/number_text.h"
 #include "base/utf8.h"
@@ -183,8 +184,10 @@ void Parser::end_cell_of(TableState& t)
 {
     std::vector<FlowBlock> blocks = std::move(t.cell_blocks);
     t.cell_blocks.clear();
-    if (t.cells.size() >= kMaxRowCells)
+    if (t.cells.size() >= kMaxRowCells) {
+        import_warning(kRowCellsDropped);
         return;
+    }
     FlowCell cell;
     cell.blocks = std::move(blocks);
     t.cells.push_back(std::move(cell));
@@ -229,6 +232,8 @@ void Parser::end_row_of(TableState& t)
         t.boundaries.push_back(std::move(bounds));
         if (t.row_rtl)
             t.table_rtl = true;
+    } else if (!row.cells.empty()) {
+        import_warning(kTableRowsDropped);
     }
 }
 
@@ -247,6 +252,8 @@ std::optional<FlowTable> Parser::take_table(TableState& t)
         t.cell_blocks.clear();
         if (t.cells.size() < kMaxRowCells)
             t.cells.push_back(std::move(cell));
+        else
+            import_warning(kRowCellsDropped);
         end_row_of(t);
     } else if (!t.cells.empty()) {
         end_row_of(t);
