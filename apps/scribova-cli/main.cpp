@@ -10,7 +10,8 @@
 
 int main(int argc, char** argv)
 {
-    calvera::base::env::apply_env_guard();
+    // The overrides the command-line program reads (the paper region among them) stay in place.
+    calvera::base::env::apply_env_guard(calvera::base::env::GuardKeeps::CommandLineReads);
     // The command-line program keeps no log file: warnings and errors go to standard error, where
     // the reader's notes on a damaged document are seen by whoever runs it, and nothing more
     // verbose, so that standard error stays the program's own report.
