@@ -101,6 +101,17 @@ template <typename M>
 
 }
 
+// A member naming a value of a declared enumeration, by the same rule as a record's field: none
+// when absent or not a text, BadParams "`{key}` is one of {names}" for a text outside the names.
+template <json::DeclaredEnum E>
+[[nodiscard]] Result<std::optional<E>> param_enum(const json::Value& params, std::string_view key)
+{
+    std::optional<E> out;
+    if (auto read = detail::read_param_member(params, key, json::Presence::Optional, out); !read)
+        return tl::make_unexpected(read.error());
+    return out;
+}
+
 // Reads the declared parameter record P; the first failing field gives the error.
 template <json::DeclaredRecord P>
 [[nodiscard]] Result<P> read_params(const json::Value& params)

@@ -5,7 +5,6 @@
 #include "doc/props/prop_values.h"
 #include "doc/story.h"
 #include "doc/styles/builtin_styles.h"
-#include "docx/ooxml_words.h"
 #include "engine/cmd/page.h"
 #include "engine/cmd/para_borders.h"
 #include "engine/cmd/routines.h"
@@ -277,8 +276,8 @@ bool draws(const std::optional<doc::Border>& side) { return side && side->style 
         return std::optional<doc::Borders>();
     const auto width = param_f32(params, "width");
     const auto color = param_str(params, "color");
-    const auto style = param_str(params, "style");
-    const doc::Border side{style ? docx::parse_border_style(*style) : doc::BorderStyle::Single,
+    const auto style = TRY(param_enum<doc::BorderStyle>(params, "style"));
+    const doc::Border side{style.value_or(doc::BorderStyle::Single),
                            width ? std::clamp(*width, kMinPageBorderWidth, kMaxPageBorderWidth)
                                  : kDefaultPageBorderWidth,
                            color ? doc::parse_color(*color) : std::nullopt, kPageBorderSpace};

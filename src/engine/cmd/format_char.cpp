@@ -8,7 +8,6 @@
 #include "doc/props/overlay.h"
 #include "doc/props/resolve.h"
 #include "doc/story.h"
-#include "docx/ooxml_words.h"
 #include "engine/cmd/format_values.h"
 #include "engine/cmd/routines.h"
 #include "engine/params.h"
@@ -227,8 +226,8 @@ struct ToggleParams {
 
 struct UnderlineParams {
     std::optional<bool> value;
-    // Any text: `parse_underline_name` maps the names it does not know to single.
-    std::optional<std::string_view> style;
+    // One of the model's underline names; any other text is refused rather than taken as single.
+    std::optional<doc::UnderlineKind> style;
 };
 
 struct SizeParams {
@@ -288,7 +287,7 @@ template <const Toggle& toggle>
     const auto read = TRY(read_params<UnderlineParams>(params));
     doc::UnderlineKind kind = doc::UnderlineKind::Single;
     if (read.style) {
-        kind = docx::parse_underline_name(*read.style);
+        kind = *read.style;
         if (read.value == false)
             kind = doc::UnderlineKind::None;
     } else if (read.value) {
