@@ -40,6 +40,8 @@ TEST(EnumeratedParams, NamesOutsideTheListAreRefusedAndChangeNothing)
          "bad parameters: `kind` is one of bottom, top, left, right, none, all, outside, inside, horizontalLine"},
         {"para.borders", json::Value::object({{"sides", zigzag_top}}),
          std::string("bad parameters: `style` is one of ") + kBorderStyleNames},
+        // Alignment names keep the message of their own command.
+        {"para.align", json::Value::object({{"value", "middle"}}), "bad parameters: unknown alignment `middle`"},
         {"design.pageBorders", json::Value::object({{"style", "zigzag"}}),
          std::string("bad parameters: `style` is one of ") + kBorderStyleNames},
         {"design.pageBorders", json::Value::object({{"sides", zigzag_top}}),
@@ -57,7 +59,7 @@ TEST(EnumeratedParams, NamesOutsideTheListAreRefusedAndChangeNothing)
     }
 }
 
-TEST(EnumeratedParams, ListedNamesAreTakenAndOtherTypesCountAsAbsent)
+TEST(EnumeratedParams, ListedNamesAndFileWordsAreTakenAndOtherTypesCountAsAbsent)
 {
     struct Case {
         std::string id;
@@ -65,6 +67,9 @@ TEST(EnumeratedParams, ListedNamesAreTakenAndOtherTypesCountAsAbsent)
     };
     const Case cases[] = {
         {"format.underline", json::Value::object({{"style", "doubleWave"}})},
+        // The word-processing files' words for a value are names too.
+        {"format.underline", json::Value::object({{"style", "dashLongHeavy"}})},
+        {"para.borders", json::Value::object({{"kind", "outside"}, {"style", "dashSmallGap"}})},
         {"format.underline", json::Value::object({{"style", 7}})},
         {"format.changeCase", json::Value::object({{"mode", "toggle"}})},
         {"para.borders", json::Value::object({{"kind", "horizontalLine"}, {"style", "triple"}})},

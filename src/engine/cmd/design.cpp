@@ -5,6 +5,7 @@
 #include "doc/props/prop_values.h"
 #include "doc/story.h"
 #include "doc/styles/builtin_styles.h"
+#include "docx/ooxml_words.h"
 #include "engine/cmd/page.h"
 #include "engine/cmd/para_borders.h"
 #include "engine/cmd/routines.h"
@@ -276,7 +277,7 @@ bool draws(const std::optional<doc::Border>& side) { return side && side->style 
         return std::optional<doc::Borders>();
     const auto width = param_f32(params, "width");
     const auto color = param_str(params, "color");
-    const auto style = TRY(param_enum<doc::BorderStyle>(params, "style"));
+    const auto style = TRY(param_enum<doc::BorderStyle>(params, "style", docx::find_border_style));
     const doc::Border side{style.value_or(doc::BorderStyle::Single),
                            width ? std::clamp(*width, kMinPageBorderWidth, kMaxPageBorderWidth)
                                  : kDefaultPageBorderWidth,

@@ -7,6 +7,7 @@
 #include "doc/props/props.h"
 #include "doc/props/resolve.h"
 #include "doc/story.h"
+#include "docx/ooxml_words.h"
 #include "engine/cmd/para.h"
 #include "engine/cmd/routines.h"
 #include "engine/params.h"
@@ -67,7 +68,7 @@ float border_width(const json::Value& params)
 
 [[nodiscard]] Result<doc::BorderStyle> border_style(const json::Value& params)
 {
-    const auto style = TRY(param_enum<doc::BorderStyle>(params, "style"));
+    const auto style = TRY(param_enum<doc::BorderStyle>(params, "style", docx::find_border_style));
     return style.value_or(doc::BorderStyle::Single);
 }
 
