@@ -27,7 +27,8 @@ void open_log_file(calvera::base::log::ProcessLogger& logger)
 
 int main(int argc, char** argv)
 {
-    calvera::base::env::apply_env_guard();
+    // The overrides the command-line program reads (the paper region among them) stay in place.
+    calvera::base::env::apply_env_guard(calvera::base::env::GuardKeeps::CommandLineReads);
     // Standard error is the program's own report: one line for a failure, the reader's notes on a
     // damaged document as "warning:" lines, "wrote …" after a conversion. Log records of the
     // libraries go to the program's log file instead, opened at the end and only when there is

@@ -2,6 +2,7 @@
 
 #include "documents.h"
 
+#include "engine/environment_locale.h"
 #include "mcp/backend.h"
 #include "mcp/bridge.h"
 #include "mcp/server.h"
@@ -51,6 +52,9 @@ CliOutcome serve_mcp(engine::SharedFileAccessPolicy policy, const std::optional<
         return serve(std::move(*bridge));
     }
     auto backend = std::make_unique<mcp::HeadlessBackend>();
+    // The agent's new documents and text conversions take the paper of the process locale, as
+    // every other sub-command's do.
+    backend->session().locale = engine::environment_locale();
     if (policy) {
         engine::set_process_file_access_policy(policy);
         write_error_line("files confined: read root " + shown_root(policy->read) + ", write root " +

@@ -2,6 +2,7 @@
 
 #include "base/utf8.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -33,10 +34,14 @@ bool is_valid_name(std::string_view name)
 
 }
 
-void apply_env_guard()
+void apply_env_guard(GuardKeeps keeps)
 {
-    std::call_once(guard_once(), [] {
+    std::call_once(guard_once(), [keeps] {
         for (std::string_view name : kRemovedEnvVars) {
+            if (keeps == GuardKeeps::CommandLineReads &&
+                std::find(kCommandLineReadEnvVars.begin(), kCommandLineReadEnvVars.end(), name) !=
+                    kCommandLineReadEnvVars.end())
+                continue;
             const std::string owned(name);
             int error = 0;
             {

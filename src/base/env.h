@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -54,10 +55,20 @@ inline constexpr std::array<std::string_view, 34> kRemovedEnvVars = {
     "ORQ_SELECT_OFF",
 };
 
+// The overrides of the list that the command-line program reads itself and so leaves in place: the
+// paper region, the speech program, the OCR engine, the Hunspell path and the lexicon pack.
+inline constexpr std::array<std::string_view, 5> kCommandLineReadEnvVars = {
+    "SCRIBOVA_REGION", "SCRIBOVA_SPEECH", "NORVEL_OCR_ENGINE", "CALVERA_HUNSPELL", "CALVERA_LEX_PACK",
+};
+
+// Which overrides of the list a program keeps.
+enum class GuardKeeps : std::uint8_t { Nothing, CommandLineReads };
+
 // The first statement of every program's main, before any thread starts. The first call removes
-// every variable of kRemovedEnvVars (set or not, empty or not); later calls return at once, and a
+// every variable of kRemovedEnvVars (set or not, empty or not) except, with
+// GuardKeeps::CommandLineReads, those of kCommandLineReadEnvVars; later calls return at once, and a
 // call made while the first one runs waits for it. A removal the C library refuses is fatal.
-void apply_env_guard();
+void apply_env_guard(GuardKeeps keeps = GuardKeeps::Nothing);
 
 // The value as raw bytes (it need not be UTF-8); none when the variable is not set. An empty value
 // is a set variable.

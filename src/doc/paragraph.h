@@ -311,7 +311,8 @@ template <>
 struct Record<doc::Run> {
     static constexpr std::string_view name = "Run";
     static constexpr auto fields = json::make_fields(
-        field("len", &doc::Run::len, Presence::Required, Omit::Never),
+        // A byte count: its messages name an unsigned size.
+        field<UsizeCodec>("len", &doc::Run::len, Presence::Required, Omit::Never),
         // Left out when every property is unset.
         field("props", &doc::Run::props, Presence::Defaulted, Omit::WhenEmptyOrFalse));
 };

@@ -220,12 +220,14 @@ static_assert(spellings_are_apart(kUnderline) && spellings_are_apart(kHighlight)
 }
 
 doc::UnderlineKind parse_underline_name(std::string_view word) { return kUnderline.parse(word); }
+std::optional<doc::UnderlineKind> find_underline_name(std::string_view word) { return kUnderline.find(word); }
 std::string_view underline_word(doc::UnderlineKind value) { return kUnderline.word(value); }
 
 doc::HighlightColor parse_highlight_name(std::string_view word) { return kHighlight.parse(word); }
 std::string_view highlight_word(doc::HighlightColor value) { return kHighlight.word(value); }
 
 doc::BorderStyle parse_border_style(std::string_view word) { return kBorderStyle.parse(word); }
+std::optional<doc::BorderStyle> find_border_style(std::string_view word) { return kBorderStyle.find(word); }
 std::string_view border_style_word(doc::BorderStyle value) { return kBorderStyle.word(value); }
 
 doc::TextDirection parse_text_direction(std::string_view word) { return kTextDirection.parse(word); }

@@ -19,6 +19,8 @@ namespace calvera::docx {
 
 // Unknown words give a single underline.
 [[nodiscard]] doc::UnderlineKind parse_underline_name(std::string_view word);
+// The same reading without the fallback: none for a word that names no underline.
+[[nodiscard]] std::optional<doc::UnderlineKind> find_underline_name(std::string_view word);
 [[nodiscard]] std::string_view underline_word(doc::UnderlineKind value);
 
 // Unknown words give no highlight.
@@ -27,6 +29,8 @@ namespace calvera::docx {
 
 // Unknown words give a single line.
 [[nodiscard]] doc::BorderStyle parse_border_style(std::string_view word);
+// The same reading without the fallback: none for a word that names no border style.
+[[nodiscard]] std::optional<doc::BorderStyle> find_border_style(std::string_view word);
 [[nodiscard]] std::string_view border_style_word(doc::BorderStyle value);
 
 // Unknown words give horizontal text.

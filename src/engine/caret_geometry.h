@@ -1,9 +1,8 @@
 #pragma once
 
-// What the caret commands ask of the laid-out pages of the current view. The engine does not lay
-// documents out itself: the view that shows the document implements these queries over its layout
-// and lends them to the session. Without one, the moves that depend on line breaks and pages are
-// not available, and the left and right arrows fall back to logical steps.
+// What the caret commands ask of the laid-out pages of the current view. The view that shows the
+// document implements these queries over its layout and lends them to the session. Without one, the caret commands lay the document out themselves
+// through the session's layout cache, so a headless session moves by lines and pages too.
 //
 // Every query answers for the document as it was when the view laid it out; the view keeps its
 // layout current with the session's revision counter. Coordinates are points in page coordinates,

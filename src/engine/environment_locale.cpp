@@ -2,18 +2,11 @@
 
 #include "base/env.h"
 #include "base/utf8.h"
+#include "layout/units.h"
 
 namespace calvera::engine {
 
 namespace {
-
-std::string ascii_upper(std::string_view text)
-{
-    std::string out(text);
-    for (char& c : out)
-        c = base::ascii_upper(c);
-    return out;
-}
 
 std::optional<std::string> usable(std::string_view name)
 {
@@ -56,15 +49,11 @@ bool is_usable_locale(std::string_view text)
 
 Locale parse_locale(std::string_view text)
 {
-    Locale locale{.language = {}, .region = {}};
-    text = text.substr(0, text.find_first_of(".@"));
-    if (text.empty())
-        return locale;
-    const auto separator = text.find_first_of("_-");
-    locale.language = base::to_ascii_lower(text.substr(0, separator));
-    if (separator != std::string_view::npos)
-        locale.region = ascii_upper(text.substr(separator + 1));
-    return locale;
+    // One reading of locale names for the whole program: the layout's, which gives en / US for
+    // the texts that name no locale, so that a machine without one gets the paper of the default
+    // locale rather than none.
+    layout::Locale parsed = layout::parse_locale(text);
+    return Locale{.language = std::move(parsed.language), .region = std::move(parsed.region)};
 }
 
 Locale apply_locale_categories(Locale base, std::optional<std::string_view> paper,
@@ -87,6 +76,10 @@ Locale environment_locale()
 
 LocaleTexts environment_locale_texts()
 {
+    // The command-line program's own override, so that conversions come out alike on every
+    // machine; the desktop program's start-up removes it.
+    if (auto region = usable("SCRIBOVA_REGION"))
+        return {std::move(*region), std::nullopt, std::nullopt};
     if (auto all = usable("LC_ALL"))
         return {std::move(*all), std::nullopt, std::nullopt};
     LocaleTexts texts;

@@ -101,6 +101,24 @@ template <typename M>
 
 }
 
+// A member naming a value of a declared enumeration, by the same rule as a record's field: none
+// when absent or not a text, BadParams "`{key}` is one of {names}" for a text outside the names.
+// `also_read`, when given, takes the further spellings a value may go by (the file formats' words
+// for it) before the text is refused.
+template <json::DeclaredEnum E>
+[[nodiscard]] Result<std::optional<E>> param_enum(const json::Value& params, std::string_view key,
+                                                  std::optional<E> (*also_read)(std::string_view) = nullptr)
+{
+    std::optional<E> out;
+    if (auto read = detail::read_param_member(params, key, json::Presence::Optional, out); !read) {
+        const auto text = param_str(params, key);
+        if (const auto found = also_read && text ? also_read(*text) : std::nullopt)
+            return found;
+        return tl::make_unexpected(read.error());
+    }
+    return out;
+}
+
 // Reads the declared parameter record P; the first failing field gives the error.
 template <json::DeclaredRecord P>
 [[nodiscard]] Result<P> read_params(const json::Value& params)

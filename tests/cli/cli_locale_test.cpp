@@ -32,8 +32,9 @@ TEST(CliLocale, TellsUsableLocaleTexts)
     }
 }
 
-constexpr const char* kLocaleVariables[] = {"LC_ALL",         "LC_NUMERIC", "LANG",       "LC_PAPER",
-                                             "LC_MEASUREMENT", "LANGUAGE",   "LC_MESSAGES"};
+constexpr const char* kLocaleVariables[] = {"LC_ALL",      "LC_NUMERIC",     "LANG",
+                                             "LC_PAPER",    "LC_MEASUREMENT", "LANGUAGE",
+                                             "LC_MESSAGES", "SCRIBOVA_REGION"};
 
 // Sets exactly the given locale variables for its lifetime, and none of the others.
 class LocaleEnvironment {
@@ -75,6 +76,12 @@ TEST(CliLocale, FollowsPosixPrecedence)
         {{{"LANG", "c.UTF-8"}}, "c.UTF-8", std::nullopt, std::nullopt},
         {{{"LANG", "caf\xE9"}, {"LC_PAPER", "C"}}, "", std::nullopt, std::nullopt},  // not UTF-8: absent
         {{}, "", std::nullopt, std::nullopt},
+        // The region override comes before every locale variable.
+        {{{"SCRIBOVA_REGION", "en-US"}, {"LC_ALL", "de_DE.UTF-8"}, {"LC_PAPER", "fr_FR.UTF-8"}},
+         "en-US",
+         std::nullopt,
+         std::nullopt},
+        {{{"SCRIBOVA_REGION", " "}, {"LANG", "de_DE.UTF-8"}}, "de_DE.UTF-8", std::nullopt, std::nullopt},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.base);
@@ -100,7 +107,10 @@ TEST(CliLocale, ParsesLocaleTexts)
     };
     const Case cases[] = {
         {"ar_SA.UTF-8", "ar", "SA"}, {"de_DE@euro", "de", "DE"}, {"EN_gb", "en", "GB"},
-        {"fr", "fr", ""},            {"", "", ""},               {".UTF-8", "", ""},
+        {"fr", "fr", ""},            {"en-US", "en", "US"},      {"zh-Hant-TW", "zh", "TW"},
+        // Texts that name no locale give the default one, en / US.
+        {"", "en", "US"},            {".UTF-8", "en", "US"},     {"C.UTF-8", "en", "US"},
+        {"POSIX", "en", "US"},       {"english", "en", "US"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.text));
@@ -124,7 +134,12 @@ TEST(CliLocale, GivesTheEngineLocaleWithItsPreferences)
         Measurement measurement;
     };
     const Case cases[] = {
-        {"no locale at all is the empty locale", {}, "", Paper::A4, Measurement::Metric},
+        {"no locale at all is en / US", {}, "US", Paper::Letter, Measurement::UsCustomary},
+        {"C.UTF-8 names no locale", {{"LANG", "C.UTF-8"}}, "US", Paper::Letter, Measurement::UsCustomary},
+        {"POSIX names no locale", {{"LC_ALL", "POSIX"}, {"LANG", "POSIX"}}, "US", Paper::Letter,
+         Measurement::UsCustomary},
+        {"the region override", {{"SCRIBOVA_REGION", "de-DE"}, {"LANG", "en_US.UTF-8"}}, "DE", Paper::A4,
+         Measurement::Metric},
         {"German", {{"LANG", "de_DE.UTF-8"}}, "DE", Paper::A4, Measurement::Metric},
         {"American", {{"LANG", "en_US.UTF-8"}}, "US", Paper::Letter, Measurement::UsCustomary},
         {"the Dominican Republic uses A4", {{"LANG", "es_DO.UTF-8"}}, "DO", Paper::A4, Measurement::Metric},
@@ -151,46 +166,66 @@ TEST(CliLocale, GivesTheEngineLocaleWithItsPreferences)
     }
 }
 
-// The page width a session's new and opened text documents get, and the units its Options show.
+// The page size a session's new and opened text, Markdown and HTML documents get, and the units its
+// Options show: the paper table's sizes exactly.
 TEST(CliLocale, SessionsTakeTheProcessLocale)
 {
     std::string folder = ::testing::TempDir() + "cli-locale-XXXXXX";
     ASSERT_NE(::mkdtemp(folder.data()), nullptr);
-    const std::string text = folder + "/note.txt";
-    std::ofstream(text, std::ios::binary) << "one";
-    constexpr float kA4Width = 595.28F;
+    const std::vector<std::string> files = {folder + "/note.txt", folder + "/note.md", folder + "/note.html"};
+    std::ofstream(files[0], std::ios::binary) << "one";
+    std::ofstream(files[1], std::ios::binary) << "# one\n\ntwo\n";
+    std::ofstream(files[2], std::ios::binary) << "<p>one</p>";
+    struct Size {
+        float width;
+        float height;
+    };
+    constexpr Size kA4{595.28F, 841.89F};
+    constexpr Size kLetter{612, 792};
     struct Case {
         std::string name;
         std::vector<std::pair<const char*, const char*>> env;
-        float width;
+        Size paper;
         std::string_view units;
     };
     const Case cases[] = {
-        {"German", {{"LANG", "de_DE.UTF-8"}}, kA4Width, "centimeters"},
-        {"no locale variables", {}, kA4Width, "centimeters"},
-        {"American", {{"LANG", "en_US.UTF-8"}}, 612, "inches"},
-        {"German with US measurement", {{"LANG", "de_DE.UTF-8"}, {"LC_MEASUREMENT", "en_US.UTF-8"}}, kA4Width,
+        {"German", {{"LANG", "de_DE.UTF-8"}}, kA4, "centimeters"},
+        {"no locale variables", {}, kLetter, "inches"},
+        {"C.UTF-8", {{"LANG", "C.UTF-8"}}, kLetter, "inches"},
+        {"POSIX", {{"LANG", "POSIX"}}, kLetter, "inches"},
+        {"lower-case c.UTF-8 is usable and names en / US", {{"LANG", "c.UTF-8"}, {"LANGUAGE", "de_DE"}}, kLetter,
          "inches"},
+        {"American", {{"LANG", "en_US.UTF-8"}}, kLetter, "inches"},
+        {"German with US measurement", {{"LANG", "de_DE.UTF-8"}, {"LC_MEASUREMENT", "en_US.UTF-8"}}, kA4, "inches"},
+        {"the region override over the locale", {{"SCRIBOVA_REGION", "fr-FR"}, {"LANG", "en_US.UTF-8"}}, kA4,
+         "centimeters"},
+    };
+    const auto expect_paper = [](const doc::Document& document, Size paper) {
+        EXPECT_EQ(document.lastSection.pageW, paper.width);
+        EXPECT_EQ(document.lastSection.pageH, paper.height);
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         const LocaleEnvironment env(c.env);
         engine::Session made = new_document_session(doc::new_document());
         ASSERT_TRUE(engine::execute(made, "file.new", json::Value::object()));
-        EXPECT_NEAR(made.document.lastSection.pageW, c.width, 0.01);
+        expect_paper(made.document, c.paper);
         const auto settings = engine::execute(made, "file.options", json::Value::object());
         ASSERT_TRUE(settings);
         EXPECT_EQ(settings->get("units")->str(), c.units);
-        ASSERT_TRUE(engine::execute(made, "file.open", json::Value::object({{"path", text}})));
-        EXPECT_NEAR(made.document.lastSection.pageW, c.width, 0.01);
-
-        auto opened = open_document_session(text);
-        ASSERT_TRUE(std::holds_alternative<engine::Session>(opened));
-        auto& session = std::get<engine::Session>(opened);
-        EXPECT_NEAR(session.document.lastSection.pageW, c.width, 0.01);
-        ASSERT_TRUE(engine::execute(session, "file.new", json::Value::object()));
-        EXPECT_NEAR(session.document.lastSection.pageW, c.width, 0.01);
+        for (const auto& file : files) {
+            SCOPED_TRACE(file);
+            ASSERT_TRUE(engine::execute(made, "file.open", json::Value::object({{"path", file}})));
+            expect_paper(made.document, c.paper);
+            auto opened = open_document_session(file);
+            ASSERT_TRUE(std::holds_alternative<engine::Session>(opened));
+            auto& session = std::get<engine::Session>(opened);
+            expect_paper(session.document, c.paper);
+            ASSERT_TRUE(engine::execute(session, "file.new", json::Value::object()));
+            expect_paper(session.document, c.paper);
+        }
     }
-    std::remove(text.c_str());
+    for (const auto& file : files)
+        std::remove(file.c_str());
     ::rmdir(folder.c_str());
 }

@@ -209,13 +209,65 @@ TEST(CliProcess, OtherWriteErrorsFailWithTheSystemText)
 TEST(CliProcess, EnvironmentProofShowsTheGuardRanFirst)
 {
     const ProcessRun run = run_cli_process({"--version", "--env-proof"},
-                                    {"SCRIBOVA_CONTROL_KEY=secret", "CALVERA_LEX_PACK=/x/ar.pack", "CALVERA_LOG=trace"});
+                                           {"SCRIBOVA_CONTROL_KEY=secret", "CALVERA_LEX_PACK=/x/ar.pack",
+                                            "CALVERA_LOG=trace", "SCRIBOVA_REGION=", "NORVEL_OCR_ENGINE=none"});
     EXPECT_EQ(run.exit_code, 0);
     EXPECT_TRUE(run.out.starts_with("{\"CALVERA_CATT_MODEL\":false,")) << run.out;
     EXPECT_TRUE(run.out.ends_with("}\n"));
-    EXPECT_EQ(run.out.find("true"), std::string::npos) << run.out;
-    EXPECT_NE(run.out.find("\"SCRIBOVA_CONTROL_KEY\":false"), std::string::npos);
-    EXPECT_NE(run.out.find("\"CALVERA_LEX_PACK\":false"), std::string::npos);
+    // The guard removed what it removes; the overrides the program reads stay, an empty one too.
+    for (const char* removed : {"SCRIBOVA_CONTROL_KEY", "CALVERA_LOG"})
+        EXPECT_NE(run.out.find("\"" + std::string(removed) + "\":false"), std::string::npos) << removed;
+    for (const char* kept : {"CALVERA_LEX_PACK", "SCRIBOVA_REGION", "NORVEL_OCR_ENGINE"})
+        EXPECT_NE(run.out.find("\"" + std::string(kept) + "\":true"), std::string::npos) << kept;
+    std::size_t set = 0;
+    for (auto at = run.out.find("true"); at != std::string::npos; at = run.out.find("true", at + 1))
+        ++set;
+    EXPECT_EQ(set, 3U) << run.out;
+}
+
+// The region override reaches the sessions the program builds, whatever the machine's locale.
+TEST(CliProcess, RegionOverrideSetsThePaperOfNewDocuments)
+{
+    struct Case {
+        std::string region;
+        std::string page;
+    };
+    const Case cases[] = {
+        {"SCRIBOVA_REGION=en-US", "\"pageH\":792.0,"},
+        // The paper table's A4 as a single-precision number, written out in full.
+        {"SCRIBOVA_REGION=de-DE", "\"pageH\":841.8900146484375,"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.region);
+        const ProcessRun run = run_cli_process({"run", "--cmd", "layout.section", "--print"}, {c.region});
+        EXPECT_EQ(run.exit_code, 0) << run.err;
+        EXPECT_NE(run.out.find(c.page), std::string::npos) << run.out;
+    }
+}
+
+// Up, Down, Home, End and the page keys work headless: the run lays the document out itself.
+TEST(CliProcess, RunMovesTheCaretByLinesAndPages)
+{
+    const ProcessRun run = run_cli_process({"run", "--cmd", R"(text.insert={"text":"alpha"})", "--cmd",
+                                            "text.newParagraph", "--cmd", R"(text.insert={"text":"beta"})",
+                                            "--cmd", "caret.up", "--cmd", "caret.end", "--cmd", "caret.down",
+                                            "--cmd", "caret.home", "--cmd", "caret.pageUp", "--cmd",
+                                            "caret.pageDown", "--print"});
+    EXPECT_EQ(run.exit_code, 0) << run.err;
+    const auto line_of = [&](std::string_view id) {
+        const auto at = run.out.find(std::string(id) + ": ");
+        return at == std::string::npos ? std::string() : run.out.substr(at, run.out.find('\n', at) - at);
+    };
+    const auto focus = [](std::uint32_t block, std::uint64_t off) {
+        return "\"focus\":{\"off\":" + std::to_string(off) + ",\"path\":[" + std::to_string(block) +
+               "],\"story\":\"body\"}";
+    };
+    EXPECT_NE(line_of("caret.up").find("\"path\":[0]"), std::string::npos) << run.out;
+    EXPECT_NE(line_of("caret.end").find(focus(0, 5)), std::string::npos) << run.out;
+    EXPECT_NE(line_of("caret.down").find("\"path\":[1]"), std::string::npos) << run.out;
+    EXPECT_NE(line_of("caret.home").find(focus(1, 0)), std::string::npos) << run.out;
+    EXPECT_NE(line_of("caret.pageDown").find("\"story\":\"body\""), std::string::npos) << run.out;
+    EXPECT_EQ(run.out.find("not available"), std::string::npos) << run.out;
 }
 
 namespace {

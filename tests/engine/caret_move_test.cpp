@@ -28,7 +28,8 @@ TEST(CaretMove, ArrowsStepLogicallyWhereTheLayoutIsNotAsked)
     const Case cases[] = {
         {"left to right, laid out", &layout, body_pos(0, 1), "caret.right", body_pos(0, 2)},
         {"right to left, not laid out", &layout, body_pos(1, 0), "caret.right", body_pos(1, 2)},
-        {"right to left, no layout", nullptr, body_pos(1, 2), "caret.left", body_pos(1, 0)},
+        // No view: the session's own layout puts offset 0 at the right edge, so Left goes forward.
+        {"right to left, the session's layout", nullptr, body_pos(1, 0), "caret.left", body_pos(1, 2)},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -174,23 +175,55 @@ TEST(CaretMove, DocumentStartAndEndStayInTheCaretsStory)
 
 // --- Lines, pages and points ----------------------------------------------------------------------
 
-TEST(CaretMove, LineAndPageMovesNeedALayout)
+// Without a view, the moves lay the document out through the session's own layout: "alpha" and
+// "beta" on the first page, "gamma" after a page break on the second.
+TEST(CaretMove, LineAndPageMovesWithoutAViewUseTheSessionsLayout)
 {
-    for (std::string_view command : {"caret.up", "caret.down", "caret.home", "caret.end", "caret.pageUp",
-                                     "caret.pageDown"}) {
-        SCOPED_TRACE(std::string(command));
-        auto session = session_at(document_of({{"abc"}}), body_pos(0, 1));
-        session.selection.anchor = body_pos(0, 0);
-        const Selection before = session.selection;
-        const auto result = execute(session, command, extending());
-        ASSERT_FALSE(result.has_value());
-        EXPECT_EQ(result.error().message(), "not available: " + std::string(command) + ": the document is not laid out");
-        EXPECT_EQ(session.selection, before);
+    auto gamma = paragraph({"gamma"});
+    gamma.edit().props().pageBreakBefore = true;
+    auto document = doc::new_document();
+    document.body = blocks_of({{"alpha"}, {"beta"}});
+    document.body.push_back(doc::share_block(doc::Block(std::move(gamma))));
+    struct Case {
+        std::string name;
+        doc::Pos from;
+        std::string_view command;
+        json::Value params;
+        doc::BlockPath path;                // where the focus lands
+        std::optional<std::uint64_t> off;  // and at which offset, where fonts do not decide it
+    };
+    const auto none = json::Value::object();
+    const Case cases[] = {
+        {"down to the next line", body_pos(0, 2), "caret.down", none, {1}, std::nullopt},
+        {"down onto the next page", body_pos(1, 1), "caret.down", none, {2}, std::nullopt},
+        {"up from the first line goes to the story's start", body_pos(0, 2), "caret.up", none, {0}, 0},
+        {"down from the last line goes to the story's end", body_pos(2, 2), "caret.down", none, {2}, 5},
+        {"up onto the previous page", body_pos(2, 1), "caret.up", none, {1}, std::nullopt},
+        {"line start", body_pos(1, 3), "caret.home", none, {1}, 0},
+        {"line end", body_pos(1, 1), "caret.end", none, {1}, 4},
+        {"page down", body_pos(0, 1), "caret.pageDown", none, {2}, std::nullopt},
+        {"page up", body_pos(2, 1), "caret.pageUp", none, {0}, std::nullopt},
+        {"a point on the second page", body_pos(0, 1), "caret.set",
+         json::Value::object({{"page", 1}, {"x", 80}, {"y", 80}}), {2}, std::nullopt},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto session = session_at(document, c.from);
+        ASSERT_EQ(session.caret.geometry, nullptr);
+        const auto result = execute(session, c.command, c.params);
+        ASSERT_TRUE(result.has_value()) << result.error().message();
+        EXPECT_TRUE(session.selection.collapsed());
+        EXPECT_EQ(session.selection.focus.path, c.path);
+        if (c.off) {
+            EXPECT_EQ(session.selection.focus.off, *c.off);
+        }
     }
-    auto session = session_at(document_of({{"abc"}}), body_pos(0, 1));
-    const auto result = execute(session, "caret.set", json::Value::object({{"page", 0}, {"x", 1}, {"y", 1}}));
-    ASSERT_FALSE(result.has_value());
-    EXPECT_EQ(result.error().message(), "not available: caret.set: the document is not laid out");
+    // Extending moves only the focus, and the goal column found on the way down is kept.
+    auto session = session_at(document, body_pos(0, 2));
+    run(session, "caret.down", extending());
+    EXPECT_EQ(session.selection.anchor, body_pos(0, 2));
+    EXPECT_EQ(session.selection.focus.path, doc::BlockPath{1});
+    EXPECT_TRUE(session.caret.goal.set);
 }
 
 TEST(CaretMove, VerticalMovesKeepTheGoalColumnThroughShortLines)

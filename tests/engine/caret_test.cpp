@@ -78,8 +78,8 @@ TEST(CaretMove, ArrowsStepOverWholeClusters)
         {"family emoji", paragraph({"\xF0\x9F\x91\xA8\xE2\x80\x8D\xF0\x9F\x91\xA9\xE2\x80\x8D\xF0\x9F\x91\xA7"}), 0,
          "caret.right", 18},
         {"flag", paragraph({"\xF0\x9F\x87\xB8\xF0\x9F\x87\xA6" "x"}), 8, "caret.left", 0},
-        // Arabic letter with fatha and shadda in a left-to-right paragraph: without a layout the
-        // arrows step logically, still a whole cluster at a time.
+        // Arabic letter with fatha and shadda in a left-to-right paragraph: where the layout has no
+        // line for the caret the arrows step logically, still a whole cluster at a time.
         {"arabic marks", paragraph({"a\xD8\xA8\xD9\x8E\xD9\x91"}), 1, "caret.right", 7},
         {"arabic marks back", paragraph({"a\xD8\xA8\xD9\x8E\xD9\x91"}), 7, "caret.left", 1},
     };
@@ -88,6 +88,8 @@ TEST(CaretMove, ArrowsStepOverWholeClusters)
         auto document = doc::new_document();
         document.body = {doc::share_block(doc::Block(c.paragraph))};
         auto session = session_at(std::move(document), body_pos(0, c.from));
+        const LineTable no_lines;
+        session.caret.geometry = &no_lines;
         run(session, c.command);
         EXPECT_EQ(session.selection, selection_caret(body_pos(0, c.to)));
     }

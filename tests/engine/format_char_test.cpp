@@ -116,7 +116,7 @@ TEST(FormatChar, Underlines)
     };
     const Case cases[] = {
         {"format.underline", json::Value::object({{"style", "wave"}, {"value", false}}), 1, doc::UnderlineKind::None},
-        {"format.underline", json::Value::object({{"style", "zigzag"}}), 1, doc::UnderlineKind::Single},
+        {"format.underline", json::Value::object({{"style", "dotDotDash"}}), 1, doc::UnderlineKind::DotDotDash},
         {"format.underline", json::Value::object(), 2, doc::UnderlineKind::None},
         {"format.doubleUnderline", json::Value::object(), 2, doc::UnderlineKind::Double},
         {"format.wordUnderline", json::Value::object(), 1, doc::UnderlineKind::Words},

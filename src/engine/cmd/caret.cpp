@@ -7,6 +7,7 @@
 #include "doc/story.h"
 #include "engine/caret_geometry.h"
 #include "engine/cmd/routines.h"
+#include "engine/layout_caret_geometry.h"
 #include "engine/params.h"
 #include "engine/selection.h"
 #include "engine/session.h"
@@ -14,6 +15,7 @@
 #include <algorithm>
 #include <array>
 #include <limits>
+#include <optional>
 #include <string>
 
 namespace calvera::engine {
@@ -133,15 +135,27 @@ bool has_rtl_char(std::string_view text)
 
 namespace {
 
-// The moves that need line breaks or pages refuse while no view has laid the document out: there
-// is no line or page to move by, and guessing one would put the caret somewhere the user does not
-// see.
-CommandError not_laid_out(std::string_view id)
-{
-    std::string text(id);
-    text += ": the document is not laid out";
-    return CommandError::not_available(std::move(text));
-}
+// The layout that the moves by line, page or visual order ask: the one a view lent the session,
+// else the session's own print layout, laid out on demand and kept in its cache until the
+// document changes. A headless session (the command-line program, an automation client) moves by
+// lines and pages as a view would.
+class CaretLayout {
+public:
+    explicit CaretLayout(Session& session) : m_session(session) {}
+
+    [[nodiscard]] const CaretGeometry& get()
+    {
+        if (m_session.caret.geometry)
+            return *m_session.caret.geometry;
+        if (!m_owned)
+            m_owned.emplace(session_layout(m_session));
+        return *m_owned;
+    }
+
+private:
+    Session& m_session;
+    std::optional<LayoutCaretGeometry> m_owned;
+};
 
 using Step = doc::Pos (*)(const doc::Document&, const doc::Pos&);
 
@@ -160,13 +174,12 @@ doc::Pos logical_step(const doc::Document& document, const doc::Pos& pos, CaretD
 }
 
 // Where a visual step from the focus lands, the paragraph at the focus being `paragraph`.
-doc::Pos visual_target(const Session& session, const doc::Paragraph& paragraph, CaretDirection direction)
+doc::Pos visual_target(Session& session, const doc::Paragraph& paragraph, CaretDirection direction)
 {
     const auto& document = session.document;
     const doc::Pos& focus = session.selection.focus;
-    const auto* geometry = session.caret.geometry;
-    if (!geometry)
-        return logical_step(document, focus, direction);
+    CaretLayout layout(session);
+    const CaretGeometry* geometry = &layout.get();
     const auto& text = paragraph.text();
     const auto at = [&](std::uint64_t off) {
         return doc::Pos{focus.story, focus.path, std::min<std::uint64_t>(off, text.size())};
@@ -224,13 +237,11 @@ doc::Pos visual_target(const Session& session, const doc::Paragraph& paragraph, 
     return horizontal_move(session, params, CaretDirection::Right);
 }
 
-[[nodiscard]] Result<json::Value> vertical_move(Session& session, const json::Value& params, int direction,
-                                                std::string_view id)
+[[nodiscard]] Result<json::Value> vertical_move(Session& session, const json::Value& params, int direction)
 {
     const Extend extend = extend_param(params);
-    const auto* geometry = session.caret.geometry;
-    if (!geometry)
-        return tl::make_unexpected(not_laid_out(id));
+    CaretLayout layout(session);
+    const CaretGeometry* geometry = &layout.get();
     const doc::Pos focus = session.selection.focus;
     doc::Pos target;
     if (auto found = geometry->vertical_caret_target(focus, session.caret.goal, direction, session.caret.page_hint)) {
@@ -250,12 +261,12 @@ doc::Pos visual_target(const Session& session, const doc::Paragraph& paragraph, 
 
 [[nodiscard]] Result<json::Value> caret_up(Session& session, const json::Value& params)
 {
-    return vertical_move(session, params, -1, "caret.up");
+    return vertical_move(session, params, -1);
 }
 
 [[nodiscard]] Result<json::Value> caret_down(Session& session, const json::Value& params)
 {
-    return vertical_move(session, params, +1, "caret.down");
+    return vertical_move(session, params, +1);
 }
 
 doc::Pos word_forward(const doc::Document& document, const doc::Pos& pos)
@@ -295,13 +306,11 @@ doc::Pos word_backward(const doc::Document& document, const doc::Pos& pos)
     return word_move(session, params, CaretDirection::Right);
 }
 
-[[nodiscard]] Result<json::Value> line_end_move(Session& session, const json::Value& params, bool to_start,
-                                                std::string_view id)
+[[nodiscard]] Result<json::Value> line_end_move(Session& session, const json::Value& params, bool to_start)
 {
     const Extend extend = extend_param(params);
-    const auto* geometry = session.caret.geometry;
-    if (!geometry)
-        return tl::make_unexpected(not_laid_out(id));
+    CaretLayout layout(session);
+    const CaretGeometry* geometry = &layout.get();
     doc::Pos target = session.selection.focus;
     if (auto bounds = geometry->line_bounds_at(target, session.caret.page_hint))
         target = to_start ? std::move(bounds->start) : std::move(bounds->end);
@@ -312,12 +321,12 @@ doc::Pos word_backward(const doc::Document& document, const doc::Pos& pos)
 
 [[nodiscard]] Result<json::Value> caret_home(Session& session, const json::Value& params)
 {
-    return line_end_move(session, params, true, "caret.home");
+    return line_end_move(session, params, true);
 }
 
 [[nodiscard]] Result<json::Value> caret_end(Session& session, const json::Value& params)
 {
-    return line_end_move(session, params, false, "caret.end");
+    return line_end_move(session, params, false);
 }
 
 doc::Pos paragraph_up(const doc::Document& document, const doc::Pos& pos)
@@ -366,12 +375,11 @@ doc::Pos paragraph_down(const doc::Document& document, const doc::Pos& pos)
 }
 
 // Page Up and Page Down keep the goal column: they move by a page at the caret's own x.
-[[nodiscard]] Result<json::Value> page_move(Session& session, const json::Value& params, bool up, std::string_view id)
+[[nodiscard]] Result<json::Value> page_move(Session& session, const json::Value& params, bool up)
 {
     const Extend extend = extend_param(params);
-    const auto* geometry = session.caret.geometry;
-    if (!geometry)
-        return tl::make_unexpected(not_laid_out(id));
+    CaretLayout layout(session);
+    const CaretGeometry* geometry = &layout.get();
     const doc::Pos focus = session.selection.focus;
     const auto rect = geometry->caret_rect(focus, session.caret.page_hint);
     if (!rect)
@@ -391,12 +399,12 @@ doc::Pos paragraph_down(const doc::Document& document, const doc::Pos& pos)
 
 [[nodiscard]] Result<json::Value> caret_page_up(Session& session, const json::Value& params)
 {
-    return page_move(session, params, true, "caret.pageUp");
+    return page_move(session, params, true);
 }
 
 [[nodiscard]] Result<json::Value> caret_page_down(Session& session, const json::Value& params)
 {
-    return page_move(session, params, false, "caret.pageDown");
+    return page_move(session, params, false);
 }
 
 [[nodiscard]] Result<json::Value> caret_set(Session& session, const json::Value& params)
@@ -415,9 +423,8 @@ doc::Pos paragraph_down(const doc::Document& document, const doc::Pos& pos)
         if (!page || !x || !y)
             return tl::make_unexpected(CommandError::bad_params("`pos` or `page`/`x`/`y` required"));
         const doc::StoryRef story = param_story(session, params);
-        const auto* geometry = session.caret.geometry;
-        if (!geometry)
-            return tl::make_unexpected(not_laid_out("caret.set"));
+        CaretLayout layout(session);
+        const CaretGeometry* geometry = &layout.get();
         const auto page_index = static_cast<std::size_t>(std::min<std::uint64_t>(*page, std::numeric_limits<std::size_t>::max()));
         // The page is taken also when nothing is hit: the click was on that page.
         session.caret.page_hint = page_index;

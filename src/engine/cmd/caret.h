@@ -3,7 +3,8 @@
 // The "caret." commands: the arrow, Home, End and Page keys and pointer clicks, each of which can
 // instead extend the selection, and the steps they share with the selection commands. Every move
 // stays in the story that holds the caret. Moves that depend on line breaks or pages ask the view's
-// layout through the session's CaretGeometry; the others work on the document alone.
+// layout through the session's CaretGeometry, or, with no view, the session's own layout, laid out
+// when first asked; the others work on the document alone.
 
 #include "doc/document.h"
 #include "engine/command_spec.h"

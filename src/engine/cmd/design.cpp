@@ -277,8 +277,8 @@ bool draws(const std::optional<doc::Border>& side) { return side && side->style 
         return std::optional<doc::Borders>();
     const auto width = param_f32(params, "width");
     const auto color = param_str(params, "color");
-    const auto style = param_str(params, "style");
-    const doc::Border side{style ? docx::parse_border_style(*style) : doc::BorderStyle::Single,
+    const auto style = TRY(param_enum<doc::BorderStyle>(params, "style", docx::find_border_style));
+    const doc::Border side{style.value_or(doc::BorderStyle::Single),
                            width ? std::clamp(*width, kMinPageBorderWidth, kMaxPageBorderWidth)
                                  : kDefaultPageBorderWidth,
                            color ? doc::parse_color(*color) : std::nullopt, kPageBorderSpace};

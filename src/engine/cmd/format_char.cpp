@@ -227,8 +227,6 @@ struct ToggleParams {
 
 struct UnderlineParams {
     std::optional<bool> value;
-    // Any text: `parse_underline_name` maps the names it does not know to single.
-    std::optional<std::string_view> style;
 };
 
 struct SizeParams {
@@ -250,8 +248,7 @@ struct Record<engine::ToggleParams> {
 template <>
 struct Record<engine::UnderlineParams> {
     static constexpr std::string_view name = "UnderlineParams";
-    static constexpr auto fields = make_fields(field("value", &engine::UnderlineParams::value),
-                                               field("style", &engine::UnderlineParams::style));
+    static constexpr auto fields = make_fields(field("value", &engine::UnderlineParams::value));
 };
 
 template <>
@@ -286,9 +283,12 @@ template <const Toggle& toggle>
 [[nodiscard]] Result<json::Value> underline_with(Session& session, const json::Value& params)
 {
     const auto read = TRY(read_params<UnderlineParams>(params));
+    // An underline name of the model or of the word-processing files ("wavyDouble", "dashLong");
+    // any other text is refused rather than taken as single.
+    const auto style = TRY(param_enum<doc::UnderlineKind>(params, "style", docx::find_underline_name));
     doc::UnderlineKind kind = doc::UnderlineKind::Single;
-    if (read.style) {
-        kind = docx::parse_underline_name(*read.style);
+    if (style) {
+        kind = *style;
         if (read.value == false)
             kind = doc::UnderlineKind::None;
     } else if (read.value) {

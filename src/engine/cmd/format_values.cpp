@@ -237,7 +237,35 @@ Result<json::Value> format_font_dialog(Session& session, const json::Value&)
 
 namespace {
 
-enum class CaseMode : std::uint8_t { Upper, Lower, Title, Toggle, Sentence };
+enum class CaseMode : std::uint8_t { Sentence, Lower, Upper, Title, Toggle };
+
+struct ChangeCaseParams {
+    // Absent: the mode follows from the text. A name outside the list is refused, never guessed.
+    std::optional<CaseMode> mode;
+};
+
+}
+
+}
+
+namespace calvera::json {
+
+template <>
+struct Enum<engine::CaseMode> {
+    static constexpr std::array<std::string_view, 5> names = {"sentence", "lower", "upper", "title", "toggle"};
+};
+
+template <>
+struct Record<engine::ChangeCaseParams> {
+    static constexpr std::string_view name = "ChangeCaseParams";
+    static constexpr auto fields = make_fields(field("mode", &engine::ChangeCaseParams::mode));
+};
+
+}
+
+namespace calvera::engine {
+
+namespace {
 
 struct CaseChar {
     std::uint64_t offset = 0;
@@ -426,6 +454,7 @@ bool own_insertion(const Session& session, const doc::CharProps& props)
 
 Result<json::Value> format_change_case(Session& session, const json::Value& params)
 {
+    const auto read = TRY(read_params<ChangeCaseParams>(params));
     auto [start, end] = selection_range(session.selection);
     if (start == end) {
         const auto word = selection_or_word_range(session);
@@ -438,19 +467,7 @@ Result<json::Value> format_change_case(Session& session, const json::Value& para
         return selection_to_json(session);
     TRY(check_control_contents_locked(session, start, end));
 
-    CaseMode mode = CaseMode::Sentence;
-    if (const auto name = string_member(params, "mode")) {
-        if (*name == "upper")
-            mode = CaseMode::Upper;
-        else if (*name == "lower")
-            mode = CaseMode::Lower;
-        else if (*name == "title")
-            mode = CaseMode::Title;
-        else if (*name == "toggle")
-            mode = CaseMode::Toggle;
-    } else {
-        mode = mode_from_text(session, start, end);
-    }
+    const CaseMode mode = read.mode ? *read.mode : mode_from_text(session, start, end);
 
     const bool tracking = session.document.settings->trackChanges;
     for (const auto& path : doc::paragraphs_in_range(session.document, start, end)) {

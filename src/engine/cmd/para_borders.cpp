@@ -23,6 +23,25 @@
 #include <vector>
 
 namespace calvera::engine {
+namespace {
+
+// The `kind` names of the Borders button and menu, in the order the parameter text lists them.
+enum class BorderKind : std::uint8_t { Bottom, Top, Left, Right, None, All, Outside, Inside, HorizontalLine };
+
+}
+}
+
+namespace calvera::json {
+
+template <>
+struct Enum<engine::BorderKind> {
+    static constexpr std::array<std::string_view, 9> names = {"bottom", "top",     "left",   "right",         "none",
+                                                              "all",    "outside", "inside", "horizontalLine"};
+};
+
+}
+
+namespace calvera::engine {
 
 namespace {
 
@@ -47,10 +66,10 @@ float border_width(const json::Value& params)
     return width ? std::clamp(*width, kMinBorderWidth, kMaxBorderWidth) : kDefaultBorderWidth;
 }
 
-doc::BorderStyle border_style(const json::Value& params)
+[[nodiscard]] Result<doc::BorderStyle> border_style(const json::Value& params)
 {
-    const auto style = param_str(params, "style");
-    return style ? docx::parse_border_style(*style) : doc::BorderStyle::Single;
+    const auto style = TRY(param_enum<doc::BorderStyle>(params, "style", docx::find_border_style));
+    return style.value_or(doc::BorderStyle::Single);
 }
 
 std::optional<doc::Rgb> border_color(const json::Value& params)
@@ -182,7 +201,7 @@ Result<doc::Borders> read_border_sides(const json::Value& sides, float space, fl
         if (!member || !member->is_object())
             continue;
         const bool edge = key == "left" || key == "right";
-        *side = doc::Border{border_style(*member), border_width(*member), border_color(*member),
+        *side = doc::Border{TRY(border_style(*member)), border_width(*member), border_color(*member),
                             edge ? side_space : space};
     }
     return out;
@@ -194,8 +213,8 @@ Result<json::Value> para_borders(Session& session, const json::Value& params)
         const auto borders = TRY(read_border_sides(*sides, kParaBorderSpace, kParaBorderSideSpace));
         return update_selected_paragraphs(session, [&borders](doc::ParaProps& props) { props.borders = borders; });
     }
-    const std::string kind(param_str(params, "kind").value_or("bottom"));
-    doc::Border spec{border_style(params), border_width(params), border_color(params),
+    const std::string kind(json::enum_name(TRY(param_enum<BorderKind>(params, "kind")).value_or(BorderKind::Bottom)));
+    doc::Border spec{TRY(border_style(params)), border_width(params), border_color(params),
                      kind == "left" || kind == "right" ? kParaBorderSideSpace : kParaBorderSpace};
     if (kind == "horizontalLine") {
         spec.width = kHorizontalLineWidth;

@@ -19,6 +19,7 @@
 #include "formats/plain_text.h"
 #include "formats/registry.h"
 #include "formats/text_decode.h"
+#include "layout/units.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -37,10 +38,10 @@ constexpr std::array<std::uint8_t, 4> kZipSignature = {0x50, 0x4B, 0x03, 0x04};
 constexpr std::array<std::uint8_t, 8> kOleSignature = {0xD0, 0xCF, 0x11, 0xE0, 0xA1, 0xB1, 0x1A, 0xE1};
 constexpr std::string_view kRtfSignature = "{\\rtf";
 
-constexpr float kLetterWidth = 612;
-constexpr float kLetterHeight = 792;
-constexpr float kA4Width = 595.2756F;   // 210 mm
-constexpr float kA4Height = 841.8898F;  // 297 mm
+// The paper table's sizes, so that a new or imported page measures what Page Setup names it.
+constexpr layout::PaperSize kLetterPaper = layout::kPaperSizes[0];
+constexpr layout::PaperSize kA4Paper = layout::kPaperSizes[4];
+static_assert(kLetterPaper.name == "Letter" && kA4Paper.name == "A4");
 
 // How much of data without a known format the text test judges.
 constexpr std::size_t kTextTestBytes = 65'536;
@@ -165,8 +166,9 @@ doc::SectionProps import_section_defaults(const Locale& locale)
 {
     doc::SectionProps section;
     const bool letter = default_paper_size(locale) == Paper::Letter;
-    section.pageW = letter ? kLetterWidth : kA4Width;
-    section.pageH = letter ? kLetterHeight : kA4Height;
+    const layout::PaperSize& paper = letter ? kLetterPaper : kA4Paper;
+    section.pageW = paper.width;
+    section.pageH = paper.height;
     return section;
 }
 
