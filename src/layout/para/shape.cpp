@@ -254,10 +254,19 @@ std::span<const hb_glyph_info_t> run_shaper(hb_font_t* font, const ShapeText& te
     return {infos, count};
 }
 
+// Grows a vector by at least `more`, keeping the doubling growth that repeated reserve calls of
+// exact sizes would defeat: a paragraph's glyphs arrive a word or a piece at a time.
+template <typename T>
+void reserve_more(std::vector<T>& v, std::size_t more)
+{
+    if (v.capacity() - v.size() < more)
+        v.reserve(std::max(v.size() + more, 2 * v.capacity()));
+}
+
 void append_shaped(const ShapeText& text, std::span<const hb_glyph_info_t> infos, const hb_glyph_position_t* positions,
                    std::vector<ShapedGlyph>& out)
 {
-    out.reserve(out.size() + infos.size());
+    reserve_more(out, infos.size());
     for (std::size_t g = 0; g < infos.size(); ++g) {
         const std::uint32_t index = std::min<std::uint32_t>(infos[g].cluster, static_cast<std::uint32_t>(text.size - 1));
         out.push_back({text.offsets[index], infos[g].codepoint, positions[g].x_advance, positions[g].x_offset,
@@ -268,7 +277,7 @@ void append_shaped(const ShapeText& text, std::span<const hb_glyph_info_t> infos
 void append_stored(const ShapeText& text, std::size_t begin, const std::vector<ShapeCacheGlyph>& stored,
                    std::vector<ShapedGlyph>& out)
 {
-    out.reserve(out.size() + stored.size());
+    reserve_more(out, stored.size());
     for (const ShapeCacheGlyph& glyph : stored) {
         const std::uint32_t index = std::min<std::uint32_t>(static_cast<std::uint32_t>(begin) + glyph.cluster,
                                                             static_cast<std::uint32_t>(text.size - 1));
@@ -294,11 +303,50 @@ bool all_spaces(const ShapeText& text, std::size_t begin, std::size_t end)
     return std::all_of(text.cps + begin, text.cps + end, [](char32_t c) { return c == U' '; });
 }
 
-// Shapes one segment in one call, through the cache when it keeps segments of its length.
+// A character that starts a grapheme of its own, where a segment may be cut for the shaper.
+bool starts_grapheme(char32_t c)
+{
+    if (c < 0x80)
+        return c >= U' ' && c != 0x7F;
+    return u_getIntPropertyValue(static_cast<UChar32>(c), UCHAR_GRAPHEME_CLUSTER_BREAK) == U_GCB_OTHER;
+}
+
+// The shaper's buffer holds a call's glyphs and their positions, about forty bytes a character, so
+// one call over a line of megabytes without a break took a gigabyte at once. Longer stretches are
+// shaped in pieces of at most this many characters; the shaper sees the characters on either side
+// of each cut as context, so joining and contextual forms carry across it.
+constexpr std::size_t kLongestShapedPiece = std::size_t{1} << 15;
+
+// Where the piece of [begin, end) that starts at `begin` ends: before a character that starts a
+// grapheme, in the second half of the budget, or at the budget itself when none does (a mark then
+// begins the next piece; no text holds sixteen thousand marks in a row).
+std::size_t piece_end(const ShapeText& text, std::size_t begin, std::size_t end)
+{
+    if (end - begin <= kLongestShapedPiece)
+        return end;
+    const std::size_t limit = begin + kLongestShapedPiece;
+    for (std::size_t cut = limit; cut > begin + kLongestShapedPiece / 2; --cut) {
+        if (starts_grapheme(text.cps[cut]))
+            return cut;
+    }
+    return limit;
+}
+
+// Shapes one segment in one call, through the cache when it keeps segments of its length; a
+// segment longer than the shaper's piece in several.
 void shape_segment(hb_font_t* font, const ShapeText& text, std::size_t begin, std::size_t end, bool rtl,
                    hb_script_t script, const ShapeParams& params, std::vector<ShapedGlyph>& out,
                    std::vector<ClusterGroup>& scratch)
 {
+    if (end - begin > kLongestShapedPiece) {
+        // Each piece is put in logical order by itself, so the pieces follow each other as they are.
+        for (std::size_t from = begin; from < end;) {
+            const std::size_t to = piece_end(text, from, end);
+            shape_segment(font, text, from, to, rtl, script, params, out, scratch);
+            from = to;
+        }
+        return;
+    }
     ShapeCache* cache = params.cache && params.cache->keeps(end - begin) ? params.cache : nullptr;
     if (cache) {
         // Spaces alone shape the same whatever stands around them: they have no script, so no
@@ -490,6 +538,9 @@ bool shape_words(hb_font_t* font, const ShapeText& text, std::size_t begin, std:
     };
     for (std::size_t k = 0; k < words.size(); ++k) {
         const Word& w = words[k];
+        // The words waiting are shaped before they outgrow one bounded call of the shaper.
+        if (missed < k && w.end - words[missed].begin > kLongestShapedPiece)
+            shape_missed(k);
         const std::vector<ShapeCacheGlyph>* stored = find(w);
         // A word found, or one that repeats a word still waiting, first has the words waiting
         // shaped and stored (which may also empty the cache).
@@ -777,15 +828,6 @@ private:
     }
     PieceScratch* m_scratch = nullptr;
 };
-
-// Grows a vector by at least `more`, keeping the doubling growth that repeated reserve calls of
-// exact sizes would defeat.
-template <typename T>
-void reserve_more(std::vector<T>& v, std::size_t more)
-{
-    if (v.capacity() - v.size() < more)
-        v.reserve(std::max(v.size() + more, 2 * v.capacity()));
-}
 
 // Whether a face has the ASCII characters, learnt as the piece goes: most characters of most text
 // are tested against the same one or two faces.

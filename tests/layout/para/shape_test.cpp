@@ -238,5 +238,45 @@ TEST(ShapeTextPiece, LigatureBelongsToTheFirstCluster)
     EXPECT_EQ(clusters[1].kind, ClusterKind::Text);
 }
 
+// A run far longer than one call of the shaper takes is shaped in pieces; every letter, those on
+// either side of a cut included, comes out as it does among its neighbours, joining forms too.
+TEST(ShapeTextPiece, RunsLongerThanOneShaperCallShapeAsTheirNeighbours)
+{
+    REQUIRE_FAMILY(kLatin);
+    REQUIRE_FAMILY(kArabic);
+    struct Case {
+        const char* name;
+        std::string unit;
+        std::size_t letters;
+        bool rtl;
+    };
+    const Case cases[] = {
+        {"latin", "abcdefghij", 10, false},
+        {"arabic, joined across the cuts", "\u0633\u0644\u0645\u0628", 4, true},  // سلمب, every letter joining
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string text;
+        const std::size_t repeats = 20'000;
+        for (std::size_t i = 0; i < repeats; ++i)
+            text += c.unit;
+        Shaped s = shape(text, style_with(), NumeralMode::Arabic,
+                         c.rtl ? bidi_levels(text, true) : std::vector<std::uint8_t>{});
+        const auto& clusters = s.para().clusters;
+        ASSERT_EQ(clusters.size(), repeats * c.letters);
+        // The same letter in a copy of the unit far from any cut.
+        const std::size_t reference = 10 * c.letters;
+        std::size_t differing = 0;
+        // The first and last copies stand at the ends of the word, whose letters take other forms.
+        for (std::size_t i = c.letters; i + c.letters < clusters.size(); ++i) {
+            const std::size_t same = reference + i % c.letters;
+            if (s.glyph_count(i) != s.glyph_count(same) || s.glyph(i) != s.glyph(same) ||
+                clusters[i].advance != clusters[same].advance)
+                ++differing;
+        }
+        EXPECT_EQ(differing, 0u);
+    }
+}
+
 }
 }
