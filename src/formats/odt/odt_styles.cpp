@@ -2,6 +2,7 @@
 
 #include "base/number_text.h"
 #include "base/utf8.h"
+#include "doc/props/bounds.h"
 #include "formats/flow/flow_model.h"
 
 #include <algorithm>
@@ -41,7 +42,7 @@ std::optional<float> percentage(std::string_view text)
     return *value / 100;
 }
 
-constexpr float kMaxParagraphLength = 1584;
+constexpr float kMaxParagraphLength = doc::kMaxLength;
 
 std::optional<float> paragraph_length(std::optional<std::string_view> text, float low)
 {
@@ -182,7 +183,7 @@ void read_text_properties(OdtStyle& style, std::span<const OdtAttr> attrs)
         if (const auto rgb = flow::parse_css_color(*v))
             style.background = *rgb;
     if (const auto v = find_attr(attrs, "fo:font-size")) {
-        if (const auto size = parse_odf_length(*v); size && *size >= 1 && *size <= 1638) {
+        if (const auto size = parse_odf_length(*v); size && *size >= doc::kMinFontSize && *size <= doc::kMaxFontSize) {
             style.font_size = *size;
         } else if (const auto scale = percentage(*v); scale && *scale > 0 && *scale <= 100) {
             style.font_scale = *scale;
@@ -525,7 +526,7 @@ OdtLook chain_look(std::span<const OdtStyle* const> chain)
         if (style.font_size)
             size = style.font_size;
         else if (style.font_scale && size)
-            size = std::clamp(*size * *style.font_scale, 1.0F, 1638.0F);
+            size = std::clamp(*size * *style.font_scale, doc::kMinFontSize, doc::kMaxFontSize);
     }
     look.font_size = size;
     return look;

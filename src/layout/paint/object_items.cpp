@@ -1,6 +1,7 @@
 #include "layout/paint/object_items.h"
 
 #include "base/overloaded.h"
+#include "doc/props/bounds.h"
 #include "doc/styles/style_sheet.h"
 #include "fonts/harfbuzz_face.h"
 #include "fonts/metrics.h"
@@ -17,7 +18,7 @@ namespace calvera::layout::paint {
 
 namespace {
 
-constexpr float kMaxInset = 1584;
+constexpr float kMaxInset = doc::kMaxLength;
 constexpr float kMinExtent = 1;
 constexpr float kMaxExtent = 4000;
 constexpr float kMinTextSize = 1;

@@ -1,5 +1,8 @@
 #include "layout/para/form_fields.h"
 
+#include "doc/props/bounds.h"
+#include "layout/para/kept_markup.h"
+
 #include <algorithm>
 #include <charconv>
 #include <vector>
@@ -8,9 +11,10 @@ namespace calvera::layout {
 
 namespace {
 
-// Half-points, as the form data gives a check box's size; Word takes 1 to 1584 points.
+// The form data gives a check box's size in half-points; a box is 1 point at the least and at most
+// the model's largest length.
 constexpr float kMinBoxSize = 1;
-constexpr float kMaxBoxSize = 1584;
+constexpr float kMaxBoxSize = doc::kMaxLength;
 constexpr std::size_t kMaxListEntries = 1000;
 
 // One start or empty tag of the form data: its name without the prefix, its attributes raw.
@@ -58,35 +62,12 @@ std::vector<Tag> scan_tags(std::string_view xml)
         }
         const std::size_t space = body.find_first_of(" \t\r\n");
         tag.name = local_name(body.substr(0, space));
-        tag.attrs = space == std::string_view::npos ? std::string_view{} : body.substr(space);
+        tag.attrs = space == std::string_view::npos ? std::string_view {} : body.substr(space);
         if (!tag.name.empty() && tag.name.front() != '?' && tag.name.front() != '!')
             tags.push_back(tag);
         i = close + 1;
     }
     return tags;
-}
-
-std::string unescape(std::string_view text)
-{
-    static constexpr std::pair<std::string_view, char> kEntities[] = {
-        {"&amp;", '&'}, {"&lt;", '<'}, {"&gt;", '>'}, {"&quot;", '"'}, {"&apos;", '\''}};
-    std::string out;
-    for (std::size_t i = 0; i < text.size();) {
-        bool matched = false;
-        if (text[i] == '&') {
-            for (const auto& [entity, c] : kEntities) {
-                if (text.substr(i, entity.size()) == entity) {
-                    out += c;
-                    i += entity.size();
-                    matched = true;
-                    break;
-                }
-            }
-        }
-        if (!matched)
-            out += text[i++];
-    }
-    return out;
 }
 
 // The "val" attribute, whatever its prefix.
@@ -98,13 +79,14 @@ std::optional<std::string> val_of(const Tag& tag)
         if (eq == std::string_view::npos || eq + 1 >= rest.size() || rest[eq + 1] != '"')
             return std::nullopt;
         std::string_view key = rest.substr(0, eq);
-        while (!key.empty() && (key.front() == ' ' || key.front() == '\t' || key.front() == '\r' || key.front() == '\n'))
+        while (
+            !key.empty() && (key.front() == ' ' || key.front() == '\t' || key.front() == '\r' || key.front() == '\n'))
             key.remove_prefix(1);
         const std::size_t end = rest.find('"', eq + 2);
         if (end == std::string_view::npos)
             return std::nullopt;
         if (local_name(key) == "val")
-            return unescape(rest.substr(eq + 2, end - eq - 2));
+            return unescape_kept_text(rest.substr(eq + 2, end - eq - 2));
         rest.remove_prefix(end + 1);
     }
     return std::nullopt;
@@ -117,7 +99,7 @@ std::optional<long long> int_of(const Tag& tag)
         return std::nullopt;
     long long out = 0;
     const auto [end, ec] = std::from_chars(v->data(), v->data() + v->size(), out);
-    if (ec != std::errc{} || end != v->data() + v->size())
+    if (ec != std::errc {} || end != v->data() + v->size())
         return std::nullopt;
     return out;
 }
@@ -179,7 +161,8 @@ FormFieldLook check_box_look(const std::vector<Tag>& tags)
     if (!(automatic && on_of(*automatic))) {
         if (const Tag* s = first_named(box, "size")) {
             if (const auto half_points = int_of(*s); half_points && *half_points > 0)
-                look.size = std::clamp(static_cast<float>(*half_points) / 2, kMinBoxSize, kMaxBoxSize);
+                look.size
+                    = std::clamp(static_cast<float>(*half_points) / doc::kHalfPointsPerPoint, kMinBoxSize, kMaxBoxSize);
         }
     }
     return look;

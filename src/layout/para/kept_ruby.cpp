@@ -1,5 +1,8 @@
 #include "layout/para/kept_ruby.h"
 
+#include "doc/props/bounds.h"
+#include "layout/para/kept_markup.h"
+
 #include <algorithm>
 #include <charconv>
 #include <limits>
@@ -9,7 +12,7 @@ namespace calvera::layout {
 
 namespace {
 
-constexpr float kMaxRubyPoints = 1584;
+constexpr float kMaxRubyPoints = doc::kMaxLength;
 
 // The part of `xml` between the first start tag named `name` and its end tag; none when either is
 // missing. Kept markup comes from our own writer, so names are spelt as written and not nested in
@@ -35,29 +38,6 @@ std::optional<std::string_view> element_body(std::string_view xml, std::string_v
     return xml.substr(start + 1, end - start - 1);
 }
 
-std::string unescape(std::string_view text)
-{
-    static constexpr std::pair<std::string_view, char> kEntities[] = {
-        {"&amp;", '&'}, {"&lt;", '<'}, {"&gt;", '>'}, {"&quot;", '"'}, {"&apos;", '\''}};
-    std::string out;
-    for (std::size_t i = 0; i < text.size();) {
-        bool matched = false;
-        if (text[i] == '&') {
-            for (const auto& [entity, c] : kEntities) {
-                if (text.substr(i, entity.size()) == entity) {
-                    out += c;
-                    i += entity.size();
-                    matched = true;
-                    break;
-                }
-            }
-        }
-        if (!matched)
-            out += text[i++];
-    }
-    return out;
-}
-
 // The text of every "w:t" element, in order.
 std::string shown_text(std::string_view xml)
 {
@@ -79,7 +59,7 @@ std::string shown_text(std::string_view xml)
         const std::size_t end = xml.find("</w:t>", start);
         if (end == std::string_view::npos)
             break;
-        out += unescape(xml.substr(start + 1, end - start - 1));
+        out += unescape_kept_text(xml.substr(start + 1, end - start - 1));
         at = end;
     }
     return out;
@@ -111,7 +91,7 @@ std::optional<float> half_points(std::string_view xml, std::string_view name)
     const auto [end, ec] = std::from_chars(v->data(), v->data() + v->size(), value);
     if (ec != std::errc{} || end != v->data() + v->size() || value < 0)
         return std::nullopt;
-    return std::min(static_cast<float>(value) / 2, kMaxRubyPoints);
+    return std::min(static_cast<float>(value) / doc::kHalfPointsPerPoint, kMaxRubyPoints);
 }
 
 doc::RubyAlign align_of(std::string_view word)
