@@ -571,6 +571,9 @@ void shape_direction_run(const ShapeText& text, std::size_t begin, std::size_t e
 {
     if (begin >= end)
         return;
+    // Most text has a glyph or fewer for each character: room for them all at once, so that the
+    // calls below (a word or a piece at a time) rarely grow the list and never overshoot it much.
+    reserve_more(out, end - begin);
     hb_font_t* font = fonts::face_hb_font(*params.face);
     if (!font) {
         // No shaper for this face: one glyph per character from the character map.
