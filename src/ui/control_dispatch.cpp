@@ -7,6 +7,7 @@
 #include "engine/executor.h"
 #include "ui/document_tabs.h"
 #include "ui/ribbon.h"
+#include "ui/shell.h"
 #include "formats/flow/pictures.h"
 #include "render/pixmap.h"
 
@@ -467,7 +468,11 @@ ControlOutcome control_dispatch(AppState& state, const ControlRequest& request)
         auto size = param_xy(params, "width", "height");
         if (!size)
             return {reply_error_text("missing width/height")};
-        state.window_commands.push_back(ResizeWindow{*size});
+        // Within the bounds of a restored window: a drawable tens of thousands of pixels wide is
+        // more than a software renderer survives. The frame host narrows it further to what the
+        // GL context reports it can draw.
+        state.window_commands.push_back(ResizeWindow{Point2{std::clamp(size->x, kMinWidth, kMaxRestoredSide),
+                                                            std::clamp(size->y, kMinHeight, kMaxRestoredSide)}});
         return {reply_ok(json::Value::object())};
     }
     if (method == "ui.inspect") {

@@ -16,7 +16,9 @@
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
+#include <deque>
 #include <memory>
+#include <mutex>
 
 namespace calvera::ui {
 
@@ -160,18 +162,73 @@ private:
     ControlLineFramer m_framer;
 };
 
+// The connections that have not presented the key yet, oldest first. An entry is removed before
+// its descriptor is closed, so a shutdown here never reaches a descriptor reused since.
+class WaitingConnections {
+public:
+    explicit WaitingConnections(std::size_t limit) : m_limit(std::max<std::size_t>(limit, 1)) {}
+
+    std::uint64_t add(int fd)
+    {
+        std::lock_guard lock(m_mutex);
+        const std::uint64_t id = ++m_next;
+        m_list.emplace_back(id, fd);
+        while (m_list.size() > m_limit) {
+            (void)::shutdown(m_list.front().second, SHUT_RDWR);
+            m_list.pop_front();
+        }
+        return id;
+    }
+
+    void remove(std::uint64_t id)
+    {
+        std::lock_guard lock(m_mutex);
+        std::erase_if(m_list, [id](const auto& entry) { return entry.first == id; });
+    }
+
+private:
+    std::mutex m_mutex;
+    std::size_t m_limit;
+    std::uint64_t m_next = 0;
+    std::deque<std::pair<std::uint64_t, int>> m_list;
+};
+
+// Takes a connection off the waiting list once, at the latest when the connection ends.
+class WaitingEntry {
+public:
+    WaitingEntry(std::shared_ptr<WaitingConnections> waiting, std::uint64_t id) : m_waiting(std::move(waiting)), m_id(id) {}
+    WaitingEntry(const WaitingEntry&) = delete;
+    WaitingEntry& operator=(const WaitingEntry&) = delete;
+    ~WaitingEntry() { done(); }
+
+    void done()
+    {
+        if (m_waiting)
+            m_waiting->remove(m_id);
+        m_waiting.reset();
+    }
+
+private:
+    std::shared_ptr<WaitingConnections> m_waiting;
+    std::uint64_t m_id;
+};
+
 struct ListenerContext {
     Fd listener;
     base::chan::Sender<ControlRequest> requests;
     std::function<void()> waker;
     std::string key;
     ControlServerOptions options;
+    std::shared_ptr<WaitingConnections> waiting;
 };
 
 void control_connection(Fd socket, base::chan::Sender<ControlRequest> requests, std::function<void()> waker,
-                        std::string key, ControlServerOptions options)
+                        std::string key, ControlServerOptions options, std::shared_ptr<WaitingConnections> waiting,
+                        std::uint64_t waiting_id)
 {
     const int fd = socket.get();
+    // Declared after the socket: off the list before the descriptor closes.
+    WaitingEntry entry(std::move(waiting), waiting_id);
     LineReader reader(fd);
     reader.set_deadline(SteadyClock::now() + options.auth_window);
     ConnectionState state;
@@ -188,8 +245,10 @@ void control_connection(Fd socket, base::chan::Sender<ControlRequest> requests, 
             return;
         const bool was_authenticated = state.authenticated;
         LineOutcome outcome = handle_control_line(state, line, key);
-        if (outcome.became_authenticated && !was_authenticated)
+        if (outcome.became_authenticated && !was_authenticated) {
             reader.set_deadline(std::nullopt);
+            entry.done();
+        }
         switch (outcome.action) {
         case LineOutcome::Action::Skip:
             continue;
@@ -227,11 +286,16 @@ void control_listener_loop(std::shared_ptr<ListenerContext> context)
         }
         Fd socket(accepted);
         auto shared_socket = std::make_shared<Fd>(std::move(socket));
-        (void)base::spawn_thread("", [shared_socket, requests = context->requests, waker = context->waker,
-                                      key = context->key, options = context->options]() mutable {
-            control_connection(std::move(*shared_socket), std::move(requests), std::move(waker), std::move(key),
-                               options);
-        });
+        const std::uint64_t id = context->waiting->add(accepted);
+        const bool started = base::spawn_thread(
+            "", [shared_socket, requests = context->requests, waker = context->waker, key = context->key,
+                 options = context->options, waiting = context->waiting, id]() mutable {
+                control_connection(std::move(*shared_socket), std::move(requests), std::move(waker),
+                                   std::move(key), options, std::move(waiting), id);
+            });
+        // Without a thread the socket closes here, when the last copy of it goes.
+        if (!started)
+            context->waiting->remove(id);
     }
 }
 
@@ -441,7 +505,8 @@ std::optional<ControlServer> start_control_server(std::uint16_t port, std::funct
 
     auto channel = base::chan::unbounded<ControlRequest>();
     auto context = std::make_shared<ListenerContext>(
-        ListenerContext{std::move(listener), std::move(channel.sender), std::move(waker), std::move(*key), options});
+        ListenerContext{std::move(listener), std::move(channel.sender), std::move(waker), std::move(*key), options,
+                        std::make_shared<WaitingConnections>(options.max_waiting)});
     if (!base::spawn_thread("", [context] { control_listener_loop(context); })) {
         base::log::error(kTarget, "control server failed to start its listener");
         if (key_file)

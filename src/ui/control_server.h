@@ -30,6 +30,9 @@ struct ControlServerOptions {
     std::chrono::milliseconds auth_window{30'000};
     std::chrono::milliseconds reply_timeout{60'000};
     std::chrono::milliseconds discard_window{2'000};
+    // How many connections may wait for their key at once; past it the one waiting longest is
+    // closed, so that idle connections cannot take every thread the process can still start.
+    std::size_t max_waiting = 16;
 };
 
 struct ControlServer {

@@ -393,6 +393,7 @@ tl::expected<std::unique_ptr<FrameHost>, std::string> FrameHost::create(const st
         return tl::make_unexpected(std::string(SDL_GetError()));
     (void)SDL_GL_MakeCurrent(impl->window, impl->gl);
     (void)SDL_GL_SetSwapInterval(0);
+    impl->limit_window_to_context();
 
     IMGUI_CHECKVERSION();
     impl->imgui = ImGui::CreateContext();

@@ -8,6 +8,7 @@
 #include "ui/i18n.h"
 #include "ui/open_prompt.h"
 #include "ui/ribbon.h"
+#include "ui/shell.h"
 #include "ui/ui_text.h"
 
 #include <GL/gl.h>
@@ -416,14 +417,54 @@ CapturedFrame FrameHost::Impl::read_back(int width, int height) const
     return frame;
 }
 
+void FrameHost::Impl::limit_window_to_context()
+{
+    GLint texture_side = 0;
+    GLint viewport[2] = {0, 0};
+    glGetIntegerv(GL_MAX_TEXTURE_SIZE, &texture_side);
+    glGetIntegerv(GL_MAX_VIEWPORT_DIMS, viewport);
+    // A context that answers nothing usable leaves the interface bounds alone in charge.
+    const GLint fallback = static_cast<GLint>(kMaxRestoredSide);
+    auto limit = [&](GLint a, GLint b) {
+        const GLint known = a > 0 && b > 0 ? std::min(a, b) : (a > 0 ? a : b);
+        return static_cast<int>(known > 0 ? std::min(known, fallback) : fallback);
+    };
+    max_drawable_width = limit(texture_side, viewport[0]);
+    max_drawable_height = limit(texture_side, viewport[1]);
+    int w = 0, h = 0;
+    SDL_GetWindowSize(window, &w, &h);
+    const auto [max_w, max_h] = window_size_within_limits(Point2{kMaxRestoredSide, kMaxRestoredSide});
+    // The window system's own resizing stays within these too; a restored window larger than the
+    // context allows is made smaller now.
+    SDL_SetWindowMaximumSize(window, max_w, max_h);
+    if (w > max_w || h > max_h)
+        SDL_SetWindowSize(window, std::min(w, max_w), std::min(h, max_h));
+}
+
+std::pair<int, int> FrameHost::Impl::window_size_within_limits(Point2 inner) const
+{
+    int w = 0, h = 0, dw = 0, dh = 0;
+    SDL_GetWindowSize(window, &w, &h);
+    SDL_GL_GetDrawableSize(window, &dw, &dh);
+    // Drawable pixels per point on each axis: more than 1 on a high-density display.
+    const double sx = w > 0 && dw > 0 ? static_cast<double>(dw) / w : 1.0;
+    const double sy = h > 0 && dh > 0 ? static_cast<double>(dh) / h : 1.0;
+    auto side = [](float asked, float low, int max_pixels, double scale) {
+        const double high = std::max(std::floor(max_pixels / scale), 1.0);
+        const double value = std::isfinite(asked) ? static_cast<double>(std::lround(asked)) : static_cast<double>(low);
+        return static_cast<int>(std::clamp(value, std::min(static_cast<double>(low), high), high));
+    };
+    return {side(inner.x, kMinWidth, max_drawable_width, sx), side(inner.y, kMinHeight, max_drawable_height, sy)};
+}
+
 void FrameHost::Impl::apply_window_commands(AppState& state)
 {
     for (const WindowCommand& command : state.window_commands) {
         if (std::holds_alternative<FocusWindow>(command)) {
             SDL_RaiseWindow(window);
         } else if (const auto* resize = std::get_if<ResizeWindow>(&command)) {
-            SDL_SetWindowSize(window, static_cast<int>(std::lround(resize->inner_size.x)),
-                              static_cast<int>(std::lround(resize->inner_size.y)));
+            const auto [w, h] = window_size_within_limits(resize->inner_size);
+            SDL_SetWindowSize(window, w, h);
         } else if (const auto* move = std::get_if<MoveWindow>(&command)) {
             int top = 0, left = 0, bottom = 0, right = 0;
             (void)SDL_GetWindowBordersSize(window, &top, &left, &bottom, &right);

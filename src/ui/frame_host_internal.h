@@ -25,6 +25,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace calvera::ui {
@@ -101,6 +102,10 @@ struct FrameHost::Impl {
     std::array<SDL_Cursor*, SDL_NUM_SYSTEM_CURSORS> cursors{};  // each made when first shown
     SDL_Cursor* cursor_shown = nullptr;
     std::optional<Rect> text_input_rect;  // where the input method was last told the caret is
+    // The largest drawable the GL context can render into (pixels), read once when it is made: a
+    // software renderer crashes rather than fail on a larger one.
+    int max_drawable_width = 0;
+    int max_drawable_height = 0;
 
     ~Impl();
 
@@ -113,6 +118,12 @@ struct FrameHost::Impl {
     void collect(const SDL_Event& e);
 
     void drain_events();
+
+    // Reads the context's limits and keeps the window within them.
+    void limit_window_to_context();
+
+    // The inner size in whole points for the asked size, within what the context can draw.
+    std::pair<int, int> window_size_within_limits(Point2 inner) const;
 
     ViewportInfo viewport() const;
 

@@ -215,6 +215,36 @@ TEST_F(ControlServerTest, DeadlinesAndUnansweredRequests)
     }
 }
 
+// Idle connections that never present the key hold a thread each; past the limit the one waiting
+// longest is closed, so a client with the key is still served however many crowd the port.
+TEST_F(ControlServerTest, IdleConnectionsWithoutTheKeyCannotCrowdOutOneWithIt)
+{
+    ControlServerOptions options;
+    options.auth_window = milliseconds(60'000);
+    options.max_waiting = 4;
+    auto server = start_control_server(0, [this] { ++m_wakes; }, (m_dir / "a").string(), options);
+    ASSERT_TRUE(server);
+    m_interface = std::make_unique<FakeInterface>(std::move(server->requests), FakeInterface::Mode::Echo);
+    const std::string key = key_of(*server);
+
+    RawClient trusted(server->port);
+    ASSERT_TRUE(trusted.send(R"({"method": "auth", "params": {"key": ")" + key + "\"}}\n"));
+    ASSERT_TRUE(trusted.line());
+    std::vector<std::unique_ptr<RawClient>> idle;
+    for (int i = 0; i < 100; ++i)
+        idle.push_back(std::make_unique<RawClient>(server->port));
+    // The first idle ones are closed long before their authentication window ends; the newest are
+    // still open, and the connection that had authenticated is not counted among them.
+    EXPECT_TRUE(idle.front()->closed(milliseconds(10'000)));
+    EXPECT_FALSE(idle.back()->closed(milliseconds(200)));
+    EXPECT_NE(trusted.call(R"({"id": 1, "method": "ui.inspect"})").value_or("").find(R"("id":1)"), std::string::npos);
+
+    RawClient late(server->port);
+    const std::string answer = late.call(R"({"id": 2, "method": "ui.inspect", "key": ")" + key + "\"}").value_or("");
+    EXPECT_NE(answer.find(R"("id":2)"), std::string::npos) << answer;
+    EXPECT_EQ(answer.find("error"), std::string::npos) << answer;
+}
+
 TEST_F(ControlServerTest, WithoutASettingsFolderEveryRequestIsRefused)
 {
     ControlServer server = start(std::nullopt);

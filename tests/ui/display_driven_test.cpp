@@ -100,6 +100,48 @@ float number(const json::Value* value)
     return value && value->as_f64() ? static_cast<float>(*value->as_f64()) : std::nanf("");
 }
 
+// A resize far past what the renderer can draw is narrowed, not obeyed: the program answers, keeps
+// drawing, and a size within bounds afterwards is taken as asked.
+TEST_F(DrivenDesktop, AResizePastTheRenderersLimitsIsNarrowedAndTheWindowKeepsDrawing)
+{
+    auto window_of = [](const json::Value& report) -> std::optional<std::pair<double, double>> {
+        const json::Value* result = report.get("result");
+        const json::Value* window = result ? result->get("window") : nullptr;
+        if (!window || !window->at(0) || !window->at(1) || !window->at(0)->as_f64() || !window->at(1)->as_f64())
+            return std::nullopt;
+        return std::pair{*window->at(0)->as_f64(), *window->at(1)->as_f64()};
+    };
+    auto resized_to = [&](double width, double height, const std::function<bool(double, double)>& done) {
+        const json::Value reply =
+            request("ui.resize", json::Value::object({{"width", width}, {"height", height}}));
+        EXPECT_TRUE(reply.get("ok") && reply.get("ok")->as_bool() == true) << reply.to_compact();
+        const json::Value report = poll_until([&] { return request("ui.inspect"); }, [&](const json::Value& r) {
+            auto w = window_of(r);
+            return w && done(w->first, w->second);
+        });
+        return window_of(report);
+    };
+
+    auto huge = resized_to(32767, 32767, [](double w, double h) { return w > 1440 && h > 920; });
+    ASSERT_TRUE(huge);
+    EXPECT_LE(huge->first, 16384);
+    EXPECT_LE(huge->second, 16384);
+
+    // Below the window's least size the least size is taken.
+    auto tiny = resized_to(100, 50, [](double w, double h) { return w < 1440 && h < 920; });
+    ASSERT_TRUE(tiny);
+    EXPECT_EQ(*tiny, (std::pair<double, double>{760, 480}));
+
+    auto plain = resized_to(1000, 700, [](double w, double h) { return w == 1000 && h == 700; });
+    ASSERT_TRUE(plain);
+    EXPECT_EQ(*plain, (std::pair<double, double>{1000, 700}));
+    const json::Value shot = request("ui.screenshot");
+    ASSERT_TRUE(shot.get("result")) << shot.to_compact().substr(0, 200);
+    auto png = formats::flow::base64_decode_lenient(*shot.get("result")->get("png")->as_string());
+    ASSERT_TRUE(png);
+    EXPECT_EQ(png_size(*png), (std::pair<std::uint32_t, std::uint32_t>{1000, 700}));
+}
+
 TEST_F(DrivenDesktop, TypesArabicAndLatinAndPlacesTheCaretByClicks)
 {
     int id = 10;
