@@ -43,6 +43,16 @@ bool any_face_has_family(FontDb::State& s, std::string_view family)
     return std::any_of(s.faces.begin(), s.faces.end(), [&](const FaceRef& f) { return face_has_family(*f, family); });
 }
 
+// The families of the installed catalogue, in lower case, for the on-demand loads to look up.
+std::unordered_set<std::string> catalog_families_lower(FontDb::State& s)
+{
+    std::unordered_set<std::string> families;
+    std::shared_lock lock(s.catalog_lock);
+    for (const auto& e : s.catalog)
+        families.insert(base::to_ascii_lower(e.family));
+    return families;
+}
+
 bool path_less(const std::string& a, const std::string& b)
 {
     // Component by component, so "a/b" sorts before "a-b/c" as a walk of the tree would meet them.
@@ -523,12 +533,7 @@ bool load_class_fonts_for_char(FontDb& db, char32_t c, std::uint8_t letter_class
     if (untried.empty())
         return false;
     scan_system_fonts(db);
-    std::unordered_set<std::string> catalog_families;
-    {
-        std::shared_lock lock(s.catalog_lock);
-        for (const auto& e : s.catalog)
-            catalog_families.insert(base::to_ascii_lower(e.family));
-    }
+    const std::unordered_set<std::string> catalog_families = catalog_families_lower(s);
     for (auto family : untried) {
         std::string lower = base::to_ascii_lower(family);
         {
@@ -561,12 +566,7 @@ bool load_fonts_for_char(FontDb& db, char32_t c)
     if (detail::refuse_load())
         return false;
     scan_system_fonts(db);
-    std::unordered_set<std::string> catalog_families;
-    {
-        std::shared_lock lock(s.catalog_lock);
-        for (const auto& e : s.catalog)
-            catalog_families.insert(base::to_ascii_lower(e.family));
-    }
+    const std::unordered_set<std::string> catalog_families = catalog_families_lower(s);
     for (auto family : fallback_chain(c)) {
         std::string lower = base::to_ascii_lower(family);
         if (any_face_has_family(s, family) || !catalog_families.contains(lower))
