@@ -65,26 +65,7 @@ void overlay_text_props(const OdtStyle& style, SpanStyle& span)
             *to = **from;
 }
 
-StyleChain ContentPass::style_chain(std::string_view name) const
-{
-    StyleChain chain;
-    std::string_view key = name;
-    for (;;) {
-        const auto it = m_styles.styles.find(key);
-        if (it == m_styles.styles.end())
-            break;
-        chain.push_back(&it->second);
-        const OdtStyle& style = it->second;
-        if (!style.parent || chain.size() >= kMaxChain)
-            break;
-        const bool seen = std::any_of(chain.begin(), chain.end(),
-                                      [&](const OdtStyle* s) { return s->name == *style.parent; });
-        if (seen)
-            break;
-        key = *style.parent;
-    }
-    return chain;
-}
+StyleChain ContentPass::style_chain(std::string_view name) const { return odt_parent_chain(m_styles, name); }
 
 SpanStyle ContentPass::span_props_for_style(std::string_view name, SpanStyle base)
 {

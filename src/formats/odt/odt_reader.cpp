@@ -220,15 +220,6 @@ namespace {
 // What a document without a default style sets its text in.
 constexpr float kOdfDefaultFontSize = 12;
 
-doc::Style* style_with_id(doc::Document& document, std::string_view id)
-{
-    for (auto& style : document.styles.make_mut().styles) {
-        if (style.id == id)
-            return &style;
-    }
-    return nullptr;
-}
-
 // The model's style takes the file's look whole: what the file leaves unset is ODF's default, not
 // the look the model's style had.
 void apply_look(doc::Style& style, const OdtLook& look, bool body_text)
@@ -254,15 +245,23 @@ void apply_look(doc::Style& style, const OdtLook& look, bool body_text)
     }
 }
 
+// The model's style of that id, if it has one, takes the look.
+void apply_look_to(doc::Document& document, std::string_view id, const OdtLook& look, bool body_text)
+{
+    const doc::Style* existing = doc::style_by_exact_id(*document.styles, id);
+    if (!existing)
+        return;
+    doc::Style style = *existing;
+    apply_look(style, look, body_text);
+    doc::upsert_style(document.styles.make_mut(), std::move(style));
+}
+
 void apply_document_looks(doc::Document& document, const OdtReadResult& result)
 {
-    if (doc::Style* normal = style_with_id(document, "Normal"))
-        apply_look(*normal, result.normal_look, true);
+    apply_look_to(document, "Normal", result.normal_look, true);
     for (std::size_t i = 0; i < result.heading_looks.size(); ++i) {
-        if (!result.heading_looks[i])
-            continue;
-        if (doc::Style* heading = style_with_id(document, "Heading" + std::to_string(i + 1)))
-            apply_look(*heading, *result.heading_looks[i], false);
+        if (result.heading_looks[i])
+            apply_look_to(document, "Heading" + std::to_string(i + 1), *result.heading_looks[i], false);
     }
 }
 

@@ -48,7 +48,6 @@ inline constexpr std::uint32_t kMaxColSpan = 63;
 inline constexpr std::uint32_t kMaxRowSpan = 1000;
 inline constexpr std::uint64_t kMaxSpaces = 1000;
 inline constexpr std::uint32_t kMaxSectionBreaks = 9999;
-inline constexpr std::size_t kMaxChain = 16;
 inline constexpr std::uint32_t kMaxRegions = 10000;
 inline constexpr std::size_t kMaxMarks = 64;
 inline constexpr std::size_t kMaxChangeInfoChars = 256;

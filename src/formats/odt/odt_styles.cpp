@@ -474,7 +474,7 @@ doc::SectionProps layout_section(const OdtPageLayout& layout)
 
 }
 
-std::vector<const OdtStyle*> odt_style_chain(const OdtStyles& styles, std::string_view name)
+std::vector<const OdtStyle*> odt_parent_chain(const OdtStyles& styles, std::string_view name)
 {
     constexpr std::size_t kMaxChainLength = 16;
     std::vector<const OdtStyle*> chain;
@@ -491,6 +491,12 @@ std::vector<const OdtStyle*> odt_style_chain(const OdtStyles& styles, std::strin
             break;
         key = *style.parent;
     }
+    return chain;
+}
+
+std::vector<const OdtStyle*> odt_style_chain(const OdtStyles& styles, std::string_view name)
+{
+    std::vector<const OdtStyle*> chain = odt_parent_chain(styles, name);
     const auto fallback = styles.styles.find(kDefaultParagraphStyle);
     if (fallback != styles.styles.end() &&
         std::none_of(chain.begin(), chain.end(), [&](const OdtStyle* s) { return s == &fallback->second; }))

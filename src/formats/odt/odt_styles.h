@@ -119,8 +119,10 @@ struct OdtLook {
 
 [[nodiscard]] OdtLook chain_look(std::span<const OdtStyle* const> chain);
 
-// A style and its parents, nearest first, ending with the default paragraph style when the file has
-// one; at most 16 styles, a loop cut where it closes.
+// A style and its parents, nearest first: at most 16 styles, a loop cut where it closes.
+[[nodiscard]] std::vector<const OdtStyle*> odt_parent_chain(const OdtStyles& styles, std::string_view name);
+
+// The same chain ending with the default paragraph style when the file has one.
 [[nodiscard]] std::vector<const OdtStyle*> odt_style_chain(const OdtStyles& styles, std::string_view name);
 
 // The style pass over one part; `automatic` is on for content.xml.
