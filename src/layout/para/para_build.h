@@ -8,6 +8,7 @@
 #include "doc/props/props.h"
 #include "layout/para/para_layout.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -27,6 +28,12 @@ enum class NumeralMode : std::uint8_t {
     Stored,   // unchanged
 };
 
+// Text of one style longer than this many characters is shaped a window at a time, so that what
+// shaping holds per character (about forty bytes) is held for one window and not for a whole long
+// paragraph. The shaper's calls are bounded by the same figure, so the windows are cut where its
+// calls are.
+inline constexpr std::size_t kShapeWindow = std::size_t{1} << 15;
+
 struct MetricsCandidate {
     std::uint32_t index = 0;  // into `run_metrics`
     bool small_caps = false;
@@ -45,6 +52,8 @@ struct ParaBuild {
     const doc::CharProps* run_props = nullptr;
     std::function<RunStyleRef(const doc::CharProps&)> resolve_style;
     ShapeCache* shape_cache = nullptr;  // none: every piece is shaped afresh
+    // Characters per shaping window; smaller only where tests compare windowed and whole layouts.
+    std::size_t shape_window = kShapeWindow;
 };
 
 }

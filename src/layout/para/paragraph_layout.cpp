@@ -61,12 +61,13 @@ VisibleText visible_text_of(std::string_view text, const std::vector<TextRange>&
     VisibleText v;
     v.para_len = text.size();
     if (hidden.empty()) {
-        v.text = std::string(text);
+        v.whole = text;
         return v;
     }
+    v.filtered = true;
     std::size_t at = 0;
     auto keep = [&](std::size_t from, std::size_t to) {
-        v.text.append(text.substr(from, to - from));
+        v.kept.append(text.substr(from, to - from));
         for (std::size_t i = from; i < to; ++i)
             v.to_para.push_back(static_cast<std::uint32_t>(i));
     };
@@ -87,12 +88,13 @@ bool is_hyphen_word_char(char32_t c)
     return c >= 0xAA && u_hasBinaryProperty(static_cast<UChar32>(c), UCHAR_ALPHABETIC);
 }
 
-Driver::Driver(const doc::Paragraph& paragraph, const ParaLayoutEnv& env)
+Driver::Driver(const doc::Paragraph& paragraph, const ParaLayoutEnv& env, std::size_t shape_window)
     : m_paragraph(paragraph), m_env(env), m_document(env.document ? *env.document : fallback_document()),
       m_sheet(*m_document.styles), m_settings(*m_document.settings), m_text(paragraph.text()),
       m_style_id(doc::paragraph_style_id(paragraph.props()))
 {
     m_build.numerals = env.numerals;
+    m_build.shape_window = shape_window;
     m_build.shape_cache = env.shape_cache ? env.shape_cache : &m_own_shapes;
     m_build.roman_fonts = m_settings.romanFonts;
     m_build.resolve_style = [this](const doc::CharProps& props) { return run_style(props); };
@@ -158,6 +160,16 @@ ParaLayout Driver::run()
     para().levels = bidi_levels(m_text, para().format.bidi);
     m_mark_run = run_metrics_index(m_build, m_mark_style, nullptr, false);
     para().object_boxes.resize(m_paragraph.objects().size());
+    if (m_text.size() > kShapeWindow) {
+        // A long paragraph's clusters and glyphs (most text has one of each per character) are made
+        // room for once: grown by doubling, the largest lists of the layout would for a moment take
+        // three times their size.
+        std::size_t chars = 0;
+        for (char byte : m_text)
+            chars += (static_cast<unsigned char>(byte) & 0xC0) != 0x80;
+        para().clusters.reserve(chars + 1);
+        para().glyphs.reserve(chars + 1);
+    }
     lay_out_runs();
     snap_to_character_grid();
     const VisibleText visible = visible_text_of(m_text, para().hidden);
@@ -244,7 +256,14 @@ bool all_letters_upper(std::string_view word)
 
 ParaLayout layout_paragraph(const doc::Paragraph& paragraph, const ParaLayoutEnv& env)
 {
-    Driver driver(paragraph, env);
+    Driver driver(paragraph, env, kShapeWindow);
+    return driver.run();
+}
+
+ParaLayout layout_paragraph_in_windows(const doc::Paragraph& paragraph, const ParaLayoutEnv& env,
+                                       std::size_t window_chars)
+{
+    Driver driver(paragraph, env, window_chars);
     return driver.run();
 }
 

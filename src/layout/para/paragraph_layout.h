@@ -13,6 +13,7 @@
 #include "layout/para/para_build.h"
 #include "layout/para/para_layout.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string_view>
@@ -82,6 +83,11 @@ struct ParaLayoutEnv {
 };
 
 [[nodiscard]] ParaLayout layout_paragraph(const doc::Paragraph& paragraph, const ParaLayoutEnv& env);
+
+// layout_paragraph with the text shaped in windows of at most `window_chars` characters instead of
+// the usual bound; the result is the same. It lets tests show that with short paragraphs.
+[[nodiscard]] ParaLayout layout_paragraph_in_windows(const doc::Paragraph& paragraph, const ParaLayoutEnv& env,
+                                                     std::size_t window_chars);
 
 // Every letter is upper case; characters that are not letters are ignored.
 [[nodiscard]] bool all_letters_upper(std::string_view word);

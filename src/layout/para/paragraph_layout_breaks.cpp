@@ -25,7 +25,7 @@ namespace calvera::layout::paragraph_detail {
 void Driver::mark_breaks(const VisibleText& visible)
 {
     const auto& format = para().format;
-    BreakAnalysis analysis = analyse_breaks(visible.text, format.kinsoku, format.wordWrap);
+    BreakAnalysis analysis = analyse_breaks(visible.text(), format.kinsoku, format.wordWrap);
     std::vector<std::size_t>& breaks = analysis.breaks;
     std::vector<TextRange>& keep = analysis.keep_ranges;
     if (!visible.to_para.empty()) {
@@ -122,7 +122,7 @@ void Driver::build_label()
 void Driver::hyphen_points(const VisibleText& visible)
 {
     std::vector<std::size_t> points;  // visible offsets
-    const std::string& text = visible.text;
+    const std::string_view text = visible.text();
     for (std::size_t i = 0; i < text.size();) {
         if (static_cast<unsigned char>(text[i]) < 0x80) {
             ++i;  // the soft hyphen is not ASCII
@@ -152,7 +152,7 @@ void Driver::hyphen_points(const VisibleText& visible)
                 ++chars;
                 i += d.length;
             }
-            const std::string_view word = std::string_view(text).substr(start, i - start);
+            const std::string_view word = text.substr(start, i - start);
             if (chars < kMinHyphenWordChars || rtl || word_has_vietnamese_letters(word) ||
                 (!m_settings.hyphenateCaps && all_letters_upper(word)))
                 continue;

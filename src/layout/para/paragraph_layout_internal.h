@@ -59,9 +59,13 @@ struct LangSpan {
 
 // The visible text (hidden ranges left out) with the way back to paragraph offsets.
 struct VisibleText {
-    std::string text;
+    std::string_view whole;  // the paragraph's text, borrowed, when nothing is hidden
+    std::string kept;        // else the text that is not
+    bool filtered = false;
     std::vector<std::uint32_t> to_para;  // paragraph offset of each visible byte; empty: identity
     std::size_t para_len = 0;
+
+    std::string_view text() const { return filtered ? std::string_view(kept) : whole; }
 
     // A position before a visible character: where that character stands in the paragraph.
     std::size_t start_of(std::size_t p) const
@@ -85,7 +89,7 @@ bool is_hyphen_word_char(char32_t c);
 
 class Driver {
 public:
-    Driver(const doc::Paragraph& paragraph, const ParaLayoutEnv& env);
+    Driver(const doc::Paragraph& paragraph, const ParaLayoutEnv& env, std::size_t shape_window);
 
     ParaLayout run();
 

@@ -315,7 +315,9 @@ bool starts_grapheme(char32_t c)
 // one call over a line of megabytes without a break took a gigabyte at once. Longer stretches are
 // shaped in pieces of at most this many characters; the shaper sees the characters on either side
 // of each cut as context, so joining and contextual forms carry across it.
-constexpr std::size_t kLongestShapedPiece = std::size_t{1} << 15;
+// A long piece of text is shaped a window of this size at a time, so the windows' hard edges fall
+// where these pieces are cut.
+constexpr std::size_t kLongestShapedPiece = kShapeWindow;
 
 // Where the piece of [begin, end) that starts at `begin` ends: before a character that starts a
 // grapheme, in the second half of the budget, or at the budget itself when none does (a mark then
@@ -652,12 +654,14 @@ struct PieceText {
     std::vector<std::uint32_t> offsets;  // byte offset of each character, then the piece's length
 };
 
-void decode_piece(std::string_view text, PieceText& piece)
+// Decodes text[from, to); the offsets are those in `text`.
+void decode_piece(std::string_view text, PieceText& piece, std::size_t from = 0, std::size_t to = std::string_view::npos)
 {
-    piece.stored.resize(text.size());
-    piece.offsets.resize(text.size() + 1);
+    to = std::min(to, text.size());
+    piece.stored.resize(to - from);
+    piece.offsets.resize(to - from + 1);
     std::size_t n = 0;
-    for (std::size_t i = 0; i < text.size();) {
+    for (std::size_t i = from; i < to;) {
         auto byte = static_cast<unsigned char>(text[i]);
         piece.offsets[n] = static_cast<std::uint32_t>(i);
         if (byte < 0x80) {
@@ -669,11 +673,10 @@ void decode_piece(std::string_view text, PieceText& piece)
         piece.stored[n++] = d.scalar;
         i += d.length;
     }
-    piece.offsets[n] = static_cast<std::uint32_t>(text.size());
+    piece.offsets[n] = static_cast<std::uint32_t>(to);
     piece.stored.resize(n);
     piece.offsets.resize(n + 1);
 }
-
 }
 
 char32_t displayed_digit(char32_t c, NumeralMode mode, bool rtl_context)
@@ -703,14 +706,15 @@ bool is_digit_neutral(char32_t c)
 }
 
 // Digits read right to left after right-to-left text, and before it at the start of a paragraph
-// (a number that opens an Arabic sentence).
-void digit_context(const PieceText& piece, const std::vector<std::uint8_t>& char_levels,
-                   std::vector<std::uint8_t>& flags)
+// (a number that opens an Arabic sentence). Only the characters [first, last) get flags; `rtl_before`
+// and `rtl_after` are the directions of the nearest characters that are not digits or neutrals on
+// either side of them. Returns the direction of the last such character up to `last`.
+bool digit_context(const PieceText& piece, const std::vector<std::uint8_t>& char_levels, std::size_t first,
+                   std::size_t last, bool rtl_before, bool rtl_after, std::vector<std::uint8_t>& flags)
 {
-    std::size_t n = piece.stored.size();
-    flags.assign(n, 0);
-    bool last_rtl = false;
-    for (std::size_t i = 0; i < n; ++i) {
+    flags.assign(piece.stored.size(), 0);
+    bool last_rtl = rtl_before;
+    for (std::size_t i = first; i < last; ++i) {
         char32_t c = piece.stored[i];
         if (!is_digit_neutral(c)) {
             last_rtl = char_levels[i] % 2 == 1;
@@ -719,8 +723,8 @@ void digit_context(const PieceText& piece, const std::vector<std::uint8_t>& char
         if ((is_ascii_digit(c) || is_arabic_indic_digit(c)) && (char_levels[i] % 2 == 1 || last_rtl))
             flags[i] = 1;
     }
-    bool next_rtl = false;
-    for (std::size_t i = n; i-- > 0;) {
+    bool next_rtl = rtl_after;
+    for (std::size_t i = last; i-- > first;) {
         char32_t c = piece.stored[i];
         if (!is_digit_neutral(c)) {
             next_rtl = char_levels[i] % 2 == 1;
@@ -729,6 +733,7 @@ void digit_context(const PieceText& piece, const std::vector<std::uint8_t>& char
         if ((is_ascii_digit(c) || is_arabic_indic_digit(c)) && next_rtl)
             flags[i] = 1;
     }
+    return last_rtl;
 }
 
 // The grapheme starts of the shaped text.
@@ -918,18 +923,114 @@ char32_t map_symbol_char(const SymbolFont& font, char32_t c)
     return u;
 }
 
-void shape_text_piece(ParaBuild& build, std::string_view text, std::size_t para_offset, const RunStyleRef& style_ref,
-                      TextSource source)
+namespace {
+
+// The faces a piece's characters ask for, decided once for the whole piece so that every window of
+// a long piece chooses them as the piece would whole.
+struct PieceFaces {
+    Faces faces;
+    RunStyleRef variant;  // the complex-script variant of the style, when any character needs it
+    FacePtr complex_face = nullptr;
+};
+
+// What the characters of a piece ask of its faces, gathered a stretch at a time.
+struct CharNeeds {
+    bool complex = false;
+    bool east_asian = false;
+    std::vector<char32_t>* lacking = nullptr;  // CJK characters the main face lacks
+
+    void add(std::span<const char32_t> chars, const fonts::FontFace& main, bool want_east_asian)
+    {
+        for (char32_t c : chars) {
+            complex = complex || is_complex_script(c);
+            east_asian = east_asian || (want_east_asian && is_east_asian(c));
+            if (c >= 0x2E80 && needs_cjk_fallback(main, c))
+                lacking->push_back(c);
+        }
+    }
+};
+
+// 1, 2 and 5: the complex-script variant, judged by the stored characters; the faces; one face for
+// every CJK character the main face lacks. `gather` feeds the piece's characters to a CharNeeds.
+template <typename Gather>
+PieceFaces piece_faces(const ParaBuild& build, const RunStyle& style, std::vector<char32_t>& lacking, Gather&& gather)
 {
-    if (text.empty())
-        return;
+    PieceFaces pf;
+    Faces& faces = pf.faces;
+    faces.main = fonts::resolve_family(family_or_cambria(build.roman_fonts, style.font), style.bold, style.italic);
+    FacePtr main = faces.main.face;
+    const bool want_east_asian = style.fontEa && !base::equals_ignore_ascii_case(*style.fontEa, style.font);
+    lacking.clear();
+    CharNeeds needs;
+    needs.lacking = &lacking;
+    gather(needs, *main, want_east_asian);
+
+    if (style.rtl || style.cs || needs.complex)
+        pf.variant = std::make_shared<const RunStyle>(doc::complex_script_run_format(style));
+    if (const doc::SymbolTable* table = doc::symbol_font_table(style.font))
+        faces.symbol = SymbolFont{style.font, table, main, !faces.main.substituted};
+    if (pf.variant)
+        faces.complex =
+            fonts::resolve_family(family_or_cambria(build.roman_fonts, style.fontCs), style.boldCs, style.italicCs);
+    if (want_east_asian && needs.east_asian) {
+        fonts::ResolvedFace ea = fonts::resolve_family(*style.fontEa, style.bold, style.italic);
+        if (!ea.substituted)
+            faces.east_asian = ea.face;
+    }
+    pf.complex_face = faces.complex ? faces.complex->face : nullptr;
+    if (!lacking.empty()) {
+        if (fonts::FaceRef found = fonts::fallback_face_for_chars(lacking, main->id, style.bold, style.italic))
+            faces.cjk_fallback = &fonts::face_by_id(found);
+    }
+    return pf;
+}
+
+// What one window of a long piece hands to the next, so that the windows shape as the piece would
+// whole: the item run the window ended in (a mark or a character of a fallback face stays with its
+// face) and the direction digits take from what precedes them.
+struct WindowCarry {
+    std::optional<Item> open;
+    bool digits_rtl = false;
+    // The first character at or after `strong_from` that is not a digit or neutral, and its
+    // direction: found once for a whole stretch of digits however many windows it spans.
+    std::size_t strong_from = 0;
+    std::size_t strong_at = 0;
+    bool strong_rtl = false;
+    bool strong_known = false;
+};
+
+// Shapes text[begin, end) of a piece and appends its glyphs and clusters. Without `carry` that is
+// the whole piece, already decoded into `scratch.piece`. A window sees up to kContextChars
+// characters of the piece on either side, so that joining and contextual forms carry across its
+// edges as they do across the shaper's own pieces.
+void shape_range(ParaBuild& build, PieceScratch& scratch, std::string_view text, std::size_t para_offset,
+                 const RunStyleRef& style_ref, TextSource source, const PieceFaces& pf, std::size_t begin,
+                 std::size_t end, WindowCarry* carry)
+{
     const RunStyle& style = *style_ref;
     ParaLayout& para = build.para;
-    ScratchLease lease;
-    PieceScratch& scratch = *lease;
     PieceText& piece = scratch.piece;
-    decode_piece(text, piece);
+    std::size_t decode_from = begin;
+    std::size_t decode_to = end;
+    if (carry) {
+        for (std::size_t k = 0; k < kContextChars && decode_from > 0; ++k) {
+            --decode_from;
+            while (decode_from > 0 && (static_cast<unsigned char>(text[decode_from]) & 0xC0) == 0x80)
+                --decode_from;
+        }
+        for (std::size_t k = 0; k < kContextChars && decode_to < text.size(); ++k)
+            decode_to += decode_char(text, decode_to).length;
+        decode_piece(text, piece, decode_from, decode_to);
+    }
     const std::size_t n = piece.stored.size();
+    // The characters [first, last) are the window's own; the others are context.
+    const auto offset_index = [&](std::size_t at) {
+        return static_cast<std::size_t>(
+            std::lower_bound(piece.offsets.begin(), piece.offsets.end(), static_cast<std::uint32_t>(at)) -
+            piece.offsets.begin());
+    };
+    const std::size_t first = carry ? offset_index(begin) : 0;
+    const std::size_t last = carry ? offset_index(end) : n;
 
     // Levels per character, when the paragraph's apply.
     bool use_levels = source == TextSource::Paragraph && !para.levels.empty();
@@ -942,54 +1043,44 @@ void shape_text_piece(ParaBuild& build, std::string_view text, std::size_t para_
             char_levels[i] = at < para.levels.size() ? para.levels[at] : 0;
         }
     }
-
-    // 1. The complex-script variant, judged by the stored characters.
-    RunStyleRef variant;
-    if (style.rtl || style.cs ||
-        std::any_of(piece.stored.begin(), piece.stored.end(), [](char32_t c) { return is_complex_script(c); }))
-        variant = std::make_shared<const RunStyle>(doc::complex_script_run_format(style));
-
-    // 2. Faces.
-    Faces faces;
-    faces.main = fonts::resolve_family(family_or_cambria(build.roman_fonts, style.font), style.bold, style.italic);
+    const RunStyleRef& variant = pf.variant;
+    const Faces& faces = pf.faces;
     FacePtr main = faces.main.face;
-    if (const doc::SymbolTable* table = doc::symbol_font_table(style.font))
-        faces.symbol = SymbolFont{style.font, table, main, !faces.main.substituted};
-    if (variant)
-        faces.complex =
-            fonts::resolve_family(family_or_cambria(build.roman_fonts, style.fontCs), style.boldCs, style.italicCs);
-    if (style.fontEa && !base::equals_ignore_ascii_case(*style.fontEa, style.font) &&
-        std::any_of(piece.stored.begin(), piece.stored.end(), [](char32_t c) { return is_east_asian(c); })) {
-        fonts::ResolvedFace ea = fonts::resolve_family(*style.fontEa, style.bold, style.italic);
-        if (!ea.substituted)
-            faces.east_asian = ea.face;
-    }
-    FacePtr complex_face = faces.complex ? faces.complex->face : nullptr;
+    FacePtr complex_face = pf.complex_face;
 
     // 3. Digit context.
     std::vector<std::uint8_t>& context = scratch.context;
     context.clear();
-    if (use_levels && build.numerals == NumeralMode::Context)
-        digit_context(piece, char_levels, context);
+    if (use_levels && build.numerals == NumeralMode::Context) {
+        bool rtl_before = false;
+        bool rtl_after = false;
+        if (carry) {
+            rtl_before = carry->digits_rtl;
+            if (!carry->strong_known || end < carry->strong_from || end > carry->strong_at) {
+                std::size_t at = end;
+                while (at < text.size()) {
+                    const auto d = decode_char(text, at);
+                    if (!is_digit_neutral(d.scalar))
+                        break;
+                    at += d.length;
+                }
+                carry->strong_from = end;
+                carry->strong_at = at;
+                carry->strong_rtl =
+                    at < text.size() && para_offset + at < para.levels.size() && para.levels[para_offset + at] % 2 == 1;
+                carry->strong_known = true;
+            }
+            rtl_after = carry->strong_rtl;
+        }
+        const bool rtl_last = digit_context(piece, char_levels, first, last, rtl_before, rtl_after, context);
+        if (carry)
+            carry->digits_rtl = rtl_last;
+    }
     auto digit_rtl = [&](std::size_t i) {
         if (!context.empty())
             return static_cast<bool>(context[i]);
         return use_levels && char_levels[i] % 2 == 1;
     };
-
-    // 5. One face for every CJK character the main face lacks.
-    {
-        std::vector<char32_t>& lacking = scratch.lacking;
-        lacking.clear();
-        for (char32_t c : piece.stored) {
-            if (c >= 0x2E80 && needs_cjk_fallback(*main, c))
-                lacking.push_back(c);
-        }
-        if (!lacking.empty()) {
-            if (fonts::FaceRef found = fonts::fallback_face_for_chars(lacking, main->id, style.bold, style.italic))
-                faces.cjk_fallback = &fonts::face_by_id(found);
-        }
-    }
 
     // 4, 6 and 7. Per character: its symbol mapping, digit shape and face; item runs of equal faces,
     // capitals, variant and direction.
@@ -1000,7 +1091,10 @@ void shape_text_piece(ParaBuild& build, std::string_view text, std::size_t para_
     CoverageMemo coverage;
     const SymbolFont* symbol = faces.symbol ? &*faces.symbol : nullptr;
     auto is_digit = [](char32_t x) { return is_ascii_digit(x) || is_arabic_indic_digit(x); };
-    for (std::size_t i = 0; i < n; ++i) {
+    // The item run the window before ended in: a mark or a fallback character at this window's
+    // start stays with its face, but no item runs on across the edge.
+    Item* const carried = carry && carry->open ? &*carry->open : nullptr;
+    for (std::size_t i = first; i < last; ++i) {
         char32_t stored = piece.stored[i];
         char32_t c = symbol ? map_symbol_char(*symbol, stored) : stored;
         // Only digits change with the numeral preference.
@@ -1012,7 +1106,7 @@ void shape_text_piece(ParaBuild& build, std::string_view text, std::size_t para_
         if (digit_shaped[i] != stored && source == TextSource::Paragraph)
             para.swapped_digits.push_back(static_cast<std::uint32_t>(para_offset + piece.offsets[i]));
         bool rtl = use_levels && char_levels[i] % 2 == 1;
-        Item* open = items.empty() ? nullptr : &items.back();
+        Item* open = items.empty() ? carried : &items.back();
 
         FacePtr face = nullptr;
         bool complex = false;
@@ -1054,17 +1148,32 @@ void shape_text_piece(ParaBuild& build, std::string_view text, std::size_t para_
         bool lower = style.smallCaps && !style.caps && is_lowercase(c);
 
         fallback = fallback && face;
-        if (open && same_face(open->face, face) && open->lower == lower && open->complex == complex &&
-            open->rtl == rtl && open->fallback == fallback) {
+        if (open && open != carried && same_face(open->face, face) && open->lower == lower &&
+            open->complex == complex && open->rtl == rtl && open->fallback == fallback) {
             open->end = i + 1;
         } else {
             items.push_back({i, i + 1, face, lower, complex, rtl, fallback});
         }
     }
+    if (carry && !items.empty())
+        carry->open = items.back();
 
     // 8. Each item run.
     std::vector<char32_t>& buffer_cps = scratch.buffer_cps;  // what the shaper is given, per character
     buffer_cps.resize(n);
+    // The context around a window, as the shaper would be given it there.
+    auto context_char = [&](std::size_t i) {
+        const char32_t stored = piece.stored[i];
+        char32_t t = is_digit(stored) ? displayed_digit(stored, build.numerals, use_levels && char_levels[i] % 2 == 1)
+                                      : stored;
+        char32_t x = faces.symbol ? map_symbol_char(*faces.symbol, t) : t;
+        const bool upper = style.caps || (style.smallCaps && is_lowercase(stored));
+        return x == t && upper ? first_upper(t) : x;
+    };
+    for (std::size_t i = 0; i < first; ++i)
+        buffer_cps[i] = context_char(i);
+    for (std::size_t i = last; i < n; ++i)
+        buffer_cps[i] = context_char(i);
     std::vector<std::uint8_t>& item_upper = scratch.item_upper;
     item_upper.resize(items.size());
     for (std::size_t r = 0; r < items.size(); ++r) {
@@ -1220,13 +1329,14 @@ void shape_text_piece(ParaBuild& build, std::string_view text, std::size_t para_
             }
             cluster.glyph_end = static_cast<std::uint32_t>(para.glyphs.size());
             auto lead = static_cast<unsigned char>(shaped_text[grapheme_start]);
-            char32_t first = lead < 0x80 ? lead : decode_char(shaped_text, grapheme_start).scalar;
-            if (first == kSoftHyphen) {
+            char32_t first_char = lead < 0x80 ? lead : decode_char(shaped_text, grapheme_start).scalar;
+            if (first_char == kSoftHyphen) {
                 cluster.kind = ClusterKind::Empty;
                 cluster.advance = 0;
                 cluster.glyph_end = cluster.glyph_start;
             } else {
-                cluster.kind = first == U' ' || first == kIdeographicSpace ? ClusterKind::Space : ClusterKind::Text;
+                cluster.kind =
+                    first_char == U' ' || first_char == kIdeographicSpace ? ClusterKind::Space : ClusterKind::Text;
                 cluster.advance = pen + run_style.spacing;
             }
             cluster.decimal_point =
@@ -1237,6 +1347,147 @@ void shape_text_piece(ParaBuild& build, std::string_view text, std::size_t para_
             cluster.end = static_cast<std::uint32_t>(para_offset + run_begin + std::max(a, b));
             para.clusters.push_back(cluster);
         }
+    }
+}
+
+bool word_scripts_only(hb_script_t script)
+{
+    return script == HB_SCRIPT_LATIN || script == HB_SCRIPT_GREEK || script == HB_SCRIPT_CYRILLIC ||
+           script == HB_SCRIPT_ARABIC || script == HB_SCRIPT_HEBREW;
+}
+
+// The characters of a long piece from one window's start, decoded to find where the window ends.
+struct WindowText {
+    std::vector<char32_t> cps;
+    std::vector<std::size_t> offsets;  // byte offset of each character in the piece
+};
+
+// Where a window of a long piece that starts at character 0 of `w` may end: at most `window`
+// characters on, and where cutting changes nothing. Best before a word after a space that the shaper
+// would itself shape apart from the word before (the faces' lookups never see that space); else
+// where the shaper's own pieces are cut, before a character that starts a grapheme. An index into
+// `w`; w.cps.size() when the rest of the piece fits.
+std::size_t window_end(const ParaBuild& build, const WindowText& w, std::size_t window, const RunStyle& style,
+                       const PieceFaces& pf, std::size_t para_offset, TextSource source)
+{
+    const std::size_t n = w.cps.size();
+    if (n <= window)
+        return n;
+    const ParaLayout& para = build.para;
+    const bool use_levels = source == TextSource::Paragraph && !para.levels.empty();
+    static hb_unicode_funcs_t* const unicode = hb_unicode_funcs_get_default();
+    // Capitals, symbol mappings and a missing cache take the shaper off its word by word path.
+    const bool words = build.shape_cache && !pf.faces.symbol && !style.caps && !style.smallCaps;
+    auto word_edge = [&](std::size_t k) {
+        const char32_t c = w.cps[k];
+        if (w.cps[k - 1] != U' ' || c == U' ' || !starts_word(c) || c == kSoftHyphen)
+            return false;
+        const hb_script_t script = hb_unicode_script(unicode, c);
+        if (!word_scripts_only(script))
+            return false;
+        const bool complex = pf.variant && (style.rtl || style.cs || is_complex_script(c));
+        FacePtr face = complex ? pf.complex_face : pf.faces.main.face;
+        if (!face || !fonts::face_covers_char(*face, c) || !fonts::face_covers_char(*face, U' '))
+            return false;
+        const RunStyle& run_style = complex ? *pf.variant : style;
+        std::array<hb_feature_t, 1> features{};
+        unsigned feature_count = 0;
+        if (!(run_style.kern > 0 && run_style.size >= run_style.kern))
+            features[feature_count++] = {HB_TAG('k', 'e', 'r', 'n'), 0, HB_FEATURE_GLOBAL_START, HB_FEATURE_GLOBAL_END};
+        bool rtl = is_strong_rtl_class(u_charDirection(static_cast<UChar32>(c)));
+        if (use_levels) {
+            const std::size_t at = para_offset + w.offsets[k];
+            rtl = at < para.levels.size() && para.levels[at] % 2 == 1;
+            // Both sides of the edge in one direction: a direction change is the shaper's own cut.
+            const std::size_t before = para_offset + w.offsets[k - 1];
+            if (before >= para.levels.size() || para.levels[before] != para.levels[at])
+                return false;
+        }
+        if (!fonts::face_hb_font(*face))
+            return true;  // shaped a character at a time
+        return space_split(*face, rtl, script, feature_count ? features.data() : nullptr, feature_count).may_start(c);
+    };
+    if (words) {
+        for (std::size_t k = window; k > window / 2; --k) {
+            if (word_edge(k))
+                return k;
+        }
+    }
+    // A cut before a grapheme start that no zero-width joiner or prepended mark holds to what
+    // precedes it.
+    auto grapheme_edge = [&](std::size_t k) {
+        if (!starts_grapheme(w.cps[k]))
+            return false;
+        const char32_t before = w.cps[k - 1];
+        return before != 0x200D &&
+               u_getIntPropertyValue(static_cast<UChar32>(before), UCHAR_GRAPHEME_CLUSTER_BREAK) != U_GCB_PREPEND;
+    };
+    for (std::size_t k = window; k > window / 2; --k) {
+        if (grapheme_edge(k))
+            return k;
+    }
+    return window;
+}
+
+}
+
+void shape_text_piece(ParaBuild& build, std::string_view text, std::size_t para_offset, const RunStyleRef& style_ref,
+                      TextSource source)
+{
+    if (text.empty())
+        return;
+    const RunStyle& style = *style_ref;
+    const std::size_t window = std::max<std::size_t>(build.shape_window, 2);
+    if (text.size() <= window) {
+        // Never more characters than bytes: the piece is one window.
+        ScratchLease lease;
+        PieceScratch& scratch = *lease;
+        decode_piece(text, scratch.piece);
+        const std::vector<char32_t>& stored = scratch.piece.stored;
+        const PieceFaces pf = piece_faces(build, style, scratch.lacking,
+                                          [&](CharNeeds& needs, const fonts::FontFace& main, bool want_east_asian) {
+                                              needs.add(stored, main, want_east_asian);
+                                          });
+        shape_range(build, scratch, text, para_offset, style_ref, source, pf, 0, text.size(), nullptr);
+        return;
+    }
+
+    // A long piece: its faces from one pass over it, then its text a window at a time, so that what
+    // shaping holds per character lasts for one window and not for the whole paragraph.
+    WindowText w;
+    auto decode_from = [&](std::size_t at, std::size_t count) {
+        w.cps.clear();
+        w.offsets.clear();
+        while (at < text.size() && w.cps.size() < count) {
+            const auto d = decode_char(text, at);
+            w.cps.push_back(d.scalar);
+            w.offsets.push_back(at);
+            at += d.length;
+        }
+        w.offsets.push_back(at);
+    };
+    std::vector<char32_t> lacking;
+    const PieceFaces pf =
+        piece_faces(build, style, lacking, [&](CharNeeds& needs, const fonts::FontFace& main, bool want_east_asian) {
+            for (std::size_t at = 0; at < text.size();) {
+                decode_from(at, window);
+                needs.add(w.cps, main, want_east_asian);
+                at = w.offsets.back();
+                // The same characters lacking over and over name one face as well as once.
+                if (lacking.size() > window) {
+                    std::sort(lacking.begin(), lacking.end());
+                    lacking.erase(std::unique(lacking.begin(), lacking.end()), lacking.end());
+                }
+            }
+        });
+    WindowCarry carry;
+    ScratchLease lease;
+    for (std::size_t at = 0; at < text.size();) {
+        decode_from(at, window + 1);
+        const std::size_t k = window_end(build, w, window, style, pf, para_offset, source);
+        const std::size_t to = w.offsets[k];
+        shape_range(build, *lease, text, para_offset, style_ref, source, pf, at, to, &carry);
+        at = to;
     }
 }
 
