@@ -1,5 +1,7 @@
 // One paragraph from the model to its lines: a 700-byte Latin paragraph at 468 pt (a Letter page's
-// text width) should take at most 150 microseconds, a justified Arabic one at most 250.
+// text width) should take at most 150 microseconds, a justified Arabic one at most 250. A paragraph
+// of millions of characters takes time in proportion to its length (the same bytes per second at
+// 64 KiB as at 5.5 MB), and what its layout keeps stays near fifty bytes a character.
 
 #include "doc/construct.h"
 #include "layout/para/line_breaker.h"
@@ -7,6 +9,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <cstddef>
 #include <string>
 
 namespace calvera::layout {
@@ -108,6 +111,53 @@ void BM_LatinBreakLines(benchmark::State& state)
     }
 }
 BENCHMARK(BM_LatinBreakLines)->Unit(benchmark::kMicrosecond);
+
+// What a laid-out paragraph keeps, in bytes: its per-character lists and its lines.
+std::size_t kept_bytes(const ParaLayout& layout)
+{
+    std::size_t bytes = layout.clusters.capacity() * sizeof(Cluster) + layout.glyphs.capacity() * sizeof(PlacedGlyph) +
+                        layout.lines.capacity() * sizeof(LayoutLine) + layout.levels.capacity() +
+                        layout.keep_ranges.capacity() * sizeof(TextRange);
+    for (const LayoutLine& line : layout.lines)
+        bytes += line.positions.capacity() * sizeof(float) + line.visual.capacity() * sizeof(VisualBox);
+    return bytes;
+}
+
+// A paragraph of words with no break character in it, as a text file of one long line gives it.
+void long_paragraph(benchmark::State& state, std::string_view piece, bool rtl, bool hyphenate = false)
+{
+    const doc::Paragraph p = paragraph(repeat_to(piece, static_cast<std::size_t>(state.range(0))), rtl);
+    doc::Document document = doc::new_document();
+    document.settings.make_mut().autoHyphenation = hyphenate;
+    ParaLayoutEnv env;
+    env.document = &document;
+    env.width = 468;
+    std::size_t kept = 0;
+    for (auto _ : state) {
+        ParaLayout layout = layout_paragraph(p, env);
+        kept = kept_bytes(layout);
+        benchmark::DoNotOptimize(layout);
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * static_cast<std::int64_t>(p.text().size()));
+    state.counters["kept_per_byte"] = static_cast<double>(kept) / static_cast<double>(p.text().size());
+}
+
+void BM_LongLatinParagraph(benchmark::State& state)
+{
+    long_paragraph(state, "The quick brown fox jumps over the lazy dog, and then it rests a while by the river. ", false);
+}
+BENCHMARK(BM_LongLatinParagraph)->Arg(64 << 10)->Arg(512 << 10)->Arg(5'500'000)->Unit(benchmark::kMillisecond);
+
+// Arabic words with Latin words and numbers among them, justified right to left, with automatic
+// hyphenation: every Latin word is looked up, and every Arabic one is a range no hyphen enters.
+void BM_LongMixedParagraph(benchmark::State& state)
+{
+    long_paragraph(state,
+                   "\xD8\xA7\xD9\x84\xD8\xAB\xD8\xB9\xD9\x84\xD8\xA8 \xD8\xA7\xD9\x84\xD8\xB3\xD8\xB1\xD9\x8A\xD8\xB9 "
+                   "jumping 2024 \xD9\x84\xD8\xA7 overlooking the \xD8\xA7\xD9\x84\xD9\x83\xD9\x84\xD8\xA8 12.5 ",
+                   true, true);
+}
+BENCHMARK(BM_LongMixedParagraph)->Arg(64 << 10)->Arg(512 << 10)->Arg(5'500'000)->Unit(benchmark::kMillisecond);
 
 }
 }

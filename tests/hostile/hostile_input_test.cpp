@@ -509,6 +509,33 @@ TEST(HostileOutput, ManyDistinctIdeographsExportToPdf)
     }
 }
 
+// Twenty million characters in one paragraph: laid out a window of text at a time, it converts to
+// PDF and to text under the address-space limit, its peak within what an open of the file may take.
+TEST(HostileOutput, AHugeParagraphConvertsWithinTheBudget)
+{
+    const std::string path = testing::TempDir() + "calvera-hostile-" + std::to_string(::getpid()) + "-paragraph.txt";
+    const std::string text = repeated("abcdefghij", 2'000'000);
+    std::ofstream(path, std::ios::binary) << text;
+    long allowed = kFixedAllowanceMib + 8 * static_cast<long>(text.size() >> 20);
+    if (kAddressSanitizer)
+        allowed *= kSanitizerFactor;
+    for (const std::string extension : {".pdf", ".txt"}) {
+        SCOPED_TRACE(extension);
+        const std::string out = path + extension;
+        const ChildRun run = run_limited({"convert", path, out}, path + ".err");
+        EXPECT_EQ(run.exit_code, 0) << run.err;
+        EXPECT_EQ(run.err, "wrote " + out + "\n");
+        EXPECT_LE(run.peak_mib, allowed);
+        std::ifstream written(out, std::ios::binary);
+        std::string head(5, '\0');
+        written.read(head.data(), 5);
+        EXPECT_EQ(head, extension == ".pdf" ? "%PDF-" : "abcde");
+        std::remove(out.c_str());
+    }
+    std::remove(path.c_str());
+    std::remove((path + ".err").c_str());
+}
+
 // A damaged compound file makes the compound-file library complain, once per block it cannot
 // find; none of that may reach standard error beside the one line of the failure.
 TEST(DamagedInput, ALegacyDocumentFailsInOneLine)

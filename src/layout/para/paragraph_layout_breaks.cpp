@@ -19,6 +19,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 
 namespace calvera::layout::paragraph_detail {
 
@@ -185,10 +186,11 @@ void Driver::hyphen_points(const VisibleText& visible)
         }
         if (!found)
             continue;
-        bool inside_keep = false;
-        for (const auto& k : pl.keep_ranges)
-            inside_keep = inside_keep || (k.start < at && at < k.end);
-        if (inside_keep)
+        // The ranges ascend without overlapping: only the last one starting before the point can
+        // hold it, and a long paragraph has a point in every other word.
+        const auto keep = std::lower_bound(pl.keep_ranges.begin(), pl.keep_ranges.end(), at,
+                                           [](const TextRange& k, std::size_t v) { return k.start < v; });
+        if (keep != pl.keep_ranges.begin() && at < std::prev(keep)->end)
             continue;
         result.push_back(static_cast<std::uint32_t>(*found));
     }

@@ -13,7 +13,9 @@
 #include "layout/para/para_build.h"
 #include "layout/para/shape_cache.h"
 
+#include <algorithm>
 #include <cstddef>
+#include <iterator>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -110,12 +112,14 @@ private:
     void mark_breaks(const VisibleText& visible);
     void build_label();
     void hyphen_points(const VisibleText& visible);
+    // The spans follow the runs, ascending and apart, so the one holding an offset is the last that
+    // starts at or before it; a paragraph of many runs asks once a word.
     ProofLang lang_at(std::size_t offset) const
     {
-        for (const auto& span : m_lang_spans) {
-            if (span.start <= offset && offset < span.end)
-                return span.lang;
-        }
+        auto it = std::upper_bound(m_lang_spans.begin(), m_lang_spans.end(), offset,
+                                   [](std::size_t v, const LangSpan& span) { return v < span.start; });
+        if (it != m_lang_spans.begin() && offset < std::prev(it)->end)
+            return std::prev(it)->lang;
         return m_lang_spans.empty() ? ProofLang{} : m_lang_spans.back().lang;
     }
 
