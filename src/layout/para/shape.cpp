@@ -677,6 +677,7 @@ void decode_piece(std::string_view text, PieceText& piece, std::size_t from = 0,
     piece.stored.resize(n);
     piece.offsets.resize(n + 1);
 }
+
 }
 
 char32_t displayed_digit(char32_t c, NumeralMode mode, bool rtl_context)

@@ -4,7 +4,9 @@
 // item runs of one face, direction and set of shaping flags; each character gets a face (the
 // style's Latin, complex-script or East Asian family, a symbol-font mapping, or a fallback found by
 // coverage); digits take the shape the numeral preference asks for; every item run is shaped whole
-// and comes back as glyphs and as one cluster per grapheme, in logical order.
+// and comes back as glyphs and as one cluster per grapheme, in logical order. A piece longer than
+// `ParaBuild::shape_window` is shaped a window at a time, its faces chosen once for the whole piece
+// and each window cut where the shaper would cut it anyway, so the result is the piece's shaped whole.
 
 #include "doc/props/prop_values.h"
 #include "layout/para/para_build.h"
