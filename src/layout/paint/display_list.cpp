@@ -58,6 +58,25 @@ void push_placeholder(const layout::Rect& rect, const Spin& rotation, base::OptS
     wrap_rotation(rotation, r, std::move(items), out);
 }
 
+// A placed shape in its fill and outline, turned and mirrored with it; one with neither draws
+// nothing (a text box's frame, say), its text being items of its own.
+void paint_shape_box(const ShapeBox& box, float opacity, DrawList& out)
+{
+    if (!box.fill && !box.stroke)
+        return;
+    const layout::Rect r = sanitized_rect(box.rect);
+    Shape shape;
+    shape.kind = static_cast<std::uint8_t>(box.kind);
+    shape.frame = r;
+    shape.fill = box.fill;
+    shape.outline = box.stroke;
+    shape.width = box.stroke_width;
+    shape.opacity = opacity;
+    DrawList items;
+    items.emplace_back(std::move(shape));
+    wrap_rotation(box.transform, r, std::move(items), out);
+}
+
 Spin spin_of(const doc::Float& placement) { return {placement.rot, placement.flipH, placement.flipV}; }
 
 // A model object drawn into its frame as the page draws its page item today. Group members are
@@ -350,7 +369,7 @@ void convert_page_item(const doc::Document& doc, const PageItem& item, const Pag
                    [&](const PictureBox& box) {
                        paint_picture_media(box.media, box.crop, box.transform, box.rect, opacity, out);
                    },
-                   [&](const ShapeBox& box) { push_placeholder(box.rect, box.transform, {}, opacity, out); },
+                   [&](const ShapeBox& box) { paint_shape_box(box, opacity, out); },
                    [&](const GraphicBox& box) {
                        if (box.graphic)
                            paint_graphic(drawing_default_family(doc), *box.graphic,
