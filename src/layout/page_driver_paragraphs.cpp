@@ -807,6 +807,61 @@ void place_paragraph(LayoutState& state, PageFlow& flow, const doc::SharedBlock&
 
 }
 
+namespace {
+
+// A deleted paragraph mark joins at most this many paragraphs into one, so that a run of deleted
+// empty paragraphs costs no more than a long paragraph.
+constexpr std::size_t kMaxJoinedParagraphs = 256;
+
+struct RunOn {
+    doc::SharedBlock block;
+    std::uint64_t last = 0;  // the last body block it holds
+};
+
+// The body paragraph at `index` with the paragraphs its deleted marks run on into, as the final text
+// shows them: their texts, runs and objects one after the other, and the last one's mark.
+// The joined paragraph keeps the formatting of the first, as joining paragraphs does. None when the
+// mark is not deleted, the paragraph keeps no text or no paragraph follows.
+std::optional<RunOn> joined_with_deleted_marks(const doc::Document& document, std::uint64_t index)
+{
+    const doc::Paragraph* first = document.body[index]->paragraph();
+    if (!first || !first->mark().del || first->section())
+        return std::nullopt;
+    // A paragraph deleted whole shows nothing and takes no room by itself; only one that keeps
+    // some text runs on.
+    if (std::all_of(first->runs().begin(), first->runs().end(), [](const doc::Run& run) { return run.props->del.has_value(); }))
+        return std::nullopt;
+    std::uint64_t last = index;
+    const doc::Paragraph* tail = first;
+    while (tail->mark().del && last + 1 < document.body.size() &&
+           last - index < kMaxJoinedParagraphs) {
+        const doc::Paragraph* next = document.body[last + 1]->paragraph();
+        // A section's last paragraph starts the next section where it ends: it stays apart.
+        if (!next || next->section())
+            break;
+        ++last;
+        tail = next;
+    }
+    if (last == index)
+        return std::nullopt;
+    doc::Paragraph joined = *first;
+    {
+        auto edit = joined.edit();
+        for (std::uint64_t i = index + 1; i <= last; ++i) {
+            const doc::Paragraph& next = *document.body[i]->paragraph();
+            edit.text() += next.text();
+            auto& runs = edit.runs();
+            runs.insert(runs.end(), next.runs().begin(), next.runs().end());
+            auto& objects = edit.objects();
+            objects.insert(objects.end(), next.objects().begin(), next.objects().end());
+            edit.set_mark(next.mark());
+        }
+    }
+    return RunOn{doc::share_block(doc::Block(std::move(joined))), last};
+}
+
+}
+
 float keep_next_height(LayoutState& state, std::size_t index, std::size_t chain, float width)
 {
     const doc::Document& document = *state.document;
@@ -861,9 +916,21 @@ float keep_next_height(LayoutState& state, std::size_t index, std::size_t chain,
     return b;
 }
 
-void place_paragraph_block(LayoutState& state, PageFlow& flow, const doc::SharedBlock& block,
+void place_paragraph_block(LayoutState& state, PageFlow& flow, const doc::SharedBlock& given,
                            std::uint64_t block_index, float body_top_for_new_pages)
 {
+    if (flow.joined_through) {
+        if (block_index <= *flow.joined_through)
+            return;
+        flow.joined_through.reset();
+    }
+    std::optional<RunOn> run_on;
+    if (state.hide_deleted) {
+        run_on = joined_with_deleted_marks(*state.document, block_index);
+        if (run_on)
+            flow.joined_through = run_on->last;
+    }
+    const doc::SharedBlock& block = run_on ? run_on->block : given;
     const auto& invisible = state.invisible_paragraphs;
     if (flow.endless || !std::binary_search(invisible.begin(), invisible.end(), block_index)) {
         place_paragraph(state, flow, block, block_index, body_top_for_new_pages);

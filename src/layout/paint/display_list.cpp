@@ -60,21 +60,27 @@ void push_placeholder(const layout::Rect& rect, const Spin& rotation, base::OptS
 
 // A placed shape in its fill and outline, turned and mirrored with it; one with neither draws
 // nothing (a text box's frame, say), its text being items of its own.
-void paint_shape_box(const ShapeBox& box, float opacity, DrawList& out)
+void paint_shape(doc::ShapeKind kind, const std::optional<doc::Rgb>& fill, const std::optional<doc::Rgb>& stroke,
+                 float stroke_width, const Spin& spin, const layout::Rect& rect, float opacity, DrawList& out)
 {
-    if (!box.fill && !box.stroke)
+    if (!fill && !stroke)
         return;
-    const layout::Rect r = sanitized_rect(box.rect);
+    const layout::Rect r = sanitized_rect(rect);
     Shape shape;
-    shape.kind = static_cast<std::uint8_t>(box.kind);
+    shape.kind = static_cast<std::uint8_t>(kind);
     shape.frame = r;
-    shape.fill = box.fill;
-    shape.outline = box.stroke;
-    shape.width = box.stroke_width;
+    shape.fill = fill;
+    shape.outline = stroke;
+    shape.width = stroke_width;
     shape.opacity = opacity;
     DrawList items;
     items.emplace_back(std::move(shape));
-    wrap_rotation(box.transform, r, std::move(items), out);
+    wrap_rotation(spin, r, std::move(items), out);
+}
+
+void paint_shape_box(const ShapeBox& box, float opacity, DrawList& out)
+{
+    paint_shape(box.kind, box.fill, box.stroke, box.stroke_width, box.transform, box.rect, opacity, out);
 }
 
 Spin spin_of(const doc::Float& placement) { return {placement.rot, placement.flipH, placement.flipV}; }
@@ -95,7 +101,8 @@ void paint_object(const doc::Document& doc, const doc::InlineObject& object, con
                            push_placeholder(frame, spin_of(graphic.placement), alt_of(graphic.alt), 1, out);
                    },
                    [&](const doc::InlineObject::Shape& shape) {
-                       push_placeholder(frame, spin_of(shape.placement), {}, 1, out);
+                       paint_shape(shape.kind, shape.fill, shape.stroke, shape.stroke_width, spin_of(shape.placement),
+                                   frame, 1, out);
                    },
                    [&](const doc::InlineObject::Group& group) {
                        const layout::Rect box = sanitized_rect(frame);
