@@ -294,7 +294,8 @@ void layout_blocks(BlockFlow& out, LayoutState& state, doc::StoryRef story, cons
         const float run_y = top + (para->lines.empty() ? 0.0F : std::max(para->lines.front().top, 0.0F));
         emit_paragraph_items(out.items, story, path, para, 0, run_y, width, 0, para->lines.size());
         if (!positions.empty()) {
-            ObjectItems objects = emit_paragraph_objects(story, path, paragraph, *para, 0, float_flow, positions);
+            ObjectItems objects = emit_paragraph_objects(state, depth, story, path, paragraph, *para, 0, float_flow,
+                                                         positions);
             const std::size_t behind = objects.behind.size();
             insert_behind_items(out.items, behind_count, std::move(objects.behind));
             behind_count += behind;

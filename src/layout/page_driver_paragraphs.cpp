@@ -492,8 +492,9 @@ void place_lines(ParagraphPlacement& placement)
             FloatFlow objects_flow = placement.float_flow(flow.endless ? chunk_top : placement.float_y);
             objects_flow.x0 = origin_x;
             objects_flow.width = placement.width;
-            ObjectItems objects = emit_paragraph_objects(doc::StoryRef::body(), std::span<const std::uint32_t>(&index, 1),
-                                                         paragraph, para, s, objects_flow, placement.positions);
+            ObjectItems objects =
+                emit_paragraph_objects(state, 0, doc::StoryRef::body(), std::span<const std::uint32_t>(&index, 1),
+                                       paragraph, para, s, objects_flow, placement.positions);
             const std::size_t behind = objects.behind.size();
             insert_behind_items(page.body, 0, std::move(objects.behind));
             page.behind_items += behind;

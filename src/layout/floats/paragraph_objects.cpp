@@ -2,6 +2,7 @@
 
 #include "base/overloaded.h"
 #include "layout/floats/float_placement.h"
+#include "layout/floats/text_box.h"
 
 #include <algorithm>
 #include <cmath>
@@ -238,7 +239,8 @@ std::vector<PageItem> object_page_items(const doc::InlineObject& object, const R
     return out;
 }
 
-ObjectItems emit_paragraph_objects(doc::StoryRef story, std::span<const std::uint32_t> path,
+ObjectItems emit_paragraph_objects(LayoutState& state, std::size_t depth, doc::StoryRef story,
+                                   std::span<const std::uint32_t> path,
                                    const doc::Paragraph& paragraph, const ParaLayout& para, std::size_t first_line,
                                    const FloatFlow& flow, const ObjectPositions& positions)
 {
@@ -269,6 +271,9 @@ ObjectItems emit_paragraph_objects(doc::StoryRef story, std::span<const std::uin
         auto& target = placement.wrap == doc::WrapKind::BehindText ? out.behind : out.front;
         for (auto& item : drawing)
             target.push_back(std::move(item));
+        if (const auto* shape = std::get_if<IO::Shape>(&object.value); shape && shape->story)
+            for (auto& item : layout_text_box(state, *shape->story, rect, depth))
+                target.push_back(std::move(item));
 
         ObjectFrame frame;
         frame.path.assign(path.begin(), path.end());

@@ -8,6 +8,7 @@
 #include "doc/story.h"
 #include "layout/block_flow.h"
 #include "layout/geometry.h"
+#include "layout/layout_state.h"
 #include "layout/page_item.h"
 #include "layout/para/para_layout.h"
 
@@ -55,9 +56,11 @@ struct ObjectItems {
 };
 
 // The items of the paragraph's floats, taken with the piece of the paragraph that holds its first
-// line (first_line 0): the drawing at its placed box and the frame that selection and hit tests
-// read. A float missing from `positions` is placed now.
-[[nodiscard]] ObjectItems emit_paragraph_objects(doc::StoryRef story, std::span<const std::uint32_t> path,
+// line (first_line 0): the drawing at its placed box, a text box's text (its boxes nested `depth`
+// deep), and the frame that selection and hit tests read. A float missing from `positions` is
+// placed now.
+[[nodiscard]] ObjectItems emit_paragraph_objects(LayoutState& state, std::size_t depth, doc::StoryRef story,
+                                                 std::span<const std::uint32_t> path,
                                                  const doc::Paragraph& paragraph, const ParaLayout& para,
                                                  std::size_t first_line, const FloatFlow& flow,
                                                  const ObjectPositions& positions);
