@@ -114,10 +114,20 @@ void BM_RelayoutAfterMovingOneFloat(benchmark::State& state)
     LayoutContext context;
     DocLayout layout;
     layout_document(layout, document, context, options);
-    const std::vector<std::size_t> openers = page_openers(document);
-    const std::size_t target = openers.empty() ? 0 : openers[openers.size() / 2];
+    std::vector<std::size_t> holders;
+    for (std::size_t i = 0; i < document.body.size(); ++i) {
+        const doc::Paragraph* paragraph = document.body[i]->paragraph();
+        if (paragraph && !paragraph->objects().empty())
+            holders.push_back(i);
+    }
+    if (holders.empty()) {
+        state.SkipWithError("no picture was placed");
+        return;
+    }
+    const std::size_t target = holders[holders.size() / 2];
     float x = 0;
     std::size_t pages = 0;
+    float placed_x = 0;
     for (auto _ : state) {
         state.PauseTiming();
         x = x == 0 ? 10 : 0;
@@ -131,9 +141,17 @@ void BM_RelayoutAfterMovingOneFloat(benchmark::State& state)
         layout_document(layout, document, context, options);
         pages = layout.pages.size();
     }
+    // Proof that the picture moved: where the last run drew it, from its column's edge.
+    for (const auto& page : layout.pages)
+        for (const auto& item : page.body)
+            if (const auto* box = item.get_if<PictureBox>(); box && box->path == doc::BlockPath{static_cast<std::uint32_t>(target)})
+                placed_x = box->rect.x;
     state.counters["pages"] = static_cast<double>(pages);
+    state.counters["placed_x"] = placed_x;
+    state.counters["moved_to"] = x;
 }
-BENCHMARK(BM_RelayoutAfterMovingOneFloat)->Unit(benchmark::kMillisecond);
+// An odd count of moves leaves the picture 10 pt to the right, which the counters show.
+BENCHMARK(BM_RelayoutAfterMovingOneFloat)->Iterations(501)->Unit(benchmark::kMillisecond);
 
 }
 }
