@@ -256,5 +256,40 @@ TEST(PageDriverFloats, AFloatInTheHeaderIsPlacedOnThePage)
     EXPECT_NEAR(box->rect.y, 30, 0.01);
 }
 
+TEST(PageDriverFloats, AFloatInATableCellStaysInItsCellAndWrapsItsText)
+{
+    REQUIRE_FACE();
+    // Measured from the cell, whatever frames it names: a cell is laid out off the page.
+    doc::InlineObject object = picture(doc::WrapKind::Square, 60, 40);
+    auto& placement = std::get<doc::InlineObject::Image>(object.value).placement;
+    placement.hRel = doc::RelFrom::Page;
+    placement.hAlign = doc::ObjAlign::End;
+    doc::Table table;
+    doc::Row row;
+    doc::Cell cell;
+    cell.blocks.push_back(doc::share_block(doc::Block(with_picture(std::move(object)))));
+    row.cells.push_back(std::move(cell));
+    table.rows.push_back(std::move(row));
+    doc::Document document = letter();
+    document.body.push_back(doc::share_block(doc::Block(std::move(table))));
+    const DocLayout layout = lay_out(document);
+    const PictureBox* box = first_picture(layout.pages[0].body);
+    ASSERT_NE(box, nullptr);
+    const auto* cell_box = [&]() -> const CellBox* {
+        for (const auto& item : layout.pages[0].body)
+            if (const auto* c = item.get_if<CellBox>())
+                return c;
+        return nullptr;
+    }();
+    ASSERT_NE(cell_box, nullptr);
+    EXPECT_GE(box->rect.x, cell_box->rect.x - 0.01);
+    EXPECT_LE(box->rect.x + box->rect.w, cell_box->rect.x + cell_box->rect.w + 0.01);
+    const auto lines = runs(layout.pages[0].body);
+    ASSERT_EQ(lines.size(), 1U);
+    const auto& first = lines[0]->para->lines.front();
+    const auto& last = lines[0]->para->lines.back();
+    EXPECT_LT(first.end_x + 0.01, last.end_x) << "lines beside the picture end before it";
+}
+
 }
 }
