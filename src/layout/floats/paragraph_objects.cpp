@@ -101,6 +101,43 @@ float child_scale(float size, float extent)
     return extent > 0 && std::isfinite(extent) && std::isfinite(s) ? s : 1.0F;
 }
 
+struct TextBoxRect {
+    std::uint32_t story = 0;
+    Rect rect;
+};
+
+// The text boxes an object shows: a shape's own at its box, a group's members' at their boxes
+// turned about the group's centre as the members are drawn.
+std::vector<TextBoxRect> text_box_rects(const doc::InlineObject& object, const Rect& rect)
+{
+    std::vector<TextBoxRect> out;
+    if (const auto* shape = std::get_if<IO::Shape>(&object.value)) {
+        if (shape->story)
+            out.push_back({*shape->story, rect});
+        return out;
+    }
+    const auto* group = std::get_if<IO::Group>(&object.value);
+    if (!group)
+        return out;
+    const Rect box = sanitized_rect(rect);
+    const float sx = child_scale(box.w, group->ch_w);
+    const float sy = child_scale(box.h, group->ch_h);
+    const Point centre{box.x + box.w / 2, box.y + box.h / 2};
+    const Spin turn = own_spin(object);
+    const std::size_t count = std::min(group->children.size(), kMaxGroupChildren);
+    for (std::size_t k = 0; k < count; ++k) {
+        const doc::GroupChild& child = group->children[k];
+        const auto* member = std::get_if<IO::Shape>(&child.obj.value);
+        if (!member || !member->story || member->placement.hidden)
+            continue;
+        const Rect child_rect{box.x + sx * finite_or_zero(child.x), box.y + sy * finite_or_zero(child.y),
+                              std::clamp(finite_or_zero(member->w * sx), 0.0F, kMaxFloatSide),
+                              std::clamp(finite_or_zero(member->h * sy), 0.0F, kMaxFloatSide)};
+        out.push_back({*member->story, map_about(child_rect, turn, centre)});
+    }
+    return out;
+}
+
 }
 
 bool is_shown_float(const doc::InlineObject& object)
@@ -271,8 +308,8 @@ ObjectItems emit_paragraph_objects(LayoutState& state, std::size_t depth, doc::S
         auto& target = placement.wrap == doc::WrapKind::BehindText ? out.behind : out.front;
         for (auto& item : drawing)
             target.push_back(std::move(item));
-        if (const auto* shape = std::get_if<IO::Shape>(&object.value); shape && shape->story)
-            for (auto& item : layout_text_box(state, *shape->story, rect, depth))
+        for (const auto& [story_id, box] : text_box_rects(object, rect))
+            for (auto& item : layout_text_box(state, story_id, box, depth))
                 target.push_back(std::move(item));
 
         ObjectFrame frame;

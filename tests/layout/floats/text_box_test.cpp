@@ -143,5 +143,37 @@ TEST(TextBox, AChainOfThreeBoxesFlowsItsTextThroughAll)
     EXPECT_EQ(shown, kBoxText.size());
 }
 
+TEST(TextBox, AMemberOfATurnedGroupShowsItsTextInItsTurnedBox)
+{
+    REQUIRE_FACE();
+    doc::Document document = letter();
+    const std::uint32_t part = add_part(document, doc::PartKind::TextBox, para({.text = "In a group"}));
+    doc::InlineObject member = text_box(part, 0, 0, 100, 50);
+    doc::InlineObject::Group group;
+    group.w = 200;
+    group.h = 100;
+    group.ch_w = 200;
+    group.ch_h = 100;
+    group.children = {{100, 0, member}};  // the right half's upper half
+    group.placement.wrap = doc::WrapKind::InFrontOfText;
+    group.placement.hRel = doc::RelFrom::Page;
+    group.placement.vRel = doc::RelFrom::Page;
+    group.placement.x = 100;
+    group.placement.y = 300;
+    group.placement.rot = 180;
+    doc::InlineObject object;
+    object.value = std::move(group);
+    doc::Paragraph anchor = para({.lines = 1});
+    ASSERT_TRUE(doc::insert_object_in_paragraph(anchor, 0, std::move(object), text_props()));
+    add(document, std::move(anchor));
+    const DocLayout layout = lay_out(document);
+    const auto boxed = story_runs(layout.pages[0], part);
+    ASSERT_EQ(boxed.size(), 1U);
+    // Turned half a turn about the group's centre (200, 350): the member's box moves from
+    // (200, 300) to (100, 350), and its text starts inside its insets there.
+    EXPECT_NEAR(boxed[0]->origin.x, 100 + kTextBoxSideInset, 0.01);
+    EXPECT_NEAR(boxed[0]->origin.y, 350 + kTextBoxTopInset, 0.01);
+}
+
 }
 }
