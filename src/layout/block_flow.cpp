@@ -3,6 +3,8 @@
 #include "doc/lists/numbering.h"
 #include "doc/props/bounds.h"
 #include "doc/props/resolve.h"
+#include "layout/floats/float_placement.h"
+#include "layout/floats/paragraph_objects.h"
 #include "layout/para/para_layout.h"
 #include "layout/paragraph_cache.h"
 
@@ -17,6 +19,24 @@ namespace {
 constexpr float kFrameMinWidth = 1;
 constexpr float kFrameMaxWidth = doc::kMaxLength;
 constexpr float kDefaultShadingPad = 4;
+constexpr int kMaxFloatSkips = 64;
+constexpr float kTolerance = 0.01F;
+
+// An in-flow table starts below the floats its top edge meets, as a paragraph's rows do.
+float below_floats(std::span<const Exclusion> exclusions, float y, float left, float right)
+{
+    for (int round = 0; round < kMaxFloatSkips; ++round) {
+        std::optional<float> lowest;
+        for (const auto& e : exclusions) {
+            if (e.top <= y + kTolerance && e.bottom > y && e.left < right && e.right > left)
+                lowest = lowest ? std::max(*lowest, e.bottom) : e.bottom;
+        }
+        if (!lowest || !(*lowest > y))
+            break;
+        y = *lowest;
+    }
+    return y;
+}
 
 float finite_or_zero(float v) { return std::isfinite(v) ? v : 0.0F; }
 
@@ -156,7 +176,6 @@ void layout_blocks(BlockFlow& out, LayoutState& state, doc::StoryRef story, cons
                    std::span<const std::uint32_t> path_prefix, float width, bool in_cell, const CellText* cell,
                    std::size_t depth, const std::optional<FlowArea>& area)
 {
-    (void)area;  // TODO: anchors to the page or margin come with floating objects.
     const doc::Document& document = *state.document;
     const LayoutOptions& options = *state.options;
     const doc::Settings& settings = *document.settings;
@@ -171,6 +190,8 @@ void layout_blocks(BlockFlow& out, LayoutState& state, doc::StoryRef story, cons
     float last_top = 0;
     FlowMemory memory;
     std::vector<Rect> frame_rects;
+    std::vector<Exclusion> flow_exclusions;  // in the box's coordinates
+    std::size_t behind_count = 0;
     doc::BlockPath path(path_prefix.begin(), path_prefix.end());
     path.push_back(0);
 
@@ -180,9 +201,17 @@ void layout_blocks(BlockFlow& out, LayoutState& state, doc::StoryRef story, cons
         const doc::SharedBlock& block = blocks[i];
         if (const doc::Table* table = block->table()) {
             // Too deep a table gives no rows and takes no room.
-            // TODO: floating tables and the move below floats come with floating objects.
+            // TODO: floating tables in headers, footers and cells are still laid in the flow.
             TableLayout laid = layout_table(state, block_flow_table_env(), story, *table, path, width,
                                             static_cast<std::uint32_t>(std::min<std::size_t>(depth + 1, std::numeric_limits<std::uint32_t>::max())));
+            if (!flow_exclusions.empty()) {
+                float table_width = 0;
+                for (const auto& row : laid.rows)
+                    for (const auto& item : row.items)
+                        if (const auto* cell = item.get_if<CellBox>())
+                            table_width = std::max(table_width, cell->rect.x + cell->rect.w);
+                y = below_floats(flow_exclusions, y, laid.x, laid.x + std::max(table_width, 1.0F));
+            }
             for (auto& row : laid.rows) {
                 for (auto& item : row.items) {
                     offset_item(item, laid.x, y);
@@ -202,8 +231,8 @@ void layout_blocks(BlockFlow& out, LayoutState& state, doc::StoryRef story, cons
         const auto& format = para->format;
 
         if (format.frame) {
-            // TODO: frames are placed as floats, with wrap exclusions, once floating objects exist;
-            // until then a frame sits at the flow position without moving it.
+            // A frame stands at its own place and takes no room in the flow; the text after it
+            // keeps clear of it as its wrap says.
             float frame_width = format.frame->w ? *format.frame->w : frame_content_width(*para);
             frame_width = std::clamp(std::isfinite(frame_width) ? frame_width : width, kFrameMinWidth, kFrameMaxWidth);
             if (std::fabs(frame_width - width) > 0.01F)
@@ -211,8 +240,12 @@ void layout_blocks(BlockFlow& out, LayoutState& state, doc::StoryRef story, cons
             float frame_height = para->height;
             if (format.frame->h)
                 frame_height = format.frame->hExact ? *format.frame->h : std::max(*format.frame->h, para->height);
-            emit_paragraph_items(out.items, story, path, para, 0, y, frame_width, 0, para->lines.size());
-            frame_rects.push_back(Rect{0, y, frame_width, frame_height});
+            const doc::Float placement = frame_float(*format.frame);
+            const Rect rect = place_float(area, placement, 0, width, y, frame_width, frame_height);
+            emit_paragraph_items(out.items, story, path, para, rect.x, rect.y, frame_width, 0, para->lines.size());
+            if (auto exclusion = float_exclusion(rect, placement))
+                flow_exclusions.push_back(std::move(*exclusion));
+            frame_rects.push_back(rect);
             continue;
         }
 
@@ -249,10 +282,26 @@ void layout_blocks(BlockFlow& out, LayoutState& state, doc::StoryRef story, cons
             before = std::max(before, 0.0F);
         }
         const float top = y0 + before;
-        // TODO: the paragraph's floating objects and the wrap around earlier floats come with
-        // floating objects.
+        const FloatFlow float_flow{area, 0, width, top};
+        ObjectPositions positions;
+        if (has_floating_objects(paragraph))
+            positions = place_paragraph_objects(paragraph, *para, float_flow, flow_exclusions);
+        if (!flow_exclusions.empty()) {
+            const std::vector<Exclusion> wrap = exclusions_below(flow_exclusions, 0, top);
+            if (!wrap.empty())
+                para = layout_paragraph_cached(state, block, cell_text, wrap, label, width);
+        }
         const float run_y = top + (para->lines.empty() ? 0.0F : std::max(para->lines.front().top, 0.0F));
         emit_paragraph_items(out.items, story, path, para, 0, run_y, width, 0, para->lines.size());
+        if (!positions.empty()) {
+            ObjectItems objects = emit_paragraph_objects(state, depth, story, path, paragraph, *para, 0, float_flow,
+                                                         positions);
+            const std::size_t behind = objects.behind.size();
+            insert_behind_items(out.items, behind_count, std::move(objects.behind));
+            behind_count += behind;
+            for (auto& item : objects.front)
+                out.items.push_back(std::move(item));
+        }
 
         const float after = format.afterAuto && i + 1 == blocks.size() ? 0.0F : format.spaceAfter;
         y = top + para->height + after;

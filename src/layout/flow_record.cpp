@@ -116,7 +116,7 @@ FlowMark flow_mark(const PageFlow& flow, const LayoutState& state,
     mark.comparable = !balancing && !flow.endless && !flow.pages.empty() && flow.pending_notes.empty() &&
                       flow.carried_notes.empty() && flow.page_exclusions.empty() && flow.page_frames.empty() &&
                       !flow.balance_limit && flow.valign == doc::PageVAlign::Top &&
-                      state.page_field_overrides.empty();
+                      state.page_field_overrides.empty() && !flow.joined_through;
     return mark;
 }
 

@@ -1,6 +1,7 @@
 #include "layout/layout_passes.h"
 
 #include "doc/story.h"
+#include "layout/notes/comment_balloons.h"
 
 #include <algorithm>
 #include <chrono>
@@ -127,6 +128,9 @@ void run_layout_passes(DocLayout& out, const doc::Document& document, LayoutCont
     } else {
         layout = run_with_retries(document, sections, context, options, run, note_pages, counts, retries);
     }
+
+    if (options.markup_balloons != 0)
+        layout_comment_balloons(layout, document, context, options);
 
     // TODO: let the proofing refresh index the finished layout, once refreshing marks in place
     // exists.

@@ -4,7 +4,10 @@
 #include "doc/props/resolve.h"
 #include "layout/block_flow.h"
 #include "layout/column_balance.h"
+#include "layout/floats/float_placement.h"
+#include "layout/floats/paragraph_objects.h"
 #include "layout/flow_record.h"
+#include "layout/layout_fingerprint.h"
 #include "layout/line_numbers.h"
 #include "layout/notes/note_area.h"
 #include "layout/outline_visibility.h"
@@ -139,6 +142,14 @@ struct ParagraphPlacement {
     float width = 0;
     std::uint32_t layout_page = 1;
     std::vector<std::pair<std::uint64_t, std::uint32_t>> overrides;
+    // The floats of the page this paragraph wraps around, in its own coordinates, as `para` was
+    // laid out with them; and where its own floats went.
+    std::vector<Exclusion> exclusions;
+    ObjectPositions positions;
+    float float_y = 0;  // the reference height of its floats: its top before the space before
+    // The page exclusions of this paragraph's own floats start here, on page `own_page`.
+    std::size_t own_from = 0;
+    std::size_t own_page = 0;
 
     // A fresh layout at the current column with the given page-number overrides installed.
     SharedParaLayout relayout(float at_width, std::uint32_t page, bool with_overrides)
@@ -147,15 +158,45 @@ struct ParagraphPlacement {
         state.page_fields.page_number = page;
         if (with_overrides)
             state.page_field_overrides = overrides;
-        SharedParaLayout laid = layout_paragraph_cached(state, block, nullptr, {}, label, at_width);
+        SharedParaLayout laid = layout_paragraph_cached(state, block, nullptr, exclusions, label, at_width);
         state.page_field_overrides.clear();
         return laid;
     }
 
-    void lay_out_here()
+    FloatFlow float_flow(float y) const
+    {
+        return FloatFlow{FlowArea{flow.section, 0, 0, flow.page_number, state.mirror}, column_x(flow),
+                         column_width(flow), y};
+    }
+
+    // Places the paragraph's own floats for a paragraph whose text starts at y after `lead` of space
+    // before, and lays it out around every float of the page so far. A paragraph placed again on the
+    // same page first takes back the floats it placed before.
+    void lay_out_here(float y, float lead)
     {
         width = column_width(flow);
         layout_page = flow.page_number;
+        const bool placed_here = own_page == flow.pages.size();
+        if (placed_here && flow.page_exclusions.size() > own_from)
+            flow.page_exclusions.resize(own_from);
+        own_from = flow.page_exclusions.size();
+        own_page = flow.pages.size();
+        positions.clear();
+        float_y = y - lead;
+        const bool fresh = !para;
+        if (fresh) {
+            // The first layout tells which text, and so which floats, are hidden.
+            exclusions.clear();
+            para = relayout(width, layout_page, !overrides.empty());
+        }
+        if (!flow.endless && has_floating_objects(paragraph))
+            positions = place_paragraph_objects(paragraph, *para, float_flow(float_y), flow.page_exclusions);
+        std::vector<Exclusion> wrap;
+        if (!flow.endless)
+            wrap = exclusions_below(flow.page_exclusions, column_x(flow), y);
+        if (fresh && wrap.empty())
+            return;
+        exclusions = std::move(wrap);
         para = relayout(width, layout_page, !overrides.empty());
     }
 };
@@ -170,6 +211,51 @@ std::optional<std::size_t> line_starting_at(const ParaLayout& para, std::size_t 
 }
 
 enum class ChunkEnd : std::uint8_t { Done, Overflow, PageBreak, ColumnBreak };
+
+constexpr int kMaxWrapRelayouts = 64;
+
+// A paragraph that goes on in another column or page wraps around the floats there: the lines
+// already placed keep the exclusions they were laid out with, cut off at line s, and the rest of
+// the paragraph meets the floats of the new place. Gives the index of line s in the layout used.
+std::size_t rewrap_continuation(ParagraphPlacement& placement, std::size_t s, int& relayouts)
+{
+    const PageFlow& flow = placement.flow;
+    const ParaLayout& para = *placement.para;
+    const float top = para.lines[s].top;
+    const float w = placement.width;
+    const float x0 = column_x(flow);
+    const float paragraph_top = flow.cursor_y - top;
+    std::vector<Exclusion> wanted;
+    for (const auto& e : placement.exclusions) {
+        if (e.top < top) {
+            Exclusion cut = e;
+            cut.bottom = std::min(cut.bottom, top);
+            wanted.push_back(std::move(cut));
+        }
+    }
+    for (auto& e : exclusions_below(flow.page_exclusions, x0, paragraph_top)) {
+        if (!(e.bottom > top && e.right > -w && e.left < 2 * w))
+            continue;
+        if (!e.contour && e.top < top)
+            e.top = top;
+        wanted.push_back(std::move(e));
+    }
+    if (exclusions_equal(wanted, placement.exclusions))
+        return s;
+    ++relayouts;
+    const std::uint64_t start = para.lines[s].start;
+    std::vector<Exclusion> previous = std::move(placement.exclusions);
+    placement.exclusions = std::move(wanted);
+    SharedParaLayout laid = placement.relayout(w, placement.layout_page, !placement.overrides.empty());
+    for (std::size_t i = 0; i < laid->lines.size(); ++i) {
+        if (laid->lines[i].start == start && std::fabs(laid->lines[i].top - top) < kTolerance) {
+            placement.para = std::move(laid);
+            return i;
+        }
+    }
+    placement.exclusions = std::move(previous);
+    return s;
+}
 
 // The space after the paragraph's last line as the fit test counts it.
 float fit_space_after(const ParagraphPlacement& placement)
@@ -239,8 +325,11 @@ void place_lines(ParagraphPlacement& placement)
             return std::holds_alternative<doc::InlineObject::NoteRef>(object.value);
         });
     int page_relayouts = 0;
+    int wrap_relayouts = 0;
     std::size_t s = 0;
     while (s < placement.para->lines.size()) {
+        if (s > 0 && !flow.endless && wrap_relayouts < kMaxWrapRelayouts)
+            s = rewrap_continuation(placement, s, wrap_relayouts);
         // A paragraph showing page numbers is laid out again where it continues on another page.
         if (!flow.endless && placement.para->page_dependent && page_field && page_relayouts < kMaxPageFieldRelayouts) {
             const std::uint32_t shown =
@@ -364,7 +453,7 @@ void place_lines(ParagraphPlacement& placement)
             } else {
                 move_on(flow, placement.block_index, placement.body_top_for_new_pages);
                 if (s == 0)
-                    placement.lay_out_here();
+                    placement.lay_out_here(flow.cursor_y, 0);
                 continue;
             }
         }
@@ -399,7 +488,21 @@ void place_lines(ParagraphPlacement& placement)
         const std::uint32_t index = static_cast<std::uint32_t>(placement.block_index);
         emit_paragraph_items(page.body, doc::StoryRef::body(), std::span<const std::uint32_t>(&index, 1),
                              placement.para, origin_x, chunk_top, placement.width, s, t);
-        // TODO: the paragraph's drawing objects go here.
+        if (s == 0 && has_floating_objects(paragraph)) {
+            FloatFlow objects_flow = placement.float_flow(flow.endless ? chunk_top : placement.float_y);
+            objects_flow.x0 = origin_x;
+            objects_flow.width = placement.width;
+            ObjectItems objects =
+                emit_paragraph_objects(state, 0, doc::StoryRef::body(), std::span<const std::uint32_t>(&index, 1),
+                                       paragraph, para, s, objects_flow, placement.positions);
+            const std::size_t behind = objects.behind.size();
+            insert_behind_items(page.body, 0, std::move(objects.behind));
+            page.behind_items += behind;
+            if (!flow.page_marks.empty())
+                flow.page_marks.back() += behind;
+            for (auto& item : objects.front)
+                page.body.push_back(std::move(item));
+        }
         emit_line_numbers(state, flow, para, s, t, chunk_top);
         flow.cursor_y = chunk_bottom;
         flow.content_bottom = std::max(flow.content_bottom, flow.cursor_y);
@@ -451,17 +554,21 @@ constexpr int kMaxFloatSkips = 16;
 
 // A paragraph whose first line would start on a floating object that leaves no usable room in
 // the column starts below it, as a table does; without this the lines are drawn over the object.
-void skip_blocking_floats(PageFlow& flow, const ParaLayout& para)
+bool skip_blocking_floats(PageFlow& flow, const ParaLayout& para, std::size_t own_from)
 {
     if (flow.page_exclusions.empty() || para.lines.empty())
-        return;
+        return false;
+    const float start = flow.cursor_y;
+    // The paragraph's own floats are placed from its top: moving below them would move them too.
+    const std::size_t earlier = std::min(own_from, flow.page_exclusions.size());
     const float first_extent = std::max(para.lines[0].top, 0.0F) + std::max(para.lines[0].height, 0.0F);
     const float left = column_x(flow);
     const float right = left + column_width(flow);
     for (int round = 0; round < kMaxFloatSkips; ++round) {
         const float y = flow.cursor_y;
         std::optional<float> below;
-        for (const auto& ex : flow.page_exclusions) {
+        for (std::size_t i = 0; i < earlier; ++i) {
+            const Exclusion& ex = flow.page_exclusions[i];
             if (!(ex.top < y + first_extent - kTolerance && ex.bottom > y + kTolerance))
                 continue;
             if (!(ex.left < right && left < ex.right))
@@ -472,9 +579,10 @@ void skip_blocking_floats(PageFlow& flow, const ParaLayout& para)
             below = below ? std::max(*below, ex.bottom) : ex.bottom;
         }
         if (!below || !(*below > y))
-            return;
+            break;
         flow.cursor_y = *below;
     }
+    return flow.cursor_y != start;
 }
 
 // Frame paragraphs: their width and height bounds, and the room they keep from the text around them.
@@ -600,7 +708,9 @@ void place_paragraph(LayoutState& state, PageFlow& flow, const doc::SharedBlock&
     const doc::ResolvedParaFormat resolved = body_paragraph_format(state, block_index, paragraph);
     placement.label = paragraph_list_label(state, resolved);
     placement.equation_start = state.equation_counter;
-    placement.lay_out_here();
+    const float estimated_before = std::isfinite(resolved.spaceBefore) ? resolved.spaceBefore : 0.0F;
+    const float y0 = flow.cursor_y + estimated_before;
+    placement.lay_out_here(y0, estimated_before);
     const std::uint32_t equations_after = state.equation_counter;
     const std::size_t pages_before = flow.pages.size();
     const std::uint64_t column_before = flow.column_index;
@@ -656,6 +766,7 @@ void place_paragraph(LayoutState& state, PageFlow& flow, const doc::SharedBlock&
     if (format.beforeAuto && block_index == 0)
         b = 0;
     flow.cursor_y += b;
+    float applied_before = b;
 
     const float h = placement.para->height;
     std::optional<float> need;
@@ -668,15 +779,20 @@ void place_paragraph(LayoutState& state, PageFlow& flow, const doc::SharedBlock&
         *need <= flow.body_bottom - pending_notes_height(flow) - flow.body_top) {
         move_on(flow, block_index, body_top_for_new_pages);
         flow.cursor_y = flow.body_top + std::min(format.spaceBefore, 0.0F);
+        applied_before = std::min(format.spaceBefore, 0.0F);
     }
 
-    if (flow.pages.size() != pages_before || flow.column_index != column_before) {
-        placement.lay_out_here();
+    const bool moved = flow.pages.size() != pages_before || flow.column_index != column_before;
+    // A difference in height alone matters only where floats on the page change the wrapping.
+    if (moved || (std::fabs(flow.cursor_y - y0) > kTolerance && !flow.page_exclusions.empty())) {
+        placement.lay_out_here(flow.cursor_y, applied_before);
         state.equation_counter = equations_after;
     }
 
-    if (!flow.endless)
-        skip_blocking_floats(flow, *placement.para);
+    if (!flow.endless && skip_blocking_floats(flow, *placement.para, placement.own_from)) {
+        placement.lay_out_here(flow.cursor_y, 0);
+        state.equation_counter = equations_after;
+    }
     place_lines(placement);
     state.equation_counter = std::max(state.equation_counter, equations_after);
 
@@ -688,6 +804,61 @@ void place_paragraph(LayoutState& state, PageFlow& flow, const doc::SharedBlock&
     flow.previous_paragraph = PreviousParagraph{placement.para->format.style, s,
                                                 placement.para->format.contextualSpacing,
                                                 placement.para->format.afterAuto, placement.label.has_value()};
+}
+
+}
+
+namespace {
+
+// A deleted paragraph mark joins at most this many paragraphs into one, so that a run of deleted
+// empty paragraphs costs no more than a long paragraph.
+constexpr std::size_t kMaxJoinedParagraphs = 256;
+
+struct RunOn {
+    doc::SharedBlock block;
+    std::uint64_t last = 0;  // the last body block it holds
+};
+
+// The body paragraph at `index` with the paragraphs its deleted marks run on into, as the final text
+// shows them: their texts, runs and objects one after the other, and the last one's mark.
+// The joined paragraph keeps the formatting of the first, as joining paragraphs does. None when the
+// mark is not deleted, the paragraph keeps no text or no paragraph follows.
+std::optional<RunOn> joined_with_deleted_marks(const doc::Document& document, std::uint64_t index)
+{
+    const doc::Paragraph* first = document.body[index]->paragraph();
+    if (!first || !first->mark().del || first->section())
+        return std::nullopt;
+    // A paragraph deleted whole shows nothing and takes no room by itself; only one that keeps
+    // some text runs on.
+    if (std::all_of(first->runs().begin(), first->runs().end(), [](const doc::Run& run) { return run.props->del.has_value(); }))
+        return std::nullopt;
+    std::uint64_t last = index;
+    const doc::Paragraph* tail = first;
+    while (tail->mark().del && last + 1 < document.body.size() &&
+           last - index < kMaxJoinedParagraphs) {
+        const doc::Paragraph* next = document.body[last + 1]->paragraph();
+        // A section's last paragraph starts the next section where it ends: it stays apart.
+        if (!next || next->section())
+            break;
+        ++last;
+        tail = next;
+    }
+    if (last == index)
+        return std::nullopt;
+    doc::Paragraph joined = *first;
+    {
+        auto edit = joined.edit();
+        for (std::uint64_t i = index + 1; i <= last; ++i) {
+            const doc::Paragraph& next = *document.body[i]->paragraph();
+            edit.text() += next.text();
+            auto& runs = edit.runs();
+            runs.insert(runs.end(), next.runs().begin(), next.runs().end());
+            auto& objects = edit.objects();
+            objects.insert(objects.end(), next.objects().begin(), next.objects().end());
+            edit.set_mark(next.mark());
+        }
+    }
+    return RunOn{doc::share_block(doc::Block(std::move(joined))), last};
 }
 
 }
@@ -746,9 +917,21 @@ float keep_next_height(LayoutState& state, std::size_t index, std::size_t chain,
     return b;
 }
 
-void place_paragraph_block(LayoutState& state, PageFlow& flow, const doc::SharedBlock& block,
+void place_paragraph_block(LayoutState& state, PageFlow& flow, const doc::SharedBlock& given,
                            std::uint64_t block_index, float body_top_for_new_pages)
 {
+    if (flow.joined_through) {
+        if (block_index <= *flow.joined_through)
+            return;
+        flow.joined_through.reset();
+    }
+    std::optional<RunOn> run_on;
+    if (state.hide_deleted) {
+        run_on = joined_with_deleted_marks(*state.document, block_index);
+        if (run_on)
+            flow.joined_through = run_on->last;
+    }
+    const doc::SharedBlock& block = run_on ? run_on->block : given;
     const auto& invisible = state.invisible_paragraphs;
     if (flow.endless || !std::binary_search(invisible.begin(), invisible.end(), block_index)) {
         place_paragraph(state, flow, block, block_index, body_top_for_new_pages);

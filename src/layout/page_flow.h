@@ -108,6 +108,9 @@ struct PageFlow {
     bool next_section_breaks_page = false;  // the next section does not start continuous
     std::optional<std::uint64_t> column_break_page;  // where an explicit column break was last placed
     std::optional<FrameStack> last_frame;              // emptied at every new page
+    // While deletions are hidden, a paragraph whose mark is deleted runs on into the next one: the
+    // body blocks up to this one were placed with an earlier paragraph.
+    std::optional<std::uint64_t> joined_through;
 
     PageFlow();
     ~PageFlow();

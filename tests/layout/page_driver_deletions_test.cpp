@@ -85,5 +85,45 @@ TEST(PageDriverDeletions, DeletedTextTakesNoRoomWithoutMarkup)
     EXPECT_GT(shown_last[0]->origin.y, 72 + 12 * 6);
 }
 
+TEST(PageDriverDeletions, AParagraphWhoseMarkAloneIsDeletedRunsOnIntoTheNext)
+{
+    REQUIRE_FACE();
+    doc::Document document = letter();
+    // "Kept words" with its mark deleted, then "next" and a plain paragraph: the final text shows
+    // "Kept wordsnext" on one line, and the plain paragraph right below it.
+    doc::Paragraph first = para({.text = "Kept words"});
+    {
+        doc::CharProps gone = text_props();
+        gone.del = 1;
+        first.edit().mark() = gone;
+    }
+    add(document, std::move(first));
+    add(document, para({.text = "next"}));
+    add(document, para({.lines = 1}));
+
+    LayoutContext context;
+    DocLayout final_view;
+    layout_document(final_view, document, context, print_layout_options(NumeralMode::Arabic));
+    ASSERT_EQ(final_view.pages.size(), 1U);
+    const auto& page = final_view.pages[0];
+    const auto joined = runs_of(page, 0);
+    ASSERT_EQ(joined.size(), 1U);
+    EXPECT_EQ(joined[0]->para->lines.size(), 1U);
+    EXPECT_EQ(joined[0]->para->text_len, std::string("Kept wordsnext").size());
+    EXPECT_TRUE(runs_of(page, 1).empty()) << "the second paragraph is shown inside the first";
+    const auto third = runs_of(page, 2);
+    ASSERT_EQ(third.size(), 1U);
+    EXPECT_NEAR(third[0]->origin.y, 72 + 12, 0.01);
+
+    // With markup the deleted mark is shown and the paragraphs stay apart.
+    LayoutOptions markup = print_layout_options(NumeralMode::Arabic);
+    markup.final_view = 0;
+    LayoutContext markup_context;
+    DocLayout shown;
+    layout_document(shown, document, markup_context, markup);
+    ASSERT_EQ(runs_of(shown.pages[0], 1).size(), 1U);
+    EXPECT_NEAR(runs_of(shown.pages[0], 2)[0]->origin.y, 72 + 24, 0.01);
+}
+
 }
 }

@@ -58,6 +58,31 @@ void push_placeholder(const layout::Rect& rect, const Spin& rotation, base::OptS
     wrap_rotation(rotation, r, std::move(items), out);
 }
 
+// A placed shape in its fill and outline, turned and mirrored with it; one with neither draws
+// nothing (a text box's frame, say), its text being items of its own.
+void paint_shape(doc::ShapeKind kind, const std::optional<doc::Rgb>& fill, const std::optional<doc::Rgb>& stroke,
+                 float stroke_width, const Spin& spin, const layout::Rect& rect, float opacity, DrawList& out)
+{
+    if (!fill && !stroke)
+        return;
+    const layout::Rect r = sanitized_rect(rect);
+    Shape shape;
+    shape.kind = static_cast<std::uint8_t>(kind);
+    shape.frame = r;
+    shape.fill = fill;
+    shape.outline = stroke;
+    shape.width = stroke_width;
+    shape.opacity = opacity;
+    DrawList items;
+    items.emplace_back(std::move(shape));
+    wrap_rotation(spin, r, std::move(items), out);
+}
+
+void paint_shape_box(const ShapeBox& box, float opacity, DrawList& out)
+{
+    paint_shape(box.kind, box.fill, box.stroke, box.stroke_width, box.transform, box.rect, opacity, out);
+}
+
 Spin spin_of(const doc::Float& placement) { return {placement.rot, placement.flipH, placement.flipV}; }
 
 // A model object drawn into its frame as the page draws its page item today. Group members are
@@ -76,7 +101,8 @@ void paint_object(const doc::Document& doc, const doc::InlineObject& object, con
                            push_placeholder(frame, spin_of(graphic.placement), alt_of(graphic.alt), 1, out);
                    },
                    [&](const doc::InlineObject::Shape& shape) {
-                       push_placeholder(frame, spin_of(shape.placement), {}, 1, out);
+                       paint_shape(shape.kind, shape.fill, shape.stroke, shape.stroke_width, spin_of(shape.placement),
+                                   frame, 1, out);
                    },
                    [&](const doc::InlineObject::Group& group) {
                        const layout::Rect box = sanitized_rect(frame);
@@ -350,7 +376,7 @@ void convert_page_item(const doc::Document& doc, const PageItem& item, const Pag
                    [&](const PictureBox& box) {
                        paint_picture_media(box.media, box.crop, box.transform, box.rect, opacity, out);
                    },
-                   [&](const ShapeBox& box) { push_placeholder(box.rect, box.transform, {}, opacity, out); },
+                   [&](const ShapeBox& box) { paint_shape_box(box, opacity, out); },
                    [&](const GraphicBox& box) {
                        if (box.graphic)
                            paint_graphic(drawing_default_family(doc), *box.graphic,

@@ -45,9 +45,8 @@ TEST(ObjectPreview, TheObjectsTextListByList)
         const doc::Document doc = fixture::wordart_document(c.preset);
         const doc::InlineObject& shape = *doc::object_at(*doc::paragraph_at(doc, doc::StoryRef::body(), {0}), 0);
         const DrawList out = paint_object_preview({}, doc, c.text, shape, frame, c.has_text, 7, dimmed);
-        ASSERT_FALSE(out.empty());
-        ASSERT_NE(out[0].get_if<Rect>(), nullptr);
-        EXPECT_EQ(out[0].get_if<Rect>()->flags, kRectPlaceholder);
+        // The WordArt shape has neither fill nor outline: only its text is drawn.
+        EXPECT_TRUE(items_of<Rect>(out).empty());
         std::vector<std::string> plain;
         for (const Glyphs* run : items_of<Glyphs>(out)) {
             if (run->opacity > 0) {

@@ -17,9 +17,11 @@ TEST(ObjectPreview, TheObjectAloneAsThePageDrawsIt)
     shape.w = 40;
     shape.h = 20;
     shape.placement.rot = 90;
+    shape.fill = doc::Rgb{0x10, 0x20, 0x30};
     ShapeBox box;
     box.rect = frame;
     box.transform = {90, false, false};
+    box.fill = shape.fill;
     DrawList page;
     convert_page_item(doc, PageItem(box), {}, {}, page, 1);
     PageDrawOptions dimmed;
@@ -44,6 +46,7 @@ TEST(ObjectPreview, TheObjectAloneAsThePageDrawsIt)
     doc::InlineObject::Shape member;
     member.w = 20;
     member.h = 10;
+    member.stroke = doc::Rgb{0, 0, 0};
     doc::InlineObject::Shape hidden = member;
     hidden.placement.hidden = true;
     doc::InlineObject::Group group;
@@ -58,9 +61,9 @@ TEST(ObjectPreview, TheObjectAloneAsThePageDrawsIt)
     ASSERT_NE(clip, nullptr);
     EXPECT_EQ(clip->clip, (layout::Rect{0, 0, 200, 100}));
     ASSERT_EQ(clip->children.size(), 1u);
-    const Rect* inner = clip->children[0].get_if<Rect>();
+    const Shape* inner = clip->children[0].get_if<Shape>();
     ASSERT_NE(inner, nullptr);
-    EXPECT_EQ((layout::Rect{inner->x, inner->y, inner->w, inner->h}), (layout::Rect{20, 20, 40, 20}));
+    EXPECT_EQ(inner->frame, (layout::Rect{20, 20, 40, 20}));
 }
 
 }

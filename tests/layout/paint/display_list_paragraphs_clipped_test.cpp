@@ -37,12 +37,14 @@ TEST(DisplayList, ParagraphsOfAClippedCellAreClipped)
     EXPECT_EQ(clipped_cell_of_item(PageItem(outer))->path, (doc::BlockPath{0, 0, 0}));
 }
 
-TEST(DisplayList, ObjectsArePlaceholdersWrappedByTheirTurn)
+TEST(DisplayList, ObjectsAreWrappedByTheirTurn)
 {
     doc::Document doc;
     ShapeBox shape;
     shape.rect = {100, 100, 40, 20};
     shape.transform = {90, false, false};
+    shape.kind = doc::ShapeKind::Ellipse;
+    shape.fill = doc::Rgb{0x20, 0x40, 0x60};
     GraphicBox chart;
     chart.rect = {100, 200, 40, 20};
     Group group;
@@ -56,13 +58,20 @@ TEST(DisplayList, ObjectsArePlaceholdersWrappedByTheirTurn)
     ASSERT_NE(turned, nullptr);
     EXPECT_EQ(turned->centre, (Point{120, 110}));
     ASSERT_EQ(turned->children.size(), 1u);
-    const Rect* box = turned->children[0].get_if<Rect>();
-    ASSERT_NE(box, nullptr);
-    EXPECT_EQ(box->flags, kRectPlaceholder);
-    EXPECT_EQ(box->w, 40);
+    const Shape* drawn = turned->children[0].get_if<Shape>();
+    ASSERT_NE(drawn, nullptr);
+    EXPECT_EQ(drawn->kind, static_cast<std::uint8_t>(doc::ShapeKind::Ellipse));
+    EXPECT_EQ(drawn->fill, shape.fill);
+    EXPECT_EQ(drawn->frame.w, 40);
     const Clip* clip = out[1].get_if<Clip>();
     ASSERT_NE(clip, nullptr);
     EXPECT_EQ(clip->children.size(), 1u);
+
+    // A shape with neither fill nor outline draws nothing of its own.
+    DrawList bare;
+    shape.fill.reset();
+    convert_page_item(doc, PageItem(shape), {}, {}, bare, 1);
+    EXPECT_TRUE(bare.empty());
 }
 
 }

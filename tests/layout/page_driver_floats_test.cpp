@@ -1,0 +1,295 @@
+// Floating pictures in the body and in headers: where they are drawn, and how the lines beside them
+// make room.
+
+#include "page_driver_fixtures.h"
+
+#include "layout/para/para_layout.h"
+
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace calvera::layout {
+namespace {
+
+using namespace page_driver_fixtures;
+
+const std::string kSentences =
+    "Text that wraps beside a floating picture runs over many lines, so that some of them lie beside the "
+    "picture and some below it, and each one shows where its room begins and ends on the page. The words go on "
+    "for a while longer so that the paragraph is tall enough to pass the bottom of the picture. ";
+const std::string kText = kSentences + kSentences + kSentences;
+
+doc::InlineObject picture(doc::WrapKind wrap, float w, float h)
+{
+    doc::InlineObject::Image image;
+    image.media = "picture.png";
+    image.w = w;
+    image.h = h;
+    image.placement.wrap = wrap;
+    image.placement.hRel = doc::RelFrom::Margin;
+    image.placement.vRel = doc::RelFrom::Paragraph;
+    image.placement.dist = 9;
+    image.placement.distTop = 0;
+    image.placement.distBottom = 0;
+    doc::InlineObject object;
+    object.value = std::move(image);
+    return object;
+}
+
+doc::Paragraph with_picture(doc::InlineObject object)
+{
+    doc::Paragraph paragraph = para({.text = kText});
+    EXPECT_TRUE(doc::insert_object_in_paragraph(paragraph, 0, std::move(object), text_props()));
+    return paragraph;
+}
+
+const PictureBox* first_picture(const std::vector<PageItem>& items, std::size_t* index = nullptr)
+{
+    for (std::size_t i = 0; i < items.size(); ++i) {
+        if (const auto* box = items[i].get_if<PictureBox>()) {
+            if (index)
+                *index = i;
+            return box;
+        }
+    }
+    return nullptr;
+}
+
+TEST(PageDriverFloats, LinesBesideASquarePictureAreShortenedByItsWidthAndDistance)
+{
+    REQUIRE_FACE();
+    struct Case {
+        const char* name;
+        doc::WrapSide side;
+        std::optional<doc::ObjAlign> align;
+        float beside_start;  // of the lines beside it, relative to the margin
+        float beside_end;
+    };
+    // A 120 x 60 picture with 9 pt of distance on a 468 pt column.
+    const Case cases[] = {
+        {"left edge, both sides", doc::WrapSide::BothSides, doc::ObjAlign::Start, 129, 468},
+        {"right edge, both sides", doc::WrapSide::BothSides, doc::ObjAlign::End, 0, 468 - 129},
+        {"right edge, text on the left only", doc::WrapSide::Left, doc::ObjAlign::End, 0, 468 - 129},
+        {"left edge, largest side", doc::WrapSide::Largest, doc::ObjAlign::Start, 129, 468},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        doc::InlineObject object = picture(doc::WrapKind::Square, 120, 60);
+        auto& placement = std::get<doc::InlineObject::Image>(object.value).placement;
+        placement.hAlign = c.align;
+        placement.wrapText = c.side;
+        doc::Document document = letter();
+        add(document, with_picture(std::move(object)));
+        const DocLayout layout = lay_out(document);
+        ASSERT_EQ(layout.pages.size(), 1U);
+        const auto lines = runs(layout.pages[0].body);
+        ASSERT_EQ(lines.size(), 1U);
+        const ParaLayout& para = *lines[0]->para;
+        ASSERT_GT(para.lines.size(), 6U);
+        int beside = 0;
+        int below = 0;
+        for (const auto& line : para.lines) {
+            if (line.top + 0.01 < 60) {
+                ++beside;
+                EXPECT_NEAR(line.start_x, c.beside_start, 0.01);
+                EXPECT_NEAR(line.end_x, c.beside_end, 0.01);
+            } else {
+                ++below;
+                EXPECT_NEAR(line.start_x, 0, 0.01);
+                EXPECT_NEAR(line.end_x, 468, 0.01);
+            }
+        }
+        EXPECT_EQ(beside, 5) << "12 pt lines beside a 60 pt picture";
+        EXPECT_GT(below, 0);
+
+        const PictureBox* box = first_picture(layout.pages[0].body);
+        ASSERT_NE(box, nullptr);
+        EXPECT_NEAR(box->rect.x, c.align == doc::ObjAlign::Start ? 72 : 540 - 120, 0.01);
+        EXPECT_NEAR(box->rect.y, 72, 0.01);
+        EXPECT_NEAR(box->rect.w, 120, 0.01);
+    }
+}
+
+TEST(PageDriverFloats, EachWrapKindTakesItsRoom)
+{
+    REQUIRE_FACE();
+    struct Case {
+        const char* name;
+        doc::WrapKind wrap;
+        bool shortened;      // lines beside the picture start after it
+        float first_line;    // top of the paragraph's first line
+        bool behind;         // drawn before the text
+    };
+    const Case cases[] = {
+        {"square", doc::WrapKind::Square, true, 0, false},
+        {"tight without an outline wraps its box", doc::WrapKind::Tight, true, 0, false},
+        {"top and bottom: no line beside it", doc::WrapKind::TopAndBottom, false, 60, false},
+        {"behind the text", doc::WrapKind::BehindText, false, 0, true},
+        {"in front of the text", doc::WrapKind::InFrontOfText, false, 0, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        doc::InlineObject object = picture(c.wrap, 120, 60);
+        std::get<doc::InlineObject::Image>(object.value).placement.hAlign = doc::ObjAlign::Start;
+        doc::Document document = letter();
+        add(document, with_picture(std::move(object)));
+        const DocLayout layout = lay_out(document);
+        const auto& body = layout.pages[0].body;
+        const auto lines = runs(body);
+        ASSERT_EQ(lines.size(), 1U);
+        const auto& first = lines[0]->para->lines.front();
+        EXPECT_NEAR(first.top, c.first_line, 0.01);
+        EXPECT_NEAR(first.start_x, c.shortened ? 129 : 0, 0.01);
+
+        std::size_t picture_at = 0;
+        ASSERT_NE(first_picture(body, &picture_at), nullptr);
+        std::size_t run_at = 0;
+        while (!body[run_at].get_if<LineRun>())
+            ++run_at;
+        EXPECT_EQ(picture_at < run_at, c.behind);
+        EXPECT_EQ(layout.pages[0].behind_items, c.behind ? 1U : 0U);
+        const auto frame = std::find_if(body.begin(), body.end(), [](const PageItem& i) { return i.get_if<ObjectFrame>(); });
+        ASSERT_NE(frame, body.end());
+        EXPECT_EQ(frame->get_if<ObjectFrame>()->wrap, c.wrap);
+        EXPECT_EQ(frame->get_if<ObjectFrame>()->offset, 0U);
+    }
+}
+
+TEST(PageDriverFloats, TheNextParagraphWrapsAroundAnEarlierFloat)
+{
+    REQUIRE_FACE();
+    doc::InlineObject object = picture(doc::WrapKind::Square, 100, 100);
+    std::get<doc::InlineObject::Image>(object.value).placement.hAlign = doc::ObjAlign::End;
+    doc::Document document = letter();
+    doc::Paragraph anchor = para({.lines = 1});
+    ASSERT_TRUE(doc::insert_object_in_paragraph(anchor, 0, std::move(object), text_props()));
+    add(document, std::move(anchor));
+    add(document, para({.text = kText}));
+    const DocLayout layout = lay_out(document);
+    const auto lines = runs(layout.pages[0].body);
+    ASSERT_EQ(lines.size(), 2U);
+    const ParaLayout& second = *lines[1]->para;
+    // The second paragraph starts 12 pt down, so 88 pt of it lie beside the picture.
+    ASSERT_GT(second.lines.size(), 8U);
+    for (std::size_t i = 0; i < second.lines.size(); ++i) {
+        SCOPED_TRACE(i);
+        const bool beside = second.lines[i].top + 0.01 < 88;
+        EXPECT_NEAR(second.lines[i].end_x, beside ? 468 - 109 : 468, 0.01);
+    }
+}
+
+TEST(PageDriverFloats, AParagraphGoingOnToTheNextPageStopsWrapping)
+{
+    REQUIRE_FACE();
+    // A tall picture at the foot of page 1: the paragraph's lines on page 2 take the full width.
+    doc::InlineObject object = picture(doc::WrapKind::Square, 100, 600);
+    std::get<doc::InlineObject::Image>(object.value).placement.hAlign = doc::ObjAlign::Start;
+    doc::Document document = letter();
+    add(document, para({.lines = 50}));
+    std::string text;
+    for (int i = 0; i < 6; ++i)
+        text += kText + " ";
+    doc::Paragraph long_one = para({.text = text});
+    ASSERT_TRUE(doc::insert_object_in_paragraph(long_one, 0, std::move(object), text_props()));
+    add(document, std::move(long_one));
+    const DocLayout layout = lay_out(document);
+    ASSERT_GE(layout.pages.size(), 2U);
+    const auto on_first = runs(layout.pages[0].body);
+    const auto on_second = runs(layout.pages[1].body);
+    ASSERT_EQ(on_first.size(), 2U);
+    ASSERT_GE(on_second.size(), 1U);
+    const LineRun& first_piece = *on_first[1];
+    for (std::size_t i = first_piece.first_line; i < first_piece.end_line; ++i)
+        EXPECT_NEAR(first_piece.para->lines[i].start_x, 109, 0.01);
+    const LineRun& rest = *on_second[0];
+    for (std::size_t i = rest.first_line; i < rest.end_line; ++i)
+        EXPECT_NEAR(rest.para->lines[i].start_x, 0, 0.01) << i;
+    EXPECT_NE(first_picture(layout.pages[0].body), nullptr);
+    EXPECT_EQ(first_picture(layout.pages[1].body), nullptr) << "the float goes with its paragraph's first piece";
+}
+
+TEST(PageDriverFloats, TextBesideAFramedParagraphWraps)
+{
+    REQUIRE_FACE();
+    doc::TextFrame frame;
+    frame.w = 100;
+    frame.h = 80;
+    frame.hExact = true;
+    frame.hAnchor = "margin";
+    frame.vAnchor = "text";
+    frame.hSpace = 9;
+    doc::Document document = letter();
+    doc::Paragraph framed = para({.text = "In the frame"});
+    framed.edit().props().frame = frame;
+    add(document, std::move(framed));
+    add(document, para({.text = kText}));
+    const DocLayout layout = lay_out(document);
+    const auto lines = runs(layout.pages[0].body);
+    ASSERT_EQ(lines.size(), 2U);
+    const ParaLayout& text = *lines[1]->para;
+    EXPECT_NEAR(text.lines.front().start_x, 109, 0.01);
+    EXPECT_NEAR(text.lines.back().start_x, 0, 0.01);
+}
+
+TEST(PageDriverFloats, AFloatInTheHeaderIsPlacedOnThePage)
+{
+    REQUIRE_FACE();
+    doc::InlineObject object = picture(doc::WrapKind::InFrontOfText, 50, 20);
+    auto& placement = std::get<doc::InlineObject::Image>(object.value).placement;
+    placement.hRel = doc::RelFrom::Page;
+    placement.vRel = doc::RelFrom::Page;
+    placement.x = 500;
+    placement.y = 30;
+    doc::Paragraph header = para({.lines = 1});
+    ASSERT_TRUE(doc::insert_object_in_paragraph(header, 0, std::move(object), text_props()));
+    doc::Document document = letter();
+    const std::uint32_t id = add_part(document, doc::PartKind::Header, std::move(header));
+    document.lastSection.headers.primary = id;
+    add(document, para({.lines = 1}));
+    const DocLayout layout = lay_out(document);
+    const PictureBox* box = first_picture(layout.pages[0].header);
+    ASSERT_NE(box, nullptr);
+    EXPECT_NEAR(box->rect.x, 500, 0.01);
+    EXPECT_NEAR(box->rect.y, 30, 0.01);
+}
+
+TEST(PageDriverFloats, AFloatInATableCellStaysInItsCellAndWrapsItsText)
+{
+    REQUIRE_FACE();
+    // Measured from the cell, whatever frames it names: a cell is laid out off the page.
+    doc::InlineObject object = picture(doc::WrapKind::Square, 60, 40);
+    auto& placement = std::get<doc::InlineObject::Image>(object.value).placement;
+    placement.hRel = doc::RelFrom::Page;
+    placement.hAlign = doc::ObjAlign::End;
+    doc::Table table;
+    doc::Row row;
+    doc::Cell cell;
+    cell.blocks.push_back(doc::share_block(doc::Block(with_picture(std::move(object)))));
+    row.cells.push_back(std::move(cell));
+    table.rows.push_back(std::move(row));
+    doc::Document document = letter();
+    document.body.push_back(doc::share_block(doc::Block(std::move(table))));
+    const DocLayout layout = lay_out(document);
+    const PictureBox* box = first_picture(layout.pages[0].body);
+    ASSERT_NE(box, nullptr);
+    const auto* cell_box = [&]() -> const CellBox* {
+        for (const auto& item : layout.pages[0].body)
+            if (const auto* c = item.get_if<CellBox>())
+                return c;
+        return nullptr;
+    }();
+    ASSERT_NE(cell_box, nullptr);
+    EXPECT_GE(box->rect.x, cell_box->rect.x - 0.01);
+    EXPECT_LE(box->rect.x + box->rect.w, cell_box->rect.x + cell_box->rect.w + 0.01);
+    const auto lines = runs(layout.pages[0].body);
+    ASSERT_EQ(lines.size(), 1U);
+    const auto& first = lines[0]->para->lines.front();
+    const auto& last = lines[0]->para->lines.back();
+    EXPECT_LT(first.end_x + 0.01, last.end_x) << "lines beside the picture end before it";
+}
+
+}
+}
