@@ -1,5 +1,9 @@
 #include "relayout_fixtures.h"
 
+#include "layout/layout_context.h"
+#include "layout/para/para_layout.h"
+#include "layout/paragraph_cache.h"
+
 #include <gtest/gtest.h>
 
 namespace calvera::layout {
@@ -105,6 +109,38 @@ TEST(Relayout, TypingKeepsOnlySoManyOldLayouts)
     }
     EXPECT_LE(most, 1024 + kMaxStaleLayouts);
     EXPECT_GT(most, kMaxStaleLayouts) << "old layouts stay a while";
+    const std::uint64_t misses = context.cache_misses;
+    (void)lay_out(document, context);
+    EXPECT_EQ(context.cache_misses, misses) << "what the last layout used is kept";
+}
+
+// In a long paragraph every old layout is as large as the paragraph: the layouts kept beyond what
+// the layout used are bounded by their bytes too, not only by their count.
+TEST(Relayout, TypingInALongParagraphKeepsOnlySoManyBytesOfOldLayouts)
+{
+    doc::Document document = doc::new_document();
+    document.body.clear();
+    std::string text;
+    while (text.size() < 20000)
+        text += "lorem ipsum dolor sit amet ";
+    document.body.push_back(doc::share_block(doc::Block(doc::paragraph_from_text(text, text_props()))));
+    LayoutContext context;
+    (void)lay_out(document, context);
+    const std::size_t one = approximate_bytes(*context.paragraph_cache.begin()->second);
+    ASSERT_GT(one, 20000u * 16) << "a layout holds tables per glyph and per cluster";
+    // Enough keystrokes that their layouts together pass the byte bound with room to spare.
+    const std::size_t keys = kMaxFreshLayoutBytes / one * 3 / 2 + 4;
+    std::size_t most = 0;
+    for (std::size_t i = 0; i < keys; ++i) {
+        type_into(document, 0, "x");
+        (void)lay_out(document, context);
+        std::size_t held = 0;
+        for (const auto& [key, para] : context.paragraph_cache)
+            held += approximate_bytes(*para);
+        most = std::max(most, held);
+    }
+    EXPECT_LE(most, kMaxFreshLayoutBytes + 2 * one);
+    EXPECT_GT(most, 8 * one) << "old layouts stay a while";
     const std::uint64_t misses = context.cache_misses;
     (void)lay_out(document, context);
     EXPECT_EQ(context.cache_misses, misses) << "what the last layout used is kept";
