@@ -14,6 +14,20 @@ namespace {
 
 constexpr std::string_view kLogTarget = "NorvelCalvera::process_limits";
 
+// The address sanitizer's allocator stands in for the C library's: it has no arenas, and its
+// mallopt only refuses.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kOwnAllocator = false;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool kOwnAllocator = false;
+#else
+constexpr bool kOwnAllocator = true;
+#endif
+#else
+constexpr bool kOwnAllocator = true;
+#endif
+
 }
 
 ProcessLimits process_limits(const std::function<std::optional<std::string>(std::string_view)>& env, unsigned cores)
@@ -39,7 +53,7 @@ void apply_process_limits()
     const ProcessLimits limits =
         process_limits([](std::string_view name) { return base::env::get(name); }, std::thread::hardware_concurrency());
 #if defined(__GLIBC__)
-    if (limits.malloc_arenas && ::mallopt(M_ARENA_MAX, *limits.malloc_arenas) != 1)
+    if (kOwnAllocator && limits.malloc_arenas && ::mallopt(M_ARENA_MAX, *limits.malloc_arenas) != 1)
         base::log::warn(kLogTarget, "the allocator refused its arena bound");
 #endif
     if (limits.software_renderer_threads &&
