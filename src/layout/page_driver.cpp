@@ -32,8 +32,12 @@ bool is_endless_view(ViewMode mode) { return mode == ViewMode::Outline || mode =
 void prune_caches(LayoutContext& context)
 {
     const std::size_t in_use = std::max(context.used_keys.size(), kMaxPruneFloor);
-    if (context.extra_cache.size() > 4 * in_use)
+    // Typing in the paragraph after one kept with its next leaves a look-ahead layout of it a
+    // keystroke, as large as the paragraph.
+    if (context.extra_cache.size() > 4 * in_use || context.extra_layout_bytes > kMaxFreshLayoutBytes) {
         context.extra_cache.clear();
+        context.extra_layout_bytes = 0;
+    }
     // Layouts of paragraphs as they were before an edit stay a while, for undo to find; but a run
     // of typing leaves one a keystroke, each as large as its paragraph, so beyond what this run used
     // only so many are kept, and only so many bytes of them: each miss leaves at most one old
