@@ -35,8 +35,9 @@ constexpr std::size_t kParagraphLength = 20000;
 constexpr int kWarmUpKeys = 20;
 constexpr int kTypedKeys = 400;
 // Each keystroke used to leave the paragraph's old layout behind, about a megabyte at this length,
-// so these keystrokes grew the program by 400 MB and more; what stays now is a bounded cache of
-// old layouts (64 MB) and the allocator's slack.
+// and after a heading a look-ahead layout as large, so these keystrokes grew the program by 400 MB
+// and more; what stays now is two bounded caches of old layouts (32 MB each) and the allocator's
+// slack.
 constexpr std::int64_t kGrowthBudgetKib = 160 * 1024;
 // Idle, the program takes about 650 MB of address space.
 constexpr std::uint64_t kAddressLimit = std::uint64_t{1} << 30;
@@ -70,16 +71,24 @@ protected:
     }
 };
 
+// The paragraph follows a heading kept with its next, as under most headings: each keystroke then
+// leaves both the paragraph's old layout and a look-ahead layout of it behind.
 TEST_F(TypingDesktop, TypingInALongParagraphKeepsTheResidentSizeBounded)
 {
     std::string text;
     while (text.size() < kParagraphLength)
         text += "lorem ipsum dolor sit amet ";
     text.resize(kParagraphLength);
-    const json::Value inserted = request(
-        "engine.execute",
-        json::Value::object({{"command", "text.insert"}, {"params", json::Value::object({{"text", text}})}}));
-    ASSERT_EQ(*inserted.get("ok"), json::Value(true)) << inserted.to_compact();
+    auto execute = [&](std::string_view command, json::Value params) {
+        const json::Value reply =
+            request("engine.execute", json::Value::object({{"command", command}, {"params", std::move(params)}}));
+        EXPECT_EQ(*reply.get("ok"), json::Value(true)) << command << ": " << reply.to_compact();
+    };
+    execute("text.insert", json::Value::object({{"text", "Heading"}}));
+    execute("para.keepNext", json::Value::object({{"value", true}}));
+    execute("text.newParagraph", json::Value::object());
+    execute("para.keepNext", json::Value::object({{"value", false}}));
+    execute("text.insert", json::Value::object({{"text", text}}));
     ASSERT_EQ(*request("ui.focus").get("ok"), json::Value(true));
     for (int i = 0; i < kWarmUpKeys; ++i)
         type_letter();
@@ -89,7 +98,7 @@ TEST_F(TypingDesktop, TypingInALongParagraphKeepsTheResidentSizeBounded)
         type_letter();
 
     // Every letter reached the paragraph, so the growth is that of the whole run.
-    const std::size_t want = kParagraphLength + kWarmUpKeys + kTypedKeys;
+    const std::size_t want = std::string_view("Heading\n").size() + kParagraphLength + kWarmUpKeys + kTypedKeys;
     auto length_of = [](const json::Value& reply) -> std::size_t {
         const json::Value* result = reply.get("result");
         const json::Value* got = result ? result->get("text") : nullptr;
