@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """The desktop program's memory: its address space idle, and its resident size over a long run of typing.
 
-    memory_process.py [--build BUILD] [--keys N] [--length CHARS] [--address-limit BYTES]
+    memory_process.py [--build BUILD] [--keys N] [--length CHARS] [--heading] [--address-limit BYTES]
 
 BUILD is a Release tree with the target calvera (default build/release). DISPLAY must name a
 display large enough for the default 1440 x 920 window, such as
@@ -13,8 +13,9 @@ One run of the program, driven through its control channel:
   (VmSize), its peak so far (VmPeak) and the resident size (VmRSS) from /proc. The target is under
   1 GB of address space. With --address-limit the program starts under that RLIMIT_AS, so a run
   that gets this far shows it starts and answers within it;
-- typing: one paragraph of CHARS characters (default 20,000) goes in at once, the caret at its end;
-  after 20 keystrokes to warm up, N more (default 10,000) are typed one at a time, each a `ui.text`
+- typing: one paragraph of CHARS characters (default 20,000) goes in at once, the caret at its end
+  (with --heading, after a heading paragraph kept with its next, as under most headings, so layout
+  also looks the typed paragraph up ahead of it); after 20 keystrokes to warm up, N more (default 10,000) are typed one at a time, each a `ui.text`
   of one letter followed by a `ui.inspect`, which is answered in the frame after the one that took
   the letter. The resident size is read every tenth of the run. The target is a growth within
   200 MB of the size after the warm-up.
@@ -84,7 +85,7 @@ def mb(kb):
     return kb / 1024.0
 
 
-def run(program, env, keys, length, address_limit):
+def run(program, env, keys, length, heading, address_limit):
     home = tempfile.mkdtemp(prefix="calvera-memory-")
     try:
         port = free_port()
@@ -126,14 +127,22 @@ def run(program, env, keys, length, address_limit):
 
             word = "lorem ipsum dolor sit amet "
             text = (word * (length // len(word) + 1))[:length]
-            connection.call("engine.execute", {"command": "text.insert", "params": {"text": text}})
+            def execute(command, params):
+                connection.call("engine.execute", {"command": command, "params": params})
+
+            if heading:
+                execute("text.insert", {"text": "Heading"})
+                execute("para.keepNext", {"value": True})
+                execute("text.newParagraph", {})
+                execute("para.keepNext", {"value": False})
+            execute("text.insert", {"text": text})
             connection.call("ui.focus")
             for _ in range(WARM_UP_KEYS):
                 connection.call("ui.text", {"text": "x"})
                 connection.call("ui.inspect")
             before = status(child.pid)["VmRSS"]
-            print("typing into a paragraph of %d characters: resident %.0f MB after %d keystrokes to warm up"
-                  % (length, mb(before), WARM_UP_KEYS))
+            print("typing into a paragraph of %d characters%s: resident %.0f MB after %d keystrokes to warm up"
+                  % (length, " after a heading kept with it" if heading else "", mb(before), WARM_UP_KEYS))
             began = time.monotonic()
             step = max(1, keys // 10)
             most = before
@@ -169,6 +178,7 @@ def main():
     parser.add_argument("--build", default=os.path.join(root, "build", "release"))
     parser.add_argument("--keys", type=int, default=10000)
     parser.add_argument("--length", type=int, default=20000)
+    parser.add_argument("--heading", action="store_true")
     parser.add_argument("--address-limit", type=int, default=0)
     args = parser.parse_args()
     program = os.path.join(args.build, "apps", "scribova", "calvera")
@@ -179,7 +189,7 @@ def main():
         print("no display: set DISPLAY", file=sys.stderr)
         return 2
     env = dict(os.environ, LC_ALL="en_US.UTF-8")
-    return 0 if run(program, env, args.keys, args.length, args.address_limit) else 1
+    return 0 if run(program, env, args.keys, args.length, args.heading, args.address_limit) else 1
 
 
 if __name__ == "__main__":
