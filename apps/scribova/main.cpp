@@ -1,11 +1,13 @@
 // calvera: the desktop program. Everything before the window exists happens here, in this order:
-// the environment guard, logging, the panic hook, the command line, the log file, the saved window
-// geometry; then the frame host takes over.
+// the environment guard, logging, the process's address-space limits (before any thread starts),
+// the panic hook, the command line, the log file, the saved window geometry; then the frame host
+// takes over.
 
 #include "base/env.h"
 #include "base/log.h"
 #include "ui/frame_host.h"
 #include "ui/panic.h"
+#include "ui/process_limits.h"
 #include "base/settings_paths.h"
 #include "ui/shell.h"
 #include "ui/ui_state.h"
@@ -31,6 +33,7 @@ int main(int argc, char** argv)
 {
     base::env::apply_env_guard();
     auto logger = base::log::init_logging(base::log::kDesktopFilter, base::log::Echo::StandardError);
+    ui::apply_process_limits();
     ui::install_panic_hook();
 
     std::vector<std::string> args;

@@ -142,6 +142,10 @@ struct TableRowCache {
 // The paragraph layouts a layout keeps beyond those it used: paragraphs as they were before their
 // latest edits, for undo to find again.
 inline constexpr std::size_t kMaxStaleLayouts = 512;
+// The bytes of paragraph layouts made since the cache last gave up its unused ones, beyond which
+// it gives them up whatever their count: one keystroke in a paragraph of 20,000 characters leaves
+// a layout of about a megabyte behind, so a count alone lets a run of typing keep a gigabyte.
+inline constexpr std::size_t kMaxFreshLayoutBytes = 32u * 1024 * 1024;
 
 struct LayoutContext {
     ProofCaches proof_caches;
@@ -157,6 +161,10 @@ struct LayoutContext {
     std::uint64_t formatting_fingerprint = 0;
     std::uint64_t cache_hits = 0;
     std::uint64_t cache_misses = 0;
+    // What the misses since the last pruning laid out, as approximate_bytes() counts it.
+    std::size_t fresh_layout_bytes = 0;
+    // Likewise, what the extra cache took since it was last emptied.
+    std::size_t extra_layout_bytes = 0;
     std::optional<FormattingMemo> formatting_memo;
     // What the last complete run of the page driver poured, so that the next one can take over the
     // pages before an edit and after the point where the flow meets the old one again.

@@ -32,14 +32,22 @@ bool is_endless_view(ViewMode mode) { return mode == ViewMode::Outline || mode =
 void prune_caches(LayoutContext& context)
 {
     const std::size_t in_use = std::max(context.used_keys.size(), kMaxPruneFloor);
-    if (context.extra_cache.size() > 4 * in_use)
+    // Typing in the paragraph after one kept with its next leaves a look-ahead layout of it a
+    // keystroke, as large as the paragraph.
+    if (context.extra_cache.size() > 4 * in_use || context.extra_layout_bytes > kMaxFreshLayoutBytes) {
         context.extra_cache.clear();
+        context.extra_layout_bytes = 0;
+    }
     // Layouts of paragraphs as they were before an edit stay a while, for undo to find; but a run
     // of typing leaves one a keystroke, each as large as its paragraph, so beyond what this run used
-    // only so many are kept.
+    // only so many are kept, and only so many bytes of them: each miss leaves at most one old
+    // layout of its paragraph behind, so the bytes laid out since the last pruning bound the old
+    // layouts' bytes without a walk over the cache on every run.
     const std::size_t bound = std::min(4 * in_use, in_use + kMaxStaleLayouts);
-    if (context.paragraph_cache.size() + context.width_cache.size() <= bound)
+    if (context.paragraph_cache.size() + context.width_cache.size() <= bound &&
+        context.fresh_layout_bytes <= kMaxFreshLayoutBytes)
         return;
+    context.fresh_layout_bytes = 0;
     const auto unused = [&](const auto& entry) { return !context.used_keys.contains(entry.first); };
     std::erase_if(context.paragraph_cache, unused);
     std::erase_if(context.width_cache, unused);

@@ -900,6 +900,7 @@ float keep_next_height(LayoutState& state, std::size_t index, std::size_t chain,
         request.numeral_mode = options.numeral_mode;
         para = state.paragraph_layouter ? state.paragraph_layouter(*paragraph, request)
                                         : lay_out_paragraph(*paragraph, request);
+        context.extra_layout_bytes += approximate_bytes(*para);
         context.extra_cache.insert_or_assign(keyed.key, para);
     }
 

@@ -69,12 +69,24 @@ SharedParaLayout cached_layout(LayoutState& state, const doc::Paragraph& paragra
                                                                     : lay_out_paragraph(paragraph, request);
     ParagraphMarks marks = paragraph_marks(document, paragraph, cell_chr, options);
     laid_out->proof_marks = std::move(marks.marks);
+    context.fresh_layout_bytes += approximate_bytes(*laid_out);
     SharedParaLayout shared = std::move(laid_out);
     store_proof_state(context, keyed.key, holder(), cell_text, generation, marks.final);
     context.paragraph_cache.insert_or_assign(keyed.key, shared);
     return shared;
 }
 
+}
+
+std::size_t approximate_bytes(const ParaLayout& para)
+{
+    const auto bytes = [](const auto& v) { return v.capacity() * sizeof(v[0]); };
+    std::size_t total = sizeof(ParaLayout) + bytes(para.run_metrics) + bytes(para.glyphs) + bytes(para.clusters) +
+                        bytes(para.lines) + bytes(para.hyphen_points) + bytes(para.levels) + bytes(para.text_units) +
+                        bytes(para.swapped_digits) + bytes(para.keep_ranges) + bytes(para.hidden);
+    for (const LayoutLine& line : para.lines)
+        total += bytes(line.positions) + bytes(line.visual);
+    return total;
 }
 
 SharedParaLayout layout_paragraph_cached(LayoutState& state, const doc::SharedBlock& block, const CellText* cell_text,

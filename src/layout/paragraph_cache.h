@@ -74,4 +74,8 @@ struct ParagraphLayoutRequest {
                                                        std::span<const Exclusion> exclusions,
                                                        std::optional<doc::ListLabel> label, float width);
 
+// The heap a laid-out paragraph holds, roughly: its per-glyph, per-cluster and per-byte tables,
+// which grow with the paragraph's length. What the cache's byte bound counts.
+[[nodiscard]] std::size_t approximate_bytes(const ParaLayout& para);
+
 }

@@ -1,5 +1,9 @@
 #include "relayout_fixtures.h"
 
+#include "layout/layout_context.h"
+#include "layout/para/para_layout.h"
+#include "layout/paragraph_cache.h"
+
 #include <gtest/gtest.h>
 
 namespace calvera::layout {
@@ -108,6 +112,55 @@ TEST(Relayout, TypingKeepsOnlySoManyOldLayouts)
     const std::uint64_t misses = context.cache_misses;
     (void)lay_out(document, context);
     EXPECT_EQ(context.cache_misses, misses) << "what the last layout used is kept";
+}
+
+// In a long paragraph every old layout is as large as the paragraph: the layouts kept beyond what
+// the layout used are bounded by their bytes too, not only by their count. After a paragraph kept
+// with its next, the look-ahead layouts of the paragraph typed in pile up the same way.
+TEST(Relayout, TypingInALongParagraphKeepsOnlySoManyBytesOfOldLayouts)
+{
+    std::string text;
+    while (text.size() < 20000)
+        text += "lorem ipsum dolor sit amet ";
+    for (const bool after_kept : {false, true}) {
+        SCOPED_TRACE(after_kept ? "after a paragraph kept with its next" : "alone");
+        doc::Document document = doc::new_document();
+        document.body.clear();
+        if (after_kept)
+            document.body.push_back(doc::share_block(doc::Block(lines_para(1, "heading", true))));
+        const std::size_t typed_in = document.body.size();
+        document.body.push_back(doc::share_block(doc::Block(doc::paragraph_from_text(text, text_props()))));
+        LayoutContext context;
+        (void)lay_out(document, context);
+        std::size_t one = 0;
+        for (const auto& [key, para] : context.paragraph_cache)
+            one = std::max(one, approximate_bytes(*para));
+        ASSERT_GT(one, 20000u * 16) << "a layout holds tables per glyph and per cluster";
+        // Enough keystrokes that their layouts together pass the byte bound with room to spare.
+        const std::size_t keys = kMaxFreshLayoutBytes / one * 3 / 2 + 4;
+        std::size_t most = 0;
+        std::size_t most_extra = 0;
+        for (std::size_t i = 0; i < keys; ++i) {
+            type_into(document, typed_in, "x");
+            (void)lay_out(document, context);
+            std::size_t held = 0;
+            for (const auto& [key, para] : context.paragraph_cache)
+                held += approximate_bytes(*para);
+            std::size_t extra = 0;
+            for (const auto& [key, para] : context.extra_cache)
+                extra += approximate_bytes(*para);
+            most = std::max(most, held);
+            most_extra = std::max(most_extra, extra);
+        }
+        EXPECT_LE(most, kMaxFreshLayoutBytes + 3 * one);
+        EXPECT_GT(most, 8 * one) << "old layouts stay a while";
+        EXPECT_LE(most_extra, kMaxFreshLayoutBytes + 2 * one);
+        if (after_kept)
+            EXPECT_GT(most_extra, 8 * one) << "look-ahead layouts stay a while";
+        const std::uint64_t misses = context.cache_misses;
+        (void)lay_out(document, context);
+        EXPECT_EQ(context.cache_misses, misses) << "what the last layout used is kept";
+    }
 }
 
 TEST(Relayout, EditedLayoutEqualsAFreshOne)

@@ -30,7 +30,9 @@ void DrivenDesktop::SetUp()
     env = testing::with_env(env, "LC_ALL", "en_US.UTF-8");
     for (const auto& [name, value] : more_env())
         env = testing::with_env(env, name, value);
-    child.emplace(std::vector<std::string>{kBinary, "--control", std::to_string(port)}, env, home.string());
+    std::vector<std::string> argv = launcher();
+    argv.insert(argv.end(), {kBinary, "--control", std::to_string(port)});
+    child.emplace(argv, env, home.string());
     ASSERT_TRUE(child->started());
 
     key_file = home / "calvera" / ("control-key.local-" + std::to_string(port));
@@ -78,6 +80,11 @@ json::Value DrivenDesktop::request(std::string_view method, json::Value params)
 }
 
 std::vector<std::pair<std::string, std::string>> DrivenDesktop::more_env()
+{
+    return {};
+}
+
+std::vector<std::string> DrivenDesktop::launcher()
 {
     return {};
 }

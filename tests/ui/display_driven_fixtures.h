@@ -36,6 +36,8 @@ protected:
     json::Value send(const json::Value& request);
     json::Value request(std::string_view method, json::Value params = json::Value::object());
     virtual std::vector<std::pair<std::string, std::string>> more_env();
+    // A program the desktop program is started through, with its arguments (none: started itself).
+    virtual std::vector<std::string> launcher();
 
     int next_id = 100;
 
