@@ -15,6 +15,7 @@
 #include "engine/cmd/para_lists.h"
 #include "engine/cmd/references.h"
 #include "engine/cmd/review.h"
+#include "engine/cmd/select.h"
 #include "engine/cmd/style_inspector.h"
 #include "engine/cmd/styles.h"
 #include "engine/cmd/table.h"
@@ -73,6 +74,7 @@ CommandTable command_table_new()
     std::vector<CommandSpec> specs;
     append(specs, text_commands());
     append(specs, caret_commands());
+    append(specs, select_commands());
     append(specs, edit_commands());
     append(specs, format_commands());
     append(specs, para_commands());
