@@ -5,8 +5,10 @@
 #include "engine/cmd/design.h"
 #include "engine/cmd/edit.h"
 #include "engine/cmd/fields.h"
+#include "engine/cmd/find_replace.h"
 #include "engine/cmd/file.h"
 #include "engine/cmd/format_char.h"
+#include "engine/cmd/go_to.h"
 #include "engine/cmd/inserts.h"
 #include "engine/cmd/options_params.h"
 #include "engine/cmd/outline.h"
@@ -76,6 +78,8 @@ CommandTable command_table_new()
     append(specs, caret_commands());
     append(specs, select_commands());
     append(specs, edit_commands());
+    append(specs, find_replace_commands());
+    append(specs, go_to_commands());
     append(specs, format_commands());
     append(specs, para_commands());
     append(specs, style_commands());
