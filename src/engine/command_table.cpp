@@ -1,6 +1,7 @@
 #include "engine/command_table.h"
 
 #include "engine/cmd/caret.h"
+#include "engine/cmd/clipboard.h"
 #include "engine/cmd/controls.h"
 #include "engine/cmd/design.h"
 #include "engine/cmd/edit.h"
@@ -8,6 +9,7 @@
 #include "engine/cmd/find_replace.h"
 #include "engine/cmd/file.h"
 #include "engine/cmd/format_char.h"
+#include "engine/cmd/format_painter.h"
 #include "engine/cmd/go_to.h"
 #include "engine/cmd/inserts.h"
 #include "engine/cmd/options_params.h"
@@ -78,8 +80,10 @@ CommandTable command_table_new()
     append(specs, caret_commands());
     append(specs, select_commands());
     append(specs, edit_commands());
+    append(specs, clipboard_commands());
     append(specs, find_replace_commands());
     append(specs, go_to_commands());
+    append(specs, format_painter_commands());
     append(specs, format_commands());
     append(specs, para_commands());
     append(specs, style_commands());
