@@ -18,6 +18,7 @@
 #include "engine/cmd/para.h"
 #include "engine/cmd/para_lists.h"
 #include "engine/cmd/references.h"
+#include "engine/cmd/repeat.h"
 #include "engine/cmd/review.h"
 #include "engine/cmd/select.h"
 #include "engine/cmd/style_inspector.h"
@@ -84,6 +85,7 @@ CommandTable command_table_new()
     append(specs, find_replace_commands());
     append(specs, go_to_commands());
     append(specs, format_painter_commands());
+    append(specs, repeat_commands());
     append(specs, format_commands());
     append(specs, para_commands());
     append(specs, style_commands());

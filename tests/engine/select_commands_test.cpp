@@ -2,7 +2,11 @@
 
 #include "caret_fixtures.h"
 
+#include "doc/edit/edit.h"
+
 #include <gtest/gtest.h>
+
+#include <tuple>
 
 namespace calvera::engine {
 namespace {
@@ -28,6 +32,8 @@ TEST(SelectCommands, RecordsKeepTheirOrderAndTexts)
         {"select.dragUnit", "Extend Selection by Units", "Navigation", ""},
         {"select.line", "Select Line", "Navigation", ""},
         {"select.collapse", "Collapse Selection", "Navigation", "Escape"},
+        {"select.similar", "Select Text with Similar Formatting", "Home › Editing › Select", ""},
+        {"select.extend", "Extend Selection", "Editing › Selection", "F8"},
     };
     const auto specs = select_commands();
     ASSERT_EQ(specs.size(), std::size(rows));
@@ -182,6 +188,56 @@ TEST(SelectCommands, LineTakesTheWrapSpacesAndTheLastLineItsMark)
     EXPECT_EQ(session.selection.anchor, body_pos(0, 10));
     EXPECT_EQ(session.selection.focus, body_pos(1, 0));
     session.caret.geometry = nullptr;
+}
+
+}
+}
+
+namespace calvera::engine {
+namespace {
+
+using namespace caret_fixtures;
+
+TEST(SelectCommands, ExtendGrowsByWordSentenceParagraphAndStory)
+{
+    auto session = session_at(document_of({{"One two. Three four."}, {"next"}}), body_pos(0, 10));
+    const std::pair<doc::Pos, doc::Pos> steps[] = {
+        {body_pos(0, 9), body_pos(0, 15)},
+        {body_pos(0, 9), body_pos(0, 20)},
+        {body_pos(0, 0), body_pos(1, 0)},
+        {body_pos(0, 0), body_pos(1, 4)},
+    };
+    for (const auto& [anchor, focus] : steps) {
+        run(session, "select.extend");
+        EXPECT_EQ(session.selection, (Selection{anchor, focus}))
+            << session.selection.anchor.path[0] << ":" << session.selection.anchor.off << " "
+            << session.selection.focus.path[0] << ":" << session.selection.focus.off;
+    }
+}
+
+TEST(SelectCommands, SimilarSelectsFromTheFirstToTheLastRunFormattedAlike)
+{
+    auto document = document_of({{"plain bold plain"}, {"more bold"}});
+    for (const auto& [block, a, b] : {std::tuple{0U, 6U, 10U}, std::tuple{1U, 5U, 9U}}) {
+        auto& paragraph = *MUST(doc::paragraph_mut_at(document, {}, {block}));
+        MUST(doc::apply_char_props(paragraph, a, b, [](doc::CharProps& p) { p.bold = true; }));
+    }
+    auto session = session_at(std::move(document), body_pos(0, 7));
+    const auto result = run(session, "select.similar");
+    EXPECT_EQ(*result.get("runs"), json::Value(2U));
+    EXPECT_EQ(session.selection, (Selection{body_pos(0, 6), body_pos(1, 9)}));
+}
+
+TEST(SelectCommands, RepeatRunsTheLastChangeAgain)
+{
+    auto session = session_at(document_of({{"ab"}}), body_pos(0, 1));
+    auto nothing = execute(session, "edit.repeat", json::Value::object());
+    ASSERT_FALSE(nothing.has_value());
+    EXPECT_EQ(nothing.error().message(), "nothing to repeat");
+    run(session, "text.insert", json::Value::object({{"text", "x"}}));
+    run(session, "edit.undo");
+    run(session, "edit.repeat");
+    EXPECT_EQ(doc::paragraph_at(session.document, {}, {0})->text(), "axb");
 }
 
 }

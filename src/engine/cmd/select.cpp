@@ -7,6 +7,7 @@
 #include "engine/cmd/caret.h"
 #include "engine/cmd/routines.h"
 #include "engine/cmd/table_access.h"
+#include "engine/executor.h"
 #include "engine/layout_caret_geometry.h"
 #include "engine/params.h"
 #include "engine/selection.h"
@@ -192,6 +193,61 @@ Result<json::Value> select_unit(Session& session, SelectUnit unit)
     return selection_to_json(session);
 }
 
+// F8: the caret grows to its word, a word to its sentence, a sentence to its paragraph and anything
+// wider to the whole story.
+[[nodiscard]] Result<json::Value> select_extend(Session& session, const json::Value&)
+{
+    const auto [start, end] = selection_range(session.selection);
+    if (start == end)
+        return execute(session, "select.word", json::Value::object());
+    if (start.story == end.story && start.path == end.path) {
+        const auto* paragraph = doc::paragraph_at(session.document, start.story, start.path);
+        if (!paragraph || start.off != 0 || end.off < paragraph->text().size()) {
+            if (paragraph) {
+                // The sentence select.sentence would take, around the focus: measured around the
+                // start instead, a selection that begins a later sentence would never match it
+                // (a sentence's first letter counts toward the sentence before) and would never
+                // grow past it.
+                const auto sentence = doc::sentence_range_at(paragraph->text(), session.selection.focus.off);
+                if (sentence.start == start.off && sentence.end == end.off)
+                    return execute(session, "select.paragraph", json::Value::object());
+            }
+            return execute(session, "select.sentence", json::Value::object());
+        }
+    }
+    return execute(session, "select.all", json::Value::object({{"whole", true}}));
+}
+
+// The text from the first to the last run of the story formatted exactly as the selection's start.
+[[nodiscard]] Result<json::Value> select_similar(Session& session, const json::Value&)
+{
+    const auto [start, end] = selection_range(session.selection);
+    const doc::Document& document = session.document;
+    const auto* at = doc::paragraph_at(document, start.story, start.path);
+    const doc::CharProps reference = at ? run_props_holding(*at, start.off) : doc::CharProps{};
+    std::optional<doc::Pos> first;
+    std::optional<doc::Pos> last;
+    std::uint64_t matching = 0;
+    for (const auto& path : doc::story_paragraph_paths(document, start.story)) {
+        const auto* paragraph = doc::paragraph_at(document, start.story, path);
+        if (!paragraph)
+            continue;
+        std::uint64_t offset = 0;
+        for (const auto& run : paragraph->runs()) {
+            if (*run.props == reference) {
+                ++matching;
+                if (!first)
+                    first = doc::Pos{start.story, path, offset};
+                last = doc::Pos{start.story, path, offset + run.len};
+            }
+            offset += run.len;
+        }
+    }
+    if (first)
+        session.selection = Selection{std::move(*first), std::move(*last)};
+    return json::Value::object({{"runs", matching}});
+}
+
 [[nodiscard]] Result<json::Value> select_collapse(Session& session, const json::Value& params)
 {
     const auto [start, end] = selection_range(session.selection);
@@ -220,6 +276,9 @@ constexpr std::array kSelectCommands = {
                 select_drag_unit),
     select_spec("select.line", "Select Line", kNavigation, "", R"({"pos"?: Pos})", select_line),
     select_spec("select.collapse", "Collapse Selection", kNavigation, "Escape", "{}", select_collapse),
+    select_spec("select.similar", "Select Text with Similar Formatting", "Home › Editing › Select", "", "{}",
+                select_similar),
+    select_spec("select.extend", "Extend Selection", "Editing › Selection", "F8", "{}", select_extend),
 };
 
 }
