@@ -1,6 +1,7 @@
 #include "engine/cmd/find_replace.h"
 
 #include "base/try.h"
+#include "doc/control.h"
 #include "doc/edit/edit.h"
 #include "doc/story.h"
 #include "engine/cmd/control_checks.h"
@@ -224,9 +225,12 @@ bool at_or_after(const doc::Pos& a, const doc::Pos& b) { return !pos_before(a, b
 [[nodiscard]] Result<json::Value> edit_replace_all(Session& session, const json::Value& params)
 {
     read_find_options(session, params);
-    const auto found = TRY(collect_matches(session, session.selection.focus.story, true));
-    for (const auto& match : found) {
-        if (auto locked = check_content_control_locks(session, match.start, match.end); !locked) {
+    const doc::StoryRef story = session.selection.focus.story;
+    const auto found = TRY(collect_matches(session, story, true));
+    // Each lock check walks the story's controls; a story without any needs none of them.
+    const bool has_controls = !doc::content_controls_in_story(session.document, story).empty();
+    for (std::size_t i = 0; has_controls && i < found.size(); ++i) {
+        if (auto locked = check_content_control_locks(session, found[i].start, found[i].end); !locked) {
             session.status_message = locked.error().message();
             return tl::make_unexpected(locked.error());
         }
