@@ -274,7 +274,7 @@ std::optional<std::uint32_t> parse_wildcard_count(std::string_view text)
     return value;
 }
 
-tl::expected<std::string, std::string> wildcard_count(std::string_view inner)
+[[nodiscard]] tl::expected<std::string, std::string> wildcard_count(std::string_view inner)
 {
     const std::string refused = "{" + std::string(inner) + "} is not a valid count";
     const auto too_big = [] { return "counts go up to " + std::to_string(kMaxWildcardCount); };
@@ -651,7 +651,7 @@ std::string pcre2_message(int code)
 
 class CompiledPattern {
 public:
-    static Result<CompiledPattern> compile(const SearchPattern& pattern)
+    [[nodiscard]] static Result<CompiledPattern> compile(const SearchPattern& pattern)
     {
         std::uint32_t flags = PCRE2_UTF | PCRE2_UCP | PCRE2_MATCH_INVALID_UTF;
         if (pattern.case_insensitive)
@@ -674,7 +674,7 @@ public:
 
     // The next match in subject[from, limit) of the subject, or none; an engine failure (a budget
     // run out) is an error.
-    Result<bool> match(std::string_view subject, std::size_t from)
+    [[nodiscard]] Result<bool> match(std::string_view subject, std::size_t from)
     {
         const int rc = pcre2_match(m_code.get(), reinterpret_cast<PCRE2_SPTR>(subject.data()), subject.size(), from,
                                    0, m_data.get(), m_context.get());

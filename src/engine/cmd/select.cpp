@@ -97,7 +97,7 @@ std::optional<SelectUnit> unit_from_name(std::string_view name)
     return std::nullopt;
 }
 
-Result<doc::Pos> read_pos(const Session& session, const json::Value& params, std::string_view key)
+[[nodiscard]] Result<doc::Pos> read_pos(const Session& session, const json::Value& params, std::string_view key)
 {
     const json::Value* value = param_member(params, key);
     auto pos = value ? pos_from_json(*value) : std::nullopt;
@@ -130,7 +130,7 @@ Result<doc::Pos> read_pos(const Session& session, const json::Value& params, std
     return selection_to_json(session);
 }
 
-Result<json::Value> select_unit(Session& session, SelectUnit unit)
+[[nodiscard]] Result<json::Value> select_unit(Session& session, SelectUnit unit)
 {
     const doc::Pos& focus = session.selection.focus;
     if (doc::paragraph_at(session.document, focus.story, focus.path)) {
