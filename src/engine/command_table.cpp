@@ -17,6 +17,7 @@
 #include "engine/cmd/page.h"
 #include "engine/cmd/para.h"
 #include "engine/cmd/para_lists.h"
+#include "engine/cmd/past_citation.h"
 #include "engine/cmd/references.h"
 #include "engine/cmd/repeat.h"
 #include "engine/cmd/review.h"
@@ -86,6 +87,7 @@ CommandTable command_table_new()
     append(specs, go_to_commands());
     append(specs, format_painter_commands());
     append(specs, repeat_commands());
+    append(specs, past_citation_commands());
     append(specs, format_commands());
     append(specs, para_commands());
     append(specs, style_commands());

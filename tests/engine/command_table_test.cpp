@@ -437,6 +437,7 @@ constexpr TableRow kPresentRows[] = {
     {"select.extend", "Extend Selection"},
     {"design.effects", "Effects"},
     {"review.restrict", "Restrict Editing"},
+    {"caret.pastCitation", "Move Past Citation"},
     {"developer.richText", "Rich Text Content Control"},
     {"developer.plainText", "Plain Text Content Control"},
     {"developer.picture", "Picture Content Control"},
