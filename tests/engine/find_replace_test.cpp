@@ -414,3 +414,29 @@ TEST(GoTo, PagesAreClampedAndCountedFromTheCaret)
 
 }
 }
+
+namespace calvera::engine {
+namespace {
+
+using namespace caret_fixtures;
+
+TEST(FindReplace, ReplaceAllRefusesMatchesInLockedControls)
+{
+    auto session = session_at(lines_of({"one two three"}), body_pos(0, 0));
+    session.selection = Selection{body_pos(0, 4), body_pos(0, 7)};
+    run(session, "developer.richText");
+    run(session, "developer.properties", json::Value::object({{"lockEdit", true}}));
+    const auto before = session.document;
+    auto refused = execute(session, "edit.replaceAll", params_of(R"({"text": "tw", "with": "x"})"));
+    ASSERT_FALSE(refused.has_value());
+    EXPECT_EQ(refused.error().message(), session.status_message);
+    EXPECT_TRUE(refused.error().message().starts_with("The contents of this content control can't be edited"))
+        << refused.error().message();
+    EXPECT_EQ(session.document, before);
+    // Matches outside the control are still replaced.
+    auto done = run(session, "edit.replaceAll", params_of(R"({"text": "three", "with": "3"})"));
+    EXPECT_EQ(*done.get("replaced"), json::Value(1U));
+}
+
+}
+}
