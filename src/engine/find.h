@@ -52,6 +52,12 @@ struct FindRange {
     friend bool operator==(const FindRange&, const FindRange&) = default;
 };
 
+// The body's matches as of a revision of the session, for the highlighter.
+struct FindHighlights {
+    std::uint64_t revision = 0;
+    std::vector<FindRange> matches;
+};
+
 struct FindState {
     std::string text;  // Find what
     std::string with;  // Replace with
@@ -59,12 +65,7 @@ struct FindState {
     bool highlight = false;
     std::vector<FindRange> matches;  // of the last Find, Advanced Find, Find Next or Previous
     std::size_t current = 0;
-    // The body's matches as of a revision of the session, for the highlighter.
-    struct HighlightCache {
-        std::uint64_t revision = 0;
-        std::vector<FindRange> matches;
-    };
-    std::optional<HighlightCache> highlight_cache;
+    std::optional<FindHighlights> highlight_cache;
 };
 
 struct SearchPattern {

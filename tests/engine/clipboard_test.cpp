@@ -108,8 +108,9 @@ TEST(Clipboard, CopyThenPasteIntoANewDocumentGivesEqualBlocks)
             // A pasted note reference has a note of its own in the new document.
             if (const auto* paragraph = target.document.body[i]->paragraph()) {
                 for (const auto& object : paragraph->objects()) {
-                    if (const auto* note = std::get_if<doc::InlineObject::NoteRef>(&object.value))
+                    if (const auto* note = std::get_if<doc::InlineObject::NoteRef>(&object.value)) {
                         EXPECT_TRUE(target.document.parts->contains(note->id));
+                    }
                 }
             }
         }

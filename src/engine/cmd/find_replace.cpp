@@ -77,7 +77,10 @@ bool at_or_after(const doc::Pos& a, const doc::Pos& b) { return !pos_before(a, b
     state.matches = ranges_of(std::move(found));
     if (state.matches.empty())
         return tl::make_unexpected(CommandError::failed("no matches"));
-    const auto [start, end] = selection_range(session.selection);
+    // Named references, not a structured binding: the lambdas below use them.
+    const auto range = selection_range(session.selection);
+    const doc::Pos& start = range.first;
+    const doc::Pos& end = range.second;
     std::size_t index = 0;
     if (direction > 0) {
         const auto next = std::find_if(state.matches.begin(), state.matches.end(),
@@ -128,7 +131,10 @@ bool at_or_after(const doc::Pos& a, const doc::Pos& b) { return !pos_before(a, b
     read_find_options(session, params);
     const json::Value* in = param_member(params, "in");
     const std::string_view where = in && in->is_string() ? in->str() : std::string_view("main");
-    const auto [start, end] = selection_range(session.selection);
+    // Named references, not a structured binding: the lambdas below use them.
+    const auto range = selection_range(session.selection);
+    const doc::Pos& start = range.first;
+    const doc::Pos& end = range.second;
     doc::StoryRef story{};
     const bool in_selection = where == "selection";
     if (in_selection) {
@@ -172,7 +178,10 @@ bool at_or_after(const doc::Pos& a, const doc::Pos& b) { return !pos_before(a, b
     read_find_options(session, params);
     const doc::StoryRef story = session.selection.focus.story;
     const auto found = TRY(collect_matches(session, story, true));
-    const auto [start, end] = selection_range(session.selection);
+    // Named references, not a structured binding: the lambdas below use them.
+    const auto range = selection_range(session.selection);
+    const doc::Pos& start = range.first;
+    const doc::Pos& end = range.second;
     const auto selected = std::find_if(found.begin(), found.end(),
                                        [&](const FindMatch& m) { return m.start == start && m.end == end; });
     if (selected != found.end())
