@@ -1,20 +1,27 @@
 #include "engine/command_table.h"
 
 #include "engine/cmd/caret.h"
+#include "engine/cmd/clipboard.h"
 #include "engine/cmd/controls.h"
 #include "engine/cmd/design.h"
 #include "engine/cmd/edit.h"
 #include "engine/cmd/fields.h"
+#include "engine/cmd/find_replace.h"
 #include "engine/cmd/file.h"
 #include "engine/cmd/format_char.h"
+#include "engine/cmd/format_painter.h"
+#include "engine/cmd/go_to.h"
 #include "engine/cmd/inserts.h"
 #include "engine/cmd/options_params.h"
 #include "engine/cmd/outline.h"
 #include "engine/cmd/page.h"
 #include "engine/cmd/para.h"
 #include "engine/cmd/para_lists.h"
+#include "engine/cmd/past_citation.h"
 #include "engine/cmd/references.h"
+#include "engine/cmd/repeat.h"
 #include "engine/cmd/review.h"
+#include "engine/cmd/select.h"
 #include "engine/cmd/style_inspector.h"
 #include "engine/cmd/styles.h"
 #include "engine/cmd/table.h"
@@ -73,7 +80,14 @@ CommandTable command_table_new()
     std::vector<CommandSpec> specs;
     append(specs, text_commands());
     append(specs, caret_commands());
+    append(specs, select_commands());
     append(specs, edit_commands());
+    append(specs, clipboard_commands());
+    append(specs, find_replace_commands());
+    append(specs, go_to_commands());
+    append(specs, format_painter_commands());
+    append(specs, repeat_commands());
+    append(specs, past_citation_commands());
     append(specs, format_commands());
     append(specs, para_commands());
     append(specs, style_commands());

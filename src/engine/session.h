@@ -7,6 +7,8 @@
 #include "doc/document.h"
 #include "doc/props/props.h"
 #include "engine/caret_geometry.h"
+#include "engine/clipboard_state.h"
+#include "engine/find.h"
 #include "engine/locale.h"
 #include "engine/options.h"
 #include "engine/outline_state.h"
@@ -164,6 +166,9 @@ struct Session {
     std::string status_message;
     // The Developer tab's design mode; only kept and reported.
     bool design_mode = false;
+    FindState find;
+    ClipboardState clipboard;
+    FormatPainter painter;
 
     // Nearly every command and test file makes, copies, moves or destroys sessions; these are
     // compiled once, in session.cpp, rather than member by member in each of them. The move

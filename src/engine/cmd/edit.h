@@ -1,7 +1,7 @@
 #pragma once
 
 // The "edit." command list: undo and redo with the history commands. The clipboard, find and
-// format-painter commands join the list as they are written.
+// replace, go-to, format-painter and repeat commands of the area have modules of their own.
 
 #include "engine/command_spec.h"
 

@@ -1,0 +1,288 @@
+#include "engine/cmd/select.h"
+
+#include "base/try.h"
+#include "doc/paragraph.h"
+#include "doc/story.h"
+#include "engine/caret_geometry.h"
+#include "engine/cmd/caret.h"
+#include "engine/cmd/routines.h"
+#include "engine/cmd/table_access.h"
+#include "engine/executor.h"
+#include "engine/layout_caret_geometry.h"
+#include "engine/params.h"
+#include "engine/selection.h"
+#include "engine/session.h"
+
+#include <algorithm>
+#include <array>
+#include <optional>
+#include <string>
+
+namespace calvera::engine {
+
+namespace {
+
+bool same_container(const doc::BlockPath& a, const doc::BlockPath& b)
+{
+    return !a.empty() && a.size() == b.size() && std::equal(a.begin(), a.end() - 1, b.begin());
+}
+
+// A selection of a whole paragraph takes its mark along (it ends at the next paragraph's start),
+// except where no paragraph of the same block list follows: the last of a story or a cell, or one
+// followed by a table.
+doc::Pos paragraph_selection_end(const doc::Document& document, const doc::Pos& pos, std::uint64_t length)
+{
+    if (auto next = doc::next_paragraph_path(document, pos.story, pos.path); next && same_container(*next, pos.path))
+        return doc::Pos{pos.story, std::move(*next), 0};
+    return doc::Pos{pos.story, pos.path, length};
+}
+
+
+}
+
+UnitRange unit_range_at(Session& session, const doc::Pos& pos, SelectUnit unit)
+{
+    const doc::Document& document = session.document;
+    if (unit == SelectUnit::Document)
+        return {doc::story_start_pos(document, pos.story), doc::story_end_pos(document, pos.story)};
+    const auto* paragraph = doc::paragraph_at(document, pos.story, pos.path);
+    if (!paragraph)
+        return {pos, pos};
+    const std::string_view text = paragraph->text();
+    const auto at = [&](std::uint64_t off) { return doc::Pos{pos.story, pos.path, off}; };
+    switch (unit) {
+    case SelectUnit::Word: {
+        const auto range = doc::word_range_at(text, pos.off);
+        return {at(range.start), at(range.end)};
+    }
+    case SelectUnit::Sentence: {
+        const auto range = doc::sentence_range_at(text, pos.off);
+        return {at(range.start), at(range.end)};
+    }
+    case SelectUnit::Paragraph:
+        return {at(0), paragraph_selection_end(document, pos, text.size())};
+    case SelectUnit::Line: {
+        std::optional<LayoutCaretGeometry> owned;
+        const CaretGeometry* geometry = session.caret.geometry;
+        if (!geometry)
+            geometry = &owned.emplace(session_layout(session));
+        const auto bounds = geometry->line_bounds_at(pos, session.caret.page_hint);
+        if (!bounds)
+            return {pos, pos};
+        std::uint64_t end = bounds->end.off;
+        if (end < text.size()) {
+            while (end < text.size() && text[end] == ' ')
+                ++end;
+        }
+        if (end >= text.size())
+            return {at(bounds->start.off), paragraph_selection_end(document, pos, text.size())};
+        return {at(bounds->start.off), at(end)};
+    }
+    case SelectUnit::Document:
+        break;
+    }
+    return {pos, pos};
+}
+
+namespace {
+
+constexpr std::array<std::string_view, 5> kUnitNames = {"word", "sentence", "line", "paragraph", "document"};
+
+std::optional<SelectUnit> unit_from_name(std::string_view name)
+{
+    for (std::size_t i = 0; i < kUnitNames.size(); ++i) {
+        if (kUnitNames[i] == name)
+            return static_cast<SelectUnit>(i);
+    }
+    return std::nullopt;
+}
+
+[[nodiscard]] Result<doc::Pos> read_pos(const Session& session, const json::Value& params, std::string_view key)
+{
+    const json::Value* value = param_member(params, key);
+    auto pos = value ? pos_from_json(*value) : std::nullopt;
+    if (!pos)
+        return tl::make_unexpected(CommandError::bad_params("bad `" + std::string(key) + "`"));
+    return doc::clamp_pos(session.document, *pos);
+}
+
+[[nodiscard]] Result<json::Value> select_all(Session& session, const json::Value& params)
+{
+    if (!is_whole_story_selected(session)) {
+        if (param_bool(params, "whole") != true) {
+            if (auto widened = select_all_in_table(session))
+                return std::move(*widened);
+        }
+        const doc::StoryRef story = session.selection.focus.story;
+        session.selection.anchor = doc::story_start_pos(session.document, story);
+        session.selection.focus = doc::story_end_pos(session.document, story);
+    }
+    session.cell_selection.reset();
+    session.extend_mode = false;
+    return selection_to_json(session);
+}
+
+[[nodiscard]] Result<json::Value> select_range(Session& session, const json::Value& params)
+{
+    doc::Pos anchor = TRY(read_pos(session, params, "anchor"));
+    doc::Pos focus = TRY(read_pos(session, params, "focus"));
+    session.selection = Selection{std::move(anchor), std::move(focus)};
+    return selection_to_json(session);
+}
+
+[[nodiscard]] Result<json::Value> select_unit(Session& session, SelectUnit unit)
+{
+    const doc::Pos& focus = session.selection.focus;
+    if (doc::paragraph_at(session.document, focus.story, focus.path)) {
+        auto range = unit_range_at(session, focus, unit);
+        session.selection = Selection{std::move(range.start), std::move(range.end)};
+    }
+    return selection_to_json(session);
+}
+
+[[nodiscard]] Result<json::Value> select_word(Session& session, const json::Value&)
+{
+    return select_unit(session, SelectUnit::Word);
+}
+
+[[nodiscard]] Result<json::Value> select_sentence(Session& session, const json::Value&)
+{
+    return select_unit(session, SelectUnit::Sentence);
+}
+
+[[nodiscard]] Result<json::Value> select_paragraph(Session& session, const json::Value&)
+{
+    return select_unit(session, SelectUnit::Paragraph);
+}
+
+[[nodiscard]] Result<json::Value> select_line(Session& session, const json::Value& params)
+{
+    // A malformed `pos` is passed over: the line at the caret is selected instead.
+    if (const json::Value* value = param_member(params, "pos")) {
+        if (auto pos = pos_from_json(*value))
+            session.selection = selection_caret(doc::clamp_pos(session.document, *pos));
+    }
+    return select_unit(session, SelectUnit::Line);
+}
+
+[[nodiscard]] Result<json::Value> select_drag_unit(Session& session, const json::Value& params)
+{
+    const json::Value* name = param_member(params, "unit");
+    const auto unit = name && name->is_string() ? unit_from_name(name->str()) : std::nullopt;
+    if (!unit)
+        return tl::make_unexpected(
+            CommandError::bad_params("`unit` must be word, sentence, line, paragraph or document"));
+    const doc::Pos pos = TRY(read_pos(session, params, "pos"));
+    const doc::Pos start = TRY(read_pos(session, params, "start"));
+    const doc::Pos end = TRY(read_pos(session, params, "end"));
+    const bool flipped = pos_before(end, start);
+    const doc::Pos& first = flipped ? end : start;
+    const doc::Pos& last = flipped ? start : end;
+    if (!(pos.story == start.story) || !(pos.story == end.story))
+        return selection_to_json(session);
+    const UnitRange around = unit_range_at(session, pos, *unit);
+    if (*unit == SelectUnit::Document) {
+        session.selection = Selection{around.start, around.end};
+    } else if (pos_before(pos, first)) {
+        session.selection = Selection{last, pos_before(around.start, first) ? around.start : first};
+    } else {
+        session.selection = Selection{first, pos_before(last, around.end) ? around.end : last};
+    }
+    session.caret.goal.set = false;
+    session.typing_props.reset();
+    return selection_to_json(session);
+}
+
+// F8: the caret grows to its word, a word to its sentence, a sentence to its paragraph and anything
+// wider to the whole story.
+[[nodiscard]] Result<json::Value> select_extend(Session& session, const json::Value&)
+{
+    const auto [start, end] = selection_range(session.selection);
+    if (start == end)
+        return execute(session, "select.word", json::Value::object());
+    if (start.story == end.story && start.path == end.path) {
+        const auto* paragraph = doc::paragraph_at(session.document, start.story, start.path);
+        if (!paragraph || start.off != 0 || end.off < paragraph->text().size()) {
+            if (paragraph) {
+                // The sentence select.sentence would take, around the focus: measured around the
+                // start instead, a selection that begins a later sentence would never match it
+                // (a sentence's first letter counts toward the sentence before) and would never
+                // grow past it.
+                const auto sentence = doc::sentence_range_at(paragraph->text(), session.selection.focus.off);
+                if (sentence.start == start.off && sentence.end == end.off)
+                    return execute(session, "select.paragraph", json::Value::object());
+            }
+            return execute(session, "select.sentence", json::Value::object());
+        }
+    }
+    return execute(session, "select.all", json::Value::object({{"whole", true}}));
+}
+
+// The text from the first to the last run of the story formatted exactly as the selection's start.
+[[nodiscard]] Result<json::Value> select_similar(Session& session, const json::Value&)
+{
+    const auto [start, end] = selection_range(session.selection);
+    const doc::Document& document = session.document;
+    const auto* at = doc::paragraph_at(document, start.story, start.path);
+    const doc::CharProps reference = at ? run_props_holding(*at, start.off) : doc::CharProps{};
+    std::optional<doc::Pos> first;
+    std::optional<doc::Pos> last;
+    std::uint64_t matching = 0;
+    for (const auto& path : doc::story_paragraph_paths(document, start.story)) {
+        const auto* paragraph = doc::paragraph_at(document, start.story, path);
+        if (!paragraph)
+            continue;
+        std::uint64_t offset = 0;
+        for (const auto& run : paragraph->runs()) {
+            if (*run.props == reference) {
+                ++matching;
+                if (!first)
+                    first = doc::Pos{start.story, path, offset};
+                last = doc::Pos{start.story, path, offset + run.len};
+            }
+            offset += run.len;
+        }
+    }
+    if (first)
+        session.selection = Selection{std::move(*first), std::move(*last)};
+    return json::Value::object({{"runs", matching}});
+}
+
+[[nodiscard]] Result<json::Value> select_collapse(Session& session, const json::Value& params)
+{
+    const auto [start, end] = selection_range(session.selection);
+    session.selection = selection_caret(param_bool(params, "end") == true ? end : start);
+    return selection_to_json(session);
+}
+
+constexpr CommandTraits kSelectTraits{.macro = MacroRule::Always, .ends_equation_edit = true};
+
+constexpr CommandSpec select_spec(std::string_view id, std::string_view label, std::string_view group,
+                                  std::string_view shortcut, std::string_view params, HandlerFn handler)
+{
+    return CommandSpec{id, label, group, shortcut, params, always_available, handler, false, kSelectTraits};
+}
+
+constexpr std::string_view kNavigation = "Navigation";
+
+constexpr std::array kSelectCommands = {
+    select_spec("select.all", "Select All", "Home › Editing › Select", "Mod+A", "{}", select_all),
+    select_spec("select.range", "Select Range", kNavigation, "", R"({"anchor": Pos, "focus": Pos})", select_range),
+    select_spec("select.word", "Select Word", kNavigation, "", "{}", select_word),
+    select_spec("select.sentence", "Select Sentence", kNavigation, "", "{}", select_sentence),
+    select_spec("select.paragraph", "Select Paragraph", kNavigation, "", "{}", select_paragraph),
+    select_spec("select.dragUnit", "Extend Selection by Units", kNavigation, "",
+                R"({"unit": "word|sentence|line|paragraph|document", "start": Pos, "end": Pos, "pos": Pos})",
+                select_drag_unit),
+    select_spec("select.line", "Select Line", kNavigation, "", R"({"pos"?: Pos})", select_line),
+    select_spec("select.collapse", "Collapse Selection", kNavigation, "Escape", "{}", select_collapse),
+    select_spec("select.similar", "Select Text with Similar Formatting", "Home › Editing › Select", "", "{}",
+                select_similar),
+    select_spec("select.extend", "Extend Selection", "Editing › Selection", "F8", "{}", select_extend),
+};
+
+}
+
+std::span<const CommandSpec> select_commands() { return kSelectCommands; }
+
+}
