@@ -74,7 +74,7 @@ std::vector<DrawnPages> draw_in_parts(const doc::Document& doc, const std::vecto
 }
 
 // The parts as one file with the outline of every part's headings; none when they cannot be joined.
-std::optional<DrawnPages> join_parts(std::vector<DrawnPages>& drawn)
+std::optional<DrawnPages> join_parts(std::vector<DrawnPages>& drawn, const std::vector<JoinedPage>& order)
 {
     if (drawn.size() < 2)
         return std::nullopt;
@@ -88,7 +88,11 @@ std::optional<DrawnPages> join_parts(std::vector<DrawnPages>& drawn)
                                std::stod(fmt::format("{:.2f}", e.y)), e.level});
         }
     }
-    auto bytes = join_written_pdfs(files, outline);
+    // Parts that took pages in turns list their headings part by part; the outline nests them in
+    // page order.
+    if (!order.empty())
+        std::stable_sort(outline.begin(), outline.end(), [](const auto& a, const auto& b) { return a.page < b.page; });
+    auto bytes = join_written_pdfs(files, outline, order);
     if (!bytes)
         return std::nullopt;
     DrawnPages joined;

@@ -434,11 +434,26 @@ Result<std::vector<std::uint8_t>> save_as_pdf(const doc::Document& document, con
 {
     const bool comments = save.markup && save.comments;
     ReleaseAside aside;
-    layout::SharedDocLayout laid_out = fresh_layout(document, export_layout_options(save.markup, comments, save.numerals), &aside);
+    const layout::LayoutOptions layout_options = export_layout_options(save.markup, comments, save.numerals);
     pdf::PdfOptions options;
     options.show_markup = save.markup;
     options.markup_mode = comments ? 1 : 0;
     options.compact = save.compact_pdf;
+    {
+        // Laid out and written a window of pages at a time where the document allows it.
+        auto context = std::make_shared<layout::LayoutContext>();
+        context->table_rows.keep = false;
+        context->prefill = std::make_shared<layout::ParagraphPrefill>(document, layout_options, layout::prefill_threads());
+        auto streamed = pdf::stream_pdf(document, *context, layout_options, options);
+        context->prefill.reset();
+        aside.release(std::move(context));
+        if (streamed) {
+            if (!*streamed)
+                return tl::make_unexpected(pdf_failure(streamed->error()));
+            return std::move((*streamed)->bytes);
+        }
+    }
+    layout::SharedDocLayout laid_out = fresh_layout(document, layout_options, &aside);
     auto written = pdf::write_pdf(document, *laid_out, options);
     release_layout(aside, std::move(laid_out));
     if (!written)

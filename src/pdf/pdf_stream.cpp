@@ -1,0 +1,135 @@
+// A document laid out and written at once: the layout hands each finished page to one of a few
+// writers, which take the pages in turns of a few, each drawing its own file; the files are joined
+// in page order at the end.
+
+#include "pdf/pdf_export.h"
+#include "pdf/pdf_writer_internal.h"
+
+#include "base/chan.h"
+#include "base/thread.h"
+#include "layout/page_stream.h"
+
+#include <algorithm>
+#include <memory>
+#include <thread>
+#include <variant>
+
+namespace calvera::pdf {
+
+using detail::DrawnPages;
+using detail::FedPage;
+
+namespace {
+
+// Consecutive pages a writer takes before the next writer's turn: few, so that every writer has
+// work while the layout moves on, and the pages in flight stay few.
+constexpr std::size_t kPagesPerTurn = 4;
+// Pages waiting for each writer, and converted ahead of its drawing; past them the layout waits for
+// the writer. Every page in flight holds its paragraphs' layouts, tens of kilobytes each.
+constexpr std::size_t kQueuedPages = 2;
+constexpr std::size_t kConvertedAhead = 2;
+constexpr std::size_t kMaxStreamWriters = 6;
+constexpr std::size_t kMaxBookmarkDepth = 16;
+
+bool has_bookmarks(const doc::BlockList& blocks, std::size_t depth)
+{
+    for (const auto& block : blocks) {
+        if (const doc::Paragraph* para = block->paragraph()) {
+            for (const auto& object : para->objects()) {
+                const auto* mark = std::get_if<doc::InlineObject::BookmarkStart>(&object.value);
+                if (mark && !mark->name.empty())
+                    return true;
+            }
+        } else if (const doc::Table* table = block->table(); table && depth < kMaxBookmarkDepth) {
+            for (const auto& row : table->rows) {
+                for (const auto& cell : row.cells) {
+                    if (has_bookmarks(cell.blocks, depth + 1))
+                        return true;
+                }
+            }
+        }
+    }
+    return false;
+}
+
+struct StreamWriter {
+    base::chan::Channel<FedPage> queue = base::chan::bounded<FedPage>(kQueuedPages);
+    std::optional<std::thread> thread;
+    DrawnPages drawn;
+    std::vector<std::uint32_t> pages;  // the output pages it took, in order
+};
+
+}
+
+std::optional<Result<PdfOutput>> stream_pdf(const doc::Document& doc, layout::LayoutContext& context,
+                                            const layout::LayoutOptions& layout_options, const PdfOptions& options)
+{
+    // Links to bookmarks are resolved within one file, against every bookmark's place.
+    if (options.pages || has_bookmarks(doc.body, 0) || !layout::can_stream_pages(doc, layout_options))
+        return std::nullopt;
+    const std::size_t wanted = options.writers > 0
+                                   ? options.writers
+                                   : std::clamp<std::size_t>(std::thread::hardware_concurrency(), 1, kMaxStreamWriters);
+    std::vector<std::unique_ptr<StreamWriter>> writers;
+    std::size_t turns = wanted;  // writers taking turns; fewer when a thread did not start
+    // Read by the writers after their last page, once every queue is closed.
+    bool alone = true;
+
+    const auto start_writer = [&]() -> bool {
+        auto writer = std::make_unique<StreamWriter>();
+        StreamWriter* w = writer.get();
+        auto pages = std::make_shared<base::chan::Receiver<FedPage>>(std::move(w->queue.receiver));
+        w->thread = base::start_thread("pdf part " + std::to_string(writers.size() + 1), [&doc, &options, &alone, w,
+                                                                                        pages]() {
+            const detail::PageFeed feed = [&pages]() { return pages->recv(); };
+            w->drawn = detail::draw_feed(doc, feed, options, nullptr, [&alone] { return alone; }, kConvertedAhead);
+            pages->reset();
+        });
+        if (!w->thread)
+            return false;
+        writers.push_back(std::move(writer));
+        return true;
+    };
+
+    const layout::PageSink sink = [&](std::size_t index, const base::Cow<layout::LayoutPage>& page) {
+        std::size_t turn = (index / kPagesPerTurn) % turns;
+        if (turn >= writers.size() && !start_writer()) {
+            turns = std::max<std::size_t>(writers.size(), 1);
+            turn = (index / kPagesPerTurn) % turns;
+            if (writers.empty())
+                return false;
+        }
+        StreamWriter& w = *writers[turn];
+        w.pages.push_back(std::uint32_t(index));
+        return w.queue.sender.send(FedPage{std::uint32_t(index), detail::PageSource{&*page, nullptr}, page});
+    };
+    const std::optional<layout::StreamedLayout> streamed = layout::stream_document(doc, context, layout_options, sink);
+    alone = writers.size() == 1;
+    for (auto& w : writers)
+        w->queue.sender.reset();
+    for (auto& w : writers)
+        w->thread->join();
+    if (!streamed || streamed->stopped || writers.empty())
+        return std::nullopt;
+
+    std::vector<DrawnPages> drawn;
+    std::vector<JoinedPage> order(streamed->pages);
+    for (std::size_t k = 0; k < writers.size(); ++k) {
+        const auto& pages = writers[k]->pages;
+        for (std::size_t at = 0; at < pages.size(); ++at)
+            order[pages[at]] = JoinedPage{std::uint32_t(k), std::uint32_t(at)};
+        if (writers[k]->drawn.status != CAIRO_STATUS_SUCCESS)
+            return tl::make_unexpected(PdfError::failed(cairo_status_to_string(writers[k]->drawn.status)));
+        drawn.push_back(std::move(writers[k]->drawn));
+    }
+    if (drawn.size() == 1)
+        return detail::finish_drawn(doc, drawn.front());
+    std::optional<DrawnPages> joined = detail::join_parts(drawn, order);
+    if (!joined)
+        return std::nullopt;
+    // The parts' files are the size of the joined one: they go before the finishing pass reads it.
+    drawn.clear();
+    return detail::finish_drawn(doc, *joined);
+}
+
+}
