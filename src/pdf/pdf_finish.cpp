@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <atomic>
 #include <initializer_list>
+#include <new>
 #include <string>
 #include <string_view>
 #include <thread>
@@ -219,9 +220,15 @@ std::optional<std::vector<std::uint8_t>> finish_written_pdf(const std::vector<st
     {
         const unsigned workers = std::clamp(std::thread::hardware_concurrency(), 1U, kMaxCompressThreads);
         std::atomic<std::size_t> next{0};
+        // A stream left uncompressed for want of memory sends the file to the general pass.
         auto work = [&] {
-            for (std::size_t i = next++; i < streams.size(); i = next++)
-                streams[i].compressed = deflate(streams[i].text);
+            for (std::size_t i = next++; i < streams.size(); i = next++) {
+                try {
+                    streams[i].compressed = deflate(streams[i].text);
+                } catch (const std::bad_alloc&) {
+                    streams[i].compressed.reset();
+                }
+            }
         };
         std::vector<std::jthread> threads;
         for (unsigned w = 1; w < workers && w < streams.size(); ++w)

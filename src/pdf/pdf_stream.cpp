@@ -10,6 +10,7 @@
 #include "layout/page_stream.h"
 
 #include <algorithm>
+#include <exception>
 #include <memory>
 #include <thread>
 #include <variant>
@@ -57,6 +58,28 @@ struct StreamWriter {
     std::optional<std::thread> thread;
     DrawnPages drawn;
     std::vector<std::uint32_t> pages;  // the output pages it took, in order
+    std::exception_ptr failure;        // what ended the writer early, rethrown on the exporting thread
+};
+
+// The writers, their queues closed and their threads joined however the export ends, a failed
+// layout included.
+struct StreamWriters {
+    std::vector<std::unique_ptr<StreamWriter>> list;
+
+    StreamWriters() = default;
+    StreamWriters(const StreamWriters&) = delete;
+    StreamWriters& operator=(const StreamWriters&) = delete;
+    ~StreamWriters() { finish(); }
+
+    void finish()
+    {
+        for (auto& w : list)
+            w->queue.sender.reset();
+        for (auto& w : list) {
+            if (w->thread && w->thread->joinable())
+                w->thread->join();
+        }
+    }
 };
 
 }
@@ -70,10 +93,11 @@ std::optional<Result<PdfOutput>> stream_pdf(const doc::Document& doc, layout::La
     const std::size_t wanted = options.writers > 0
                                    ? options.writers
                                    : std::clamp<std::size_t>(std::thread::hardware_concurrency(), 1, kMaxStreamWriters);
-    std::vector<std::unique_ptr<StreamWriter>> writers;
-    std::size_t turns = wanted;  // writers taking turns; fewer when a thread did not start
     // Read by the writers after their last page, once every queue is closed.
     bool alone = true;
+    StreamWriters all;
+    std::vector<std::unique_ptr<StreamWriter>>& writers = all.list;
+    std::size_t turns = wanted;  // writers taking turns; fewer when a thread did not start
 
     const auto start_writer = [&]() -> bool {
         auto writer = std::make_unique<StreamWriter>();
@@ -82,7 +106,12 @@ std::optional<Result<PdfOutput>> stream_pdf(const doc::Document& doc, layout::La
         w->thread = base::start_thread("pdf part " + std::to_string(writers.size() + 1), [&doc, &options, &alone, w,
                                                                                         pages]() {
             const detail::PageFeed feed = [&pages]() { return pages->recv(); };
-            w->drawn = detail::draw_feed(doc, feed, options, nullptr, [&alone] { return alone; }, kConvertedAhead);
+            try {
+                w->drawn = detail::draw_feed(doc, feed, options, nullptr, [&alone] { return alone; }, kConvertedAhead);
+            } catch (...) {
+                w->failure = std::current_exception();
+            }
+            // The layout's next page for this writer then fails to send, and the layout stops.
             pages->reset();
         });
         if (!w->thread)
@@ -105,10 +134,11 @@ std::optional<Result<PdfOutput>> stream_pdf(const doc::Document& doc, layout::La
     };
     const std::optional<layout::StreamedLayout> streamed = layout::stream_document(doc, context, layout_options, sink);
     alone = writers.size() == 1;
-    for (auto& w : writers)
-        w->queue.sender.reset();
-    for (auto& w : writers)
-        w->thread->join();
+    all.finish();
+    for (auto& w : writers) {
+        if (w->failure)
+            std::rethrow_exception(w->failure);
+    }
     if (!streamed || streamed->stopped || writers.empty())
         return std::nullopt;
 

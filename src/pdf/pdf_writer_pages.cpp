@@ -12,6 +12,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <exception>
+#include <new>
 #include <thread>
 
 namespace calvera::pdf::detail {
@@ -21,10 +23,16 @@ namespace {
 // Pages converted to draw lists ahead of the one being drawn.
 constexpr std::size_t kPagesAhead = 4;
 
+// Called from inside the 2D library, which an exception must not cross: running out of memory
+// here is the library's own error, which it keeps and reports.
 cairo_status_t append_bytes(void* closure, const unsigned char* data, unsigned int length)
 {
     auto* out = static_cast<std::vector<std::uint8_t>*>(closure);
-    out->insert(out->end(), data, data + length);
+    try {
+        out->insert(out->end(), data, data + length);
+    } catch (const std::bad_alloc&) {
+        return CAIRO_STATUS_NO_MEMORY;
+    }
     return CAIRO_STATUS_SUCCESS;
 }
 
@@ -107,22 +115,29 @@ DrawnPages draw_feed(const doc::Document& doc, const PageFeed& feed, const PdfOp
     // worker waiting for room stops. Drawn pages go back to the worker to be freed there: their
     // many small blocks came from its allocator arena, and freeing them here would cost this
     // thread that arena's lock for each one.
+    // What ends the converting thread early (running out of memory) is rethrown here once the
+    // drawing is done, so that the caller sees it as it would on one thread.
+    std::exception_ptr converter_failure;
     std::jthread converter;
     auto channel = base::chan::bounded<ReadyPage>(std::max<std::size_t>(pages_ahead, 1));
     auto drawn_channel = base::chan::unbounded<ReadyPage>();
     base::chan::Receiver<ReadyPage> converted = std::move(channel.receiver);
     base::chan::Sender<ReadyPage> drawn = std::move(drawn_channel.sender);
-    converter = std::jthread([&doc, &feed, &options, sender = std::move(channel.sender),
+    converter = std::jthread([&doc, &feed, &options, &converter_failure, sender = std::move(channel.sender),
                               done = std::move(drawn_channel.receiver)]() mutable {
-        while (std::optional<FedPage> fed = feed()) {
-            ReadyPage ready;
-            if (fed->source.page)
-                ready.items = convert_page(doc, *fed->source.page, options);
-            ready.fed = std::move(*fed);
-            if (!sender.send(std::move(ready)))
-                return;
-            while (done.try_recv().value) {
+        try {
+            while (std::optional<FedPage> fed = feed()) {
+                ReadyPage ready;
+                if (fed->source.page)
+                    ready.items = convert_page(doc, *fed->source.page, options);
+                ready.fed = std::move(*fed);
+                if (!sender.send(std::move(ready)))
+                    return;
+                while (done.try_recv().value) {
+                }
             }
+        } catch (...) {
+            converter_failure = std::current_exception();
         }
         sender.reset();
         while (done.recv()) {
@@ -189,6 +204,10 @@ DrawnPages draw_feed(const doc::Document& doc, const PageFeed& feed, const PdfOp
         (void)drawn.send(std::move(*ready));
     }
     drawn.reset();
+    if (converter.joinable())
+        converter.join();
+    if (converter_failure)
+        std::rethrow_exception(converter_failure);
     if (write_outline()) {
         std::size_t cursor = 0;
         while (cursor < outline.size()) {
