@@ -2,6 +2,7 @@
 
 #include "base/chan.h"
 #include "base/thread.h"
+#include "base/worker_pool.h"
 #include "fonts/font_db.h"
 #include "layout/layout_context.h"
 #include "layout/layout_state.h"
@@ -111,8 +112,9 @@ void ParagraphPrefill::Shared::work()
 
 unsigned prefill_threads()
 {
-    const unsigned cores = std::thread::hardware_concurrency();
-    return cores <= 1 ? 0 : std::min(cores - 1, kMaxPrefillThreads);
+    // Sized from the process's shared worker count: the driver is one of those cores.
+    const std::size_t cores = base::worker_count();
+    return cores <= 1 ? 0 : static_cast<unsigned>(std::min<std::size_t>(cores - 1, kMaxPrefillThreads));
 }
 
 void ParagraphPrefill::start_workers(unsigned threads)

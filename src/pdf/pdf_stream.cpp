@@ -7,6 +7,7 @@
 
 #include "base/chan.h"
 #include "base/thread.h"
+#include "base/worker_pool.h"
 #include "layout/page_stream.h"
 
 #include <algorithm>
@@ -92,7 +93,7 @@ std::optional<Result<PdfOutput>> stream_pdf(const doc::Document& doc, layout::La
         return std::nullopt;
     const std::size_t wanted = options.writers > 0
                                    ? options.writers
-                                   : std::clamp<std::size_t>(std::thread::hardware_concurrency(), 1, kMaxStreamWriters);
+                                   : std::clamp<std::size_t>(base::worker_count(), 1, kMaxStreamWriters);
     // Read by the writers after their last page, once every queue is closed.
     bool alone = true;
     StreamWriters all;

@@ -4,6 +4,7 @@
 
 #include "base/chan.h"
 #include "base/thread.h"
+#include "base/worker_pool.h"
 #include "pdf/pdf_finish.h"
 
 #include <fmt/format.h>
@@ -33,7 +34,7 @@ std::size_t part_count(std::size_t pages, const PdfOptions& options, const Desti
         return 1;
     if (options.writers > 0)
         return std::clamp(std::size_t(options.writers), std::size_t(1), pages);
-    const std::size_t cores = std::max(1U, std::thread::hardware_concurrency());
+    const std::size_t cores = base::worker_count();
     return std::clamp(std::min({cores, kMaxParts, pages / kMinPagesPerPart}), std::size_t(1), kMaxParts);
 }
 
