@@ -10,6 +10,10 @@
 #include "base/worker_pool.h"
 #include "layout/page_stream.h"
 
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
 #include <algorithm>
 #include <exception>
 #include <memory>
@@ -30,8 +34,10 @@ constexpr std::size_t kPagesPerTurn = 4;
 // the writer. Every page in flight holds its paragraphs' layouts, tens of kilobytes each.
 constexpr std::size_t kQueuedPages = 2;
 constexpr std::size_t kConvertedAhead = 2;
-constexpr std::size_t kMaxStreamWriters = 6;
+constexpr std::size_t kMaxStreamWriters = 4;
 constexpr std::size_t kMaxBookmarkDepth = 16;
+// Blocks from this size up are mapped on their own rather than taken from a heap arena.
+constexpr int kOwnMappingBytes = 64 * 1024;
 
 bool has_bookmarks(const doc::BlockList& blocks, std::size_t depth)
 {
@@ -91,6 +97,12 @@ std::optional<Result<PdfOutput>> stream_pdf(const doc::Document& doc, layout::La
     // Links to bookmarks are resolved within one file, against every bookmark's place.
     if (options.pages || has_bookmarks(doc.body, 0) || !layout::can_stream_pages(doc, layout_options))
         return std::nullopt;
+#if defined(__GLIBC__)
+    // A page's paragraph layouts are large blocks made on one thread and freed on another once the
+    // page is written. From the heap they stay in the arena of the thread that made them, as the
+    // arenas' high-water marks; mapped on their own, each goes back to the system as it is freed.
+    mallopt(M_MMAP_THRESHOLD, kOwnMappingBytes);
+#endif
     const std::size_t wanted = options.writers > 0
                                    ? options.writers
                                    : std::clamp<std::size_t>(base::worker_count(), 1, kMaxStreamWriters);
