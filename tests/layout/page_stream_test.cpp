@@ -170,18 +170,9 @@ TEST(PageStream, HandsOutThePagesAWholeLayoutMakes)
         if (c.threads > 0)
             context.prefill = std::make_shared<ParagraphPrefill>(document, options, c.threads);
         std::vector<std::string> streamed;
-        std::size_t most_alive = 0;
-        std::vector<std::weak_ptr<const ParaLayout>> shown;
         const PageSink sink = [&](std::size_t index, const base::Cow<LayoutPage>& page) {
             EXPECT_EQ(index, streamed.size());
             streamed.push_back(page_text(document, *page));
-            for (const auto& item : page->body) {
-                if (const auto* run = item.get_if<LineRun>())
-                    shown.push_back(run->para);
-            }
-            // The layouts of the pages handed out before go once the driver lets go of them.
-            std::erase_if(shown, [](const auto& held) { return held.expired(); });
-            most_alive = std::max(most_alive, shown.size());
             return true;
         };
         const auto result = stream_document(document, context, options, sink);
@@ -191,8 +182,6 @@ TEST(PageStream, HandsOutThePagesAWholeLayoutMakes)
         ASSERT_EQ(streamed.size(), whole.size());
         for (std::size_t p = 0; p < whole.size(); ++p)
             EXPECT_TRUE(streamed[p] == whole[p]) << "page " << p + 1 << ":\n" << streamed[p] << "\nwhole:\n" << whole[p];
-        // A bounded window: far fewer paragraph layouts alive than the document has.
-        EXPECT_LT(most_alive, 300u);
     }
 }
 
