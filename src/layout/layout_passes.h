@@ -10,6 +10,7 @@
 #include "layout/layout_context.h"
 #include "layout/layout_options.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <unordered_map>
@@ -32,6 +33,10 @@ struct PageCounts {
 // A footnote's part id to the first page on which the previous run placed its text.
 using NotePageMap = std::unordered_map<std::uint32_t, std::uint64_t>;
 
+// Receives page `index` of a run once nothing later in the run can change it, its header and
+// footer laid out. False: no later page is wanted and the run stops after this one.
+using PageSink = std::function<bool(std::size_t index, const base::Cow<LayoutPage>& page)>;
+
 struct PageRunInput {
     const doc::Document& document;
     const std::vector<doc::SectionEntry>& sections;  // of the document, as doc::section_list gives them
@@ -40,6 +45,10 @@ struct PageRunInput {
     const NotePageMap& note_pages;
     const PageCounts& counts;
     bool may_retry = false;
+    // Hands finished pages out as the run goes, each left in the run's own list as a stand-in
+    // without items, so that a long document never holds more than a few pages' items and
+    // paragraph layouts; none: every page stays in the result.
+    const PageSink* sink = nullptr;
 };
 
 // One run of the page driver: a complete layout (its time left to the caller), or the page counts

@@ -101,7 +101,8 @@ PageRunResult layout_pages(const PageRunInput& input)
     // changed block are taken over, and once the flow meets the old one again, the rest.
     const auto lookups = [&context] { return context.cache_hits + context.cache_misses; };
     const std::uint64_t lookups_start = lookups();
-    const bool recording = !endless && !settings.mirrorMargins;
+    // A run that hands its pages out keeps no record: the pages it would take over are gone.
+    const bool recording = !endless && !settings.mirrorMargins && !input.sink;
     // As the proofing marks of this run read it; the context's own key is cleared with its caches
     // when the formatting changes.
     const std::uint64_t cache_key =
@@ -165,6 +166,9 @@ PageRunResult layout_pages(const PageRunInput& input)
 
     PageFlow flow;
     flow.endless = endless;
+    std::optional<StreamWindow> window;
+    if (input.sink && !endless && !screen)
+        window.emplace(*input.sink, state, sections, input.counts);
     const auto& body = document.body;
     // Outline view leaves out what its levels and collapsed headings hide.
     std::vector<bool> outline_hidden;
@@ -285,8 +289,18 @@ PageRunResult layout_pages(const PageRunInput& input)
             state.total_page_field_seen = state.total_page_field_seen || seen_before;
             if (before && flow.pages.size() > pages_before)
                 balance_point = std::move(before);
+            if (window) {
+                // Every page but the one being filled is finished, except those that balancing the
+                // section's last page may pour again: from the checkpoint's last page on.
+                std::size_t finished = flow.pages.empty() ? 0 : flow.pages.size() - 1;
+                if (balance_point)
+                    finished = std::min(finished, balance_point->page_count > 0 ? balance_point->page_count - 1 : 0);
+                window->flush(flow, finished);
+                if (window->stopped())
+                    break;
+            }
         }
-        if (met)
+        if (met || (window && window->stopped()))
             break;
         if (balance_point && !flow.pages.empty()) {
             const BalanceTrial trial{&*balance_point, balance_point->first_block, end_block, flow.pages.size() - 1,
@@ -342,6 +356,12 @@ PageRunResult layout_pages(const PageRunInput& input)
         logged_keys_end = context.used_keys.log().size();
     }
 
+    if (window && window->stopped()) {
+        prune_caches(input.context);
+        return DocLayout{};
+    }
+    if (window)
+        window->flush(flow, flow.pages.size());
     PageList pages = std::move(flow.pages);
     if (endless && !pages.empty())
         pages.front().height = endless_height(pages.front());
@@ -370,10 +390,13 @@ PageRunResult layout_pages(const PageRunInput& input)
     if (!screen) {
         state.watch_total_page_fields = false;
         // TODO: bookmark pages for PAGEREF and style references for STYLEREF in headers and footers.
-        lay_out_page_decorations(state, pages, sections);
+        // Pages handed out got theirs on the way.
+        if (!window) {
+            lay_out_page_decorations(state, pages, sections);
+            if (settings.mirrorMargins)
+                apply_mirror_margins(pages, sections);
+        }
         state.field_context = nullptr;
-        if (settings.mirrorMargins)
-            apply_mirror_margins(pages, sections);
     }
     if (recording) {
         keep_flow_record(RunRecordParts{input, prep, cache_key, endnotes_at_start, old, old_holder.use_count() == 1,

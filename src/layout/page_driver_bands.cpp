@@ -138,89 +138,126 @@ void open_section(const SectionOpening& opening, LayoutState& state, PageFlow& f
     }
 }
 
+PageDecorations page_decorations(const doc::Document& document, const std::vector<doc::SectionEntry>& sections,
+                                 std::vector<std::uint32_t> section_pages, std::uint32_t total)
+{
+    PageDecorations out;
+    for (std::size_t i = 0; i < sections.size(); ++i) {
+        out.headers.push_back(inherited_headers(sections, i, false));
+        out.footers.push_back(inherited_headers(sections, i, true));
+    }
+    out.section_pages = std::move(section_pages);
+    out.section_pages.resize(sections.size(), 1);
+    out.total = total;
+    out.even_odd = document.settings->evenOddHeaders;
+    return out;
+}
+
+void decorate_page(LayoutState& state, PageList& pages, std::size_t p, const std::vector<doc::SectionEntry>& sections,
+                   const PageDecorations& decorations)
+{
+    const doc::Document& document = *state.document;
+    // Read through the const list: a page taken over from the last layout is copied only when
+    // its decorations come out different.
+    const LayoutPage& page = std::as_const(pages)[p];
+    if (page.section >= sections.size())
+        return;
+    const doc::SectionProps& section = sections[page.section].props;
+    const bool first = p == 0 || std::as_const(pages)[p - 1].section != page.section;
+    const bool even_odd = decorations.even_odd;
+    const auto choose = [&](const doc::HeaderSet& set) -> std::optional<std::uint32_t> {
+        if (section.titlePage && first)
+            return set.first;
+        if (even_odd && page.number % 2 == 0 && set.even)
+            return set.even;
+        return set.primary;
+    };
+    const HeaderSetKind header_set = section.titlePage && first       ? HeaderSetKind::First
+                                     : even_odd && page.number % 2 == 0 ? HeaderSetKind::Even
+                                                                        : HeaderSetKind::Primary;
+    state.page_fields.page_number = page.number;
+    state.page_fields.page_count = decorations.total;
+    state.page_fields.section_page_count = std::max<std::uint32_t>(decorations.section_pages[page.section], 1);
+    state.page_fields.section_number =
+        static_cast<std::uint32_t>(std::min<std::uint64_t>(page.section + 1, std::numeric_limits<std::uint32_t>::max()));
+    state.page_fields.page_number_format = section.pageNumFormat;
+    const float x = section.marginLeft + section.gutter;
+    const float width = text_width(section);
+    std::vector<PageItem> header;
+    std::vector<PageItem> footer;
+    std::optional<std::uint32_t> header_part;
+    std::optional<std::uint32_t> footer_part;
+    if (const auto id = choose(decorations.headers[page.section])) {
+        if (const auto* part = document.parts->get(*id)) {
+            BlockFlow flow;
+            layout_blocks(flow, state, doc::StoryRef::part(*id), part->blocks, {}, width, false, nullptr, 0,
+                          FlowArea{&section, x, section.header, page.number, state.mirror});
+            for (auto& item : flow.items)
+                offset_item(item, x, section.header);
+            header = std::move(flow.items);
+            header_part = *id;
+        }
+    }
+    if (const auto id = choose(decorations.footers[page.section])) {
+        if (const auto* part = document.parts->get(*id)) {
+            BlockFlow measure;
+            layout_blocks(measure, state, doc::StoryRef::part(*id), part->blocks, {}, width, false, nullptr, 0,
+                          std::nullopt);
+            const float y = section.pageH - section.footer - measure.height;
+            BlockFlow flow;
+            layout_blocks(flow, state, doc::StoryRef::part(*id), part->blocks, {}, width, false, nullptr, 0,
+                          FlowArea{&section, x, y, page.number, state.mirror});
+            for (auto& item : flow.items)
+                offset_item(item, x, y);
+            footer = std::move(flow.items);
+            footer_part = *id;
+        }
+    }
+    if (page.header_set == header_set && page.header_part == header_part && page.footer_part == footer_part &&
+        page.header == header && page.footer == footer)
+        return;
+    LayoutPage& changed = pages[p];
+    changed.header_set = header_set;
+    changed.header = std::move(header);
+    changed.footer = std::move(footer);
+    changed.header_part = header_part;
+    changed.footer_part = footer_part;
+}
+
 void lay_out_page_decorations(LayoutState& state, PageList& pages,
                               const std::vector<doc::SectionEntry>& sections)
 {
-    const doc::Document& document = *state.document;
     std::vector<std::uint32_t> section_pages(sections.size(), 0);
     for (const auto& page : pages) {
         if (page.section < section_pages.size() && section_pages[page.section] < std::numeric_limits<std::uint32_t>::max())
             ++section_pages[page.section];
     }
-    std::vector<doc::HeaderSet> headers;
-    std::vector<doc::HeaderSet> footers;
-    for (std::size_t i = 0; i < sections.size(); ++i) {
-        headers.push_back(inherited_headers(sections, i, false));
-        footers.push_back(inherited_headers(sections, i, true));
-    }
-    const bool even_odd = document.settings->evenOddHeaders;
     const auto total = static_cast<std::uint32_t>(std::min<std::size_t>(pages.size(), std::numeric_limits<std::uint32_t>::max()));
-    for (std::size_t p = 0; p < pages.size(); ++p) {
-        // Read through the const list: a page taken over from the last layout is copied only when
-        // its decorations come out different.
-        const LayoutPage& page = std::as_const(pages)[p];
-        if (page.section >= sections.size())
+    const PageDecorations decorations = page_decorations(*state.document, sections, std::move(section_pages), total);
+    for (std::size_t p = 0; p < pages.size(); ++p)
+        decorate_page(state, pages, p, sections, decorations);
+}
+
+void mirror_page_margins(LayoutPage& page, const std::vector<doc::SectionEntry>& sections)
+{
+    if (page.number % 2 != 0 || page.section >= sections.size())
+        return;
+    const doc::SectionProps& section = sections[page.section].props;
+    const float dx = section.marginRight - section.marginLeft - section.gutter;
+    if (!std::isfinite(dx) || std::fabs(dx) < 0.001F)
+        return;
+    const bool keep_borders = section.pgOffsetFrom == doc::PageBorderOffset::Page;
+    const std::uint64_t border_start = page.behind_items;
+    for (std::size_t i = 0; i < page.body.size(); ++i) {
+        if (keep_borders && i >= border_start && i < border_start + page.border_items)
             continue;
-        const doc::SectionProps& section = sections[page.section].props;
-        const bool first = p == 0 || std::as_const(pages)[p - 1].section != page.section;
-        const auto choose = [&](const doc::HeaderSet& set) -> std::optional<std::uint32_t> {
-            if (section.titlePage && first)
-                return set.first;
-            if (even_odd && page.number % 2 == 0 && set.even)
-                return set.even;
-            return set.primary;
-        };
-        const HeaderSetKind header_set = section.titlePage && first       ? HeaderSetKind::First
-                                         : even_odd && page.number % 2 == 0 ? HeaderSetKind::Even
-                                                                            : HeaderSetKind::Primary;
-        state.page_fields.page_number = page.number;
-        state.page_fields.page_count = total;
-        state.page_fields.section_page_count = std::max<std::uint32_t>(section_pages[page.section], 1);
-        state.page_fields.section_number =
-            static_cast<std::uint32_t>(std::min<std::uint64_t>(page.section + 1, std::numeric_limits<std::uint32_t>::max()));
-        state.page_fields.page_number_format = section.pageNumFormat;
-        const float x = section.marginLeft + section.gutter;
-        const float width = text_width(section);
-        std::vector<PageItem> header;
-        std::vector<PageItem> footer;
-        std::optional<std::uint32_t> header_part;
-        std::optional<std::uint32_t> footer_part;
-        if (const auto id = choose(headers[page.section])) {
-            if (const auto* part = document.parts->get(*id)) {
-                BlockFlow flow;
-                layout_blocks(flow, state, doc::StoryRef::part(*id), part->blocks, {}, width, false, nullptr, 0,
-                              FlowArea{&section, x, section.header, page.number, state.mirror});
-                for (auto& item : flow.items)
-                    offset_item(item, x, section.header);
-                header = std::move(flow.items);
-                header_part = *id;
-            }
-        }
-        if (const auto id = choose(footers[page.section])) {
-            if (const auto* part = document.parts->get(*id)) {
-                BlockFlow measure;
-                layout_blocks(measure, state, doc::StoryRef::part(*id), part->blocks, {}, width, false, nullptr, 0,
-                              std::nullopt);
-                const float y = section.pageH - section.footer - measure.height;
-                BlockFlow flow;
-                layout_blocks(flow, state, doc::StoryRef::part(*id), part->blocks, {}, width, false, nullptr, 0,
-                              FlowArea{&section, x, y, page.number, state.mirror});
-                for (auto& item : flow.items)
-                    offset_item(item, x, y);
-                footer = std::move(flow.items);
-                footer_part = *id;
-            }
-        }
-        if (page.header_set == header_set && page.header_part == header_part && page.footer_part == footer_part &&
-            page.header == header && page.footer == footer)
-            continue;
-        LayoutPage& changed = pages[p];
-        changed.header_set = header_set;
-        changed.header = std::move(header);
-        changed.footer = std::move(footer);
-        changed.header_part = header_part;
-        changed.footer_part = footer_part;
+        offset_item(page.body[i], dx, 0);
     }
+    for (auto& item : page.header)
+        offset_item(item, dx, 0);
+    for (auto& item : page.footer)
+        offset_item(item, dx, 0);
+    page.body_rect.x += dx;
 }
 
 void apply_mirror_margins(PageList& pages, const std::vector<doc::SectionEntry>& sections)
@@ -228,23 +265,7 @@ void apply_mirror_margins(PageList& pages, const std::vector<doc::SectionEntry>&
     for (std::size_t p = 0; p < pages.size(); ++p) {
         if (std::as_const(pages)[p].number % 2 != 0 || std::as_const(pages)[p].section >= sections.size())
             continue;
-        LayoutPage& page = pages[p];
-        const doc::SectionProps& section = sections[page.section].props;
-        const float dx = section.marginRight - section.marginLeft - section.gutter;
-        if (!std::isfinite(dx) || std::fabs(dx) < 0.001F)
-            continue;
-        const bool keep_borders = section.pgOffsetFrom == doc::PageBorderOffset::Page;
-        const std::uint64_t border_start = page.behind_items;
-        for (std::size_t i = 0; i < page.body.size(); ++i) {
-            if (keep_borders && i >= border_start && i < border_start + page.border_items)
-                continue;
-            offset_item(page.body[i], dx, 0);
-        }
-        for (auto& item : page.header)
-            offset_item(item, dx, 0);
-        for (auto& item : page.footer)
-            offset_item(item, dx, 0);
-        page.body_rect.x += dx;
+        mirror_page_margins(pages[p], sections);
     }
 }
 

@@ -57,8 +57,56 @@ void open_section(const SectionOpening& opening, LayoutState& state, PageFlow& f
 // Headers and footers of every page, laid out with the page's own field values.
 void lay_out_page_decorations(LayoutState& state, PageList& pages, const std::vector<doc::SectionEntry>& sections);
 
+// What the headers and footers of pages are chosen and numbered by: each section's inherited sets,
+// the page counts their fields show.
+struct PageDecorations {
+    std::vector<doc::HeaderSet> headers;
+    std::vector<doc::HeaderSet> footers;
+    std::vector<std::uint32_t> section_pages;  // per section, at least 1 read
+    std::uint32_t total = 1;
+    bool even_odd = false;
+};
+
+[[nodiscard]] PageDecorations page_decorations(const doc::Document& document,
+                                               const std::vector<doc::SectionEntry>& sections,
+                                               std::vector<std::uint32_t> section_pages, std::uint32_t total);
+// The header and footer of page `p`; the page before it (or its stand-in) tells whether it opens
+// its section. Sets the state's page field values.
+void decorate_page(LayoutState& state, PageList& pages, std::size_t p, const std::vector<doc::SectionEntry>& sections,
+                   const PageDecorations& decorations);
+// One page moved as apply_mirror_margins moves an even page; odd pages stay.
+void mirror_page_margins(LayoutPage& page, const std::vector<doc::SectionEntry>& sections);
+
 // Even pages moved by the difference of the margins, for mirrored margins.
 void apply_mirror_margins(PageList& pages, const std::vector<doc::SectionEntry>& sections);
+
+// The pages of a run that hands them out as they are finished: each one gets its header and footer
+// (with the page counts the run assumes), its mirrored margins, goes to the sink and is replaced in
+// the run's list by a stand-in without items, which keeps what later pages and the end of the run
+// read of it (section, number, sizes). The paragraph caches are emptied every so many pages, as
+// nothing finished can hit them again.
+class StreamWindow {
+public:
+    StreamWindow(const PageSink& sink, const LayoutState& state, const std::vector<doc::SectionEntry>& sections,
+                 const PageCounts& counts);
+
+    // Hands out the pages before `end` not handed out yet.
+    void flush(PageFlow& flow, std::size_t end);
+    [[nodiscard]] bool stopped() const { return m_stopped; }
+    [[nodiscard]] std::size_t handed_out() const { return m_handed_out; }
+
+private:
+    const PageSink& m_sink;
+    // Headers and footers are laid out with a state of their own, so that what they count (list
+    // numbers, equations, page field values) never reaches the body still being poured.
+    LayoutState m_state;
+    const std::vector<doc::SectionEntry>& m_sections;
+    PageDecorations m_decorations;
+    bool m_mirror = false;
+    std::size_t m_handed_out = 0;
+    std::size_t m_since_prune = 0;
+    bool m_stopped = false;
+};
 
 // The old run's page at the mark holds the same page as the one being filled: its items up to the
 // mark are the new ones, and it was opened alike.

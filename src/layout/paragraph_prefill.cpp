@@ -2,6 +2,7 @@
 
 #include "base/chan.h"
 #include "base/thread.h"
+#include "base/worker_pool.h"
 #include "fonts/font_db.h"
 #include "layout/layout_context.h"
 #include "layout/layout_state.h"
@@ -22,6 +23,14 @@ namespace {
 // Past five the driver's own work in between bounds a long document's layout, and more workers
 // bring nothing.
 constexpr unsigned kMaxPrefillThreads = 5;
+// Jobs the workers run ahead of the last one the driver asked for. A layout made ahead is held
+// until the driver takes it, so the window is what bounds them on a long document (a paragraph of
+// prose lays out to tens of kilobytes); a few pages' worth keeps the workers busy while the driver
+// places the paragraphs in between.
+constexpr std::size_t kPrefillWindow = 64;
+// Shaper results a worker keeps before it starts its cache afresh: the words a document repeats
+// come back within far fewer, and every worker has a cache of its own.
+constexpr std::size_t kMaxWorkerShapes = 2048;
 
 }
 
@@ -33,6 +42,25 @@ void ParagraphPrefill::Shared::finish(Job& job, JobState state, std::shared_ptr<
         job.state.store(state, std::memory_order_release);
     }
     finished.notify_all();
+}
+
+ParagraphLayoutRequest ParagraphPrefill::Shared::request_of(const Job& job) const
+{
+    ParagraphLayoutRequest request = section_requests[job.section];
+    if (job.label)
+        request.label = *job.label;
+    return request;
+}
+
+bool ParagraphPrefill::Shared::wait_for_window(std::size_t at)
+{
+    if (at < frontier.load(std::memory_order_acquire) + kPrefillWindow)
+        return true;
+    std::unique_lock guard(lock);
+    advanced.wait(guard, [&] {
+        return stop.load(std::memory_order_relaxed) || at < frontier.load(std::memory_order_acquire) + kPrefillWindow;
+    });
+    return !stop.load(std::memory_order_relaxed);
 }
 
 void ParagraphPrefill::Shared::work()
@@ -48,6 +76,10 @@ void ParagraphPrefill::Shared::work()
         const std::size_t at = next.fetch_add(1, std::memory_order_relaxed);
         if (at >= jobs.size() || stop.load(std::memory_order_relaxed))
             return;
+        if (!wait_for_window(at))
+            return;
+        if (context.shape_cache.size() > kMaxWorkerShapes)
+            context.shape_cache.clear();
         Job& job = jobs[at];
         JobState expected = JobState::Pending;
         if (!job.state.compare_exchange_strong(expected, JobState::Running, std::memory_order_acq_rel))
@@ -59,7 +91,7 @@ void ParagraphPrefill::Shared::work()
             std::shared_ptr<ParaLayout> laid;
             {
                 const fonts::FontLoadRefusal refusal;
-                ParagraphLayoutRequest request = job.request;
+                ParagraphLayoutRequest request = request_of(job);
                 request.state = &state;
                 laid = lay_out_paragraph(*job.paragraph, request);
                 if (refusal.refused() || fonts::font_generation(fonts::font_db()) != fonts_before)
@@ -80,8 +112,9 @@ void ParagraphPrefill::Shared::work()
 
 unsigned prefill_threads()
 {
-    const unsigned cores = std::thread::hardware_concurrency();
-    return cores <= 1 ? 0 : std::min(cores - 1, kMaxPrefillThreads);
+    // Sized from the process's shared worker count: the driver is one of those cores.
+    const std::size_t cores = base::worker_count();
+    return cores <= 1 ? 0 : static_cast<unsigned>(std::min<std::size_t>(cores - 1, kMaxPrefillThreads));
 }
 
 void ParagraphPrefill::start_workers(unsigned threads)
@@ -105,7 +138,11 @@ ParagraphPrefill::~ParagraphPrefill()
 {
     if (!m_shared)
         return;
-    m_shared->stop.store(true, std::memory_order_relaxed);
+    {
+        std::lock_guard guard(m_shared->lock);
+        m_shared->stop.store(true, std::memory_order_relaxed);
+    }
+    m_shared->advanced.notify_all();
     while (m_done.recv()) {
     }
 }
@@ -114,30 +151,42 @@ std::shared_ptr<ParaLayout> ParagraphPrefill::take(const doc::Paragraph& paragra
                                                    const ParagraphLayoutRequest& request)
 {
     Shared& shared = *m_shared;
-    const auto found = shared.job_of.find(&paragraph);
-    if (found == shared.job_of.end())
+    const auto found = std::lower_bound(shared.job_of.begin(), shared.job_of.end(), &paragraph,
+                                        [](const auto& entry, const doc::Paragraph* key) { return entry.first < key; });
+    if (found == shared.job_of.end() || found->first != &paragraph)
         return nullptr;
-    Job& job = shared.jobs[found->second];
-    if (!same_layout_request(job.request, request))
+    const std::size_t index = found->second;
+    Job& job = shared.jobs[index];
+    if (index + 1 > shared.frontier.load(std::memory_order_relaxed)) {
+        {
+            std::lock_guard guard(shared.lock);
+            shared.frontier.store(index + 1, std::memory_order_release);
+            // What the driver passed by without taking it (a request other than the assumed one)
+            // is not asked for again in order: those layouts go, so that only the window holds any.
+            for (; shared.released + kPrefillWindow < index; ++shared.released) {
+                if (shared.jobs[shared.released].state.load(std::memory_order_acquire) != JobState::Running)
+                    shared.jobs[shared.released].result.reset();
+            }
+        }
+        shared.advanced.notify_all();
+    }
+    if (!same_layout_request(shared.request_of(job), request))
         return nullptr;
     JobState expected = JobState::Pending;
     if (job.state.compare_exchange_strong(expected, JobState::Driver, std::memory_order_acq_rel))
         return nullptr;
     std::unique_lock guard(shared.lock);
     shared.finished.wait(guard, [&] { return job.state.load(std::memory_order_acquire) != JobState::Running; });
-    // A font the driver loaded since may change what fallback picks.
+    // A font the driver loaded since may change what fallback picks. A layout is handed out once:
+    // the driver caches what it took, and one that asks again lays the paragraph out itself, as
+    // the worker would have.
     if (job.state.load(std::memory_order_acquire) != JobState::Done || !job.result ||
-        job.fonts != fonts::font_generation(fonts::font_db()))
+        job.fonts != fonts::font_generation(fonts::font_db())) {
+        job.result.reset();
         return nullptr;
-    ++shared.taken;
-    if (!job.handed_out) {
-        job.handed_out = true;
-        return job.result;
     }
-    // The first holder may have added proofing marks to its layout since.
-    auto copy = std::make_shared<ParaLayout>(*job.result);
-    copy->proof_marks = ProofMarks{};
-    return copy;
+    ++shared.taken;
+    return std::move(job.result);
 }
 
 std::uint64_t ParagraphPrefill::taken() const

@@ -35,8 +35,9 @@ public:
     ParagraphPrefill& operator=(const ParagraphPrefill&) = delete;
 
     // A worker's layout of `paragraph` when `request` is what the worker assumed, waiting for a
-    // worker that is laying it out; none otherwise. The first call for a paragraph hands out the
-    // worker's own layout, a later one an unshared copy of it as it was laid out.
+    // worker that is laying it out; none otherwise. A layout is handed out once: a later call for
+    // the same paragraph gets none. The workers keep within a window of paragraphs ahead of the
+    // last one asked for, so the layouts made ahead stay few however long the body.
     [[nodiscard]] std::shared_ptr<ParaLayout> take(const doc::Paragraph& paragraph,
                                                    const ParagraphLayoutRequest& request);
 

@@ -15,7 +15,7 @@
 #include <cstdint>
 #include <memory>
 #include <mutex>
-#include <unordered_map>
+#include <utility>
 #include <vector>
 
 namespace calvera::layout {
@@ -33,13 +33,14 @@ enum class JobState : std::uint8_t {
 struct Job {
     const doc::Paragraph* paragraph = nullptr;
     // What the worker assumes the driver asks for this paragraph at the start of a column: the
-    // width and grid of its section, the label the driver's list counters give it when every list
-    // paragraph before it in the body counted once, the options' view settings. No run state.
-    ParagraphLayoutRequest request;
+    // request of its section (width, grid, the options' view settings) with the label the
+    // driver's list counters give it when every list paragraph before it in the body counted once.
+    // No run state. A long document has a job per paragraph, so the label alone is kept per job.
+    std::unique_ptr<const doc::ListLabel> label;
+    std::uint32_t section = 0;
     std::atomic<JobState> state{JobState::Pending};
     std::shared_ptr<ParaLayout> result;  // set with Done, under the lock
     std::uint64_t fonts = 0;             // the font generation it was laid out in
-    bool handed_out = false;             // the driver's alone
 };
 
 }
@@ -48,13 +49,20 @@ struct ParagraphPrefill::Shared {
     const doc::Document& document;
     const LayoutOptions options;
     std::vector<prefill_detail::Job> jobs;
-    std::unordered_map<const doc::Paragraph*, std::size_t> job_of;
+    // The request each section's paragraphs are laid out for, label aside.
+    std::vector<ParagraphLayoutRequest> section_requests;
+    // Sorted by paragraph address.
+    std::vector<std::pair<const doc::Paragraph*, std::size_t>> job_of;
     std::atomic<std::size_t> next{0};
+    // One past the last job the driver asked for; the workers keep within a window ahead of it.
+    std::atomic<std::size_t> frontier{0};
+    std::size_t released = 0;  // jobs before it hold no result; the driver's alone
     std::atomic<bool> stop{false};
     std::atomic<std::uint64_t> laid_out{0};
     std::uint64_t taken = 0;  // the driver's alone
     std::mutex lock;
     std::condition_variable finished;
+    std::condition_variable advanced;  // the frontier moved or the prefill stops
 
     Shared(const doc::Document& d, const LayoutOptions& o, std::size_t paragraphs)
         : document(d), options(o), jobs(paragraphs)
@@ -62,6 +70,9 @@ struct ParagraphPrefill::Shared {
     }
 
     void finish(prefill_detail::Job& job, prefill_detail::JobState state, std::shared_ptr<ParaLayout> result);
+    [[nodiscard]] ParagraphLayoutRequest request_of(const prefill_detail::Job& job) const;
+    // Waits until job `at` is within the window ahead of the driver; false when the prefill stops.
+    [[nodiscard]] bool wait_for_window(std::size_t at);
     // A worker's loop: it takes the next pending job until none is left or the prefill stops.
     void work();
 };

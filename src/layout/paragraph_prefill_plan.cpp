@@ -61,6 +61,12 @@ ParagraphPrefill::ParagraphPrefill(const doc::Document& document, const LayoutOp
         widths.push_back(text_width(doc::SectionProps{}));
         grids.emplace_back();
     }
+    for (std::size_t i = 0; i < widths.size(); ++i) {
+        ParagraphLayoutRequest request = assumed;
+        request.width = widths[i];
+        request.grid = grids[i];
+        shared.section_requests.push_back(std::move(request));
+    }
     shared.job_of.reserve(paragraphs);
     std::size_t job = 0;
     std::uint32_t section = 0;
@@ -88,13 +94,13 @@ ParagraphPrefill::ParagraphPrefill(const doc::Document& document, const LayoutOp
             continue;
         Job& slot = shared.jobs[job];
         slot.paragraph = paragraph;
-        slot.request = assumed;
-        slot.request.label = std::move(label);
-        slot.request.width = widths[std::min<std::size_t>(section, widths.size() - 1)];
-        slot.request.grid = grids[std::min<std::size_t>(section, grids.size() - 1)];
-        shared.job_of.emplace(paragraph, job);
+        if (label)
+            slot.label = std::make_unique<const doc::ListLabel>(std::move(*label));
+        slot.section = static_cast<std::uint32_t>(std::min<std::size_t>(section, widths.size() - 1));
+        shared.job_of.emplace_back(paragraph, job);
         ++job;
     }
+    std::sort(shared.job_of.begin(), shared.job_of.end());
 
     start_workers(threads);
 }

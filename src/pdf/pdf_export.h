@@ -5,6 +5,8 @@
 
 #include "doc/document.h"
 #include "layout/doc_layout.h"
+#include "layout/layout_context.h"
+#include "layout/layout_options.h"
 #include "layout/paint/draw_item.h"
 
 #include <tl/expected.hpp>
@@ -72,6 +74,16 @@ struct PdfOutput {
 // InvalidPage (index + 1); an empty layout or selection with NoPages.
 [[nodiscard]] Result<PdfOutput> write_pdf(const doc::Document& doc, const layout::DocLayout& layout,
                                           const PdfOptions& options);
+
+// The document laid out and written in one go, a window of pages at a time: each page is drawn once
+// the layout has finished it and let go once it is written, so a long document costs a few pages'
+// items and paragraph layouts rather than all of them. Several writers take the pages in turns, and
+// their files are joined. None, with nothing written, where a whole layout is needed first (a page
+// selection, bookmarks as link targets, footnotes numbered per page, a view other than print
+// layout) or the writers' files cannot be joined: write_pdf over layout_document does those.
+[[nodiscard]] std::optional<Result<PdfOutput>> stream_pdf(const doc::Document& doc, layout::LayoutContext& context,
+                                                          const layout::LayoutOptions& layout_options,
+                                                          const PdfOptions& options);
 
 // A page given as its draw list rather than as laid-out items (previews, pages assembled by
 // other writers): no outline entries and no structure tags come from it.

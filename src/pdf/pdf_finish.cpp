@@ -2,11 +2,14 @@
 
 #include "pdf/pdf_finish_internal.h"
 
+#include "base/worker_pool.h"
+
 #include <zlib.h>
 
 #include <algorithm>
 #include <atomic>
 #include <initializer_list>
+#include <new>
 #include <string>
 #include <string_view>
 #include <thread>
@@ -21,7 +24,6 @@ namespace {
 
 // Objects per object stream, as the general pass packs them.
 constexpr std::size_t kObjectsPerStream = 100;
-constexpr unsigned kMaxCompressThreads = 8;
 
 // A dictionary written again with some entries set; the others keep their text.
 std::string with_entries(const Value& dict, const std::vector<std::pair<std::string_view, std::string>>& set)
@@ -217,16 +219,18 @@ std::optional<std::vector<std::uint8_t>> finish_written_pdf(const std::vector<st
         streams.push_back(std::move(stream));
     }
     {
-        const unsigned workers = std::clamp(std::thread::hardware_concurrency(), 1U, kMaxCompressThreads);
-        std::atomic<std::size_t> next{0};
-        auto work = [&] {
-            for (std::size_t i = next++; i < streams.size(); i = next++)
-                streams[i].compressed = deflate(streams[i].text);
-        };
-        std::vector<std::jthread> threads;
-        for (unsigned w = 1; w < workers && w < streams.size(); ++w)
-            threads.emplace_back(work);
-        work();
+        // A stream left uncompressed for want of memory sends the file to the general pass.
+        base::TaskGroup group;
+        for (Packed& stream : streams) {
+            group.run([&stream] {
+                try {
+                    stream.compressed = deflate(stream.text);
+                } catch (const std::bad_alloc&) {
+                    stream.compressed.reset();
+                }
+            });
+        }
+        group.wait();
     }
     for (const Packed& stream : streams) {
         if (!stream.compressed)

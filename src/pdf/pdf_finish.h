@@ -31,12 +31,20 @@ struct JoinedOutlineEntry {
     std::uint8_t level = 0;
 };
 
+// A page of the joined file: page `page` (from 0) of part `part`.
+struct JoinedPage {
+    std::uint32_t part = 0;
+    std::uint32_t page = 0;
+};
+
 // Files the 2D library wrote for consecutive stretches of one document's pages, joined into one file
 // of the same shape, as if one writer had drawn every page: one page tree, one structure tree whose
 // keys run on from file to file, and the outline given here (the parts carry none). None when a
 // part is not of that shape or holds what this pass does not join (named destinations, an outline,
-// forms); the caller then writes the pages as one file.
+// forms); the caller then writes the pages as one file. With `order`, the parts hold pages taken in
+// turns instead, and the joined file has them in that order (each page of each part once).
 [[nodiscard]] std::optional<std::vector<std::uint8_t>> join_written_pdfs(
-    const std::vector<std::span<const std::uint8_t>>& parts, const std::vector<JoinedOutlineEntry>& outline);
+    const std::vector<std::span<const std::uint8_t>>& parts, const std::vector<JoinedOutlineEntry>& outline,
+    const std::vector<JoinedPage>& order = {});
 
 }

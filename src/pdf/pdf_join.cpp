@@ -156,7 +156,23 @@ struct JoinPart {
     const Value* nums = nullptr;  // of the parent tree
     std::unordered_set<std::uint32_t> dropped;
     std::unordered_map<std::uint32_t, std::string> changed;  // in the joined numbering
+    // Elements at the top of the structure tree, whose parent becomes the joined tree: one per
+    // paragraph, so they are written again as they are copied rather than held as texts.
+    std::unordered_set<std::uint32_t> reparented;  // in the joined numbering
 };
+
+// An object's dictionary parsed for one look, not kept: the elements of a long document's
+// structure tree are many.
+std::optional<Value> parsed_dict(const File& file, std::uint32_t number)
+{
+    if (number == 0 || number >= file.objects.size() || file.objects[number].offset == 0)
+        return std::nullopt;
+    Parser p(file.objects[number].body);
+    std::optional<Value> value = p.value();
+    if (!value || value->kind != Value::Kind::Dict)
+        return std::nullopt;
+    return value;
+}
 
 // The highest key the part's pages and annotations give the parent tree, plus one.
 std::optional<std::uint32_t> read_part(JoinPart& part)
@@ -236,7 +252,7 @@ std::optional<std::uint32_t> read_part(JoinPart& part)
 
 // The entries that change in the joined file: the pages' parent and keys, the annotations' keys,
 // and the parent of the elements at the top of the structure tree.
-bool plan_part(JoinPart& part, std::uint32_t joined_pages, std::uint32_t joined_tree)
+bool plan_part(JoinPart& part, std::uint32_t joined_pages)
 {
     File& file = part.file;
     auto shifted_key = [&](const Value* key) {
@@ -278,14 +294,13 @@ bool plan_part(JoinPart& part, std::uint32_t joined_pages, std::uint32_t joined_
     for (const Value* item : top) {
         if (item->kind != Value::Kind::Ref)
             return false;
-        const Value* element = file.dict(item);
+        const std::optional<Value> element = parsed_dict(file, item->ref);
         if (!element || file.objects[item->ref].stream)
             return false;
         const Value* parent = element->get("/P");
         if (!parent || parent->kind != Value::Kind::Ref || parent->ref != part.tree)
             continue;
-        if (!part.changed.emplace(item->ref + part.shift, joined_dict(*element, part.shift, {{"/P", ref_text(joined_tree)}}))
-                 .second)
+        if (part.changed.contains(item->ref + part.shift) || !part.reparented.insert(item->ref + part.shift).second)
             return false;
     }
     return true;
@@ -315,10 +330,47 @@ void nest_outline(const std::vector<JoinedOutlineEntry>& entries, std::size_t& c
     }
 }
 
+// The top-level structure elements of a part by the part's page they mark content on (their /Pg),
+// as reference texts in the joined numbering; an element without a page goes with the one before.
+std::optional<std::vector<std::vector<std::string>>> elements_by_page(const JoinPart& part)
+{
+    std::vector<std::vector<std::string>> out(part.kids.size());
+    const Value* k = part.tree_dict ? part.tree_dict->get("/K") : nullptr;
+    if (!k)
+        return out;
+    std::unordered_map<std::uint32_t, std::size_t> page_of;
+    for (std::size_t i = 0; i < part.kids.size(); ++i)
+        page_of.emplace(part.kids[i], i);
+    std::vector<const Value*> top;
+    if (k->kind == Value::Kind::Array) {
+        for (const Value& item : k->items)
+            top.push_back(&item);
+    } else {
+        top.push_back(k);
+    }
+    std::size_t page = 0;
+    for (const Value* item : top) {
+        if (item->kind != Value::Kind::Ref || out.empty())
+            return std::nullopt;
+        const std::optional<Value> element = parsed_dict(part.file, item->ref);
+        if (!element)
+            return std::nullopt;
+        if (const Value* pg = element->get("/Pg"); pg && pg->kind == Value::Kind::Ref) {
+            const auto found = page_of.find(pg->ref);
+            if (found == page_of.end())
+                return std::nullopt;
+            page = found->second;
+        }
+        out[page].push_back(ref_text(item->ref + part.shift));
+    }
+    return out;
+}
+
 }
 
 std::optional<std::vector<std::uint8_t>> join_written_pdfs(const std::vector<std::span<const std::uint8_t>>& parts,
-                                                           const std::vector<JoinedOutlineEntry>& outline)
+                                                           const std::vector<JoinedOutlineEntry>& outline,
+                                                           const std::vector<JoinedPage>& order)
 {
     if (parts.empty())
         return std::nullopt;
@@ -356,11 +408,42 @@ std::optional<std::vector<std::uint8_t>> join_written_pdfs(const std::vector<std
     std::vector<std::uint32_t> kids;
     std::vector<double> heights;
     for (JoinPart& part : joined) {
-        if (!plan_part(part, pages_number, tree_number))
+        if (!plan_part(part, pages_number))
             return std::nullopt;
+        if (!order.empty())
+            continue;
         for (std::size_t i = 0; i < part.kids.size(); ++i) {
             kids.push_back(part.kids[i] + part.shift);
             heights.push_back(part.heights[i]);
+        }
+    }
+    // Pages taken from the parts in turns: every page of every part exactly once, and the
+    // structure elements in the order of their pages, so that reading order follows the pages.
+    std::vector<std::vector<std::vector<std::string>>> elements;
+    if (!order.empty()) {
+        std::size_t expected = 0;
+        for (const JoinPart& part : joined)
+            expected += part.kids.size();
+        std::vector<std::vector<bool>> seen(joined.size());
+        for (std::size_t p = 0; p < joined.size(); ++p)
+            seen[p].assign(joined[p].kids.size(), false);
+        for (const JoinedPage& page : order) {
+            if (page.part >= joined.size() || page.page >= joined[page.part].kids.size() || seen[page.part][page.page])
+                return std::nullopt;
+            seen[page.part][page.page] = true;
+            const JoinPart& part = joined[page.part];
+            kids.push_back(part.kids[page.page] + part.shift);
+            heights.push_back(part.heights[page.page]);
+        }
+        if (kids.size() != expected)
+            return std::nullopt;
+        if (tree_number) {
+            for (const JoinPart& part : joined) {
+                auto by_page = elements_by_page(part);
+                if (!by_page)
+                    return std::nullopt;
+                elements.push_back(std::move(*by_page));
+            }
         }
     }
 
@@ -388,6 +471,11 @@ std::optional<std::vector<std::uint8_t>> join_written_pdfs(const std::vector<std
             begin_object(n + part.shift);
             if (const auto it = part.changed.find(n + part.shift); it != part.changed.end()) {
                 out += it->second;
+            } else if (part.reparented.contains(n + part.shift)) {
+                const std::optional<Value> element = parsed_dict(part.file, n);
+                if (!element)
+                    return std::nullopt;
+                out += joined_dict(*element, part.shift, {{"/P", ref_text(tree_number)}});
             } else if (o.stream) {
                 Parser p(o.body);
                 if (!p.value())
@@ -410,8 +498,12 @@ std::optional<std::vector<std::uint8_t>> join_written_pdfs(const std::vector<std
     if (tree_number) {
         begin_object(tree_number);
         out += "<< /Type /StructTreeRoot\n   /ParentTree " + ref_text(parent_tree_number) + "\n   /K [";
+        for (const JoinedPage& page : order) {
+            for (const std::string& element : elements[page.part][page.page])
+                out += " " + element;
+        }
         for (const JoinPart& part : joined) {
-            const Value* k = part.tree_dict->get("/K");
+            const Value* k = order.empty() ? part.tree_dict->get("/K") : nullptr;
             if (!k)
                 continue;
             out += " ";

@@ -76,10 +76,8 @@ std::optional<std::string> pdf_creation_date(std::string_view t)
                        part(14, 59), part(17, 59));
 }
 
-namespace {
-
 // The finishing pass over what the 2D library wrote: what it cannot write itself.
-[[nodiscard]] Result<PdfOutput> finish_drawn(const doc::Document& doc, DrawnPages& drawn)
+Result<PdfOutput> detail::finish_drawn(const doc::Document& doc, DrawnPages& drawn)
 {
     PdfFinish finish;
     finish.producer = std::string(kProducer);
@@ -101,6 +99,8 @@ namespace {
     return PdfOutput{std::move(done.bytes), std::move(drawn.warnings)};
 }
 
+namespace {
+
 [[nodiscard]] Result<PdfOutput> assemble(const doc::Document& doc, const std::vector<PageSource>& pages,
                                          const PdfOptions& options, const Destinations* destinations = nullptr)
 {
@@ -115,7 +115,7 @@ namespace {
                               : draw_pages(doc, pages, 0, pages.size(), options, destinations, WriteOutline::Yes);
     if (drawn.status != CAIRO_STATUS_SUCCESS)
         return tl::make_unexpected(PdfError::failed(cairo_status_to_string(drawn.status)));
-    return finish_drawn(doc, drawn);
+    return detail::finish_drawn(doc, drawn);
 }
 
 }

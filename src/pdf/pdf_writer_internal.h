@@ -8,9 +8,13 @@
 
 #include "pdf/pdf_export.h"
 
+#include "base/cow.h"
+#include "pdf/pdf_finish.h"
+
 #include <cairo.h>
 
 #include <cmath>
+#include <functional>
 #include <cstddef>
 #include <cstdint>
 #include <map>
@@ -85,6 +89,24 @@ struct ConvertedPage {
 struct PageSource {
     const layout::LayoutPage* page = nullptr;  // or the items below
     const ItemsPage* items = nullptr;
+};
+
+// A page on its way to a writer: its output index, what to draw, and for a page handed out by a
+// streamed layout the handle that keeps it until it is drawn.
+struct FedPage {
+    std::uint32_t index = 0;
+    PageSource source;
+    std::optional<base::Cow<layout::LayoutPage>> held;
+};
+
+// The writer's next page in output order, asked for on the writer's converting thread; none once
+// there is no more.
+using PageFeed = std::function<std::optional<FedPage>()>;
+
+// A fed page with its draw lists, between the converting thread and the drawing one.
+struct ReadyPage {
+    FedPage fed;
+    ConvertedPage items;
 };
 
 struct DocumentMetadata {
@@ -177,6 +199,13 @@ DrawnPages draw_pages(const doc::Document& doc, const std::vector<PageSource>& p
                       std::size_t end, const PdfOptions& options, const Destinations* destinations,
                       WriteOutline write_outline);
 
+// The fed pages written by one writer on a surface of its own, with `pages_ahead` pages converted
+// to draw lists ahead of the one being drawn; the outline goes into that file when `write_outline`
+// says so once the last page is drawn.
+DrawnPages draw_feed(const doc::Document& doc, const PageFeed& feed, const PdfOptions& options,
+                     const Destinations* destinations, const std::function<bool()>& write_outline,
+                     std::size_t pages_ahead);
+
 // How many writers draw the pages side by side.
 std::size_t part_count(std::size_t pages, const PdfOptions& options, const Destinations* destinations);
 
@@ -185,6 +214,10 @@ std::vector<DrawnPages> draw_in_parts(const doc::Document& doc, const std::vecto
                                       const PdfOptions& options, const Destinations* destinations, std::size_t parts);
 
 // The parts as one file with the outline of every part's headings; none when they cannot be joined.
-std::optional<DrawnPages> join_parts(std::vector<DrawnPages>& drawn);
+// With `order`, the parts took pages in turns and the file has them in that order.
+std::optional<DrawnPages> join_parts(std::vector<DrawnPages>& drawn, const std::vector<JoinedPage>& order = {});
+
+// The finishing pass over the drawn file: what the 2D library cannot write itself.
+[[nodiscard]] Result<PdfOutput> finish_drawn(const doc::Document& doc, DrawnPages& drawn);
 
 }

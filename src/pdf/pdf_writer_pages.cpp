@@ -12,6 +12,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <exception>
+#include <new>
 #include <thread>
 
 namespace calvera::pdf::detail {
@@ -21,10 +23,16 @@ namespace {
 // Pages converted to draw lists ahead of the one being drawn.
 constexpr std::size_t kPagesAhead = 4;
 
+// Called from inside the 2D library, which an exception must not cross: running out of memory
+// here is the library's own error, which it keeps and reports.
 cairo_status_t append_bytes(void* closure, const unsigned char* data, unsigned int length)
 {
     auto* out = static_cast<std::vector<std::uint8_t>*>(closure);
-    out->insert(out->end(), data, data + length);
+    try {
+        out->insert(out->end(), data, data + length);
+    } catch (const std::bad_alloc&) {
+        return CAIRO_STATUS_NO_MEMORY;
+    }
     return CAIRO_STATUS_SUCCESS;
 }
 
@@ -81,6 +89,21 @@ DrawnPages draw_pages(const doc::Document& doc, const std::vector<PageSource>& p
                       std::size_t end, const PdfOptions& options, const Destinations* destinations,
                       WriteOutline write_outline)
 {
+    std::size_t next = begin;
+    const PageFeed feed = [&]() -> std::optional<FedPage> {
+        if (next >= end)
+            return std::nullopt;
+        const std::size_t index = next++;
+        return FedPage{std::uint32_t(index), pages[index], std::nullopt};
+    };
+    return draw_feed(doc, feed, options, destinations, [write_outline] { return write_outline == WriteOutline::Yes; },
+                     kPagesAhead);
+}
+
+DrawnPages draw_feed(const doc::Document& doc, const PageFeed& feed, const PdfOptions& options,
+                     const Destinations* destinations, const std::function<bool()>& write_outline,
+                     std::size_t pages_ahead)
+{
     DrawnPages result;
     cairo_surface_t* surface = cairo_pdf_surface_create_for_stream(append_bytes, &result.bytes, 612, 792);
     Writer w(doc, options);
@@ -92,19 +115,29 @@ DrawnPages draw_pages(const doc::Document& doc, const std::vector<PageSource>& p
     // worker waiting for room stops. Drawn pages go back to the worker to be freed there: their
     // many small blocks came from its allocator arena, and freeing them here would cost this
     // thread that arena's lock for each one.
+    // What ends the converting thread early (running out of memory) is rethrown here once the
+    // drawing is done, so that the caller sees it as it would on one thread.
+    std::exception_ptr converter_failure;
     std::jthread converter;
-    auto channel = base::chan::bounded<ConvertedPage>(kPagesAhead);
-    auto drawn_channel = base::chan::unbounded<ConvertedPage>();
-    base::chan::Receiver<ConvertedPage> converted = std::move(channel.receiver);
-    base::chan::Sender<ConvertedPage> drawn = std::move(drawn_channel.sender);
-    converter = std::jthread([&doc, &pages, &options, begin, end, sender = std::move(channel.sender),
+    auto channel = base::chan::bounded<ReadyPage>(std::max<std::size_t>(pages_ahead, 1));
+    auto drawn_channel = base::chan::unbounded<ReadyPage>();
+    base::chan::Receiver<ReadyPage> converted = std::move(channel.receiver);
+    base::chan::Sender<ReadyPage> drawn = std::move(drawn_channel.sender);
+    converter = std::jthread([&doc, &feed, &options, &converter_failure, sender = std::move(channel.sender),
                               done = std::move(drawn_channel.receiver)]() mutable {
-        for (std::size_t i = begin; i < end; ++i) {
-            const PageSource& source = pages[i];
-            if (!sender.send(source.page ? convert_page(doc, *source.page, options) : ConvertedPage{}))
-                return;
-            while (done.try_recv().value) {
+        try {
+            while (std::optional<FedPage> fed = feed()) {
+                ReadyPage ready;
+                if (fed->source.page)
+                    ready.items = convert_page(doc, *fed->source.page, options);
+                ready.fed = std::move(*fed);
+                if (!sender.send(std::move(ready)))
+                    return;
+                while (done.try_recv().value) {
+                }
             }
+        } catch (...) {
+            converter_failure = std::current_exception();
         }
         sender.reset();
         while (done.recv()) {
@@ -113,9 +146,10 @@ DrawnPages draw_pages(const doc::Document& doc, const std::vector<PageSource>& p
 
     cairo_t* cr = cairo_create(surface);
     std::vector<OutlineEntry>& outline = result.outline;
-    for (std::size_t out_index = begin; out_index < end; ++out_index) {
-        const PageSource& source = pages[out_index];
-        ConvertedPage page_items = converted.recv().value_or(ConvertedPage{});
+    while (std::optional<ReadyPage> ready = converted.recv()) {
+        const PageSource& source = ready->fed.source;
+        const std::uint32_t out_index = ready->fed.index;
+        const ConvertedPage& page_items = ready->items;
         double width = source.page ? source.page->width : source.items->width;
         double height = source.page ? source.page->height : source.items->height;
         const double markup = source.page ? source.page->markup_width : 0;
@@ -141,7 +175,7 @@ DrawnPages draw_pages(const doc::Document& doc, const std::vector<PageSource>& p
             std::string heading = w.heading_title(*run);
             if (heading.empty())
                 continue;
-            outline.push_back({std::move(heading), std::uint32_t(out_index), float(run->origin.x * s),
+            outline.push_back({std::move(heading), out_index, float(run->origin.x * s),
                                float(run->origin.y * s + offset), std::min<std::uint8_t>(*level, 8)});
         }
         // The page is filled first, white when the document sets no colour. Beyond the colour this
@@ -162,15 +196,19 @@ DrawnPages draw_pages(const doc::Document& doc, const std::vector<PageSource>& p
         else
             w.draw_items(cr, source.items->items, m);
         cairo_restore(cr);
-        w.write_destinations(cr, std::uint32_t(out_index));
+        w.write_destinations(cr, out_index);
         w.write_links(cr);
         cairo_show_page(cr);
         w.check(cr);
         glyphs.unlock();
-        (void)drawn.send(std::move(page_items));
+        (void)drawn.send(std::move(*ready));
     }
     drawn.reset();
-    if (write_outline == WriteOutline::Yes) {
+    if (converter.joinable())
+        converter.join();
+    if (converter_failure)
+        std::rethrow_exception(converter_failure);
+    if (write_outline()) {
         std::size_t cursor = 0;
         while (cursor < outline.size()) {
             const std::size_t before = cursor;

@@ -4,6 +4,7 @@
 
 #include "base/chan.h"
 #include "base/thread.h"
+#include "base/worker_pool.h"
 #include "pdf/pdf_finish.h"
 
 #include <fmt/format.h>
@@ -33,7 +34,7 @@ std::size_t part_count(std::size_t pages, const PdfOptions& options, const Desti
         return 1;
     if (options.writers > 0)
         return std::clamp(std::size_t(options.writers), std::size_t(1), pages);
-    const std::size_t cores = std::max(1U, std::thread::hardware_concurrency());
+    const std::size_t cores = base::worker_count();
     return std::clamp(std::min({cores, kMaxParts, pages / kMinPagesPerPart}), std::size_t(1), kMaxParts);
 }
 
@@ -74,7 +75,7 @@ std::vector<DrawnPages> draw_in_parts(const doc::Document& doc, const std::vecto
 }
 
 // The parts as one file with the outline of every part's headings; none when they cannot be joined.
-std::optional<DrawnPages> join_parts(std::vector<DrawnPages>& drawn)
+std::optional<DrawnPages> join_parts(std::vector<DrawnPages>& drawn, const std::vector<JoinedPage>& order)
 {
     if (drawn.size() < 2)
         return std::nullopt;
@@ -88,7 +89,11 @@ std::optional<DrawnPages> join_parts(std::vector<DrawnPages>& drawn)
                                std::stod(fmt::format("{:.2f}", e.y)), e.level});
         }
     }
-    auto bytes = join_written_pdfs(files, outline);
+    // Parts that took pages in turns list their headings part by part; the outline nests them in
+    // page order.
+    if (!order.empty())
+        std::stable_sort(outline.begin(), outline.end(), [](const auto& a, const auto& b) { return a.page < b.page; });
+    auto bytes = join_written_pdfs(files, outline, order);
     if (!bytes)
         return std::nullopt;
     DrawnPages joined;

@@ -1,8 +1,9 @@
 #include "render/render_options.h"
 
+#include "base/worker_pool.h"
+
 #include <algorithm>
 #include <cmath>
-#include <thread>
 
 namespace calvera::render {
 
@@ -74,12 +75,7 @@ bool is_tile_fill(std::string_view f)
 
 unsigned default_render_threads()
 {
-    const unsigned n = std::thread::hardware_concurrency();
-    if (n == 0)
-        return 2;
-    if (n < 2)
-        return 1;
-    return std::min(n - 1, 8U);
+    return static_cast<unsigned>(std::min<std::size_t>(base::worker_count(), 8));
 }
 
 }

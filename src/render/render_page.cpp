@@ -1,6 +1,7 @@
 #include "render/render_page.h"
 
 #include "base/assert.h"
+#include "base/worker_pool.h"
 #include "fonts/harfbuzz_face.h"
 #include "fonts/resolve.h"
 #include "layout/paint/display_list.h"
@@ -231,13 +232,16 @@ Pixmap run_job(const doc::Document& doc, const layout::LayoutPage* page, std::sp
     if (bands == 1) {
         draw_band(job, 0, height);
     } else {
-        std::vector<std::jthread> workers;
+        // The bands go to the shared workers; a band no worker has started by the time this one
+        // waits is drawn here.
+        base::TaskGroup group;
         for (std::uint32_t b = 1; b < bands; ++b) {
             const std::uint32_t y0 = b * rows, y1 = std::min(height, y0 + rows);
             if (y0 < y1)
-                workers.emplace_back([&job, y0, y1] { draw_band(job, y0, y1); });
+                group.run([&job, y0, y1] { draw_band(job, y0, y1); });
         }
         draw_band(job, 0, std::min(rows, height));
+        group.wait();
     }
     return out;
 }

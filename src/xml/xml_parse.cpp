@@ -4,6 +4,7 @@
 #include "base/thread.h"
 #include "base/try.h"
 #include "base/utf8.h"
+#include "base/worker_pool.h"
 
 #include <algorithm>
 #include <array>
@@ -1839,8 +1840,10 @@ struct StretchWork {
     std::mutex mutex;
     std::condition_variable changed;
     std::atomic<bool> cancel{false};
-    std::vector<Stretch> stretches;  // sized before the first thread starts
-    std::vector<std::thread> threads;  // the joining parser's alone
+    std::vector<Stretch> stretches;  // sized before the first task is queued
+    // Stretch i is task i; the joining parser's alone. A stretch no worker has started by the time
+    // the join reaches it is read by the joining thread.
+    base::TaskGroup tasks;
 };
 
 void read_stretch(StretchWork& work, std::size_t index, std::string_view text, std::vector<Binding> scope,
@@ -1869,8 +1872,7 @@ TreeParser::~TreeParser()
         return;
     // The stretches view the input and the tables, which may go as soon as this returns.
     m_work->cancel.store(true, std::memory_order_relaxed);
-    for (std::thread& thread : m_work->threads)
-        thread.join();
+    m_work->tasks.wait();
 }
 
 // Just after the root's start tag: the rest of a long input is cut into stretches at start tags,
@@ -1905,18 +1907,13 @@ void TreeParser::plan_stretches(std::size_t from)
     m_next_stretch = 0;
     m_next_begin = begins.front();
     const std::string_view text(m_s, m_n);
+    // The tasks hold the work by a plain pointer: this parser keeps it and waits for them before
+    // it goes.
     for (std::size_t i = 0; i < begins.size(); ++i) {
-        std::optional<std::thread> thread = base::start_thread(
-            "xml stretch " + std::to_string(i + 1),
-            [work, i, text, scope = m_builder.scope(), tables = &m_tables, max_elements = m_max_elements]() mutable {
-                read_stretch(*work, i, text, std::move(scope), *tables, max_elements);
-            });
-        if (thread) {
-            work->threads.push_back(std::move(*thread));
-        } else {
-            const std::lock_guard lock(work->mutex);
-            work->stretches[i].done = true;
-        }
+        work->tasks.run([w = work.get(), i, text, scope = m_builder.scope(), tables = &m_tables,
+                         max_elements = m_max_elements]() mutable {
+            read_stretch(*w, i, text, std::move(scope), *tables, max_elements);
+        });
     }
 }
 
@@ -1937,6 +1934,7 @@ bool TreeParser::join_stretch(std::size_t& s)
     m_next_begin = m_next_stretch < stretches.size() ? stretches[m_next_stretch].begin : std::string_view::npos;
     if (stretch.begin != s || m_builder.scope_mark() != m_root_scope)
         return false;
+    m_work->tasks.wait(m_next_stretch - 1);
     {
         std::unique_lock lock(m_work->mutex);
         m_work->changed.wait(lock, [&] { return stretch.done; });
@@ -1994,7 +1992,7 @@ void release_aside(XmlNode tree)
 
 std::size_t default_parse_threads()
 {
-    static const std::size_t threads = std::clamp<std::size_t>(std::thread::hardware_concurrency(), 1, 8);
+    static const std::size_t threads = std::clamp<std::size_t>(base::worker_count(), 1, 8);
     return threads;
 }
 

@@ -750,3 +750,38 @@ TEST(OutOfMemory, EndsInOneLineAndTheInternalCode)
 }
 
 }
+
+namespace {
+
+// Peak resident memory a long plain text may take on its way to PDF. Pages are laid out, drawn and
+// written a few at a time, so the peak is the program and a window of pages, not a whole layout
+// (which took over three times as much for this text, growing with every page).
+constexpr long kLongTextPeakMib = 400;
+constexpr long kLongTextPeakMibSanitized = 1400;
+constexpr int kLongTextParagraphs = 100'000;
+
+TEST(HostileExport, AHundredThousandParagraphsBecomePdfWithinAFixedBudget)
+{
+    const std::string path =
+        testing::TempDir() + "calvera-hostile-" + std::to_string(::getpid()) + "-long.txt";
+    {
+        std::ofstream out(path, std::ios::binary);
+        std::mt19937 random(7);
+        const char* const words[] = {"alpha", "beta", "gamma", "delta", "epsilon", "zeta", "eta", "theta"};
+        for (int p = 0; p < kLongTextParagraphs; ++p) {
+            for (int w = 0; w < 5; ++w)
+                out << (w > 0 ? " " : "") << words[random() % std::size(words)];
+            out << '\n';
+        }
+    }
+    const std::string pdf = path + ".pdf";
+    const ChildRun run = run_limited({"convert", path, pdf}, path + ".err");
+    EXPECT_EQ(run.exit_code, 0) << run.err;
+    EXPECT_EQ(run.err, "wrote " + pdf + "\n");
+    EXPECT_LE(run.peak_mib, kAddressSanitizer ? kLongTextPeakMibSanitized : kLongTextPeakMib);
+    EXPECT_EQ(run_checker({"qpdf", "--check", pdf}), 0);
+    for (const std::string& file : {path, pdf, path + ".err"})
+        std::remove(file.c_str());
+}
+
+}

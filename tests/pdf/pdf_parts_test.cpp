@@ -83,3 +83,53 @@ TEST_F(PdfFiles, PagesDrawnInPartsMakeTheFileOneWriterMakes)
 }
 
 }
+
+namespace {
+
+// Pages written as the layout finishes them, by writers taking them in turns, must make the file a
+// whole layout written by one writer makes; where streaming cannot resolve what the file needs, it
+// declines and writes nothing.
+TEST_F(PdfFiles, PagesWrittenAsTheyAreLaidOutMakeTheFileOfAWholeLayout)
+{
+    const layout::LayoutOptions layout_options = layout::print_layout_options(layout::NumeralMode::Arabic);
+    const doc::Document document = long_document();
+    layout::DocLayout laid_out;
+    {
+        layout::LayoutContext context;
+        layout::layout_document(laid_out, document, context, layout_options);
+    }
+    ASSERT_GE(laid_out.pages.size(), 8U);
+    PdfOptions options;
+    options.writers = 1;
+    auto one = write_pdf(document, laid_out, options);
+    ASSERT_TRUE(one) << one.error().message();
+    const Seen want = seen(keep(one->bytes, "whole-one.pdf"));
+    for (const std::uint8_t writers : {1, 2, 3}) {
+        SCOPED_TRACE(int(writers));
+        options.writers = writers;
+        layout::LayoutContext context;
+        auto streamed = stream_pdf(document, context, layout_options, options);
+        ASSERT_TRUE(streamed.has_value());
+        ASSERT_TRUE(*streamed) << streamed->error().message();
+        EXPECT_EQ((*streamed)->warnings, one->warnings);
+        const std::string path = keep((*streamed)->bytes, "streamed-" + std::to_string(writers) + ".pdf");
+        expect_sound(path);
+        const Seen got = seen(path);
+        EXPECT_EQ(got.pages, want.pages);
+        EXPECT_EQ(got.text, want.text);
+        EXPECT_EQ(got.page_texts, want.page_texts);
+        EXPECT_EQ(got.outline, want.outline);
+        // Writers that took pages in turns give their structure elements back in page order.
+        EXPECT_EQ(got.structure, want.structure);
+        EXPECT_EQ(got.links, want.links);
+    }
+
+    layout::LayoutContext context;
+    PdfOptions selected;
+    selected.pages = std::vector<std::uint32_t>{0};
+    EXPECT_FALSE(stream_pdf(document, context, layout_options, selected).has_value());
+    EXPECT_FALSE(stream_pdf(long_document(true), context, layout_options, PdfOptions{}).has_value())
+        << "links to bookmarks need every bookmark's place first";
+}
+
+}

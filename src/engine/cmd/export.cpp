@@ -15,6 +15,7 @@
 #include "layout/layout_context.h"
 #include "layout/layout_options.h"
 #include "layout/page_driver.h"
+#include "layout/page_stream.h"
 #include "layout/paragraph_prefill.h"
 #include "layout/position_geometry.h"
 #include "pdf/pdf_export.h"
@@ -102,8 +103,10 @@ void release_layout(ReleaseAside& aside, layout::SharedDocLayout laid_out)
         aside.release(std::move(handles));
 }
 
+// `last`: the layout stops once that page (from 0) is finished, where no page before it depends on
+// the pages after it.
 layout::SharedDocLayout fresh_layout(const doc::Document& document, const layout::LayoutOptions& options,
-                                     ReleaseAside* aside = nullptr)
+                                     ReleaseAside* aside = nullptr, std::optional<std::size_t> last = std::nullopt)
 {
     // Exports get a context of their own so that the view's caches stay as the view left them.
     auto context = std::make_shared<layout::LayoutContext>();
@@ -111,7 +114,10 @@ layout::SharedDocLayout fresh_layout(const doc::Document& document, const layout
     // prefill is gone, its workers stopped, before the document can change.
     context->prefill = std::make_shared<layout::ParagraphPrefill>(document, options, layout::prefill_threads());
     auto laid_out = std::make_shared<layout::DocLayout>();
-    layout::layout_document(*laid_out, document, *context, options);
+    if (last)
+        layout::layout_document_until(*laid_out, document, *context, options, *last);
+    else
+        layout::layout_document(*laid_out, document, *context, options);
     context->prefill.reset();
     if (aside)
         aside->release(std::move(context));
@@ -434,11 +440,26 @@ Result<std::vector<std::uint8_t>> save_as_pdf(const doc::Document& document, con
 {
     const bool comments = save.markup && save.comments;
     ReleaseAside aside;
-    layout::SharedDocLayout laid_out = fresh_layout(document, export_layout_options(save.markup, comments, save.numerals), &aside);
+    const layout::LayoutOptions layout_options = export_layout_options(save.markup, comments, save.numerals);
     pdf::PdfOptions options;
     options.show_markup = save.markup;
     options.markup_mode = comments ? 1 : 0;
     options.compact = save.compact_pdf;
+    {
+        // Laid out and written a window of pages at a time where the document allows it.
+        auto context = std::make_shared<layout::LayoutContext>();
+        context->table_rows.keep = false;
+        context->prefill = std::make_shared<layout::ParagraphPrefill>(document, layout_options, layout::prefill_threads());
+        auto streamed = pdf::stream_pdf(document, *context, layout_options, options);
+        context->prefill.reset();
+        aside.release(std::move(context));
+        if (streamed) {
+            if (!*streamed)
+                return tl::make_unexpected(pdf_failure(streamed->error()));
+            return std::move((*streamed)->bytes);
+        }
+    }
+    layout::SharedDocLayout laid_out = fresh_layout(document, layout_options, &aside);
     auto written = pdf::write_pdf(document, *laid_out, options);
     release_layout(aside, std::move(laid_out));
     if (!written)
@@ -449,7 +470,8 @@ Result<std::vector<std::uint8_t>> save_as_pdf(const doc::Document& document, con
 Result<std::vector<std::uint8_t>> save_as_png(const doc::Document& document, const SaveOptions& save)
 {
     const bool comments = save.markup && save.comments;
-    const layout::SharedDocLayout laid_out = fresh_layout(document, export_layout_options(save.markup, comments, save.numerals));
+    const layout::SharedDocLayout laid_out =
+        fresh_layout(document, export_layout_options(save.markup, comments, save.numerals), nullptr, 0);
     if (laid_out->pages.empty())
         return tl::make_unexpected(CommandError::failed("no page 1"));
     PixelSize size;
@@ -537,7 +559,11 @@ Result<json::Value> file_export_png(Session& session, const json::Value& params)
     scale = std::clamp(scale, 0.1F, 8.0F);
     const bool markup = markup_choice(session, params);
 
-    const layout::SharedDocLayout laid_out = export_layout(session, markup);
+    // Pages after the one asked for are laid out only when a page before it depends on them.
+    const layout::SharedDocLayout laid_out =
+        fresh_layout(session.document,
+                     export_layout_options(markup, markup && session.options.markup.comments, session_numeral_mode(session)),
+                     nullptr, page - 1);
     if (page > laid_out->pages.size())
         return tl::make_unexpected(bad("no page " + std::to_string(page)));
     PixelSize size;
