@@ -1,72 +1,15 @@
 #include "docx/package.h"
 
 #include "base/utf8.h"
+#include "docx/package_zip.h"
 #include "docx/warnings.h"
 #include "docx/xml.h"
 
-#include <zip.h>
-
 #include <algorithm>
-#include <memory>
-#include <mutex>
 
 namespace calvera::docx {
 
 namespace {
-
-struct ZipClose {
-    void operator()(zip_t* archive) const noexcept { zip_discard(archive); }
-};
-using ZipArchive = std::unique_ptr<zip_t, ZipClose>;
-
-struct ZipFileClose {
-    void operator()(zip_file_t* file) const noexcept { zip_fclose(file); }
-};
-using ZipFile = std::unique_ptr<zip_file_t, ZipFileClose>;
-
-struct ZipErrorFini {
-    void operator()(zip_error_t* error) const noexcept { zip_error_fini(error); }
-};
-
-// The package layer's wording of a ZIP fault, in the forms users of the format know: input faults
-// read as "i/o error"; archives the reader cannot make sense of as "invalid Zip archive: …"; archives
-// using features it lacks as "unsupported Zip archive: …".
-std::string zip_fault_text(int code)
-{
-    switch (code) {
-    case ZIP_ER_READ:
-    case ZIP_ER_SEEK:
-    case ZIP_ER_EOF:
-    case ZIP_ER_MEMORY:
-        return "i/o error";
-    case ZIP_ER_MULTIDISK:
-        return "unsupported Zip archive: Support for multi-disk files is not implemented";
-    case ZIP_ER_COMPNOTSUPP:
-        return "unsupported Zip archive: Compression method not supported";
-    case ZIP_ER_ENCRNOTSUPP:
-    case ZIP_ER_NOPASSWD:
-        return "unsupported Zip archive: Password required to decrypt file";
-    case ZIP_ER_WRONGPASSWD:
-        return "provided password is incorrect";
-    case ZIP_ER_NOENT:
-        return "specified file not found in archive";
-    case ZIP_ER_NOZIP:
-        return "invalid Zip archive: Could not find EOCD";
-    case ZIP_ER_CRC:
-        return "invalid Zip archive: Invalid checksum";
-    case ZIP_ER_INCONS:
-        return "invalid Zip archive: Inconsistent archive structure";
-    case ZIP_ER_ZLIB:
-    case ZIP_ER_COMPRESSED_DATA:
-        return "invalid Zip archive: Corrupt compressed data";
-    default: {
-        zip_error_t error;
-        zip_error_init_with_code(&error, code);
-        std::unique_ptr<zip_error_t, ZipErrorFini> guard(&error);
-        return std::string("invalid Zip archive: ") + zip_error_strerror(&error);
-    }
-    }
-}
 
 std::string_view strip_leading_slashes(std::string_view name)
 {
@@ -165,92 +108,55 @@ std::string_view last_segment(std::string_view text)
 Result<PartTable> open_package(std::span<const std::uint8_t> bytes, const PackageLimits& limits,
                                std::vector<UnreadableEntry>* unreadable)
 {
-    // libzip takes an empty input for an empty archive; any real archive holds at least the
-    // 22-byte end-of-central-directory record.
-    constexpr std::size_t kMinArchiveBytes = 22;
-    if (bytes.size() < kMinArchiveBytes)
-        return tl::make_unexpected(DocxError::zip(zip_fault_text(ZIP_ER_NOZIP)));
-    zip_error_t error;
-    zip_error_init(&error);
-    std::unique_ptr<zip_error_t, ZipErrorFini> error_guard(&error);
-    // libzip never writes through a read-only source, so the const bytes are lent, not copied.
-    zip_source_t* source = zip_source_buffer_create(bytes.data(), bytes.size(), 0, &error);
-    if (!source)
-        return tl::make_unexpected(DocxError::zip(zip_fault_text(zip_error_code_zip(&error))));
-    ZipArchive archive(zip_open_from_source(source, ZIP_RDONLY, &error));
-    if (!archive) {
-        zip_source_free(source);
-        return tl::make_unexpected(DocxError::zip(zip_fault_text(zip_error_code_zip(&error))));
-    }
-
-    zip_int64_t count = zip_get_num_entries(archive.get(), 0);
-    if (count < 0)
-        count = 0;
-    if (static_cast<std::uint64_t>(count) > limits.max_entries)
-        return tl::make_unexpected(DocxError::limit(std::to_string(count) + " zip entries"));
+    auto directory = zip::read_directory(bytes);
+    if (!directory)
+        return tl::make_unexpected(DocxError::zip(zip::zip_fault_text(directory.error())));
+    const std::vector<zip::ZipEntry>& entries = *directory;
+    if (entries.size() > limits.max_entries)
+        return tl::make_unexpected(DocxError::limit(std::to_string(entries.size()) + " zip entries"));
 
     PartTable table;
     std::uint64_t total = 0;
-    for (zip_uint64_t i = 0; i < static_cast<zip_uint64_t>(count); ++i) {
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+        const zip::ZipEntry& entry = entries[i];
         std::uint64_t cap = std::min(total >= limits.max_total_bytes ? 0 : limits.max_total_bytes - total,
                                      limits.max_part_bytes);
-        ZipFile file(zip_fopen_index(archive.get(), i, 0));
-        if (!file) {
-            warn(kPackageLogTarget, "docx: skipping unreadable zip entry " + std::to_string(i) + ": " +
-                                        zip_fault_text(zip_error_code_zip(zip_get_error(archive.get()))));
-            zip_error_clear(archive.get());
+        if (auto fault = zip::check_entry(bytes, entry)) {
+            warn(kPackageLogTarget,
+                 "docx: skipping unreadable zip entry " + std::to_string(i) + ": " + zip::zip_fault_text(*fault));
             continue;
         }
-        zip_stat_t stat;
-        zip_stat_init(&stat);
-        const char* raw_name = zip_get_name(archive.get(), i, ZIP_FL_ENC_STRICT);
-        if (!raw_name || zip_stat_index(archive.get(), i, ZIP_FL_ENC_STRICT, &stat) != 0) {
-            warn(kPackageLogTarget, "docx: skipping unreadable zip entry " + std::to_string(i) + ": " +
-                                        zip_fault_text(zip_error_code_zip(zip_get_error(archive.get()))));
-            zip_error_clear(archive.get());
-            continue;
-        }
-        std::string_view entry_name = raw_name;
+        std::string_view entry_name = entry.name;
         if (entry_name.ends_with('/') || entry_name.ends_with('\\'))
             continue;
         std::string name(strip_leading_slashes(entry_name));
         if (climbs_out(name))
             return tl::make_unexpected(
                 DocxError::zip("invalid Zip archive: part name " + name + " has a \"..\" segment"));
-        const bool size_known = (stat.valid & ZIP_STAT_SIZE) != 0;
-        std::uint64_t declared = size_known ? stat.size : 0;
+        const std::uint64_t declared = entry.size;
         if (declared > limits.max_part_bytes)
             return tl::make_unexpected(
                 DocxError::limit("part " + name + " declares " + std::to_string(declared) + " bytes"));
 
         // The header's size is only a hint: it sizes the first allocation, never more than the
         // reserve bound, and the read itself stops one byte past the cap whatever the data holds.
-        std::vector<std::uint8_t> data;
-        data.reserve(static_cast<std::size_t>(std::min<std::uint64_t>(declared, limits.max_reserve_bytes)));
-        std::uint8_t chunk[65536];
         // An entry that inflates past its declared size lies about itself, and the lie is how a
         // small package claims little and takes a great deal: the read stops one byte past it.
-        std::uint64_t wanted = (size_known ? std::min(cap, declared) : cap) + 1;
-        bool failed = false;
-        while (data.size() < wanted) {
-            auto step = static_cast<zip_uint64_t>(std::min<std::uint64_t>(sizeof chunk, wanted - data.size()));
-            zip_int64_t got = zip_fread(file.get(), chunk, step);
-            if (got < 0) {
-                failed = true;
-                break;
+        const std::uint64_t wanted = std::min(cap, declared) + 1;
+        auto read = zip::read_entry(bytes, entry, wanted, limits.max_reserve_bytes);
+        if (!read) {
+            std::string why = zip::zip_fault_text(read.error().fault);
+            if (read.error().stage == zip::EntryStage::Open) {
+                warn(kPackageLogTarget, "docx: skipping unreadable zip entry " + std::to_string(i) + ": " + why);
+                continue;
             }
-            if (got == 0)
-                break;
-            data.insert(data.end(), chunk, chunk + got);
-        }
-        if (failed) {
-            std::string why = zip_fault_text(zip_error_code_zip(zip_file_get_error(file.get())));
             warn(kPackageLogTarget, "docx: zip entry " + name + " unreadable: " + why);
             if (unreadable)
                 unreadable->push_back({name, std::move(why)});
             continue;
         }
-        if (size_known && data.size() > declared && declared < cap)
+        std::vector<std::uint8_t>& data = read->data;
+        if (data.size() > declared && declared < cap)
             return tl::make_unexpected(DocxError::limit("part " + name + " inflates past the " +
                                                         std::to_string(declared) + " bytes its header declares"));
         if (data.size() > cap)
