@@ -90,11 +90,13 @@ struct CompoundFile::Impl {
                                                     std::uint64_t needed, bool to_end) const
     {
         std::vector<std::uint32_t> out;
+        // A sector met twice means the chain loops; its data would repeat, so none of it is taken.
+        std::vector<bool> seen(table.size(), false);
         std::uint32_t at = start;
         while (at != kEndOfChain && (to_end || out.size() < needed)) {
-            // A chain can be no longer than the table: a longer one has looped.
-            if (at >= table.size() || out.size() >= table.size())
+            if (at >= table.size() || seen[at])
                 return std::nullopt;
+            seen[at] = true;
             out.push_back(at);
             at = table[at];
         }
