@@ -1,11 +1,13 @@
 #include "docx/package.h"
 
+#include "base/try.h"
 #include "base/utf8.h"
 #include "docx/package_zip.h"
 #include "docx/warnings.h"
 #include "docx/xml.h"
 
 #include <algorithm>
+#include <mutex>
 
 namespace calvera::docx {
 
@@ -105,27 +107,92 @@ std::string_view last_segment(std::string_view text)
 
 }
 
-Result<PartTable> open_package(std::span<const std::uint8_t> bytes, const PackageLimits& limits,
-                               std::vector<UnreadableEntry>* unreadable)
+struct DeferredParts {
+    struct Pending {
+        std::size_t entry = 0;        // index into `entries`
+        std::uint64_t cap = 0;        // the budget left to the part when the package was opened
+        bool tried = false;
+        base::Bytes bytes;            // null until inflated, and when inflating failed
+    };
+
+    std::span<const std::uint8_t> archive;
+    std::vector<zip::ZipEntry> entries;
+    std::map<std::string, Pending, std::less<>> pending;  // by part name, as the table keys it
+    std::size_t reserve = 0;
+    std::vector<UnreadableEntry>* unreadable = nullptr;
+    std::optional<DocxError> failure;
+    std::mutex mutex;
+};
+
+namespace {
+
+// Inflates one part with the bounds the package was opened with. The texts are those of a package
+// read whole, so a damaged part reads the same whenever it is asked for.
+const base::Bytes* inflate_pending(DeferredParts& deferred, const std::string& name, DeferredParts::Pending& part)
+{
+    if (part.tried)
+        return part.bytes ? &part.bytes : nullptr;
+    part.tried = true;
+    const zip::ZipEntry& entry = deferred.entries[part.entry];
+    const std::uint64_t declared = entry.size;
+    // An entry that inflates past its declared size lies about itself, and the lie is how a small
+    // package claims little and takes a great deal: the read stops one byte past it.
+    const std::uint64_t wanted = std::min(part.cap, declared) + 1;
+    auto read = zip::read_entry(deferred.archive, entry, wanted, deferred.reserve);
+    if (!read) {
+        std::string why = zip::zip_fault_text(read.error().fault);
+        warn(kPackageLogTarget, "docx: zip entry " + name + " unreadable: " + why);
+        if (deferred.unreadable)
+            deferred.unreadable->push_back({name, std::move(why)});
+        return nullptr;
+    }
+    std::vector<std::uint8_t>& data = read->data;
+    std::optional<DocxError> crossed;
+    if (data.size() > declared && declared < part.cap)
+        crossed = DocxError::limit("part " + name + " inflates past the " + std::to_string(declared) +
+                                   " bytes its header declares");
+    else if (data.size() > part.cap)
+        crossed = DocxError::limit("part " + name + " decompresses past the size limit");
+    if (crossed) {
+        if (!deferred.failure)
+            deferred.failure = std::move(crossed);
+        return nullptr;
+    }
+    data.shrink_to_fit();
+    part.bytes = base::make_bytes(std::move(data));
+    return &part.bytes;
+}
+
+}
+
+Result<PartTable> open_package_on_demand(std::span<const std::uint8_t> bytes, const PackageLimits& limits,
+                                         std::vector<UnreadableEntry>* unreadable)
 {
     auto directory = zip::read_directory(bytes);
     if (!directory)
         return tl::make_unexpected(DocxError::zip(zip::zip_fault_text(directory.error())));
-    const std::vector<zip::ZipEntry>& entries = *directory;
-    if (entries.size() > limits.max_entries)
-        return tl::make_unexpected(DocxError::limit(std::to_string(entries.size()) + " zip entries"));
+    if (directory->size() > limits.max_entries)
+        return tl::make_unexpected(DocxError::limit(std::to_string(directory->size()) + " zip entries"));
 
+    auto deferred = std::make_shared<DeferredParts>();
+    deferred->archive = bytes;
+    deferred->entries = std::move(*directory);
+    deferred->reserve = limits.max_reserve_bytes;
+    deferred->unreadable = unreadable;
     PartTable table;
+    // The budgets are spent on the sizes the directory declares, in its order: an entry cannot
+    // inflate past its declared size without being refused, so nothing read later can overdraw
+    // what is checked here.
     std::uint64_t total = 0;
-    for (std::size_t i = 0; i < entries.size(); ++i) {
-        const zip::ZipEntry& entry = entries[i];
-        std::uint64_t cap = std::min(total >= limits.max_total_bytes ? 0 : limits.max_total_bytes - total,
-                                     limits.max_part_bytes);
+    for (std::size_t i = 0; i < deferred->entries.size(); ++i) {
+        const zip::ZipEntry& entry = deferred->entries[i];
         if (auto fault = zip::check_entry(bytes, entry)) {
             warn(kPackageLogTarget,
                  "docx: skipping unreadable zip entry " + std::to_string(i) + ": " + zip::zip_fault_text(*fault));
             continue;
         }
+        const std::uint64_t cap = std::min(total >= limits.max_total_bytes ? 0 : limits.max_total_bytes - total,
+                                           limits.max_part_bytes);
         std::string_view entry_name = entry.name;
         if (entry_name.ends_with('/') || entry_name.ends_with('\\'))
             continue;
@@ -137,46 +204,94 @@ Result<PartTable> open_package(std::span<const std::uint8_t> bytes, const Packag
         if (declared > limits.max_part_bytes)
             return tl::make_unexpected(
                 DocxError::limit("part " + name + " declares " + std::to_string(declared) + " bytes"));
-
-        // The header's size is only a hint: it sizes the first allocation, never more than the
-        // reserve bound, and the read itself stops one byte past the cap whatever the data holds.
-        // An entry that inflates past its declared size lies about itself, and the lie is how a
-        // small package claims little and takes a great deal: the read stops one byte past it.
-        const std::uint64_t wanted = std::min(cap, declared) + 1;
-        auto read = zip::read_entry(bytes, entry, wanted, limits.max_reserve_bytes);
-        if (!read) {
-            std::string why = zip::zip_fault_text(read.error().fault);
-            if (read.error().stage == zip::EntryStage::Open) {
-                warn(kPackageLogTarget, "docx: skipping unreadable zip entry " + std::to_string(i) + ": " + why);
-                continue;
-            }
-            warn(kPackageLogTarget, "docx: zip entry " + name + " unreadable: " + why);
-            if (unreadable)
-                unreadable->push_back({name, std::move(why)});
-            continue;
-        }
-        std::vector<std::uint8_t>& data = read->data;
-        if (data.size() > declared && declared < cap)
-            return tl::make_unexpected(DocxError::limit("part " + name + " inflates past the " +
-                                                        std::to_string(declared) + " bytes its header declares"));
-        if (data.size() > cap)
+        if (declared > cap)
             return tl::make_unexpected(DocxError::limit("part " + name + " decompresses past the size limit"));
-        total += data.size();
-        data.shrink_to_fit();
-        table.insert_or_assign(std::move(name), base::make_bytes(std::move(data)));
+        total += declared;
+        deferred->pending.insert_or_assign(name, DeferredParts::Pending{i, cap, false, nullptr});
+        table.insert_or_assign(std::move(name), nullptr);
+    }
+    table.deferred = std::move(deferred);
+    return table;
+}
+
+std::optional<DocxError> deferred_failure(const PartTable& table)
+{
+    if (!table.deferred)
+        return std::nullopt;
+    std::lock_guard lock(table.deferred->mutex);
+    return table.deferred->failure;
+}
+
+Result<PartTable> open_package(std::span<const std::uint8_t> bytes, const PackageLimits& limits,
+                               std::vector<UnreadableEntry>* unreadable)
+{
+    PartTable table = TRY(open_package_on_demand(bytes, limits, unreadable));
+    std::shared_ptr<DeferredParts> deferred = std::move(table.deferred);
+    // Entry order, so that the warnings come as the archive lists its parts.
+    std::vector<std::pair<std::size_t, std::string>> order;
+    order.reserve(deferred->pending.size());
+    for (const auto& [name, part] : deferred->pending)
+        order.emplace_back(part.entry, name);
+    std::sort(order.begin(), order.end());
+    for (const auto& [entry, name] : order) {
+        auto& part = deferred->pending.find(name)->second;
+        const base::Bytes* bytes = inflate_pending(*deferred, name, part);
+        if (deferred->failure)
+            return tl::make_unexpected(*deferred->failure);
+        if (bytes)
+            table.insert_or_assign(name, *bytes);
+        else
+            table.erase(name);
     }
     return table;
+}
+
+namespace {
+
+const base::Bytes* bytes_of_entry(const PartTable& table, const std::string& key, const base::Bytes& bytes)
+{
+    if (bytes || !table.deferred)
+        return &bytes;
+    DeferredParts& deferred = *table.deferred;
+    std::lock_guard lock(deferred.mutex);
+    auto pending = deferred.pending.find(key);
+    if (pending == deferred.pending.end())
+        return &bytes;
+    return inflate_pending(deferred, key, pending->second);
+}
+
 }
 
 const base::Bytes* find_part(const PartTable& table, std::string_view name)
 {
     name = strip_leading_slashes(name);
     if (auto it = table.find(name); it != table.end())
-        return &it->second;
+        return bytes_of_entry(table, it->first, it->second);
     for (const auto& [key, bytes] : table)
         if (key.size() == name.size() && base::equals_ignore_ascii_case(key, name))
-            return &bytes;
+            return bytes_of_entry(table, key, bytes);
     return nullptr;
+}
+
+base::Bytes extract_part(PartTable& table, std::string_view name)
+{
+    name = strip_leading_slashes(name);
+    auto it = table.find(name);
+    if (it == table.end())
+        it = std::find_if(table.begin(), table.end(), [&](const auto& entry) {
+            return entry.first.size() == name.size() && base::equals_ignore_ascii_case(entry.first, name);
+        });
+    if (it == table.end())
+        return nullptr;
+    const base::Bytes* found = bytes_of_entry(table, it->first, it->second);
+    base::Bytes out = found ? *found : nullptr;
+    if (table.deferred) {
+        std::lock_guard lock(table.deferred->mutex);
+        if (auto pending = table.deferred->pending.find(it->first); pending != table.deferred->pending.end())
+            pending->second.bytes.reset();
+    }
+    table.erase(it);
+    return out;
 }
 
 Result<std::optional<XmlNode>> read_xml_part(const PartTable& table, std::string_view name)
