@@ -158,7 +158,9 @@ const base::Bytes* inflate_pending(DeferredParts& deferred, const std::string& n
             deferred.failure = std::move(crossed);
         return nullptr;
     }
-    data.shrink_to_fit();
+    // The read leaves a byte of room at most for an honest entry; only a large slack is worth a copy.
+    if (data.capacity() - data.size() > data.size() / 8)
+        data.shrink_to_fit();
     part.bytes = base::make_bytes(std::move(data));
     return &part.bytes;
 }
@@ -271,6 +273,25 @@ const base::Bytes* find_part(const PartTable& table, std::string_view name)
         if (key.size() == name.size() && base::equals_ignore_ascii_case(key, name))
             return bytes_of_entry(table, key, bytes);
     return nullptr;
+}
+
+bool has_part(const PartTable& table, std::string_view name)
+{
+    name = strip_leading_slashes(name);
+    const auto named = [&](const auto& entry) {
+        if (entry.second)
+            return true;
+        if (!table.deferred)
+            return false;
+        std::lock_guard lock(table.deferred->mutex);
+        return table.deferred->pending.contains(entry.first);
+    };
+    if (auto it = table.find(name); it != table.end())
+        return named(*it);
+    for (const auto& entry : table)
+        if (entry.first.size() == name.size() && base::equals_ignore_ascii_case(entry.first, name))
+            return named(entry);
+    return false;
 }
 
 base::Bytes extract_part(PartTable& table, std::string_view name)

@@ -70,6 +70,9 @@ struct UnreadableEntry {
 // ASCII case folding. Null when there is none.
 [[nodiscard]] const base::Bytes* find_part(const PartTable& table, std::string_view name);
 
+// Whether the table names the part (as find_part finds it), without inflating it.
+[[nodiscard]] bool has_part(const PartTable& table, std::string_view name);
+
 // The named part's handle, found as find_part finds it and taken out of the table, so that a part
 // parsed once lets its bytes go with its tree. Null when there is none.
 [[nodiscard]] base::Bytes extract_part(PartTable& table, std::string_view name);

@@ -276,7 +276,10 @@ tl::expected<EntryData, EntryFault> read_entry(std::span<const std::uint8_t> byt
     const std::span<const std::uint8_t> input = *found;
 
     EntryData out;
-    out.data.reserve(static_cast<std::size_t>(std::min<std::uint64_t>({entry.size, limit, reserve})));
+    // The declared size and one byte more: an honest entry inflates into one allocation, and one
+    // that runs past its header shows it without a second.
+    const std::uint64_t declared_room = entry.size < std::numeric_limits<std::uint64_t>::max() ? entry.size + 1 : entry.size;
+    out.data.reserve(static_cast<std::size_t>(std::min<std::uint64_t>({declared_room, limit, reserve})));
     if (entry.method == kMethodStored) {
         const auto take = static_cast<std::size_t>(std::min<std::uint64_t>(input.size(), limit));
         out.data.assign(input.begin(), input.begin() + static_cast<std::ptrdiff_t>(take));
@@ -297,8 +300,10 @@ tl::expected<EntryData, EntryFault> read_entry(std::span<const std::uint8_t> byt
                 fed += step;
             }
             const std::size_t have = out.data.size();
-            const auto room = static_cast<std::size_t>(
-                std::min<std::uint64_t>(limit - have, std::max<std::size_t>(kInflateStep, have / 2)));
+            // Fill what is reserved before growing, and grow by half again, so the copies stay few.
+            const std::size_t grow = out.data.capacity() > have ? out.data.capacity() - have
+                                                                 : std::max<std::size_t>(kInflateStep, have / 2);
+            const auto room = static_cast<std::size_t>(std::min<std::uint64_t>(limit - have, grow));
             out.data.resize(have + room);
             stream.next_out = out.data.data() + have;
             stream.avail_out = static_cast<uInt>(std::min<std::size_t>(room, std::numeric_limits<uInt>::max()));

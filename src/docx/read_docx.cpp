@@ -101,6 +101,18 @@ void warn_unreadable(std::string_view label, const DocxError& error)
 
 }
 
+namespace {
+
+thread_local CarriedParts t_carried_parts = CarriedParts::Kept;
+
+}
+
+CarriedPartsScope::CarriedPartsScope(CarriedParts parts) : m_outer(t_carried_parts) { t_carried_parts = parts; }
+
+CarriedPartsScope::~CarriedPartsScope() { t_carried_parts = m_outer; }
+
+CarriedParts current_carried_parts() { return t_carried_parts; }
+
 const base::Bytes* read_part_bytes(const PartTable& package, std::string_view name)
 {
     return find_part(package, name);

@@ -399,3 +399,43 @@ TEST(PackageOnDemand, AnUnreadPartDoesNotStopTheDocument)
 
 }
 }
+
+namespace calvera::docx::test {
+namespace {
+
+TEST(CarriedParts, ATextOnlyReadLeavesTheEmbeddedFontsUnread)
+{
+    const std::string font_table = word_part(
+        "w:fonts", "<w:font w:name=\"Body\"><w:embedRegular r:id=\"rId1\" w:fontKey=\"{00000000-0000-0000-0000-000000000000}\"/></w:font>");
+    auto bytes = make_word_package(
+        "<w:p><w:r><w:t>text</w:t></w:r></w:p>", {{"fontTable", "fontTable.xml", font_table}}, {},
+        {{"word/_rels/fontTable.xml.rels",
+          "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\"><Relationship Id=\"rId1\" "
+          "Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/font\" Target=\"fonts/font1.odttf\"/>"
+          "</Relationships>"},
+         {"word/fonts/font1.odttf", "font program bytes", Store::Stored}});
+    damage_stored(bytes, "font program bytes");
+    for (CarriedParts carried : {CarriedParts::Kept, CarriedParts::LeftUnread}) {
+        const bool kept = carried == CarriedParts::Kept;
+        SCOPED_TRACE(kept ? "kept" : "left unread");
+        std::vector<std::string> warnings;
+        doc::Document document;
+        {
+            CollectedWarnings collected;
+            CarriedPartsScope scope(carried);
+            auto read = read_docx(bytes);
+            ASSERT_TRUE(read.has_value()) << read.error().message();
+            document = std::move(*read);
+            warnings = collected.take();
+        }
+        EXPECT_EQ(visible_text(paragraph_at(document.body, 0)), "text");
+        // Read whole, the damaged font is found and named; left unread, it is neither.
+        EXPECT_EQ(any_starts_with(warnings, "docx: zip entry word/fonts/font1.odttf unreadable: "), kept)
+            << ::testing::PrintToString(warnings);
+        EXPECT_EQ(document.passthrough->get("word/fontTable.xml") != nullptr, kept);
+    }
+    EXPECT_EQ(current_carried_parts(), CarriedParts::Kept);  // the scope ends with its block
+}
+
+}
+}
