@@ -12,7 +12,7 @@ and child process included) and the peak resident memory of both programs, and t
 ours to theirs. A peer that is not installed is left out with a line that says so.
 
     peers_bench.py CALVERA_CLI [--runs N] [--peer-runs N] [--latin 100,300,1000] [--arabic 150,900]
-                   [--corpus DIR] [--largest N] [--no-pdf]
+                   [--corpus DIR] [--largest N] [--no-pdf] [--slowest N]
 
 Build calvera-cli in a release configuration first. The corpus is looked for beside the checkout
 unless --corpus names it.
@@ -25,6 +25,7 @@ import statistics
 import subprocess
 import sys
 import tempfile
+import threading
 import time
 
 HERE = os.path.dirname(os.path.abspath(__file__))
@@ -38,12 +39,20 @@ class Measure:
     def __init__(self):
         self.wall, self.cpu, self.peak_kib = [], [], []
 
-    def run(self, args, stdout=subprocess.DEVNULL):
+    def run(self, args, stdout=subprocess.DEVNULL, timeout=None):
         start = time.perf_counter()
         child = subprocess.Popen(args, stdout=stdout, stderr=subprocess.DEVNULL)
+        # A peer that takes minutes over one file is stopped rather than waited for.
+        watchdog = threading.Timer(timeout, child.kill) if timeout else None
+        if watchdog:
+            watchdog.start()
         # wait4 reports the child's own use together with that of every descendant it waited for,
         # which is how LibreOffice's launcher and its office process are counted as one.
         _, status, usage = os.wait4(child.pid, 0)
+        if watchdog:
+            watchdog.cancel()
+            if time.perf_counter() - start >= timeout:
+                raise RuntimeError(f"over {timeout} s: {' '.join(args)}")
         self.wall.append(time.perf_counter() - start)
         self.cpu.append(usage.ru_utime + usage.ru_stime)
         self.peak_kib.append(usage.ru_maxrss)
@@ -82,6 +91,32 @@ def compare(label, ours_args, theirs_args, runs, peer_runs, peer_name):
           f"memory {max(ours.peak_kib) / max(theirs.peak_kib):.3f}")
 
 
+def slowest_against_pandoc(corpus, cli, pandoc, work, runs, peer_runs, count):
+    """Every DOCX, ODT and RTF file of the corpus to text, ours beside pandoc; prints the `count`
+    files where ours comes closest to (or passes) pandoc's time."""
+    rows = []
+    for kind in ("docx", "odt", "rtf"):
+        folder = os.path.join(corpus, kind)
+        if not os.path.isdir(folder):
+            continue
+        for name in sorted(os.listdir(folder)):
+            path = os.path.join(folder, name)
+            ours, theirs = Measure(), Measure()
+            try:
+                for _ in range(runs + 1):
+                    ours.run([cli, "convert", path, os.path.join(work, "out.txt")])
+                for _ in range(peer_runs + 1):
+                    theirs.run([pandoc, "-f", kind, "-t", "plain", "-o", os.path.join(work, "pandoc.txt"), path],
+                               timeout=30)
+            except RuntimeError:
+                continue  # one of the two cannot read it, or pandoc gave up
+            ratio = statistics.median(ours.wall[1:]) / statistics.median(theirs.wall[1:])
+            rows.append((ratio, statistics.median(ours.wall[1:]), statistics.median(theirs.wall[1:]), f"{kind}/{name}"))
+    print(f"corpus to text beside pandoc, the {count} slowest of {len(rows)} files")
+    for ratio, ours, theirs, label in sorted(rows, reverse=True)[:count]:
+        print(f"    ratio {ratio:.3f}  calvera {ours * 1000:7.1f} ms  pandoc {theirs * 1000:7.1f} ms  {label}")
+
+
 def largest(folder, suffixes, count):
     if not os.path.isdir(folder):
         return []
@@ -100,6 +135,9 @@ def main():
     parser.add_argument("--corpus", default=DEFAULT_CORPUS)
     parser.add_argument("--largest", type=int, default=5, help="corpus files of each kind")
     parser.add_argument("--no-pdf", action="store_true", help="leave out the PDF conversions")
+    parser.add_argument("--slowest", type=int, default=0,
+                        help="also convert every DOCX, ODT and RTF file of the corpus and print the N slowest "
+                             "beside pandoc")
     options = parser.parse_args()
     cli = os.path.abspath(options.cli)
 
@@ -148,6 +186,8 @@ def main():
                 compare(f"{kind} to text, {os.path.basename(path)} ({os.path.getsize(path) // 1024} KiB)",
                         [cli, "convert", path, os.path.join(work, "out.txt")], theirs,
                         options.runs, options.peer_runs, "pandoc")
+        if options.slowest and pandoc:
+            slowest_against_pandoc(corpus, cli, pandoc, work, options.runs, options.peer_runs, options.slowest)
         for path in largest(os.path.join(corpus, "doc"), (".doc",), options.largest):
             # antiword prints to standard output; ours writes the file it is given.
             theirs = [antiword, path] if antiword else None
