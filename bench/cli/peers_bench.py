@@ -33,6 +33,9 @@ GENERATOR = os.path.join(HERE, "..", "docx", "make_big_docx.py")
 DEFAULT_CORPUS = os.path.join(HERE, "..", "..", "..", "shared", "corpus")
 # The generator's report runs about ten of its paragraphs to a page.
 PARAGRAPHS_PER_PAGE = 10
+# A peer run stopped after this long counts as a failure of the peer (pandoc takes many minutes
+# over some corpus files).
+PEER_TIMEOUT_SECONDS = 60
 
 
 class Measure:
@@ -80,9 +83,9 @@ def compare(label, ours_args, theirs_args, runs, peer_runs, peer_name):
         print(f"    {peer_name:8} not installed, no comparison")
         return
     try:
-        theirs.run(theirs_args)
+        theirs.run(theirs_args, timeout=PEER_TIMEOUT_SECONDS)
         for _ in range(peer_runs):
-            theirs.run(theirs_args)
+            theirs.run(theirs_args, timeout=PEER_TIMEOUT_SECONDS)
     except RuntimeError as error:
         print(f"    {peer_name:8} failed ({error}), no comparison")
         return
@@ -107,7 +110,7 @@ def slowest_against_pandoc(corpus, cli, pandoc, work, runs, peer_runs, count):
                     ours.run([cli, "convert", path, os.path.join(work, "out.txt")])
                 for _ in range(peer_runs + 1):
                     theirs.run([pandoc, "-f", kind, "-t", "plain", "-o", os.path.join(work, "pandoc.txt"), path],
-                               timeout=30)
+                               timeout=PEER_TIMEOUT_SECONDS)
             except RuntimeError:
                 continue  # one of the two cannot read it, or pandoc gave up
             ratio = statistics.median(ours.wall[1:]) / statistics.median(theirs.wall[1:])
