@@ -87,7 +87,7 @@ struct Directory {
 };
 
 // The last end-of-central-directory record whose comment fits in what follows it.
-tl::expected<Directory, ZipFault> find_directory(std::span<const std::uint8_t> bytes)
+[[nodiscard]] tl::expected<Directory, ZipFault> find_directory(std::span<const std::uint8_t> bytes)
 {
     if (bytes.size() < kEndOfDirectoryBytes)
         return tl::make_unexpected(ZipFault::NoArchive);
@@ -236,8 +236,8 @@ tl::expected<std::vector<ZipEntry>, ZipFault> read_directory(std::span<const std
 
 namespace {
 
-tl::expected<std::span<const std::uint8_t>, ZipFault> entry_input(std::span<const std::uint8_t> bytes,
-                                                                  const ZipEntry& entry)
+[[nodiscard]] tl::expected<std::span<const std::uint8_t>, ZipFault> entry_input(std::span<const std::uint8_t> bytes,
+                                                                                const ZipEntry& entry)
 {
     if (entry.flags & kFlagEncrypted)
         return tl::make_unexpected(ZipFault::Encrypted);
