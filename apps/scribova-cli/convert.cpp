@@ -4,6 +4,7 @@
 #include "documents.h"
 
 #include "base/utf8.h"
+#include "docx/read_docx.h"
 #include "formats/registry.h"
 
 #include <array>
@@ -256,7 +257,14 @@ CliOutcome run_convert(std::span<const std::string> args, const std::optional<st
         engine::Locale locale = engine::environment_locale();
         if (convert.page_size)
             locale.paper = *convert.page_size == PageSize::A4 ? engine::Paper::A4 : engine::Paper::Letter;
+        const formats::FileFormat* format = formats::file_format(engine::path_extension(convert.output));
+        // A text format takes nothing of the input but what the model holds, so the parts a
+        // package only carries for saving (embedded fonts above all) are never inflated.
+        std::optional<docx::CarriedPartsScope> carried;
+        if (!convert.format && format && format->route == formats::FormatRoute::Text)
+            carried.emplace(docx::CarriedParts::LeftUnread);
         auto opened = engine::open_path_with_locale(input, std::nullopt, locale);
+        carried.reset();
         if (!opened)
             return convert_failure(classify_open_failure(opened.error()), command_error_text(opened.error()));
         write_warning_lines(opened->warnings);
@@ -267,7 +275,6 @@ CliOutcome run_convert(std::span<const std::string> args, const std::optional<st
             return *failure;
 
         engine::Result<json::Value> written;
-        const formats::FileFormat* format = formats::file_format(engine::path_extension(convert.output));
         if (format && format->route == formats::FormatRoute::Png) {
             written = export_session_png(
                 session,

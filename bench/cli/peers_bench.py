@@ -12,7 +12,7 @@ and child process included) and the peak resident memory of both programs, and t
 ours to theirs. A peer that is not installed is left out with a line that says so.
 
     peers_bench.py CALVERA_CLI [--runs N] [--peer-runs N] [--latin 100,300,1000] [--arabic 150,900]
-                   [--corpus DIR] [--largest N] [--no-pdf]
+                   [--corpus DIR] [--largest N] [--no-pdf] [--slowest N]
 
 Build calvera-cli in a release configuration first. The corpus is looked for beside the checkout
 unless --corpus names it.
@@ -25,6 +25,7 @@ import statistics
 import subprocess
 import sys
 import tempfile
+import threading
 import time
 
 HERE = os.path.dirname(os.path.abspath(__file__))
@@ -32,18 +33,29 @@ GENERATOR = os.path.join(HERE, "..", "docx", "make_big_docx.py")
 DEFAULT_CORPUS = os.path.join(HERE, "..", "..", "..", "shared", "corpus")
 # The generator's report runs about ten of its paragraphs to a page.
 PARAGRAPHS_PER_PAGE = 10
+# A peer run stopped after this long counts as a failure of the peer (pandoc takes many minutes
+# over some corpus files).
+PEER_TIMEOUT_SECONDS = 60
 
 
 class Measure:
     def __init__(self):
         self.wall, self.cpu, self.peak_kib = [], [], []
 
-    def run(self, args, stdout=subprocess.DEVNULL):
+    def run(self, args, stdout=subprocess.DEVNULL, timeout=None):
         start = time.perf_counter()
         child = subprocess.Popen(args, stdout=stdout, stderr=subprocess.DEVNULL)
+        # A peer that takes minutes over one file is stopped rather than waited for.
+        watchdog = threading.Timer(timeout, child.kill) if timeout else None
+        if watchdog:
+            watchdog.start()
         # wait4 reports the child's own use together with that of every descendant it waited for,
         # which is how LibreOffice's launcher and its office process are counted as one.
         _, status, usage = os.wait4(child.pid, 0)
+        if watchdog:
+            watchdog.cancel()
+            if time.perf_counter() - start >= timeout:
+                raise RuntimeError(f"over {timeout} s: {' '.join(args)}")
         self.wall.append(time.perf_counter() - start)
         self.cpu.append(usage.ru_utime + usage.ru_stime)
         self.peak_kib.append(usage.ru_maxrss)
@@ -71,15 +83,41 @@ def compare(label, ours_args, theirs_args, runs, peer_runs, peer_name):
         print(f"    {peer_name:8} not installed, no comparison")
         return
     try:
-        theirs.run(theirs_args)
+        theirs.run(theirs_args, timeout=PEER_TIMEOUT_SECONDS)
         for _ in range(peer_runs):
-            theirs.run(theirs_args)
+            theirs.run(theirs_args, timeout=PEER_TIMEOUT_SECONDS)
     except RuntimeError as error:
         print(f"    {peer_name:8} failed ({error}), no comparison")
         return
     print(f"    {peer_name:8} {theirs.text()}")
     print(f"    ratio    wall {statistics.median(ours.wall) / statistics.median(theirs.wall):.3f}  "
           f"memory {max(ours.peak_kib) / max(theirs.peak_kib):.3f}")
+
+
+def slowest_against_pandoc(corpus, cli, pandoc, work, runs, peer_runs, count):
+    """Every DOCX, ODT and RTF file of the corpus to text, ours beside pandoc; prints the `count`
+    files where ours comes closest to (or passes) pandoc's time."""
+    rows = []
+    for kind in ("docx", "odt", "rtf"):
+        folder = os.path.join(corpus, kind)
+        if not os.path.isdir(folder):
+            continue
+        for name in sorted(os.listdir(folder)):
+            path = os.path.join(folder, name)
+            ours, theirs = Measure(), Measure()
+            try:
+                for _ in range(runs + 1):
+                    ours.run([cli, "convert", path, os.path.join(work, "out.txt")])
+                for _ in range(peer_runs + 1):
+                    theirs.run([pandoc, "-f", kind, "-t", "plain", "-o", os.path.join(work, "pandoc.txt"), path],
+                               timeout=PEER_TIMEOUT_SECONDS)
+            except RuntimeError:
+                continue  # one of the two cannot read it, or pandoc gave up
+            ratio = statistics.median(ours.wall[1:]) / statistics.median(theirs.wall[1:])
+            rows.append((ratio, statistics.median(ours.wall[1:]), statistics.median(theirs.wall[1:]), f"{kind}/{name}"))
+    print(f"corpus to text beside pandoc, the {count} slowest of {len(rows)} files")
+    for ratio, ours, theirs, label in sorted(rows, reverse=True)[:count]:
+        print(f"    ratio {ratio:.3f}  calvera {ours * 1000:7.1f} ms  pandoc {theirs * 1000:7.1f} ms  {label}")
 
 
 def largest(folder, suffixes, count):
@@ -100,6 +138,9 @@ def main():
     parser.add_argument("--corpus", default=DEFAULT_CORPUS)
     parser.add_argument("--largest", type=int, default=5, help="corpus files of each kind")
     parser.add_argument("--no-pdf", action="store_true", help="leave out the PDF conversions")
+    parser.add_argument("--slowest", type=int, default=0,
+                        help="also convert every DOCX, ODT and RTF file of the corpus and print the N slowest "
+                             "beside pandoc")
     options = parser.parse_args()
     cli = os.path.abspath(options.cli)
 
@@ -148,6 +189,8 @@ def main():
                 compare(f"{kind} to text, {os.path.basename(path)} ({os.path.getsize(path) // 1024} KiB)",
                         [cli, "convert", path, os.path.join(work, "out.txt")], theirs,
                         options.runs, options.peer_runs, "pandoc")
+        if options.slowest and pandoc:
+            slowest_against_pandoc(corpus, cli, pandoc, work, options.runs, options.peer_runs, options.slowest)
         for path in largest(os.path.join(corpus, "doc"), (".doc",), options.largest):
             # antiword prints to standard output; ours writes the file it is given.
             theirs = [antiword, path] if antiword else None

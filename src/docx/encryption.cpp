@@ -10,6 +10,7 @@
 #include <gsf/gsf.h>
 
 #include <algorithm>
+#include <array>
 #include <functional>
 #include <mutex>
 #include <string>
@@ -465,6 +466,18 @@ struct WrittenStream {
 bool is_encrypted_package(std::span<const std::uint8_t> bytes)
 {
     if (bytes.size() < 8 || !std::equal(std::begin(kCompoundFileSignature), std::end(kCompoundFileSignature), bytes.begin()))
+        return false;
+    // A directory entry keeps its name as plain UTF-16LE, so a file without that text anywhere has
+    // no such stream: every Word 97-2003 document is told apart here without loading the
+    // compound-file library.
+    static constexpr char16_t kPackageStream[] = u"EncryptedPackage";
+    std::array<std::uint8_t, 2 * (std::size(kPackageStream) - 1)> name{};
+    for (std::size_t i = 0; i + 1 < std::size(kPackageStream); ++i) {
+        name[2 * i] = static_cast<std::uint8_t>(kPackageStream[i] & 0xFF);
+        name[2 * i + 1] = static_cast<std::uint8_t>(kPackageStream[i] >> 8);
+    }
+    if (std::search(bytes.begin(), bytes.end(), std::boyer_moore_horspool_searcher(name.begin(), name.end())) ==
+        bytes.end())
         return false;
     auto file = open_compound_file(bytes, true);
     if (!file)

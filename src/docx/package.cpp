@@ -1,72 +1,17 @@
 #include "docx/package.h"
 
+#include "base/try.h"
 #include "base/utf8.h"
+#include "docx/package_zip.h"
 #include "docx/warnings.h"
 #include "docx/xml.h"
 
-#include <zip.h>
-
 #include <algorithm>
-#include <memory>
 #include <mutex>
 
 namespace calvera::docx {
 
 namespace {
-
-struct ZipClose {
-    void operator()(zip_t* archive) const noexcept { zip_discard(archive); }
-};
-using ZipArchive = std::unique_ptr<zip_t, ZipClose>;
-
-struct ZipFileClose {
-    void operator()(zip_file_t* file) const noexcept { zip_fclose(file); }
-};
-using ZipFile = std::unique_ptr<zip_file_t, ZipFileClose>;
-
-struct ZipErrorFini {
-    void operator()(zip_error_t* error) const noexcept { zip_error_fini(error); }
-};
-
-// The package layer's wording of a ZIP fault, in the forms users of the format know: input faults
-// read as "i/o error"; archives the reader cannot make sense of as "invalid Zip archive: …"; archives
-// using features it lacks as "unsupported Zip archive: …".
-std::string zip_fault_text(int code)
-{
-    switch (code) {
-    case ZIP_ER_READ:
-    case ZIP_ER_SEEK:
-    case ZIP_ER_EOF:
-    case ZIP_ER_MEMORY:
-        return "i/o error";
-    case ZIP_ER_MULTIDISK:
-        return "unsupported Zip archive: Support for multi-disk files is not implemented";
-    case ZIP_ER_COMPNOTSUPP:
-        return "unsupported Zip archive: Compression method not supported";
-    case ZIP_ER_ENCRNOTSUPP:
-    case ZIP_ER_NOPASSWD:
-        return "unsupported Zip archive: Password required to decrypt file";
-    case ZIP_ER_WRONGPASSWD:
-        return "provided password is incorrect";
-    case ZIP_ER_NOENT:
-        return "specified file not found in archive";
-    case ZIP_ER_NOZIP:
-        return "invalid Zip archive: Could not find EOCD";
-    case ZIP_ER_CRC:
-        return "invalid Zip archive: Invalid checksum";
-    case ZIP_ER_INCONS:
-        return "invalid Zip archive: Inconsistent archive structure";
-    case ZIP_ER_ZLIB:
-    case ZIP_ER_COMPRESSED_DATA:
-        return "invalid Zip archive: Corrupt compressed data";
-    default: {
-        zip_error_t error;
-        zip_error_init_with_code(&error, code);
-        std::unique_ptr<zip_error_t, ZipErrorFini> guard(&error);
-        return std::string("invalid Zip archive: ") + zip_error_strerror(&error);
-    }
-    }
-}
 
 std::string_view strip_leading_slashes(std::string_view name)
 {
@@ -162,115 +107,212 @@ std::string_view last_segment(std::string_view text)
 
 }
 
-Result<PartTable> open_package(std::span<const std::uint8_t> bytes, const PackageLimits& limits,
-                               std::vector<UnreadableEntry>* unreadable)
+struct DeferredParts {
+    struct Pending {
+        std::size_t entry = 0;        // index into `entries`
+        std::uint64_t cap = 0;        // the budget left to the part when the package was opened
+        bool tried = false;
+        base::Bytes bytes;            // null until inflated, and when inflating failed
+    };
+
+    std::span<const std::uint8_t> archive;
+    std::vector<zip::ZipEntry> entries;
+    std::map<std::string, Pending, std::less<>> pending;  // by part name, as the table keys it
+    std::size_t reserve = 0;
+    std::vector<UnreadableEntry>* unreadable = nullptr;
+    std::optional<DocxError> failure;
+    std::mutex mutex;
+};
+
+namespace {
+
+// Inflates one part with the bounds the package was opened with. The texts are those of a package
+// read whole, so a damaged part reads the same whenever it is asked for.
+const base::Bytes* inflate_pending(DeferredParts& deferred, const std::string& name, DeferredParts::Pending& part)
 {
-    // libzip takes an empty input for an empty archive; any real archive holds at least the
-    // 22-byte end-of-central-directory record.
-    constexpr std::size_t kMinArchiveBytes = 22;
-    if (bytes.size() < kMinArchiveBytes)
-        return tl::make_unexpected(DocxError::zip(zip_fault_text(ZIP_ER_NOZIP)));
-    zip_error_t error;
-    zip_error_init(&error);
-    std::unique_ptr<zip_error_t, ZipErrorFini> error_guard(&error);
-    // libzip never writes through a read-only source, so the const bytes are lent, not copied.
-    zip_source_t* source = zip_source_buffer_create(bytes.data(), bytes.size(), 0, &error);
-    if (!source)
-        return tl::make_unexpected(DocxError::zip(zip_fault_text(zip_error_code_zip(&error))));
-    ZipArchive archive(zip_open_from_source(source, ZIP_RDONLY, &error));
-    if (!archive) {
-        zip_source_free(source);
-        return tl::make_unexpected(DocxError::zip(zip_fault_text(zip_error_code_zip(&error))));
+    if (part.tried)
+        return part.bytes ? &part.bytes : nullptr;
+    part.tried = true;
+    const zip::ZipEntry& entry = deferred.entries[part.entry];
+    const std::uint64_t declared = entry.size;
+    // An entry that inflates past its declared size lies about itself, and the lie is how a small
+    // package claims little and takes a great deal: the read stops one byte past it.
+    const std::uint64_t wanted = std::min(part.cap, declared) + 1;
+    auto read = zip::read_entry(deferred.archive, entry, wanted, deferred.reserve);
+    if (!read) {
+        std::string why = zip::zip_fault_text(read.error().fault);
+        warn(kPackageLogTarget, "docx: zip entry " + name + " unreadable: " + why);
+        if (deferred.unreadable)
+            deferred.unreadable->push_back({name, std::move(why)});
+        return nullptr;
     }
+    std::vector<std::uint8_t>& data = read->data;
+    std::optional<DocxError> crossed;
+    if (data.size() > declared && declared < part.cap)
+        crossed = DocxError::limit("part " + name + " inflates past the " + std::to_string(declared) +
+                                   " bytes its header declares");
+    else if (data.size() > part.cap)
+        crossed = DocxError::limit("part " + name + " decompresses past the size limit");
+    if (crossed) {
+        if (!deferred.failure)
+            deferred.failure = std::move(crossed);
+        return nullptr;
+    }
+    // The read leaves a byte of room at most for an honest entry; only a large slack is worth a copy.
+    if (data.capacity() - data.size() > data.size() / 8)
+        data.shrink_to_fit();
+    part.bytes = base::make_bytes(std::move(data));
+    return &part.bytes;
+}
 
-    zip_int64_t count = zip_get_num_entries(archive.get(), 0);
-    if (count < 0)
-        count = 0;
-    if (static_cast<std::uint64_t>(count) > limits.max_entries)
-        return tl::make_unexpected(DocxError::limit(std::to_string(count) + " zip entries"));
+}
 
+Result<PartTable> open_package_on_demand(std::span<const std::uint8_t> bytes, const PackageLimits& limits,
+                                         std::vector<UnreadableEntry>* unreadable)
+{
+    auto directory = zip::read_directory(bytes);
+    if (!directory)
+        return tl::make_unexpected(DocxError::zip(zip::zip_fault_text(directory.error())));
+    if (directory->size() > limits.max_entries)
+        return tl::make_unexpected(DocxError::limit(std::to_string(directory->size()) + " zip entries"));
+
+    auto deferred = std::make_shared<DeferredParts>();
+    deferred->archive = bytes;
+    deferred->entries = std::move(*directory);
+    deferred->reserve = limits.max_reserve_bytes;
+    deferred->unreadable = unreadable;
     PartTable table;
+    // The budgets are spent on the sizes the directory declares, in its order: an entry cannot
+    // inflate past its declared size without being refused, so nothing read later can overdraw
+    // what is checked here.
     std::uint64_t total = 0;
-    for (zip_uint64_t i = 0; i < static_cast<zip_uint64_t>(count); ++i) {
-        std::uint64_t cap = std::min(total >= limits.max_total_bytes ? 0 : limits.max_total_bytes - total,
-                                     limits.max_part_bytes);
-        ZipFile file(zip_fopen_index(archive.get(), i, 0));
-        if (!file) {
-            warn(kPackageLogTarget, "docx: skipping unreadable zip entry " + std::to_string(i) + ": " +
-                                        zip_fault_text(zip_error_code_zip(zip_get_error(archive.get()))));
-            zip_error_clear(archive.get());
+    for (std::size_t i = 0; i < deferred->entries.size(); ++i) {
+        const zip::ZipEntry& entry = deferred->entries[i];
+        if (auto fault = zip::check_entry(bytes, entry)) {
+            warn(kPackageLogTarget,
+                 "docx: skipping unreadable zip entry " + std::to_string(i) + ": " + zip::zip_fault_text(*fault));
             continue;
         }
-        zip_stat_t stat;
-        zip_stat_init(&stat);
-        const char* raw_name = zip_get_name(archive.get(), i, ZIP_FL_ENC_STRICT);
-        if (!raw_name || zip_stat_index(archive.get(), i, ZIP_FL_ENC_STRICT, &stat) != 0) {
-            warn(kPackageLogTarget, "docx: skipping unreadable zip entry " + std::to_string(i) + ": " +
-                                        zip_fault_text(zip_error_code_zip(zip_get_error(archive.get()))));
-            zip_error_clear(archive.get());
-            continue;
-        }
-        std::string_view entry_name = raw_name;
+        const std::uint64_t cap = std::min(total >= limits.max_total_bytes ? 0 : limits.max_total_bytes - total,
+                                           limits.max_part_bytes);
+        std::string_view entry_name = entry.name;
         if (entry_name.ends_with('/') || entry_name.ends_with('\\'))
             continue;
         std::string name(strip_leading_slashes(entry_name));
         if (climbs_out(name))
             return tl::make_unexpected(
                 DocxError::zip("invalid Zip archive: part name " + name + " has a \"..\" segment"));
-        const bool size_known = (stat.valid & ZIP_STAT_SIZE) != 0;
-        std::uint64_t declared = size_known ? stat.size : 0;
+        const std::uint64_t declared = entry.size;
         if (declared > limits.max_part_bytes)
             return tl::make_unexpected(
                 DocxError::limit("part " + name + " declares " + std::to_string(declared) + " bytes"));
-
-        // The header's size is only a hint: it sizes the first allocation, never more than the
-        // reserve bound, and the read itself stops one byte past the cap whatever the data holds.
-        std::vector<std::uint8_t> data;
-        data.reserve(static_cast<std::size_t>(std::min<std::uint64_t>(declared, limits.max_reserve_bytes)));
-        std::uint8_t chunk[65536];
-        // An entry that inflates past its declared size lies about itself, and the lie is how a
-        // small package claims little and takes a great deal: the read stops one byte past it.
-        std::uint64_t wanted = (size_known ? std::min(cap, declared) : cap) + 1;
-        bool failed = false;
-        while (data.size() < wanted) {
-            auto step = static_cast<zip_uint64_t>(std::min<std::uint64_t>(sizeof chunk, wanted - data.size()));
-            zip_int64_t got = zip_fread(file.get(), chunk, step);
-            if (got < 0) {
-                failed = true;
-                break;
-            }
-            if (got == 0)
-                break;
-            data.insert(data.end(), chunk, chunk + got);
-        }
-        if (failed) {
-            std::string why = zip_fault_text(zip_error_code_zip(zip_file_get_error(file.get())));
-            warn(kPackageLogTarget, "docx: zip entry " + name + " unreadable: " + why);
-            if (unreadable)
-                unreadable->push_back({name, std::move(why)});
-            continue;
-        }
-        if (size_known && data.size() > declared && declared < cap)
-            return tl::make_unexpected(DocxError::limit("part " + name + " inflates past the " +
-                                                        std::to_string(declared) + " bytes its header declares"));
-        if (data.size() > cap)
+        if (declared > cap)
             return tl::make_unexpected(DocxError::limit("part " + name + " decompresses past the size limit"));
-        total += data.size();
-        data.shrink_to_fit();
-        table.insert_or_assign(std::move(name), base::make_bytes(std::move(data)));
+        total += declared;
+        deferred->pending.insert_or_assign(name, DeferredParts::Pending{i, cap, false, nullptr});
+        table.insert_or_assign(std::move(name), nullptr);
+    }
+    table.deferred = std::move(deferred);
+    return table;
+}
+
+std::optional<DocxError> deferred_failure(const PartTable& table)
+{
+    if (!table.deferred)
+        return std::nullopt;
+    std::lock_guard lock(table.deferred->mutex);
+    return table.deferred->failure;
+}
+
+Result<PartTable> open_package(std::span<const std::uint8_t> bytes, const PackageLimits& limits,
+                               std::vector<UnreadableEntry>* unreadable)
+{
+    PartTable table = TRY(open_package_on_demand(bytes, limits, unreadable));
+    std::shared_ptr<DeferredParts> deferred = std::move(table.deferred);
+    // Entry order, so that the warnings come as the archive lists its parts.
+    std::vector<std::pair<std::size_t, std::string>> order;
+    order.reserve(deferred->pending.size());
+    for (const auto& [name, part] : deferred->pending)
+        order.emplace_back(part.entry, name);
+    std::sort(order.begin(), order.end());
+    for (const auto& [entry, name] : order) {
+        auto& part = deferred->pending.find(name)->second;
+        const base::Bytes* bytes = inflate_pending(*deferred, name, part);
+        if (deferred->failure)
+            return tl::make_unexpected(*deferred->failure);
+        if (bytes)
+            table.insert_or_assign(name, *bytes);
+        else
+            table.erase(name);
     }
     return table;
+}
+
+namespace {
+
+const base::Bytes* bytes_of_entry(const PartTable& table, const std::string& key, const base::Bytes& bytes)
+{
+    if (bytes || !table.deferred)
+        return &bytes;
+    DeferredParts& deferred = *table.deferred;
+    std::lock_guard lock(deferred.mutex);
+    auto pending = deferred.pending.find(key);
+    if (pending == deferred.pending.end())
+        return &bytes;
+    return inflate_pending(deferred, key, pending->second);
+}
+
 }
 
 const base::Bytes* find_part(const PartTable& table, std::string_view name)
 {
     name = strip_leading_slashes(name);
     if (auto it = table.find(name); it != table.end())
-        return &it->second;
+        return bytes_of_entry(table, it->first, it->second);
     for (const auto& [key, bytes] : table)
         if (key.size() == name.size() && base::equals_ignore_ascii_case(key, name))
-            return &bytes;
+            return bytes_of_entry(table, key, bytes);
     return nullptr;
+}
+
+bool has_part(const PartTable& table, std::string_view name)
+{
+    name = strip_leading_slashes(name);
+    const auto named = [&](const auto& entry) {
+        if (entry.second)
+            return true;
+        if (!table.deferred)
+            return false;
+        std::lock_guard lock(table.deferred->mutex);
+        return table.deferred->pending.contains(entry.first);
+    };
+    if (auto it = table.find(name); it != table.end())
+        return named(*it);
+    for (const auto& entry : table)
+        if (entry.first.size() == name.size() && base::equals_ignore_ascii_case(entry.first, name))
+            return named(entry);
+    return false;
+}
+
+base::Bytes extract_part(PartTable& table, std::string_view name)
+{
+    name = strip_leading_slashes(name);
+    auto it = table.find(name);
+    if (it == table.end())
+        it = std::find_if(table.begin(), table.end(), [&](const auto& entry) {
+            return entry.first.size() == name.size() && base::equals_ignore_ascii_case(entry.first, name);
+        });
+    if (it == table.end())
+        return nullptr;
+    const base::Bytes* found = bytes_of_entry(table, it->first, it->second);
+    base::Bytes out = found ? *found : nullptr;
+    if (table.deferred) {
+        std::lock_guard lock(table.deferred->mutex);
+        if (auto pending = table.deferred->pending.find(it->first); pending != table.deferred->pending.end())
+            pending->second.bytes.reset();
+    }
+    table.erase(it);
+    return out;
 }
 
 Result<std::optional<XmlNode>> read_xml_part(const PartTable& table, std::string_view name)

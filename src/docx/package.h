@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
@@ -15,9 +16,19 @@
 
 namespace calvera::docx {
 
+struct DeferredParts;
+
 // An opened package: part name (no leading "/", case kept) to bytes, in byte order of the names.
-// Directory entries are not parts.
-using PartTable = std::map<std::string, base::Bytes, std::less<>>;
+// Directory entries are not parts. A package opened with open_package_on_demand names every part
+// from the start but holds a part's bytes only once find_part has asked for them: until then its
+// handle in the map is null, and find_part is the way to its bytes.
+class PartTable : public std::map<std::string, base::Bytes, std::less<>> {
+public:
+    using std::map<std::string, base::Bytes, std::less<>>::map;
+
+    // The entries still to inflate, the archive they are in and the first fault met inflating one.
+    std::shared_ptr<DeferredParts> deferred;
+};
 
 // The bounds of open_package, checked before the memory they guard is spent. Tests shrink them;
 // every caller in the program uses the defaults.
@@ -41,9 +52,30 @@ struct UnreadableEntry {
 [[nodiscard]] Result<PartTable> open_package(std::span<const std::uint8_t> bytes, const PackageLimits& limits = {},
                                              std::vector<UnreadableEntry>* unreadable = nullptr);
 
+// Reads the archive's directory and checks every bound that the directory alone tells (entry count,
+// declared sizes against the part and total budgets, part names), with the errors of
+// open_package; an entry is inflated when find_part first asks for it, so a part no step reads
+// (an embedded font a text conversion never draws) costs nothing. `bytes` must outlive the table.
+// A part that cannot be inflated reads as missing, with open_package's warning, and goes into
+// `unreadable`; one that inflates past its bounds also leaves its error in deferred_failure,
+// which the caller turns into the read's failure.
+[[nodiscard]] Result<PartTable> open_package_on_demand(std::span<const std::uint8_t> bytes,
+                                                       const PackageLimits& limits = {},
+                                                       std::vector<UnreadableEntry>* unreadable = nullptr);
+
+// The first bound a part crossed while it was inflated on demand; nothing when none did.
+[[nodiscard]] std::optional<DocxError> deferred_failure(const PartTable& table);
+
 // The named part (leading "/" ignored); failing an exact match, the first name equal to it under
 // ASCII case folding. Null when there is none.
 [[nodiscard]] const base::Bytes* find_part(const PartTable& table, std::string_view name);
+
+// Whether the table names the part (as find_part finds it), without inflating it.
+[[nodiscard]] bool has_part(const PartTable& table, std::string_view name);
+
+// The named part's handle, found as find_part finds it and taken out of the table, so that a part
+// parsed once lets its bytes go with its tree. Null when there is none.
+[[nodiscard]] base::Bytes extract_part(PartTable& table, std::string_view name);
 
 // Nothing when the part is missing; the parser's error when it does not parse.
 [[nodiscard]] Result<std::optional<XmlNode>> read_xml_part(const PartTable& table, std::string_view name);

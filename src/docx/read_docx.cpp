@@ -101,6 +101,18 @@ void warn_unreadable(std::string_view label, const DocxError& error)
 
 }
 
+namespace {
+
+thread_local CarriedParts t_carried_parts = CarriedParts::Kept;
+
+}
+
+CarriedPartsScope::CarriedPartsScope(CarriedParts parts) : m_outer(t_carried_parts) { t_carried_parts = parts; }
+
+CarriedPartsScope::~CarriedPartsScope() { t_carried_parts = m_outer; }
+
+CarriedParts current_carried_parts() { return t_carried_parts; }
+
 const base::Bytes* read_part_bytes(const PartTable& package, std::string_view name)
 {
     return find_part(package, name);
@@ -133,8 +145,13 @@ Result<doc::Document> read_docx_with_password(std::span<const std::uint8_t> byte
 Result<doc::Document> read_plain_docx(std::span<const std::uint8_t> bytes)
 {
     std::vector<UnreadableEntry> unreadable;
-    auto package = TRY(open_package(bytes, {}, &unreadable));
+    // Parts are inflated as the steps ask for them; a part no step reads (an embedded font or a
+    // picture the model only carries) is still bounded by what its header declares.
+    auto package = TRY(open_package_on_demand(bytes, {}, &unreadable));
     auto read = read_document_parts(package, &package);
+    // A part that crossed a bound when it was inflated ends the read as it would have at open.
+    if (auto failure = deferred_failure(package))
+        return tl::make_unexpected(std::move(*failure));
     // The main part was in the package but could not be inflated: that is damage, not absence.
     if (!read && read.error().kind() == DocxErrorKind::MissingPart) {
         for (const auto& entry : unreadable)
@@ -189,17 +206,11 @@ std::set<std::string, std::less<>> parts_named_once(const PartTable& package)
 
 base::Bytes take_part(const PartTable& package, PartTable* owned, std::string_view name)
 {
+    // The owned table is the package itself, handed over.
+    if (owned)
+        return extract_part(*owned, name);
     const base::Bytes* found = read_part_bytes(package, name);
-    if (!found)
-        return nullptr;
-    base::Bytes bytes = *found;
-    if (owned) {
-        const auto entry = std::find_if(owned->begin(), owned->end(),
-                                        [found](const auto& part) { return &part.second == found; });
-        if (entry != owned->end())
-            owned->erase(entry);
-    }
-    return bytes;
+    return found ? *found : nullptr;
 }
 
 [[nodiscard]] Result<doc::Document> read_parts_within_budget(const PartTable& package, PartTable* owned)

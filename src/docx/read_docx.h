@@ -31,6 +31,26 @@ namespace calvera::docx {
 // The part's bytes (leading "/" ignored, ASCII case ignored when there is no exact match).
 [[nodiscard]] const base::Bytes* read_part_bytes(const PartTable& package, std::string_view name);
 
+// Whether a read inflates the parts a document only carries for saving (embedded fonts and the
+// parts of embedded objects, kept whole). A caller that writes nothing of the document but what the
+// model holds (a conversion to text) says so for the duration of its read with a CarriedPartsScope;
+// every other read keeps them.
+enum class CarriedParts : std::uint8_t { Kept, LeftUnread };
+
+class CarriedPartsScope {
+public:
+    explicit CarriedPartsScope(CarriedParts parts);
+    ~CarriedPartsScope();
+    CarriedPartsScope(const CarriedPartsScope&) = delete;
+    CarriedPartsScope& operator=(const CarriedPartsScope&) = delete;
+
+private:
+    CarriedParts m_outer;
+};
+
+// What the reads on this thread do with carried parts now.
+[[nodiscard]] CarriedParts current_carried_parts();
+
 struct ReaderContext;
 // A story part's bytes (null when missing), taken out of the package when the read owns it and no
 // later step reads the part again, so that parsing them lets the raw text go.

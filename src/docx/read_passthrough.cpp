@@ -198,14 +198,21 @@ bool store_embedded_part(ReaderContext& ctx, std::string_view name)
              "docx: more than " + std::to_string(kMaxKeptParts) + " parts for embedded objects; the rest are dropped");
         return false;
     }
-    const base::Bytes* bytes = read_part_bytes(ctx.package, name);
-    if (!bytes || !*bytes) {
+    const bool carried = current_carried_parts() == CarriedParts::Kept;
+    const base::Bytes* bytes = carried ? read_part_bytes(ctx.package, name) : nullptr;
+    if (carried ? (!bytes || !*bytes) : !has_part(ctx.package, name)) {
         warn(kEmbedLogTarget, "docx: part " + std::string(name) + " of an embedded object is missing");
         return false;
     }
     std::string type = content_type_for_part(content_types(ctx), name).value_or(std::string(kOctetStream));
     if (type.empty() || has_line_break_or_tab(type))
         type = kOctetStream;
+    // Nothing the caller writes carries the part: it is named, so the walk goes on as it would,
+    // and its bytes are never inflated.
+    if (!carried) {
+        ctx.embedded.registry.insert_or_assign(std::string(name), KeptPart{std::move(type), {}});
+        return true;
+    }
     if (!well_formed_if_xml(name, type, *bytes))
         return false;
     keep_bytes(ctx, name, *bytes, false);

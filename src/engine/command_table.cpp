@@ -118,10 +118,18 @@ CommandTable command_table_new()
     append(specs, design_command_specs());
     append(specs, design_effects_commands());
     append(specs, content_control_commands());
-    std::stable_sort(specs.begin(), specs.end(), [](const CommandSpec& a, const CommandSpec& b) {
-        return command_order_rank(a.id) < command_order_rank(b.id);
-    });
-    return build_command_index(std::move(specs));
+    // Each command's rank is looked up once, not once per comparison: every session (and so every
+    // conversion on the command line) builds this table before it does anything else.
+    std::vector<std::pair<std::size_t, std::size_t>> ranked(specs.size());
+    for (std::size_t i = 0; i < specs.size(); ++i)
+        ranked[i] = {command_order_rank(specs[i].id), i};
+    std::stable_sort(ranked.begin(), ranked.end(),
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
+    std::vector<CommandSpec> ordered;
+    ordered.reserve(specs.size());
+    for (const auto& [rank, at] : ranked)
+        ordered.push_back(std::move(specs[at]));
+    return build_command_index(std::move(ordered));
 }
 
 const CommandSpec* command_spec_by_id(const CommandTable& table, std::string_view id)

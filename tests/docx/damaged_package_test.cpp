@@ -321,3 +321,121 @@ TEST(ParagraphStorage, CommentsOfEmptyParagraphsKeepTheirThreadThroughASave)
 
 }
 }
+
+namespace calvera::docx::test {
+namespace {
+
+std::string bytes_text(const base::Bytes* bytes)
+{
+    return bytes && *bytes ? std::string((*bytes)->begin(), (*bytes)->end()) : std::string("(none)");
+}
+
+TEST(PackageOnDemand, APartIsInflatedAndJudgedOnlyWhenAskedFor)
+{
+    auto zip = make_zip({{"a.xml", "<a/>"},
+                         {"damaged.bin", "stored bytes", Store::Stored},
+                         {"lying.xml", std::string(4096, 'x')},
+                         {"b.xml", "<b/>"}});
+    damage_stored(zip, "stored bytes");
+    declare_size(zip, "lying.xml", 100);
+    std::vector<UnreadableEntry> unreadable;
+    std::vector<std::string> warnings;
+    {
+        CollectedWarnings collected;
+        auto table = open_package_on_demand(zip, {}, &unreadable);
+        ASSERT_TRUE(table.has_value()) << table.error().message();
+        EXPECT_EQ(table->size(), 4u);  // every part is named from the start
+        EXPECT_EQ(bytes_text(find_part(*table, "B.XML")), "<b/>");
+        EXPECT_TRUE(collected.take().empty());  // nothing judged yet of the parts not asked for
+        EXPECT_FALSE(deferred_failure(*table).has_value());
+
+        EXPECT_EQ(find_part(*table, "damaged.bin"), nullptr);
+        EXPECT_FALSE(deferred_failure(*table).has_value());  // damage leaves the part out, as at open
+        EXPECT_EQ(find_part(*table, "lying.xml"), nullptr);
+        const auto failure = deferred_failure(*table);
+        ASSERT_TRUE(failure.has_value());
+        EXPECT_EQ(failure->message(), "limit exceeded: part lying.xml inflates past the 100 bytes its header declares");
+
+        // Taken out, a part leaves the table; the others stay readable.
+        const base::Bytes taken = extract_part(*table, "a.xml");
+        EXPECT_EQ(bytes_text(&taken), "<a/>");
+        EXPECT_EQ(table->count("a.xml"), 0u);
+        EXPECT_EQ(bytes_text(find_part(*table, "b.xml")), "<b/>");
+        warnings = collected.take();
+    }
+    EXPECT_EQ(warnings, (std::vector<std::string>{"docx: zip entry damaged.bin unreadable: invalid Zip archive: Invalid checksum"}));
+    ASSERT_EQ(unreadable.size(), 1u);
+    EXPECT_EQ(unreadable[0].name, "damaged.bin");
+}
+
+TEST(PackageOnDemand, TheBudgetsHoldOnWhatTheDirectoryDeclares)
+{
+    const PackageLimits limits{.max_entries = 100, .max_part_bytes = 60, .max_total_bytes = 100, .max_reserve_bytes = 16};
+    auto over = open_package_on_demand(make_zip({{"a", std::string(60, 'a')}, {"b", std::string(41, 'b')}}), limits);
+    ASSERT_FALSE(over.has_value());
+    EXPECT_EQ(over.error().message(), "limit exceeded: part b decompresses past the size limit");
+    const auto archive = make_zip({{"a", std::string(60, 'a')}, {"b", std::string(40, 'b')}});  // outlives the table
+    auto fits = open_package_on_demand(archive, limits);
+    ASSERT_TRUE(fits.has_value());
+    EXPECT_EQ(bytes_text(find_part(*fits, "b")), std::string(40, 'b'));
+}
+
+TEST(PackageOnDemand, AnUnreadPartDoesNotStopTheDocument)
+{
+    // The stray part is never asked for: its damage costs nothing and says nothing.
+    auto bytes = make_word_package("<w:p><w:r><w:t>kept</w:t></w:r></w:p>", {}, {},
+                                   {{"stray/unused.bin", "stored payload", Store::Stored}});
+    damage_stored(bytes, "stored payload");
+    std::vector<std::string> warnings;
+    {
+        CollectedWarnings collected;
+        auto read = read_docx(bytes);
+        ASSERT_TRUE(read.has_value()) << read.error().message();
+        EXPECT_EQ(visible_text(paragraph_at(read->body, 0)), "kept");
+        warnings = collected.take();
+    }
+    EXPECT_FALSE(any_starts_with(warnings, "docx: zip entry stray/unused.bin")) << ::testing::PrintToString(warnings);
+}
+
+}
+}
+
+namespace calvera::docx::test {
+namespace {
+
+TEST(CarriedParts, ATextOnlyReadLeavesTheEmbeddedFontsUnread)
+{
+    const std::string font_table = word_part(
+        "w:fonts", "<w:font w:name=\"Body\"><w:embedRegular r:id=\"rId1\" w:fontKey=\"{00000000-0000-0000-0000-000000000000}\"/></w:font>");
+    auto bytes = make_word_package(
+        "<w:p><w:r><w:t>text</w:t></w:r></w:p>", {{"fontTable", "fontTable.xml", font_table}}, {},
+        {{"word/_rels/fontTable.xml.rels",
+          "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\"><Relationship Id=\"rId1\" "
+          "Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/font\" Target=\"fonts/font1.odttf\"/>"
+          "</Relationships>"},
+         {"word/fonts/font1.odttf", "font program bytes", Store::Stored}});
+    damage_stored(bytes, "font program bytes");
+    for (CarriedParts carried : {CarriedParts::Kept, CarriedParts::LeftUnread}) {
+        const bool kept = carried == CarriedParts::Kept;
+        SCOPED_TRACE(kept ? "kept" : "left unread");
+        std::vector<std::string> warnings;
+        doc::Document document;
+        {
+            CollectedWarnings collected;
+            CarriedPartsScope scope(carried);
+            auto read = read_docx(bytes);
+            ASSERT_TRUE(read.has_value()) << read.error().message();
+            document = std::move(*read);
+            warnings = collected.take();
+        }
+        EXPECT_EQ(visible_text(paragraph_at(document.body, 0)), "text");
+        // Read whole, the damaged font is found and named; left unread, it is neither.
+        EXPECT_EQ(any_starts_with(warnings, "docx: zip entry word/fonts/font1.odttf unreadable: "), kept)
+            << ::testing::PrintToString(warnings);
+        EXPECT_EQ(document.passthrough->get("word/fontTable.xml") != nullptr, kept);
+    }
+    EXPECT_EQ(current_carried_parts(), CarriedParts::Kept);  // the scope ends with its block
+}
+
+}
+}

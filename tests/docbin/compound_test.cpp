@@ -1,0 +1,160 @@
+// The compound-file reader against files written by the common compound-file library, and against
+// damaged ones made from them.
+
+#include "doc_builder.h"
+
+#include "docbin/compound.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <numeric>
+
+namespace calvera::docbin {
+namespace {
+
+using test::ByteVec;
+using test::compound_file;
+
+ByteVec pattern(std::size_t size, std::uint8_t seed)
+{
+    ByteVec out(size);
+    for (std::size_t i = 0; i < size; ++i)
+        out[i] = static_cast<std::uint8_t>(seed + i * 7 + (i >> 9));
+    return out;
+}
+
+void put32(ByteVec& bytes, std::size_t at, std::uint32_t value)
+{
+    for (int i = 0; i < 4; ++i)
+        bytes[at + i] = static_cast<std::uint8_t>(value >> (8 * i));
+}
+
+std::uint32_t get32(const ByteVec& bytes, std::size_t at)
+{
+    return bytes[at] | (bytes[at + 1] << 8) | (bytes[at + 2] << 16) | (static_cast<std::uint32_t>(bytes[at + 3]) << 24);
+}
+
+// The offset of the directory entry named `name` (ASCII), found by its UTF-16LE spelling.
+std::size_t entry_offset(const ByteVec& file, std::string_view name)
+{
+    ByteVec wide;
+    for (char c : name) {
+        wide.push_back(static_cast<std::uint8_t>(c));
+        wide.push_back(0);
+    }
+    wide.push_back(0);
+    wide.push_back(0);
+    auto at = std::search(file.begin(), file.end(), wide.begin(), wide.end());
+    EXPECT_NE(at, file.end()) << name;
+    return static_cast<std::size_t>(at - file.begin());
+}
+
+TEST(CompoundFile, ReadsMiniAndRegularStreamsAsWritten)
+{
+    // Below the 4096-byte cut-off a stream lives in the mini stream; the 8 MiB one needs more
+    // allocation-table sectors than the header lists, so the DIFAT chain is walked too.
+    const std::vector<std::pair<std::string, ByteVec>> streams = {
+        {"Empty", {}},
+        {"Small", pattern(100, 1)},
+        {"Edge", pattern(4095, 2)},
+        {"AtCutoff", pattern(4096, 3)},
+        {"WordDocument", pattern(70'000, 4)},
+        {"Huge", pattern(8u << 20, 5)},
+        {"\x05SummaryInformation", pattern(300, 6)},
+    };
+    const ByteVec file = compound_file(streams);
+    auto opened = CompoundFile::open(file);
+    ASSERT_TRUE(opened.has_value()) << opened.error().message();
+    for (const auto& [name, bytes] : streams) {
+        SCOPED_TRACE(name);
+        const auto read = opened->read_stream(name);
+        ASSERT_EQ(read.state, CompoundFile::StreamState::Read);
+        EXPECT_EQ(read.size, bytes.size());
+        EXPECT_TRUE(read.bytes == bytes);
+    }
+    EXPECT_EQ(opened->read_stream("Missing").state, CompoundFile::StreamState::Missing);
+    EXPECT_EQ(opened->read_stream("small").state, CompoundFile::StreamState::Missing);  // names match exactly
+}
+
+TEST(CompoundFile, RefusesWhatIsNoCompoundFileWithItsText)
+{
+    const ByteVec good = compound_file({{"WordDocument", pattern(5000, 1)}});
+    struct Case {
+        std::string name;
+        ByteVec bytes;
+        std::string message;
+    };
+    std::vector<Case> cases;
+    cases.push_back({"short", ByteVec(good.begin(), good.begin() + 100), "No OLE2 signature"});
+    ByteVec wrong = good;
+    wrong[0] = 0;
+    cases.push_back({"signature", wrong, "No OLE2 signature"});
+    ByteVec zero_shift(good.begin(), good.begin() + 8);
+    zero_shift.resize(512, 0);
+    cases.push_back({"block sizes", zero_shift, "Unreasonable block sizes"});
+    ByteVec mini_above = good;
+    mini_above[32] = 10;
+    cases.push_back({"mini sector above the sector", mini_above, "Unreasonable block sizes"});
+    ByteVec cut(good.begin(), good.begin() + 1024);
+    put32(cut, 76, 40);  // the first allocation-table sector lies past the end
+    cases.push_back({"table outside", cut, "Inconsistent block allocation table"});
+    ByteVec fat_count = good;
+    put32(fat_count, 44, 0x00FFFFFF);
+    cases.push_back({"more table sectors than the file", fat_count, "Inconsistent block allocation table"});
+    ByteVec directory = good;
+    put32(directory, 48, 0x00FFFFFF);
+    cases.push_back({"directory outside", directory, "Problems making block allocation table"});
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto opened = CompoundFile::open(c.bytes);
+        ASSERT_FALSE(opened.has_value());
+        EXPECT_EQ(opened.error().kind(), DocErrorKind::NotCompoundFile);
+        EXPECT_EQ(opened.error().message(), "not a Word document (compound file): " + c.message);
+    }
+}
+
+TEST(CompoundFile, ADamagedChainOrDirectoryCountsAsMissingAndEnds)
+{
+    const ByteVec good = compound_file({{"Alpha", pattern(20'000, 1)}, {"Beta", pattern(20'000, 2)}, {"Gamma", pattern(50, 3)}});
+    const std::size_t sector = 512;
+    const std::uint32_t first_fat = get32(good, 76);
+    const std::size_t fat_at = (first_fat + 1) * sector;
+
+    // Alpha's chain made to point back at its own start: a loop, not a stream.
+    ByteVec looped = good;
+    const std::uint32_t alpha = get32(good, entry_offset(good, "Alpha") + 116);
+    put32(looped, fat_at + 4 * alpha, alpha);
+    auto opened = CompoundFile::open(looped);
+    ASSERT_TRUE(opened.has_value());
+    EXPECT_EQ(opened->read_stream("Alpha").state, CompoundFile::StreamState::Missing);
+    EXPECT_EQ(opened->read_stream("Beta").state, CompoundFile::StreamState::Read);
+
+    // A stream claiming more than the file holds is missing without the reader allocating it.
+    ByteVec claims = good;
+    put32(claims, entry_offset(good, "Beta") + 120, 0x3FFFFFFF);
+    opened = CompoundFile::open(claims);
+    ASSERT_TRUE(opened.has_value());
+    EXPECT_EQ(opened->read_stream("Beta").state, CompoundFile::StreamState::Missing);
+    put32(claims, entry_offset(good, "Beta") + 120, 0x7FFFFFFF);
+    opened = CompoundFile::open(claims);
+    ASSERT_TRUE(opened.has_value());
+    const auto too_long = opened->read_stream("Beta");
+    EXPECT_EQ(too_long.state, CompoundFile::StreamState::TooLong);
+    EXPECT_EQ(too_long.size, 0x7FFFFFFFu);
+
+    // Every sibling link pointing back at the root's first child: the walk still ends.
+    ByteVec cycle = good;
+    for (std::string_view name : {"Alpha", "Beta", "Gamma"}) {
+        const std::size_t at = entry_offset(good, name);
+        const std::uint32_t child = get32(good, entry_offset(good, "Root Entry") + 76);
+        put32(cycle, at + 68, child);
+        put32(cycle, at + 72, child);
+    }
+    opened = CompoundFile::open(cycle);
+    ASSERT_TRUE(opened.has_value());
+    (void)opened->read_stream("Nothing");
+}
+
+}
+}
