@@ -163,9 +163,9 @@ TEST(CanvasPointer, GesturesSendTheirCommands)
     }
 }
 
-// Until the table has line-by-line selection, Shift in the margin still extends the selection to
-// the line beside the press.
-TEST(CanvasPointer, ShiftInTheMarginExtendsToTheLineWithoutLineSelection)
+// Shift in the margin extends the selection line by line: from the anchor it reaches the end of the
+// line beside the press, the same end that selecting that line gives.
+TEST(CanvasPointer, ShiftInTheMarginExtendsToTheEndOfTheLine)
 {
     PointerRecorder r;
     r.state.canvas.pointer_dispatch = [&r](AppState& app, std::string_view id, const json::Value& params) {
@@ -174,9 +174,15 @@ TEST(CanvasPointer, ShiftInTheMarginExtendsToTheLineWithoutLineSelection)
     };
     const json::Value anchor = engine::pos_value(r.state.session.selection.anchor);
     const layout::Rect body = r.page().body_rect;
+
+    PointerRecorder line_probe;
+    ASSERT_TRUE(dispatch_command(line_probe.state, "select.line",
+                                 json::Value::object({{"pos", line_probe.line_start(2)}})).has_value());
+    const json::Value line_end = engine::pos_value(line_probe.state.session.selection.focus);
+
     r.click(Point2{body.x - 30, r.line_y(2)}, with(true, false, false));
-    EXPECT_EQ(r.sent, (std::vector<std::string>{"select.dragUnit", "caret.set"}));
-    EXPECT_EQ(engine::pos_value(r.state.session.selection.focus), r.line_start(2));
+    EXPECT_EQ(r.sent, (std::vector<std::string>{"select.dragUnit"}));
+    EXPECT_EQ(engine::pos_value(r.state.session.selection.focus), line_end);
     EXPECT_EQ(engine::pos_value(r.state.session.selection.anchor), anchor);
 }
 
