@@ -5,7 +5,7 @@
 
 #include "base/env.h"
 #include "doc/construct.h"
-#include "engine/cmd/export.h"
+#include "engine/cmd/file/export.h"
 #include "engine/executor.h"
 #include "layout/paint/display_list.h"
 #include "render/render_page.h"

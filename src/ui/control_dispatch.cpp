@@ -2,7 +2,7 @@
 #include "base/base64.h"
 
 #include "base/utf8.h"
-#include "engine/cmd/export.h"
+#include "engine/cmd/file/export.h"
 #include "engine/command_table.h"
 #include "engine/executor.h"
 #include "ui/document_tabs.h"

@@ -1,6 +1,6 @@
 #include "ui/frame_host_drawings.h"
 
-#include "engine/cmd/export.h"
+#include "engine/cmd/file/export.h"
 
 #include <algorithm>
 #include <optional>

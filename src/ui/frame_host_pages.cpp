@@ -1,6 +1,6 @@
 #include "ui/frame_host_internal.h"
 
-#include "engine/cmd/export.h"
+#include "engine/cmd/file/export.h"
 #include "render/render_page.h"
 #include "ui/canvas.h"
 #include "ui/canvas_placement.h"

@@ -1,9 +1,9 @@
 #include "ui/ribbon.h"
 
 #include "base/utf8.h"
-#include "engine/cmd/agents.h"
-#include "engine/cmd/para.h"
-#include "engine/cmd/para_lists.h"
+#include "engine/cmd/file/agents.h"
+#include "engine/cmd/para/para.h"
+#include "engine/cmd/para/para_lists.h"
 #include "engine/command_table.h"
 #include "engine/session.h"
 #include "fonts/font_db.h"

@@ -2,7 +2,7 @@
 
 // What the design tests share, for the files that hold them by subject.
 
-#include "engine/cmd/design.h"
+#include "engine/cmd/styles/design.h"
 
 #include "command_cases.h"
 #include "doc/document.h"

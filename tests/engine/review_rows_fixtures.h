@@ -15,7 +15,7 @@
 #include "doc/edit/table_edit.h"
 #include "doc/story.h"
 #include "docx/flat_opc.h"
-#include "engine/cmd/table_access.h"
+#include "engine/cmd/table/table_access.h"
 #include "engine/executor.h"
 #include "engine/session.h"
 

@@ -4,7 +4,7 @@
 #include "doc/story.h"
 #include "docx/read_docx.h"
 #include "docx/write_docx.h"
-#include "engine/cmd/fields.h"
+#include "engine/cmd/fields/fields.h"
 
 #include <gtest/gtest.h>
 

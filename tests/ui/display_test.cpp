@@ -10,7 +10,7 @@
 #include "test_process.h"
 #include "ui/clipboard.h"
 #include "ui/control_dispatch.h"
-#include "engine/cmd/export.h"
+#include "engine/cmd/file/export.h"
 #include "engine/executor.h"
 #include "ui/desktop_app.h"
 #include "ui/frame_host.h"

@@ -6,7 +6,7 @@
 #include "docx/read_docx.h"
 #include "docx/word2003_write.h"
 #include "docx/write_docx.h"
-#include "engine/cmd/export.h"
+#include "engine/cmd/file/export.h"
 #include "engine/io/fit_pictures.h"
 #include "engine/io/markdown_rtl.h"
 #include "formats/registry.h"
