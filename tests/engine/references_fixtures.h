@@ -11,7 +11,7 @@
 #include "doc/construct.h"
 #include "doc/edit/edit.h"
 #include "doc/story.h"
-#include "docx/flat_opc.h"
+#include "docx/package/flat_opc.h"
 #include "engine/cmd/fields/fields.h"
 #include "engine/executor.h"
 #include "engine/layout_caret_geometry.h"

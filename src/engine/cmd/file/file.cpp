@@ -5,7 +5,7 @@
 #include "base/try.h"
 #include "base/utf8.h"
 #include "docx/docx_error.h"
-#include "docx/entry_points.h"
+#include "docx/package/entry_points.h"
 #include "doc/construct.h"
 #include "doc/story.h"
 #include "engine/availability.h"

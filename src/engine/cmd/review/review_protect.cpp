@@ -7,7 +7,7 @@
 #include "doc/range.h"
 #include "doc/inline_object.h"
 #include "doc/story.h"
-#include "docx/protection_hash.h"
+#include "docx/package/protection_hash.h"
 #include "engine/cmd/review/review_internal.h"
 #include "engine/cmd/routines.h"
 #include "engine/executor.h"
