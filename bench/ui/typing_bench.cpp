@@ -9,10 +9,10 @@
 #include "engine/executor.h"
 #include "layout/paint/display_list.h"
 #include "render/render_page.h"
-#include "ui/canvas.h"
-#include "ui/control_dispatch.h"
-#include "ui/frame_host.h"
-#include "ui/page_tiles.h"
+#include "ui/canvas/canvas.h"
+#include "ui/shell/control_dispatch.h"
+#include "ui/shell/frame_host.h"
+#include "ui/canvas/page_tiles.h"
 
 #include <benchmark/benchmark.h>
 

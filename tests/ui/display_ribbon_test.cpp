@@ -9,13 +9,13 @@
 #include "json/value.h"
 #include "render/picture.h"
 #include "test_process.h"
-#include "ui/clipboard.h"
-#include "ui/control_dispatch.h"
+#include "ui/system/clipboard.h"
+#include "ui/shell/control_dispatch.h"
 #include "engine/cmd/file/export.h"
 #include "engine/executor.h"
-#include "ui/desktop_app.h"
-#include "ui/frame_host.h"
-#include "ui/ui_state.h"
+#include "ui/frame/desktop_app.h"
+#include "ui/shell/frame_host.h"
+#include "ui/state/ui_state.h"
 #include "xvfb.h"
 
 #include <gtest/gtest.h>

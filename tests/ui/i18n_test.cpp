@@ -1,6 +1,6 @@
-#include "ui/i18n.h"
+#include "ui/i18n/i18n.h"
 
-#include "ui/desktop_app.h"
+#include "ui/frame/desktop_app.h"
 
 #include <gtest/gtest.h>
 
