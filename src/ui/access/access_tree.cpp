@@ -1,6 +1,7 @@
 #include "ui/access/access_tree.h"
 
 #include "ui/access/access_tree_internal.h"
+#include "ui/i18n/display_text.h"
 
 #include "base/utf8.h"
 #include "doc/story.h"
@@ -41,21 +42,6 @@ std::uint64_t path_id(std::uint64_t root, std::string_view tag, std::span<const 
 {
     const std::vector<std::uint64_t> values(path.begin(), path.end());
     return derive_access_id(root, tag, values);
-}
-
-// Symbol-font bullets come through in the private use area; a reader announces a bullet instead.
-std::string marker_text(std::string_view text)
-{
-    std::string out;
-    for (std::size_t i = 0; i < text.size();) {
-        const auto decoded = base::utf8::decode(text, i);
-        if (decoded.scalar >= 0xE000 && decoded.scalar <= 0xF8FF)
-            base::utf8::append(out, U'\u2022');
-        else
-            out.append(text.substr(i, decoded.length));
-        i += decoded.length;
-    }
-    return out;
 }
 
 // The table, row and cell nodes around a paragraph; the innermost cell, or the root for a body
@@ -139,7 +125,8 @@ std::optional<std::uint64_t> paragraph_node(DocAccessTree& tree, const doc::Docu
         return std::nullopt;
     if (para.label && !blank(para.label->text)) {
         AccessNode marker = node_of(AccessRole::ListMarker);
-        marker.value = marker_text(para.label->text);
+        // Symbol-font bullets come through in the private use area; a reader announces a bullet instead.
+        marker.value = icon_glyphs_as_bullets(para.label->text);
         (void)access_add_node(tree, derive_access_id(id, "marker"), id, std::move(marker));
     }
     return id;

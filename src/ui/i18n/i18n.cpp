@@ -5,6 +5,8 @@
 #include "base/log.h"
 #include "base/text_lines.h"
 #include "base/utf8.h"
+#include "ui/i18n/catalogue_data.h"
+#include "ui/i18n/display_text.h"
 #include "ui/widgets/ui_text.h"
 
 #include <algorithm>
@@ -22,31 +24,33 @@ constexpr std::string_view kEllipsis = "\xE2\x80\xA6";
 constexpr std::array<std::string_view, 2> kContexts = {"preview", "template"};
 
 // The catalogues are the translators' data; a language without one shows every text in English.
-constexpr std::array<InterfaceLanguage, 24> kLanguages = {{
+constexpr std::size_t kLanguageCount = 24;
+
+const std::array<InterfaceLanguage, kLanguageCount> kLanguages = {{
     {"en", "English", "", std::nullopt, false},
     {"zh-hans", "\xE7\xAE\x80\xE4\xBD\x93\xE4\xB8\xAD\xE6\x96\x87", "", std::nullopt, true},
     {"zh-hant", "\xE7\xB9\x81\xE9\xAB\x94\xE4\xB8\xAD\xE6\x96\x87", "", std::nullopt, true},
     {"ja", "\xE6\x97\xA5\xE6\x9C\xAC\xE8\xAA\x9E", "", std::nullopt, false},
     {"ko", "\xED\x95\x9C\xEA\xB5\xAD\xEC\x96\xB4", "", std::nullopt, false},
     {"uk", "\xD0\xA3\xD0\xBA\xD1\x80\xD0\xB0\xD1\x97\xD0\xBD\xD1\x81\xD1\x8C\xD0\xBA\xD0\xB0", "", std::nullopt, false},
-    {"es", "Espa\xC3\xB1ol", "", std::nullopt, false},
+    {"es", "Espa\xC3\xB1ol", embedded_catalogue(EmbeddedCatalogue::Spanish), std::nullopt, false},
     {"pt-br", "Portugu\xC3\xAAs (Brasil)", "", "pt-BR", false},
     {"sr", "\xD0\xA1\xD1\x80\xD0\xBF\xD1\x81\xD0\xBA\xD0\xB8", "", std::nullopt, false},
     {"sr-latn", "Srpski (latinica)", "", std::nullopt, false},
     {"pl", "Polski", "", "pl-PL", false},
     {"cs", "\xC4\x8C" "e\xC5\xA1tina", "", "cs-CZ", false},
     {"et", "Eesti", "", std::nullopt, false},
-    {"de", "Deutsch", "", std::nullopt, false},
+    {"de", "Deutsch", embedded_catalogue(EmbeddedCatalogue::German), std::nullopt, false},
     {"ru", "\xD0\xA0\xD1\x83\xD1\x81\xD1\x81\xD0\xBA\xD0\xB8\xD0\xB9", "", std::nullopt, false},
     {"tr", "T\xC3\xBCrk\xC3\xA7" "e", "", "tr-TR", false},
     {"it", "Italiano", "", "it-IT", false},
     {"hu", "Magyar", "", std::nullopt, false},
-    {"fr", "Fran\xC3\xA7" "ais", "", std::nullopt, false},
+    {"fr", "Fran\xC3\xA7" "ais", embedded_catalogue(EmbeddedCatalogue::French), std::nullopt, false},
     {"bg", "\xD0\x91\xD1\x8A\xD0\xBB\xD0\xB3\xD0\xB0\xD1\x80\xD1\x81\xD0\xBA\xD0\xB8", "", std::nullopt, false},
     {"vi", "Ti\xE1\xBA\xBFng Vi\xE1\xBB\x87t", "", std::nullopt, false},
     {"sv", "Svenska", "", std::nullopt, false},
     {"hr", "Hrvatski", "", std::nullopt, false},
-    {"ar", "\xD8\xA7\xD9\x84\xD8\xB9\xD8\xB1\xD8\xA8\xD9\x8A\xD8\xA9", "", std::nullopt, false},
+    {"ar", "\xD8\xA7\xD9\x84\xD8\xB9\xD8\xB1\xD8\xA8\xD9\x8A\xD8\xA9", embedded_catalogue(EmbeddedCatalogue::Arabic), std::nullopt, false},
 }};
 
 constexpr std::size_t kArabicRow = 23;
@@ -162,27 +166,12 @@ void replace_all(std::string& text, std::string_view from, std::string_view to)
         text.replace(at, from.size(), to);
 }
 
-Catalogue build_catalogue(const InterfaceLanguage& language, bool display_order, bool log_errors)
+Catalogue build_catalogue(const InterfaceLanguage& language)
 {
     ParsedCatalogue parsed = parse_catalogue(language.catalogue_text);
-    if (display_order) {
-        for (auto* map : {&parsed.catalogue.plain, &parsed.catalogue.context}) {
-            for (auto& [key, translation] : *map)
-                translation = arabic_display_order(translation);
-        }
-    }
-    if (log_errors) {
-        for (const auto& error : parsed.errors)
-            base::log::warn(kLogTarget, std::string(language.code) + " interface catalog: " + error +
-                                            "; that entry shows in English");
-    }
+    for (const auto& error : parsed.errors)
+        base::log::warn(kLogTarget, catalogue_warning(language.code, error));
     return std::move(parsed.catalogue);
-}
-
-const Catalogue& logical_arabic_catalogue()
-{
-    static const Catalogue catalogue = build_catalogue(kLanguages[kArabicRow], false, false);
-    return catalogue;
 }
 
 // Enters one entry line into the catalogue, or says why it is refused.
@@ -234,6 +223,13 @@ std::string_view lookup(const Catalogue& catalogue, std::string_view english)
 
 }
 
+std::string catalogue_warning(std::string_view code, std::string_view problem)
+{
+    std::string message(code);
+    message.append(" interface catalog: ").append(problem).append("; that entry shows in English");
+    return message;
+}
+
 ParsedCatalogue parse_catalogue(std::string_view text)
 {
     ParsedCatalogue parsed;
@@ -253,14 +249,14 @@ std::span<const InterfaceLanguage> interface_languages() { return kLanguages; }
 
 const Catalogue& catalogue_of(const InterfaceLanguage& language)
 {
-    static std::array<std::once_flag, kLanguages.size()> once;
-    static std::array<Catalogue, kLanguages.size()> catalogues;
+    static std::array<std::once_flag, kLanguageCount> once;
+    static std::array<Catalogue, kLanguageCount> catalogues;
     const auto index = static_cast<std::size_t>(&language - kLanguages.data());
     if (index >= kLanguages.size()) {
         static const Catalogue empty;
         return empty;
     }
-    std::call_once(once[index], [&] { catalogues[index] = build_catalogue(language, index == kArabicRow, true); });
+    std::call_once(once[index], [&] { catalogues[index] = build_catalogue(language); });
     return catalogues[index];
 }
 
@@ -279,8 +275,59 @@ std::string_view tr(std::string_view english)
 std::string_view tr_for_direction(std::string_view english)
 {
     if (t_language == &kLanguages[kArabicRow])
-        return lookup(logical_arabic_catalogue(), english);
+        return lookup(builtin_arabic_catalogue(), english);
     return tr(english);
+}
+
+const Catalogue& interface_catalogue()
+{
+    return catalogue_of(*t_language);
+}
+
+// Every interface text is drawn through the text layer, which orders bidirectional runs itself, so
+// the Arabic translations stay in logical order here: the logical form and the interface form are one
+// and the same catalogue.
+const Catalogue& builtin_arabic_catalogue()
+{
+    return catalogue_of(kLanguages[kArabicRow]);
+}
+
+ParsedCatalogue parse_menu_label_table(std::string_view table)
+{
+    std::string lines;
+    lines.reserve(table.size() + table.size() / 16);
+    base::for_each_line(table, [&](std::string_view line) {
+        const std::size_t tab = line.find('\t');
+        if (tab != 0 && tab != std::string_view::npos && tab + 1 < line.size() &&
+            line.find('\t', tab + 1) == std::string_view::npos)
+            lines.append("\t").append(line).append("\n");
+        return true;
+    });
+    ParsedCatalogue parsed = parse_catalogue(lines);
+    // A table with any fault is not trusted at all: every menu label then falls back to the
+    // current catalogue or English.
+    if (!parsed.errors.empty())
+        parsed.catalogue = Catalogue{};
+    return parsed;
+}
+
+const Catalogue& menu_label_table()
+{
+    static const Catalogue table =
+        parse_menu_label_table(embedded_catalogue(EmbeddedCatalogue::MenuLabels)).catalogue;
+    return table;
+}
+
+std::string_view translate_to_string(std::string_view label)
+{
+    if (tr_has(label))
+        return tr(label);
+    if (t_language == &kLanguages[kArabicRow]) {
+        const Catalogue& table = menu_label_table();
+        if (const auto found = table.plain.find(label); found != table.plain.end())
+            return found->second;
+    }
+    return label;
 }
 
 std::string_view tr_in(const InterfaceLanguage& language, std::string_view english)
@@ -291,6 +338,11 @@ std::string_view tr_in(const InterfaceLanguage& language, std::string_view engli
 bool tr_has(const InterfaceLanguage& language, std::string_view english)
 {
     return catalogue_of(language).plain.contains(english);
+}
+
+bool tr_has(std::string_view english)
+{
+    return t_language != &kLanguages[0] && tr_has(*t_language, english);
 }
 
 std::optional<std::string_view> tr_context(const Catalogue& catalogue, std::string_view context,
@@ -492,12 +544,13 @@ std::string arabic_display_order(std::string_view translation)
     auto names = placeholder_names(translation);
     std::sort(names.begin(), names.end());
     names.erase(std::unique(names.begin(), names.end()), names.end());
+    std::vector<PlaceholderToken> tokens = placeholder_tokens(names, slot, 0);
+    // A closing letter keeps token 1 from being a prefix of token 10.
+    for (auto& token : tokens)
+        token.token += 'X';
     std::string text(translation);
-    std::vector<std::string> tokens;
-    for (std::size_t i = 0; i < names.size(); ++i) {
-        tokens.push_back(slot + std::to_string(i) + "X");
-        replace_all(text, "{" + std::string(names[i]) + "}", tokens.back());
-    }
+    for (const auto& token : tokens)
+        replace_all(text, token.placeholder, token.token);
     std::string out;
     out.reserve(text.size());
     std::size_t start = 0;
@@ -512,8 +565,8 @@ std::string arabic_display_order(std::string_view translation)
         out += '\n';
         start = end + 1;
     }
-    for (std::size_t i = 0; i < names.size(); ++i)
-        replace_all(out, tokens[i], "{" + std::string(names[i]) + "}");
+    for (const auto& token : tokens)
+        replace_all(out, token.token, token.placeholder);
     return out;
 }
 

@@ -36,6 +36,8 @@ struct ParsedCatalogue {
 // are skipped; fields know the escapes \n, \t and \\. A line with a fault is refused and reported,
 // the rest are taken.
 [[nodiscard]] ParsedCatalogue parse_catalogue(std::string_view text);
+// The warning logged for a refused line of a language's catalogue.
+[[nodiscard]] std::string catalogue_warning(std::string_view code, std::string_view problem);
 
 struct InterfaceLanguage {
     std::string_view code;  // lower case: "en", "zh-hans", "pt-br"
@@ -47,9 +49,24 @@ struct InterfaceLanguage {
 
 // The 24 languages in the language chooser's order; English first.
 [[nodiscard]] std::span<const InterfaceLanguage> interface_languages();
-// The language's catalogue, parsed on first use and kept for the life of the process; Arabic
-// translations are kept in display order (`arabic_display_order`).
+// The language's catalogue, parsed on first use and kept for the life of the process; its rejected
+// lines are logged once, as warnings. Arabic translations stay in logical order: the text layer
+// orders directional runs when it draws.
 [[nodiscard]] const Catalogue& catalogue_of(const InterfaceLanguage& language);
+// The current interface language's catalogue.
+[[nodiscard]] const Catalogue& interface_catalogue();
+// The complete Arabic catalogue in logical order, which `tr_for_direction` reads in Arabic.
+[[nodiscard]] const Catalogue& builtin_arabic_catalogue();
+
+// The two-column menu label table (English, tab, Arabic): a line with exactly one tab and both
+// columns filled becomes an entry, other lines are skipped; any fault among the entries empties
+// the whole table.
+[[nodiscard]] ParsedCatalogue parse_menu_label_table(std::string_view table);
+// The built-in menu label table, parsed on first use.
+[[nodiscard]] const Catalogue& menu_label_table();
+// A menu label: the current catalogue's translation, else in Arabic the menu label table's, else
+// the English label.
+[[nodiscard]] std::string_view translate_to_string(std::string_view label);
 
 // The current interface language of the calling thread; every thread starts in English.
 [[nodiscard]] const InterfaceLanguage& ui_language();
@@ -61,6 +78,11 @@ void set_ui_language(const InterfaceLanguage& language);
 [[nodiscard]] std::string_view tr_for_direction(std::string_view english);
 [[nodiscard]] std::string_view tr_in(const InterfaceLanguage& language, std::string_view english);
 [[nodiscard]] bool tr_has(const InterfaceLanguage& language, std::string_view english);
+// Whether the current interface language's catalogue has the text.
+[[nodiscard]] bool tr_has(std::string_view english);
+// Marks an English text that a table keeps and that is translated where it is shown, so that the
+// check of the catalogues finds it.
+[[nodiscard]] constexpr std::string_view tr_noop(std::string_view english) { return english; }
 // The entry under the context, else the plain entry, else none.
 [[nodiscard]] std::optional<std::string_view> tr_context(const Catalogue& catalogue, std::string_view context,
                                                          std::string_view english);
@@ -89,7 +111,9 @@ using FillArgument = std::pair<std::string_view, std::string_view>;
 // The same choice over a given list of locale names, for tests and the computation above.
 [[nodiscard]] const InterfaceLanguage& interface_language_for_locales(std::span<const std::string> locales);
 
-// An Arabic translation rearranged into display order line by line, placeholders kept intact.
+// An Arabic translation rearranged into display order line by line, placeholders kept intact, for
+// a surface that lays runs out left to right without the bidirectional algorithm. The interface's
+// own text layer runs that algorithm, so its catalogues never go through this.
 [[nodiscard]] std::string arabic_display_order(std::string_view translation);
 
 struct CjkGlyphTexts {

@@ -1,6 +1,7 @@
 #include "ui/ribbon/ribbon_layout.h"
 
 #include "base/utf8.h"
+#include "ui/i18n/display_text.h"
 
 #include <algorithm>
 #include <array>
@@ -307,10 +308,7 @@ std::string font_size_text(const json::Value& format_state)
 
 std::vector<std::string> font_size_choices()
 {
-    std::vector<std::string> out;
-    for (float s : kFontSizes)
-        out.push_back(size_text(s));
-    return out;
+    return format_number_list(kFontSizes);
 }
 
 std::optional<json::Value> font_size_param(std::string_view text)
