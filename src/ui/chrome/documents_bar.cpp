@@ -1,10 +1,13 @@
 #include "ui/chrome/documents_bar.h"
 
 #include "ui/frame/close_flow.h"
+#include "ui/i18n/drawn_texts.h"
+#include "ui/i18n/i18n.h"
 #include "ui/shell/control_dispatch.h"
 #include "ui/frame/document_tabs.h"
 #include "ui/dialogs/file_dialogs.h"
 #include "ui/theme/icon_painter.h"
+#include "ui/widgets/ui_text.h"
 
 #include <imgui.h>
 
@@ -124,6 +127,7 @@ float draw_documents_bar(AppState& state, float top, float width)
                               ImDrawFlags_RoundCornersTop);
             const float name_x = rtl ? r.max.x - kTabPaddingX - name_width : r.min.x + kTabPaddingX;
             dl->PushClipRect(ImVec2(name_x, r.min.y), ImVec2(name_x + name_width, r.max.y), true);
+            note_drawn_text(label);
             dl->AddText(font, kFontSize, ImVec2(name_x, r.min.y + (r.height() - kFontSize) / 2 - 1),
                         row.active ? text : muted, label.c_str());
             dl->PopClipRect();
@@ -152,7 +156,7 @@ float draw_documents_bar(AppState& state, float top, float width)
                 const float line = ImGui::GetTextLineHeight();
                 ImGui::Dummy(ImVec2(line, line));
                 ImGui::SameLine();
-                if (ImGui::MenuItem(entry.label.c_str(), nullptr, false, live))
+                if (ImGui::MenuItem(widget_label(translate_to_string(entry.label), rtl).c_str(), nullptr, false, live))
                     action = TabMenuChoice{entry};
                 const ImU32 colour = ImGui::GetColorU32(live ? ImGuiCol_Text : ImGuiCol_TextDisabled);
                 paint_icon(ImGui::GetWindowDrawList(), Rect{{at.x, at.y}, {at.x + line, at.y + line}}, "close", colour,

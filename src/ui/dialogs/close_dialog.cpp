@@ -1,6 +1,8 @@
 #include "ui/dialogs/close_dialog.h"
 
 #include "ui/frame/app_state.h"
+#include "ui/i18n/drawn_texts.h"
+#include "ui/i18n/i18n.h"
 #include "ui/widgets/ui_text.h"
 
 #include <imgui.h>
@@ -53,25 +55,30 @@ void draw_prompt(AppState& state)
     centre_next_window(ImVec2(440, 0));
     const ImGuiWindowFlags flags = ImGuiWindowFlags_NoCollapse | ImGuiWindowFlags_NoSavedSettings |
                                    ImGuiWindowFlags_AlwaysAutoResize | ImGuiWindowFlags_NoMove;
-    if (ImGui::Begin("Save Changes###norvel_save_changes", nullptr, flags)) {
+    const bool rtl = state.interface_language == "ar";
+    const std::string title = widget_label(tr("Save Changes"), rtl) + "###norvel_save_changes";
+    if (ImGui::Begin(title.c_str(), nullptr, flags)) {
         // A name in a script the toolkit cannot shape goes through the text layer, unwrapped.
-        const std::string question = "Do you want to save the changes to " + prompt.name + "?";
+        const std::array<FillArgument, 1> name = {{{"name", prompt.name}}};
+        const std::string question = tr_fill(tr("Do you want to save the changes to {name}?"), name);
         if (needs_text_layer(question))
             interface_text(question);
-        else
+        else {
+            note_drawn_text(question);
             ImGui::TextWrapped("%s", question.c_str());
+        }
         ImGui::Spacing();
         const bool waiting = state.pending_file_dialog.has_value();
         const DisabledScope busy(waiting);
-        if (ImGui::Button("Save"))
+        if (ImGui::Button(widget_label(tr("Save"), rtl).c_str()))
             state.close.prompt_answer = "save";
         record_item(state, "prompt.save", !waiting);
         ImGui::SameLine();
-        if (ImGui::Button("Don't Save"))
+        if (ImGui::Button(widget_label(tr("Don't Save"), rtl).c_str()))
             state.close.prompt_answer = "dontSave";
         record_item(state, "prompt.dontSave", !waiting);
         ImGui::SameLine();
-        if (ImGui::Button("Cancel"))
+        if (ImGui::Button(widget_label(tr("Cancel"), rtl).c_str()))
             state.close.prompt_answer = "cancel";
         record_item(state, "prompt.cancel", !waiting);
     }
@@ -86,11 +93,15 @@ void draw_choice_cell(AppState& state, CloseRow& row, std::size_t index, std::si
     switch (column) {
     case 0:
         interface_text(row.title);
-        ImGui::TextDisabled("%s", row.modified ? "Unsaved changes" : "Saved");
+        {
+            ImGui::PushStyleColor(ImGuiCol_Text, ImGui::GetColorU32(ImGuiCol_TextDisabled));
+            interface_text(tr(row.modified ? tr_noop("Unsaved changes") : tr_noop("Saved")));
+            ImGui::PopStyleColor();
+        }
         break;
     case 1: {
         const DisabledScope off(row.dont_save);
-        if (ImGui::Selectable("Save", row.row_choice == RowChoice::Save, 0, ImVec2(kCloseColumns[1].width, 0)))
+        if (ImGui::Selectable(widget_label(tr("Save")).c_str(), row.row_choice == RowChoice::Save, 0, ImVec2(kCloseColumns[1].width, 0)))
             row.row_choice = RowChoice::Save;
         record_item(state, "close.save" + suffix, !busy && !row.dont_save);
         break;
@@ -111,9 +122,14 @@ void draw_choice_cell(AppState& state, CloseRow& row, std::size_t index, std::si
         if (ImGui::SmallButton("\xE2\x80\xA6"))
             pending = CloseDialogAction{CloseDialogActionKind::BrowseSaveAs, index};
         if (ImGui::IsItemHovered())
-            ImGui::SetTooltip("Browse Save As location");
+            ImGui::SetTooltip("%s", widget_label(tr("Browse Save As location")).c_str());
         record_item(state, "close.browse" + suffix, !busy);
-        ImGui::TextDisabled("%s", destination_label(row).c_str());
+        {
+            ImGui::PushStyleColor(ImGuiCol_Text, ImGui::GetColorU32(ImGuiCol_TextDisabled));
+            interface_text(row.location || row.path ? std::string_view(destination_label(row))
+                                                    : tr(destination_label(row)));
+            ImGui::PopStyleColor();
+        }
         ImGui::EndGroup();
         if (ImGui::IsItemClicked())
             row.row_choice = RowChoice::SaveAs;
@@ -126,7 +142,7 @@ void draw_choice_cell(AppState& state, CloseRow& row, std::size_t index, std::si
     }
     case 3: {
         const DisabledScope off(row.dont_save);
-        if (ImGui::Selectable("Decide later", row.row_choice == RowChoice::Later, 0, ImVec2(kCloseColumns[3].width, 0)))
+        if (ImGui::Selectable(widget_label(tr("Decide later")).c_str(), row.row_choice == RowChoice::Later, 0, ImVec2(kCloseColumns[3].width, 0)))
             row.row_choice = RowChoice::Later;
         record_item(state, "close.later" + suffix, !busy && !row.dont_save);
         break;
@@ -146,9 +162,10 @@ void draw_review(AppState& state)
     centre_next_window(ImVec2(820, 0));
     const ImGuiWindowFlags flags = ImGuiWindowFlags_NoCollapse | ImGuiWindowFlags_NoSavedSettings |
                                    ImGuiWindowFlags_AlwaysAutoResize | ImGuiWindowFlags_NoMove;
-    if (ImGui::Begin("Close documents###document-close-outer", nullptr, flags)) {
-        bidi_label("Close documents", arabic, 18);
-        bidi_label("Choose what happens to each document.", arabic, 13);
+    const std::string title = widget_label(tr("Close documents"), arabic) + "###document-close-outer";
+    if (ImGui::Begin(title.c_str(), nullptr, flags)) {
+        bidi_label(tr_for_direction("Close documents"), arabic, 18);
+        bidi_label(tr_for_direction("Choose what happens to each document."), arabic, 13);
         ImGui::Dummy(ImVec2(0, 4));
         {
             const DisabledScope busy(review.busy);
@@ -157,13 +174,16 @@ void draw_review(AppState& state)
             // Half the gaps on each side of a cell: 8 px between columns, 6 px between rows.
             ImGui::PushStyleVar(ImGuiStyleVar_CellPadding, ImVec2(4, 3));
             if (ImGui::BeginTable("document-close-choices", 5, ImGuiTableFlags_RowBg)) {
-                for (std::size_t c : order)
-                    ImGui::TableSetupColumn(kCloseColumns[c].title.data(), ImGuiTableColumnFlags_WidthFixed,
+                std::array<std::string, 5> headers;
+                for (std::size_t c : order) {
+                    headers[c] = widget_label(tr(kCloseColumns[c].title), arabic);
+                    ImGui::TableSetupColumn(headers[c].c_str(), ImGuiTableColumnFlags_WidthFixed,
                                             kCloseColumns[c].width);
+                }
                 ImGui::TableNextRow(ImGuiTableRowFlags_Headers, 40);
                 for (std::size_t c : order) {
                     ImGui::TableNextColumn();
-                    ImGui::TableHeader(kCloseColumns[c].title.data());
+                    ImGui::TableHeader(headers[c].c_str());
                 }
                 for (std::size_t i = 0; i < review.rows.size(); ++i) {
                     ImGui::TableNextRow();
@@ -195,26 +215,28 @@ void draw_review(AppState& state)
             const char* widget;
         };
         static constexpr Button kButtons[] = {
-            {"OK", "Apply the choices above, including Don't Save.", CloseDialogActionKind::Apply, "close.ok"},
-            {"Save All", nullptr, CloseDialogActionKind::SaveAll, "close.saveAll"},
-            {"Decide later", "Decide later keeps recovery copies for next launch.", CloseDialogActionKind::Later,
-             "close.later"},
-            {"Cancel", nullptr, CloseDialogActionKind::Cancel, "close.cancel"},
+            {tr_noop("OK").data(), tr_noop("Apply the choices above, including Don't Save.").data(),
+             CloseDialogActionKind::Apply, "close.ok"},
+            {tr_noop("Save All").data(), nullptr, CloseDialogActionKind::SaveAll, "close.saveAll"},
+            {tr_noop("Decide later").data(), tr_noop("Decide later keeps recovery copies for next launch.").data(),
+             CloseDialogActionKind::Later, "close.later"},
+            {tr_noop("Cancel").data(), nullptr, CloseDialogActionKind::Cancel, "close.cancel"},
         };
         // The Arabic row starts at the right edge with the first button.
         if (arabic) {
             const ImGuiStyle& style = ImGui::GetStyle();
             float width = 0;
             for (const Button& b : kButtons)
-                width += ImGui::CalcTextSize(b.label).x + style.FramePadding.x * 2 + style.ItemSpacing.x;
+                width += ImGui::CalcTextSize(widget_label(tr(b.label), true).c_str(), nullptr, true).x +
+                         style.FramePadding.x * 2 + style.ItemSpacing.x;
             ImGui::SetCursorPosX(ImGui::GetCursorPosX() + std::max(0.0f, ImGui::GetContentRegionAvail().x - width));
         }
         for (std::size_t i = 0; i < std::size(kButtons); ++i) {
             const Button& b = kButtons[arabic ? std::size(kButtons) - 1 - i : i];
-            if (ImGui::Button(b.label))
+            if (ImGui::Button((widget_label(tr(b.label), arabic) + "###" + b.widget).c_str()))
                 state.close.pending_action = CloseDialogAction{b.kind, 0};
             if (b.hover && ImGui::IsItemHovered())
-                ImGui::SetTooltip("%s", b.hover);
+                ImGui::SetTooltip("%s", widget_label(tr(b.hover), arabic).c_str());
             record_item(state, b.widget, !review.busy);
             ImGui::SameLine();
         }
@@ -251,7 +273,7 @@ std::string destination_label(const CloseRow& row)
             return path.substr(0, sep);
         }
     }
-    return "Choose a folder when saving";
+    return std::string(tr_noop("Choose a folder when saving"));
 }
 
 std::vector<TabCloseAction> tab_close_actions(const std::vector<std::uint64_t>& tab_order, std::uint64_t tab,
@@ -259,13 +281,13 @@ std::vector<TabCloseAction> tab_close_actions(const std::vector<std::uint64_t>& 
 {
     const auto at = std::find(tab_order.begin(), tab_order.end(), tab);
     const bool follows = at != tab_order.end() && at + 1 != tab_order.end();
-    const std::string following = vertical_tabs ? "Close tabs below"
-                                  : arabic      ? "Close following tabs"
-                                                : "Close tabs to the right";
+    const std::string following(vertical_tabs ? tr_noop("Close tabs below")
+                                : arabic      ? tr_noop("Close following tabs")
+                                              : tr_noop("Close tabs to the right"));
     return {
-        TabCloseAction{TabCloseKind::Close, tab, "Close", true},
-        TabCloseAction{TabCloseKind::CloseAll, tab, "Close all documents", true},
-        TabCloseAction{TabCloseKind::CloseOthers, tab, "Close other documents", tab_order.size() > 1},
+        TabCloseAction{TabCloseKind::Close, tab, std::string(tr_noop("Close")), true},
+        TabCloseAction{TabCloseKind::CloseAll, tab, std::string(tr_noop("Close all documents")), true},
+        TabCloseAction{TabCloseKind::CloseOthers, tab, std::string(tr_noop("Close other documents")), tab_order.size() > 1},
         TabCloseAction{TabCloseKind::CloseFollowing, tab, following, follows},
     };
 }

@@ -5,9 +5,12 @@
 #include "ui/frame/app_state.h"
 #include "ui/frame/document_tabs.h"
 #include "ui/dialogs/file_dialogs.h"
+#include "ui/i18n/i18n.h"
+#include "ui/widgets/ui_text.h"
 
 #include <imgui.h>
 
+#include <array>
 #include <chrono>
 #include <cstring>
 
@@ -111,11 +114,14 @@ void draw_password_prompt(AppState& state)
     const ImGuiWindowFlags flags = ImGuiWindowFlags_NoCollapse | ImGuiWindowFlags_NoSavedSettings |
                                    ImGuiWindowFlags_AlwaysAutoResize | ImGuiWindowFlags_NoMove;
     std::optional<std::optional<std::string>> answer;
-    if (ImGui::Begin("Password###calvera_password", nullptr, flags)) {
-        ImGui::TextUnformatted((prompt.name + " is protected with a password.").c_str());
+    const bool rtl = state.interface_language == "ar";
+    const std::string title = widget_label(tr("Password"), rtl) + "###calvera_password";
+    if (ImGui::Begin(title.c_str(), nullptr, flags)) {
+        const std::array<FillArgument, 1> name = {{{"name", prompt.name}}};
+        interface_text(tr_fill(tr("{name} is protected with a password."), name));
         ImGui::Dummy(ImVec2(0, 4));
         ImGui::AlignTextToFramePadding();
-        ImGui::TextUnformatted("Password:");
+        interface_text(tr("Password:"));
         ImGui::SameLine();
         // While nothing is typed the field keeps the keyboard, so the password can be typed at once.
         if (prompt.typed[0] == '\0' && !prompt.field_active)
@@ -129,10 +135,11 @@ void draw_password_prompt(AppState& state)
         record_item(state, "password.field");
         if (!prompt.message.empty())
             ImGui::TextColored(ImVec4(0.82f, 0.23f, 0.23f, 1), "%s", prompt.message.c_str());
-        const bool ok = ImGui::Button("OK", ImVec2(88, 0));
+        const bool ok = ImGui::Button((widget_label(tr("OK"), rtl) + "###password.ok").c_str(), ImVec2(88, 0));
         record_item(state, "password.ok");
         ImGui::SameLine();
-        const bool cancel = ImGui::Button("Cancel", ImVec2(88, 0));
+        const bool cancel =
+            ImGui::Button((widget_label(tr("Cancel"), rtl) + "###password.cancel").c_str(), ImVec2(88, 0));
         record_item(state, "password.cancel");
         if (cancel || ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_Escape)))
             answer.emplace(std::nullopt);

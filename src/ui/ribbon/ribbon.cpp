@@ -1,16 +1,20 @@
 #include "ui/ribbon/ribbon.h"
 
 #include "base/utf8.h"
+#include "doc/text/char_class.h"
 #include "engine/cmd/file/agents.h"
 #include "engine/cmd/para/para.h"
 #include "engine/cmd/para/para_lists.h"
 #include "engine/command_table.h"
 #include "engine/session.h"
 #include "fonts/font_db.h"
+#include "ui/i18n/drawn_texts.h"
+#include "ui/i18n/i18n.h"
 #include "ui/widgets/combo_box.h"
 #include "ui/shell/control_dispatch.h"
 #include "ui/theme/icon_painter.h"
 #include "ui/theme/palette.h"
+#include "ui/widgets/ui_text.h"
 
 #include <imgui.h>
 
@@ -69,13 +73,30 @@ ImFont* face_for(float size)
     return caption && size == kGroupCaptionSize ? caption : ImGui::GetFont();
 }
 
+// Translated labels in scripts the toolkit's font lacks (Arabic above all) are shaped and ordered
+// by the text layer.
+TextLayer* layer_for(std::string_view text)
+{
+    TextLayer* layer = current_text_layer();
+    return layer && needs_text_layer(text) ? layer : nullptr;
+}
+
 float text_width(float size, std::string_view text)
 {
+    if (TextLayer* layer = layer_for(text))
+        return static_cast<float>(layer->shape(text, size, doc::first_strong_char_class(text)).width);
     return face_for(size)->CalcTextSizeA(size, FLT_MAX, 0, text.data(), text.data() + text.size()).x;
 }
 
 void centred_text(ImDrawList* dl, float size, Point2 centre, ImU32 colour, std::string_view text)
 {
+    note_drawn_text(text);
+    if (TextLayer* layer = layer_for(text)) {
+        const ShapedLine line = layer->shape(text, size, doc::first_strong_char_class(text));
+        layer->draw(Point2{centre.x - static_cast<float>(line.width) / 2, centre.y - static_cast<float>(line.height) / 2},
+                    line, size, colour);
+        return;
+    }
     ImFont* font = face_for(size);
     const ImVec2 extent = font->CalcTextSizeA(size, FLT_MAX, 0, text.data(), text.data() + text.size());
     dl->AddText(font, size, ImVec2(centre.x - extent.x / 2, centre.y - extent.y / 2), colour, text.data(),
@@ -110,8 +131,11 @@ void hover_text(const Hit& h, std::string_view tooltip, bool enabled)
 {
     if (!h.hovered || tooltip.empty())
         return;
-    const std::string text = enabled ? std::string(tooltip) : std::string(tooltip) + "\nNot available right now";
-    ImGui::SetTooltip("%s", text.c_str());
+    ImGui::BeginTooltip();
+    interface_text(tr(tooltip));
+    if (!enabled)
+        interface_text(tr("Not available right now"));
+    ImGui::EndTooltip();
 }
 
 void button_frame(ImDrawList* dl, const Palette& pal, const Rect& r, const Hit& h, bool checked)
@@ -148,6 +172,12 @@ std::optional<ImU32> colour_of(std::string_view text)
             return std::nullopt;
     }
     return IM_COL32(v[0] * 16 + v[1], v[2] * 16 + v[3], v[4] * 16 + v[5], 255);
+}
+
+// A tab the user named shows its name as stored; the built-in ones are translated.
+std::string_view tab_label(const RibbonTabEntry& tab)
+{
+    return tab.custom ? std::string_view(tab.name) : tr(tab.name);
 }
 
 struct ItemContext {
@@ -330,7 +360,7 @@ void draw_tab_strip(AppState& state, ImDrawList* dl, const Palette& pal, float w
     state.ribbon_tab = valid_ribbon_tab(tabs, state.ribbon_tab);
     std::vector<TabPlanInput> inputs;
     for (const RibbonTabEntry& t : tabs)
-        inputs.push_back({text_width(kTabFontSize, t.name), is_contextual_tab(t)});
+        inputs.push_back({text_width(kTabFontSize, tab_label(t)), is_contextual_tab(t)});
     const float left = kTabRowMarginLeft, right = width - kTabRowMarginRight;
     const TabStripPlan plan = plan_tab_strip(inputs, right - left);
     const TabStripBoxes boxes = place_tab_strip(inputs, plan, left, right, 0, rtl);
@@ -347,7 +377,7 @@ void draw_tab_strip(AppState& state, ImDrawList* dl, const Palette& pal, float w
             dl->AddRectFilled(ImVec2(r.min.x, r.min.y + 4), ImVec2(r.max.x, r.max.y - 4), pal.hover, kButtonRadius);
         const bool strong = selected || inputs[i].contextual;
         centred_text(dl, kTabFontSize, {(r.min.x + r.max.x) / 2, (r.min.y + r.max.y) / 2},
-                     strong ? pal.selected_text : pal.text, tab.name);
+                     strong ? pal.selected_text : pal.text, tab_label(tab));
         if (selected) {
             const float bar = r.width() - 16;
             const float cx = (r.min.x + r.max.x) / 2;
@@ -372,7 +402,7 @@ void draw_tab_strip(AppState& state, ImDrawList* dl, const Palette& pal, float w
             for (std::size_t i = 0; i < tabs.size(); ++i) {
                 if (boxes.tabs[i])
                     continue;
-                if (ImGui::Selectable(tabs[i].name.c_str())) {
+                if (ImGui::Selectable(widget_label(tab_label(tabs[i]), interface_is_rtl(state)).c_str())) {
                     clicked = tabs[i].name;
                     ImGui::CloseCurrentPopup();
                 }
@@ -399,7 +429,7 @@ void draw_body(AppState& state, ImDrawList* dl, const Palette& pal, const Rect& 
     for (std::string_view key : keys) {
         rows.push_back(group_rows(body, key));
         content.push_back(rows.back() ? group_content_width(*rows.back()) : 0);
-        least.push_back(group_min_width(text_width(kCaptionFontSize, key), group_has_launcher(body, key)));
+        least.push_back(group_min_width(text_width(kCaptionFontSize, tr(key)), group_has_launcher(body, key)));
     }
 
     // Scrolling stands in for the narrower group forms: the row slides under two arrows when the
@@ -430,7 +460,7 @@ void draw_body(AppState& state, ImDrawList* dl, const Palette& pal, const Rect& 
                 draw_item(context, rows[i]->second[k], second[k]);
         }
         centred_text(dl, kCaptionFontSize, {(g.frame.min.x + g.frame.max.x) / 2, g.frame.min.y + kGroupCaptionY},
-                     pal.caption, keys[i]);
+                     pal.caption, tr(keys[i]));
         dl->AddLine(ImVec2(g.separator_x, g.frame.min.y + kGroupSeparatorTop),
                     ImVec2(g.separator_x, g.frame.min.y + kGroupSeparatorBottom), pal.separator, 1);
         state.widgets.push_back({"group:" + std::string(keys[i]), g.frame, true, false});
@@ -455,8 +485,8 @@ void draw_body(AppState& state, ImDrawList* dl, const Palette& pal, const Rect& 
             return h.clicked;
         };
         constexpr std::string_view kLeft = "\xe2\x80\xb9", kRight = "\xe2\x80\xba";
-        const std::string_view back_label = rtl ? "Scroll ribbon right" : "Scroll ribbon left";
-        const std::string_view on_label = rtl ? "Scroll ribbon left" : "Scroll ribbon right";
+        const std::string_view back_label = rtl ? tr_noop("Scroll ribbon right") : tr_noop("Scroll ribbon left");
+        const std::string_view on_label = rtl ? tr_noop("Scroll ribbon left") : tr_noop("Scroll ribbon right");
         if (offset > 1 && arrow(lead_edge, rtl ? kRight : kLeft, back_label))
             offset -= kScrollStep;
         if (over - offset > 1 && arrow(trail_edge, rtl ? kLeft : kRight, on_label))

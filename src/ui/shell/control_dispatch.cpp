@@ -1,3 +1,4 @@
+#include "ui/i18n/drawn_texts.h"
 #include "ui/shell/control_dispatch.h"
 #include "base/base64.h"
 
@@ -484,6 +485,13 @@ ControlOutcome control_dispatch(AppState& state, const ControlRequest& request)
                 widgets.push(json::Value::object(
                     {{"id", w.id}, {"rect", rect_value(w.rect)}, {"enabled", w.enabled}, {"checked", w.checked}}));
             report.set("widgets", std::move(widgets));
+        }
+        // And the interface texts the last frame drew, in drawing order.
+        if (param_true(params, "texts")) {
+            json::Value texts = json::Value::array();
+            for (std::string& text : last_drawn_texts())
+                texts.push(json::Value(std::move(text)));
+            report.set("texts", std::move(texts));
         }
         return {reply_ok(std::move(report))};
     }

@@ -5,6 +5,7 @@
 #include "ui/dialogs/close_dialog.h"
 #include "ui/shell/control_dispatch.h"
 #include "ui/chrome/documents_bar.h"
+#include "ui/i18n/drawn_texts.h"
 #include "ui/i18n/i18n.h"
 #include "ui/frame/open_prompt.h"
 #include "ui/ribbon/ribbon.h"
@@ -148,6 +149,7 @@ void paint_shapes(ImDrawList* list, const std::vector<SplashShape>& shapes, cons
         } else if (const auto* text = std::get_if<ShapeText>(&shape)) {
             if (text->size <= 0)
                 continue;
+            note_drawn_text(text->text);
             // Arabic and other scripts the toolkit cannot shape go through the text layer.
             if (TextLayer* layer = current_text_layer(); layer && needs_text_layer(text->text)) {
                 const bool rtl = text->family == SplashFamily::Arabic;
@@ -234,6 +236,7 @@ FrameHost::Impl::FrameResult FrameHost::Impl::frame(DesktopApp& app, std::option
     ImGui_ImplOpenGL3_NewFrame();
     ImGui::NewFrame();
     text->begin_frame();
+    begin_drawn_texts();
     if (std::exchange(text_language, app.state.interface_language) != app.state.interface_language)
         (void)text->prepare_for_language(app.state.interface_language, {});
     // Before anything is drawn or any request handled, so every text of the frame is in it.

@@ -10,8 +10,9 @@ namespace calvera::ui {
 
 StartupProgress::StartupProgress(const InterfaceLanguage& language)
 {
-    for (const char* label : {"Preparing user folders…", "Loading preferences…", "Loading user fonts…",
-                              "Opening local recovery…", "Loading dictionaries…"})
+    for (const std::string_view label : {tr_noop("Preparing user folders…"), tr_noop("Loading preferences…"),
+                                         tr_noop("Loading user fonts…"), tr_noop("Opening local recovery…"),
+                                         tr_noop("Loading dictionaries…")})
         m_state.steps.push_back(StartupStep{std::string(tr_in(language, label)), false});
 }
 

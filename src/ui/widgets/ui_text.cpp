@@ -11,6 +11,7 @@
 #include "fonts/ui_fallback.h"
 #include "layout/para/bidi_levels.h"
 #include "layout/para/visual_order.h"
+#include "ui/i18n/drawn_texts.h"
 
 #include <GL/gl.h>
 #include <ft2build.h>
@@ -741,12 +742,14 @@ CurrentTextLayer::~CurrentTextLayer()
 
 std::string widget_label(std::string_view text, bool rtl_paragraph)
 {
+    note_drawn_text(text);
     TextLayer* layer = current_text_layer();
     return layer ? layer->widget_label(text, rtl_paragraph) : std::string(text);
 }
 
 void bidi_label(std::string_view text, bool rtl, float pixel_size)
 {
+    note_drawn_text(text);
     TextLayer* layer = current_text_layer();
     if (!layer) {
         ImGui::TextUnformatted(text.data(), text.data() + text.size());
@@ -771,6 +774,7 @@ void bidi_label(std::string_view text, bool rtl, float pixel_size)
 void interface_text(std::string_view text)
 {
     if (!current_text_layer() || !needs_text_layer(text)) {
+        note_drawn_text(text);
         ImGui::TextUnformatted(text.data(), text.data() + text.size());
         return;
     }
