@@ -128,5 +128,43 @@ TEST_F(ArabicWindow, EveryDrawnTextIsArabicButNamesAndNumbersAndTheFrameMirrors)
     EXPECT_GT(document_tabs, 0u);
 }
 
+
+// A ribbon button's tooltip and the Save Changes prompt, the texts that come and go.
+TEST_F(ArabicWindow, TooltipsAndThePromptSpeakArabic)
+{
+    control("file.new");
+    app->state.interface_language = "ar";
+    (void)settle();
+    const std::optional<WidgetRecord> bold = widget("format.bold");
+    ASSERT_TRUE(bold);
+    control("ui.move", json::Value::object({{"x", (bold->rect.min.x + bold->rect.max.x) / 2},
+                                            {"y", (bold->rect.min.y + bold->rect.max.y) / 2}}));
+    (void)settle();
+    keep_screenshot(settle(), "tooltip-ar");
+    const auto drew = [&](std::string_view wanted) {
+        const json::Value report = inspect();
+        const json::Value* texts = report.get("result") ? report.get("result")->get("texts") : nullptr;
+        if (!texts || !texts->is_array())
+            return false;
+        const json::Array& all = *texts->as_array();
+        return std::any_of(all.begin(), all.end(), [&](const json::Value& t) { return t.str() == wanted; });
+    };
+    EXPECT_TRUE(drew("\xD8\xBA\xD8\xA7\xD9\x85\xD9\x82")) << "Bold";
+
+    control("ui.focus");
+    control("ui.text", json::Value::object({{"text", "abc"}}));
+    (void)settle();
+    control("ui.documents.closeAll");
+    (void)settle();
+    keep_screenshot(settle(), "save-changes-ar");
+    EXPECT_TRUE(drew("\xD8\xAD\xD9\x81\xD8\xB8")) << "Save";
+    EXPECT_TRUE(drew("\xD8\xB9\xD8\xAF\xD9\x85 \xD8\xA7\xD9\x84\xD8\xAD\xD9\x81\xD8\xB8")) << "Don't Save";
+    // The answers run from the right: Save first, Cancel last.
+    const std::optional<WidgetRecord> save = widget("prompt.save");
+    const std::optional<WidgetRecord> cancel = widget("prompt.cancel");
+    ASSERT_TRUE(save && cancel);
+    EXPECT_GT(save->rect.min.x, cancel->rect.max.x);
+}
+
 }
 }

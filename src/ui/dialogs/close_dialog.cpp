@@ -70,17 +70,32 @@ void draw_prompt(AppState& state)
         ImGui::Spacing();
         const bool waiting = state.pending_file_dialog.has_value();
         const DisabledScope busy(waiting);
-        if (ImGui::Button(widget_label(tr("Save"), rtl).c_str()))
-            state.close.prompt_answer = "save";
-        record_item(state, "prompt.save", !waiting);
-        ImGui::SameLine();
-        if (ImGui::Button(widget_label(tr("Don't Save"), rtl).c_str()))
-            state.close.prompt_answer = "dontSave";
-        record_item(state, "prompt.dontSave", !waiting);
-        ImGui::SameLine();
-        if (ImGui::Button(widget_label(tr("Cancel"), rtl).c_str()))
-            state.close.prompt_answer = "cancel";
-        record_item(state, "prompt.cancel", !waiting);
+        struct Answer {
+            std::string_view label;
+            const char* answer;
+            const char* widget;
+        };
+        static constexpr Answer kAnswers[] = {{tr_noop("Save"), "save", "prompt.save"},
+                                              {tr_noop("Don't Save"), "dontSave", "prompt.dontSave"},
+                                              {tr_noop("Cancel"), "cancel", "prompt.cancel"}};
+        std::array<std::string, std::size(kAnswers)> labels;
+        float width = 0;
+        for (std::size_t i = 0; i < std::size(kAnswers); ++i) {
+            labels[i] = widget_label(tr(kAnswers[i].label), rtl) + "###" + kAnswers[i].widget;
+            width += ImGui::CalcTextSize(labels[i].c_str(), nullptr, true).x + ImGui::GetStyle().FramePadding.x * 2 +
+                     ImGui::GetStyle().ItemSpacing.x;
+        }
+        // The Arabic row starts at the right edge with the first answer.
+        if (rtl)
+            ImGui::SetCursorPosX(ImGui::GetCursorPosX() + std::max(0.0f, ImGui::GetContentRegionAvail().x - width));
+        for (std::size_t k = 0; k < std::size(kAnswers); ++k) {
+            const std::size_t i = rtl ? std::size(kAnswers) - 1 - k : k;
+            if (k > 0)
+                ImGui::SameLine();
+            if (ImGui::Button(labels[i].c_str()))
+                state.close.prompt_answer = kAnswers[i].answer;
+            record_item(state, kAnswers[i].widget, !waiting);
+        }
     }
     ImGui::End();
 }
@@ -202,7 +217,13 @@ void draw_review(AppState& state)
             const float wrapped = ImGui::CalcTextSize(review.error.c_str(), nullptr, false, 790).y;
             ImGui::BeginChild("document-close-error", ImVec2(790, std::min(64.0f, wrapped + 4)), false);
             ImGui::PushStyleColor(ImGuiCol_Text, IM_COL32(200, 40, 40, 255));
-            ImGui::TextWrapped("%s", review.error.c_str());
+            const std::string_view error = tr(review.error);
+            if (needs_text_layer(error)) {
+                interface_text(error);
+            } else {
+                note_drawn_text(error);
+                ImGui::TextWrapped("%s", review.error.c_str());
+            }
             ImGui::PopStyleColor();
             ImGui::EndChild();
         }
@@ -322,10 +343,13 @@ void draw_close_dialogs(AppState& state, double now_ms)
                                        ImGuiWindowFlags_NoInputs | ImGuiWindowFlags_NoMove;
         // In the Arabic interface a notice is a right-to-left paragraph, whatever script it starts in.
         if (ImGui::Begin("##norvel_status_notice", nullptr, flags)) {
+            // A notice of the interface's own is translated; one that carries a message from
+            // elsewhere has no entry and shows as it came.
+            const std::string_view notice = tr(*state.status_notice);
             if (state.interface_language == "ar")
-                bidi_label(*state.status_notice, true);
+                bidi_label(notice, true);
             else
-                interface_text(*state.status_notice);
+                interface_text(notice);
         }
         ImGui::End();
     }

@@ -5,6 +5,7 @@
 #include "base/utf8.h"
 #include "formats/registry.h"
 #include "ui/frame/app_state.h"
+#include "ui/i18n/i18n.h"
 #include "ui/shell/control_dispatch.h"
 #include "ui/dialogs/revision_names.h"
 
@@ -290,7 +291,7 @@ FileDialogOutcome open_file_dialog(AppState& state, FileDialogRequest request, F
 {
     if (state.pending_file_dialog) {
         base::log::debug(kLog, "file dialog already open; ignoring " + request_debug_text(request));
-        show_notice(state, "A file dialog is already open.");
+        show_notice(state, std::string(tr_noop("A file dialog is already open.")));
         return DialogIgnored{};
     }
     const FileDialogHooks& hooks = state.file_dialog_hooks;
@@ -412,7 +413,7 @@ DialogReply export_copy_flow(AppState& state, std::string_view format, std::uint
     if (!path)
         return cancelled();
     if (tab != state.workspace.active_tab || generation != state.session.generation) {
-        show_notice(state, "The export was cancelled because the active document changed.");
+        show_notice(state, std::string(tr_noop("The export was cancelled because the active document changed.")));
         return cancelled();
     }
     if (format == "pdf-bilevel")

@@ -4,6 +4,7 @@
 #include "ui/frame/close_flow.h"
 
 #include "ui/frame/close_flow_internal.h"
+#include "ui/i18n/i18n.h"
 
 #include "base/log.h"
 #include "base/utf8.h"
@@ -255,7 +256,7 @@ std::optional<std::string> path_open_in_other_tab(const AppState& state, const s
             continue;
         const fs::path other = canonical(*tab.state.session.file_path);
         if (other == wanted || other.string() == wanted.string())
-            return std::string("This file is already open in another tab. Choose a different name.");
+            return std::string(tr_noop("This file is already open in another tab. Choose a different name."));
     }
     return std::nullopt;
 }

@@ -6,6 +6,7 @@
 #include "engine/executor.h"
 #include "engine/layout_caret_geometry.h"
 #include "ui/frame/app_state.h"
+#include "ui/i18n/i18n.h"
 
 #include <algorithm>
 #include <charconv>
@@ -17,7 +18,7 @@ namespace calvera::ui {
 
 namespace {
 
-constexpr std::string_view kBusy = "Wait for the current operation to finish.";
+constexpr std::string_view kBusy = tr_noop("Wait for the current operation to finish.");
 constexpr std::string_view kTooMany = "At most 64 document tabs can be open.";
 
 std::size_t open_tab_count(const AppState& state)
