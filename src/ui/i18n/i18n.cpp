@@ -24,6 +24,8 @@ constexpr std::string_view kEllipsis = "\xE2\x80\xA6";
 constexpr std::array<std::string_view, 2> kContexts = {"preview", "template"};
 
 // The catalogues are the translators' data; a language without one shows every text in English.
+// The table is filled before main runs (the catalogue texts' addresses come from the assembler unit),
+// and nothing looks a text up that early.
 constexpr std::size_t kLanguageCount = 24;
 
 const std::array<InterfaceLanguage, kLanguageCount> kLanguages = {{
@@ -50,7 +52,8 @@ const std::array<InterfaceLanguage, kLanguageCount> kLanguages = {{
     {"vi", "Ti\xE1\xBA\xBFng Vi\xE1\xBB\x87t", "", std::nullopt, false},
     {"sv", "Svenska", "", std::nullopt, false},
     {"hr", "Hrvatski", "", std::nullopt, false},
-    {"ar", "\xD8\xA7\xD9\x84\xD8\xB9\xD8\xB1\xD8\xA8\xD9\x8A\xD8\xA9", embedded_catalogue(EmbeddedCatalogue::Arabic), std::nullopt, false},
+    {"ar", "\xD8\xA7\xD9\x84\xD8\xB9\xD8\xB1\xD8\xA8\xD9\x8A\xD8\xA9", embedded_catalogue(EmbeddedCatalogue::Arabic),
+     std::nullopt, false},
 }};
 
 constexpr std::size_t kArabicRow = 23;
