@@ -1,6 +1,7 @@
 #include "ui/i18n/i18n.h"
 
 #include "ui/frame/desktop_app.h"
+#include "ui/shell/startup.h"
 
 #include <gtest/gtest.h>
 
@@ -252,4 +253,16 @@ TEST(MenuLabelTable, MenuLabelsComeFromTheCatalogueThenTheTableThenEnglish)
     LanguageScope arabic("ar");
     EXPECT_EQ(translate_to_string("Close"), "\xD8\xA5\xD8\xBA\xD9\x84\xD8\xA7\xD9\x82");
     EXPECT_EQ(translate_to_string("No such label"), "No such label");
+}
+
+// The splash is shown before the first frame sets the interface language, so its steps come from
+// the catalogue of the language the window starts in.
+TEST(InterfaceTranslation, SplashStepsSpeakTheStartLanguage)
+{
+    const StartupSnapshot arabic = StartupProgress(language("ar")).snapshot();
+    ASSERT_EQ(arabic.steps.size(), 5u);
+    EXPECT_EQ(arabic.steps[1].label, "\xD8\xAC\xD8\xA7\xD8\xB1\xD9\x8D \xD8\xAA\xD8\xAD\xD9\x85\xD9\x8A\xD9\x84 "
+                                     "\xD8\xA7\xD9\x84\xD8\xAA\xD9\x81\xD8\xB6\xD9\x8A\xD9\x84\xD8\xA7\xD8\xAA\xE2\x80\xA6");
+    EXPECT_EQ(StartupProgress(language("en")).snapshot().steps[1].label, "Loading preferences\xE2\x80\xA6");
+    EXPECT_EQ(ui_language().code, "en") << "the splash does not switch the thread's language";
 }
