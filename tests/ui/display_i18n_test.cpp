@@ -129,6 +129,35 @@ TEST_F(ArabicWindow, EveryDrawnTextIsArabicButNamesAndNumbersAndTheFrameMirrors)
 }
 
 
+// Every tab's body: its group captions are Arabic too.
+TEST_F(ArabicWindow, EveryTabsGroupsReadInArabic)
+{
+    control("file.new");
+    app->state.interface_language = "ar";
+    (void)settle();
+    for (const RibbonTabEntry& tab : default_ribbon_tabs()) {
+        if (tab.name == "File")
+            continue;
+        SCOPED_TRACE(tab.name);
+        control("ui.tab", json::Value::object({{"tab", tab.name}}));
+        const CapturedFrame frame = settle();
+        if (tab.name == "References")
+            keep_screenshot(frame, "references-ar");
+        const json::Value report = inspect();
+        const json::Value* texts = report.get("result") ? report.get("result")->get("texts") : nullptr;
+        ASSERT_TRUE(texts && texts->is_array());
+        std::size_t captions = 0;
+        for (const json::Value& text : *texts->as_array()) {
+            const std::string_view t = text.str();
+            if (app->state.display_name && t == *app->state.display_name)
+                continue;
+            EXPECT_FALSE(has_latin_letter(t) && !has_arabic_letter(t)) << "left in English: " << t;
+            captions += has_arabic_letter(t);
+        }
+        EXPECT_GE(captions, tab_group_keys(tab.name).size() + 13) << "the tab row and the captions";
+    }
+}
+
 // A ribbon button's tooltip and the Save Changes prompt, the texts that come and go.
 TEST_F(ArabicWindow, TooltipsAndThePromptSpeakArabic)
 {
