@@ -1,6 +1,7 @@
 #include "ui/i18n/i18n.h"
 
 #include "ui/frame/desktop_app.h"
+#include "ui/i18n/drawn_texts.h"
 #include "ui/shell/startup.h"
 
 #include <gtest/gtest.h>
@@ -265,4 +266,29 @@ TEST(InterfaceTranslation, SplashStepsSpeakTheStartLanguage)
                                      "\xD8\xA7\xD9\x84\xD8\xAA\xD9\x81\xD8\xB6\xD9\x8A\xD9\x84\xD8\xA7\xD8\xAA\xE2\x80\xA6");
     EXPECT_EQ(StartupProgress(language("en")).snapshot().steps[1].label, "Loading preferences\xE2\x80\xA6");
     EXPECT_EQ(ui_language().code, "en") << "the splash does not switch the thread's language";
+}
+
+// What a frame drew is bounded: a long text is cut on a character boundary and a frame keeps at
+// most so many texts; the list read is the last finished frame's.
+TEST(DrawnTexts, KeepTheFinishedFrameWithinBounds)
+{
+    begin_drawn_texts();
+    note_drawn_text("Home");
+    note_drawn_text("");
+    EXPECT_TRUE(last_drawn_texts().empty()) << "the frame is not finished yet";
+    begin_drawn_texts();
+    EXPECT_EQ(last_drawn_texts(), std::vector<std::string>{"Home"});
+
+    std::string long_text = "a";
+    for (std::size_t i = 0; i < kMaxDrawnTextBytes; ++i)
+        long_text += "\xD8\xB9";  // two bytes each, so the bound falls inside one
+    for (std::size_t i = 0; i < kMaxDrawnTexts + 5; ++i)
+        note_drawn_text(long_text);
+    begin_drawn_texts();
+    const std::vector<std::string> drawn = last_drawn_texts();
+    ASSERT_EQ(drawn.size(), kMaxDrawnTexts);
+    EXPECT_EQ(drawn.front().size(), kMaxDrawnTextBytes - 1);
+    EXPECT_EQ(drawn.front(), long_text.substr(0, kMaxDrawnTextBytes - 1));
+    begin_drawn_texts();
+    EXPECT_TRUE(last_drawn_texts().empty());
 }
