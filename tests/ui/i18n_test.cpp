@@ -205,7 +205,7 @@ TEST(InterfaceCatalogue, BuiltInCataloguesHaveNoRefusedLine)
         EXPECT_EQ(parsed.errors, std::vector<std::string>()) << row.code;
         EXPECT_GT(parsed.catalogue.plain.size(), 100u) << row.code;
     }
-    EXPECT_EQ(with_text, 4u) << "Arabic, French, German and Spanish";
+    EXPECT_EQ(with_text, 6u) << "Arabic, French, German, Spanish, Italian and Brazilian Portuguese";
     EXPECT_EQ(menu_label_table().plain.size(), 6u);
     EXPECT_EQ(catalogue_warning("fr", "line 3: placeholders differ from the English source"),
               "fr interface catalog: line 3: placeholders differ from the English source; that entry shows in English");
@@ -272,6 +272,8 @@ TEST(InterfaceTranslation, SplashStepsSpeakTheStartLanguage)
 // most so many texts; the list read is the last finished frame's.
 TEST(DrawnTexts, KeepTheFinishedFrameWithinBounds)
 {
+    // Twice, to drop what other tests' frames noted.
+    begin_drawn_texts();
     begin_drawn_texts();
     note_drawn_text("Home");
     note_drawn_text("");
