@@ -233,6 +233,8 @@ FrameHost::Impl::FrameResult FrameHost::Impl::frame(DesktopApp& app, std::option
             ImGui::StyleColorsLight();
         dark_applied = dark;
     }
+    // Window titles stand at the leading edge: the right one in the Arabic interface.
+    ImGui::GetStyle().WindowTitleAlign.x = app.state.interface_language == "ar" ? 1.0f : 0.0f;
     ImGui_ImplOpenGL3_NewFrame();
     ImGui::NewFrame();
     text->begin_frame();
