@@ -9,6 +9,10 @@ extern const char calvera_catalogue_de_start[];
 extern const char calvera_catalogue_de_end[];
 extern const char calvera_catalogue_es_start[];
 extern const char calvera_catalogue_es_end[];
+extern const char calvera_catalogue_it_start[];
+extern const char calvera_catalogue_it_end[];
+extern const char calvera_catalogue_pt_br_start[];
+extern const char calvera_catalogue_pt_br_end[];
 extern const char calvera_catalogue_menu_labels_start[];
 extern const char calvera_catalogue_menu_labels_end[];
 }
@@ -35,6 +39,10 @@ std::string_view embedded_catalogue(EmbeddedCatalogue which)
         return between(calvera_catalogue_de_start, calvera_catalogue_de_end);
     case EmbeddedCatalogue::Spanish:
         return between(calvera_catalogue_es_start, calvera_catalogue_es_end);
+    case EmbeddedCatalogue::Italian:
+        return between(calvera_catalogue_it_start, calvera_catalogue_it_end);
+    case EmbeddedCatalogue::PortugueseBrazil:
+        return between(calvera_catalogue_pt_br_start, calvera_catalogue_pt_br_end);
     case EmbeddedCatalogue::MenuLabels:
         return between(calvera_catalogue_menu_labels_start, calvera_catalogue_menu_labels_end);
     }

@@ -6,7 +6,7 @@
 
 namespace calvera::ui {
 
-enum class EmbeddedCatalogue { Arabic, French, German, Spanish, MenuLabels };
+enum class EmbeddedCatalogue { Arabic, French, German, Spanish, Italian, PortugueseBrazil, MenuLabels };
 
 [[nodiscard]] std::string_view embedded_catalogue(EmbeddedCatalogue which);
 
