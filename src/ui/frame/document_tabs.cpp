@@ -9,6 +9,7 @@
 #include "ui/i18n/i18n.h"
 
 #include <algorithm>
+#include <array>
 #include <charconv>
 #include <ctime>
 #include <filesystem>
@@ -251,8 +252,12 @@ TabResult open_in_new_tab(AppState& state, std::string_view command, const json:
     }
     if (keep)
         ws.background_tabs.push_back(std::move(outgoing));
-    if (command == "file.new" && !state.session.file_path && !state.session.unsaved_name)
-        state.display_name = "Document" + std::to_string(id);
+    if (command == "file.new" && !state.session.file_path && !state.session.unsaved_name) {
+        // Named in the interface language, as the name a first save offers.
+        const std::string number = std::to_string(id);
+        const std::array<FillArgument, 1> n = {{{"n", number}}};
+        state.display_name = tr_fill(tr("Document{n}"), n);
+    }
     ws.tab_order.push_back(id);
     TabTimes times = times_from_properties(state.session);
     if (command == "file.new" && !times.created)
