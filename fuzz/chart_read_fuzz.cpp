@@ -2,8 +2,8 @@
 // the round-trip reader of the editable spec. A spec it reads must be one whose written part
 // compares equal to the part it came from.
 
-#include "docx/chart_picture.h"
-#include "docx/chart_spec.h"
+#include "docx/drawing/chart_picture.h"
+#include "docx/drawing/chart_spec.h"
 
 #include <cstdint>
 #include <cstdlib>

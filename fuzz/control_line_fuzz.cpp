@@ -2,7 +2,7 @@
 // input split into lines at line feeds. A refused line ends the connection, as it does on a
 // socket; a line handed on to the interface must have passed the key check.
 
-#include "ui/control_server.h"
+#include "ui/shell/control_server.h"
 
 #include <cstdint>
 #include <cstdlib>

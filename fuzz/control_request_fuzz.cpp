@@ -4,7 +4,7 @@
 // on to the interface must have passed the key check, and the framing must cut the same lines
 // whatever the pieces.
 
-#include "ui/control_server.h"
+#include "ui/shell/control_server.h"
 
 #include <cstdint>
 #include <cstdlib>

@@ -2,8 +2,8 @@
 // data part, read by the round-trip reader of the SmartArt spec, and a drawing part, turned into
 // items at a size taken from its first two bytes.
 
-#include "docx/diagram_drawing.h"
-#include "docx/smart_art_parts.h"
+#include "docx/drawing/diagram_drawing.h"
+#include "docx/drawing/smart_art_parts.h"
 
 #include <cstdint>
 #include <span>

@@ -1,7 +1,7 @@
 // Feeds arbitrary bytes to the decryption of password-encrypted packages under a fixed password.
 // Files asking for more than a thousand spins are refused early, so each input stays fast.
 
-#include "docx/encryption.h"
+#include "docx/package/encryption.h"
 
 #include <cstdint>
 #include <span>

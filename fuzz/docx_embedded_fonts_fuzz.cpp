@@ -3,8 +3,8 @@
 // holds the font data.
 
 #include "doc/construct.h"
-#include "docx/embedded_fonts.h"
-#include "docx/kept_parts.h"
+#include "docx/package/embedded_fonts.h"
+#include "docx/package/kept_parts.h"
 
 #include <cstdint>
 #include <string>

@@ -1,7 +1,7 @@
 // Feeds arbitrary bytes to the package reader and the XML parser, as a file from a stranger would.
 
-#include "docx/encryption.h"
-#include "docx/package.h"
+#include "docx/package/encryption.h"
+#include "docx/package/package.h"
 #include "docx/xml.h"
 
 #include <cstdint>

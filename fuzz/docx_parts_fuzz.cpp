@@ -3,7 +3,7 @@
 // at form feeds: the main document first, then styles, numbering, footnotes, endnotes, comments,
 // settings, a header, the font table and the theme, each one reachable through the relationships.
 
-#include "docx/read_docx.h"
+#include "docx/read/read_docx.h"
 
 #include <array>
 #include <cstdint>

@@ -1,7 +1,7 @@
 // Feeds arbitrary bytes to the whole word-processing reader, as a file from a stranger would be
 // opened: package, parts, styles, numbering, stories and every element reader below them.
 
-#include "docx/read_docx.h"
+#include "docx/read/read_docx.h"
 
 #include <cstdint>
 #include <span>

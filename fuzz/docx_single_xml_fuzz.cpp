@@ -1,8 +1,8 @@
 // Feeds arbitrary bytes to the single-file XML reader (Flat OPC and the kind check), as an .xml
 // file from a stranger would arrive.
 
-#include "docx/entry_points.h"
-#include "docx/flat_opc.h"
+#include "docx/package/entry_points.h"
+#include "docx/package/flat_opc.h"
 
 #include <cstdint>
 #include <span>

@@ -1,7 +1,7 @@
 // Feeds arbitrary bytes to the interface settings reader. Whatever it accepts is written as the
 // settings file and must read back as the same state.
 
-#include "ui/ui_state.h"
+#include "ui/state/ui_state.h"
 
 #include <cstdint>
 #include <cstdlib>

@@ -3,7 +3,7 @@
 
 #include "base/files.h"
 #include "doc/construct.h"
-#include "docx/write_docx.h"
+#include "docx/write/write_docx.h"
 
 #include <benchmark/benchmark.h>
 

@@ -2,12 +2,12 @@
 // of the same part (the picture should cost at most three times the parse), and a document of 50
 // charts of 10 series by 100 points and 10 SmartArt graphics written and read back.
 
-#include "docx/chart_picture.h"
-#include "docx/chart_spec.h"
-#include "docx/diagram_drawing.h"
-#include "docx/package.h"
-#include "docx/read_docx.h"
-#include "docx/write_docx.h"
+#include "docx/drawing/chart_picture.h"
+#include "docx/drawing/chart_spec.h"
+#include "docx/drawing/diagram_drawing.h"
+#include "docx/package/package.h"
+#include "docx/read/read_docx.h"
+#include "docx/write/write_docx.h"
 
 #include "doc/construct.h"
 #include "doc/paragraph.h"

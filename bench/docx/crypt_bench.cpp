@@ -4,11 +4,11 @@
 // generated 300-page document run beside the DOCX reading and writing they should stay near
 // (reading within 1.5 times, writing no slower).
 
-#include "docx/crypto.h"
-#include "docx/encryption.h"
-#include "docx/flat_opc.h"
-#include "docx/read_docx.h"
-#include "docx/write_docx.h"
+#include "docx/package/crypto.h"
+#include "docx/package/encryption.h"
+#include "docx/package/flat_opc.h"
+#include "docx/read/read_docx.h"
+#include "docx/write/write_docx.h"
 
 #include "generated_model.h"
 

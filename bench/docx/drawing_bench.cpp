@@ -5,9 +5,9 @@
 #include "doc/construct.h"
 #include "doc/paragraph.h"
 #include "doc/story.h"
-#include "docx/package.h"
-#include "docx/read_docx.h"
-#include "docx/write_docx.h"
+#include "docx/package/package.h"
+#include "docx/read/read_docx.h"
+#include "docx/write/write_docx.h"
 
 #include <benchmark/benchmark.h>
 

@@ -3,7 +3,7 @@
 // The generated 300-page document read into the model, and the benchmark of that reading, for the
 // benchmarks that measure other readers and writers beside it.
 
-#include "docx/read_docx.h"
+#include "docx/read/read_docx.h"
 #include "generated_document.h"
 
 #include <benchmark/benchmark.h>

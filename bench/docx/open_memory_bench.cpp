@@ -2,7 +2,7 @@
 // model in a child process and reports the child's peak resident set, so the figure is the read's
 // own and not what earlier iterations left in this process's heap.
 
-#include "docx/read_docx.h"
+#include "docx/read/read_docx.h"
 
 #include "generated_document.h"
 

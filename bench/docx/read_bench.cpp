@@ -3,8 +3,8 @@
 // element tree, and the bare minimum of inflating every part and parsing its XML with the tree
 // parser alone. The reader's own work should stay within a small multiple of the bare floor.
 
-#include "docx/package.h"
-#include "docx/read_docx.h"
+#include "docx/package/package.h"
+#include "docx/read/read_docx.h"
 
 #include "generated_model.h"
 

@@ -2,7 +2,7 @@
 // bare tree parser underneath it, so the cost of our own layer (canonical names, references, the
 // bounds) stays in view.
 
-#include "docx/package.h"
+#include "docx/package/package.h"
 #include "docx/xml.h"
 
 #include "generated_document.h"

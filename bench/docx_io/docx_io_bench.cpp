@@ -6,9 +6,9 @@
 // measure another document.
 
 #include "doc/construct.h"
-#include "docx/package.h"
-#include "docx/read_docx.h"
-#include "docx/write_docx.h"
+#include "docx/package/package.h"
+#include "docx/read/read_docx.h"
+#include "docx/write/write_docx.h"
 #include "docx/xml.h"
 
 #include <benchmark/benchmark.h>

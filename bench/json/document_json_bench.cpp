@@ -2,7 +2,7 @@
 // the floor of tokenizing the same bytes (the reader should stay within twice that), and writing it
 // (which should cost no more than reading it).
 
-#include "docx/read_docx.h"
+#include "docx/read/read_docx.h"
 #include "json/text_reader.h"
 #include "json/writer.h"
 #include "jsonform/story_json.h"

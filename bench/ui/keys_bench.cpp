@@ -4,8 +4,8 @@
 
 #include "doc/construct.h"
 #include "engine/session.h"
-#include "ui/keyboard_map.h"
-#include "ui/keymap.h"
+#include "ui/canvas/keyboard_map.h"
+#include "ui/canvas/keymap.h"
 
 #include <benchmark/benchmark.h>
 

@@ -5,7 +5,7 @@
 // first window closes and refuses the second for a moment).
 
 #include "base/env.h"
-#include "ui/frame_host.h"
+#include "ui/shell/frame_host.h"
 
 #include <GL/gl.h>
 #include <SDL.h>

@@ -5,14 +5,14 @@
 
 #include "base/env.h"
 #include "doc/construct.h"
-#include "engine/cmd/export.h"
+#include "engine/cmd/file/export.h"
 #include "engine/executor.h"
 #include "layout/paint/display_list.h"
 #include "render/render_page.h"
-#include "ui/canvas.h"
-#include "ui/control_dispatch.h"
-#include "ui/frame_host.h"
-#include "ui/page_tiles.h"
+#include "ui/canvas/canvas.h"
+#include "ui/shell/control_dispatch.h"
+#include "ui/shell/frame_host.h"
+#include "ui/canvas/page_tiles.h"
 
 #include <benchmark/benchmark.h>
 
@@ -95,7 +95,7 @@ void report(benchmark::State& state, std::vector<double>& ms)
     state.counters["p95_ms"] = ms[std::min(ms.size() - 1, ms.size() * 95 / 100)];
 }
 
-void run_frames(benchmark::State& state, bool typing)
+void run_frames(benchmark::State& state, bool typing, std::string_view language = "en")
 {
     if (!base::env::is_set("DISPLAY")) {
         state.SkipWithError("no display: set DISPLAY");
@@ -106,6 +106,7 @@ void run_frames(benchmark::State& state, bool typing)
         state.SkipWithError(window.problem.c_str());
         return;
     }
+    window.app->state.interface_language = std::string(language);
     window.fill();
     std::vector<double> ms;
     int n = 0;
@@ -164,9 +165,12 @@ void BM_TypingCanvasStep(benchmark::State& state)
 
 void BM_TypingFrame(benchmark::State& state) { run_frames(state, true); }
 void BM_EmptyFrame(benchmark::State& state) { run_frames(state, false); }
+// The same frame in the Arabic interface: every ribbon text translated, shaped and mirrored.
+void BM_EmptyFrameArabic(benchmark::State& state) { run_frames(state, false, "ar"); }
 
 BENCHMARK(BM_TypingFrame)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(300);
 BENCHMARK(BM_EmptyFrame)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(300);
+BENCHMARK(BM_EmptyFrameArabic)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(300);
 BENCHMARK(BM_TypingCanvasStep)->Unit(benchmark::kMillisecond)->Iterations(300);
 
 }

@@ -2,7 +2,7 @@
 
 #include "base/utf8.h"
 #include "doc/props/bounds.h"
-#include "docx/read_values.h"
+#include "docx/read/read_values.h"
 
 #include <algorithm>
 

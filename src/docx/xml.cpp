@@ -1,6 +1,6 @@
 #include "docx/xml.h"
 
-#include "docx/read_budget.h"
+#include "docx/read/read_budget.h"
 #include "docx/warnings.h"
 
 #include <algorithm>

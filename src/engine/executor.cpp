@@ -2,8 +2,8 @@
 
 #include "base/try.h"
 #include "doc/construct.h"
-#include "engine/cmd/outline.h"
-#include "engine/cmd/review.h"
+#include "engine/cmd/view/outline.h"
+#include "engine/cmd/review/review.h"
 #include "engine/command_table.h"
 #include "engine/protection.h"
 #include "engine/session.h"

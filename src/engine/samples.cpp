@@ -7,8 +7,8 @@
 #include "doc/edit/table_edit.h"
 #include "doc/inline_object.h"
 #include "doc/paragraph.h"
-#include "engine/cmd/fields.h"
-#include "engine/cmd/lists.h"
+#include "engine/cmd/fields/fields.h"
+#include "engine/cmd/para/lists.h"
 
 #include <array>
 #include <cstddef>

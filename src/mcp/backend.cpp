@@ -2,7 +2,7 @@
 #include "base/base64.h"
 
 #include "doc/construct.h"
-#include "engine/cmd/export.h"
+#include "engine/cmd/file/export.h"
 #include "engine/command_table.h"
 #include "engine/executor.h"
 

@@ -1,4 +1,4 @@
-#include "docx/chart_collectors.h"
+#include "docx/drawing/chart_collectors.h"
 
 #include <gtest/gtest.h>
 

@@ -5,12 +5,12 @@
 //
 // What those tests share, for the files that hold them by subject.
 
-#include "docx/chart_picture.h"
-#include "docx/diagram_drawing.h"
-#include "docx/package.h"
-#include "docx/smart_art_parts.h"
-#include "docx/read_docx.h"
-#include "docx/write_docx.h"
+#include "docx/drawing/chart_picture.h"
+#include "docx/drawing/diagram_drawing.h"
+#include "docx/package/package.h"
+#include "docx/drawing/smart_art_parts.h"
+#include "docx/read/read_docx.h"
+#include "docx/write/write_docx.h"
 
 #include "doc/construct.h"
 #include "doc/paragraph.h"

@@ -1,5 +1,5 @@
-#include "docx/chart_number_format.h"
-#include "docx/chart_spec.h"
+#include "docx/drawing/chart_number_format.h"
+#include "docx/drawing/chart_spec.h"
 
 #include <gtest/gtest.h>
 

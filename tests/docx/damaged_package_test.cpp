@@ -1,8 +1,8 @@
 // Damaged and hostile packages: what the reader refuses, what it leaves out, and that the user is
 // told about each.
 
-#include "docx/read_budget.h"
-#include "docx/write_docx.h"
+#include "docx/read/read_budget.h"
+#include "docx/write/write_docx.h"
 
 #include "read_fixture.h"
 

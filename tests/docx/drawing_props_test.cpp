@@ -1,7 +1,7 @@
 // The shared DrawingML readers: colours against a theme, shape kinds, paint, effects, transforms,
 // guides, text warps, anchored placement and alternative text.
 
-#include "docx/read_drawing_props.h"
+#include "docx/drawing/read_drawing_props.h"
 
 #include "drawing_fixture.h"
 

@@ -6,9 +6,9 @@
 //
 // What those tests share, for the files that hold them by subject.
 
-#include "docx/package.h"
-#include "docx/read_docx.h"
-#include "docx/write_docx.h"
+#include "docx/package/package.h"
+#include "docx/read/read_docx.h"
+#include "docx/write/write_docx.h"
 #include "drawing_fixture.h"
 #include "read_fixture.h"
 #include "doc/construct.h"

@@ -1,7 +1,7 @@
-#include "docx/embedded_fonts.h"
+#include "docx/package/embedded_fonts.h"
 
 #include "doc/construct.h"
-#include "docx/kept_parts.h"
+#include "docx/package/kept_parts.h"
 #include "docx/warnings.h"
 
 #include <gtest/gtest.h>

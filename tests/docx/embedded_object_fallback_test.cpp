@@ -6,13 +6,13 @@
 
 #include "read_fixture.h"
 
-#include "docx/package.h"
-#include "docx/read_docx.h"
-#include "docx/read_passthrough.h"
-#include "docx/write_context.h"
-#include "docx/write_docx.h"
-#include "docx/write_embedded.h"
-#include "docx/write_passthrough.h"
+#include "docx/package/package.h"
+#include "docx/read/read_docx.h"
+#include "docx/read/read_passthrough.h"
+#include "docx/write/write_context.h"
+#include "docx/write/write_docx.h"
+#include "docx/drawing/write_embedded.h"
+#include "docx/write/write_passthrough.h"
 
 #include <gtest/gtest.h>
 

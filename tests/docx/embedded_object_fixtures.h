@@ -6,7 +6,7 @@
 #include "read_fixture.h"
 
 #include "doc/document.h"
-#include "docx/package.h"
+#include "docx/package/package.h"
 
 #include <cstdint>
 #include <string>

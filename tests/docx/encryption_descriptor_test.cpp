@@ -3,7 +3,7 @@
 
 #include "encryption_fixtures.h"
 
-#include "docx/encryption.h"
+#include "docx/package/encryption.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 
 // The encrypted files the tests of encryption build and take apart.
 
-#include "docx/encryption.h"
+#include "docx/package/encryption.h"
 
 #include <cstddef>
 #include <cstdint>

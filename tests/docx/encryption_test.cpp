@@ -1,8 +1,8 @@
 #include "encryption_fixtures.h"
 
-#include "docx/encryption.h"
+#include "docx/package/encryption.h"
 
-#include "docx/read_docx.h"
+#include "docx/read/read_docx.h"
 #include "test_package.h"
 
 #include <gtest/gtest.h>

@@ -1,10 +1,10 @@
-#include "docx/flat_opc.h"
+#include "docx/package/flat_opc.h"
 
 #include "doc/construct.h"
 #include "doc/story.h"
-#include "docx/entry_points.h"
-#include "docx/read_docx.h"
-#include "docx/write_docx.h"
+#include "docx/package/entry_points.h"
+#include "docx/read/read_docx.h"
+#include "docx/write/write_docx.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "docx/read_blocks.h"
+#include "docx/read/read_blocks.h"
 
 #include "base/utf8.h"
 

@@ -5,10 +5,10 @@
 #include "drawing_fixture.h"
 #include "read_fixture.h"
 
-#include "docx/package.h"
-#include "docx/read_docx.h"
-#include "docx/write_docx.h"
-#include "docx/write_embedded.h"
+#include "docx/package/package.h"
+#include "docx/read/read_docx.h"
+#include "docx/write/write_docx.h"
+#include "docx/drawing/write_embedded.h"
 
 #include <gtest/gtest.h>
 

@@ -3,8 +3,8 @@
 
 #include "omml_writer_fixtures.h"
 
-#include "docx/read_math.h"
-#include "docx/write_omml.h"
+#include "docx/math/read_math.h"
+#include "docx/math/write_omml.h"
 
 #include "drawing_fixture.h"
 

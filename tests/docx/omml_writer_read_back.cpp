@@ -1,6 +1,6 @@
 #include "omml_writer_fixtures.h"
 
-#include "docx/read_math.h"
+#include "docx/math/read_math.h"
 
 #include "drawing_fixture.h"
 

@@ -1,5 +1,5 @@
-#include "docx/encryption.h"
-#include "docx/package.h"
+#include "docx/package/encryption.h"
+#include "docx/package/package.h"
 
 #include "docx/warnings.h"
 #include "test_package.h"

@@ -1,12 +1,12 @@
 #include "passthrough_fixtures.h"
 
 #include "doc/construct.h"
-#include "docx/kept_parts.h"
-#include "docx/read_docx.h"
-#include "docx/read_passthrough.h"
+#include "docx/package/kept_parts.h"
+#include "docx/read/read_docx.h"
+#include "docx/read/read_passthrough.h"
 #include "docx/warnings.h"
-#include "docx/write_docx.h"
-#include "docx/write_passthrough.h"
+#include "docx/write/write_docx.h"
+#include "docx/write/write_passthrough.h"
 #include "test_package.h"
 
 #include <gtest/gtest.h>

@@ -4,7 +4,7 @@
 #include "passthrough_fixtures.h"
 
 #include "doc/construct.h"
-#include "docx/write_docx.h"
+#include "docx/write/write_docx.h"
 
 #include <gtest/gtest.h>
 

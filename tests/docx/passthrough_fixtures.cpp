@@ -1,8 +1,8 @@
 #include "passthrough_fixtures.h"
 
 #include "doc/construct.h"
-#include "docx/kept_parts.h"
-#include "docx/read_docx.h"
+#include "docx/package/kept_parts.h"
+#include "docx/read/read_docx.h"
 #include "docx/warnings.h"
 
 #include <gtest/gtest.h>

@@ -4,7 +4,7 @@
 // parts nobody models, what reading it keeps and what writing it puts back.
 
 #include "doc/document.h"
-#include "docx/write_docx.h"
+#include "docx/write/write_docx.h"
 #include "test_package.h"
 
 #include <string>

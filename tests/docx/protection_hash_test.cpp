@@ -1,4 +1,4 @@
-#include "docx/protection_hash.h"
+#include "docx/package/protection_hash.h"
 
 #include "base/base64.h"
 

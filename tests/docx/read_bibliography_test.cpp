@@ -1,9 +1,9 @@
-#include "docx/read_bibliography.h"
+#include "docx/read/read_bibliography.h"
 #include "read_fixture.h"
 
 #include "doc/construct.h"
-#include "docx/read_docx.h"
-#include "docx/write_docx.h"
+#include "docx/read/read_docx.h"
+#include "docx/write/write_docx.h"
 #include "doc/story.h"
 
 #include <gtest/gtest.h>

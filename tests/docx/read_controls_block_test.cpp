@@ -1,6 +1,6 @@
 #include "read_controls_fixtures.h"
 
-#include "docx/read_controls.h"
+#include "docx/read/read_controls.h"
 
 #include "doc/table.h"
 #include "read_fixture.h"

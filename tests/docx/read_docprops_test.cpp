@@ -1,7 +1,7 @@
-#include "docx/read_docprops.h"
+#include "docx/read/read_docprops.h"
 #include "read_fixture.h"
 
-#include "docx/read_docx.h"
+#include "docx/read/read_docx.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 
 #include "doc/construct.h"
 #include "doc/paragraph.h"
-#include "docx/read_docx.h"
+#include "docx/read/read_docx.h"
 #include "read_fixture.h"
 #include "test_package.h"
 

@@ -2,8 +2,8 @@
 
 #include "doc/construct.h"
 #include "doc/paragraph.h"
-#include "docx/encryption.h"
-#include "docx/read_docx.h"
+#include "docx/package/encryption.h"
+#include "docx/read/read_docx.h"
 #include "read_fixture.h"
 #include "test_package.h"
 

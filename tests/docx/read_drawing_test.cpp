@@ -1,7 +1,7 @@
 // The DrawingML drawing reader: frames, pictures, shapes and text boxes, with the bounds and
 // defaults of their values.
 
-#include "docx/read_docx.h"
+#include "docx/read/read_docx.h"
 
 #include "doc/paragraph.h"
 #include "drawing_fixture.h"

@@ -1,4 +1,4 @@
-#include "docx/read_effects.h"
+#include "docx/drawing/read_effects.h"
 
 #include "read_fixture.h"
 

@@ -1,11 +1,11 @@
-#include "docx/read_fixups.h"
+#include "docx/read/read_fixups.h"
 
 #include "doc/styles/builtin_styles.h"
 #include "doc/construct.h"
 #include "doc/styles/style_sheet.h"
 #include "doc/table.h"
 #include "docx/collect.h"
-#include "docx/read_media.h"
+#include "docx/read/read_media.h"
 #include "read_fixture.h"
 
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-#include "docx/read_fonts.h"
+#include "docx/read/read_fonts.h"
 #include "read_fixture.h"
 
 #include "doc/construct.h"

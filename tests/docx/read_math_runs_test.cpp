@@ -1,6 +1,6 @@
 #include "read_math_fixtures.h"
 
-#include "docx/read_math.h"
+#include "docx/math/read_math.h"
 
 #include "read_fixture.h"
 

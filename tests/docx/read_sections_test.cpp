@@ -1,7 +1,7 @@
 #include "read_fixture.h"
 
 #include "doc/paragraph.h"
-#include "docx/read_docx.h"
+#include "docx/read/read_docx.h"
 
 #include <gtest/gtest.h>
 

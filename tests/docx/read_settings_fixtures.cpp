@@ -1,6 +1,6 @@
 #include "read_settings_fixtures.h"
 
-#include "docx/read_settings.h"
+#include "docx/read/read_settings.h"
 #include "read_fixture.h"
 
 #include "doc/construct.h"

@@ -1,10 +1,10 @@
 #include "read_settings_fixtures.h"
 
-#include "docx/read_settings.h"
+#include "docx/read/read_settings.h"
 #include "read_fixture.h"
 
 #include "doc/construct.h"
-#include "docx/read_docx.h"
+#include "docx/read/read_docx.h"
 #include "docx/xml.h"
 
 #include <gtest/gtest.h>

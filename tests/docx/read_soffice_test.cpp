@@ -4,7 +4,7 @@
 #include "doc/construct.h"
 #include "doc/paragraph.h"
 #include "doc/styles/style_sheet.h"
-#include "docx/read_docx.h"
+#include "docx/read/read_docx.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
-#include "docx/read_controls.h"
+#include "docx/read/read_controls.h"
 
 #include "doc/table.h"
-#include "docx/write_docx.h"
+#include "docx/write/write_docx.h"
 #include "read_fixture.h"
 
 #include <gtest/gtest.h>

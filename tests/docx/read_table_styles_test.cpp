@@ -2,7 +2,7 @@
 
 #include "doc/styles/style_sheet.h"
 #include "doc/styles/table_style.h"
-#include "docx/read_docx.h"
+#include "docx/read/read_docx.h"
 
 #include <gtest/gtest.h>
 

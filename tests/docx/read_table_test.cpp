@@ -1,8 +1,8 @@
 #include "read_fixture.h"
 
 #include "doc/table.h"
-#include "docx/read_context.h"
-#include "docx/read_table.h"
+#include "docx/read/read_context.h"
+#include "docx/read/read_table.h"
 
 #include <gtest/gtest.h>
 

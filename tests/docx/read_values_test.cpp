@@ -1,5 +1,5 @@
-#include "docx/read_props.h"
-#include "docx/read_values.h"
+#include "docx/read/read_props.h"
+#include "docx/read/read_values.h"
 #include "docx/xml.h"
 
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 #include "doc/construct.h"
-#include "docx/read_docx.h"
-#include "docx/settings_merge.h"
-#include "docx/write_docx.h"
+#include "docx/read/read_docx.h"
+#include "docx/package/settings_merge.h"
+#include "docx/write/write_docx.h"
 #include "test_package.h"
 
 #include <gtest/gtest.h>

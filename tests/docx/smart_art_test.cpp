@@ -1,8 +1,8 @@
 #include "smart_art_fixtures.h"
 
-#include "docx/diagram_drawing.h"
-#include "docx/smart_art_drawing.h"
-#include "docx/smart_art_parts.h"
+#include "docx/drawing/diagram_drawing.h"
+#include "docx/drawing/smart_art_drawing.h"
+#include "docx/drawing/smart_art_parts.h"
 
 #include <gtest/gtest.h>
 

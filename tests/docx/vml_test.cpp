@@ -1,8 +1,8 @@
 // VML: the style and value readers, shape kinds of type numbers, placement, watermarks both ways,
 // and the rewriting of kept VML styles and relationship ids.
 
-#include "docx/read_vml.h"
-#include "docx/write_vml.h"
+#include "docx/drawing/read_vml.h"
+#include "docx/drawing/write_vml.h"
 
 #include "drawing_fixture.h"
 #include "read_fixture.h"

@@ -6,12 +6,12 @@
 #include "base/base64.h"
 #include "doc/construct.h"
 #include "doc/story.h"
-#include "docx/entry_points.h"
+#include "docx/package/entry_points.h"
 #include "docx/warnings.h"
-#include "docx/word2003_convert.h"
-#include "docx/word2003_names.h"
-#include "docx/word2003_read.h"
-#include "docx/word2003_write.h"
+#include "docx/package/word2003_convert.h"
+#include "docx/package/word2003_names.h"
+#include "docx/package/word2003_read.h"
+#include "docx/package/word2003_write.h"
 #include "docx/xml.h"
 
 #include <gtest/gtest.h>

@@ -1,10 +1,10 @@
 // The outline text wraps around when a shape wrapped tight or through has none of its own: the
 // preset's outline in its unit box, and the wrap polygon the writer makes of it.
 
-#include "docx/read_docx.h"
-#include "docx/package.h"
-#include "docx/wrap_outline.h"
-#include "docx/write_docx.h"
+#include "docx/read/read_docx.h"
+#include "docx/package/package.h"
+#include "docx/drawing/wrap_outline.h"
+#include "docx/write/write_docx.h"
 
 #include "doc/construct.h"
 #include "doc/paragraph.h"

@@ -1,6 +1,6 @@
 #include "write_controls_fixtures.h"
 
-#include "docx/write_controls.h"
+#include "docx/write/write_controls.h"
 
 #include "doc/construct.h"
 #include "doc/paragraph.h"

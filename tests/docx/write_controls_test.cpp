@@ -1,8 +1,8 @@
 #include "write_controls_fixtures.h"
 
-#include "docx/read_docx.h"
-#include "docx/write_controls.h"
-#include "docx/write_docx.h"
+#include "docx/read/read_docx.h"
+#include "docx/write/write_controls.h"
+#include "docx/write/write_docx.h"
 
 #include "doc/construct.h"
 #include "doc/paragraph.h"

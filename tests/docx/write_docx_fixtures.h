@@ -4,7 +4,7 @@
 
 #include "doc/document.h"
 #include "doc/paragraph.h"
-#include "docx/write_docx.h"
+#include "docx/write/write_docx.h"
 
 #include <string>
 #include <string_view>

@@ -1,11 +1,11 @@
 #include "write_docx_fixtures.h"
 
-#include "docx/write_docx.h"
+#include "docx/write/write_docx.h"
 
-#include "docx/package.h"
-#include "docx/read_docx.h"
-#include "docx/write_context.h"
-#include "docx/write_rels.h"
+#include "docx/package/package.h"
+#include "docx/read/read_docx.h"
+#include "docx/write/write_context.h"
+#include "docx/write/write_rels.h"
 #include "docx/xml.h"
 
 #include "doc/construct.h"

@@ -2,8 +2,8 @@
 
 #include "write_docx_fixtures.h"
 
-#include "docx/package.h"
-#include "docx/write_docx.h"
+#include "docx/package/package.h"
+#include "docx/write/write_docx.h"
 
 #include "doc/construct.h"
 #include "doc/paragraph.h"

@@ -1,6 +1,6 @@
-#include "docx/read_docx.h"
-#include "docx/write_docx.h"
-#include "docx/write_effects.h"
+#include "docx/read/read_docx.h"
+#include "docx/write/write_docx.h"
+#include "docx/drawing/write_effects.h"
 
 #include "doc/construct.h"
 #include "doc/paragraph.h"

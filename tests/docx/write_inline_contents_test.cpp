@@ -1,10 +1,10 @@
 #include "write_inline_fixtures.h"
 
 #include "docx/collect.h"
-#include "docx/read_docx.h"
-#include "docx/write_context.h"
-#include "docx/write_docx.h"
-#include "docx/write_inline.h"
+#include "docx/read/read_docx.h"
+#include "docx/write/write_context.h"
+#include "docx/write/write_docx.h"
+#include "docx/write/write_inline.h"
 
 #include "doc/construct.h"
 #include "doc/paragraph.h"

@@ -1,7 +1,7 @@
 #include "write_inline_fixtures.h"
 
 #include "doc/construct.h"
-#include "docx/write_docx.h"
+#include "docx/write/write_docx.h"
 
 #include <gtest/gtest.h>
 

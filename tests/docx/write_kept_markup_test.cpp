@@ -3,9 +3,9 @@
 
 #include "read_fixture.h"
 
-#include "docx/package.h"
-#include "docx/read_docx.h"
-#include "docx/write_docx.h"
+#include "docx/package/package.h"
+#include "docx/read/read_docx.h"
+#include "docx/write/write_docx.h"
 
 #include <gtest/gtest.h>
 

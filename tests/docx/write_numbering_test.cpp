@@ -1,6 +1,6 @@
-#include "docx/read_docx.h"
-#include "docx/write_docx.h"
-#include "docx/write_numbering.h"
+#include "docx/read/read_docx.h"
+#include "docx/write/write_docx.h"
+#include "docx/write/write_numbering.h"
 
 #include "doc/construct.h"
 #include "doc/lists/list_label.h"

@@ -1,4 +1,4 @@
-#include "docx/write_props.h"
+#include "docx/write/write_props.h"
 
 #include <gtest/gtest.h>
 

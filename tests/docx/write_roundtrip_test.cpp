@@ -1,7 +1,7 @@
 #include "read_fixture.h"
 
-#include "docx/read_docx.h"
-#include "docx/write_docx.h"
+#include "docx/read/read_docx.h"
+#include "docx/write/write_docx.h"
 
 #include "doc/construct.h"
 #include "doc/paragraph.h"

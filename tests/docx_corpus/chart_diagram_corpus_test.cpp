@@ -4,9 +4,9 @@
 #include "fixture_files.h"
 
 #include "doc/range.h"
-#include "docx/package.h"
-#include "docx/read_docx.h"
-#include "docx/write_docx.h"
+#include "docx/package/package.h"
+#include "docx/read/read_docx.h"
+#include "docx/write/write_docx.h"
 #include "test_paths.h"
 
 #include <gtest/gtest.h>

@@ -3,7 +3,7 @@
 
 #include "fixture_files.h"
 
-#include "docx/read_docx.h"
+#include "docx/read/read_docx.h"
 #include "json/value.h"
 #include "test_paths.h"
 

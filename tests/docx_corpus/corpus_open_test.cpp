@@ -4,7 +4,7 @@
 
 #include "fixture_files.h"
 
-#include "docx/read_docx.h"
+#include "docx/read/read_docx.h"
 #include "test_paths.h"
 
 #include <gtest/gtest.h>

@@ -7,8 +7,8 @@
 #include "jsonform/paragraph_json.h"
 #include "jsonform/props_json.h"
 #include "doc/story.h"
-#include "docx/read_docx.h"
-#include "docx/write_docx.h"
+#include "docx/read/read_docx.h"
+#include "docx/write/write_docx.h"
 #include "test_paths.h"
 
 #include <gtest/gtest.h>

@@ -8,8 +8,8 @@
 
 #include "doc/document.h"
 #include "doc/inline_object.h"
-#include "docx/read_docx.h"
-#include "docx/write_docx.h"
+#include "docx/read/read_docx.h"
+#include "docx/write/write_docx.h"
 #include "test_paths.h"
 
 #include <gtest/gtest.h>

@@ -3,8 +3,8 @@
 
 #include "fixture_files.h"
 
-#include "docx/embedded_fonts.h"
-#include "docx/read_docx.h"
+#include "docx/package/embedded_fonts.h"
+#include "docx/read/read_docx.h"
 #include "docx/xml.h"
 
 #include <gtest/gtest.h>

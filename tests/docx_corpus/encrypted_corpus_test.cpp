@@ -4,9 +4,9 @@
 
 #include "fixture_files.h"
 
-#include "docx/encryption.h"
-#include "docx/read_docx.h"
-#include "docx/write_docx.h"
+#include "docx/package/encryption.h"
+#include "docx/read/read_docx.h"
+#include "docx/write/write_docx.h"
 #include "doc/construct.h"
 #include "test_paths.h"
 

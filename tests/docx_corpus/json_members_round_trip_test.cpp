@@ -7,7 +7,7 @@
 #include "doc/block.h"
 #include "doc/table.h"
 #include "doc/paragraph.h"
-#include "docx/read_docx.h"
+#include "docx/read/read_docx.h"
 #include "json/value.h"
 #include "json/writer.h"
 #include "jsonform/members_json.h"

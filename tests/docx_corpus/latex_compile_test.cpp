@@ -7,7 +7,7 @@
 #include "word_similarity.h"
 
 #include "base/utf8.h"
-#include "docx/read_docx.h"
+#include "docx/read/read_docx.h"
 #include "formats/flow/flatten.h"
 #include "formats/latex/latex_reader.h"
 #include "formats/latex/latex_writer.h"

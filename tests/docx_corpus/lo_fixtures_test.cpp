@@ -10,8 +10,8 @@
 #include "doc/paragraph.h"
 #include "doc/story.h"
 #include "doc/styles/style_sheet.h"
-#include "docx/read_docx.h"
-#include "docx/write_docx.h"
+#include "docx/read/read_docx.h"
+#include "docx/write/write_docx.h"
 
 #include <gtest/gtest.h>
 

@@ -8,7 +8,7 @@
 #include "word_similarity.h"
 
 #include "base/utf8.h"
-#include "docx/read_docx.h"
+#include "docx/read/read_docx.h"
 #include "formats/flow/flatten.h"
 #include "formats/html/html_reader.h"
 #include "formats/html/html_writer.h"

@@ -7,7 +7,7 @@
 #include "word_similarity.h"
 
 #include "base/utf8.h"
-#include "docx/read_docx.h"
+#include "docx/read/read_docx.h"
 #include "formats/plain_text.h"
 #include "formats/rtf/rtf_reader.h"
 #include "formats/rtf/rtf_writer.h"

@@ -7,11 +7,11 @@
 #include "word_similarity.h"
 
 #include "doc/story.h"
-#include "docx/entry_points.h"
-#include "docx/flat_opc.h"
-#include "docx/read_docx.h"
-#include "docx/word2003_write.h"
-#include "docx/write_docx.h"
+#include "docx/package/entry_points.h"
+#include "docx/package/flat_opc.h"
+#include "docx/read/read_docx.h"
+#include "docx/package/word2003_write.h"
+#include "docx/write/write_docx.h"
 
 #include <gtest/gtest.h>
 

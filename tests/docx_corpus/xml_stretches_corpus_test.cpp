@@ -3,7 +3,7 @@
 
 #include "fixture_files.h"
 
-#include "docx/package.h"
+#include "docx/package/package.h"
 #include "docx/xml.h"
 
 #include <gtest/gtest.h>

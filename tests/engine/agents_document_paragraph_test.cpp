@@ -1,4 +1,4 @@
-#include "engine/cmd/agents.h"
+#include "engine/cmd/file/agents.h"
 
 #include "agents_fixtures.h"
 

@@ -2,7 +2,7 @@
 
 // What the agents tests share, for the files that hold them by subject.
 
-#include "engine/cmd/agents.h"
+#include "engine/cmd/file/agents.h"
 
 #include "base/try.h"
 #include "doc/construct.h"

@@ -1,11 +1,11 @@
-#include "engine/cmd/autoformat.h"
+#include "engine/cmd/tools/autoformat.h"
 
 #include "command_cases.h"
 #include "base/utf8.h"
 #include "doc/construct.h"
 #include "doc/paragraph.h"
 #include "doc/story.h"
-#include "engine/cmd/autocorrect.h"
+#include "engine/cmd/tools/autocorrect.h"
 #include "engine/executor.h"
 
 #include <gtest/gtest.h>

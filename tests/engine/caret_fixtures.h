@@ -2,7 +2,7 @@
 
 // What the caret tests share, for the files that hold them by subject.
 
-#include "engine/cmd/caret.h"
+#include "engine/cmd/edit/caret.h"
 
 #include "base/try.h"
 #include "doc/construct.h"

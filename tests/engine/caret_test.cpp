@@ -1,4 +1,4 @@
-#include "engine/cmd/caret.h"
+#include "engine/cmd/edit/caret.h"
 
 #include "caret_fixtures.h"
 

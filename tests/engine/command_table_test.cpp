@@ -1,11 +1,11 @@
 #include "engine/command_table.h"
 
-#include "engine/cmd/caret.h"
-#include "engine/cmd/edit.h"
-#include "engine/cmd/file.h"
-#include "engine/cmd/format_char.h"
-#include "engine/cmd/options_params.h"
-#include "engine/cmd/text_commands.h"
+#include "engine/cmd/edit/caret.h"
+#include "engine/cmd/edit/edit.h"
+#include "engine/cmd/file/file.h"
+#include "engine/cmd/text/format_char.h"
+#include "engine/cmd/file/options_params.h"
+#include "engine/cmd/text/text_commands.h"
 
 #include "full_command_table.h"
 #include "test_paths.h"

@@ -1,4 +1,4 @@
-#include "engine/cmd/controls.h"
+#include "engine/cmd/fields/controls.h"
 
 #include "controls_fixtures.h"
 

@@ -5,7 +5,7 @@
 //
 // What those tests share, for the files that hold them by subject.
 
-#include "engine/cmd/controls.h"
+#include "engine/cmd/fields/controls.h"
 
 #include "base/try.h"
 #include "command_cases.h"

@@ -2,7 +2,7 @@
 
 // What the design tests share, for the files that hold them by subject.
 
-#include "engine/cmd/design.h"
+#include "engine/cmd/styles/design.h"
 
 #include "command_cases.h"
 #include "doc/document.h"
@@ -10,8 +10,8 @@
 #include "doc/construct.h"
 #include "doc/styles/builtin_styles.h"
 #include "doc/styles/style_sheet.h"
-#include "docx/read_docx.h"
-#include "docx/write_docx.h"
+#include "docx/read/read_docx.h"
+#include "docx/write/write_docx.h"
 #include "engine/executor.h"
 
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-#include "engine/cmd/design.h"
+#include "engine/cmd/styles/design.h"
 
 #include "design_fixtures.h"
 

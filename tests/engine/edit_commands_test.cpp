@@ -1,4 +1,4 @@
-#include "engine/cmd/edit.h"
+#include "engine/cmd/edit/edit.h"
 
 #include "doc/construct.h"
 #include "doc/story.h"

@@ -1,4 +1,4 @@
-#include "engine/cmd/export.h"
+#include "engine/cmd/file/export.h"
 
 #include "doc/construct.h"
 #include "engine/executor.h"

@@ -4,7 +4,7 @@
 //
 // What those tests share, for the files that hold them by subject.
 
-#include "engine/cmd/fields.h"
+#include "engine/cmd/fields/fields.h"
 
 #include "command_cases.h"
 #include "doc/construct.h"

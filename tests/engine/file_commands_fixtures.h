@@ -2,13 +2,13 @@
 
 // What the file commands tests share, for the files that hold them by subject.
 
-#include "engine/cmd/file.h"
+#include "engine/cmd/file/file.h"
 
 #include "base/utf8.h"
 #include "doc/construct.h"
 #include "doc/paragraph.h"
 #include "doc/story.h"
-#include "engine/cmd/document_info.h"
+#include "engine/cmd/file/document_info.h"
 #include "engine/executor.h"
 #include "engine/file_access.h"
 #include "engine/samples.h"

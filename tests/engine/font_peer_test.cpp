@@ -7,7 +7,7 @@
 
 #include "doc/construct.h"
 #include "doc/paragraph.h"
-#include "docx/write_docx.h"
+#include "docx/write/write_docx.h"
 #include "fonts/resolve.h"
 #include "layout/doc_layout.h"
 #include "layout/layout_context.h"

@@ -1,4 +1,4 @@
-#include "engine/cmd/format_char.h"
+#include "engine/cmd/text/format_char.h"
 
 #include "doc/construct.h"
 #include "doc/story.h"

@@ -1,4 +1,4 @@
-#include "engine/cmd/format_values.h"
+#include "engine/cmd/text/format_values.h"
 
 #include "format_values_fixtures.h"
 

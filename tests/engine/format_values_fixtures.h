@@ -2,7 +2,7 @@
 
 // What the format values tests share, for the files that hold them by subject.
 
-#include "engine/cmd/format_values.h"
+#include "engine/cmd/text/format_values.h"
 
 #include "command_cases.h"
 #include "doc/block.h"

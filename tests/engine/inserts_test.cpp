@@ -1,4 +1,4 @@
-#include "engine/cmd/inserts.h"
+#include "engine/cmd/insert/inserts.h"
 
 #include "command_cases.h"
 #include "doc/construct.h"

@@ -8,7 +8,7 @@
 #include "doc/lists/numbering.h"
 #include "doc/paragraph.h"
 #include "doc/story.h"
-#include "docx/write_docx.h"
+#include "docx/write/write_docx.h"
 #include "engine/executor.h"
 #include "engine/session.h"
 

@@ -1,4 +1,4 @@
-#include "engine/cmd/para_lists.h"
+#include "engine/cmd/para/para_lists.h"
 
 #include "lists_fixtures.h"
 

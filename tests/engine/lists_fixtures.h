@@ -2,7 +2,7 @@
 
 // What the lists tests share, for the files that hold them by subject.
 
-#include "engine/cmd/para_lists.h"
+#include "engine/cmd/para/para_lists.h"
 
 #include "command_cases.h"
 #include "doc/block.h"
@@ -10,7 +10,7 @@
 #include "doc/construct.h"
 #include "doc/story.h"
 #include "doc/styles/style_sheet.h"
-#include "engine/cmd/lists.h"
+#include "engine/cmd/para/lists.h"
 #include "engine/executor.h"
 
 #include <gtest/gtest.h>

@@ -2,7 +2,7 @@
 #include "engine/io/field_refresh.h"
 #include "engine/io/open_save.h"
 
-#include "docx/encryption.h"
+#include "docx/package/encryption.h"
 
 #include "base/try.h"
 #include "doc/construct.h"

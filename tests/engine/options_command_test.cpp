@@ -1,4 +1,4 @@
-#include "engine/cmd/options_params.h"
+#include "engine/cmd/file/options_params.h"
 
 #include "base/env.h"
 

@@ -1,5 +1,5 @@
 #include "doc/construct.h"
-#include "engine/cmd/options_params.h"
+#include "engine/cmd/file/options_params.h"
 #include "engine/executor.h"
 #include "engine/session.h"
 

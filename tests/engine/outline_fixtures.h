@@ -2,7 +2,7 @@
 
 // What the outline tests share, for the files that hold them by subject.
 
-#include "engine/cmd/outline.h"
+#include "engine/cmd/view/outline.h"
 
 #include "command_cases.h"
 #include "doc/block.h"

@@ -1,4 +1,4 @@
-#include "engine/cmd/outline.h"
+#include "engine/cmd/view/outline.h"
 
 #include "outline_fixtures.h"
 

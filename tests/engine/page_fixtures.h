@@ -2,7 +2,7 @@
 
 // What the page tests share, for the files that hold them by subject.
 
-#include "engine/cmd/page.h"
+#include "engine/cmd/page/page.h"
 
 #include "command_cases.h"
 #include "doc/block.h"

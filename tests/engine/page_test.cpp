@@ -1,4 +1,4 @@
-#include "engine/cmd/page.h"
+#include "engine/cmd/page/page.h"
 
 #include "page_fixtures.h"
 

@@ -2,7 +2,7 @@
 
 // What the para tests share, for the files that hold them by subject.
 
-#include "engine/cmd/para.h"
+#include "engine/cmd/para/para.h"
 
 #include "command_cases.h"
 #include "doc/block.h"

@@ -1,4 +1,4 @@
-#include "engine/cmd/para.h"
+#include "engine/cmd/para/para.h"
 
 #include "para_fixtures.h"
 

@@ -6,7 +6,7 @@
 #include "doc/edit/story_walks.h"
 #include "doc/field_instruction.h"
 #include "doc/story.h"
-#include "engine/cmd/references.h"
+#include "engine/cmd/references/references.h"
 #include "engine/executor.h"
 #include "engine/file_access.h"
 #include "engine/io/open_save.h"

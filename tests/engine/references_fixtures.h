@@ -5,14 +5,14 @@
 //
 // What those tests share, for the files that hold them by subject.
 
-#include "engine/cmd/references.h"
+#include "engine/cmd/references/references.h"
 
 #include "command_cases.h"
 #include "doc/construct.h"
 #include "doc/edit/edit.h"
 #include "doc/story.h"
-#include "docx/flat_opc.h"
-#include "engine/cmd/fields.h"
+#include "docx/package/flat_opc.h"
+#include "engine/cmd/fields/fields.h"
 #include "engine/executor.h"
 #include "engine/layout_caret_geometry.h"
 #include "field_fixtures.h"

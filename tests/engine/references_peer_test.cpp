@@ -9,7 +9,7 @@
 #include "doc/paragraph.h"
 #include "doc/props/resolve.h"
 #include "doc/story.h"
-#include "docx/write_docx.h"
+#include "docx/write/write_docx.h"
 #include "engine/executor.h"
 #include "engine/session.h"
 

@@ -1,4 +1,4 @@
-#include "engine/cmd/references.h"
+#include "engine/cmd/references/references.h"
 
 #include "references_fixtures.h"
 

@@ -6,7 +6,7 @@
 //
 // What those tests share, for the files that hold them by subject.
 
-#include "engine/cmd/review.h"
+#include "engine/cmd/review/review.h"
 
 #include "command_cases.h"
 #include "doc/block.h"

@@ -1,7 +1,7 @@
 // Comparing documents: the edit script, words and characters, the options, and the oracle on
 // generated pairs (accepting everything gives the revised text, rejecting it the original).
 
-#include "engine/cmd/review.h"
+#include "engine/cmd/review/review.h"
 
 #include "command_cases.h"
 #include "doc/construct.h"

@@ -2,8 +2,8 @@
 // hold, its accept-all and reject-all texts equal ours, and the content controls it knows keep
 // their kinds. Checked for documents edited here and for the corpus files with tracked changes.
 
-#include "docx/read_docx.h"
-#include "docx/write_docx.h"
+#include "docx/read/read_docx.h"
+#include "docx/write/write_docx.h"
 #include "doc/construct.h"
 #include "doc/story.h"
 #include "engine/executor.h"

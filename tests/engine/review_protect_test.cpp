@@ -1,7 +1,7 @@
 // Restricting editing by command: modes, the formatting restriction and its locked styles,
 // passwords, and the editable exceptions.
 
-#include "engine/cmd/review.h"
+#include "engine/cmd/review/review.h"
 
 #include "command_cases.h"
 #include "doc/construct.h"

@@ -14,8 +14,8 @@
 #include "doc/edit/edit.h"
 #include "doc/edit/table_edit.h"
 #include "doc/story.h"
-#include "docx/flat_opc.h"
-#include "engine/cmd/table_access.h"
+#include "docx/package/flat_opc.h"
+#include "engine/cmd/table/table_access.h"
 #include "engine/executor.h"
 #include "engine/session.h"
 

@@ -2,9 +2,9 @@
 
 #include "doc/block.h"
 #include "doc/story.h"
-#include "docx/read_docx.h"
-#include "docx/write_docx.h"
-#include "engine/cmd/fields.h"
+#include "docx/read/read_docx.h"
+#include "docx/write/write_docx.h"
+#include "engine/cmd/fields/fields.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
-#include "engine/cmd/style_inspector.h"
+#include "engine/cmd/styles/style_inspector.h"
 
 #include "doc/props/resolve.h"
-#include "engine/cmd/styles.h"
+#include "engine/cmd/styles/styles.h"
 #include "engine/executor.h"
 #include "styles_fixtures.h"
 

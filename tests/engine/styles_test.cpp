@@ -1,4 +1,4 @@
-#include "engine/cmd/styles.h"
+#include "engine/cmd/styles/styles.h"
 
 #include "styles_fixtures.h"
 

@@ -3,7 +3,7 @@
 
 #include "doc/construct.h"
 #include "doc/story.h"
-#include "docx/write_docx.h"
+#include "docx/write/write_docx.h"
 #include "engine/executor.h"
 #include "engine/session.h"
 

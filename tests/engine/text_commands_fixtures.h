@@ -2,8 +2,8 @@
 
 // What the text commands tests share, for the files that hold them by subject.
 
-#include "engine/cmd/text_commands.h"
-#include "engine/cmd/code_pages.h"
+#include "engine/cmd/text/text_commands.h"
+#include "engine/cmd/text/code_pages.h"
 
 #include "command_cases.h"
 #include "doc/block.h"

@@ -1,4 +1,4 @@
-#include "engine/cmd/text_commands.h"
+#include "engine/cmd/text/text_commands.h"
 
 #include "text_commands_fixtures.h"
 

@@ -2,7 +2,7 @@
 
 // What the text input tests share, for the files that hold them by subject.
 
-#include "engine/cmd/text_input.h"
+#include "engine/cmd/text/text_input.h"
 
 #include "base/try.h"
 #include "doc/construct.h"

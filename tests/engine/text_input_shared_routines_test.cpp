@@ -1,4 +1,4 @@
-#include "engine/cmd/text_input.h"
+#include "engine/cmd/text/text_input.h"
 
 #include "text_input_fixtures.h"
 

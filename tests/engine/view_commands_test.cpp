@@ -1,4 +1,4 @@
-#include "engine/cmd/view.h"
+#include "engine/cmd/view/view.h"
 
 #include "doc/construct.h"
 #include "engine/executor.h"

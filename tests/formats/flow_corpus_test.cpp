@@ -5,7 +5,7 @@
 
 #include "corpus_files.h"
 
-#include "docx/read_docx.h"
+#include "docx/read/read_docx.h"
 #include "formats/flow/builder.h"
 #include "formats/flow/flatten.h"
 #include "formats/flow/limits.h"

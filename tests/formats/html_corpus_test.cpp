@@ -4,7 +4,7 @@
 
 #include "corpus_files.h"
 
-#include "docx/read_docx.h"
+#include "docx/read/read_docx.h"
 #include "formats/flow/flatten.h"
 #include "formats/html/html_writer.h"
 

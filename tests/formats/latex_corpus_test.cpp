@@ -5,7 +5,7 @@
 #include "corpus_files.h"
 
 #include "base/utf8.h"
-#include "docx/read_docx.h"
+#include "docx/read/read_docx.h"
 #include "formats/flow/flatten.h"
 #include "formats/latex/latex_math.h"
 #include "formats/latex/latex_reader.h"

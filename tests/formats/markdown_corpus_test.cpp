@@ -3,7 +3,7 @@
 
 #include "commonmark_examples.h"
 #include "corpus_files.h"
-#include "docx/read_docx.h"
+#include "docx/read/read_docx.h"
 #include "formats/markdown/markdown_reader.h"
 #include "formats/markdown/markdown_writer.h"
 

@@ -5,7 +5,7 @@
 
 #include "commonmark_examples.h"
 #include "corpus_files.h"
-#include "docx/read_docx.h"
+#include "docx/read/read_docx.h"
 #include "formats/flow/flatten.h"
 #include "formats/html/html_reader.h"
 #include "formats/markdown/markdown_reader.h"

@@ -6,7 +6,7 @@
 #include "doc/inline_object.h"
 #include "doc/math_linear.h"
 #include "doc/math_parse.h"
-#include "docx/read_docx.h"
+#include "docx/read/read_docx.h"
 #include "formats/mathml/mathml_reader.h"
 #include "base/utf8.h"
 #include "xml/xml_parse.h"

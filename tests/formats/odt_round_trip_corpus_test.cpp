@@ -8,7 +8,7 @@
 
 #include "base/utf8.h"
 #include "doc/link_target.h"
-#include "docx/read_docx.h"
+#include "docx/read/read_docx.h"
 #include "formats/flow/flatten.h"
 #include "formats/flow/flow_dump.h"
 #include "formats/odt/odt_reader.h"

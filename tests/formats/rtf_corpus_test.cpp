@@ -4,7 +4,7 @@
 
 #include "corpus_files.h"
 
-#include "docx/read_docx.h"
+#include "docx/read/read_docx.h"
 #include "formats/plain_text.h"
 #include "formats/rtf/rtf_reader.h"
 #include "formats/rtf/rtf_writer.h"

@@ -5,8 +5,8 @@
 
 #include "../docx_corpus/fixture_files.h"
 
-#include "docx/read_docx.h"
-#include "docx/write_docx.h"
+#include "docx/read/read_docx.h"
+#include "docx/write/write_docx.h"
 #include "doc/construct.h"
 #include "json/writer.h"
 #include "jsonform/document_json.h"

@@ -2,7 +2,7 @@
 // the page-count retries stay within their bound. The corpus sits beside the checkout and may be
 // missing from a user's clone; the test then skips.
 
-#include "docx/read_docx.h"
+#include "docx/read/read_docx.h"
 #include "layout/page_driver.h"
 #include "test_paths.h"
 

@@ -3,8 +3,8 @@
 
 #include "parity_fixture.h"
 
-#include "docx/read_docx.h"
-#include "docx/write_docx.h"
+#include "docx/read/read_docx.h"
+#include "docx/write/write_docx.h"
 #include "fonts/resolve.h"
 #include "layout/page_driver.h"
 

@@ -3,7 +3,7 @@
 #include "base/settings_paths.h"
 #include "json/value.h"
 #include "process.h"
-#include "ui/control_server.h"
+#include "ui/shell/control_server.h"
 
 #include <gtest/gtest.h>
 

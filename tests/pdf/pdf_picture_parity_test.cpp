@@ -7,8 +7,8 @@
 #include "../render/picture_samples.h"
 #include "base/env.h"
 #include "doc/construct.h"
-#include "docx/read_docx.h"
-#include "docx/write_docx.h"
+#include "docx/read/read_docx.h"
+#include "docx/write/write_docx.h"
 #include "layout/page_driver.h"
 
 #include <gtest/gtest.h>

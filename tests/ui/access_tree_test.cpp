@@ -1,4 +1,4 @@
-#include "ui/access_tree.h"
+#include "ui/access/access_tree.h"
 
 #include "doc/construct.h"
 #include "engine/executor.h"

@@ -2,7 +2,7 @@
 
 // What the canvas tests share, for the files that hold them by subject.
 
-#include "ui/canvas.h"
+#include "ui/canvas/canvas.h"
 
 #include "doc/construct.h"
 #include "engine/cmd/routines.h"
@@ -11,9 +11,9 @@
 #include "json/writer.h"
 #include "layout/para/para_layout.h"
 #include "layout/position_geometry.h"
-#include "ui/app_state.h"
-#include "ui/control_dispatch.h"
-#include "ui/ribbon.h"
+#include "ui/frame/app_state.h"
+#include "ui/shell/control_dispatch.h"
+#include "ui/ribbon/ribbon.h"
 #include "engine/session.h"
 
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-#include "ui/canvas_scrollbars.h"
+#include "ui/canvas/canvas_scrollbars.h"
 
 #include <gtest/gtest.h>
 

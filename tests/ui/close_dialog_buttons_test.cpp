@@ -1,7 +1,7 @@
-#include "ui/close_dialog.h"
+#include "ui/dialogs/close_dialog.h"
 
 #include "close_dialog_fixtures.h"
-#include "ui/app_state.h"
+#include "ui/frame/app_state.h"
 
 #include <gtest/gtest.h>
 #include <imgui.h>

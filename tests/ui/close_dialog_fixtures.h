@@ -4,8 +4,8 @@
 // that draw and click the dialogs, and a state with a Close documents dialog open.
 
 #include "doc/construct.h"
-#include "ui/app_state.h"
-#include "ui/close_dialog.h"
+#include "ui/frame/app_state.h"
+#include "ui/dialogs/close_dialog.h"
 
 #include <gtest/gtest.h>
 #include <imgui.h>

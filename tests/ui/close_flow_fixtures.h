@@ -2,15 +2,15 @@
 
 // What the close flow tests share, for the files that hold them by subject.
 
-#include "ui/close_flow.h"
+#include "ui/frame/close_flow.h"
 
 #include "doc/construct.h"
 #include "engine/executor.h"
-#include "ui/app_state.h"
-#include "ui/close_dialog.h"
-#include "ui/control_dispatch.h"
-#include "ui/document_tabs.h"
-#include "ui/revision_names.h"
+#include "ui/frame/app_state.h"
+#include "ui/dialogs/close_dialog.h"
+#include "ui/shell/control_dispatch.h"
+#include "ui/frame/document_tabs.h"
+#include "ui/dialogs/revision_names.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
-#include "ui/close_flow.h"
+#include "ui/frame/close_flow.h"
 
 #include "close_flow_fixtures.h"
-#include "ui/desktop_app.h"
+#include "ui/frame/desktop_app.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "ui/close_flow.h"
+#include "ui/frame/close_flow.h"
 
 #include "close_flow_fixtures.h"
 

@@ -2,7 +2,7 @@
 
 // What the control dispatch tests share, for the files that hold them by subject.
 
-#include "ui/control_dispatch.h"
+#include "ui/shell/control_dispatch.h"
 
 #include "json/value.h"
 

@@ -1,10 +1,10 @@
-#include "ui/control_dispatch.h"
+#include "ui/shell/control_dispatch.h"
 
 #include "doc/construct.h"
 #include "engine/executor.h"
 #include "engine/samples.h"
 #include "proof/personal_dictionary.h"
-#include "ui/desktop_app.h"
+#include "ui/frame/desktop_app.h"
 
 #include <gtest/gtest.h>
 

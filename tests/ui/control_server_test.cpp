@@ -1,9 +1,9 @@
-#include "ui/control_server.h"
+#include "ui/shell/control_server.h"
 
 #include "control_client.h"
 #include "json/value.h"
 #include "test_process.h"
-#include "ui/desktop_app.h"
+#include "ui/frame/desktop_app.h"
 
 #include <gtest/gtest.h>
 

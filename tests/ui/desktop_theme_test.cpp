@@ -1,8 +1,8 @@
-#include "ui/desktop_theme.h"
+#include "ui/system/desktop_theme.h"
 
 #include "base/env.h"
 #include "doc/construct.h"
-#include "ui/app_state.h"
+#include "ui/frame/app_state.h"
 
 #include <gtest/gtest.h>
 

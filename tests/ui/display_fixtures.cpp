@@ -2,7 +2,7 @@
 
 #include "base/env.h"
 #include "engine/executor.h"
-#include "ui/control_dispatch.h"
+#include "ui/shell/control_dispatch.h"
 
 #include <chrono>
 #include <thread>

@@ -3,8 +3,8 @@
 // What the window tests share, for the files that hold them by subject.
 
 #include "json/value.h"
-#include "ui/desktop_app.h"
-#include "ui/frame_host.h"
+#include "ui/frame/desktop_app.h"
+#include "ui/shell/frame_host.h"
 #include "xvfb.h"
 
 #include <gtest/gtest.h>

@@ -9,11 +9,11 @@
 #include "engine/executor.h"
 #include "engine/session.h"
 #include "doc/construct.h"
-#include "ui/desktop_app.h"
-#include "ui/open_prompt.h"
-#include "ui/palette.h"
-#include "ui/ribbon.h"
-#include "ui/ribbon_layout.h"
+#include "ui/frame/desktop_app.h"
+#include "ui/frame/open_prompt.h"
+#include "ui/theme/palette.h"
+#include "ui/ribbon/ribbon.h"
+#include "ui/ribbon/ribbon_layout.h"
 
 #include <gtest/gtest.h>
 

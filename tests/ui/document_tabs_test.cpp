@@ -1,8 +1,8 @@
-#include "ui/document_tabs.h"
+#include "ui/frame/document_tabs.h"
 
 #include "doc/construct.h"
 #include "engine/executor.h"
-#include "ui/app_state.h"
+#include "ui/frame/app_state.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
-#include "ui/documents_bar.h"
+#include "ui/chrome/documents_bar.h"
 
 #include "doc/construct.h"
 #include "engine/executor.h"
-#include "ui/document_tabs.h"
+#include "ui/frame/document_tabs.h"
 
 #include <gtest/gtest.h>
 

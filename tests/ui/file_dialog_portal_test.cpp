@@ -3,7 +3,7 @@
 
 #include "base/env.h"
 #include "test_process.h"
-#include "ui/file_dialog_runner.h"
+#include "ui/dialogs/file_dialog_runner.h"
 
 #include <gtest/gtest.h>
 

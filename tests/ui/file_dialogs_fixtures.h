@@ -2,15 +2,15 @@
 
 // What the file dialogs tests share, for the files that hold them by subject.
 
-#include "ui/file_dialogs.h"
+#include "ui/dialogs/file_dialogs.h"
 
 #include "doc/construct.h"
 #include "base/env.h"
 #include "engine/executor.h"
-#include "ui/app_state.h"
-#include "ui/control_dispatch.h"
-#include "ui/file_dialog_runner.h"
-#include "ui/revision_names.h"
+#include "ui/frame/app_state.h"
+#include "ui/shell/control_dispatch.h"
+#include "ui/dialogs/file_dialog_runner.h"
+#include "ui/dialogs/revision_names.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "ui/file_dialogs.h"
+#include "ui/dialogs/file_dialogs.h"
 
 #include "file_dialogs_fixtures.h"
 

@@ -1,6 +1,8 @@
-#include "ui/i18n.h"
+#include "ui/i18n/i18n.h"
 
-#include "ui/desktop_app.h"
+#include "ui/frame/desktop_app.h"
+#include "ui/i18n/drawn_texts.h"
+#include "ui/shell/startup.h"
 
 #include <gtest/gtest.h>
 
@@ -72,11 +74,18 @@ TEST(InterfaceCatalogue, TakesGoodLinesAndRefusesEachFaultWithItsLine)
 TEST(InterfaceTranslation, MissingTextsComeBackInEnglishOnEveryThread)
 {
     EXPECT_EQ(tr("Paragraph"), "Paragraph");
+    EXPECT_FALSE(tr_has("Paragraph")) << "English has no catalogue";
     LanguageScope french("fr");
     EXPECT_EQ(ui_language().code, "fr");
-    EXPECT_EQ(tr("Paragraph"), "Paragraph");
-    EXPECT_EQ(tr_for_direction("Paragraph"), "Paragraph");
-    EXPECT_FALSE(tr_has(language("ar"), "Paragraph"));
+    EXPECT_EQ(tr("Paragraph"), "Paragraphe");
+    EXPECT_TRUE(tr_has("Paragraph"));
+    EXPECT_EQ(tr("Not an interface text"), "Not an interface text");
+    EXPECT_FALSE(tr_has("Not an interface text"));
+    EXPECT_EQ(tr_for_direction("Not an interface text"), "Not an interface text");
+    EXPECT_FALSE(tr_has(language("ar"), "Not an interface text"));
+    std::string_view worker_text;
+    std::thread([&] { worker_text = tr("Paragraph"); }).join();
+    EXPECT_EQ(worker_text, "Paragraph");
     std::string_view worker_language;
     std::thread([&] { worker_language = ui_language().code; }).join();
     EXPECT_EQ(worker_language, "en") << "a thread that never sets a language translates nothing";
@@ -181,4 +190,107 @@ TEST(InterfaceLanguages, CjkTextsPickTheirCatalogues)
     EXPECT_EQ(cjk_glyph_texts(false, true).catalogues.size(), 1u);
     EXPECT_TRUE(texts.names.starts_with("English "));
     EXPECT_TRUE(texts.names.ends_with(std::string(interface_languages().back().name)));
+}
+
+// The built-in catalogues are the project's own data: each one parses without a refused line, so
+// nothing of it shows in English by accident.
+TEST(InterfaceCatalogue, BuiltInCataloguesHaveNoRefusedLine)
+{
+    std::size_t with_text = 0;
+    for (const InterfaceLanguage& row : interface_languages()) {
+        if (row.catalogue_text.empty())
+            continue;
+        ++with_text;
+        const ParsedCatalogue parsed = parse_catalogue(row.catalogue_text);
+        EXPECT_EQ(parsed.errors, std::vector<std::string>()) << row.code;
+        EXPECT_GT(parsed.catalogue.plain.size(), 100u) << row.code;
+    }
+    EXPECT_EQ(with_text, 6u) << "Arabic, French, German, Spanish, Italian and Brazilian Portuguese";
+    EXPECT_EQ(menu_label_table().plain.size(), 6u);
+    EXPECT_EQ(catalogue_warning("fr", "line 3: placeholders differ from the English source"),
+              "fr interface catalog: line 3: placeholders differ from the English source; that entry shows in English");
+}
+
+// The interface draws every text through its text layer, which orders directional runs itself, so
+// an Arabic text comes out of both lookups in logical order; reordering it here as well would show
+// mixed lines backwards.
+TEST(InterfaceTranslation, ArabicComesInLogicalOrderFromBothLookups)
+{
+    LanguageScope arabic("ar");
+    const std::string_view question = tr("Do you want to save the changes to {name}?");
+    EXPECT_EQ(question, "\xD9\x87\xD9\x84 \xD8\xAA\xD8\xB1\xD9\x8A\xD8\xAF \xD8\xAD\xD9\x81\xD8\xB8 "
+                        "\xD8\xA7\xD9\x84\xD8\xAA\xD8\xBA\xD9\x8A\xD9\x8A\xD8\xB1\xD8\xA7\xD8\xAA "
+                        "\xD9\x81\xD9\x8A {name}\xD8\x9F");
+    EXPECT_EQ(tr_for_direction("Do you want to save the changes to {name}?"), question);
+    EXPECT_EQ(&builtin_arabic_catalogue(), &interface_catalogue());
+    EXPECT_EQ(tr("File"), "\xD9\x85\xD9\x84\xD9\x81");
+}
+
+TEST(MenuLabelTable, TakesTwoColumnLinesAndDropsEverythingOnOneFault)
+{
+    const ParsedCatalogue good = parse_menu_label_table("Open\tفتح\n"
+                                                         "\tno English\n"
+                                                         "No Arabic\t\n"
+                                                         "Three\tcolumns\there\n"
+                                                         "No tab at all\n"
+                                                         "Save As…\tحفظ باسم…\r\n");
+    EXPECT_TRUE(good.errors.empty());
+    EXPECT_EQ(good.catalogue.plain.size(), 2u);
+    EXPECT_EQ(good.catalogue.plain.at("Save As…"), "حفظ باسم…");
+
+    const ParsedCatalogue bad = parse_menu_label_table("Open\tفتح\nOpen {n}\tفتح\n");
+    EXPECT_EQ(bad.errors, std::vector<std::string>{"line 2: placeholders differ from the English source"});
+    EXPECT_TRUE(bad.catalogue.plain.empty()) << "one bad line empties the whole table";
+}
+
+TEST(MenuLabelTable, MenuLabelsComeFromTheCatalogueThenTheTableThenEnglish)
+{
+    EXPECT_EQ(translate_to_string("Close all documents"), "Close all documents");
+    {
+        LanguageScope german("de");
+        EXPECT_EQ(translate_to_string("Close all documents"), "Alle Dokumente schlie\xC3\x9F" "en");
+        EXPECT_EQ(translate_to_string("No such label"), "No such label");
+    }
+    LanguageScope arabic("ar");
+    EXPECT_EQ(translate_to_string("Close"), "\xD8\xA5\xD8\xBA\xD9\x84\xD8\xA7\xD9\x82");
+    EXPECT_EQ(translate_to_string("No such label"), "No such label");
+}
+
+// The splash is shown before the first frame sets the interface language, so its steps come from
+// the catalogue of the language the window starts in.
+TEST(InterfaceTranslation, SplashStepsSpeakTheStartLanguage)
+{
+    const StartupSnapshot arabic = StartupProgress(language("ar")).snapshot();
+    ASSERT_EQ(arabic.steps.size(), 5u);
+    EXPECT_EQ(arabic.steps[1].label, "\xD8\xAC\xD8\xA7\xD8\xB1\xD9\x8D \xD8\xAA\xD8\xAD\xD9\x85\xD9\x8A\xD9\x84 "
+                                     "\xD8\xA7\xD9\x84\xD8\xAA\xD9\x81\xD8\xB6\xD9\x8A\xD9\x84\xD8\xA7\xD8\xAA\xE2\x80\xA6");
+    EXPECT_EQ(StartupProgress(language("en")).snapshot().steps[1].label, "Loading preferences\xE2\x80\xA6");
+    EXPECT_EQ(ui_language().code, "en") << "the splash does not switch the thread's language";
+}
+
+// What a frame drew is bounded: a long text is cut on a character boundary and a frame keeps at
+// most so many texts; the list read is the last finished frame's.
+TEST(DrawnTexts, KeepTheFinishedFrameWithinBounds)
+{
+    // Twice, to drop what other tests' frames noted.
+    begin_drawn_texts();
+    begin_drawn_texts();
+    note_drawn_text("Home");
+    note_drawn_text("");
+    EXPECT_TRUE(last_drawn_texts().empty()) << "the frame is not finished yet";
+    begin_drawn_texts();
+    EXPECT_EQ(last_drawn_texts(), std::vector<std::string>{"Home"});
+
+    std::string long_text = "a";
+    for (std::size_t i = 0; i < kMaxDrawnTextBytes; ++i)
+        long_text += "\xD8\xB9";  // two bytes each, so the bound falls inside one
+    for (std::size_t i = 0; i < kMaxDrawnTexts + 5; ++i)
+        note_drawn_text(long_text);
+    begin_drawn_texts();
+    const std::vector<std::string> drawn = last_drawn_texts();
+    ASSERT_EQ(drawn.size(), kMaxDrawnTexts);
+    EXPECT_EQ(drawn.front().size(), kMaxDrawnTextBytes - 1);
+    EXPECT_EQ(drawn.front(), long_text.substr(0, kMaxDrawnTextBytes - 1));
+    begin_drawn_texts();
+    EXPECT_TRUE(last_drawn_texts().empty());
 }

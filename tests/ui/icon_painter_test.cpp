@@ -1,4 +1,4 @@
-#include "ui/icon_painter.h"
+#include "ui/theme/icon_painter.h"
 
 #include <gtest/gtest.h>
 #include <imgui.h>

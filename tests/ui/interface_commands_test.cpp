@@ -1,4 +1,4 @@
-#include "ui/interface_commands.h"
+#include "ui/frame/interface_commands.h"
 
 #include <gtest/gtest.h>
 

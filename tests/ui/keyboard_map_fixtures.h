@@ -2,16 +2,16 @@
 
 // What the keyboard map tests share, for the files that hold them by subject.
 
-#include "ui/keyboard_map.h"
+#include "ui/canvas/keyboard_map.h"
 
 #include "base/utf8.h"
 #include "doc/construct.h"
 #include "engine/command_table.h"
 #include "engine/executor.h"
 #include "engine/session.h"
-#include "ui/app_state.h"
-#include "ui/canvas.h"
-#include "ui/keymap.h"
+#include "ui/frame/app_state.h"
+#include "ui/canvas/canvas.h"
+#include "ui/canvas/keymap.h"
 
 #include <gtest/gtest.h>
 

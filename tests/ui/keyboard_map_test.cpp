@@ -1,4 +1,4 @@
-#include "ui/keyboard_map.h"
+#include "ui/canvas/keyboard_map.h"
 
 #include "keyboard_map_fixtures.h"
 

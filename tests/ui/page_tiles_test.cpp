@@ -1,4 +1,4 @@
-#include "ui/page_tiles.h"
+#include "ui/canvas/page_tiles.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
-#include "ui/palette.h"
+#include "ui/theme/palette.h"
 
-#include "ui/ribbon.h"
+#include "ui/ribbon/ribbon.h"
 
 #include <gtest/gtest.h>
 

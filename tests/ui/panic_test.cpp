@@ -1,4 +1,4 @@
-#include "ui/panic.h"
+#include "ui/shell/panic.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "ui/ribbon_layout.h"
+#include "ui/ribbon/ribbon_layout.h"
 
 #include <gtest/gtest.h>
 

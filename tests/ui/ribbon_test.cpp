@@ -1,10 +1,10 @@
-#include "ui/ribbon.h"
+#include "ui/ribbon/ribbon.h"
 
 #include "doc/construct.h"
 #include "engine/executor.h"
 #include "fonts/font_db.h"
-#include "ui/control_dispatch.h"
-#include "ui/font_family_cache.h"
+#include "ui/shell/control_dispatch.h"
+#include "ui/widgets/font_family_cache.h"
 
 #include <gtest/gtest.h>
 

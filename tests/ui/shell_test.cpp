@@ -1,4 +1,4 @@
-#include "ui/shell.h"
+#include "ui/shell/shell.h"
 
 #include "test_process.h"
 #include "test_paths.h"

@@ -1,5 +1,5 @@
-#include "ui/app_picture.h"
-#include "ui/splash.h"
+#include "ui/shell/app_picture.h"
+#include "ui/shell/splash.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
-#include "ui/startup.h"
+#include "ui/shell/startup.h"
 
-#include "ui/window_fit.h"
+#include "ui/shell/window_fit.h"
 
 #include <gtest/gtest.h>
 

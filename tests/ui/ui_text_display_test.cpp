@@ -3,7 +3,7 @@
 
 #include "base/env.h"
 #include "fonts/builtin_faces.h"
-#include "ui/ui_text.h"
+#include "ui/widgets/ui_text.h"
 #include "xvfb.h"
 
 #include <GL/gl.h>

@@ -1,7 +1,7 @@
 // The interface text layer's pure parts: directional runs, glyph packing, private-use characters
 // and shaping on the interface faces.
 
-#include "ui/ui_text.h"
+#include "ui/widgets/ui_text.h"
 
 #include <gtest/gtest.h>
 

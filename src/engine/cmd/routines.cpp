@@ -4,7 +4,7 @@
 #include "base/utf8.h"
 #include "doc/edit/edit.h"
 #include "doc/story.h"
-#include "engine/cmd/control_checks.h"
+#include "engine/cmd/fields/control_checks.h"
 #include "engine/selection.h"
 #include "engine/session.h"
 

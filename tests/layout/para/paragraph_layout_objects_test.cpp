@@ -6,8 +6,8 @@
 
 #include "doc/construct.h"
 #include "doc/block.h"
-#include "docx/write_docx.h"
-#include "docx/read_docx.h"
+#include "docx/write/write_docx.h"
+#include "docx/read/read_docx.h"
 #include "fonts/resolve.h"
 #include "layout/para/inline_objects.h"
 

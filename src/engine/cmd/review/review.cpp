@@ -1,0 +1,239 @@
+#include "engine/cmd/review/review.h"
+
+#include "base/try.h"
+#include "doc/props/prop_values.h"
+#include "engine/cmd/review/review_internal.h"
+#include "engine/layout_caret_geometry.h"
+#include "engine/session.h"
+
+#include <fmt/format.h>
+
+#include <array>
+
+namespace calvera::engine {
+
+namespace {
+
+std::string hex(const doc::Rgb& rgb) { return fmt::format("{:02X}{:02X}{:02X}", rgb.r, rgb.g, rgb.b); }
+
+template <typename E>
+std::string_view name_of(E value)
+{
+    return json::Enum<E>::names[static_cast<std::size_t>(value)];
+}
+
+template <typename E>
+std::optional<E> value_named(std::string_view name)
+{
+    const auto& names = json::Enum<E>::names;
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        if (names[i] == name)
+            return static_cast<E>(i);
+    }
+    return std::nullopt;
+}
+
+json::Value colour_or(const std::optional<doc::Rgb>& colour, std::string_view none)
+{
+    return colour ? json::Value(hex(*colour)) : json::Value(none);
+}
+
+}
+
+json::Value markup_options_to_json(const MarkupOptions& o)
+{
+    return json::Value::object({
+        {"comments", o.comments},
+        {"ink", o.ink},
+        {"insertionsDeletions", o.insertionsDeletions},
+        {"formatting", o.formatting},
+        {"trackFormatting", o.trackFormatting},
+        {"balloons", json::Value(name_of(o.balloons))},
+        {"commentDisplay", json::Value(name_of(o.commentDisplay))},
+        {"insertMark", json::Value(name_of(o.insertMark))},
+        {"deleteMark", json::Value(name_of(o.deleteMark))},
+        {"changedLines", json::Value(name_of(o.changedLines))},
+        {"insertColor", colour_or(o.insertColor, "byAuthor")},
+        {"deleteColor", colour_or(o.deleteColor, "byAuthor")},
+        {"changedLinesColor", colour_or(o.changedLinesColor, "auto")},
+    });
+}
+
+namespace {
+
+void read_flag(const json::Value& params, std::string_view key, bool& out)
+{
+    if (const auto* value = params.get(key); value && value->is_bool())
+        out = value->boolean();
+}
+
+template <typename E>
+[[nodiscard]] Result<void> read_choice(const json::Value& params, std::string_view key, E& out, std::string_view error)
+{
+    const auto* value = params.get(key);
+    if (!value || !value->is_string())
+        return {};
+    const auto found = value_named<E>(value->str());
+    if (!found)
+        return tl::make_unexpected(CommandError::bad_params(std::string(error)));
+    out = *found;
+    return {};
+}
+
+[[nodiscard]] Result<void> read_colour(const json::Value& params, std::string_view key, std::string_view none,
+                         std::optional<doc::Rgb>& out)
+{
+    const auto* value = params.get(key);
+    if (!value || !value->is_string())
+        return {};
+    if (value->str() == none) {
+        out.reset();
+        return {};
+    }
+    const auto colour = doc::parse_color(value->str());
+    if (!colour)
+        return tl::make_unexpected(CommandError::bad_params(fmt::format("`{}`: \"{}\" or RRGGBB", key, none)));
+    out = *colour;
+    return {};
+}
+
+[[nodiscard]] Result<json::Value> tracking_options(Session& session, const json::Value& params)
+{
+    MarkupOptions o = session.options.markup;
+    read_flag(params, "comments", o.comments);
+    read_flag(params, "ink", o.ink);
+    read_flag(params, "insertionsDeletions", o.insertionsDeletions);
+    read_flag(params, "formatting", o.formatting);
+    read_flag(params, "trackFormatting", o.trackFormatting);
+    TRY(read_choice(params, "balloons", o.balloons, "`balloons`: revisions|inline|commentsAndFormatting"));
+    TRY(read_choice(params, "commentDisplay", o.commentDisplay, "`commentDisplay`: margin|selected"));
+    TRY(read_choice(params, "insertMark", o.insertMark, "unknown `insertMark`"));
+    TRY(read_choice(params, "deleteMark", o.deleteMark, "unknown `deleteMark`"));
+    TRY(read_choice(params, "changedLines", o.changedLines, "unknown `changedLines`"));
+    TRY(read_colour(params, "insertColor", "byAuthor", o.insertColor));
+    TRY(read_colour(params, "deleteColor", "byAuthor", o.deleteColor));
+    TRY(read_colour(params, "changedLinesColor", "auto", o.changedLinesColor));
+    if (!(o == session.options.markup)) {
+        session.options.markup = o;
+        reset_layout_caches(session);
+    }
+    return markup_options_to_json(session.options.markup);
+}
+
+[[nodiscard]] Result<json::Value> set_markup_shown(Session& session, const json::Value& params)
+{
+    if (const auto* value = params.get("value"); value && value->is_string())
+        session.view.showMarkup = !(value->str() == "noMarkup" || value->str() == "original");
+    else
+        session.view.showMarkup = !session.view.showMarkup;
+    reset_layout_caches(session);
+    return json::Value::object({{"showMarkup", session.view.showMarkup}});
+}
+
+[[nodiscard]] Result<json::Value> show_markup(Session& session, const json::Value& params)
+{
+    if (const auto* value = params.get("value"); value && value->is_bool())
+        session.view.showMarkup = value->boolean();
+    else
+        session.view.showMarkup = !session.view.showMarkup;
+    reset_layout_caches(session);
+    return json::Value::object({{"value", session.view.showMarkup}});
+}
+
+[[nodiscard]] Result<json::Value> next_comment(Session& session, const json::Value&) { return move_to_comment(session, 1); }
+[[nodiscard]] Result<json::Value> previous_comment(Session& session, const json::Value&) { return move_to_comment(session, -1); }
+[[nodiscard]] Result<json::Value> accept_all(Session& session, const json::Value&) { return resolve_all_revisions(session, true); }
+[[nodiscard]] Result<json::Value> reject_all(Session& session, const json::Value&) { return resolve_all_revisions(session, false); }
+[[nodiscard]] Result<json::Value> accept_here(Session& session, const json::Value&)
+{
+    return resolve_revisions_at_selection(session, true);
+}
+[[nodiscard]] Result<json::Value> reject_here(Session& session, const json::Value&)
+{
+    return resolve_revisions_at_selection(session, false);
+}
+[[nodiscard]] Result<json::Value> next_change(Session& session, const json::Value&) { return move_to_change(session, 1); }
+[[nodiscard]] Result<json::Value> previous_change(Session& session, const json::Value&) { return move_to_change(session, -1); }
+
+constexpr CommandTraits kCommentTraits{.protection = ProtectionClass::Comment};
+
+constexpr CommandSpec review_spec(std::string_view id, std::string_view label, std::string_view group,
+                                  std::string_view shortcut, std::string_view params, HandlerFn handler,
+                                  bool changes, CommandTraits traits = {})
+{
+    return CommandSpec{id, label, group, shortcut, params, always_available, handler, changes, traits};
+}
+
+constexpr std::string_view kComments = "Review \u203a Comments";
+constexpr std::string_view kTracking = "Review \u203a Tracking";
+constexpr std::string_view kChanges = "Review \u203a Changes";
+
+constexpr std::string_view kTrackingOptionParams =
+    R"({"comments"?: bool, "ink"?: bool, "insertionsDeletions"?: bool, "formatting"?: bool, "balloons"?: "revisions|inline|commentsAndFormatting", "commentDisplay"?: "margin|selected", "insertMark"?: "underline|doubleUnderline|bold|italic|strikethrough|colorOnly|none", "insertColor"?: "byAuthor" | "RRGGBB", "deleteMark"?: "strikethrough|doubleStrikethrough|hidden|caret|hash|underline|colorOnly", "deleteColor"?: "byAuthor" | "RRGGBB", "changedLines"?: "outside|left|right|none", "changedLinesColor"?: "auto" | "RRGGBB", "trackFormatting"?: bool} → the options (omit all to read them))";
+
+// The word count and the proofing commands take their places in this list as they are written.
+constexpr std::array kReviewCommands = {
+    review_spec("review.newComment", "New Comment", kComments, "Mod+Alt+M", R"({"text": string})", new_comment, true,
+                kCommentTraits),
+    review_spec("review.reply", "Reply", kComments, "", R"({"id": n, "text": string})", reply_comment, true,
+                kCommentTraits),
+    review_spec("review.editComment", "Edit Comment", kComments, "", R"({"id": n, "text": string})", edit_comment,
+                true, kCommentTraits),
+    review_spec("review.deleteComment", "Delete", kComments, "", R"({"id"?: n, "all"?: bool})", delete_comments,
+                true, kCommentTraits),
+    review_spec("review.resolveComment", "Resolve", kComments, "", "{}", resolve_comment, true, kCommentTraits),
+    review_spec("review.nextComment", "Next", kComments, "", "{}", next_comment, false),
+    review_spec("review.previousComment", "Previous", kComments, "", "{}", previous_comment, false),
+    review_spec("review.comments", "Show Comments", kComments, "", "{}", list_comments, false),
+    review_spec("review.trackChanges", "Track Changes", kTracking, "Mod+Shift+E", R"({"value"?: bool (omit to toggle)})",
+                set_track_changes, true),
+    review_spec("review.acceptAll", "Accept All Changes", kChanges, "", "{}", accept_all, true),
+    review_spec("review.rejectAll", "Reject All Changes", kChanges, "", "{}", reject_all, true),
+    review_spec("review.accept", "Accept", kChanges, "", "{}", accept_here, true),
+    review_spec("review.reject", "Reject", kChanges, "", "{}", reject_here, true),
+    review_spec("review.nextChange", "Next Change", kChanges, "", "{}", next_change, false),
+    review_spec("review.previousChange", "Previous Change", kChanges, "", "{}", previous_change, false),
+    review_spec("review.markup", "Display for Review", kTracking, "", "{}", set_markup_shown, false),
+    review_spec("review.trackingOptions", "Track Changes Options", kTracking, "", kTrackingOptionParams,
+                tracking_options, false),
+    review_spec("review.changes", "Reviewing Pane", kTracking, "", "{}", list_changes, false),
+};
+
+constexpr CommandTraits kExempt{.protection = ProtectionClass::Exempt};
+
+constexpr CommandTraits kCompareTraits{.records_formatting = false};
+
+constexpr std::string_view kCompareParams =
+    R"({"path"?: string (revised document), "text"?: string (revised text), "original"?: string (original document; default: this one), "author"?: string (label changes with), "caseChanges"?: bool, "whiteSpace"?: bool, "formatting"?: bool (default true: differences count), "level"?: "word|character", "showIn"?: "original|revised|new" (revised/new: an untitled document), "moves"|"comments"|"tables"|"headersFooters"|"footnotes"|"textBoxes"|"fields"?: bool (accepted; not honoured yet except tables, always compared)})";
+
+constexpr std::array kCompareCommands = {
+    review_spec("review.compare", "Compare", "Review \u203a Compare", "", kCompareParams, compare_documents, true,
+                kCompareTraits),
+    review_spec("review.combine", "Combine", "Review \u203a Compare", "", kCompareParams, compare_documents, true,
+                kCompareTraits),
+};
+
+constexpr std::array kFileProtectCommands = {
+    review_spec("file.protect", "Protect Document", "File \u203a Info", "",
+                R"({"mode": "none|readOnly|comments|trackedChanges"})", file_protect, true, kExempt),
+};
+
+constexpr std::array kReviewToolCommands = {
+    review_spec("review.showMarkup", "Show Markup", kTracking, "", "{}", show_markup, false),
+};
+
+constexpr std::array kRestrictCommands = {
+    review_spec("review.restrict", "Restrict Editing", "Review \u203a Protect", "",
+                R"({"mode"?: "none|readOnly|comments|trackedChanges|forms" (start enforcing; "none" stops), "formatting"?: bool (limit formatting to unlocked styles), "lockedStyles"?: [style id or name] (the styles that can't be applied; every other style is unlocked), "password"?: string (set when enforcing; required to stop a password-protected document), "stop"?: bool, "exception"?: "add" (the selection stays editable for everyone) | "remove" (exceptions touching the selection) | "removeAll"} → state)",
+                restrict_editing, true, kExempt),
+};
+
+}
+
+std::span<const CommandSpec> review_commands() { return kReviewCommands; }
+std::span<const CommandSpec> compare_commands() { return kCompareCommands; }
+std::span<const CommandSpec> file_protect_commands() { return kFileProtectCommands; }
+std::span<const CommandSpec> review_tool_commands() { return kReviewToolCommands; }
+std::span<const CommandSpec> restrict_commands() { return kRestrictCommands; }
+
+}

@@ -1,7 +1,0 @@
-#include "ui/app_state.h"
-
-namespace calvera::ui {
-
-AppState& AppState::operator=(AppState&& other) = default;
-
-}

@@ -1,7 +1,0 @@
-#include "ui/app_state.h"
-
-namespace calvera::ui {
-
-AppState::AppState(AppState&& other) = default;
-
-}

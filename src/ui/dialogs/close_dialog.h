@@ -1,0 +1,66 @@
+#pragma once
+
+// The dialogs of closing documents: the Save Changes prompt for one document and the Close
+// documents dialog for several, with the tab menu's close entries. They draw and report what the
+// person chose into the close flow's slots; the flow acts on it after the frame.
+
+#include "ui/frame/close_flow.h"
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace calvera::ui {
+
+struct AppState;
+
+struct CloseColumn {
+    std::string_view title;
+    float width = 0;  // px
+};
+
+inline constexpr std::array<CloseColumn, 5> kCloseColumns = {{
+    {"Filename", 210},
+    {"Save", 58},
+    {"Save As", 300},
+    {"Decide later", 86},
+    {"Don't Save", 100},
+}};
+
+// Columns from left to right: the Arabic interface mirrors the table.
+[[nodiscard]] std::array<std::size_t, 5> close_column_order(bool arabic);
+
+// Each direction keeps its own scroll and width memory.
+[[nodiscard]] std::string close_grid_scroll_id(bool arabic);
+
+// What the destination cell shows under the row: the chosen folder, the folder of the document's
+// file, or the invitation to choose one.
+[[nodiscard]] std::string destination_label(const CloseRow& row);
+
+enum class TabCloseKind : std::uint8_t { Close = 1, CloseAll = 3, CloseOthers = 4, CloseFollowing = 5 };
+
+struct TabCloseAction {
+    TabCloseKind kind = TabCloseKind::Close;
+    std::uint64_t tab = 0;
+    std::string label;
+    bool enabled = true;
+    friend bool operator==(const TabCloseAction&, const TabCloseAction&) = default;
+};
+
+// The close entries of a tab's menu.
+[[nodiscard]] std::vector<TabCloseAction> tab_close_actions(const std::vector<std::uint64_t>& tab_order,
+                                                            std::uint64_t tab, bool vertical_tabs, bool arabic);
+
+// The flow's command for a menu entry: "ui.documents.closeOne" or "ui.documents.closeGroup".
+struct TabCloseCommand {
+    std::string id;
+    json::Value params;
+};
+[[nodiscard]] TabCloseCommand tab_close_command(const TabCloseAction& action);
+
+// The prompt, the Close documents dialog and the status notice, once per frame.
+void draw_close_dialogs(AppState& state, double now_ms);
+
+}

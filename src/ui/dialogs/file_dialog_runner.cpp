@@ -1,0 +1,320 @@
+#include "ui/dialogs/file_dialog_runner.h"
+
+#include "base/env.h"
+#include "base/log.h"
+#include "base/thread.h"
+#include "base/utf8.h"
+#include "ui/dialogs/revision_names.h"
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <cerrno>
+#include <cstring>
+#include <mutex>
+
+extern char** environ;
+
+namespace calvera::ui {
+
+namespace {
+
+constexpr std::string_view kLog = "NorvelCalvera::file_dialogs";
+
+struct SaveFormat {
+    std::string_view extension;
+    std::string_view label;
+};
+
+constexpr std::array<SaveFormat, 14> kSaveFormats = {{
+    {"docx", "Word Document"},
+    {"docm", "Word Macro-Enabled Document"},
+    {"dotx", "Word Template"},
+    {"dotm", "Word Macro-Enabled Template"},
+    {"pdf", "PDF"},
+    {"txt", "Plain Text"},
+    {"md", "Markdown"},
+    {"html", "Web Page"},
+    {"rtf", "Rich Text Format"},
+    {"odt", "OpenDocument Text"},
+    {"tex", "LaTeX"},
+    {"png", "PNG Image"},
+    {"json", "JSON"},
+    {"xml", "XML"},
+}};
+
+// The extension of a suggested name's last component, lower-cased; empty for none.
+std::string lowered_extension(std::string_view name)
+{
+    const std::string_view ext = path_extension(name);
+    return base::utf8::is_valid(ext) ? base::to_ascii_lower(ext) : std::string();
+}
+
+std::string quoted(std::string_view text)
+{
+    std::string out = "\"";
+    for (char c : text) {
+        if (c == '"' || c == '\\')
+            out += '\\';
+        out += c;
+    }
+    return out + "\"";
+}
+
+}
+
+tl::expected<ProgramRun, std::string> run_program(const std::vector<std::string>& argv, std::size_t keep_output_bytes)
+{
+    int out[2];
+    if (::pipe2(out, O_CLOEXEC) != 0)
+        return tl::make_unexpected(std::string(std::strerror(errno)));
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_adddup2(&actions, out[1], 1);
+    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    posix_spawnattr_t attributes;
+    posix_spawnattr_init(&attributes);
+    // The program ignores the broken-pipe signal; children start with the default handling.
+    sigset_t defaults;
+    sigemptyset(&defaults);
+    sigaddset(&defaults, SIGPIPE);
+    posix_spawnattr_setsigdefault(&attributes, &defaults);
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF);
+    std::vector<char*> args;
+    for (const std::string& a : argv)
+        args.push_back(const_cast<char*>(a.c_str()));
+    args.push_back(nullptr);
+    pid_t pid = 0;
+    const int started = posix_spawnp(&pid, args[0], &actions, &attributes, args.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    posix_spawnattr_destroy(&attributes);
+    ::close(out[1]);
+    if (started != 0) {
+        ::close(out[0]);
+        return tl::make_unexpected(std::string(std::strerror(started)));
+    }
+    ProgramRun run;
+    char buffer[4096];
+    while (true) {
+        const ssize_t n = ::read(out[0], buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            break;
+        if (run.output.size() < keep_output_bytes)
+            run.output.append(buffer, std::min(static_cast<std::size_t>(n), keep_output_bytes - run.output.size()));
+    }
+    ::close(out[0]);
+    int status = 0;
+    while (::waitpid(pid, &status, 0) < 0) {
+        if (errno != EINTR)
+            return tl::make_unexpected(std::string(std::strerror(errno)));
+    }
+    run.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + (WIFSIGNALED(status) ? WTERMSIG(status) : 0);
+    return run;
+}
+
+std::string request_debug_text(const FileDialogRequest& request)
+{
+    if (const auto* open = std::get_if<OpenFileRequest>(&request))
+        return "Open { purpose: " + quoted(open->purpose) + " }";
+    if (const auto* save = std::get_if<SaveFileRequest>(&request))
+        return "Save { name: " + quoted(save->name) + " }";
+    const auto& in = std::get<SaveFileInRequest>(request);
+    return "SaveIn { name: " + quoted(in.name) + ", directory: " + (in.folder ? "Some(" + quoted(*in.folder) + ")" : "None") +
+           " }";
+}
+
+std::string_view save_format_label(std::string_view extension)
+{
+    for (const SaveFormat& f : kSaveFormats)
+        if (f.extension == extension)
+            return f.label;
+    return {};
+}
+
+std::vector<FileFilter> save_filters(std::string_view suggested_name)
+{
+    std::string current = lowered_extension(suggested_name);
+    if (save_format_label(current).empty())
+        current = "docx";
+    std::vector<FileFilter> out;
+    auto add = [&](const SaveFormat& f) {
+        out.push_back(FileFilter{std::string(f.label) + " (*." + std::string(f.extension) + ")",
+                                 {std::string(f.extension)}});
+    };
+    for (const SaveFormat& f : kSaveFormats)
+        if (f.extension == current)
+            add(f);
+    for (const SaveFormat& f : kSaveFormats)
+        if (f.extension != current)
+            add(f);
+    return out;
+}
+
+std::vector<FileFilter> open_filters(std::string_view purpose)
+{
+    if (purpose == "font")
+        return {{"Fonts", {"ttf", "otf", "ttc", "otc", "woff", "woff2"}}};
+    if (purpose == "recipients")
+        return {{"Recipient lists", {"csv", "tsv", "txt", "xlsx", "xlsm", "xls", "ods"}}, {"All files", {"*"}}};
+    if (purpose == "picture")
+        return {{"Pictures", {"png", "jpg", "jpeg", "gif", "webp", "bmp", "wmf", "emf"}}};
+    return {{"Documents",
+             {"docx", "docm", "dotx", "dotm", "doc", "dot", "odt", "rtf", "txt", "md", "html", "htm", "tex", "json", "xml"}},
+            {"Word document", {"docx"}},
+            {"All files", {"*"}}};
+}
+
+PreparedDialog prepare_dialog(const FileDialogRequest& request, const std::optional<ParentWindow>& parent)
+{
+    PreparedDialog dialog;
+    dialog.parent = parent;
+    if (const auto* open = std::get_if<OpenFileRequest>(&request)) {
+        dialog.filters = open_filters(open->purpose);
+        return dialog;
+    }
+    dialog.save = true;
+    if (const auto* save = std::get_if<SaveFileRequest>(&request)) {
+        dialog.name = save->name;
+        dialog.filters = save_filters(save->name);
+        return dialog;
+    }
+    const auto& in = std::get<SaveFileInRequest>(request);
+    dialog.name = in.name;
+    // A folder that converts to an empty text is no starting folder.
+    if (in.folder && !in.folder->empty())
+        dialog.folder = in.folder;
+    dialog.filters = save_filters(in.name);
+    return dialog;
+}
+
+FileDialogChannel file_dialog_channel(FileDialogComponent component, FileDialogProbe probe, std::function<void()> wake)
+{
+    auto [sender, receiver] = base::chan::unbounded<FileDialogJob>();
+    auto pump = std::make_unique<FileDialogPump>();
+    pump->requests = std::move(receiver);
+    pump->component = std::move(component);
+    pump->probe = std::move(probe);
+    pump->wake = std::move(wake);
+    FileDialogRequester requester = [sender = std::move(sender)](const FileDialogRequest& request) {
+        auto [reply_sender, reply_receiver] = base::chan::unbounded<FileDialogReply>();
+        // A pump that is gone drops the job, and with it the reply's sender: the receiver then sees
+        // a closed channel.
+        (void)sender.send(FileDialogJob{request, std::move(reply_sender)});
+        return std::move(reply_receiver);
+    };
+    return FileDialogChannel{std::move(requester), std::move(pump)};
+}
+
+void run_file_dialog(const PreparedDialog& dialog, const FileDialogProbe& probe, const FileDialogComponent& component,
+                     const base::chan::Sender<FileDialogReply>& reply, const std::function<void()>& wake)
+{
+    FileDialogReply answer = FileDialogPicked{};
+    std::optional<std::string> unavailable = probe ? probe() : std::nullopt;
+    if (unavailable) {
+        answer = FileDialogUnavailable{*unavailable};
+    } else if (component) {
+        answer = component(dialog);
+        if (auto* picked = std::get_if<FileDialogPicked>(&answer); picked && picked->path)
+            picked->path = base::utf8::decode_lossy(*picked->path);
+    }
+    (void)reply.send(std::move(answer));
+    if (wake)
+        wake();
+}
+
+void pump_file_dialogs(FileDialogPump& pump)
+{
+    while (true) {
+        auto received = pump.requests.try_recv();
+        if (received.status != base::chan::RecvStatus::Ok)
+            return;
+        FileDialogJob job = std::move(*received.value);
+        PreparedDialog dialog = prepare_dialog(job.request, pump.parent);
+        auto body = [dialog = std::move(dialog), probe = pump.probe, component = pump.component,
+                     reply = std::move(job.reply), wake = pump.wake] {
+            run_file_dialog(dialog, probe, component, reply, wake);
+        };
+        if (!base::spawn_thread("file dialog", std::move(body)))
+            base::log::error(kLog, std::string("couldn't wait for the file dialog: ") + std::strerror(EAGAIN));
+    }
+}
+
+bool zenity_on_path(const std::optional<std::string>& path_variable)
+{
+    if (!path_variable)
+        return false;
+    std::string_view rest = *path_variable;
+    while (true) {
+        const std::size_t colon = rest.find(':');
+        const std::string_view folder = rest.substr(0, colon);
+        if (!folder.empty()) {
+            const std::string candidate = std::string(folder) + "/zenity";
+            struct stat info {};
+            if (::stat(candidate.c_str(), &info) == 0 && S_ISREG(info.st_mode))
+                return true;
+        }
+        if (colon == std::string_view::npos)
+            return false;
+        rest = rest.substr(colon + 1);
+    }
+}
+
+std::optional<std::string> desktop_file_chooser_probe()
+{
+    if (zenity_on_path(base::env::get("PATH")))
+        return std::nullopt;
+    const auto status = run_program({"dbus-send", "--session", "--print-reply=literal", "--reply-timeout=10000",
+                                     "--dest=org.freedesktop.portal.Desktop", "/org/freedesktop/portal/desktop",
+                                     "org.freedesktop.DBus.Properties.Get", "string:org.freedesktop.portal.FileChooser",
+                                     "string:version"},
+                                    0);
+    if (!status) {
+        base::log::debug(kLog, "couldn't ask D-Bus for the file chooser portal: " + status.error());
+        return std::nullopt;
+    }
+    if (status->status == 0)
+        return std::nullopt;
+    return std::string(kNoFileChooser);
+}
+
+struct ScriptedFileDialogs::Shared {
+    std::mutex mutex;
+    std::vector<std::string> answers;
+    std::size_t next = 0;
+    std::vector<PreparedDialog> shown;
+};
+
+ScriptedFileDialogs::ScriptedFileDialogs(std::vector<std::string> answers) : m_shared(std::make_shared<Shared>())
+{
+    m_shared->answers = std::move(answers);
+}
+
+FileDialogReply ScriptedFileDialogs::answer(const PreparedDialog& dialog)
+{
+    std::lock_guard lock(m_shared->mutex);
+    m_shared->shown.push_back(dialog);
+    if (m_shared->next >= m_shared->answers.size())
+        return FileDialogPicked{};
+    const std::string line = m_shared->answers[m_shared->next++];
+    if (line.starts_with("path:"))
+        return FileDialogPicked{line.substr(5)};
+    if (line.starts_with("fail:"))
+        return FileDialogUnavailable{line.substr(5)};
+    return FileDialogPicked{};
+}
+
+std::vector<PreparedDialog> ScriptedFileDialogs::shown() const
+{
+    std::lock_guard lock(m_shared->mutex);
+    return m_shared->shown;
+}
+
+}

@@ -1,0 +1,134 @@
+#pragma once
+
+// The interface state the desktop shell keeps on its interface thread: the editing session, the
+// saved settings, the window, the control channel's queues and the figures the state report reads.
+
+#include "base/chan.h"
+#include "engine/session.h"
+#include "json/value.h"
+#include "ui/canvas/canvas.h"
+#include "ui/frame/close_flow.h"
+#include "ui/widgets/combo_box.h"
+#include "ui/dialogs/file_dialogs.h"
+#include "ui/widgets/font_family_cache.h"
+#include "ui/frame/document_tabs.h"
+#include "ui/shell/control_server.h"
+#include "ui/system/desktop_theme.h"
+#include "ui/shell/input.h"
+#include "ui/canvas/keymap.h"
+#include "ui/frame/open_prompt.h"
+#include "ui/ribbon/ribbon_layout.h"
+#include "ui/state/ui_state.h"
+#include "ui/shell/window_fit.h"
+
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <string>
+#include <variant>
+#include <vector>
+
+namespace calvera::ui {
+
+// Requests to the window system, carried out by the frame host at the end of the frame.
+struct FocusWindow {
+    friend bool operator==(const FocusWindow&, const FocusWindow&) = default;
+};
+struct ResizeWindow {
+    Point2 inner_size;
+    friend bool operator==(const ResizeWindow&, const ResizeWindow&) = default;
+};
+struct MoveWindow {
+    Point2 outer_position;
+    friend bool operator==(const MoveWindow&, const MoveWindow&) = default;
+};
+struct CloseWindow {
+    friend bool operator==(const CloseWindow&, const CloseWindow&) = default;
+};
+using WindowCommand = std::variant<FocusWindow, ResizeWindow, MoveWindow, CloseWindow>;
+
+struct ScreenshotRequest {
+    std::uint64_t serial = 0;
+    double due = 0;  // ms since the Unix epoch
+    std::uint32_t frames = 0;
+};
+
+struct PendingScreenshotReply {
+    base::chan::Sender<json::Value> reply;
+    std::optional<std::string> path;
+    std::uint64_t serial = 0;
+    double deadline = 0;  // ms since the Unix epoch
+};
+
+// A frame the frame host read back before presenting it.
+struct CapturedFrame {
+    std::uint64_t serial = 0;
+    std::uint32_t width = 0;
+    std::uint32_t height = 0;
+    std::vector<std::uint8_t> rgba;  // rows top to bottom
+};
+
+struct AppState {
+    // Out of line: the members' construction, moves and destruction are compiled once, in
+    // app_state*.cpp, rather than in every unit that holds a state.
+    explicit AppState(engine::Session s);
+    AppState(AppState&& other);
+    AppState& operator=(AppState&& other);
+    ~AppState();
+
+    engine::Session session;
+    UiState ui;
+    std::string title = "Document1";
+    std::optional<WindowGeometry> window_tracker;
+    Point2 window_size{kDefaultWidth, kDefaultHeight};  // content area as last drawn
+    std::optional<Rect> canvas_rect;
+    std::vector<Rect> page_screen_rects;
+    CanvasState canvas;
+    std::string ribbon_tab = "Home";
+    bool backstage = false;  // the File view is open
+    std::string last_highlight_colour;  // set by the colour menus; sent as stored
+    std::string last_font_colour;
+    std::string last_shading_colour;
+    FontFamilyCache font_families;
+    std::vector<WidgetRecord> widgets;  // this frame's ribbon widgets, in drawing order
+    std::optional<std::string> display_name;  // of the active document, given by "file.new"
+    Workspace workspace;
+    std::map<std::string, ComboMemory> combos;  // the editable boxes' memory by their ids
+    std::uint64_t tab_menu = 0;  // the tab whose context menu is open; the menu outlives its frame
+    std::vector<InputEvent> canvas_backlog;  // typed before the canvas showed
+    bool focused = false;
+    double frame_ms = 0;
+    double render_ms = 0;
+    std::optional<std::uint64_t> no_document_revision;
+
+    std::vector<std::string> notices;  // error notices for the interface to show
+    std::optional<std::string> status_notice;  // the notice shown now, the latest of them
+    double status_notice_ms = 0;
+    FileDialogHooks file_dialog_hooks;
+    std::optional<PendingFileDialog> pending_file_dialog;
+    std::optional<std::string> picked_template;  // the template file the last template dialog chose
+    CloseFlow close;
+    std::optional<PasswordPrompt> password_prompt;  // a document being opened waits for its password
+    std::string interface_language = "en";
+    // The user's own key bindings over the command table's shortcuts.
+    Keymap keymap;
+    bool canvas_focus_request = false;
+    std::vector<InputEvent> control_input_queue;
+    std::vector<WindowCommand> window_commands;
+
+    std::optional<base::chan::Receiver<ControlRequest>> requests;
+    std::optional<base::chan::Receiver<ColourScheme>> colour_scheme_receiver;
+    std::optional<ColourScheme> desktop_scheme;  // the last value the desktop sent
+    std::uint64_t screenshot_serial = 0;
+    std::vector<ScreenshotRequest> screenshot_requests;
+    std::vector<PendingScreenshotReply> pending_screenshot_replies;
+};
+
+// Whether the interface draws dark: the "theme" setting, with "system" following the desktop's
+// preference (light when it states none).
+[[nodiscard]] bool interface_is_dark(const AppState& state);
+
+// The settings as they would be saved now: what was read, with the window tracker.
+[[nodiscard]] UiState ui_settings_snapshot(const AppState& state);
+
+}

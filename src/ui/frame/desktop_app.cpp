@@ -1,0 +1,261 @@
+#include "ui/frame/desktop_app.h"
+#include "base/base64.h"
+
+#include "base/log.h"
+#include "base/files.h"
+#include "base/utf8.h"
+#include "doc/construct.h"
+#include "engine/cmd/file/file.h"
+#include "engine/cmd/file/options_params.h"
+#include "engine/environment_locale.h"
+#include "engine/executor.h"
+#include "engine/samples.h"
+#include "formats/flow/pictures.h"
+#include "proof/personal_dictionary.h"
+#include "ui/shell/control_dispatch.h"
+#include "ui/frame/document_tabs.h"
+#include "ui/i18n/i18n.h"
+#include "ui/canvas/keymap.h"
+#include "base/settings_paths.h"
+#include "base/env.h"
+
+#include <unistd.h>
+
+#include <chrono>
+
+namespace calvera::ui {
+
+namespace {
+
+constexpr auto kSplashRepaint = std::chrono::milliseconds(16);
+
+}
+
+namespace {
+
+// The command line's documents, UTF-8 names first, then the others with their bytes. A failure is
+// a notice for the interface and a warning in the log; the other files still open.
+void open_command_line_files(DesktopApp& app, const LaunchOptions& options, std::int64_t now_ms)
+{
+    auto failed = [&](std::string_view name, std::string_view error) {
+        const std::string line = std::string(name) + ": " + std::string(error);
+        base::log::warn(kLogTarget, line);
+        show_notice(app.state, line);
+    };
+    for (const std::string& path : options.files) {
+        // A document protected with a password asks for it once the window shows.
+        const json::Value request = json::Value::object({{"path", path}});
+        OpenFailure refusal;
+        auto opened = open_in_new_tab(app.state, "file.open", request, now_ms, &refusal);
+        if (!opened && refusal.needs_password)
+            ask_for_password(app.state, request);
+        else if (!opened)
+            failed(path, opened.error());
+    }
+    for (const std::string& raw : options.raw_files) {
+        const std::string shown = base::utf8::decode_lossy(raw);
+        auto bytes = base::read_file(raw);
+        if (!bytes) {
+            failed(shown, bytes.error().message());
+            continue;
+        }
+        auto opened = open_in_new_tab(
+            app.state, "file.open", json::Value::object({{"path", shown}, {"data", base::base64_encode(*bytes)}}),
+            now_ms);
+        if (!opened) {
+            failed(shown, opened.error());
+            continue;
+        }
+        // The lossy name is for display; the document keeps the name's exact bytes.
+        if (!opened->get("pending"))
+            app.state.session.file_path = raw;
+    }
+}
+
+}
+
+const InterfaceLanguage& chosen_interface_language(const UiState& ui)
+{
+    // A language chosen in the settings wins; "auto", none or one the program does not know
+    // follows the user's locale.
+    if (const json::Value* setting = ui.kept.get("language"); setting && setting->is_string()) {
+        const std::optional<std::string> code = normalize_language_setting(setting->str());
+        if (code && *code != "auto")
+            return language_or_default(*code);
+    }
+    return system_interface_language();
+}
+
+std::unique_ptr<DesktopApp> create_app(LaunchOptions options, const AppContext& context)
+{
+    // The first document is the sample handbook when asked for; otherwise a blank page that follows
+    // the user's locale (its paper size) and carries the session's author.
+    engine::Session session =
+        engine::session_new(options.sample ? engine::sample_handbook_document() : doc::new_document());
+    session.locale = engine::environment_locale();
+    if (!options.sample)
+        engine::replace_document(session, engine::new_blank_document(session));
+    auto app = std::make_unique<DesktopApp>(std::move(session));
+    app->settings_folder = context.settings_folder;
+    if (context.settings_folder) {
+        if (auto saved = read_ui_state_file(*context.settings_folder))
+            app->state.ui = std::move(*saved);
+    }
+    if (const json::Value* keyboard = app->state.ui.kept.get("keyboard"))
+        app->state.keymap = read_keymap(*keyboard);
+
+    app->state.interface_language = std::string(chosen_interface_language(app->state.ui).code);
+    app->progress = std::make_shared<StartupProgress>(language_or_default(app->state.interface_language));
+    app->progress->set_right_to_left(app->state.interface_language == "ar");
+    app->progress->mark_done(StartupStepIndex::Preferences);
+    app->progress->mark_done(StartupStepIndex::UserFonts);
+    if (context.settings_folder) {
+        std::vector<std::string> folders = {base::join_path(*context.settings_folder, "fonts"),
+                                            base::join_path(*context.settings_folder, "recovery")};
+        if (!spawn_folder_worker(std::move(folders), app->progress, context.waker))
+            base::log::warn(kLogTarget, "start-up folders: the worker could not be started");
+    } else {
+        app->progress->mark_done(StartupStepIndex::UserFolders);
+    }
+    // Without a settings folder there is no dictionary file: nothing is loaded and nothing saved.
+    std::optional<std::string> dictionary;
+    if (context.settings_folder) {
+        dictionary = base::join_path(*context.settings_folder, proof::kUserDictionaryFileName);
+        (void)proof::load_user_dictionary(*dictionary);
+    }
+    app->state.session.proofing_host = engine::personal_dictionary_host(std::move(dictionary));
+    app->progress->mark_done(StartupStepIndex::Dictionaries);
+    // Recovery has no service yet: its step finishes at once.
+    app->progress->mark_done(StartupStepIndex::Recovery);
+
+    app->state.window_tracker = options.window;
+    app->pending_fit = PendingFit{options.window.value_or(WindowGeometry{std::nullopt, 0, 0, false, std::nullopt})};
+
+    if (options.control_port) {
+        if (auto server = start_control_server(*options.control_port, context.waker, context.settings_folder)) {
+            app->state.requests = std::move(server->requests);
+            app->key_file = server->key_file;
+        }
+    }
+
+    app->state.colour_scheme_receiver = spawn_desktop_theme_watcher(context.waker);
+
+    FileDialogComponent component = context.file_dialog_component;
+    FileDialogProbe probe;
+    if (!component) {
+        if (auto script = base::env::get(kScriptedFileDialogsVariable)) {
+            std::vector<std::string> answers;
+            std::size_t at = 0;
+            while (at <= script->size()) {
+                const std::size_t end = std::min(script->find('\n', at), script->size());
+                if (end > at)
+                    answers.push_back(script->substr(at, end - at));
+                at = end + 1;
+            }
+            auto scripted = std::make_shared<ScriptedFileDialogs>(std::move(answers));
+            component = [scripted](const PreparedDialog& dialog) { return scripted->answer(dialog); };
+        } else {
+            component = show_native_file_dialog;
+            probe = desktop_file_chooser_probe;
+        }
+    }
+    FileDialogChannel dialogs = file_dialog_channel(std::move(component), std::move(probe), context.waker);
+    dialogs.pump->parent = context.parent_window;
+    app->state.file_dialog_hooks.launcher = std::move(dialogs.requester);
+    app->file_dialogs = std::move(dialogs.pump);
+
+    // The blank document of the start gives way to the first document opened.
+    const std::int64_t now_ms =
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch()).count();
+    app->state.workspace.start_placeholder = app->state.session.generation;
+    init_document_tabs(app->state, now_ms);
+    open_command_line_files(*app, options, now_ms);
+
+    // The document the window opens with takes the keyboard, so typing goes into it at once.
+    app->state.canvas_focus_request = true;
+
+    app->splash.title = std::string(kProductName);
+    app->splash.subtitle = std::string(kTagline);
+    app->gate.emplace(app->progress);
+    return app;
+}
+
+FrameRequests app_logic_hook(DesktopApp& app, const FrameInput& frame)
+{
+    FrameRequests out;
+    app.splash.steps = app.progress->snapshot();
+    if (app.gate) {
+        auto current = app.gate->poll(frame.now);
+        // Nothing can have been edited behind the splash: the window may close at once.
+        if (current && frame.close_requested)
+            out.close = true;
+        if (current) {
+            app.splash.load_progress = std::move(current);
+            out.repaint_after = kSplashRepaint;
+            return out;
+        }
+        app.gate.reset();
+        app.splash.load_progress.reset();
+        if (!app.splash.fade_start && !app.splash.finished)
+            app.splash.fade_start = frame.now;
+    }
+
+    AppState& state = app.state;
+    if (app.file_dialogs)
+        pump_file_dialogs(*app.file_dialogs);
+    handle_control_requests(state, frame.now_ms);
+    // The window's close button asks about unsaved work like app.quit does.
+    if (frame.close_requested) {
+        if (auto closing = dispatch_command(state, "ui.documents.closeAll", json::Value::object()); !closing)
+            show_notice(state, closing.error());
+    }
+    handle_close_flow_frame(state);
+    if (app.file_dialogs)
+        pump_file_dialogs(*app.file_dialogs);
+    if (state.colour_scheme_receiver) {
+        if (auto scheme = desktop_scheme_latest(*state.colour_scheme_receiver))
+            state.desktop_scheme = scheme;
+    }
+
+    const ViewportInfo& view = frame.viewport;
+    if (view.screen)
+        state.window_size = *view.screen;
+    if (app.pending_fit) {
+        const WindowCommands fit = fit_window(*app.pending_fit, view);
+        if (fit.inner_size)
+            state.window_commands.push_back(ResizeWindow{*fit.inner_size});
+        if (fit.outer_position)
+            state.window_commands.push_back(MoveWindow{*fit.outer_position});
+    }
+    state.window_tracker = track_window(state.window_tracker, view);
+    if (app.pending_fit) {
+        const MonitorCheck check = monitor_check(*app.pending_fit, view);
+        if (check.outer_position)
+            state.window_commands.push_back(MoveWindow{*check.outer_position});
+        if (check.consumed)
+            app.pending_fit.reset();
+    }
+
+    bool repaint_soon = false;
+    out.capture_serials = advance_screenshots(state, frame.now_ms, frame.captured, repaint_soon);
+    if (repaint_soon || !out.capture_serials.empty())
+        out.repaint_after = std::chrono::milliseconds(16);
+    if (!state.control_input_queue.empty())
+        out.repaint_after = Clock::duration::zero();
+    if (!app.splash.finished && !out.repaint_after)
+        out.repaint_after = kSplashRepaint;
+
+    if (state.close.may_close_window)
+        out.close = true;
+    return out;
+}
+
+void save_on_exit(DesktopApp& app)
+{
+    if (app.settings_folder)
+        (void)save_ui_state(*app.settings_folder, ui_settings_snapshot(app.state));
+    if (app.key_file)
+        (void)::unlink(app.key_file->c_str());
+}
+
+}

@@ -1,0 +1,21 @@
+// The interface catalogues, bracketed by start and end symbols that catalogue_data.cpp reads.
+    .section .rodata.calvera_catalogues, "a"
+
+#define CALVERA_CATALOGUE(name, file)  \
+    .balign 16;                        \
+    .global name##_start;              \
+    .global name##_end;                \
+name##_start:                          \
+    .incbin file;                      \
+name##_end:                            \
+    .byte 0
+
+CALVERA_CATALOGUE(calvera_catalogue_ar, "ar.tsv")
+CALVERA_CATALOGUE(calvera_catalogue_fr, "fr.tsv")
+CALVERA_CATALOGUE(calvera_catalogue_de, "de.tsv")
+CALVERA_CATALOGUE(calvera_catalogue_es, "es.tsv")
+CALVERA_CATALOGUE(calvera_catalogue_it, "it.tsv")
+CALVERA_CATALOGUE(calvera_catalogue_pt_br, "pt-br.tsv")
+CALVERA_CATALOGUE(calvera_catalogue_menu_labels, "menu-labels.tsv")
+
+    .section .note.GNU-stack, "", @progbits

@@ -1,0 +1,52 @@
+#include "ui/i18n/catalogue_data.h"
+
+extern "C" {
+extern const char calvera_catalogue_ar_start[];
+extern const char calvera_catalogue_ar_end[];
+extern const char calvera_catalogue_fr_start[];
+extern const char calvera_catalogue_fr_end[];
+extern const char calvera_catalogue_de_start[];
+extern const char calvera_catalogue_de_end[];
+extern const char calvera_catalogue_es_start[];
+extern const char calvera_catalogue_es_end[];
+extern const char calvera_catalogue_it_start[];
+extern const char calvera_catalogue_it_end[];
+extern const char calvera_catalogue_pt_br_start[];
+extern const char calvera_catalogue_pt_br_end[];
+extern const char calvera_catalogue_menu_labels_start[];
+extern const char calvera_catalogue_menu_labels_end[];
+}
+
+namespace calvera::ui {
+
+namespace {
+
+std::string_view between(const char* start, const char* end)
+{
+    return {start, static_cast<std::size_t>(end - start)};
+}
+
+}
+
+std::string_view embedded_catalogue(EmbeddedCatalogue which)
+{
+    switch (which) {
+    case EmbeddedCatalogue::Arabic:
+        return between(calvera_catalogue_ar_start, calvera_catalogue_ar_end);
+    case EmbeddedCatalogue::French:
+        return between(calvera_catalogue_fr_start, calvera_catalogue_fr_end);
+    case EmbeddedCatalogue::German:
+        return between(calvera_catalogue_de_start, calvera_catalogue_de_end);
+    case EmbeddedCatalogue::Spanish:
+        return between(calvera_catalogue_es_start, calvera_catalogue_es_end);
+    case EmbeddedCatalogue::Italian:
+        return between(calvera_catalogue_it_start, calvera_catalogue_it_end);
+    case EmbeddedCatalogue::PortugueseBrazil:
+        return between(calvera_catalogue_pt_br_start, calvera_catalogue_pt_br_end);
+    case EmbeddedCatalogue::MenuLabels:
+        return between(calvera_catalogue_menu_labels_start, calvera_catalogue_menu_labels_end);
+    }
+    return {};
+}
+
+}

@@ -1,0 +1,42 @@
+#pragma once
+
+// The ribbon at the top of the window: the row of tab names and, below it, the groups of the
+// selected tab. Every click becomes a command through the interface's command entry; the checked
+// looks come from the format state and the caret's paragraph, computed once per frame.
+
+#include "ui/frame/app_state.h"
+#include "ui/frame/document_tabs.h"
+
+#include <optional>
+#include <string_view>
+
+namespace calvera::ui {
+
+// Whether a ribbon item of the command can run now: "ui." ids always, others when the session's
+// table has the command and its availability test gives no reason.
+[[nodiscard]] bool is_command_enabled(const AppState& state, std::string_view id);
+
+// The caret's paragraph as the Paragraph group shows it.
+[[nodiscard]] ParagraphState caret_paragraph_state(const engine::Session& session);
+
+// What the groups read in this frame.
+[[nodiscard]] RibbonInputs ribbon_inputs(const AppState& state);
+
+// The interface lays out right to left for the interface language "ar".
+[[nodiscard]] bool interface_is_rtl(const AppState& state);
+
+[[nodiscard]] bool ribbon_collapsed(const AppState& state);
+
+// "ui.tab" and "ui.collapseRibbon"; none for any other id.
+[[nodiscard]] std::optional<TabResult> ribbon_command(AppState& state, std::string_view id, const json::Value& params);
+
+// Draws the tab row and, unless the ribbon is collapsed, the ribbon across `window_width` at the top
+// of the window, recording each widget in `state.widgets`. Returns the height taken.
+float draw_ribbon(AppState& state, float window_width);
+
+// The fill of the ribbon's body and the colour of its group captions (packed RGBA, red in the low
+// byte), in the light or the dark interface.
+[[nodiscard]] std::uint32_t ribbon_fill(bool dark);
+[[nodiscard]] std::uint32_t ribbon_caption_colour(bool dark);
+
+}

@@ -1,0 +1,483 @@
+#include "ui/shell/frame_host_internal.h"
+
+#include "doc/text/char_class.h"
+#include "ui/system/clipboard.h"
+#include "ui/dialogs/close_dialog.h"
+#include "ui/shell/control_dispatch.h"
+#include "ui/chrome/documents_bar.h"
+#include "ui/i18n/drawn_texts.h"
+#include "ui/i18n/i18n.h"
+#include "ui/frame/open_prompt.h"
+#include "ui/ribbon/ribbon.h"
+#include "ui/shell/shell.h"
+#include "ui/widgets/ui_text.h"
+
+#include <GL/gl.h>
+#include <SDL.h>
+#include <backends/imgui_impl_opengl3.h>
+#include <imgui.h>
+
+#include <algorithm>
+#include <array>
+#include <chrono>
+#include <cmath>
+#include <cstring>
+
+namespace calvera::ui {
+
+namespace {
+
+ImU32 imgui_colour(Rgba c)
+{
+    // The splash's colours are premultiplied; the toolkit blends straight alpha.
+    if (c.a == 0)
+        return IM_COL32(0, 0, 0, 0);
+    auto straight = [&](std::uint8_t v) {
+        return static_cast<int>(std::min(255u, (static_cast<unsigned>(v) * 255u + c.a / 2u) / c.a));
+    };
+    return IM_COL32(straight(c.r), straight(c.g), straight(c.b), c.a);
+}
+
+// A key press that stands for a copy, cut or paste becomes that request; a paste takes the
+// clipboard's text along, as the clipboard holds it at the press.
+InputEvent with_clipboard(InputEvent event)
+{
+    const auto* key = std::get_if<KeyEvent>(&event);
+    const auto action = key ? clipboard_action(*key) : std::nullopt;
+    if (!action)
+        return event;
+    ClipboardEvent clip{*action, {}, *key};
+    if (*action == ClipboardAction::Paste) {
+        // Line ends of other systems come as CR LF; the document's paragraphs break at LF.
+        const std::string text = clipboard_text().value_or("");
+        clip.text.reserve(text.size());
+        for (std::size_t i = 0; i < text.size(); ++i) {
+            if (!(text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n'))
+                clip.text += text[i];
+        }
+    }
+    return clip;
+}
+
+SDL_SystemCursor system_cursor(PointerShape shape)
+{
+    switch (shape) {
+    case PointerShape::Text:
+        return SDL_SYSTEM_CURSOR_IBEAM;
+    case PointerShape::Crosshair:
+        return SDL_SYSTEM_CURSOR_CROSSHAIR;
+    case PointerShape::Grab:
+        return SDL_SYSTEM_CURSOR_HAND;
+    case PointerShape::Arrow:
+        break;
+    }
+    return SDL_SYSTEM_CURSOR_ARROW;
+}
+
+SDL_SystemCursor system_cursor(ImGuiMouseCursor cursor)
+{
+    switch (cursor) {
+    case ImGuiMouseCursor_TextInput:
+        return SDL_SYSTEM_CURSOR_IBEAM;
+    case ImGuiMouseCursor_Hand:
+        return SDL_SYSTEM_CURSOR_HAND;
+    case ImGuiMouseCursor_ResizeEW:
+        return SDL_SYSTEM_CURSOR_SIZEWE;
+    case ImGuiMouseCursor_ResizeNS:
+        return SDL_SYSTEM_CURSOR_SIZENS;
+    case ImGuiMouseCursor_ResizeAll:
+        return SDL_SYSTEM_CURSOR_SIZEALL;
+    case ImGuiMouseCursor_NotAllowed:
+        return SDL_SYSTEM_CURSOR_NO;
+    default:
+        return SDL_SYSTEM_CURSOR_ARROW;
+    }
+}
+
+double wall_ms()
+{
+    using namespace std::chrono;
+    return static_cast<double>(duration_cast<microseconds>(system_clock::now().time_since_epoch()).count()) / 1000.0;
+}
+
+ImFont* font_for(const SplashFonts& fonts, SplashFamily family, float size)
+{
+    if (family == SplashFamily::Title)
+        return fonts.title;
+    return size > 30 ? fonts.medium : fonts.small;
+}
+
+void paint_mesh(ImDrawList* list, const Mesh& mesh)
+{
+    if (mesh.vertices.empty() || mesh.indices.empty())
+        return;
+    const ImVec2 uv = ImGui::GetFontTexUvWhitePixel();
+    list->PrimReserve(static_cast<int>(mesh.indices.size()), static_cast<int>(mesh.vertices.size()));
+    const auto base = static_cast<ImDrawIdx>(list->_VtxCurrentIdx);
+    for (const MeshVertex& v : mesh.vertices)
+        list->PrimWriteVtx(ImVec2(v.pos.x, v.pos.y), uv, imgui_colour(v.color));
+    for (std::uint32_t i : mesh.indices)
+        list->PrimWriteIdx(static_cast<ImDrawIdx>(base + i));
+}
+
+void paint_shapes(ImDrawList* list, const std::vector<SplashShape>& shapes, const SplashFonts& fonts,
+                  ImTextureID picture)
+{
+    // The layer covers the whole window, its edges included.
+    list->PushClipRectFullScreen();
+    for (const SplashShape& shape : shapes) {
+        if (const auto* mesh = std::get_if<Mesh>(&shape)) {
+            paint_mesh(list, *mesh);
+        } else if (const auto* rect = std::get_if<ShapeRect>(&shape)) {
+            const ImVec2 a(rect->rect.min.x, rect->rect.min.y), b(rect->rect.max.x, rect->rect.max.y);
+            if (rect->blur <= 0) {
+                list->AddRectFilled(a, b, imgui_colour(rect->fill), rect->radius);
+                continue;
+            }
+            // A soft shadow as layers that widen and fade.
+            constexpr int kLayers = 10;
+            Rgba layer = rect->fill;
+            layer.a = static_cast<std::uint8_t>(rect->fill.a / kLayers + 1);
+            for (int i = kLayers; i >= 1; --i) {
+                const float grow = rect->blur * 0.5f * static_cast<float>(i) / kLayers;
+                list->AddRectFilled(ImVec2(a.x - grow, a.y - grow), ImVec2(b.x + grow, b.y + grow), imgui_colour(layer),
+                                    rect->radius + grow);
+            }
+        } else if (const auto* pic = std::get_if<ShapePicture>(&shape)) {
+            list->AddImage(picture, ImVec2(pic->rect.min.x, pic->rect.min.y), ImVec2(pic->rect.max.x, pic->rect.max.y),
+                           ImVec2(0, 0), ImVec2(1, 1), imgui_colour(pic->tint));
+        } else if (const auto* text = std::get_if<ShapeText>(&shape)) {
+            if (text->size <= 0)
+                continue;
+            note_drawn_text(text->text);
+            // Arabic and other scripts the toolkit cannot shape go through the text layer.
+            if (TextLayer* layer = current_text_layer(); layer && needs_text_layer(text->text)) {
+                const bool rtl = text->family == SplashFamily::Arabic;
+                const ShapedLine line = layer->shape(text->text, text->size, rtl);
+                Point2 pos{text->pos.x, text->pos.y - static_cast<float>(line.height) / 2};
+                if (text->anchor == TextAnchor::Center)
+                    pos.x -= static_cast<float>(line.width) / 2;
+                else if (text->anchor == TextAnchor::RightCenter)
+                    pos.x -= static_cast<float>(line.width);
+                layer->draw(pos, line, text->size, imgui_colour(text->color));
+                continue;
+            }
+            ImFont* font = font_for(fonts, text->family, text->size);
+            if (!font)
+                continue;
+            const ImVec2 extent = font->CalcTextSizeA(text->size, 1e9f, 0, text->text.c_str());
+            ImVec2 pos(text->pos.x, text->pos.y - extent.y / 2);
+            if (text->anchor == TextAnchor::Center)
+                pos.x -= extent.x / 2;
+            else if (text->anchor == TextAnchor::RightCenter)
+                pos.x -= extent.x;
+            list->AddText(font, text->size, pos, imgui_colour(text->color), text->text.c_str());
+        } else if (const auto* circle = std::get_if<ShapeCircle>(&shape)) {
+            list->AddCircleFilled(ImVec2(circle->centre.x, circle->centre.y), circle->radius, imgui_colour(circle->fill), 16);
+        } else if (const auto* line = std::get_if<ShapeLine>(&shape)) {
+            list->AddLine(ImVec2(line->from.x, line->from.y), ImVec2(line->to.x, line->to.y), imgui_colour(line->color),
+                          line->width);
+        }
+    }
+    list->PopClipRect();
+}
+
+// The composition is drawn at the caret's size, within these sizes (points).
+constexpr float kCompositionMinSize = 10;
+constexpr float kCompositionMaxSize = 48;
+
+}
+
+FrameHost::Impl::FrameResult FrameHost::Impl::frame(DesktopApp& app, std::optional<CapturedFrame>* capture_all)
+{
+    const Clock::time_point now = Clock::now();
+    ImGuiIO& io = ImGui::GetIO();
+    int w = 0, h = 0, dw = 0, dh = 0;
+    SDL_GetWindowSize(window, &w, &h);
+    SDL_GL_GetDrawableSize(window, &dw, &dh);
+    io.DisplaySize = ImVec2(static_cast<float>(w), static_cast<float>(h));
+    const float ppp = w > 0 ? static_cast<float>(dw) / static_cast<float>(w) : 1.0f;
+    io.DisplayFramebufferScale = ImVec2(ppp, ppp);
+    io.DeltaTime = std::max(std::chrono::duration<float>(now - last_frame).count(), 1e-4f);
+    last_frame = now;
+
+    // One list: the window system's events, then one batch of the control channel's input.
+    std::vector<InputEvent> events(std::make_move_iterator(pending.begin()), std::make_move_iterator(pending.end()));
+    pending.clear();
+    for (InputEvent& e : take_input_batch(app.state.control_input_queue))
+        events.push_back(std::move(e));
+    for (InputEvent& e : events)
+        e = with_clipboard(std::move(e));
+    bool key_pressed = false;
+    std::vector<InputEvent> fed;
+    const bool more_input = feed_input(std::move(events), key_pressed, fed);
+    const bool had_input = !fed.empty();
+
+    FrameInput input;
+    input.now = now;
+    input.now_ms = wall_ms();
+    input.viewport = viewport();
+    input.close_requested = std::exchange(close_requested, false);
+    input.captured = std::move(captured);
+    captured.clear();
+    const auto started = Clock::now();
+    FrameResult result;
+    result.requests = app_logic_hook(app, input);
+    result.more_input = more_input;
+
+    const bool dark = interface_is_dark(app.state);
+    if (dark_applied != dark) {
+        if (dark)
+            ImGui::StyleColorsDark();
+        else
+            ImGui::StyleColorsLight();
+        dark_applied = dark;
+    }
+    // Window titles stand at the leading edge: the right one in the Arabic interface.
+    ImGui::GetStyle().WindowTitleAlign.x = app.state.interface_language == "ar" ? 1.0f : 0.0f;
+    ImGui_ImplOpenGL3_NewFrame();
+    ImGui::NewFrame();
+    text->begin_frame();
+    begin_drawn_texts();
+    if (std::exchange(text_language, app.state.interface_language) != app.state.interface_language)
+        (void)text->prepare_for_language(app.state.interface_language, {});
+    // Before anything is drawn or any request handled, so every text of the frame is in it.
+    set_ui_language(language_or_default(app.state.interface_language));
+    std::optional<CurrentTextLayer> text_in_use(std::in_place, text.get());
+    // The workspace shows from the splash's fade on; input reaches it once the splash is gone.
+    // Keys and text typed while the splash is up wait for the canvas; pointer events do not.
+    std::vector<InputEvent>& backlog = app.state.canvas_backlog;
+    if (!app.splash.finished) {
+        for (InputEvent& e : fed) {
+            if (!std::holds_alternative<PointerMoved>(e) && !std::holds_alternative<PointerButtonEvent>(e) &&
+                !std::holds_alternative<WheelEvent>(e))
+                backlog.push_back(std::move(e));
+        }
+        fed.clear();
+    } else if (!backlog.empty()) {
+        fed.insert(fed.begin(), std::make_move_iterator(backlog.begin()), std::make_move_iterator(backlog.end()));
+        backlog.clear();
+    }
+    if (app.splash.finished || app.splash.fade_start) {
+        // The ribbon takes the top of the window; the canvas has the rest.
+        const float ribbon_height = draw_ribbon(app.state, static_cast<float>(w));
+        const float top = ribbon_height + draw_documents_bar(app.state, ribbon_height, static_cast<float>(w));
+        const Rect area{{0, top}, {static_cast<float>(w), static_cast<float>(h)}};
+        app.state.canvas.widget_has_keyboard = ImGui::GetIO().WantTextInput;
+        // A press or a wheel turn that a popup, a list or a dialog over the pages takes is not the
+        // canvas's as well: a click on a font in the list must not move the caret under it.
+        if (ImGui::GetIO().WantCaptureMouse) {
+            std::erase_if(fed, [&](const InputEvent& e) {
+                const auto* button = std::get_if<PointerButtonEvent>(&e);
+                const bool on_canvas = button && button->pos.x >= area.min.x && button->pos.x < area.max.x &&
+                                       button->pos.y >= area.min.y && button->pos.y < area.max.y;
+                return (on_canvas && button->pressed) ||
+                       std::holds_alternative<WheelEvent>(e);
+            });
+        }
+        if (canvas_update(app.state, area, fed, input.now_ms))
+            result.requests.repaint_after = Clock::duration::zero();
+        paint_canvas(app.state, ppp, input.now_ms);
+        paint_composition(app.state);
+        follow_caret_for_input_method(app.state);
+        if (app.splash.finished) {
+            draw_close_dialogs(app.state, input.now_ms);
+            draw_password_prompt(app.state);
+        }
+        if (app.state.canvas.has_focus) {
+            // The caret blinks: the next frame comes when it turns on or off.
+            const double since = std::max(input.now_ms - app.state.canvas.caret_epoch_ms, 0.0);
+            const double next = kCaretBlinkMs - std::fmod(since, kCaretBlinkMs);
+            const auto due = std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double, std::milli>(next));
+            if (!result.requests.repaint_after || *result.requests.repaint_after > due)
+                result.requests.repaint_after = due;
+        }
+    }
+    SplashFrameInput splash_input;
+    splash_input.content = Rect{{0, 0}, {static_cast<float>(w), static_cast<float>(h)}};
+    splash_input.pixels_per_point = ppp;
+    splash_input.key_pressed = key_pressed;
+    splash_input.now = now;
+    if (!app.splash.finished) {
+        ImGui::SetNextWindowPos(ImVec2(0, 0));
+        ImGui::SetNextWindowSize(io.DisplaySize);
+        ImGuiWindowFlags flags = ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoBackground |
+                                 ImGuiWindowFlags_NoMove | ImGuiWindowFlags_NoSavedSettings |
+                                 ImGuiWindowFlags_NoFocusOnAppearing;
+        if (!app.splash.load_progress)
+            flags |= ImGuiWindowFlags_NoInputs;
+        StyleVarGuard padding(ImGuiStyleVar_WindowPadding, ImVec2(0, 0));
+        WindowGuard layer("norvel_splash", flags);
+        if (layer.open()) {
+            if (app.splash.load_progress)
+                splash_input.clicked = ImGui::InvisibleButton("norvel_splash_area", io.DisplaySize);
+            const SplashFrame splash = splash_show_frame(app.splash, splash_input);
+            if (splash.shown) {
+                paint_shapes(ImGui::GetWindowDrawList(), splash.shapes, fonts,
+                             reinterpret_cast<ImTextureID>(static_cast<std::uintptr_t>(picture_texture)));
+            }
+        }
+    }
+    // What this frame's input opened (a popup, a list, a dialog) the toolkit shows from its next
+    // frame on: that frame comes at once, not at the next movement of the pointer.
+    if (had_input)
+        result.requests.repaint_after = Clock::duration::zero();
+    show_cursor(app.state);
+    ImGui::Render();
+    text_in_use.reset();
+    text->upload();
+    glViewport(0, 0, dw, dh);
+    if (dark)
+        glClearColor(0.118f, 0.122f, 0.129f, 1.0f);
+    else
+        glClearColor(0.953f, 0.949f, 0.937f, 1.0f);
+    glClear(GL_COLOR_BUFFER_BIT);
+    ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
+
+    std::vector<std::uint64_t> serials = result.requests.capture_serials;
+    if (!serials.empty() || capture_all) {
+        CapturedFrame frame = read_back(dw, dh);
+        for (std::uint64_t serial : serials) {
+            CapturedFrame copy = frame;
+            copy.serial = serial;
+            captured.push_back(std::move(copy));
+        }
+        if (capture_all)
+            *capture_all = std::move(frame);
+    }
+    SDL_GL_SwapWindow(window);
+    app.state.frame_ms = std::chrono::duration<double, std::milli>(Clock::now() - started).count();
+    apply_window_commands(app.state);
+    return result;
+}
+
+void FrameHost::Impl::show_cursor(const AppState& state)
+{
+    const SDL_SystemCursor id = ImGui::GetIO().WantCaptureMouse ? system_cursor(ImGui::GetMouseCursor())
+                                                                : system_cursor(state.canvas.cursor);
+    SDL_Cursor*& cursor = cursors[static_cast<std::size_t>(id)];
+    if (!cursor)
+        cursor = SDL_CreateSystemCursor(id);
+    if (cursor && cursor != cursor_shown) {
+        SDL_SetCursor(cursor);
+        cursor_shown = cursor;
+    }
+}
+
+void FrameHost::Impl::follow_caret_for_input_method(const AppState& state)
+{
+    const CanvasState& canvas = state.canvas;
+    if (!canvas.caret || !canvas.has_focus)
+        return;
+    const Rect caret{canvas.caret->top, Point2{canvas.caret->top.x + 1, canvas.caret->top.y + canvas.caret->length}};
+    if (text_input_rect == caret)
+        return;
+    text_input_rect = caret;
+    SDL_Rect rect{static_cast<int>(std::lround(caret.min.x)), static_cast<int>(std::lround(caret.min.y)), 1,
+                  std::max(1, static_cast<int>(std::lround(caret.height())))};
+    SDL_SetTextInputRect(&rect);
+}
+
+void FrameHost::Impl::paint_composition(const AppState& state)
+{
+    const CanvasState& canvas = state.canvas;
+    const std::string& text = canvas.keyboard.composition_text;
+    TextLayer* layer = current_text_layer();
+    if (text.empty() || !canvas.caret || !canvas.has_focus || !layer)
+        return;
+    const float size = std::clamp(canvas.caret->length * 0.8f, kCompositionMinSize, kCompositionMaxSize);
+    const bool rtl = doc::first_strong_char_class(text);
+    const ShapedLine line = layer->shape(text, size, rtl);
+    const float width = static_cast<float>(line.width), height = static_cast<float>(line.height);
+    const Point2 at{rtl ? canvas.caret->top.x - width : canvas.caret->top.x,
+                    canvas.caret->top.y + (canvas.caret->length - height) / 2};
+    ImGui::SetNextWindowPos(ImVec2(at.x, at.y));
+    ImGui::SetNextWindowSize(ImVec2(width + 2, height + 3));
+    StyleVarGuard padding(ImGuiStyleVar_WindowPadding, ImVec2(0, 0));
+    WindowGuard window("canvas_composition", ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoInputs |
+                                                 ImGuiWindowFlags_NoSavedSettings | ImGuiWindowFlags_NoFocusOnAppearing |
+                                                 ImGuiWindowFlags_NoNav | ImGuiWindowFlags_NoBackground);
+    if (!window.open())
+        return;
+    ImDrawList* list = ImGui::GetWindowDrawList();
+    list->AddRectFilled(ImVec2(at.x, at.y), ImVec2(at.x + width + 2, at.y + height + 3), IM_COL32(255, 255, 255, 235));
+    layer->draw(Point2{at.x + 1, at.y}, line, size, IM_COL32(0, 0, 0, 255));
+    list->AddLine(ImVec2(at.x + 1, at.y + height + 1), ImVec2(at.x + width + 1, at.y + height + 1),
+                  IM_COL32(0, 0, 0, 255), 1);
+}
+
+CapturedFrame FrameHost::Impl::read_back(int width, int height) const
+{
+    CapturedFrame frame;
+    frame.width = static_cast<std::uint32_t>(std::max(width, 1));
+    frame.height = static_cast<std::uint32_t>(std::max(height, 1));
+    const std::size_t row = static_cast<std::size_t>(frame.width) * 4;
+    std::vector<std::uint8_t> flipped(row * frame.height);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(0, 0, static_cast<GLsizei>(frame.width), static_cast<GLsizei>(frame.height), GL_RGBA,
+                 GL_UNSIGNED_BYTE, flipped.data());
+    frame.rgba.resize(flipped.size());
+    for (std::uint32_t y = 0; y < frame.height; ++y)
+        std::memcpy(&frame.rgba[y * row], &flipped[(frame.height - 1 - y) * row], row);
+    return frame;
+}
+
+void FrameHost::Impl::limit_window_to_context()
+{
+    GLint texture_side = 0;
+    GLint viewport[2] = {0, 0};
+    glGetIntegerv(GL_MAX_TEXTURE_SIZE, &texture_side);
+    glGetIntegerv(GL_MAX_VIEWPORT_DIMS, viewport);
+    // A context that answers nothing usable leaves the interface bounds alone in charge.
+    const GLint fallback = static_cast<GLint>(kMaxRestoredSide);
+    auto limit = [&](GLint a, GLint b) {
+        const GLint known = a > 0 && b > 0 ? std::min(a, b) : (a > 0 ? a : b);
+        return static_cast<int>(known > 0 ? std::min(known, fallback) : fallback);
+    };
+    max_drawable_width = limit(texture_side, viewport[0]);
+    max_drawable_height = limit(texture_side, viewport[1]);
+    int w = 0, h = 0;
+    SDL_GetWindowSize(window, &w, &h);
+    const auto [max_w, max_h] = window_size_within_limits(Point2{kMaxRestoredSide, kMaxRestoredSide});
+    // The window system's own resizing stays within these too; a restored window larger than the
+    // context allows is made smaller now.
+    SDL_SetWindowMaximumSize(window, max_w, max_h);
+    if (w > max_w || h > max_h)
+        SDL_SetWindowSize(window, std::min(w, max_w), std::min(h, max_h));
+}
+
+std::pair<int, int> FrameHost::Impl::window_size_within_limits(Point2 inner) const
+{
+    int w = 0, h = 0, dw = 0, dh = 0;
+    SDL_GetWindowSize(window, &w, &h);
+    SDL_GL_GetDrawableSize(window, &dw, &dh);
+    // Drawable pixels per point on each axis: more than 1 on a high-density display.
+    const double sx = w > 0 && dw > 0 ? static_cast<double>(dw) / w : 1.0;
+    const double sy = h > 0 && dh > 0 ? static_cast<double>(dh) / h : 1.0;
+    auto side = [](float asked, float low, int max_pixels, double scale) {
+        const double high = std::max(std::floor(max_pixels / scale), 1.0);
+        const double value = std::isfinite(asked) ? static_cast<double>(std::lround(asked)) : static_cast<double>(low);
+        return static_cast<int>(std::clamp(value, std::min(static_cast<double>(low), high), high));
+    };
+    return {side(inner.x, kMinWidth, max_drawable_width, sx), side(inner.y, kMinHeight, max_drawable_height, sy)};
+}
+
+void FrameHost::Impl::apply_window_commands(AppState& state)
+{
+    for (const WindowCommand& command : state.window_commands) {
+        if (std::holds_alternative<FocusWindow>(command)) {
+            SDL_RaiseWindow(window);
+        } else if (const auto* resize = std::get_if<ResizeWindow>(&command)) {
+            const auto [w, h] = window_size_within_limits(resize->inner_size);
+            SDL_SetWindowSize(window, w, h);
+        } else if (const auto* move = std::get_if<MoveWindow>(&command)) {
+            int top = 0, left = 0, bottom = 0, right = 0;
+            (void)SDL_GetWindowBordersSize(window, &top, &left, &bottom, &right);
+            SDL_SetWindowPosition(window, static_cast<int>(std::lround(move->outer_position.x)) + left,
+                                  static_cast<int>(std::lround(move->outer_position.y)) + top);
+        }
+    }
+    state.window_commands.clear();
+}
+
+}

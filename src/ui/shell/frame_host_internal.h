@@ -1,0 +1,171 @@
+#pragma once
+
+// What the frame host's units share: the host's state behind FrameHost and the guards of the
+// toolkit's windows. The host is split by what it does: start-up and the window system's events
+// (frame_host.cpp), the frame itself (frame_host_frame.cpp), the pages drawn into textures
+// (frame_host_pages.cpp) from the pages' draw lists (frame_host_drawings.cpp), and the desktop run
+// that drives it all (frame_host_run.cpp).
+
+#include "layout/doc_layout.h"
+#include "layout/paint/display_list.h"
+#include "ui/shell/app_picture.h"
+#include "ui/shell/frame_host.h"
+#include "ui/shell/frame_host_drawings.h"
+#include "ui/canvas/page_tiles.h"
+#include "ui/widgets/ui_text.h"
+
+#include <GL/gl.h>
+#include <SDL.h>
+#include <imgui.h>
+
+#include <array>
+#include <atomic>
+#include <deque>
+#include <list>
+#include <memory>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace calvera::ui {
+
+// The interface toolkit asserts when Begin and End do not pair; the guard makes them pair.
+class WindowGuard {
+public:
+    WindowGuard(const char* name, ImGuiWindowFlags flags) { m_open = ImGui::Begin(name, nullptr, flags); }
+    ~WindowGuard() { ImGui::End(); }
+    WindowGuard(const WindowGuard&) = delete;
+    WindowGuard& operator=(const WindowGuard&) = delete;
+    [[nodiscard]] bool open() const { return m_open; }
+
+private:
+    bool m_open = false;
+};
+
+class StyleVarGuard {
+public:
+    StyleVarGuard(ImGuiStyleVar var, ImVec2 value) { ImGui::PushStyleVar(var, value); }
+    ~StyleVarGuard() { ImGui::PopStyleVar(); }
+    StyleVarGuard(const StyleVarGuard&) = delete;
+    StyleVarGuard& operator=(const StyleVarGuard&) = delete;
+};
+
+struct SplashFonts {
+    ImFont* small = nullptr;  // step labels
+    ImFont* medium = nullptr; // subtitle
+    ImFont* title = nullptr;
+};
+
+// The caret colour and what it was worked out for.
+struct ContrastCache {
+    std::weak_ptr<const layout::DocLayout> layout;
+    std::size_t page = 0;
+    double x = 0;  // page pixels
+    double y = 0;
+    float scale = 0;
+    doc::Cow<doc::Settings> settings;
+    bool dimmed = false;
+    ImU32 colour = 0;
+};
+
+// Lives as long as any waker: the frame loop's wake-up event, valid only while the host runs.
+struct WakeTarget {
+    std::atomic<bool> alive{true};
+    Uint32 event_type = 0;
+};
+
+struct FrameHost::Impl {
+    SDL_Window* window = nullptr;
+    SDL_GLContext gl = nullptr;
+    ImGuiContext* imgui = nullptr;
+    bool sdl_started = false;
+    bool renderer_started = false;
+    GLuint picture_texture = 0;
+    std::vector<PageDrawing> page_drawings;
+    std::list<PageTile> page_tiles;
+    std::optional<ContrastCache> contrast;  // the caret colour last worked out
+    std::uint64_t frame_serial = 0;
+    SplashFonts fonts;
+    ImVector<ImWchar> title_ranges;  // read by the atlas when it is built
+    ImVector<ImWchar> icon_ranges;   // likewise, for the letter icons' faces
+    std::unique_ptr<TextLayer> text;  // shaped and bidirectional interface text
+    std::string text_language;          // the interface language the text layer was prepared for
+    std::shared_ptr<WakeTarget> wake = std::make_shared<WakeTarget>();
+    std::deque<InputEvent> pending;  // window-system events not yet given to a frame
+    std::vector<CapturedFrame> captured;
+    bool close_requested = false;
+    Clock::time_point last_frame = Clock::now();
+    std::optional<bool> dark_applied;
+    std::string clipboard_buffer;  // what the toolkit last read, alive until its next read
+    bool composing = false;        // the input method has a composition showing
+    std::array<SDL_Cursor*, SDL_NUM_SYSTEM_CURSORS> cursors{};  // each made when first shown
+    SDL_Cursor* cursor_shown = nullptr;
+    std::optional<Rect> text_input_rect;  // where the input method was last told the caret is
+    // The largest drawable the GL context can render into (pixels), read once when it is made: a
+    // software renderer crashes rather than fail on a larger one.
+    int max_drawable_width = 0;
+    int max_drawable_height = 0;
+
+    ~Impl();
+
+    void load_fonts();
+
+    // A picture that does not decode leaves a transparent texture: the rest of the splash is drawn.
+    void make_picture(const std::optional<SquarePicture>& picture);
+
+    // Reads every waiting window-system event into the list.
+    void collect(const SDL_Event& e);
+
+    void drain_events();
+
+    // Reads the context's limits and keeps the window within them.
+    void limit_window_to_context();
+
+    // The inner size in whole points for the asked size, within what the context can draw.
+    std::pair<int, int> window_size_within_limits(Point2 inner) const;
+
+    ViewportInfo viewport() const;
+
+    // Gives this frame's events to the toolkit. The toolkit keeps only the state at the start of
+    // the frame, so a second change of the same button or key waits for the next frame.
+    bool feed_input(std::vector<InputEvent> events, bool& key_pressed, std::vector<InputEvent>& fed);
+
+    struct FrameResult {
+        FrameRequests requests;
+        bool more_input = false;
+    };
+
+    FrameResult frame(DesktopApp& app, std::optional<CapturedFrame>* capture_all);
+
+    // The page's draw list for the current layout. When it differs from the one the page's tiles
+    // were drawn from, the rows that changed are marked on them.
+    const PageDrawing& page_drawing(const AppState& state, std::size_t index);
+
+    // The texture of one tile of a page, drawn where it is new or stale.
+    GLuint page_tile(const AppState& state, std::size_t index, const PageDrawing& drawing, std::uint32_t width,
+                     std::uint32_t height, float pixel_scale, const TileRect& rect);
+
+    // Black or white, whichever stands out against the page under the middle of the caret. The
+    // pixel is the page's drawing without its text: the caret stands beside letters, and their
+    // edges must not turn it white on a white page. Kept while nothing that decides it changes.
+    ImU32 caret_colour(const AppState& state, float ppp);
+
+    // The visible pages, the selection over them and the caret.
+    void paint_canvas(AppState& state, float ppp, double now_ms);
+
+    // Over the toolkit's own windows the toolkit names the shape; over the pages the canvas does.
+    void show_cursor(const AppState& state);
+
+    // The input method places its candidate list beside the caret.
+    void follow_caret_for_input_method(const AppState& state);
+
+    // The input method's composition is shown at the caret, underlined, until it commits.
+    void paint_composition(const AppState& state);
+
+    CapturedFrame read_back(int width, int height) const;
+
+    void apply_window_commands(AppState& state);
+};
+
+}

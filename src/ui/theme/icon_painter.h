@@ -1,0 +1,35 @@
+#pragma once
+
+// The interface's named icons, drawn as vector shapes on a 20 × 20 grid centred in the target
+// rectangle. Names the catalogue does not know get a framed first letter.
+
+#include "ui/shell/window_fit.h"
+
+#include <cstdint>
+#include <string_view>
+
+struct ImDrawList;
+struct ImFont;
+
+namespace calvera::ui {
+
+// The faces of the atlas the letter icons are drawn in: Bold's letter in a heavy face (the bold
+// one: at a button's size a semibold letter reads as regular), Italic's in the italic one. The
+// frame host sets them once its atlas is built, and clears them before the atlas goes.
+struct IconFaces {
+    ImFont* heavy = nullptr;
+    ImFont* italic = nullptr;
+    // The interface face rasterised at the ribbon's caption size: small text drawn from the
+    // larger default face comes out thin and pale.
+    ImFont* caption = nullptr;
+};
+void set_icon_faces(IconFaces faces);
+[[nodiscard]] const IconFaces& icon_faces();
+
+// Whether the catalogue has a drawing of its own for the name (exact, case-sensitive).
+[[nodiscard]] bool icon_is_drawn(std::string_view name);
+
+// Colours are the toolkit's packed RGBA (red in the low byte).
+void paint_icon(ImDrawList* list, const Rect& rect, std::string_view name, std::uint32_t main, std::uint32_t accent);
+
+}

@@ -1,0 +1,207 @@
+#include "ui/widgets/combo_box.h"
+
+#include "base/utf8.h"
+#include "ui/theme/icon_painter.h"
+
+#include <imgui.h>
+#include <imgui_internal.h>
+
+#include <algorithm>
+#include <cstring>
+
+namespace calvera::ui {
+
+namespace {
+
+constexpr float kArrowWidth = 16;
+constexpr float kArrowIcon = 10;
+constexpr float kListHeight = 320;
+
+int on_history_key(ImGuiInputTextCallbackData* data)
+{
+    // The field has no history: the arrow keys walk the list instead.
+    int& steps = *static_cast<int*>(data->UserData);
+    if (data->EventKey == ImGuiKey_DownArrow)
+        ++steps;
+    else if (data->EventKey == ImGuiKey_UpArrow)
+        --steps;
+    return 0;
+}
+
+void set_field(ComboMemory& memory, std::string_view text)
+{
+    const std::size_t n = std::min(text.size(), memory.field.size() - 1);
+    // Never cut a character in half.
+    std::size_t end = n;
+    while (end > 0 && end < text.size() && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80)
+        --end;
+    std::memcpy(memory.field.data(), text.data(), end);
+    memory.field[end] = '\0';
+}
+
+void record_row(ComboMemory& memory, const std::string& item)
+{
+    const ImVec2 low = ImGui::GetItemRectMin(), high = ImGui::GetItemRectMax();
+    memory.rows.emplace_back(item, Rect{{low.x, low.y}, {high.x, high.y}});
+}
+
+bool inside(const Rect& r, ImVec2 p) { return p.x >= r.min.x && p.x < r.max.x && p.y >= r.min.y && p.y < r.max.y; }
+
+}
+
+std::vector<std::uint32_t> combo_filter(std::string_view query, const std::vector<std::string>& items)
+{
+    const std::string wanted = base::to_ascii_lower(base::trim_whitespace(query));
+    std::vector<std::uint32_t> exact, prefix, contains;
+    for (std::uint32_t i = 0; i < items.size(); ++i) {
+        if (wanted.empty()) {
+            exact.push_back(i);
+            continue;
+        }
+        const std::string text = base::to_ascii_lower(items[i]);
+        if (text == wanted)
+            exact.push_back(i);
+        else if (text.starts_with(wanted))
+            prefix.push_back(i);
+        else if (text.find(wanted) != std::string::npos)
+            contains.push_back(i);
+    }
+    exact.insert(exact.end(), prefix.begin(), prefix.end());
+    exact.insert(exact.end(), contains.begin(), contains.end());
+    return exact;
+}
+
+std::uint32_t combo_highlight(std::uint32_t highlighted, int steps, std::size_t count)
+{
+    if (steps < 0 && highlighted > 0)
+        --highlighted;
+    else if (steps > 0 && highlighted < UINT32_MAX)
+        ++highlighted;
+    const std::uint32_t last = count == 0 ? 0 : static_cast<std::uint32_t>(count - 1);
+    return std::min(highlighted, last);
+}
+
+std::string combo_enter_choice(std::string_view field, std::uint32_t highlighted,
+                               const std::vector<std::uint32_t>& filtered, const std::vector<std::string>& items)
+{
+    if (!base::trim_whitespace(field).empty() && highlighted < filtered.size() && filtered[highlighted] < items.size())
+        return items[filtered[highlighted]];
+    return std::string(field);
+}
+
+std::optional<std::string> combo_box(ComboMemory& memory, const ComboSpec& spec)
+{
+    static const std::vector<std::string> kNone;
+    const std::vector<std::string>& items = spec.items ? *spec.items : kNone;
+    if (!memory.editing)
+        set_field(memory, spec.current);
+    const std::string id(spec.id);
+    std::optional<std::string> chosen;
+
+    memory.rows.clear();
+    ImGui::PushID(id.c_str());
+    const ImVec2 origin = ImGui::GetCursorScreenPos();
+    const float field_width = std::max(1.0f, spec.width - kArrowWidth);
+    int steps = 0;
+    const std::string before(memory.field.data());
+    if (memory.refocus) {
+        ImGui::SetKeyboardFocusHere();
+        memory.refocus = false;
+    }
+    ImGui::SetNextItemWidth(field_width);
+    ImGui::PushStyleVar(ImGuiStyleVar_FramePadding,
+                        ImVec2(4, std::max(0.0f, (spec.height - ImGui::GetFontSize()) / 2)));
+    const ImGuiInputTextFlags flags = ImGuiInputTextFlags_EnterReturnsTrue | ImGuiInputTextFlags_AutoSelectAll |
+                                      (memory.open ? ImGuiInputTextFlags_CallbackHistory : 0);
+    const bool entered =
+        ImGui::InputText("##combo_edit", memory.field.data(), memory.field.size(), flags, on_history_key, &steps);
+    ImGui::PopStyleVar();
+    const bool focused = ImGui::IsItemActive();
+    const bool changed = ImGui::IsItemEdited();
+    const ImVec2 field_min = ImGui::GetItemRectMin();
+    const ImVec2 field_max = ImGui::GetItemRectMax();
+    const bool escape = ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_Escape));
+    if (escape && !focused) {
+        // Escape reverts the field; the person's typing stays, only the list goes.
+        set_field(memory, before);
+    }
+
+    if (spec.search && changed) {
+        memory.open = true;
+        memory.highlighted = 0;
+    }
+    if (memory.open) {
+        const std::string text(memory.field.data());
+        if (text != memory.filter_text || items.size() != memory.filter_count) {
+            memory.filtered = combo_filter(text, items);
+            memory.filter_text = text;
+            memory.filter_count = items.size();
+        }
+        memory.highlighted = combo_highlight(memory.highlighted, steps, memory.filtered.size());
+        if (entered) {
+            chosen = combo_enter_choice(text, memory.highlighted, memory.filtered, items);
+            memory.open = false;
+        } else if (escape) {
+            memory.open = false;
+        } else if (!focused) {
+            // A click in the list takes the focus from the field; the list stays for it.
+            memory.open = memory.list_area && inside(*memory.list_area, ImGui::GetIO().MousePos);
+            memory.refocus = memory.open;
+        }
+    } else if (entered) {
+        chosen = std::string(memory.field.data());
+    }
+
+    // The arrow opens the whole list as a menu.
+    ImGui::SetCursorScreenPos(ImVec2(origin.x + field_width, field_min.y));
+    if (ImGui::Button("##combo_arrow", ImVec2(kArrowWidth, field_max.y - field_min.y)))
+        ImGui::OpenPopup("combo_menu");
+    {
+        const ImVec2 a = ImGui::GetItemRectMin(), b = ImGui::GetItemRectMax();
+        const float cx = (a.x + b.x) / 2, cy = (a.y + b.y) / 2, half = kArrowIcon / 2;
+        const ImU32 colour = ImGui::GetColorU32(ImGuiCol_Text);
+        paint_icon(ImGui::GetWindowDrawList(), Rect{{cx - half, cy - half}, {cx + half, cy + half}}, "dropdown", colour,
+                   colour);
+    }
+    ImGui::SetNextWindowSizeConstraints(ImVec2(spec.width, 0), ImVec2(FLT_MAX, kListHeight));
+    if (ImGui::BeginPopup("combo_menu")) {
+        for (const std::string& item : items) {
+            if (ImGui::Selectable(item.c_str(), item == spec.current)) {
+                chosen = item;
+                memory.open = false;
+            }
+            record_row(memory, item);
+        }
+        ImGui::EndPopup();
+    }
+
+    memory.list_area.reset();
+    if (memory.open && !memory.filtered.empty() && !chosen) {
+        ImGui::SetNextWindowPos(ImVec2(field_min.x, field_max.y));
+        ImGui::SetNextWindowSizeConstraints(ImVec2(spec.width, 0), ImVec2(FLT_MAX, kListHeight));
+        const ImGuiWindowFlags list_flags = ImGuiWindowFlags_NoTitleBar | ImGuiWindowFlags_NoMove |
+                                            ImGuiWindowFlags_NoResize | ImGuiWindowFlags_NoSavedSettings |
+                                            ImGuiWindowFlags_NoFocusOnAppearing | ImGuiWindowFlags_AlwaysAutoResize;
+        if (ImGui::Begin(("list##" + id).c_str(), nullptr, list_flags)) {
+            ImGui::BringWindowToDisplayFront(ImGui::GetCurrentWindow());
+            for (std::uint32_t row = 0; row < memory.filtered.size(); ++row) {
+                const std::string& item = items[memory.filtered[row]];
+                if (ImGui::Selectable(item.c_str(), row == memory.highlighted)) {
+                    chosen = item;
+                    memory.open = false;
+                }
+                record_row(memory, item);
+                if (row == memory.highlighted && steps != 0)
+                    ImGui::SetScrollHereY();
+            }
+            const ImVec2 pos = ImGui::GetWindowPos(), size = ImGui::GetWindowSize();
+            memory.list_area = Rect{{pos.x, pos.y}, {pos.x + size.x, pos.y + size.y}};
+        }
+        ImGui::End();
+    }
+    ImGui::PopID();
+    memory.editing = (memory.open || focused) && !chosen;
+    return chosen;
+}
+
+}

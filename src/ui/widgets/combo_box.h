@@ -1,0 +1,62 @@
+#pragma once
+
+// An editable combo box: a field the user types in, an arrow beside it, and a list under the field
+// filtered by what was typed and walked by the arrow keys. The font and size boxes of the ribbon
+// use it; its memory lives in the application state under the caller's id, frame to frame.
+
+#include "ui/shell/window_fit.h"
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+namespace calvera::ui {
+
+struct ComboMemory {
+    bool open = false;
+    std::string filter_text;
+    std::size_t filter_count = SIZE_MAX;  // the item count the filtered list was made for
+    std::vector<std::uint32_t> filtered;
+    std::uint32_t highlighted = 0;
+    std::optional<Rect> list_area;  // where the open list was drawn last frame
+    std::array<char, 256> field{};  // what the field shows and the user edits
+    bool editing = false;            // the field holds the user's text, not the current value
+    bool refocus = false;            // give the field the keyboard back next frame
+    // The entries of the open list or menu as drawn this frame, where they are on the screen.
+    std::vector<std::pair<std::string, Rect>> rows;
+};
+
+// The items that match the typed text: trimmed and lower-cased, an empty query keeps every item;
+// otherwise exact matches first, then those starting with it, then those containing it, each group
+// in item order.
+[[nodiscard]] std::vector<std::uint32_t> combo_filter(std::string_view query, const std::vector<std::string>& items);
+
+// The highlighted entry after `steps` arrow presses (negative up, positive down) moves it one
+// place, clamped to the list.
+[[nodiscard]] std::uint32_t combo_highlight(std::uint32_t highlighted, int steps, std::size_t count);
+
+// What Enter takes from an open list: the highlighted item unless the field holds only blanks or
+// the list is empty, when the field's own text is taken.
+[[nodiscard]] std::string combo_enter_choice(std::string_view field, std::uint32_t highlighted,
+                                             const std::vector<std::uint32_t>& filtered,
+                                             const std::vector<std::string>& items);
+
+struct ComboSpec {
+    std::string_view id;                       // the caller's id: the memory's key and the widgets' ids
+    float width = 0;                           // of the whole control
+    float height = 0;                          // of the field
+    std::string_view current;                  // the value shown while the user is not typing
+    const std::vector<std::string>* items = nullptr;
+    bool search = false;                       // typing opens the list
+};
+
+// Draws the field at the cursor and runs one frame of the box; the value chosen in this frame, if
+// any.
+[[nodiscard]] std::optional<std::string> combo_box(ComboMemory& memory, const ComboSpec& spec);
+
+}

@@ -1,0 +1,168 @@
+// Which of the interface's texts each built-in catalogue translates. The texts are collected from
+// the interface's sources (every English literal handed to a lookup or marked for one) and from the
+// ribbon's and the close dialog's tables, which keep theirs as data.
+
+#include "ui/dialogs/close_dialog.h"
+#include "ui/i18n/i18n.h"
+#include "ui/ribbon/ribbon_layout.h"
+
+#include "test_paths.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cctype>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <iterator>
+#include <set>
+#include <string>
+#include <string_view>
+
+using namespace calvera::ui;
+namespace fs = std::filesystem;
+
+namespace {
+
+// The literal's value with the C++ escapes the interface's sources use: \xHH, \", \\ and \n.
+std::string unescape_literal(std::string_view body)
+{
+    std::string out;
+    for (std::size_t i = 0; i < body.size(); ++i) {
+        if (body[i] != '\\' || i + 1 == body.size()) {
+            out += body[i];
+            continue;
+        }
+        const char next = body[++i];
+        if (next == 'x') {
+            std::size_t end = i + 1;
+            while (end < body.size() && end < i + 3 && std::isxdigit(static_cast<unsigned char>(body[end])))
+                ++end;
+            out += static_cast<char>(std::stoi(std::string(body.substr(i + 1, end - i - 1)), nullptr, 16));
+            i = end - 1;
+        } else {
+            out += next == 'n' ? '\n' : next == 't' ? '\t' : next;
+        }
+    }
+    return out;
+}
+
+// Every string literal that directly follows one of the lookups' opening parentheses (for `tr_in`,
+// after its first argument); comment lines are skipped.
+void collect_from_source(const std::string& text, std::set<std::string>& out)
+{
+    static constexpr std::string_view kCalls[] = {"tr(", "tr_noop(", "tr_for_direction(", "translate_to_string(",
+                                                  "tr_in("};
+    std::size_t line_start = 0;
+    while (line_start < text.size()) {
+        const std::size_t line_end = std::min(text.find('\n', line_start), text.size());
+        const std::string_view line = std::string_view(text).substr(line_start, line_end - line_start);
+        line_start = line_end + 1;
+        const std::size_t first = line.find_first_not_of(" \t");
+        if (first == std::string_view::npos || line.substr(first).starts_with("//"))
+            continue;
+        for (const std::string_view call : kCalls) {
+            for (std::size_t at = line.find(call); at != std::string_view::npos; at = line.find(call, at + 1)) {
+                // A longer name that ends in the call's name ("str(") is not a lookup.
+                if (at > 0 && (std::isalnum(static_cast<unsigned char>(line[at - 1])) || line[at - 1] == '_'))
+                    continue;
+                std::size_t quote = at + call.size();
+                if (call == "tr_in(") {
+                    const std::size_t comma = line.find(',', quote);
+                    if (comma == std::string_view::npos)
+                        continue;
+                    quote = line.find_first_not_of(' ', comma + 1);
+                }
+                if (quote >= line.size() || line[quote] != '"')
+                    continue;
+                std::size_t end = quote + 1;
+                while (end < line.size() && line[end] != '"')
+                    end += line[end] == '\\' ? 2 : 1;
+                out.insert(unescape_literal(line.substr(quote + 1, end - quote - 1)));
+            }
+        }
+    }
+}
+
+std::set<std::string> interface_texts()
+{
+    std::set<std::string> texts;
+    const fs::path root = fs::path(CALVERA_SOURCE_DIR) / "src" / "ui";
+    for (const auto& entry : fs::recursive_directory_iterator(root)) {
+        const fs::path& path = entry.path();
+        // The lookups' own declarations and comments are not interface texts.
+        if (!entry.is_regular_file() || path.parent_path().filename() == "i18n" ||
+            (path.extension() != ".cpp" && path.extension() != ".h"))
+            continue;
+        std::ifstream in(path);
+        const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        collect_from_source(text, texts);
+    }
+    std::vector<std::string> tabs;
+    for (const RibbonTabEntry& tab : default_ribbon_tabs())
+        tabs.push_back(tab.name);
+    tabs.push_back("Outlining");  // reached through the ui.tab command
+    for (const std::string& tab : tabs) {
+        texts.insert(tab);
+        for (const std::string_view group : tab_group_keys(tab))
+            texts.insert(std::string(group));
+    }
+    for (const auto items : {font_name_size_items(), character_format_items(), paragraph_list_items(),
+                             paragraph_alignment_items()}) {
+        for (const RibbonItemSpec& item : items) {
+            for (const std::string_view text : {item.label, item.tooltip}) {
+                if (!text.empty())
+                    texts.insert(std::string(text));
+            }
+        }
+    }
+    for (const CloseColumn& column : kCloseColumns)
+        texts.insert(std::string(column.title));
+    return texts;
+}
+
+}
+
+TEST(CatalogueCoverage, FindsTheTextsOfLookupsAndTables)
+{
+    std::set<std::string> found;
+    collect_from_source("x = tr(\"Bold\");\n"
+                        "    // tr(\"In a comment\")\n"
+                        "y = tr_in(language, \"Loading\\xe2\\x80\\xa6\") + str(\"not a lookup\") + tr(name);\n"
+                        "z = tr_noop(\"Say \\\"hi\\\"\");\n",
+                        found);
+    EXPECT_EQ(found, (std::set<std::string>{"Bold", "Loading\xE2\x80\xA6", "Say \"hi\""}));
+    const std::set<std::string> texts = interface_texts();
+    for (const std::string_view text : {"Home", "Clipboard", "Text Highlight Color", "Show/Hide \xC2\xB6", "Filename",
+                                        "Close tabs to the right", "Loading dictionaries\xE2\x80\xA6",
+                                        "Do you want to save the changes to {name}?"})
+        EXPECT_TRUE(texts.contains(std::string(text))) << text;
+}
+
+// Prints each catalogue's share of the interface's texts. Arabic covers every one; the other
+// built-in catalogues cover what the window shows today too, so a text added without its
+// translations is caught here.
+TEST(CatalogueCoverage, EveryBuiltInCatalogueTranslatesEveryInterfaceText)
+{
+    const std::set<std::string> texts = interface_texts();
+    ASSERT_GT(texts.size(), 100u);
+    for (const InterfaceLanguage& language : interface_languages()) {
+        if (language.catalogue_text.empty())
+            continue;
+        const Catalogue& catalogue = catalogue_of(language);
+        std::vector<std::string> missing;
+        for (const std::string& text : texts) {
+            if (!catalogue.plain.contains(text))
+                missing.push_back(text);
+        }
+        const std::size_t covered = texts.size() - missing.size();
+        std::cout << language.code << ": " << covered << " of " << texts.size() << " interface texts ("
+                  << covered * 100 / texts.size() << "%), " << catalogue.plain.size() << " entries\n";
+        for (const std::string& text : missing)
+            ADD_FAILURE() << language.code << " lacks \"" << text << "\"";
+    }
+    const InterfaceLanguage* arabic = language_code_lookup("ar");
+    ASSERT_NE(arabic, nullptr);
+    EXPECT_FALSE(arabic->catalogue_text.empty());
+}

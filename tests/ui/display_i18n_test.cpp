@@ -1,0 +1,199 @@
+// The window in the Arabic interface, on a virtual display: what the control channel says the frame
+// drew, where the frame puts its parts, and screenshots kept for a reader to look at.
+
+#include "display_fixtures.h"
+
+#include "base/utf8.h"
+#include "render/pixmap.h"
+#include "test_paths.h"
+#include "ui/ribbon/ribbon_layout.h"
+#include "ui/shell/control_dispatch.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <set>
+
+namespace calvera::ui {
+namespace {
+
+using namespace display_fixtures;
+namespace fs = std::filesystem;
+
+class ArabicWindow : public RibbonInProcess {
+protected:
+    json::Value inspect()
+    {
+        const ControlOutcome outcome = control_dispatch(
+            app->state, ControlRequest{"ui.inspect", json::Value::object({{"texts", true}}), {}});
+        const auto* reply = std::get_if<json::Value>(&outcome.value);
+        EXPECT_TRUE(reply);
+        return reply ? *reply : json::Value::object();
+    }
+
+    // Kept beside the test binary's output, so that a reader can look at how the window came out.
+    void keep_screenshot(const CapturedFrame& frame, std::string_view name)
+    {
+        const fs::path dir = fs::path(CALVERA_BINARY_DIR) / "tests" / "ui" / "i18n-screenshots";
+        fs::create_directories(dir);
+        render::Pixmap pixmap;
+        pixmap.width = frame.width;
+        pixmap.height = frame.height;
+        pixmap.data = frame.rgba;
+        const std::vector<std::uint8_t> png = render::encode_png(pixmap);
+        ASSERT_FALSE(png.empty());
+        std::ofstream(dir / (std::string(name) + ".png"), std::ios::binary)
+            .write(reinterpret_cast<const char*>(png.data()), static_cast<std::streamsize>(png.size()));
+    }
+};
+
+bool has_arabic_letter(std::string_view text)
+{
+    for (std::size_t at = 0; at < text.size();) {
+        const auto d = base::utf8::decode(text, at);
+        if (d.scalar >= 0x0600 && d.scalar <= 0x06FF && !(d.scalar >= 0x0660 && d.scalar <= 0x0669))
+            return true;
+        at += d.length;
+    }
+    return false;
+}
+
+bool has_latin_letter(std::string_view text)
+{
+    for (const char c : text) {
+        if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'))
+            return true;
+    }
+    return false;
+}
+
+TEST_F(ArabicWindow, EveryDrawnTextIsArabicButNamesAndNumbersAndTheFrameMirrors)
+{
+    control("file.new");
+    const CapturedFrame english = settle();
+    keep_screenshot(english, "window-en");
+    const std::optional<WidgetRecord> english_file = widget("tab:File");
+    ASSERT_TRUE(english_file);
+
+    app->state.interface_language = "ar";
+    (void)settle();
+    const CapturedFrame arabic = settle();
+    keep_screenshot(arabic, "window-ar");
+    const json::Value report = inspect();
+    ASSERT_TRUE(report.get("ok") && report.get("ok")->is_bool() && report.get("ok")->boolean()) << report.to_compact();
+
+    // Names the user or the program gave are not translated: the document's own name.
+    std::set<std::string> names;
+    if (app->state.display_name)
+        names.insert(*app->state.display_name);
+    const json::Value* result = report.get("result");
+    const json::Value* texts = result ? result->get("texts") : nullptr;
+    ASSERT_TRUE(texts && texts->is_array());
+    const json::Array& drawn = *texts->as_array();
+    ASSERT_GT(drawn.size(), 10u) << "tabs and group captions at least";
+    std::size_t arabic_texts = 0;
+    for (const json::Value& text : drawn) {
+        const std::string_view t = text.str();
+        if (has_arabic_letter(t))
+            ++arabic_texts;
+        else if (!names.contains(std::string(t)))
+            EXPECT_FALSE(has_latin_letter(t)) << "left in English: " << t;
+    }
+    EXPECT_GT(arabic_texts, 10u);
+    EXPECT_TRUE(std::any_of(drawn.begin(), drawn.end(),
+                            [](const json::Value& t) { return t.str() == "\xD9\x85\xD9\x84\xD9\x81"; }))
+        << "the File tab reads in Arabic";
+
+    // The frame mirrors: the tab row starts at the right edge, the File tab first and Home to its
+    // left; the Home tab's first group and the first document tab stand at the right too.
+    const float width = static_cast<float>(arabic.width);
+    const std::optional<WidgetRecord> file = widget("tab:File");
+    const std::optional<WidgetRecord> home = widget("tab:Home");
+    const std::optional<WidgetRecord> clipboard = widget("group:Clipboard");
+    const std::optional<WidgetRecord> paragraph = widget("group:Paragraph");
+    ASSERT_TRUE(file && home && clipboard && paragraph);
+    EXPECT_LT(english_file->rect.min.x, width / 4);
+    EXPECT_GT(file->rect.max.x, width - 30);
+    EXPECT_LT(home->rect.max.x, file->rect.min.x);
+    EXPECT_GT(clipboard->rect.min.x, paragraph->rect.max.x);
+    EXPECT_GT(clipboard->rect.max.x, width * 3 / 4);
+    std::size_t document_tabs = 0;
+    for (const WidgetRecord& w : app->state.widgets) {
+        if (w.id.starts_with("doc:")) {
+            EXPECT_GT(w.rect.min.x, width / 2) << w.id;
+            ++document_tabs;
+        }
+    }
+    EXPECT_GT(document_tabs, 0u);
+}
+
+
+// Every tab's body: its group captions are Arabic too.
+TEST_F(ArabicWindow, EveryTabsGroupsReadInArabic)
+{
+    control("file.new");
+    app->state.interface_language = "ar";
+    (void)settle();
+    for (const RibbonTabEntry& tab : default_ribbon_tabs()) {
+        if (tab.name == "File")
+            continue;
+        SCOPED_TRACE(tab.name);
+        control("ui.tab", json::Value::object({{"tab", tab.name}}));
+        const CapturedFrame frame = settle();
+        if (tab.name == "References")
+            keep_screenshot(frame, "references-ar");
+        const json::Value report = inspect();
+        const json::Value* texts = report.get("result") ? report.get("result")->get("texts") : nullptr;
+        ASSERT_TRUE(texts && texts->is_array());
+        std::size_t captions = 0;
+        for (const json::Value& text : *texts->as_array()) {
+            const std::string_view t = text.str();
+            if (app->state.display_name && t == *app->state.display_name)
+                continue;
+            EXPECT_FALSE(has_latin_letter(t) && !has_arabic_letter(t)) << "left in English: " << t;
+            captions += has_arabic_letter(t);
+        }
+        EXPECT_GE(captions, tab_group_keys(tab.name).size() + 13) << "the tab row and the captions";
+    }
+}
+
+// A ribbon button's tooltip and the Save Changes prompt, the texts that come and go.
+TEST_F(ArabicWindow, TooltipsAndThePromptSpeakArabic)
+{
+    control("file.new");
+    app->state.interface_language = "ar";
+    (void)settle();
+    const std::optional<WidgetRecord> bold = widget("format.bold");
+    ASSERT_TRUE(bold);
+    control("ui.move", json::Value::object({{"x", (bold->rect.min.x + bold->rect.max.x) / 2},
+                                            {"y", (bold->rect.min.y + bold->rect.max.y) / 2}}));
+    (void)settle();
+    keep_screenshot(settle(), "tooltip-ar");
+    const auto drew = [&](std::string_view wanted) {
+        const json::Value report = inspect();
+        const json::Value* texts = report.get("result") ? report.get("result")->get("texts") : nullptr;
+        if (!texts || !texts->is_array())
+            return false;
+        const json::Array& all = *texts->as_array();
+        return std::any_of(all.begin(), all.end(), [&](const json::Value& t) { return t.str() == wanted; });
+    };
+    EXPECT_TRUE(drew("\xD8\xBA\xD8\xA7\xD9\x85\xD9\x82")) << "Bold";
+
+    control("ui.focus");
+    control("ui.text", json::Value::object({{"text", "abc"}}));
+    (void)settle();
+    control("ui.documents.closeAll");
+    (void)settle();
+    keep_screenshot(settle(), "save-changes-ar");
+    EXPECT_TRUE(drew("\xD8\xAD\xD9\x81\xD8\xB8")) << "Save";
+    EXPECT_TRUE(drew("\xD8\xB9\xD8\xAF\xD9\x85 \xD8\xA7\xD9\x84\xD8\xAD\xD9\x81\xD8\xB8")) << "Don't Save";
+    // The answers run from the right: Save first, Cancel last.
+    const std::optional<WidgetRecord> save = widget("prompt.save");
+    const std::optional<WidgetRecord> cancel = widget("prompt.cancel");
+    ASSERT_TRUE(save && cancel);
+    EXPECT_GT(save->rect.min.x, cancel->rect.max.x);
+}
+
+}
+}
