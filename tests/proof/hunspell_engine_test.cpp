@@ -214,6 +214,10 @@ TEST(HunspellEngine, SameExecutablePathResetsNothing)
 
 TEST(HunspellEngine, RegistryHoldsAFixedNumberOfEngines)
 {
+    // The languages' own engines first, so that the tests after this one in the same process
+    // still find them.
+    for (const HunspellLanguage& l : hunspell_languages())
+        ASSERT_NE(hunspell_engine_for(l.code), nullptr);
     std::size_t made = hunspell_engines().size();
     while (made < kMaxHunspellEngines) {
         ASSERT_NE(new_hunspell_engine({}), nullptr);
