@@ -15,6 +15,7 @@
 #include "engine/cmd/para/para_lists.h"
 #include "engine/cmd/references/references.h"
 #include "engine/cmd/review/review.h"
+#include "engine/cmd/review/review_proofing.h"
 #include "engine/cmd/styles/style_inspector.h"
 #include "engine/cmd/styles/styles.h"
 #include "engine/cmd/table/table.h"
@@ -96,6 +97,7 @@ CommandTable command_table_new()
     append(specs, index_commands());
     append(specs, doc_property_commands());
     append(specs, review_commands());
+    append(specs, proofing_commands());
     append(specs, compare_commands());
     append(specs, file_protect_commands());
     append(specs, review_tool_commands());
