@@ -180,17 +180,18 @@ ParagraphSpelling proof_paragraph_spelling(std::string_view text, std::vector<La
         return out;
     std::erase_if(runs, [](const LanguageRun& r) { return r.start >= r.end; });
     std::stable_sort(runs.begin(), runs.end(), [](const LanguageRun& a, const LanguageRun& b) { return a.start < b.start; });
-    auto lang_at = [&](std::uint64_t at) -> std::string_view {
+    auto run_at = [&](std::uint64_t at) -> const LanguageRun* {
         auto it = std::upper_bound(runs.begin(), runs.end(), at, [](std::uint64_t p, const LanguageRun& r) { return p < r.end; });
-        if (it != runs.end() && it->start <= at && !it->lang.empty())
-            return it->lang;
-        return default_lang;
+        return it != runs.end() && it->start <= at ? &*it : nullptr;
     };
     for (const WordSpan& span : split_words(text)) {
         const std::string_view word = text.substr(span.start, span.end - span.start);
         if (should_skip_word(word, options) || (options.ignore_internet && in_internet_token(text, span)))
             continue;
-        auto engine = hunspell::hunspell_engine_for(lang_at(span.start));
+        const LanguageRun* run = run_at(span.start);
+        if (run && run->skip)
+            continue;
+        auto engine = hunspell::hunspell_engine_for(run && !run->lang.empty() ? std::string_view(run->lang) : default_lang);
         if (!engine)
             continue;
         // A hyphenated compound is right when each of its pieces is.

@@ -33,6 +33,7 @@ struct LanguageRun {
     std::uint64_t start = 0;
     std::uint64_t end = 0;
     std::string lang;
+    bool skip = false;  // hidden or marked not to be proofed
 };
 
 enum class FindingKind : std::uint8_t { Spelling, Grammar, Ambiguous };

@@ -3,7 +3,10 @@
 #include "command_cases.h"
 #include "doc/construct.h"
 #include "engine/executor.h"
+#include "engine/layout_caret_geometry.h"
 #include "engine/session.h"
+#include "layout/doc_layout.h"
+#include "layout/page_item.h"
 #include "proof/hunspell/hunspell_process.h"
 #include "proof/personal_dictionary.h"
 
@@ -187,6 +190,53 @@ TEST(ProofingCommands, WordCountCountsTheTextOrTheSelection)
     EXPECT_EQ(nothing->get("words")->as_u64(), 0u);
     EXPECT_EQ(nothing->get("paragraphs")->as_u64(), 0u);
     EXPECT_EQ(nothing->get("pages")->as_u64(), 1u);
+}
+
+}
+}
+
+namespace calvera::engine {
+namespace {
+
+// The proofing marks of the body paragraphs as laid out with proofing shown, as "block:start-end".
+std::vector<std::string> laid_out_marks(Session& session)
+{
+    layout::LayoutOptions options;
+    options.show_proofing = 1;
+    std::vector<std::string> out;
+    const auto laid_out = session_layout(session, options);
+    for (const layout::LayoutPage& page : laid_out->pages) {
+        for (const layout::PageItem& item : page.body) {
+            const auto* run = std::get_if<layout::LineRun>(&item.value);
+            if (!run || run->first_line != 0)
+                continue;
+            for (const layout::ProofMark& mark : run->para->proof_marks.marks)
+                out.push_back(std::to_string(run->path.back()) + ":" + std::to_string(mark.start) + "-" +
+                              std::to_string(mark.end));
+        }
+    }
+    return out;
+}
+
+std::vector<std::string> settled_marks(Session& session)
+{
+    // The first pass queues the words; the marks are final once the engine has answered them all.
+    wait_for_verdicts(session);
+    return laid_out_marks(session);
+}
+
+TEST(ProofingMarks, LayoutMarksTheMisspeltWordsAndDropsACorrectedOne)
+{
+    if (!hunspell_installed())
+        GTEST_SKIP() << "the hunspell program is not installed (scripts/setup installs it)";
+    proof::detail::clear_dictionary_sets();
+    Session session = session_new(doc::document_from_plain_text("I recieve mail\nAll is well\nTeh end"));
+    (void)laid_out_marks(session);
+    EXPECT_EQ(settled_marks(session), (std::vector<std::string>{"0:2-9", "2:0-3"}));
+
+    session.selection = body_selection(caret_at(0, 4));
+    ASSERT_TRUE(execute(session, "review.applySuggestion", json::Value::object({{"text", "receive"}})).has_value());
+    EXPECT_EQ(settled_marks(session), (std::vector<std::string>{"2:0-3"}));
 }
 
 }
