@@ -8,6 +8,7 @@
 #include "layout/doc_layout.h"
 #include "layout/page_item.h"
 #include "proof/hunspell/hunspell_process.h"
+#include "render/render_page.h"
 #include "proof/personal_dictionary.h"
 
 #include <gtest/gtest.h>
@@ -237,6 +238,65 @@ TEST(ProofingMarks, LayoutMarksTheMisspeltWordsAndDropsACorrectedOne)
     session.selection = body_selection(caret_at(0, 4));
     ASSERT_TRUE(execute(session, "review.applySuggestion", json::Value::object({{"text", "receive"}})).has_value());
     EXPECT_EQ(settled_marks(session), (std::vector<std::string>{"2:0-3"}));
+}
+
+}
+}
+
+namespace calvera::engine {
+namespace {
+
+struct RedBox {
+    std::uint64_t pixels = 0;
+    std::uint32_t x0 = UINT32_MAX, y0 = UINT32_MAX, x1 = 0, y1 = 0;
+};
+
+RedBox red_pixels(const render::Pixmap& pixmap)
+{
+    RedBox box;
+    for (std::uint32_t y = 0; y < pixmap.height; ++y) {
+        for (std::uint32_t x = 0; x < pixmap.width; ++x) {
+            const std::uint8_t* p = &pixmap.data[(static_cast<std::size_t>(y) * pixmap.width + x) * 4];
+            if (p[0] > 150 && p[1] < 110 && p[2] < 110) {
+                ++box.pixels;
+                box.x0 = std::min(box.x0, x);
+                box.y0 = std::min(box.y0, y);
+                box.x1 = std::max(box.x1, x);
+                box.y1 = std::max(box.y1, y);
+            }
+        }
+    }
+    return box;
+}
+
+TEST(ProofingMarks, RasterDrawsAWavyLineUnderTheWordOnlyWhenAsked)
+{
+    if (!hunspell_installed())
+        GTEST_SKIP() << "the hunspell program is not installed (scripts/setup installs it)";
+    proof::detail::clear_dictionary_sets();
+    Session session = session_new(doc::document_from_plain_text("Every word is right except recieve here"));
+    (void)settled_marks(session);
+    layout::LayoutOptions options;
+    options.show_proofing = 1;
+    const auto laid_out = session_layout(session, options);
+    ASSERT_FALSE(laid_out->pages.empty());
+    const layout::LayoutPage& page = laid_out->pages.front();
+    const auto width = static_cast<std::uint32_t>(page.width);
+    const auto height = static_cast<std::uint32_t>(page.height);
+
+    render::RenderOptions plain;
+    EXPECT_EQ(red_pixels(render::render_page(session.document, page, width, height, {}, plain)).pixels, 0u);
+
+    render::RenderOptions marked;
+    marked.draw.proofing_marks = true;
+    const RedBox box = red_pixels(render::render_page(session.document, page, width, height, {}, marked));
+    ASSERT_GT(box.pixels, 0u);
+    // One band under one word of the first line: short, low, and a word's width.
+    EXPECT_LE(box.y1 - box.y0, 6u);
+    EXPECT_GT(box.x1 - box.x0, 20u);
+    EXPECT_LT(box.x1 - box.x0, 80u);
+    EXPECT_GT(box.x0, static_cast<std::uint32_t>(page.body_rect.x + 100));
+    EXPECT_LT(box.y0, static_cast<std::uint32_t>(page.body_rect.y + 30));
 }
 
 }
