@@ -3,6 +3,7 @@
 #include "base/case_map.h"
 #include "base/log.h"
 #include "base/thread.h"
+#include "proof/hunspell/english_ranking.h"
 #include "proof/personal_dictionary.h"
 #include "proof/proofing_generation.h"
 
@@ -226,6 +227,13 @@ private:
 
     void store(const HunspellRequest& request, std::optional<HunspellAnswer> answer)
     {
+        // Ranking is done before the lock: callers on the interface thread wait for that lock.
+        if (answer && answer->verdict == Verdict::Correct)
+            answer->suggestions.clear();
+        else if (answer && m_engine->config.kind == EngineKind::English)
+            answer->suggestions = rank_english_suggestions(*request.word, answer->suggestions);
+        else if (answer)
+            answer->suggestions = rank(std::move(answer->suggestions));
         bool stop_child = false;
         {
             std::lock_guard lock(m_engine->mutex);
@@ -238,10 +246,6 @@ private:
                 stop_child = true;
             } else {
                 m_engine->pending_words.erase(*request.word);
-                if (answer->verdict == Verdict::Correct)
-                    answer->suggestions.clear();
-                else
-                    answer->suggestions = rank(std::move(answer->suggestions));
                 auto& cache = m_engine->verdict_cache;
                 if (cache.size() > kMaxCachedAnswers) {
                     std::erase_if(cache, [&](const auto& entry) { return !m_engine->pending_words.contains(entry.first); });
