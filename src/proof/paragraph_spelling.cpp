@@ -203,7 +203,10 @@ ParagraphSpelling proof_paragraph_spelling(std::string_view text, std::vector<La
             if (!piece.empty() && !should_skip_word(piece, options)) {
                 const auto verdict = hunspell::hunspell_check_word(*engine, piece);
                 wrong = wrong || verdict == hunspell::Verdict::Misspelled;
-                out.pending = out.pending || verdict == hunspell::Verdict::NotKnown;
+                if (verdict == hunspell::Verdict::NotKnown && !out.pending) {
+                    out.pending = true;
+                    out.pending_lang = hunspell::hunspell_engine_config(*engine).language;
+                }
             }
             if (hyphen == std::string_view::npos)
                 break;

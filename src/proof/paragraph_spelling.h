@@ -50,6 +50,7 @@ struct SpellingFinding {
 struct ParagraphSpelling {
     std::vector<SpellingFinding> findings;  // by start, then end
     bool pending = false;                   // some verdicts are still to come
+    std::string pending_lang;               // the language of the first word still waited for
 };
 
 [[nodiscard]] std::vector<WordSpan> split_words(std::string_view text);

@@ -119,7 +119,12 @@ TEST(ParagraphSpelling, BlankAndOverlongParagraphsAreNotProofed)
     const auto pass = proof_paragraph_spelling(long_text, {}, "en", {});
     EXPECT_TRUE(pass.findings.empty());
     EXPECT_FALSE(pass.pending);
-    // A language without an engine is not checked at all.
+    // A language without an engine is not checked at all; one that has an engine names itself
+    // while its answers are still to come.
+    const auto waiting = proof_paragraph_spelling("zzqxwordnever", {}, "bg", {});
+    EXPECT_TRUE(waiting.pending);
+    EXPECT_EQ(waiting.pending_lang, "bg");
+
     EXPECT_FALSE(proof_paragraph_spelling("xqzt wqrp", {}, "ja", {}).pending);
 }
 

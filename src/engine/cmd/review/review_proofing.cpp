@@ -265,10 +265,8 @@ ParagraphIssues paragraph_proof_issues(const Session& session, doc::StoryRef sto
                                          session.options.ignoreInternet};
     const std::string& text = paragraph->text();
     proof::ParagraphSpelling pass = proof::proof_paragraph_spelling(text, std::move(runs), kDefaultProofLanguage, options);
-    if (pass.pending) {
-        out.pending = true;
-        out.pending_lang = std::string(kDefaultProofLanguage.substr(0, 2));
-    }
+    out.pending = pass.pending;
+    out.pending_lang = std::move(pass.pending_lang);
     for (proof::SpellingFinding& f : pass.findings) {
         out.issues.push_back({doc::Pos{story, path, f.start}, doc::Pos{story, path, f.end}, std::move(f.message), {},
                               std::move(f.lang), static_cast<std::uint8_t>(f.kind)});
