@@ -6,8 +6,8 @@
 #include "engine/cmd/design.h"
 #include "engine/cmd/edit.h"
 #include "engine/cmd/fields.h"
-#include "engine/cmd/find_replace.h"
 #include "engine/cmd/file.h"
+#include "engine/cmd/find_replace.h"
 #include "engine/cmd/format_char.h"
 #include "engine/cmd/format_painter.h"
 #include "engine/cmd/go_to.h"
@@ -21,6 +21,7 @@
 #include "engine/cmd/references.h"
 #include "engine/cmd/repeat.h"
 #include "engine/cmd/review.h"
+#include "engine/cmd/review/review_proofing.h"
 #include "engine/cmd/select.h"
 #include "engine/cmd/style_inspector.h"
 #include "engine/cmd/styles.h"
@@ -110,6 +111,7 @@ CommandTable command_table_new()
     append(specs, index_commands());
     append(specs, doc_property_commands());
     append(specs, review_commands());
+    append(specs, proofing_commands());
     append(specs, compare_commands());
     append(specs, file_protect_commands());
     append(specs, review_tool_commands());

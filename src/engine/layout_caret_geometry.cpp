@@ -3,6 +3,7 @@
 #include "engine/io/format_dispatch.h"
 #include "layout/page_driver.h"
 #include "layout/position_geometry.h"
+#include "proof/proofing_generation.h"
 
 #include <variant>
 
@@ -81,13 +82,15 @@ std::optional<LineBounds> LayoutCaretGeometry::line_bounds_at(const doc::Pos& po
 layout::SharedDocLayout ViewLayoutCache::layout_for(const doc::Document& document, std::uint64_t revision,
                                                     const layout::LayoutOptions& options)
 {
-    if (m_layout && m_revision == revision && m_options == options)
+    const std::uint64_t generation = options.show_proofing ? proof::proofing_generation() : 0;
+    if (m_layout && m_revision == revision && m_options == options && m_proofing_generation == generation)
         return m_layout;
     auto fresh = std::make_shared<layout::DocLayout>();
     layout::layout_document(*fresh, document, m_context, options);
     m_layout = std::move(fresh);
     m_revision = revision;
     m_options = options;
+    m_proofing_generation = generation;
     return m_layout;
 }
 

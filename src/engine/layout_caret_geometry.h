@@ -54,6 +54,8 @@ private:
     layout::LayoutContext m_context;
     layout::SharedDocLayout m_layout;
     std::optional<std::uint64_t> m_revision;
+    // With proofing shown, marks change when spelling answers arrive, the document unchanged.
+    std::uint64_t m_proofing_generation = 0;
     std::optional<layout::LayoutOptions> m_options;
 };
 

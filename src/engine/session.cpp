@@ -4,6 +4,7 @@
 #include "doc/citation.h"
 #include "doc/construct.h"
 #include "doc/story.h"
+#include "engine/cmd/review/spelling_checker.h"
 #include "engine/command_table.h"
 
 #include <algorithm>
@@ -105,6 +106,7 @@ Session& Session::operator=(const Session& other)
 
 Session session_with_commands(doc::Document document, std::shared_ptr<const CommandTable> commands)
 {
+    install_spelling_checker();
     Session session;
     session.commands = std::move(commands);
     session.saved_baseline = SavedBaseline{without_save_stamps(document), std::nullopt, 0, false, false};

@@ -1,0 +1,39 @@
+#include "engine/cmd/review/spelling_checker.h"
+
+#include "layout/spelling_marks.h"
+#include "proof/paragraph_spelling.h"
+
+#include <mutex>
+
+namespace calvera::engine {
+
+namespace {
+
+// The language of text whose runs name none.
+constexpr std::string_view kDefaultProofLanguage = "en-US";
+
+layout::SpellingCheck check_paragraph(const doc::Paragraph& paragraph, const std::vector<layout::ProofingSpan>& spans,
+                                      const std::array<std::uint8_t, 4>&)
+{
+    layout::SpellingCheck out;
+    std::vector<proof::LanguageRun> runs;
+    runs.reserve(spans.size());
+    for (const layout::ProofingSpan& span : spans)
+        runs.push_back({span.start, span.end, span.language, span.skip});
+    const proof::ParagraphSpelling pass =
+        proof::proof_paragraph_spelling(paragraph.text(), std::move(runs), kDefaultProofLanguage, proof::SpellingOptions{});
+    for (const proof::SpellingFinding& f : pass.findings)
+        out.results.push_back({f.start, f.end, static_cast<std::uint8_t>(f.kind)});
+    out.complete = !pass.pending;
+    return out;
+}
+
+}
+
+void install_spelling_checker()
+{
+    static std::once_flag once;
+    std::call_once(once, [] { layout::set_paragraph_checker(check_paragraph); });
+}
+
+}

@@ -1,0 +1,231 @@
+#include "proof/paragraph_spelling.h"
+
+#include "base/utf8.h"
+#include "proof/hunspell/hunspell_languages.h"
+
+#include <unicode/uchar.h>
+
+#include <algorithm>
+#include <optional>
+
+namespace calvera::proof {
+
+namespace {
+
+bool is_alphabetic(char32_t c)
+{
+    if (c < 0x80)
+        return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+    return c >= 0xAA && u_hasBinaryProperty(static_cast<UChar32>(c), UCHAR_ALPHABETIC);
+}
+
+bool is_numeric(char32_t c)
+{
+    if (c < 0x80)
+        return c >= '0' && c <= '9';
+    if (c < 0xB2)
+        return false;
+    const auto type = u_charType(static_cast<UChar32>(c));
+    return type == U_DECIMAL_DIGIT_NUMBER || type == U_LETTER_NUMBER || type == U_OTHER_NUMBER;
+}
+
+bool is_word_char(char32_t c)
+{
+    return is_alphabetic(c) || is_numeric(c) || c == '\'' || c == 0x2019 || c == 0x0640 || (c >= 0x0610 && c <= 0x061A)
+           || (c >= 0x064B && c <= 0x065F) || c == 0x0670 || (c >= 0x06D6 && c <= 0x06ED);
+}
+
+bool is_trimmed_edge(char32_t c) { return c == '\'' || c == '-' || c == 0x2019; }
+
+struct Char {
+    char32_t c;
+    std::size_t at;
+    std::size_t length;
+};
+
+std::vector<Char> chars_of(std::string_view text)
+{
+    std::vector<Char> out;
+    for (std::size_t i = 0; i < text.size();) {
+        const auto d = base::utf8::decode(text, i);
+        out.push_back({d.scalar, i, d.length});
+        i += d.length;
+    }
+    return out;
+}
+
+bool is_white_space(char32_t c) { return base::is_unicode_whitespace(c); }
+
+}
+
+std::vector<WordSpan> split_words(std::string_view text)
+{
+    std::vector<WordSpan> spans;
+    std::optional<std::size_t> open;
+    auto close = [&](std::size_t end) {
+        if (!open)
+            return;
+        std::size_t s = *open;
+        std::size_t e = end;
+        // Quotes, apostrophes and hyphens at the edges belong to the sentence, not the word.
+        while (s < e) {
+            const auto d = base::utf8::decode(text, s);
+            if (!is_trimmed_edge(d.scalar))
+                break;
+            s += d.length;
+        }
+        while (e > s) {
+            const std::size_t p = base::utf8::prev_boundary(text, e);
+            if (!is_trimmed_edge(base::utf8::decode(text, p).scalar))
+                break;
+            e = p;
+        }
+        if (s < e)
+            spans.push_back({s, e});
+        open.reset();
+    };
+    for (std::size_t i = 0; i < text.size();) {
+        const auto d = base::utf8::decode(text, i);
+        if (is_word_char(d.scalar) || d.scalar == '-') {
+            if (!open)
+                open = i;
+        } else {
+            close(i);
+        }
+        i += d.length;
+    }
+    close(text.size());
+    return spans;
+}
+
+bool should_skip_word(std::string_view word, const SpellingOptions& options)
+{
+    auto chars = chars_of(word);
+    auto alnum = [](char32_t c) { return is_alphabetic(c) || is_numeric(c); };
+    std::size_t b = 0, e = chars.size();
+    while (b < e && !alnum(chars[b].c) && chars[b].c != '\'')
+        ++b;
+    while (e > b && !alnum(chars[e - 1].c) && chars[e - 1].c != '\'')
+        --e;
+    while (b < e && chars[b].c == '\'')
+        ++b;
+    while (e > b && chars[e - 1].c == '\'')
+        --e;
+    if (e - b < 2)
+        return true;
+    bool letter = false, digit = false, upper = false, lower = false;
+    for (std::size_t i = b; i < e; ++i) {
+        const char32_t c = chars[i].c;
+        letter = letter || is_alphabetic(c);
+        digit = digit || (c >= '0' && c <= '9');
+        upper = upper || (c >= 'A' && c <= 'Z') || (c >= 0xC0 && u_isUUppercase(static_cast<UChar32>(c)));
+        lower = lower || (c >= 'a' && c <= 'z') || (c >= 0xAA && u_isULowercase(static_cast<UChar32>(c)));
+    }
+    if (!letter)
+        return true;
+    if (options.ignore_numbers && digit)
+        return true;
+    return options.ignore_uppercase && upper && !lower;
+}
+
+bool in_internet_token(std::string_view text, WordSpan span)
+{
+    std::size_t s = span.start;
+    while (s > 0) {
+        const std::size_t p = base::utf8::prev_boundary(text, s);
+        if (is_white_space(base::utf8::decode(text, p).scalar))
+            break;
+        s = p;
+    }
+    std::size_t e = span.end;
+    while (e < text.size()) {
+        const auto d = base::utf8::decode(text, e);
+        if (is_white_space(d.scalar))
+            break;
+        e += d.length;
+    }
+    const std::string_view token = text.substr(s, e - s);
+    return token.contains("://") || token.contains('@') || (token.size() > 3 && token.starts_with("www."));
+}
+
+std::string_view spelling_message(std::string_view lang)
+{
+    const std::string_view primary = lang.substr(0, lang.find_first_of("-_"));
+    struct Message {
+        std::string_view lang;
+        std::string_view text;
+    };
+    static constexpr Message kMessages[] = {
+        {"pl", "Możliwy błąd pisowni"},
+        {"pt", "Possível erro de ortografia"},
+        {"it", "Possibile errore di ortografia"},
+        {"hr", "Moguća pravopisna pogreška"},
+        {"tr", "Olası yazım hatası"},
+        {"ru", "Возможна орфографическая ошибка"},
+        {"cs", "Možná pravopisná chyba"},
+        {"ar", "خطأ إملائي محتمل"},
+    };
+    for (const Message& m : kMessages) {
+        if (m.lang == primary)
+            return m.text;
+    }
+    return "Possible spelling mistake";
+}
+
+ParagraphSpelling proof_paragraph_spelling(std::string_view text, std::vector<LanguageRun> runs,
+                                           std::string_view default_lang, const SpellingOptions& options)
+{
+    ParagraphSpelling out;
+    if (text.size() > kMaxProofedParagraphBytes || base::trim_whitespace(text).empty())
+        return out;
+    std::erase_if(runs, [](const LanguageRun& r) { return r.start >= r.end; });
+    std::stable_sort(runs.begin(), runs.end(), [](const LanguageRun& a, const LanguageRun& b) { return a.start < b.start; });
+    auto run_at = [&](std::uint64_t at) -> const LanguageRun* {
+        auto it = std::upper_bound(runs.begin(), runs.end(), at, [](std::uint64_t p, const LanguageRun& r) { return p < r.end; });
+        return it != runs.end() && it->start <= at ? &*it : nullptr;
+    };
+    for (const WordSpan& span : split_words(text)) {
+        const std::string_view word = text.substr(span.start, span.end - span.start);
+        if (should_skip_word(word, options) || (options.ignore_internet && in_internet_token(text, span)))
+            continue;
+        const LanguageRun* run = run_at(span.start);
+        if (run && run->skip)
+            continue;
+        auto engine = hunspell::hunspell_engine_for(run && !run->lang.empty() ? std::string_view(run->lang) : default_lang);
+        if (!engine)
+            continue;
+        // A hyphenated compound is right when each of its pieces is.
+        bool wrong = false;
+        std::size_t piece_start = 0;
+        while (piece_start <= word.size()) {
+            const std::size_t hyphen = word.find('-', piece_start);
+            const std::string_view piece = word.substr(piece_start, hyphen == std::string_view::npos ? std::string_view::npos : hyphen - piece_start);
+            if (!piece.empty() && !should_skip_word(piece, options)) {
+                const auto verdict = hunspell::hunspell_check_word(*engine, piece);
+                wrong = wrong || verdict == hunspell::Verdict::Misspelled;
+                if (verdict == hunspell::Verdict::NotKnown && !out.pending) {
+                    out.pending = true;
+                    out.pending_lang = hunspell::hunspell_engine_config(*engine).language;
+                }
+            }
+            if (hyphen == std::string_view::npos)
+                break;
+            piece_start = hyphen + 1;
+        }
+        if (wrong) {
+            const std::string code(hunspell::hunspell_engine_config(*engine).language);
+            out.findings.push_back({span.start, span.end, std::string(spelling_message(code)), code, FindingKind::Spelling});
+        }
+    }
+    return out;
+}
+
+std::vector<std::string> suggestions_for_word(std::string_view word, std::string_view lang, std::size_t limit)
+{
+    auto engine = hunspell::hunspell_engine_for(lang);
+    if (!engine || limit == 0)
+        return {};
+    return hunspell::hunspell_suggestions(*engine, word, limit);
+}
+
+}
