@@ -4,7 +4,7 @@
 #include "documents.h"
 
 #include "base/utf8.h"
-#include "docx/read_docx.h"
+#include "docx/read/read_docx.h"
 #include "formats/registry.h"
 
 #include <array>

@@ -5,12 +5,12 @@
 
 #include "base/env.h"
 #include "base/log.h"
-#include "ui/frame_host.h"
-#include "ui/panic.h"
-#include "ui/process_limits.h"
+#include "ui/shell/frame_host.h"
+#include "ui/shell/panic.h"
+#include "ui/shell/process_limits.h"
 #include "base/settings_paths.h"
-#include "ui/shell.h"
-#include "ui/ui_state.h"
+#include "ui/shell/shell.h"
+#include "ui/state/ui_state.h"
 
 #include <cstdio>
 #include <string>

@@ -4,7 +4,7 @@
 
 #include "../docx/generated_document.h"
 #include "doc/paragraph.h"
-#include "docx/read_docx.h"
+#include "docx/read/read_docx.h"
 #include "layout/page_driver.h"
 
 #include <benchmark/benchmark.h>

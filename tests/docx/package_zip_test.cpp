@@ -1,7 +1,7 @@
 // The ZIP reader on archives built byte by byte, for the forms the archive library of the other
 // tests does not write: code page 437 names, ZIP64 records, and headers that point astray.
 
-#include "docx/package_zip.h"
+#include "docx/package/package_zip.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 // there as the copied text, and what LibreOffice puts on the clipboard for real documents pastes
 // here with its text, emphasis, lists and tables.
 
-#include "engine/cmd/clipboard.h"
+#include "engine/cmd/edit/clipboard.h"
 
 #include "caret_fixtures.h"
 #include "doc/story.h"

@@ -1,9 +1,9 @@
-#include "engine/cmd/clipboard.h"
+#include "engine/cmd/edit/clipboard.h"
 
 #include "caret_fixtures.h"
 #include "doc/edit/edit.h"
 #include "doc/inline_object.h"
-#include "engine/cmd/fragment_insert.h"
+#include "engine/cmd/edit/fragment_insert.h"
 
 #include "json/record_io.h"
 

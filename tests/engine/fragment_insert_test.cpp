@@ -1,4 +1,4 @@
-#include "engine/cmd/fragment_insert.h"
+#include "engine/cmd/edit/fragment_insert.h"
 
 #include "caret_fixtures.h"
 #include "doc/inline_object.h"

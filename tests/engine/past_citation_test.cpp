@@ -1,4 +1,4 @@
-#include "engine/cmd/past_citation.h"
+#include "engine/cmd/edit/past_citation.h"
 
 #include "caret_fixtures.h"
 #include "doc/inline_object.h"

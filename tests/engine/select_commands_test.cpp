@@ -1,4 +1,4 @@
-#include "engine/cmd/select.h"
+#include "engine/cmd/edit/select.h"
 
 #include "caret_fixtures.h"
 

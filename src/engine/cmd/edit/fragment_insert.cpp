@@ -1,11 +1,11 @@
-#include "engine/cmd/fragment_insert.h"
+#include "engine/cmd/edit/fragment_insert.h"
 
 #include "base/try.h"
 #include "doc/construct.h"
 #include "doc/edit/fragment.h"
 #include "doc/inline_object.h"
 #include "doc/story.h"
-#include "engine/cmd/control_checks.h"
+#include "engine/cmd/fields/control_checks.h"
 #include "engine/cmd/routines.h"
 #include "engine/io/fit_pictures.h"
 #include "engine/selection.h"

@@ -1,4 +1,4 @@
-#include "engine/cmd/past_citation.h"
+#include "engine/cmd/edit/past_citation.h"
 
 #include "base/utf8.h"
 #include "doc/edit/story_walks.h"

@@ -1,4 +1,4 @@
-#include "engine/cmd/format_painter.h"
+#include "engine/cmd/edit/format_painter.h"
 
 #include "base/try.h"
 #include "doc/edit/edit.h"

@@ -1,4 +1,4 @@
-#include "engine/cmd/repeat.h"
+#include "engine/cmd/edit/repeat.h"
 
 #include "engine/executor.h"
 #include "engine/session.h"

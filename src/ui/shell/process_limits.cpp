@@ -1,4 +1,4 @@
-#include "ui/process_limits.h"
+#include "ui/shell/process_limits.h"
 
 #include "base/env.h"
 #include "base/log.h"

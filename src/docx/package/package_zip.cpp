@@ -1,4 +1,4 @@
-#include "docx/package_zip.h"
+#include "docx/package/package_zip.h"
 
 #include "base/utf8.h"
 

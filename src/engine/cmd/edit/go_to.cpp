@@ -1,4 +1,4 @@
-#include "engine/cmd/go_to.h"
+#include "engine/cmd/edit/go_to.h"
 
 #include "doc/construct.h"
 #include "doc/inline_object.h"
