@@ -2,7 +2,7 @@
 // written by each writer and read on each route, beside the bare tokenizer skipping the same
 // bytes: what the record layer costs over reading the text at all.
 
-#include "doc/props/props.h"
+#include "doc/props/props_fields.h"
 #include "json/record_io.h"
 #include "jsonform/instances.h"
 

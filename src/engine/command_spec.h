@@ -31,6 +31,13 @@ enum class PendingMoveRule : std::uint8_t {
     Clears,  // undo, redo and undo-to, which change the document without being document-changing
 };
 
+// What a key chord with Shift added runs when no command has that chord of its own.
+enum class ShiftedChord : std::uint8_t {
+    Nothing,
+    Extends,  // the command, extending the selection: every caret move
+    Same,     // the command as it is: Shift+Backspace deletes backwards as Backspace does
+};
+
 // How document protection treats the command.
 enum class ProtectionClass : std::uint8_t {
     Content,  // judged by the protection mode alone
@@ -63,9 +70,17 @@ struct CommandTraits {
     bool closes_typing = false;           // ends the typing group even when it changes nothing (caret moves)
     bool sets_caret = false;              // places the caret outright (setting, collapsing), dropping cell selections
     bool records_edit_location = true;    // a document change is remembered for "go back"
-    // While tracking, the formatting it changes is recorded as tracked changes; comparing and
-    // combining documents record their own.
+    // While tracking, the formatting it changes is recorded as tracked changes. Undo and redo,
+    // accepting and rejecting changes and the file commands change formatting without that being
+    // anyone's formatting change; comparing and combining documents record their own.
     bool records_formatting = true;
+    ShiftedChord shifted_chord = ShiftedChord::Nothing;
+    // Run from a key where typing stopped, it goes on with the same run of typing, so the caret the
+    // typing left stays the place typing continues from (deleting a character either way).
+    bool continues_typing_run = false;
+    // A refusal, when the command runs from a key, is shown to the user rather than passing
+    // silently as other keys' refusals do: the diacritics dialog, which needs its model installed.
+    bool reports_refusal = false;
     ProtectionClass protection = ProtectionClass::Content;
     std::string_view style;  // the style a FixedStyle command applies
 };
@@ -83,7 +98,9 @@ struct CommandSpec {
 };
 
 // The traits every caret and selection move shares.
-inline constexpr CommandTraits kCaretMoveTraits{
-    .macro = MacroRule::Always, .ends_equation_edit = true, .closes_typing = true};
+inline constexpr CommandTraits kCaretMoveTraits{.macro = MacroRule::Always,
+                                                .ends_equation_edit = true,
+                                                .closes_typing = true,
+                                                .shifted_chord = ShiftedChord::Extends};
 
 }

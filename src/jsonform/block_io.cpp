@@ -1,6 +1,8 @@
 #include "jsonform/story_json.h"
 
 #include "doc/block.h"
+#include "doc/paragraph_fields.h"
+#include "doc/table_fields.h"
 #include "jsonform/story_instances.h"
 
 CALVERA_JSONFORM_INSTANTIATE(doc::Block)

@@ -1,4 +1,4 @@
-#include "doc/content_control.h"
+#include "doc/content_control_fields.h"
 #include "jsonform/instances.h"
 
 CALVERA_JSONFORM_INSTANTIATE(doc::ContentControl)

@@ -5,7 +5,7 @@
 // that for every member of the document in the document's own file made it the slowest of the
 // JSON form. Include after jsonform/instances.h.
 
-#include "doc/document.h"
+#include "doc/document_fields.h"
 #include "jsonform/instances.h"
 
 #include <vector>

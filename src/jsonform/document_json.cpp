@@ -3,7 +3,7 @@
 #include "base/try.h"
 #include "doc/block.h"
 #include "doc/construct.h"
-#include "doc/document.h"
+#include "doc/document_fields.h"
 #include "jsonform/document_instances.h"
 #include "jsonform/story_instances.h"
 #include "json/error.h"

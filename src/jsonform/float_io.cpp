@@ -1,4 +1,4 @@
-#include "doc/inline_object.h"
+#include "doc/inline_object_fields.h"
 #include "jsonform/instances.h"
 
 CALVERA_JSONFORM_INSTANTIATE(doc::Float)

@@ -1,4 +1,4 @@
-#include "doc/lists/numbering.h"
+#include "doc/lists/numbering_fields.h"
 #include "jsonform/document_instances.h"
 #include "jsonform/instances.h"
 #include "jsonform/members_json.h"

@@ -2,8 +2,8 @@
 // written by the one copy in inline_object_io.cpp.
 
 #include "base/try.h"
-#include "doc/inline_object.h"
-#include "doc/paragraph.h"
+#include "doc/inline_object_fields.h"
+#include "doc/paragraph_fields.h"
 #include "jsonform/instances.h"
 
 CALVERA_JSONFORM_INSTANTIATE(std::vector<doc::InlineObject>)

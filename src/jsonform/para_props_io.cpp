@@ -1,4 +1,4 @@
-#include "doc/props/props.h"
+#include "doc/props/props_fields.h"
 #include "jsonform/instances.h"
 
 CALVERA_JSONFORM_INSTANTIATE(doc::ParaProps)

@@ -1,6 +1,6 @@
 #include "jsonform/paragraph_json.h"
 
-#include "doc/paragraph.h"
+#include "doc/paragraph_fields.h"
 #include "jsonform/instances.h"
 
 CALVERA_JSONFORM_INSTANTIATE(doc::Paragraph)

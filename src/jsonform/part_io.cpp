@@ -1,5 +1,5 @@
 #include "doc/block.h"
-#include "doc/document.h"
+#include "doc/document_fields.h"
 #include "jsonform/document_instances.h"
 #include "jsonform/story_instances.h"
 

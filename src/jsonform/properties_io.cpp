@@ -1,5 +1,5 @@
-#include "doc/document.h"
-#include "doc/review.h"
+#include "doc/document_fields.h"
+#include "doc/review_fields.h"
 #include "jsonform/document_instances.h"
 #include "jsonform/instances.h"
 #include "jsonform/members_json.h"

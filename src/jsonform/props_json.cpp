@@ -1,9 +1,9 @@
 #include "jsonform/props_json.h"
 
 #include "doc/props/prop_values.h"
-#include "doc/props/props.h"
-#include "doc/section.h"
-#include "doc/props/table_props.h"
+#include "doc/props/props_fields.h"
+#include "doc/section_fields.h"
+#include "doc/props/table_props_fields.h"
 #include "jsonform/instances.h"
 
 #include <span>

@@ -1,4 +1,4 @@
-#include "doc/review.h"
+#include "doc/review_fields.h"
 #include "jsonform/document_instances.h"
 #include "jsonform/instances.h"
 #include "jsonform/members_json.h"

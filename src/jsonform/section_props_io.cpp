@@ -1,4 +1,4 @@
-#include "doc/section.h"
+#include "doc/section_fields.h"
 #include "jsonform/instances.h"
 
 CALVERA_JSONFORM_INSTANTIATE(doc::SectionProps)

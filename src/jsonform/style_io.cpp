@@ -1,5 +1,5 @@
 #include "doc/styles/builtin_styles.h"
-#include "doc/styles/style_sheet.h"
+#include "doc/styles/style_sheet_fields.h"
 #include "jsonform/document_instances.h"
 #include "jsonform/instances.h"
 #include "jsonform/members_json.h"

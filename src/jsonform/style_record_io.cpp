@@ -1,5 +1,5 @@
-#include "doc/styles/style.h"
-#include "doc/styles/table_style.h"
+#include "doc/styles/style_fields.h"
+#include "doc/styles/table_style_fields.h"
 #include "jsonform/instances.h"
 #include "jsonform/members_json.h"
 

@@ -1,4 +1,4 @@
-#include "doc/props/table_props.h"
+#include "doc/props/table_props_fields.h"
 #include "jsonform/instances.h"
 
 CALVERA_JSONFORM_INSTANTIATE(doc::TableProps)

@@ -1,4 +1,4 @@
-#include "doc/styles/table_style.h"
+#include "doc/styles/table_style_fields.h"
 #include "jsonform/instances.h"
 #include "jsonform/members_json.h"
 

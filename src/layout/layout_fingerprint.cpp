@@ -1,8 +1,8 @@
 #include "layout/layout_fingerprint.h"
 
-#include "doc/lists/numbering.h"
+#include "doc/lists/numbering_fields.h"
 #include "jsonform/props_json.h"
-#include "doc/styles/style_sheet.h"
+#include "doc/styles/style_sheet_fields.h"
 #include "json/record_io.h"
 #include "jsonform/instances.h"
 #include "layout/cell_text.h"

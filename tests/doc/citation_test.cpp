@@ -2,6 +2,7 @@
 
 #include "doc/construct.h"
 #include "doc/edit/edit.h"
+#include "doc/model_fields.h"
 
 #include <gtest/gtest.h>
 

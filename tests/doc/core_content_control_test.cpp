@@ -1,4 +1,5 @@
 #include "doc/content_control.h"
+#include "doc/model_fields.h"
 
 #include <gtest/gtest.h>
 

@@ -1,10 +1,11 @@
 // The keys of the field tables are the JSON form's keys, in its positional order; a misspelt or
 // misplaced key would silently change what documents read and write.
 
-#include "doc/content_control.h"
-#include "doc/inline_object.h"
-#include "doc/math.h"
-#include "doc/review.h"
+#include "doc/content_control_fields.h"
+#include "doc/inline_object_fields.h"
+#include "doc/math_fields.h"
+#include "doc/review_fields.h"
+#include "doc/model_fields.h"
 
 #include "fixtures.h"
 

@@ -3,6 +3,7 @@
 // What the core inline object tests share, for the files that hold them by subject.
 
 #include "doc/inline_object.h"
+#include "doc/model_fields.h"
 
 #include "base/overloaded.h"
 

@@ -3,6 +3,7 @@
 // What the math model tests share, for the files that hold them by subject.
 
 #include "doc/math.h"
+#include "doc/model_fields.h"
 
 #include <string>
 

@@ -1,4 +1,5 @@
 #include "doc/math.h"
+#include "doc/model_fields.h"
 
 #include "core_math_fixtures.h"
 

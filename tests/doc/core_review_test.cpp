@@ -1,6 +1,7 @@
 #include "doc/review.h"
 
 #include "doc/props/props.h"
+#include "doc/model_fields.h"
 
 #include <gtest/gtest.h>
 

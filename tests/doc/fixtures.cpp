@@ -3,6 +3,7 @@
 #include "base/try.h"
 #include "doc/construct.h"
 #include "doc/story.h"
+#include "doc/model_fields.h"
 
 namespace calvera::doc_test {
 

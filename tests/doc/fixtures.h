@@ -5,6 +5,7 @@
 #include "doc/block.h"
 #include "doc/document.h"
 #include "doc/paragraph.h"
+#include "doc/model_fields.h"
 #include "json/field_table.h"
 
 #include <string>

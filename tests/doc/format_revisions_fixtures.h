@@ -9,6 +9,7 @@
 
 #include "doc/construct.h"
 #include "doc/document.h"
+#include "doc/model_fields.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,5 @@
 #include "doc/format_revisions.h"
+#include "doc/model_fields.h"
 
 #include "format_revisions_fixtures.h"
 

@@ -1,6 +1,7 @@
 #include "doc/math_latex.h"
 
 #include "doc/math_linear.h"
+#include "doc/model_fields.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,7 @@
 #include "doc/math_latex.h"
 
 #include "doc/math_control_words.h"
+#include "doc/model_fields.h"
 
 #include <gtest/gtest.h>
 

@@ -2,6 +2,7 @@
 
 #include "base/utf8.h"
 #include "doc/math_linear.h"
+#include "doc/model_fields.h"
 
 #include <gtest/gtest.h>
 

@@ -7,6 +7,7 @@
 
 #include "base/try.h"
 #include "doc/story.h"
+#include "doc/model_fields.h"
 
 #include "fixtures.h"
 

@@ -6,6 +6,7 @@
 #include "doc/construct.h"
 #include "doc/edit/edit.h"
 #include "doc/story.h"
+#include "doc/model_fields.h"
 
 #include <gtest/gtest.h>
 

@@ -5,6 +5,7 @@
 #include "doc/story.h"
 
 #include "doc/construct.h"
+#include "doc/model_fields.h"
 
 #include "base/try.h"
 

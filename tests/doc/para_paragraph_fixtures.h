@@ -5,6 +5,7 @@
 #include "doc/paragraph.h"
 
 #include "doc/change_stamp.h"
+#include "doc/model_fields.h"
 
 #include <gtest/gtest.h>
 

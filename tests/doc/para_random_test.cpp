@@ -5,6 +5,7 @@
 
 #include "base/utf8.h"
 #include "doc/paragraph.h"
+#include "doc/model_fields.h"
 
 #include <gtest/gtest.h>
 

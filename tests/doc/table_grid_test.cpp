@@ -1,5 +1,6 @@
 #include "doc/edit/table_edit.h"
 #include "doc/table_grid.h"
+#include "doc/model_fields.h"
 
 #include <gtest/gtest.h>
 

@@ -6,11 +6,11 @@
 // What the check of each record needs. The check is instantiated once per record, which is the
 // cost of the test; the records are checked in files of their own, each behind a plain function.
 
-#include "doc/document.h"
-#include "doc/paragraph.h"
-#include "doc/review.h"
-#include "doc/section.h"
-#include "doc/table.h"
+#include "doc/document_fields.h"
+#include "doc/paragraph_fields.h"
+#include "doc/review_fields.h"
+#include "doc/section_fields.h"
+#include "doc/table_fields.h"
 #include "json/field_table.h"
 
 #include <gtest/gtest.h>

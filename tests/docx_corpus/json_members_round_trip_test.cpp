@@ -5,8 +5,8 @@
 #include "fixture_files.h"
 
 #include "doc/block.h"
-#include "doc/table.h"
-#include "doc/paragraph.h"
+#include "doc/table_fields.h"
+#include "doc/paragraph_fields.h"
 #include "docx/read/read_docx.h"
 #include "json/value.h"
 #include "json/writer.h"

@@ -82,6 +82,26 @@ TEST(ReviewFormat, WhatIsNeverRecorded)
     EXPECT_TRUE(props_at(session, 0, 1).fmtChange);
 }
 
+// Accepting keeps the formatting and rejecting puts the old back; neither is a formatting change of
+// the reviewer's own, so neither leaves a new tracked change behind.
+TEST(ReviewFormat, ResolvingRecordsNothingOfItsOwn)
+{
+    for (const bool accept : {true, false}) {
+        SCOPED_TRACE(accept ? "accept" : "reject");
+        auto session = tracking_session("one two");
+        session.selection = testing::body_selection({0, 0, 0, 3});
+        run(session, "format.bold");
+        ASSERT_TRUE(props_at(session, 0, 1).fmtChange);
+        session.author = "Reviewer";
+        run(session, accept ? "review.acceptAll" : "review.rejectAll");
+        const auto& props = props_at(session, 0, 1);
+        EXPECT_FALSE(props.fmtChange);
+        EXPECT_EQ(props.bold, accept ? std::optional(true) : std::nullopt);
+        for (const auto& revision : *session.document.revisions)
+            EXPECT_NE(revision.author, "Reviewer");
+    }
+}
+
 TEST(ReviewFormat, MarksParagraphsAndParts)
 {
     auto session = tracking_session("one\ntwo");

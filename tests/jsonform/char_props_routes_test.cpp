@@ -3,6 +3,7 @@
 #include "error_cases.h"
 
 #include "doc/props/props.h"
+#include "doc/model_fields.h"
 
 #include <gtest/gtest.h>
 

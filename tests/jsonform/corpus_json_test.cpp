@@ -8,6 +8,7 @@
 #include "docx/read/read_docx.h"
 #include "docx/write/write_docx.h"
 #include "doc/construct.h"
+#include "doc/model_fields.h"
 #include "json/writer.h"
 #include "jsonform/document_json.h"
 #include "jsonform/story_json.h"

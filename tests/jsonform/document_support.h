@@ -3,6 +3,7 @@
 // What the document tests share: a document's compact text.
 
 #include "doc/document.h"
+#include "doc/model_fields.h"
 
 #include <string>
 

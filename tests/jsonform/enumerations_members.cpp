@@ -4,6 +4,7 @@
 
 #include "doc/document.h"
 #include "doc/review.h"
+#include "doc/model_fields.h"
 
 namespace calvera::jsonform::test {
 

@@ -3,6 +3,7 @@
 #include "enumerations.h"
 
 #include "doc/section.h"
+#include "doc/model_fields.h"
 
 namespace calvera::jsonform::test {
 

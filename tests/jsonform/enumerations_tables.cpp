@@ -6,6 +6,7 @@
 #include "doc/props/table_props.h"
 #include "doc/styles/style.h"
 #include "doc/styles/table_style.h"
+#include "doc/model_fields.h"
 
 namespace calvera::jsonform::test {
 

@@ -5,6 +5,7 @@
 #include "doc/document.h"
 #include "doc/props/prop_types.h"
 #include "doc/props/table_props.h"
+#include "doc/model_fields.h"
 
 namespace calvera::jsonform::test {
 

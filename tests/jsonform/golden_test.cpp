@@ -3,10 +3,11 @@
 
 #include "routes.h"
 
-#include "doc/document.h"
-#include "doc/props/props.h"
-#include "doc/section.h"
-#include "doc/styles/style.h"
+#include "doc/document_fields.h"
+#include "doc/props/props_fields.h"
+#include "doc/section_fields.h"
+#include "doc/styles/style_fields.h"
+#include "doc/model_fields.h"
 #include "jsonform/members_json.h"
 #include "jsonform/props_json.h"
 

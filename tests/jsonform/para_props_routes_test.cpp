@@ -10,6 +10,7 @@
 #include "doc/styles/table_style.h"
 #include "doc/document.h"
 #include "doc/review.h"
+#include "doc/model_fields.h"
 
 #include <gtest/gtest.h>
 

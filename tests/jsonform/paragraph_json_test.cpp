@@ -6,6 +6,7 @@
 
 #include "base/try.h"
 #include "doc/change_stamp.h"
+#include "doc/model_fields.h"
 #include "json/value.h"
 #include "json/writer.h"
 #include "jsonform/props_json.h"

@@ -4,6 +4,7 @@
 
 #include "doc/paragraph.h"
 #include "doc/props/props.h"
+#include "doc/model_fields.h"
 
 #include <string>
 

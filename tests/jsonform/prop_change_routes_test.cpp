@@ -4,6 +4,7 @@
 
 #include "doc/props/props.h"
 #include "doc/section.h"
+#include "doc/model_fields.h"
 
 #include <gtest/gtest.h>
 

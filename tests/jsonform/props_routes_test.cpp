@@ -4,6 +4,7 @@
 #include "routes.h"
 
 #include "doc/props/props.h"
+#include "doc/model_fields.h"
 
 #include <gtest/gtest.h>
 

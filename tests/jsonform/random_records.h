@@ -15,6 +15,7 @@
 #include "doc/styles/style_sheet.h"
 #include "doc/props/table_props.h"
 #include "doc/styles/table_style.h"
+#include "doc/model_fields.h"
 
 #include <gtest/gtest.h>
 

@@ -3,6 +3,7 @@
 #include "doc/block.h"
 #include "doc/construct.h"
 #include "doc/paragraph.h"
+#include "doc/model_fields.h"
 #include "jsonform/document_json.h"
 
 #include <gtest/gtest.h>

@@ -4,6 +4,7 @@
 
 #include "doc/props/props.h"
 #include "doc/props/prop_types.h"
+#include "doc/model_fields.h"
 
 CALVERA_JSONFORM_TEST_INSTANTIATE(doc::CharProps)
 CALVERA_JSONFORM_TEST_INSTANTIATE(doc::Borders)

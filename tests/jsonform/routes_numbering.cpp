@@ -3,6 +3,7 @@
 #include "routes.h"
 
 #include "doc/lists/numbering.h"
+#include "doc/model_fields.h"
 
 CALVERA_JSONFORM_TEST_INSTANTIATE(doc::Numbering)
 CALVERA_JSONFORM_TEST_INSTANTIATE(doc::AbstractNum)

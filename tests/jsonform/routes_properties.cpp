@@ -4,6 +4,7 @@
 
 #include "doc/document.h"
 #include "doc/review.h"
+#include "doc/model_fields.h"
 
 CALVERA_JSONFORM_TEST_INSTANTIATE(doc::Source)
 CALVERA_JSONFORM_TEST_INSTANTIATE(doc::CustomProp)

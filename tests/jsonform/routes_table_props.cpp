@@ -3,6 +3,7 @@
 #include "routes.h"
 
 #include "doc/props/table_props.h"
+#include "doc/model_fields.h"
 
 CALVERA_JSONFORM_TEST_INSTANTIATE(doc::TableProps)
 CALVERA_JSONFORM_TEST_INSTANTIATE(doc::RowProps)

@@ -3,6 +3,7 @@
 #include "routes.h"
 
 #include "doc/props/props.h"
+#include "doc/model_fields.h"
 
 CALVERA_JSONFORM_TEST_INSTANTIATE(doc::TextEffects)
 CALVERA_JSONFORM_TEST_INSTANTIATE(doc::Shadow)

@@ -3,6 +3,7 @@
 #include "members_support.h"
 
 #include "doc/construct.h"
+#include "doc/model_fields.h"
 
 #include <gtest/gtest.h>
 

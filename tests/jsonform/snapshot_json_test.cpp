@@ -7,6 +7,7 @@
 #include "doc/block.h"
 #include "doc/construct.h"
 #include "doc/paragraph.h"
+#include "doc/model_fields.h"
 #include "json/value.h"
 #include "json/writer.h"
 

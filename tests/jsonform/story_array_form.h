@@ -7,10 +7,11 @@
 #include "story_support.h"
 
 #include "doc/block.h"
-#include "doc/paragraph.h"
-#include "doc/props/props.h"
-#include "doc/props/table_props.h"
-#include "doc/section.h"
+#include "doc/paragraph_fields.h"
+#include "doc/props/props_fields.h"
+#include "doc/props/table_props_fields.h"
+#include "doc/section_fields.h"
+#include "doc/model_fields.h"
 #include "json/record_io.h"
 
 #include <cstddef>

@@ -8,6 +8,7 @@
 #include "base/try.h"
 #include "doc/block.h"
 #include "doc/paragraph.h"
+#include "doc/model_fields.h"
 #include "json/value.h"
 #include "json/writer.h"
 

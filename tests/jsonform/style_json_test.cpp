@@ -3,6 +3,7 @@
 #include "members_support.h"
 
 #include "doc/styles/builtin_styles.h"
+#include "doc/model_fields.h"
 
 #include <gtest/gtest.h>
 

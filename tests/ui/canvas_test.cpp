@@ -182,6 +182,7 @@ TEST(CanvasKeys, ChordsRunTheirCommands)
         {key("End", true, true), KeyCommand{"caret.docEnd", true}},
         {key("KeyZ", true, true), KeyCommand{"edit.redo", false}},
         {key("KeyB", true, true), std::nullopt},  // Shift extends only a caret move
+        {key("Backspace", false, true), KeyCommand{"text.backspace", false}},
         {key("KeyQ"), std::nullopt},
         {key("Equals", true), KeyCommand{"format.subscript", false}},
         {key("Plus", true), KeyCommand{"format.subscript", false}},  // one name with equals

@@ -61,7 +61,9 @@ engine::Result<json::Value> stub(engine::Session&, const json::Value& params)
 template <std::size_t... N>
 std::vector<engine::CommandSpec> stub_specs(std::index_sequence<N...>)
 {
-    return {engine::CommandSpec{kStubs[N].id, kStubs[N].id, "Tests", kStubs[N].shortcut, "{}", nullptr, &stub<N>}...};
+    // The diacritics dialog fails here, as it does without its model, and says so.
+    return {engine::CommandSpec{kStubs[N].id, kStubs[N].id, "Tests", kStubs[N].shortcut, "{}", nullptr, &stub<N>, false,
+                                engine::CommandTraits{.reports_refusal = kStubs[N].id == "review.tashkeelOpen"}}...};
 }
 
 std::shared_ptr<const engine::CommandTable> watched_table();

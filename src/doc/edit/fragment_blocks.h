@@ -37,16 +37,3 @@ struct Fragment {
 [[nodiscard]] Fragment blocks_from_plain_text(std::string_view text);
 
 }
-
-namespace calvera::json {
-
-template <>
-struct Record<doc::Fragment> {
-    using T = doc::Fragment;
-    static constexpr std::string_view name = "Fragment";
-    static constexpr auto fields = json::make_fields(
-        field("blocks", &T::blocks, Presence::Required, Omit::Never),
-        field("text_boxes", &T::text_boxes, Presence::Defaulted, Omit::Never));
-};
-
-}

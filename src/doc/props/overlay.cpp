@@ -1,4 +1,5 @@
 #include "doc/props/overlay.h"
+#include "doc/props/props_fields.h"
 
 #include <algorithm>
 #include <string_view>

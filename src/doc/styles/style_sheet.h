@@ -85,28 +85,3 @@ void upsert_style(StyleSheet& sheet, Style style);
 std::optional<Style> remove_style(StyleSheet& sheet, std::string_view id);
 
 }
-
-namespace calvera::json {
-
-template <>
-struct Record<doc::StyleSheet> {
-    using S = doc::StyleSheet;
-    static constexpr std::string_view name = "StyleSheet";
-    // A missing key takes the value of the built-in sheet, not of a default-constructed one.
-    static constexpr auto fields = json::make_fields(
-        field("defaultChr", &S::defaultChr, Presence::Defaulted, Omit::Never),
-        field("defaultPara", &S::defaultPara, Presence::Defaulted, Omit::Never),
-        field("defaultParaPresent", &S::defaultParaPresent, Presence::Defaulted, Omit::Never),
-        field("styles", &S::styles, Presence::Defaulted, Omit::Never),
-        field("latentStyles", &S::latentStyles, Presence::Optional, Omit::WhenUnset));
-    // Compiled with the sheet's readers, in the JSON form's module.
-    static void fill_absent(doc::StyleSheet& sheet, const bool* given);
-};
-
-}
-
-namespace calvera::doc {
-
-static_assert(json::field_count<StyleSheet>() == 5);
-
-}

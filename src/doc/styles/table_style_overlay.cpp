@@ -1,4 +1,5 @@
 #include "doc/styles/table_style.h"
+#include "doc/styles/table_style_fields.h"
 
 #include "doc/props/overlay.h"
 #include "doc/styles/style_sheet.h"

@@ -420,16 +420,20 @@ std::optional<KeyCommand> key_command(const Keymap& keymap, const engine::Sessio
     if (!name || !session.commands)
         return std::nullopt;
     if (const auto* spec = lookup_command_shortcut(keymap, *session.commands, chord_text(key.modifiers, *name, true)))
-        return KeyCommand{std::string(spec->id), false};
+        return KeyCommand{std::string(spec->id), false, spec->traits};
     if (!key.modifiers.shift)
         return std::nullopt;
     const auto* spec = lookup_command_shortcut(keymap, *session.commands, chord_text(key.modifiers, *name, false));
-    // Shift extends the selection of every caret move.
-    if (spec && spec->id.starts_with("caret."))
-        return KeyCommand{std::string(spec->id), true};
-    // Shift+Backspace deletes backwards as Backspace does.
-    if (spec && spec->id == "text.backspace")
-        return KeyCommand{std::string(spec->id), false};
+    if (!spec)
+        return std::nullopt;
+    switch (spec->traits.shifted_chord) {
+    case engine::ShiftedChord::Nothing:
+        return std::nullopt;
+    case engine::ShiftedChord::Extends:
+        return KeyCommand{std::string(spec->id), true, spec->traits};
+    case engine::ShiftedChord::Same:
+        return KeyCommand{std::string(spec->id), false, spec->traits};
+    }
     return std::nullopt;
 }
 
@@ -488,9 +492,9 @@ bool shortcut_dispatch(AppState& state, const KeyEvent& key)
     const TabResult result = run_command(state, command->id, params);
     if (result) {
         // Deleting from where typing stopped goes on with the same run of typing.
-        if (continues_typing && (command->id == "text.delete" || command->id == "text.backspace"))
+        if (continues_typing && command->traits.continues_typing_run)
             record_typing_caret(state);
-    } else if (command->id == "review.tashkeelOpen") {
+    } else if (command->traits.reports_refusal) {
         show_notice(state, result.error());
     }
     return true;

@@ -6,6 +6,7 @@
 // method's composition, the keys of Read Mode and of equation editing) do what they do here.
 
 #include "doc/document.h"
+#include "engine/command_spec.h"
 #include "ui/shell/input.h"
 
 #include <cstdint>
@@ -73,6 +74,7 @@ struct ClipboardHooks {
 struct KeyCommand {
     std::string id;
     bool extend = false;
+    engine::CommandTraits traits = {};  // the command's, for what the key does around it
 };
 [[nodiscard]] std::optional<KeyCommand> key_command(const Keymap& keymap, const engine::Session& session,
                                                     const KeyEvent& key);

@@ -8,6 +8,7 @@
 #include "doc/block.h"
 #include "doc/paragraph.h"
 #include "doc/story.h"
+#include "doc/model_fields.h"
 
 #include "fixtures.h"
 

@@ -9,6 +9,7 @@
 #include "doc/paragraph.h"
 #include "doc/edit/range_edit.h"
 #include "doc/story.h"
+#include "doc/model_fields.h"
 
 #include "fixtures.h"
 

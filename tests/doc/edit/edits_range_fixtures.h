@@ -9,6 +9,7 @@
 #include "doc/control.h"
 #include "doc/paragraph.h"
 #include "doc/story.h"
+#include "doc/model_fields.h"
 
 #include "fixtures.h"
 

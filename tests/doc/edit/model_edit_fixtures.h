@@ -6,6 +6,7 @@
 
 #include "doc/construct.h"
 #include "doc/story.h"
+#include "doc/model_fields.h"
 
 #include "base/try.h"
 

@@ -3,6 +3,7 @@
 // What the para edit tests share, for the files that hold them by subject.
 
 #include "doc/paragraph.h"
+#include "doc/model_fields.h"
 
 #include <gtest/gtest.h>
 

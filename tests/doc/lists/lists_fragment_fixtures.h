@@ -6,6 +6,7 @@
 
 #include "doc/paragraph.h"
 #include "doc/story.h"
+#include "doc/model_fields.h"
 
 #include <gtest/gtest.h>
 

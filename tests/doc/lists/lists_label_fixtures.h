@@ -6,6 +6,7 @@
 
 #include "doc/lists/number_format.h"
 #include "doc/lists/numbering.h"
+#include "doc/model_fields.h"
 
 #include <cstddef>
 #include <cstdint>

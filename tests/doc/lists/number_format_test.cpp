@@ -1,4 +1,5 @@
 #include "doc/lists/number_format.h"
+#include "doc/model_fields.h"
 
 #include "base/utf8.h"
 

@@ -3,6 +3,7 @@
 // What the property overlay tests share, for the files that hold them by subject.
 
 #include "doc/props/overlay.h"
+#include "doc/model_fields.h"
 
 #include <cstdint>
 #include <string>

@@ -1,4 +1,5 @@
 #include "doc/props/overlay.h"
+#include "doc/model_fields.h"
 
 #include "props_overlay_fixtures.h"
 

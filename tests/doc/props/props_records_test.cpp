@@ -2,6 +2,7 @@
 
 #include "doc/styles/builtin_styles.h"
 #include "doc/props/resolve.h"
+#include "doc/model_fields.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,5 @@
 #include "doc/section.h"
+#include "doc/model_fields.h"
 
 #include <gtest/gtest.h>
 

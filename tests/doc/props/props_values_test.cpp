@@ -1,4 +1,5 @@
 #include "doc/props/prop_values.h"
+#include "doc/model_fields.h"
 
 #include "base/utf8.h"
 

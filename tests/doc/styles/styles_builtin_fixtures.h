@@ -5,6 +5,7 @@
 #include "doc/styles/builtin_styles.h"
 
 #include "doc/styles/table_style.h"
+#include "doc/model_fields.h"
 
 #include <string>
 #include <vector>

@@ -3,6 +3,7 @@
 #include "styles_builtin_fixtures.h"
 
 #include "doc/styles/table_style.h"
+#include "doc/model_fields.h"
 
 #include <gtest/gtest.h>
 

@@ -6,6 +6,7 @@
 
 #include "doc/styles/builtin_styles.h"
 #include "doc/props/overlay.h"
+#include "doc/model_fields.h"
 
 #include <string>
 #include <vector>

@@ -4,6 +4,7 @@
 
 #include "doc/styles/builtin_styles.h"
 #include "doc/props/overlay.h"
+#include "doc/model_fields.h"
 
 #include <gtest/gtest.h>
 

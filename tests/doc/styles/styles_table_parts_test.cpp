@@ -4,6 +4,7 @@
 
 #include "doc/styles/builtin_styles.h"
 #include "doc/styles/style_sheet.h"
+#include "doc/model_fields.h"
 
 #include <gtest/gtest.h>
 

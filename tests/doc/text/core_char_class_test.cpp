@@ -1,4 +1,5 @@
 #include "doc/text/char_class.h"
+#include "doc/model_fields.h"
 
 #include <gtest/gtest.h>
 

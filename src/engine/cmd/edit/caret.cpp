@@ -492,8 +492,11 @@ constexpr CommandSpec caret_spec(std::string_view id, std::string_view label, st
     return CommandSpec{id, label, kGroup, shortcut, params, always_available, handler, false, traits};
 }
 
-constexpr CommandTraits kSetCaretTraits{
-    .macro = MacroRule::Always, .ends_equation_edit = true, .closes_typing = true, .sets_caret = true};
+constexpr CommandTraits kSetCaretTraits{.macro = MacroRule::Always,
+                                        .ends_equation_edit = true,
+                                        .closes_typing = true,
+                                        .sets_caret = true,
+                                        .shifted_chord = ShiftedChord::Extends};
 
 constexpr CommandTraits kSelectTraits{.macro = MacroRule::Always, .ends_equation_edit = true};
 

@@ -116,13 +116,15 @@ constexpr CommandTraits kHistoryStep{.repeatable = false,
                                      .macro = MacroRule::Never,
                                      .pending_move = PendingMoveRule::Clears,
                                      .records_edit_location = false,
+                                     .records_formatting = false,
                                      .protection = ProtectionClass::Exempt};
 
 constexpr std::array kEditCommands = {
     CommandSpec{"edit.undo", "Undo", "Quick Access Toolbar", "Mod+Z", "{}", always_available, edit_undo, false,
                 kHistoryStep},
     CommandSpec{"edit.undoTo", "Undo Actions", "Quick Access Toolbar", "", kUndoToParams, undo_to_availability,
-                edit_undo_to, false, CommandTraits{.pending_move = PendingMoveRule::Clears}},
+                edit_undo_to, false,
+                CommandTraits{.pending_move = PendingMoveRule::Clears, .records_formatting = false}},
     CommandSpec{"edit.undoHistory", "Undo History", "Quick Access Toolbar", "", "{}", always_available,
                 edit_undo_history, false},
     CommandSpec{"edit.redo", "Redo", "Quick Access Toolbar", "Mod+Y / Mod+Shift+Z", "{}", always_available, edit_redo,

@@ -428,7 +428,7 @@ json::Value privacy_json(const doc::Document& document)
 // --- The list ----------------------------------------------------------------------------------------
 
 // A file command works on the file, not on the content that protection guards.
-constexpr CommandTraits kFileTraits{.protection = ProtectionClass::Exempt};
+constexpr CommandTraits kFileTraits{.records_formatting = false, .protection = ProtectionClass::Exempt};
 
 constexpr std::array kFileCommands = {
     CommandSpec{"file.rename", "Rename Document", "File \u203a Info", "",

@@ -177,7 +177,7 @@ constexpr std::string_view kOptionsSketch =
 // FIXME: the three custom dictionary commands (import, export, edit) belong at the end of this list.
 constexpr std::array kOptionsCommands = {
     CommandSpec{"file.options", "Options", "File", "", kOptionsSketch, always_available, file_options, false,
-                CommandTraits{.protection = ProtectionClass::Exempt}},
+                CommandTraits{.records_formatting = false, .protection = ProtectionClass::Exempt}},
     CommandSpec{"text.overtype", "Overtype", "File \u203a Options \u203a Advanced", "",
                 R"({"value"?: bool (default: toggle)})", always_available, text_overtype, false,
                 CommandTraits{.ends_equation_edit = true}},

@@ -7,7 +7,7 @@
 #include "doc/props/bounds.h"
 #include "doc/props/resolve.h"
 #include "doc/range.h"
-#include "doc/styles/style_sheet.h"
+#include "doc/styles/style_sheet_fields.h"
 #include "doc/text/char_class.h"
 #include "doc/story.h"
 #include "engine/cmd/routines.h"

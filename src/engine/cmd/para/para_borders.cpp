@@ -4,7 +4,7 @@
 #include "doc/props/bounds.h"
 #include "doc/props/overlay.h"
 #include "doc/props/prop_values.h"
-#include "doc/props/props.h"
+#include "doc/props/props_fields.h"
 #include "doc/props/resolve.h"
 #include "doc/story.h"
 #include "docx/ooxml_words.h"

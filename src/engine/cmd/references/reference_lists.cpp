@@ -13,7 +13,7 @@
 #include "doc/edit/story_walks.h"
 #include "doc/props/resolve.h"
 #include "doc/story.h"
-#include "doc/styles/style_sheet.h"
+#include "doc/styles/style_sheet_fields.h"
 #include "engine/availability.h"
 #include "engine/cmd/fields/fields.h"
 #include "engine/cmd/routines.h"

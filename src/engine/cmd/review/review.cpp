@@ -156,6 +156,8 @@ template <typename E>
 [[nodiscard]] Result<json::Value> previous_change(Session& session, const json::Value&) { return move_to_change(session, -1); }
 
 constexpr CommandTraits kCommentTraits{.protection = ProtectionClass::Comment};
+// Accepting or rejecting puts formatting back or keeps it, which is nobody's formatting change.
+constexpr CommandTraits kResolveTraits{.records_formatting = false};
 
 constexpr CommandSpec review_spec(std::string_view id, std::string_view label, std::string_view group,
                                   std::string_view shortcut, std::string_view params, HandlerFn handler,
@@ -187,10 +189,10 @@ constexpr std::array kReviewCommands = {
     review_spec("review.comments", "Show Comments", kComments, "", "{}", list_comments, false),
     review_spec("review.trackChanges", "Track Changes", kTracking, "Mod+Shift+E", R"({"value"?: bool (omit to toggle)})",
                 set_track_changes, true),
-    review_spec("review.acceptAll", "Accept All Changes", kChanges, "", "{}", accept_all, true),
-    review_spec("review.rejectAll", "Reject All Changes", kChanges, "", "{}", reject_all, true),
-    review_spec("review.accept", "Accept", kChanges, "", "{}", accept_here, true),
-    review_spec("review.reject", "Reject", kChanges, "", "{}", reject_here, true),
+    review_spec("review.acceptAll", "Accept All Changes", kChanges, "", "{}", accept_all, true, kResolveTraits),
+    review_spec("review.rejectAll", "Reject All Changes", kChanges, "", "{}", reject_all, true, kResolveTraits),
+    review_spec("review.accept", "Accept", kChanges, "", "{}", accept_here, true, kResolveTraits),
+    review_spec("review.reject", "Reject", kChanges, "", "{}", reject_here, true, kResolveTraits),
     review_spec("review.nextChange", "Next Change", kChanges, "", "{}", next_change, false),
     review_spec("review.previousChange", "Previous Change", kChanges, "", "{}", previous_change, false),
     review_spec("review.markup", "Display for Review", kTracking, "", "{}", set_markup_shown, false),
@@ -200,6 +202,7 @@ constexpr std::array kReviewCommands = {
 };
 
 constexpr CommandTraits kExempt{.protection = ProtectionClass::Exempt};
+constexpr CommandTraits kFileProtectTraits{.records_formatting = false, .protection = ProtectionClass::Exempt};
 
 constexpr CommandTraits kCompareTraits{.records_formatting = false};
 
@@ -215,7 +218,7 @@ constexpr std::array kCompareCommands = {
 
 constexpr std::array kFileProtectCommands = {
     review_spec("file.protect", "Protect Document", "File \u203a Info", "",
-                R"({"mode": "none|readOnly|comments|trackedChanges"})", file_protect, true, kExempt),
+                R"({"mode": "none|readOnly|comments|trackedChanges"})", file_protect, true, kFileProtectTraits),
 };
 
 constexpr std::array kReviewToolCommands = {

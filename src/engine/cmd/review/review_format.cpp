@@ -15,23 +15,10 @@
 
 namespace calvera::engine {
 
-namespace {
-
-// Undoing, redoing, resolving and the file commands may change formatting without that being
-// anyone's formatting change.
-bool never_recorded(const CommandSpec& spec)
-{
-    const std::string_view id = spec.id;
-    if (id.size() >= 13 && (id.starts_with("review.accept") || id.starts_with("review.reject")))
-        return true;
-    return !spec.traits.records_formatting || id == "edit.undo" || id == "edit.redo" || id.starts_with("file.");
-}
-
-}
-
 bool format_revisions_wanted(const Session& session, const CommandSpec& spec)
 {
-    return session.document.settings->trackChanges && session.options.markup.trackFormatting && !never_recorded(spec);
+    return session.document.settings->trackChanges && session.options.markup.trackFormatting &&
+           spec.traits.records_formatting;
 }
 
 void record_format_revisions(Session& session, const CommandSpec& spec, const doc::Document& before)

@@ -1,5 +1,6 @@
 #include "engine/cmd/styles/resolved_format_json.h"
 
+#include "doc/props/resolved_fields.h"
 #include "json/record_io.h"
 
 namespace calvera::engine {

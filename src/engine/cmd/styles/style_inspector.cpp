@@ -2,10 +2,10 @@
 
 #include "base/try.h"
 #include "doc/edit/edit.h"
-#include "doc/paragraph.h"
+#include "doc/paragraph_fields.h"
 #include "doc/props/resolve.h"
 #include "doc/story.h"
-#include "doc/styles/style_sheet.h"
+#include "doc/styles/style_sheet_fields.h"
 #include "engine/cmd/text/format_char.h"
 #include "engine/cmd/styles/resolved_format_json.h"
 #include "engine/cmd/routines.h"

@@ -678,11 +678,14 @@ std::string quoted(std::string_view text)
 
 constexpr CommandTraits kTextEntry{.ends_equation_edit = true};
 constexpr CommandTraits kTyping{.typing = true, .ends_equation_edit = true};
+constexpr CommandTraits kDeleteForward{.ends_equation_edit = true, .continues_typing_run = true};
+constexpr CommandTraits kDeleteBackward{
+    .ends_equation_edit = true, .shifted_chord = ShiftedChord::Same, .continues_typing_run = true};
 
 constexpr CommandSpec text_spec(std::string_view id, std::string_view label, std::string_view group,
-                                std::string_view shortcut, HandlerFn handler)
+                                std::string_view shortcut, HandlerFn handler, CommandTraits traits = kTextEntry)
 {
-    return CommandSpec{id, label, group, shortcut, "{}", always_available, handler, true, kTextEntry};
+    return CommandSpec{id, label, group, shortcut, "{}", always_available, handler, true, traits};
 }
 
 constexpr std::array kTextCommands = {
@@ -694,8 +697,8 @@ constexpr std::array kTextCommands = {
     text_spec("text.columnBreak", "Column Break", "Layout › Breaks", "Mod+Shift+Enter", insert_fixed<U'\x0E'>),
     text_spec("text.tab", "Tab", "Editing", "Tab", text_tab),
     text_spec("text.backTab", "Shift+Tab", "Editing", "Shift+Tab", text_back_tab),
-    text_spec("text.backspace", "Backspace", "Editing", "Backspace", text_backspace),
-    text_spec("text.delete", "Delete", "Editing", "Delete", text_delete),
+    text_spec("text.backspace", "Backspace", "Editing", "Backspace", text_backspace, kDeleteBackward),
+    text_spec("text.delete", "Delete", "Editing", "Delete", text_delete, kDeleteForward),
     text_spec("text.deleteWordBack", "Delete Previous Word", "Editing", "Mod+Backspace / Alt+Backspace",
               text_delete_word_back),
     text_spec("text.deleteWordForward", "Delete Next Word", "Editing", "Mod+Delete / Alt+Delete",
