@@ -5,6 +5,7 @@
 #include "doc/inline_object.h"
 #include "engine/cmd/edit/fragment_insert.h"
 
+#include "doc/model_fields.h"
 #include "json/record_io.h"
 
 #include <gtest/gtest.h>
