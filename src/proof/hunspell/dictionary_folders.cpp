@@ -1,23 +1,11 @@
 #include "proof/hunspell/dictionary_folders.h"
 
 #include "base/env.h"
+#include "base/settings_paths.h"
 
 #include <sys/stat.h>
 
 namespace calvera::proof::hunspell {
-
-namespace {
-
-std::string join(std::string_view folder, std::string_view name)
-{
-    std::string out(folder);
-    if (!out.empty() && out.back() != '/')
-        out += '/';
-    out += name;
-    return out;
-}
-
-}
 
 bool is_regular_file(const std::string& path)
 {
@@ -32,14 +20,14 @@ std::vector<std::string> hunspell_dictionary_folders(const std::optional<std::st
     if (configured && !configured->empty())
         folders.push_back(*configured);
     if (auto home = base::env::get_utf8("HOME"); home && !home->empty())
-        folders.push_back(join(*home, ".local/share/hunspell"));
+        folders.push_back(base::join_path(*home, ".local/share/hunspell"));
     for (std::string_view system : {"/usr/share/hunspell", "/usr/share/myspell", "/usr/share/myspell/dicts",
                                     "/usr/local/share/hunspell", "/usr/local/share/myspell"})
         folders.emplace_back(system);
     for (const std::string& hint : hints)
-        folders.push_back(join("/usr/lib/libreoffice/share/extensions", hint));
+        folders.push_back(base::join_path("/usr/lib/libreoffice/share/extensions", hint));
     for (const std::string& hint : hints)
-        folders.push_back(join("/opt/libreoffice/share/extensions", hint));
+        folders.push_back(base::join_path("/opt/libreoffice/share/extensions", hint));
     return folders;
 }
 
@@ -47,7 +35,7 @@ std::optional<DictionaryFiles> find_dictionary_in_folder(std::string_view folder
                                                          std::span<const std::string> locales)
 {
     for (const std::string& locale : locales) {
-        DictionaryFiles files{join(folder, locale + ".aff"), join(folder, locale + ".dic")};
+        DictionaryFiles files{base::join_path(folder, locale + ".aff"), base::join_path(folder, locale + ".dic")};
         if (is_regular_file(files.aff_path) && is_regular_file(files.dic_path))
             return files;
     }

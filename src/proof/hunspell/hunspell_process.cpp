@@ -1,5 +1,6 @@
 #include "proof/hunspell/hunspell_process.h"
 
+#include "base/settings_paths.h"
 #include "base/thread.h"
 #include "base/utf8.h"
 #include "proof/hunspell/dictionary_folders.h"
@@ -21,15 +22,6 @@ extern char** environ;
 namespace calvera::proof::hunspell {
 
 namespace {
-
-std::string join(std::string_view folder, std::string_view name)
-{
-    std::string out(folder);
-    if (!out.empty() && out.back() != '/')
-        out += '/';
-    out += name;
-    return out;
-}
 
 std::optional<std::uintmax_t> file_size(const std::string& path)
 {
@@ -134,10 +126,10 @@ tl::expected<HunspellFiles, StartFailure> locate_hunspell_files(const Dictionary
     if (config.dictionary_folder && !config.dictionary_folder->empty()) {
         const std::string& d = *config.dictionary_folder;
         folders.push_back(d);
-        folders.push_back(join(d, search.language));
-        folders.push_back(join(join(d, "Dictionaries/Hunspell"), search.language));
-        folders.push_back(join(join(d, "dictionaries"), search.language));
-        folders.push_back(join(join(d, "proofing/dictionaries"), search.language));
+        folders.push_back(base::join_path(d, search.language));
+        folders.push_back(base::join_path(base::join_path(d, "Dictionaries/Hunspell"), search.language));
+        folders.push_back(base::join_path(base::join_path(d, "dictionaries"), search.language));
+        folders.push_back(base::join_path(base::join_path(d, "proofing/dictionaries"), search.language));
     }
     // Every language looks in the system's folders: the distribution's dictionary packages are
     // where most machines keep them.
@@ -169,7 +161,7 @@ std::string dictionary_argument(const std::string& dictionary_base, std::span<co
         return argument;
     const std::string parent = dictionary_base.substr(0, slash);
     for (const std::string& name : companions) {
-        const std::string companion = join(parent, name);
+        const std::string companion = base::join_path(parent, name);
         if (companion.find(',') != std::string::npos)
             continue;
         if (is_regular_file(companion + ".aff") && is_regular_file(companion + ".dic")
