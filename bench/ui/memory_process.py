@@ -22,52 +22,20 @@ One run of the program, driven through its control channel:
 """
 
 import argparse
-import json
 import os
 import resource
 import shutil
-import socket
 import subprocess
 import sys
 import tempfile
 import time
 
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from control_channel import Connection, free_port  # noqa: E402
+
 IDLE_TARGET_MB = 1024
 GROWTH_TARGET_MB = 200
 WARM_UP_KEYS = 20
-
-
-def free_port():
-    with socket.socket(socket.AF_INET, socket.SOCK_STREAM) as s:
-        s.bind(("127.0.0.1", 0))
-        return s.getsockname()[1]
-
-
-class Connection:
-    def __init__(self, port):
-        self.sock = socket.create_connection(("127.0.0.1", port), timeout=120)
-        self.buffer = b""
-        self.next_id = 0
-
-    def call(self, method, params=None):
-        self.next_id += 1
-        request = {"id": self.next_id, "method": method}
-        if params is not None:
-            request["params"] = params
-        self.sock.sendall(json.dumps(request).encode() + b"\n")
-        while b"\n" not in self.buffer:
-            chunk = self.sock.recv(65536)
-            if not chunk:
-                raise RuntimeError("the desktop program closed the control channel")
-            self.buffer += chunk
-        line, _, self.buffer = self.buffer.partition(b"\n")
-        reply = json.loads(line)
-        if not reply.get("ok"):
-            raise RuntimeError(method + ": " + line.decode(errors="replace"))
-        return reply
-
-    def close(self):
-        self.sock.close()
 
 
 def status(pid):
@@ -112,7 +80,7 @@ def run(program, env, keys, length, heading, address_limit):
                 time.sleep(0.01)
             with open(key_file) as f:
                 key = f.read()
-            connection = Connection(port)
+            connection = Connection(port, timeout=120)
             connection.call("auth", {"key": key})
             for _ in range(10):
                 connection.call("ui.inspect")

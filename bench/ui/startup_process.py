@@ -23,21 +23,16 @@ The target is at most 500 ms for the desktop program's first frame.
 """
 
 import argparse
-import json
 import os
 import shutil
-import socket
 import statistics
 import subprocess
 import sys
 import tempfile
 import time
 
-
-def free_port():
-    with socket.socket(socket.AF_INET, socket.SOCK_STREAM) as s:
-        s.bind(("127.0.0.1", 0))
-        return s.getsockname()[1]
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from control_channel import Connection, free_port  # noqa: E402
 
 
 def run_bare(program, env):
@@ -49,33 +44,6 @@ def run_bare(program, env):
     if line.strip() != b"presented":
         raise RuntimeError("the bare window presented nothing: " + err.decode(errors="replace"))
     return elapsed * 1000.0
-
-
-class Connection:
-    def __init__(self, port):
-        self.sock = socket.create_connection(("127.0.0.1", port), timeout=30)
-        self.buffer = b""
-        self.next_id = 0
-
-    def call(self, method, params=None):
-        self.next_id += 1
-        request = {"id": self.next_id, "method": method}
-        if params is not None:
-            request["params"] = params
-        self.sock.sendall(json.dumps(request).encode() + b"\n")
-        while b"\n" not in self.buffer:
-            chunk = self.sock.recv(65536)
-            if not chunk:
-                raise RuntimeError("the desktop program closed the control channel")
-            self.buffer += chunk
-        line, _, self.buffer = self.buffer.partition(b"\n")
-        reply = json.loads(line)
-        if not reply.get("ok"):
-            raise RuntimeError(method + ": " + line.decode(errors="replace"))
-        return reply
-
-    def close(self):
-        self.sock.close()
 
 
 def run_desktop(program, env):
