@@ -13,7 +13,6 @@ constexpr float kMinPitch = 1;
 constexpr float kMaxPitch = kMaxLength;  // the largest font size, 22 inches
 constexpr float kFallbackFontSize = 10.5f;
 constexpr float kFallbackLinePitch = 18;
-constexpr std::int32_t kMaxCharSpace = 6488064;  // 1584 pt in 1/4096 pt
 // A quotient a hair below a whole number still counts as that number.
 constexpr float kCountSlack = 0.001f;
 

@@ -19,7 +19,7 @@ constexpr std::size_t kMaxCharRuns = 101;
 constexpr std::size_t kPapRunBytes = 13;
 constexpr std::size_t kMaxTabs = 64;
 constexpr float kMaxIndent = 1000.0f;
-constexpr float kMaxFontSize = 1638.0f;
+constexpr float kMaxFontSize = doc::kMaxFontSize;
 
 // Windows-1252 for 0x80-0x9F; the five bytes it leaves undefined keep their own value.
 constexpr std::array<char16_t, 32> kCp1252High = {

@@ -4,6 +4,7 @@
 // position and the modifier lists in force there are found through the piece table and the
 // formatted disk pages; and how each modifier changes character or paragraph properties.
 
+#include "doc/props/bounds.h"
 #include "docbin/bytes_le.h"
 #include "docbin/pieces.h"
 #include "base/opt_str.h"
@@ -118,6 +119,6 @@ inline constexpr std::uint16_t kSprmCPicLocation = 0x6A03;
 // Twips to points, and the clamp that keeps hostile values out of the layout.
 [[nodiscard]] inline float twips_to_points(std::int32_t twips) { return static_cast<float>(twips) / 20.0f; }
 [[nodiscard]] inline float clamp_points(float v, float lo, float hi) { return v < lo ? lo : (v > hi ? hi : v); }
-inline constexpr float kMaxPagePoints = 1584.0f;
+inline constexpr float kMaxPagePoints = doc::kMaxLength;
 
 }

@@ -3,6 +3,7 @@
 #include "docbin/story_internal.h"
 
 #include "base/utf8.h"
+#include "doc/props/bounds.h"
 
 #include <algorithm>
 #include <iterator>
@@ -200,9 +201,9 @@ std::optional<doc::InlineObject::Ruby> phonetic_guide(std::string_view instr)
     if (const auto jc = number_after(switches, "jc"); jc && *jc < std::size(kAligns))
         ruby.align = kAligns[*jc];
     if (const auto hps = number_after(switches, "hps"))
-        ruby.size = std::min(static_cast<float>(*hps) / 2.0f, 1638.0f);
+        ruby.size = std::min(static_cast<float>(*hps) / 2.0f, doc::kMaxFontSize);
     if (raise)
-        ruby.raise = std::min(static_cast<float>(*raise), 1638.0f);
+        ruby.raise = std::min(static_cast<float>(*raise), doc::kMaxFontSize);
     return ruby;
 }
 

@@ -1,5 +1,5 @@
-// The shape of the tree, checked on its sources: dependencies point one way, and errors cannot be
-// dropped silently.
+// The shape of the tree, checked on its sources: dependencies point one way, errors cannot be
+// dropped silently, and the model's bounds have one home.
 
 #include <gtest/gtest.h>
 
@@ -159,6 +159,23 @@ TEST(Layering, TheCheckCatchesAnUpwardInclude)
     stdfs::remove_all(folder);
 }
 
+bool is_word_char(char c)
+{
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
+}
+
+bool is_digit(char c) { return c >= '0' && c <= '9'; }
+
+// A quote inside a number (6'488'064) separates digits and opens no character literal; one after
+// a prefix such as u8 does.
+bool is_digit_separator(const std::string& text, std::size_t at)
+{
+    std::size_t start = at;
+    while (start > 0 && (is_word_char(text[start - 1]) || text[start - 1] == '.' || text[start - 1] == '\''))
+        --start;
+    return start < at && is_digit(text[start]);
+}
+
 // Text with comments and string literals blanked out, lines kept.
 std::string code_only(const std::string& text)
 {
@@ -181,6 +198,8 @@ std::string code_only(const std::string& text)
                 if (out[i] != '\n')
                     out[i] = ' ';
             }
+        } else if (out[i] == '\'' && is_digit_separator(out, i)) {
+            ++i;
         } else if (out[i] == '"' || out[i] == '\'') {
             const char quote = out[i++];
             while (i < out.size() && out[i] != quote && out[i] != '\n') {
@@ -194,11 +213,6 @@ std::string code_only(const std::string& text)
         }
     }
     return out;
-}
-
-bool is_word_char(char c)
-{
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
 }
 
 // A declaration or definition that begins a line with a result type ("Result<...>",
@@ -317,6 +331,84 @@ TEST(Layering, FunctionsReturningResultsAreNodiscard)
     }
     EXPECT_GT(found.size(), 100U);
     EXPECT_EQ(missing, std::vector<std::string>{});
+}
+
+// The model's bounds have one home, doc/props/bounds.h: a copy written as a number elsewhere keeps
+// its old value the day the bound changes. These are the largest length (1584 points, and the same
+// length in EMUs and in 4096ths of a point) and the largest font size (1638 points, 3276
+// half-points), whole numbers with or without a zero fraction, suffix or digit separators.
+const std::set<std::string, std::less<>> kBoundLiterals = {"1584", "20116800", "6488064", "1638", "3276"};
+constexpr std::string_view kBoundsHeader = "src/doc/props/bounds.h";
+
+// The bound literals in the code of `text` (comments and strings aside), each as "where:line: ...".
+std::vector<std::string> bare_bounds(const std::string& text, const std::string& where)
+{
+    std::vector<std::string> faults;
+    const std::string code = code_only(text);
+    int line = 1;
+    for (std::size_t i = 0; i < code.size(); ++i) {
+        if (code[i] == '\n') {
+            ++line;
+            continue;
+        }
+        if (!is_digit(code[i]) || (i > 0 && (is_word_char(code[i - 1]) || code[i - 1] == '.')))
+            continue;
+        std::string whole;
+        std::size_t at = i;
+        for (; at < code.size() && (is_digit(code[at]) || code[at] == '\''); ++at) {
+            if (code[at] != '\'')
+                whole += code[at];
+        }
+        bool zero_fraction = true;
+        if (at < code.size() && code[at] == '.') {
+            for (++at; at < code.size() && (is_digit(code[at]) || code[at] == '\''); ++at)
+                zero_fraction = zero_fraction && (code[at] == '0' || code[at] == '\'');
+        }
+        // The literal's suffix or exponent, so that its digits are not read as a second number.
+        const bool exponent = at < code.size() && (code[at] == 'e' || code[at] == 'E');
+        while (at < code.size() && is_word_char(code[at]))
+            ++at;
+        if (!exponent && zero_fraction && kBoundLiterals.contains(whole))
+            faults.push_back(where + ":" + std::to_string(line) + ": " + whole +
+                             " is a bound of doc/props/bounds.h; use its name");
+        i = at - 1;
+    }
+    return faults;
+}
+
+TEST(Layering, BoundsAreWrittenOnlyInTheBoundsHeader)
+{
+    std::vector<stdfs::path> files = sources_under(kRoot / "apps");
+    for (auto& file : sources_under(kRoot / "src"))
+        files.push_back(std::move(file));
+    std::vector<std::string> faults;
+    for (const auto& file : files) {
+        const std::string where = stdfs::relative(file, kRoot).string();
+        if (where == kBoundsHeader)
+            continue;
+        for (auto& fault : bare_bounds(read_text(file), where))
+            faults.push_back(std::move(fault));
+    }
+    EXPECT_GT(files.size(), 100U);
+    EXPECT_EQ(faults, std::vector<std::string>{});
+}
+
+TEST(Layering, TheCheckCatchesABareBound)
+{
+    const std::string text = "float a = 1584;\n"
+                             "float b = std::min(x, 1584.0f), c = 1638.0;\n"
+                             "auto d = 6'488'064 + 3276 + 20116800U;\n"
+                             "// 1584 in a comment, \"1584\" in a string and u8'1' are not code\n"
+                             "auto e = 15840 + 0.1584 + 1584.5 + x1584 + 1584e2 + 0x1584 + 11584;\n";
+    EXPECT_EQ(bare_bounds(text, "src/x.cpp"),
+              (std::vector<std::string>{
+                  "src/x.cpp:1: 1584 is a bound of doc/props/bounds.h; use its name",
+                  "src/x.cpp:2: 1584 is a bound of doc/props/bounds.h; use its name",
+                  "src/x.cpp:2: 1638 is a bound of doc/props/bounds.h; use its name",
+                  "src/x.cpp:3: 6488064 is a bound of doc/props/bounds.h; use its name",
+                  "src/x.cpp:3: 3276 is a bound of doc/props/bounds.h; use its name",
+                  "src/x.cpp:3: 20116800 is a bound of doc/props/bounds.h; use its name",
+              }));
 }
 
 }

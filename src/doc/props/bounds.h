@@ -18,6 +18,13 @@ inline constexpr float kHalfPointsPerPoint = 2;  // font sizes and kerning
 inline constexpr float kEmuPerPoint = 12700;     // DrawingML's English Metric Units
 inline constexpr double kEmuPerPointF64 = 12700;
 
+// The same bounds in the units the formats write them in.
+inline constexpr std::int32_t kMaxFontHalfPoints = static_cast<std::int32_t>(kMaxFontSize * kHalfPointsPerPoint);
+inline constexpr std::uint32_t kMaxLengthEmu = static_cast<std::uint32_t>(kMaxLength * kEmuPerPoint);
+// The document grid's character pitch adjustment counts 4096ths of a point.
+inline constexpr std::int32_t kCharSpaceUnitsPerPoint = 4096;
+inline constexpr std::int32_t kMaxCharSpace = static_cast<std::int32_t>(kMaxLength * kCharSpaceUnitsPerPoint);
+
 [[nodiscard]] constexpr float twips_to_points(double twips) { return static_cast<float>(twips / kTwipsPerPoint); }
 [[nodiscard]] constexpr double points_to_twips(double points) { return points * kTwipsPerPoint; }
 [[nodiscard]] constexpr float emu_to_points(double emu) { return static_cast<float>(emu / kEmuPerPointF64); }

@@ -224,7 +224,7 @@ void read_vml_text_body(ReaderContext& ctx, std::uint32_t story, const XmlNode& 
                 rest = comma == std::string_view::npos ? std::string_view() : rest.substr(comma + 1);
                 if (auto v = attr_f64(item, doc::kEmuPerPoint))
                     values[k] = static_cast<std::uint32_t>(
-                        std::min(20116800.0, std::round(std::max(0.0f, *v) * doc::kEmuPerPointF64)));
+                        std::min(double{doc::kMaxLengthEmu}, std::round(std::max(0.0f, *v) * doc::kEmuPerPointF64)));
             }
             part.body.inset = values == defaults ? std::nullopt : std::optional(values);
         }

@@ -614,7 +614,7 @@ void write_shape(WriterContext& ctx, std::string& out, const InlineObject& objec
         if (body.inset) {
             static constexpr std::string_view names[] = {"lIns", "tIns", "rIns", "bIns"};
             for (std::size_t i = 0; i < 4; ++i)
-                body_attrs.emplace_back(std::string(names[i]), std::to_string(std::min<std::uint32_t>((*body.inset)[i], 20116800)));
+                body_attrs.emplace_back(std::string(names[i]), std::to_string(std::min<std::uint32_t>((*body.inset)[i], doc::kMaxLengthEmu)));
         }
         body_children = body.autoFit;
     }

@@ -2,6 +2,7 @@
 
 #include "base/utf8.h"
 #include "base/overloaded.h"
+#include "doc/props/bounds.h"
 #include "docx/write/write_props.h"
 #include "docx/xml.h"
 
@@ -82,7 +83,7 @@ std::string half_point_size(float size)
 {
     if (std::isnan(size))
         return "0";
-    return std::to_string(std::clamp<std::int64_t>(round_half_away(double(size) * 2.0), 2, 3276));
+    return std::to_string(std::clamp<std::int64_t>(round_half_away(double(size) * 2.0), 2, doc::kMaxFontHalfPoints));
 }
 
 void write_run(std::string& out, const MRun& run)

@@ -4,6 +4,8 @@
 // from a reader of outside files, so every count the builder allocates for is capped here; what
 // lies beyond a cap is dropped without an error.
 
+#include "doc/props/bounds.h"
+
 #include <cstddef>
 #include <cstdint>
 
@@ -30,18 +32,18 @@ inline constexpr std::size_t kMaxRowSpanInsertions = 131072;
 inline constexpr std::size_t kMaxCellsForPlaceholder = 64;
 
 // Font sizes the builder keeps, points.
-inline constexpr float kMinFontSize = 1;
-inline constexpr float kMaxFontSize = 1638;
+inline constexpr float kMinFontSize = doc::kMinFontSize;
+inline constexpr float kMaxFontSize = doc::kMaxFontSize;
 
 // Pictures, points.
 inline constexpr float kDefaultPictureSize = 72;
 inline constexpr float kMaxPictureWidth = 468;   // the text width of a default page
-inline constexpr float kMaxPictureHeight = 1584;
+inline constexpr float kMaxPictureHeight = doc::kMaxLength;
 inline constexpr float kPointsPerPixel = 0.75f;  // 96 pixels to the inch
 
 // Table grid widths the builder keeps, points, and the narrowest text area it lays a table on.
 inline constexpr float kMinColumnWidth = 6;
-inline constexpr float kMaxColumnWidth = 1584;
+inline constexpr float kMaxColumnWidth = doc::kMaxLength;
 inline constexpr float kMinTableWidth = 72;
 
 // Letters numbers of lists stop growing here; roman numbers here.

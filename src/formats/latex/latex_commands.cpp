@@ -1,5 +1,6 @@
 #include "formats/latex/latex_reader_internal.h"
 
+#include "doc/props/bounds.h"
 #include "formats/latex/latex_tables.h"
 #include "formats/latex/latex_text.h"
 
@@ -236,7 +237,7 @@ bool Parser::handle_named_command(const std::string& name)
     } else if (name == "fontsize") {
         const auto size = parse_font_size(argument_source());
         (void)next_argument();
-        if (size && *size >= 1 && *size <= 1638)
+        if (size && *size >= doc::kMinFontSize && *size <= doc::kMaxFontSize)
             span.size = *size;
         else
             span.size.reset();

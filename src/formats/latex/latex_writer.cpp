@@ -2,6 +2,7 @@
 
 #include "base/utf8.h"
 #include "doc/link_target.h"
+#include "doc/props/bounds.h"
 #include "formats/latex/latex_math.h"
 #include "formats/latex/latex_text.h"
 #include "formats/product_page.h"
@@ -377,7 +378,7 @@ std::string write_text_run(LatexWriter& writer, const FlowSpan& span)
         s = "\\textcolor[HTML]{" + hex_colour(*style.color) + "}{" + s + "}";
         writer.uses_xcolor = true;
     }
-    if (style.size && std::isfinite(*style.size) && *style.size >= 1 && *style.size <= 1638) {
+    if (style.size && std::isfinite(*style.size) && *style.size >= doc::kMinFontSize && *style.size <= doc::kMaxFontSize) {
         const float size = std::round(*style.size * 100.0f) / 100.0f;
         const float skip = std::round(*style.size * 1.2f * 100.0f) / 100.0f;
         // TeX drops the spaces after a control word, so a run that starts with one needs the

@@ -5,6 +5,7 @@
 // pages name, as sections.
 
 #include "base/string_hash.h"
+#include "doc/props/bounds.h"
 #include "doc/props/prop_types.h"
 #include "doc/props/props.h"
 #include "doc/section.h"
@@ -26,7 +27,7 @@ namespace calvera::formats::odt {
 inline constexpr std::size_t kMaxStyles = 100000;
 inline constexpr std::size_t kMaxPageLayouts = 10000;
 inline constexpr std::size_t kMaxMasterPages = 10000;
-inline constexpr float kMaxPageExtent = 1584;
+inline constexpr float kMaxPageExtent = doc::kMaxLength;
 inline constexpr std::uint32_t kPageNumberCap = 32767;
 
 // A page number of a style: a number, or "auto".

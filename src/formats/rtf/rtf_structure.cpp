@@ -2,6 +2,7 @@
 // headers and footers, pictures and bookmarks.
 
 #include "formats/rtf/rtf_parser.h"
+#include "doc/props/bounds.h"
 #include "formats/import_warnings.h"
 
 #include "base/number_text.h"
@@ -84,21 +85,21 @@ void Parser::end_paragraph(bool nested)
     para.page_break_before = s.page_break_before;
     para.rtl = s.rtl;
     if (s.line_spacing < 0)
-        para.line_spacing = doc::LineSpacing{doc::LineRule::Exactly, clampf(twips(-s.line_spacing), 1, 1584)};
+        para.line_spacing = doc::LineSpacing{doc::LineRule::Exactly, clampf(twips(-s.line_spacing), 1, doc::kMaxLength)};
     else if (s.line_spacing > 0 && s.multiple_spacing)
         para.line_spacing =
             doc::LineSpacing{doc::LineRule::Multiple, clampf(static_cast<float>(s.line_spacing) / 240.0f, 0.06f, 132)};
     else if (s.line_spacing > 0)
-        para.line_spacing = doc::LineSpacing{doc::LineRule::AtLeast, std::min(twips(s.line_spacing), 1584.0f)};
+        para.line_spacing = doc::LineSpacing{doc::LineRule::AtLeast, std::min(twips(s.line_spacing), doc::kMaxLength)};
     const auto spacing = [](std::optional<std::int32_t> v) -> std::optional<float> {
         if (!v)
             return std::nullopt;
-        return std::max(clampf(twips(*v), -1584, 1584), 0.0f);
+        return std::max(clampf(twips(*v), -doc::kMaxLength, doc::kMaxLength), 0.0f);
     };
     const auto indent = [](std::optional<std::int32_t> v) -> std::optional<float> {
         if (!v)
             return std::nullopt;
-        return clampf(twips(*v), -1584, 1584);
+        return clampf(twips(*v), -doc::kMaxLength, doc::kMaxLength);
     };
     para.space_before = spacing(s.space_before);
     para.space_after = spacing(s.space_after);
@@ -320,15 +321,15 @@ doc::SectionProps Parser::page_setup() const
     };
     const Given<std::int32_t> none;
     doc::SectionProps out;
-    out.pageW = pick(s.page_w, d.paper_w, 72, 1584, 612);
-    out.pageH = pick(s.page_h, d.paper_h, 72, 1584, 792);
+    out.pageW = pick(s.page_w, d.paper_w, 72, doc::kMaxLength, 612);
+    out.pageH = pick(s.page_h, d.paper_h, 72, doc::kMaxLength, 792);
     out.marginLeft = pick(s.margin_l, d.margin_l, 0, 720, 72);
     out.marginRight = pick(s.margin_r, d.margin_r, 0, 720, 72);
     out.marginTop = pick(s.margin_t, d.margin_t, 0, 720, 72);
     out.marginBottom = pick(s.margin_b, d.margin_b, 0, 720, 72);
     out.header = pick(s.header, none, 0, 720, 36);
     out.footer = pick(s.footer, none, 0, 720, 36);
-    out.columns.space = s.col_space.given ? clampf(twips(s.col_space.value), 0, 1584) : 36;
+    out.columns.space = s.col_space.given ? clampf(twips(s.col_space.value), 0, doc::kMaxLength) : 36;
 
     const bool landscape = s.page_w.given || s.page_h.given ? s.landscape : (s.landscape || d.landscape);
     if (landscape && out.pageW < out.pageH)

@@ -6,6 +6,7 @@
 #include "base/number_text.h"
 #include "base/utf8.h"
 #include "doc/construct.h"
+#include "doc/props/bounds.h"
 #include "doc/styles/style_sheet.h"
 #include "formats/flow/builder.h"
 #include "formats/flow/pictures.h"
@@ -76,7 +77,7 @@ void Parser::body_word(Word name, bool has_param, std::int32_t param)
         s.hidden = toggle(has_param, param);
     } else if (name == "fs") {
         if (param > 0)
-            style.size = clampf(static_cast<float>(param) / 2.0f, 1, 1638);
+            style.size = clampf(static_cast<float>(param) / 2.0f, doc::kMinFontSize, doc::kMaxFontSize);
         else
             style.size.reset();
     } else if (name == "f") {

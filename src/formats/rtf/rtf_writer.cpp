@@ -2,6 +2,7 @@
 
 #include "base/utf8.h"
 #include "doc/link_target.h"
+#include "doc/props/bounds.h"
 #include "doc/styles/style_sheet.h"
 #include "formats/flow/flatten.h"
 #include "formats/flow/limits.h"
@@ -132,7 +133,7 @@ std::string span_properties(RtfWriter& writer, const flow::SpanStyle& style)
     if (style.size)
         p += fmt::format("\\fs{}", std::isnan(*style.size)
                                        ? 0
-                                       : std::clamp<std::int64_t>(round_saturating(*style.size * 2.0), 2, 3276));
+                                       : std::clamp<std::int64_t>(round_saturating(*style.size * 2.0), 2, doc::kMaxFontHalfPoints));
     if (style.color)
         p += fmt::format("\\cf{}", rtf_color_index(writer, *style.color));
     else if (style.link)

@@ -6,6 +6,7 @@
 // their positions alike.
 
 #include "doc/inline_object.h"
+#include "doc/props/bounds.h"
 #include "doc/props/props.h"
 #include "layout/block_flow.h"
 #include "layout/geometry.h"
@@ -26,7 +27,7 @@ inline constexpr float kMaxFloatSide = 4000;
 // Offsets beyond this (22 inches, the largest a file can say) are clamped.
 inline constexpr float kMaxFloatOffset = 31680;
 // Distances from text are bounded like every other length of the model.
-inline constexpr float kMaxWrapDistance = 1584;
+inline constexpr float kMaxWrapDistance = doc::kMaxLength;
 // Explicit wrap polygons are read up to this many points.
 inline constexpr std::size_t kMaxWrapPolygonPoints = 1024;
 // The unit square of a wrap polygon's coordinates.

@@ -2,6 +2,7 @@
 
 #include "doc/construct.h"
 #include "doc/paragraph.h"
+#include "doc/props/bounds.h"
 #include "layout/block_flow.h"
 #include "layout/item_extent.h"
 #include "layout/para/para_layout.h"
@@ -16,7 +17,7 @@ namespace calvera::layout {
 namespace {
 
 constexpr float kEmuPerPoint = 12700;
-constexpr std::uint32_t kMaxInsetEmu = 20116800;  // 1584 pt
+constexpr std::uint32_t kMaxInsetEmu = doc::kMaxLengthEmu;
 constexpr float kSlack = 0.5F;
 
 float finite_or_zero(float v) { return std::isfinite(v) ? v : 0.0F; }

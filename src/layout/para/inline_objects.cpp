@@ -2,6 +2,7 @@
 
 #include "doc/document.h"
 #include "doc/lists/number_format.h"
+#include "doc/props/bounds.h"
 #include "doc/props/overlay.h"
 #include "base/overloaded.h"
 #include "layout/para/bidi_levels.h"
@@ -22,7 +23,7 @@ namespace {
 inline constexpr std::size_t kObjectCharLen = 3;  // U+FFFC in UTF-8
 inline constexpr float kMinObjectSide = 1;
 inline constexpr float kMaxObjectSide = 4000;
-inline constexpr float kMaxEffectExtent = 1584;
+inline constexpr float kMaxEffectExtent = doc::kMaxLength;
 inline constexpr float kMinFitWidth = 18;
 inline constexpr float kMaxSeparatorWidth = 144;
 inline constexpr doc::Rgb kFieldCodeShading{217, 217, 217};
@@ -108,7 +109,7 @@ void layout_drawing(ParaBuild& build, const ParaLayoutEnv& env, std::size_t obje
 }
 
 
-inline constexpr float kMaxRubyExtent = 1584;
+inline constexpr float kMaxRubyExtent = doc::kMaxLength;
 
 // The ruby text's style: the run's properties with the ruby's own on top, at the ruby size, on the
 // baseline.

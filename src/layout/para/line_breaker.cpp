@@ -1,5 +1,6 @@
 #include "layout/para/line_breaker.h"
 
+#include "doc/props/bounds.h"
 #include "layout/para/line_band.h"
 #include "layout/para/line_height.h"
 #include "layout/para/tab_stops.h"
@@ -13,7 +14,7 @@ namespace calvera::layout {
 
 namespace {
 
-inline constexpr float kMaxHyphenationZone = 1584;
+inline constexpr float kMaxHyphenationZone = doc::kMaxLength;
 inline constexpr float kDefaultHyphenationZone = 18;
 inline constexpr float kTabShiftSlack = 0.001f;
 // Ascent and descent of an empty line when the paragraph mark has no run.

@@ -5,6 +5,7 @@
 // paragraph_layout_breaks.cpp marks its break opportunities, hyphenation points and list label.
 // Only units of this folder include it.
 
+#include "doc/props/bounds.h"
 #include "layout/para/paragraph_layout.h"
 
 #include "base/utf8.h"
@@ -26,11 +27,11 @@ namespace calvera::layout::paragraph_detail {
 
 namespace utf8 = base::utf8;
 
-inline constexpr float kMinFontSize = 1;
-inline constexpr float kMaxFontSize = 1638;
+inline constexpr float kMinFontSize = doc::kMinFontSize;
+inline constexpr float kMaxFontSize = doc::kMaxFontSize;
 inline constexpr float kFallbackCharUnit = 12;
-inline constexpr float kMaxIndent = 1584;
-inline constexpr float kMaxGridValue = 1584;
+inline constexpr float kMaxIndent = doc::kMaxLength;
+inline constexpr float kMaxGridValue = doc::kMaxLength;
 inline constexpr float kFallbackGridBase = 10.5f;
 inline constexpr float kFallbackLinePitch = 18;
 inline constexpr float kCharSpaceUnits = 4096;

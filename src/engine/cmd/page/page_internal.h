@@ -31,7 +31,7 @@ inline constexpr std::uint32_t kMaxNoteStart = 32767;
 inline constexpr std::uint32_t kMaxPageNumberStart = 100000;
 inline constexpr std::uint32_t kMaxHyphenLimit = 32767;
 inline constexpr std::uint64_t kMaxGridCount = 1000;
-inline constexpr std::int32_t kMaxCharSpace = 6488064;  // the largest length in 4096ths of a point
+using doc::kMaxCharSpace;
 
 inline constexpr std::size_t kMaxColumnCount = 12;
 inline constexpr float kMaxColumnGap = 300;
