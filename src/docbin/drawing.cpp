@@ -19,7 +19,7 @@ constexpr std::size_t kMaxFlattenDepth = 7;
 constexpr std::size_t kMaxGroupChildren = 999;
 constexpr std::size_t kMaxDrawings = 8;
 constexpr std::size_t kMaxDescriptionUnits = 4096;
-constexpr float kEmuPerPoint = 12700.0f;
+constexpr float kEmuPerPoint = doc::kEmuPerPoint;
 constexpr float kMaxChildCoord = 10'000'000.0f;
 constexpr float kMaxAnchorPoints = 3168.0f;
 
@@ -382,10 +382,10 @@ std::vector<ShapeAnchor> read_shape_anchors(ByteSpan table, std::optional<FcLcb>
         const std::int32_t xa_left = *i32_at(*fspa, 4), ya_top = *i32_at(*fspa, 8);
         const std::int32_t xa_right = *i32_at(*fspa, 12), ya_bottom = *i32_at(*fspa, 16);
         const std::uint16_t flags = *u16_at(*fspa, 20);
-        float x = clamp_points(xa_left / 20.0f, -kMaxAnchorPoints, kMaxAnchorPoints);
-        float y = clamp_points(ya_top / 20.0f, -kMaxAnchorPoints, kMaxAnchorPoints);
-        float w = std::min(std::max(clamp_points((double(xa_right) - xa_left) / 20.0, -kMaxAnchorPoints, kMaxAnchorPoints), 0.0f), kMaxPagePoints);
-        float h = std::min(std::max(clamp_points((double(ya_bottom) - ya_top) / 20.0, -kMaxAnchorPoints, kMaxAnchorPoints), 0.0f), kMaxPagePoints);
+        float x = clamp_points(twips_to_points(xa_left), -kMaxAnchorPoints, kMaxAnchorPoints);
+        float y = clamp_points(twips_to_points(ya_top), -kMaxAnchorPoints, kMaxAnchorPoints);
+        float w = std::min(std::max(clamp_points(twips_to_points(double(xa_right) - xa_left), -kMaxAnchorPoints, kMaxAnchorPoints), 0.0f), kMaxPagePoints);
+        float h = std::min(std::max(clamp_points(twips_to_points(double(ya_bottom) - ya_top), -kMaxAnchorPoints, kMaxAnchorPoints), 0.0f), kMaxPagePoints);
         float r = std::isfinite(shape.info.rotation) ? std::fmod(shape.info.rotation, 360.0f) : 0.0f;
         if (r < 0)
             r += 360.0f;

@@ -166,10 +166,10 @@ void apply_line_spacing(ParaProps& props, ByteSpan op)
         spacing.value = clamp_points(static_cast<float>(std::abs(int{*d})) / 240.0f, 0.06f, 132.0f);
     } else if (*d < 0) {
         spacing.rule = doc::LineRule::Exactly;
-        spacing.value = clamp_points(static_cast<float>(-int{*d}) / 20.0f, 0.7f, kMaxPagePoints);
+        spacing.value = clamp_points(twips_to_points(-int{*d}), 0.7f, kMaxPagePoints);
     } else {
         spacing.rule = doc::LineRule::AtLeast;
-        spacing.value = std::min(static_cast<float>(*d) / 20.0f, kMaxPagePoints);
+        spacing.value = std::min(twips_to_points(*d), kMaxPagePoints);
     }
     props.lineSpacing = spacing;
 }

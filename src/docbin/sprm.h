@@ -117,7 +117,7 @@ inline constexpr std::uint16_t kSprmPIlfo = 0x460B;
 inline constexpr std::uint16_t kSprmCPicLocation = 0x6A03;
 
 // Twips to points, and the clamp that keeps hostile values out of the layout.
-[[nodiscard]] inline float twips_to_points(std::int32_t twips) { return static_cast<float>(twips) / 20.0f; }
+using doc::twips_to_points;
 [[nodiscard]] inline float clamp_points(float v, float lo, float hi) { return v < lo ? lo : (v > hi ? hi : v); }
 inline constexpr float kMaxPagePoints = doc::kMaxLength;
 

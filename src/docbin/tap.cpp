@@ -119,7 +119,7 @@ TapProps tap_from_grpprl(ByteSpan grpprl)
         case 0x9407:
             if (auto v = i16_at(op, 0)) {
                 if (*v < 0)
-                    tap.height = RowHeight{HeightKind::Exact, std::min(static_cast<float>(-int{*v}) / 20.0f, kMaxPagePoints)};
+                    tap.height = RowHeight{HeightKind::Exact, std::min(twips_to_points(-int{*v}), kMaxPagePoints)};
                 else
                     tap.height = RowHeight{HeightKind::AtLeast, std::min(twips_to_points(*v), kMaxPagePoints)};
             }

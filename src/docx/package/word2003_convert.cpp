@@ -2,6 +2,7 @@
 
 #include "base/base64.h"
 #include "base/utf8.h"
+#include "doc/props/bounds.h"
 #include "docx/package/word2003_names.h"
 
 #include <algorithm>
@@ -54,7 +55,7 @@ constexpr auto kKeptNames = [] {
 constexpr std::array<std::string_view, 9> kPictureExtensions = {"png", "jpg", "jpeg", "gif", "bmp",
                                                                  "emf", "wmf", "tif", "tiff"};
 
-constexpr double kEmuPerPoint = 12700;
+constexpr double kEmuPerPoint = doc::kEmuPerPointF64;
 // 22 inches, the largest page Word 2003 lays out.
 constexpr double kMaxShapePoints = 31680;
 

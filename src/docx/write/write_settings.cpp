@@ -185,7 +185,7 @@ void write_math_props(std::string& out, const doc::MathProps& math)
     } else {
         // Twips; a value that is not a number stands for the one-inch default.
         const double points = std::isfinite(math.wrapIndent) ? std::clamp<double>(math.wrapIndent, 0, doc::kMaxLength) : 72;
-        xml_empty_tag(out, "m:wrapIndent", {{"m:val", std::to_string(std::lround(points * 20))}});
+        xml_empty_tag(out, "m:wrapIndent", {{"m:val", std::to_string(std::lround(doc::points_to_twips(points)))}});
     }
     xml_end_tag(out, "m:mathPr");
 }

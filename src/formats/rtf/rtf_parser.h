@@ -9,6 +9,7 @@
 #include "base/number_text.h"
 #include "base/utf8.h"
 #include "doc/construct.h"
+#include "doc/props/bounds.h"
 #include "doc/styles/style_sheet.h"
 #include "formats/flow/builder.h"
 #include "formats/flow/pictures.h"
@@ -183,7 +184,7 @@ struct CreationDate {
 
 inline bool toggle(bool has_param, std::int32_t param) { return !has_param || param != 0; }
 
-inline float twips(std::int32_t value) { return static_cast<float>(value) / 20.0f; }
+inline float twips(std::int32_t value) { return doc::twips_to_points(value); }
 
 inline float clampf(float v, float lo, float hi) { return std::min(std::max(v, lo), hi); }
 

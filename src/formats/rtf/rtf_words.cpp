@@ -407,9 +407,9 @@ void Parser::picture_word(Word name, std::int32_t param)
     else if (name == "jpegblip")
         m_picture.blip = PictureState::Blip::Jpeg;
     else if (name == "picwgoal")
-        m_picture.goal_w.set(static_cast<float>(std::clamp(param, 1, 31680)) / 20.0f);
+        m_picture.goal_w.set(doc::twips_to_points(std::clamp(param, 1, 31680)));
     else if (name == "pichgoal")
-        m_picture.goal_h.set(static_cast<float>(std::clamp(param, 1, 31680)) / 20.0f);
+        m_picture.goal_h.set(doc::twips_to_points(std::clamp(param, 1, 31680)));
     else if (name == "picscalex")
         m_picture.scale_x = std::clamp(param, 1, 1000);
     else if (name == "picscaley")

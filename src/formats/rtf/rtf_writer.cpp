@@ -182,7 +182,7 @@ void write_image(const flow::FlowImage& image, std::string& out)
     }
     const auto size = flow::picture_pixel_size(bytes).value_or(flow::PixelSize{1, 1});
     out += fmt::format("{{\\pict{}\\picw{}\\pich{}\\picwgoal{}\\pichgoal{}\n", blip, size.width, size.height,
-                       round_saturating(double{image.width} * 20), round_saturating(double{image.height} * 20));
+                       round_saturating(doc::points_to_twips(image.width)), round_saturating(doc::points_to_twips(image.height)));
     static constexpr char kHex[] = "0123456789abcdef";
     for (std::size_t i = 0; i < bytes.size(); i += 64) {
         const std::size_t end = std::min(bytes.size(), i + 64);
@@ -263,7 +263,7 @@ void write_table(RtfWriter& writer, const FlowTable& table, std::string& out)
     if (table.widths.size() == columns &&
         std::all_of(table.widths.begin(), table.widths.end(), [](float w) { return std::isfinite(w) && w > 0; }))
         for (std::size_t i = 0; i < columns; ++i)
-            widths[i] = double{table.widths[i]} * 20;
+            widths[i] = doc::points_to_twips(table.widths[i]);
 
     for (const auto& row : table.rows) {
         out += "\\trowd\\trgaph108\\trleft0";
@@ -523,7 +523,7 @@ std::string write_rtf(const doc::Document& document)
     write_created(flow.created, out);
     out += "}\n";
     const doc::SectionProps& page = document.lastSection;
-    const auto tw = [](float points) { return round_saturating(double{points} * 20); };
+    const auto tw = [](float points) { return round_saturating(doc::points_to_twips(points)); };
     out += fmt::format("\\paperw{}\\paperh{}\\margl{}\\margr{}\\margt{}\\margb{}\\viewkind4\n", tw(page.pageW),
                        tw(page.pageH), tw(page.marginLeft), tw(page.marginRight), tw(page.marginTop),
                        tw(page.marginBottom));

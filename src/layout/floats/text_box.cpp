@@ -16,7 +16,7 @@ namespace calvera::layout {
 
 namespace {
 
-constexpr float kEmuPerPoint = 12700;
+constexpr float kEmuPerPoint = doc::kEmuPerPoint;
 constexpr std::uint32_t kMaxInsetEmu = doc::kMaxLengthEmu;
 constexpr float kSlack = 0.5F;
 
