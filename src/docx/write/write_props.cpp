@@ -764,7 +764,8 @@ void write_section_props(std::string& out, const doc::SectionProps& s)
             attrs.emplace_back("w:type", std::string(doc_grid_type_word(g.type)));
         attrs.emplace_back("w:linePitch", twips_text(std::isfinite(g.linePitch) ? g.linePitch : 18.0f, 1, doc::kMaxLength));
         if (g.charSpace != 0)
-            attrs.emplace_back("w:charSpace", num(std::clamp<std::int32_t>(g.charSpace, -doc::kMaxCharSpace, doc::kMaxCharSpace)));
+            attrs.emplace_back(
+                "w:charSpace", num(std::clamp<std::int32_t>(g.charSpace, -doc::kMaxCharSpace, doc::kMaxCharSpace)));
         xml_empty_tag(out, "w:docGrid", attrs);
     }
 }

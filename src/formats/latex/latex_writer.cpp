@@ -378,7 +378,8 @@ std::string write_text_run(LatexWriter& writer, const FlowSpan& span)
         s = "\\textcolor[HTML]{" + hex_colour(*style.color) + "}{" + s + "}";
         writer.uses_xcolor = true;
     }
-    if (style.size && std::isfinite(*style.size) && *style.size >= doc::kMinFontSize && *style.size <= doc::kMaxFontSize) {
+    if (style.size && std::isfinite(*style.size) && *style.size >= doc::kMinFontSize
+        && *style.size <= doc::kMaxFontSize) {
         const float size = std::round(*style.size * 100.0f) / 100.0f;
         const float skip = std::round(*style.size * 1.2f * 100.0f) / 100.0f;
         // TeX drops the spaces after a control word, so a run that starts with one needs the

@@ -85,7 +85,8 @@ void Parser::end_paragraph(bool nested)
     para.page_break_before = s.page_break_before;
     para.rtl = s.rtl;
     if (s.line_spacing < 0)
-        para.line_spacing = doc::LineSpacing{doc::LineRule::Exactly, clampf(twips(-s.line_spacing), 1, doc::kMaxLength)};
+        para.line_spacing =
+            doc::LineSpacing{doc::LineRule::Exactly, clampf(twips(-s.line_spacing), 1, doc::kMaxLength)};
     else if (s.line_spacing > 0 && s.multiple_spacing)
         para.line_spacing =
             doc::LineSpacing{doc::LineRule::Multiple, clampf(static_cast<float>(s.line_spacing) / 240.0f, 0.06f, 132)};

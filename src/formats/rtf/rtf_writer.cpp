@@ -131,9 +131,10 @@ std::string span_properties(RtfWriter& writer, const flow::SpanStyle& style)
     else if (style.font)
         p += fmt::format("\\f{}", rtf_font_index(writer, *style.font));
     if (style.size)
-        p += fmt::format("\\fs{}", std::isnan(*style.size)
-                                       ? 0
-                                       : std::clamp<std::int64_t>(round_saturating(*style.size * 2.0), 2, doc::kMaxFontHalfPoints));
+        p += fmt::format("\\fs{}",
+            std::isnan(*style.size)
+                ? 0
+                : std::clamp<std::int64_t>(round_saturating(*style.size * 2.0), 2, doc::kMaxFontHalfPoints));
     if (style.color)
         p += fmt::format("\\cf{}", rtf_color_index(writer, *style.color));
     else if (style.link)
@@ -182,7 +183,7 @@ void write_image(const flow::FlowImage& image, std::string& out)
     }
     const auto size = flow::picture_pixel_size(bytes).value_or(flow::PixelSize{1, 1});
     out += fmt::format("{{\\pict{}\\picw{}\\pich{}\\picwgoal{}\\pichgoal{}\n", blip, size.width, size.height,
-                       round_saturating(doc::points_to_twips(image.width)), round_saturating(doc::points_to_twips(image.height)));
+        round_saturating(doc::points_to_twips(image.width)), round_saturating(doc::points_to_twips(image.height)));
     static constexpr char kHex[] = "0123456789abcdef";
     for (std::size_t i = 0; i < bytes.size(); i += 64) {
         const std::size_t end = std::min(bytes.size(), i + 64);

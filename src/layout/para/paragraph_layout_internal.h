@@ -5,10 +5,10 @@
 // paragraph_layout_breaks.cpp marks its break opportunities, hyphenation points and list label.
 // Only units of this folder include it.
 
-#include "doc/props/bounds.h"
 #include "layout/para/paragraph_layout.h"
 
 #include "base/utf8.h"
+#include "doc/props/bounds.h"
 #include "doc/props/resolve.h"
 #include "layout/para/hyphenation.h"
 #include "layout/para/para_build.h"
