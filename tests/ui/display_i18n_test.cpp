@@ -23,13 +23,37 @@ namespace fs = std::filesystem;
 
 class ArabicWindow : public RibbonInProcess {
 protected:
-    json::Value inspect()
+    json::Value request(std::string_view method, json::Value params)
     {
-        const ControlOutcome outcome = control_dispatch(
-            app->state, ControlRequest{"ui.inspect", json::Value::object({{"texts", true}}), {}});
+        const ControlOutcome outcome =
+            control_dispatch(app->state, ControlRequest{std::string(method), std::move(params), {}});
         const auto* reply = std::get_if<json::Value>(&outcome.value);
         EXPECT_TRUE(reply);
         return reply ? *reply : json::Value::object();
+    }
+
+    json::Value inspect() { return request("ui.inspect", json::Value::object({{"texts", true}})); }
+
+    // The texts the last frame drew, as the control channel lists them.
+    std::vector<std::string> drawn_texts()
+    {
+        const json::Value report = inspect();
+        const json::Value* texts = report.get("result") ? report.get("result")->get("texts") : nullptr;
+        std::vector<std::string> out;
+        if (texts && texts->is_array()) {
+            for (const json::Value& t : *texts->as_array())
+                out.emplace_back(t.str());
+        }
+        return out;
+    }
+
+    // The "language" setting as the settings file would be written now.
+    std::string saved_language()
+    {
+        const json::Value report = inspect();
+        const json::Value* ui = report.get("result") ? report.get("result")->get("ui") : nullptr;
+        const json::Value* language = ui ? ui->get("language") : nullptr;
+        return language && language->is_string() ? std::string(language->str()) : std::string("(none)");
     }
 
     // Kept beside the test binary's output, so that a reader can look at how the window came out.
@@ -128,6 +152,62 @@ TEST_F(ArabicWindow, EveryDrawnTextIsArabicButNamesAndNumbersAndTheFrameMirrors)
     EXPECT_GT(document_tabs, 0u);
 }
 
+// The language command changes the very next frame: every text and the frame's direction, there
+// and back, without a restart; the choice is kept as the setting written at exit.
+TEST_F(ArabicWindow, SwitchingTheLanguageRedrawsTheNextFrameThereAndBack)
+{
+    control("file.new");
+    (void)settle();
+    ASSERT_EQ(app->state.interface_language, "en");
+    const float width = static_cast<float>(settle().width);
+    const auto is_name = [&](std::string_view t) { return app->state.display_name && t == *app->state.display_name; };
+    const auto file_tab = [&] {
+        const std::optional<WidgetRecord> file = widget("tab:File");
+        EXPECT_TRUE(file);
+        return file ? file->rect : Rect{};
+    };
+    EXPECT_LT(file_tab().min.x, width / 4);
+
+    control("ui.language", json::Value::object({{"value", "ar"}}));
+    keep_screenshot(settle(), "switched-ar");
+    EXPECT_EQ(saved_language(), "ar");
+    const std::vector<std::string> arabic = drawn_texts();
+    ASSERT_GT(arabic.size(), 10u);
+    std::size_t arabic_texts = 0;
+    for (const std::string& t : arabic) {
+        arabic_texts += has_arabic_letter(t);
+        if (!is_name(t))
+            EXPECT_FALSE(has_latin_letter(t)) << "left in English: " << t;
+    }
+    EXPECT_GT(arabic_texts, 10u);
+    EXPECT_NE(std::ranges::find(arabic, "\xD9\x85\xD9\x84\xD9\x81"), arabic.end()) << "File";
+    EXPECT_GT(file_tab().max.x, width - 30);
+    const std::optional<WidgetRecord> clipboard = widget("group:Clipboard");
+    ASSERT_TRUE(clipboard);
+    EXPECT_GT(clipboard->rect.max.x, width * 3 / 4);
+
+    // A code no row has is refused and changes nothing.
+    const json::Value refused = request("ui.language", json::Value::object({{"value", "xx"}}));
+    EXPECT_EQ(refused.get("ok") ? refused.get("ok")->to_compact() : "", "false");
+    const json::Value* error = refused.get("error");
+    ASSERT_TRUE(error && error->is_string()) << refused.to_compact();
+    EXPECT_EQ(error->str(), "unknown language `xx`; use auto or one of en, zh-hans, zh-hant, ja, ko, uk, es, pt-br, "
+                            "sr, sr-latn, pl, cs, et, de, ru, tr, it, hu, fr, bg, vi, sv, hr, ar");
+    (void)settle();
+    EXPECT_EQ(app->state.interface_language, "ar");
+    EXPECT_EQ(saved_language(), "ar");
+
+    control("ui.language", json::Value::object({{"value", "en"}}));
+    keep_screenshot(settle(), "switched-back-en");
+    EXPECT_EQ(saved_language(), "en");
+    const std::vector<std::string> english = drawn_texts();
+    ASSERT_GT(english.size(), 10u);
+    for (const std::string& t : english)
+        EXPECT_FALSE(has_arabic_letter(t)) << "left in Arabic: " << t;
+    EXPECT_NE(std::ranges::find(english, "File"), english.end());
+    EXPECT_NE(std::ranges::find(english, "Home"), english.end());
+    EXPECT_LT(file_tab().min.x, width / 4);
+}
 
 // Every tab's body: its group captions are Arabic too.
 TEST_F(ArabicWindow, EveryTabsGroupsReadInArabic)

@@ -7,6 +7,7 @@
 #include "engine/command_table.h"
 #include "engine/executor.h"
 #include "ui/frame/document_tabs.h"
+#include "ui/frame/language_command.h"
 #include "ui/ribbon/ribbon.h"
 #include "ui/shell/shell.h"
 #include "formats/flow/pictures.h"
@@ -264,6 +265,8 @@ TabResult dispatch_command(AppState& state, std::string_view id, const json::Val
         return open_in_new_tab(state, id, params, wall_clock_ms());
     if (auto tabs = document_tabs_command(state, id, params))
         return std::move(*tabs);
+    if (auto language = language_command(state, id, params))
+        return std::move(*language);
     if (auto closing = close_flow_command(state, id, params))
         return std::move(*closing);
     if (auto ribbon = ribbon_command(state, id, params))
