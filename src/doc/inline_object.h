@@ -118,6 +118,12 @@ struct Float {
     Shared<WrapPolygon> wrapPolygon;  // the outline for tight and through wrapping
     AltText alt;
     bool hidden = false;
+    // In a table cell: measured from the cell (true) or from the page and its column outside the
+    // table (false).
+    bool layoutInCell = true;
+    // False keeps the object clear of the earlier floats of its page that may not be overlapped
+    // either: it is moved down until it no longer meets them.
+    bool allowOverlap = true;
 
     friend bool operator==(const Float&, const Float&) = default;
 };

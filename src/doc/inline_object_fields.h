@@ -10,6 +10,18 @@
 #include "doc/props/props_fields.h"
 #include "json/field_table.h"
 
+namespace calvera::doc {
+
+// A flag that is on unless a document turns it off: written only when off, so the JSON of
+// documents that never set it stays as it was.
+struct TrueByDefaultCodec {
+    [[nodiscard]] static json::Result<void> read(json::Reader& r, bool& out);
+    [[nodiscard]] static json::Result<void> write(json::Writer& w, const bool& v);
+    static bool is_empty(const bool& v) { return v; }
+};
+
+}
+
 namespace calvera::json {
 
 template <>
@@ -55,7 +67,9 @@ struct Record<doc::Float> {
         field("flipV", &T::flipV, Presence::Defaulted, Omit::WhenEmptyOrFalse),
         field("wrapPolygon", &T::wrapPolygon, Presence::Optional, Omit::WhenUnset),
         field("alt", &T::alt, Presence::Defaulted, Omit::WhenEmptyOrFalse),
-        field("hidden", &T::hidden, Presence::Defaulted, Omit::WhenEmptyOrFalse));
+        field("hidden", &T::hidden, Presence::Defaulted, Omit::WhenEmptyOrFalse),
+        field<doc::TrueByDefaultCodec>("layoutInCell", &T::layoutInCell, Presence::Defaulted, Omit::WhenEmptyOrFalse),
+        field<doc::TrueByDefaultCodec>("allowOverlap", &T::allowOverlap, Presence::Defaulted, Omit::WhenEmptyOrFalse));
 };
 
 template <>

@@ -191,6 +191,7 @@ void layout_blocks(BlockFlow& out, LayoutState& state, doc::StoryRef story, cons
     FlowMemory memory;
     std::vector<Rect> frame_rects;
     std::vector<Exclusion> flow_exclusions;  // in the box's coordinates
+    std::vector<Rect> kept_apart;            // floats that may not be overlapped, likewise
     std::size_t behind_count = 0;
     doc::BlockPath path(path_prefix.begin(), path_prefix.end());
     path.push_back(0);
@@ -282,10 +283,13 @@ void layout_blocks(BlockFlow& out, LayoutState& state, doc::StoryRef story, cons
             before = std::max(before, 0.0F);
         }
         const float top = y0 + before;
+        // TODO: a float in a cell that does not lay out in its cell (`layoutInCell` off) should be
+        // measured from the page and the column outside the table; cells are laid out before their
+        // place on the page is known, so it is still measured from the cell.
         const FloatFlow float_flow{area, 0, width, top};
         ObjectPositions positions;
         if (has_floating_objects(paragraph))
-            positions = place_paragraph_objects(paragraph, *para, float_flow, flow_exclusions);
+            positions = place_paragraph_objects(paragraph, *para, float_flow, flow_exclusions, kept_apart);
         if (!flow_exclusions.empty()) {
             const std::vector<Exclusion> wrap = exclusions_below(flow_exclusions, 0, top);
             if (!wrap.empty())

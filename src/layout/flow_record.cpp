@@ -114,7 +114,8 @@ FlowMark flow_mark(const PageFlow& flow, const LayoutState& state,
     // ways the scalars above do not show; a page aligned other than at the top moves them all when
     // it closes, and balancing pours the section's last page again.
     mark.comparable = !balancing && !flow.endless && !flow.pages.empty() && flow.pending_notes.empty() &&
-                      flow.carried_notes.empty() && flow.page_exclusions.empty() && flow.page_frames.empty() &&
+                      flow.carried_notes.empty() && flow.page_exclusions.empty() &&
+                      flow.page_kept_apart.empty() && flow.page_frames.empty() &&
                       !flow.balance_limit && flow.valign == doc::PageVAlign::Top &&
                       state.page_field_overrides.empty() && !flow.joined_through;
     return mark;

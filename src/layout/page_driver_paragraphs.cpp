@@ -150,6 +150,7 @@ struct ParagraphPlacement {
     // The page exclusions of this paragraph's own floats start here, on page `own_page`.
     std::size_t own_from = 0;
     std::size_t own_page = 0;
+    std::size_t own_apart_from = 0;  // likewise in the page's floats kept apart
 
     // A fresh layout at the current column with the given page-number overrides installed.
     SharedParaLayout relayout(float at_width, std::uint32_t page, bool with_overrides)
@@ -179,7 +180,10 @@ struct ParagraphPlacement {
         const bool placed_here = own_page == flow.pages.size();
         if (placed_here && flow.page_exclusions.size() > own_from)
             flow.page_exclusions.resize(own_from);
+        if (placed_here && flow.page_kept_apart.size() > own_apart_from)
+            flow.page_kept_apart.resize(own_apart_from);
         own_from = flow.page_exclusions.size();
+        own_apart_from = flow.page_kept_apart.size();
         own_page = flow.pages.size();
         positions.clear();
         float_y = y - lead;
@@ -190,7 +194,8 @@ struct ParagraphPlacement {
             para = relayout(width, layout_page, !overrides.empty());
         }
         if (!flow.endless && has_floating_objects(paragraph))
-            positions = place_paragraph_objects(paragraph, *para, float_flow(float_y), flow.page_exclusions);
+            positions = place_paragraph_objects(paragraph, *para, float_flow(float_y), flow.page_exclusions,
+                                                flow.page_kept_apart);
         std::vector<Exclusion> wrap;
         if (!flow.endless)
             wrap = exclusions_below(flow.page_exclusions, column_x(flow), y);

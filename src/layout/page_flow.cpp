@@ -193,6 +193,7 @@ void begin_page(PageFlow& flow, std::uint64_t first_block, float body_top)
 
     flow.page_notes_beneath_text = flow.notes_beneath_text;
     flow.page_exclusions.clear();
+    flow.page_kept_apart.clear();
     flow.page_frames.clear();
     flow.last_frame.reset();
     flow.gap_items.clear();

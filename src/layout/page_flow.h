@@ -78,6 +78,7 @@ struct PageFlow {
     std::vector<NoteEntry> pending_notes;       // referenced on the current page
     std::vector<NoteEntry> carried_notes;       // remainders for the next page
     std::vector<Exclusion> page_exclusions;
+    std::vector<Rect> page_kept_apart;  // the boxes of the page's floats that may not be overlapped
     std::vector<Rect> page_frames;
     std::vector<std::uint64_t> gap_items;  // body item indices where a new block begins
     std::vector<std::uint64_t> page_marks;

@@ -225,6 +225,27 @@ TEST(DrawingPlacement, AnchorsReadWrapPositionAndDistances)
     EXPECT_EQ(f.wrapText, doc::WrapSide::Largest);
 }
 
+TEST(DrawingPlacement, AnchorsReadTheCellAndOverlapFlagsOnWhenAbsent)
+{
+    struct Case {
+        const char* xml;
+        bool layoutInCell;
+        bool allowOverlap;
+    };
+    const Case cases[] = {
+        {"<wp:anchor/>", true, true},
+        {"<wp:anchor layoutInCell=\"0\" allowOverlap=\"false\"/>", false, false},
+        {"<wp:anchor layoutInCell=\"off\" allowOverlap=\"1\"/>", false, true},
+        {"<wp:anchor layoutInCell=\"true\" allowOverlap=\"0\"/>", true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.xml);
+        const doc::Float f = read_anchor_placement(el(c.xml));
+        EXPECT_EQ(f.layoutInCell, c.layoutInCell);
+        EXPECT_EQ(f.allowOverlap, c.allowOverlap);
+    }
+}
+
 TEST(DrawingPlacement, TurnedBoxesReachBeyondThemselvesOnlyWhereTheirBoundsGrow)
 {
     struct Case {

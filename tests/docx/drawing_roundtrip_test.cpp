@@ -165,5 +165,43 @@ TEST(DrawingRoundTrip, EveryKindSavesAndReadsBackEqual)
     }
 }
 
+TEST(DrawingRoundTrip, AnchorsKeepTheirCellAndOverlapFlags)
+{
+    struct Case {
+        bool layoutInCell;
+        bool allowOverlap;
+    };
+    const Case cases[] = {{true, true}, {false, true}, {true, false}, {false, false}};
+    doc::Document original = doc::new_document();
+    const std::string media = doc::add_media(original, std::make_shared<const std::vector<std::uint8_t>>(kPng), "png");
+    std::vector<IO> objects;
+    for (const Case& c : cases) {
+        IO::Image picture;
+        picture.media = media;
+        picture.w = 40;
+        picture.h = 20;
+        picture.placement = anchored();
+        picture.placement.layoutInCell = c.layoutInCell;
+        picture.placement.allowOverlap = c.allowOverlap;
+        IO object;
+        object.value = std::move(picture);
+        objects.push_back(std::move(object));
+    }
+    original.body.push_back(doc::share_block(paragraph_of(objects, "Anchors")));
+
+    const auto saved = write_docx(original);
+    ASSERT_TRUE(saved) << saved.error().message();
+    const auto read = read_docx(*saved);
+    ASSERT_TRUE(read) << read.error().message();
+    const std::vector<IO> after = body_objects(*read);
+    ASSERT_EQ(after.size(), std::size(cases));
+    for (std::size_t i = 0; i < after.size(); ++i) {
+        SCOPED_TRACE(i);
+        const auto& placement = std::get<IO::Image>(after[i].value).placement;
+        EXPECT_EQ(placement.layoutInCell, cases[i].layoutInCell);
+        EXPECT_EQ(placement.allowOverlap, cases[i].allowOverlap);
+    }
+}
+
 }
 }

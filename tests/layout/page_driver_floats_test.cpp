@@ -291,5 +291,104 @@ TEST(PageDriverFloats, AFloatInATableCellStaysInItsCellAndWrapsItsText)
     EXPECT_LT(first.end_x + 0.01, last.end_x) << "lines beside the picture end before it";
 }
 
+TEST(PageDriverFloats, AFloatThatMayNotOverlapMovesDownBelowEarlierOnes)
+{
+    REQUIRE_FACE();
+    // Two 100 x 50 pictures in front of the text, both asked for 100 pt down the page.
+    struct Case {
+        const char* name;
+        bool first_overlaps;
+        bool second_overlaps;
+        bool apart;  // in two paragraphs, not one
+        float second_x;
+        float second_y;
+    };
+    const Case cases[] = {
+        {"both may overlap", true, true, false, 72, 100},
+        {"neither may overlap", false, false, false, 72, 150},
+        {"neither may overlap, in two paragraphs", false, false, true, 72, 150},
+        {"only the second may not: the first does not hold it off", true, false, false, 72, 100},
+        {"only the first may not: the second may lie over it", false, true, false, 72, 100},
+        {"side by side they do not meet", false, false, false, 200, 100},
+    };
+    const auto make = [](const char* media, bool overlap, float x) {
+        doc::InlineObject object = picture(doc::WrapKind::InFrontOfText, 100, 50);
+        auto& image = std::get<doc::InlineObject::Image>(object.value);
+        image.media = media;
+        image.placement.hRel = doc::RelFrom::Page;
+        image.placement.vRel = doc::RelFrom::Page;
+        image.placement.x = x;
+        image.placement.y = 100;
+        image.placement.allowOverlap = overlap;
+        return object;
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        doc::Document document = letter();
+        doc::Paragraph first = para({.lines = 1});
+        if (c.apart) {
+            ASSERT_TRUE(doc::insert_object_in_paragraph(first, 0, make("a.png", c.first_overlaps, 72), text_props()));
+            doc::Paragraph second = para({.lines = 1});
+            ASSERT_TRUE(doc::insert_object_in_paragraph(second, 0, make("b.png", c.second_overlaps, c.second_x),
+                                                        text_props()));
+            add(document, std::move(first));
+            add(document, std::move(second));
+        } else {
+            ASSERT_TRUE(doc::insert_object_in_paragraph(first, 0, make("b.png", c.second_overlaps, c.second_x),
+                                                        text_props()));
+            ASSERT_TRUE(doc::insert_object_in_paragraph(first, 0, make("a.png", c.first_overlaps, 72), text_props()));
+            add(document, std::move(first));
+        }
+        const DocLayout layout = lay_out(document);
+        ASSERT_EQ(layout.pages.size(), 1U);
+        const PictureBox* a = nullptr;
+        const PictureBox* b = nullptr;
+        for (const auto& item : layout.pages[0].body)
+            if (const auto* box = item.get_if<PictureBox>())
+                (box->media == "a.png" ? a : b) = box;
+        ASSERT_NE(a, nullptr);
+        ASSERT_NE(b, nullptr);
+        EXPECT_NEAR(a->rect.x, 72, 0.01);
+        EXPECT_NEAR(a->rect.y, 100, 0.01);
+        EXPECT_NEAR(b->rect.x, c.second_x, 0.01);
+        EXPECT_NEAR(b->rect.y, c.second_y, 0.01);
+    }
+}
+
+TEST(PageDriverFloats, FloatsInACellThatMayNotOverlapMoveDownInTheCell)
+{
+    REQUIRE_FACE();
+    // The cell's own flow keeps its floats apart as the page does, measured from the cell.
+    doc::Paragraph paragraph = para({.lines = 1});
+    for (const char* media : {"b.png", "a.png"}) {
+        doc::InlineObject object = picture(doc::WrapKind::InFrontOfText, 40, 30);
+        auto& image = std::get<doc::InlineObject::Image>(object.value);
+        image.media = media;
+        image.placement.hRel = doc::RelFrom::Column;
+        image.placement.x = 0;
+        image.placement.y = 0;
+        image.placement.allowOverlap = false;
+        ASSERT_TRUE(doc::insert_object_in_paragraph(paragraph, 0, std::move(object), text_props()));
+    }
+    doc::Table table;
+    doc::Row row;
+    doc::Cell cell;
+    cell.blocks.push_back(doc::share_block(doc::Block(std::move(paragraph))));
+    row.cells.push_back(std::move(cell));
+    table.rows.push_back(std::move(row));
+    doc::Document document = letter();
+    document.body.push_back(doc::share_block(doc::Block(std::move(table))));
+    const DocLayout layout = lay_out(document);
+    const PictureBox* a = nullptr;
+    const PictureBox* b = nullptr;
+    for (const auto& item : layout.pages[0].body)
+        if (const auto* box = item.get_if<PictureBox>())
+            (box->media == "a.png" ? a : b) = box;
+    ASSERT_NE(a, nullptr);
+    ASSERT_NE(b, nullptr);
+    EXPECT_NEAR(b->rect.x, a->rect.x, 0.01);
+    EXPECT_NEAR(b->rect.y, a->rect.y + 30, 0.01);
+}
+
 }
 }

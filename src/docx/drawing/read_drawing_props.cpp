@@ -677,6 +677,8 @@ doc::Float read_anchor_placement(const XmlNode& anchor)
     f.dist = std::max(dist("distL"), dist("distR"));
     f.distTop = dist("distT");
     f.distBottom = dist("distB");
+    f.layoutInCell = exact_flag(anchor, "layoutInCell", true);
+    f.allowOverlap = exact_flag(anchor, "allowOverlap", true);
     return f;
 }
 

@@ -400,8 +400,8 @@ void write_drawing_frame(WriterContext& ctx, std::string& out, const doc::Float&
                        {"relativeHeight", std::to_string(ctx.anchorOrder)},
                        {"behindDoc", f.wrap == doc::WrapKind::BehindText ? "1" : "0"},
                        {"locked", "0"},
-                       {"layoutInCell", "1"},
-                       {"allowOverlap", "1"}});
+                       {"layoutInCell", f.layoutInCell ? "1" : "0"},
+                       {"allowOverlap", f.allowOverlap ? "1" : "0"}});
         out += "<wp:simplePos x=\"0\" y=\"0\"/>";
         write_position(out, f, true);
         write_position(out, f, false);

@@ -21,6 +21,31 @@ constexpr double kRadiansPerDegree = 0.017453292;
 
 float finite_or_zero(float v) { return std::isfinite(v) ? v : 0.0F; }
 
+// Each round moves a float below at least one earlier float, so a page of n such floats settles in
+// n rounds; the bound only stops a page crowded past sense from costing more.
+constexpr int kMaxOverlapRounds = 256;
+
+bool areas_meet(const Rect& a, const Rect& b)
+{
+    return a.x < b.x + b.w && b.x < a.x + a.w && a.y < b.y + b.h && b.y < a.y + a.h;
+}
+
+// A float that may not overlap goes straight down, keeping its x, to just below the lowest of the
+// earlier such floats it meets, until it meets none of them.
+Rect clear_of(Rect rect, std::span<const Rect> kept_apart)
+{
+    for (int round = 0; round < kMaxOverlapRounds; ++round) {
+        std::optional<float> below;
+        for (const Rect& other : kept_apart)
+            if (areas_meet(rect, other))
+                below = std::max(below.value_or(other.y + other.h), other.y + other.h);
+        if (!below || !(*below > rect.y))
+            break;
+        rect.y = *below;
+    }
+    return rect;
+}
+
 const doc::Float* placement_of(const doc::InlineObject& object)
 {
     return std::visit(base::overloaded{
@@ -163,7 +188,8 @@ bool object_text_hidden(const ParaLayout& para, std::uint64_t offset)
 }
 
 ObjectPositions place_paragraph_objects(const doc::Paragraph& paragraph, const ParaLayout& para,
-                                        const FloatFlow& flow, std::vector<Exclusion>& exclusions)
+                                        const FloatFlow& flow, std::vector<Exclusion>& exclusions,
+                                        std::vector<Rect>& kept_apart)
 {
     ObjectPositions positions;
     if (!has_floating_objects(paragraph))
@@ -178,7 +204,11 @@ ObjectPositions place_paragraph_objects(const doc::Paragraph& paragraph, const P
             continue;
         const doc::Float& placement = *placement_of(object);
         const auto [w, h] = size_of(object);
-        const Rect rect = place_float(flow.area, placement, flow.x0, flow.width, flow.y, w, h);
+        Rect rect = place_float(flow.area, placement, flow.x0, flow.width, flow.y, w, h);
+        if (!placement.allowOverlap) {
+            rect = clear_of(rect, kept_apart);
+            kept_apart.push_back(rect);
+        }
         positions.push_back({static_cast<std::uint32_t>(i), rect});
         const auto polygon = wrap_contour(placement);
         if (auto exclusion = float_exclusion(rect, placement, polygon ? std::span<const ContourPoint>(*polygon)

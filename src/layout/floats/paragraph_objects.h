@@ -44,8 +44,11 @@ struct FloatFlow {
 
 // Places every shown float of the paragraph and appends the area each takes to `exclusions` (flow
 // coordinates). `para` is any layout of the paragraph: only which text it hides is read.
+// `kept_apart` holds the boxes of the flow's earlier floats that may not be overlapped; a float of
+// that kind is moved down clear of them and then joins them.
 [[nodiscard]] ObjectPositions place_paragraph_objects(const doc::Paragraph& paragraph, const ParaLayout& para,
-                                                      const FloatFlow& flow, std::vector<Exclusion>& exclusions);
+                                                      const FloatFlow& flow, std::vector<Exclusion>& exclusions,
+                                                      std::vector<Rect>& kept_apart);
 
 // Whether the paragraph holds any drawing that floats, whatever hides it.
 [[nodiscard]] bool has_floating_objects(const doc::Paragraph& paragraph);

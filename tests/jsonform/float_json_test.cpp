@@ -1,0 +1,47 @@
+// The placement of a floating object: the flags that are on unless a document turns them off.
+
+#include "routes.h"
+
+#include "doc/inline_object_fields.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace calvera::jsonform::test {
+namespace {
+
+using doc::Float;
+
+TEST(FloatJson, CellAndOverlapFlagsAreWrittenOnlyWhenOff)
+{
+    const std::string plain = json::to_compact_string(Float{});
+    EXPECT_EQ(plain.find("layoutInCell"), std::string::npos) << plain;
+    EXPECT_EQ(plain.find("allowOverlap"), std::string::npos) << plain;
+    EXPECT_TRUE(reads_as("{}", Float{}));
+
+    struct Case {
+        bool layoutInCell;
+        bool allowOverlap;
+        const char* written;  // the part of the record the two flags add
+    };
+    const Case cases[] = {
+        {false, true, R"(,"layoutInCell":false})"},
+        {true, false, R"(,"allowOverlap":false})"},
+        {false, false, R"(,"layoutInCell":false,"allowOverlap":false})"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.written);
+        Float f;
+        f.layoutInCell = c.layoutInCell;
+        f.allowOverlap = c.allowOverlap;
+        const std::string text = json::to_compact_string(f);
+        EXPECT_EQ(text, plain.substr(0, plain.size() - 1) + c.written);
+        EXPECT_TRUE(reads_as(text, f));
+    }
+    Float on;
+    EXPECT_TRUE(reads_as(R"({"layoutInCell":true,"allowOverlap":true})", on));
+}
+
+}
+}
