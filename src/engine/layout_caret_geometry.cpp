@@ -3,6 +3,7 @@
 #include "engine/io/format_dispatch.h"
 #include "layout/page_driver.h"
 #include "layout/position_geometry.h"
+#include "proof/hunspell/hunspell_engine.h"
 #include "proof/proofing_generation.h"
 
 #include <variant>
@@ -136,7 +137,22 @@ layout::SharedDocLayout session_layout(Session& session, const layout::LayoutOpt
 
 layout::SharedDocLayout session_layout(Session& session)
 {
-    return session_layout(session, layout::print_layout_options(session_numeral_mode(session)));
+    layout::LayoutOptions options = layout::print_layout_options(session_numeral_mode(session));
+    options.show_proofing = session.view.proofing ? 1 : 0;
+    return session_layout(session, options);
+}
+
+bool session_proofing_unsettled(Session& session)
+{
+    if (!session.view.proofing)
+        return false;
+    if (session.layout_cache.get().proofing_generation() != proof::proofing_generation())
+        return true;
+    for (const auto& engine : proof::hunspell::hunspell_engines()) {
+        if (proof::hunspell::hunspell_engine_busy(*engine))
+            return true;
+    }
+    return false;
 }
 
 layout::NumeralMode session_numeral_mode(const Session& session)

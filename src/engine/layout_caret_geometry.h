@@ -49,6 +49,8 @@ public:
     void reset();
 
     [[nodiscard]] const layout::LayoutContext& context() const { return m_context; }
+    // The proofing generation the last layout marked its words with; 0 without proofing shown.
+    [[nodiscard]] std::uint64_t proofing_generation() const { return m_proofing_generation; }
 
 private:
     layout::LayoutContext m_context;
@@ -62,8 +64,13 @@ private:
 // The view's layout of the session's document, shared: the same layout until the document (its
 // revision) or the options change; after an edit only the changed paragraphs are laid out again.
 [[nodiscard]] layout::SharedDocLayout session_layout(Session& session, const layout::LayoutOptions& options);
-// The print view's layout.
+// The view's layout: the print layout, with misspelt words marked while the view checks spelling
+// as you type.
 [[nodiscard]] layout::SharedDocLayout session_layout(Session& session);
+// True while the view's spelling marks may still change with the document unchanged: a spelling
+// engine has words still to answer, or answers came since the view's layout was made. A window
+// that waits for input polls it, so that the marks show once the answers are in.
+[[nodiscard]] bool session_proofing_unsettled(Session& session);
 // The digits the session's numeral setting ("view.numeral") asks layout for, "system" decided by
 // the locale the program started in.
 [[nodiscard]] layout::NumeralMode session_numeral_mode(const Session& session);

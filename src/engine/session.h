@@ -128,8 +128,6 @@ struct Session {
     ViewState view;
     OutlineState outline;
     ReadingSettings reading;
-    // The view's spell-check switch, shown by the Options command as `checkSpelling`.
-    bool proofing = true;
     // The proofing services of the program; none until the Options command first needs them, which
     // then takes the in-memory host.
     std::shared_ptr<ProofingHost> proofing_host;

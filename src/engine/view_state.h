@@ -59,6 +59,8 @@ struct ViewState {
     bool darkMode = false;
     bool showMarkup = true;
     bool trackChangesPane = false;
+    // Check spelling as you type: the view's layout marks misspelt words. The Options command
+    // shows it as `checkSpelling`.
     bool proofing = true;
     std::string numeral = "arabic";
     bool hideInk = false;

@@ -354,6 +354,7 @@ constexpr TableRow kPresentRows[] = {
     {"review.addToDictionary", "Add to Dictionary"},
     {"review.ignoreAll", "Ignore All"},
     {"review.applySuggestion", "Change"},
+    {"review.proofing", "Check Spelling as You Type"},
     {"layout.pageDirection", "Text Direction"},
     {"view.plainView", "Plain View"},
     {"view.plainColumn", "Column Width"},

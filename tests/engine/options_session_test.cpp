@@ -47,7 +47,7 @@ TEST(OptionsSession, SettingsChangeTheSession)
     EXPECT_EQ(session.options.measurementUnits, Units::Points);
     EXPECT_EQ(session.options.region, "de-DE");
     EXPECT_TRUE(session.options.overtype);
-    EXPECT_FALSE(session.proofing);
+    EXPECT_FALSE(session.view.proofing);
 
     const auto& settings = *result;
     struct Member {
@@ -99,7 +99,7 @@ TEST(OptionsSession, MalformedSettingsChangeNothing)
         EXPECT_EQ(session.options, options);
         EXPECT_EQ(session.author, author);
         EXPECT_TRUE(session.initials.empty());
-        EXPECT_TRUE(session.proofing);
+        EXPECT_TRUE(session.view.proofing);
         EXPECT_TRUE(session.interface_requests.empty());
         EXPECT_EQ(session.last_error, result.error().message());
     }

@@ -226,6 +226,58 @@ std::vector<std::string> settled_marks(Session& session)
     return laid_out_marks(session);
 }
 
+// The view's own layout marks words exactly while spelling is checked as you type.
+std::size_t view_mark_count(Session& session)
+{
+    std::size_t count = 0;
+    const auto laid_out = session_layout(session);
+    for (const layout::LayoutPage& page : laid_out->pages) {
+        for (const layout::PageItem& item : page.body) {
+            if (const auto* run = std::get_if<layout::LineRun>(&item.value); run && run->first_line == 0)
+                count += run->para->proof_marks.marks.size();
+        }
+    }
+    return count;
+}
+
+TEST(ProofingMarks, CheckSpellingAsYouTypeSwitchesTheViewMarks)
+{
+    Session session = session_new(doc::document_from_plain_text("Teh end"));
+    struct Step {
+        json::Value params;
+        bool value;
+    };
+    const Step steps[] = {
+        {json::Value::object(), false},
+        {json::Value::object(), true},
+        {json::Value::object({{"value", true}}), true},
+        {json::Value::object({{"value", "off"}}), false},  // not a boolean: turned over
+        {json::Value::object({{"value", false}}), false},
+        {json::Value("value"), true},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.params.to_compact());
+        const auto result = execute(session, "review.proofing", step.params);
+        ASSERT_TRUE(result.has_value()) << result.error().message();
+        EXPECT_EQ(result->to_compact(), std::string(R"({"value":)") + (step.value ? "true" : "false") + "}");
+        // One switch, whichever command shows it.
+        const auto options = execute(session, "file.options", json::Value::object({{"pane", "proofing"}}));
+        ASSERT_TRUE(options.has_value());
+        EXPECT_EQ(options->get("checkSpelling")->to_compact(), step.value ? "true" : "false");
+    }
+
+    if (!hunspell_installed())
+        GTEST_SKIP() << "the hunspell program is not installed (scripts/setup installs it)";
+    proof::detail::clear_dictionary_sets();
+    (void)view_mark_count(session);
+    wait_for_verdicts(session);
+    EXPECT_EQ(view_mark_count(session), 1u);
+    ASSERT_TRUE(execute(session, "review.proofing", json::Value::object({{"value", false}})).has_value());
+    EXPECT_EQ(view_mark_count(session), 0u);
+    ASSERT_TRUE(execute(session, "file.options", json::Value::object({{"checkSpelling", true}})).has_value());
+    EXPECT_EQ(view_mark_count(session), 1u);
+}
+
 TEST(ProofingMarks, LayoutMarksTheMisspeltWordsAndDropsACorrectedOne)
 {
     if (!hunspell_installed())

@@ -149,6 +149,9 @@ TEST_F(DrivenDesktop, TypesArabicAndLatinAndPlacesTheCaretByClicks)
         return send(json::Value::object({{"id", ++id}, {"method", method}, {"params", std::move(params)}}));
     };
     const std::string arabic = "مرحبا بالعالم";
+    // The page's picture below is the printed page, which has no spelling marks.
+    request("engine.execute", json::Value::object({{"command", "review.proofing"},
+                                                   {"params", json::Value::object({{"value", false}})}}));
     EXPECT_EQ(*request("ui.focus").get("ok"), json::Value(true));
     request("ui.text", json::Value::object({{"text", arabic}}));
     request("ui.key", json::Value::object({{"key", "Enter"}}));

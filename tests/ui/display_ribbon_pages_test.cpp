@@ -95,6 +95,8 @@ TEST_F(RibbonInProcess, PagesOnScreenStayTheirPicturesThroughEdits)
         {"Arabic", {arabic, arabic, arabic, arabic, arabic, arabic}, "ب", "US"},
         {"mixed", {arabic, latin, arabic + latin, latin + arabic, latin, arabic}, "ب x", ""},
     };
+    // The page's picture is the printed page, which has no spelling marks.
+    app->state.session.view.proofing = false;
     control("ui.focus");
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

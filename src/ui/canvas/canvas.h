@@ -93,6 +93,8 @@ struct CanvasState {
     // A text field or another widget of the interface holds the keyboard: no shortcut runs.
     bool widget_has_keyboard = false;
     bool reveal_caret = false;
+    // Spelling answers were still due at the last frame (engine::session_proofing_unsettled).
+    bool proofing_unsettled = false;
     bool jump_to_caret = false;           // the caret's page at the left, its line near the top
     std::optional<Point2> scroll_request;  // the offset for the next frame, taken there
     std::optional<Point2> pointer;         // where the pointer was last seen

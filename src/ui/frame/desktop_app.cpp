@@ -9,6 +9,7 @@
 #include "engine/cmd/file/options_params.h"
 #include "engine/environment_locale.h"
 #include "engine/executor.h"
+#include "engine/layout_caret_geometry.h"
 #include "engine/samples.h"
 #include "formats/flow/pictures.h"
 #include "proof/personal_dictionary.h"
@@ -22,12 +23,15 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <utility>
 
 namespace calvera::ui {
 
 namespace {
 
 constexpr auto kSplashRepaint = std::chrono::milliseconds(16);
+// How often the window looks for spelling answers while some are due.
+constexpr auto kProofingPoll = std::chrono::milliseconds(50);
 
 }
 
@@ -242,6 +246,13 @@ FrameRequests app_logic_hook(DesktopApp& app, const FrameInput& frame)
         out.repaint_after = std::chrono::milliseconds(16);
     if (!state.control_input_queue.empty())
         out.repaint_after = Clock::duration::zero();
+    // Spelling answers come from child processes and wake no frame, so while some are due the
+    // window looks again shortly; the canvas lays the marks out anew once they are in. One more
+    // look follows the last busy one: an engine counts as idle a moment before its answers count.
+    const bool unsettled = engine::session_proofing_unsettled(state.session);
+    if ((std::exchange(state.canvas.proofing_unsettled, unsettled) || unsettled) &&
+        (!out.repaint_after || *out.repaint_after > kProofingPoll))
+        out.repaint_after = kProofingPoll;
     if (!app.splash.finished && !out.repaint_after)
         out.repaint_after = kSplashRepaint;
 

@@ -165,7 +165,6 @@ void carry_session_settings(const engine::Session& from, engine::Session& to)
     to.options = from.options;
     to.view = from.view;
     to.reading = from.reading;
-    to.proofing = from.proofing;
     to.locale = from.locale;
     to.author = from.author;
     to.initials = from.initials;

@@ -15,6 +15,8 @@ const PageDrawing& refresh_page_drawing(std::vector<PageDrawing>& page_drawings,
     const layout::LayoutPage& page = laid_out->pages[index];
     layout::paint::PageDrawOptions options = engine::picture_render_options(false).draw;
     options.dim_body = dim_body;
+    // The view's layout carries marks only while spelling is checked as you type.
+    options.proofing_marks = true;
     auto found = std::find_if(page_drawings.begin(), page_drawings.end(),
                               [&](const PageDrawing& d) { return d.page == index; });
     const doc::Cow<doc::Settings>& settings = document.settings;

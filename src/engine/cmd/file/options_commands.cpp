@@ -7,6 +7,7 @@
 #include "engine/cmd/file/options_params.h"
 #include "engine/command_table.h"
 #include "engine/io/open_save.h"
+#include "engine/layout_caret_geometry.h"
 #include "engine/session.h"
 #include "layout/units.h"
 #include "proof/personal_dictionary.h"
@@ -146,12 +147,11 @@ public:
         m_proofing.apply_grammar_settings(english, arabic, rules_off);
     }
     void set_mark_ambiguous(bool on) override { m_proofing.set_mark_ambiguous(on); }
-    void set_check_spelling(bool on) override { m_session.proofing = on; }
+    void set_check_spelling(bool on) override { m_session.view.proofing = on; }
     void add_dictionary_word(std::string_view word) override { m_proofing.add_dictionary_word(word); }
     void remove_dictionary_word(std::string_view word) override { m_proofing.remove_dictionary_word(word); }
     void save_dictionary(const std::vector<std::string>& removed) override { m_proofing.save_dictionary(removed); }
-    // FIXME: the session keeps no layout caches yet; they are to be dropped here once it does.
-    void reset_layout_caches() override {}
+    void reset_layout_caches() override { engine::reset_layout_caches(m_session); }
     void request_ui(json::Value request) override { m_session.interface_requests.push_back(std::move(request)); }
     json::Value settings() override { return options_settings_json(m_session); }
 
@@ -232,7 +232,7 @@ json::Value options_settings_json(Session& session)
                                       {"territory", locale.region},
                                       {"paper", default_paper_size(locale) == Paper::Letter ? "Letter" : "A4"},
                                       {"decimal", decimal_separator_for_language(locale.language, locale.region)}}));
-    settings.set("checkSpelling", session.proofing);
+    settings.set("checkSpelling", session.view.proofing);
     json::Value words = json::Value::array();
     for (auto& word : proofing.dictionary_words())
         words.push(std::move(word));

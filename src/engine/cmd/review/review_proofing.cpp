@@ -229,7 +229,17 @@ bool is_counted_white_space(char32_t c)
     });
 }
 
+// Check spelling as you type: a "value" of true or false sets the switch, anything else turns it
+// over. The layout cache keys on the switch, so the marks come and go at the next layout.
+[[nodiscard]] Result<json::Value> toggle_proofing(Session& session, const json::Value& params)
+{
+    const json::Value* value = member(params, "value");
+    session.view.proofing = value && value->is_bool() ? *value->as_bool() : !session.view.proofing;
+    return json::Value::object({{"value", session.view.proofing}});
+}
+
 constexpr std::string_view kProofing = "Review \u203a Proofing";
+constexpr std::string_view kProofingOptions = "File \u203a Options \u203a Proofing";
 
 constexpr CommandSpec proofing_spec(std::string_view id, std::string_view label, std::string_view shortcut,
                                     std::string_view params, HandlerFn handler, bool changes)
@@ -244,6 +254,8 @@ constexpr std::array kProofingCommands = {
     proofing_spec("review.addToDictionary", "Add to Dictionary", "", R"({"word"?: string})", add_to_dictionary, false),
     proofing_spec("review.ignoreAll", "Ignore All", "", "{}", ignore_all, false),
     proofing_spec("review.applySuggestion", "Change", "", R"({"text": string})", apply_suggestion, true),
+    CommandSpec{"review.proofing", "Check Spelling as You Type", kProofingOptions, "", "{}", always_available,
+                toggle_proofing, false, {}},
 };
 
 }

@@ -37,8 +37,8 @@ struct ParagraphIssues {
 [[nodiscard]] std::optional<ProofIssue> proof_issue_at(const Session& session, const doc::Pos& pos);
 [[nodiscard]] json::Value proof_issue_to_json(const Session& session, const ProofIssue& issue);
 
-// review.wordCount, review.spelling, review.suggestions, review.addToDictionary, review.ignoreAll
-// and review.applySuggestion.
+// review.wordCount, review.spelling, review.suggestions, review.addToDictionary, review.ignoreAll,
+// review.applySuggestion and review.proofing.
 [[nodiscard]] std::span<const CommandSpec> proofing_commands();
 
 }

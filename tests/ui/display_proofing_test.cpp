@@ -1,0 +1,108 @@
+// Checking spelling as you type in the window: the marks of misspelt words come once the spelling
+// engine has answered, with no input to wake the window, and go when the switch is turned off.
+
+#include "display_driven_fixtures.h"
+
+#include "formats/flow/pictures.h"
+#include "json/value.h"
+#include "proof/hunspell/hunspell_process.h"
+#include "render/picture.h"
+#include "test_paths.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+#include <optional>
+#include <string>
+
+namespace calvera::ui {
+namespace {
+
+using namespace display_driven_fixtures;
+namespace fs = std::filesystem;
+
+fs::path shots_folder()
+{
+    const fs::path folder = fs::path(CALVERA_BINARY_DIR) / "test-output" / "ui_display";
+    fs::create_directories(folder);
+    return folder;
+}
+
+float number(const json::Value* value)
+{
+    return value && value->as_f64() ? static_cast<float>(*value->as_f64()) : std::nanf("");
+}
+
+// The screen rows from the word's middle to a little under its line, left of the caret that ends it.
+struct Band {
+    int x0, y0, x1, y1;
+};
+
+// Red pixels of the window's picture inside the band: the text is black and the page white, so any
+// red there is a spelling mark.
+std::optional<std::size_t> red_pixels(const json::Value& shot, const Band& band)
+{
+    const json::Value* result = shot.get("result");
+    if (!result || !result->get("png"))
+        return std::nullopt;
+    const auto png = formats::flow::base64_decode_lenient(*result->get("png")->as_string());
+    const auto screen = png ? render::decode_pixmap(*png) : std::nullopt;
+    if (!screen)
+        return std::nullopt;
+    std::size_t red = 0;
+    for (int y = std::max(band.y0, 0); y < std::min(band.y1, static_cast<int>(screen->height)); ++y) {
+        for (int x = std::max(band.x0, 0); x < std::min(band.x1, static_cast<int>(screen->width)); ++x) {
+            const std::uint8_t* p = &screen->data[(static_cast<std::size_t>(y) * screen->width + x) * 4];
+            red += p[0] > 150 && p[1] < 110 && p[2] < 110;
+        }
+    }
+    return red;
+}
+
+TEST_F(DrivenDesktop, MisspeltWordsGetRedWavyLinesUntilSpellingIsNoLongerChecked)
+{
+    if (!proof::hunspell::locate_hunspell_executable(std::nullopt))
+        GTEST_SKIP() << "the hunspell program is not installed (scripts/setup installs it)";
+    EXPECT_EQ(*request("ui.focus").get("ok"), json::Value(true));
+    request("ui.text", json::Value::object({{"text", "I recieve"}}));
+    const json::Value text = poll_until([&] { return request("document.text"); }, [](const json::Value& r) {
+        return r.get("result") && *r.get("result")->get("text") == json::Value("I recieve");
+    });
+    ASSERT_EQ(*text.get("result")->get("text"), json::Value("I recieve")) << text.to_compact();
+
+    const json::Value inspected = poll_until([&] { return request("ui.inspect"); }, [](const json::Value& r) {
+        return r.get("result") && r.get("result")->get("caret") && r.get("result")->get("caret")->is_object();
+    });
+    const json::Value* caret = inspected.get("result") ? inspected.get("result")->get("caret") : nullptr;
+    ASSERT_TRUE(caret && caret->is_object()) << inspected.to_compact().substr(0, 400);
+    const float x = number(caret->get("x")), y = number(caret->get("y")), h = number(caret->get("h"));
+    ASSERT_TRUE(std::isfinite(x) && std::isfinite(y) && h > 4) << caret->to_compact();
+    // The caret stands right after "recieve"; its own column is left out.
+    const Band band{static_cast<int>(x - 6 * h), static_cast<int>(y + h / 2), static_cast<int>(x - 3),
+                    static_cast<int>(y + h + h / 3)};
+
+    // No key is pressed from here on: the answer of the spelling engine alone must bring the marks.
+    const json::Value marked = poll_until([&] { return request("ui.screenshot"); }, [&](const json::Value& shot) {
+        return red_pixels(shot, band).value_or(0) >= 10;
+    });
+    const auto marked_red = red_pixels(marked, band);
+    ASSERT_TRUE(marked_red) << marked.to_compact().substr(0, 300);
+    EXPECT_GE(*marked_red, 10u) << "no red line under the misspelt word";
+    const std::string on_path = (shots_folder() / "spelling-marks-on.png").string();
+    EXPECT_TRUE(request("ui.screenshot", json::Value::object({{"path", on_path}})).get("result"));
+
+    const json::Value off = request(
+        "engine.execute", json::Value::object({{"command", "review.proofing"}, {"params", json::Value::object()}}));
+    ASSERT_TRUE(off.get("result")) << off.to_compact();
+    EXPECT_EQ(off.get("result")->to_compact(), R"({"value":false})");
+    const json::Value cleared = poll_until([&] { return request("ui.screenshot"); }, [&](const json::Value& shot) {
+        return red_pixels(shot, band) == std::optional<std::size_t>(0);
+    });
+    EXPECT_EQ(red_pixels(cleared, band), std::optional<std::size_t>(0)) << "the marks stayed with checking off";
+    const std::string off_path = (shots_folder() / "spelling-marks-off.png").string();
+    EXPECT_TRUE(request("ui.screenshot", json::Value::object({{"path", off_path}})).get("result"));
+}
+
+}
+}
