@@ -15,6 +15,7 @@
 #include <limits>
 #include <optional>
 #include <variant>
+#include <vector>
 
 namespace calvera::engine {
 
@@ -52,6 +53,15 @@ struct LineBounds {
     doc::Pos end;
 
     friend bool operator==(const LineBounds&, const LineBounds&) = default;
+};
+
+// One laid-out line's share of a column block: both ends in the line's paragraph, start not after
+// end; equal ends where the block's left edge lies past the line's text.
+struct ColumnRow {
+    doc::Pos start;
+    doc::Pos end;
+
+    friend bool operator==(const ColumnRow&, const ColumnRow&) = default;
 };
 
 // The answers of a visual step on the line that holds a position.
@@ -121,6 +131,17 @@ public:
     // The start and end of the laid-out line that holds the position; on a line that ends in a
     // break, the end stays before the break. None when the position is not laid out.
     [[nodiscard]] virtual std::optional<LineBounds> line_bounds_at(const doc::Pos& pos, std::size_t page) const = 0;
+
+    // For every laid-out line from the line of the first of the two positions (either order) to the
+    // line of the last, in the document that was laid out, the text between the caret stops nearest to the two x values (either order;
+    // a right-to-left line reads its offsets backwards, so its stops are compared by x, not offset).
+    // At most `limit` rows; none when the positions lie in different stories. Without this query a
+    // geometry offers no column blocks.
+    [[nodiscard]] virtual std::vector<ColumnRow> column_rows(const doc::Document&, const doc::Pos&, const doc::Pos&,
+                                                             float, float, std::size_t, std::size_t) const
+    {
+        return {};
+    }
 };
 
 // The session's caret state beyond the selection.

@@ -99,16 +99,20 @@ bool clears_pending_move(const CommandSpec& spec)
 }
 
 // What the command runner does around every handler: a cell selection made for another selection
-// is dropped (and with it the extension mode), and a command that sets the caret outright drops any
-// cell selection.
+// is dropped (and with it the extension and column modes), and a command that sets the caret
+// outright drops any cell selection and ends column mode.
 [[nodiscard]] Result<json::Value> run_command(Session& session, const CommandSpec& spec, const json::Value& params)
 {
     if (session.cell_selection && !(session.cell_selection->made_for == session.selection)) {
         session.cell_selection.reset();
         session.extend_mode = false;
+        // The selection moved under the column block: there is no block left to extend.
+        session.column_mode = false;
     }
-    if (spec.traits.sets_caret)
+    if (spec.traits.sets_caret) {
         session.cell_selection.reset();
+        session.column_mode = false;
+    }
     return spec.handler(session, params);
 }
 

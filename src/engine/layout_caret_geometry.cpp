@@ -80,6 +80,17 @@ std::optional<LineBounds> LayoutCaretGeometry::line_bounds_at(const doc::Pos& po
     return LineBounds{range->start, range->end};
 }
 
+std::vector<ColumnRow> LayoutCaretGeometry::column_rows(const doc::Document& document, const doc::Pos& a, const doc::Pos& b,
+                                                        float x1, float x2, std::size_t page, std::size_t limit) const
+{
+    std::vector<ColumnRow> out;
+    if (!m_layout)
+        return out;
+    for (auto& range : layout::column_ranges(*m_layout, document, a, b, x1, x2, page, limit))
+        out.push_back(ColumnRow{std::move(range.start), std::move(range.end)});
+    return out;
+}
+
 layout::SharedDocLayout ViewLayoutCache::layout_for(const doc::Document& document, std::uint64_t revision,
                                                     const layout::LayoutOptions& options)
 {

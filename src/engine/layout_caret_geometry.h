@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <vector>
 
 namespace calvera::engine {
 
@@ -34,6 +35,9 @@ public:
     [[nodiscard]] std::optional<VerticalTarget> vertical_caret_target(const doc::Pos& pos, GoalColumn goal,
                                                                       int direction, std::size_t page) const override;
     [[nodiscard]] std::optional<LineBounds> line_bounds_at(const doc::Pos& pos, std::size_t page) const override;
+    [[nodiscard]] std::vector<ColumnRow> column_rows(const doc::Document& document, const doc::Pos& a, const doc::Pos& b,
+                                                     float x1, float x2, std::size_t page,
+                                                     std::size_t limit) const override;
 
 private:
     layout::SharedDocLayout m_layout;

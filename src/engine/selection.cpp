@@ -171,6 +171,13 @@ std::optional<std::vector<Selection>> cell_selection_cells(const Session& sessio
     return session.cell_selection->cells;
 }
 
+std::optional<std::vector<Selection>> column_block_rows(const Session& session)
+{
+    if (!session.cell_selection || session.cell_selection->range || !(session.cell_selection->made_for == session.selection))
+        return std::nullopt;
+    return session.cell_selection->cells;
+}
+
 std::vector<CellIndex> cells_in_cell_selection(const TableRange& range, const doc::Table& table)
 {
     std::vector<CellIndex> out;

@@ -42,8 +42,12 @@ struct TableRange {
 // anybody clearing it.
 struct CellSelection {
     Selection made_for;
-    std::vector<Selection> cells;  // one per selected cell, covering its content
+    std::vector<Selection> cells;  // one per selected cell, covering its content; a column block's rows
     std::optional<TableRange> range;
+    // A column block (no `range`): the page x values in points its rows were cut at, in the order
+    // of the selection's ends; always finite.
+    float x_anchor = 0;
+    float x_focus = 0;
 
     friend bool operator==(const CellSelection&, const CellSelection&) = default;
 };
@@ -77,6 +81,9 @@ void clamp_selection(Session& session);
 [[nodiscard]] Selection shown_selection(const Session& session);
 [[nodiscard]] std::optional<TableRange> cell_selection(const Session& session);
 [[nodiscard]] std::optional<std::vector<Selection>> cell_selection_cells(const Session& session);
+// The rows of the column block over the selection; none without a valid block (or with a table
+// cell rectangle instead).
+[[nodiscard]] std::optional<std::vector<Selection>> column_block_rows(const Session& session);
 
 struct CellIndex {
     std::size_t row = 0;

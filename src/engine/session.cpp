@@ -159,6 +159,7 @@ void replace_document(Session& session, doc::Document document)
     session.cell_selection.reset();
     session.display_selection.reset();
     session.extend_mode = false;
+    session.column_mode = false;
     session.equation_edit.reset();
     session.edit_history.clear();
     session.go_back_count = 0;

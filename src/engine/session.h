@@ -137,6 +137,8 @@ struct Session {
     std::optional<DisplaySelection> display_selection;
     std::vector<doc::Pos> selected_objects;
     bool extend_mode = false;
+    // Column selection mode: caret commands grow the column block instead of moving the caret.
+    bool column_mode = false;
     std::optional<EquationEdit> equation_edit;
     std::optional<doc::CharProps> typing_props;
     CaretState caret;

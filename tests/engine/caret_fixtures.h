@@ -144,6 +144,27 @@ public:
                           doc::Pos{pos.story, pos.path, line->stops.back().off}};
     }
 
+    std::vector<ColumnRow> column_rows(const doc::Document&, const doc::Pos& a, const doc::Pos& b, float x1,
+                                       float x2, std::size_t page, std::size_t limit) const override
+    {
+        std::vector<ColumnRow> out;
+        const Line* first = line_of(a, page);
+        const Line* last = line_of(b, page);
+        if (!first || !last || !(a.story == b.story))
+            return out;
+        if (last < first)
+            std::swap(first, last);
+        for (const Line* line = first; line <= last && out.size() < limit; ++line) {
+            if (!(line->story == a.story))
+                continue;
+            const std::uint64_t p = nearest_stop(*line, x1);
+            const std::uint64_t q = nearest_stop(*line, x2);
+            out.push_back({doc::Pos{line->story, line->path, std::min(p, q)},
+                           doc::Pos{line->story, line->path, std::max(p, q)}});
+        }
+        return out;
+    }
+
 private:
     const Line* line_of(const doc::Pos& pos, std::size_t page) const
     {

@@ -75,6 +75,7 @@ constexpr TableRow kPresentRows[] = {
     {"select.line", "Select Line"},
     {"select.text", "Select Text"},
     {"select.collapse", "Collapse Selection"},
+    {"select.column", "Column Selection"},
     {"edit.undo", "Undo"},
     {"edit.undoTo", "Undo Actions"},
     {"edit.undoHistory", "Undo History"},
@@ -555,7 +556,7 @@ TEST(CommandTable, TraitsFollowTheAreaRules)
             EXPECT_EQ(traits.protection, expected);
         }
         EXPECT_EQ(traits.typing, spec.id == "text.insert");
-        EXPECT_EQ(traits.sets_caret, spec.id == "caret.set");
+        EXPECT_EQ(traits.sets_caret, spec.id == "caret.set" || spec.id == "select.collapse");
     }
     for (std::string_view id : {"edit.undo", "edit.redo"}) {
         SCOPED_TRACE(std::string(id));

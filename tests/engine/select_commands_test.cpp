@@ -34,6 +34,7 @@ TEST(SelectCommands, RecordsKeepTheirOrderAndTexts)
         {"select.collapse", "Collapse Selection", "Navigation", "Escape"},
         {"select.similar", "Select Text with Similar Formatting", "Home › Editing › Select", ""},
         {"select.extend", "Extend Selection", "Editing › Selection", "F8"},
+        {"select.column", "Column Selection", "Editing › Selection", "Mod+Shift+F8"},
     };
     const auto specs = select_commands();
     ASSERT_EQ(specs.size(), std::size(rows));

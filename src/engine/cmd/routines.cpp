@@ -273,8 +273,42 @@ Result<doc::Pos> tracked_delete_range(Session& session, const doc::Pos& start, c
     return start;
 }
 
+namespace {
+
+// A column block goes row by row, from the last row to the first so that the offsets of the rows
+// still to come stay valid, not as the stretch of text between its corners.
+[[nodiscard]] Result<doc::Pos> delete_column_rows(Session& session, const std::vector<Selection>& rows)
+{
+    for (auto row = rows.rbegin(); row != rows.rend(); ++row) {
+        const doc::Pos a = doc::clamp_pos(session.document, row->anchor);
+        const doc::Pos b = doc::clamp_pos(session.document, row->focus);
+        if (!(a.story == b.story) || a.path != b.path || a.off == b.off)
+            continue;
+        const auto [start, end] = selection_range(Selection{a, b});
+        TRY(check_content_control_locks(session, start, end));
+        if (session.document.settings->trackChanges) {
+            const auto revision = intern_revision(session, doc::RevisionKind::Delete);
+            TRY(tracked_delete_range(session, start, end, revision));
+        } else {
+            TRY(delete_range(session.document, start, end));
+        }
+    }
+    const doc::Pos at =
+        rows.empty() ? session.selection.focus : doc::clamp_pos(session.document, rows.front().anchor);
+    session.selection = selection_caret(at);
+    session.cell_selection.reset();
+    session.column_mode = false;
+    session.caret.goal.set = false;
+    session.typing_props.reset();
+    return at;
+}
+
+}
+
 Result<doc::Pos> insertion_point(Session& session)
 {
+    if (auto rows = column_block_rows(session))
+        return delete_column_rows(session, *rows);
     const auto [start, end] = selection_range(session.selection);
     if (start == end)
         return start;

@@ -6,9 +6,11 @@
 #include "doc/edit/edit.h"
 #include "doc/edit/fragment.h"
 #include "doc/inline_object.h"
+#include "doc/paragraph.h"
 #include "doc/story.h"
 #include "engine/cmd/fields/control_checks.h"
 #include "engine/cmd/edit/fragment_insert.h"
+#include "engine/cmd/edit/select.h"
 #include "engine/cmd/routines.h"
 #include "engine/cmd/text/text_input.h"
 #include "engine/params.h"
@@ -156,13 +158,54 @@ void add_to_ring(ClipboardState& clipboard, const doc::Fragment& fragment, const
 
 }
 
+namespace {
+
+// A column block copies as one paragraph per row, each the formatted copy of its row (an empty one
+// for an empty row or one the document no longer holds in one paragraph), and as its row texts
+// joined by line feeds.
+std::pair<doc::Fragment, std::string> copy_column_rows(const Session& session, const std::vector<Selection>& rows)
+{
+    doc::Fragment fragment;
+    std::string text;
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        const doc::Pos a = doc::clamp_pos(session.document, rows[i].anchor);
+        const doc::Pos b = doc::clamp_pos(session.document, rows[i].focus);
+        std::optional<doc::Block> paragraph;
+        if (a.story == b.story && a.path == b.path && a.off != b.off) {
+            const auto [start, end] = selection_range(Selection{a, b});
+            doc::Fragment piece = doc::copy_range(session.document, start, end);
+            if (!piece.blocks.empty() && piece.blocks.front().is_paragraph())
+                paragraph = std::move(piece.blocks.front());
+            // A later row's copy of a text box stands over an earlier one's.
+            for (auto& [id, part] : piece.text_boxes)
+                fragment.text_boxes.insert_or_assign(id, std::move(part));
+        }
+        fragment.blocks.push_back(paragraph ? std::move(*paragraph) : doc::Block(doc::paragraph_from_text("", {})));
+        if (i > 0)
+            text += '\n';
+        text += column_row_text(session, rows[i].anchor, rows[i].focus);
+    }
+    return {std::move(fragment), std::move(text)};
+}
+
+}
+
 void copy_selection(Session& session)
 {
-    const auto [start, end] = selection_range(session.selection);
-    doc::Fragment fragment = doc::copy_range(session.document, start, end);
+    std::optional<std::string> block_text;
+    doc::Fragment fragment;
+    if (auto rows = column_block_rows(session)) {
+        auto [copied, text] = copy_column_rows(session, *rows);
+        fragment = std::move(copied);
+        block_text = std::move(text);
+    } else {
+        const auto [start, end] = selection_range(session.selection);
+        fragment = doc::copy_range(session.document, start, end);
+    }
     add_referenced_notes(session.document, fragment);
     const doc::Document wrapped = document_for_copy(session.document, fragment);
-    std::string text = doc::story_plain_text(wrapped, doc::StoryRef{}, doc::PlainTextMode::MappedSymbols);
+    std::string text = block_text ? std::move(*block_text)
+                                  : doc::story_plain_text(wrapped, doc::StoryRef{}, doc::PlainTextMode::MappedSymbols);
 
     const auto line_feeds = static_cast<std::uint64_t>(std::count(text.begin(), text.end(), '\n'));
     const std::uint64_t units = saturating_add(
@@ -298,7 +341,7 @@ json::Value copy_result(const Session& session)
 
 [[nodiscard]] Result<json::Value> edit_copy(Session& session, const json::Value&)
 {
-    if (session.selection.collapsed())
+    if (session.selection.collapsed() && !column_block_rows(session))
         return json::Value::object({{"text", ""}});
     copy_selection(session);
     return copy_result(session);
@@ -309,7 +352,9 @@ json::Value copy_result(const Session& session)
     copy_selection(session);
     const std::string_view text = session.clipboard.text;
     const std::string_view trimmed = text.substr(0, text.find_last_not_of(" \xC2\xA0") + 1);
-    if (session.document.settings->trackChanges && trimmed.find('\n') != std::string_view::npos) {
+    // A column block's rows are not one stretch that a paste could pair with as a move.
+    if (session.document.settings->trackChanges && trimmed.find('\n') != std::string_view::npos &&
+        !column_block_rows(session)) {
         // A cut over paragraphs may be pasted back elsewhere as a move: its deletion gets a
         // revision of its own that the paste can pair with.
         const auto [start, end] = selection_range(session.selection);

@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <optional>
 #include <string>
 
@@ -119,6 +120,7 @@ std::optional<SelectUnit> unit_from_name(std::string_view name)
     }
     session.cell_selection.reset();
     session.extend_mode = false;
+    session.column_mode = false;
     return selection_to_json(session);
 }
 
@@ -255,6 +257,108 @@ std::optional<SelectUnit> unit_from_name(std::string_view name)
     return selection_to_json(session);
 }
 
+constexpr std::size_t kMaxColumnRows = 100000;
+constexpr std::string_view kColumnNotice = "Column selection: the arrow keys extend the block, Esc ends it";
+
+float finite_or_zero(float x) { return std::isfinite(x) ? x : 0.0f; }
+
+// The view's geometry when a view lends one, else the session's own layout.
+template <typename Fn>
+auto with_geometry(Session& session, Fn&& fn)
+{
+    if (const CaretGeometry* geometry = session.caret.geometry)
+        return fn(*geometry);
+    const LayoutCaretGeometry owned(session_layout(session));
+    return fn(static_cast<const CaretGeometry&>(owned));
+}
+
+// A page point of the drag form: a page index that is a finite number, not negative (a fraction
+// cut off), and x and y finite as 32-bit floats.
+struct PagePoint {
+    std::size_t page = 0;
+    float x = 0;
+    float y = 0;
+};
+
+std::optional<PagePoint> page_point(const json::Value& value)
+{
+    if (!value.is_object())
+        return std::nullopt;
+    const json::Value* page = param_member(value, "page");
+    const json::Value* x = param_member(value, "x");
+    const json::Value* y = param_member(value, "y");
+    if (!page || !x || !y || !page->is_number() || !x->is_number() || !y->is_number())
+        return std::nullopt;
+    const double page_number = *page->as_f64();
+    const auto fx = static_cast<float>(*x->as_f64());
+    const auto fy = static_cast<float>(*y->as_f64());
+    if (!std::isfinite(page_number) || page_number < 0 || !std::isfinite(fx) || !std::isfinite(fy))
+        return std::nullopt;
+    // Past any page there is: no page holds text there, which the hit test reports.
+    const double capped = std::min(page_number, 9007199254740992.0);
+    return PagePoint{static_cast<std::size_t>(capped), fx, fy};
+}
+
+[[nodiscard]] Result<json::Value> select_column(Session& session, const json::Value& params)
+{
+    const json::Value* anchor_value = params.is_object() ? param_member(params, "anchor") : nullptr;
+    const json::Value* focus_value = params.is_object() ? param_member(params, "focus") : nullptr;
+    if (anchor_value && focus_value) {
+        const doc::Pos anchor = TRY(read_pos(session, params, "anchor"));
+        const doc::Pos focus = TRY(read_pos(session, params, "focus"));
+        if (!(anchor.story == focus.story))
+            return tl::make_unexpected(CommandError::bad_params("`anchor` and `focus` must be in the same story"));
+        const std::size_t page = session.caret.page_hint;
+        const auto [anchor_caret, focus_caret] = with_geometry(session, [&](const CaretGeometry& geometry) {
+            return std::pair(geometry.caret_rect(anchor, page), geometry.caret_rect(focus, page));
+        });
+        if (!anchor_caret)
+            return tl::make_unexpected(CommandError::failed("`anchor` isn't laid out"));
+        if (!focus_caret)
+            return tl::make_unexpected(CommandError::failed("`focus` isn't laid out"));
+        set_column_block(session, anchor, focus, anchor_caret->x, focus_caret->x);
+        return column_selection_result(session);
+    }
+    const json::Value* from_value = params.is_object() ? param_member(params, "from") : nullptr;
+    const json::Value* to_value = params.is_object() ? param_member(params, "to") : nullptr;
+    if (from_value && to_value) {
+        const auto from = page_point(*from_value);
+        if (!from)
+            return tl::make_unexpected(CommandError::bad_params("`from` needs `page`, `x` and `y`"));
+        const auto to = page_point(*to_value);
+        if (!to)
+            return tl::make_unexpected(CommandError::bad_params("`to` needs `page`, `x` and `y`"));
+        const doc::StoryRef story = param_story(session, params);
+        const auto [anchor, focus] = with_geometry(session, [&](const CaretGeometry& geometry) {
+            return std::pair(geometry.hit_test_page(from->page, story, from->x, from->y),
+                             geometry.hit_test_page(to->page, story, to->x, to->y));
+        });
+        if (!anchor)
+            return tl::make_unexpected(CommandError::bad_params("no text at `from`"));
+        if (!focus)
+            return tl::make_unexpected(CommandError::bad_params("no text at `to`"));
+        session.caret.page_hint = to->page;
+        // The dragged horizontal range itself, not the carets the points land on.
+        set_column_block(session, *anchor, *focus, from->x, to->x);
+        return column_selection_result(session);
+    }
+    const json::Value* on = params.is_object() ? param_member(params, "on") : nullptr;
+    const bool turn_on = on && on->is_bool() ? on->boolean() : !session.column_mode;
+    if (turn_on) {
+        const doc::Pos caret = session.selection.focus;
+        const auto rect = with_geometry(session, [&](const CaretGeometry& geometry) {
+            return geometry.caret_rect(caret, session.caret.page_hint);
+        });
+        const float x = rect ? rect->x : 0.0f;
+        set_column_block(session, caret, caret, x, x);
+        session.status_message = std::string(kColumnNotice);
+    } else {
+        session.status_message.clear();
+    }
+    session.column_mode = turn_on;
+    return column_selection_result(session);
+}
+
 constexpr CommandTraits kSelectTraits{.macro = MacroRule::Always, .ends_equation_edit = true};
 
 constexpr CommandSpec select_spec(std::string_view id, std::string_view label, std::string_view group,
@@ -264,6 +368,8 @@ constexpr CommandSpec select_spec(std::string_view id, std::string_view label, s
 }
 
 constexpr std::string_view kNavigation = "Navigation";
+// Collapsing places the caret outright: any cell or column block over the old selection goes.
+constexpr CommandTraits kCollapseTraits{.macro = MacroRule::Always, .ends_equation_edit = true, .sets_caret = true};
 
 constexpr std::array kSelectCommands = {
     select_spec("select.all", "Select All", "Home › Editing › Select", "Mod+A", "{}", select_all),
@@ -275,14 +381,63 @@ constexpr std::array kSelectCommands = {
                 R"({"unit": "word|sentence|line|paragraph|document", "start": Pos, "end": Pos, "pos": Pos})",
                 select_drag_unit),
     select_spec("select.line", "Select Line", kNavigation, "", R"({"pos"?: Pos})", select_line),
-    select_spec("select.collapse", "Collapse Selection", kNavigation, "Escape", "{}", select_collapse),
+    CommandSpec{"select.collapse", "Collapse Selection", kNavigation, "Escape", "{}", always_available,
+                select_collapse, false, kCollapseTraits},
     select_spec("select.similar", "Select Text with Similar Formatting", "Home › Editing › Select", "", "{}",
                 select_similar),
     select_spec("select.extend", "Extend Selection", "Editing › Selection", "F8", "{}", select_extend),
+    select_spec("select.column", "Column Selection", "Editing › Selection", "Mod+Shift+F8",
+                R"({"anchor": Pos, "focus": Pos} | {"from": {"page": n, "x": pt, "y": pt}, "to": {"page": n, "x": pt, "y": pt}, "story"?: StoryRef} | {"on"?: bool} (no corners: toggle column selection mode, where the arrow keys extend the block))",
+                select_column),
 };
 
 }
 
 std::span<const CommandSpec> select_commands() { return kSelectCommands; }
+
+void set_column_block(Session& session, const doc::Pos& anchor, const doc::Pos& focus, float x_anchor, float x_focus)
+{
+    x_anchor = finite_or_zero(x_anchor);
+    x_focus = finite_or_zero(x_focus);
+    const auto rows = with_geometry(session, [&](const CaretGeometry& geometry) {
+        return geometry.column_rows(session.document, anchor, focus, std::min(x_anchor, x_focus),
+                                    std::max(x_anchor, x_focus), session.caret.page_hint, kMaxColumnRows);
+    });
+    std::vector<Selection> cells;
+    cells.reserve(rows.size());
+    for (const auto& row : rows)
+        cells.push_back(Selection{row.start, row.end});
+    session.selection = Selection{anchor, focus};
+    session.cell_selection = CellSelection{session.selection, std::move(cells), std::nullopt, x_anchor, x_focus};
+    session.typing_props.reset();
+}
+
+std::string column_row_text(const Session& session, const doc::Pos& start, const doc::Pos& end)
+{
+    const doc::Pos a = doc::clamp_pos(session.document, start);
+    const doc::Pos b = doc::clamp_pos(session.document, end);
+    if (!(a.story == b.story) || a.path != b.path)
+        return {};
+    const auto* paragraph = doc::paragraph_at(session.document, a.story, a.path);
+    if (!paragraph)
+        return {};
+    const std::string_view text = paragraph->text();
+    const auto from = std::min<std::uint64_t>(std::min(a.off, b.off), text.size());
+    const auto to = std::min<std::uint64_t>(std::max(a.off, b.off), text.size());
+    return std::string(text.substr(from, to - from));
+}
+
+json::Value column_selection_result(const Session& session)
+{
+    json::Array rows;
+    if (auto cells = cell_selection_cells(session)) {
+        for (const auto& row : *cells)
+            rows.push_back(json::Value(column_row_text(session, row.anchor, row.focus)));
+    }
+    return json::Value::object({{"anchor", pos_value(session.selection.anchor)},
+                                {"focus", pos_value(session.selection.focus)},
+                                {"rows", json::Value(std::move(rows))},
+                                {"columnMode", session.column_mode}});
+}
 
 }

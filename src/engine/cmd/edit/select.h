@@ -2,12 +2,13 @@
 
 // The "select." commands that set the selection by unit (word, sentence, line, paragraph, the whole
 // story), by explicit ends and while the pointer drags after a double or triple click, and the one
-// that ends a selection. They change no content.
+// that ends a selection, and the column block over laid-out lines. They change no content.
 
 #include "doc/document.h"
 #include "engine/command_spec.h"
 
 #include <span>
+#include <string>
 
 namespace calvera::engine {
 
@@ -25,5 +26,14 @@ struct UnitRange {
 [[nodiscard]] UnitRange unit_range_at(Session& session, const doc::Pos& pos, SelectUnit unit);
 
 [[nodiscard]] std::span<const CommandSpec> select_commands();
+
+// Column blocks: (anchor, focus) becomes the selection, and the block over it holds, for every
+// laid-out line between the two, the text between the two page x values (non-finite ones taken as
+// 0). Asks the view's geometry, else the session's layout.
+void set_column_block(Session& session, const doc::Pos& anchor, const doc::Pos& focus, float x_anchor, float x_focus);
+// The paragraph text between the two ends, clamped; empty when they lie in different paragraphs.
+[[nodiscard]] std::string column_row_text(const Session& session, const doc::Pos& start, const doc::Pos& end);
+// {"anchor", "focus", "rows": the block's row texts (none without a valid block), "columnMode"}.
+[[nodiscard]] json::Value column_selection_result(const Session& session);
 
 }

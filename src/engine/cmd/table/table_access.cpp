@@ -299,6 +299,7 @@ Result<json::Value> select_cell_rect(Session& session, doc::StoryRef story, cons
 
     session.selection = Selection{anchor, focus};
     session.cell_selection = CellSelection{session.selection, std::move(cell_ranges), range};
+    session.column_mode = false;
     session.typing_props.reset();
     return selection_to_json(session);
 }
