@@ -8,12 +8,15 @@
 #include <algorithm>
 #include <atomic>
 #include <charconv>
+#include <chrono>
+#include <cstdlib>
 #include <condition_variable>
 #include <deque>
 #include <mutex>
 #include <string>
 #include <thread>
 #include <utility>
+#include <vector>
 
 namespace calvera::base {
 
@@ -100,10 +103,42 @@ private:
     {
         std::call_once(m_started, [this] {
             for (std::size_t i = 1; i < worker_count(); ++i) {
-                if (!spawn_thread("worker " + std::to_string(i), [this] { work(); }))
+                {
+                    const std::lock_guard guard(m_lock);
+                    ++m_running;
+                }
+                auto thread = start_thread("worker " + std::to_string(i), [this] { work(); });
+                if (!thread) {
+                    const std::lock_guard guard(m_lock);
+                    --m_running;
                     break;
+                }
+                m_threads.push_back(std::move(*thread));
             }
+            std::atexit([] { instance().stop(); });
         });
+    }
+
+    // At exit the idle workers end and are joined, so no thread of ours is left waiting while the
+    // runtime and the tools that check it at exit tear the process down. A worker still busy after
+    // the grace period is left as it is, and so is every worker when exit is called from one.
+    void stop()
+    {
+        std::unique_lock guard(m_lock);
+        m_stopping = true;
+        m_ready.notify_all();
+        if (!m_idle.wait_for(guard, kExitGrace, [this] { return m_running == 0; }))
+            return;
+        guard.unlock();
+        const std::thread::id self = std::this_thread::get_id();
+        for (const std::thread& thread : m_threads) {
+            if (thread.get_id() == self)
+                return;
+        }
+        for (std::thread& thread : m_threads) {
+            if (thread.joinable())
+                thread.join();
+        }
     }
 
     void work()
@@ -112,7 +147,12 @@ private:
             std::shared_ptr<TaskGroup::Task> task;
             {
                 std::unique_lock guard(m_lock);
-                m_ready.wait(guard, [this] { return !m_queue.empty(); });
+                m_ready.wait(guard, [this] { return !m_queue.empty() || m_stopping; });
+                if (m_queue.empty()) {
+                    --m_running;
+                    m_idle.notify_all();
+                    return;
+                }
                 task = std::move(m_queue.front());
                 m_queue.pop_front();
             }
@@ -121,10 +161,16 @@ private:
         }
     }
 
+    static constexpr std::chrono::seconds kExitGrace{2};
+
     std::once_flag m_started;
     std::mutex m_lock;
     std::condition_variable m_ready;
+    std::condition_variable m_idle;
     std::deque<std::shared_ptr<TaskGroup::Task>> m_queue;
+    std::vector<std::thread> m_threads;
+    std::size_t m_running = 0;
+    bool m_stopping = false;
 };
 
 }

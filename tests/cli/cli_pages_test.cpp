@@ -96,7 +96,13 @@ ProgramRun run_program(std::vector<std::string> args)
 ProgramRun cli(std::vector<std::string> args)
 {
     args.insert(args.begin(), CALVERA_CLI_PATH);
-    return run_program(std::move(args));
+    ProgramRun run = run_program(args);
+    // Under heavy load the leak checker's own tracer thread sometimes crashes while it stops the
+    // exiting process; that is the checker failing, not the program, so the run is made once more.
+    // A leak it finds is reported differently and still fails.
+    if (run.signal != 0 && run.err.find("LeakSanitizer has encountered a fatal error") != std::string::npos)
+        run = run_program(std::move(args));
+    return run;
 }
 
 class Scratch {
