@@ -78,6 +78,23 @@ public:
         return true;
     }
 
+    // Never waits: false when a bounded channel is full, the receiver is gone or this sender is empty.
+    [[nodiscard]] bool try_send(T value) const
+    {
+        if (!m_shared)
+            return false;
+        {
+            std::lock_guard lock(m_shared->mutex);
+            if (!m_shared->receiver_alive)
+                return false;
+            if (m_shared->capacity != 0 && m_shared->queue.size() >= m_shared->capacity)
+                return false;
+            m_shared->queue.push_back(std::move(value));
+        }
+        m_shared->readable.notify_one();
+        return true;
+    }
+
     [[nodiscard]] bool receiver_alive() const
     {
         if (!m_shared)

@@ -27,6 +27,21 @@ TEST(Channel, DeliversInOrderAndSeesTheLastSenderGo)
     EXPECT_EQ(receiver.recv(), std::nullopt);
 }
 
+TEST(Channel, TrySendNeverWaitsForRoom)
+{
+    auto channel = chan::bounded<int>(2);
+    EXPECT_TRUE(channel.sender.try_send(1));
+    EXPECT_TRUE(channel.sender.try_send(2));
+    EXPECT_FALSE(channel.sender.try_send(3)) << "a full channel refuses at once";
+    EXPECT_EQ(channel.receiver.recv(), 1);
+    EXPECT_TRUE(channel.sender.try_send(4));
+    EXPECT_EQ(channel.receiver.recv(), 2);
+    EXPECT_EQ(channel.receiver.recv(), 4);
+    channel.receiver.reset();
+    EXPECT_FALSE(channel.sender.try_send(5)) << "nobody receives";
+    EXPECT_FALSE(chan::Sender<int>().try_send(6));
+}
+
 TEST(Channel, SendFailsOnceTheReceiverIsGone)
 {
     auto channel = chan::bounded<int>(1);

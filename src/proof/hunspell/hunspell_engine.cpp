@@ -1,6 +1,7 @@
 #include "proof/hunspell/hunspell_engine.h"
 
 #include "base/case_map.h"
+#include "base/chan.h"
 #include "base/log.h"
 #include "base/thread.h"
 #include "proof/hunspell/english_ranking.h"
@@ -9,8 +10,6 @@
 
 #include <algorithm>
 #include <atomic>
-#include <condition_variable>
-#include <deque>
 #include <mutex>
 #include <unordered_map>
 #include <unordered_set>
@@ -24,37 +23,6 @@ constexpr std::string_view kLogTarget = "calvera_proof::hunspell";
 struct HunspellRequest {
     std::optional<std::string> word;  // none: a start request
     std::uint64_t generation = 0;
-};
-
-// The engine's request channel: clients only ever try to send, so a full queue costs them nothing;
-// the worker blocks on it when idle.
-class RequestQueue {
-public:
-    bool try_send(HunspellRequest request)
-    {
-        {
-            std::lock_guard lock(m_mutex);
-            if (m_queue.size() >= kRequestChannelCapacity)
-                return false;
-            m_queue.push_back(std::move(request));
-        }
-        m_ready.notify_one();
-        return true;
-    }
-
-    HunspellRequest receive()
-    {
-        std::unique_lock lock(m_mutex);
-        m_ready.wait(lock, [&] { return !m_queue.empty(); });
-        HunspellRequest request = std::move(m_queue.front());
-        m_queue.pop_front();
-        return request;
-    }
-
-private:
-    std::mutex m_mutex;
-    std::condition_variable m_ready;
-    std::deque<HunspellRequest> m_queue;
 };
 
 struct Configuration {
@@ -103,7 +71,9 @@ public:
     bool start_requested = false;
     EngineState state = EngineState::CheckingEngine;
     std::atomic<bool> worker_tried = false;  // written under `mutex`, read outside it too
-    std::shared_ptr<RequestQueue> requests;  // none when the worker could not start
+    // Clients only ever try to send, so a full queue costs them nothing; none when the worker could
+    // not start.
+    std::optional<base::chan::Sender<HunspellRequest>> requests;
     int child_pid = -1;
 };
 
@@ -118,15 +88,16 @@ bool accepts(const HunspellEngineConfig& config, std::string_view word)
 // while talking to the child.
 class Worker {
 public:
-    Worker(std::shared_ptr<HunspellEngine> engine, std::shared_ptr<RequestQueue> requests)
+    Worker(std::shared_ptr<HunspellEngine> engine, std::shared_ptr<base::chan::Receiver<HunspellRequest>> requests)
         : m_engine(std::move(engine)), m_requests(std::move(requests))
     {
     }
 
+    // The engine keeps its sender for good, so the worker waits for requests for the life of the process.
     void run()
     {
-        while (true)
-            handle(m_requests->receive());
+        while (std::optional<HunspellRequest> request = m_requests->recv())
+            handle(std::move(*request));
     }
 
 private:
@@ -259,22 +230,23 @@ private:
     }
 
     std::shared_ptr<HunspellEngine> m_engine;
-    std::shared_ptr<RequestQueue> m_requests;
+    std::shared_ptr<base::chan::Receiver<HunspellRequest>> m_requests;
     std::optional<Running> m_running;
 };
 
 // Under the engine lock: the worker and its queue are made on first use and kept for good.
-RequestQueue* request_sender(const std::shared_ptr<HunspellEngine>& engine)
+const base::chan::Sender<HunspellRequest>* request_sender(const std::shared_ptr<HunspellEngine>& engine)
 {
     if (!engine->worker_tried) {
         engine->worker_tried = true;
-        auto queue = std::make_shared<RequestQueue>();
+        auto [sender, receiver] = base::chan::bounded<HunspellRequest>(kRequestChannelCapacity);
+        auto queue = std::make_shared<base::chan::Receiver<HunspellRequest>>(std::move(receiver));
         const bool started = base::spawn_thread("calvera-" + engine->config.language + "-spelling",
                                                 [engine, queue] { Worker(engine, queue).run(); });
         if (started)
-            engine->requests = std::move(queue);
+            engine->requests = std::move(sender);
     }
-    return engine->requests.get();
+    return engine->requests ? &*engine->requests : nullptr;
 }
 
 std::shared_ptr<HunspellEngine> shared_of(HunspellEngine& engine)
@@ -334,7 +306,8 @@ Verdict hunspell_check_word(HunspellEngine& engine, std::string_view word)
         return it->second.verdict;
     if (engine.state <= EngineState::Ready && engine.pending_words.size() < kMaxPendingWords
         && !engine.pending_words.contains(key)) {
-        RequestQueue* sender = shared ? request_sender(shared) : engine.requests.get();
+        const base::chan::Sender<HunspellRequest>* sender =
+            shared ? request_sender(shared) : (engine.requests ? &*engine.requests : nullptr);
         if (sender && sender->try_send({key, engine.generation}))
             engine.pending_words.insert(key);
     }
@@ -365,7 +338,8 @@ EngineState hunspell_engine_state(HunspellEngine& engine)
     std::lock_guard lock(engine.mutex);
     if (engine.state != EngineState::CheckingEngine || engine.start_requested)
         return engine.state;
-    RequestQueue* sender = shared ? request_sender(shared) : engine.requests.get();
+    const base::chan::Sender<HunspellRequest>* sender =
+        shared ? request_sender(shared) : (engine.requests ? &*engine.requests : nullptr);
     if (sender && sender->try_send({std::nullopt, engine.generation})) {
         engine.start_requested = true;
         return EngineState::CheckingEngine;
