@@ -46,3 +46,11 @@ function(calvera_precompile_test_headers target)
         <span> <sstream> <stdexcept> <string> <string_view> <tuple> <type_traits> <unordered_map>
         <utility> <variant> <vector> <gtest/gtest.h>)
 endfunction()
+
+# calvera_component(NAME SOURCES...): the static library calvera_NAME of a folder under norvel/, with
+# both src/ and norvel/ as include roots.
+function(calvera_component name)
+    add_library(calvera_${name} STATIC ${ARGN})
+    target_include_directories(calvera_${name} PUBLIC ${PROJECT_SOURCE_DIR}/src ${PROJECT_SOURCE_DIR}/norvel)
+    target_compile_options(calvera_${name} PRIVATE ${CALVERA_WARNINGS})
+endfunction()

@@ -34,6 +34,15 @@ const std::map<std::string, int, std::less<>> kRanks = {
     {"docx", 4},
     {"docbin", 4},
     {"proof", 4},
+    // The components under norvel/, named by their first folder there.
+    {"engines", 4},
+    {"docstore", 4},
+    {"ocr", 4},
+    {"translate", 4},
+    {"ai-config", 4},
+    {"templates", 4},
+    {"feedback", 4},
+    {"icons", 4},
     {"layout", 5},
     {"metafile", 6},
     // The PDF writer draws through the rasteriser's cairo painter, so it sits above it.
@@ -135,6 +144,20 @@ TEST(Layering, ModulesIncludeOnlyTheModulesBelowThem)
         }
         for (const auto& file : sources_under(entry.path()))
             check_includes(file, module, found->second, faults);
+    }
+    if (stdfs::is_directory(kRoot / "norvel")) {
+        for (const auto& entry : stdfs::directory_iterator(kRoot / "norvel")) {
+            if (!entry.is_directory())
+                continue;
+            const std::string component = entry.path().filename().string();
+            const auto found = kRanks.find(component);
+            if (found == kRanks.end()) {
+                faults.push_back("norvel/" + component + " has no place in the module graph");
+                continue;
+            }
+            for (const auto& file : sources_under(entry.path()))
+                check_includes(file, component, found->second, faults);
+        }
     }
     for (const auto& file : sources_under(kRoot / "apps"))
         check_includes(file, "", kAppRank, faults);
