@@ -2,7 +2,11 @@
 
 #include "formats/flow/flatten_internal.h"
 
+#include "doc/props/bounds.h"
+#include "doc/props/resolve.h"
+
 #include <algorithm>
+#include <cmath>
 #include <iterator>
 #include <limits>
 #include <string_view>
@@ -235,5 +239,13 @@ std::string list_marker_text(ListMarkerState& state, ListKind kind, std::uint8_t
 }
 
 std::string paragraph_export_text(const FlowPara& para) { return para_text_symbols_mapped(para); }
+
+int body_text_half_points(const doc::Document& document)
+{
+    const float size = doc::resolve_char_style(*document.styles, doc::kNormalStyleId, nullptr, {}).size;
+    if (!std::isfinite(size))
+        return 24;
+    return static_cast<int>(std::clamp<long>(std::lround(size * 2), 2, doc::kMaxFontHalfPoints));
+}
 
 }

@@ -65,4 +65,8 @@ struct ListMarkerState {
 // nothing.
 [[nodiscard]] std::string paragraph_export_text(const FlowPara& para);
 
+// The size of the document's body text, its "Normal" paragraphs without direct formatting, in half
+// points: what the writers give their default text, since spans carry only sizes set on the text.
+[[nodiscard]] int body_text_half_points(const doc::Document& document);
+
 }

@@ -200,6 +200,7 @@ void write_paragraph(RtfWriter& writer, const FlowPara& para, bool in_table, std
                      const std::optional<std::string>& label, std::string_view terminator, std::string& out)
 {
     out += "\\pard\\plain";
+    out += writer.body_size;
     if (in_table)
         out += "\\intbl";
     // Without its direction an Arabic paragraph would come back left to right.
@@ -458,6 +459,9 @@ std::string write_rtf(const doc::Document& document)
     RtfWriter writer;
     const auto& default_font = document.styles->defaultChr.font;
     writer.fonts.emplace_back(default_font ? std::string(*default_font) : std::string("Aptos"));
+    const int body_half_points = flow::body_text_half_points(document);
+    if (body_half_points != 24)
+        writer.body_size = fmt::format("\\fs{}", body_half_points);
 
     std::string body;
     write_rtf_blocks(writer, flow.blocks, false, "\\par", 0, body);

@@ -22,6 +22,9 @@ struct RtfWriter {
     std::vector<std::array<std::uint8_t, 3>> colours;    // position + 1 is the "\cf" number
     std::vector<std::array<std::uint8_t, 9>> lists;      // level kinds, 1 numbered; position + 1 is "\ls"
     std::optional<std::vector<std::string>> authors;     // position + 1 is the author number
+    // "\\plain" resets text to 12 pt; a document whose body text has another size gets it back
+    // after every reset ("\\fs" and its half points), or readers show all of it at 12 pt.
+    std::string body_size;
 };
 
 [[nodiscard]] std::string write_rtf(const doc::Document& document);
