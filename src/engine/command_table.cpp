@@ -11,6 +11,7 @@
 #include "engine/cmd/text/format_char.h"
 #include "engine/cmd/edit/format_painter.h"
 #include "engine/cmd/edit/go_to.h"
+#include "engine/cmd/insert/header_footer.h"
 #include "engine/cmd/insert/inserts.h"
 #include "engine/cmd/file/options_params.h"
 #include "engine/cmd/view/outline.h"
@@ -96,6 +97,8 @@ CommandTable command_table_new()
     append(specs, style_inspector_commands());
     append(specs, view_commands());
     append(specs, insert_commands());
+    append(specs, header_footer_commands());
+    append(specs, header_footer_tool_commands());
     append(specs, insert_table_commands());
     append(specs, table_commands());
     append(specs, outline_commands());

@@ -142,6 +142,9 @@ struct Session {
     std::optional<EquationEdit> equation_edit;
     std::optional<doc::CharProps> typing_props;
     CaretState caret;
+    // The headers and footers made here only to be edited: those still empty when editing ends
+    // are removed again, and never saved. Never shortened; ids of parts that are gone are skipped.
+    std::vector<std::uint32_t> created_header_footers;
 
     UndoStack undo_stack;
     UndoStack redo_stack;

@@ -321,8 +321,9 @@ TEST(SelectColumn, DeletingCommandsRemoveExactlyTheRows)
         EXPECT_EQ(b->session.selection, selection_caret(c.caret));
         EXPECT_FALSE(b->session.column_mode);
         EXPECT_FALSE(b->session.cell_selection);
-        if (c.command == "edit.cut")
+        if (c.command == "edit.cut") {
             EXPECT_EQ(b->session.clipboard.text, "cde\n\ncde");
+        }
         b->session.caret.geometry = nullptr;
     }
 }

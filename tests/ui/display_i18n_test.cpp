@@ -121,8 +121,9 @@ TEST_F(ArabicWindow, EveryDrawnTextIsArabicButNamesAndNumbersAndTheFrameMirrors)
         const std::string_view t = text.str();
         if (has_arabic_letter(t))
             ++arabic_texts;
-        else if (!names.contains(std::string(t)))
+        else if (!names.contains(std::string(t))) {
             EXPECT_FALSE(has_latin_letter(t)) << "left in English: " << t;
+        }
     }
     EXPECT_GT(arabic_texts, 10u);
     EXPECT_TRUE(std::any_of(drawn.begin(), drawn.end(),
@@ -176,8 +177,9 @@ TEST_F(ArabicWindow, SwitchingTheLanguageRedrawsTheNextFrameThereAndBack)
     std::size_t arabic_texts = 0;
     for (const std::string& t : arabic) {
         arabic_texts += has_arabic_letter(t);
-        if (!is_name(t))
+        if (!is_name(t)) {
             EXPECT_FALSE(has_latin_letter(t)) << "left in English: " << t;
+        }
     }
     EXPECT_GT(arabic_texts, 10u);
     EXPECT_NE(std::ranges::find(arabic, "\xD9\x85\xD9\x84\xD9\x81"), arabic.end()) << "File";

@@ -12,6 +12,7 @@
 #include "engine/cmd/file/agents.h"
 #include "engine/cmd/file/document_info.h"
 #include "engine/cmd/file/export.h"
+#include "engine/cmd/insert/header_footer.h"
 #include "engine/cmd/routines.h"
 #include "engine/file_access.h"
 #include "engine/io/open_save.h"
@@ -248,7 +249,10 @@ bool keeps_wordml2003(std::string_view destination)
     std::optional<std::string_view> password;
     if (session.password)
         password = session.password->text();
-    const auto bytes = TRY(encode_for_save(destination, session.document, password, options));
+    // A header or footer opened for editing and left empty is not the writer's: it is left out.
+    const std::optional<doc::Document> without_empty_parts = document_for_saving(session);
+    const doc::Document& saved = without_empty_parts ? *without_empty_parts : session.document;
+    const auto bytes = TRY(encode_for_save(destination, saved, password, options));
     auto written = automation_write_file(destination, bytes, create_new ? base::kDocumentSaveNew : base::kDocumentSave);
     if (!written)
         return tl::make_unexpected(
