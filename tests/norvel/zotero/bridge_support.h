@@ -12,6 +12,8 @@
 #include "engine/session.h"
 #include "engine/undo.h"
 
+#include <gtest/gtest.h>
+
 #include <string>
 #include <utility>
 #include <vector>

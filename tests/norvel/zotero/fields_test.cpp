@@ -88,6 +88,14 @@ struct Piece {
     std::string custom;
 };
 
+Piece text(std::string t) { return Piece{Piece::Text, std::move(t), 0, doc::NoteKind::Footnote, ""}; }
+Piece field(std::string code) { return Piece{Piece::Field, std::move(code), 0, doc::NoteKind::Footnote, ""}; }
+Piece other_field(std::string instr) { return Piece{Piece::OtherField, std::move(instr), 0, doc::NoteKind::Footnote, ""}; }
+Piece note(std::uint32_t id, doc::NoteKind kind = doc::NoteKind::Footnote, std::string custom = "")
+{
+    return Piece{Piece::Note, "", id, kind, std::move(custom)};
+}
+
 doc::Paragraph paragraph_of(const std::vector<Piece>& pieces)
 {
     doc::Paragraph paragraph = doc::new_paragraph();
@@ -126,21 +134,21 @@ std::vector<std::pair<std::string, std::uint32_t>> enumerated(const doc::Documen
 TEST(CitationFieldEnumeration, NoteFieldsStandWhereTheirMarksAreWithTheNoteNumber)
 {
     doc::Document document = doc::new_document();
-    const std::uint32_t custom = add_note(document, doc::PartKind::Footnote, {{Piece::Field, "B"}});
-    const std::uint32_t second = add_note(document, doc::PartKind::Footnote, {{Piece::Field, "C"}});
+    const std::uint32_t custom = add_note(document, doc::PartKind::Footnote, {field("B")});
+    const std::uint32_t second = add_note(document, doc::PartKind::Footnote, {field("C")});
     const std::uint32_t third = add_note(document, doc::PartKind::Footnote, {});
-    const std::uint32_t end = add_note(document, doc::PartKind::Endnote, {{Piece::Field, "E"}, {Piece::Field, "F"}});
+    const std::uint32_t end = add_note(document, doc::PartKind::Endnote, {field("E"), field("F")});
     document.body.clear();
     document.body.push_back(doc::share_block(doc::Block(paragraph_of({
-        {Piece::Field, "A"},
-        {Piece::Note, "", custom, doc::NoteKind::Footnote, "*"},
-        {Piece::Text, " and "},
-        {Piece::Note, "", second},
-        {Piece::Note, "", third},
-        {Piece::Field, "D"},
-        {Piece::Note, "", end, doc::NoteKind::Endnote},
-        {Piece::OtherField, "PAGE"},
-        {Piece::OtherField, " ADDIN ZOTERO_G"},
+        field("A"),
+        note(custom, doc::NoteKind::Footnote, "*"),
+        text(" and "),
+        note(second),
+        note(third),
+        field("D"),
+        note(end, doc::NoteKind::Endnote),
+        other_field("PAGE"),
+        other_field(" ADDIN ZOTERO_G"),
     }))));
     // A custom mark does not count, so both footnotes with fields are note 1; the endnote has its own count.
     EXPECT_EQ(enumerated(document), (std::vector<std::pair<std::string, std::uint32_t>>{
