@@ -7,6 +7,7 @@
 #include "zotero/client.h"
 
 #include "doc/construct.h"
+#include "doc/story.h"
 #include "engine/session.h"
 
 #include <benchmark/benchmark.h>
