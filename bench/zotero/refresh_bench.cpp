@@ -98,12 +98,20 @@ void BM_RefreshTwoHundredCitationsAndBibliography(benchmark::State& bench)
         auto fields = serve(p.state, p.session, host, call("Document_getFields", {json::Value(2)}));
         const json::Value& listed = std::get<json::Value>(fields);
         const json::Array& ids = *listed.at(0)->as_array();
+        if (ids.size() != kCitations + 1) {
+            bench.SkipWithError("the prepared document lost its fields");
+            return;
+        }
         for (std::size_t i = 0; i < ids.size(); ++i) {
             const bool bibliography = i + 1 == ids.size();
             const std::string shown = bibliography ? bibliography_rtf("[" + std::to_string(i) + "]")
                                                    : "[" + std::to_string(i + 1) + "]";
-            (void)serve(p.state, p.session, host,
-                        call("Field_setText", {json::Value(2), ids[i], json::Value(shown), json::Value(bibliography)}));
+            auto set = serve(p.state, p.session, host,
+                             call("Field_setText", {json::Value(2), ids[i], json::Value(shown), json::Value(bibliography)}));
+            if (std::holds_alternative<zotero::CitationReplyError>(set)) {
+                bench.SkipWithError(std::get<zotero::CitationReplyError>(set).text.c_str());
+                return;
+            }
         }
         (void)serve(p.state, p.session, host, call("Document_complete", {json::Value(2)}));
         bench.PauseTiming();
