@@ -63,6 +63,18 @@ std::vector<AlertButton> alert_buttons(std::int64_t buttons)
     }
 }
 
+std::int64_t DesktopBridgeHost::show_alert(std::string_view text, std::int64_t, std::int64_t)
+{
+    base::log::warn(kRunnerLog, "Zotero alert not shown: " + std::string(text));
+    return 0;
+}
+
+void DesktopBridgeHost::activate()
+{
+    if (m_focus)
+        m_focus();
+}
+
 CitationReply forward_citation_call(const base::chan::Sender<CitationCallRequest>& calls,
                                     const std::function<void()>& wake, const CitationCall& call)
 {

@@ -58,6 +58,18 @@ using CitationScriptResult = std::variant<NotCitationCommand, json::Value, Comma
 [[nodiscard]] CitationReply forward_citation_call(const base::chan::Sender<CitationCallRequest>& calls,
                                                   const std::function<void()>& wake, const CitationCall& call);
 
+// The host the desktop program lends the bridge: its pump answers alerts through the user itself,
+// so an alert reaching the bridge is only logged; "Document_activate" asks for the window's focus.
+class DesktopBridgeHost final : public BridgeHost {
+public:
+    explicit DesktopBridgeHost(std::function<void()> focus) : m_focus(std::move(focus)) {}
+    [[nodiscard]] std::int64_t show_alert(std::string_view text, std::int64_t icon, std::int64_t buttons) override;
+    void activate() override;
+
+private:
+    std::function<void()> m_focus;
+};
+
 class CitationRunner {
 public:
     explicit CitationRunner(CitationSessionConfig config = {}, std::function<void()> wake = {});

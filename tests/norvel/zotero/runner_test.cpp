@@ -121,5 +121,14 @@ TEST_F(Runner, CallsAreServedInTheFramePumpAndAlertsWaitForTheUser)
     EXPECT_EQ(runner.bridge_state().field_ids.size(), 1u);
 }
 
+TEST(DesktopBridgeHost, LogsAlertsAnswersZeroAndAsksForFocus)
+{
+    int focused = 0;
+    DesktopBridgeHost host([&] { ++focused; });
+    EXPECT_EQ(host.show_alert("Shown elsewhere", 0, 1), 0);
+    host.activate();
+    EXPECT_EQ(focused, 1);
+}
+
 }
 }
