@@ -251,3 +251,109 @@ TEST_F(BridgeDispatch, PlaceholdersBecomeFieldsWithTheirText)
 
 }
 }
+
+namespace calvera::zotero {
+namespace {
+
+using test::body;
+using test::reply_text;
+
+class BridgeTransaction : public ::testing::Test {
+protected:
+    CitationReply call(std::string method, std::vector<json::Value> args = {})
+    {
+        return bridge_handle_call(state, session, host, test::make_call(std::move(method), std::move(args)));
+    }
+    std::uint64_t insert(std::int64_t note_type = 0)
+    {
+        const auto reply = call("Document_insertField", {json::Value(1), json::Value("Field"), json::Value(note_type)});
+        const auto* triple = std::get_if<json::Value>(&reply);
+        return triple && triple->is_array() ? triple->at(0)->u64() : 0;
+    }
+
+    engine::Session session = engine::session_new(doc::document_from_plain_text("Alpha beta.\nGamma delta."));
+    BridgeState state;
+    test::RecordingHost host;
+};
+
+TEST_F(BridgeTransaction, ReadingCallsTakeNoUndoStepAndSelectingRestoresTheUsersSelection)
+{
+    const engine::Selection user{body(1, 0), body(1, 5)};
+    session.selection = engine::selection_caret(body(0, 0));
+    (void)call("Application_getActiveDocument");
+    (void)insert();
+    (void)call("Document_complete");
+    session.undo_stack.clear();
+
+    session.selection = user;
+    (void)call("Application_getActiveDocument");
+    const auto first = reply_text(call("Document_getFields"));
+    EXPECT_EQ(reply_text(call("Document_getFields")), first);
+    EXPECT_EQ(reply_text(call("Field_getText", {json::Value(1), json::Value(1)})), R"("{Citation}")");
+    EXPECT_EQ(reply_text(call("Field_select", {json::Value(1), json::Value(1)})), "null");
+    EXPECT_EQ(session.selection, (engine::Selection{body(0, 0), body(0, 16)}));
+    (void)call("Document_complete");
+    EXPECT_EQ(session.selection, user);
+    EXPECT_TRUE(session.undo_stack.empty());
+    EXPECT_EQ(host.activations, 0);
+    (void)call("Document_activate");
+    EXPECT_EQ(host.activations, 1);
+}
+
+TEST_F(BridgeTransaction, ACitationAddedBehindTheBridgesBackRenumbersEveryField)
+{
+    session.selection = engine::selection_caret(body(0, 0));
+    (void)call("Application_getActiveDocument");
+    (void)insert();
+    EXPECT_EQ(reply_text(call("Document_getFields")), R"([[1],[""],[0]])");
+    // The user pastes a second citation: the count changes, so every field gets a fresh id.
+    const doc::Fragment copied = doc::copy_range(session.document, body(0, 0), body(0, 16));
+    ASSERT_TRUE(doc::insert_blocks_at(session.document, body(1, 0), copied));
+    EXPECT_EQ(reply_text(call("Document_getFields")), R"([[2,3],["",""],[0,0]])");
+    // One inserted between them keeps both and takes a larger id.
+    session.selection = engine::selection_caret(body(0, 16 + 5));
+    EXPECT_EQ(insert(), 4u);
+    EXPECT_EQ(reply_text(call("Document_getFields")), R"([[2,4,3],["","",""],[0,0,0]])");
+}
+
+TEST_F(BridgeTransaction, PlacementSelectionAndNoteRules)
+{
+    (void)call("Application_getActiveDocument");
+    // A header takes no citation, and the refusal changes nothing.
+    const std::uint32_t header = doc::add_part(session.document, doc::PartKind::Header, {}).value();
+    session.selection = engine::selection_caret(doc::Pos{doc::StoryRef::part(header), {0}, 0});
+    EXPECT_EQ(reply_text(call("Document_canInsertField")), "false");
+    EXPECT_EQ(reply_text(call("Document_insertField", {json::Value(1), json::Value("Field"), json::Value(0)})),
+              "ERR:a citation can't go here (only in the text, a footnote or an endnote)");
+    EXPECT_TRUE(session.undo_stack.empty());
+
+    // Selected text is replaced by the citation.
+    session.selection = engine::Selection{body(0, 0), body(0, 6)};
+    EXPECT_EQ(insert(), 1u);
+    EXPECT_EQ(doc::story_plain_text(session.document, doc::StoryRef::body(), doc::PlainTextMode::Visible),
+              "{Citation}beta.\nGamma delta.");
+
+    // A citation in a footnote that holds other words too: converted to the text, the note stays
+    // and the citation goes right after its mark; converting to a footnote again is nothing to do.
+    session.selection = engine::selection_caret(body(1, 5));
+    const std::uint64_t noted = insert(1);
+    ASSERT_NE(noted, 0u);
+    (void)doc::insert_text_at(session.document, session.selection.focus, " see also", {});
+    const std::size_t steps = session.undo_stack.size();
+    EXPECT_EQ(reply_text(call("Field_convert", {json::Value(1), json::Value(noted), json::Value(), json::Value(1)})),
+              "null");
+    EXPECT_EQ(session.undo_stack.size(), steps);
+    EXPECT_EQ(reply_text(call("Document_convert", {json::Value(1), json::Value::array({json::Value(noted)}),
+                                                   json::Value(), json::Value(0)})),
+              "null");
+    EXPECT_EQ(session.document.parts->size(), 2u);  // the header and the footnote
+    const auto fields = collect_citation_fields(session.document);
+    ASSERT_EQ(fields.size(), 2u);
+    EXPECT_EQ(fields[1].start, body(1, 5 + 3));  // after the note's mark
+    EXPECT_EQ(reply_text(call("Document_convert", {json::Value(1), json::Value::array({json::Value("x")})})),
+              "ERR:bad field id");
+    EXPECT_EQ(reply_text(call("Document_convert", {json::Value(1), json::Value(3)})), "ERR:field ids must be an array");
+}
+
+}
+}
