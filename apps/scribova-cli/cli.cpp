@@ -4,6 +4,7 @@
 #include "documents.h"
 #include "inspect.h"
 #include "mcp_command.h"
+#include "zotero_command.h"
 
 #include "base/env.h"
 #include "base/utf8.h"
@@ -25,7 +26,6 @@ constexpr std::string_view kKnownCommands[] = {
 };
 
 constexpr OptionSpec kRenderOptions[] = {{"--page", true}, {"--scale", true}};
-constexpr OptionSpec kZoteroOptions[] = {{"--cmd", true}, {"--save", true}, {"--trace", false}, {"--port", true}};
 constexpr OptionSpec kMcpOptions[] = {{"--connect", true}, {"--author", true}};
 constexpr OptionSpec kParityOptions[] = {{"--markdown", false}};
 constexpr OptionSpec kGrammarOptions[] = {{"--pack", true}, {"--json", false}};
@@ -180,22 +180,8 @@ CliOutcome run_document_command(std::string_view name, std::span<const std::stri
             return *failure;
         return not_available(name);
     }
-    if (name == "zotero") {
-        if (auto failure = check_options(name, args, kZoteroOptions))
-            return *failure;
-        static constexpr std::string_view kCitationCommands[] = {"addEditCitation", "addEditBibliography", "addNote",
-                                                                 "refresh",         "removeCodes",         "setDocPrefs"};
-        auto command = positional_argument(args, Position::First);
-        if (auto* failure = std::get_if<Failure>(&command))
-            return *failure;
-        const auto& command_name = std::get<std::string>(command);
-        if (std::find(std::begin(kCitationCommands), std::end(kCitationCommands), command_name) ==
-            std::end(kCitationCommands))
-            return Failure{"unknown Zotero command `" + command_name + "`\n\n" + usage_text()};
-        if (auto path = positional_argument(args, Position::Second); std::holds_alternative<Failure>(path))
-            return std::get<Failure>(path);
-        return not_available(name);
-    }
+    if (name == "zotero")
+        return run_zotero(args, raw_path);
     return Failure{"unknown command `" + std::string(name) + "`\n\n" + usage_text()};
 }
 

@@ -213,7 +213,7 @@ TEST(CliDispatch, DocumentCommandsCheckTheirArgumentsFirst)
         {{"zotero", "nope", "a.docx"}, "unknown Zotero command `nope`\n\n"},
         {{"zotero", "refresh"}, "missing argument\n\n"},
         {{"zotero", "refresh", "a.docx", "--port=1"}, "zotero: unknown option --port=1"},
-        {{"zotero", "refresh", "a.docx"}, "zotero: not available yet"},
+        {{"zotero", "refresh", "a.docx"}, "a.docx: No such file or directory"},
         {{"grammar", "--pack", "p.pack"}, "missing argument\n\n"},  // the pack is not the file
         {{"grammar", "--pack", "p.pack", "a.docx"}, "grammar: not available yet"},
         {{"text", "a.txt", "--json"}, "text: unknown option --json"},
