@@ -62,7 +62,23 @@ ProofLang language_code(std::optional<std::string_view> tag)
     return ProofLang{11, 0};
 }
 
-std::vector<std::size_t> hyphenation_points(std::string_view, const HyphenOptions&, ProofLang) { return {}; }
+std::vector<std::size_t> hyphenation_points(std::string_view word, const HyphenOptions& options,
+                                            proof::hyphen::HyphenLang language)
+{
+    const proof::hyphen::HyphenationOptions o{options.min_word, options.min_before, options.min_after, options.enabled};
+    std::vector<std::size_t> points = proof::hyphen::hyphenation_points(word, o, language);
+    // Character indices to byte offsets, in one walk: the points ascend.
+    std::size_t index = 0;
+    std::size_t offset = 0;
+    for (std::size_t& p : points) {
+        while (index < p && offset < word.size()) {
+            offset = utf8::next_boundary(word, offset);
+            ++index;
+        }
+        p = offset;
+    }
+    return points;
+}
 
 bool word_has_vietnamese_letters(std::string_view word)
 {

@@ -157,7 +157,18 @@ void Driver::hyphen_points(const VisibleText& visible)
             if (chars < kMinHyphenWordChars || rtl || word_has_vietnamese_letters(word) ||
                 (!m_settings.hyphenateCaps && all_letters_upper(word)))
                 continue;
-            for (std::size_t p : layout::hyphenation_points(word, HyphenOptions{}, lang_at(visible.start_of(start))))
+            // The hyphenator never breaks a word in capitals only, taking it for an acronym; with
+            // the setting on such words are to be hyphenated, so it sees them in lower case (ASCII
+            // only, which keeps every byte offset).
+            std::string lowered;
+            std::string_view asked = word;
+            if (m_settings.hyphenateCaps && all_letters_upper(word)) {
+                lowered.assign(word);
+                for (char& ch : lowered)
+                    ch = base::ascii_lower(ch);
+                asked = lowered;
+            }
+            for (std::size_t p : layout::hyphenation_points(asked, HyphenOptions{}, hyphen_lang_at(visible.start_of(start))))
                 points.push_back(start + p);
         }
     }

@@ -113,10 +113,15 @@ std::optional<std::vector<std::uint32_t>> pattern_answer(const HyphenDic* dic, s
 {
     if (!dic || dic->levels.empty())
         return std::nullopt;
-    const std::string word = to_string(folded);
-    for (const auto& level : dic->levels) {
-        if (const auto* e = level.exception(word))
-            return *e;
+    bool exceptions = false;
+    for (const auto& level : dic->levels)
+        exceptions = exceptions || level.exception_count() > 0;
+    if (exceptions) {
+        const std::string word = to_string(folded);
+        for (const auto& level : dic->levels) {
+            if (const auto* e = level.exception(word))
+                return *e;
+        }
     }
     bool any = false;
     for (const auto& level : dic->levels)
