@@ -134,10 +134,15 @@ void Driver::hyphen_points(const VisibleText& visible)
         if (d.valid && d.scalar == kSoftHyphen)
             points.push_back(i);
     }
+    // Most text is ASCII: its characters are read without the decoder.
+    auto next_char = [&](std::size_t at) {
+        const auto byte = static_cast<unsigned char>(text[at]);
+        return byte < 0x80 ? utf8::Decoded{byte, 1, true} : utf8::decode(text, at);
+    };
     if (m_settings.autoHyphenation && !para().format.suppressHyphens && !looks_vietnamese(text)) {
         std::size_t i = 0;
         while (i < text.size()) {
-            auto d = utf8::decode(text, i);
+            auto d = next_char(i);
             if (!d.valid || !is_hyphen_word_char(d.scalar)) {
                 i += d.length;
                 continue;
@@ -146,10 +151,11 @@ void Driver::hyphen_points(const VisibleText& visible)
             std::size_t chars = 0;
             bool rtl = false;
             while (i < text.size()) {
-                d = utf8::decode(text, i);
+                d = next_char(i);
                 if (!d.valid || !(is_hyphen_word_char(d.scalar) || d.scalar == kRightSingleQuote))
                     break;
-                rtl = rtl || is_rtl_class(d.scalar);
+                // No character below the Hebrew block is of class R or AL.
+                rtl = rtl || (d.scalar >= 0x0590 && is_rtl_class(d.scalar));
                 ++chars;
                 i += d.length;
             }
@@ -187,9 +193,11 @@ void Driver::hyphen_points(const VisibleText& visible)
     ParaLayout& pl = para();
     auto& clusters = pl.clusters;
     std::vector<std::uint32_t> result;
+    // The points ascend, so each search starts where the one before ended.
+    auto from = clusters.begin();
     for (std::size_t at : mapped) {
-        auto it = std::lower_bound(clusters.begin(), clusters.end(), at,
-                                   [](const Cluster& c, std::size_t v) { return c.end < v; });
+        auto it = std::lower_bound(from, clusters.end(), at, [](const Cluster& c, std::size_t v) { return c.end < v; });
+        from = it;
         std::optional<std::size_t> found;
         for (; it != clusters.end() && it->end == at; ++it) {
             if (it->kind == ClusterKind::Text || it->kind == ClusterKind::Empty)

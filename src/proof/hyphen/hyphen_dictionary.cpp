@@ -17,7 +17,7 @@ namespace utf8 = base::utf8;
 constexpr std::string_view kMagic = "QVHYPH1\n";
 constexpr std::size_t kInflateChunk = 65'536;
 
-tl::expected<std::string, std::string> inflate_raw(std::span<const std::uint8_t> bytes)
+[[nodiscard]] tl::expected<std::string, std::string> inflate_raw(std::span<const std::uint8_t> bytes)
 {
     z_stream z{};
     if (inflateInit2(&z, -MAX_WBITS) != Z_OK)
