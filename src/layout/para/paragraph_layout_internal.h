@@ -124,11 +124,6 @@ private:
             return &*std::prev(it);
         return m_lang_spans.empty() ? nullptr : &m_lang_spans.back();
     }
-    ProofLang lang_at(std::size_t offset) const
-    {
-        const LangSpan* span = span_at(offset);
-        return span ? span->lang : ProofLang{};
-    }
     proof::hyphen::HyphenLang hyphen_lang_at(std::size_t offset) const
     {
         const LangSpan* span = span_at(offset);
