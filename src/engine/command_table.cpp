@@ -15,6 +15,7 @@
 #include "engine/cmd/insert/inserts.h"
 #include "engine/cmd/file/options_params.h"
 #include "engine/cmd/view/outline.h"
+#include "engine/cmd/page/manual_hyphenation.h"
 #include "engine/cmd/page/page.h"
 #include "engine/cmd/para/para.h"
 #include "engine/cmd/para/para_lists.h"
@@ -103,6 +104,7 @@ CommandTable command_table_new()
     append(specs, table_commands());
     append(specs, outline_commands());
     append(specs, layout_commands());
+    append(specs, manual_hyphenation_commands());
     append(specs, plain_view_commands());
     append(specs, file_commands());
     append(specs, options_commands());

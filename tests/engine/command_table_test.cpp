@@ -296,6 +296,7 @@ constexpr TableRow kPresentRows[] = {
     {"layout.break", "Breaks"},
     {"layout.lineNumbers", "Line Numbers"},
     {"layout.hyphenation", "Hyphenation"},
+    {"layout.manualHyphenation", "Manual Hyphenation"},
     {"layout.pageSetup", "Page Setup"},
     {"layout.verticalAlign", "Vertical Alignment"},
     {"layout.sectionRtl", "Right-to-Left Section"},

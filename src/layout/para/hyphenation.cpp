@@ -4,7 +4,11 @@
 
 #include <unicode/uchar.h>
 
+#include <algorithm>
 #include <array>
+#include <mutex>
+#include <string>
+#include <unordered_map>
 
 namespace calvera::layout {
 
@@ -27,6 +31,8 @@ bool is_vietnamese_letter(char32_t c)
 
 bool is_word_char(char32_t c)
 {
+    if (c < 0x80)
+        return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
     if (is_combining_diacritic(c))
         return true;
     const auto cp = static_cast<UChar32>(c);
@@ -62,12 +68,80 @@ ProofLang language_code(std::optional<std::string_view> tag)
     return ProofLang{11, 0};
 }
 
-std::vector<std::size_t> hyphenation_points(std::string_view, const HyphenOptions&, ProofLang) { return {}; }
+namespace {
+
+// Words repeat: a page of text holds a few hundred distinct ones, and a relayout asks for every
+// word again. The answers are kept per language and options, in shards so that paragraphs laid
+// out on several threads seldom wait for each other, each emptied when it grows past its bound.
+inline constexpr std::size_t kHyphenCacheShards = 16;
+inline constexpr std::size_t kHyphenCacheShardWords = 8192;
+
+struct HyphenCacheShard {
+    std::mutex mutex;
+    std::unordered_map<std::string, std::vector<std::size_t>> points;
+};
+
+void cache_key(std::string& key, std::string_view word, const HyphenOptions& options,
+               proof::hyphen::HyphenLang language)
+{
+    key.clear();
+    key.push_back(static_cast<char>(language));
+    key.push_back(static_cast<char>(std::min<std::uint32_t>(options.min_word, 255)));
+    key.push_back(static_cast<char>(std::min<std::uint32_t>(options.min_before, 255)));
+    key.push_back(static_cast<char>(std::min<std::uint32_t>(options.min_after, 255)));
+    key.push_back(options.enabled ? 1 : 0);
+    key.append(word);
+}
+
+std::vector<std::size_t> compute_points(std::string_view word, const HyphenOptions& options,
+                                        proof::hyphen::HyphenLang language)
+{
+    const proof::hyphen::HyphenationOptions o{options.min_word, options.min_before, options.min_after, options.enabled};
+    std::vector<std::size_t> points = proof::hyphen::hyphenation_points(word, o, language);
+    // Character indices to byte offsets, in one walk: the points ascend.
+    std::size_t index = 0;
+    std::size_t offset = 0;
+    for (std::size_t& p : points) {
+        while (index < p && offset < word.size()) {
+            offset = utf8::next_boundary(word, offset);
+            ++index;
+        }
+        p = offset;
+    }
+    return points;
+}
+
+}
+
+std::vector<std::size_t> hyphenation_points(std::string_view word, const HyphenOptions& options,
+                                            proof::hyphen::HyphenLang language)
+{
+    static std::array<HyphenCacheShard, kHyphenCacheShards> shards;
+    thread_local std::string key;  // keeps its buffer: a hit allocates nothing for the key
+    cache_key(key, word, options, language);
+    HyphenCacheShard& shard = shards[std::hash<std::string>{}(key) % kHyphenCacheShards];
+    {
+        std::lock_guard lock(shard.mutex);
+        if (auto it = shard.points.find(key); it != shard.points.end())
+            return it->second;
+    }
+    std::vector<std::size_t> points = compute_points(word, options, language);
+    std::lock_guard lock(shard.mutex);
+    if (shard.points.size() >= kHyphenCacheShardWords)
+        shard.points.clear();
+    shard.points.emplace(key, points);
+    return points;
+}
 
 bool word_has_vietnamese_letters(std::string_view word)
 {
     bool previous_combining = false;
     for (std::size_t i = 0; i < word.size();) {
+        if (static_cast<unsigned char>(word[i]) < 0x80) {
+            previous_combining = false;
+            ++i;
+            continue;
+        }
         const auto d = utf8::decode(word, i);
         i += d.length;
         if (!d.valid) {
@@ -86,6 +160,10 @@ bool word_has_vietnamese_letters(std::string_view word)
 
 bool looks_vietnamese(std::string_view text)
 {
+    // Every Vietnamese-specific letter and combining mark lies at U+0128 or above, whose UTF-8
+    // forms all start with a byte of 0xC4 or more: text without one needs no word scan.
+    if (std::none_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) >= 0xC4; }))
+        return false;
     std::size_t words = 0;
     std::size_t vietnamese = 0;
     std::size_t i = 0;

@@ -4,6 +4,8 @@
 // tag, the points of a word, and the test that keeps Vietnamese text (whose syllables are words)
 // from being hyphenated.
 
+#include "proof/hyphen/hyphenator.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -26,14 +28,13 @@ struct HyphenOptions {
     std::uint32_t min_word = 5;
     std::uint32_t min_before = 2;
     std::uint32_t min_after = 2;
-    bool enabled = true;
+    bool enabled = true;  // capitalised words may be hyphenated; words in capitals only are the caller's to skip
 };
 
-// Byte offsets inside the word where it may be hyphenated, ascending.
-// TODO: the hyphenation dictionaries come with the proofing packs; until they are installed no
-// word has points (soft hyphens still break, they do not come from here).
+// Byte offsets inside the word where it may be hyphenated, ascending. The word's language picks
+// the pattern file or syllable rule; languages without either are hyphenated as English.
 [[nodiscard]] std::vector<std::size_t> hyphenation_points(std::string_view word, const HyphenOptions& options,
-                                                          ProofLang language);
+                                                          proof::hyphen::HyphenLang language);
 
 [[nodiscard]] bool word_has_vietnamese_letters(std::string_view word);
 // True when enough of the words carry Vietnamese-specific letters.

@@ -116,6 +116,13 @@ public:
         for (const auto& e : para.equations)
             m_equation_objects.push_back(e.object);
         std::sort(m_equation_objects.begin(), m_equation_objects.end());
+        if (!para.hyphen_points.empty()) {
+            m_hyphen_flags.assign(m_clusters.size(), 0);
+            for (std::uint32_t c : para.hyphen_points) {
+                if (c < m_hyphen_flags.size())
+                    m_hyphen_flags[c] = 1;
+            }
+        }
         m_has_tabs = std::any_of(m_clusters.begin(), m_clusters.end(),
                                  [](const Cluster& c) { return c.kind == ClusterKind::Tab; });
     }
@@ -127,11 +134,8 @@ private:
     {
         return index < m_para.run_metrics.size() ? &m_para.run_metrics[index] : nullptr;
     }
-    bool is_hyphen_point(std::size_t i) const
-    {
-        const auto& points = m_para.hyphen_points;
-        return std::binary_search(points.begin(), points.end(), static_cast<std::uint32_t>(i));
-    }
+    // Asked for every cluster that allows a break, so answered from a flag per cluster.
+    bool is_hyphen_point(std::size_t i) const { return i < m_hyphen_flags.size() && m_hyphen_flags[i]; }
     const EquationBreak* equation_break(std::size_t i) const
     {
         if (m_equation_breaks.empty())
@@ -211,6 +215,7 @@ private:
     std::vector<EquationBreak> m_equation_breaks;
     std::vector<std::size_t> m_equation_objects;
     std::vector<HyphenGlyph> m_hyphens;
+    std::vector<std::uint8_t> m_hyphen_flags;  // one per cluster; empty without hyphenation points
     bool m_has_tabs = false;
     std::size_t m_last_line_clusters = 0;  // sizes the next line's position list
 

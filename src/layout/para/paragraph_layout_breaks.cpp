@@ -134,10 +134,15 @@ void Driver::hyphen_points(const VisibleText& visible)
         if (d.valid && d.scalar == kSoftHyphen)
             points.push_back(i);
     }
+    // Most text is ASCII: its characters are read without the decoder.
+    auto next_char = [&](std::size_t at) {
+        const auto byte = static_cast<unsigned char>(text[at]);
+        return byte < 0x80 ? utf8::Decoded{byte, 1, true} : utf8::decode(text, at);
+    };
     if (m_settings.autoHyphenation && !para().format.suppressHyphens && !looks_vietnamese(text)) {
         std::size_t i = 0;
         while (i < text.size()) {
-            auto d = utf8::decode(text, i);
+            auto d = next_char(i);
             if (!d.valid || !is_hyphen_word_char(d.scalar)) {
                 i += d.length;
                 continue;
@@ -146,10 +151,11 @@ void Driver::hyphen_points(const VisibleText& visible)
             std::size_t chars = 0;
             bool rtl = false;
             while (i < text.size()) {
-                d = utf8::decode(text, i);
+                d = next_char(i);
                 if (!d.valid || !(is_hyphen_word_char(d.scalar) || d.scalar == kRightSingleQuote))
                     break;
-                rtl = rtl || is_rtl_class(d.scalar);
+                // No character below the Hebrew block is of class R or AL.
+                rtl = rtl || (d.scalar >= 0x0590 && is_rtl_class(d.scalar));
                 ++chars;
                 i += d.length;
             }
@@ -157,7 +163,18 @@ void Driver::hyphen_points(const VisibleText& visible)
             if (chars < kMinHyphenWordChars || rtl || word_has_vietnamese_letters(word) ||
                 (!m_settings.hyphenateCaps && all_letters_upper(word)))
                 continue;
-            for (std::size_t p : layout::hyphenation_points(word, HyphenOptions{}, lang_at(visible.start_of(start))))
+            // The hyphenator never breaks a word in capitals only, taking it for an acronym; with
+            // the setting on such words are to be hyphenated, so it sees them in lower case (ASCII
+            // only, which keeps every byte offset).
+            std::string lowered;
+            std::string_view asked = word;
+            if (m_settings.hyphenateCaps && all_letters_upper(word)) {
+                lowered.assign(word);
+                for (char& ch : lowered)
+                    ch = base::ascii_lower(ch);
+                asked = lowered;
+            }
+            for (std::size_t p : layout::hyphenation_points(asked, HyphenOptions{}, hyphen_lang_at(visible.start_of(start))))
                 points.push_back(start + p);
         }
     }
@@ -176,9 +193,11 @@ void Driver::hyphen_points(const VisibleText& visible)
     ParaLayout& pl = para();
     auto& clusters = pl.clusters;
     std::vector<std::uint32_t> result;
+    // The points ascend, so each search starts where the one before ended.
+    auto from = clusters.begin();
     for (std::size_t at : mapped) {
-        auto it = std::lower_bound(clusters.begin(), clusters.end(), at,
-                                   [](const Cluster& c, std::size_t v) { return c.end < v; });
+        auto it = std::lower_bound(from, clusters.end(), at, [](const Cluster& c, std::size_t v) { return c.end < v; });
+        from = it;
         std::optional<std::size_t> found;
         for (; it != clusters.end() && it->end == at; ++it) {
             if (it->kind == ClusterKind::Text || it->kind == ClusterKind::Empty)

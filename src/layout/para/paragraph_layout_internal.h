@@ -58,6 +58,7 @@ struct LangSpan {
     std::size_t start = 0;
     std::size_t end = 0;
     ProofLang lang;
+    proof::hyphen::HyphenLang hyphen = proof::hyphen::HyphenLang::English;
 };
 
 // The visible text (hidden ranges left out) with the way back to paragraph offsets.
@@ -115,13 +116,18 @@ private:
     void hyphen_points(const VisibleText& visible);
     // The spans follow the runs, ascending and apart, so the one holding an offset is the last that
     // starts at or before it; a paragraph of many runs asks once a word.
-    ProofLang lang_at(std::size_t offset) const
+    const LangSpan* span_at(std::size_t offset) const
     {
         auto it = std::upper_bound(m_lang_spans.begin(), m_lang_spans.end(), offset,
                                    [](std::size_t v, const LangSpan& span) { return v < span.start; });
         if (it != m_lang_spans.begin() && offset < std::prev(it)->end)
-            return std::prev(it)->lang;
-        return m_lang_spans.empty() ? ProofLang{} : m_lang_spans.back().lang;
+            return &*std::prev(it);
+        return m_lang_spans.empty() ? nullptr : &m_lang_spans.back();
+    }
+    proof::hyphen::HyphenLang hyphen_lang_at(std::size_t offset) const
+    {
+        const LangSpan* span = span_at(offset);
+        return span ? span->hyphen : proof::hyphen::HyphenLang::English;
     }
 
     const doc::Paragraph& m_paragraph;

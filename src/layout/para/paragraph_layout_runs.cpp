@@ -174,8 +174,9 @@ void Driver::lay_out_runs()
         offset = fits ? start + len : m_text.size() + 1;
         const RunStyleRef style = run_style(*r.props);
         m_build.run_props = &*r.props;
-        m_lang_spans.push_back(LangSpan{start, fits ? start + len : m_text.size(),
-                                        language_code(style->lang ? std::optional(style->lang.view()) : std::nullopt)});
+        const auto tag = style->lang ? std::optional(style->lang.view()) : std::nullopt;
+        m_lang_spans.push_back(LangSpan{start, fits ? start + len : m_text.size(), language_code(tag),
+                                        proof::hyphen::hyphen_language(tag)});
         if (!fits || !utf8::is_char_boundary(m_text, start) || !utf8::is_char_boundary(m_text, start + len)) {
             // A run outside the text or off its character boundaries has no clusters.
             if (!fits)

@@ -21,9 +21,15 @@ TEST(LanguageCode, ReadsThePrimarySubtag)
     }
 }
 
-TEST(HyphenationPoints, HasNoneWithoutDictionaries)
+TEST(HyphenationPoints, AreByteOffsetsInTheWord)
 {
-    EXPECT_TRUE(hyphenation_points("hyphenation", HyphenOptions{}, ProofLang{}).empty());
+    using proof::hyphen::HyphenLang;
+    if (!proof::hyphen::language_patterns(HyphenLang::English) || !proof::hyphen::language_patterns(HyphenLang::French))
+        GTEST_SKIP() << "the hyphen-* pattern files are not installed";
+    EXPECT_EQ(hyphenation_points("hyphenation", HyphenOptions{}, HyphenLang::English), (std::vector<std::size_t>{2, 6}));
+    // hy-phé-na-tion: "é" takes two bytes.
+    EXPECT_EQ(hyphenation_points("hyph\xC3\xA9nation", HyphenOptions{}, HyphenLang::French),
+              (std::vector<std::size_t>{2, 6, 8}));
 }
 
 TEST(LooksVietnamese, NeedsEnoughWordsWithVietnameseLetters)
