@@ -96,6 +96,9 @@ TEST(SessionLayout, OneSharedLayoutPerDocumentState)
     if (!fonts::family_installed("Liberation Serif") || !fonts::family_installed("Noto Naskh Arabic"))
         GTEST_SKIP() << "the test faces are not installed";
     auto session = session_new(mixed_document(12));
+    // Spelling verdicts arriving from the checker renew the layout by design; here they would only
+    // make the counts depend on how fast the checker answers.
+    session.view.proofing = false;
     const auto counters = [&] {
         const auto& context = session.layout_cache.get().context();
         return std::pair{context.cache_hits, context.cache_misses};
