@@ -398,8 +398,11 @@ std::vector<PluralParent> plural_singulars(const NounDataSet& data, std::string_
         return out;
     for (std::size_t index : found->second) {
         for (const auto& plural : split_list(json_field_str(data.entries[index], "plurals"))) {
+            // A typed case ending is no mark of the listed plural, which is written without one.
+            const std::string listed = text::normalize_arabic_marks(plural);
             if (text::strip_diacritics(plural) == bare &&
-                text::vocalized_forms_agree(typed, text::normalize_arabic_marks(plural))) {
+                (text::vocalized_forms_agree(typed, listed) ||
+                 text::vocalized_forms_agree(text::strip_final_harakat(typed), listed))) {
                 out.push_back({index, plural});
                 break;
             }
