@@ -362,32 +362,6 @@ std::vector<CaseForm> noun_case_forms(const NounDataSet& data, const Row& entry,
     return forms;
 }
 
-std::string nisba_form(const NounDataSet& data, const Row& entry)
-{
-    const std::string cls = weak_ending_class(data, entry);
-    const std::string vocalized = text::strip_final_harakat(noun_vocalized_singular(entry));
-    const std::u32string bare = to_chars(text::strip_diacritics(vocalized));
-    for (const auto& rule : data.nisba_base_rules) {
-        if (rule.kind != cls)
-            continue;
-        const std::u32string tail = to_chars(rule.base_tail);
-        if (tail.size() > bare.size() || bare.compare(bare.size() - tail.size(), tail.size(), tail) != 0)
-            continue;
-        if (bare.size() - tail.size() < rule.min_base_len)
-            continue;
-        auto clusters = text::letter_clusters(vocalized);
-        clusters.resize(clusters.size() - tail.size());
-        std::string stem = text::strip_final_harakat(text::join_clusters(clusters));
-        // Tanween of the last letter that stays (مَعْنًى) is no vowel of the base.
-        std::u32string chars = to_chars(stem);
-        while (!chars.empty() && chars.back() >= text::kFathatan && chars.back() <= text::kKasratan)
-            chars.pop_back();
-        stem = from_chars(chars);
-        return text::normalize_arabic_marks(text::place_hamza_seats(stem + rule.insert_vocalized + rule.nisba_tail));
-    }
-    return {};
-}
-
 std::vector<PluralParent> plural_singulars(const NounDataSet& data, std::string_view word)
 {
     std::vector<PluralParent> out;

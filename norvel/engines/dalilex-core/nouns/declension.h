@@ -42,9 +42,6 @@ struct NumberStem {
 [[nodiscard]] std::vector<CaseForm> noun_case_forms(const NounDataSet& data, const Row& entry, std::string_view state,
                                                     std::string_view suffix);
 
-// The relative adjective (nisba) of a noun from the base rules of its ending class, or empty.
-[[nodiscard]] std::string nisba_form(const NounDataSet& data, const Row& entry);
-
 struct PluralParent {
     std::size_t entry = 0;  // position in the data set's entries
     std::string plural;     // the listed plural the word matched
