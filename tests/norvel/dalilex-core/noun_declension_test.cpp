@@ -285,3 +285,34 @@ TEST(RulePlurals, RulesOfThePatternMakeCandidates)
 }
 
 }
+
+namespace {
+
+TEST(KnownInflectedNoun, DeclinedFormsWithProcliticsAndMarks)
+{
+    const auto& data = seed();
+    const std::pair<std::string_view, bool> cases[] = {
+        {"كِتَابٌ", true},          {"كتابا", true},           {"الْكِتَابُ", true},     {"والكتاب", true},
+        {"بِالْمَدْرَسَةِ", true},    {"الشَّمْسُ", true},         {"الشمس", true},        {"صَحْرَاءُ", true},
+        {"صَحْرَاءٌ", false},        {"مَسْجِدٌ", true},          {"كِتَابُنْ", false},     {"قاضيا", true},
+        {"الْشَمْسُ", false},
+        // The test looks stems up only as lemmas: a broken plural without an entry of its own is
+        // left to the wider noun readings.
+        {"المدارس", false},         {"مَسَاجِدَ", false},
+        // A dual is made from the singular, not listed: a candidate, which the test does not confirm.
+        {"مدرستان", false},         {"كتب", false},             {"", false},
+    };
+    for (const auto& [word, known] : cases) {
+        SCOPED_TRACE(std::string(word));
+        EXPECT_EQ(is_known_inflected_noun(data, word), known);
+    }
+}
+
+TEST(KnownInflectedNoun, NeedsTheProbeKeyAndNoArabizeMode)
+{
+    EXPECT_TRUE(is_known_noun(seed(), "المدارس"));
+    NounDataSet empty;
+    EXPECT_FALSE(is_known_inflected_noun(empty, "كتاب"));
+}
+
+}

@@ -423,4 +423,76 @@ std::vector<NounReading> noun_readings(const NounDataSet& data, std::string_view
 
 bool is_known_noun(const NounDataSet& data, std::string_view word) { return !noun_readings(data, word).empty(); }
 
+namespace {
+
+// The letters that take the article's lam into themselves, written with shadda after it.
+bool is_sun_letter(char32_t c) { return std::u32string_view(U"تثدذرزسشصضطظلن").find(c) != std::u32string_view::npos; }
+
+}
+
+std::vector<TableReading> analyze_noun_by_table(const NounDataSet& data, std::string_view word)
+{
+    std::vector<TableReading> out;
+    const std::string typed = text::normalize_input_word(word);
+    const std::string bare = text::strip_diacritics(typed);
+    if (bare.empty())
+        return out;
+    for (const auto& prefix : data.clitic_prefixes) {
+        if (!starts_with(bare, prefix.text) || bare.size() == prefix.text.size())
+            continue;
+        // The lemmas the rest may be a declined form of: the rest itself, or the rest without an
+        // ending written in letters, with the ta marbuta, alef maqsura or hamza the ending replaced.
+        // Over-generating is safe: only a declined form that spells the word is kept.
+        const std::string rest = bare.substr(prefix.text.size());
+        static constexpr std::string_view kEndings[] = {"ا", "ان", "ين", "ون", "ات", "تان", "تين", "يان", "يين",
+                                                        "يات", "ي", "يا", "وان", "وين", "وات", "ءان", "ءين"};
+        static constexpr std::string_view kRestored[] = {"", "ة", "ى", "اء", "ء"};
+        std::vector<std::size_t> indexes;
+        const auto add_stem = [&](const std::string& stem) {
+            const auto found = data.lemma_bare_index.find(stem);
+            if (found == data.lemma_bare_index.end())
+                return;
+            for (std::size_t i : found->second) {
+                if (std::find(indexes.begin(), indexes.end(), i) == indexes.end())
+                    indexes.push_back(i);
+            }
+        };
+        add_stem(rest);
+        for (std::string_view ending : kEndings) {
+            if (rest.size() <= ending.size() || !ends_with(rest, ending))
+                continue;
+            const std::string base = rest.substr(0, rest.size() - ending.size());
+            for (std::string_view restored : kRestored)
+                add_stem(base + std::string(restored));
+        }
+        const char* state = prefix.has_article ? "def" : "indef";
+        for (std::size_t index : indexes) {
+            for (const auto& form : noun_case_forms(data, data.entries[index], state, "")) {
+                std::string candidate = prefix.vocalized;
+                if (prefix.has_article) {
+                    const auto clusters = text::letter_clusters(form.form);
+                    if (!clusters.empty() && is_sun_letter(clusters.front().base))
+                        candidate = attach_prefix_doubled(candidate, form.form);
+                    else
+                        candidate += "\u0652" + form.form;
+                } else {
+                    candidate += form.form;
+                }
+                if (text::strip_diacritics(candidate) != bare || !text::vocalized_forms_agree(typed, candidate))
+                    continue;
+                out.push_back({index, prefix.text, state, form, !form.candidate});
+            }
+        }
+    }
+    return out;
+}
+
+bool is_known_inflected_noun(const NounDataSet& data, std::string_view word)
+{
+    if (data.arabize_only || !data.inflection_index.count({"صحيح", "singular", "indef"}))
+        return false;
+    const auto readings = analyze_noun_by_table(data, word);
+    return std::any_of(readings.begin(), readings.end(), [](const TableReading& r) { return r.confirmed; });
+}
+
 }

@@ -62,4 +62,19 @@ struct NounReading {
 [[nodiscard]] std::vector<NounReading> noun_readings(const NounDataSet& data, std::string_view word);
 [[nodiscard]] bool is_known_noun(const NounDataSet& data, std::string_view word);
 
+// One reading of the table-driven analysis: a declined form of an entry that, with its proclitics,
+// spells the word and agrees with its marks.
+struct TableReading {
+    std::size_t entry = 0;
+    std::string prefix;  // bare proclitics
+    std::string state;   // "indef" or "def"
+    CaseForm form;
+    bool confirmed = true;  // false for candidate forms: duals and sound plurals made from the singular
+};
+// The stems tried are exactly the entries whose bare lemma is the stem; pronoun suffixes are not
+// split off yet.
+[[nodiscard]] std::vector<TableReading> analyze_noun_by_table(const NounDataSet& data, std::string_view word);
+// Whether the word, as written, is a declined form of a lexicon noun that is not a mere candidate.
+[[nodiscard]] bool is_known_inflected_noun(const NounDataSet& data, std::string_view word);
+
 }
