@@ -85,6 +85,24 @@ void BM_NounReadings(benchmark::State& state)
 }
 BENCHMARK(BM_NounReadings)->Unit(benchmark::kMillisecond);
 
+// The table-driven analysis: every proclitic split, every lemma the rest may be, every declined form.
+void BM_TableAnalysis(benchmark::State& state)
+{
+    const auto data = load_seed();
+    const auto words = generated_words(*data, 10000);
+    std::vector<double> micros(words.size());
+    for (auto _ : state) {
+        for (std::size_t i = 0; i < words.size(); ++i) {
+            const auto start = std::chrono::steady_clock::now();
+            benchmark::DoNotOptimize(analyze_noun_by_table(*data, words[i]));
+            micros[i] = std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count();
+        }
+    }
+    std::nth_element(micros.begin(), micros.begin() + static_cast<std::ptrdiff_t>(micros.size() / 2), micros.end());
+    state.counters["median_us"] = micros[micros.size() / 2];
+}
+BENCHMARK(BM_TableAnalysis)->Unit(benchmark::kMillisecond);
+
 void BM_NormalizeInputWord(benchmark::State& state)
 {
     const std::string word = "\xEF\xBB\xBF وَبِالْمَدْرَسَةِ ";
