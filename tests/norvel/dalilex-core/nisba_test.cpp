@@ -1,4 +1,4 @@
-#include "engines/dalilex-core/nouns/nisba.h"
+#include "engines/dalilex-core/noun_nisba/nisba.h"
 
 #include "engines/dalilex-core/text/arabic_text.h"
 

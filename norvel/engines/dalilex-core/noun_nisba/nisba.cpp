@@ -1,4 +1,4 @@
-#include "engines/dalilex-core/nouns/nisba.h"
+#include "engines/dalilex-core/noun_nisba/nisba.h"
 
 #include "engines/dalilex-core/nouns/declension.h"
 #include "engines/dalilex-core/nouns/rule_forms.h"
