@@ -69,3 +69,43 @@ TEST(NisbaReadings, ReadingRecordShape)
 }
 
 }
+
+namespace {
+
+TEST(FeminineNisba, FeminineAndAbstractRecords)
+{
+    const auto& data = seed();
+    auto readings = nisba_readings(data, "مدرسي", [&](std::string_view base) { return entries_by_lemma_bare(data, base); },
+                                   "rule");
+    ASSERT_EQ(readings.size(), 1u);
+    const Row& masculine = readings[0];
+    EXPECT_TRUE(is_nisba_entry(data, masculine));
+    const Row fem = feminine_nisba_record(data, masculine);
+    // The shadda is written before the fatha of the ending, as the record writes it.
+    EXPECT_EQ(json_field_str(fem, "lemma_vocalized"), "مَدْرَسِي\u0651\u064E\u0629");
+    EXPECT_EQ(json_field_str(fem, "lemma_bare"), "مدرسية");
+    EXPECT_EQ(json_field_str(fem, "gender"), "feminine");
+    EXPECT_EQ(json_field_str(fem, "_nisba_masculine"), json_field_str(masculine, "lemma_vocalized"));
+    EXPECT_EQ(json_field_str(fem, "_nisba_rule"), "NB-TA");
+    EXPECT_EQ(json_field_str(fem, "_lexicon_evidence"), "rule");
+    const Row abstract = abstract_noun_record(fem);
+    EXPECT_EQ(json_field_str(abstract, "pattern_id"), "NIS_ABSTRACT");
+    EXPECT_EQ(json_field_str(abstract, "type_ids"), "مصدر صناعي");
+    EXPECT_EQ(canon(json_field_str(abstract, "_rule_plurals")), canon("مَدْرَسِيَّات"));
+    EXPECT_EQ(json_field_str(abstract, "_nisba_kind"), "abstract");
+
+    // A form with tanween on the shadda-bearing yeh keeps one shadda.
+    Row tanween = masculine;
+    tanween.set("_vocalized", calvera::json::Value(canon("مَدْرَسِيٌّ")));
+    EXPECT_EQ(json_field_str(feminine_nisba_record(data, tanween), "lemma_vocalized"), "مَدْرَسِي\u0651\u064E\u0629");
+    // Neither the entry nor an analysis gives a rule.
+    Row held;
+    held.set("_nisba_base", calvera::json::Value("x"));
+    held.set("_vocalized", calvera::json::Value("قرطاسيّ"));
+    EXPECT_EQ(json_field_str(feminine_nisba_record(data, held), "_nisba_rule"), "held_nisba");
+    EXPECT_EQ(json_field_str(abstract_noun_record(Row{{"_vocalized", calvera::json::Value("ab")}}), "_rule_plurals"), "");
+    // A plain noun of the lexicon is no nisba.
+    EXPECT_FALSE(is_nisba_entry(data, *testing_support::seed_entry("كِتَاب")));
+}
+
+}

@@ -1,6 +1,8 @@
 #include "engines/dalilex-core/noun_nisba/nisba.h"
 
+#include "engines/dalilex-core/noun_nisba/ordering.h"
 #include "engines/dalilex-core/nouns/declension.h"
+#include "engines/dalilex-core/nouns/entry_lemma.h"
 #include "engines/dalilex-core/nouns/rule_forms.h"
 #include "engines/dalilex-core/text/arabic_text.h"
 #include "engines/dalilex-core/text/letter_clusters.h"
@@ -283,6 +285,123 @@ std::string nisba_form(const NounDataSet& data, const Row& entry)
         }
     }
     return {};
+}
+
+namespace {
+
+bool starts_with_nis(std::string_view pid) { return pid.size() >= 3 && pid.substr(0, 3) == "NIS"; }
+
+bool stored_in(const NounDataSet& data, const Row& entry)
+{
+    const auto found = data.lemma_bare_index.find(std::string(json_field_str(entry, "lemma_bare")));
+    if (found == data.lemma_bare_index.end())
+        return false;
+    return std::any_of(found->second.begin(), found->second.end(), [&](std::size_t i) { return data.entries[i] == entry; });
+}
+
+std::vector<Row> analyses_of(const NounDataSet& data, std::string_view word)
+{
+    return nisba_readings(data, word, [&](std::string_view base) { return entries_by_lemma_bare(data, base); }, "rule");
+}
+
+}
+
+bool is_nisba_entry(const NounDataSet& data, const Row& entry)
+{
+    if (data.nisba_base_rules.empty())
+        return false;
+    if (!json_field_str(entry, "_nisba_base").empty())
+        return true;
+    if (!stored_in(data, entry))
+        return false;
+    const std::string v = entry_vocalized_lemma(data, entry);
+    const auto ends_in_yeh = [&] {
+        const std::string bare = text::strip_diacritics(v);
+        return bare.size() >= 2 && ends_with(to_chars(bare), U"\u064A");
+    };
+    if (starts_with_nis(json_field_str(entry, "pattern_id")))
+        return ends_in_yeh();
+    std::string types(json_field_str(entry, "type_ids"));
+    types += "|";
+    if (const Row* pattern = find_pattern(data, json_field_str(entry, "pattern_id")))
+        types += json_field_str(*pattern, "type_ids");
+    if (types.find("منسوب") != std::string::npos)
+        return ends_in_yeh();
+    const auto c = text::letter_clusters(v);
+    if (c.size() > 2 && c.back().base == 0x064A && has_mark(c.back(), text::kShadda) && has_mark(c[c.size() - 2], text::kKasra) &&
+        !analyses_of(data, json_field_str(entry, "lemma_bare")).empty())
+        return ends_in_yeh();
+    return false;
+}
+
+Row feminine_nisba_record(const NounDataSet& data, const Row& entry)
+{
+    // The vowels come from the entry itself; choosing among homographs needs the vowel-source query.
+    const Row& source = entry;
+    const std::string masculine = entry_vocalized_lemma(data, entry);
+    std::string fem = text::strip_final_harakat(entry_vocalized_lemma(data, source));
+    const auto clusters = text::letter_clusters(fem);
+    if (clusters.empty() || !has_mark(clusters.back(), text::kShadda))
+        text::append_char(fem, text::kShadda);
+    fem += "\u064E\u0629";
+    const std::string_view pid = json_field_str(entry, "pattern_id");
+    const std::string pattern = starts_with_nis(pid) ? std::string(pid) : std::string("NIS_RULE");
+    std::string base(json_field_str(entry, "_nisba_base"));
+    std::string rule(json_field_str(entry, "_nisba_rule"));
+    if (base.empty()) {
+        auto readings = analyses_of(data, masculine);
+        std::stable_sort(readings.begin(), readings.end(),
+                         [&](const Row& a, const Row& b) { return nisba_candidate_less(data, a, b); });
+        if (!readings.empty()) {
+            base = std::string(json_field_str(readings.front(), "_nisba_base"));
+            if (rule.empty())
+                rule = std::string(json_field_str(readings.front(), "_nisba_rule"));
+        }
+    }
+    const json::Value* evidence = entry.get("_lexicon_evidence");
+    Row r = entry;
+    r.set("pattern_id", json::Value(pattern));
+    r.set("lemma_vocalized", json::Value(fem));
+    r.set("lemma_bare", json::Value(text::strip_diacritics(fem)));
+    r.set("gender", json::Value("feminine"));
+    r.set("plurals", json::Value(""));
+    r.set("plural_rule_ids", json::Value(""));
+    r.set("_lexicon_root", json::Value(""));
+    r.set("_draft_plurals", json::Value(""));
+    r.set("source", json::Value("rule-draft"));
+    r.set("_vocalized", json::Value(fem));
+    r.set("_lexicon_evidence", evidence && evidence->is_string() ? *evidence : json::Value("lexicon"));
+    r.set("_draft_evidence", json::Value(json::Array{}));
+    r.set("_root_evidence", json::Value("rule"));
+    r.set("_gender_evidence", json::Value("rule"));
+    r.set("_nisba_base", json::Value(base));
+    r.set("_nisba_rule", json::Value(rule.empty() ? std::string("held_nisba") : rule));
+    r.set("_nisba_masculine", json::Value(masculine));
+    return r;
+}
+
+Row abstract_noun_record(const Row& feminine)
+{
+    const std::string v(json_field_str(feminine, "_vocalized"));
+    std::string plural;
+    const std::string_view ending = "\u064E\u0629";
+    if (v.size() >= 4 && v.size() >= ending.size() && v.compare(v.size() - ending.size(), ending.size(), ending) == 0)
+        plural = v.substr(0, v.size() - std::string_view("\u0629").size()) + "\u0627\u062A";
+    std::string evidence = "rule";
+    if (const json::Value* e = feminine.get("_lexicon_evidence");
+        e && e->is_string() && e->str() != "lexicon-draft" && e->str() != "lexicon")
+        evidence = std::string(e->str());
+    Row r = feminine;
+    r.set("pattern_id", json::Value("NIS_ABSTRACT"));
+    r.set("type_ids", json::Value("مصدر صناعي"));
+    r.set("gender", json::Value("feminine"));
+    r.set("lemma_vocalized", json::Value(v));
+    r.set("plurals", json::Value(""));
+    r.set("_rule_plurals", json::Value(plural));
+    r.set("_nisba_kind", json::Value("abstract"));
+    r.set("_nisba_masculine", json::Value(""));
+    r.set("_lexicon_evidence", json::Value(evidence));
+    return r;
 }
 
 }
