@@ -63,13 +63,13 @@ void read_nisba_bases(const EngineLoadOptions& options, NounDataSet& data)
 // The proclitic combinations that may stand before a noun, with their vowels.
 std::vector<CliticPrefix> make_clitic_prefixes()
 {
-    struct Spec {
+    struct PrefixRow {
         std::u32string_view text;
         std::u32string_view vocalized;
         bool article;
         bool preposition;
     };
-    static constexpr Spec kSpecs[] = {
+    static constexpr PrefixRow kPrefixRows[] = {
         {U"", U"", false, false},           {U"و", U"وَ", false, false},        {U"ف", U"فَ", false, false},
         {U"ب", U"بِ", false, true},          {U"ك", U"كَ", false, true},          {U"ل", U"لِ", false, true},
         {U"ال", U"ال", true, false},         {U"وال", U"وَال", true, false},      {U"فال", U"فَال", true, false},
@@ -80,7 +80,7 @@ std::vector<CliticPrefix> make_clitic_prefixes()
         {U"فبال", U"فَبِال", true, true},      {U"فكال", U"فَكَال", true, true},      {U"فلل", U"فَلِل", true, true},
     };
     std::vector<CliticPrefix> out;
-    for (const auto& s : kSpecs)
+    for (const auto& s : kPrefixRows)
         out.push_back({text::from_chars(s.text), text::from_chars(s.vocalized), s.article, s.preposition});
     return out;
 }
