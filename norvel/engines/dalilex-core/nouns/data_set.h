@@ -1,0 +1,100 @@
+#pragma once
+
+#include "engines/dalilex-core/api/database.h"
+
+#include <cstdint>
+#include <map>
+#include <mutex>
+#include <optional>
+#include <set>
+#include <string>
+#include <string_view>
+#include <tuple>
+#include <unordered_map>
+#include <vector>
+
+namespace calvera::dalilex::nouns {
+
+// One row of the nisba base table: which tail a base noun ends in, and how its relative adjective
+// is spelt before the nisba ending.
+struct NisbaBaseRule {
+    std::string id;
+    std::string kind;
+    std::string base_tail;
+    std::string nisba_tail;
+    std::string insert_vocalized;
+    std::size_t min_base_len = 0;
+    friend bool operator==(const NisbaBaseRule&, const NisbaBaseRule&) = default;
+};
+
+struct CliticPrefix {
+    std::string text;
+    std::string vocalized;
+    bool has_article = false;
+    bool has_preposition = false;
+};
+
+// One form of a noun (see the declension service).
+struct CaseForm {
+    std::string form;
+    std::string number;
+    std::string rule_id;
+    std::optional<std::string> case_;
+    bool candidate = false;
+    friend bool operator==(const CaseForm&, const CaseForm&) = default;
+};
+
+using PositionIndex = std::unordered_map<std::string, std::vector<std::size_t>>;
+
+// Everything the engine knows about nouns, built once by the loader and read by any number of
+// threads afterwards; only the caches change, each under its own lock.
+struct NounDataSet {
+    std::vector<Row> entries;
+    std::vector<Row> patterns;
+    std::vector<Row> types;
+    std::vector<Row> plural_rules;
+    std::vector<Row> inflection;
+    std::vector<Row> arabize_rows;
+    std::vector<NisbaBaseRule> nisba_base_rules;
+    std::vector<CliticPrefix> clitic_prefixes;
+    std::vector<std::string> root_list;
+
+    PositionIndex lemma_bare_index;
+    PositionIndex vocalized_bare_index;
+    PositionIndex folded_lemma_index;
+    std::unordered_map<std::string, std::size_t> pattern_index;
+    std::unordered_map<std::string, std::size_t> type_index;
+    std::unordered_map<std::string, std::vector<std::string>> type_ids_by_value_ar;
+    PositionIndex rules_by_applies_to;
+    PositionIndex rules_by_lexical_singular;
+    std::unordered_map<std::string, std::size_t> rule_index;
+    PositionIndex rules_by_example_singular;
+    std::map<std::tuple<std::string, std::string, std::string>, std::vector<std::size_t>> inflection_index;
+    // Bare spelling of a listed plural → the entries that list it, so a plural finds its singulars.
+    PositionIndex plural_index;
+    std::unordered_map<std::string, std::vector<Row>> samai_gender;
+    std::unordered_map<std::string, Row> idh_compounds;
+    std::set<std::string> root_set;
+
+    bool rule_draft = false;
+    bool arabize_only = false;
+
+    // The memo of the declension service: key text → forms.
+    mutable std::mutex case_forms_lock;
+    mutable std::unordered_map<std::string, std::vector<CaseForm>> case_forms_cache;
+};
+
+[[nodiscard]] const Row* find_pattern(const NounDataSet& data, std::string_view pattern_id);
+
+// A member as text for the nisba base rules: strings as they are, numbers in decimal, a lone "-"
+// (an empty cell) and every other value as the empty text.
+[[nodiscard]] std::string json_text_field(const Row& row, std::string_view key);
+void nisba_base_rules_from_rows(const std::vector<Row>& rows, std::vector<NisbaBaseRule>& rules);
+
+// The rows whose "source" is one of the enabled names.
+[[nodiscard]] std::vector<Row> keep_rows_of_sources(const std::vector<Row>& rows, const std::vector<std::string>& sources);
+
+// Splits a "|" list, keeping empty pieces.
+[[nodiscard]] std::vector<std::string> split_list(std::string_view text);
+
+}

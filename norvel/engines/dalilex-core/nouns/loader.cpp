@@ -1,0 +1,273 @@
+#include "engines/dalilex-core/nouns/loader.h"
+
+#include "engines/dalilex-core/nouns/tsv_records.h"
+#include "engines/dalilex-core/text/arabic_text.h"
+#include "engines/dalilex-core/text/letter_clusters.h"
+
+#include "base/env.h"
+#include "base/try.h"
+
+#include <algorithm>
+#include <filesystem>
+
+namespace calvera::dalilex::nouns {
+
+namespace fs = std::filesystem;
+
+#ifndef CALVERA_DALILEX_FALLBACK_DATA
+#define CALVERA_DALILEX_FALLBACK_DATA "."
+#endif
+
+namespace {
+
+// The parent of a path as the loader needs it: a bare file name has the working folder (the
+// empty path) as parent, a root or empty path has none.
+std::optional<fs::path> parent_folder(const std::string& main_db)
+{
+    const fs::path path(main_db);
+    if (main_db.empty() || path == path.root_path())
+        return std::nullopt;
+    return path.parent_path();
+}
+
+bool is_regular(const fs::path& path)
+{
+    std::error_code ec;
+    return fs::is_regular_file(path, ec);
+}
+
+bool is_dir(const fs::path& path)
+{
+    std::error_code ec;
+    return fs::is_directory(path, ec);
+}
+
+void read_nisba_bases(const EngineLoadOptions& options, NounDataSet& data)
+{
+    const auto parent = parent_folder(options.main_db);
+    if (!parent)
+        return;
+    const fs::path bases = *parent / "bases.db";
+    if (!is_regular(bases))
+        return;
+    // The base rules are optional: a broken base database leaves them empty.
+    auto db = Database::open_read_only(bases.string());
+    if (!db)
+        return;
+    auto rows = read_table(*db, "nisba_bases");
+    if (!rows)
+        return;
+    nisba_base_rules_from_rows(*rows, data.nisba_base_rules);
+}
+
+// The proclitic combinations that may stand before a noun, with their vowels.
+std::vector<CliticPrefix> make_clitic_prefixes()
+{
+    struct PrefixRow {
+        std::u32string_view text;
+        std::u32string_view vocalized;
+        bool article;
+        bool preposition;
+    };
+    static constexpr PrefixRow kPrefixRows[] = {
+        {U"", U"", false, false},           {U"و", U"وَ", false, false},        {U"ف", U"فَ", false, false},
+        {U"ب", U"بِ", false, true},          {U"ك", U"كَ", false, true},          {U"ل", U"لِ", false, true},
+        {U"ال", U"ال", true, false},         {U"وال", U"وَال", true, false},      {U"فال", U"فَال", true, false},
+        {U"بال", U"بِال", true, true},        {U"كال", U"كَال", true, true},        {U"لل", U"لِل", true, true},
+        {U"وب", U"وَبِ", false, true},        {U"وك", U"وَكَ", false, true},        {U"ول", U"وَلِ", false, true},
+        {U"فب", U"فَبِ", false, true},        {U"فك", U"فَكَ", false, true},        {U"فل", U"فَلِ", false, true},
+        {U"وبال", U"وَبِال", true, true},      {U"وكال", U"وَكَال", true, true},      {U"ولل", U"وَلِل", true, true},
+        {U"فبال", U"فَبِال", true, true},      {U"فكال", U"فَكَال", true, true},      {U"فلل", U"فَلِل", true, true},
+    };
+    std::vector<CliticPrefix> out;
+    for (const auto& s : kPrefixRows)
+        out.push_back({text::from_chars(s.text), text::from_chars(s.vocalized), s.article, s.preposition});
+    return out;
+}
+
+void prepare_entries(std::vector<Row> rows, NounDataSet& data)
+{
+    // Entries with equal bare lemmas stand together, in the order of their first appearance.
+    std::vector<std::string> order;
+    std::unordered_map<std::string, std::vector<Row>> groups;
+    for (auto& row : rows) {
+        std::string lemma = std::string(json_field_str(row, "lemma_bare"));
+        if (lemma.empty())
+            lemma = text::strip_diacritics(json_field_str(row, "lemma_vocalized"));
+        // Entries whose words are not purely Arabic cannot be reached by any Arabic lookup.
+        if (!text::is_arabic_letters(lemma))
+            continue;
+        row.set("lemma_bare", json::Value(lemma));
+        row.set("_lexicon_root", json::Value(std::string(json_field_str(row, "root"))));
+        std::string vocalized = std::string(json_field_str(row, "lemma_vocalized"));
+        if (vocalized.empty())
+            vocalized = lemma;
+        row.set("_vocalized", json::Value(text::normalize_arabic_marks(vocalized)));
+        auto [it, inserted] = groups.try_emplace(lemma);
+        if (inserted)
+            order.push_back(lemma);
+        it->second.push_back(std::move(row));
+    }
+    for (const auto& lemma : order) {
+        for (auto& row : groups[lemma])
+            data.entries.push_back(std::move(row));
+    }
+    // Plural parents: the listed plurals of every entry point back at their singular.
+    std::unordered_map<std::string, std::vector<std::string>> parents;
+    for (std::size_t i = 0; i < data.entries.size(); ++i) {
+        const Row& entry = data.entries[i];
+        for (const auto& plural : split_list(json_field_str(entry, "plurals"))) {
+            if (plural.empty())
+                continue;
+            const std::string bare = text::strip_diacritics(plural);
+            auto& list = data.plural_index[bare];
+            if (std::find(list.begin(), list.end(), i) == list.end())
+                list.push_back(i);
+            parents[bare].push_back(std::string(json_field_str(entry, "_vocalized")));
+        }
+    }
+    for (std::size_t i = 0; i < data.entries.size(); ++i) {
+        Row& entry = data.entries[i];
+        const std::string lemma(json_field_str(entry, "lemma_bare"));
+        json::Array list;
+        if (const auto found = parents.find(lemma); found != parents.end()) {
+            for (const auto& p : found->second)
+                list.emplace_back(p);
+        }
+        const bool is_plural = !list.empty();
+        entry.set("_plural_parents", json::Value(std::move(list)));
+        entry.set("_is_plural", json::Value(is_plural));
+        data.lemma_bare_index[lemma].push_back(i);
+        if (lemma.find("\xD8\xA3") != std::string::npos || lemma.find("\xD8\xA5") != std::string::npos ||
+            lemma.find("\xD8\xA4") != std::string::npos || lemma.find("\xD8\xA6") != std::string::npos ||
+            lemma.find("\xD8\xA1") != std::string::npos)
+            data.folded_lemma_index[text::fold_hamza_seats(lemma)].push_back(i);
+        const std::string root(json_field_str(entry, "root"));
+        if (!root.empty())
+            data.root_set.insert(root);
+    }
+}
+
+}
+
+std::string noun_data_folder(const std::string& folder)
+{
+    if (is_dir(folder))
+        return folder;
+    return (fs::path(CALVERA_DALILEX_FALLBACK_DATA) / "../../data").lexically_normal().string();
+}
+
+std::string resolve_data_folder(const EngineLoadOptions& options)
+{
+    if (auto value = base::env::get(kDataDirVar); value && !value->empty())
+        return *value;
+    const auto parent = parent_folder(options.main_db);
+    const fs::path candidate = (parent && !parent->empty() ? *parent : fs::path(".")) / "../data";
+    if (is_dir(candidate))
+        return candidate.string();
+    return noun_data_folder(candidate.string());
+}
+
+Result<std::unique_ptr<NounDataSet>> load_noun_data_set(const std::optional<std::string>& nouns_db,
+                                                        const EngineLoadOptions& options,
+                                                        const std::vector<Row>& verb_rows)
+{
+    Database db;
+    if (nouns_db)
+        db = TRY(Database::open_read_only(*nouns_db));
+    const auto& sources = options.sources;
+    const bool rule_draft = std::find(sources.begin(), sources.end(), "rule-draft") != sources.end();
+    const bool arabize_only = sources.size() == 1 && sources.front() == "arabize";
+    const auto table = [&](std::string_view name) -> Result<std::vector<Row>> {
+        if (!db.is_open())
+            return std::vector<Row>{};
+        return read_table(db, name);
+    };
+
+    auto data = std::make_unique<NounDataSet>();
+    data->types = keep_rows_of_sources(TRY(table("types")), sources);
+    data->patterns = keep_rows_of_sources(TRY(table("patterns")), sources);
+    data->plural_rules = keep_rows_of_sources(TRY(table("plural_rules")), sources);
+    for (auto& row : TRY(table("inflection"))) {
+        const auto source = json_field_str(row, "source");
+        const bool enabled = std::find(sources.begin(), sources.end(), source) != sources.end();
+        const bool arabize_row = !json_field_str(row, "arabize_id").empty();
+        if (enabled && !arabize_row)
+            data->inflection.push_back(row);
+        else if (arabize_only && source == "arabize" && arabize_row)
+            data->arabize_rows.push_back(row);
+    }
+    data->rule_draft = rule_draft;
+    data->arabize_only = arabize_only;
+    data->clitic_prefixes = make_clitic_prefixes();
+
+    read_nisba_bases(options, *data);
+
+    if (rule_draft) {
+        const fs::path lists = fs::path(resolve_data_folder(options)) / "nouns";
+        for (auto& row : TRY(read_tsv_records((lists / "gender_samai.tsv").string()))) {
+            const std::string key = text::strip_diacritics(json_field_str(row, "lemma"));
+            data->samai_gender[key].push_back(std::move(row));
+        }
+        for (auto& row : TRY(read_tsv_records((lists / "idh_compounds.tsv").string()))) {
+            const std::string key = text::strip_diacritics(json_field_str(row, "lemma"));
+            data->idh_compounds[key] = std::move(row);
+        }
+    }
+
+    for (std::size_t i = 0; i < data->inflection.size(); ++i) {
+        const Row& row = data->inflection[i];
+        data->inflection_index[{std::string(json_field_str(row, "ending_class")), std::string(json_field_str(row, "number")),
+                                std::string(json_field_str(row, "state"))}]
+            .push_back(i);
+    }
+    for (std::size_t i = 0; i < data->plural_rules.size(); ++i) {
+        const Row& rule = data->plural_rules[i];
+        auto items = split_list(json_field_str(rule, "applies_to"));
+        std::sort(items.begin(), items.end());
+        items.erase(std::unique(items.begin(), items.end()), items.end());
+        for (const auto& item : items) {
+            if (!item.empty())
+                data->rules_by_applies_to[item].push_back(i);
+        }
+        data->rule_index[std::string(json_field_str(rule, "rule_id"))] = i;
+        const auto singular = json_field_str(rule, "example_singular");
+        if (text::is_arabic_letters(singular) && text::is_arabic_letters(json_field_str(rule, "example_plural")))
+            data->rules_by_example_singular[text::strip_diacritics(singular)].push_back(i);
+    }
+    // Meta keys this version reads none of; the table must still be there.
+    (void)TRY(table("meta"));
+    for (std::size_t i = 0; i < data->patterns.size(); ++i)
+        data->pattern_index[std::string(json_field_str(data->patterns[i], "pattern_id"))] = i;
+    for (std::size_t i = 0; i < data->types.size(); ++i) {
+        const Row& type = data->types[i];
+        const std::string id(json_field_str(type, "type_id"));
+        data->type_index[id] = i;
+        data->type_ids_by_value_ar[std::string(json_field_str(type, "value_ar"))].push_back(id);
+    }
+
+    std::vector<Row> lexicon;
+    for (auto& row : TRY(table("lexicon"))) {
+        const auto source = json_field_str(row, "source");
+        if (std::find(sources.begin(), sources.end(), source) != sources.end())
+            lexicon.push_back(std::move(row));
+    }
+    if (options.user_lexicon_db) {
+        auto user_db = TRY(Database::open_read_only(*options.user_lexicon_db));
+        for (auto& row : TRY(read_table(user_db, "lexicon"))) {
+            row.set("source", json::Value("user"));
+            row.set("_lexicon_evidence", json::Value("user"));
+            lexicon.push_back(std::move(row));
+        }
+    }
+    prepare_entries(std::move(lexicon), *data);
+    for (const auto& verb : verb_rows) {
+        const std::string root(json_field_str(verb, "root_norm"));
+        if (!root.empty())
+            data->root_set.insert(root);
+    }
+    data->root_list.assign(data->root_set.begin(), data->root_set.end());
+    return data;
+}
+
+}

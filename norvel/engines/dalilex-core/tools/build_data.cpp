@@ -1,0 +1,176 @@
+// Builds the engine's SQLite databases from the hand-written TSV sources of the Arabic seed data:
+//   build_data SOURCE_DIR OUT_DIR
+// writes OUT_DIR/db/nouns.db, OUT_DIR/db/bases.db, OUT_DIR/db/dalilex.db and copies the data-folder
+// lists to OUT_DIR/data/nouns. Each database is written beside its target and renamed over it, so a
+// failed build never leaves half a database where the engine looks.
+#include "engines/dalilex-core/nouns/tsv_records.h"
+#include "engines/dalilex-core/text/arabic_text.h"
+
+#include <sqlite3.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace fs = std::filesystem;
+using namespace calvera::dalilex;
+
+namespace {
+
+struct Table {
+    std::string name;
+    std::vector<std::string> columns;
+};
+
+[[noreturn]] void fail(const std::string& message)
+{
+    std::fprintf(stderr, "build_data: %s\n", message.c_str());
+    std::exit(1);
+}
+
+std::vector<std::vector<std::string>> read_source(const fs::path& path, const std::vector<std::string>& header)
+{
+    auto text = nouns::read_text_file(path.string());
+    if (!text)
+        fail(path.string() + ": " + text.error().message());
+    auto rows = nouns::parse_tsv(*text);
+    if (rows.empty() || rows.front() != header) {
+        std::string expected;
+        for (const auto& h : header)
+            expected += (expected.empty() ? "" : ", ") + h;
+        fail(path.string() + ": the header must name the columns " + expected);
+    }
+    rows.erase(rows.begin());
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        if (rows[i].size() != header.size())
+            fail(path.string() + ":" + std::to_string(i + 2) + ": expected " + std::to_string(header.size()) +
+                 " fields, found " + std::to_string(rows[i].size()));
+    }
+    return rows;
+}
+
+class Writer {
+public:
+    explicit Writer(fs::path target) : m_target(std::move(target)), m_temp(m_target.string() + ".tmp")
+    {
+        fs::remove(m_temp);
+        if (sqlite3_open(m_temp.c_str(), &m_db) != SQLITE_OK)
+            fail(m_temp.string() + ": " + sqlite3_errmsg(m_db));
+        exec("PRAGMA journal_mode=OFF");
+        exec("BEGIN");
+    }
+    ~Writer() { sqlite3_close(m_db); }
+    Writer(const Writer&) = delete;
+    Writer& operator=(const Writer&) = delete;
+
+    void exec(const std::string& sql)
+    {
+        char* error = nullptr;
+        if (sqlite3_exec(m_db, sql.c_str(), nullptr, nullptr, &error) != SQLITE_OK) {
+            std::string message = error ? error : "unknown error";
+            sqlite3_free(error);
+            fail(m_target.string() + ": " + message);
+        }
+    }
+
+    void table(const Table& t, const std::vector<std::vector<std::string>>& rows)
+    {
+        std::string create = "CREATE TABLE \"" + t.name + "\" (";
+        std::string insert = "INSERT INTO \"" + t.name + "\" VALUES (";
+        for (std::size_t i = 0; i < t.columns.size(); ++i) {
+            create += (i ? ", \"" : "\"") + t.columns[i] + "\" TEXT";
+            insert += i ? ", ?" : "?";
+        }
+        exec(create + ")");
+        sqlite3_stmt* s = nullptr;
+        if (sqlite3_prepare_v2(m_db, (insert + ")").c_str(), -1, &s, nullptr) != SQLITE_OK)
+            fail(m_target.string() + ": " + sqlite3_errmsg(m_db));
+        for (const auto& row : rows) {
+            for (std::size_t i = 0; i < row.size(); ++i)
+                sqlite3_bind_text(s, static_cast<int>(i + 1), row[i].data(), static_cast<int>(row[i].size()), SQLITE_STATIC);
+            if (sqlite3_step(s) != SQLITE_DONE)
+                fail(m_target.string() + ": " + sqlite3_errmsg(m_db));
+            sqlite3_reset(s);
+        }
+        sqlite3_finalize(s);
+    }
+
+    void commit()
+    {
+        exec("COMMIT");
+        sqlite3_close(m_db);
+        m_db = nullptr;
+        fs::rename(m_temp, m_target);
+    }
+
+private:
+    fs::path m_target;
+    fs::path m_temp;
+    sqlite3* m_db = nullptr;
+};
+
+}
+
+int main(int argc, char** argv)
+{
+    if (argc != 3)
+        fail("usage: build_data SOURCE_DIR OUT_DIR");
+    const fs::path source = argv[1];
+    const fs::path out = argv[2];
+    fs::create_directories(out / "db");
+    fs::create_directories(out / "data" / "nouns");
+
+    const Table types{"types", {"type_id", "value_ar", "source"}};
+    const Table patterns{"patterns",
+                         {"pattern_id", "source", "template", "example_root", "type_ids", "gender", "takes_tanween",
+                          "ending_class", "orth_rule"}};
+    const Table plural_rules{"plural_rules",
+                             {"rule_id", "applies_to", "singular_template", "plural_template", "number",
+                              "example_singular", "example_plural", "source", "case_forms"}};
+    const Table inflection{"inflection", {"infl_id", "source", "ending_class", "number", "state", "case", "suffix_template"}};
+    const Table meta{"meta", {"key", "value"}};
+    const Table lexicon_source{"lexicon",
+                               {"lemma_vocalized", "root", "pattern_id", "gender", "plurals", "plural_rule_ids", "type_ids"}};
+    const Table lexicon{"lexicon",
+                        {"source", "note", "lemma_vocalized", "lemma_bare", "root", "gender", "plurals", "plural_rule_ids",
+                         "pattern_id", "type_ids", "analyses"}};
+    const Table nisba_bases{"nisba_bases", {"id", "kind", "base_tail", "nisba_tail", "insert_vocalized", "min_base_len"}};
+    const Table verb_forms{"verb_forms",
+                           {"root", "form", "root_class", "past", "present", "masdar", "active_participle",
+                            "passive_participle"}};
+    const Table derived_templates{"derived_templates",
+                                  {"form", "past", "present", "masdar", "active_participle", "passive_participle"}};
+
+    {
+        Writer nouns_db(out / "db" / "nouns.db");
+        for (const Table* t : {&types, &patterns, &plural_rules, &inflection, &meta})
+            nouns_db.table(*t, read_source(source / (t->name + ".tsv"), t->columns));
+        std::vector<std::vector<std::string>> rows;
+        for (auto& r : read_source(source / "lexicon.tsv", lexicon_source.columns)) {
+            const std::string bare = text::strip_diacritics(r[0]);
+            rows.push_back({"core", "", r[0], bare, r[1], r[3], r[4], r[5], r[2], r[6], ""});
+        }
+        nouns_db.table(lexicon, rows);
+        nouns_db.commit();
+    }
+    {
+        Writer bases_db(out / "db" / "bases.db");
+        bases_db.table(nisba_bases, read_source(source / "nisba_bases.tsv", nisba_bases.columns));
+        bases_db.commit();
+    }
+    {
+        Writer main_db(out / "db" / "dalilex.db");
+        main_db.table(verb_forms, read_source(source / "verb_forms.tsv", verb_forms.columns));
+        main_db.table(derived_templates, read_source(source / "derived_templates.tsv", derived_templates.columns));
+        main_db.commit();
+    }
+    for (const char* list : {"gender_samai.tsv", "idh_compounds.tsv"}) {
+        std::error_code ec;
+        fs::copy_file(source / "nouns" / list, out / "data" / "nouns" / list, fs::copy_options::overwrite_existing, ec);
+        if (ec)
+            fail(std::string(list) + ": " + ec.message());
+    }
+    return 0;
+}
