@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <string>
@@ -20,7 +21,19 @@ using namespace calvera::ui;
 namespace {
 
 // About what the interface face gives: half the size per byte, so "Paste" at 11.5 is 29 px.
-float fixed_measure(float size, std::string_view text) { return std::round(0.5f * size * static_cast<float>(text.size())); }
+float fixed_measure(float size, std::string_view text, bool one_line)
+{
+    std::size_t widest = text.size();
+    if (!one_line) {
+        widest = 0;
+        for (std::size_t start = 0; start <= text.size();) {
+            const std::size_t cut = std::min(text.find('\n', start), text.size());
+            widest = std::max(widest, cut - start);
+            start = cut + 1;
+        }
+    }
+    return std::round(0.5f * size * static_cast<float>(widest));
+}
 
 GroupWidths widths(std::string key, std::optional<float> w0, std::optional<float> w1 = {}, std::optional<float> w2 = {},
                    std::optional<float> w3 = {})

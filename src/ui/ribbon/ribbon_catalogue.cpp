@@ -46,6 +46,30 @@ constexpr MenuEntry kFooterMenu[] = {
     {"Edit Footer", "insert.editFooter"},
 };
 
+// The colours the split buttons' arrows offer: a first row as most palettes give it.
+constexpr MenuEntry kFontColours[] = {
+    {"Automatic", "format.color", R"({"color":"auto"})"},
+    {"", "format.color", R"({"color":"C00000"})", "C00000"},
+    {"", "format.color", R"({"color":"FF0000"})", "FF0000"},
+    {"", "format.color", R"({"color":"FFC000"})", "FFC000"},
+    {"", "format.color", R"({"color":"00B050"})", "00B050"},
+    {"", "format.color", R"({"color":"0070C0"})", "0070C0"},
+    {"", "format.color", R"({"color":"7030A0"})", "7030A0"},
+};
+constexpr MenuEntry kHighlightColours[] = {
+    {"", "format.highlight", R"({"color":"yellow"})", "FFFF00"},
+    {"", "format.highlight", R"({"color":"brightGreen"})", "00FF00"},
+    {"", "format.highlight", R"({"color":"turquoise"})", "00FFFF"},
+    {"", "format.highlight", R"({"color":"pink"})", "FF00FF"},
+    {"No Color", "format.highlight", R"({"color":"none"})"},
+};
+constexpr MenuEntry kShadingColours[] = {
+    {"No Color", "para.shading", R"({"color":null})"},
+    {"", "para.shading", R"({"color":"F2F2F2"})", "F2F2F2"},
+    {"", "para.shading", R"({"color":"FFF2CC"})", "FFF2CC"},
+    {"", "para.shading", R"({"color":"DEEBF7"})", "DEEBF7"},
+};
+
 // ---- Home --------------------------------------------------------------------------------------
 
 constexpr CatalogueItem kClipboard[] = {
@@ -57,7 +81,8 @@ constexpr CatalogueItem kClipboard[] = {
 constexpr CatalogueItem kFont[] = {{K::FontRows}};
 constexpr CatalogueItem kParagraph[] = {{K::ParagraphRows}};
 constexpr CatalogueItem kTashkeel[] = {
-    {K::LargeDropdown, "tashkeel", "Tashkeel", "Tashkeel (vowel marks): add, review or remove marks. Shortcut: {key}", ""},
+    {K::LargeDropdown, "tashkeel", "Tashkeel", "Tashkeel (vowel marks): add, review or remove marks. Shortcut: {key}", "",
+     "{}", 0, {}, ItemState::None, {}, "Ctrl+Alt+K"},
 };
 // The quick styles the gallery offers, by their names in the document's style table.
 constexpr std::string_view kGalleryStyles[] = {"Normal", "No Spacing", "Heading 1", "Heading 2", "Title"};
@@ -259,15 +284,6 @@ ItemForm form_at(const CatalogueItem& item, RibbonGroupLevel level)
     return ItemForm::IconCell;
 }
 
-std::string_view single_line(std::string_view label, std::string& buffer)
-{
-    if (label.find('\n') == std::string_view::npos)
-        return label;
-    buffer.assign(label);
-    std::ranges::replace(buffer, '\n', ' ');
-    return buffer;
-}
-
 }
 
 std::span<const CatalogueGroup> catalogue_groups(std::string_view tab)
@@ -283,17 +299,25 @@ std::span<const std::string_view> catalogue_tabs() { return kTabNames; }
 
 std::span<const std::string_view> gallery_styles() { return kGalleryStyles; }
 
+std::span<const MenuEntry> colour_choices(MainParams kind)
+{
+    switch (kind) {
+    case MainParams::LastFontColour:
+        return kFontColours;
+    case MainParams::LastHighlight:
+        return kHighlightColours;
+    case MainParams::LastShading:
+        return kShadingColours;
+    case MainParams::Empty:
+    case MainParams::BottomBorder:
+        break;
+    }
+    return {};
+}
+
 float large_item_width(const CatalogueItem& item, const TextMeasure& measure)
 {
-    float widest = 0;
-    std::string_view rest = item.label;
-    while (true) {
-        const std::size_t cut = rest.find('\n');
-        widest = std::max(widest, measure(kItemLabelSize, rest.substr(0, cut)));
-        if (cut == std::string_view::npos)
-            break;
-        rest.remove_prefix(cut + 1);
-    }
+    float widest = measure(kItemLabelSize, item.label, false);
     // The arrow follows the last line of a dropdown's label.
     if (item.kind == K::LargeDropdown)
         widest += 13;
@@ -303,10 +327,8 @@ float large_item_width(const CatalogueItem& item, const TextMeasure& measure)
 float cell_width(const CatalogueItem& item, ItemForm form, const TextMeasure& measure)
 {
     float w = item.kind == K::SplitMenu ? kSplitMainWidth : kCellIconSlot;
-    if (form == ItemForm::LabelledCell && !item.label.empty()) {
-        std::string buffer;
-        w += measure(kItemLabelSize, single_line(item.label, buffer)) + 6;
-    }
+    if (form == ItemForm::LabelledCell && !item.label.empty())
+        w += measure(kItemLabelSize, item.label, true) + 6;
     if (has_arrow(item) || item.kind == K::SplitMenu)
         w += kCellArrow;
     return w;
@@ -363,7 +385,7 @@ GroupContent lay_out_group(const CatalogueGroup& group, RibbonGroupLevel level, 
 
 float group_frame_width(const CatalogueGroup& group, RibbonGroupLevel level, const TextMeasure& measure)
 {
-    const float caption = measure(kGroupCaptionSize, group.key);
+    const float caption = measure(kGroupCaptionSize, group.key, true);
     if (level == RibbonGroupLevel::Overflow)
         return 0;
     if (level == RibbonGroupLevel::Collapsed)
@@ -385,6 +407,12 @@ GroupWidths catalogue_group_widths(const CatalogueGroup& group, const TextMeasur
 std::vector<std::string_view> catalogue_texts()
 {
     std::vector<std::string_view> out(std::begin(kGalleryStyles), std::end(kGalleryStyles));
+    for (const auto kind : {MainParams::LastFontColour, MainParams::LastHighlight, MainParams::LastShading}) {
+        for (const MenuEntry& entry : colour_choices(kind)) {
+            if (!entry.label.empty())
+                out.push_back(entry.label);
+        }
+    }
     for (const CatalogueTab& tab : kTabs) {
         for (const CatalogueGroup& group : tab.groups) {
             out.push_back(group.key);

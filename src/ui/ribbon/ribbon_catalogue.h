@@ -6,6 +6,7 @@
 // walks these tables, and the planner reads the widths computed from them.
 
 #include "ui/ribbon/fit_planner.h"
+#include "ui/ribbon/ribbon_layout.h"
 #include "ui/shell/window_fit.h"
 
 #include <cstdint>
@@ -51,6 +52,7 @@ struct CatalogueItem {
     std::span<const MenuEntry> menu = {};
     ItemState state = ItemState::None;
     std::string_view state_key = {};  // the draw mode that checks a DrawMode item
+    std::string_view shortcut = {};   // stands for "{key}" in the hover text
 };
 
 struct CatalogueGroup {
@@ -65,13 +67,17 @@ struct CatalogueGroup {
 [[nodiscard]] std::span<const CatalogueGroup> catalogue_groups(std::string_view tab);
 // The quick styles of the Styles gallery, most used first.
 [[nodiscard]] std::span<const std::string_view> gallery_styles();
+// The colours a split button's arrow offers, by what its main part sends; empty for the others.
+[[nodiscard]] std::span<const MenuEntry> colour_choices(MainParams kind);
 // The tabs that have one.
 [[nodiscard]] std::span<const std::string_view> catalogue_tabs();
 
 // ---- Forms and widths --------------------------------------------------------------------------
 
-// Text width in px for a size in points; the window passes the toolkit's measure, tests a fixed one.
-using TextMeasure = std::function<float(float size, std::string_view text)>;
+// The width in px of an English text as shown (translated) at a size in points: the widest of its
+// lines, or with `one_line` its lines joined by spaces. The window passes the toolkit's measure,
+// tests a fixed one.
+using TextMeasure = std::function<float(float size, std::string_view text, bool one_line)>;
 
 inline constexpr float kItemLabelSize = 11.5f;
 inline constexpr float kLargeItemHeight = 66;
