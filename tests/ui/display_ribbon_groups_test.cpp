@@ -7,6 +7,7 @@
 #include "engine/executor.h"
 #include "render/pixmap.h"
 #include "test_paths.h"
+#include "ui/i18n/i18n.h"
 #include "ui/ribbon/ribbon_layout.h"
 
 #include <gtest/gtest.h>
@@ -101,17 +102,59 @@ TEST_F(RibbonGroups, ADropdownOpensItsMenuAndAChoiceRuns)
 
 TEST_F(RibbonGroups, NarrowWindowCollapsesGroupsAndTheirPopupsRun)
 {
-    resize(760);
-    ASSERT_TRUE(widget("group:Editing"));
-    const auto more = widget("nv_ribbon_more");
-    EXPECT_FALSE(more) << "at 760 px the Home groups fit in narrower forms";
-    // Font is collapsed at this width: its button opens the group's items in a popup.
-    ASSERT_TRUE(widget("group:Font"));
-    EXPECT_FALSE(widget("format.bold"));
     control("ui.focus");
     control("ui.text", json::Value::object({{"text", "Hello"}}));
     (void)settle();
-    click("select.all/arrow");
+    ASSERT_TRUE(engine::execute(app->state.session, "select.all", json::Value::object()));
+    resize(760);
+    keep_screenshot(settle(), "home-760");
+    // Font is collapsed at this width: one button, whose popup holds the group's items.
+    ASSERT_TRUE(widget("group:Font"));
+    EXPECT_FALSE(widget("format.bold"));
+    EXPECT_FALSE(widget("nv_ribbon_more")) << "at 760 px the Home groups fit in narrower forms";
+    click("group:Font");
+    ASSERT_TRUE(widget("format.bold")) << "the popup shows the Font group's items";
+    EXPECT_GT(widget("format.bold")->rect.min.y, widget("group:Font")->rect.max.y - 1);
+    click("format.bold");
+    EXPECT_TRUE(bold_at_selection());
+    EXPECT_FALSE(widget("format.bold")) << "running an item closes the popup";
+}
+
+TEST_F(RibbonGroups, LauncherAsksForItsDialog)
+{
+    app->state.session.interface_requests.clear();
+    (void)settle();
+    click("launcher:Font");
+    ASSERT_FALSE(app->state.session.interface_requests.empty());
+    EXPECT_EQ(app->state.session.interface_requests.back().to_compact(), R"({"open":"font"})");
+}
+
+// The Arabic interface mirrors the row: each group's box is the English one reflected about the
+// window's middle, as far as the translated captions leave the widths alike.
+TEST_F(RibbonGroups, ArabicInterfaceMirrorsTheGroups)
+{
+    (void)settle();
+    const auto ltr_font = widget("group:Font"), ltr_styles = widget("group:Styles"), ltr_editor = widget("group:Editor");
+    ASSERT_TRUE(ltr_font && ltr_styles && ltr_editor);
+    app->state.interface_language = "ar";
+    const CapturedFrame frame = settle();
+    keep_screenshot(frame, "home-1440-ar");
+    const auto font = widget("group:Font"), styles = widget("group:Styles"), editor = widget("group:Editor");
+    ASSERT_TRUE(font && styles && editor);
+    EXPECT_GT(font->rect.min.x, styles->rect.max.x);
+    EXPECT_GT(styles->rect.min.x, editor->rect.max.x);
+    // Font follows Clipboard from the leading edge: its trailing side mirrors the English one
+    // within the difference the two Clipboard captions make.
+    EXPECT_NEAR(font->rect.max.x, 1440 - ltr_font->rect.min.x, 40);
+    EXPECT_NEAR(font->rect.width(), ltr_font->rect.width(), 1);
+    // A large item's label and a cell's icon sit at the mirrored side of their boxes.
+    const auto cut = widget("edit.cut"), paste = widget("edit.paste");
+    ASSERT_TRUE(cut && paste);
+    EXPECT_LT(cut->rect.max.x, paste->rect.min.x);
+    click("edit.paste");
+    const auto entry = widget("menu:edit.paste:" + std::string(tr("Paste")));
+    ASSERT_TRUE(entry);
+    EXPECT_LE(entry->rect.max.x, paste->rect.max.x + 1) << "the menu opens from the right edge of its button";
 }
 
 }
