@@ -822,7 +822,7 @@ void draw_more_button(ItemContext& c, std::span<const CatalogueGroup* const> ove
         c.dl->AddLine(ImVec2(x - s * d, cy - hh), ImVec2(x + s * d, cy), c.pal.icon, 1.6f);
         c.dl->AddLine(ImVec2(x + s * d, cy), ImVec2(x - s * d, cy + hh), c.pal.icon, 1.6f);
     }
-    hover_text(h, "More Commands\xe2\x80\xa6", true);
+    hover_text(h, tr_noop("More Commands\xe2\x80\xa6"), true);
     if (h.clicked)
         ImGui::OpenPopup("nv_ribbon_more_menu");
     c.state.widgets.push_back({"nv_ribbon_more", r, true, open});
