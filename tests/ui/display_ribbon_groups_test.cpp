@@ -157,5 +157,29 @@ TEST_F(RibbonGroups, ArabicInterfaceMirrorsTheGroups)
     EXPECT_LE(entry->rect.max.x, paste->rect.max.x + 1) << "the menu opens from the right edge of its button";
 }
 
+
+TEST_F(RibbonGroups, TableTabsComeAndGoWithTheCaret)
+{
+    (void)settle();
+    EXPECT_FALSE(widget("tab:Table Design"));
+    ASSERT_TRUE(engine::execute(app->state.session, "insert.table",
+                                json::Value::object({{"rows", 2}, {"cols", 2}})));
+    ASSERT_TRUE(engine::execute(app->state.session, "caret.docStart", json::Value::object()));
+    (void)settle();
+    ASSERT_GE(app->state.session.selection.focus.path.size(), 4u) << "the caret is in the first cell";
+    ASSERT_TRUE(widget("tab:Table Design"));
+    ASSERT_TRUE(widget("tab:Table Layout"));
+    EXPECT_GT(widget("tab:Table Design")->rect.min.x, widget("tab:Help")->rect.max.x);
+    click("tab:Table Layout");
+    EXPECT_EQ(app->state.ribbon_tab, "Table Layout");
+
+    ASSERT_TRUE(engine::execute(app->state.session, "caret.docEnd", json::Value::object()));
+    (void)settle();
+    EXPECT_LT(app->state.session.selection.focus.path.size(), 4u);
+    EXPECT_FALSE(widget("tab:Table Design"));
+    EXPECT_FALSE(widget("tab:Table Layout"));
+    EXPECT_EQ(app->state.ribbon_tab, "Home") << "the selected tab went with the table";
+}
+
 }
 }

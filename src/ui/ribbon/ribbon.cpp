@@ -10,6 +10,7 @@
 #include "fonts/font_db.h"
 #include "ui/i18n/drawn_texts.h"
 #include "ui/i18n/i18n.h"
+#include "ui/ribbon/contextual_tabs.h"
 #include "ui/ribbon/ribbon_catalogue.h"
 #include "ui/widgets/combo_box.h"
 #include "ui/shell/control_dispatch.h"
@@ -390,7 +391,10 @@ float group_content_width(const GroupRows& rows)
 
 void draw_tab_strip(AppState& state, ImDrawList* dl, const Palette& pal, float width, bool rtl)
 {
-    const std::vector<RibbonTabEntry> tabs = default_ribbon_tabs();
+    std::vector<RibbonTabEntry> tabs = default_ribbon_tabs();
+    for (std::string_view name : contextual_tab_names(state.session))
+        tabs.push_back(RibbonTabEntry{std::string(name)});
+    // A contextual tab that goes with its selection takes the selected tab back to Home.
     state.ribbon_tab = valid_ribbon_tab(tabs, state.ribbon_tab);
     std::vector<TabPlanInput> inputs;
     for (const RibbonTabEntry& t : tabs)
