@@ -5,6 +5,7 @@
 #include "display_fixtures.h"
 
 #include "engine/executor.h"
+#include "ui/chrome/keytips.h"
 #include "render/pixmap.h"
 #include "test_paths.h"
 #include "ui/i18n/i18n.h"
@@ -179,6 +180,57 @@ TEST_F(RibbonGroups, TableTabsComeAndGoWithTheCaret)
     EXPECT_FALSE(widget("tab:Table Design"));
     EXPECT_FALSE(widget("tab:Table Layout"));
     EXPECT_EQ(app->state.ribbon_tab, "Home") << "the selected tab went with the table";
+}
+
+// Every step by keyboard alone: Alt shows the tabs' tips, a letter opens a tab and shows its
+// items' tips, the next letters run an item or open its menu, and Escape walks back.
+TEST_F(RibbonGroups, KeyTipsReachTabsAndItems)
+{
+    (void)settle();
+    control("ui.key", json::Value::object({{"key", "alt"}}));
+    (void)settle();
+    EXPECT_EQ(app->state.keytips.phase, KeyTipPhase::Tabs);
+    ASSERT_TRUE(widget("keytip:H"));
+    ASSERT_TRUE(widget("keytip:N"));
+    control("ui.key", json::Value::object({{"key", "KeyN"}}));
+    (void)settle();
+    EXPECT_EQ(app->state.ribbon_tab, "Insert");
+    EXPECT_EQ(app->state.keytips.phase, KeyTipPhase::Commands);
+    control("ui.key", json::Value::object({{"key", "escape"}}));
+    (void)settle();
+    EXPECT_EQ(app->state.keytips.phase, KeyTipPhase::Tabs);
+    control("ui.key", json::Value::object({{"key", "KeyG"}}));
+    (void)settle();
+    ASSERT_EQ(app->state.ribbon_tab, "Design");
+
+    // The tip of "Page Color", typed letter by letter, opens its menu; a choice there runs.
+    const std::vector<KeyTipTarget> targets = keytip_targets("Design");
+    const std::vector<std::string> tips = keytips_letters(*app->state.session.commands, targets);
+    std::string tip;
+    for (std::size_t i = 0; i < targets.size(); ++i) {
+        if (targets[i].command == "design.pageColor")
+            tip = tips[i];
+    }
+    ASSERT_FALSE(tip.empty());
+    ASSERT_TRUE(widget("keytip:" + tip));
+    for (char c : tip)
+        control("ui.key", json::Value::object({{"key", "Key" + std::string(1, c)}}));
+    (void)settle();
+    EXPECT_EQ(app->state.keytips.phase, KeyTipPhase::Off);
+    ASSERT_TRUE(widget("menu:design.pageColor:" + std::string(tr("No Color")))) << "the menu opened";
+
+    // Typed letters never reach the document while the mode is on.
+    control("ui.key", json::Value::object({{"key", "escape"}}));
+    (void)settle();
+    control("ui.focus");
+    (void)settle();
+    const std::uint64_t revision = app->state.session.revision;
+    control("ui.key", json::Value::object({{"key", "alt"}}));
+    control("ui.key", json::Value::object({{"key", "KeyQ"}}));
+    control("ui.key", json::Value::object({{"key", "escape"}}));
+    (void)settle();
+    EXPECT_EQ(app->state.keytips.phase, KeyTipPhase::Off);
+    EXPECT_EQ(app->state.session.revision, revision);
 }
 
 }

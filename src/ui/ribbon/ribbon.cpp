@@ -325,7 +325,10 @@ void draw_item(ItemContext& c, const RibbonItemSpec& item, const Rect& box)
             run_item(c.state, item.command, main_part_params(c.state, item.main_params));
         const std::span<const MenuEntry> colours = colour_choices(item.main_params);
         const std::string menu_id = "nv_menu/" + std::string(key);
-        if (arrow.clicked && !colours.empty())
+        const bool by_tip = c.state.keytips.open_menu == key;
+        if (by_tip)
+            c.state.keytips.open_menu.clear();
+        if ((arrow.clicked || by_tip) && !colours.empty())
             ImGui::OpenPopup(menu_id.c_str());
         if (auto chosen = menu_popup(c, menu_id, colours, box)) {
             const json::Value params = params_of(chosen->params);
@@ -495,14 +498,7 @@ json::Value params_of(std::string_view text)
     return parsed && parsed->is_object() ? std::move(*parsed) : json::Value::object();
 }
 
-// The widget id of an item: its command, with its parameters when they tell it from its siblings.
-std::string item_key(const CatalogueItem& item)
-{
-    std::string key(item.command.empty() ? item.label : item.command);
-    if (item.params != "{}")
-        key += item.params;
-    return key;
-}
+std::string item_key(const CatalogueItem& item) { return catalogue_item_key(item); }
 
 std::string item_tooltip(const CatalogueItem& item)
 {
@@ -719,7 +715,11 @@ void draw_catalogue_item(ItemContext& c, const CatalogueItem& item, const Placed
         }
     }
     hover_text(h, item_tooltip(item), enabled);
-    if (h.clicked && enabled) {
+    // A dropdown chosen by its key tip opens as if clicked.
+    const bool by_tip = dropdown && c.state.keytips.open_menu == key;
+    if (by_tip)
+        c.state.keytips.open_menu.clear();
+    if ((h.clicked && enabled) || by_tip) {
         if (dropdown)
             ImGui::OpenPopup(menu_popup_id(item).c_str());
         else

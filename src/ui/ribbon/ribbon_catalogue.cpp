@@ -315,6 +315,14 @@ std::span<const MenuEntry> colour_choices(MainParams kind)
     return {};
 }
 
+std::string catalogue_item_key(const CatalogueItem& item)
+{
+    std::string key(item.command.empty() ? item.label : item.command);
+    if (item.params != "{}")
+        key += item.params;
+    return key;
+}
+
 float large_item_width(const CatalogueItem& item, const TextMeasure& measure)
 {
     float widest = measure(kItemLabelSize, item.label, false);

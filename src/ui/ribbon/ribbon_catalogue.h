@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <functional>
 #include <span>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -71,6 +72,10 @@ struct CatalogueGroup {
 [[nodiscard]] std::span<const MenuEntry> colour_choices(MainParams kind);
 // The tabs that have one.
 [[nodiscard]] std::span<const std::string_view> catalogue_tabs();
+
+// The id the item's widget is recorded under: its command (or label when it has none), with its
+// parameters when they tell it from its siblings.
+[[nodiscard]] std::string catalogue_item_key(const CatalogueItem& item);
 
 // ---- Forms and widths --------------------------------------------------------------------------
 
