@@ -5,6 +5,7 @@
 #include "display_fixtures.h"
 
 #include "engine/executor.h"
+#include "engine/ribbon_model.h"
 #include "ui/chrome/keytips.h"
 #include "render/pixmap.h"
 #include "test_paths.h"
@@ -231,6 +232,37 @@ TEST_F(RibbonGroups, KeyTipsReachTabsAndItems)
     (void)settle();
     EXPECT_EQ(app->state.keytips.phase, KeyTipPhase::Off);
     EXPECT_EQ(app->state.session.revision, revision);
+}
+
+// The saved arrangement decides the strip and adds the user's groups: a hidden tab is gone, the
+// user's tab shows its own group alone, and a built-in tab shows the user's group after its own.
+TEST_F(RibbonGroups, SavedArrangementShapesTheStripAndAddsGroups)
+{
+    const engine::CommandTable& table = *app->state.session.commands;
+    engine::RibbonCustomization record;
+    ASSERT_TRUE(engine::set_tab_hidden(record, "Draw", true));
+    ASSERT_TRUE(engine::new_custom_tab(record, "Mine", std::nullopt));
+    ASSERT_TRUE(engine::add_group_command(record, table, "Mine", "New Group", "format.bold", std::nullopt));
+    ASSERT_TRUE(engine::new_custom_group(record, "Home", "Extra"));
+    ASSERT_TRUE(engine::add_group_command(record, table, "Home", "Extra", "format.italic", std::nullopt));
+    app->state.ui.kept.set("ribbon", engine::ribbon_customization_to_json(record));
+    (void)settle();
+    EXPECT_FALSE(widget("tab:Draw"));
+    ASSERT_TRUE(widget("tab:Mine"));
+    EXPECT_GT(widget("tab:Mine")->rect.min.x, widget("tab:Help")->rect.max.x);
+    ASSERT_TRUE(widget("group:Extra"));
+    EXPECT_GT(widget("group:Extra")->rect.min.x, widget("group:Editor")->rect.max.x);
+
+    click("tab:Mine");
+    EXPECT_EQ(app->state.ribbon_tab, "Mine");
+    ASSERT_TRUE(widget("group:New Group"));
+    EXPECT_FALSE(widget("group:Clipboard"));
+    control("ui.focus");
+    control("ui.text", json::Value::object({{"text", "Hi"}}));
+    (void)settle();
+    ASSERT_TRUE(engine::execute(app->state.session, "select.all", json::Value::object()));
+    click("format.bold");
+    EXPECT_TRUE(bold_at_selection());
 }
 
 }

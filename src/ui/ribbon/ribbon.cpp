@@ -6,6 +6,7 @@
 #include "engine/cmd/para/para.h"
 #include "engine/cmd/para/para_lists.h"
 #include "engine/command_table.h"
+#include "engine/ribbon_model.h"
 #include "engine/session.h"
 #include "fonts/font_db.h"
 #include "ui/i18n/drawn_texts.h"
@@ -392,9 +393,20 @@ float group_content_width(const GroupRows& rows)
                     row_extent(place_item_row(rows.second, 0, 0, false)));
 }
 
+// The user's arrangement of the tabs, as the saved settings keep it under "ribbon".
+engine::RibbonCustomization saved_ribbon(const AppState& state)
+{
+    const json::Value* value = state.ui.kept.get("ribbon");
+    return value ? engine::ribbon_customize(*value) : engine::RibbonCustomization{};
+}
+
 void draw_tab_strip(AppState& state, ImDrawList* dl, const Palette& pal, float width, bool rtl)
 {
-    std::vector<RibbonTabEntry> tabs = default_ribbon_tabs();
+    std::vector<RibbonTabEntry> tabs{RibbonTabEntry{"File"}};
+    for (const engine::TabCustomization& tab : engine::ribbon_tabs(saved_ribbon(state))) {
+        if (!tab.hidden)
+            tabs.push_back(RibbonTabEntry{tab.name, tab.custom});
+    }
     for (std::string_view name : contextual_tab_names(state.session))
         tabs.push_back(RibbonTabEntry{std::string(name)});
     // A contextual tab that goes with its selection takes the selected tab back to Home.
@@ -927,10 +939,53 @@ void draw_catalogue_body(AppState& state, ImDrawList* dl, const Palette& pal, co
     dl->PopClipRect();
 }
 
+// The user's groups of a tab, as catalogue groups of small buttons labelled by their commands' own
+// labels; the texts stay owned by the record and the command table.
+struct CustomGroups {
+    std::vector<std::vector<CatalogueItem>> items;
+    std::vector<CatalogueGroup> groups;
+};
+
+CustomGroups custom_groups(const AppState& state, const engine::TabCustomization& tab)
+{
+    CustomGroups out;
+    out.items.reserve(tab.groups.size());
+    for (const engine::GroupCustomization& group : tab.groups) {
+        std::vector<CatalogueItem>& items = out.items.emplace_back();
+        std::uint8_t column = 1;
+        for (const std::string& id : group.commands) {
+            const engine::CommandSpec* spec =
+                state.session.commands ? engine::command_spec_by_id(*state.session.commands, id) : nullptr;
+            CatalogueItem item;
+            item.kind = CatalogueItemKind::SmallButton;
+            item.label = spec ? spec->label : std::string_view(id);
+            item.command = id;
+            item.column = column;
+            items.push_back(item);
+            if (items.size() % 3 == 0)
+                ++column;
+        }
+        out.groups.push_back(CatalogueGroup{group.name, "", "", "{}", items});
+    }
+    return out;
+}
+
 void draw_body(AppState& state, ImDrawList* dl, const Palette& pal, const Rect& area, bool rtl)
 {
-    if (const auto groups = catalogue_groups(state.ribbon_tab); !groups.empty()) {
-        draw_catalogue_body(state, dl, pal, area, rtl, state.ribbon_tab, groups);
+    const engine::RibbonCustomization record = saved_ribbon(state);
+    const std::vector<engine::TabCustomization> entries = engine::ribbon_tabs(record);
+    const auto entry = std::ranges::find(entries, state.ribbon_tab, &engine::TabCustomization::name);
+    const bool has_entry = entry != entries.end();
+    const CustomGroups mine = has_entry ? custom_groups(state, *entry) : CustomGroups{};
+    // A tab the user made shows only its own groups; a built-in one shows its own first.
+    std::vector<CatalogueGroup> listed;
+    if (!has_entry || !entry->custom) {
+        const auto built_in = catalogue_groups(state.ribbon_tab);
+        listed.assign(built_in.begin(), built_in.end());
+    }
+    if (!listed.empty() || !mine.groups.empty() || (has_entry && entry->custom)) {
+        listed.insert(listed.end(), mine.groups.begin(), mine.groups.end());
+        draw_catalogue_body(state, dl, pal, area, rtl, state.ribbon_tab, listed);
         return;
     }
     const std::string tab = state.ribbon_tab;
