@@ -40,7 +40,8 @@ struct Toolkit {
 
 float toolkit_measure(float size, std::string_view text, bool)
 {
-    return ImGui::GetFont()->CalcTextSizeA(size, FLT_MAX, 0, text.data(), text.data() + text.size()).x;
+    ImFont* font = ImGui::GetIO().Fonts->Fonts[0];
+    return font->CalcTextSizeA(size, FLT_MAX, 0, text.data(), text.data() + text.size()).x;
 }
 
 void BM_RibbonPlanHome(benchmark::State& state)
@@ -87,3 +88,5 @@ void BM_RibbonFrameHome1440MenuOpen(benchmark::State& state) { run_frames(state,
 BENCHMARK(BM_RibbonFrameHome1440MenuOpen)->Unit(benchmark::kMicrosecond);
 
 }
+
+BENCHMARK_MAIN();
