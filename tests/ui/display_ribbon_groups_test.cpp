@@ -4,6 +4,7 @@
 
 #include "display_fixtures.h"
 
+#include "doc/story.h"
 #include "engine/executor.h"
 #include "engine/ribbon_model.h"
 #include "ui/chrome/keytips.h"
@@ -100,6 +101,17 @@ TEST_F(RibbonGroups, ADropdownOpensItsMenuAndAChoiceRuns)
     ASSERT_TRUE(widget("menu:format.color:C00000"));
     click("menu:format.color:C00000");
     EXPECT_EQ(format_value("color"), "\"C00000\"");
+    EXPECT_EQ(app->state.last_font_colour, "C00000") << "the main part applies it next";
+
+    // The rows' menu buttons open theirs too: Change Case turns the selection upper case.
+    click("format.changeCase");
+    const std::string upper = "menu:format.changeCase:" + std::string(tr("UPPERCASE"));
+    ASSERT_TRUE(widget(upper));
+    click(upper);
+    const doc::Pos& caret = app->state.session.selection.focus;
+    const doc::Paragraph* paragraph = doc::paragraph_at(app->state.session.document, caret.story, caret.path);
+    ASSERT_TRUE(paragraph);
+    EXPECT_EQ(paragraph->text(), "HELLO WORLD");
 }
 
 TEST_F(RibbonGroups, NarrowWindowCollapsesGroupsAndTheirPopupsRun)

@@ -93,9 +93,11 @@ void add_catalogue_targets(std::string_view tab, std::vector<KeyTipTarget>& out)
                 continue;
             const bool split = item.kind == RibbonItemKind::SplitButton || item.kind == RibbonItemKind::FramedSplitButton;
             const bool colours = split && !colour_choices(item.main_params).empty();
-            if (item.kind == RibbonItemKind::MenuButton)
-                continue;  // its menu comes with the dropdown contents of the Font and Paragraph rows
-            out.push_back({std::string(item.command), "{}", std::string(item.tooltip), std::string(item.command), colours});
+            const bool menu = item.kind == RibbonItemKind::MenuButton;
+            if (menu && row_menu_entries(item.menu).empty())
+                continue;  // no menu of its own yet: nothing for its tip to open
+            out.push_back({std::string(item.command), "{}", std::string(item.tooltip), std::string(item.command),
+                           colours || menu});
         }
     };
     for (const CatalogueGroup& group : catalogue_groups(tab)) {

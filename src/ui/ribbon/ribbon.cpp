@@ -352,6 +352,15 @@ void draw_item(ItemContext& c, const RibbonItemSpec& item, const Rect& box)
         paint_icon(dl, box_at({icon_x, mid}, kIconBox), item.icon, main, accent);
         paint_icon(dl, box_at({arrow_x, mid}, kDropIconBox), "dropdown", main, accent);
         hover_text(h, item.label, enabled);
+        const std::span<const MenuEntry> entries = row_menu_entries(item.menu);
+        const std::string menu_id = "nv_menu/" + std::string(key);
+        const bool by_tip = c.state.keytips.open_menu == key;
+        if (by_tip)
+            c.state.keytips.open_menu.clear();
+        if (((h.clicked && enabled) || by_tip) && !entries.empty())
+            ImGui::OpenPopup(menu_id.c_str());
+        if (auto chosen = menu_popup(c, menu_id, entries, box))
+            run_item(c.state, chosen->command, params_of(chosen->params));
         c.state.widgets.push_back({std::string(key), box, enabled, false});
         return;
     }

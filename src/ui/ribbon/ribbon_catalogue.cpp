@@ -70,6 +70,22 @@ constexpr MenuEntry kShadingColours[] = {
     {"", "para.shading", R"({"color":"DEEBF7"})", "DEEBF7"},
 };
 
+constexpr MenuEntry kChangeCase[] = {
+    {"Sentence case.", "format.changeCase", R"({"mode":"sentence"})"},
+    {"lowercase", "format.changeCase", R"({"mode":"lower"})"},
+    {"UPPERCASE", "format.changeCase", R"({"mode":"upper"})"},
+    {"Capitalize Each Word", "format.changeCase", R"({"mode":"title"})"},
+    {"tOGGLE cASE", "format.changeCase", R"({"mode":"toggle"})"},
+};
+// Multiples of single spacing, labelled as the number alone in every language.
+constexpr MenuEntry kLineSpacing[] = {
+    {"1.0", "para.lineSpacing", R"({"value":1.0})"},  {"1.15", "para.lineSpacing", R"({"value":1.15})"},
+    {"1.5", "para.lineSpacing", R"({"value":1.5})"},  {"2.0", "para.lineSpacing", R"({"value":2.0})"},
+    {"2.5", "para.lineSpacing", R"({"value":2.5})"},  {"3.0", "para.lineSpacing", R"({"value":3.0})"},
+};
+
+bool is_number_label(std::string_view label) { return !label.empty() && label[0] >= '0' && label[0] <= '9'; }
+
 // ---- Home --------------------------------------------------------------------------------------
 
 constexpr CatalogueItem kClipboard[] = {
@@ -299,6 +315,19 @@ std::span<const std::string_view> catalogue_tabs() { return kTabNames; }
 
 std::span<const std::string_view> gallery_styles() { return kGalleryStyles; }
 
+std::span<const MenuEntry> row_menu_entries(RowMenu menu)
+{
+    switch (menu) {
+    case RowMenu::ChangeCase:
+        return kChangeCase;
+    case RowMenu::LineSpacing:
+        return kLineSpacing;
+    case RowMenu::None:
+        break;
+    }
+    return {};
+}
+
 std::span<const MenuEntry> colour_choices(MainParams kind)
 {
     switch (kind) {
@@ -415,6 +444,12 @@ GroupWidths catalogue_group_widths(const CatalogueGroup& group, const TextMeasur
 std::vector<std::string_view> catalogue_texts()
 {
     std::vector<std::string_view> out(std::begin(kGalleryStyles), std::end(kGalleryStyles));
+    for (const auto menu : {RowMenu::ChangeCase, RowMenu::LineSpacing}) {
+        for (const MenuEntry& entry : row_menu_entries(menu)) {
+            if (!is_number_label(entry.label))
+                out.push_back(entry.label);
+        }
+    }
     for (const auto kind : {MainParams::LastFontColour, MainParams::LastHighlight, MainParams::LastShading}) {
         for (const MenuEntry& entry : colour_choices(kind)) {
             if (!entry.label.empty())

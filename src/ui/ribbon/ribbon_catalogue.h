@@ -70,6 +70,8 @@ struct CatalogueGroup {
 [[nodiscard]] std::span<const std::string_view> gallery_styles();
 // The colours a split button's arrow offers, by what its main part sends; empty for the others.
 [[nodiscard]] std::span<const MenuEntry> colour_choices(MainParams kind);
+// The entries of a row's menu button.
+[[nodiscard]] std::span<const MenuEntry> row_menu_entries(RowMenu menu);
 // The tabs that have one.
 [[nodiscard]] std::span<const std::string_view> catalogue_tabs();
 
