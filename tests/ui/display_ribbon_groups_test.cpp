@@ -226,6 +226,7 @@ TEST_F(RibbonGroups, KeyTipsReachTabsAndItems)
     }
     ASSERT_FALSE(tip.empty());
     ASSERT_TRUE(widget("keytip:" + tip));
+    keep_screenshot(settle(), "keytips-design");
     for (char c : tip)
         control("ui.key", json::Value::object({{"key", "Key" + std::string(1, c)}}));
     (void)settle();

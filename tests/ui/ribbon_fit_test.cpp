@@ -222,6 +222,19 @@ TEST(RibbonCatalogue, FormsNarrowLevelByLevel)
     }
 }
 
+// The tab bodies' group lists and the catalogue name the same groups in the same order.
+TEST(RibbonCatalogue, GroupsMatchTheTabsGroupLists)
+{
+    for (std::string_view tab : catalogue_tabs()) {
+        SCOPED_TRACE(tab);
+        std::vector<std::string_view> keys;
+        for (const CatalogueGroup& group : catalogue_groups(tab))
+            keys.push_back(group.key);
+        const auto listed = tab_group_keys(tab);
+        EXPECT_EQ(keys, std::vector<std::string_view>(listed.begin(), listed.end()));
+    }
+}
+
 TEST(RibbonCatalogue, ClipboardFormsAndMirroring)
 {
     const CatalogueGroup& clipboard = catalogue_groups("Home")[0];

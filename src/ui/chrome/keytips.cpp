@@ -205,6 +205,7 @@ void type_letter(AppState& state, char c)
         set_phase(state, KeyTipPhase::Off);
         if (target.menu) {
             k.open_menu = target.widget;
+            k.open_menu_frames = 0;
         } else {
             auto params = json::parse(target.params);
             const json::Value p = params && params->is_object() ? std::move(*params) : json::Value::object();

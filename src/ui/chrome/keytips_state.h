@@ -15,6 +15,7 @@ struct KeyTipsState {
     bool alt_down = false;
     bool alt_spoiled = false;  // something else happened since Alt went down: its release is no tap
     std::string open_menu;     // a dropdown chosen by its tip, whose menu the ribbon opens in its next frame
+    int open_menu_frames = 0;  // frames drawn since `open_menu` was set
 };
 
 }

@@ -1175,6 +1175,14 @@ float draw_ribbon(AppState& state, float window_width)
     }
     ImGui::End();
     ImGui::PopStyleVar(3);
+    // A menu chosen by its key tip opens in the frame after the choice or not at all: one whose item
+    // is not drawn (its group collapsed or behind "More") must not open later by surprise.
+    if (!state.keytips.open_menu.empty() && state.keytips.phase == KeyTipPhase::Off)
+        state.keytips.open_menu_frames += 1;
+    if (state.keytips.open_menu_frames > 1) {
+        state.keytips.open_menu.clear();
+        state.keytips.open_menu_frames = 0;
+    }
     return height;
 }
 
