@@ -228,12 +228,15 @@ std::optional<char> letter_of(const Key& key)
     return std::nullopt;
 }
 
-void badge(ImDrawList* dl, const Rect& r, std::string_view text, bool below)
+// Under a tab or a large item, centred; over the icon slot of a one-row item, so that its label
+// stays readable.
+void badge(ImDrawList* dl, const Rect& r, std::string_view text, bool rtl)
 {
     const ImVec2 size = ImGui::CalcTextSize(text.data(), text.data() + text.size());
     const float w = std::max(size.x + 8, 16.0f), h = size.y + 2;
-    const float cx = (r.min.x + r.max.x) / 2;
-    const float cy = below ? r.max.y - h / 2 : (r.min.y + r.max.y) / 2 + 4;
+    const bool row = r.height() <= 24;
+    const float cx = row ? (rtl ? r.max.x - 12 : r.min.x + 12) : (r.min.x + r.max.x) / 2;
+    const float cy = row ? r.max.y - 2 : r.max.y - h / 2;
     const ImVec2 lo(cx - w / 2, cy - h / 2), hi(cx + w / 2, cy + h / 2);
     dl->AddRectFilled(lo, hi, IM_COL32(64, 64, 64, 235), 3);
     dl->AddText(ImVec2(cx - size.x / 2, lo.y + 1), IM_COL32(255, 255, 255, 255), text.data(), text.data() + text.size());
@@ -393,7 +396,7 @@ void paint_keytip_badges(AppState& state)
                 continue;
             const std::string_view letters = tab_keytip_letters(std::string_view(w.id).substr(4));
             if (!letters.empty() && letters.starts_with(k.typed)) {
-                badge(dl, w.rect, letters, true);
+                badge(dl, w.rect, letters, false);
                 state.widgets.push_back({"keytip:" + std::string(letters), w.rect, true, false});
             }
         }
@@ -409,7 +412,7 @@ void paint_keytip_badges(AppState& state)
         for (std::size_t at = 0; at < state.widgets.size(); ++at) {
             if (state.widgets[at].id == targets[i].widget) {
                 const Rect rect = state.widgets[at].rect;
-                badge(dl, rect, tips[i], true);
+                badge(dl, rect, tips[i], state.interface_language == "ar");
                 state.widgets.push_back({"keytip:" + tips[i], rect, true, false});
                 break;
             }
