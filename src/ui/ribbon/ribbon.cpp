@@ -642,7 +642,7 @@ void draw_gallery(ItemContext& c, const PlacedItem& placed)
         c.dl->AddRect(im(tile.min), im(tile.max), c.pal.border, kButtonRadius);
         plain_fill(c.dl, c.pal, tile, h);
         centred_text(c.dl, kItemLabelSize + (styles[t].starts_with("Heading") || styles[t] == "Title" ? 1.5f : 0),
-                     {(tile.min.x + tile.max.x) / 2, tile.min.y + 20}, c.pal.text, "AaBb");
+                     {(tile.min.x + tile.max.x) / 2, tile.min.y + 20}, c.pal.text, tr("AaBb"));
         centred_text(c.dl, 10, {(tile.min.x + tile.max.x) / 2, tile.max.y - 12}, c.pal.caption, tr(styles[t]));
         hover_text(h, styles[t], true);
         if (h.clicked)
