@@ -1,9 +1,10 @@
 // Which of the interface's texts each built-in catalogue translates. The texts are collected from
 // the interface's sources (every English literal handed to a lookup or marked for one) and from the
-// ribbon's and the close dialog's tables, which keep theirs as data.
+// ribbon's tables, its catalogue and the close dialog's table, which keep theirs as data.
 
 #include "ui/dialogs/close_dialog.h"
 #include "ui/i18n/i18n.h"
+#include "ui/ribbon/ribbon_catalogue.h"
 #include "ui/ribbon/ribbon_layout.h"
 
 #include "test_paths.h"
@@ -117,6 +118,8 @@ std::set<std::string> interface_texts()
             }
         }
     }
+    for (const std::string_view text : catalogue_texts())
+        texts.insert(std::string(text));
     for (const CloseColumn& column : kCloseColumns)
         texts.insert(std::string(column.title));
     return texts;

@@ -8,6 +8,7 @@
 #include "json/value.h"
 #include "ui/canvas/canvas.h"
 #include "ui/frame/close_flow.h"
+#include "ui/chrome/keytips_state.h"
 #include "ui/widgets/combo_box.h"
 #include "ui/dialogs/file_dialogs.h"
 #include "ui/widgets/font_family_cache.h"
@@ -91,6 +92,7 @@ struct AppState {
     std::string last_shading_colour;
     FontFamilyCache font_families;
     std::vector<WidgetRecord> widgets;  // this frame's ribbon widgets, in drawing order
+    KeyTipsState keytips;
     std::optional<std::string> display_name;  // of the active document, given by "file.new"
     Workspace workspace;
     std::map<std::string, ComboMemory> combos;  // the editable boxes' memory by their ids

@@ -6,10 +6,13 @@
 #include "engine/cmd/para/para.h"
 #include "engine/cmd/para/para_lists.h"
 #include "engine/command_table.h"
+#include "engine/ribbon_model.h"
 #include "engine/session.h"
 #include "fonts/font_db.h"
 #include "ui/i18n/drawn_texts.h"
 #include "ui/i18n/i18n.h"
+#include "ui/ribbon/contextual_tabs.h"
+#include "ui/ribbon/ribbon_catalogue.h"
 #include "ui/widgets/combo_box.h"
 #include "ui/shell/control_dispatch.h"
 #include "ui/theme/icon_painter.h"
@@ -188,8 +191,12 @@ struct ItemContext {
     bool rtl = false;
 };
 
+// Raised by every command a ribbon item runs, so that a popup sees that one of its items ran.
+thread_local std::uint64_t t_ribbon_command_count = 0;
+
 void run_item(AppState& state, std::string_view id, const json::Value& params)
 {
+    ++t_ribbon_command_count;
     // Failures reach the status line through the notices; the ribbon itself shows nothing.
     if (auto result = dispatch_command(state, id, params); !result)
         state.notices.push_back(result.error());
@@ -248,6 +255,25 @@ void draw_combo(ItemContext& c, const RibbonItemSpec& item, const Rect& box)
     state.widgets.push_back({std::string(item.command), box, true, false});
 }
 
+std::optional<MenuEntry> menu_popup(ItemContext& c, const std::string& id, std::span<const MenuEntry> entries,
+                                    const Rect& anchor);
+json::Value params_of(std::string_view text);
+
+// A colour chosen from a split button's arrow becomes what its main part applies next.
+void remember_colour(AppState& state, MainParams kind, const json::Value& params)
+{
+    const json::Value* colour = params.get("color");
+    if (!colour || !colour->is_string())
+        return;
+    std::string value(colour->str());
+    if (kind == MainParams::LastFontColour)
+        state.last_font_colour = value;
+    else if (kind == MainParams::LastHighlight)
+        state.last_highlight_colour = value;
+    else if (kind == MainParams::LastShading)
+        state.last_shading_colour = value;
+}
+
 void draw_item(ItemContext& c, const RibbonItemSpec& item, const Rect& box)
 {
     ImDrawList* dl = c.dl;
@@ -298,7 +324,20 @@ void draw_item(ItemContext& c, const RibbonItemSpec& item, const Rect& box)
         // with the dropdown contents.
         if (main.clicked)
             run_item(c.state, item.command, main_part_params(c.state, item.main_params));
+        const std::span<const MenuEntry> colours = colour_choices(item.main_params);
+        const std::string menu_id = "nv_menu/" + std::string(key);
+        const bool by_tip = c.state.keytips.open_menu == key;
+        if (by_tip)
+            c.state.keytips.open_menu.clear();
+        if ((arrow.clicked || by_tip) && !colours.empty())
+            ImGui::OpenPopup(menu_id.c_str());
+        if (auto chosen = menu_popup(c, menu_id, colours, box)) {
+            const json::Value params = params_of(chosen->params);
+            remember_colour(c.state, item.main_params, params);
+            run_item(c.state, chosen->command, params);
+        }
         c.state.widgets.push_back({std::string(key), parts.main, true, checked});
+        c.state.widgets.push_back({std::string(key) + "/arrow", parts.arrow, true, false});
         return;
     }
     case RibbonItemKind::MenuButton: {
@@ -313,6 +352,15 @@ void draw_item(ItemContext& c, const RibbonItemSpec& item, const Rect& box)
         paint_icon(dl, box_at({icon_x, mid}, kIconBox), item.icon, main, accent);
         paint_icon(dl, box_at({arrow_x, mid}, kDropIconBox), "dropdown", main, accent);
         hover_text(h, item.label, enabled);
+        const std::span<const MenuEntry> entries = row_menu_entries(item.menu);
+        const std::string menu_id = "nv_menu/" + std::string(key);
+        const bool by_tip = c.state.keytips.open_menu == key;
+        if (by_tip)
+            c.state.keytips.open_menu.clear();
+        if (((h.clicked && enabled) || by_tip) && !entries.empty())
+            ImGui::OpenPopup(menu_id.c_str());
+        if (auto chosen = menu_popup(c, menu_id, entries, box))
+            run_item(c.state, chosen->command, params_of(chosen->params));
         c.state.widgets.push_back({std::string(key), box, enabled, false});
         return;
     }
@@ -354,9 +402,23 @@ float group_content_width(const GroupRows& rows)
                     row_extent(place_item_row(rows.second, 0, 0, false)));
 }
 
+// The user's arrangement of the tabs, as the saved settings keep it under "ribbon".
+engine::RibbonCustomization saved_ribbon(const AppState& state)
+{
+    const json::Value* value = state.ui.kept.get("ribbon");
+    return value ? engine::ribbon_customize(*value) : engine::RibbonCustomization{};
+}
+
 void draw_tab_strip(AppState& state, ImDrawList* dl, const Palette& pal, float width, bool rtl)
 {
-    const std::vector<RibbonTabEntry> tabs = default_ribbon_tabs();
+    std::vector<RibbonTabEntry> tabs{RibbonTabEntry{"File"}};
+    for (const engine::TabCustomization& tab : engine::ribbon_tabs(saved_ribbon(state))) {
+        if (!tab.hidden)
+            tabs.push_back(RibbonTabEntry{tab.name, tab.custom});
+    }
+    for (std::string_view name : contextual_tab_names(state.session))
+        tabs.push_back(RibbonTabEntry{std::string(name)});
+    // A contextual tab that goes with its selection takes the selected tab back to Home.
     state.ribbon_tab = valid_ribbon_tab(tabs, state.ribbon_tab);
     std::vector<TabPlanInput> inputs;
     for (const RibbonTabEntry& t : tabs)
@@ -417,8 +479,524 @@ void draw_tab_strip(AppState& state, ImDrawList* dl, const Palette& pal, float w
         (void)dispatch_command(state, "ui.collapseRibbon", json::Value::object());
 }
 
+// ---- Catalogue groups --------------------------------------------------------------------------
+
+constexpr float kLargeIconBox = 30;
+constexpr float kLauncherSize = 14;
+constexpr float kMoreButtonWidth = 38;
+constexpr float kMoreButtonHeight = 82;
+constexpr float kMoreRowWidth = 220;
+constexpr float kMoreRowHeight = 26;
+constexpr float kSeparatorShare = kGroupSpaceBeforeSeparator + kGroupSpaceAfterSeparator + kGroupSpacing;
+
+// A translated English text as shown: the widest line, or its lines joined by spaces.
+std::string shown_text(std::string_view key, bool one_line)
+{
+    std::string text(tr(key));
+    if (one_line)
+        std::ranges::replace(text, '\n', ' ');
+    return text;
+}
+
+float measure_shown(float size, std::string_view key, bool one_line)
+{
+    const std::string text = shown_text(key, one_line);
+    float widest = 0;
+    std::string_view rest = text;
+    while (true) {
+        const std::size_t cut = rest.find('\n');
+        widest = std::max(widest, text_width(size, rest.substr(0, cut)));
+        if (cut == std::string_view::npos)
+            break;
+        rest.remove_prefix(cut + 1);
+    }
+    return widest;
+}
+
+json::Value params_of(std::string_view text)
+{
+    auto parsed = json::parse(text);
+    return parsed && parsed->is_object() ? std::move(*parsed) : json::Value::object();
+}
+
+std::string item_key(const CatalogueItem& item) { return catalogue_item_key(item); }
+
+std::string item_tooltip(const CatalogueItem& item)
+{
+    std::string text = shown_text(item.tooltip.empty() ? item.label : item.tooltip, true);
+    if (const std::size_t at = text.find("{key}"); at != std::string::npos)
+        text.replace(at, 5, item.shortcut);
+    return text;
+}
+
+bool catalogue_checked(const AppState& state, const CatalogueItem& item)
+{
+    switch (item.state) {
+    case ItemState::None:
+        return false;
+    case ItemState::FormatPainter:
+        return state.session.painter.chars.has_value();
+    case ItemState::DrawMode:
+        return state.session.view.draw.mode == item.state_key;
+    case ItemState::InkToShape:
+        return state.session.view.draw.inkToShape;
+    }
+    return false;
+}
+
+std::string menu_popup_id(const CatalogueItem& item) { return "nv_menu/" + item_key(item); }
+
+// A dropdown without entries of its own offers its command as the one choice.
+std::vector<MenuEntry> menu_entries(const CatalogueItem& item)
+{
+    if (!item.menu.empty())
+        return {item.menu.begin(), item.menu.end()};
+    if (item.command.empty())
+        return {};
+    return {MenuEntry{item.tooltip.empty() ? item.label : item.tooltip, item.command, item.params}};
+}
+
+// Opens below `anchor`, from its leading edge (the right one in the Arabic interface).
+void place_popup_below(const Rect& anchor, bool rtl)
+{
+    ImGui::SetNextWindowPos(ImVec2(rtl ? anchor.max.x : anchor.min.x, anchor.max.y), ImGuiCond_Appearing,
+                            ImVec2(rtl ? 1.0f : 0.0f, 0));
+}
+
+// The open menu's rows under `anchor`; the entry chosen in this frame, which closes the menu.
+std::optional<MenuEntry> menu_popup(ItemContext& c, const std::string& id, std::span<const MenuEntry> entries,
+                                    const Rect& anchor)
+{
+    place_popup_below(anchor, c.rtl);
+    if (!ImGui::BeginPopup(id.c_str()))
+        return std::nullopt;
+    std::optional<MenuEntry> chosen;
+    for (const MenuEntry& entry : entries) {
+        const bool enabled = is_command_enabled(c.state, entry.command);
+        const std::string label = entry.label.empty() ? std::string(entry.swatch) : std::string(tr(entry.label));
+        ImGui::PushID(label.c_str());
+        ImGui::BeginDisabled(!enabled);
+        if (!entry.swatch.empty()) {
+            ImGui::Selectable("##swatch", false, 0, ImVec2(120, 18));
+            const ImVec2 lo = ImGui::GetItemRectMin(), hi = ImGui::GetItemRectMax();
+            ImGui::GetWindowDrawList()->AddRectFilled(ImVec2(lo.x + 2, lo.y + 2), ImVec2(hi.x - 2, hi.y - 2),
+                                                      colour_of(entry.swatch).value_or(c.pal.text));
+        } else {
+            ImGui::Selectable(widget_label(label, c.rtl).c_str(), false, 0, ImVec2(180, 0));
+        }
+        if (ImGui::IsItemClicked() && enabled)
+            chosen = entry;
+        ImGui::EndDisabled();
+        const ImVec2 lo = ImGui::GetItemRectMin(), hi = ImGui::GetItemRectMax();
+        c.state.widgets.push_back(
+            {"menu:" + std::string(entry.command) + ":" + label, Rect{{lo.x, lo.y}, {hi.x, hi.y}}, enabled, false});
+        ImGui::PopID();
+    }
+    if (chosen)
+        ImGui::CloseCurrentPopup();
+    ImGui::EndPopup();
+    return chosen;
+}
+
+void draw_menu(ItemContext& c, const CatalogueItem& item, const Rect& anchor)
+{
+    if (auto chosen = menu_popup(c, menu_popup_id(item), menu_entries(item), anchor))
+        run_item(c.state, chosen->command, params_of(chosen->params));
+}
+
+void draw_label_lines(ItemContext& c, float cx, float top, std::string_view key, ImU32 colour, bool arrow)
+{
+    const std::string text = shown_text(key, false);
+    std::string_view rest = text;
+    float y = top;
+    while (true) {
+        const std::size_t cut = rest.find('\n');
+        const std::string_view line = rest.substr(0, cut);
+        const bool last = cut == std::string_view::npos;
+        // The arrow follows the last line, which moves over by half of it to make room.
+        const float shift = last && arrow ? 6.5f : 0;
+        const float x = cx + (c.rtl ? shift : -shift);
+        centred_text(c.dl, kItemLabelSize, {x, y + 7}, colour, line);
+        if (last && arrow) {
+            const float w = text_width(kItemLabelSize, line);
+            const float ax = c.rtl ? x - w / 2 - 7 : x + w / 2 + 7;
+            paint_icon(c.dl, box_at({ax, y + 7}, kDropIconBox), "dropdown", colour, colour);
+        }
+        if (last)
+            break;
+        rest.remove_prefix(cut + 1);
+        y += 14;
+    }
+}
+
+void draw_gallery(ItemContext& c, const PlacedItem& placed)
+{
+    const std::span<const std::string_view> styles = gallery_styles();
+    const Rect& r = placed.rect;
+    for (std::size_t t = 0; t < placed.tiles && t < styles.size(); ++t) {
+        const float start = static_cast<float>(t) * (kStyleTileWidth + 2);
+        const Rect tile = c.rtl ? Rect{{r.max.x - start - kStyleTileWidth, r.min.y}, {r.max.x - start, r.max.y}}
+                                : Rect{{r.min.x + start, r.min.y}, {r.min.x + start + kStyleTileWidth, r.max.y}};
+        const std::string key = "styles.apply:" + std::string(styles[t]);
+        const Hit h = hit_area(key, tile);
+        c.dl->AddRect(im(tile.min), im(tile.max), c.pal.border, kButtonRadius);
+        plain_fill(c.dl, c.pal, tile, h);
+        centred_text(c.dl, kItemLabelSize + (styles[t].starts_with("Heading") || styles[t] == "Title" ? 1.5f : 0),
+                     {(tile.min.x + tile.max.x) / 2, tile.min.y + 20}, c.pal.text, tr("AaBb"));
+        centred_text(c.dl, 10, {(tile.min.x + tile.max.x) / 2, tile.max.y - 12}, c.pal.caption, tr(styles[t]));
+        hover_text(h, styles[t], true);
+        if (h.clicked)
+            run_item(c.state, "styles.apply", json::Value::object({{"style", styles[t]}}));
+        c.state.widgets.push_back({key, tile, true, false});
+    }
+    // The gallery's arrow opens the full list of styles.
+    const Rect arrow = c.rtl ? Rect{r.min, {r.min.x + kCellArrow, r.max.y}} : Rect{{r.max.x - kCellArrow, r.min.y}, r.max};
+    const Hit h = hit_area("styles.pane", arrow);
+    plain_fill(c.dl, c.pal, arrow, h);
+    paint_icon(c.dl, box_at({(arrow.min.x + arrow.max.x) / 2, (arrow.min.y + arrow.max.y) / 2}, kDropIconBox),
+               "dropdown", c.pal.icon, c.pal.icon_accent);
+    if (h.clicked)
+        run_item(c.state, "styles.pane", json::Value::object());
+    c.state.widgets.push_back({"styles.pane", arrow, is_command_enabled(c.state, "styles.pane"), false});
+}
+
+void draw_rows(ItemContext& c, CatalogueItemKind kind, const Rect& r)
+{
+    const bool font = kind == CatalogueItemKind::FontRows;
+    const auto first = font ? font_name_size_items() : paragraph_list_items();
+    const auto second = font ? character_format_items() : paragraph_alignment_items();
+    const float lead = c.rtl ? r.max.x : r.min.x;
+    const std::vector<Rect> a = place_item_row(first, lead, r.min.y, c.rtl);
+    const std::vector<Rect> b = place_item_row(second, lead, r.min.y + kItemRowHeight + kGapBetweenRows, c.rtl);
+    for (std::size_t k = 0; k < a.size(); ++k)
+        draw_item(c, first[k], a[k]);
+    for (std::size_t k = 0; k < b.size(); ++k)
+        draw_item(c, second[k], b[k]);
+}
+
+void draw_catalogue_item(ItemContext& c, const CatalogueItem& item, const PlacedItem& placed)
+{
+    using K = CatalogueItemKind;
+    if (placed.form == ItemForm::Rows) {
+        draw_rows(c, item.kind, placed.rect);
+        return;
+    }
+    if (placed.form == ItemForm::Gallery) {
+        draw_gallery(c, placed);
+        return;
+    }
+    const Rect& r = placed.rect;
+    const std::string key = item_key(item);
+    const bool enabled = item.command.empty() || is_command_enabled(c.state, item.command);
+    const bool checked = catalogue_checked(c.state, item);
+    const bool dropdown = item.kind == K::LargeDropdown || item.kind == K::SmallDropdown;
+    const ImU32 ink = enabled ? c.pal.icon : c.pal.disabled, accent = enabled ? c.pal.icon_accent : c.pal.disabled;
+    const ImU32 text = enabled ? c.pal.text : c.pal.disabled;
+
+    if (item.kind == K::SplitMenu) {
+        const SplitParts parts = split_parts(Rect{r.min, {r.min.x + kSplitMainWidth + kCellArrow, r.max.y}}, c.rtl);
+        const Hit main = hit_area(key + "/main", parts.main);
+        const Hit arrow = hit_area(key + "/arrow", parts.arrow);
+        button_frame(c.dl, c.pal, parts.main, enabled ? main : Hit{}, checked);
+        plain_fill(c.dl, c.pal, parts.arrow, arrow);
+        paint_icon(c.dl, box_at({(parts.main.min.x + parts.main.max.x) / 2, (r.min.y + r.max.y) / 2}, kIconBox),
+                   item.icon, ink, accent);
+        paint_icon(c.dl, box_at({(parts.arrow.min.x + parts.arrow.max.x) / 2, (r.min.y + r.max.y) / 2}, kDropIconBox),
+                   "dropdown", ink, accent);
+        hover_text(main, item_tooltip(item), enabled);
+        if (main.clicked && enabled)
+            run_item(c.state, item.command, params_of(item.params));
+        if (arrow.clicked)
+            ImGui::OpenPopup(menu_popup_id(item).c_str());
+        draw_menu(c, item, r);
+        c.state.widgets.push_back({key, parts.main, enabled, checked});
+        c.state.widgets.push_back({key + "/arrow", parts.arrow, true, false});
+        return;
+    }
+
+    const Hit h = hit_area(key, r);
+    button_frame(c.dl, c.pal, r, enabled ? h : Hit{}, checked);
+    if (placed.form == ItemForm::Large) {
+        const float cx = (r.min.x + r.max.x) / 2;
+        paint_icon(c.dl, box_at({cx, r.min.y + 20}, kLargeIconBox), item.icon, ink, accent);
+        draw_label_lines(c, cx, r.min.y + 38, item.label, text, dropdown);
+    } else {
+        const float mid = (r.min.y + r.max.y) / 2;
+        const float icon_x = c.rtl ? r.max.x - 12 : r.min.x + 12;
+        paint_icon(c.dl, box_at({icon_x, mid}, kIconBox), item.icon, ink, accent);
+        if (placed.form == ItemForm::LabelledCell && !item.label.empty()) {
+            const std::string label = shown_text(item.label, true);
+            const float w = text_width(kItemLabelSize, label);
+            const float lx = c.rtl ? r.max.x - kCellIconSlot - w / 2 : r.min.x + kCellIconSlot + w / 2;
+            centred_text(c.dl, kItemLabelSize, {lx, mid}, text, label);
+        }
+        if (dropdown) {
+            const float ax = c.rtl ? r.min.x + 6 : r.max.x - 6;
+            paint_icon(c.dl, box_at({ax, mid}, kDropIconBox), "dropdown", ink, accent);
+        }
+    }
+    hover_text(h, item_tooltip(item), enabled);
+    // A dropdown chosen by its key tip opens as if clicked.
+    const bool by_tip = dropdown && c.state.keytips.open_menu == key;
+    if (by_tip)
+        c.state.keytips.open_menu.clear();
+    if ((h.clicked && enabled) || by_tip) {
+        if (dropdown)
+            ImGui::OpenPopup(menu_popup_id(item).c_str());
+        else
+            run_item(c.state, item.command, params_of(item.params));
+    }
+    if (dropdown)
+        draw_menu(c, item, r);
+    c.state.widgets.push_back({key, r, enabled, checked});
+}
+
+void draw_group_items(ItemContext& c, const CatalogueGroup& group, RibbonGroupLevel level, float lead, float top)
+{
+    const GroupContent content = lay_out_group(group, level, measure_shown, lead, top, c.rtl);
+    for (const PlacedItem& placed : content.items)
+        draw_catalogue_item(c, group.items[placed.index], placed);
+}
+
+void draw_launcher(ItemContext& c, const CatalogueGroup& group, const Rect& frame)
+{
+    if (group.launcher.empty())
+        return;
+    const float y = frame.min.y + kGroupCaptionY;
+    const float x = c.rtl ? frame.min.x + 2 + kLauncherSize / 2 : frame.max.x - 2 - kLauncherSize / 2;
+    const Rect r = box_at({x, y}, kLauncherSize);
+    const std::string key = "launcher:" + std::string(group.key);
+    const bool enabled = is_command_enabled(c.state, group.launcher);
+    const Hit h = hit_area(key, r);
+    if (enabled)
+        plain_fill(c.dl, c.pal, r, h);
+    // A small corner arrow, pointing down and away from the caption.
+    const float d = 3.5f, s = c.rtl ? -1.0f : 1.0f;
+    const ImU32 ink = enabled ? c.pal.caption : c.pal.disabled;
+    c.dl->AddLine(ImVec2(x - s * d, y - d), ImVec2(x + s * d, y + d), ink, 1.2f);
+    c.dl->AddLine(ImVec2(x + s * d, y + d), ImVec2(x + s * d, y - 1), ink, 1.2f);
+    c.dl->AddLine(ImVec2(x + s * d, y + d), ImVec2(x + s * 1, y + d), ink, 1.2f);
+    hover_text(h, group.key, enabled);
+    if (h.clicked && enabled)
+        run_item(c.state, group.launcher, params_of(group.launcher_params));
+    c.state.widgets.push_back({key, r, enabled, false});
+}
+
+std::string group_popup_id(const CatalogueGroup& group) { return "nv_group_popup/" + std::string(group.key); }
+
+// A collapsed group's items, drawn at full size in a popup under its button (or under "More").
+void draw_group_popup(ItemContext& outer, const CatalogueGroup& group, const Rect& anchor)
+{
+    const std::string id = group_popup_id(group);
+    place_popup_below(anchor, outer.rtl);
+    ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(kGroupPadding, 4));
+    if (ImGui::BeginPopup(id.c_str(), ImGuiWindowFlags_NoMove)) {
+        const float content = lay_out_group(group, RibbonGroupLevel::Full, measure_shown, 0, 0, false).width;
+        const float frame_width = std::max(content + 2 * kGroupPadding,
+                                           group_min_width(text_width(kCaptionFontSize, tr(group.key)),
+                                                           !group.launcher.empty()));
+        const ImVec2 origin = ImGui::GetCursorScreenPos();
+        ImDrawList* dl = ImGui::GetWindowDrawList();
+        dl->AddRectFilled(ImVec2(origin.x - kGroupPadding, origin.y - 4),
+                          ImVec2(origin.x + frame_width, origin.y + kGroupContentHeight + 18), outer.pal.ribbon);
+        const Rect frame{{origin.x - kGroupPadding, origin.y}, {origin.x - kGroupPadding + frame_width,
+                                                                 origin.y + kGroupContentHeight + 18}};
+        ItemContext c{outer.state, dl, outer.pal, outer.inputs, outer.rtl};
+        const std::uint64_t before = t_ribbon_command_count;
+        draw_group_items(c, group, RibbonGroupLevel::Full, outer.rtl ? frame.max.x - kGroupPadding : origin.x,
+                         origin.y);
+        centred_text(dl, kCaptionFontSize, {(frame.min.x + frame.max.x) / 2, frame.min.y + kGroupCaptionY},
+                     outer.pal.caption, tr(group.key));
+        draw_launcher(c, group, frame);
+        ImGui::SetCursorScreenPos(origin);
+        ImGui::Dummy(ImVec2(frame_width - kGroupPadding, kGroupContentHeight + 18));
+        // A command run from the popup closes it, as a click on a menu's entry closes the menu.
+        if (t_ribbon_command_count != before)
+            ImGui::CloseCurrentPopup();
+        ImGui::EndPopup();
+    }
+    ImGui::PopStyleVar();
+}
+
+void draw_collapsed_group(ItemContext& c, const CatalogueGroup& group, const Rect& frame)
+{
+    const std::string key = "group:" + std::string(group.key);
+    const Rect r{{frame.min.x, frame.min.y}, {frame.max.x, frame.min.y + kLargeItemHeight + 14}};
+    const Hit h = hit_area(key, r);
+    const bool open = ImGui::IsPopupOpen(group_popup_id(group).c_str());
+    button_frame(c.dl, c.pal, r, h, open);
+    const float cx = (r.min.x + r.max.x) / 2;
+    paint_icon(c.dl, box_at({cx, r.min.y + 22}, kLargeIconBox), group.icon, c.pal.icon, c.pal.icon_accent);
+    draw_label_lines(c, cx, r.min.y + 44, group.key, c.pal.text, true);
+    hover_text(h, group.key, true);
+    if (h.clicked)
+        ImGui::OpenPopup(group_popup_id(group).c_str());
+    draw_group_popup(c, group, r);
+    c.state.widgets.push_back({key, r, true, open});
+}
+
+void draw_more_button(ItemContext& c, std::span<const CatalogueGroup* const> overflow, const Rect& r,
+                      ImGuiStorage* memory, ImGuiID active_id)
+{
+    const Hit h = hit_area("nv_ribbon_more", r);
+    const bool open = ImGui::IsPopupOpen("nv_ribbon_more_menu");
+    button_frame(c.dl, c.pal, r, h, open);
+    const float cx = (r.min.x + r.max.x) / 2, cy = (r.min.y + r.max.y) / 2, d = 3, hh = 6;
+    for (const float t : {-0.9f, 0.9f}) {
+        const float x = cx + t * d * 1.4f, s = c.rtl ? -1.0f : 1.0f;
+        c.dl->AddLine(ImVec2(x - s * d, cy - hh), ImVec2(x + s * d, cy), c.pal.icon, 1.6f);
+        c.dl->AddLine(ImVec2(x + s * d, cy), ImVec2(x - s * d, cy + hh), c.pal.icon, 1.6f);
+    }
+    hover_text(h, tr_noop("More Commands\xe2\x80\xa6"), true);
+    if (h.clicked)
+        ImGui::OpenPopup("nv_ribbon_more_menu");
+    c.state.widgets.push_back({"nv_ribbon_more", r, true, open});
+
+    // The group chosen in the menu opens its popup under the button in the next frame.
+    const int active = memory->GetInt(active_id, 0);
+    if (active > 0 && static_cast<std::size_t>(active) <= overflow.size()) {
+        ImGui::OpenPopup(group_popup_id(*overflow[static_cast<std::size_t>(active) - 1]).c_str());
+        memory->SetInt(active_id, 0);
+    }
+    place_popup_below(r, c.rtl);
+    if (ImGui::BeginPopup("nv_ribbon_more_menu")) {
+        for (std::size_t i = 0; i < overflow.size(); ++i) {
+            const CatalogueGroup& group = *overflow[i];
+            ImGui::PushID(static_cast<int>(i));
+            const ImVec2 at = ImGui::GetCursorScreenPos();
+            if (ImGui::Selectable("##row", false, 0, ImVec2(kMoreRowWidth, kMoreRowHeight))) {
+                memory->SetInt(active_id, static_cast<int>(i) + 1);
+                ImGui::CloseCurrentPopup();
+            }
+            const Rect row{{at.x, at.y}, {at.x + kMoreRowWidth, at.y + kMoreRowHeight}};
+            ImDrawList* dl = ImGui::GetWindowDrawList();
+            const float icon_x = c.rtl ? row.max.x - 14 : row.min.x + 14;
+            paint_icon(dl, box_at({icon_x, (row.min.y + row.max.y) / 2}, kIconBox), group.icon, c.pal.icon,
+                       c.pal.icon_accent);
+            const float w = text_width(kItemLabelSize, tr(group.key));
+            const float tx = c.rtl ? row.max.x - 30 - w / 2 : row.min.x + 30 + w / 2;
+            centred_text(dl, kItemLabelSize, {tx, (row.min.y + row.max.y) / 2}, c.pal.text, tr(group.key));
+            c.state.widgets.push_back({"more:" + std::string(group.key), row, true, false});
+            ImGui::PopID();
+        }
+        ImGui::EndPopup();
+    }
+    for (const CatalogueGroup* group : overflow)
+        draw_group_popup(c, *group, r);
+}
+
+void draw_catalogue_body(AppState& state, ImDrawList* dl, const Palette& pal, const Rect& area, bool rtl,
+                         std::string_view tab, std::span<const CatalogueGroup> groups)
+{
+    const RibbonInputs inputs = ribbon_inputs(state);
+    std::vector<GroupWidths> widths;
+    std::vector<std::string> keys;
+    for (const CatalogueGroup& group : groups) {
+        widths.push_back(catalogue_group_widths(group, measure_shown));
+        keys.push_back(widths.back().key);
+    }
+    // Each tab and interface language keeps the step it chose, so the planner's hysteresis can hold
+    // a plan while the window's edge is dragged near a threshold.
+    ImGuiStorage* memory = ImGui::GetStateStorage();
+    const std::string layout_key = "nv_ribbon_layout/" + std::string(tab) + "/" + state.interface_language;
+    const ImGuiID step_id = ImGui::GetID((layout_key + "/step").c_str());
+    const ImGuiID active_id = ImGui::GetID((layout_key + "/more_active").c_str());
+    const int stored = memory->GetInt(step_id, 0);
+    const std::optional<std::size_t> previous =
+        stored > 0 ? std::optional<std::size_t>(static_cast<std::size_t>(stored - 1)) : std::nullopt;
+    const RibbonFitPlan plan = plan_ribbon_fit(widths, collapse_order(tab, keys), previous, area.width(),
+                                               kRibbonHysteresis);
+    memory->SetInt(step_id, static_cast<int>(plan.step) + 1);
+
+    dl->PushClipRect(im(area.min), im(area.max), true);
+    ItemContext context{state, dl, pal, inputs, rtl};
+    float cursor = rtl ? area.max.x : area.min.x;
+    std::vector<const CatalogueGroup*> overflow;
+    const float top = area.min.y;
+    for (std::size_t i = 0; i < groups.size(); ++i) {
+        const CatalogueGroup& group = groups[i];
+        const RibbonGroupLevel level = plan.levels[i];
+        if (level == RibbonGroupLevel::Overflow) {
+            overflow.push_back(&group);
+            continue;
+        }
+        const float w = group_width_at_level(widths[i], level) - kSeparatorShare;
+        const Rect frame = rtl ? Rect{{cursor - w, top}, {cursor, top + kGroupContentHeight + 18}}
+                               : Rect{{cursor, top}, {cursor + w, top + kGroupContentHeight + 18}};
+        if (level == RibbonGroupLevel::Collapsed) {
+            draw_collapsed_group(context, group, frame);
+        } else {
+            draw_group_items(context, group, level, rtl ? frame.max.x - kGroupPadding : frame.min.x + kGroupPadding,
+                             top);
+            centred_text(dl, kCaptionFontSize, {(frame.min.x + frame.max.x) / 2, top + kGroupCaptionY}, pal.caption,
+                         tr(group.key));
+            draw_launcher(context, group, frame);
+            state.widgets.push_back({"group:" + std::string(group.key), frame, true, false});
+        }
+        const float separator = rtl ? frame.min.x - kGroupSpaceBeforeSeparator : frame.max.x + kGroupSpaceBeforeSeparator;
+        dl->AddLine(ImVec2(separator, top + kGroupSeparatorTop), ImVec2(separator, top + kGroupSeparatorBottom),
+                    pal.separator, 1);
+        cursor = rtl ? cursor - w - kSeparatorShare : cursor + w + kSeparatorShare;
+    }
+    if (!overflow.empty()) {
+        const float start = rtl ? cursor - 4 - kMoreButtonWidth : cursor + 4;
+        const Rect more{{start, top}, {start + kMoreButtonWidth, top + kMoreButtonHeight}};
+        draw_more_button(context, overflow, more, memory, active_id);
+    } else {
+        memory->SetInt(active_id, 0);
+    }
+    dl->PopClipRect();
+}
+
+// The user's groups of a tab, as catalogue groups of small buttons labelled by their commands' own
+// labels; the texts stay owned by the record and the command table.
+struct CustomGroups {
+    std::vector<std::vector<CatalogueItem>> items;
+    std::vector<CatalogueGroup> groups;
+};
+
+CustomGroups custom_groups(const AppState& state, const engine::TabCustomization& tab)
+{
+    CustomGroups out;
+    out.items.reserve(tab.groups.size());
+    for (const engine::GroupCustomization& group : tab.groups) {
+        std::vector<CatalogueItem>& items = out.items.emplace_back();
+        std::uint8_t column = 1;
+        for (const std::string& id : group.commands) {
+            const engine::CommandSpec* spec =
+                state.session.commands ? engine::command_spec_by_id(*state.session.commands, id) : nullptr;
+            CatalogueItem item;
+            item.kind = CatalogueItemKind::SmallButton;
+            item.label = spec ? spec->label : std::string_view(id);
+            item.command = id;
+            item.column = column;
+            items.push_back(item);
+            if (items.size() % 3 == 0)
+                ++column;
+        }
+        out.groups.push_back(CatalogueGroup{group.name, "", "", "{}", items});
+    }
+    return out;
+}
+
 void draw_body(AppState& state, ImDrawList* dl, const Palette& pal, const Rect& area, bool rtl)
 {
+    const engine::RibbonCustomization record = saved_ribbon(state);
+    const std::vector<engine::TabCustomization> entries = engine::ribbon_tabs(record);
+    const auto entry = std::ranges::find(entries, state.ribbon_tab, &engine::TabCustomization::name);
+    const bool has_entry = entry != entries.end();
+    const CustomGroups mine = has_entry ? custom_groups(state, *entry) : CustomGroups{};
+    // A tab the user made shows only its own groups; a built-in one shows its own first.
+    std::vector<CatalogueGroup> listed;
+    if (!has_entry || !entry->custom) {
+        const auto built_in = catalogue_groups(state.ribbon_tab);
+        listed.assign(built_in.begin(), built_in.end());
+    }
+    if (!listed.empty() || !mine.groups.empty() || (has_entry && entry->custom)) {
+        listed.insert(listed.end(), mine.groups.begin(), mine.groups.end());
+        draw_catalogue_body(state, dl, pal, area, rtl, state.ribbon_tab, listed);
+        return;
+    }
     const std::string tab = state.ribbon_tab;
     const std::string_view body = tab_has_body(tab) ? std::string_view(tab) : std::string_view("Home");
     const std::span<const std::string_view> keys = tab_group_keys(body);
@@ -597,6 +1175,14 @@ float draw_ribbon(AppState& state, float window_width)
     }
     ImGui::End();
     ImGui::PopStyleVar(3);
+    // A menu chosen by its key tip opens in the frame after the choice or not at all: one whose item
+    // is not drawn (its group collapsed or behind "More") must not open later by surprise.
+    if (!state.keytips.open_menu.empty() && state.keytips.phase == KeyTipPhase::Off)
+        state.keytips.open_menu_frames += 1;
+    if (state.keytips.open_menu_frames > 1) {
+        state.keytips.open_menu.clear();
+        state.keytips.open_menu_frames = 0;
+    }
     return height;
 }
 

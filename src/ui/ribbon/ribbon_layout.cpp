@@ -74,7 +74,8 @@ constexpr RibbonItemSpec kFontRow[] = {
     {"format.size", "", "", "", K::SizeBox},
     {"format.growFont", "", "grow", "Increase Font Size", K::SmallButton, 3},
     {"format.shrinkFont", "", "shrink", "Decrease Font Size", K::SmallButton},
-    {"format.changeCase", "Change Case", "case", "Change Case", K::MenuButton},
+    {"format.changeCase", "Change Case", "case", "Change Case", K::MenuButton, 0, C::Never, "", 0, MainParams::Empty,
+     RowMenu::ChangeCase},
     {"format.clear", "", "clear", "Clear All Formatting", K::SmallButton},
     {"format.phonetic", "", "phonetic", "Phonetic Guide", K::SmallButton},
 };
@@ -112,7 +113,8 @@ constexpr RibbonItemSpec kAlignmentRow[] = {
     {"para.alignCenter", "", "alignCenter", "Center", K::SmallButton, 0, C::Alignment, "", 1},
     {"para.alignRight", "", "alignRight", "Align Right", K::SmallButton, 0, C::Alignment, "", 2},
     {"para.justify", "", "justify", "Justify", K::SmallButton, 0, C::Alignment, "", 3},
-    {"para.lineSpacing", "Line and Paragraph Spacing", "lineSpacing", "Line and Paragraph Spacing", K::MenuButton, 4},
+    {"para.lineSpacing", "Line and Paragraph Spacing", "lineSpacing", "Line and Paragraph Spacing", K::MenuButton, 4,
+     C::Never, "", 0, MainParams::Empty, RowMenu::LineSpacing},
     {"para.shading", "Shading", "shading", "Shading", K::SplitButton, 0, C::Never, "", 0, MainParams::LastShading},
     {"para.borders", "Borders", "borders", "Borders", K::SplitButton, 0, C::Never, "", 0, MainParams::BottomBorder},
 };

@@ -115,6 +115,9 @@ enum class CheckRule : std::uint8_t {
 // What a split button's main part sends.
 enum class MainParams : std::uint8_t { Empty, LastHighlight, LastFontColour, LastShading, BottomBorder };
 
+// The menu a menu button of the rows opens.
+enum class RowMenu : std::uint8_t { None, ChangeCase, LineSpacing };
+
 struct RibbonItemSpec {
     std::string_view command;  // empty: no command (always enabled)
     std::string_view label;
@@ -126,6 +129,7 @@ struct RibbonItemSpec {
     std::string_view check_key;
     std::uint8_t alignment = 0;
     MainParams main_params = MainParams::Empty;
+    RowMenu menu = RowMenu::None;
 };
 
 [[nodiscard]] std::span<const RibbonItemSpec> font_name_size_items();

@@ -2,6 +2,7 @@
 
 #include "doc/text/char_class.h"
 #include "ui/system/clipboard.h"
+#include "ui/chrome/keytips.h"
 #include "ui/dialogs/close_dialog.h"
 #include "ui/shell/control_dispatch.h"
 #include "ui/chrome/documents_bar.h"
@@ -259,9 +260,12 @@ FrameHost::Impl::FrameResult FrameHost::Impl::frame(DesktopApp& app, std::option
         backlog.clear();
     }
     if (app.splash.finished || app.splash.fade_start) {
+        // Key tips take their keys before the canvas sees them.
+        keytips_input(app.state, fed);
         // The ribbon takes the top of the window; the canvas has the rest.
         const float ribbon_height = draw_ribbon(app.state, static_cast<float>(w));
         const float top = ribbon_height + draw_documents_bar(app.state, ribbon_height, static_cast<float>(w));
+        paint_keytip_badges(app.state);
         const Rect area{{0, top}, {static_cast<float>(w), static_cast<float>(h)}};
         app.state.canvas.widget_has_keyboard = ImGui::GetIO().WantTextInput;
         // A press or a wheel turn that a popup, a list or a dialog over the pages takes is not the

@@ -1,0 +1,61 @@
+#include "ui/ribbon/contextual_tabs.h"
+
+#include "doc/inline_object.h"
+#include "doc/paragraph.h"
+#include "doc/story.h"
+
+#include <algorithm>
+
+namespace calvera::ui {
+
+namespace {
+
+// An object's anchor is U+FFFC, three bytes of UTF-8: a selection of exactly those bytes selects it.
+constexpr std::uint64_t kAnchorBytes = 3;
+
+const doc::InlineObject* selected_object(const engine::Session& session)
+{
+    const doc::Pos& a = session.selection.anchor;
+    const doc::Pos& f = session.selection.focus;
+    if (!(a.story == f.story) || a.path != f.path)
+        return nullptr;
+    const std::uint64_t lo = std::min(a.off, f.off), hi = std::max(a.off, f.off);
+    if (hi - lo != kAnchorBytes)
+        return nullptr;
+    const doc::Paragraph* paragraph = doc::paragraph_at(session.document, a.story, a.path);
+    return paragraph ? doc::object_at(*paragraph, lo) : nullptr;
+}
+
+}
+
+bool picture_is_selected(const engine::Session& session)
+{
+    const doc::InlineObject* object = selected_object(session);
+    return object && std::holds_alternative<doc::InlineObject::Image>(object->value);
+}
+
+bool shape_is_selected(const engine::Session& session)
+{
+    const doc::InlineObject* object = selected_object(session);
+    return object && (std::holds_alternative<doc::InlineObject::Shape>(object->value) ||
+                      std::holds_alternative<doc::InlineObject::Group>(object->value));
+}
+
+std::vector<std::string_view> contextual_tab_names(const engine::Session& session)
+{
+    std::vector<std::string_view> names;
+    // A path of four entries or more goes through a table, a row and a cell to a paragraph.
+    if (session.selection.focus.path.size() >= 4) {
+        names.push_back("Table Design");
+        names.push_back("Table Layout");
+    }
+    if (picture_is_selected(session))
+        names.push_back("Picture Format");
+    if (shape_is_selected(session))
+        names.push_back("Shape Format");
+    if (session.view.mode == engine::ViewMode::Outline)
+        names.push_back("Outlining");
+    return names;
+}
+
+}

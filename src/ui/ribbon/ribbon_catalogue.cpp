@@ -1,0 +1,477 @@
+#include "ui/ribbon/ribbon_catalogue.h"
+
+#include "ui/ribbon/ribbon_layout.h"
+#include "ui/theme/palette.h"
+
+#include <algorithm>
+
+namespace calvera::ui {
+
+namespace {
+
+using K = CatalogueItemKind;
+
+// ---- Menus -------------------------------------------------------------------------------------
+
+constexpr MenuEntry kPasteMenu[] = {
+    {"Paste", "edit.paste"},
+    {"Keep Text Only", "edit.pasteText"},
+};
+constexpr MenuEntry kFindMenu[] = {
+    {"Find", "edit.find"},
+    {"Advanced Find\xe2\x80\xa6", "edit.advancedFind"},
+};
+constexpr MenuEntry kSelectMenu[] = {
+    {"Select All", "select.all"},
+    {"Select Paragraph", "select.paragraph"},
+    {"Select Sentence", "select.sentence"},
+};
+constexpr MenuEntry kWatermarkMenu[] = {
+    {"Confidential", "design.watermark", R"({"text":"CONFIDENTIAL"})"},
+    {"Draft", "design.watermark", R"({"text":"DRAFT"})"},
+    {"Remove Watermark", "design.watermark", R"({"remove":true})"},
+};
+constexpr MenuEntry kPageColorMenu[] = {
+    {"No Color", "design.pageColor", R"({"color":null})"},
+    {"", "design.pageColor", R"({"color":"FFF2CC"})", "FFF2CC"},
+    {"", "design.pageColor", R"({"color":"DEEBF7"})", "DEEBF7"},
+    {"", "design.pageColor", R"({"color":"E2F0D9"})", "E2F0D9"},
+};
+constexpr MenuEntry kHeaderMenu[] = {
+    {"Blank", "insert.header"},
+    {"Edit Header", "insert.editHeader"},
+};
+constexpr MenuEntry kFooterMenu[] = {
+    {"Blank", "insert.footer"},
+    {"Edit Footer", "insert.editFooter"},
+};
+
+// The colours the split buttons' arrows offer: a first row as most palettes give it.
+constexpr MenuEntry kFontColours[] = {
+    {"Automatic", "format.color", R"({"color":"auto"})"},
+    {"", "format.color", R"({"color":"C00000"})", "C00000"},
+    {"", "format.color", R"({"color":"FF0000"})", "FF0000"},
+    {"", "format.color", R"({"color":"FFC000"})", "FFC000"},
+    {"", "format.color", R"({"color":"00B050"})", "00B050"},
+    {"", "format.color", R"({"color":"0070C0"})", "0070C0"},
+    {"", "format.color", R"({"color":"7030A0"})", "7030A0"},
+};
+constexpr MenuEntry kHighlightColours[] = {
+    {"", "format.highlight", R"({"color":"yellow"})", "FFFF00"},
+    {"", "format.highlight", R"({"color":"brightGreen"})", "00FF00"},
+    {"", "format.highlight", R"({"color":"turquoise"})", "00FFFF"},
+    {"", "format.highlight", R"({"color":"pink"})", "FF00FF"},
+    {"No Color", "format.highlight", R"({"color":"none"})"},
+};
+constexpr MenuEntry kShadingColours[] = {
+    {"No Color", "para.shading", R"({"color":null})"},
+    {"", "para.shading", R"({"color":"F2F2F2"})", "F2F2F2"},
+    {"", "para.shading", R"({"color":"FFF2CC"})", "FFF2CC"},
+    {"", "para.shading", R"({"color":"DEEBF7"})", "DEEBF7"},
+};
+
+constexpr MenuEntry kChangeCase[] = {
+    {"Sentence case.", "format.changeCase", R"({"mode":"sentence"})"},
+    {"lowercase", "format.changeCase", R"({"mode":"lower"})"},
+    {"UPPERCASE", "format.changeCase", R"({"mode":"upper"})"},
+    {"Capitalize Each Word", "format.changeCase", R"({"mode":"title"})"},
+    {"tOGGLE cASE", "format.changeCase", R"({"mode":"toggle"})"},
+};
+// Multiples of single spacing, labelled as the number alone in every language.
+constexpr MenuEntry kLineSpacing[] = {
+    {"1.0", "para.lineSpacing", R"({"value":1.0})"},  {"1.15", "para.lineSpacing", R"({"value":1.15})"},
+    {"1.5", "para.lineSpacing", R"({"value":1.5})"},  {"2.0", "para.lineSpacing", R"({"value":2.0})"},
+    {"2.5", "para.lineSpacing", R"({"value":2.5})"},  {"3.0", "para.lineSpacing", R"({"value":3.0})"},
+};
+
+bool is_number_label(std::string_view label) { return !label.empty() && label[0] >= '0' && label[0] <= '9'; }
+
+// ---- Home --------------------------------------------------------------------------------------
+
+constexpr CatalogueItem kClipboard[] = {
+    {K::LargeDropdown, "paste", "Paste", "Paste (\xe2\x8c\x98V)", "edit.paste", "{}", 0, kPasteMenu},
+    {K::SmallButton, "cut", "Cut", "Cut", "edit.cut", "{}", 1},
+    {K::SmallButton, "copy", "Copy", "Copy", "edit.copy", "{}", 1},
+    {K::SmallButton, "painter", "Format", "Format Painter", "edit.formatPainter", "{}", 1, {}, ItemState::FormatPainter},
+};
+constexpr CatalogueItem kFont[] = {{K::FontRows}};
+constexpr CatalogueItem kParagraph[] = {{K::ParagraphRows}};
+constexpr CatalogueItem kTashkeel[] = {
+    {K::LargeDropdown, "tashkeel", "Tashkeel", "Tashkeel (vowel marks): add, review or remove marks. Shortcut: {key}", "",
+     "{}", 0, {}, ItemState::None, {}, "Ctrl+Alt+K"},
+};
+// The quick styles the gallery offers, by their names in the document's style table.
+constexpr std::string_view kGalleryStyles[] = {"Normal", "No Spacing", "Heading 1", "Heading 2", "Title"};
+constexpr CatalogueItem kStyles[] = {{K::StyleGallery, "styles", "Styles", "Styles", "styles.apply"}};
+constexpr CatalogueItem kEditing[] = {
+    {K::SmallDropdown, "find", "Find", "Find", "edit.find", "{}", 1, kFindMenu},
+    {K::SmallButton, "replace", "Replace", "Replace", "ui.dialog", R"({"name":"replace"})", 1},
+    {K::SmallDropdown, "select", "Select", "Select", "select.all", "{}", 1, kSelectMenu},
+};
+constexpr CatalogueItem kEditor[] = {{K::LargeButton, "editor", "Editor", "", "review.spelling"}};
+
+constexpr CatalogueGroup kHome[] = {
+    {"Clipboard", "paste", "edit.clipboardPane", "{}", kClipboard},
+    {"Font", "fontcolor", "format.fontDialog", "{}", kFont},
+    {"Paragraph", "alignLeft", "para.dialog", "{}", kParagraph},
+    {"Tashkeel", "tashkeel", "", "{}", kTashkeel},
+    {"Styles", "styles", "styles.pane", "{}", kStyles},
+    {"Editing", "find", "", "{}", kEditing},
+    {"Editor", "editor", "", "{}", kEditor},
+};
+
+// ---- Insert ------------------------------------------------------------------------------------
+
+constexpr CatalogueItem kPages[] = {
+    {K::SmallDropdown, "coverPage", "Cover Page", "Cover Page", "insert.coverPage", "{}", 1},
+    {K::SmallButton, "blankPage", "Blank Page", "Blank Page", "insert.blankPage", "{}", 1},
+    {K::SmallButton, "pageBreak", "Page Break", "Page Break", "insert.pageBreak", "{}", 1},
+};
+constexpr CatalogueItem kTables[] = {{K::LargeDropdown, "table", "Table", "Add a Table", "insert.table"}};
+constexpr CatalogueItem kIllustrations[] = {
+    {K::LargeButton, "picture", "Pictures", "", "insert.picture"},
+    {K::SmallButton, "picture", "Text from Image", "Text from Image", "ui.textFromImage", "{}", 1},
+    {K::LargeDropdown, "shapes", "Shapes", "Shapes", "insert.shape"},
+    {K::SmallButton, "icons", "Icons", "Icons", "insert.icon", "{}", 2},
+    {K::SmallButton, "smartArt", "SmartArt", "SmartArt", "insert.smartArt", "{}", 2},
+    {K::SmallButton, "chart", "Chart", "Chart", "insert.chart", "{}", 2},
+};
+constexpr CatalogueItem kLinks[] = {
+    {K::SmallButton, "link", "Link", "Link", "ui.dialog", R"({"name":"link"})", 1},
+    {K::SmallButton, "bookmark", "Bookmark", "Bookmark", "ui.dialog", R"({"name":"bookmark"})", 1},
+    {K::SmallButton, "crossRef", "Cross-reference", "Cross-reference", "insert.crossReference", "{}", 1},
+};
+constexpr CatalogueItem kComments[] = {{K::LargeButton, "newComment", "Comment", "", "review.newComment"}};
+constexpr CatalogueItem kHeaderFooter[] = {
+    {K::LargeDropdown, "header", "Header", "Header", "insert.header", "{}", 0, kHeaderMenu},
+    {K::LargeDropdown, "footer", "Footer", "Footer", "insert.footer", "{}", 0, kFooterMenu},
+    {K::LargeDropdown, "pageNumber", "Page\nNumber", "Page Number", "insert.pageNumber"},
+};
+constexpr CatalogueItem kText[] = {
+    {K::LargeButton, "textBox", "Text\nBox", "", "insert.textBox"},
+    {K::SmallDropdown, "quickParts", "Quick Parts", "Quick Parts", "insert.quickParts", "{}", 1},
+    {K::SmallDropdown, "wordArt", "WordArt", "WordArt", "", "{}", 1},
+    {K::SmallButton, "dropCap", "Drop Cap", "Drop Cap", "insert.dropCap", "{}", 1},
+    {K::SmallButton, "signature", "", "Signature Line", "insert.signatureLine", "{}", 2},
+    {K::SmallButton, "dateTime", "", "Date & Time", "insert.dateTime", "{}", 2},
+    {K::SmallButton, "object", "", "Text from File\xe2\x80\xa6", "insert.textFromFile", "{}", 2},
+};
+constexpr CatalogueItem kSymbols[] = {
+    {K::LargeButton, "equation", "Equation", "Insert a new equation (Alt+=)", "insert.equation"},
+    {K::LargeDropdown, "symbol", "Symbol", "Symbol", "insert.symbol"},
+};
+
+constexpr CatalogueGroup kInsert[] = {
+    {"Pages", "coverPage", "", "{}", kPages},
+    {"Tables", "table", "", "{}", kTables},
+    {"Illustrations", "picture", "", "{}", kIllustrations},
+    {"Links", "link", "", "{}", kLinks},
+    {"Comments", "newComment", "", "{}", kComments},
+    {"Header & Footer", "header", "", "{}", kHeaderFooter},
+    {"Text", "textBox", "", "{}", kText},
+    {"Symbols", "equation", "", "{}", kSymbols},
+};
+
+// ---- Draw --------------------------------------------------------------------------------------
+
+constexpr CatalogueItem kDrawingTools[] = {
+    {K::LargeButton, "select", "Select", "", "draw.select", "{}", 0, {}, ItemState::DrawMode, "select"},
+    {K::LargeButton, "lasso", "Lasso", "", "draw.lasso", "{}", 0, {}, ItemState::DrawMode, "lasso"},
+    {K::LargeButton, "eraser", "Eraser", "", "draw.eraser", "{}", 0, {}, ItemState::DrawMode, "eraser"},
+    {K::LargeButton, "pen", "Pen", "", "draw.pen", "{}", 0, {}, ItemState::DrawMode, "pen"},
+    {K::LargeButton, "pencil", "Pencil", "", "draw.pencil", "{}", 0, {}, ItemState::DrawMode, "pencil"},
+    {K::LargeButton, "highlight", "Highlighter", "", "draw.highlighter", "{}", 0, {}, ItemState::DrawMode,
+     "highlighter"},
+    {K::LargeDropdown, "addPen", "Add\nPen", "Add Pen", ""},
+    {K::SplitMenu, "fontcolor", "Color", "Color", "draw.pen", "{}", 1},
+    {K::SmallDropdown, "thickness", "", "Thickness", "draw.pen", "{}", 1},
+};
+constexpr CatalogueItem kConvert[] = {
+    {K::LargeButton, "inkToShape", "Ink to\nShape", "", "draw.inkToShape", "{}", 0, {}, ItemState::InkToShape},
+};
+constexpr CatalogueItem kDrawInsert[] = {{K::LargeButton, "canvas", "Drawing\nCanvas", "", "insert.canvas"}};
+constexpr CatalogueItem kReplay[] = {{K::LargeButton, "replay", "Ink\nReplay", "", "draw.replay"}};
+
+constexpr CatalogueGroup kDraw[] = {
+    {"Drawing Tools", "pen", "", "{}", kDrawingTools},
+    {"Convert", "inkToShape", "", "{}", kConvert},
+    {"Insert", "canvas", "", "{}", kDrawInsert},
+    {"Replay", "replay", "", "{}", kReplay},
+};
+
+// ---- Design ------------------------------------------------------------------------------------
+
+constexpr CatalogueItem kThemes[] = {{K::LargeDropdown, "themes", "Themes", "Themes", "design.themes"}};
+constexpr CatalogueItem kDocumentFormatting[] = {
+    {K::SmallDropdown, "colors", "Colors", "Theme Colors", "design.themeColors", "{}", 1},
+    {K::SmallDropdown, "fonts", "Fonts", "Theme Fonts", "design.themeFonts", "{}", 1},
+    {K::SmallDropdown, "paraSpacing", "Paragraph Spacing", "Paragraph Spacing", "design.paragraphSpacing", "{}", 1},
+};
+constexpr CatalogueItem kPageBackground[] = {
+    {K::LargeDropdown, "watermark", "Watermark", "Watermark", "design.watermark", "{}", 0, kWatermarkMenu},
+    {K::LargeDropdown, "pageColor", "Page\nColor", "Page Color", "design.pageColor", "{}", 0, kPageColorMenu},
+    {K::LargeButton, "pageBorders", "Page\nBorders", "", "design.pageBorders"},
+};
+
+constexpr CatalogueGroup kDesign[] = {
+    {"Themes", "themes", "", "{}", kThemes},
+    {"Document Formatting", "colors", "", "{}", kDocumentFormatting},
+    {"Page Background", "watermark", "", "{}", kPageBackground},
+};
+
+struct CatalogueTab {
+    std::string_view name;
+    std::span<const CatalogueGroup> groups;
+};
+
+constexpr CatalogueTab kTabs[] = {{"Home", kHome}, {"Insert", kInsert}, {"Draw", kDraw}, {"Design", kDesign}};
+constexpr std::string_view kTabNames[] = {"Home", "Insert", "Draw", "Design"};
+
+// The style tiles the gallery shows at each level, widest first.
+constexpr std::uint8_t kGalleryTiles[] = {4, 3, 2};
+
+bool is_small(const CatalogueItem& item)
+{
+    return item.kind == K::SmallButton || item.kind == K::SmallDropdown || item.kind == K::SplitMenu;
+}
+
+bool is_large(const CatalogueItem& item) { return item.kind == K::LargeButton || item.kind == K::LargeDropdown; }
+
+bool has_arrow(const CatalogueItem& item) { return item.kind == K::LargeDropdown || item.kind == K::SmallDropdown; }
+
+float row_width(std::span<const RibbonItemSpec> items)
+{
+    const std::vector<Rect> boxes = place_item_row(items, 0, 0, false);
+    return boxes.empty() ? 0 : boxes.back().max.x - boxes.front().min.x;
+}
+
+float rows_width(K kind)
+{
+    if (kind == K::FontRows)
+        return std::max(row_width(font_name_size_items()), row_width(character_format_items()));
+    return std::max(row_width(paragraph_list_items()), row_width(paragraph_alignment_items()));
+}
+
+// One slot of the group's content: a large item alone, or a stack of up to three cells.
+struct Slot {
+    std::vector<std::size_t> items;
+    bool stacked = false;
+};
+
+std::vector<Slot> slots_of(const CatalogueGroup& group, RibbonGroupLevel level)
+{
+    std::vector<Slot> slots;
+    const bool compact = level != RibbonGroupLevel::Full;
+    for (std::size_t i = 0; i < group.items.size(); ++i) {
+        const CatalogueItem& item = group.items[i];
+        // In the compact forms large items become cells, which stack in columns of their own.
+        const bool cell = is_small(item) || (compact && is_large(item));
+        const std::uint8_t column = is_small(item) ? item.column : 0;
+        if (cell && !slots.empty() && slots.back().stacked && slots.back().items.size() < 3) {
+            const CatalogueItem& previous = group.items[slots.back().items.back()];
+            const std::uint8_t previous_column = is_small(previous) ? previous.column : 0;
+            const bool same_column = is_small(item) ? column != 0 && column == previous_column
+                                                    : !is_small(previous);
+            if (same_column) {
+                slots.back().items.push_back(i);
+                continue;
+            }
+        }
+        slots.push_back(Slot{{i}, cell});
+    }
+    return slots;
+}
+
+ItemForm form_at(const CatalogueItem& item, RibbonGroupLevel level)
+{
+    switch (item.kind) {
+    case K::FontRows:
+    case K::ParagraphRows:
+        return ItemForm::Rows;
+    case K::StyleGallery:
+        return ItemForm::Gallery;
+    default:
+        break;
+    }
+    if (level == RibbonGroupLevel::Full)
+        return is_large(item) ? ItemForm::Large : item.label.empty() ? ItemForm::IconCell : ItemForm::LabelledCell;
+    if (level == RibbonGroupLevel::CompactLabels && !item.label.empty())
+        return ItemForm::LabelledCell;
+    return ItemForm::IconCell;
+}
+
+}
+
+std::span<const CatalogueGroup> catalogue_groups(std::string_view tab)
+{
+    for (const CatalogueTab& t : kTabs) {
+        if (t.name == tab)
+            return t.groups;
+    }
+    return {};
+}
+
+std::span<const std::string_view> catalogue_tabs() { return kTabNames; }
+
+std::span<const std::string_view> gallery_styles() { return kGalleryStyles; }
+
+std::span<const MenuEntry> row_menu_entries(RowMenu menu)
+{
+    switch (menu) {
+    case RowMenu::ChangeCase:
+        return kChangeCase;
+    case RowMenu::LineSpacing:
+        return kLineSpacing;
+    case RowMenu::None:
+        break;
+    }
+    return {};
+}
+
+std::span<const MenuEntry> colour_choices(MainParams kind)
+{
+    switch (kind) {
+    case MainParams::LastFontColour:
+        return kFontColours;
+    case MainParams::LastHighlight:
+        return kHighlightColours;
+    case MainParams::LastShading:
+        return kShadingColours;
+    case MainParams::Empty:
+    case MainParams::BottomBorder:
+        break;
+    }
+    return {};
+}
+
+std::string catalogue_item_key(const CatalogueItem& item)
+{
+    std::string key(item.command.empty() ? item.label : item.command);
+    if (item.params != "{}")
+        key += item.params;
+    return key;
+}
+
+float large_item_width(const CatalogueItem& item, const TextMeasure& measure)
+{
+    float widest = measure(kItemLabelSize, item.label, false);
+    // The arrow follows the last line of a dropdown's label.
+    if (item.kind == K::LargeDropdown)
+        widest += 13;
+    return std::max(kLargeMinWidth, widest + kLargeLabelPadding);
+}
+
+float cell_width(const CatalogueItem& item, ItemForm form, const TextMeasure& measure)
+{
+    float w = item.kind == K::SplitMenu ? kSplitMainWidth : kCellIconSlot;
+    if (form == ItemForm::LabelledCell && !item.label.empty())
+        w += measure(kItemLabelSize, item.label, true) + 6;
+    if (has_arrow(item) || item.kind == K::SplitMenu)
+        w += kCellArrow;
+    return w;
+}
+
+GroupContent lay_out_group(const CatalogueGroup& group, RibbonGroupLevel level, const TextMeasure& measure,
+                           float lead_x, float top, bool rtl)
+{
+    GroupContent out;
+    const auto tiles_index = std::min<std::size_t>(static_cast<std::size_t>(level), 2);
+    float cursor = 0;
+    bool first = true;
+    auto place = [&](float w) {
+        if (!first)
+            cursor += kItemSpacing;
+        first = false;
+        const float start = cursor;
+        cursor += w;
+        return rtl ? std::pair{lead_x - start - w, lead_x - start} : std::pair{lead_x + start, lead_x + start + w};
+    };
+    for (const Slot& slot : slots_of(group, level)) {
+        const CatalogueItem& head = group.items[slot.items.front()];
+        const ItemForm head_form = form_at(head, level);
+        if (!slot.stacked) {
+            float w = 0, h = kLargeItemHeight;
+            std::uint8_t tiles = 0;
+            if (head_form == ItemForm::Rows) {
+                w = rows_width(head.kind);
+                h = 2 * kItemRowHeight + kGapBetweenRows;
+            } else if (head_form == ItemForm::Gallery) {
+                tiles = kGalleryTiles[tiles_index];
+                w = tiles * kStyleTileWidth + (tiles - 1) * 2.0f + kCellArrow;
+                h = kStyleTileHeight;
+            } else {
+                w = large_item_width(head, measure);
+            }
+            const auto [x0, x1] = place(w);
+            out.items.push_back({slot.items.front(), head_form, Rect{{x0, top}, {x1, top + h}}, tiles});
+            continue;
+        }
+        float w = 0;
+        for (std::size_t i : slot.items)
+            w = std::max(w, cell_width(group.items[i], form_at(group.items[i], level), measure));
+        const auto [x0, x1] = place(w);
+        float y = top;
+        for (std::size_t i : slot.items) {
+            out.items.push_back({i, form_at(group.items[i], level), Rect{{x0, y}, {x1, y + kCellHeight}}});
+            y += kCellHeight;
+        }
+    }
+    out.width = cursor;
+    return out;
+}
+
+float group_frame_width(const CatalogueGroup& group, RibbonGroupLevel level, const TextMeasure& measure)
+{
+    const float caption = measure(kGroupCaptionSize, group.key, true);
+    if (level == RibbonGroupLevel::Overflow)
+        return 0;
+    if (level == RibbonGroupLevel::Collapsed)
+        return std::max(kCollapsedButtonMinWidth, caption + 13 + kLargeLabelPadding);
+    const float content = lay_out_group(group, level, measure, 0, 0, false).width + 2 * kGroupPadding;
+    return std::max(content, group_min_width(caption, !group.launcher.empty()));
+}
+
+GroupWidths catalogue_group_widths(const CatalogueGroup& group, const TextMeasure& measure)
+{
+    // Each group is followed by its separator and the row's spacing, so that is part of its share.
+    constexpr float kSeparatorShare = kGroupSpaceBeforeSeparator + kGroupSpaceAfterSeparator + kGroupSpacing;
+    GroupWidths widths{std::string(group.key), {}};
+    for (std::size_t level = 0; level < 4; ++level)
+        widths.widths[level] = group_frame_width(group, static_cast<RibbonGroupLevel>(level), measure) + kSeparatorShare;
+    return widths;
+}
+
+std::vector<std::string_view> catalogue_texts()
+{
+    std::vector<std::string_view> out(std::begin(kGalleryStyles), std::end(kGalleryStyles));
+    for (const auto menu : {RowMenu::ChangeCase, RowMenu::LineSpacing}) {
+        for (const MenuEntry& entry : row_menu_entries(menu)) {
+            if (!is_number_label(entry.label))
+                out.push_back(entry.label);
+        }
+    }
+    for (const auto kind : {MainParams::LastFontColour, MainParams::LastHighlight, MainParams::LastShading}) {
+        for (const MenuEntry& entry : colour_choices(kind)) {
+            if (!entry.label.empty())
+                out.push_back(entry.label);
+        }
+    }
+    for (const CatalogueTab& tab : kTabs) {
+        for (const CatalogueGroup& group : tab.groups) {
+            out.push_back(group.key);
+            for (const CatalogueItem& item : group.items) {
+                for (std::string_view text : {item.label, item.tooltip}) {
+                    if (!text.empty())
+                        out.push_back(text);
+                }
+                for (const MenuEntry& entry : item.menu) {
+                    if (!entry.label.empty())
+                        out.push_back(entry.label);
+                }
+            }
+        }
+    }
+    return out;
+}
+
+}
