@@ -1,6 +1,8 @@
 #include "metafile/players.h"
 #include "metafile/record_reader.h"
 
+#include "base/utf8.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -105,6 +107,30 @@ void bit_blt(PlaybackState& s, const RecordReader& r, bool stretch)
         sh = r.size() >= 108 ? r.i32(104) : 0;
     }
     blt_bitmap(s, r, dest, sx, sy, sw, sh, 84, 92, std::uint64_t(rop) << 32);
+}
+
+// EXTTEXTOUTA and EXTTEXTOUTW: the reference point, the characters and their optional spacing.
+void text_out(PlaybackState& s, const RecordReader& r, bool wide)
+{
+    if (r.size() < 76)
+        return;
+    const std::uint32_t count = r.u32(44), at = r.u32(48), options = r.u32(52), dx_at = r.u32(72);
+    if (!r.has(at, std::size_t(count) * (wide ? 2 : 1)))
+        return;
+    const std::u32string text =
+        wide ? r.utf16(at, count)
+             : decode_ansi(r.bytes.subspan(at, count), text_charset(s.text));
+    // With ETO_PDY the spacing holds a horizontal and a vertical distance per character.
+    const std::size_t step = (options & 0x2000) ? 8 : 4;
+    std::vector<double> advances;
+    if (dx_at != 0 && count <= r.size() / step && r.has(dx_at, std::size_t(count) * step)) {
+        advances.reserve(count);
+        for (std::uint32_t i = 0; i < count; ++i)
+            advances.push_back(r.i32(dx_at + i * step));
+    }
+    // TA_UPDATECP: the text starts at the current position.
+    const DPoint reference = (s.text.align & 1) ? s.current : DPoint{double(r.i32(36)), double(r.i32(40))};
+    draw_text(s, reference, text, advances);
 }
 
 void dispatch(PlaybackState& s, std::uint32_t type, const RecordReader& r)
@@ -269,6 +295,32 @@ void dispatch(PlaybackState& s, std::uint32_t type, const RecordReader& r)
         create_object(s, r.u32(8), {GdiObject::Kind::Pen, width, stored, from_colorref(r.u32(40))});
         break;
     }
+    case 22:
+        if (n >= 12)
+            s.text.align = r.u32(8);
+        break;
+    case 24:
+        if (n >= 12)
+            s.text.color = from_colorref(r.u32(8));
+        break;
+    case 82: {
+        if (n < 104)
+            break;
+        Font font;
+        font.height = r.i32(12);
+        font.escapement = r.i32(20);
+        font.weight = std::uint32_t(std::max(r.i32(28), 0));
+        font.italic = r.u8(32) != 0;
+        font.charset = r.u8(35);
+        std::u32string name = r.utf16(40, 32);
+        name = name.substr(0, name.find(U'\0'));
+        for (char32_t c : name)
+            base::utf8::append(font.face, c);
+        create_object(s, r.u32(8), {GdiObject::Kind::Font, 0, 0, {}, std::make_shared<const Font>(std::move(font))});
+        break;
+    }
+    case 83:
+    case 84: text_out(s, r, type == 84); break;
     case 114: {
         if (n < 44)
             break;
@@ -279,7 +331,7 @@ void dispatch(PlaybackState& s, std::uint32_t type, const RecordReader& r)
         blt_bitmap(s, r, dest, sx, sy, sw, sh, 84, 92, flags);
         break;
     }
-    default: break;  // text, fonts, clipping, palettes, regions, comments and the rest
+    default: break;  // clipping, palettes, regions, comments and the rest
     }
 }
 

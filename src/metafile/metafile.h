@@ -2,8 +2,9 @@
 
 // Windows metafiles (WMF, with or without the placeable header, and EMF) as vector drawings: the
 // records are played into filled and stroked paths and RGBA images in the picture's own space,
-// and cropping maps them onto the picture's rectangle on the page. Text, fonts, clipping and
-// palettes of a metafile are not drawn.
+// and cropping maps them onto the picture's rectangle on the page. Text becomes the filled outlines
+// of its glyphs, so it stays sharp at every zoom and in a PDF; clipping and palettes are not
+// applied.
 
 #include "doc/inline_object.h"
 #include "layout/paint/draw_path.h"

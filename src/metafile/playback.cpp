@@ -215,7 +215,14 @@ void select_object(PlaybackState& s, std::uint32_t index)
         case 7:
         case 19: s.pen = {0, 0, {0, 0, 0, 255}}; break;
         case 8: s.pen = {0, 5, {0, 0, 0, 255}}; break;
-        default: break;  // fonts and the palette
+        case 10:
+        case 11:
+        case 12:
+        case 13:
+        case 14:
+        case 16:
+        case 17: s.text.font = nullptr; break;  // the stock fonts: the device's default
+        default: break;                         // the palette
         }
         return;
     }
@@ -226,6 +233,8 @@ void select_object(PlaybackState& s, std::uint32_t index)
         s.pen = {o.width, o.style, o.color};
     else if (o.kind == GdiObject::Kind::Brush)
         s.brush = {o.style, o.color};
+    else if (o.kind == GdiObject::Kind::Font)
+        s.text.font = o.font;
 }
 
 void delete_object(PlaybackState& s, std::uint32_t index)
@@ -242,7 +251,7 @@ void save_dc(PlaybackState& s)
         s.stopped = true;
         return;
     }
-    s.dc_stack.push_back({s.pen, s.mapping, s.brush, s.even_odd, s.rop_nop});
+    s.dc_stack.push_back({s.pen, s.mapping, s.brush, s.even_odd, s.rop_nop, s.text});
 }
 
 void restore_dc(PlaybackState& s, std::int32_t n)
@@ -267,6 +276,7 @@ void restore_dc(PlaybackState& s, std::int32_t n)
     s.brush = saved.brush;
     s.even_odd = saved.even_odd;
     s.rop_nop = saved.rop_nop;
+    s.text = saved.text;
 }
 
 void modify_world_transform(PlaybackState& s, const Xform& x, std::uint32_t mode)

@@ -9,8 +9,10 @@
 #include "metafile/dib.h"
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <set>
+#include <string>
 #include <span>
 #include <variant>
 #include <vector>
@@ -98,12 +100,25 @@ struct Xform {
     double dy = 0;
 };
 
+// A logical font as the font records give it.
+struct Font {
+    double height = 0;       // logical units; below 0 the em size, above 0 the cell height, 0 a default
+    double escapement = 0;   // tenths of a degree, counter-clockwise on the device
+    std::uint32_t weight = 400;
+    bool italic = false;
+    std::uint8_t charset = 0;  // 2: the symbol character set
+    std::string face;          // UTF-8
+
+    friend bool operator==(const Font&, const Font&) = default;
+};
+
 struct GdiObject {
-    enum class Kind : std::uint8_t { Free, Pen, Brush, Other };
+    enum class Kind : std::uint8_t { Free, Pen, Brush, Other, Font };
     Kind kind = Kind::Free;
     double width = 0;  // pens, logical units
     std::uint32_t style = 0;
     Rgba color;
+    std::shared_ptr<const Font> font;  // Font slots only
 };
 
 struct Mapping {
@@ -127,12 +142,19 @@ struct Brush {
     Rgba color{255, 255, 255, 255};
 };
 
+struct TextState {
+    std::shared_ptr<const Font> font;  // none: the device's default font
+    Rgba color{0, 0, 0, 255};
+    std::uint32_t align = 0;  // TA_ flags
+};
+
 struct SavedDc {
     Pen pen;
     Mapping mapping;
     Brush brush;
     bool even_odd = true;
     bool rop_nop = false;
+    TextState text;
 };
 
 struct PlaybackState {
@@ -145,6 +167,7 @@ struct PlaybackState {
     std::set<std::uint32_t> free_slots;
     Pen pen;
     Brush brush;
+    TextState text;
     DPoint current;
     bool window_ext_set = false;
     bool viewport_ext_set = false;
@@ -195,6 +218,24 @@ void draw_ellipse(PlaybackState& s, double l, double t, double r, double b);
 void draw_round_rect(PlaybackState& s, double l, double t, double r, double b, double cw, double ch);
 void draw_arc(PlaybackState& s, ArcKind kind, double l, double t, double r, double b, DPoint start, DPoint end);
 [[nodiscard]] std::vector<DeviceSeg> arc_to_cubics(DPoint centre, DPoint radii, double start, double sweep);
+
+// Text output: the characters' outlines from the font the logical font resolves to, filled with the
+// text colour at the reference point under the text alignment. `advances` are logical units per
+// character, as the records' spacing arrays give them; empty: the font's own advances.
+void draw_text(PlaybackState& s, DPoint reference, std::u32string_view text, std::span<const double> advances);
+
+// The character set 8-bit text of the selected font is read in: the Symbol face is in the symbol
+// set whatever its record says, as equation editors write it with the ANSI set.
+[[nodiscard]] inline std::uint8_t text_charset(const TextState& t)
+{
+    if (!t.font)
+        return 0;
+    return t.font->face == "Symbol" ? 2 : t.font->charset;
+}
+
+// The characters of 8-bit text: the symbol set to its Unicode letters and signs, anything else as
+// Windows-1252.
+[[nodiscard]] std::u32string decode_ansi(std::span<const std::uint8_t> bytes, std::uint8_t charset);
 
 // What a player hands to the conversion besides the finished state.
 enum class SizeBasis : std::uint8_t { Scaled, Device, Unknown };

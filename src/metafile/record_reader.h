@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstring>
 #include <span>
+#include <string>
 
 namespace calvera::metafile {
 
@@ -40,6 +41,28 @@ struct RecordReader {
         return f;
     }
     std::uint8_t u8(std::size_t at) const { return at < bytes.size() ? bytes[at] : 0; }
+
+    // `count` UTF-16 code units from `at`, surrogate pairs joined, unpaired ones replaced.
+    std::u32string utf16(std::size_t at, std::size_t count) const
+    {
+        std::u32string out;
+        if (!has(at, 2 * count))
+            return out;
+        out.reserve(count);
+        for (std::size_t i = 0; i < count; ++i) {
+            const char32_t u = u16(at + 2 * i);
+            if (u >= 0xD800 && u < 0xDC00 && i + 1 < count) {
+                const char32_t low = u16(at + 2 * i + 2);
+                if (low >= 0xDC00 && low < 0xE000) {
+                    out.push_back(0x10000 + ((u - 0xD800) << 10) + (low - 0xDC00));
+                    ++i;
+                    continue;
+                }
+            }
+            out.push_back(u >= 0xD800 && u < 0xE000 ? char32_t(0xFFFD) : u);
+        }
+        return out;
+    }
 };
 
 }

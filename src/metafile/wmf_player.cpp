@@ -1,6 +1,8 @@
 #include "metafile/players.h"
 #include "metafile/record_reader.h"
 
+#include "base/utf8.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -82,6 +84,33 @@ struct WmfPlayer {
         }
     }
 
+    void create_font(const RecordReader& r)
+    {
+        if (r.size() < 24) {
+            create_placeholder(s);
+            return;
+        }
+        Font font;
+        font.height = r.i16(6);
+        font.escapement = r.i16(10);
+        font.weight = std::uint32_t(std::max<std::int16_t>(r.i16(14), 0));
+        font.italic = r.u8(16) != 0;
+        font.charset = r.u8(19);
+        std::vector<std::uint8_t> name;
+        for (std::size_t i = 24; i < r.size() && i < 56 && r.bytes[i] != 0; ++i)
+            name.push_back(r.bytes[i]);
+        for (char32_t c : decode_ansi(name, 0))
+            base::utf8::append(font.face, c);
+        create_object(s, kLowestFree, {GdiObject::Kind::Font, 0, 0, {}, std::make_shared<const Font>(std::move(font))});
+    }
+
+    void text(const RecordReader& r, DPoint reference, std::size_t at, std::size_t count,
+              const std::vector<double>& advances)
+    {
+        const auto text = decode_ansi(r.bytes.subspan(at, count), text_charset(s.text));
+        draw_text(s, (s.text.align & 1) ? s.current : reference, text, advances);
+    }
+
     std::optional<std::vector<DPoint>> counted_points(const RecordReader& r)
     {
         return read_points(r.bytes, 8, r.u16(6), false);
@@ -94,8 +123,41 @@ struct WmfPlayer {
         case 0x00F7:
         case 0x0142:
         case 0x01F9:
-        case 0x02FB:
         case 0x06FF: create_placeholder(s); break;
+        case 0x02FB: create_font(r); break;
+        case 0x0209:
+            if (words >= 5)
+                s.text.color = from_colorref(r.u32(6));
+            break;
+        case 0x012E:
+            if (words >= 4)
+                s.text.align = r.u16(6);
+            break;
+        case 0x0521:
+            if (words >= 4) {
+                const auto count = std::size_t(std::max<std::int16_t>(r.i16(6), 0));
+                const std::size_t at = 8 + count + count % 2;
+                if (r.has(8, count) && r.has(at, 4))
+                    text(r, {double(r.i16(at + 2)), double(r.i16(at))}, 8, count, {});
+            }
+            break;
+        case 0x0A32:
+            if (words >= 7) {
+                const auto count = std::size_t(std::max<std::int16_t>(r.i16(10), 0));
+                const std::uint16_t options = r.u16(12);
+                // ETO_OPAQUE and ETO_CLIPPED bring a rectangle before the string.
+                const std::size_t at = (options & 0x6) ? 22 : 14;
+                std::vector<double> advances;
+                const std::size_t dx_at = at + count + count % 2;
+                if (r.has(dx_at, 2 * count)) {
+                    advances.reserve(count);
+                    for (std::size_t i = 0; i < count; ++i)
+                        advances.push_back(r.i16(dx_at + 2 * i));
+                }
+                if (r.has(at, count))
+                    text(r, yx(r, 6), at, count, advances);
+            }
+            break;
         case 0x0103:
             if (words >= 4)
                 s.mapping.map_mode = r.u16(6);
@@ -200,7 +262,7 @@ struct WmfPlayer {
             if (words >= 5)
                 bitmap_record(function, r, words);
             break;
-        default: break;  // text, clipping, palettes, colours, escapes, flood fills and the rest
+        default: break;  // clipping, palettes, background colours, escapes, flood fills and the rest
         }
     }
 

@@ -104,8 +104,7 @@ TEST(MetafileCorpus, PicturesFillTheirFrames)
             SCOPED_TRACE(file.filename().string() + " " + name);
             auto played = metafile::play_metafile(*media);
             ASSERT_TRUE(played) << played.error().message();
-            if (played->items.empty())
-                continue;  // nothing the player draws: text alone, which metafile playback leaves out
+            ASSERT_FALSE(played->items.empty()) << "nothing played";
             // The picture at its natural shape, 300 pixels on its long side, 20 pixels in.
             const double w = played->size[0], h = played->size[1];
             ASSERT_GT(w, 0);
