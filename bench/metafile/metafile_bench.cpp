@@ -44,7 +44,7 @@ std::vector<std::uint8_t> five_thousand_records()
     int records = 0;
     for (int i = 0; records < 4999; ++i) {
         const std::int32_t x = (i * 37) % 950, y = (i * 53) % 950;
-        w.record(39, {1, 0, (i * 2654435761U) & 0xFFFFFF});  // brush
+        w.record(39, {1, 0, std::int32_t((i * 2654435761U) & 0xFFFFFF)});  // brush
         w.record(37, {1});
         w.record(38, {2, 0, 1 + i % 3, 0, 0x202020});  // pen
         w.record(37, {2});
@@ -79,6 +79,7 @@ static void draw_emf_5000_on_page(benchmark::State& state)
     const auto bytes = five_thousand_records();
     doc::Document doc;
     render::RenderOptions options;
+    options.threads = unsigned(state.range(0));
     const double scale = 96.0 / 72.0;
     for (auto _ : state) {
         layout::paint::Picture picture;
@@ -91,6 +92,22 @@ static void draw_emf_5000_on_page(benchmark::State& state)
         benchmark::DoNotOptimize(pixmap.data.data());
     }
 }
-BENCHMARK(draw_emf_5000_on_page)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(draw_emf_5000_on_page)->Arg(1)->Arg(8)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The same page without the picture: what the page itself costs.
+static void draw_empty_page(benchmark::State& state)
+{
+    doc::Document doc;
+    render::RenderOptions options;
+    options.threads = unsigned(state.range(0));
+    const double scale = 96.0 / 72.0;
+    for (auto _ : state) {
+        std::vector<layout::paint::DrawItem> items;
+        auto pixmap = render::render_items_to_pixmap(doc, items, 816, 1056, render::PageTransform::scale(scale, scale),
+                                                     options);
+        benchmark::DoNotOptimize(pixmap.data.data());
+    }
+}
+BENCHMARK(draw_empty_page)->Arg(1)->Arg(8)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 BENCHMARK_MAIN();
