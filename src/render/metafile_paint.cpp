@@ -19,15 +19,32 @@ namespace {
 
 // Played drawings by the identity of their bytes. A page is drawn many times (scrolling, zoom,
 // the PDF's pages), and playing a large metafile costs more than drawing it.
+// Each drawing may hold up to the playback budget, so the cache is bounded by bytes as well.
 constexpr std::size_t kCachedDrawings = 32;
+constexpr std::uint64_t kCachedBytes = 268'435'456;
 
 struct CachedDrawing {
     std::weak_ptr<const std::vector<std::uint8_t>> bytes;
     std::shared_ptr<const metafile::MetafileDrawing> drawing;  // null: the bytes do not play
+    std::uint64_t cost = 0;
 };
 
 std::mutex g_cache_mutex;
 std::vector<CachedDrawing> g_cache;  // most recent last
+
+std::uint64_t drawing_cost(const metafile::MetafileDrawing* d)
+{
+    std::uint64_t cost = 64;
+    if (!d)
+        return cost;
+    for (const auto& item : d->items) {
+        if (const auto* path = std::get_if<metafile::ItemPath>(&item.value))
+            cost += 64 + path->segments.size() * sizeof(doc::PathSeg);
+        else
+            cost += 64 + std::get<metafile::ItemImage>(item.value).pixels.size();
+    }
+    return cost;
+}
 
 void set_colour(cairo_t* cr, const metafile::Colour& c)
 {
@@ -108,11 +125,19 @@ std::shared_ptr<const metafile::MetafileDrawing> cached_metafile_drawing(const b
     std::shared_ptr<const metafile::MetafileDrawing> drawing;
     if (auto played = metafile::play_metafile(*bytes))
         drawing = std::make_shared<const metafile::MetafileDrawing>(std::move(*played));
+    const std::uint64_t cost = drawing_cost(drawing.get());
+    if (cost > kCachedBytes)
+        return drawing;  // drawn, not kept
     std::lock_guard lock(g_cache_mutex);
     std::erase_if(g_cache, [](const CachedDrawing& c) { return c.bytes.expired(); });
-    if (g_cache.size() >= kCachedDrawings)
+    std::uint64_t total = cost;
+    for (const auto& c : g_cache)
+        total += c.cost;
+    while (!g_cache.empty() && (g_cache.size() >= kCachedDrawings || total > kCachedBytes)) {
+        total -= g_cache.front().cost;
         g_cache.erase(g_cache.begin());
-    g_cache.push_back({bytes, drawing});
+    }
+    g_cache.push_back({bytes, drawing, cost});
     return drawing;
 }
 
