@@ -80,6 +80,10 @@ Writer::~Writer()
 {
     for (auto& [key, picture] : pictures)
         cairo_surface_destroy(picture);
+    for (auto& [key, glyph] : colour_glyphs) {
+        if (glyph.image)
+            cairo_surface_destroy(glyph.image);
+    }
     cairo_font_options_destroy(font_options);
 }
 
@@ -474,6 +478,10 @@ void Writer::draw_glyph_run(cairo_t* cr, const paint::Glyphs& run, const PathMat
     cairo_set_font_size(cr, run.size);
     cairo_set_font_options(cr, font_options);
 
+    if (fonts::face_has_colour_glyphs(face) && show_colour_glyphs(cr, run, font->face)) {
+        check(cr);
+        return;
+    }
     if (glyph_ranges(run, scratch_ranges)) {
         show_with_text(cr, run, scratch_ranges);
     } else {
@@ -511,6 +519,63 @@ void Writer::draw_glyph_run(cairo_t* cr, const paint::Glyphs& run, const PathMat
         stroke_bold(cr, run.size);
         check(cr);
     }
+}
+
+namespace {
+
+// Colour glyphs reach the file as pictures the 2D library makes at the size of the font in the
+// file's units, a point a pixel, which shows every pixel of a small emoji on screen and on paper.
+// So each glyph is drawn into a picture of its own, larger, and the picture scaled down onto the
+// page: up to eight times, or up to the 136-pixel strike of the usual colour emoji font.
+constexpr double kColourGlyphStrike = 136;
+constexpr double kMaxColourGlyphScale = 8;
+constexpr int kMaxColourGlyphSide = 2048;
+
+}
+
+bool Writer::show_colour_glyphs(cairo_t* cr, const paint::Glyphs& run, cairo_font_face_t* font)
+{
+    if (!(run.size > 0) || !std::isfinite(run.size) || run.size > 10000)
+        return false;
+    const double k = std::clamp(kColourGlyphStrike / run.size, 1.0, kMaxColourGlyphScale);
+    const auto size_key = std::uint32_t(std::lround(run.size * 100));
+    for (const auto& g : run.glyphs) {
+        auto [it, made] = colour_glyphs.try_emplace({run.face->id, g.glyph, size_key});
+        if (made) {
+            cairo_surface_t* probe = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 1, 1);
+            cairo_t* pc = cairo_create(probe);
+            cairo_set_font_face(pc, font);
+            cairo_set_font_size(pc, run.size * k);
+            cairo_glyph_t one{g.glyph, 0, 0};
+            cairo_text_extents_t e;
+            cairo_glyph_extents(pc, &one, 1, &e);
+            cairo_destroy(pc);
+            cairo_surface_destroy(probe);
+            const int w = int(std::ceil(e.width)) + 2, h = int(std::ceil(e.height)) + 2;
+            if (e.width > 0 && e.height > 0 && w <= kMaxColourGlyphSide && h <= kMaxColourGlyphSide) {
+                cairo_surface_t* image = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h);
+                cairo_t* ic = cairo_create(image);
+                cairo_set_font_face(ic, font);
+                cairo_set_font_size(ic, run.size * k);
+                cairo_set_font_options(ic, font_options);
+                one = {g.glyph, 1 - e.x_bearing, 1 - e.y_bearing};
+                cairo_show_glyphs(ic, &one, 1);
+                cairo_destroy(ic);
+                it->second = {image, e.x_bearing - 1, e.y_bearing - 1};
+            }
+        }
+        const ColourGlyph& picture = it->second;
+        if (!picture.image)
+            continue;
+        cairo_save(cr);
+        cairo_translate(cr, g.x, g.y);
+        cairo_scale(cr, 1 / k, 1 / k);
+        cairo_set_source_surface(cr, picture.image, picture.x, picture.y);
+        cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_GOOD);
+        cairo_paint_with_alpha(cr, std::isfinite(run.opacity) ? std::clamp(run.opacity, 0.0F, 1.0F) : 1.0);
+        cairo_restore(cr);
+    }
+    return true;
 }
 
 void Writer::draw_items(cairo_t* cr, const paint::DrawList& items, const PathMatrix& m)

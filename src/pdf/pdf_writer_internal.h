@@ -150,6 +150,13 @@ struct Writer {
     std::vector<std::string> figure_alts;
     cairo_status_t failure = CAIRO_STATUS_SUCCESS;
     std::unordered_map<const void*, cairo_surface_t*> pictures;
+    // Colour glyph pictures by face id, glyph and size in hundredths of a point, each written once.
+    struct ColourGlyph {
+        cairo_surface_t* image = nullptr;  // null: the glyph draws nothing
+        double x = 0;  // the picture's top-left corner from the glyph's origin, in the enlarged units
+        double y = 0;
+    };
+    std::map<std::tuple<std::uint32_t, std::uint32_t, std::uint32_t>, ColourGlyph> colour_glyphs;
     std::set<std::string, std::less<>> failed_pictures;
     std::unordered_map<const doc::Paragraph*, std::vector<FieldLink>> field_links;
 
@@ -187,6 +194,8 @@ struct Writer {
     void draw_items(cairo_t* cr, const paint::DrawList& items, const PathMatrix& m);
     static bool has_picture(const paint::DrawList& items);
     std::optional<std::uint8_t> outline_level(const layout::LineRun& run) const;
+    // A run of a colour face, drawn so that its glyph pictures keep their detail.
+    bool show_colour_glyphs(cairo_t* cr, const paint::Glyphs& run, cairo_font_face_t* font);
     std::string heading_title(const layout::LineRun& run) const;
     void draw_page(cairo_t* cr, const layout::LayoutPage& page, const ConvertedPage& converted, const PathMatrix& m);
 };
