@@ -5,6 +5,7 @@
 
 #include "base/utf8.h"
 #include "doc/props/resolve.h"
+#include "doc/paragraph.h"
 #include "doc/story.h"
 #include "fonts/glyphs.h"
 #include "layout/paint/display_list.h"
@@ -621,6 +622,41 @@ std::string Writer::heading_title(const layout::LineRun& run) const
     return para ? tidy_title(para->text()) : std::string();
 }
 
+namespace {
+
+const layout::PictureBox* first_picture_box(const layout::PageItem& item)
+{
+    if (const auto* box = std::get_if<layout::PictureBox>(&item.value))
+        return box;
+    if (const auto* group = std::get_if<layout::Group>(&item.value)) {
+        for (const auto& child : group->children) {
+            if (const auto* box = first_picture_box(child))
+                return box;
+        }
+    }
+    return nullptr;
+}
+
+}
+
+std::string Writer::figure_alt(const layout::PageItem& item) const
+{
+    // The description a reader hears, else the picture's short alternative text, else its title.
+    if (const layout::PictureBox* box = first_picture_box(item)) {
+        if (const doc::Paragraph* para = doc::paragraph_at(doc, box->story, box->path)) {
+            if (const doc::InlineObject* object = doc::object_at(*para, box->offset)) {
+                if (const auto* image = std::get_if<doc::InlineObject::Image>(&object->value)) {
+                    for (const std::string* text : {&image->placement.alt.text, &image->alt, &image->placement.alt.title}) {
+                        if (!base::trim_whitespace(*text).empty())
+                            return *text;
+                    }
+                }
+            }
+        }
+    }
+    return "picture";
+}
+
 void Writer::draw_page(cairo_t* cr, const layout::LayoutPage& page, const ConvertedPage& converted,
                        const PathMatrix& m)
 {
@@ -639,7 +675,7 @@ void Writer::draw_page(cairo_t* cr, const layout::LayoutPage& page, const Conver
             tag = level && *level < 6 ? fmt::format("H{}", *level + 1) : "P";
         } else if (has_picture(items)) {
             tag = "Figure";
-            figure_alts.emplace_back("picture");
+            figure_alts.push_back(figure_alt(item));
         }
         if (!tag.empty())
             cairo_tag_begin(cr, tag.c_str(), nullptr);
