@@ -639,6 +639,75 @@ const layout::PictureBox* first_picture_box(const layout::PageItem& item)
 
 }
 
+namespace {
+
+// The block path of a body item, for the items that belong to a block.
+const doc::BlockPath* body_item_path(const layout::PageItem& item)
+{
+    return std::visit(
+        [](const auto& v) -> const doc::BlockPath* {
+            using T = std::decay_t<decltype(v)>;
+            if constexpr (std::is_same_v<T, layout::LineRun> || std::is_same_v<T, layout::CellBox> ||
+                          std::is_same_v<T, layout::PictureBox> || std::is_same_v<T, layout::ObjectFrame>)
+                return &v.path;
+            else
+                return nullptr;
+        },
+        item.value);
+}
+
+}
+
+// The Table, TR and TD elements around the items of a body table, opened and closed as the items
+// move from cell to cell; items of no block (a cell's borders) stay in the element open. Tables
+// inside cells stay part of their cell's content.
+void TableTags::enter(cairo_t* cr, const doc::BlockPath* path)
+{
+    // A path of a table, row and cell triple and a block index lies in a body table; a cell's own
+    // box has the triple alone.
+    const bool in_table = path && path->size() >= 3;
+    if (!in_table || (open && (*path)[0] != table)) {
+        close(cr);
+        if (!in_table)
+            return;
+    }
+    const std::uint32_t t = (*path)[0], r = (*path)[1], c = (*path)[2];
+    if (!open) {
+        cairo_tag_begin(cr, "Table", nullptr);
+        open = true, table = t;
+        row_open = cell_open = false;
+    }
+    if (row_open && r != row) {
+        if (cell_open)
+            cairo_tag_end(cr, "TD");
+        cairo_tag_end(cr, "TR");
+        row_open = cell_open = false;
+    }
+    if (!row_open) {
+        cairo_tag_begin(cr, "TR", nullptr);
+        row_open = true, row = r;
+    }
+    if (cell_open && c != cell) {
+        cairo_tag_end(cr, "TD");
+        cell_open = false;
+    }
+    if (!cell_open) {
+        cairo_tag_begin(cr, "TD", nullptr);
+        cell_open = true, cell = c;
+    }
+}
+
+void TableTags::close(cairo_t* cr)
+{
+    if (cell_open)
+        cairo_tag_end(cr, "TD");
+    if (row_open)
+        cairo_tag_end(cr, "TR");
+    if (open)
+        cairo_tag_end(cr, "Table");
+    open = row_open = cell_open = false;
+}
+
 std::string Writer::figure_alt(const layout::PageItem& item) const
 {
     // The description a reader hears, else the picture's short alternative text, else its title.
@@ -666,9 +735,12 @@ void Writer::draw_page(cairo_t* cr, const layout::LayoutPage& page, const Conver
     }
     for (const auto& items : converted.furniture)
         draw_items(cr, items, m);
+    TableTags tables;
     for (std::size_t i = 0; i < page.body.size() && i < converted.body.size(); ++i) {
         const layout::PageItem& item = page.body[i];
         const paint::DrawList& items = converted.body[i];
+        if (const doc::BlockPath* path = body_item_path(item))
+            tables.enter(cr, path);
         std::string tag;
         if (const auto* run = std::get_if<layout::LineRun>(&item.value)) {
             const auto level = outline_level(*run);
@@ -684,6 +756,7 @@ void Writer::draw_page(cairo_t* cr, const layout::LayoutPage& page, const Conver
             cairo_tag_end(cr, tag.c_str());
         check(cr);
     }
+    tables.close(cr);
 }
 
 }

@@ -139,6 +139,20 @@ struct ShownCluster {
 
 // Draws display items on a PDF surface, one page at a time, and keeps what the pages leave for
 // the file: warnings, figure texts and the first failure of the 2D library.
+// The structure elements of the body table a page's items are in.
+struct TableTags {
+    bool open = false;
+    bool row_open = false;
+    bool cell_open = false;
+    std::uint32_t table = 0;
+    std::uint32_t row = 0;
+    std::uint32_t cell = 0;
+
+    // `path` is the block path of the next item; null closes every element.
+    void enter(cairo_t* cr, const doc::BlockPath* path);
+    void close(cairo_t* cr);
+};
+
 struct Writer {
     const doc::Document& doc;
     const PdfOptions& options;

@@ -1,0 +1,69 @@
+// A tagged file's body tables are Table, TR and TD elements holding their cells' paragraphs, in
+// reading order, as `pdfinfo -struct` lists the structure tree.
+
+#include "pdf/pdf_export.h"
+
+#include "docx/read/read_docx.h"
+#include "layout/layout_context.h"
+#include "layout/layout_options.h"
+#include "layout/page_driver.h"
+
+#include "run_tool.h"
+#include "test_paths.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+namespace calvera {
+namespace {
+
+namespace stdfs = std::filesystem;
+
+TEST(TableTags, CellsInRowsInTables)
+{
+    const stdfs::path file = stdfs::path(CALVERA_CORPUS_DIR) / "docx" / "docx4j__tables.docx";
+    if (!stdfs::exists(file))
+        GTEST_SKIP() << "the shared corpus is not beside this checkout";
+    std::ifstream in(file, std::ios::binary);
+    const std::vector<std::uint8_t> bytes{std::istreambuf_iterator<char>(in), {}};
+    auto document = docx::read_docx(bytes);
+    ASSERT_TRUE(document);
+    layout::LayoutContext context;
+    layout::DocLayout laid_out;
+    layout::layout_document(laid_out, *document, context, layout::print_layout_options(layout::NumeralMode::Arabic));
+    pdf::PdfOptions options;
+    options.tagged = true;
+    auto out = pdf::write_pdf(*document, laid_out, options);
+    ASSERT_TRUE(out);
+    const auto path = (stdfs::path(testing::TempDir()) / "table_tags.pdf").string();
+    std::ofstream(path, std::ios::binary)
+        .write(reinterpret_cast<const char*>(out->bytes.data()), std::streamsize(out->bytes.size()));
+
+    EXPECT_NE(pdf::tools::run_tool({"pdfinfo", path}).out.find("Tagged:          yes"), std::string::npos);
+    const std::string tree = pdf::tools::run_tool({"pdfinfo", "-struct", path}).out;
+    // The file opens with a paragraph, then a table of two rows of two cells.
+    const std::string first_table = "P (block)\n"
+                                    "Table (block)\n"
+                                    "  TR\n"
+                                    "    TD\n"
+                                    "      P (block)\n"
+                                    "    TD\n"
+                                    "      P (block)\n"
+                                    "  TR\n"
+                                    "    TD\n"
+                                    "      P (block)\n"
+                                    "    TD\n"
+                                    "      P (block)\n"
+                                    "P (block)\n"
+                                    "Table (block)\n";
+    EXPECT_EQ(tree.substr(0, first_table.size()), first_table) << tree.substr(0, 600);
+    // Every cell element holds content: no TD is followed by a row or table of its own level.
+    EXPECT_EQ(tree.find("    TD\n    TD"), std::string::npos);
+    EXPECT_EQ(tree.find("    TD\n  TR"), std::string::npos);
+}
+
+}
+}
