@@ -708,6 +708,14 @@ void TableTags::close(cairo_t* cr)
     open = row_open = cell_open = false;
 }
 
+bool Writer::is_note(doc::StoryRef story) const
+{
+    if (!story.is_part())
+        return false;
+    const doc::Part* part = doc.parts->get(story.id);
+    return part && (part->kind == doc::PartKind::Footnote || part->kind == doc::PartKind::Endnote);
+}
+
 std::string Writer::figure_alt(const layout::PageItem& item) const
 {
     // The description a reader hears, else the picture's short alternative text, else its title.
@@ -744,7 +752,7 @@ void Writer::draw_page(cairo_t* cr, const layout::LayoutPage& page, const Conver
         std::string tag;
         if (const auto* run = std::get_if<layout::LineRun>(&item.value)) {
             const auto level = outline_level(*run);
-            tag = level && *level < 6 ? fmt::format("H{}", *level + 1) : "P";
+            tag = level && *level < 6 ? fmt::format("H{}", *level + 1) : is_note(run->story) ? "Note" : "P";
         } else if (has_picture(items)) {
             tag = "Figure";
             figure_alts.push_back(figure_alt(item));

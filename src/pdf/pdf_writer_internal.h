@@ -211,6 +211,8 @@ struct Writer {
     // A run of a colour face, drawn so that its glyph pictures keep their detail.
     bool show_colour_glyphs(cairo_t* cr, const paint::Glyphs& run, cairo_font_face_t* font);
     std::string heading_title(const layout::LineRun& run) const;
+    // A footnote or endnote story, whose paragraphs are Note elements.
+    bool is_note(doc::StoryRef story) const;
     // The alternative text of the figure a body item draws; "picture" when the document has none.
     std::string figure_alt(const layout::PageItem& item) const;
     void draw_page(cairo_t* cr, const layout::LayoutPage& page, const ConvertedPage& converted, const PathMatrix& m);

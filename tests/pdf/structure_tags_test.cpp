@@ -1,5 +1,5 @@
-// A tagged file's body tables are Table, TR and TD elements holding their cells' paragraphs, in
-// reading order, as `pdfinfo -struct` lists the structure tree.
+// A tagged file's body tables are Table, TR and TD elements holding their cells' paragraphs, and
+// its footnotes Note elements, in reading order, as `pdfinfo -struct` lists the structure tree.
 
 #include "pdf/pdf_export.h"
 
@@ -22,28 +22,41 @@ namespace {
 
 namespace stdfs = std::filesystem;
 
-TEST(TableTags, CellsInRowsInTables)
+// The structure tree of the tagged export of a corpus document; empty when the corpus is absent.
+std::string tree_of(const std::string& name, bool& tagged)
 {
-    const stdfs::path file = stdfs::path(CALVERA_CORPUS_DIR) / "docx" / "docx4j__tables.docx";
+    const stdfs::path file = stdfs::path(CALVERA_CORPUS_DIR) / "docx" / name;
     if (!stdfs::exists(file))
-        GTEST_SKIP() << "the shared corpus is not beside this checkout";
+        return {};
     std::ifstream in(file, std::ios::binary);
     const std::vector<std::uint8_t> bytes{std::istreambuf_iterator<char>(in), {}};
     auto document = docx::read_docx(bytes);
-    ASSERT_TRUE(document);
+    EXPECT_TRUE(document);
+    if (!document)
+        return {};
     layout::LayoutContext context;
     layout::DocLayout laid_out;
     layout::layout_document(laid_out, *document, context, layout::print_layout_options(layout::NumeralMode::Arabic));
     pdf::PdfOptions options;
     options.tagged = true;
     auto out = pdf::write_pdf(*document, laid_out, options);
-    ASSERT_TRUE(out);
-    const auto path = (stdfs::path(testing::TempDir()) / "table_tags.pdf").string();
+    EXPECT_TRUE(out);
+    if (!out)
+        return {};
+    const auto path = (stdfs::path(testing::TempDir()) / "structure_tags.pdf").string();
     std::ofstream(path, std::ios::binary)
         .write(reinterpret_cast<const char*>(out->bytes.data()), std::streamsize(out->bytes.size()));
+    tagged = pdf::tools::run_tool({"pdfinfo", path}).out.find("Tagged:          yes") != std::string::npos;
+    return pdf::tools::run_tool({"pdfinfo", "-struct", path}).out;
+}
 
-    EXPECT_NE(pdf::tools::run_tool({"pdfinfo", path}).out.find("Tagged:          yes"), std::string::npos);
-    const std::string tree = pdf::tools::run_tool({"pdfinfo", "-struct", path}).out;
+TEST(StructureTags, CellsInRowsInTables)
+{
+    bool tagged = false;
+    const std::string tree = tree_of("docx4j__tables.docx", tagged);
+    if (tree.empty())
+        GTEST_SKIP() << "the shared corpus is not beside this checkout";
+    EXPECT_TRUE(tagged);
     // The file opens with a paragraph, then a table of two rows of two cells.
     const std::string first_table = "P (block)\n"
                                     "Table (block)\n"
@@ -63,6 +76,17 @@ TEST(TableTags, CellsInRowsInTables)
     // Every cell element holds content: no TD is followed by a row or table of its own level.
     EXPECT_EQ(tree.find("    TD\n    TD"), std::string::npos);
     EXPECT_EQ(tree.find("    TD\n  TR"), std::string::npos);
+}
+
+TEST(StructureTags, FootnotesAreNotes)
+{
+    bool tagged = false;
+    const std::string tree = tree_of("mammoth__footnotes.docx", tagged);
+    if (tree.empty())
+        GTEST_SKIP() << "the shared corpus is not beside this checkout";
+    EXPECT_TRUE(tagged);
+    // The body's paragraph, then the two footnotes.
+    EXPECT_EQ(tree, "P (block)\nP (block)\nNote (inline)\nNote (inline)\n");
 }
 
 }
