@@ -708,6 +708,51 @@ void TableTags::close(cairo_t* cr)
     open = row_open = cell_open = false;
 }
 
+// The L, LI, Lbl and LBody elements of the list paragraphs that follow one another in one story
+// and cell: the label's glyph runs (those without a source in the text, showing a label run's
+// text) go in Lbl, the rest of the paragraph in LBody.
+bool ListTags::same_list(const doc::BlockPath& path) const
+{
+    return open && path.size() == prefix.size() + 1 && std::equal(prefix.begin(), prefix.end(), path.begin());
+}
+
+void ListTags::item(cairo_t* cr, const doc::BlockPath& path, const paint::DrawList& items, const layout::LineRun& run,
+                    const std::function<void(const paint::DrawList&)>& draw)
+{
+    if (!open) {
+        cairo_tag_begin(cr, "L", nullptr);
+        open = true;
+        prefix.assign(path.begin(), path.end() - 1);
+    }
+    const auto& label = *run.para->label;
+    paint::DrawList label_items, body_items;
+    for (const auto& it : items) {
+        const auto* glyphs = it.get_if<paint::Glyphs>();
+        const bool is_label = run.first_line == 0 && glyphs && !glyphs->source &&
+                              std::any_of(label.runs.begin(), label.runs.end(),
+                                          [&](const layout::LabelRun& lr) { return lr.text == glyphs->text; });
+        (is_label ? label_items : body_items).push_back(it);
+    }
+    cairo_tag_begin(cr, "LI", nullptr);
+    if (!label_items.empty()) {
+        cairo_tag_begin(cr, "Lbl", nullptr);
+        draw(label_items);
+        cairo_tag_end(cr, "Lbl");
+    }
+    cairo_tag_begin(cr, "LBody", nullptr);
+    draw(body_items);
+    cairo_tag_end(cr, "LBody");
+    cairo_tag_end(cr, "LI");
+}
+
+void ListTags::close(cairo_t* cr)
+{
+    if (open)
+        cairo_tag_end(cr, "L");
+    open = false;
+    prefix.clear();
+}
+
 bool Writer::is_note(doc::StoryRef story) const
 {
     if (!story.is_part())
@@ -744,11 +789,24 @@ void Writer::draw_page(cairo_t* cr, const layout::LayoutPage& page, const Conver
     for (const auto& items : converted.furniture)
         draw_items(cr, items, m);
     TableTags tables;
+    ListTags lists;
     for (std::size_t i = 0; i < page.body.size() && i < converted.body.size(); ++i) {
         const layout::PageItem& item = page.body[i];
         const paint::DrawList& items = converted.body[i];
-        if (const doc::BlockPath* path = body_item_path(item))
+        const doc::BlockPath* path = body_item_path(item);
+        const auto* list_run = std::get_if<layout::LineRun>(&item.value);
+        if (list_run && !(list_run->para && list_run->para->label && !outline_level(*list_run)))
+            list_run = nullptr;
+        // A list lies in one cell or outside tables; its element closes before the table's change.
+        if (path && (!list_run || !lists.same_list(*path)))
+            lists.close(cr);
+        if (path)
             tables.enter(cr, path);
+        if (list_run) {
+            lists.item(cr, *path, items, *list_run, [&](const paint::DrawList& part) { draw_items(cr, part, m); });
+            check(cr);
+            continue;
+        }
         std::string tag;
         if (const auto* run = std::get_if<layout::LineRun>(&item.value)) {
             const auto level = outline_level(*run);
@@ -764,6 +822,7 @@ void Writer::draw_page(cairo_t* cr, const layout::LayoutPage& page, const Conver
             cairo_tag_end(cr, tag.c_str());
         check(cr);
     }
+    lists.close(cr);
     tables.close(cr);
 }
 

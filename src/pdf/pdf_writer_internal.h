@@ -14,9 +14,9 @@
 #include <cairo.h>
 
 #include <cmath>
-#include <functional>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <optional>
 #include <set>
@@ -150,6 +150,17 @@ struct TableTags {
 
     // `path` is the block path of the next item; null closes every element.
     void enter(cairo_t* cr, const doc::BlockPath* path);
+    void close(cairo_t* cr);
+};
+
+// The structure elements of the list a page's paragraphs are in.
+struct ListTags {
+    bool open = false;
+    doc::BlockPath prefix;  // the list's paragraphs' path without the block index
+
+    [[nodiscard]] bool same_list(const doc::BlockPath& path) const;
+    void item(cairo_t* cr, const doc::BlockPath& path, const paint::DrawList& items, const layout::LineRun& run,
+              const std::function<void(const paint::DrawList&)>& draw);
     void close(cairo_t* cr);
 };
 

@@ -1,5 +1,6 @@
-// A tagged file's body tables are Table, TR and TD elements holding their cells' paragraphs, and
-// its footnotes Note elements, in reading order, as `pdfinfo -struct` lists the structure tree.
+// A tagged file's body tables are Table, TR and TD elements holding their cells' paragraphs, its
+// lists L elements of LI items with their label and body, and its footnotes Note elements, in
+// reading order, as `pdfinfo -struct` lists the structure tree.
 
 #include "pdf/pdf_export.h"
 
@@ -87,6 +88,31 @@ TEST(StructureTags, FootnotesAreNotes)
     EXPECT_TRUE(tagged);
     // The body's paragraph, then the two footnotes.
     EXPECT_EQ(tree, "P (block)\nP (block)\nNote (inline)\nNote (inline)\n");
+}
+
+TEST(StructureTags, ListsOfLabelledItems)
+{
+    bool tagged = false;
+    const std::string tree = tree_of("pandoc__lists_level_override.docx", tagged);
+    if (tree.empty())
+        GTEST_SKIP() << "the shared corpus is not beside this checkout";
+    EXPECT_TRUE(tagged);
+    const std::string opening = "P (block)\n"
+                                "P (block)\n"
+                                "L (block)\n"
+                                "  LI (block)\n"
+                                "    Lbl (block)\n"
+                                "    LBody (block)\n"
+                                "H3 (block)\n";
+    EXPECT_EQ(tree.substr(0, opening.size()), opening) << tree.substr(0, 400);
+    // Every item has its label.
+    std::size_t items = 0, labels = 0;
+    for (std::size_t at = 0; (at = tree.find("LI (block)", at)) != std::string::npos; ++at)
+        ++items;
+    for (std::size_t at = 0; (at = tree.find("Lbl (block)", at)) != std::string::npos; ++at)
+        ++labels;
+    EXPECT_GT(items, 3U);
+    EXPECT_EQ(labels, items);
 }
 
 }
