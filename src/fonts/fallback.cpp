@@ -223,6 +223,41 @@ std::size_t count_faces_now(FontDb::State& s)
 }
 
 // Bold and italic move the answer to the same family's styled face when that one covers the text too.
+// Characters shown as emoji by default (Emoji_Presentation, UTS #51), and any sequence asking for
+// emoji presentation with U+FE0F, take a colour face when one covers them: the monochrome
+// symbol faces earlier in the order would draw them as line art. The faces already loaded are
+// tried first, then the colour emoji families installed here.
+constexpr std::string_view kColourEmojiFamilies[] = {"Noto Color Emoji", "Twemoji", "JoyPixels"};
+
+bool wants_emoji_presentation(std::span<const char32_t> chars)
+{
+    if (chars.empty())
+        return false;
+    if (u_hasBinaryProperty(UChar32(chars[0]), UCHAR_EMOJI_PRESENTATION))
+        return true;
+    return u_hasBinaryProperty(UChar32(chars[0]), UCHAR_EMOJI) &&
+           std::find(chars.begin(), chars.end(), U'\uFE0F') != chars.end();
+}
+
+FaceRef colour_emoji_face(FontDb& db, char32_t c)
+{
+    auto& s = db.state();
+    {
+        std::shared_lock lock(s.faces_lock);
+        for (const auto& f : s.faces) {
+            if (f->internals && face_covers_char(*f, c) && face_has_colour_glyphs(*f))
+                return f;
+        }
+    }
+    for (std::string_view family : kColourEmojiFamilies) {
+        FaceRef f = resolve_face(db, family, "Regular");
+        if (f && base::equals_ignore_ascii_case(f->family, family) && face_covers_char(*f, c) &&
+            face_has_colour_glyphs(*f))
+            return f;
+    }
+    return nullptr;
+}
+
 FaceRef apply_style(FontDb& db, FaceRef answer, std::span<const char32_t> chars, std::uint32_t face_id, bool bold,
                     bool italic)
 {
@@ -311,6 +346,10 @@ bool family_list_order(std::string_view a, std::string_view b)
 
 FaceRef fallback_face(FontDb& db, char32_t c, std::uint32_t face_id, bool bold, bool italic)
 {
+    if (const char32_t one[1] = {c}; wants_emoji_presentation(one)) {
+        if (FaceRef colour = colour_emoji_face(db, c); colour && colour->id != face_id)
+            return colour;
+    }
     auto& s = db.state();
     std::size_t count = count_faces_now(s);
     std::uint64_t key = (std::uint64_t(c) << 32) | face_id;
@@ -363,6 +402,10 @@ FaceRef fallback_face_for_chars(FontDb& db, std::span<const char32_t> chars, std
 {
     if (chars.empty())
         return nullptr;
+    if (wants_emoji_presentation(chars)) {
+        if (FaceRef colour = colour_emoji_face(db, chars[0]); colour && colour->id != face_id)
+            return colour;
+    }
     auto& s = db.state();
     detail::ClusterKey key{{chars.begin(), chars.end()}, face_id, bold, italic};
     std::sort(key.chars.begin(), key.chars.end());

@@ -5,6 +5,7 @@
 
 #include "base/utf8.h"
 #include "doc/props/resolve.h"
+#include "doc/paragraph.h"
 #include "doc/story.h"
 #include "fonts/glyphs.h"
 #include "layout/paint/display_list.h"
@@ -80,6 +81,10 @@ Writer::~Writer()
 {
     for (auto& [key, picture] : pictures)
         cairo_surface_destroy(picture);
+    for (auto& [key, glyph] : colour_glyphs) {
+        if (glyph.image)
+            cairo_surface_destroy(glyph.image);
+    }
     cairo_font_options_destroy(font_options);
 }
 
@@ -474,6 +479,10 @@ void Writer::draw_glyph_run(cairo_t* cr, const paint::Glyphs& run, const PathMat
     cairo_set_font_size(cr, run.size);
     cairo_set_font_options(cr, font_options);
 
+    if (fonts::face_has_colour_glyphs(face) && show_colour_glyphs(cr, run, font->face)) {
+        check(cr);
+        return;
+    }
     if (glyph_ranges(run, scratch_ranges)) {
         show_with_text(cr, run, scratch_ranges);
     } else {
@@ -511,6 +520,63 @@ void Writer::draw_glyph_run(cairo_t* cr, const paint::Glyphs& run, const PathMat
         stroke_bold(cr, run.size);
         check(cr);
     }
+}
+
+namespace {
+
+// Colour glyphs reach the file as pictures the 2D library makes at the size of the font in the
+// file's units, a point a pixel, which shows every pixel of a small emoji on screen and on paper.
+// So each glyph is drawn into a picture of its own, larger, and the picture scaled down onto the
+// page: up to eight times, or up to the 136-pixel strike of the usual colour emoji font.
+constexpr double kColourGlyphStrike = 136;
+constexpr double kMaxColourGlyphScale = 8;
+constexpr int kMaxColourGlyphSide = 2048;
+
+}
+
+bool Writer::show_colour_glyphs(cairo_t* cr, const paint::Glyphs& run, cairo_font_face_t* font)
+{
+    if (!(run.size > 0) || !std::isfinite(run.size) || run.size > 10000)
+        return false;
+    const double k = std::clamp(kColourGlyphStrike / run.size, 1.0, kMaxColourGlyphScale);
+    const auto size_key = std::uint32_t(std::lround(run.size * 100));
+    for (const auto& g : run.glyphs) {
+        auto [it, made] = colour_glyphs.try_emplace({run.face->id, g.glyph, size_key});
+        if (made) {
+            cairo_surface_t* probe = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 1, 1);
+            cairo_t* pc = cairo_create(probe);
+            cairo_set_font_face(pc, font);
+            cairo_set_font_size(pc, run.size * k);
+            cairo_glyph_t one{g.glyph, 0, 0};
+            cairo_text_extents_t e;
+            cairo_glyph_extents(pc, &one, 1, &e);
+            cairo_destroy(pc);
+            cairo_surface_destroy(probe);
+            const int w = int(std::ceil(e.width)) + 2, h = int(std::ceil(e.height)) + 2;
+            if (e.width > 0 && e.height > 0 && w <= kMaxColourGlyphSide && h <= kMaxColourGlyphSide) {
+                cairo_surface_t* image = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h);
+                cairo_t* ic = cairo_create(image);
+                cairo_set_font_face(ic, font);
+                cairo_set_font_size(ic, run.size * k);
+                cairo_set_font_options(ic, font_options);
+                one = {g.glyph, 1 - e.x_bearing, 1 - e.y_bearing};
+                cairo_show_glyphs(ic, &one, 1);
+                cairo_destroy(ic);
+                it->second = {image, e.x_bearing - 1, e.y_bearing - 1};
+            }
+        }
+        const ColourGlyph& picture = it->second;
+        if (!picture.image)
+            continue;
+        cairo_save(cr);
+        cairo_translate(cr, g.x, g.y);
+        cairo_scale(cr, 1 / k, 1 / k);
+        cairo_set_source_surface(cr, picture.image, picture.x, picture.y);
+        cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_GOOD);
+        cairo_paint_with_alpha(cr, std::isfinite(run.opacity) ? std::clamp(run.opacity, 0.0F, 1.0F) : 1.0);
+        cairo_restore(cr);
+    }
+    return true;
 }
 
 void Writer::draw_items(cairo_t* cr, const paint::DrawList& items, const PathMatrix& m)
@@ -556,6 +622,163 @@ std::string Writer::heading_title(const layout::LineRun& run) const
     return para ? tidy_title(para->text()) : std::string();
 }
 
+namespace {
+
+const layout::PictureBox* first_picture_box(const layout::PageItem& item)
+{
+    if (const auto* box = std::get_if<layout::PictureBox>(&item.value))
+        return box;
+    if (const auto* group = std::get_if<layout::Group>(&item.value)) {
+        for (const auto& child : group->children) {
+            if (const auto* box = first_picture_box(child))
+                return box;
+        }
+    }
+    return nullptr;
+}
+
+}
+
+namespace {
+
+// The block path of a body item, for the items that belong to a block.
+const doc::BlockPath* body_item_path(const layout::PageItem& item)
+{
+    return std::visit(
+        [](const auto& v) -> const doc::BlockPath* {
+            using T = std::decay_t<decltype(v)>;
+            if constexpr (std::is_same_v<T, layout::LineRun> || std::is_same_v<T, layout::CellBox> ||
+                          std::is_same_v<T, layout::PictureBox> || std::is_same_v<T, layout::ObjectFrame>)
+                return &v.path;
+            else
+                return nullptr;
+        },
+        item.value);
+}
+
+}
+
+// The Table, TR and TD elements around the items of a body table, opened and closed as the items
+// move from cell to cell; items of no block (a cell's borders) stay in the element open. Tables
+// inside cells stay part of their cell's content.
+void TableTags::enter(cairo_t* cr, const doc::BlockPath* path)
+{
+    // A path of a table, row and cell triple and a block index lies in a body table; a cell's own
+    // box has the triple alone.
+    const bool in_table = path && path->size() >= 3;
+    if (!in_table || (open && (*path)[0] != table)) {
+        close(cr);
+        if (!in_table)
+            return;
+    }
+    const std::uint32_t t = (*path)[0], r = (*path)[1], c = (*path)[2];
+    if (!open) {
+        cairo_tag_begin(cr, "Table", nullptr);
+        open = true, table = t;
+        row_open = cell_open = false;
+    }
+    if (row_open && r != row) {
+        if (cell_open)
+            cairo_tag_end(cr, "TD");
+        cairo_tag_end(cr, "TR");
+        row_open = cell_open = false;
+    }
+    if (!row_open) {
+        cairo_tag_begin(cr, "TR", nullptr);
+        row_open = true, row = r;
+    }
+    if (cell_open && c != cell) {
+        cairo_tag_end(cr, "TD");
+        cell_open = false;
+    }
+    if (!cell_open) {
+        cairo_tag_begin(cr, "TD", nullptr);
+        cell_open = true, cell = c;
+    }
+}
+
+void TableTags::close(cairo_t* cr)
+{
+    if (cell_open)
+        cairo_tag_end(cr, "TD");
+    if (row_open)
+        cairo_tag_end(cr, "TR");
+    if (open)
+        cairo_tag_end(cr, "Table");
+    open = row_open = cell_open = false;
+}
+
+// The L, LI, Lbl and LBody elements of the list paragraphs that follow one another in one story
+// and cell: the label's glyph runs (those without a source in the text, showing a label run's
+// text) go in Lbl, the rest of the paragraph in LBody.
+bool ListTags::same_list(const doc::BlockPath& path) const
+{
+    return open && path.size() == prefix.size() + 1 && std::equal(prefix.begin(), prefix.end(), path.begin());
+}
+
+void ListTags::item(cairo_t* cr, const doc::BlockPath& path, const paint::DrawList& items, const layout::LineRun& run,
+                    const std::function<void(const paint::DrawList&)>& draw)
+{
+    if (!open) {
+        cairo_tag_begin(cr, "L", nullptr);
+        open = true;
+        prefix.assign(path.begin(), path.end() - 1);
+    }
+    const auto& label = *run.para->label;
+    paint::DrawList label_items, body_items;
+    for (const auto& it : items) {
+        const auto* glyphs = it.get_if<paint::Glyphs>();
+        const bool is_label = run.first_line == 0 && glyphs && !glyphs->source &&
+                              std::any_of(label.runs.begin(), label.runs.end(),
+                                          [&](const layout::LabelRun& lr) { return lr.text == glyphs->text; });
+        (is_label ? label_items : body_items).push_back(it);
+    }
+    cairo_tag_begin(cr, "LI", nullptr);
+    if (!label_items.empty()) {
+        cairo_tag_begin(cr, "Lbl", nullptr);
+        draw(label_items);
+        cairo_tag_end(cr, "Lbl");
+    }
+    cairo_tag_begin(cr, "LBody", nullptr);
+    draw(body_items);
+    cairo_tag_end(cr, "LBody");
+    cairo_tag_end(cr, "LI");
+}
+
+void ListTags::close(cairo_t* cr)
+{
+    if (open)
+        cairo_tag_end(cr, "L");
+    open = false;
+    prefix.clear();
+}
+
+bool Writer::is_note(doc::StoryRef story) const
+{
+    if (!story.is_part())
+        return false;
+    const doc::Part* part = doc.parts->get(story.id);
+    return part && (part->kind == doc::PartKind::Footnote || part->kind == doc::PartKind::Endnote);
+}
+
+std::string Writer::figure_alt(const layout::PageItem& item) const
+{
+    // The description a reader hears, else the picture's short alternative text, else its title.
+    if (const layout::PictureBox* box = first_picture_box(item)) {
+        if (const doc::Paragraph* para = doc::paragraph_at(doc, box->story, box->path)) {
+            if (const doc::InlineObject* object = doc::object_at(*para, box->offset)) {
+                if (const auto* image = std::get_if<doc::InlineObject::Image>(&object->value)) {
+                    for (const std::string* text : {&image->placement.alt.text, &image->alt, &image->placement.alt.title}) {
+                        if (!base::trim_whitespace(*text).empty())
+                            return *text;
+                    }
+                }
+            }
+        }
+    }
+    return "picture";
+}
+
 void Writer::draw_page(cairo_t* cr, const layout::LayoutPage& page, const ConvertedPage& converted,
                        const PathMatrix& m)
 {
@@ -565,16 +788,32 @@ void Writer::draw_page(cairo_t* cr, const layout::LayoutPage& page, const Conver
     }
     for (const auto& items : converted.furniture)
         draw_items(cr, items, m);
+    TableTags tables;
+    ListTags lists;
     for (std::size_t i = 0; i < page.body.size() && i < converted.body.size(); ++i) {
         const layout::PageItem& item = page.body[i];
         const paint::DrawList& items = converted.body[i];
+        const doc::BlockPath* path = body_item_path(item);
+        const auto* list_run = std::get_if<layout::LineRun>(&item.value);
+        if (list_run && !(list_run->para && list_run->para->label && !outline_level(*list_run)))
+            list_run = nullptr;
+        // A list lies in one cell or outside tables; its element closes before the table's change.
+        if (path && (!list_run || !lists.same_list(*path)))
+            lists.close(cr);
+        if (path)
+            tables.enter(cr, path);
+        if (list_run) {
+            lists.item(cr, *path, items, *list_run, [&](const paint::DrawList& part) { draw_items(cr, part, m); });
+            check(cr);
+            continue;
+        }
         std::string tag;
         if (const auto* run = std::get_if<layout::LineRun>(&item.value)) {
             const auto level = outline_level(*run);
-            tag = level && *level < 6 ? fmt::format("H{}", *level + 1) : "P";
+            tag = level && *level < 6 ? fmt::format("H{}", *level + 1) : is_note(run->story) ? "Note" : "P";
         } else if (has_picture(items)) {
             tag = "Figure";
-            figure_alts.emplace_back("picture");
+            figure_alts.push_back(figure_alt(item));
         }
         if (!tag.empty())
             cairo_tag_begin(cr, tag.c_str(), nullptr);
@@ -583,6 +822,8 @@ void Writer::draw_page(cairo_t* cr, const layout::LayoutPage& page, const Conver
             cairo_tag_end(cr, tag.c_str());
         check(cr);
     }
+    lists.close(cr);
+    tables.close(cr);
 }
 
 }

@@ -14,9 +14,9 @@
 #include <cairo.h>
 
 #include <cmath>
-#include <functional>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <optional>
 #include <set>
@@ -139,6 +139,31 @@ struct ShownCluster {
 
 // Draws display items on a PDF surface, one page at a time, and keeps what the pages leave for
 // the file: warnings, figure texts and the first failure of the 2D library.
+// The structure elements of the body table a page's items are in.
+struct TableTags {
+    bool open = false;
+    bool row_open = false;
+    bool cell_open = false;
+    std::uint32_t table = 0;
+    std::uint32_t row = 0;
+    std::uint32_t cell = 0;
+
+    // `path` is the block path of the next item; null closes every element.
+    void enter(cairo_t* cr, const doc::BlockPath* path);
+    void close(cairo_t* cr);
+};
+
+// The structure elements of the list a page's paragraphs are in.
+struct ListTags {
+    bool open = false;
+    doc::BlockPath prefix;  // the list's paragraphs' path without the block index
+
+    [[nodiscard]] bool same_list(const doc::BlockPath& path) const;
+    void item(cairo_t* cr, const doc::BlockPath& path, const paint::DrawList& items, const layout::LineRun& run,
+              const std::function<void(const paint::DrawList&)>& draw);
+    void close(cairo_t* cr);
+};
+
 struct Writer {
     const doc::Document& doc;
     const PdfOptions& options;
@@ -150,6 +175,13 @@ struct Writer {
     std::vector<std::string> figure_alts;
     cairo_status_t failure = CAIRO_STATUS_SUCCESS;
     std::unordered_map<const void*, cairo_surface_t*> pictures;
+    // Colour glyph pictures by face id, glyph and size in hundredths of a point, each written once.
+    struct ColourGlyph {
+        cairo_surface_t* image = nullptr;  // null: the glyph draws nothing
+        double x = 0;  // the picture's top-left corner from the glyph's origin, in the enlarged units
+        double y = 0;
+    };
+    std::map<std::tuple<std::uint32_t, std::uint32_t, std::uint32_t>, ColourGlyph> colour_glyphs;
     std::set<std::string, std::less<>> failed_pictures;
     std::unordered_map<const doc::Paragraph*, std::vector<FieldLink>> field_links;
 
@@ -187,7 +219,13 @@ struct Writer {
     void draw_items(cairo_t* cr, const paint::DrawList& items, const PathMatrix& m);
     static bool has_picture(const paint::DrawList& items);
     std::optional<std::uint8_t> outline_level(const layout::LineRun& run) const;
+    // A run of a colour face, drawn so that its glyph pictures keep their detail.
+    bool show_colour_glyphs(cairo_t* cr, const paint::Glyphs& run, cairo_font_face_t* font);
     std::string heading_title(const layout::LineRun& run) const;
+    // A footnote or endnote story, whose paragraphs are Note elements.
+    bool is_note(doc::StoryRef story) const;
+    // The alternative text of the figure a body item draws; "picture" when the document has none.
+    std::string figure_alt(const layout::PageItem& item) const;
     void draw_page(cairo_t* cr, const layout::LayoutPage& page, const ConvertedPage& converted, const PathMatrix& m);
 };
 

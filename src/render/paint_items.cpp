@@ -3,6 +3,7 @@
 #include "fonts/fallback.h"
 #include "fonts/resolve.h"
 #include "render/cairo_fonts.h"
+#include "render/metafile_paint.h"
 #include "render/picture.h"
 #include "render/shape_path.h"
 #include "base/utf8.h"
@@ -213,8 +214,11 @@ struct Painter {
         if (layer)
             cairo_push_group(cr);
         if (bytes && is_metafile(*bytes)) {
-            // TODO: WMF and EMF pictures keep the grey box until a metafile player draws them.
-            placeholder(f, m);
+            if (!paint_metafile_picture(cr, bytes, f, p.extra, m)) {
+                if (hooks && hooks->picture_failed)
+                    hooks->picture_failed(p.media);
+                placeholder(f, m);
+            }
         } else if (!bytes ||
                    !paint_raster_picture(cr, bytes, p.media, f, p.extra, m, hooks ? hooks->picture_surfaces : nullptr)) {
             if (bytes && hooks && hooks->picture_failed)

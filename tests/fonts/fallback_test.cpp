@@ -185,8 +185,9 @@ TEST(FallbackFace, ScriptsOnTheSystemFonts)
         {"Devanagari ka", 0x0915, "Noto Sans Devanagari"},
         {"Thai ko kai", 0x0E01, "Noto Sans Thai"},
         {"Han", 0x4E2D, "Droid Sans Fallback"},
-        // DejaVu Sans comes before the emoji faces in the general list and has the smileys.
-        {"smiley", 0x1F600, "DejaVu Sans"},
+        // DejaVu Sans comes before the emoji faces in the general list and has the smileys, but a
+        // character shown as emoji by default takes the colour face.
+        {"smiley", 0x1F600, "Noto Color Emoji"},
         {"emoji", 0x1F980, "Noto Color Emoji"},
     };
     auto catalog = catalog_entries(*db);
@@ -210,6 +211,11 @@ TEST(FallbackFace, ScriptsOnTheSystemFonts)
     ASSERT_TRUE(bold);
     EXPECT_EQ(bold->family, "Noto Sans Arabic");
     EXPECT_EQ(bold->weight, 700);
+    // A character shown as text by default asks for the colour face with the emoji selector.
+    const char32_t heart[] = {0x2764, 0xFE0F};
+    auto colour = fallback_face_for_chars(*db, heart, sans->id, false, false);
+    ASSERT_TRUE(colour);
+    EXPECT_EQ(colour->family, "Noto Color Emoji");
     // A cluster of Arabic letters with a Latin one needs a face with both.
     const char32_t cluster[] = {0x0644, 0x0627, 'a'};
     auto both = fallback_face_for_chars(*db, cluster, sans->id, false, false);

@@ -1,0 +1,128 @@
+#pragma once
+
+// Windows metafiles (WMF, with or without the placeable header, and EMF) as vector drawings: the
+// records are played into filled and stroked paths and RGBA images in the picture's own space,
+// and cropping maps them onto the picture's rectangle on the page. Text becomes the filled outlines
+// of its glyphs, so it stays sharp at every zoom and in a PDF; clipping and palettes are not
+// applied.
+
+#include "doc/inline_object.h"
+#include "layout/paint/draw_path.h"
+
+#include <tl/expected.hpp>
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <variant>
+#include <vector>
+
+namespace calvera::metafile {
+
+enum class ErrorKind : std::uint8_t {
+    NotMetafile,  // neither an EMF nor a WMF header
+    BadHeader,    // a player rejected the header
+    NoRecords,    // the header was accepted but no record followed it
+};
+
+class Error {
+public:
+    explicit Error(ErrorKind kind) : m_kind(kind) {}
+    ErrorKind kind() const { return m_kind; }
+    std::string message() const;
+
+private:
+    ErrorKind m_kind;
+};
+
+template <typename T>
+using Result = tl::expected<T, Error>;
+
+struct Colour {
+    std::uint8_t r = 0;
+    std::uint8_t g = 0;
+    std::uint8_t b = 0;
+    std::uint8_t a = 255;
+
+    friend bool operator==(const Colour&, const Colour&) = default;
+};
+
+struct ItemStroke {
+    Colour color;
+    float width = 0;  // drawing units; 0 is the thinnest line the device draws
+
+    friend bool operator==(const ItemStroke&, const ItemStroke&) = default;
+};
+
+struct ItemPath {
+    std::optional<Colour> fill;
+    bool even_odd = true;
+    std::optional<ItemStroke> stroke;
+    std::vector<doc::PathSeg> segments;  // at least two
+
+    friend bool operator==(const ItemPath&, const ItemPath&) = default;
+};
+
+struct ItemImage {
+    std::uint32_t width = 0;
+    std::uint32_t height = 0;
+    float x = 0;  // placement in drawing units; w and h are never negative (mirroring is in the pixels)
+    float y = 0;
+    float w = 0;
+    float h = 0;
+    std::vector<std::uint8_t> pixels;  // R, G, B, A, rows top to bottom, not premultiplied
+
+    friend bool operator==(const ItemImage&, const ItemImage&) = default;
+};
+
+struct MetafileItem {
+    std::variant<ItemPath, ItemImage> value;
+
+    friend bool operator==(const MetafileItem&, const MetafileItem&) = default;
+};
+
+struct MetafileDrawing {
+    std::vector<MetafileItem> items;  // first item lowest
+    std::array<float, 2> size{};      // natural width and height; points when the file says, else device units
+};
+
+// A pure function of the bytes. Damaged records never fail the whole picture: playback stops at
+// the first broken record or at a budget and keeps what was drawn.
+[[nodiscard]] Result<MetafileDrawing> play_metafile(std::span<const std::uint8_t> bytes);
+
+struct OpStroke {
+    Colour color;
+    double width = 0;
+
+    friend bool operator==(const OpStroke&, const OpStroke&) = default;
+};
+
+struct PictureOp {
+    struct Path {
+        std::optional<OpStroke> stroke;
+        layout::paint::DrawPath path;  // target coordinates
+        std::optional<Colour> fill;
+        bool even_odd = true;
+    };
+    // The pixels stay in the drawing, which the caller keeps alive while it draws the ops.
+    struct Image {
+        double x0 = 0;
+        double y0 = 0;
+        double x1 = 0;
+        double y1 = 0;
+        std::size_t item = 0;
+    };
+    std::variant<Path, Image> value;
+};
+
+// The drawing with the crop fractions (left, top, right, bottom: the share of the natural width or
+// height removed at each side) mapped so that its visible part fills the target rectangle. No
+// clipping is done. Empty when there is nothing to draw.
+[[nodiscard]] std::vector<PictureOp> crop_picture(const MetafileDrawing& drawing, double x0, double y0, double x1,
+                                                  double y1, std::array<float, 4> crop);
+
+[[nodiscard]] layout::paint::DrawPath subpath_from_segments(std::span<const doc::PathSeg> segments);
+
+}

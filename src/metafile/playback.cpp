@@ -1,0 +1,358 @@
+#include "metafile/playback.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace calvera::metafile {
+
+namespace {
+
+bool room_for_item(PlaybackState& s, std::uint64_t cost)
+{
+    if (s.items.size() >= kMaxItems || cost > kMaxBudget - s.budget) {
+        s.stopped = true;
+        return false;
+    }
+    s.budget += cost;
+    return true;
+}
+
+// Fill and stroke of a device path from the selected brush and pen, as drawing records ask.
+void append_device_path(PlaybackState& s, std::vector<DeviceSeg> segments, bool fill, bool stroke)
+{
+    std::optional<Rgba> fill_colour;
+    if (fill && s.brush.style == 0)
+        fill_colour = s.brush.color;
+    const std::optional<DeviceStroke> line = stroke ? pen_stroke(s) : std::nullopt;
+    if ((!fill_colour && !line) || segments.size() < 2)
+        return;
+    if (!room_for_item(s, kSegmentCost * segments.size()))
+        return;
+    s.items.emplace_back(DevicePath{line, std::move(segments), fill_colour, s.even_odd});
+}
+
+void map_segment(const PlaybackState& s, DeviceSeg& seg)
+{
+    if (seg.kind == DeviceSeg::Kind::Close)
+        return;
+    seg.p = to_device(s, seg.p);
+    if (seg.kind == DeviceSeg::Kind::CubicTo) {
+        seg.c1 = to_device(s, seg.c1);
+        seg.c2 = to_device(s, seg.c2);
+    }
+}
+
+// A figure continues an open bracket's buffer; anything else starts at the current position.
+std::vector<DeviceSeg> start_at_current(const PlaybackState& s)
+{
+    std::vector<DeviceSeg> segs;
+    if (!(s.in_path && !s.path.empty()))
+        segs.push_back(DeviceSeg::move(s.current));
+    return segs;
+}
+
+Xform multiply(const Xform& a, const Xform& b)
+{
+    return {a.m11 * b.m11 + a.m12 * b.m21,      a.m11 * b.m12 + a.m12 * b.m22,
+            a.m21 * b.m11 + a.m22 * b.m21,      a.m21 * b.m12 + a.m22 * b.m22,
+            a.dx * b.m11 + a.dy * b.m21 + b.dx, a.dx * b.m12 + a.dy * b.m22 + b.dy};
+}
+
+}
+
+DPoint map_factor(const PlaybackState& s)
+{
+    const Mapping& m = s.mapping;
+    double k = 0;
+    switch (m.map_mode) {
+    case 1: return {1, 1};
+    case 2: k = 0.1; break;
+    case 3: k = 0.01; break;
+    case 4: k = 0.254; break;
+    case 5: k = 0.0254; break;
+    case 6: k = 0.017638888888888888; break;
+    default: {
+        DPoint f{m.window_ext.x != 0 ? m.viewport_ext.x / m.window_ext.x : 1,
+                 m.window_ext.y != 0 ? m.viewport_ext.y / m.window_ext.y : 1};
+        if (m.map_mode == 7) {
+            // Isotropic: one scale for both axes, the smaller, each axis keeping its direction.
+            const double mag = std::min(std::abs(f.x), std::abs(f.y));
+            f = {std::copysign(mag, f.x), std::copysign(mag, f.y)};
+        }
+        return f;
+    }
+    }
+    return {k * m.px_per_mm.x, -k * m.px_per_mm.y};
+}
+
+DPoint to_device(const PlaybackState& s, DPoint p)
+{
+    const Mapping& m = s.mapping;
+    const Xform& w = m.world;
+    const double wx = w.m11 * p.x + w.m21 * p.y + w.dx, wy = w.m12 * p.x + w.m22 * p.y + w.dy;
+    const DPoint f = map_factor(s);
+    return {m.viewport_org.x + (wx - m.window_org.x) * f.x, m.viewport_org.y + (wy - m.window_org.y) * f.y};
+}
+
+std::optional<DeviceStroke> pen_stroke(const PlaybackState& s)
+{
+    if ((s.pen.style & 0xF) == 5)
+        return std::nullopt;
+    double width = 0;
+    if (s.pen.width != 0) {
+        const DPoint f = map_factor(s);
+        const Xform& w = s.mapping.world;
+        width = std::abs(s.pen.width) * (std::abs(f.x) + std::abs(f.y)) / 2 *
+                std::sqrt(std::abs(w.m11 * w.m22 - w.m12 * w.m21));
+    }
+    return DeviceStroke{s.pen.color, width};
+}
+
+void emit_path(PlaybackState& s, std::vector<DeviceSeg> segments, bool fill, bool stroke)
+{
+    for (auto& seg : segments)
+        map_segment(s, seg);
+    if (s.in_path) {
+        for (const auto& seg : segments) {
+            if (s.path.size() >= kMaxPathSegments)
+                break;
+            s.path.push_back(seg);
+        }
+        return;
+    }
+    if (s.rop_nop)
+        return;
+    append_device_path(s, std::move(segments), fill, stroke);
+}
+
+void fill_rect(PlaybackState& s, double x, double y, double w, double h, Rgba color)
+{
+    std::vector<DeviceSeg> segs = {DeviceSeg::move({x, y}), DeviceSeg::line({x + w, y}),
+                                   DeviceSeg::line({x + w, y + h}), DeviceSeg::line({x, y + h}), DeviceSeg::close()};
+    for (auto& seg : segs)
+        map_segment(s, seg);
+    if (!room_for_item(s, kSegmentCost * segs.size()))
+        return;
+    s.items.emplace_back(DevicePath{std::nullopt, std::move(segs), color, true});
+}
+
+void emit_image(PlaybackState& s, double x, double y, double w, double h, DibImage image)
+{
+    const DPoint a = to_device(s, {x, y});
+    DPoint b = to_device(s, {x + w, y + h});
+    if (std::isnan(b.x))
+        b.x = a.x;
+    if (std::isnan(b.y))
+        b.y = a.y;
+    mirror_image(image.pixels, image.width, image.height, a.x > b.x, a.y > b.y);
+    if (!room_for_item(s, image.pixels.size()))
+        return;
+    s.items.emplace_back(DeviceImage{std::move(image.pixels), image.width, image.height, std::min(a.x, b.x),
+                                     std::min(a.y, b.y), std::abs(b.x - a.x), std::abs(b.y - a.y)});
+}
+
+void fill_stroke_path(PlaybackState& s, bool fill, bool stroke)
+{
+    std::vector<DeviceSeg> segs = std::move(s.path);
+    s.path.clear();
+    if (s.rop_nop)
+        return;
+    append_device_path(s, std::move(segs), fill, stroke);
+}
+
+void begin_path(PlaybackState& s)
+{
+    s.in_path = true;
+    s.path.clear();
+}
+
+void end_path(PlaybackState& s) { s.in_path = false; }
+
+void close_figure(PlaybackState& s)
+{
+    if (s.in_path && s.path.size() < kMaxPathSegments)
+        s.path.push_back(DeviceSeg::close());
+}
+
+void create_object(PlaybackState& s, std::uint32_t slot, GdiObject object)
+{
+    if (slot == kLowestFree) {
+        if (!s.free_slots.empty()) {
+            const std::uint32_t n = *s.free_slots.begin();
+            s.free_slots.erase(s.free_slots.begin());
+            s.objects[n] = object;
+        } else if (s.objects.size() < kMaxObjects) {
+            s.objects.push_back(object);
+        }
+        return;
+    }
+    if (slot >= kMaxObjects)
+        return;
+    while (s.objects.size() <= slot) {
+        if (s.objects.size() < slot)
+            s.free_slots.insert(std::uint32_t(s.objects.size()));
+        s.objects.push_back(GdiObject{});
+    }
+    s.free_slots.erase(slot);
+    s.objects[slot] = object;
+}
+
+void create_placeholder(PlaybackState& s) { create_object(s, kLowestFree, GdiObject{GdiObject::Kind::Other}); }
+
+void select_object(PlaybackState& s, std::uint32_t index)
+{
+    if (index & 0x80000000U) {
+        auto solid = [&](std::uint8_t v) { s.brush = {0, {v, v, v, 255}}; };
+        switch (index & 0x7FFFFFFFU) {
+        case 0:
+        case 18: solid(255); break;
+        case 1: solid(192); break;
+        case 2: solid(128); break;
+        case 3: solid(64); break;
+        case 4: solid(0); break;
+        case 5: s.brush = {1, {0, 0, 0, 255}}; break;
+        case 6: s.pen = {0, 0, {255, 255, 255, 255}}; break;
+        case 7:
+        case 19: s.pen = {0, 0, {0, 0, 0, 255}}; break;
+        case 8: s.pen = {0, 5, {0, 0, 0, 255}}; break;
+        case 10:
+        case 11:
+        case 12:
+        case 13:
+        case 14:
+        case 16:
+        case 17: s.text.font = nullptr; break;  // the stock fonts: the device's default
+        default: break;                         // the palette
+        }
+        return;
+    }
+    if (index >= s.objects.size())
+        return;
+    const GdiObject& o = s.objects[index];
+    if (o.kind == GdiObject::Kind::Pen)
+        s.pen = {o.width, o.style, o.color};
+    else if (o.kind == GdiObject::Kind::Brush)
+        s.brush = {o.style, o.color};
+    else if (o.kind == GdiObject::Kind::Font)
+        s.text.font = o.font;
+}
+
+void delete_object(PlaybackState& s, std::uint32_t index)
+{
+    if (index >= s.objects.size())
+        return;
+    s.objects[index] = GdiObject{};
+    s.free_slots.insert(index);
+}
+
+void save_dc(PlaybackState& s)
+{
+    if (s.dc_stack.size() >= kMaxSavedDcs) {
+        s.stopped = true;
+        return;
+    }
+    s.dc_stack.push_back({s.pen, s.mapping, s.brush, s.even_odd, s.rop_nop, s.text});
+}
+
+void restore_dc(PlaybackState& s, std::int32_t n)
+{
+    const auto len = std::int64_t(s.dc_stack.size());
+    std::int64_t index = 0;
+    if (n < 0) {
+        if (-std::int64_t(n) > len)
+            return;
+        index = len + n;
+    } else if (n > 0) {
+        index = std::int64_t(n) - 1;
+    } else {
+        return;
+    }
+    if (index >= len)
+        return;
+    const SavedDc saved = s.dc_stack[std::size_t(index)];
+    s.dc_stack.resize(std::size_t(index));
+    s.pen = saved.pen;
+    s.mapping = saved.mapping;
+    s.brush = saved.brush;
+    s.even_odd = saved.even_odd;
+    s.rop_nop = saved.rop_nop;
+    s.text = saved.text;
+}
+
+void modify_world_transform(PlaybackState& s, const Xform& x, std::uint32_t mode)
+{
+    Xform& w = s.mapping.world;
+    switch (mode) {
+    case 1: w = Xform{}; break;
+    case 2: w = multiply(x, w); break;
+    case 3: w = multiply(w, x); break;
+    case 4: w = x; break;
+    default: break;
+    }
+}
+
+void move_to(PlaybackState& s, double x, double y)
+{
+    if (s.in_path && s.path.size() < kMaxPathSegments)
+        s.path.push_back(DeviceSeg::move(to_device(s, {x, y})));
+    s.current = {x, y};
+}
+
+void line_to_points(PlaybackState& s, std::span<const DPoint> points)
+{
+    std::vector<DeviceSeg> segs = start_at_current(s);
+    segs.reserve(segs.size() + points.size());
+    for (const auto& p : points)
+        segs.push_back(DeviceSeg::line(p));
+    if (!points.empty())
+        s.current = points.back();
+    emit_path(s, std::move(segs), false, true);
+}
+
+void poly_bezier_to(PlaybackState& s, std::span<const DPoint> points)
+{
+    std::vector<DeviceSeg> segs = start_at_current(s);
+    for (std::size_t i = 0; i + 2 < points.size(); i += 3)
+        segs.push_back(DeviceSeg::cubic(points[i], points[i + 1], points[i + 2]));
+    if (!points.empty())
+        s.current = points.back();
+    emit_path(s, std::move(segs), false, true);
+}
+
+void pat_blt(PlaybackState& s, double x, double y, double w, double h, std::uint32_t rop)
+{
+    switch (rop) {
+    case 0x00FF0062: fill_rect(s, x, y, w, h, {255, 255, 255, 255}); break;
+    case 0x00000042: fill_rect(s, x, y, w, h, {0, 0, 0, 255}); break;
+    case 0x00F00021:
+        if (s.brush.style == 0)
+            fill_rect(s, x, y, w, h, s.brush.color);
+        break;
+    default: break;
+    }
+}
+
+std::optional<std::vector<DPoint>> read_points(std::span<const std::uint8_t> b, std::size_t offset,
+                                               std::uint64_t count, bool wide)
+{
+    const std::size_t each = wide ? 8 : 4;
+    if (offset > b.size() || count > (b.size() - offset) / each)
+        return std::nullopt;
+    std::vector<DPoint> out(count);
+    const std::uint8_t* p = b.data() + offset;
+    for (auto& pt : out) {
+        if (wide) {
+            pt.x = std::int32_t(std::uint32_t(p[0]) | std::uint32_t(p[1]) << 8 | std::uint32_t(p[2]) << 16 |
+                                std::uint32_t(p[3]) << 24);
+            pt.y = std::int32_t(std::uint32_t(p[4]) | std::uint32_t(p[5]) << 8 | std::uint32_t(p[6]) << 16 |
+                                std::uint32_t(p[7]) << 24);
+        } else {
+            pt.x = std::int16_t(p[0] | p[1] << 8);
+            pt.y = std::int16_t(p[2] | p[3] << 8);
+        }
+        p += each;
+    }
+    return out;
+}
+
+}

@@ -1,0 +1,117 @@
+// A metafile picture in a PDF is vector drawing: its shapes become paths of the page and only its
+// bitmaps become images. Poppler's tools read the file back.
+
+#include "layout/paint/draw_item.h"
+#include "pdf/pdf_export.h"
+
+#include "../fixtures.h"
+
+#include <gtest/gtest.h>
+
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+
+extern char** environ;
+
+namespace calvera {
+namespace {
+
+namespace stdfs = std::filesystem;
+using metafile::test::Bytes;
+using metafile::test::Emf;
+
+// The program's standard output; empty when it cannot run.
+std::string run(std::vector<std::string> args)
+{
+    int fds[2];
+    if (pipe(fds) != 0)
+        return {};
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, fds[1], 1);
+    posix_spawn_file_actions_addclose(&actions, fds[0]);
+    std::vector<char*> argv;
+    for (auto& a : args)
+        argv.push_back(a.data());
+    argv.push_back(nullptr);
+    pid_t pid = 0;
+    const int rc = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    close(fds[1]);
+    std::string out;
+    char buf[4096];
+    for (ssize_t n; (n = read(fds[0], buf, sizeof buf)) > 0;)
+        out.append(buf, std::size_t(n));
+    close(fds[0]);
+    if (rc == 0) {
+        int status = 0;
+        waitpid(pid, &status, 0);
+    }
+    return out;
+}
+
+std::string write_page(const std::vector<std::uint8_t>& emf, const std::string& name)
+{
+    layout::paint::Picture picture;
+    picture.media = "picture.emf";
+    picture.data = base::make_bytes(emf);
+    picture.frame = {100, 100, 200, 200};
+    pdf::ItemsPage page;
+    page.items.push_back(layout::paint::DrawItem{picture});
+    auto out = pdf::write_pdf_items(doc::Document{}, {page}, pdf::PdfOptions{});
+    EXPECT_TRUE(out);
+    if (!out)
+        return {};
+    EXPECT_TRUE(out->warnings.empty());
+    const stdfs::path path = stdfs::path(testing::TempDir()) / name;
+    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(out->bytes.data()),
+                                                std::streamsize(out->bytes.size()));
+    return path.string();
+}
+
+// Image rows of `pdfimages -list`, after its two heading lines.
+int image_count(const std::string& listing)
+{
+    int lines = 0;
+    for (char c : listing)
+        lines += c == '\n';
+    return std::max(lines - 2, 0);
+}
+
+TEST(MetafilePdf, ShapesArePathsAndBitmapsImages)
+{
+    // A red filled rectangle over the whole frame.
+    Emf shapes;
+    shapes.record(39, Bytes{}.i32s({1, 0, 0x0000FF})).record(37, Bytes{}.i32s({1}));
+    shapes.record(37, Bytes{}.u32(0x80000008));  // no pen
+    shapes.record(43, Bytes{}.i32s({0, 0, 100, 100}));
+    const std::string vector_file = write_page(shapes.finish(), "metafile_shapes.pdf");
+    ASSERT_FALSE(vector_file.empty());
+    EXPECT_EQ(image_count(run({"pdfimages", "-list", vector_file})), 0);
+
+    // The middle of the frame is red when the page is rasterised: 150 pt at 72 dpi.
+    const std::string ppm = run({"pdftoppm", "-r", "72", "-x", "150", "-y", "150", "-W", "1", "-H", "1", vector_file});
+    ASSERT_GE(ppm.size(), 3U);
+    const auto* px = reinterpret_cast<const unsigned char*>(ppm.data() + ppm.size() - 3);
+    EXPECT_GT(px[0], 200);
+    EXPECT_LT(px[1], 60);
+    EXPECT_LT(px[2], 60);
+
+    // The same with a bitmap record: one image.
+    Emf bitmap;
+    const Bytes bmp = metafile::test::dib(2, 1, 24, 0, {}, {0, 0, 255, 255, 0, 0, 0, 0});
+    // STRETCHDIBITS: offsets of header and bits at +48 and +56, raster op +68, destination size +72.
+    Bytes body = Bytes{}.zeros(16).i32s({0, 0, 0, 0, 2, 1}).u32(80).u32(40).u32(120).u32(std::uint32_t(bmp.size() - 40));
+    body.u32(0).u32(0x00CC0020).i32(100).i32(100).bytes(bmp.b);
+    bitmap.record(81, body);
+    const std::string image_file = write_page(bitmap.finish(), "metafile_bitmap.pdf");
+    ASSERT_FALSE(image_file.empty());
+    EXPECT_EQ(image_count(run({"pdfimages", "-list", image_file})), 1);
+}
+
+}
+}

@@ -1,0 +1,119 @@
+// A tagged file's body tables are Table, TR and TD elements holding their cells' paragraphs, its
+// lists L elements of LI items with their label and body, and its footnotes Note elements, in
+// reading order, as `pdfinfo -struct` lists the structure tree.
+
+#include "pdf/pdf_export.h"
+
+#include "docx/read/read_docx.h"
+#include "layout/layout_context.h"
+#include "layout/layout_options.h"
+#include "layout/page_driver.h"
+
+#include "run_tool.h"
+#include "test_paths.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+namespace calvera {
+namespace {
+
+namespace stdfs = std::filesystem;
+
+// The structure tree of the tagged export of a corpus document; empty when the corpus is absent.
+std::string tree_of(const std::string& name, bool& tagged)
+{
+    const stdfs::path file = stdfs::path(CALVERA_CORPUS_DIR) / "docx" / name;
+    if (!stdfs::exists(file))
+        return {};
+    std::ifstream in(file, std::ios::binary);
+    const std::vector<std::uint8_t> bytes{std::istreambuf_iterator<char>(in), {}};
+    auto document = docx::read_docx(bytes);
+    EXPECT_TRUE(document);
+    if (!document)
+        return {};
+    layout::LayoutContext context;
+    layout::DocLayout laid_out;
+    layout::layout_document(laid_out, *document, context, layout::print_layout_options(layout::NumeralMode::Arabic));
+    pdf::PdfOptions options;
+    options.tagged = true;
+    auto out = pdf::write_pdf(*document, laid_out, options);
+    EXPECT_TRUE(out);
+    if (!out)
+        return {};
+    const auto path = (stdfs::path(testing::TempDir()) / "structure_tags.pdf").string();
+    std::ofstream(path, std::ios::binary)
+        .write(reinterpret_cast<const char*>(out->bytes.data()), std::streamsize(out->bytes.size()));
+    tagged = pdf::tools::run_tool({"pdfinfo", path}).out.find("Tagged:          yes") != std::string::npos;
+    return pdf::tools::run_tool({"pdfinfo", "-struct", path}).out;
+}
+
+TEST(StructureTags, CellsInRowsInTables)
+{
+    bool tagged = false;
+    const std::string tree = tree_of("docx4j__tables.docx", tagged);
+    if (tree.empty())
+        GTEST_SKIP() << "the shared corpus is not beside this checkout";
+    EXPECT_TRUE(tagged);
+    // The file opens with a paragraph, then a table of two rows of two cells.
+    const std::string first_table = "P (block)\n"
+                                    "Table (block)\n"
+                                    "  TR\n"
+                                    "    TD\n"
+                                    "      P (block)\n"
+                                    "    TD\n"
+                                    "      P (block)\n"
+                                    "  TR\n"
+                                    "    TD\n"
+                                    "      P (block)\n"
+                                    "    TD\n"
+                                    "      P (block)\n"
+                                    "P (block)\n"
+                                    "Table (block)\n";
+    EXPECT_EQ(tree.substr(0, first_table.size()), first_table) << tree.substr(0, 600);
+    // Every cell element holds content: no TD is followed by a row or table of its own level.
+    EXPECT_EQ(tree.find("    TD\n    TD"), std::string::npos);
+    EXPECT_EQ(tree.find("    TD\n  TR"), std::string::npos);
+}
+
+TEST(StructureTags, FootnotesAreNotes)
+{
+    bool tagged = false;
+    const std::string tree = tree_of("mammoth__footnotes.docx", tagged);
+    if (tree.empty())
+        GTEST_SKIP() << "the shared corpus is not beside this checkout";
+    EXPECT_TRUE(tagged);
+    // The body's paragraph, then the two footnotes.
+    EXPECT_EQ(tree, "P (block)\nP (block)\nNote (inline)\nNote (inline)\n");
+}
+
+TEST(StructureTags, ListsOfLabelledItems)
+{
+    bool tagged = false;
+    const std::string tree = tree_of("pandoc__lists_level_override.docx", tagged);
+    if (tree.empty())
+        GTEST_SKIP() << "the shared corpus is not beside this checkout";
+    EXPECT_TRUE(tagged);
+    const std::string opening = "P (block)\n"
+                                "P (block)\n"
+                                "L (block)\n"
+                                "  LI (block)\n"
+                                "    Lbl (block)\n"
+                                "    LBody (block)\n"
+                                "H3 (block)\n";
+    EXPECT_EQ(tree.substr(0, opening.size()), opening) << tree.substr(0, 400);
+    // Every item has its label.
+    std::size_t items = 0, labels = 0;
+    for (std::size_t at = 0; (at = tree.find("LI (block)", at)) != std::string::npos; ++at)
+        ++items;
+    for (std::size_t at = 0; (at = tree.find("Lbl (block)", at)) != std::string::npos; ++at)
+        ++labels;
+    EXPECT_GT(items, 3U);
+    EXPECT_EQ(labels, items);
+}
+
+}
+}
