@@ -99,6 +99,11 @@ tl::expected<OcrEngine, OcrEngineError> check_ocr_engine(const OcrPrefs& prefs)
                            trimmed.empty() ? std::nullopt : std::optional<std::string>(trimmed));
 }
 
+std::string_view engine_error_message(OcrEngineError error)
+{
+    return error == OcrEngineError::LanguageDataMissing ? kLanguagePacksMissing : kEngineMissing;
+}
+
 OcrAnswer run_ocr_job(OcrSource source, const OcrPrefs& prefs, const CancelFlag& cancel, const PictureDecoder& decode)
 {
     if (cancel.load(std::memory_order_relaxed))
@@ -110,7 +115,7 @@ OcrAnswer run_ocr_job(OcrSource source, const OcrPrefs& prefs, const CancelFlag&
     image->languages = languages_for(prefs);
     auto engine = check_ocr_engine(prefs);
     if (!engine)
-        return std::string(engine.error() == OcrEngineError::LanguageDataMissing ? kLanguagePacksMissing : kEngineMissing);
+        return std::string(engine_error_message(engine.error()));
     OcrProgress progress;
     auto result = recognise_large_image(*engine, *image, LargeImageMode::Automatic, cancel, progress);
     image->pixels = {};

@@ -80,6 +80,7 @@ struct OcrJob {
 // `pack` and `languages` are left at their defaults for run_ocr_job to fill.
 [[nodiscard]] tl::expected<OcrImage, std::string> prepare_ocr_image(OcrSource source, const PictureDecoder& decode);
 [[nodiscard]] tl::expected<OcrEngine, OcrEngineError> check_ocr_engine(const OcrPrefs& prefs);
+[[nodiscard]] std::string_view engine_error_message(OcrEngineError error);
 [[nodiscard]] OcrAnswer run_ocr_job(OcrSource source, const OcrPrefs& prefs, const CancelFlag& cancel,
                                     const PictureDecoder& decode);
 
