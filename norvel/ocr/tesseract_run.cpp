@@ -227,8 +227,10 @@ tl::expected<void, OcrError> spawn_tesseract(const EngineCommand& command, const
         return Fail(OcrError::Cancelled);
     const std::string folder = parent_folder(console_path);
     while (true) {
-        if (auto e = check_job_budget(CancelFlag{false}, budget.start, budget.limit))
-            return Fail(*e);
+        // The cancel flag is read after the sleep, so here only the deadline is tested.
+        const auto now = Clock::now();
+        if (now >= budget.start && now - budget.start >= budget.limit)
+            return Fail(OcrError::TimedOut);
         if (auto e = watch_folder(folder))
             return Fail(*e);
         auto ended = child->try_wait();
