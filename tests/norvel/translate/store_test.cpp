@@ -27,12 +27,19 @@ protected:
     tl::expected<Catalog, CatalogInvalid> m_catalog = tl::make_unexpected(CatalogInvalid{});
 };
 
-TEST(ModelPackError, Messages)
+TEST(ModelPackError, EveryValueHasItsMessage)
 {
-    EXPECT_EQ(model_pack_message(ModelPackError::Busy), "Another translation model operation is in progress.");
-    EXPECT_EQ(model_pack_message(ModelPackError::Verification),
-              "Translation model verification failed. No unverified model was installed.");
-    EXPECT_EQ(model_pack_message(ModelPackError::Unavailable), "This translation model is not available yet.");
+    const std::pair<ModelPackError, std::string_view> cases[] = {
+        {ModelPackError::Cancelled, "Translation model download cancelled."},
+        {ModelPackError::Network, "The translation model could not be downloaded. Check your connection and try again."},
+        {ModelPackError::TimedOut, "The translation model download timed out. Try again."},
+        {ModelPackError::Storage, "The translation model could not be saved. Check storage and folder permissions."},
+        {ModelPackError::Verification, "Translation model verification failed. No unverified model was installed."},
+        {ModelPackError::Busy, "Another translation model operation is in progress."},
+        {ModelPackError::Unavailable, "This translation model is not available yet."},
+    };
+    for (const auto& [error, message] : cases)
+        EXPECT_EQ(model_pack_message(error), message);
 }
 
 TEST_F(Store, OneChangingOperationAtATime)

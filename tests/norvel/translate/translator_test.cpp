@@ -159,8 +159,16 @@ TEST_F(Translation, TextBoundsAndCancel)
     m_engine.during_translate = [&] { cancel = true; };
     EXPECT_EQ(translate_text(*translator, "hi", cancel).error(), TranslateError::Cancelled);
     EXPECT_EQ(translate_text(*translator, "hi", cancel).error(), TranslateError::Cancelled);
-    EXPECT_EQ(translate_error_message(TranslateError::NoRoute),
-              "Offline translation is not available for this language pair yet.");
+    const std::pair<TranslateError, std::string_view> messages[] = {
+        {TranslateError::Cancelled, "Translation cancelled."},
+        {TranslateError::NoRoute, "Offline translation is not available for this language pair yet."},
+        {TranslateError::CatalogInvalid, "The translation model catalog is invalid."},
+        {TranslateError::BadInput, "The selected text is too long or empty."},
+        {TranslateError::ModelInvalid, "The translation model is missing or failed verification. Download it again."},
+        {TranslateError::EngineFailed, "The offline translation engine could not translate this text."},
+    };
+    for (const auto& [error, message] : messages)
+        EXPECT_EQ(translate_error_message(error), message);
 }
 
 TEST_F(Translation, TheWorkerTranslatesAlongTheRoute)
