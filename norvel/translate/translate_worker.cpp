@@ -4,6 +4,8 @@
 #include "base/thread.h"
 #include "base/utf8.h"
 
+#include <algorithm>
+
 #include <sys/stat.h>
 
 namespace calvera::translate {
@@ -169,6 +171,66 @@ tl::expected<TranslateJob, std::string> start_translate_job(TranslateRequest req
 bool translate_worker_busy()
 {
     return g_worker_busy.load();
+}
+
+void stop_translate_job(TranslatePanelJobs& panel)
+{
+    if (panel.job)
+        panel.job->cancel->store(true);
+    panel.job.reset();
+}
+
+void start_panel_job(TranslatePanelJobs& panel, TranslateRequest request, std::string_view status,
+                     TranslateServices services)
+{
+    if (panel.job)
+        return;
+    panel.status = std::string(status);
+    panel.progress = 0;
+    auto job = start_translate_job(std::move(request), std::move(services));
+    if (!job) {
+        panel.status = std::move(job.error());
+        return;
+    }
+    panel.job = std::move(*job);
+}
+
+void drain_translate_events(TranslatePanelJobs& panel)
+{
+    if (!panel.job)
+        return;
+    std::vector<TranslateEvent> events;
+    bool gone = false;
+    while (events.size() < kEventsPerFrame) {
+        auto got = panel.job->events.try_recv();
+        if (got.status == base::chan::RecvStatus::Disconnected)
+            gone = true;
+        if (got.status != base::chan::RecvStatus::Ok)
+            break;
+        events.push_back(std::move(*got.value));
+    }
+    for (TranslateEvent& event : events) {
+        std::visit(base::overloaded{
+                       [&](ProgressEvent& e) { panel.progress = std::clamp(e.fraction, 0.0f, 1.0f); },
+                       [&](OutputEvent& e) { panel.result_text = std::move(e.text); },
+                       [&](PacksEvent& e) {
+                           panel.installed_packs = std::move(e.installed);
+                           panel.present_packs = std::move(e.present);
+                       },
+                       [&](StatusEvent& e) { panel.status = std::move(e.text); },
+                       [&](DoneEvent&) {
+                           stop_translate_job(panel);
+                           panel.progress = 1;
+                           if (panel.status.ends_with("\u2026"))
+                               panel.status = "Ready.";
+                       },
+                   },
+                   event);
+    }
+    if (gone && panel.job) {
+        stop_translate_job(panel);
+        panel.status = std::string(kTranslationUnfinished);
+    }
 }
 
 }

@@ -96,4 +96,26 @@ struct TranslateJob {
 // Whether a worker thread still runs anywhere in the process.
 [[nodiscard]] bool translate_worker_busy();
 
+inline constexpr std::size_t kEventsPerFrame = 16;
+inline constexpr std::string_view kTranslationUnfinished = "Translation could not finish. Try again.";
+
+// What of the Translate panel's state the worker's events change; the window keeps the rest.
+struct TranslatePanelJobs {
+    std::optional<TranslateJob> job;
+    std::string result_text;
+    std::string status;  // English; translated when shown
+    std::set<std::string> installed_packs;
+    std::set<std::string> present_packs;
+    float progress = 0;
+};
+
+// Sets the cancel flag and lets go of the events: a worker still running reports nothing more.
+void stop_translate_job(TranslatePanelJobs& panel);
+// A request while a job is held is dropped; otherwise the status is shown and the worker starts,
+// or the status says why it could not.
+void start_panel_job(TranslatePanelJobs& panel, TranslateRequest request, std::string_view status,
+                     TranslateServices services = {});
+// Once a frame: at most kEventsPerFrame events, applied in order.
+void drain_translate_events(TranslatePanelJobs& panel);
+
 }

@@ -267,3 +267,37 @@ TEST_F(Translation, OneWorkerAtATimeAndACancelledOneSaysNothing)
 
 }
 }
+
+namespace calvera::translate {
+namespace {
+
+TEST_F(Translation, ThePanelTakesTheWorkersEvents)
+{
+    for (int i = 0; i < 500 && translate_worker_busy(); ++i)
+        std::this_thread::sleep_for(2ms);
+    TranslatePanelJobs panel;
+    start_panel_job(panel, TranslateOffline{m_root.path(), "ar", "ru", "one"}, "Translating\u2026", services());
+    ASSERT_TRUE(panel.job.has_value());
+    EXPECT_EQ(panel.status, "Translating\u2026");
+    // A second request while the job is held is dropped.
+    start_panel_job(panel, CheckPacks{m_root.path()}, "Checking model packs\u2026", services());
+    EXPECT_EQ(panel.status, "Translating\u2026");
+    for (int i = 0; i < 1000 && panel.job; ++i) {
+        drain_translate_events(panel);
+        std::this_thread::sleep_for(2ms);
+    }
+    EXPECT_EQ(panel.result_text, "one [ar-en] [en-ru]");
+    EXPECT_EQ(panel.status, "Ready.");
+    EXPECT_FLOAT_EQ(panel.progress, 1.0f);
+
+    // A worker that went without its Done.
+    auto channel = base::chan::bounded<TranslateEvent>(kTranslateEventCapacity);
+    panel.job = TranslateJob{std::move(channel.receiver), std::make_shared<std::atomic<bool>>(false), true};
+    { auto gone = std::move(channel.sender); }
+    drain_translate_events(panel);
+    EXPECT_FALSE(panel.job.has_value());
+    EXPECT_EQ(panel.status, "Translation could not finish. Try again.");
+}
+
+}
+}
