@@ -236,8 +236,8 @@ Result<RunResult> run(const Command& command, const RunOptions& options)
     if (!child)
         return tl::make_unexpected(child.error());
     RunResult result;
-    const auto deadline = options.timeout ? std::optional(std::chrono::steady_clock::now() + *options.timeout)
-                                          : std::nullopt;
+    const bool timed = options.timeout.has_value();
+    const auto deadline = std::chrono::steady_clock::now() + options.timeout.value_or(std::chrono::milliseconds(0));
     int in = child->take_stdin();
     int out = child->take_stdout();
     int err = child->take_stderr();
@@ -265,8 +265,8 @@ Result<RunResult> run(const Command& command, const RunOptions& options)
         if (err >= 0)
             fds[count++] = {err, POLLIN, 0};
         int wait_ms = -1;
-        if (deadline) {
-            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(*deadline - std::chrono::steady_clock::now());
+        if (timed) {
+            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
             if (left.count() <= 0) {
                 result.timed_out = true;
                 break;
@@ -320,7 +320,7 @@ Result<RunResult> run(const Command& command, const RunOptions& options)
     }
     // Both outputs closed, but the child may still run (it closed them itself): wait within the
     // deadline, polling, so a timeout still holds.
-    while (deadline) {
+    while (timed) {
         auto ended = child->try_wait();
         if (!ended)
             return tl::make_unexpected(ended.error());
@@ -328,7 +328,7 @@ Result<RunResult> run(const Command& command, const RunOptions& options)
             result.status = **ended;
             return result;
         }
-        if (std::chrono::steady_clock::now() >= *deadline) {
+        if (std::chrono::steady_clock::now() >= deadline) {
             child->kill();
             result.timed_out = true;
             result.status.signal = SIGKILL;
