@@ -99,6 +99,23 @@ TEST(OcrTextCommand, LinesBecomeParagraphsInTheirScriptsDirection)
     EXPECT_EQ(doc::char_props_at(ltr, 0).lang, base::OptStr("en-US"));
 }
 
+TEST(OcrTextCommand, TextOfASelectedPictureGoesAfterIt)
+{
+    auto with_picture = paragraph({"ab"});
+    MUST(doc::insert_object_in_paragraph(with_picture, 1, doc::InlineObject{doc::InlineObject::Image{}}, {}));
+    doc::Document document = document_of({{""}});
+    document.body[0] = doc::Block(with_picture);
+    Session session = ocr_session(std::move(document), body_pos(0, 0));
+    session.selection = {body_pos(0, 1), body_pos(0, 4)};
+    ASSERT_TRUE(execute(session, "edit.ocrText", json::Value::object({{"text", "read"}, {"picture", true}})).has_value());
+    // The picture stays; the text follows it on its own line.
+    const std::vector<std::string> body = body_texts(session);
+    ASSERT_EQ(body.size(), 3u);
+    EXPECT_EQ(body[0], "a\xEF\xBF\xBC");
+    EXPECT_EQ(body[1], "read");
+    EXPECT_EQ(body[2], "b");
+}
+
 TEST(OcrTextCommand, RefusalsChangeNothing)
 {
     Session session = ocr_session(document_of({{"kept"}}), body_pos(0, 4));
@@ -246,7 +263,7 @@ double overlap(const std::vector<std::string>& page, std::string_view recognised
     return total == 0 ? 0.0 : static_cast<double>(hits) / total;
 }
 
-std::vector<std::uint8_t> rendered_page_png(std::uint32_t& w, std::uint32_t& h)
+std::vector<std::uint8_t> rendered_page_png()
 {
     Session page = session_at(test_page(), body_pos(0, 0));
     auto picture = session_page_picture(page, 0, 300.0f / 72.0f);
@@ -265,7 +282,7 @@ TEST(TextFromImage, OurOwnPageTurnedAndScaledComesBackAsItsParagraphs)
     if (!tesseract_installed())
         GTEST_SKIP() << "tesseract-ocr with its Arabic and English data is not installed";
     std::uint32_t w = 0, h = 0;
-    const auto rgba = decode_rgba(rendered_page_png(w, h), w, h);
+    const auto rgba = decode_rgba(rendered_page_png(), w, h);
     ASSERT_GT(w, 2000u) << "a page at 300 dpi";
     std::uint32_t ow = 0, oh = 0;
     render::Pixmap scan;
@@ -312,7 +329,7 @@ TEST(TextFromImage, ALargePictureIsRecognisedInParts)
     if (!tesseract_installed())
         GTEST_SKIP() << "tesseract-ocr with its Arabic and English data is not installed";
     std::uint32_t w = 0, h = 0;
-    const auto page = decode_rgba(rendered_page_png(w, h), w, h);
+    const auto page = decode_rgba(rendered_page_png(), w, h);
     ocr::OcrImage image;
     image.width = 12'000;
     image.height = 9'000;
@@ -346,8 +363,7 @@ TEST(TextFromImage, FailuresGiveTheirTextAndLeaveTheDocument)
     Session session = ocr_session(document_of({{"kept"}}), body_pos(0, 4));
     const doc::Document before = session.document;
     ocr::CancelFlag cancel{false};
-    std::uint32_t w = 0, h = 0;
-    const std::vector<std::uint8_t> png = rendered_page_png(w, h);
+    const std::vector<std::uint8_t> png = rendered_page_png();
 
     struct Case {
         std::string name;
