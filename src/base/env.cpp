@@ -10,6 +10,8 @@
 #include <mutex>
 #include <shared_mutex>
 
+extern char** environ;
+
 namespace calvera::base::env {
 
 namespace {
@@ -84,6 +86,15 @@ std::optional<std::string> get_utf8(std::string_view name)
 bool is_set(std::string_view name)
 {
     return get(name).has_value();
+}
+
+std::vector<std::string> snapshot()
+{
+    std::vector<std::string> entries;
+    std::shared_lock lock(env_lock());
+    for (char** entry = environ; entry != nullptr && *entry != nullptr; ++entry)
+        entries.emplace_back(*entry);
+    return entries;
 }
 
 bool set(std::string_view name, std::string_view value)

@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 // The one way into the process environment. Every read and write happens under one process-wide
 // reader-writer lock, so a reader never sees a half-changed environment; code elsewhere never calls
@@ -76,6 +77,9 @@ void apply_env_guard(GuardKeeps keeps = GuardKeeps::Nothing);
 // The value when it is set and valid UTF-8; a value that is not UTF-8 counts as absent.
 [[nodiscard]] std::optional<std::string> get_utf8(std::string_view name);
 [[nodiscard]] bool is_set(std::string_view name);
+// Every variable as "NAME=value", in the order the C library keeps them: what a child process
+// inherits, taken under the lock so that no change lands half-way.
+[[nodiscard]] std::vector<std::string> snapshot();
 
 // For the programs' own start-up and for tests. A name that is empty or holds "=" or NUL is refused.
 [[nodiscard]] bool set(std::string_view name, std::string_view value);

@@ -2,6 +2,7 @@
 
 #include "engine/cmd/edit/caret.h"
 #include "engine/cmd/edit/edit.h"
+#include "engine/cmd/edit/ocr_text.h"
 #include "engine/cmd/file/file.h"
 #include "engine/cmd/text/format_char.h"
 #include "engine/cmd/file/options_params.h"
@@ -665,7 +666,9 @@ TEST(CommandTable, IdLiteralsInEngineCodeAreCommands)
             const std::string_view literal = std::string_view(code).substr(at + 1, end - at - 1);
             if (looks_like_command_id(literal)) {
                 ++literals;
-                if (!command_spec_by_id(table, literal))
+                // The hidden insertion commands join a session's table on first use.
+                const bool hidden = literal == ocr_text_spec().id || literal == translate_text_spec().id;
+                if (!command_spec_by_id(table, literal) && !hidden)
                     unknown.push_back(entry.path().filename().string() + ": " + std::string(literal));
             }
             at = code.find('"', end + 1);

@@ -1,5 +1,6 @@
 #include "proof/hunspell/hunspell_process.h"
 
+#include "base/process.h"
 #include "base/settings_paths.h"
 #include "base/thread.h"
 #include "base/utf8.h"
@@ -9,15 +10,10 @@
 #include <climits>
 #include <csignal>
 #include <cstdlib>
-#include <fcntl.h>
-#include <spawn.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <fstream>
-
-extern char** environ;
 
 namespace calvera::proof::hunspell {
 
@@ -50,16 +46,6 @@ void close_fd(int& fd)
     if (fd >= 0)
         ::close(fd);
     fd = -1;
-}
-
-void kill_and_reap(int pid)
-{
-    if (pid <= 0)
-        return;
-    ::kill(pid, SIGKILL);
-    int status = 0;
-    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-    }
 }
 
 // The reader owns the child's output: lines go to the channel, a line that is not UTF-8 goes as
@@ -256,51 +242,21 @@ tl::expected<HunspellProcess, StartFailure> HunspellProcess::spawn_pipe(const st
                                                                        const std::string& dictionary_argument,
                                                                        const std::optional<std::string>& probe_word)
 {
-    int input[2] = {-1, -1};
-    int output[2] = {-1, -1};
-    if (::pipe2(input, O_CLOEXEC) != 0)
+    base::process::Command command;
+    command.program = executable;
+    command.args = {"-a", "-i", "UTF-8", "-d", dictionary_argument};
+    command.in = base::process::Stdio::pipe();
+    command.out = base::process::Stdio::pipe();
+    auto child = base::process::Child::spawn(command);
+    if (!child)
         return tl::make_unexpected(StartFailure::Unavailable);
-    if (::pipe2(output, O_CLOEXEC) != 0) {
-        close_fd(input[0]);
-        close_fd(input[1]);
-        return tl::make_unexpected(StartFailure::Unavailable);
-    }
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, input[0], 0);
-    posix_spawn_file_actions_adddup2(&actions, output[1], 1);
-    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-    posix_spawnattr_t attributes;
-    posix_spawnattr_init(&attributes);
-    // Programs may ignore the broken-pipe signal; the child starts with the default handling.
-    sigset_t defaults;
-    sigemptyset(&defaults);
-    sigaddset(&defaults, SIGPIPE);
-    posix_spawnattr_setsigdefault(&attributes, &defaults);
-    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF);
-    std::vector<std::string> argv = {executable, "-a", "-i", "UTF-8", "-d", dictionary_argument};
-    std::vector<char*> args;
-    for (std::string& a : argv)
-        args.push_back(a.data());
-    args.push_back(nullptr);
-    pid_t pid = 0;
-    const int started = ::posix_spawn(&pid, executable.c_str(), &actions, &attributes, args.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    posix_spawnattr_destroy(&attributes);
-    close_fd(input[0]);
-    close_fd(output[1]);
-    if (started != 0) {
-        close_fd(input[1]);
-        close_fd(output[0]);
-        return tl::make_unexpected(StartFailure::Unavailable);
-    }
 
     HunspellProcess process;
-    process.m_pid = pid;
-    process.m_input = input[1];
+    const int output_fd = child->take_stdout();
+    process.m_input = child->take_stdin();
+    process.m_child = std::move(*child);
     auto channel = base::chan::bounded<std::optional<std::string>>(kPipeLineChannelCapacity);
     process.m_lines = std::move(channel.receiver);
-    const int output_fd = output[0];
     process.m_reader = base::start_thread("calvera-hunspell-output",
                                           [output_fd, sender = std::move(channel.sender)]() mutable {
                                               read_output(output_fd, std::move(sender));
@@ -323,7 +279,7 @@ tl::expected<HunspellProcess, StartFailure> HunspellProcess::spawn_pipe(const st
 }
 
 HunspellProcess::HunspellProcess(HunspellProcess&& other) noexcept
-    : m_pid(std::exchange(other.m_pid, -1)), m_input(std::exchange(other.m_input, -1)),
+    : m_child(std::move(other.m_child)), m_input(std::exchange(other.m_input, -1)),
       m_lines(std::move(other.m_lines)), m_reader(std::move(other.m_reader)), m_version(std::move(other.m_version))
 {
     other.m_reader.reset();
@@ -333,7 +289,7 @@ HunspellProcess& HunspellProcess::operator=(HunspellProcess&& other) noexcept
 {
     if (this != &other) {
         drop();
-        m_pid = std::exchange(other.m_pid, -1);
+        m_child = std::move(other.m_child);
         m_input = std::exchange(other.m_input, -1);
         m_lines = std::move(other.m_lines);
         m_reader = std::move(other.m_reader);
@@ -349,7 +305,7 @@ void HunspellProcess::drop()
 {
     // Killing first closes the child's end of the output, so the reader sees the end and stops;
     // closing the receiver also frees a reader that waits for room in the channel.
-    kill_and_reap(std::exchange(m_pid, -1));
+    m_child.kill();
     close_fd(m_input);
     m_lines.reset();
     if (m_reader && m_reader->joinable())

@@ -7,6 +7,7 @@
 // here can hang on a silent or dead child.
 
 #include "base/chan.h"
+#include "base/process.h"
 
 #include <tl/expected.hpp>
 
@@ -94,14 +95,14 @@ public:
     // not be asked again.
     [[nodiscard]] std::optional<HunspellAnswer> query(std::string_view word);
     [[nodiscard]] const std::string& version() const { return m_version; }
-    [[nodiscard]] int pid() const { return m_pid; }
+    [[nodiscard]] int pid() const { return m_child.pid(); }
 
 private:
     [[nodiscard]] std::optional<std::string> receive_line(std::chrono::steady_clock::duration timeout);
     [[nodiscard]] bool write_all(std::string_view bytes);
     void drop();
 
-    int m_pid = -1;
+    base::process::Child m_child;
     int m_input = -1;
     base::chan::Receiver<std::optional<std::string>> m_lines;
     std::optional<std::thread> m_reader;

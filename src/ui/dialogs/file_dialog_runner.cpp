@@ -2,14 +2,12 @@
 
 #include "base/env.h"
 #include "base/log.h"
+#include "base/process.h"
 #include "base/thread.h"
 #include "base/utf8.h"
 #include "ui/dialogs/revision_names.h"
 
-#include <fcntl.h>
-#include <spawn.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -17,8 +15,6 @@
 #include <cerrno>
 #include <cstring>
 #include <mutex>
-
-extern char** environ;
 
 namespace calvera::ui {
 
@@ -70,54 +66,17 @@ std::string quoted(std::string_view text)
 
 tl::expected<ProgramRun, std::string> run_program(const std::vector<std::string>& argv, std::size_t keep_output_bytes)
 {
-    int out[2];
-    if (::pipe2(out, O_CLOEXEC) != 0)
-        return tl::make_unexpected(std::string(std::strerror(errno)));
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_adddup2(&actions, out[1], 1);
-    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-    posix_spawnattr_t attributes;
-    posix_spawnattr_init(&attributes);
-    // The program ignores the broken-pipe signal; children start with the default handling.
-    sigset_t defaults;
-    sigemptyset(&defaults);
-    sigaddset(&defaults, SIGPIPE);
-    posix_spawnattr_setsigdefault(&attributes, &defaults);
-    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF);
-    std::vector<char*> args;
-    for (const std::string& a : argv)
-        args.push_back(const_cast<char*>(a.c_str()));
-    args.push_back(nullptr);
-    pid_t pid = 0;
-    const int started = posix_spawnp(&pid, args[0], &actions, &attributes, args.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    posix_spawnattr_destroy(&attributes);
-    ::close(out[1]);
-    if (started != 0) {
-        ::close(out[0]);
-        return tl::make_unexpected(std::string(std::strerror(started)));
-    }
-    ProgramRun run;
-    char buffer[4096];
-    while (true) {
-        const ssize_t n = ::read(out[0], buffer, sizeof buffer);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            break;
-        if (run.output.size() < keep_output_bytes)
-            run.output.append(buffer, std::min(static_cast<std::size_t>(n), keep_output_bytes - run.output.size()));
-    }
-    ::close(out[0]);
-    int status = 0;
-    while (::waitpid(pid, &status, 0) < 0) {
-        if (errno != EINTR)
-            return tl::make_unexpected(std::string(std::strerror(errno)));
-    }
-    run.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + (WIFSIGNALED(status) ? WTERMSIG(status) : 0);
-    return run;
+    if (argv.empty())
+        return tl::make_unexpected(std::string(std::strerror(ENOENT)));
+    base::process::Command command;
+    command.program = argv[0];
+    command.args.assign(argv.begin() + 1, argv.end());
+    command.lookup = base::process::Lookup::SearchPath;
+    command.out = base::process::Stdio::pipe();
+    auto ran = base::process::run(command, {.keep_output_bytes = keep_output_bytes});
+    if (!ran)
+        return tl::make_unexpected(ran.error().message());
+    return ProgramRun{ran->status.shell_code(), std::move(ran->out)};
 }
 
 std::string request_debug_text(const FileDialogRequest& request)
