@@ -226,7 +226,7 @@ const Entry kCatalogue[] = {
     { "effects",
         [](const Grid& g, ImU32 m, ImU32 a) {
             // A glowing letter: the glow around it, the letter on top, and a spark.
-            for (const auto [dx, dy] : { std::pair{ -0.7f, 0.0f }, { 0.7f, 0.0f }, { 0.0f, -0.7f }, { 0.0f, 0.7f } })
+            for (const auto& [dx, dy] : { std::pair{ -0.7f, 0.0f }, { 0.7f, 0.0f }, { 0.0f, -0.7f }, { 0.0f, 0.7f } })
                 g.glyph("A", 8.5f + dx, 11 + dy, 15, a, g_faces.heavy);
             g.glyph("A", 8.5f, 11, 15, m, g_faces.heavy);
             g.line(16, 1.5f, 16, 6.5f, a);
