@@ -98,6 +98,7 @@ struct EquationLayout {
     float ascent = 0;
     float descent = 0;
     bool display = false;
+    std::uint32_t counter_after = 0;  // the running number of numbered rows after this equation
 
     friend bool operator==(const EquationLayout&, const EquationLayout&) = default;
 };
