@@ -1,0 +1,237 @@
+#include "engine/cmd/equations/equations.h"
+
+#include "doc/construct.h"
+#include "doc/story.h"
+#include "engine/cmd/equations/math_editing.h"
+#include "engine/executor.h"
+#include "engine/io/open_save.h"
+#include "engine/session.h"
+
+#include <gtest/gtest.h>
+
+namespace calvera::engine {
+namespace {
+
+using doc::MList;
+using doc::MNode;
+using doc::MRun;
+
+json::Value params(std::initializer_list<std::pair<std::string_view, json::Value>> members)
+{
+    return json::Value::object(members);
+}
+
+json::Value run(Session& session, std::string_view id, const json::Value& p = json::Value::object())
+{
+    auto result = execute(session, id, p);
+    EXPECT_TRUE(result) << id << ": " << (result ? "" : result.error().message());
+    return result ? *result : json::Value();
+}
+
+std::string failure(Session& session, std::string_view id, const json::Value& p = json::Value::object())
+{
+    auto result = execute(session, id, p);
+    EXPECT_FALSE(result) << id;
+    return result ? std::string() : result.error().message();
+}
+
+Session session_with(std::string_view text, std::uint64_t caret)
+{
+    Session session = session_new(doc::document_from_plain_text(text));
+    doc::Pos pos{doc::StoryRef{}, {0}, caret};
+    session.selection = selection_caret(pos);
+    return session;
+}
+
+const doc::InlineObject::Equation* first_equation(const Session& session)
+{
+    const auto* paragraph = doc::paragraph_at(session.document, doc::StoryRef{}, {0});
+    if (!paragraph)
+        return nullptr;
+    for (const auto& object : paragraph->objects())
+        if (const auto* eq = std::get_if<doc::InlineObject::Equation>(&object.value))
+            return eq;
+    return nullptr;
+}
+
+std::string caret_text(const json::Value& result)
+{
+    const json::Value* pos = result.get("pos");
+    return pos ? pos->to_compact() : std::string("none");
+}
+
+MNode run_node(std::string text)
+{
+    MRun r;
+    r.text = std::move(text);
+    return MNode(std::move(r));
+}
+
+TEST(EquationCommands, TypingLatexFracThenSpaceBuildsAFraction)
+{
+    Session session = session_with("", 0);
+    run(session, "insert.equation");
+    run(session, "equation.inputFormat", params({{"format", json::Value("LaTeX")}}));
+    const auto result = run(session, "equation.type", params({{"text", json::Value("\\frac ")}}));
+    const auto* eq = first_equation(session);
+    ASSERT_NE(eq, nullptr);
+    ASSERT_EQ(eq->math.nodes.size(), 1u);
+    const auto* frac = std::get_if<MNode::Frac>(&eq->math.nodes[0].value);
+    ASSERT_NE(frac, nullptr);
+    EXPECT_TRUE(frac->num.empty());
+    EXPECT_TRUE(frac->den.empty());
+    // The caret stands after the new fraction; the space went into the build-up.
+    EXPECT_EQ(caret_text(result), R"({"off":1,"path":[]})");
+
+    // Left enters the denominator at its end, up goes to the numerator.
+    EXPECT_EQ(caret_text(run(session, "equation.move", params({{"dir", json::Value("left")}}))),
+              R"({"off":0,"path":[[0,1]]})");
+    EXPECT_EQ(caret_text(run(session, "equation.type", params({{"text", json::Value("b")}}))),
+              R"({"off":1,"path":[[0,1]]})");
+    EXPECT_EQ(caret_text(run(session, "equation.move", params({{"dir", json::Value("up")}}))),
+              R"({"off":0,"path":[[0,0]]})");
+    run(session, "equation.type", params({{"text", json::Value("a")}}));
+    eq = first_equation(session);
+    EXPECT_EQ(eq->linear, "a/b");
+}
+
+TEST(EquationCommands, LinearBuildUpAndControlWords)
+{
+    Session session = session_with("", 0);
+    run(session, "insert.equation");
+    run(session, "equation.type", params({{"text", json::Value("\\alpha x ")}}));
+    const auto* eq = first_equation(session);
+    ASSERT_NE(eq, nullptr);
+    EXPECT_EQ(eq->linear, "\u03B1x ");
+    run(session, "equation.type", params({{"text", json::Value("=a/b ")}}));
+    eq = first_equation(session);
+    bool has_frac = false;
+    for (const auto& node : eq->math.nodes)
+        has_frac |= std::holds_alternative<MNode::Frac>(node.value);
+    EXPECT_TRUE(has_frac) << eq->linear;
+}
+
+TEST(EquationCommands, CaretVisitsEverySlotInOrder)
+{
+    // ab, then x over (y with a superscript 2), then c.
+    MList nodes{run_node("ab"),
+                MNode(MNode::Frac{doc::FracKind::Bar, {run_node("x")},
+                                  {MNode(MNode::Script{doc::ScriptKind::Sup, {run_node("y")}, {}, {run_node("2")}})}}),
+                run_node("c")};
+    std::vector<std::string> visited;
+    MathCaret caret;
+    auto text = [](const MathCaret& c) {
+        std::string s = "[";
+        for (const auto& [n, k] : c.path)
+            s += "(" + std::to_string(n) + "," + std::to_string(k) + ")";
+        return s + "]" + std::to_string(c.off);
+    };
+    visited.push_back(text(caret));
+    while (auto next = math_move_right(nodes, caret)) {
+        caret = *next;
+        visited.push_back(text(caret));
+    }
+    const std::vector<std::string> expected{
+        "[]0",           "[]1",           "[]2",           "[(1,0)]0", "[(1,0)]1", "[(1,1)]0", "[(1,1)(0,0)]0",
+        "[(1,1)(0,0)]1", "[(1,1)(0,2)]0", "[(1,1)(0,2)]1", "[(1,1)]1", "[]3",      "[]4",
+    };
+    EXPECT_EQ(visited, expected);
+    // Left walks the same stops back.
+    std::vector<std::string> back{text(caret)};
+    while (auto prev = math_move_left(nodes, caret)) {
+        caret = *prev;
+        back.push_back(text(caret));
+    }
+    std::reverse(back.begin(), back.end());
+    EXPECT_EQ(back, expected);
+}
+
+TEST(EquationCommands, CaretClampingAndVerticalMoves)
+{
+    MList nodes{run_node("ab"), MNode(MNode::Frac{doc::FracKind::Bar, {run_node("xyz")}, {run_node("w")}})};
+    EXPECT_EQ(clamp_math_pos(nodes, MathCaret{{{5, 0}}, 0}), (MathCaret{{}, 3}));
+    EXPECT_EQ(clamp_math_pos(nodes, MathCaret{{{1, 0}}, 9}), (MathCaret{{{1, 0}}, 3}));
+    EXPECT_EQ(math_move_vertical(nodes, MathCaret{{{1, 1}}, 1}, true), (MathCaret{{{1, 0}}, 1}));
+    EXPECT_EQ(math_move_vertical(nodes, MathCaret{{{1, 0}}, 3}, false), (MathCaret{{{1, 1}}, 1}));
+    EXPECT_FALSE(math_move_vertical(nodes, MathCaret{{}, 1}, true));
+    EXPECT_EQ(math_move_home_end(nodes, MathCaret{{{1, 0}}, 0}, false), (MathCaret{{}, 0}));
+    MList empty_slots{MNode(MNode::Frac{}), run_node("+"), MNode(MNode::Frac{})};
+    EXPECT_EQ(math_move_next_prev(empty_slots, MathCaret{{{2, 1}}, 0}, false), (MathCaret{{{0, 0}}, 0}));
+    EXPECT_FALSE(math_move_next_prev(nodes, MathCaret{}, false));
+}
+
+TEST(EquationCommands, LeavingAtTheEdgesAndErrors)
+{
+    Session session = session_with("", 0);
+    EXPECT_EQ(failure(session, "equation.type", params({{"text", json::Value("x")}})),
+              "not available: equation.type: not editing an equation");
+    run(session, "insert.equation", params({{"linear", json::Value("x")}}));
+    EXPECT_EQ(failure(session, "equation.move", params({{"dir", json::Value("Left")}})), "bad parameters: unknown direction Left");
+    run(session, "equation.move", params({{"dir", json::Value("home")}}));
+    run(session, "equation.move", params({{"dir", json::Value("left")}}));
+    EXPECT_FALSE(session.equation_edit);
+    EXPECT_EQ(session.selection.focus.off, 0u);
+    const auto info = run(session, "equation.get");
+    EXPECT_EQ(info.get("linear")->str(), "x");
+    EXPECT_TRUE(info.get("pos")->is_null());
+    EXPECT_EQ(failure(session, "insert.equation", params({{"builtin", json::Value("Pythagoras")}})),
+              "bad parameters: unknown equation");
+}
+
+TEST(EquationCommands, UndoTakesBackEachStep)
+{
+    Session session = session_with("", 0);
+    run(session, "insert.equation");
+    run(session, "equation.type", params({{"text", json::Value("a+b")}}));
+    run(session, "equation.display", params({{"value", json::Value(false)}}));
+    EXPECT_FALSE(first_equation(session)->display);
+    run(session, "edit.undo");
+    ASSERT_NE(first_equation(session), nullptr);
+    EXPECT_TRUE(first_equation(session)->display);
+    EXPECT_EQ(first_equation(session)->linear, "a+b");
+    run(session, "edit.undo");
+    EXPECT_EQ(first_equation(session)->linear, "");
+    run(session, "edit.undo");
+    EXPECT_EQ(first_equation(session), nullptr);
+}
+
+TEST(EquationCommands, BackspaceNumberAndJustify)
+{
+    Session session = session_with("", 0);
+    run(session, "insert.equation", params({{"linear", json::Value("E=mc^2")}}));
+    run(session, "equation.number");
+    const auto* eq = first_equation(session);
+    ASSERT_EQ(eq->math.nodes.size(), 1u);
+    EXPECT_TRUE(std::holds_alternative<MNode::EqArr>(eq->math.nodes[0].value));
+    run(session, "equation.number");
+    EXPECT_EQ(first_equation(session)->linear, "E=mc^2");
+    run(session, "equation.justify", params({{"jc", json::Value("Left")}}));
+    EXPECT_EQ(first_equation(session)->math.jc, doc::MathJc::CenterGroup);
+    run(session, "equation.justify", params({{"jc", json::Value("left")}}));
+    EXPECT_EQ(first_equation(session)->math.jc, doc::MathJc::Left);
+
+    Session empty = session_with("", 0);
+    run(empty, "insert.equation");
+    run(empty, "equation.backspace");
+    EXPECT_EQ(first_equation(empty), nullptr);
+    EXPECT_FALSE(empty.equation_edit);
+}
+
+TEST(EquationCommands, SavedDocxKeepsTheEquation)
+{
+    Session session = session_with("", 0);
+    run(session, "insert.equation", params({{"latex", json::Value("\\frac{a}{\\sqrt{b}} + x^2")}}));
+    run(session, "equation.exit");
+    const MList before = first_equation(session)->math.nodes;
+    auto bytes = encode_document("eq.docx", session.document, ExportOptions{});
+    ASSERT_TRUE(bytes) << bytes.error().message();
+    auto opened = open_document_bytes("eq.docx", *bytes);
+    ASSERT_TRUE(opened) << opened.error().message();
+    Session reopened = session_new(std::move(opened->document));
+    const auto* eq = first_equation(reopened);
+    ASSERT_NE(eq, nullptr);
+    EXPECT_EQ(eq->math.nodes, before);
+}
+
+}
+}
