@@ -2,6 +2,7 @@
 
 #include "base/utf8.h"
 #include "doc/math_parse.h"
+#include "doc/props/bounds.h"
 #include "fonts/resolve.h"
 
 #include <cmath>
@@ -68,7 +69,7 @@ MathBox break_display_equation(MathLayoutContext& ctx, std::vector<MathBox> atom
             entry.align = atoms[j].brk_align;
         }
     }
-    float indent = std::isfinite(props.wrapIndent) ? std::clamp(props.wrapIndent, 0.0f, 1584.0f) : 0.0f;
+    float indent = std::isfinite(props.wrapIndent) ? std::clamp(props.wrapIndent, 0.0f, doc::kMaxLength) : 0.0f;
     indent = std::min(indent, available / 2);
     std::vector<std::size_t> starts{0};
     for (const auto& [p, e] : breaks)
@@ -332,7 +333,7 @@ EquationLayout layout_inline_equation(const EquationInput& input, std::uint32_t&
         parsed = doc::parse_linear_math(input.linear);
         nodes = &parsed;
     }
-    const float size = std::isfinite(input.size) ? std::clamp(input.size, 1.0f, 1638.0f) : 11.0f;
+    const float size = std::isfinite(input.size) ? std::clamp(input.size, 1.0f, doc::kMaxFontSize) : 11.0f;
     MathLayoutContext ctx = make_math_context("Cambria Math", size, input.colour);
     ctx.family = std::string(input.font);
     return layout_equation(ctx, *nodes, input.display, input.available_width, input.props, counter);

@@ -6,6 +6,7 @@
 #include "fonts/font_db.h"
 #include "fonts/glyphs.h"
 #include "fonts/harfbuzz_face.h"
+#include "doc/props/bounds.h"
 #include "fonts/resolve.h"
 
 #include <hb.h>
@@ -328,7 +329,7 @@ std::vector<MathAtom> layout_math_run(MathLayoutContext& ctx, const doc::MRun& r
 {
     std::vector<MathAtom> atoms;
     float size = run.size && std::isfinite(*run.size) ? *run.size : ctx.size;
-    size = std::clamp(size, 1.0f, 1638.0f) * level_scale(ctx, style);
+    size = std::clamp(size, 1.0f, doc::kMaxFontSize) * level_scale(ctx, style);
     const doc::Rgb colour = run.color.value_or(ctx.colour);
     const bool want_bold = run.sty == doc::MathSty::Bold || run.sty == doc::MathSty::BoldItalic;
     const bool want_italic = run.sty == doc::MathSty::Italic || run.sty == doc::MathSty::BoldItalic;

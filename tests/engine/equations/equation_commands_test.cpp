@@ -178,6 +178,18 @@ TEST(EquationCommands, LeavingAtTheEdgesAndErrors)
               "bad parameters: unknown equation");
 }
 
+TEST(EquationCommands, InsertedStructureTakesTheCaretToItsFirstEmptySlot)
+{
+    Session session = session_with("", 0);
+    run(session, "insert.equation", params({{"linear", json::Value("x+")}}));
+    const auto result = run(session, "equation.insertStructure", params({{"latex", json::Value("\\sqrt{}")}}));
+    EXPECT_EQ(caret_text(result), R"({"off":0,"path":[[1,1]]})");
+    run(session, "equation.type", params({{"text", json::Value("y")}}));
+    EXPECT_EQ(first_equation(session)->linear, "x+\u221Ay");
+    EXPECT_EQ(failure(session, "equation.insertStructure", params({{"id", json::Value(5)}})),
+              "bad parameters: give an id, linear or latex");
+}
+
 TEST(EquationCommands, UndoTakesBackEachStep)
 {
     Session session = session_with("", 0);

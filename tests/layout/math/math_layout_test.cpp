@@ -463,3 +463,35 @@ TEST(MathQueries, NearestAndFind)
 
 }
 }
+
+namespace calvera::layout {
+namespace {
+
+using doc::MRun;
+
+// Arabic letters in an equation: the math face lacks them, so they come from a fallback face,
+// shaped joined (no missing glyphs), and the equation around them keeps its math glyphs.
+TEST(MathRun, ArabicTextFallsBackToAnArabicFace)
+{
+    auto found = fonts::math_face("Latin Modern Math");
+    if (!found.math || found.face->family != "Latin Modern Math")
+        GTEST_SKIP() << "Latin Modern Math is not installed";
+    MathLayoutContext ctx = make_math_context(*found.face, found.math, 10, {});
+    MRun arabic;
+    arabic.text = "\u0633 = \u0645\u0646";
+    auto atoms = layout_math_run(ctx, arabic, 0, 0);
+    std::vector<const MathGlyphs*> glyph_items;
+    for (const auto& a : atoms)
+        for (const auto& item : a.box.items)
+            if (const auto* g = std::get_if<MathGlyphs>(&item.value))
+                glyph_items.push_back(g);
+    ASSERT_EQ(glyph_items.size(), 3u);
+    EXPECT_NE(glyph_items[0]->face, found.face);
+    EXPECT_EQ(glyph_items[1]->face, found.face);  // the equals sign
+    for (const auto* g : glyph_items)
+        for (const auto& glyph : g->glyphs)
+            EXPECT_NE(glyph.glyph, 0u) << g->text;
+}
+
+}
+}

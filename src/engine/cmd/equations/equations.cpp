@@ -129,7 +129,7 @@ json::Value equation_result_json(const Session& session)
                                 {"pos", caret_json(session.equation_edit->math_caret)}});
 }
 
-Result<EquationEdit> current_equation_edit(const Session& session)
+[[nodiscard]] Result<EquationEdit> current_equation_edit(const Session& session)
 {
     if (!session.equation_edit)
         return tl::make_unexpected(CommandError::not_available("not editing an equation"));
@@ -138,7 +138,7 @@ Result<EquationEdit> current_equation_edit(const Session& session)
 
 // Runs the change on the equation at `at`, its parsed nodes stored first, then refreshes it.
 template <typename Change>
-Result<void> change_equation(Session& session, const doc::Pos& at, Change&& change)
+[[nodiscard]] Result<void> change_equation(Session& session, const doc::Pos& at, Change&& change)
 {
     auto paragraph = doc::paragraph_mut_at(session.document, at.story, at.path);
     if (!paragraph)
@@ -175,7 +175,7 @@ std::optional<MList> parse_equation_source(const json::Value& params)
     return std::nullopt;
 }
 
-Result<json::Value> insert_new_equation(Session& session, MList nodes, const json::Value& params)
+[[nodiscard]] Result<json::Value> insert_new_equation(Session& session, MList nodes, const json::Value& params)
 {
     session.equation_edit.reset();
     const doc::CharProps props = typing_char_props(session);
@@ -220,7 +220,7 @@ std::string selected_source(const Session& session)
     return std::string(text.substr(from, to - from));
 }
 
-Result<json::Value> insert_equation(Session& session, const json::Value& params)
+[[nodiscard]] Result<json::Value> insert_equation(Session& session, const json::Value& params)
 {
     std::optional<MList> nodes = parse_equation_source(params);
     if (!nodes) {
@@ -231,7 +231,7 @@ Result<json::Value> insert_equation(Session& session, const json::Value& params)
     return insert_new_equation(session, std::move(*nodes), params);
 }
 
-Result<json::Value> equation_set(Session& session, const json::Value& params)
+[[nodiscard]] Result<json::Value> equation_set(Session& session, const json::Value& params)
 {
     const auto at = equation_at_caret(session);
     if (!at)
@@ -250,7 +250,7 @@ Result<json::Value> equation_set(Session& session, const json::Value& params)
     return equation_result_json(session);
 }
 
-Result<json::Value> equation_get(Session& session, const json::Value&)
+[[nodiscard]] Result<json::Value> equation_get(Session& session, const json::Value&)
 {
     const auto at = equation_at_caret(session);
     if (!at)
@@ -270,7 +270,7 @@ Result<json::Value> equation_get(Session& session, const json::Value&)
     });
 }
 
-Result<json::Value> equation_edit(Session& session, const json::Value& params)
+[[nodiscard]] Result<json::Value> equation_edit(Session& session, const json::Value& params)
 {
     const auto at = equation_at_caret(session);
     if (!at)
@@ -286,7 +286,7 @@ Result<json::Value> equation_edit(Session& session, const json::Value& params)
     return equation_result_json(session);
 }
 
-Result<json::Value> equation_exit(Session& session, const json::Value& params)
+[[nodiscard]] Result<json::Value> equation_exit(Session& session, const json::Value& params)
 {
     const EquationEdit edit = TRY(current_equation_edit(session));
     doc::Pos pos = edit.pos;
@@ -328,7 +328,7 @@ void mark_literal(MList& nodes)
             run->lit = true;
 }
 
-Result<json::Value> equation_type(Session& session, const json::Value& params)
+[[nodiscard]] Result<json::Value> equation_type(Session& session, const json::Value& params)
 {
     const std::string_view text = TRY(param_str_required(params, "text"));
     const EquationEdit edit = TRY(current_equation_edit(session));
@@ -356,7 +356,7 @@ Result<json::Value> equation_type(Session& session, const json::Value& params)
     return equation_result_json(session);
 }
 
-Result<json::Value> equation_insert_symbol(Session& session, const json::Value& params)
+[[nodiscard]] Result<json::Value> equation_insert_symbol(Session& session, const json::Value& params)
 {
     const std::string_view text = TRY(param_str_required(params, "char"));
     if (text.empty())
@@ -375,7 +375,31 @@ Result<json::Value> equation_insert_symbol(Session& session, const json::Value& 
     return equation_result_json(session);
 }
 
-Result<json::Value> equation_move(Session& session, const json::Value& params)
+[[nodiscard]] Result<json::Value> equation_insert_structure(Session& session, const json::Value& params)
+{
+    auto nodes = parse_equation_source(params);
+    if (!nodes)
+        return tl::make_unexpected(CommandError::bad_params("give an id, linear or latex"));
+    if (!session.equation_edit)
+        return insert_new_equation(session, std::move(*nodes), json::Value::object());
+    const EquationEdit edit = *session.equation_edit;
+    MathCaret caret = edit.math_caret;
+    TRY(change_equation(session, edit.pos, [&](Equation& eq) -> Result<void> {
+        if (eq.math.linear) {
+            std::string text;
+            doc::math_to_linear_text(*nodes, text);
+            caret = math_insert_text(eq.math.nodes, caret, text, false);
+            mark_literal(eq.math.nodes);
+        } else {
+            caret = math_insert_nodes(eq.math.nodes, caret, std::move(*nodes));
+        }
+        return {};
+    }));
+    session.equation_edit->math_caret = caret;
+    return equation_result_json(session);
+}
+
+[[nodiscard]] Result<json::Value> equation_move(Session& session, const json::Value& params)
 {
     EquationEdit edit = TRY(current_equation_edit(session));
     const std::string dir(param_str(params, "dir").value_or("right"));
@@ -439,7 +463,7 @@ Result<json::Value> equation_move(Session& session, const json::Value& params)
 }
 
 template <MathCaret (*Primitive)(MList&, const MathCaret&)>
-Result<json::Value> equation_delete_with(Session& session, const json::Value&)
+[[nodiscard]] Result<json::Value> equation_delete_with(Session& session, const json::Value&)
 {
     const EquationEdit edit = TRY(current_equation_edit(session));
     const Equation* eq = equation_at(session.document, edit.pos);
@@ -463,7 +487,7 @@ Result<json::Value> equation_delete_with(Session& session, const json::Value&)
     return equation_result_json(session);
 }
 
-Result<json::Value> equation_enter(Session& session, const json::Value&)
+[[nodiscard]] Result<json::Value> equation_enter(Session& session, const json::Value&)
 {
     const EquationEdit edit = TRY(current_equation_edit(session));
     MathCaret caret = edit.math_caret;
@@ -497,20 +521,20 @@ Result<json::Value> equation_enter(Session& session, const json::Value&)
     return selection_to_json(session);
 }
 
-Result<json::Value> equation_input_format(Session& session, const json::Value& params)
+[[nodiscard]] Result<json::Value> equation_input_format(Session& session, const json::Value& params)
 {
     if (auto format = param_str(params, "format"))
         session.latex_input = base::equals_ignore_ascii_case(*format, "latex");
     return json::Value::object({{"format", json::Value(session.latex_input ? "latex" : "unicode")}});
 }
 
-Result<json::Value> equation_normal_text(Session& session, const json::Value& params)
+[[nodiscard]] Result<json::Value> equation_normal_text(Session& session, const json::Value& params)
 {
     session.normal_text = param_bool(params, "value").value_or(!session.normal_text);
     return json::Value::object({{"normalText", json::Value(session.normal_text)}});
 }
 
-Result<json::Value> equation_display(Session& session, const json::Value& params)
+[[nodiscard]] Result<json::Value> equation_display(Session& session, const json::Value& params)
 {
     const auto at = equation_at_caret(session);
     if (!at)
@@ -522,7 +546,7 @@ Result<json::Value> equation_display(Session& session, const json::Value& params
     return equation_result_json(session);
 }
 
-Result<json::Value> equation_justify(Session& session, const json::Value& params)
+[[nodiscard]] Result<json::Value> equation_justify(Session& session, const json::Value& params)
 {
     const auto at = equation_at_caret(session);
     if (!at)
@@ -568,7 +592,7 @@ MList strip_equation_number(const MList& row)
     return out;
 }
 
-Result<json::Value> equation_number(Session& session, const json::Value& params)
+[[nodiscard]] Result<json::Value> equation_number(Session& session, const json::Value& params)
 {
     const auto at = equation_at_caret(session);
     if (!at)
@@ -618,6 +642,9 @@ constexpr std::array kEquationCommands = {
                 equation_exit, false},
     CommandSpec{"equation.type", "Type in Equation", "Equation", "", R"({"text": string})", need_equation_editing,
                 equation_type, true, kTypingTraits},
+    CommandSpec{"equation.insertStructure", "Insert Structure", "Equation › Structures", "",
+                R"({"id"?: string (see equation.gallery), "linear"?: string, "latex"?: string})", always_available,
+                equation_insert_structure, true},
     CommandSpec{"equation.insertSymbol", "Insert Symbol", "Equation › Symbols", "", R"({"char": string})",
                 always_available, equation_insert_symbol, true},
     CommandSpec{"equation.move", "Move in Equation", "Equation", "",
