@@ -572,7 +572,7 @@ TEST(CommandTable, TraitsFollowTheAreaRules)
                                                                   : ProtectionClass::Formatting;
             EXPECT_EQ(traits.protection, expected);
         }
-        EXPECT_EQ(traits.typing, spec.id == "text.insert");
+        EXPECT_EQ(traits.typing, spec.id == "text.insert" || spec.id == "equation.type");
         EXPECT_EQ(traits.sets_caret, spec.id == "caret.set" || spec.id == "select.collapse");
     }
     for (std::string_view id : {"edit.undo", "edit.redo"}) {

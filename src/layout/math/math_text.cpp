@@ -339,9 +339,47 @@ std::vector<MathAtom> layout_math_run(MathLayoutContext& ctx, const doc::MRun& r
         if (!run.font || base::equals_ignore_ascii_case(family, "Cambria Math"))
             family = ctx.family;
         auto resolved = fonts::resolve_family(family, want_bold, want_italic);
-        MathBox box = math_text_box(ctx, *resolved.face, run.text, size, 0, colour, resolved.synthetic_bold,
-                                    resolved.synthetic_italic, first_off);
+        // Characters the text face lacks (Arabic words in a Latin document's equation) are set
+        // in a face that has them, piece by piece, rather than as missing glyphs.
+        std::vector<MathBox> pieces;
+        std::size_t piece_start = 0, piece_off = first_off, off = first_off;
+        const fonts::FontFace* piece_face = nullptr;
+        auto flush_piece = [&](std::size_t end) {
+            if (end > piece_start)
+                pieces.push_back(math_text_box(ctx, *piece_face, std::string_view(run.text).substr(piece_start, end - piece_start),
+                                               size, 0, colour, resolved.synthetic_bold, resolved.synthetic_italic,
+                                               piece_off));
+        };
+        for (std::size_t at = 0; at < run.text.size(); ++off) {
+            const auto d = base::utf8::decode(run.text, at);
+            const fonts::FontFace* face = resolved.face;
+            if (!fonts::face_covers_char(*face, d.scalar) && !u_isUWhiteSpace(static_cast<UChar32>(d.scalar))) {
+                if (auto fb = fonts::fallback_face(d.scalar, face->id, want_bold, want_italic))
+                    face = &stable_face(fb);
+            }
+            if (piece_face && face->id != piece_face->id) {
+                flush_piece(at);
+                piece_start = at;
+                piece_off = off;
+            }
+            if (!piece_face || face->id != piece_face->id)
+                piece_face = face;
+            at += d.length;
+        }
+        if (piece_face)
+            flush_piece(run.text.size());
+        MathBox box;
+        if (pieces.size() == 1) {
+            box = std::move(pieces.front());
+        } else {
+            // Each piece repeats the stop between it and the next; the joined box keeps one.
+            for (std::size_t i = 0; i + 1 < pieces.size(); ++i)
+                if (!pieces[i].carets.empty())
+                    pieces[i].carets.pop_back();
+            box = concat_boxes(std::move(pieces));
+        }
         box.glyph.reset();
+        box.class_left = box.class_right = AtomClass::Ord;
         atoms.push_back(MathAtom{AtomKind::Box, std::move(box)});
         return atoms;
     }

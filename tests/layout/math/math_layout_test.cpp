@@ -491,6 +491,22 @@ TEST(MathRun, ArabicTextFallsBackToAnArabicFace)
     for (const auto* g : glyph_items)
         for (const auto& glyph : g->glyphs)
             EXPECT_NE(glyph.glyph, 0u) << g->text;
+
+    // As normal text in a Latin text face, the Arabic word comes from a face that has it too.
+    ctx.family = "Liberation Serif";
+    MRun text;
+    text.text = "if \u0645\u0646";
+    text.nor = true;
+    atoms = layout_math_run(ctx, text, 0, 0);
+    ASSERT_EQ(atoms.size(), 1u);
+    const auto& box = atoms[0].box;
+    ASSERT_EQ(box.items.size(), 2u);
+    for (const auto& item : box.items)
+        for (const auto& glyph : std::get<MathGlyphs>(item.value).glyphs)
+            EXPECT_NE(glyph.glyph, 0u);
+    ASSERT_EQ(box.carets.size(), 6u);
+    for (std::size_t i = 0; i < box.carets.size(); ++i)
+        EXPECT_EQ(box.carets[i].off, i);
 }
 
 }
