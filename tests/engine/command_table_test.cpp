@@ -287,6 +287,7 @@ constexpr TableRow kPresentRows[] = {
     {"equation.backspace", "Delete Back in Equation"},
     {"equation.delete", "Delete in Equation"},
     {"equation.enter", "Enter in Equation"},
+    {"equation.convert", "Convert"},
     {"equation.inputFormat", "Input Format"},
     {"equation.normalText", "Normal Text"},
     {"equation.display", "Change to Display"},

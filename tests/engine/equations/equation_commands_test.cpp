@@ -190,6 +190,26 @@ TEST(EquationCommands, InsertedStructureTakesTheCaretToItsFirstEmptySlot)
               "bad parameters: give an id, linear or latex");
 }
 
+TEST(EquationCommands, ConvertingToLinearAndBack)
+{
+    Session session = session_with("", 0);
+    run(session, "insert.equation", params({{"linear", json::Value("a/b+1")}}));
+    run(session, "equation.convert", params({{"to", json::Value("Linear")}}));
+    const auto* eq = first_equation(session);
+    ASSERT_EQ(eq->math.nodes.size(), 1u);
+    EXPECT_TRUE(eq->math.linear);
+    EXPECT_TRUE(std::get<MRun>(eq->math.nodes[0].value).lit);
+    EXPECT_EQ(eq->linear, "a/b+1");
+    // Typed text in linear format goes in as typed.
+    run(session, "equation.type", params({{"text", json::Value("=c ")}}));
+    EXPECT_EQ(first_equation(session)->linear, "a/b+1=c ");
+    const auto all = run(session, "equation.convert", params({{"all", json::Value(true)}}));
+    EXPECT_EQ(all.get("converted")->to_compact(), "1");
+    eq = first_equation(session);
+    EXPECT_FALSE(eq->math.linear);
+    EXPECT_TRUE(std::holds_alternative<MNode::Frac>(eq->math.nodes[0].value));
+}
+
 TEST(EquationCommands, UndoTakesBackEachStep)
 {
     Session session = session_with("", 0);

@@ -564,6 +564,83 @@ template <MathCaret (*Primitive)(MList&, const MathCaret&)>
     return equation_result_json(session);
 }
 
+// Between the built-up tree and the source text shown as typed, held in one literal run.
+void convert_equation_format(Equation& eq, bool to_linear, bool latex)
+{
+    if (!to_linear) {
+        if (!eq.math.linear)
+            return;
+        std::string source;
+        for (const auto& node : eq.math.nodes)
+            if (const auto* run = std::get_if<doc::MRun>(&node.value))
+                source += run->text;
+        eq.math.nodes = latex ? doc::parse_latex_math(source) : doc::parse_linear_math(source);
+        eq.math.linear = false;
+        return;
+    }
+    if (eq.math.linear)
+        return;
+    doc::MRun run;
+    if (latex)
+        run.text = doc::math_to_latex(eq.math.nodes);
+    else
+        doc::math_to_linear_text(eq.math.nodes, run.text);
+    run.lit = true;
+    eq.math.nodes = MList{};
+    eq.math.nodes.push_back(doc::MNode(std::move(run)));
+    eq.math.linear = true;
+}
+
+[[nodiscard]] Result<json::Value> equation_convert(Session& session, const json::Value& params)
+{
+    const auto to = param_str(params, "to");
+    const bool to_linear = to && base::equals_ignore_ascii_case(*to, "linear");
+    const bool latex = session.latex_input;
+    if (param_bool(params, "all") == true) {
+        std::vector<doc::StoryRef> stories{doc::StoryRef::body()};
+        for (const auto& [id, part] : *session.document.parts)
+            stories.push_back(doc::StoryRef::part(id));
+        std::uint32_t count = 0;
+        for (const auto story : stories) {
+            for (const auto& path : doc::story_paragraph_paths(session.document, story)) {
+                const auto* paragraph = doc::paragraph_at(session.document, story, path);
+                if (!paragraph)
+                    continue;
+                std::vector<std::uint64_t> offsets;
+                const std::string_view text = paragraph->text();
+                for (std::size_t at = text.find("\xEF\xBF\xBC"); at != std::string_view::npos;
+                     at = text.find("\xEF\xBF\xBC", at + kObjectBytes))
+                    if (equation_object(paragraph, at))
+                        offsets.push_back(at);
+                for (const auto off : offsets) {
+                    TRY(change_equation(session, doc::Pos{story, path, off}, [&](Equation& eq) -> Result<void> {
+                        convert_equation_format(eq, to_linear, latex);
+                        return {};
+                    }));
+                    if (count != 0xFFFFFFFFu)
+                        ++count;
+                }
+            }
+        }
+        if (session.equation_edit)
+            session.equation_edit->math_caret = MathCaret{};
+        clamp_selection(session);
+        return json::Value::object({{"converted", json::Value(count)}});
+    }
+    const auto at = equation_at_caret(session);
+    if (!at)
+        return tl::make_unexpected(CommandError::not_available("no equation at the caret"));
+    std::size_t length = 0;
+    TRY(change_equation(session, *at, [&](Equation& eq) -> Result<void> {
+        convert_equation_format(eq, to_linear, latex);
+        length = doc::math_list_size(eq.math.nodes);
+        return {};
+    }));
+    if (session.equation_edit)
+        session.equation_edit->math_caret = MathCaret{{}, length};
+    return equation_result_json(session);
+}
+
 bool row_numbered(const MList& row)
 {
     return std::any_of(row.begin(), row.end(), [](const doc::MNode& n) {
@@ -655,6 +732,8 @@ constexpr std::array kEquationCommands = {
                 equation_delete_with<math_delete_forward>, true},
     CommandSpec{"equation.enter", "Enter in Equation", "Equation", "", "{}", need_equation_editing, equation_enter,
                 true},
+    CommandSpec{"equation.convert", "Convert", "Equation › Conversions", "", R"({"to": "professional|linear", "all"?: bool})",
+                always_available, equation_convert, true},
     CommandSpec{"equation.inputFormat", "Input Format", "Equation › Conversions", "",
                 R"({"format": "unicode|latex"})", always_available, equation_input_format, false},
     CommandSpec{"equation.normalText", "Normal Text", "Equation › Tools", "", R"({"value"?: bool})",
