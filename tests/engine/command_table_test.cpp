@@ -295,6 +295,8 @@ constexpr TableRow kPresentRows[] = {
     {"equation.number", "Equation Number"},
     {"equation.set", "Set Equation"},
     {"equation.get", "Equation Info"},
+    {"equation.structureActions", "Structure Actions"},
+    {"equation.structure", "Change Structure"},
     {"layout.margins", "Margins"},
     {"layout.orientation", "Orientation"},
     {"layout.size", "Size"},

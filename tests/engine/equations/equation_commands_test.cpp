@@ -210,6 +210,30 @@ TEST(EquationCommands, ConvertingToLinearAndBack)
     EXPECT_TRUE(std::holds_alternative<MNode::Frac>(eq->math.nodes[0].value));
 }
 
+TEST(EquationCommands, StructureActionsAroundTheCaret)
+{
+    Session session = session_with("", 0);
+    run(session, "insert.equation", params({{"linear", json::Value("\u221A(a/b)")}}));
+    EXPECT_EQ(run(session, "equation.structureActions").to_compact(), R"({"actions":[]})");
+    EXPECT_EQ(failure(session, "equation.structure", params({{"action", json::Value("remove")}})),
+              "bad parameters: remove doesn't apply here");
+    // Into the radicand, then into the fraction's numerator.
+    run(session, "equation.edit", params({{"pos", json::Value::object({{"path", json::Value::array({
+        json::Value::array({json::Value(0), json::Value(1)}), json::Value::array({json::Value(0), json::Value(0)})})},
+        {"off", json::Value(0)}})}}));
+    const auto actions = run(session, "equation.structureActions");
+    std::vector<std::string> listed;
+    for (std::size_t i = 0; const json::Value* a = actions.get("actions")->at(i); ++i)
+        listed.push_back(std::string(a->get("action")->str()) + "@" + a->get("level")->to_compact());
+    EXPECT_EQ(listed, (std::vector<std::string>{"frac.skewed@1", "frac.linear@1", "frac.noBar@1", "remove@1",
+                                                 "rad.toggleDegree@0", "remove@0"}));
+    run(session, "equation.structure", params({{"action", json::Value("frac.linear")}, {"level", json::Value(1.7)}}));
+    const auto& rad = std::get<MNode::Rad>(first_equation(session)->math.nodes[0].value);
+    EXPECT_EQ(std::get<MNode::Frac>(rad.e[0].value).kind, doc::FracKind::Linear);
+    run(session, "equation.structure", params({{"action", json::Value("remove")}, {"level", json::Value(0)}}));
+    EXPECT_TRUE(std::holds_alternative<MNode::Frac>(first_equation(session)->math.nodes[0].value));
+}
+
 TEST(EquationCommands, UndoTakesBackEachStep)
 {
     Session session = session_with("", 0);

@@ -15,6 +15,8 @@
 #include "engine/undo.h"
 
 #include <array>
+#include <cmath>
+#include <limits>
 
 namespace calvera::engine {
 
@@ -564,6 +566,57 @@ template <MathCaret (*Primitive)(MList&, const MathCaret&)>
     return equation_result_json(session);
 }
 
+[[nodiscard]] Result<json::Value> equation_structure_actions(Session& session, const json::Value&)
+{
+    const EquationEdit edit = TRY(current_equation_edit(session));
+    const Equation* eq = equation_at(session.document, edit.pos);
+    if (!eq)
+        return tl::make_unexpected(CommandError::failed("no equation there"));
+    json::Value list = json::Value::array();
+    for (const auto& entry : math_context_commands(equation_nodes(*eq), edit.math_caret))
+        list.push(json::Value::object({{"action", json::Value(entry.action)},
+                                       {"label", json::Value(entry.label)},
+                                       {"level", json::Value(entry.level)}}));
+    return json::Value::object({{"actions", std::move(list)}});
+}
+
+[[nodiscard]] Result<json::Value> equation_structure(Session& session, const json::Value& params)
+{
+    const EquationEdit edit = TRY(current_equation_edit(session));
+    const std::string action(TRY(param_str_required(params, "action")));
+    const Equation* eq = equation_at(session.document, edit.pos);
+    if (!eq)
+        return tl::make_unexpected(CommandError::failed("no equation there"));
+    const auto not_here = [&] { return tl::make_unexpected(CommandError::bad_params(action + " doesn't apply here")); };
+    std::optional<std::size_t> level;
+    if (const json::Value* given = param_member(params, "level"); given && given->is_number()) {
+        const double v = *given->as_f64();
+        if (std::isfinite(v) && v >= 0)
+            level = given->as_u64() ? static_cast<std::size_t>(*given->as_u64())
+                    : v >= 18446744073709551615.0 ? std::numeric_limits<std::size_t>::max()
+                                                  : static_cast<std::size_t>(v);
+    }
+    if (!level) {
+        for (const auto& entry : math_context_commands(equation_nodes(*eq), edit.math_caret)) {
+            if (entry.action == action) {
+                level = entry.level;
+                break;
+            }
+        }
+        if (!level)
+            return not_here();
+    }
+    std::optional<MathCaret> caret;
+    TRY(change_equation(session, edit.pos, [&](Equation& e) -> Result<void> {
+        caret = math_apply_structure_action(e.math.nodes, edit.math_caret, *level, action);
+        return {};
+    }));
+    if (!caret)
+        return not_here();
+    session.equation_edit->math_caret = *caret;
+    return equation_result_json(session);
+}
+
 // Between the built-up tree and the source text shown as typed, held in one literal run.
 void convert_equation_format(Equation& eq, bool to_linear, bool latex)
 {
@@ -746,6 +799,11 @@ constexpr std::array kEquationCommands = {
                 equation_number, true},
     CommandSpec{"equation.set", "Set Equation", "Equation", "", R"({"linear"?: string, "latex"?: string})",
                 need_equation_at_caret, equation_set, true},
+    CommandSpec{"equation.structureActions", "Structure Actions", "Equation", "", "{}", need_equation_editing,
+                equation_structure_actions, false},
+    CommandSpec{"equation.structure", "Change Structure", "Equation", "",
+                R"({"action": string (see equation.structureActions), "level"?: n})", need_equation_editing,
+                equation_structure, true},
     CommandSpec{"equation.get", "Equation Info", "Equation", "", "{}", need_equation_at_caret, equation_get, false},
 };
 

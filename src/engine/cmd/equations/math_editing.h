@@ -8,6 +8,7 @@
 
 #include <cstddef>
 #include <optional>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -34,6 +35,16 @@ void normalize_math_list(doc::MList& list, std::size_t depth = 0);
 [[nodiscard]] std::optional<MathCaret> math_autoformat_input(doc::MList& root, const MathCaret& pos, bool latex);
 // A list whose runs hold "#" becomes the one row of an equation array.
 [[nodiscard]] bool math_wrap_in_eqarr(doc::MList& root);
+struct StructureAction {
+    std::string action;
+    std::size_t level = 0;  // the index into the caret's path of the structure it acts on
+    std::string label;
+};
+// What can be done to the structures around the caret, innermost first, each ending with "remove".
+[[nodiscard]] std::vector<StructureAction> math_context_commands(const doc::MList& root, const MathCaret& pos);
+[[nodiscard]] std::optional<MathCaret> math_apply_structure_action(doc::MList& root, const MathCaret& pos,
+                                                                   std::size_t level, std::string_view action);
+
 // The first empty argument after the start of the list, as a caret at its position 0.
 [[nodiscard]] std::optional<MathCaret> math_first_empty_caret(const doc::MList& root);
 
