@@ -295,6 +295,7 @@ constexpr TableRow kPresentRows[] = {
     {"equation.number", "Equation Number"},
     {"equation.set", "Set Equation"},
     {"equation.get", "Equation Info"},
+    {"equation.gallery", "Equation Gallery"},
     {"equation.structureActions", "Structure Actions"},
     {"equation.structure", "Change Structure"},
     {"layout.margins", "Margins"},

@@ -234,6 +234,39 @@ TEST(EquationCommands, StructureActionsAroundTheCaret)
     EXPECT_TRUE(std::holds_alternative<MNode::Frac>(first_equation(session)->math.nodes[0].value));
 }
 
+TEST(EquationCommands, GalleryAndBuiltIns)
+{
+    Session session = session_with("", 0);
+    const auto gallery = run(session, "equation.gallery");
+    EXPECT_EQ(gallery.get("structures")->as_array()->size(), 11u);
+    EXPECT_EQ(gallery.get("symbols")->as_array()->size(), 8u);
+    EXPECT_EQ(gallery.get("builtins")->as_array()->size(), 14u);
+    EXPECT_EQ(gallery.get("structures")->at(4)->get("label")->str(), "Large Operator");
+    std::size_t templates = 0;
+    for (std::size_t g = 0; const json::Value* group = gallery.get("structures")->at(g); ++g)
+        for (std::size_t k = 0; const json::Value* section = group->get("sections")->at(k); ++k)
+            templates += section->get("templates")->as_array()->size();
+    EXPECT_EQ(templates, 222u);
+
+    run(session, "insert.equation", params({{"builtin", json::Value("pythagoras")}}));
+    EXPECT_EQ(first_equation(session)->linear, "a^2+b^2=c^2");
+    EXPECT_TRUE(first_equation(session)->display);
+    EXPECT_EQ(failure(session, "insert.equation", params({{"builtin", json::Value("Pythagoras")}})),
+              "bad parameters: unknown equation");
+
+    Session fraction = session_with("", 0);
+    const auto in_numerator = run(fraction, "insert.equation", params({{"id", json::Value("frac.stacked")}}));
+    EXPECT_EQ(caret_text(in_numerator), R"({"off":0,"path":[[0,0]]})");
+    for (const auto& [id, loc] : {std::pair{"int.limits", doc::LimLoc::SubSup}, std::pair{"int.stacked", doc::LimLoc::UndOvr}}) {
+        Session s = session_with("", 0);
+        run(s, "insert.equation", params({{"id", json::Value(id)}}));
+        const auto& nary = std::get<MNode::Nary>(first_equation(s)->math.nodes[0].value);
+        EXPECT_EQ(nary.lim_loc, loc) << id;
+    }
+    EXPECT_EQ(failure(fraction, "equation.insertStructure", params({{"id", json::Value("frac.noBar")}})),
+              "bad parameters: give an id, linear or latex");
+}
+
 TEST(EquationCommands, UndoTakesBackEachStep)
 {
     Session session = session_with("", 0);

@@ -7,6 +7,7 @@
 #include "doc/math_linear.h"
 #include "doc/math_parse.h"
 #include "doc/story.h"
+#include "engine/cmd/equations/gallery.h"
 #include "engine/cmd/equations/math_editing.h"
 #include "engine/cmd/routines.h"
 #include "engine/cmd/text/text_input.h"
@@ -167,9 +168,23 @@ std::optional<MList> parse_equation_source(const json::Value& params)
 {
     if (!params.is_object())
         return std::nullopt;
-    // Structure templates and built-in equations come from the gallery, which names none yet.
-    if (param_str(params, "id") || param_str(params, "builtin"))
-        return std::nullopt;
+    if (auto id = param_str(params, "id")) {
+        const GalleryTemplate* t = find_gallery_structure(*id);
+        if (!t)
+            return std::nullopt;
+        MList nodes = doc::parse_linear_math(t->linear);
+        if (t->limits < 2)
+            for (auto& node : nodes)
+                if (auto* nary = std::get_if<doc::MNode::Nary>(&node.value))
+                    nary->lim_loc = t->limits == 0 ? doc::LimLoc::UndOvr : doc::LimLoc::SubSup;
+        return nodes;
+    }
+    if (auto builtin = param_str(params, "builtin")) {
+        const BuiltinEquation* b = find_builtin_equation(*builtin);
+        if (!b)
+            return std::nullopt;
+        return doc::parse_linear_math(b->linear);
+    }
     if (auto latex = param_str(params, "latex"))
         return doc::parse_latex_math(*latex);
     if (auto linear = param_str(params, "linear"))
@@ -760,6 +775,34 @@ MList strip_equation_number(const MList& row)
     return equation_result_json(session);
 }
 
+[[nodiscard]] Result<json::Value> equation_gallery(Session&, const json::Value&)
+{
+    json::Value structures = json::Value::array();
+    for (const auto& group : structure_gallery()) {
+        json::Value sections = json::Value::array();
+        for (const auto& section : group.sections) {
+            json::Value templates = json::Value::array();
+            for (const auto& t : section.templates)
+                templates.push(json::Value::object(
+                    {{"id", json::Value(t.id)}, {"label", json::Value(t.label)}, {"linear", json::Value(t.linear)}}));
+            sections.push(json::Value::object({{"name", json::Value(section.name)}, {"templates", std::move(templates)}}));
+        }
+        std::string label(group.label);
+        std::replace(label.begin(), label.end(), '\n', ' ');
+        structures.push(json::Value::object(
+            {{"id", json::Value(group.id)}, {"label", json::Value(label)}, {"sections", std::move(sections)}}));
+    }
+    json::Value symbols = json::Value::array();
+    for (const auto& g : symbol_groups())
+        symbols.push(json::Value::object({{"chars", json::Value(g.chars)}, {"name", json::Value(g.name)}}));
+    json::Value builtins = json::Value::array();
+    for (const auto& b : equation_builtins())
+        builtins.push(json::Value::object(
+            {{"id", json::Value(b.id)}, {"label", json::Value(b.label)}, {"linear", json::Value(b.linear)}}));
+    return json::Value::object(
+        {{"builtins", std::move(builtins)}, {"structures", std::move(structures)}, {"symbols", std::move(symbols)}});
+}
+
 constexpr CommandTraits kTypingTraits{.typing = true};
 
 constexpr std::array kEquationCommands = {
@@ -799,6 +842,8 @@ constexpr std::array kEquationCommands = {
                 equation_number, true},
     CommandSpec{"equation.set", "Set Equation", "Equation", "", R"({"linear"?: string, "latex"?: string})",
                 need_equation_at_caret, equation_set, true},
+    CommandSpec{"equation.gallery", "Equation Gallery", "Equation › Structures", "", "{}", always_available,
+                equation_gallery, false},
     CommandSpec{"equation.structureActions", "Structure Actions", "Equation", "", "{}", need_equation_editing,
                 equation_structure_actions, false},
     CommandSpec{"equation.structure", "Change Structure", "Equation", "",
