@@ -3,6 +3,7 @@
 #include "base/utf8.h"
 #include "doc/math_parse.h"
 #include "doc/props/bounds.h"
+#include "fonts/glyphs.h"
 #include "fonts/resolve.h"
 
 #include <cmath>
@@ -31,7 +32,58 @@ bool operator_atom(const MathBox& box, std::pair<AtomClass, AtomClass> cls)
 struct BreakEntry {
     bool forced = false;
     std::uint8_t align = 0;
+    std::optional<std::size_t> repeat_op;
 };
+
+struct RepeatBoxes {
+    std::optional<MathBox> end_box;  // shown at the end of the line instead of the operator
+    MathBox start_box;               // shown again at the start of the next line
+};
+
+// A one-character box that looks like the atom: its first glyph item's face (when that face has
+// the character), size, colour and synthetic flags.
+std::optional<MathBox> operator_copy_box(const MathLayoutContext& ctx, const MathBox& atom, char32_t c)
+{
+    for (const auto& item : atom.items) {
+        const auto* g = std::get_if<MathGlyphs>(&item.value);
+        if (!g)
+            continue;
+        const fonts::FontFace* face = g->face && fonts::face_covers_char(*g->face, c) ? g->face : ctx.face;
+        MathBox box = shape_math_text(ctx, *face, base::utf8::encode(c), g->size, 0, g->colour, g->embolden, g->slant);
+        box.caret_xs.clear();
+        box.class_left = box.class_right = atom.class_left;
+        return box;
+    }
+    return std::nullopt;
+}
+
+std::optional<RepeatBoxes> repeated_operator_boxes(const MathLayoutContext& ctx, const MathBox& atom,
+                                                   std::uint8_t brk_bin_sub)
+{
+    std::optional<char32_t> op;
+    for (const auto& item : atom.items) {
+        const auto* g = std::get_if<MathGlyphs>(&item.value);
+        if (g && !g->text.empty() && base::utf8::decode(g->text, 0).length == g->text.size()) {
+            op = base::utf8::decode(g->text, 0).scalar;
+            break;
+        }
+    }
+    if (!op)
+        return std::nullopt;
+    char32_t end = *op, start = *op;
+    if (*op == 0x2212 || *op == '-') {
+        end = brk_bin_sub == 2 ? U'+' : 0x2212;
+        start = brk_bin_sub == 1 ? U'+' : 0x2212;
+    }
+    RepeatBoxes boxes;
+    if (end != *op)
+        boxes.end_box = operator_copy_box(ctx, atom, end);
+    auto start_box = operator_copy_box(ctx, atom, start);
+    if (!start_box)
+        return std::nullopt;
+    boxes.start_box = std::move(*start_box);
+    return boxes;
+}
 
 // Display equations wider than the line, or with manual breaks, are broken before or after their
 // binary operators and relations, lines filled greedily; continuation lines are indented, set
@@ -55,8 +107,8 @@ MathBox break_display_equation(MathLayoutContext& ctx, std::vector<MathBox> atom
         return row;
     }
     const auto classes = resolve_atom_classes(atoms);
-    // Repeating the operator on both lines is not built: such equations break after the operator.
     const bool after = props.brkBin == 1 || props.brkBin == 2;
+    const bool repeat = props.brkBin == 2;
     std::map<std::size_t, BreakEntry> breaks;
     for (std::size_t j = 1; j < n; ++j) {
         const bool op = operator_atom(atoms[j], classes[j]);
@@ -68,7 +120,25 @@ MathBox break_display_equation(MathLayoutContext& ctx, std::vector<MathBox> atom
             entry.forced = true;
             entry.align = atoms[j].brk_align;
         }
+        if (op && repeat)
+            entry.repeat_op = j;
     }
+    std::map<std::size_t, RepeatBoxes> repeats;
+    for (const auto& [p, e] : breaks)
+        if (e.repeat_op)
+            if (auto boxes = repeated_operator_boxes(ctx, atoms[*e.repeat_op], props.brkBinSub))
+                repeats.emplace(*e.repeat_op, std::move(*boxes));
+    auto repeat_at = [&](std::size_t a) -> const RepeatBoxes* {
+        auto e = breaks.find(a);
+        if (e == breaks.end() || !e->second.repeat_op)
+            return nullptr;
+        auto r = repeats.find(*e->second.repeat_op);
+        return r == repeats.end() ? nullptr : &r->second;
+    };
+    auto repeat_op_at = [&](std::size_t a) -> std::optional<std::size_t> {
+        auto e = breaks.find(a);
+        return e == breaks.end() ? std::nullopt : e->second.repeat_op;
+    };
     float indent = std::isfinite(props.wrapIndent) ? std::clamp(props.wrapIndent, 0.0f, doc::kMaxLength) : 0.0f;
     indent = std::min(indent, available / 2);
     std::vector<std::size_t> starts{0};
@@ -101,7 +171,8 @@ MathBox break_display_equation(MathLayoutContext& ctx, std::vector<MathBox> atom
             broken_for_width = true;
         }
         lines.push_back(Line{k, k + 1});
-        w = seg;
+        const RepeatBoxes* r = repeat_at(a);
+        w = seg + (r ? r->start_box.width + lead : 0);
     }
     std::vector<float> op_positions;
     struct Built {
@@ -114,13 +185,30 @@ MathBox break_display_equation(MathLayoutContext& ctx, std::vector<MathBox> atom
         const std::size_t a = starts[lines[li].first], b = starts[lines[li].end];
         MathBox box;
         float x = 0;
+        const RepeatBoxes* own = repeat_at(a);
+        if (own) {
+            x = own->start_box.width;
+            place_box(box, own->start_box, 0, 0);
+        }
+        const std::optional<std::size_t> next_op = li + 1 < lines.size() ? repeat_op_at(b) : std::nullopt;
+        const RepeatBoxes* next = li + 1 < lines.size() ? repeat_at(b) : nullptr;
         for (std::size_t t = a; t < b; ++t) {
-            if (t > a)
+            if (t > a || own)
                 x += spacing[t];
             if (li == 0 && operator_atom(atoms[t], classes[t]))
                 op_positions.push_back(x);
-            const float aw = atoms[t].width;
-            place_box(box, std::move(atoms[t]), x, 0);
+            MathBox atom = std::move(atoms[t]);
+            if (next && next_op == t && next->end_box) {
+                // The sign the line ends with stands in for the operator, which keeps its caret stops.
+                MathBox shown = *next->end_box;
+                const float scale = atom.width > 0 ? shown.width / atom.width : 1.0f;
+                shown.carets = std::move(atom.carets);
+                for (auto& stop : shown.carets)
+                    stop.x *= scale;
+                atom = std::move(shown);
+            }
+            const float aw = atom.width;
+            place_box(box, std::move(atom), x, 0);
             x += aw;
         }
         box.width = x;

@@ -511,3 +511,48 @@ TEST(MathRun, ArabicTextFallsBackToAnArabicFace)
 
 }
 }
+
+namespace calvera::layout {
+namespace {
+
+// Broken at a minus sign in the repeat mode, the sign ends one line and starts the next, with the
+// signs the setting picks.
+TEST(MathEquation, RepeatedOperatorAtABreak)
+{
+    auto found = fonts::math_face("Latin Modern Math");
+    if (!found.math || found.face->family != "Latin Modern Math")
+        GTEST_SKIP() << "Latin Modern Math is not installed";
+    struct Case {
+        std::uint8_t sub;
+        std::vector<std::string> texts;
+    };
+    const Case cases[] = {
+        {0, {"\U0001D44E", "\u2212", "\u2212", "\U0001D44F"}},
+        {1, {"\U0001D44E", "\u2212", "+", "\U0001D44F"}},
+        {2, {"\U0001D44E", "+", "\u2212", "\U0001D44F"}},
+    };
+    for (const auto& c : cases) {
+        MathLayoutContext ctx = make_math_context(*found.face, found.math, 10, {});
+        doc::MRun r;
+        r.text = "a-b";
+        std::uint32_t counter = 0;
+        MathBreakProps props;
+        props.brkBin = 2;
+        props.brkBinSub = c.sub;
+        auto eq = layout_equation(ctx, {doc::MNode(r)}, true, 12, props, counter);
+        std::vector<std::string> texts;
+        for (const auto& item : eq.items)
+            if (const auto* g = std::get_if<MathGlyphs>(&item.value))
+                texts.push_back(g->text);
+        EXPECT_EQ(texts, c.texts) << int(c.sub);
+        EXPECT_GT(eq.descent, 10) << "two lines";
+        // The operator's caret stops stay, one on each side.
+        std::size_t stops = 0;
+        for (const auto& stop : eq.carets)
+            stops += stop.off == 1 || stop.off == 2;
+        EXPECT_GE(stops, 2u);
+    }
+}
+
+}
+}
