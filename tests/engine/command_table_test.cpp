@@ -656,6 +656,10 @@ TEST(CommandTable, IdLiteralsInEngineCodeAreCommands)
         // The table's own order names every id, written or not.
         if (entry.path().filename() == "command_order.cpp")
             continue;
+        // The equation gallery's template ids ("frac.stacked") and the equation structure actions
+        // ("frac.bar") have the form of command ids.
+        if (entry.path().filename() == "gallery_data.cpp" || entry.path().filename() == "structure_actions.cpp")
+            continue;
         std::ifstream in(entry.path(), std::ios::binary);
         std::stringstream buffer;
         buffer << in.rdbuf();

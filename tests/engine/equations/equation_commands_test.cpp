@@ -267,6 +267,15 @@ TEST(EquationCommands, GalleryAndBuiltIns)
               "bad parameters: give an id, linear or latex");
 }
 
+TEST(EquationCommands, TheCaretIsClampedAfterEveryCommand)
+{
+    Session session = session_with("", 0);
+    run(session, "insert.equation", params({{"linear", json::Value("a/b")}}));
+    session.equation_edit->math_caret = MathCaret{{{0, 1}, {4, 0}}, 9};
+    run(session, "equation.get");
+    EXPECT_EQ(session.equation_edit->math_caret, (MathCaret{{{0, 1}}, 1}));
+}
+
 TEST(EquationCommands, UndoTakesBackEachStep)
 {
     Session session = session_with("", 0);
