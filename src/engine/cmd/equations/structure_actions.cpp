@@ -152,7 +152,9 @@ std::optional<MathCaret> math_apply_structure_action(MList& root, const MathCare
     if (level >= pos.path.size())
         return std::nullopt;
     MList& list = *follow_mut(root, pos.path, level);
-    const auto [index, current] = pos.path[level];
+    // Plain names, not a structured binding: the lambdas below capture them.
+    const std::size_t index = pos.path[level].first;
+    const std::size_t current = pos.path[level].second;
     MNode& node = list[index];
     Path here(pos.path.begin(), pos.path.begin() + static_cast<std::ptrdiff_t>(level));
     auto to_slot = [&](std::size_t slot) {
