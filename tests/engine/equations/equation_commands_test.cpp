@@ -276,6 +276,27 @@ TEST(EquationCommands, TheCaretIsClampedAfterEveryCommand)
     EXPECT_EQ(session.equation_edit->math_caret, (MathCaret{{{0, 1}}, 1}));
 }
 
+TEST(EquationCommands, EnterNumbersOrLeaves)
+{
+    Session session = session_with("", 0);
+    run(session, "insert.equation");
+    run(session, "equation.type", params({{"text", json::Value("E=mc^2#(1)")}}));
+    const auto kept = run(session, "equation.enter");
+    EXPECT_TRUE(session.equation_edit);
+    const auto* eq = first_equation(session);
+    ASSERT_EQ(eq->math.nodes.size(), 1u);
+    EXPECT_TRUE(std::holds_alternative<MNode::EqArr>(eq->math.nodes[0].value));
+    EXPECT_EQ(caret_text(kept), R"({"off":1,"path":[]})");
+
+    Session plain = session_with("", 0);
+    run(plain, "insert.equation");
+    run(plain, "equation.type", params({{"text", json::Value("x")}}));
+    run(plain, "equation.enter");
+    EXPECT_FALSE(plain.equation_edit);
+    EXPECT_EQ(plain.selection.focus.path, doc::BlockPath{1});
+    EXPECT_EQ(plain.document.body.size(), 2u);
+}
+
 TEST(EquationCommands, UndoTakesBackEachStep)
 {
     Session session = session_with("", 0);
