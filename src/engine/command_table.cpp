@@ -25,6 +25,7 @@
 #include "engine/cmd/review/review.h"
 #include "engine/cmd/review/review_proofing.h"
 #include "engine/cmd/edit/select.h"
+#include "engine/cmd/equations/equations.h"
 #include "engine/cmd/styles/style_inspector.h"
 #include "engine/cmd/styles/styles.h"
 #include "engine/cmd/table/table.h"
@@ -125,6 +126,7 @@ CommandTable command_table_new()
     append(specs, design_command_specs());
     append(specs, design_effects_commands());
     append(specs, content_control_commands());
+    append(specs, equation_command_specs());
     // Each command's rank is looked up once, not once per comparison: every session (and so every
     // conversion on the command line) builds this table before it does anything else.
     std::vector<std::pair<std::size_t, std::size_t>> ranked(specs.size());

@@ -3,7 +3,9 @@
 #include "base/utf8.h"
 #include "doc/construct.h"
 #include "doc/paragraph.h"
+#include "doc/math_parse.h"
 #include "doc/story.h"
+#include "engine/cmd/equations/math_editing.h"
 #include "engine/session.h"
 
 #include <algorithm>
@@ -41,10 +43,14 @@ void clamp_selection(Session& session)
         const auto& pos = session.equation_edit->pos;
         const auto* paragraph = doc::paragraph_at(session.document, pos.story, pos.path);
         const auto* object = paragraph ? doc::object_at(*paragraph, pos.off) : nullptr;
-        // FIXME: the math caret is kept as it is; it should move to the nearest node path that
-        // still exists in the equation.
-        if (!object || object->kind() != doc::InlineObjectKind::Equation)
+        const auto* equation = object ? std::get_if<doc::InlineObject::Equation>(&object->value) : nullptr;
+        if (!equation)
             session.equation_edit.reset();
+        else if (!equation->math.nodes.empty() || equation->math.linear || equation->linear.empty())
+            session.equation_edit->math_caret = clamp_math_pos(equation->math.nodes, session.equation_edit->math_caret);
+        else  // the commands edit the nodes its linear text gives
+            session.equation_edit->math_caret =
+                clamp_math_pos(doc::parse_linear_math(equation->linear), session.equation_edit->math_caret);
     }
 }
 

@@ -52,9 +52,18 @@ struct CellSelection {
     friend bool operator==(const CellSelection&, const CellSelection&) = default;
 };
 
+// The caret inside an equation: the (node index, slot) steps down to the node list that holds it
+// and its position there, counting a run's characters one each and every other node one.
+struct MathCaret {
+    std::vector<std::pair<std::size_t, std::size_t>> path;
+    std::size_t off = 0;
+
+    friend bool operator==(const MathCaret&, const MathCaret&) = default;
+};
+
 struct EquationEdit {
     doc::Pos pos;  // at the equation's object character
-    std::vector<std::uint32_t> math_caret;
+    MathCaret math_caret;
 
     friend bool operator==(const EquationEdit&, const EquationEdit&) = default;
 };

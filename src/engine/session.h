@@ -140,6 +140,8 @@ struct Session {
     // Column selection mode: caret commands grow the column block instead of moving the caret.
     bool column_mode = false;
     std::optional<EquationEdit> equation_edit;
+    bool latex_input = false;  // equations are typed as LaTeX rather than linear text
+    bool normal_text = false;  // text typed into an equation is ordinary text, not math
     std::optional<doc::CharProps> typing_props;
     CaretState caret;
     // The headers and footers made here only to be edited: those still empty when editing ends

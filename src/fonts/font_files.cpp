@@ -54,6 +54,8 @@ std::vector<std::string> font_directories()
         dirs.push_back(base + ".fonts");
         dirs.push_back(base + ".local/share/fonts");
     }
+    // Debian installs the Latin Modern math face in the TeX tree, outside the system font folders.
+    dirs.push_back("/usr/share/texmf/fonts/opentype/public/lm-math");
     return dirs;
 }
 

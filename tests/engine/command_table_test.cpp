@@ -290,6 +290,27 @@ constexpr TableRow kPresentRows[] = {
     {"insert.dropCap", "Drop Cap"},
     {"insert.horizontalLine", "Horizontal Line"},
     {"insert.textFromFile", "Text from File"},
+    {"insert.equation", "Equation"},
+    {"equation.edit", "Edit Equation"},
+    {"equation.exit", "Leave Equation"},
+    {"equation.type", "Type in Equation"},
+    {"equation.insertStructure", "Insert Structure"},
+    {"equation.insertSymbol", "Insert Symbol"},
+    {"equation.move", "Move in Equation"},
+    {"equation.backspace", "Delete Back in Equation"},
+    {"equation.delete", "Delete in Equation"},
+    {"equation.enter", "Enter in Equation"},
+    {"equation.convert", "Convert"},
+    {"equation.inputFormat", "Input Format"},
+    {"equation.normalText", "Normal Text"},
+    {"equation.display", "Change to Display"},
+    {"equation.justify", "Justification"},
+    {"equation.number", "Equation Number"},
+    {"equation.set", "Set Equation"},
+    {"equation.get", "Equation Info"},
+    {"equation.gallery", "Equation Gallery"},
+    {"equation.structureActions", "Structure Actions"},
+    {"equation.structure", "Change Structure"},
     {"layout.margins", "Margins"},
     {"layout.orientation", "Orientation"},
     {"layout.size", "Size"},
@@ -575,7 +596,7 @@ TEST(CommandTable, TraitsFollowTheAreaRules)
                                                                   : ProtectionClass::Formatting;
             EXPECT_EQ(traits.protection, expected);
         }
-        EXPECT_EQ(traits.typing, spec.id == "text.insert");
+        EXPECT_EQ(traits.typing, spec.id == "text.insert" || spec.id == "equation.type");
         EXPECT_EQ(traits.sets_caret, spec.id == "caret.set" || spec.id == "select.collapse");
     }
     for (std::string_view id : {"edit.undo", "edit.redo"}) {
@@ -654,6 +675,10 @@ TEST(CommandTable, IdLiteralsInEngineCodeAreCommands)
             continue;
         // The table's own order names every id, written or not.
         if (entry.path().filename() == "command_order.cpp")
+            continue;
+        // The equation gallery's template ids ("frac.stacked") and the equation structure actions
+        // ("frac.bar") have the form of command ids.
+        if (entry.path().filename() == "gallery_data.cpp" || entry.path().filename() == "structure_actions.cpp")
             continue;
         std::ifstream in(entry.path(), std::ios::binary);
         std::stringstream buffer;

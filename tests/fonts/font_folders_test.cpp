@@ -99,7 +99,8 @@ TEST(FontFiles, DirectoriesFollowHome)
     ASSERT_GE(dirs.size(), 2u);
     EXPECT_EQ(dirs[0], "/usr/share/fonts");
     EXPECT_EQ(dirs[1], "/usr/local/share/fonts");
-    if (dirs.size() == 4) {
+    EXPECT_EQ(dirs.back(), "/usr/share/texmf/fonts/opentype/public/lm-math");
+    if (dirs.size() == 5) {
         EXPECT_TRUE(dirs[2].ends_with("/.fonts"));
         EXPECT_TRUE(dirs[3].ends_with("/.local/share/fonts"));
     }

@@ -137,11 +137,14 @@ TEST(MathFace, FirstInstalledMathFamilyOrTheResolution)
     auto system = open_font_db(font_directories());
     if (!family_installed(*system, "DejaVu Math TeX Gyre"))
         GTEST_SKIP() << "DejaVu Math TeX Gyre is not installed";
+    // Latin Modern Math stands before DejaVu in the list of math families.
+    const std::string_view first =
+        family_installed(*system, "Latin Modern Math") ? "Latin Modern Math" : "DejaVu Math TeX Gyre";
     for (std::string_view request : {"Cambria Math", "Calibri", "DejaVu Math TeX Gyre"}) {
         SCOPED_TRACE(request);
         auto r = math_face(*system, request);
         ASSERT_NE(r.face, nullptr);
-        EXPECT_EQ(r.face->family, "DejaVu Math TeX Gyre");
+        EXPECT_EQ(r.face->family, request == "DejaVu Math TeX Gyre" ? request : first);
         ASSERT_NE(r.math, nullptr);
         EXPECT_GT(r.math->script_percent_scale_down, 0);
         EXPECT_GT(r.math->constants[1], 0);  // axisHeight

@@ -227,8 +227,8 @@ void paint_check_box(PaintContext& ctx, const LineGeometry& g, std::size_t c, co
     }
 }
 
-// Pictures and charts, diagrams and ink in a line are drawn into their frames; shapes, groups and
-// equations are still grey boxes of their laid-out size, the box keeping the object's text.
+// Pictures and charts, diagrams, ink and equations in a line are drawn into their frames; shapes
+// and groups are still grey boxes of their laid-out size, the box keeping the object's text.
 void paint_inline_objects(PaintContext& ctx, const LineGeometry& g)
 {
     if (ctx.para.object_boxes.empty())
@@ -256,6 +256,9 @@ void paint_inline_objects(PaintContext& ctx, const LineGeometry& g)
                 paint_picture(*image, object_frame_rect(object, x, bottom, width, height), ctx.opacity, ctx.out);
                 continue;
             }
+            if (std::holds_alternative<IO::Equation>(object->value) &&
+                paint_equation(ctx, cluster.object, x, finite_or_zero(g.baseline)))
+                continue;
             if (const auto* graphic = std::get_if<IO::Graphic>(&object->value); graphic && graphic->graphic) {
                 const doc::Float& f = graphic->placement;
                 paint_graphic(drawing_default_family(ctx.source.doc), *graphic->graphic, graphic->alt,

@@ -125,6 +125,9 @@ void paint_comment_shading(PaintContext& ctx, const LineGeometry& g);
 void paint_proof_marks(PaintContext& ctx, const LineGeometry& g);
 void paint_tab_leaders(PaintContext& ctx, const LineGeometry& g);
 void paint_inline_objects(PaintContext& ctx, const LineGeometry& g);
+// The laid-out equation of the object, its baseline origin at (x, baseline); false when the
+// paragraph holds no layout for it.
+bool paint_equation(PaintContext& ctx, std::size_t object, float x, float baseline);
 void paint_ruby(PaintContext& ctx, const LineGeometry& g);
 void paint_enclosures(PaintContext& ctx, const LineGeometry& g);
 void paint_formatting_marks(PaintContext& ctx, const LineGeometry& g);

@@ -5,6 +5,7 @@
 #include "doc/props/bounds.h"
 #include "doc/props/overlay.h"
 #include "base/overloaded.h"
+#include "layout/math/math_layout.h"
 #include "layout/para/bidi_levels.h"
 #include "layout/para/form_fields.h"
 #include "layout/para/kept_ruby.h"
@@ -316,6 +317,38 @@ std::string note_number_text(const ParaLayoutEnv& env, const doc::InlineObject::
     return doc::format_list_number(format, 1);
 }
 
+// The equation as one cluster whose box the equation layout measured; its drawing and caret stops
+// stay beside the paragraph. A display equation begins its own line, set as its justification says.
+void layout_equation_object(ParaBuild& build, const ParaLayoutEnv& env, const doc::InlineObject::Equation& equation,
+                            std::size_t object_index, std::size_t start, const RunStyleRef& style)
+{
+    EquationInput input;
+    input.nodes = &equation.math.nodes;
+    input.linear = equation.linear;
+    input.display = equation.display;
+    input.font = style->font;
+    const bool script = style->vertAlign == doc::VertAlign::Superscript || style->vertAlign == doc::VertAlign::Subscript;
+    input.size = style->size * (script ? 0.65f : 1.0f);
+    input.colour = style->color.explicit_rgb().value_or(doc::Rgb{});
+    input.available_width = text_width(build, env, 12);
+    if (env.document && env.document->settings->math) {
+        const auto& m = *env.document->settings->math;
+        input.props = MathBreakProps{m.wrapIndent, static_cast<std::uint8_t>(m.brkBin),
+                                     static_cast<std::uint8_t>(m.brkBinSub), m.wrapRight};
+    }
+    std::uint32_t counter = env.equation_counter;
+    for (const auto& e : build.para.equations)
+        counter = e.layout ? e.layout->counter_after : counter;
+    auto layout = std::make_shared<EquationLayout>(layout_inline_equation(input, counter));
+    layout->counter_after = counter;
+    if (equation.display) {
+        build.para.equation_breaks.push_back(EquationBreak{
+            build.para.clusters.size(), static_cast<std::uint8_t>(equation.math.jc.value_or(doc::MathJc::CenterGroup))});
+    }
+    append_object(build, object_index, start, style, layout->width, layout->ascent, layout->descent);
+    build.para.equations.push_back(EquationEntry{object_index, std::move(layout)});
+}
+
 void layout_inline_object(ParaBuild& build, const ParaLayoutEnv& env, const doc::InlineObject& object,
                           std::size_t object_index, std::size_t start, const RunStyleRef& style)
 {
@@ -395,7 +428,7 @@ void layout_inline_object(ParaBuild& build, const ParaLayoutEnv& env, const doc:
             },
             [&](const IO::Shape& shape) { layout_drawing(build, env, object_index, start, style, shape.w, shape.h, shape.placement); },
             [&](const IO::Group& group) { layout_drawing(build, env, object_index, start, style, group.w, group.h, group.placement); },
-            // TODO: equations become boxes once equation layout exists; until then they mark a position.
+            [&](const IO::Equation& equation) { layout_equation_object(build, env, equation, object_index, start, style); },
             [&](const auto&) { append_empty(build, start, end, style); },
         },
         object.value);

@@ -1,4 +1,5 @@
 #include "fonts/glyphs.h"
+#include "layout/math/math_layout.h"
 #include "layout/paint/paragraph_painter.h"
 #include "line_extras_fixtures.h"
 #include "paint_fixture.h"
@@ -84,6 +85,44 @@ TEST(InlineObjects, PicturesAreDrawnAndOtherObjectsArePlaceholdersKeepingTheirTe
     EXPECT_EQ(rects[0]->alt, "x^2");
     EXPECT_FLOAT_EQ(rects[0]->x, kOrigin.x + 58);
     EXPECT_FLOAT_EQ(rects[0]->y, kBaselineY - 10);
+}
+
+// A laid-out equation is drawn from its own items, turned from y up on its baseline to the page's
+// y down, in place of the placeholder box.
+TEST(InlineObjects, EquationsDrawTheirGlyphsRulesAndStrokes)
+{
+    doc::Paragraph p = doc::paragraph_from_text("ab", {});
+    doc::InlineObject::Equation equation;
+    equation.linear = "x/y";
+    (void)doc::insert_object_in_paragraph(p, 1, doc::InlineObject(equation), {});
+    const std::string text = p.text();
+    auto para = synthetic_para(text, {{text.size(), plain_style()}});
+    para->clusters[1].object = 0;
+    para->clusters[1].advance = 12;
+    para->object_boxes = {{9, 4}};
+    para->lines[0].positions = {0, 6, 18, 24};
+    auto layout = std::make_shared<EquationLayout>();
+    layout->items.push_back(MathItem{MathGlyphs{{{5, 1, 4}}, "x", fixture::sans_face(), 7, false, true, {}}});
+    layout->items.push_back(MathItem{MathRule{0.5F, 2, 11, 0.5F, {}}});
+    auto stroke = std::make_shared<MathItem>(MathItem{MathLine{0, -1, 3, -1, 0.4F, {}, true}});
+    layout->items.push_back(MathItem{MathBoxed{std::move(stroke)}});
+    para->equations = {{0, layout}};
+    const doc::Document doc = document_with(std::move(p));
+    const DrawList out = paint(doc, *para);
+    EXPECT_TRUE(items_of<Rect>(out).size() == 1) << "the rule, and no placeholder";
+    const auto glyphs = items_of<Glyphs>(out);
+    const auto it = std::find_if(glyphs.begin(), glyphs.end(), [](const Glyphs* g) { return g->size == 7; });
+    ASSERT_NE(it, glyphs.end());
+    EXPECT_TRUE((*it)->synthetic_italic);
+    EXPECT_EQ((*it)->glyphs[0], (PlacedGlyphId{5, kOrigin.x + 6 + 1, kBaselineY - 4}));
+    const Rect& rule = *items_of<Rect>(out)[0];
+    EXPECT_FLOAT_EQ(rule.x, kOrigin.x + 6.5F);
+    EXPECT_FLOAT_EQ(rule.y, kBaselineY - 2.5F);
+    EXPECT_FLOAT_EQ(rule.w, 11);
+    const auto lines = items_of<Line>(out);
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_FLOAT_EQ(lines[0]->y0, kBaselineY + 1);
+    EXPECT_FLOAT_EQ(lines[0]->x1, kOrigin.x + 9);
 }
 
 // A legacy check box field: four sides of its square, and the two diagonals when it is checked.
