@@ -434,6 +434,7 @@ constexpr TableRow kPresentRows[] = {
     {"review.compare", "Compare"},
     {"review.combine", "Combine"},
     {"file.protect", "Protect Document"},
+    {"file.recover", "Recover Unsaved Documents"},
     {"insert.docProperty", "Document Property"},
     {"table.cellMargins", "Cell Margins"},
     {"table.borderPainter", "Border Painter"},

@@ -1,10 +1,12 @@
 #include "engine/recovery/session_recovery.h"
 
 #include "base/utf8.h"
+#include "engine/availability.h"
 #include "engine/session.h"
 #include "jsonform/document_json.h"
 
 #include <algorithm>
+#include <array>
 #include <utility>
 
 namespace calvera::engine {
@@ -198,5 +200,20 @@ Result<json::Value> recover_command(Session& session, const json::Value& params)
     }
     return status_of(session.recovery.get());
 }
+
+namespace {
+
+// Asking about copies changes nothing in the open document, and works in a protected one.
+constexpr CommandTraits kRecoverTraits{.records_formatting = false, .protection = ProtectionClass::Exempt};
+
+constexpr std::array kRecoveryCommands = {
+    CommandSpec{"file.recover", "Recover Unsaved Documents", "File \u203a Info", "",
+                R"({"restore"?: recovery id (replaces this document with the copy), "discard"?: recovery id, "preview"?: recovery id, "refresh"?: true} \u2192 {"enabled", "busy", "documents": [{"id", "name", "savedAt"}], "error"})",
+                always_available, recover_command, false, kRecoverTraits},
+};
+
+}
+
+std::span<const CommandSpec> recovery_commands() { return kRecoveryCommands; }
 
 }

@@ -5,10 +5,12 @@
 // and the "file.recover" command's answer.
 
 #include "engine/command_error.h"
+#include "engine/command_spec.h"
 #include "engine/recovery/client.h"
 #include "json/value.h"
 
 #include <optional>
+#include <span>
 #include <string>
 
 namespace calvera::engine {
@@ -36,6 +38,8 @@ void restore_recovery_copy(Session& session, bool tick, RecoveryClock::time_poin
 // "file.recover": {"restore": id}, {"discard": id}, {"preview": id} or {"refresh": true}; answers
 // {"enabled", "busy", "documents", "error"}.
 [[nodiscard]] Result<json::Value> recover_command(Session& session, const json::Value& params);
+// "file.recover", in the command table's file area.
+[[nodiscard]] std::span<const CommandSpec> recovery_commands();
 // The file stem a restored copy's name gives the document; none when nothing usable is left.
 [[nodiscard]] std::optional<std::string> restored_document_name(std::string_view name);
 

@@ -13,6 +13,7 @@
 #include <chrono>
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <map>
 #include <optional>
 #include <string>
@@ -123,6 +124,14 @@ void fail_pending_saves(AppState& state, const std::string& message);
 // Once per frame: the file dialog's answer, the close dialog's and the prompt's pending actions,
 // and the save queue.
 void handle_close_flow_frame(AppState& state);
+
+// Local recovery for the whole program: every document session, the first one and each one a tab
+// opens later, gets the recovery folder inside `settings_folder` and starts its own worker on it.
+// `wake` asks for a frame; the worker calls it after each answer.
+void start_local_recovery(AppState& state, const std::string& settings_folder, std::function<void()> wake);
+// Once per frame: each session applies a restored copy and takes or drops its copy when due. Answers
+// how soon the next frame is owed for that, or none.
+[[nodiscard]] std::optional<std::chrono::milliseconds> pump_local_recovery(AppState& state);
 
 // Milliseconds since 1970-01-01 00:00 UTC on the real-time clock; 0 before that.
 [[nodiscard]] double millis_since_epoch(std::chrono::system_clock::time_point when);

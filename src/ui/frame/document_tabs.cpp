@@ -169,6 +169,7 @@ void carry_session_settings(const engine::Session& from, engine::Session& to)
     to.author = from.author;
     to.initials = from.initials;
     to.proofing_host = from.proofing_host;
+    to.recovery_host = from.recovery_host;
     if (display_differs)
         engine::reset_layout_caches(to);
 }
