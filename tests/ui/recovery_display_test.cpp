@@ -318,5 +318,29 @@ TEST_F(RecoveryDesktop, DecideLaterKeepsEveryDocumentForTheNextStart)
     EXPECT_EQ(texts, (std::vector<std::string>{"first kept", "second kept"}));
 }
 
+// A document that has a file is written to it once it rested for the AutoSave interval, and then
+// keeps no recovery copy; one without a file is left to recovery.
+TEST_F(RecoveryDesktop, AutoSaveWritesAChangedDocumentToItsFileOnceItRested)
+{
+    std::ofstream(home / "calvera" / "ui.json") << R"({"norvelSave": {"recoverySeconds": 1, "autoSaveSeconds": 1}})";
+    Desktop* desktop = start();
+    ASSERT_NE(desktop, nullptr);
+    const std::string path = (home / "autosaved.docx").string();
+    ASSERT_TRUE(ok(desktop->request("document.setText", json::Value::object({{"text", "saved once"}}))));
+    ASSERT_TRUE(ok(desktop->request("file.save", json::Value::object({{"path", path}}))));
+    const auto first_size = fs::file_size(path);
+    ASSERT_TRUE(ok(desktop->request("document.setText",
+                                    json::Value::object({{"text", "saved once, and then again by AutoSave"}}))));
+    const auto give_up = Clock::now() + 20s;
+    while (fs::file_size(path) == first_size && Clock::now() < give_up)
+        std::this_thread::sleep_for(50ms);
+    EXPECT_GT(fs::file_size(path), first_size);
+    // Saved, the document keeps no recovery copy: one taken before the save goes.
+    while (!records_on_disk().empty() && Clock::now() < give_up)
+        std::this_thread::sleep_for(50ms);
+    kill(*desktop);
+    EXPECT_TRUE(records_on_disk().empty());
+}
+
 }
 }

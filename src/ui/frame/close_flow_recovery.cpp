@@ -5,9 +5,11 @@
 #include "base/settings_paths.h"
 #include "engine/recovery/client.h"
 #include "engine/recovery/session_recovery.h"
+#include "engine/executor.h"
 #include "engine/session.h"
 #include "ui/frame/app_state.h"
 #include "ui/frame/document_tabs.h"
+#include "ui/state/save_settings.h"
 
 #include <algorithm>
 #include <memory>
@@ -16,17 +18,8 @@ namespace calvera::ui {
 
 namespace {
 
-constexpr std::string_view kSaveSettingsKey = "norvelSave";
-
-// The interval the user chose for recovery copies ("recoverySeconds" of the save settings).
-std::uint64_t recovery_seconds(const AppState& state)
-{
-    const json::Value* settings = state.ui.kept.get(kSaveSettingsKey);
-    const json::Value* seconds = settings && settings->is_object() ? settings->get("recoverySeconds") : nullptr;
-    if (seconds && seconds->is_u64())
-        return seconds->u64();
-    return engine::kDefaultRecoverySeconds;
-}
+// The interval the user chose for recovery copies.
+std::uint64_t recovery_seconds(const AppState& state) { return effective_save_settings(state.ui.kept).recoverySeconds; }
 
 void pump_session(engine::Session& session, std::uint64_t seconds, engine::RecoveryClock::time_point now,
                   std::optional<std::chrono::milliseconds>& soonest)
@@ -100,6 +93,58 @@ std::optional<std::chrono::milliseconds> pump_local_recovery(AppState& state)
     pump_session(state.session, seconds, now, soonest);
     for (DocumentTab& tab : state.workspace.background_tabs)
         pump_session(tab.state.session, seconds, now, soonest);
+    return soonest;
+}
+
+namespace {
+
+// One document's AutoSave step.
+void autosave_session(engine::Session& session, AutoSaveTimer::Seen& seen, std::chrono::seconds delay,
+                      std::chrono::steady_clock::time_point now, std::optional<std::chrono::milliseconds>& soonest)
+{
+    if (seen.generation != session.generation || seen.revision != session.revision) {
+        seen = AutoSaveTimer::Seen{session.generation, session.revision, now, false};
+    }
+    // Only a document that already has a file is written without being asked.
+    if (!session.file_path || seen.failed || !engine::is_modified(session))
+        return;
+    const auto due = seen.since + delay;
+    if (now < due) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(due - now);
+        if (!soonest || left < *soonest)
+            soonest = left;
+        return;
+    }
+    auto saved = engine::execute(session, "file.save", json::Value::object());
+    if (!saved) {
+        seen.failed = true;
+        base::log::warn(close_flow_detail::kLog, "AutoSave: " + saved.error().message());
+        return;
+    }
+    seen = AutoSaveTimer::Seen{session.generation, session.revision, now, false};
+}
+
+}
+
+std::optional<std::chrono::milliseconds> pump_autosave(AppState& state, std::chrono::steady_clock::time_point now)
+{
+    const SaveSettings settings = effective_save_settings(state.ui.kept);
+    if (!settings.autoSaveEnabled)
+        return std::nullopt;
+    // Nothing is written behind a dialog that decides about the same documents.
+    if (state.close.review || state.close.prompt)
+        return std::nullopt;
+    const auto delay = std::chrono::seconds(settings.autoSaveSeconds);
+    std::optional<std::chrono::milliseconds> soonest;
+    std::map<std::uint64_t, AutoSaveTimer::Seen> seen;
+    autosave_session(state.session, state.autosave.seen[state.workspace.active_tab], delay, now, soonest);
+    seen[state.workspace.active_tab] = state.autosave.seen[state.workspace.active_tab];
+    for (DocumentTab& tab : state.workspace.background_tabs) {
+        autosave_session(tab.state.session, state.autosave.seen[tab.id], delay, now, soonest);
+        seen[tab.id] = state.autosave.seen[tab.id];
+    }
+    // Closed tabs are forgotten.
+    state.autosave.seen = std::move(seen);
     return soonest;
 }
 

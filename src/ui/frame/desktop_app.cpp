@@ -217,7 +217,10 @@ FrameRequests app_logic_hook(DesktopApp& app, const FrameInput& frame)
             show_notice(state, closing.error());
     }
     handle_close_flow_frame(state);
-    const std::optional<std::chrono::milliseconds> recovery_due = pump_local_recovery(state);
+    std::optional<std::chrono::milliseconds> recovery_due = pump_local_recovery(state);
+    if (auto autosave_due = pump_autosave(state, std::chrono::steady_clock::now());
+        autosave_due && (!recovery_due || *autosave_due < *recovery_due))
+        recovery_due = autosave_due;
     if (app.file_dialogs)
         pump_file_dialogs(*app.file_dialogs);
     if (state.colour_scheme_receiver) {
