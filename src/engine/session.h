@@ -30,6 +30,7 @@ struct CommandTable;
 class ProofingHost;
 struct RecoveryClient;
 struct RecoveryHost;
+class SaveObserver;
 class ViewLayoutCache;
 
 // The session's view layout caches (session_layout). A copy of a session starts with empty caches:
@@ -137,6 +138,8 @@ struct Session {
     // client with its worker; both none in the command-line program.
     std::shared_ptr<const RecoveryHost> recovery_host;
     std::shared_ptr<RecoveryClient> recovery;
+    // Backup copies and saved revisions around saves to a file; none in the command-line program.
+    std::shared_ptr<SaveObserver> save_observer;
 
     Selection selection;
     std::optional<CellSelection> cell_selection;

@@ -2,6 +2,7 @@
 // channel, killed without warning, and started again on the same settings folder.
 
 #include "control_client.h"
+#include "docstore/revision_store.h"
 #include "json/value.h"
 #include "test_paths.h"
 #include "test_process.h"
@@ -318,28 +319,70 @@ TEST_F(RecoveryDesktop, DecideLaterKeepsEveryDocumentForTheNextStart)
     EXPECT_EQ(texts, (std::vector<std::string>{"first kept", "second kept"}));
 }
 
+// The "Discard recovery copy" prompt: Cancel keeps the copy, Discard removes it from the disk.
+TEST_F(RecoveryDesktop, TheDiscardPromptRemovesACopyOnlyWhenConfirmed)
+{
+    Desktop* desktop = start();
+    ASSERT_NE(desktop, nullptr);
+    ASSERT_TRUE(ok(desktop->request("document.setText", json::Value::object({{"text", "to be thrown away"}}))));
+    const auto give_up = Clock::now() + 20s;
+    while (records_on_disk().empty() && Clock::now() < give_up)
+        std::this_thread::sleep_for(50ms);
+    const std::vector<std::string> ids = records_on_disk();
+    ASSERT_EQ(ids.size(), 1u);
+    kill(*desktop);
+
+    Desktop* next = start();
+    ASSERT_NE(next, nullptr);
+    const json::Value cancelled =
+        next->request("ui.recoveryDiscard", json::Value::object({{"answer", "cancel"}, {"id", ids[0]}}));
+    EXPECT_EQ(cancelled.to_compact().find(R"("discarded":false)") != std::string::npos, true) << cancelled.to_compact();
+    EXPECT_EQ(records_on_disk(), ids);
+    const json::Value discarded =
+        next->request("ui.recoveryDiscard", json::Value::object({{"answer", "discard"}, {"id", ids[0]}}));
+    EXPECT_TRUE(ok(discarded)) << discarded.to_compact();
+    EXPECT_TRUE(records_on_disk().empty());
+    const json::Value again =
+        next->request("ui.recoveryDiscard", json::Value::object({{"answer", "discard"}, {"id", ids[0]}}));
+    EXPECT_NE(json_text(again.get("error")).find("no such recovery copy"), std::string::npos) << again.to_compact();
+}
+
 // A document that has a file is written to it once it rested for the AutoSave interval, and then
-// keeps no recovery copy; one without a file is left to recovery.
+// keeps no recovery copy. Every save keeps a backup of what it overwrote and a saved revision of
+// what it wrote.
 TEST_F(RecoveryDesktop, AutoSaveWritesAChangedDocumentToItsFileOnceItRested)
 {
-    std::ofstream(home / "calvera" / "ui.json") << R"({"norvelSave": {"recoverySeconds": 1, "autoSaveSeconds": 1}})";
+    std::ofstream(home / "calvera" / "ui.json")
+        << R"({"norvelSave": {"recoverySeconds": 1, "autoSaveSeconds": 1, "backupEnabled": true}})";
     Desktop* desktop = start();
     ASSERT_NE(desktop, nullptr);
     const std::string path = (home / "autosaved.docx").string();
     ASSERT_TRUE(ok(desktop->request("document.setText", json::Value::object({{"text", "saved once"}}))));
     ASSERT_TRUE(ok(desktop->request("file.save", json::Value::object({{"path", path}}))));
-    const auto first_size = fs::file_size(path);
+    const std::string first = testing::read_whole(path);
     ASSERT_TRUE(ok(desktop->request("document.setText",
                                     json::Value::object({{"text", "saved once, and then again by AutoSave"}}))));
     const auto give_up = Clock::now() + 20s;
-    while (fs::file_size(path) == first_size && Clock::now() < give_up)
+    while (testing::read_whole(path) == first && Clock::now() < give_up)
         std::this_thread::sleep_for(50ms);
-    EXPECT_GT(fs::file_size(path), first_size);
+    const std::string second = testing::read_whole(path);
+    EXPECT_NE(second, first);
     // Saved, the document keeps no recovery copy: one taken before the save goes.
     while (!records_on_disk().empty() && Clock::now() < give_up)
         std::this_thread::sleep_for(50ms);
     kill(*desktop);
     EXPECT_TRUE(records_on_disk().empty());
+
+    EXPECT_EQ(testing::read_whole(path + ".bak"), first);
+    auto lock = docstore::lock_revision_store((home / "calvera" / "revisions").string());
+    ASSERT_TRUE(lock.has_value()) << lock.error().message();
+    const std::string id = *docstore::revision_file_id(path);
+    auto manifest = docstore::load_revision_manifest(*lock, id);
+    ASSERT_TRUE(manifest.has_value()) << manifest.error().message();
+    ASSERT_EQ(manifest->revisions.size(), 2u);
+    auto newest = docstore::read_revision(*lock, id, manifest->revisions.back().sequence);
+    ASSERT_TRUE(newest.has_value());
+    EXPECT_EQ(std::string(newest->begin(), newest->end()), second);
 }
 
 }

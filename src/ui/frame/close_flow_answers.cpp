@@ -320,6 +320,8 @@ std::optional<CloseReply> close_flow_command(AppState& state, std::string_view i
     }
     if (id == "ui.documents.closeGroup")
         return close_tabs_in_scope(state, params);
+    if (id == "ui.recoveryDiscard")
+        return recovery_discard_answer(state, params);
     if (id == "ui.documents.closeOne") {
         const auto tab = param_id(params, "id");
         if (!tab)

@@ -39,6 +39,8 @@ inline constexpr std::string_view kNoReview = "no close dialog is open";
 // Drops the recovery copy of a document closed without saving.
 void forget_recovery(AppState& state, std::uint64_t tab);
 [[nodiscard]] engine::Session* tab_session(AppState& state, std::uint64_t tab);
+// The answer of the "Discard recovery copy" prompt: {"answer": "discard" or "cancel", "id": the copy}.
+[[nodiscard]] CloseReply recovery_discard_answer(AppState& state, const json::Value& params);
 [[nodiscard]] std::optional<std::uint64_t> tab_generation(const AppState& state, std::uint64_t tab);
 [[nodiscard]] CloseRow* find_row(CloseReview& review, std::uint64_t tab);
 [[nodiscard]] std::vector<CloseRow> tab_summaries(const AppState& state, const std::vector<std::uint64_t>& ids);

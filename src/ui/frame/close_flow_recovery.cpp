@@ -5,7 +5,11 @@
 #include "base/settings_paths.h"
 #include "engine/recovery/client.h"
 #include "engine/recovery/session_recovery.h"
+#include "docstore/backup.h"
+#include "docstore/layout.h"
+#include "docstore/revision_store.h"
 #include "engine/executor.h"
+#include "engine/recovery/save_observer.h"
 #include "engine/session.h"
 #include "ui/frame/app_state.h"
 #include "ui/frame/document_tabs.h"
@@ -18,12 +22,71 @@ namespace calvera::ui {
 
 namespace {
 
-// The interval the user chose for recovery copies.
-std::uint64_t recovery_seconds(const AppState& state) { return effective_save_settings(state.ui.kept).recoverySeconds; }
+// Around every save of the program: the backup copy before, the saved revision after, both by the
+// user's settings as they stand at that moment.
+class DesktopSaveObserver final : public engine::SaveObserver {
+public:
+    explicit DesktopSaveObserver(std::string profile) : m_profile(std::move(profile)) {}
+    void set_settings(const SaveSettings& settings) { m_settings = settings; }
 
-void pump_session(engine::Session& session, std::uint64_t seconds, engine::RecoveryClock::time_point now,
+    tl::expected<void, std::string> before_save(const engine::Session& session, std::string_view path) override
+    {
+        // A password document gets no plain copy anywhere.
+        if (session.password)
+            return {};
+        docstore::BackupSettings backup;
+        backup.backupEnabled = m_settings.backupEnabled;
+        backup.backupSuffix = m_settings.backupSuffix;
+        if (m_settings.backupFolder)
+            backup.backupFolder = std::string(*m_settings.backupFolder);
+        auto written = docstore::write_backup_copy(backup, path);
+        if (!written)
+            return tl::make_unexpected(written.error().message());
+        return {};
+    }
+
+    void after_save(engine::Session& session, std::string_view path, std::span<const std::uint8_t> bytes) override
+    {
+        if (session.password || !m_settings.revisionsEnabled)
+            return;
+        auto stored = store_revision(path, bytes);
+        if (!stored) {
+            // The document is saved; only its history missed this state, and the user is told so.
+            session.last_error = "Saved revision not recorded: " + stored.error();
+            base::log::warn(close_flow_detail::kLog, session.last_error);
+        }
+    }
+
+private:
+    [[nodiscard]] tl::expected<void, std::string> store_revision(std::string_view path, std::span<const std::uint8_t> bytes) const
+    {
+        docstore::StoreLocation location;
+        if (m_settings.location)
+            location.location = std::string(*m_settings.location);
+        location.besideFile = m_settings.besideFile;
+        auto root = docstore::revision_store_dir(location, m_profile, std::string(path));
+        if (!root)
+            return tl::make_unexpected(root.error().message());
+        auto lock = docstore::lock_revision_store(*root);
+        if (!lock)
+            return tl::make_unexpected(lock.error().message());
+        const docstore::RetentionSettings retention{m_settings.retainCount, m_settings.retainDays, m_settings.quotaMb};
+        auto saved = docstore::save_revision(*lock, path, bytes, "", retention);
+        if (!saved)
+            return tl::make_unexpected(saved.error().message());
+        return {};
+    }
+
+    std::string m_profile;
+    SaveSettings m_settings;
+};
+
+void pump_session(engine::Session& session, const SaveSettings& settings, engine::RecoveryClock::time_point now,
                   std::optional<std::chrono::milliseconds>& soonest)
 {
+    const std::uint64_t seconds = settings.recoverySeconds;
+    if (auto* observer = dynamic_cast<DesktopSaveObserver*>(session.save_observer.get()))
+        observer->set_settings(settings);
     if (!session.recovery_host)
         return;
     engine::ensure_recovery_client(session, now);
@@ -68,6 +131,31 @@ void forget_recovery(AppState& state, std::uint64_t tab)
         base::log::warn(kLog, "recovery: " + *failed);
 }
 
+CloseReply recovery_discard_answer(AppState& state, const json::Value& params)
+{
+    const std::optional<std::string_view> answer = param_text(params, "answer");
+    if (answer == "cancel")
+        return json::Value::object({{"discarded", false}});
+    if (answer != "discard")
+        return failure("answer must be discard or cancel");
+    const std::optional<std::string_view> id = param_text(params, "id");
+    if (!id)
+        return failure("id must be a recovery id");
+    engine::Session& session = state.session;
+    engine::ensure_recovery_client(session, engine::RecoveryClock::now());
+    if (!session.recovery)
+        return failure("Local recovery is unavailable.");
+    engine::RecoveryClient& client = *session.recovery;
+    // The prompt closes only once the copy is gone, so the answer waits for the worker.
+    if (auto waited = engine::wait_for_recovery_reply(client); !waited)
+        return failure(waited.error());
+    if (auto sent = engine::request_recovery_discard(client, *id, session.revision); !sent)
+        return failure(sent.error());
+    if (auto waited = engine::wait_for_recovery_reply(client); !waited)
+        return failure(waited.error());
+    return json::Value::object({{"discarded", true}});
+}
+
 }
 
 void start_local_recovery(AppState& state, const std::string& settings_folder, std::function<void()> wake)
@@ -75,10 +163,16 @@ void start_local_recovery(AppState& state, const std::string& settings_folder, s
     auto host = std::make_shared<engine::RecoveryHost>();
     host->folder = base::join_path(settings_folder, "recovery");
     host->wake = std::move(wake);
-    host->interval_setting = recovery_seconds(state);
+    host->interval_setting = effective_save_settings(state.ui.kept).recoverySeconds;
+    // One observer for the program: its settings follow the user's at every frame.
+    auto observer = std::make_shared<DesktopSaveObserver>(settings_folder);
+    observer->set_settings(effective_save_settings(state.ui.kept));
     state.session.recovery_host = host;
-    for (DocumentTab& tab : state.workspace.background_tabs)
+    state.session.save_observer = observer;
+    for (DocumentTab& tab : state.workspace.background_tabs) {
         tab.state.session.recovery_host = host;
+        tab.state.session.save_observer = observer;
+    }
     engine::ensure_recovery_client(state.session, engine::RecoveryClock::now());
     const engine::RecoveryClient* client = state.session.recovery.get();
     if (client && !client->available && client->message)
@@ -88,11 +182,11 @@ void start_local_recovery(AppState& state, const std::string& settings_folder, s
 std::optional<std::chrono::milliseconds> pump_local_recovery(AppState& state)
 {
     const auto now = engine::RecoveryClock::now();
-    const std::uint64_t seconds = recovery_seconds(state);
+    const SaveSettings settings = effective_save_settings(state.ui.kept);
     std::optional<std::chrono::milliseconds> soonest;
-    pump_session(state.session, seconds, now, soonest);
+    pump_session(state.session, settings, now, soonest);
     for (DocumentTab& tab : state.workspace.background_tabs)
-        pump_session(tab.state.session, seconds, now, soonest);
+        pump_session(tab.state.session, settings, now, soonest);
     return soonest;
 }
 
