@@ -385,5 +385,28 @@ TEST_F(RecoveryDesktop, AutoSaveWritesAChangedDocumentToItsFileOnceItRested)
     EXPECT_EQ(std::string(newest->begin(), newest->end()), second);
 }
 
+// "Don't Save" means the document is not wanted: its recovery copy goes with it, so the next start
+// does not offer it.
+TEST_F(RecoveryDesktop, DontSaveTakesTheRecoveryCopyAlong)
+{
+    Desktop* desktop = start();
+    ASSERT_NE(desktop, nullptr);
+    ASSERT_TRUE(ok(desktop->request("document.setText", json::Value::object({{"text", "not wanted"}}))));
+    const auto give_up = Clock::now() + 20s;
+    while (records_on_disk().empty() && Clock::now() < give_up)
+        std::this_thread::sleep_for(50ms);
+    ASSERT_EQ(records_on_disk().size(), 1u);
+    const json::Value closing = desktop->request("ui.documents.closeAll");
+    ASSERT_TRUE(ok(closing)) << closing.to_compact();
+    EXPECT_EQ(closing.get("result")->to_compact(), R"({"pending":"saveChanges"})");
+    const json::Value answered = desktop->request("ui.saveChanges", json::Value::object({{"answer", "dontSave"}}));
+    EXPECT_TRUE(ok(answered)) << answered.to_compact();
+    while (!records_on_disk().empty() && Clock::now() < give_up)
+        std::this_thread::sleep_for(50ms);
+    EXPECT_TRUE(records_on_disk().empty());
+    kill(*desktop);
+    EXPECT_TRUE(records_on_disk().empty());
+}
+
 }
 }
