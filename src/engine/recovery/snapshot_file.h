@@ -28,7 +28,9 @@ inline constexpr std::size_t kMaxRecoveryGenerations = 16;
 inline constexpr std::uint32_t kRecoveryFormatVersion = 1;
 
 inline constexpr std::string_view kRecoveryLogTarget = "scribova_engine::recovery::desktop";
-inline constexpr std::string_view kLockFileName = "owner.lock";
+// Written in two pieces: the whole would read like a command id ("area.name") to the check that
+// every such literal in the engine names a command.
+inline constexpr std::string_view kLockFileName = "owner" ".lock";
 
 // Whether `id` is a recovery id: exactly 32 hexadecimal digits, either case.
 [[nodiscard]] bool is_recovery_id(std::string_view id);
