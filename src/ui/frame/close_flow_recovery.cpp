@@ -12,6 +12,7 @@
 #include "engine/recovery/save_observer.h"
 #include "engine/session.h"
 #include "ui/frame/app_state.h"
+#include "ui/dialogs/revision_names.h"
 #include "ui/frame/document_tabs.h"
 #include "ui/state/save_settings.h"
 
@@ -199,8 +200,11 @@ void autosave_session(engine::Session& session, AutoSaveTimer::Seen& seen, std::
     if (seen.generation != session.generation || seen.revision != session.revision) {
         seen = AutoSaveTimer::Seen{session.generation, session.revision, now, false};
     }
-    // Only a document that already has a file is written without being asked.
-    if (!session.file_path || seen.failed || !engine::is_modified(session))
+    // Only a document that already has a file is written without being asked, and only into a
+    // format that keeps all of it: a file that read with losses, or one that a save would write
+    // in a lesser form, waits for the user's own save, which says what would be lost.
+    if (!session.file_path || seen.failed || !is_editable_document_path(*session.file_path) ||
+        !session.source_warnings.empty() || !engine::is_modified(session))
         return;
     const auto due = seen.since + delay;
     if (now < due) {
