@@ -119,14 +119,21 @@ protected:
         (void)desktop.child->wait();
     }
 
-    // The records of the recovery folder, by their folder names.
+    // The records of the recovery folder that hold a committed copy, by their folder names (a
+    // record is made just before its first copy is written).
     std::vector<std::string> records_on_disk() const
     {
         std::vector<std::string> ids;
         std::error_code error;
-        for (const auto& entry : fs::directory_iterator(recovery_folder(), error))
-            if (entry.is_directory() && entry.path().filename().string().size() == 32)
+        for (const auto& entry : fs::directory_iterator(recovery_folder(), error)) {
+            if (!entry.is_directory() || entry.path().filename().string().size() != 32)
+                continue;
+            bool committed = false;
+            for (const auto& file : fs::directory_iterator(entry.path(), error))
+                committed = committed || file.path().filename().string().starts_with("snapshot-");
+            if (committed)
                 ids.push_back(entry.path().filename().string());
+        }
         std::sort(ids.begin(), ids.end());
         return ids;
     }
