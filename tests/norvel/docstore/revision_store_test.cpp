@@ -84,9 +84,9 @@ TEST(StoreLayout, NamesPathsAndIds)
         EXPECT_EQ(generation_from_name(c.name), c.generation);
     }
     EXPECT_EQ(manifest_file_name(7), "manifest-00000000000000000007.json");
-    EXPECT_EQ(*revision_file_id("/tmp/./report.docx"), *revision_file_id("/tmp/report.docx"));
-    EXPECT_EQ(*revision_file_id("/tmp/report.docx"), sha256_hex(bytes_of("/tmp/report.docx")));
-    EXPECT_EQ(revision_file_id("/tmp/a/../report.docx").error().message(), "parent traversal is forbidden");
+    EXPECT_EQ(*revision_file_id("/no-such-root/./report.docx"), *revision_file_id("/no-such-root/report.docx"));
+    EXPECT_EQ(*revision_file_id("/no-such-root/report.docx"), sha256_hex(bytes_of("/no-such-root/report.docx")));
+    EXPECT_EQ(revision_file_id("/no-such-root/a/../report.docx").error().message(), "parent traversal is forbidden");
     EXPECT_EQ(document_folder("/r", std::string(64, 'A')).error().message(), "invalid file id");
 
     StoreLocation beside{std::nullopt, true};
