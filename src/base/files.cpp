@@ -354,9 +354,9 @@ namespace {
         }
     }
 
-    SaveTemp temp = TRY(create_save_temp(at, dest, kept_mode ? 0600 : 0666));
+    SaveTemp temp = TRY(create_save_temp(at, dest, kept_mode || options.owner_only ? 0600 : 0666));
     TRY(write_all(temp.fd(), bytes));
-    if (kept_mode && retry_eintr([&] { return ::fchmod(temp.fd(), *kept_mode); }) != 0)
+    if (kept_mode && !options.owner_only && retry_eintr([&] { return ::fchmod(temp.fd(), *kept_mode); }) != 0)
         return tl::make_unexpected(FileError::from_errno(errno));
     if (retry_eintr([&] { return ::fsync(temp.fd()); }) != 0)
         return tl::make_unexpected(FileError::from_errno(errno));

@@ -69,12 +69,17 @@ struct AtomicWriteOptions {
     // After success, remove the temporary files that saves of processes no longer running left in
     // the folder (a save killed before its move cannot clean up after itself).
     bool sweep_stale_temps = true;
+    // The file is readable and writable by its owner only, whatever was there before: for copies of
+    // the user's documents kept on the program's behalf.
+    bool owner_only = false;
 };
 
 // Saving a document, an export or any other file the user named: replaced in one step.
 inline constexpr AtomicWriteOptions kDocumentSave = {AtomicFinish::Replace, true, false, true};
 // Saving a file that must never overwrite an existing one.
 inline constexpr AtomicWriteOptions kDocumentSaveNew = {AtomicFinish::CreateIfAbsent, false, false, true};
+// A file of the revision store or a backup copy: owner-only, and the move itself made durable.
+inline constexpr AtomicWriteOptions kStoreFileWrite = {AtomicFinish::Replace, false, true, true, true};
 
 // Writes `bytes` to a temporary file beside `dest` (".scribova-save-{pid}-{n}.tmp", created
 // exclusively, never through a link), flushes it to the device and moves it into place. After any

@@ -32,6 +32,7 @@
 #include "engine/cmd/text/text_commands.h"
 #include "engine/cmd/view/view.h"
 #include "engine/command_order.h"
+#include "engine/recovery/session_recovery.h"
 
 #include <algorithm>
 #include <random>
@@ -120,6 +121,7 @@ CommandTable command_table_new()
     append(specs, proofing_commands());
     append(specs, compare_commands());
     append(specs, file_protect_commands());
+    append(specs, recovery_commands());
     append(specs, review_tool_commands());
     append(specs, restrict_commands());
     append(specs, numbering_tool_commands());

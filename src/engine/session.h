@@ -28,6 +28,9 @@ namespace calvera::engine {
 
 struct CommandTable;
 class ProofingHost;
+struct RecoveryClient;
+struct RecoveryHost;
+class SaveObserver;
 class ViewLayoutCache;
 
 // The session's view layout caches (session_layout). A copy of a session starts with empty caches:
@@ -131,6 +134,12 @@ struct Session {
     // The proofing services of the program; none until the Options command first needs them, which
     // then takes the in-memory host.
     std::shared_ptr<ProofingHost> proofing_host;
+    // Local recovery: the desktop program's folder, shared by its sessions, and this session's own
+    // client with its worker; both none in the command-line program.
+    std::shared_ptr<const RecoveryHost> recovery_host;
+    std::shared_ptr<RecoveryClient> recovery;
+    // Backup copies and saved revisions around saves to a file; none in the command-line program.
+    std::shared_ptr<SaveObserver> save_observer;
 
     Selection selection;
     std::optional<CellSelection> cell_selection;

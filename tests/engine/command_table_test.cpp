@@ -469,6 +469,7 @@ constexpr TableRow kPresentRows[] = {
     {"review.compare", "Compare"},
     {"review.combine", "Combine"},
     {"file.protect", "Protect Document"},
+    {"file.recover", "Recover Unsaved Documents"},
     {"insert.docProperty", "Document Property"},
     {"insert.signatureLine", "Signature Line"},
     {"insert.object", "Object"},

@@ -110,6 +110,7 @@ struct AppState {
     std::optional<PendingFileDialog> pending_file_dialog;
     std::optional<std::string> picked_template;  // the template file the last template dialog chose
     CloseFlow close;
+    AutoSaveTimer autosave;
     std::optional<PasswordPrompt> password_prompt;  // a document being opened waits for its password
     std::string interface_language = "en";
     // The user's own key bindings over the command table's shortcuts.

@@ -79,15 +79,6 @@ std::optional<bool> param_flag(const json::Value& params, std::string_view key)
     return v->boolean();
 }
 
-// No recovery service keeps documents across runs yet, so no document can be left for later: the
-// flow then says so instead of closing it. A password-protected document would never be kept.
-std::optional<std::string> recovery_notice(const engine::Session& session)
-{
-    if (session.password)
-        return std::string(kPasswordNotKept);
-    return std::string(kRecoveryUnavailable);
-}
-
 std::optional<std::uint64_t> tab_generation(const AppState& state, std::uint64_t tab)
 {
     const OpenTab open = find_open_tab(state, tab);
@@ -329,9 +320,10 @@ std::optional<std::string> open_close_dialog_key(const AppState& state)
     return std::nullopt;
 }
 
-tl::expected<void, std::string> close_document_tab(AppState& state, std::uint64_t id, bool)
+tl::expected<void, std::string> close_document_tab(AppState& state, std::uint64_t id, bool discard_recovery)
 {
-    // Ending a document's recovery record has nothing to end while no recovery service runs.
+    if (discard_recovery)
+        forget_recovery(state, id);
     Workspace& ws = state.workspace;
     if (id != 0 && id == ws.active_tab) {
         const auto at = std::find(ws.tab_order.begin(), ws.tab_order.end(), id);

@@ -13,6 +13,7 @@
 #include <chrono>
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <map>
 #include <optional>
 #include <string>
@@ -123,6 +124,29 @@ void fail_pending_saves(AppState& state, const std::string& message);
 // Once per frame: the file dialog's answer, the close dialog's and the prompt's pending actions,
 // and the save queue.
 void handle_close_flow_frame(AppState& state);
+
+// When each document last changed, for AutoSave: by tab id (0 for a document without a tab).
+struct AutoSaveTimer {
+    struct Seen {
+        std::uint64_t generation = 0;
+        std::uint64_t revision = 0;
+        std::chrono::steady_clock::time_point since{};
+        bool failed = false;  // this revision's save failed: wait for the next change
+    };
+    std::map<std::uint64_t, Seen> seen;
+};
+
+// Local recovery for the whole program: every document session, the first one and each one a tab
+// opens later, gets the recovery folder inside `settings_folder` and starts its own worker on it.
+// `wake` asks for a frame; the worker calls it after each answer.
+void start_local_recovery(AppState& state, const std::string& settings_folder, std::function<void()> wake);
+// Once per frame: each session applies a restored copy and takes or drops its copy when due. Answers
+// how soon the next frame is owed for that, or none.
+[[nodiscard]] std::optional<std::chrono::milliseconds> pump_local_recovery(AppState& state);
+// Once per frame: with AutoSave on, a document that has a file and has not changed for the
+// AutoSave interval is saved to it. Answers how soon the next save is due, or none.
+[[nodiscard]] std::optional<std::chrono::milliseconds> pump_autosave(AppState& state,
+                                                                     std::chrono::steady_clock::time_point now);
 
 // Milliseconds since 1970-01-01 00:00 UTC on the real-time clock; 0 before that.
 [[nodiscard]] double millis_since_epoch(std::chrono::system_clock::time_point when);

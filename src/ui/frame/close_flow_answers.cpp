@@ -95,10 +95,7 @@ CloseReply answer_close_review(AppState& state, std::uint8_t choice, std::uint64
         for (const CloseRow& row : review.rows) {
             if (row.dont_save || row.row_choice != RowChoice::Later)
                 continue;
-            const OpenTab open = find_open_tab(state, row.tab);
-            if (!open.session)
-                return failure(kNoSuchTab);
-            if (auto notice = recovery_notice(*open.session)) {
+            if (auto notice = recovery_notice(state, row.tab)) {
                 fail_pending_saves(state, *notice);
                 return failure(*notice);
             }
@@ -112,10 +109,7 @@ CloseReply answer_close_review(AppState& state, std::uint8_t choice, std::uint64
     }
     case 8: {
         for (std::uint64_t tab : review.ids) {
-            const OpenTab open = find_open_tab(state, tab);
-            if (!open.session)
-                return failure(kNoSuchTab);
-            if (auto notice = recovery_notice(*open.session)) {
+            if (auto notice = recovery_notice(state, tab)) {
                 const std::string message = "Recovery could not preserve all documents: " + *notice;
                 fail_pending_saves(state, message);
                 return failure(message);
@@ -326,6 +320,8 @@ std::optional<CloseReply> close_flow_command(AppState& state, std::string_view i
     }
     if (id == "ui.documents.closeGroup")
         return close_tabs_in_scope(state, params);
+    if (id == "ui.recoveryDiscard")
+        return recovery_discard_answer(state, params);
     if (id == "ui.documents.closeOne") {
         const auto tab = param_id(params, "id");
         if (!tab)

@@ -24,9 +24,6 @@ inline constexpr std::string_view kLog = "scribova_ui::workspace";
 inline constexpr std::string_view kNotInReview = "document is not part of this close dialog";
 inline constexpr std::string_view kNoSuchTab = "no such document tab";
 inline constexpr std::string_view kNoReview = "no close dialog is open";
-inline constexpr std::string_view kRecoveryUnavailable = "Local recovery is unavailable; leave the document open or save it first.";
-inline constexpr std::string_view kPasswordNotKept =
-    "Password-protected documents must be saved before closing; recovery does not store an unencrypted copy.";
 
 [[nodiscard]] CloseReply failure(std::string_view text);
 [[nodiscard]] json::Value pending(std::string_view what);
@@ -36,7 +33,14 @@ inline constexpr std::string_view kPasswordNotKept =
 [[nodiscard]] std::optional<std::uint64_t> param_id(const json::Value& params, std::string_view key);
 [[nodiscard]] std::optional<std::string_view> param_text(const json::Value& params, std::string_view key);
 [[nodiscard]] std::optional<bool> param_flag(const json::Value& params, std::string_view key);
-[[nodiscard]] std::optional<std::string> recovery_notice(const engine::Session& session);
+// Why the tab's document cannot be left for later, or none once its recovery copy is written and
+// confirmed (which waits for the recovery worker).
+[[nodiscard]] std::optional<std::string> recovery_notice(AppState& state, std::uint64_t tab);
+// Drops the recovery copy of a document closed without saving.
+void forget_recovery(AppState& state, std::uint64_t tab);
+[[nodiscard]] engine::Session* tab_session(AppState& state, std::uint64_t tab);
+// The answer of the "Discard recovery copy" prompt: {"answer": "discard" or "cancel", "id": the copy}.
+[[nodiscard]] CloseReply recovery_discard_answer(AppState& state, const json::Value& params);
 [[nodiscard]] std::optional<std::uint64_t> tab_generation(const AppState& state, std::uint64_t tab);
 [[nodiscard]] CloseRow* find_row(CloseReview& review, std::uint64_t tab);
 [[nodiscard]] std::vector<CloseRow> tab_summaries(const AppState& state, const std::vector<std::uint64_t>& ids);

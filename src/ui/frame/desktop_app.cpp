@@ -129,7 +129,10 @@ std::unique_ptr<DesktopApp> create_app(LaunchOptions options, const AppContext& 
     }
     app->state.session.proofing_host = engine::personal_dictionary_host(std::move(dictionary));
     app->progress->mark_done(StartupStepIndex::Dictionaries);
-    // Recovery has no service yet: its step finishes at once.
+    // Each document session keeps its own worker on the recovery folder; the first one starts now
+    // and scans the folder for the copies an earlier run left.
+    if (context.settings_folder)
+        start_local_recovery(app->state, *context.settings_folder, context.waker);
     app->progress->mark_done(StartupStepIndex::Recovery);
 
     app->state.window_tracker = options.window;
@@ -214,6 +217,10 @@ FrameRequests app_logic_hook(DesktopApp& app, const FrameInput& frame)
             show_notice(state, closing.error());
     }
     handle_close_flow_frame(state);
+    std::optional<std::chrono::milliseconds> recovery_due = pump_local_recovery(state);
+    if (auto autosave_due = pump_autosave(state, std::chrono::steady_clock::now());
+        autosave_due && (!recovery_due || *autosave_due < *recovery_due))
+        recovery_due = autosave_due;
     if (app.file_dialogs)
         pump_file_dialogs(*app.file_dialogs);
     if (state.colour_scheme_receiver) {
@@ -253,6 +260,8 @@ FrameRequests app_logic_hook(DesktopApp& app, const FrameInput& frame)
     if ((std::exchange(state.canvas.proofing_unsettled, unsettled) || unsettled) &&
         (!out.repaint_after || *out.repaint_after > kProofingPoll))
         out.repaint_after = kProofingPoll;
+    if (recovery_due && (!out.repaint_after || *out.repaint_after > *recovery_due))
+        out.repaint_after = *recovery_due;
     if (!app.splash.finished && !out.repaint_after)
         out.repaint_after = kSplashRepaint;
 

@@ -169,6 +169,8 @@ void carry_session_settings(const engine::Session& from, engine::Session& to)
     to.author = from.author;
     to.initials = from.initials;
     to.proofing_host = from.proofing_host;
+    to.recovery_host = from.recovery_host;
+    to.save_observer = from.save_observer;
     if (display_differs)
         engine::reset_layout_caches(to);
 }

@@ -184,8 +184,11 @@ bool opens_a_tab(const AppState& state, std::string_view id, const json::Value& 
 {
     if (!state.workspace.tabs_ready || state.workspace.running_in_new_tab)
         return false;
-    if (id == "file.new" || id == "file.recover")
+    if (id == "file.new")
         return true;
+    // Only a restore brings a document; asking for the list or dropping a copy leaves the tabs be.
+    if (id == "file.recover")
+        return params.is_object() && params.get("restore");
     return id == "file.open" && params.is_object() && params.get("path");
 }
 

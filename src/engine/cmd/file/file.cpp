@@ -1,4 +1,5 @@
 #include "engine/cmd/file/file.h"
+#include "engine/recovery/save_observer.h"
 
 #include "base/base64.h"
 #include "base/files.h"
@@ -253,10 +254,16 @@ bool keeps_wordml2003(std::string_view destination)
     const std::optional<doc::Document> without_empty_parts = document_for_saving(session);
     const doc::Document& saved = without_empty_parts ? *without_empty_parts : session.document;
     const auto bytes = TRY(encode_for_save(destination, saved, password, options));
+    if (session.save_observer) {
+        if (auto ready = session.save_observer->before_save(session, destination); !ready)
+            return tl::make_unexpected(CommandError::failed(std::string(destination) + ": " + ready.error()));
+    }
     auto written = automation_write_file(destination, bytes, create_new ? base::kDocumentSaveNew : base::kDocumentSave);
     if (!written)
         return tl::make_unexpected(
             CommandError::failed(std::string(destination) + ": " + written.error().message(), written.error().kind()));
+    if (session.save_observer)
+        session.save_observer->after_save(session, destination, bytes);
     return {};
 }
 

@@ -1,4 +1,4 @@
-#include "engine/recovery.h"
+#include "engine/recovery/snapshot_file.h"
 
 #include "doc/block.h"
 #include "doc/construct.h"
@@ -65,7 +65,7 @@ TEST_F(RecoveryFiles, WrittenSnapshotReadsBackAsTheSameDocument)
     ASSERT_EQ(::stat(final_path.c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0600u);
 
-    auto read = read_recovery_file(final_path);
+    auto read = read_recovery_snapshot(final_path);
     ASSERT_TRUE(read.has_value()) << read.error();
     EXPECT_EQ(read->version, kRecoveryFormatVersion);
     EXPECT_EQ(read->info, info);
@@ -114,32 +114,32 @@ TEST_F(RecoveryFiles, RefusesFilesThatAreNoSnapshots)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.label);
-        auto read = read_recovery_file(write_text("snapshot.json", c.text));
+        auto read = read_recovery_snapshot(write_text("snapshot.json", c.text));
         ASSERT_FALSE(read.has_value());
         EXPECT_EQ(read.error(), c.reason);
     }
 
     fs::create_directory(path("folder"));
-    auto folder = read_recovery_file(path("folder"));
+    auto folder = read_recovery_snapshot(path("folder"));
     ASSERT_FALSE(folder.has_value());
     EXPECT_EQ(folder.error(), "not a regular recovery file, or it exceeds 256 MiB");
 
     const std::string target = write_text("target.json", "[1,[\"" + std::string(kId) + "\",\"n\",\"s\"],1,{}]");
     fs::create_symlink(target, path("link.json"));
-    auto link = read_recovery_file(path("link.json"));
+    auto link = read_recovery_snapshot(path("link.json"));
     ASSERT_FALSE(link.has_value());
     EXPECT_EQ(link.error(), "not a regular recovery file, or it exceeds 256 MiB");
-    EXPECT_TRUE(read_recovery_file(target).has_value());
+    EXPECT_TRUE(read_recovery_snapshot(target).has_value());
 
     // Larger than the limit: refused by its size, before anything is read.
     const std::string large = path("large.json");
     { std::ofstream(large, std::ios::binary) << "{}"; }
     fs::resize_file(large, kRecoverySnapshotLimit + 1);
-    auto refused = read_recovery_file(large);
+    auto refused = read_recovery_snapshot(large);
     ASSERT_FALSE(refused.has_value());
     EXPECT_EQ(refused.error(), "not a regular recovery file, or it exceeds 256 MiB");
 
-    auto missing = read_recovery_file(path("missing.json"));
+    auto missing = read_recovery_snapshot(path("missing.json"));
     ASSERT_FALSE(missing.has_value());
     EXPECT_EQ(missing.error(), "No such file or directory");
 }

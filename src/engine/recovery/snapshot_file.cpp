@@ -1,14 +1,19 @@
-#include "engine/recovery.h"
+#include "engine/recovery/snapshot_file.h"
 
 #include "base/try.h"
 #include "json/stream.h"
 #include "json/writer.h"
 
 #include <fcntl.h>
+#include <sys/file.h>
+#include <sys/random.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <array>
+#include <chrono>
+#include <climits>
+#include <thread>
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
@@ -24,6 +29,8 @@ constexpr std::string_view kNotRegular = "not a regular recovery file";
 constexpr std::string_view kUnsupported = "unsupported recovery file";
 constexpr std::string_view kBudgetSpent = "recovery snapshot or folder size limit exceeded";
 constexpr std::string_view kNotPreserved = "recovery format did not preserve the full document";
+constexpr std::string_view kInvalidId = "invalid recovery id";
+constexpr std::string_view kInUse = "recovery copy is in use or cannot be locked: ";
 constexpr std::size_t kBufferSize = 8192;
 
 std::string system_text(int error) { return std::strerror(error); }
@@ -105,19 +112,10 @@ bool is_hex_digit(char c)
     return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
 }
 
-[[nodiscard]] tl::expected<void, std::string> sync_folder(const std::string& path)
+[[nodiscard]] tl::expected<void, std::string> sync_parent_folder(const std::string& path)
 {
     std::string folder = std::filesystem::path(path).parent_path().string();
-    if (folder.empty())
-        folder = ".";
-    UniqueFd fd(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (fd.get() < 0)
-        return tl::make_unexpected(system_text(errno));
-    while (::fsync(fd.get()) != 0) {
-        if (errno != EINTR)
-            return tl::make_unexpected(system_text(errno));
-    }
-    return {};
+    return sync_folder(folder.empty() ? std::string(".") : folder);
 }
 
 [[nodiscard]] tl::expected<void, std::string> write_and_check(const jsonform::RecoveryInfo& info, std::uint64_t generation,
@@ -141,7 +139,7 @@ bool is_hex_digit(char c)
     if (fd.reset() != 0)
         return tl::make_unexpected(system_text(errno));
 
-    auto reread = read_recovery_file(temp_path);
+    auto reread = read_recovery_snapshot(temp_path);
     if (!reread)
         return tl::make_unexpected(std::move(reread).error());
     if (!jsonform::documents_equal(reread->document, document))
@@ -149,9 +147,124 @@ bool is_hex_digit(char c)
 
     if (::rename(temp_path.c_str(), final_path.c_str()) != 0)
         return tl::make_unexpected(system_text(errno));
-    return sync_folder(final_path);
+    return sync_parent_folder(final_path);
 }
 
+}
+
+tl::expected<void, std::string> sync_folder(const std::string& folder)
+{
+    UniqueFd fd(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (fd.get() < 0)
+        return tl::make_unexpected(system_text(errno));
+    while (::fsync(fd.get()) != 0) {
+        if (errno != EINTR)
+            return tl::make_unexpected(system_text(errno));
+    }
+    return {};
+}
+
+tl::expected<std::string, std::string> new_recovery_id()
+{
+    std::array<unsigned char, 16> bytes{};
+    std::size_t filled = 0;
+    while (filled < bytes.size()) {
+        const ssize_t n = ::getrandom(bytes.data() + filled, bytes.size() - filled, 0);
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            if (errno != ENOSYS)
+                return tl::make_unexpected(system_text(errno));
+            // A kernel without the call: its random device gives the same bytes.
+            UniqueFd device(::open("/dev/urandom", O_RDONLY | O_CLOEXEC));
+            if (device.get() < 0)
+                return tl::make_unexpected(system_text(errno));
+            while (filled < bytes.size()) {
+                const ssize_t r = ::read(device.get(), bytes.data() + filled, bytes.size() - filled);
+                if (r < 0 && errno == EINTR)
+                    continue;
+                if (r <= 0)
+                    return tl::make_unexpected(system_text(r < 0 ? errno : EIO));
+                filled += static_cast<std::size_t>(r);
+            }
+            break;
+        }
+        filled += static_cast<std::size_t>(n);
+    }
+    static constexpr char kDigits[] = "0123456789abcdef";
+    std::string id;
+    id.reserve(32);
+    for (const unsigned char b : bytes) {
+        id.push_back(kDigits[b >> 4]);
+        id.push_back(kDigits[b & 0xf]);
+    }
+    return id;
+}
+
+std::string snapshot_file_name(std::uint64_t generation)
+{
+    std::string digits = std::to_string(generation);
+    return "snapshot-" + std::string(20 - digits.size(), '0') + digits + ".json";
+}
+
+std::optional<std::uint64_t> snapshot_generation_from_name(std::string_view path)
+{
+    const std::size_t slash = path.rfind('/');
+    const std::string_view name = slash == std::string_view::npos ? path : path.substr(slash + 1);
+    constexpr std::string_view kPrefix = "snapshot-";
+    constexpr std::string_view kSuffix = ".json";
+    if (name.size() < 14 || !name.starts_with(kPrefix) || !name.ends_with(kSuffix))
+        return std::nullopt;
+    std::string_view number = name.substr(kPrefix.size(), name.size() - kPrefix.size() - kSuffix.size());
+    if (number.starts_with('+'))
+        number.remove_prefix(1);
+    if (number.empty())
+        return std::nullopt;
+    std::uint64_t value = 0;
+    for (const char c : number) {
+        if (c < '0' || c > '9')
+            return std::nullopt;
+        const auto digit = static_cast<std::uint64_t>(c - '0');
+        if (value > (UINT64_MAX - digit) / 10)
+            return std::nullopt;
+        value = value * 10 + digit;
+    }
+    return value;
+}
+
+bool is_pending_temp_name(std::string_view name)
+{
+    return name.size() == 44 && name.starts_with("pending-") && name.ends_with(".tmp") &&
+           is_recovery_id(name.substr(8, 32));
+}
+
+void RecordLock::release()
+{
+    if (m_fd >= 0)
+        ::close(m_fd);
+    m_fd = -1;
+}
+
+tl::expected<RecordLock, std::string> lock_recovery_record(const std::string& recovery_folder, std::string_view id)
+{
+    if (!is_recovery_id(id))
+        return tl::make_unexpected(std::string(kInvalidId));
+    const std::string path = recovery_folder + "/" + std::string(id) + "/" + std::string(kLockFileName);
+    const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd < 0)
+        return tl::make_unexpected(system_text(errno));
+    RecordLock lock(fd);
+    constexpr int kRetries = 10;
+    for (int attempt = 0;; ++attempt) {
+        if (::flock(fd, LOCK_EX | LOCK_NB) == 0)
+            return lock;
+        const bool would_block = errno == EWOULDBLOCK || errno == EINTR;
+        if (!would_block || attempt == kRetries)
+            return tl::make_unexpected(std::string(kInUse) +
+                                       (would_block ? "lock acquisition failed because the operation would block"
+                                                    : "lock acquisition failed due to I/O error"));
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
 }
 
 bool is_recovery_id(std::string_view id)
@@ -165,7 +278,7 @@ bool is_recovery_id(std::string_view id)
     return true;
 }
 
-tl::expected<jsonform::Snapshot, std::string> read_recovery_file(const std::string& path)
+tl::expected<jsonform::Snapshot, std::string> read_recovery_snapshot(const std::string& path)
 {
     struct stat info {};
     if (::lstat(path.c_str(), &info) != 0)
