@@ -3,6 +3,8 @@
 // the panic hook, the command line, the log file, the saved window geometry; then the frame host
 // takes over.
 
+#include "citation_extension.h"
+
 #include "base/env.h"
 #include "base/log.h"
 #include "ui/shell/frame_host.h"
@@ -46,6 +48,7 @@ int main(int argc, char** argv)
         return exit_now->status;
     }
     ui::LaunchOptions options = std::get<ui::LaunchOptions>(std::move(command_line));
+    options.extensions.push_back(app::citation_extension());
 
     const std::optional<std::string> settings = base::settings_dir();
     if (logger) {

@@ -13,6 +13,7 @@
 #include "ui/dialogs/file_dialogs.h"
 #include "ui/widgets/font_family_cache.h"
 #include "ui/frame/document_tabs.h"
+#include "ui/frame/interface_extension.h"
 #include "ui/shell/control_server.h"
 #include "ui/system/desktop_theme.h"
 #include "ui/shell/input.h"
@@ -24,6 +25,7 @@
 
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <variant>
@@ -104,6 +106,8 @@ struct AppState {
     std::optional<std::uint64_t> no_document_revision;
 
     std::vector<std::string> notices;  // error notices for the interface to show
+    // What the program lends beside the engine; each answers its own interface commands.
+    std::vector<std::shared_ptr<InterfaceExtension>> extensions;
     std::optional<std::string> status_notice;  // the notice shown now, the latest of them
     double status_notice_ms = 0;
     FileDialogHooks file_dialog_hooks;

@@ -100,6 +100,9 @@ std::unique_ptr<DesktopApp> create_app(LaunchOptions options, const AppContext& 
     if (!options.sample)
         engine::replace_document(session, engine::new_blank_document(session));
     auto app = std::make_unique<DesktopApp>(std::move(session));
+    app->state.extensions = std::move(options.extensions);
+    for (const auto& extension : app->state.extensions)
+        extension->attach(context.waker);
     app->settings_folder = context.settings_folder;
     if (context.settings_folder) {
         if (auto saved = read_ui_state_file(*context.settings_folder))
@@ -211,6 +214,12 @@ FrameRequests app_logic_hook(DesktopApp& app, const FrameInput& frame)
     if (app.file_dialogs)
         pump_file_dialogs(*app.file_dialogs);
     handle_control_requests(state, frame.now_ms);
+    bool extension_busy = false;
+    for (const auto& extension : state.extensions) {
+        if (auto notice = extension->frame(state.session))
+            show_notice(state, std::move(*notice));
+        extension_busy = extension_busy || extension->busy();
+    }
     // The window's close button asks about unsaved work like app.quit does.
     if (frame.close_requested) {
         if (auto closing = dispatch_command(state, "ui.documents.closeAll", json::Value::object()); !closing)
@@ -262,6 +271,10 @@ FrameRequests app_logic_hook(DesktopApp& app, const FrameInput& frame)
         out.repaint_after = kProofingPoll;
     if (recovery_due && (!out.repaint_after || *out.repaint_after > *recovery_due))
         out.repaint_after = *recovery_due;
+    // A service's worker wakes the window when it has something; the poll only covers a wake-up
+    // that came before the frame that would have served it.
+    if (extension_busy && (!out.repaint_after || *out.repaint_after > kProofingPoll))
+        out.repaint_after = kProofingPoll;
     if (!app.splash.finished && !out.repaint_after)
         out.repaint_after = kSplashRepaint;
 

@@ -276,6 +276,10 @@ TabResult dispatch_command(AppState& state, std::string_view id, const json::Val
         return std::move(*ribbon);
     if (auto dialog = file_dialog_command(state, id, params))
         return std::move(*dialog);
+    for (const auto& extension : state.extensions) {
+        if (auto answered = extension->command(state.session, id, params))
+            return std::move(*answered);
+    }
     auto result = engine::execute(state.session, id, params);
     if (!result)
         return tl::make_unexpected(result.error().message());

@@ -4,6 +4,7 @@
 // command line and the saved window geometry.
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -48,12 +49,16 @@ struct WindowGeometry {
     friend bool operator==(const WindowGeometry&, const WindowGeometry&) = default;
 };
 
+class InterfaceExtension;
+
 struct LaunchOptions {
     std::vector<std::string> files;      // valid UTF-8 arguments that were not options
     std::vector<std::string> raw_files;  // arguments that were not valid UTF-8, as bytes
     std::optional<WindowGeometry> window;
     std::optional<std::uint16_t> control_port;  // never 0
     bool sample = false;
+    // Services above the engine that the program lends the interface (the citation bridge).
+    std::vector<std::shared_ptr<InterfaceExtension>> extensions;
 };
 
 // What the command line asks for: run the program, or print and exit at once.
