@@ -387,14 +387,28 @@ CitationReply set_bibliography_style(BridgeState& state, engine::Session& sessio
     return json::Value();
 }
 
-CitationReply field_select(BridgeState& state, engine::Session& session, const CitationCall& call)
+namespace {
+
+// The field the call's first argument names, or the reply that says why there is none.
+tl::expected<detail::FoundField, CitationReply> named_field(BridgeState& state, const engine::Session& session,
+                                                            const CitationCall& call)
 {
     auto id = arg_field_id(call);
     if (!id)
-        return reply_error(id.error());
+        return tl::make_unexpected(reply_error(id.error()));
     auto found = detail::field_by_id(state, session, *id);
     if (!found)
-        return reply_error(found.error());
+        return tl::make_unexpected(reply_error(found.error()));
+    return std::move(*found);
+}
+
+}
+
+CitationReply field_select(BridgeState& state, engine::Session& session, const CitationCall& call)
+{
+    auto found = named_field(state, session, call);
+    if (!found)
+        return std::move(found.error());
     session.selection = engine::Selection{found->field.start, after_marker(found->field.end)};
     engine::clamp_selection(session);
     state.field_selected = true;
@@ -403,24 +417,18 @@ CitationReply field_select(BridgeState& state, engine::Session& session, const C
 
 CitationReply field_get_text(BridgeState& state, engine::Session& session, const CitationCall& call)
 {
-    auto id = arg_field_id(call);
-    if (!id)
-        return reply_error(id.error());
-    auto found = detail::field_by_id(state, session, *id);
+    auto found = named_field(state, session, call);
     if (!found)
-        return reply_error(found.error());
+        return std::move(found.error());
     const doc::Fragment content = doc::copy_range(session.document, after_marker(found->field.start), found->field.end);
     return json::Value(doc::fragment_plain_text(content.blocks));
 }
 
 CitationReply field_delete(BridgeState& state, engine::Session& session, const CitationCall& call)
 {
-    auto id = arg_field_id(call);
-    if (!id)
-        return reply_error(id.error());
-    auto found = detail::field_by_id(state, session, *id);
+    auto found = named_field(state, session, call);
     if (!found)
-        return reply_error(found.error());
+        return std::move(found.error());
     detail::begin_bridge_undo(state, session);
     auto deleted = doc::delete_range(session.document, found->field.start, after_marker(found->field.end));
     if (!deleted)
@@ -446,12 +454,9 @@ CitationReply field_set_text(BridgeState& state, engine::Session& session, const
 
 CitationReply field_set_code(BridgeState& state, engine::Session& session, const CitationCall& call)
 {
-    auto id = arg_field_id(call);
-    if (!id)
-        return reply_error(id.error());
-    auto found = detail::field_by_id(state, session, *id);
+    auto found = named_field(state, session, call);
     if (!found)
-        return reply_error(found.error());
+        return std::move(found.error());
     auto code = arg_text(call, 2);
     if (!code)
         return reply_error(code.error());
@@ -475,12 +480,9 @@ CitationReply field_set_code(BridgeState& state, engine::Session& session, const
 
 CitationReply field_remove_code(BridgeState& state, engine::Session& session, const CitationCall& call)
 {
-    auto id = arg_field_id(call);
-    if (!id)
-        return reply_error(id.error());
-    auto found = detail::field_by_id(state, session, *id);
+    auto found = named_field(state, session, call);
     if (!found)
-        return reply_error(found.error());
+        return std::move(found.error());
     detail::begin_bridge_undo(state, session);
     // The end first, so that the start's position stays valid.
     if (auto removed = doc::delete_range(session.document, found->field.end, after_marker(found->field.end)); !removed)
