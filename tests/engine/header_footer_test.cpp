@@ -9,6 +9,7 @@
 #include "doc/story.h"
 #include "docx/read/read_docx.h"
 #include "engine/executor.h"
+#include "engine/file_access.h"
 #include "engine/selection.h"
 #include "engine/session.h"
 #include "json/value.h"
@@ -125,6 +126,7 @@ TEST(HeadersAndFooters, AHeaderMadeForEditingAndLeftEmptyGoesAgain)
     EXPECT_EQ(empty_created_header_footers(session), std::vector<std::uint32_t>{id});
 
     // Saving now writes no header, though the open document keeps it.
+    FileAccessScope unrestricted(nullptr);
     const auto folder = std::filesystem::temp_directory_path() / ("calvera_hf_" + std::to_string(::getpid()));
     std::filesystem::create_directories(folder);
     const std::string path = (folder / "saved.docx").string();
@@ -280,6 +282,7 @@ TEST(HeadersAndFooters, SignatureLinesAndTextFromAFile)
     }
 
     auto session = session_new(doc::document_from_plain_text("start end"));
+    FileAccessScope unrestricted(nullptr);
     testing::expect_refused(session, "insert.textFromFile", params_of("{}"), "bad parameters: `path` (string) is required");
     testing::expect_refused(session, "insert.object", params_of(R"({"path": 3})"),
                             "bad parameters: `path` (string) is required");

@@ -1,5 +1,6 @@
 #include "engine/recovery/snapshot_file.h"
 
+#include "base/number_text.h"
 #include "base/try.h"
 #include "json/stream.h"
 #include "json/writer.h"
@@ -215,21 +216,8 @@ std::optional<std::uint64_t> snapshot_generation_from_name(std::string_view path
     constexpr std::string_view kSuffix = ".json";
     if (name.size() < 14 || !name.starts_with(kPrefix) || !name.ends_with(kSuffix))
         return std::nullopt;
-    std::string_view number = name.substr(kPrefix.size(), name.size() - kPrefix.size() - kSuffix.size());
-    if (number.starts_with('+'))
-        number.remove_prefix(1);
-    if (number.empty())
-        return std::nullopt;
-    std::uint64_t value = 0;
-    for (const char c : number) {
-        if (c < '0' || c > '9')
-            return std::nullopt;
-        const auto digit = static_cast<std::uint64_t>(c - '0');
-        if (value > (UINT64_MAX - digit) / 10)
-            return std::nullopt;
-        value = value * 10 + digit;
-    }
-    return value;
+    const std::string_view number = name.substr(kPrefix.size(), name.size() - kPrefix.size() - kSuffix.size());
+    return base::parse_unsigned_number(number, UINT64_MAX, base::PlusSign::Allowed);
 }
 
 bool is_pending_temp_name(std::string_view name)
