@@ -218,18 +218,35 @@ TEST(MailMergeFinish, EverySourceMergesTheSameLettersOnePerSection)
     }
 }
 
+// The list converted by LibreOffice from its CSV text (read as UTF-8), as the bytes it wrote.
+std::optional<std::vector<std::uint8_t>> xls_from_soffice(const testing::PeerFolder& folder, const std::string& csv)
+{
+    const auto dir = folder.path();
+    std::ofstream(dir / "list.csv", std::ios::binary) << csv;
+    const auto profile = dir / "profile";
+    const std::string command = "cd '" + dir.string() + "' && HOME='" + profile.string() +
+                                "' timeout 300 soffice -env:UserInstallation=file://" + profile.string() +
+                                " --headless --infilter='Text - txt - csv (StarCalc):44,34,76,1'"
+                                " --convert-to 'xls:MS Excel 97' --outdir '" + (dir / "out").string() +
+                                "' list.csv >/dev/null 2>&1";
+    if (std::system(command.c_str()) != 0)
+        return std::nullopt;
+    std::ifstream in(dir / "out" / "list.xls", std::ios::binary);
+    if (!in)
+        return std::nullopt;
+    return std::vector<std::uint8_t>{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
 TEST(MailMergeFinish, AnXlsWorkbookWrittenByLibreOfficeMergesTheSame)
 {
     if (!testing::have_soffice())
         GTEST_SKIP() << "LibreOffice (soffice) is not installed";
     testing::PeerFolder folder("mailings-xls");
-    const std::string csv = testing::csv_of(recipients());
-    std::ofstream(folder.path() / "list.csv", std::ios::binary) << csv;
-    const auto xls = folder.convert("list.csv", "xls:MS Excel 97", "xls");
-    ASSERT_TRUE(xls.has_value());
+    const auto xls = xls_from_soffice(folder, testing::csv_of(recipients()));
+    if (!xls)
+        GTEST_SKIP() << "LibreOffice could not write the workbook (is its spreadsheet module installed?)";
     Session session = loaded_letter(json::Value::object(
-        {{"data", json::Value(base::base64_encode({reinterpret_cast<const std::uint8_t*>(xls->data()), xls->size()}))},
-         {"path", json::Value("list.xls")}}));
+        {{"data", json::Value(base::base64_encode(*xls))}, {"path", json::Value("list.xls")}}));
     run(session, "mailings.finish");
     expect_letters(session);
 }
@@ -264,8 +281,9 @@ TEST(MailMergeFinish, ToAPathWritesTheMergeAndKeepsTheTemplate)
 
     const std::string pdf = dir.path("letters.pdf");
     run(session, "mailings.finish", json::Value::object({{"path", json::Value(pdf)}}));
-    if (pdf_pages(pdf) >= 0)
-        EXPECT_EQ(pdf_pages(pdf), 50);
+    if (const int pages = pdf_pages(pdf); pages >= 0) {
+        EXPECT_EQ(pages, 50);
+    }
     EXPECT_EQ(session.document.body.size(), before.body.size());
     EXPECT_TRUE(session.mail_merge.preview);
 }
