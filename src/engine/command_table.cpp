@@ -112,6 +112,7 @@ CommandTable command_table_new()
     append(specs, references_command_list());
     append(specs, field_command_specs());
     append(specs, mailings_commands());
+    append(specs, insert_spreadsheet_commands());
     append(specs, citation_commands());
     append(specs, index_commands());
     append(specs, doc_property_commands());

@@ -468,6 +468,7 @@ constexpr TableRow kPresentRows[] = {
     {"insert.docProperty", "Document Property"},
     {"insert.signatureLine", "Signature Line"},
     {"insert.object", "Object"},
+    {"insert.spreadsheet", "Spreadsheet Table"},
     {"layout.linkToPrevious", "Link to Previous"},
     {"hf.next", "Next Section"},
     {"hf.previous", "Previous Section"},

@@ -513,5 +513,50 @@ TEST(MailingsLabels, SheetsOfLabels)
     EXPECT_EQ(session.document.body.front()->table()->rows[1].cells[0].blocks[0]->paragraph()->text(), "D");
 }
 
+const doc::Table* first_table(const Session& session)
+{
+    for (const auto& block : session.document.body)
+        if (const doc::Table* table = block->table())
+            return table;
+    return nullptr;
+}
+
+std::string cell_text(const doc::Table& table, std::size_t row, std::size_t column)
+{
+    return table.rows.at(row).cells.at(column).blocks.front()->paragraph()->text();
+}
+
+TEST(InsertSpreadsheet, CommaSeparatedValuesBecomeALightGridTable)
+{
+    Session session = session_new(doc::new_document());
+    run(session, "insert.spreadsheet");
+    const doc::Table* table = first_table(session);
+    ASSERT_NE(table, nullptr);
+    EXPECT_EQ(table->props.style, "GridTable1Light");
+    ASSERT_EQ(table->rows.size(), 3U);
+    ASSERT_EQ(table->rows[0].cells.size(), 3U);
+    EXPECT_EQ(cell_text(*table, 0, 0), "A");
+    EXPECT_EQ(cell_text(*table, 2, 2), "6");
+
+    std::string wide;
+    for (int i = 1; i <= 100; ++i)
+        wide += (i > 1 ? "," : "") + std::to_string(i);
+    Session many = session_new(doc::new_document());
+    run(many, "insert.spreadsheet", json::Value::object({{"csv", json::Value(wide + "\nx")}}));
+    table = first_table(many);
+    ASSERT_NE(table, nullptr);
+    ASSERT_EQ(table->rows[0].cells.size(), 63U);
+    EXPECT_EQ(cell_text(*table, 0, 62), "63");
+    EXPECT_EQ(cell_text(*table, 1, 0), "x");
+    EXPECT_EQ(cell_text(*table, 1, 1), "");
+
+    Session empty = session_new(doc::new_document());
+    run(empty, "insert.spreadsheet", R"({"csv": ""})");
+    table = first_table(empty);
+    ASSERT_NE(table, nullptr);
+    EXPECT_EQ(table->rows.size(), 1U);
+    EXPECT_EQ(table->rows[0].cells.size(), 1U);
+}
+
 }
 }
