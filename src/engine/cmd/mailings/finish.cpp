@@ -33,8 +33,9 @@ struct Range {
     std::size_t end = 0;
 };
 
-// A usable number: finite and not below the smallest normal double in size (except 0).
-std::optional<double> usable_number(const json::Value& params, std::string_view key)
+// A finite, non-negative number truncated toward zero; `normal_only` also refuses the numbers
+// below the smallest normal double (0 aside).
+std::optional<double> usable_number(const json::Value& params, std::string_view key, bool normal_only)
 {
     const json::Value* value = param_member(params, key);
     if (!value || !value->is_number())
@@ -42,7 +43,7 @@ std::optional<double> usable_number(const json::Value& params, std::string_view 
     const double number = *value->as_f64();
     if (!std::isfinite(number) || number < 0)
         return std::nullopt;
-    if (number != 0 && number < std::numeric_limits<double>::min())
+    if (normal_only && number != 0 && number < std::numeric_limits<double>::min())
         return std::nullopt;
     return std::trunc(number);
 }
@@ -50,9 +51,9 @@ std::optional<double> usable_number(const json::Value& params, std::string_view 
 Range record_range(const json::Value& params, std::size_t records)
 {
     Range range{0, records};
-    if (const auto from = usable_number(params, "from"); from && *from >= 1)
+    if (const auto from = usable_number(params, "from", true); from && *from >= 1)
         range.start = *from >= static_cast<double>(records) ? records : static_cast<std::size_t>(*from) - 1;
-    if (const auto to = usable_number(params, "to"))
+    if (const auto to = usable_number(params, "to", false))
         range.end = *to >= static_cast<double>(records) ? records : static_cast<std::size_t>(*to);
     return range;
 }
