@@ -113,6 +113,7 @@ CommandTable command_table_new()
     append(specs, field_command_specs());
     append(specs, mailings_commands());
     append(specs, insert_spreadsheet_commands());
+    append(specs, cover_page_commands());
     append(specs, citation_commands());
     append(specs, index_commands());
     append(specs, doc_property_commands());

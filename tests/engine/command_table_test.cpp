@@ -263,6 +263,7 @@ constexpr TableRow kPresentRows[] = {
     {"outline.state", "Outline State"},
     {"insert.pageBreak", "Page Break"},
     {"insert.blankPage", "Blank Page"},
+    {"insert.coverPage", "Cover Page"},
     {"insert.table", "Table"},
     {"insert.link", "Link"},
     {"link.targets", "Link"},

@@ -9,6 +9,7 @@
 #include "doc/paragraph.h"
 #include "engine/cmd/mailings/merge_fields.h"
 #include "engine/executor.h"
+#include "engine/selection.h"
 #include "engine/session.h"
 #include "json/value.h"
 #include "mailings_fixtures.h"
@@ -556,6 +557,38 @@ TEST(InsertSpreadsheet, CommaSeparatedValuesBecomeALightGridTable)
     ASSERT_NE(table, nullptr);
     EXPECT_EQ(table->rows.size(), 1U);
     EXPECT_EQ(table->rows[0].cells.size(), 1U);
+}
+
+TEST(InsertCoverPage, ACoverOfOnePageGoesBeforeTheDocument)
+{
+    doc::Document document = doc::new_document();
+    document.body = {doc::share_block(doc::Block(doc::paragraph_from_text("First", {}))),
+                     doc::share_block(doc::Block(doc::paragraph_from_text("Last", {})))};
+    Session session = session_new(std::move(document));
+    session.author = "Ada Lovelace";
+    session.selection = selection_caret(doc::Pos{doc::StoryRef::body(), {1}, 4});
+    run(session, "insert.coverPage", R"({"title": 7, "subtitle": ""})");
+    const auto& body = session.document.body;
+    ASSERT_EQ(body.size(), 28U);
+    const doc::Paragraph& title = *body[8]->paragraph();
+    EXPECT_EQ(title.text(), "Document Title");
+    EXPECT_EQ(title.props().style, "Title");
+    ASSERT_TRUE(title.props().borders);
+    EXPECT_EQ(title.props().borders->bottom->color, (doc::Rgb{0x15, 0x60, 0x82}));
+    EXPECT_FALSE(title.props().borders->top.has_value());
+    EXPECT_EQ(title.runs().front().props->size, 44.0f);
+    EXPECT_EQ(body[9]->paragraph()->text(), "");
+    EXPECT_EQ(body[9]->paragraph()->props().style, "Subtitle");
+    EXPECT_EQ(body[24]->paragraph()->text(), "Ada Lovelace");
+    EXPECT_EQ(body[24]->paragraph()->runs().front().props->bold, true);
+    const std::string& date = body[25]->paragraph()->text();
+    EXPECT_TRUE(date.ends_with('\f'));
+    EXPECT_NE(date.find(", 20"), std::string::npos);
+    EXPECT_EQ(body[26]->paragraph()->text(), "First");
+    EXPECT_EQ(session.selection.focus.path, (doc::BlockPath{0}));
+    const json::Value layout = run(session, "document.layout");
+    // The former first paragraph starts the page after the cover's page break.
+    EXPECT_EQ(layout.get("pages")->as_array()->back().get("firstBlock")->as_u64(), 26U) << layout.to_compact();
 }
 
 }

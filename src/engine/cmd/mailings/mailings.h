@@ -38,6 +38,8 @@ void apply_recipient_view(Session& session);
 [[nodiscard]] std::span<const CommandSpec> mailings_commands();
 // Insert › Spreadsheet Table, which builds its table from a text list as the recipient list does.
 [[nodiscard]] std::span<const CommandSpec> insert_spreadsheet_commands();
+// Insert › Cover Page.
+[[nodiscard]] std::span<const CommandSpec> cover_page_commands();
 
 namespace mailings_detail {
 // The handlers, for the command list.
