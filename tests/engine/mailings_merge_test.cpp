@@ -337,5 +337,29 @@ TEST(MailMergeFinish, LettersWithoutHeaderFieldsArePagesOfOneSection)
     EXPECT_EQ(layout.get("pages")->as_array()->size(), expected_letters().size());
 }
 
+TEST(MailMergeFinish, NotesWithMergeFieldsStayWhereTheBodyPointsToThem)
+{
+    doc::Document document = letter();
+    const auto note = MUST(doc::add_part(document, doc::PartKind::Footnote, {paragraph_of({{true, "MERGEFIELD City"}})}));
+    doc::Paragraph& first = *doc::make_block_mut(document.body.front()).paragraph();
+    doc::InlineObject::NoteRef ref;
+    ref.id = note;
+    MUST(doc::insert_object_in_paragraph(first, first.text().size(), doc::InlineObject(ref), {}));
+    Session session = session_new(std::move(document));
+    run(session, "mailings.recipients", sources().front().params);
+    run(session, "mailings.finish", json::Value::object({{"to", json::Value(3)}}));
+    const auto found = session.document.parts->find(note);
+    ASSERT_NE(found, session.document.parts->end());
+    EXPECT_EQ(doc::visible_text(*found->second.blocks.front()->paragraph()), "Roma");
+    std::size_t refs = 0;
+    for (const auto& block : session.document.body)
+        for (const auto& object : block->paragraph()->objects())
+            if (const auto* r = std::get_if<doc::InlineObject::NoteRef>(&object.value)) {
+                EXPECT_EQ(r->id, note);
+                ++refs;
+            }
+    EXPECT_EQ(refs, 3U);
+}
+
 }
 }

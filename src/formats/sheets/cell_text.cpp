@@ -2,7 +2,6 @@
 
 #include "formats/sheets/sheets.h"
 
-#include "base/case_map.h"
 #include "base/utf8.h"
 
 #include <charconv>

@@ -36,7 +36,7 @@ doc::SharedBlock text_block(std::string_view text, const doc::CharProps& props, 
     return doc::share_block(doc::Block(std::move(paragraph)));
 }
 
-Result<json::Value> insert_cover_page(Session& session, const json::Value& params)
+[[nodiscard]] Result<json::Value> insert_cover_page(Session& session, const json::Value& params)
 {
     const std::string_view title = param_str(params, "title").value_or("Document Title");
     const std::string_view subtitle = param_str(params, "subtitle").value_or("Document subtitle");

@@ -9,6 +9,7 @@
 #include "doc/construct.h"
 #include "doc/edit/table_edit.h"
 #include "doc/paragraph.h"
+#include "doc/props/bounds.h"
 #include "doc/story.h"
 #include "engine/cmd/mailings/merge_fields.h"
 #include "engine/cmd/routines.h"
@@ -41,7 +42,7 @@ constexpr std::string_view kDefaultDelivery = "Recipient Name\nStreet Address\nC
 constexpr float kEnvelopeMargin = 22;
 constexpr float kEnvelopeEdge = 36;
 constexpr float kMinEnvelopeSide = 144;
-constexpr float kMaxEnvelopeSide = 1584;
+constexpr float kMaxEnvelopeSide = doc::kMaxLength;
 constexpr float kReturnSize = 10;
 constexpr float kDeliveryIndent = 0.42f;
 
@@ -100,7 +101,7 @@ doc::Paragraph styled_line(std::string_view text, const doc::CharProps& props)
 
 doc::SharedBlock block_of(doc::Paragraph paragraph) { return doc::share_block(doc::Block(std::move(paragraph))); }
 
-Result<std::pair<float, float>> envelope_page(const json::Value& params)
+[[nodiscard]] Result<std::pair<float, float>> envelope_page(const json::Value& params)
 {
     const json::Value* w = param_member(params, "width");
     const json::Value* h = param_member(params, "height");
@@ -143,7 +144,7 @@ doc::SectionProps envelope_section(float width, float height)
 
 namespace mailings_detail {
 
-Result<json::Value> envelopes(Session& session, const json::Value& params)
+[[nodiscard]] Result<json::Value> envelopes(Session& session, const json::Value& params)
 {
     const auto [width, height] = TRY(envelope_page(params));
     const MailMerge& merge = session.mail_merge;
@@ -195,7 +196,7 @@ Result<json::Value> envelopes(Session& session, const json::Value& params)
     return result;
 }
 
-Result<json::Value> labels(Session& session, const json::Value& params)
+[[nodiscard]] Result<json::Value> labels(Session& session, const json::Value& params)
 {
     const LabelProduct* product = &kLabelProducts[0];
     if (const auto name = param_str(params, "product")) {

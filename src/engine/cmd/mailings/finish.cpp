@@ -155,13 +155,20 @@ struct MergeOutcome {
     std::size_t records = 0;
 };
 
-Result<MergeOutcome> merge_document(const Session& session, Range range)
+[[nodiscard]] Result<MergeOutcome> merge_document(const Session& session, Range range)
 {
     const doc::Document& source = session.document;
+    // Headers and footers are copied for every record, since sections name them. Notes, comments
+    // and text boxes are named from inside the body, which would still name the originals, so they
+    // are merged once, in place, rather than copied away from what refers to them.
     std::vector<std::uint32_t> merge_parts;
-    for (const auto& [id, part] : *source.parts)
-        if (contains_merge_fields(part.blocks))
-            merge_parts.push_back(id);
+    std::vector<std::uint32_t> in_place_parts;
+    for (const auto& [id, part] : *source.parts) {
+        if (!contains_merge_fields(part.blocks))
+            continue;
+        const bool header_footer = part.kind == doc::PartKind::Header || part.kind == doc::PartKind::Footer;
+        (header_footer ? merge_parts : in_place_parts).push_back(id);
+    }
     const bool sections = !merge_parts.empty() && session.mail_merge.kind != "directory";
 
     MergeOutcome out{source, 0};
@@ -238,11 +245,12 @@ Result<MergeOutcome> merge_document(const Session& session, Range range)
             parts.erase(id);
         merged.lastSection = std::move(*pending);
     } else {
-        for (const std::uint32_t id : merge_parts) {
-            std::size_t cursor = first_kept.value_or(range.start);
-            auto& part = merged.parts.make_mut().find(id)->second;
-            (void)merge_blocks_for_record(session, part.blocks, cursor, range.end, 0);
-        }
+        in_place_parts.insert(in_place_parts.end(), merge_parts.begin(), merge_parts.end());
+    }
+    for (const std::uint32_t id : in_place_parts) {
+        std::size_t cursor = first_kept.value_or(range.start);
+        auto& part = merged.parts.make_mut().find(id)->second;
+        (void)merge_blocks_for_record(session, part.blocks, cursor, range.end, 0);
     }
     doc::normalize_document(merged);
     return out;
@@ -275,7 +283,7 @@ void collect_field_names(const doc::BlockList& blocks, std::vector<std::string>&
 
 namespace mailings_detail {
 
-Result<json::Value> finish(Session& session, const json::Value& params)
+[[nodiscard]] Result<json::Value> finish(Session& session, const json::Value& params)
 {
     const Range range = record_range(params, session.mail_merge.records.size());
     MergeOutcome outcome = TRY(merge_document(session, range));
@@ -294,7 +302,7 @@ Result<json::Value> finish(Session& session, const json::Value& params)
     return json::Value::object({{"records", json::Value(outcome.records)}});
 }
 
-Result<json::Value> check_errors(Session& session, const json::Value&)
+[[nodiscard]] Result<json::Value> check_errors(Session& session, const json::Value&)
 {
     std::vector<std::string> names;
     collect_field_names(session.document.body, names, 0);

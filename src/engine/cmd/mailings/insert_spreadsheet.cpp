@@ -21,7 +21,7 @@ namespace {
 constexpr std::string_view kSample = "A,B,C\n1,2,3\n4,5,6";
 constexpr std::size_t kMaxColumns = 63;
 
-Result<json::Value> insert_spreadsheet(Session& session, const json::Value& params)
+[[nodiscard]] Result<json::Value> insert_spreadsheet(Session& session, const json::Value& params)
 {
     const std::vector<MergeRow> records = parse_delimited_text(param_str(params, "csv").value_or(kSample));
     std::size_t columns = 1;

@@ -19,7 +19,7 @@ namespace calvera::engine {
 
 namespace {
 
-Result<json::Value> insert_merge_field(Session& session, std::string instruction, std::string result)
+[[nodiscard]] Result<json::Value> insert_merge_field(Session& session, std::string instruction, std::string result)
 {
     const doc::CharProps props = typing_char_props(session);
     const doc::Pos at = TRY(insertion_point(session));
@@ -34,23 +34,23 @@ Result<json::Value> insert_merge_field(Session& session, std::string instruction
     return selection_to_json(session);
 }
 
-Result<json::Value> insert_field(Session& session, const json::Value& params)
+[[nodiscard]] Result<json::Value> insert_field(Session& session, const json::Value& params)
 {
     const std::string_view name = TRY(param_str_required(params, "field"));
     return insert_merge_field(session, "MERGEFIELD " + quote_field_name(name), "\u00AB" + std::string(name) + "\u00BB");
 }
 
-Result<json::Value> address_block(Session& session, const json::Value&)
+[[nodiscard]] Result<json::Value> address_block(Session& session, const json::Value&)
 {
     return insert_merge_field(session, "ADDRESSBLOCK", "\u00ABAddressBlock\u00BB");
 }
 
-Result<json::Value> greeting_line(Session& session, const json::Value&)
+[[nodiscard]] Result<json::Value> greeting_line(Session& session, const json::Value&)
 {
     return insert_merge_field(session, "GREETINGLINE", "\u00ABGreetingLine\u00BB");
 }
 
-Result<json::Value> rules(Session& session, const json::Value& params)
+[[nodiscard]] Result<json::Value> rules(Session& session, const json::Value& params)
 {
     std::string rule = "NEXT";
     if (const auto text = param_str(params, "rule")) {
@@ -75,7 +75,7 @@ Result<json::Value> rules(Session& session, const json::Value& params)
     return insert_merge_field(session, std::move(instruction), std::string());
 }
 
-Result<json::Value> match_fields(Session& session, const json::Value&)
+[[nodiscard]] Result<json::Value> match_fields(Session& session, const json::Value&)
 {
     json::Array fields;
     for (const auto& field : session.mail_merge.fields)
@@ -84,14 +84,14 @@ Result<json::Value> match_fields(Session& session, const json::Value&)
         {{"fields", json::Value(std::move(fields))}, {"address", match_address_fields(session.mail_merge.fields)}});
 }
 
-Result<json::Value> highlight_fields(Session& session, const json::Value& params)
+[[nodiscard]] Result<json::Value> highlight_fields(Session& session, const json::Value& params)
 {
     bool& highlight = session.mail_merge.highlight;
     highlight = param_bool(params, "value").value_or(!highlight);
     return json::Value::object({{"value", json::Value(highlight)}});
 }
 
-Result<json::Value> preview(Session& session, const json::Value& params)
+[[nodiscard]] Result<json::Value> preview(Session& session, const json::Value& params)
 {
     MailMerge& merge = session.mail_merge;
     merge.preview = param_bool(params, "value").value_or(!merge.preview);
@@ -100,7 +100,7 @@ Result<json::Value> preview(Session& session, const json::Value& params)
 }
 
 template <int Step>
-Result<json::Value> step_record(Session& session, const json::Value&)
+[[nodiscard]] Result<json::Value> step_record(Session& session, const json::Value&)
 {
     MailMerge& merge = session.mail_merge;
     const std::size_t last = merge.records.empty() ? 0 : merge.records.size() - 1;
@@ -114,7 +114,7 @@ Result<json::Value> step_record(Session& session, const json::Value&)
                                 {"of", json::Value(std::max<std::size_t>(merge.records.size(), 1))}});
 }
 
-Result<json::Value> find_recipient(Session& session, const json::Value& params)
+[[nodiscard]] Result<json::Value> find_recipient(Session& session, const json::Value& params)
 {
     const std::string needle = base::unicode_lower(TRY(param_str_required(params, "text")));
     MailMerge& merge = session.mail_merge;

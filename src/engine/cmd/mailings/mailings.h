@@ -43,15 +43,15 @@ void apply_recipient_view(Session& session);
 
 namespace mailings_detail {
 // The handlers, for the command list.
-Result<json::Value> start(Session& session, const json::Value& params);
-Result<json::Value> recipients(Session& session, const json::Value& params);
-Result<json::Value> edit_recipients(Session& session, const json::Value& params);
-Result<json::Value> filter_recipients(Session& session, const json::Value& params);
-Result<json::Value> sort_recipients(Session& session, const json::Value& params);
-Result<json::Value> finish(Session& session, const json::Value& params);
-Result<json::Value> check_errors(Session& session, const json::Value& params);
-Result<json::Value> envelopes(Session& session, const json::Value& params);
-Result<json::Value> labels(Session& session, const json::Value& params);
+[[nodiscard]] Result<json::Value> start(Session& session, const json::Value& params);
+[[nodiscard]] Result<json::Value> recipients(Session& session, const json::Value& params);
+[[nodiscard]] Result<json::Value> edit_recipients(Session& session, const json::Value& params);
+[[nodiscard]] Result<json::Value> filter_recipients(Session& session, const json::Value& params);
+[[nodiscard]] Result<json::Value> sort_recipients(Session& session, const json::Value& params);
+[[nodiscard]] Result<json::Value> finish(Session& session, const json::Value& params);
+[[nodiscard]] Result<json::Value> check_errors(Session& session, const json::Value& params);
+[[nodiscard]] Result<json::Value> envelopes(Session& session, const json::Value& params);
+[[nodiscard]] Result<json::Value> labels(Session& session, const json::Value& params);
 }
 
 }

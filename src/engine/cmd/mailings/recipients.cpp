@@ -35,7 +35,7 @@ constexpr std::string_view kWebPage =
 constexpr std::size_t kMaxRules = 64;
 constexpr std::size_t kMaxSortKeys = 8;
 // A recipient file is read whole; a list larger than this is no list of addresses.
-constexpr std::uint64_t kMaxRecipientFileBytes = 512ULL << 20;
+constexpr std::uint64_t kMaxRecipientFileBytes = 256ULL << 20;
 
 CommandError bad(std::string text) { return CommandError::bad_params(std::move(text)); }
 
@@ -47,7 +47,7 @@ void pad_row(MergeRow& row, std::size_t count) { row.resize(count); }
 
 // The parsed rows of a text list or sheet become the list: a header row names the fields unless
 // `headers` is false.
-Result<void> store_table(Session& session, std::vector<MergeRow> rows, bool headers)
+[[nodiscard]] Result<void> store_table(Session& session, std::vector<MergeRow> rows, bool headers)
 {
     if (rows.empty())
         return tl::make_unexpected(CommandError::failed(std::string(kEmptyList)));
@@ -93,7 +93,7 @@ std::optional<std::string> path_extension_lower(std::string_view path)
 }
 
 // Decoding with a named encoding, a byte-order mark overriding it.
-Result<std::string> decode_with_label(std::span<const std::uint8_t> bytes, std::string_view label)
+[[nodiscard]] Result<std::string> decode_with_label(std::span<const std::uint8_t> bytes, std::string_view label)
 {
     std::string name(label);
     UErrorCode status = U_ZERO_ERROR;
@@ -112,7 +112,7 @@ Result<std::string> decode_with_label(std::span<const std::uint8_t> bytes, std::
     return out;
 }
 
-Result<std::string> decode_recipient_text(std::span<const std::uint8_t> bytes, const json::Value& params)
+[[nodiscard]] Result<std::string> decode_recipient_text(std::span<const std::uint8_t> bytes, const json::Value& params)
 {
     if (const auto label = param_str(params, "encoding")) {
         const std::string_view trimmed = base::trim_whitespace(*label);
@@ -126,7 +126,7 @@ struct SheetChoice {
     std::optional<formats::sheets::SheetSelector> selector;  // none: choose
 };
 
-Result<SheetChoice> sheet_choice(const json::Value& params)
+[[nodiscard]] Result<SheetChoice> sheet_choice(const json::Value& params)
 {
     const json::Value* sheet = param_member(params, "sheet");
     if (!sheet)
@@ -162,7 +162,7 @@ json::Value loaded_result(const Session& session)
                                 {"records", json::Value(session.mail_merge.records.size())}});
 }
 
-Result<json::Value> load_file_bytes(Session& session, std::span<const std::uint8_t> bytes,
+[[nodiscard]] Result<json::Value> load_file_bytes(Session& session, std::span<const std::uint8_t> bytes,
                                     std::optional<std::string_view> path, const json::Value& params)
 {
     const bool headers = param_bool(params, "headers").value_or(true);
@@ -258,14 +258,14 @@ std::optional<std::size_t> field_column(const std::vector<std::string>& fields, 
     return std::nullopt;
 }
 
-Result<std::string> resolve_recipient_field(const std::vector<std::string>& fields, std::string_view name)
+[[nodiscard]] Result<std::string> resolve_recipient_field(const std::vector<std::string>& fields, std::string_view name)
 {
     if (auto column = field_column(fields, name))
         return fields[*column];
     return tl::make_unexpected(bad("no field named `" + std::string(name) + "` in the recipient list"));
 }
 
-Result<std::vector<FilterRule>> parse_rules(const std::vector<std::string>& fields, const json::Value* value)
+[[nodiscard]] Result<std::vector<FilterRule>> parse_rules(const std::vector<std::string>& fields, const json::Value* value)
 {
     std::vector<FilterRule> rules;
     if (!value || value->is_null())
@@ -305,7 +305,7 @@ Result<std::vector<FilterRule>> parse_rules(const std::vector<std::string>& fiel
     return rules;
 }
 
-Result<std::vector<MergeSortKey>> parse_sort_keys(const std::vector<std::string>& fields, const json::Value* value)
+[[nodiscard]] Result<std::vector<MergeSortKey>> parse_sort_keys(const std::vector<std::string>& fields, const json::Value* value)
 {
     std::vector<MergeSortKey> keys;
     if (!value || value->is_null())
@@ -500,7 +500,7 @@ AvailabilityReason mail_merge_available(const Session& session)
     return std::nullopt;
 }
 
-Result<void> load_json_rows(Session& session, const json::Value& rows_value, const json::Value* fields_value)
+[[nodiscard]] Result<void> load_json_rows(Session& session, const json::Value& rows_value, const json::Value* fields_value)
 {
     const json::Array& rows = *rows_value.as_array();
     std::vector<std::string> fields;
@@ -594,7 +594,7 @@ void apply_recipient_view(Session& session)
 
 namespace mailings_detail {
 
-Result<json::Value> start(Session& session, const json::Value& params)
+[[nodiscard]] Result<json::Value> start(Session& session, const json::Value& params)
 {
     std::string kind = "letters";
     if (const auto text = param_str(params, "kind"))
@@ -612,7 +612,7 @@ Result<json::Value> start(Session& session, const json::Value& params)
     return json::Value::object({{"kind", json::Value(kind)}});
 }
 
-Result<json::Value> recipients(Session& session, const json::Value& params)
+[[nodiscard]] Result<json::Value> recipients(Session& session, const json::Value& params)
 {
     if (const json::Value* rows = param_member(params, "rows"); rows && rows->is_array()) {
         TRY(load_json_rows(session, *rows, param_member(params, "fields")));
@@ -641,7 +641,7 @@ Result<json::Value> recipients(Session& session, const json::Value& params)
     return tl::make_unexpected(bad("`csv`, `path`, `data` or `rows` required"));
 }
 
-Result<json::Value> edit_recipients(Session& session, const json::Value& params)
+[[nodiscard]] Result<json::Value> edit_recipients(Session& session, const json::Value& params)
 {
     MailMerge& merge = session.mail_merge;
     const json::Value* rows = param_member(params, "rows");
@@ -673,7 +673,7 @@ Result<json::Value> edit_recipients(Session& session, const json::Value& params)
     return result;
 }
 
-Result<json::Value> filter_recipients(Session& session, const json::Value& params)
+[[nodiscard]] Result<json::Value> filter_recipients(Session& session, const json::Value& params)
 {
     MailMerge& merge = session.mail_merge;
     const json::Value* rules_value = param_member(params, "rules");
@@ -690,7 +690,7 @@ Result<json::Value> filter_recipients(Session& session, const json::Value& param
     return recipient_view_result(session);
 }
 
-Result<json::Value> sort_recipients(Session& session, const json::Value& params)
+[[nodiscard]] Result<json::Value> sort_recipients(Session& session, const json::Value& params)
 {
     MailMerge& merge = session.mail_merge;
     std::vector<MergeSortKey> sort;
