@@ -443,6 +443,11 @@ TEST(MailingsEnvelopes, PageSizesAndAddresses)
     EXPECT_EQ(body[8]->paragraph()->text(), "Recipient Name");
     EXPECT_FLOAT_EQ(*body[10]->paragraph()->props().indentLeft, 0.42f * 684);
     EXPECT_EQ(body[10]->paragraph()->props().style, "NoSpacing");
+    const json::Value layout = run(session, "document.layout");
+    ASSERT_EQ(layout.get("pages")->as_array()->size(), 1U);
+    const json::Value& page = layout.get("pages")->as_array()->front();
+    EXPECT_EQ(page.get("w")->as_f64(), 684.0);
+    EXPECT_EQ(page.get("h")->as_f64(), 297.0);
 
     // From the previewed record, with a return address, added before the letter.
     Session letter = session_new(doc::new_document());

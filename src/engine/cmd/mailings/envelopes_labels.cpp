@@ -101,7 +101,12 @@ doc::Paragraph styled_line(std::string_view text, const doc::CharProps& props)
 
 doc::SharedBlock block_of(doc::Paragraph paragraph) { return doc::share_block(doc::Block(std::move(paragraph))); }
 
-[[nodiscard]] Result<std::pair<float, float>> envelope_page(const json::Value& params)
+struct PageSize {
+    float width;
+    float height;
+};
+
+[[nodiscard]] Result<PageSize> envelope_page(const json::Value& params)
 {
     const json::Value* w = param_member(params, "width");
     const json::Value* h = param_member(params, "height");
@@ -111,17 +116,17 @@ doc::SharedBlock block_of(doc::Paragraph paragraph) { return doc::share_block(do
         if (std::isfinite(width) && std::isfinite(height)) {
             const float a = std::clamp(width, kMinEnvelopeSide, kMaxEnvelopeSide);
             const float b = std::clamp(height, kMinEnvelopeSide, kMaxEnvelopeSide);
-            return std::pair{std::max(a, b), std::min(a, b)};
+            return PageSize{std::max(a, b), std::min(a, b)};
         }
     }
     const auto size = param_str(params, "size");
     if (!size)
-        return std::pair{kEnvelopeSizes[0].width, kEnvelopeSizes[0].height};
+        return PageSize{kEnvelopeSizes[0].width, kEnvelopeSizes[0].height};
     const std::string_view wanted = base::trim_whitespace(*size);
     for (const EnvelopeSize& entry : kEnvelopeSizes) {
         const std::string_view short_name = entry.name.substr(std::string_view("Envelope ").size());
         if (base::equals_ignore_ascii_case(wanted, entry.name) || base::equals_ignore_ascii_case(wanted, short_name))
-            return std::pair{entry.width, entry.height};
+            return PageSize{entry.width, entry.height};
     }
     return tl::make_unexpected(CommandError::bad_params("unknown envelope size `" + std::string(wanted) + "`"));
 }
@@ -146,7 +151,9 @@ namespace mailings_detail {
 
 [[nodiscard]] Result<json::Value> envelopes(Session& session, const json::Value& params)
 {
-    const auto [width, height] = TRY(envelope_page(params));
+    const PageSize page = TRY(envelope_page(params));
+    const float width = page.width;
+    const float height = page.height;
     const MailMerge& merge = session.mail_merge;
     std::string delivery;
     if (const auto text = param_str(params, "delivery"))
