@@ -4,6 +4,8 @@
 
 #include "formats/sheets/sheets_internal.h"
 
+#include "base/log.h"
+
 #include <gsf/gsf.h>
 
 #include <unicode/unistr.h>
@@ -37,10 +39,28 @@ struct Unref {
 template <typename T>
 using GPtr = std::unique_ptr<T, Unref<T>>;
 
+constexpr std::string_view kLogTarget = "sheets";
+
+// libgsf reports a damaged compound file through GLib's log, which left alone prints to standard
+// error; those reports go to our log instead.
+void route_gsf_log(const gchar*, GLogLevelFlags level, const gchar* message, gpointer)
+{
+    const std::string_view text = message ? message : "";
+    if (level & (G_LOG_LEVEL_ERROR | G_LOG_LEVEL_CRITICAL | G_LOG_LEVEL_WARNING))
+        base::log::warn(kLogTarget, text);
+    else
+        base::log::debug(kLogTarget, text);
+}
+
 void ensure_gsf()
 {
     static std::once_flag once;
-    std::call_once(once, [] { gsf_init(); });
+    std::call_once(once, [] {
+        gsf_init();
+        const auto levels = static_cast<GLogLevelFlags>(G_LOG_LEVEL_MASK | G_LOG_FLAG_FATAL | G_LOG_FLAG_RECURSION);
+        for (const char* domain : {"libgsf", "libgsf:msole", "libgsf:gsf", "libgsf:utils"})
+            g_log_set_handler(domain, levels, route_gsf_log, nullptr);
+    });
 }
 
 struct Compound {
