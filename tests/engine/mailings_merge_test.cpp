@@ -9,6 +9,7 @@
 #include "doc/paragraph.h"
 #include "engine/executor.h"
 #include "engine/file_access.h"
+#include "engine/io/open_save.h"
 #include "engine/session.h"
 #include "json/value.h"
 #include "file_commands_fixtures.h"
@@ -161,6 +162,17 @@ void expect_letters(const Session& session)
 
 std::string base64_of(const std::vector<std::uint8_t>& bytes) { return base::base64_encode(bytes); }
 
+// A document whose first table holds the list, after a paragraph of its own, saved as DOCX.
+std::vector<std::uint8_t> table_document(const Table& table)
+{
+    Session session = session_new(doc::new_document());
+    run(session, "text.insert", json::Value::object({{"text", json::Value("Our recipients")}}));
+    run(session, "text.newParagraph");
+    std::string csv = testing::csv_of(table);
+    run(session, "insert.spreadsheet", json::Value::object({{"csv", json::Value(csv)}}));
+    return MUST(encode_document("list.docx", session.document, ExportOptions{}));
+}
+
 struct Source {
     std::string_view name;
     json::Value params;
@@ -191,6 +203,8 @@ std::vector<Source> sources()
         fields.emplace_back(name);
     out.push_back({"rows", json::Value::object({{"rows", json::Value(std::move(rows))},
                                                 {"fields", json::Value(std::move(fields))}})});
+    out.push_back({"another document's table", json::Value::object({{"data", json::Value(base64_of(table_document(table)))},
+                                                                    {"path", json::Value("list.docx")}})});
     return out;
 }
 

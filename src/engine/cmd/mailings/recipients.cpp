@@ -8,6 +8,8 @@
 #include "base/files.h"
 #include "base/try.h"
 #include "base/utf8.h"
+#include "doc/block.h"
+#include "doc/paragraph.h"
 #include "engine/cmd/mailings/merge_fields.h"
 #include "engine/file_access.h"
 #include "engine/io/open_save.h"
@@ -162,6 +164,52 @@ json::Value loaded_result(const Session& session)
                                 {"records", json::Value(session.mail_merge.records.size())}});
 }
 
+// Documents whose first table can serve as a recipient list, as word processors let one keep it.
+bool is_document_extension(std::string_view extension)
+{
+    constexpr std::array<std::string_view, 7> kDocuments = {"docx", "docm", "dotx", "odt", "rtf", "doc", "fodt"};
+    return std::find(kDocuments.begin(), kDocuments.end(), extension) != kDocuments.end();
+}
+
+std::string cell_text(const doc::Cell& cell)
+{
+    std::string out;
+    for (const auto& block : cell.blocks) {
+        const doc::Paragraph* paragraph = block->paragraph();
+        if (!paragraph)
+            continue;
+        if (!out.empty())
+            out += '\n';
+        out += doc::visible_text(*paragraph);
+    }
+    return out;
+}
+
+// The rows of the document's first table in the body, one text per cell.
+[[nodiscard]] Result<std::vector<MergeRow>> document_table_rows(std::string_view name,
+                                                                std::span<const std::uint8_t> bytes)
+{
+    const OpenedDocument opened = TRY(open_document_bytes(name, bytes));
+    for (const auto& block : opened.document.body) {
+        const doc::Table* table = block->table();
+        if (!table)
+            continue;
+        std::vector<MergeRow> rows;
+        for (const auto& row : table->rows) {
+            if (rows.size() > kMaxMergeRows)
+                break;
+            MergeRow texts;
+            for (const auto& cell : row.cells)
+                if (texts.size() < kMaxMergeFields)
+                    texts.push_back(cell_text(cell));
+            if (std::any_of(texts.begin(), texts.end(), [](const std::string& t) { return !t.empty(); }))
+                rows.push_back(std::move(texts));
+        }
+        return rows;
+    }
+    return tl::make_unexpected(CommandError::failed("the document holds no table to take the recipients from"));
+}
+
 [[nodiscard]] Result<json::Value> load_file_bytes(Session& session, std::span<const std::uint8_t> bytes,
                                     std::optional<std::string_view> path, const json::Value& params)
 {
@@ -169,6 +217,11 @@ json::Value loaded_result(const Session& session)
     const std::optional<std::string> extension = path ? path_extension_lower(*path) : std::nullopt;
     const bool workbook_extension = extension && formats::sheets::is_spreadsheet_extension(*extension);
     const bool sniffed = formats::sheets::detect_spreadsheet_format(bytes).has_value();
+    if (!sniffed && extension && is_document_extension(*extension)) {
+        TRY(sheet_choice(params));
+        TRY(store_table(session, TRY(document_table_rows(*path, bytes)), headers));
+        return loaded_result(session);
+    }
     const bool textual = formats::looks_like_text(bytes);
     if (!sniffed && (textual || !workbook_extension)) {
         // Every parameter is judged before the list is read, so a bad sheet fails here too.
