@@ -13,6 +13,7 @@
 #include "engine/cmd/edit/go_to.h"
 #include "engine/cmd/insert/header_footer.h"
 #include "engine/cmd/insert/inserts.h"
+#include "engine/cmd/mailings/mailings.h"
 #include "engine/cmd/file/options_params.h"
 #include "engine/cmd/view/outline.h"
 #include "engine/cmd/page/manual_hyphenation.h"
@@ -114,6 +115,9 @@ CommandTable command_table_new()
     append(specs, insert_field_commands());
     append(specs, references_command_list());
     append(specs, field_command_specs());
+    append(specs, mailings_commands());
+    append(specs, insert_spreadsheet_commands());
+    append(specs, cover_page_commands());
     append(specs, citation_commands());
     append(specs, index_commands());
     append(specs, doc_property_commands());

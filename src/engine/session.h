@@ -8,6 +8,7 @@
 #include "doc/props/props.h"
 #include "engine/caret_geometry.h"
 #include "engine/clipboard_state.h"
+#include "engine/cmd/mailings/mail_merge_state.h"
 #include "engine/find.h"
 #include "engine/locale.h"
 #include "engine/options.h"
@@ -183,6 +184,7 @@ struct Session {
     FindState find;
     ClipboardState clipboard;
     FormatPainter painter;
+    MailMerge mail_merge;
 
     // Nearly every command and test file makes, copies, moves or destroys sessions; these are
     // compiled once, in session.cpp, rather than member by member in each of them. The move
