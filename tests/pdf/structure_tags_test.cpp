@@ -14,6 +14,8 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -44,7 +46,11 @@ std::string tree_of(const std::string& name, bool& tagged)
     EXPECT_TRUE(out);
     if (!out)
         return {};
-    const auto path = (stdfs::path(testing::TempDir()) / "structure_tags.pdf").string();
+    // CTest runs the cases side by side, each in its own process: each writes a file of its own.
+    const auto path =
+        (stdfs::path(testing::TempDir()) / ("structure_tags_" + stdfs::path(name).stem().string() + "_" +
+                                            std::to_string(::getpid()) + ".pdf"))
+            .string();
     std::ofstream(path, std::ios::binary)
         .write(reinterpret_cast<const char*>(out->bytes.data()), std::streamsize(out->bytes.size()));
     tagged = pdf::tools::run_tool({"pdfinfo", path}).out.find("Tagged:          yes") != std::string::npos;
