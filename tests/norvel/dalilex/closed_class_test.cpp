@@ -306,3 +306,23 @@ TEST(RankingResources, CellReaders)
 
 }
 }
+
+namespace calvera::dalilex::ranking {
+namespace {
+
+TEST(ClosedClassReadings, RankedInTheClosedTierByAffixCount)
+{
+    const auto ranked = ranked_closed_class_readings(seed(), "وعليه");
+    ASSERT_FALSE(ranked.empty());
+    EXPECT_EQ(ranked.front().tier, "held_closed");
+    EXPECT_EQ(ranked.front().tier_rank, 1u);
+    EXPECT_EQ(ranked.front().sub_rank, 2u);
+    EXPECT_EQ(ranked.front().pos, "closed_class");
+    const auto summary = rank_summary(ranked);
+    EXPECT_EQ(summary.top_pos, std::vector<std::string>{"closed_class"});
+    EXPECT_EQ(summary.tier, "held_closed");
+    EXPECT_EQ(ranked_closed_class_readings(seed(), "عند").front().pos_fine, "zarf");
+}
+
+}
+}

@@ -114,4 +114,14 @@ std::vector<json::Value> closed_class_readings(const RankingResources& resources
     return out;
 }
 
+std::vector<RankedReading> ranked_closed_class_readings(const RankingResources& resources, std::string_view word)
+{
+    std::vector<RankedReading> out;
+    for (auto& record : closed_class_readings(resources, word)) {
+        const std::size_t affixes = record.get("prefix")->as_array()->size() + record.get("suffix")->as_array()->size();
+        out.push_back(new_ranked_reading("closed_class", "held_closed", affixes, std::move(record)));
+    }
+    return out;
+}
+
 }

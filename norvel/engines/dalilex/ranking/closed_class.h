@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engines/dalilex/ranking/resources.h"
+#include "engines/dalilex/ranking/tiers.h"
 
 #include "json/value.h"
 
@@ -25,5 +26,8 @@ struct CliticSplit {
 
 // The closed-class readings of a word as records, fewest affixes first.
 [[nodiscard]] std::vector<json::Value> closed_class_readings(const RankingResources& resources, std::string_view word);
+// The same readings in tier "held_closed", each ranked by the number of its affixes.
+[[nodiscard]] std::vector<RankedReading> ranked_closed_class_readings(const RankingResources& resources,
+                                                                      std::string_view word);
 
 }
