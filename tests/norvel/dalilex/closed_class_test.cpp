@@ -148,6 +148,15 @@ const WordInContext kWords[] = {
     {"وَعَلَيْهِ دَيْنٌ", "وعليه", "cl_wa > particles:prt_ala > att_hu", "وَعَلَيْهِ"},
     {"فَلَهُ أَجْرُهُ", "فله", "cl_fa > particles:prt_li > att_hu", "فَلَهُ"},
     {"وَلَقَدْ نَصَرَكُمُ اللَّهُ", "ولقد", "cl_wa+cl_la_tawkid > particles:prt_qad", "وَلَقَدْ"},
+    // A preposition with a closed word is written as one word; such words are listed whole.
+    {"جَزَاءً بِمَا كَانُوا يَعْمَلُونَ", "بما", "built_words:bw_bima", "بِمَا"},
+    {"تَأَخَّرْتُ لِأَنَّ الطَّرِيقَ طَوِيلٌ", "لأن", "built_words:bw_lianna", "لِأَنَّ"},
+    {"وَكَذَلِكَ جَعَلْنَاكُمْ أُمَّةً", "وكذلك", "cl_wa > built_words:bw_kadhalika", "وَكَذَٰلِكَ"},
+    {"مِمَّا رَزَقْنَاهُمْ يُنْفِقُونَ", "مما", "built_words:bw_mimma", "مِمَّا"},
+    {"عَمَّا يَتَسَاءَلُونَ", "عما", "built_words:bw_amma", "عَمَّا"},
+    {"إِنَّا أَنْزَلْنَاهُ", "إنا", "built_words:bw_inna_na", "إِنَّا"},
+    {"لَدَيَّ سُؤَالٌ", "لدي", "zarf:zrf_lada > att_ya", "لَدَيَّ"},
+    {"لَعَلِّي أَعْمَلُ صَالِحًا", "لعلي", "particles:prt_laalla > att_ya", "لَعَلِّي"},
 };
 
 TEST(ClosedClassReadings, WordsOfRealSentencesGetTheReadingTheirSentenceCallsFor)
@@ -193,8 +202,12 @@ TEST(ClosedClassReadings, ClosedWordsDoNotStandAlone_WhenTheyAreClitics)
     // The proclitics and the attached pronouns are no words on their own.
     for (const char* word : {"و", "ف", "ب", "ه", "ك", "ني"})
         EXPECT_TRUE(readings(word).empty()) << word << ::testing::PrintToString(readings(word));
-    // The allomorph عَلَيْ is kept for pronouns only.
+    // The allomorphs عَلَيْ and لَدَيْ are kept for pronouns only.
     EXPECT_TRUE(readings("عَلَيْ").empty());
+    EXPECT_TRUE(readings("لَدَيْ").empty());
+    // A preposition stands before nouns only: no لِ + قَدْ, no بِ + هُمْ (that is بِهِمْ).
+    EXPECT_EQ(readings("لقد"), (std::vector<std::string>{"cl_la_tawkid > particles:prt_qad"}));
+    EXPECT_EQ(readings("بهم"), (std::vector<std::string>{"particles:prt_bi > att_hum"}));
     // An open-class word has no closed reading.
     EXPECT_TRUE(readings("كتاب").empty());
     EXPECT_TRUE(readings("").empty());
