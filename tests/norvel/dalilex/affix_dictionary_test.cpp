@@ -100,6 +100,23 @@ TEST(AffixDictionaryLoad, SkippedEntriesAndEmptyDictionary)
     EXPECT_EQ(empty.stem_index.size(), 2u);
 }
 
+TEST(AffixDictionaryLoad, DamagedTextsNeverBreakTheLoader)
+{
+    // Truncated rules, stray bytes and invalid UTF-8 either load or give a message; lookups on what
+    // loads stay within the dictionary.
+    const char* texts[] = {"SFX A Y 1\nSFX A", "PFX\xFF Y 1\n", "SFX A Y 1\nSFX A 0 \xC3 [\n", "SFX A Y 99999999999999999999\n",
+                           "\xEF\xBB\xBF", "MAP\nREP\nREP 1 2 3 4\nTRY\nKEY\n", "SFX \xE2\x82 Y 1\n"};
+    for (const char* aff : texts) {
+        for (const char* dic : {"", "\xFF/\xFF\n", "a\\", "/\n/\n", "x/A\ny/AB\n"}) {
+            auto d = load_affix_dictionary(aff, dic, {});
+            if (d) {
+                (void)word_known(*d, "xs", d->forbidden_flags);
+                (void)expand_word_forms(*d, "x");
+            }
+        }
+    }
+}
+
 TEST(AffixLookup, StemsSuffixesAndPrefixes)
 {
     const auto d = load("SFX S Y 1\nSFX S 0 s .\n", "cat/S\n");

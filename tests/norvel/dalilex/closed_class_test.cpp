@@ -6,6 +6,10 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -294,12 +298,25 @@ TEST(CliticSplits, RisingSlotOrderAndMinimumStem)
     EXPECT_EQ(clitic_splits(text::to_chars("و"), slots, 1).size(), 1u);
 }
 
-TEST(RankingResources, FolderWithoutBasesIsEmptyAndDamagedFileIsAnError)
+TEST(RankingResources, FolderWithoutBasesOrWithADamagedOneIsEmpty)
 {
     auto empty = load_ranking_resources(std::string(CALVERA_BINARY_DIR) + "/no-such-folder");
     ASSERT_TRUE(empty);
     EXPECT_TRUE(empty->closed_words.empty());
     EXPECT_TRUE(empty->particle_prefixes.empty());
+
+    // A file that is no database opens but has no table to read: every list is empty, nothing fails.
+    const auto folder = std::filesystem::temp_directory_path() / ("dalilex-damaged-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(folder);
+    std::ofstream(folder / "bases.db", std::ios::binary) << std::string(4096, '\x5A');
+    auto damaged = load_ranking_resources(folder.string());
+    std::filesystem::remove_all(folder);
+    if (damaged) {
+        EXPECT_TRUE(damaged->closed_words.empty());
+        EXPECT_TRUE(damaged->attachment_table.empty());
+    } else {
+        EXPECT_EQ(damaged.error().message().rfind("database: ", 0), 0u) << damaged.error().message();
+    }
 }
 
 TEST(RankingResources, CellReaders)
