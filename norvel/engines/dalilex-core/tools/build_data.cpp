@@ -158,6 +158,19 @@ int main(int argc, char** argv)
     {
         Writer bases_db(out / "db" / "bases.db");
         bases_db.table(nisba_bases, read_source(source / "nisba_bases.tsv", nisba_bases.columns));
+        // The closed word lists, the prefix clitics and the rules of attaching pronouns to closed words.
+        const std::vector<Table> closed_tables{
+            {"particles", {"id", "form_vowelized", "form_bare", "allomorphs", "attached", "group", "word_class",
+                           "effect_on_next", "requires"}},
+            {"pronouns_demonstratives_relatives", {"id", "form_vowelized", "form_bare", "allomorphs", "set", "person",
+                                                   "number", "gender", "host", "affix_ref"}},
+            {"zarf", {"id", "form_vowelized", "form_bare", "allomorphs", "takes_annexation", "kind"}},
+            {"built_words", {"id", "word_kind", "condition", "form_vowelized", "members_ref", "members_closed_ref"}},
+            {"affix_slots", {"id", "side", "host", "slot_order", "form_vowelized", "form_bare", "allomorphs"}},
+            {"sound_changes", {"id", "note"}},
+            {"affix_compat", {"id", "reason", "allowed"}}};
+        for (const auto& t : closed_tables)
+            bases_db.table(t, read_source(source / (t.name + ".tsv"), t.columns));
         bases_db.commit();
     }
     {
