@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <string>
 #include <vector>
 
@@ -30,6 +31,36 @@ TEST(PageDriver, PageBreaksAndPageFieldsInFooters)
     for (std::size_t p = 0; p < 3; ++p) {
         EXPECT_EQ(layout.pages[p].number, p + 1);
         EXPECT_EQ(field_texts(layout.pages[p].footer), std::to_string(p + 1));
+    }
+}
+
+// Each format the page-number command offers, on three pages.
+TEST(PageDriver, PageFieldsInEachPageNumberFormat)
+{
+    REQUIRE_FACE();
+    struct Case {
+        doc::NumFormat format;
+        std::array<std::string_view, 3> shown;
+    };
+    const Case cases[] = {
+        {doc::NumFormat::Decimal, {"1", "2", "3"}},
+        {doc::NumFormat::LowerRoman, {"i", "ii", "iii"}},
+        {doc::NumFormat::UpperRoman, {"I", "II", "III"}},
+        {doc::NumFormat::LowerLetter, {"a", "b", "c"}},
+        {doc::NumFormat::UpperLetter, {"A", "B", "C"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.format));
+        doc::Document document = letter();
+        document.lastSection.footers.primary = add_part(document, doc::PartKind::Footer, field_para("PAGE"));
+        document.lastSection.pageNumFormat = c.format;
+        add(document, para({1, 12, 0, 0, true, "one\f"}));
+        add(document, para({1, 12, 0, 0, true, "two\f"}));
+        add(document, para({1, 12, 0, 0, true, "three"}));
+        const DocLayout layout = lay_out(document);
+        ASSERT_EQ(layout.pages.size(), 3U);
+        for (std::size_t p = 0; p < 3; ++p)
+            EXPECT_EQ(field_texts(layout.pages[p].footer), c.shown[p]) << "page " << p;
     }
 }
 
