@@ -249,6 +249,38 @@ FetchResult fetch_small(const HttpClient& client, const std::string& url, std::s
     return {std::move(body.text), std::nullopt};
 }
 
+std::optional<RequestFailure> stream_url(const HttpClient& client, const std::string& url,
+                                        const std::function<bool(std::span<const std::uint8_t>)>& piece)
+{
+    if (!is_allowed_download_address(client, url))
+        return RequestFailure::Failed;
+    Curl curl = make_request(client, url);
+    if (!curl)
+        return RequestFailure::Failed;
+    struct Target {
+        CURL* curl;
+        const std::function<bool(std::span<const std::uint8_t>)>* piece;
+    } target{curl.get(), &piece};
+    curl_easy_setopt(curl.get(), CURLOPT_WRITEFUNCTION, +[](char* data, std::size_t one, std::size_t n, void* user) {
+        auto& t = *static_cast<Target*>(user);
+        long status = 0;
+        curl_easy_getinfo(t.curl, CURLINFO_RESPONSE_CODE, &status);
+        if (status != 200)
+            return std::size_t{CURL_WRITEFUNC_ERROR};
+        const auto* bytes = reinterpret_cast<const std::uint8_t*>(data);
+        return (*t.piece)(std::span(bytes, one * n)) ? one * n : std::size_t{CURL_WRITEFUNC_ERROR};
+    });
+    curl_easy_setopt(curl.get(), CURLOPT_WRITEDATA, &target);
+    const CURLcode code = curl_easy_perform(curl.get());
+    long status = 0;
+    curl_easy_getinfo(curl.get(), CURLINFO_RESPONSE_CODE, &status);
+    if (code == CURLE_OPERATION_TIMEDOUT)
+        return RequestFailure::TimedOut;
+    if (code != CURLE_OK || status != 200)
+        return RequestFailure::Failed;
+    return std::nullopt;
+}
+
 std::optional<std::string_view> model_file_name(std::string_view role)
 {
     if (role == "lex")

@@ -6,6 +6,8 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
+#include <span>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -63,6 +65,11 @@ struct FetchResult {
     std::optional<RequestFailure> failure;
 };
 [[nodiscard]] FetchResult fetch_small(const HttpClient& client, const std::string& url, std::size_t cap);
+
+// Streams the body of a 200 answer to `piece` as it arrives; `piece` returning false stops the
+// transfer (reported as Failed). None when the whole body arrived.
+[[nodiscard]] std::optional<RequestFailure> stream_url(const HttpClient& client, const std::string& url,
+                                                       const std::function<bool(std::span<const std::uint8_t>)>& piece);
 
 // The file a part of a translation model is kept under; none for an unknown role.
 [[nodiscard]] std::optional<std::string_view> model_file_name(std::string_view role);
