@@ -6,6 +6,7 @@
 #include <openssl/evp.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <fcntl.h>
 #include <filesystem>
 #include <sys/stat.h>
@@ -174,7 +175,19 @@ PackResultCode install(const fs::path& packs, const CategoryPack& pack, PackFetc
     struct stat st {};
     bool moved_aside = false;
     if (::lstat(destination.c_str(), &st) == 0) {
-        if (!check_pack_path(destination.string()) || ::rename(destination.c_str(), previous.c_str()) != 0)
+        if (!check_pack_path(destination.string()))
+            return kStorage;
+        // One exchange of the two names: a crash at any moment leaves the old pack or the new one
+        // under the pack's name, never neither. Where the file system cannot exchange, the former
+        // pack is moved aside first and put back if the second rename fails.
+        if (::renameat2(AT_FDCWD, staging.c_str(), AT_FDCWD, destination.c_str(), RENAME_EXCHANGE) == 0) {
+            std::error_code ignored;
+            fs::remove_all(staging, ignored);
+            return kSuccess;
+        }
+        if (errno != EINVAL && errno != ENOSYS && errno != ENOTSUP)
+            return kStorage;
+        if (::rename(destination.c_str(), previous.c_str()) != 0)
             return kStorage;
         moved_aside = true;
     } else if (errno != ENOENT) {

@@ -9,6 +9,9 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <csignal>
+#include <map>
+#include <sys/wait.h>
 #include <filesystem>
 #include <fstream>
 #include <thread>
@@ -279,6 +282,114 @@ TEST_F(Worker, AnAssetNamedLikeTheManifestFailsTheWrite)
     const auto view = run(packs, **build_category_pack(Manifest{1, {t}}, "C07"));
     EXPECT_EQ(view.code, pack_result::kStorage);
     EXPECT_TRUE(entries(packs).empty());
+}
+
+}
+}
+
+namespace calvera::templates {
+namespace {
+
+// Serves pack files from memory, in pieces, so that a killed child has no server to wait on.
+class MemoryFetcher final : public PackFetcher {
+public:
+    explicit MemoryFetcher(std::map<std::string, std::string> files) : m_files(std::move(files)) {}
+    PackResultCode fetch(std::string_view path, const std::function<bool(std::span<const std::uint8_t>)>& piece) override
+    {
+        auto it = m_files.find(std::string(path));
+        if (it == m_files.end())
+            return pack_result::kFetchFailed;
+        const auto* bytes = reinterpret_cast<const std::uint8_t*>(it->second.data());
+        for (std::size_t at = 0; at < it->second.size(); at += 65536)
+            if (!piece(std::span(bytes + at, std::min<std::size_t>(65536, it->second.size() - at))))
+                return pack_result::kFetchFailed;
+        return pack_result::kSuccess;
+    }
+
+private:
+    std::map<std::string, std::string> m_files;
+};
+
+struct Generation {
+    CategoryPack pack;
+    std::map<std::string, std::string> files;  // by download path
+};
+
+Generation generation(char fill)
+{
+    Generation g;
+    Manifest m{1, {}};
+    for (int i = 1; i <= 3; ++i) {
+        const std::string ar(1 << 20, static_cast<char>(fill + i));
+        const std::string en(1 << 20, static_cast<char>(fill - i));
+        Template t;
+        t.id = "C07-0" + std::to_string(i);
+        t.category = "C07";
+        t.page_sizes = {PageSize::A4};
+        t.orientations = {Orientation::Portrait};
+        const std::string stem = "t" + std::to_string(i);
+        t.variants = {Variant{Language::Ar, stem + "/ar.dotx", digest_of(ar), ar.size(), {}, {}, {}, {}},
+                      Variant{Language::En, stem + "/en.dotx", digest_of(en), en.size(), {}, {}, {}, {}}};
+        t.name_en = std::string(1, fill);
+        g.files["C07/" + stem + "/ar.dotx"] = ar;
+        g.files["C07/" + stem + "/en.dotx"] = en;
+        m.templates.push_back(t);
+    }
+    g.pack = **build_category_pack(m, "C07");
+    return g;
+}
+
+void run_install(const std::string& packs, const Generation& g)
+{
+    const std::string lock = packs + "/.C07.lock";
+    put(lock, "");
+    MemoryFetcher fetcher(g.files);
+    PackJob job(g.pack.total_bytes);
+    install_template_pack(packs, g.pack, lock, fetcher, job);
+}
+
+TEST(TemplatePackInstall, AKilledInstallLeavesTheOldPackOrTheNew)
+{
+    const auto old_pack = generation('A');
+    const auto new_pack = generation('a');
+    testing_support::TempFolder dir;
+    const std::string packs = dir / "packs";
+    fs::create_directories(packs);
+
+    const auto started = std::chrono::steady_clock::now();
+    run_install(packs, old_pack);
+    const auto took = std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - started);
+    ASSERT_EQ(category_pack_state(packs, old_pack.pack), PackInstallState::Installed);
+
+    std::srand(7);
+    int saw_new = 0;
+    for (int round = 0; round < 20; ++round) {
+        SCOPED_TRACE(round);
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            run_install(packs, new_pack);
+            ::_exit(0);
+        }
+        const auto delay = std::chrono::microseconds(std::rand() % (took.count() * 3 / 2 + 1));
+        std::this_thread::sleep_for(delay);
+        ::kill(child, SIGKILL);
+        int status = 0;
+        ::waitpid(child, &status, 0);
+        const bool is_old = category_pack_state(packs, old_pack.pack) == PackInstallState::Installed;
+        const bool is_new = category_pack_state(packs, new_pack.pack) == PackInstallState::Installed;
+        EXPECT_TRUE(is_old || is_new);
+        saw_new += is_new;
+        // Put the old pack back for the next round; leftovers of the killed run go with the lock.
+        if (is_new) {
+            fs::remove_all(category_pack_dir(packs, "C07"));
+            run_install(packs, old_pack);
+        }
+        for (const auto& e : fs::directory_iterator(packs))
+            if (e.path().filename() != "templates-C07")
+                fs::remove_all(e.path());
+    }
+    RecordProperty("rounds_that_finished", saw_new);
 }
 
 }
