@@ -100,6 +100,8 @@ Result<Child> Child::spawn(const Command& command)
             close_fd(p->write);
         }
     };
+    if (wired && command.cwd)
+        posix_spawn_file_actions_addchdir_np(&actions, command.cwd->c_str());
     if (!wired) {
         posix_spawn_file_actions_destroy(&actions);
         close_all();

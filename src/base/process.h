@@ -42,6 +42,7 @@ struct Command {
     // Changes to the inherited environment, in order: a value sets the variable, none removes it.
     std::vector<std::pair<std::string, std::optional<std::string>>> env;
     Lookup lookup = Lookup::ExactPath;
+    std::optional<std::string> cwd;  // the child's working folder; ours when none
     Stdio in = Stdio::null();
     Stdio out = Stdio::null();
     Stdio err = Stdio::null();
