@@ -13,6 +13,7 @@
 #include "engine/cmd/edit/go_to.h"
 #include "engine/cmd/insert/header_footer.h"
 #include "engine/cmd/insert/inserts.h"
+#include "engine/cmd/tools/quick_parts.h"
 #include "engine/cmd/mailings/mailings.h"
 #include "engine/cmd/file/options_params.h"
 #include "engine/cmd/view/outline.h"
@@ -103,6 +104,7 @@ CommandTable command_table_new()
     append(specs, insert_commands());
     append(specs, header_footer_commands());
     append(specs, header_footer_tool_commands());
+    append(specs, quick_parts_commands());
     append(specs, insert_table_commands());
     append(specs, table_commands());
     append(specs, outline_commands());

@@ -5,6 +5,7 @@
 // A session is owned by one thread and takes no locks; every change goes through `execute`.
 
 #include "doc/document.h"
+#include "doc/edit/fragment_blocks.h"
 #include "doc/props/props.h"
 #include "engine/caret_geometry.h"
 #include "engine/clipboard_state.h"
@@ -19,6 +20,7 @@
 #include "json/value.h"
 
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -157,6 +159,8 @@ struct Session {
     // The headers and footers made here only to be edited: those still empty when editing ends
     // are removed again, and never saved. Never shortened; ids of parts that are gone are skipped.
     std::vector<std::uint32_t> created_header_footers;
+    // Quick Parts: content kept under a name for this session, never written into the document.
+    std::map<std::string, doc::Fragment, std::less<>> quick_parts;
 
     UndoStack undo_stack;
     UndoStack redo_stack;
