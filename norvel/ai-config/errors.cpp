@@ -56,6 +56,28 @@ constexpr std::array<std::string_view, kAiRequestErrorCount> kRequestMessages = 
     "Translation was cancelled. No further sentence will be sent.",
 };
 
+constexpr std::array<std::string_view, kCatalogErrorCount> kCatalogMessages = {
+    "A model refresh is already running.",
+    "Choose a supported provider or enter a model identifier manually.",
+    "Live model discovery is limited to the provider's official endpoint. Enter custom models manually.",
+    "Set the selected profile's credential environment variable before refreshing.",
+    "The credential reference or value is not valid for an HTTP header.",
+    "Model refresh timed out. The previous catalog is unchanged.",
+    "The model catalog could not be reached. The previous catalog is unchanged.",
+    "The provider did not authorize model listing. Check this profile's API credential and account access.",
+    "The provider limited this request. Refresh again later.",
+    "The provider returned an invalid model catalog. The previous catalog is unchanged.",
+    "The model catalog exceeded the safety limit. The previous catalog is unchanged.",
+    "Model refresh was cancelled.",
+    "Model refresh is unavailable on this platform. Enter a model identifier manually.",
+};
+
+}
+
+std::string_view message(CatalogError error)
+{
+    const auto index = static_cast<std::size_t>(error);
+    return index < kCatalogMessages.size() ? kCatalogMessages[index] : std::string_view();
 }
 
 std::string_view message(AiConfigError error)

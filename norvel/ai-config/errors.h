@@ -64,4 +64,24 @@ enum class RequestContext : std::uint8_t { ConnectionTest, Translation };
 
 [[nodiscard]] std::string_view message(AiRequestError error, RequestContext context = RequestContext::ConnectionTest);
 
+// Failures of reading or refreshing a provider's model list; the catalogue kept before stays.
+enum class CatalogError : std::uint8_t {
+    AlreadyRunning,
+    UnsupportedProvider,
+    UnofficialEndpoint,
+    CredentialMissing,
+    CredentialInvalid,
+    TimedOut,
+    Unreachable,
+    Unauthorized,
+    RateLimited,
+    InvalidCatalog,
+    LimitExceeded,
+    Cancelled,
+    Unavailable,
+};
+inline constexpr std::size_t kCatalogErrorCount = 13;
+
+[[nodiscard]] std::string_view message(CatalogError error);
+
 }
