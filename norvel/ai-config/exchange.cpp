@@ -64,6 +64,7 @@ bool have_trust_anchors()
 }
 
 struct Transfer {
+    std::size_t body_limit = kReplyBodyLimit;
     std::string body;
     std::size_t header_bytes = 0;
     bool headers_done = false;
@@ -72,7 +73,7 @@ struct Transfer {
 };
 
 // A "content-length" of digits (an optional "+" in front) above the limit; other values are ignored.
-bool announces_too_much(std::string_view line)
+bool announces_too_much(std::string_view line, std::size_t limit)
 {
     const std::size_t colon = line.find(':');
     if (colon == std::string_view::npos || !base::equals_ignore_ascii_case(line.substr(0, colon), "content-length"))
@@ -84,7 +85,7 @@ bool announces_too_much(std::string_view line)
         return false;
     while (value.size() > 1 && value.front() == '0')
         value.remove_prefix(1);
-    return value.size() > 6 || std::stoull(std::string(value)) > kReplyBodyLimit;
+    return value.size() > 18 || std::stoull(std::string(value)) > limit;
 }
 
 std::size_t on_header(char* data, std::size_t size, std::size_t count, void* user)
@@ -104,7 +105,7 @@ std::size_t on_header(char* data, std::size_t size, std::size_t count, void* use
     // A new status line (after an interim reply) starts a new set of headers.
     if (line.starts_with("HTTP/"))
         t->headers_done = false;
-    if (announces_too_much(line)) {
+    if (announces_too_much(line, t->body_limit)) {
         t->too_large = true;
         return 0;
     }
@@ -115,12 +116,59 @@ std::size_t on_body(char* data, std::size_t size, std::size_t count, void* user)
 {
     auto* t = static_cast<Transfer*>(user);
     const std::size_t n = size * count;
-    if (t->body.size() + n > kReplyBodyLimit) {
+    if (t->body.size() + n > t->body_limit) {
         t->too_large = true;
         return 0;
     }
     t->body.append(data, n);
     return n;
+}
+
+// One request on a client of its own: no proxy, no redirects, every status returned as a reply.
+tl::expected<ProviderReply, ProviderError> perform(const std::string& url, bool loopback, curl_slist* headers,
+                                                   const std::string* post_body, const ExchangeLimits& limits,
+                                                   std::size_t body_limit)
+{
+    std::unique_ptr<CURL, CurlDeleter> curl(curl_easy_init());
+    if (!curl)
+        return tl::unexpected(ProviderError::Unavailable);
+    Transfer t;
+    CURL* c = curl.get();
+    t.body_limit = body_limit;
+    curl_easy_setopt(c, CURLOPT_URL, url.c_str());
+    curl_easy_setopt(c, CURLOPT_PROTOCOLS_STR, loopback ? "http" : "https");
+    curl_easy_setopt(c, CURLOPT_PROXY, "");
+    curl_easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(c, CURLOPT_TIMEOUT_MS, static_cast<long>(limits.total.count()));
+    curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(limits.connect.count()));
+    curl_easy_setopt(c, CURLOPT_SSL_VERIFYPEER, 1L);
+    curl_easy_setopt(c, CURLOPT_SSL_VERIFYHOST, 2L);
+    curl_easy_setopt(c, CURLOPT_HTTPHEADER, headers);
+    if (post_body) {
+        curl_easy_setopt(c, CURLOPT_POST, 1L);
+        curl_easy_setopt(c, CURLOPT_POSTFIELDS, post_body->data());
+        curl_easy_setopt(c, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(post_body->size()));
+    } else {
+        curl_easy_setopt(c, CURLOPT_HTTPGET, 1L);
+    }
+    curl_easy_setopt(c, CURLOPT_HEADERFUNCTION, on_header);
+    curl_easy_setopt(c, CURLOPT_HEADERDATA, &t);
+    curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, on_body);
+    curl_easy_setopt(c, CURLOPT_WRITEDATA, &t);
+
+    const CURLcode result = curl_easy_perform(c);
+    if (t.too_large)
+        return tl::unexpected(ProviderError::InputTooLarge);
+    if (result != CURLE_OK) {
+        if (result == CURLE_OPERATION_TIMEDOUT)
+            return tl::unexpected(ProviderError::TimedOut);
+        if (!t.headers_done || t.headers_too_large)
+            return tl::unexpected(ProviderError::Unreachable);
+        return tl::unexpected(ProviderError::InvalidResponse);
+    }
+    long status = 0;
+    curl_easy_getinfo(c, CURLINFO_RESPONSE_CODE, &status);
+    return ProviderReply{static_cast<std::uint16_t>(status), std::move(t.body)};
 }
 
 }
@@ -177,41 +225,29 @@ tl::expected<ProviderReply, ProviderError> post_json(const ProviderEndpoint& end
     if (cancel.load())
         return tl::unexpected(ProviderError::Cancelled);
 
-    std::unique_ptr<CURL, CurlDeleter> curl(curl_easy_init());
-    if (!curl)
-        return tl::unexpected(ProviderError::Unavailable);
-    Transfer t;
-    CURL* c = curl.get();
-    curl_easy_setopt(c, CURLOPT_URL, endpoint.url.c_str());
-    curl_easy_setopt(c, CURLOPT_PROTOCOLS_STR, endpoint.loopback ? "http" : "https");
-    curl_easy_setopt(c, CURLOPT_PROXY, "");
-    curl_easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(c, CURLOPT_TIMEOUT_MS, static_cast<long>(limits.total.count()));
-    curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(limits.connect.count()));
-    curl_easy_setopt(c, CURLOPT_SSL_VERIFYPEER, 1L);
-    curl_easy_setopt(c, CURLOPT_SSL_VERIFYHOST, 2L);
-    curl_easy_setopt(c, CURLOPT_HTTPHEADER, headers.get());
-    curl_easy_setopt(c, CURLOPT_POST, 1L);
-    curl_easy_setopt(c, CURLOPT_POSTFIELDS, text.data());
-    curl_easy_setopt(c, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(text.size()));
-    curl_easy_setopt(c, CURLOPT_HEADERFUNCTION, on_header);
-    curl_easy_setopt(c, CURLOPT_HEADERDATA, &t);
-    curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, on_body);
-    curl_easy_setopt(c, CURLOPT_WRITEDATA, &t);
+    return perform(endpoint.url, endpoint.loopback, headers.get(), &text, limits, kReplyBodyLimit);
+}
 
-    const CURLcode result = curl_easy_perform(c);
-    if (t.too_large)
-        return tl::unexpected(ProviderError::InputTooLarge);
-    if (result != CURLE_OK) {
-        if (result == CURLE_OPERATION_TIMEDOUT)
-            return tl::unexpected(ProviderError::TimedOut);
-        if (!t.headers_done || t.headers_too_large)
-            return tl::unexpected(ProviderError::Unreachable);
-        return tl::unexpected(ProviderError::InvalidResponse);
+}
+
+namespace calvera::ai {
+
+tl::expected<ProviderReply, ProviderError> get_bytes(const std::string& url, bool loopback,
+                                                     const std::vector<std::string>& header_lines,
+                                                     const ExchangeLimits& limits, std::size_t body_limit)
+{
+    global_init();
+    if (!loopback && !have_trust_anchors())
+        return tl::unexpected(ProviderError::Unreachable);
+    std::unique_ptr<curl_slist, SlistDeleter> headers;
+    for (const std::string& line : header_lines) {
+        curl_slist* grown = curl_slist_append(headers.get(), line.c_str());
+        if (!grown)
+            return tl::unexpected(ProviderError::Unavailable);
+        (void)headers.release();
+        headers.reset(grown);
     }
-    long status = 0;
-    curl_easy_getinfo(c, CURLINFO_RESPONSE_CODE, &status);
-    return ProviderReply{static_cast<std::uint16_t>(status), std::move(t.body)};
+    return perform(url, loopback, headers.get(), nullptr, limits, body_limit);
 }
 
 }

@@ -15,6 +15,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace calvera::ai {
 
@@ -51,5 +52,12 @@ struct ExchangeLimits {
                                                                    const json::Value& body,
                                                                    const std::atomic<bool>& cancel,
                                                                    const ExchangeLimits& limits = {});
+
+// One GET with the given header lines ("Name: value"), the same client settings and a body limit
+// of the caller's: a longer body, or one announced longer, is InputTooLarge.
+[[nodiscard]] tl::expected<ProviderReply, ProviderError> get_bytes(const std::string& url, bool loopback,
+                                                                   const std::vector<std::string>& header_lines,
+                                                                   const ExchangeLimits& limits,
+                                                                   std::size_t body_limit);
 
 }
