@@ -10,11 +10,18 @@
 #include <mutex>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace calvera::testing_support {
 
 struct ScriptedReply {
+    ScriptedReply() = default;
+    ScriptedReply(int status_code, std::string reply_body, std::vector<std::string> reply_headers = {})
+        : status(status_code), body(std::move(reply_body)), headers(std::move(reply_headers))
+    {
+    }
+
     int status = 200;
     std::string body;
     std::vector<std::string> headers;  // "Name: value", besides Content-Length
