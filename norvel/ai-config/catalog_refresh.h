@@ -1,0 +1,48 @@
+#pragma once
+
+// The refresh of a profile's provider model list: only the provider's official list endpoint or the
+// local Ollama server is asked, with one GET; providers without a verified live list get their
+// built-in list instead. Nothing here writes the settings: the caller stores what it is handed.
+
+#include "ai-config/exchange.h"
+#include "ai-config/providers.h"
+
+#include <atomic>
+#include <string>
+
+namespace calvera::ai {
+
+struct CatalogRefreshRequest {
+    std::string provider_id;
+    std::string base_url;
+    std::string credential_ref;
+};
+
+enum class ModelListAuth : std::uint8_t { None, Bearer, GoogApiKey };
+
+struct ModelListEndpoint {
+    std::string url;
+    bool loopback = false;
+    bool builtin = false;
+    ModelListAuth auth = ModelListAuth::None;
+    friend bool operator==(const ModelListEndpoint&, const ModelListEndpoint&) = default;
+};
+
+inline constexpr std::string_view kAnthropicModelsVersion = "2026-10-21";
+
+[[nodiscard]] tl::expected<ModelListEndpoint, CatalogError> model_list_endpoint(const CatalogRefreshRequest& request);
+
+// The whole refresh on the calling thread.
+[[nodiscard]] tl::expected<CatalogSnapshot, CatalogError> fetch_model_catalog(const CatalogRefreshRequest& request,
+                                                                              const std::atomic<bool>& cancel);
+// The refresh once its endpoint is known and its credential resolved: the GET and the reading.
+[[nodiscard]] tl::expected<CatalogSnapshot, CatalogError> fetch_model_list_at(
+    const CatalogRefreshRequest& request, const ModelListEndpoint& endpoint, const std::optional<std::string>& credential,
+    const std::atomic<bool>& cancel, const ExchangeLimits& limits = {std::chrono::milliseconds(15'000),
+                                                                      std::chrono::milliseconds(5'000)});
+
+// The models the chooser offers: the stored catalogue of the provider when it lists any, else the
+// built-in list, so a provider whose live list came back empty still offers its known models.
+[[nodiscard]] std::vector<CatalogModel> chooser_models(const AiConfig& config, std::string_view provider_id);
+
+}
