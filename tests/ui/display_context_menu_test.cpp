@@ -120,6 +120,22 @@ TEST_F(ContextMenu, OutsideTheSelectionTheCaretMovesAndReadAloudGoes)
     EXPECT_FALSE(shown("menu:review.readAloud:Read Aloud")) << "nothing is selected to read";
 }
 
+TEST_F(ContextMenu, ShiftF10OpensItBelowTheCaret)
+{
+    control("ui.focus");
+    control("ui.text", json::Value::object({{"text", "Hello"}}));
+    (void)settle();
+    const CanvasCaret caret = *app->state.canvas.caret;
+    control("ui.key", json::Value::object({{"key", "F10"}, {"shift", true}}));
+    last = settle();
+    const auto paste = widget("menu:edit.paste:Paste");
+    ASSERT_TRUE(paste) << "the keys open the same menu";
+    EXPECT_GE(paste->rect.min.y, caret.top.y + caret.length - 1) << "the menu sits below the caret line";
+    control("ui.key", json::Value::object({{"key", "Escape"}}));
+    (void)settle();
+    EXPECT_FALSE(shown("menu:edit.paste:Paste")) << "Escape closes it";
+}
+
 TEST_F(ContextMenu, InATableCellOffersTheTableItemsAndInsertRowsBelowAddsARow)
 {
     control("ui.focus");

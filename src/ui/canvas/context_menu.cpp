@@ -282,7 +282,7 @@ std::vector<ContextMenuEntry> context_menu_entries(const engine::Session& sessio
     return out;
 }
 
-void draw_canvas_context_menu(AppState& state)
+void draw_canvas_context_menu(AppState& state, std::span<const InputEvent> events)
 {
     CanvasState& canvas = state.canvas;
     const bool rtl = interface_is_rtl(state);
@@ -294,6 +294,17 @@ void draw_canvas_context_menu(AppState& state)
     ImGui::SetNextWindowSizeConstraints(ImVec2(kContextMenuMinWidth, 0), ImVec2(FLT_MAX, FLT_MAX));
     if (!ImGui::BeginPopup(kPopupId, ImGuiWindowFlags_NoMove))
         return;
+    // Escape closes the menu, from the toolkit's keyboard or from the frame's own key events.
+    const bool escape = ImGui::IsKeyPressed(ImGuiKey_Escape, false) ||
+                        std::ranges::any_of(events, [](const InputEvent& e) {
+                            const auto* key = std::get_if<KeyEvent>(&e);
+                            return key && key->pressed && key->key.name == "Escape";
+                        });
+    if (escape) {
+        ImGui::CloseCurrentPopup();
+        ImGui::EndPopup();
+        return;
+    }
     const std::vector<ContextMenuEntry> entries = context_menu_entries(state.session);
     if (auto chosen = draw_entries(state, entries, rtl)) {
         ImGui::CloseCurrentPopup();

@@ -7,9 +7,11 @@
 
 #include "json/value.h"
 #include "layout/doc_layout.h"
+#include "ui/shell/input.h"
 #include "ui/shell/window_fit.h"
 
 #include <optional>
+#include <span>
 
 #include <string_view>
 #include <vector>
@@ -53,7 +55,8 @@ enum class TableSelectionShape : std::uint8_t { OneCell, SeveralCells, WholeRows
                                                     const doc::Pos& nearest);
 
 // Opens the menu when the canvas asked for it this frame (at `CanvasState::context_menu_anchor`)
-// and draws it while it is open; a chosen entry runs its command and closes the menu.
-void draw_canvas_context_menu(AppState& state);
+// and draws it while it is open; a chosen entry runs its command and closes the menu, and so does
+// an Escape among the frame's `events`.
+void draw_canvas_context_menu(AppState& state, std::span<const InputEvent> events);
 
 }

@@ -283,7 +283,7 @@ FrameHost::Impl::FrameResult FrameHost::Impl::frame(DesktopApp& app, std::option
         if (canvas_update(app.state, area, fed, input.now_ms))
             result.requests.repaint_after = Clock::duration::zero();
         paint_canvas(app.state, ppp, input.now_ms);
-        draw_canvas_context_menu(app.state);
+        draw_canvas_context_menu(app.state, fed);
         paint_composition(app.state);
         follow_caret_for_input_method(app.state);
         if (app.splash.finished) {
