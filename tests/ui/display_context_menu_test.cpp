@@ -200,7 +200,8 @@ TEST_F(ContextMenu, TheTableItemsFollowTheSelectionsShape)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.select) + " +" + std::to_string(c.extend_right));
-        ASSERT_TRUE(engine::execute(session, "caret.set", json::Value::object({{"pos", engine::pos_value(first_cell)}})));
+        ASSERT_TRUE(
+            engine::execute(session, "caret.set", json::Value::object({{"pos", engine::pos_value(first_cell)}})));
         if (*c.select) {
             ASSERT_TRUE(engine::execute(session, c.select, json::Value::object()));
         }

@@ -1,7 +1,5 @@
 #include "ui/canvas/canvas.h"
 
-#include "ui/canvas/context_menu.h"
-
 #include "engine/caret_geometry.h"
 #include "engine/cmd/routines.h"
 #include "engine/executor.h"
@@ -9,6 +7,7 @@
 #include "engine/selection.h"
 #include "engine/session.h"
 #include "layout/position_geometry.h"
+#include "ui/canvas/context_menu.h"
 #include "ui/frame/app_state.h"
 #include "ui/shell/control_dispatch.h"
 
@@ -234,7 +233,8 @@ void handle_secondary_press(AppState& state, const PointerButtonEvent& button, b
     const auto target = canvas.geometry->hit_test_page(hit->page, story, hit->point.x, hit->point.y);
     if (!target)
         return;
-    if (const auto picture = picture_under(state.session, *canvas.geometry, *canvas.layout, hit->page, hit->point, *target)) {
+    if (const auto picture =
+            picture_under(state.session, *canvas.geometry, *canvas.layout, hit->page, hit->point, *target)) {
         doc::Pos after = *picture;
         after.off += 3;  // the object's U+FFFC
         (void)send(state, "select.range", json::Value::object({{"anchor", engine::pos_value(*picture)},
