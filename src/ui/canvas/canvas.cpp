@@ -4,8 +4,10 @@
 #include "engine/cmd/routines.h"
 #include "engine/executor.h"
 #include "engine/layout_caret_geometry.h"
+#include "engine/selection.h"
 #include "engine/session.h"
 #include "layout/position_geometry.h"
+#include "ui/canvas/context_menu.h"
 #include "ui/frame/app_state.h"
 #include "ui/shell/control_dispatch.h"
 
@@ -215,6 +217,38 @@ void handle_press(AppState& state, const PointerButtonEvent& button, double now_
         canvas.unit_drag = unit_drag_of(state.session.selection, *target, unit, count);
 }
 
+// A secondary press opens the context menu at the pointer. Over a picture it selects the picture
+// first; elsewhere outside the selection it moves the caret there, so that the menu offers what
+// belongs to the place clicked; inside the selection the selection stays for the menu to act on.
+void handle_secondary_press(AppState& state, const PointerButtonEvent& button, bool& changed)
+{
+    CanvasState& canvas = state.canvas;
+    canvas.has_focus = true;
+    changed = true;
+    canvas.context_menu_anchor = button.pos;
+    const auto hit = pointer_on_page(state, button.pos);
+    if (!hit)
+        return;
+    const doc::StoryRef story = state.session.selection.focus.story;
+    const auto target = canvas.geometry->hit_test_page(hit->page, story, hit->point.x, hit->point.y);
+    if (!target)
+        return;
+    if (const auto picture =
+            picture_under(state.session, *canvas.geometry, *canvas.layout, hit->page, hit->point, *target)) {
+        doc::Pos after = *picture;
+        after.off += 3;  // the object's U+FFFC
+        (void)send(state, "select.range", json::Value::object({{"anchor", engine::pos_value(*picture)},
+                                                                {"focus", engine::pos_value(after)}}));
+        return;
+    }
+    const auto [start, end] = engine::selection_range(state.session.selection);
+    const bool inside = !engine::pos_before(*target, start) && !engine::pos_before(end, *target);
+    if (!(state.session.selection.anchor == state.session.selection.focus) && inside)
+        return;
+    canvas.current_page = hit->page;
+    (void)send(state, "caret.set", json::Value::object({{"pos", engine::pos_value(*target)}}));
+}
+
 // One step of a drag: a column from the press to the pointer, whole units from the press's unit
 // selection, or the selection's focus at the pointer. Each sends only when its end moved.
 void drag_to(AppState& state, Point2 pointer)
@@ -376,6 +410,10 @@ void handle_events(AppState& state, const Rect& area, std::span<const InputEvent
             canvas.pointer = button->pos;
             // A click between Ctrl and the Shift key's release is no direction switch.
             canvas.keyboard.cancelled = true;
+            if (button->button == PointerButton::Secondary && button->pressed && contains(area, button->pos)) {
+                handle_secondary_press(state, *button, changed);
+                continue;
+            }
             if (button->button != PointerButton::Primary)
                 continue;
             if (button->pressed && contains(area, button->pos)) {

@@ -2,6 +2,7 @@
 
 #include "doc/text/char_class.h"
 #include "ui/system/clipboard.h"
+#include "ui/canvas/context_menu.h"
 #include "ui/chrome/keytips.h"
 #include "ui/dialogs/close_dialog.h"
 #include "ui/shell/control_dispatch.h"
@@ -282,6 +283,7 @@ FrameHost::Impl::FrameResult FrameHost::Impl::frame(DesktopApp& app, std::option
         if (canvas_update(app.state, area, fed, input.now_ms))
             result.requests.repaint_after = Clock::duration::zero();
         paint_canvas(app.state, ppp, input.now_ms);
+        draw_canvas_context_menu(app.state, fed);
         paint_composition(app.state);
         follow_caret_for_input_method(app.state);
         if (app.splash.finished) {
