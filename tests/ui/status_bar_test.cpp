@@ -1,0 +1,45 @@
+// The status bar's zoom slider scale and its language names.
+
+#include "ui/chrome/status_bar.h"
+#include "ui/i18n/i18n.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace calvera::ui {
+namespace {
+
+TEST(StatusBar, TheZoomSliderRunsFromTheSmallestZoomThroughOneHundredToTheLargest)
+{
+    struct Case {
+        float fraction;
+        int percent;
+    };
+    for (const Case& c : {Case{0, 10}, Case{0.25f, 55}, Case{0.5f, 100}, Case{0.75f, 300}, Case{1, 500},
+                          Case{-1, 10}, Case{2, 500}}) {
+        EXPECT_EQ(status_zoom_percent(c.fraction), c.percent) << c.fraction;
+    }
+    // Each zoom the slider can give comes back to where it stands on the track.
+    for (int percent : {10, 37, 100, 125, 250, 500})
+        EXPECT_EQ(status_zoom_percent(status_zoom_fraction(percent)), percent) << percent;
+    EXPECT_FLOAT_EQ(status_zoom_fraction(5), 0);
+    EXPECT_FLOAT_EQ(status_zoom_fraction(900), 1);
+}
+
+TEST(StatusBar, LanguageTagsReadAsTheirLanguagesNamesInTheInterfaceLanguage)
+{
+    set_ui_language(language_or_default("en"));
+    EXPECT_EQ(language_display_name("en-US"), "English (United States)");
+    // Case and the separator do not matter.
+    EXPECT_EQ(language_display_name("AR_sa"), "Arabic (Saudi Arabia)");
+    // A region not listed still names the language; an unknown tag is shown as written.
+    EXPECT_EQ(language_display_name("fr-CA"), "French");
+    EXPECT_EQ(language_display_name("tlh"), "tlh");
+    set_ui_language(language_or_default("ar"));
+    EXPECT_EQ(language_display_name("en-US"), "الإنجليزية (الولايات المتحدة)");
+    set_ui_language(language_or_default("en"));
+}
+
+}
+}
