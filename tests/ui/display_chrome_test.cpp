@@ -181,5 +181,24 @@ TEST_F(ChromeDesktop, TheStatusBarMirrorsInTheArabicInterface)
     keep_screenshot("status-bar-ar");
 }
 
+TEST_F(ChromeDesktop, TheTitleNamesTheDocumentAndSaysWhenItHasUnsavedChanges)
+{
+    // The name is drawn as the user's own text, the state after it as the interface's.
+    const json::Value fresh = until_drawn(" \u2014 Not saved");
+    EXPECT_TRUE(has_text(fresh, " \u2014 Not saved")) << fresh.get("result")->get("texts")->to_compact().substr(0, 600);
+    EXPECT_TRUE(has_text(fresh, "Document1")) << fresh.get("result")->get("texts")->to_compact().substr(0, 600);
+    EXPECT_EQ(*request("ui.focus").get("ok"), json::Value(true));
+    request("ui.text", json::Value::object({{"text", "Typed"}}));
+    const json::Value edited = until_drawn(" \u2014 Edited");
+    EXPECT_TRUE(has_text(edited, " \u2014 Edited"));
+    EXPECT_TRUE(has_text(edited, "Document1"));
+    // Centred on the window, clear of the ribbon's tabs.
+    const auto title = widget(edited, "title");
+    const auto help = widget(edited, "tab:Help");
+    ASSERT_TRUE(title && help);
+    EXPECT_GT(title->x, help->x + help->w);
+    keep_screenshot("title-edited");
+}
+
 }
 }

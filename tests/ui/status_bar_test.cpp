@@ -1,6 +1,7 @@
 // The status bar's zoom slider scale and its language names.
 
 #include "ui/chrome/status_bar.h"
+#include "ui/chrome/title_bar.h"
 #include "ui/i18n/i18n.h"
 
 #include <gtest/gtest.h>
@@ -39,6 +40,22 @@ TEST(StatusBar, LanguageTagsReadAsTheirLanguagesNamesInTheInterfaceLanguage)
     set_ui_language(language_or_default("ar"));
     EXPECT_EQ(language_display_name("en-US"), "الإنجليزية (الولايات المتحدة)");
     set_ui_language(language_or_default("en"));
+}
+
+// A title too wide for its room loses whole characters from its end and shows "…" instead.
+TEST(TitleBar, ATitleTooWideIsCutAtAWholeCharacterWithAnEllipsis)
+{
+    // Every character (a whole UTF-8 sequence) measures 10 points.
+    auto measure = [](const std::string& text) {
+        float width = 0;
+        for (unsigned char c : text)
+            width += (c & 0xC0) != 0x80 ? 10.0f : 0.0f;
+        return width;
+    };
+    EXPECT_EQ(shortened_title("Report", 60, measure), "Report");
+    EXPECT_EQ(shortened_title("Report", 50, measure), "Repo\u2026");
+    EXPECT_EQ(shortened_title("تقرير", 30, measure), "تق\u2026");
+    EXPECT_EQ(shortened_title("Report", 5, measure), "\u2026");
 }
 
 }
