@@ -200,5 +200,53 @@ TEST_F(ChromeDesktop, TheTitleNamesTheDocumentAndSaysWhenItHasUnsavedChanges)
     keep_screenshot("title-edited");
 }
 
+TEST_F(ChromeDesktop, TheUndoHistoryUndoesToTheChosenStep)
+{
+    // Three steps: a paragraph, a page break and another paragraph.
+    run("text.insert", json::Value::object({{"text", "First"}}));
+    run("insert.pageBreak");
+    run("text.insert", json::Value::object({{"text", "Second"}}));
+    const json::Value history = run("edit.undoHistory");
+    ASSERT_TRUE(history.get("depth")) << history.to_compact();
+    const std::uint64_t depth = *history.get("depth")->as_u64();
+    ASSERT_GE(depth, 3u) << history.to_compact();
+
+    const json::Value report = poll_until([&] { return inspect(); }, [&](const json::Value& r) {
+        const json::Value* widgets = r.get("result") ? r.get("result")->get("widgets") : nullptr;
+        if (!widgets)
+            return false;
+        for (const json::Value& w : *widgets->as_array())
+            if (w.get("id")->str() == "qat_undo_list")
+                return *w.get("enabled") == json::Value(true);
+        return false;
+    });
+    const auto arrow = widget(report, "qat_undo_list");
+    ASSERT_TRUE(arrow);
+    request("ui.click", json::Value::object({{"x", arrow->cx()}, {"y", arrow->cy()}}));
+    const json::Value open = poll_until([&] { return inspect(); }, [&](const json::Value& r) {
+        return widget(r, "qat_undo_row:1").has_value();
+    });
+    const auto row = widget(open, "qat_undo_row:1");
+    ASSERT_TRUE(row) << "the list did not open";
+    // The pointer over the second row takes the two newest steps.
+    request("ui.move", json::Value::object({{"x", row->cx()}, {"y", row->cy()}}));
+    const json::Value hovered = until_drawn("Undo 2 Actions");
+    EXPECT_TRUE(has_text(hovered, "Undo 2 Actions")) << hovered.get("result")->get("texts")->to_compact().substr(0, 900);
+    keep_screenshot("undo-history-open");
+
+    request("ui.click", json::Value::object({{"x", row->cx()}, {"y", row->cy()}}));
+    const json::Value after = poll_until([&] { return run("edit.undoHistory"); }, [&](const json::Value& r) {
+        return r.get("depth") && *r.get("depth")->as_u64() == depth - 2;
+    });
+    EXPECT_EQ(*after.get("depth")->as_u64(), depth - 2) << after.to_compact();
+    const json::Value text = request("document.text");
+    EXPECT_EQ(text.get("result")->get("text")->str(), "First") << text.to_compact();
+    // The list closed with the choice.
+    const json::Value closed = poll_until([&] { return inspect(); }, [&](const json::Value& r) {
+        return !widget(r, "qat_undo_row:0").has_value();
+    });
+    EXPECT_FALSE(widget(closed, "qat_undo_row:0").has_value());
+}
+
 }
 }

@@ -65,12 +65,14 @@ void draw_title(AppState& state, float width, float row_height)
     const bool rtl = state.interface_language == "ar";
     // The tabs take the start of the row; the title may use what they leave, centred on the middle.
     float start = 0, end = width;
+    // The quick access buttons take its far end.
     for (const WidgetRecord& w : state.widgets) {
-        if (w.id.rfind("tab:", 0) != 0 || w.rect.min.y >= row_height)
+        if (w.rect.min.y >= row_height)
             continue;
-        if (rtl)
+        const bool tab = w.id.rfind("tab:", 0) == 0, quick = w.id.rfind("qat", 0) == 0;
+        if ((tab && rtl) || (quick && !rtl))
             end = std::min(end, w.rect.min.x);
-        else
+        else if (tab || quick)
             start = std::max(start, w.rect.max.x);
     }
     // Centred on the window when the room beside the tabs allows it; otherwise centred in that room,

@@ -6,6 +6,7 @@
 #include "ui/dialogs/close_dialog.h"
 #include "ui/shell/control_dispatch.h"
 #include "ui/chrome/documents_bar.h"
+#include "ui/chrome/quick_access.h"
 #include "ui/chrome/status_bar.h"
 #include "ui/chrome/title_bar.h"
 #include "ui/i18n/drawn_texts.h"
@@ -269,6 +270,7 @@ FrameHost::Impl::FrameResult FrameHost::Impl::frame(DesktopApp& app, std::option
         const float top = ribbon_height + draw_documents_bar(app.state, ribbon_height, static_cast<float>(w));
         paint_keytip_badges(app.state);
         draw_status_bar(app.state, static_cast<float>(w), static_cast<float>(h));
+        draw_quick_access(app.state, static_cast<float>(w), kTabRowHeight);
         draw_title(app.state, static_cast<float>(w), kTabRowHeight);
         const Rect area{{0, top}, {static_cast<float>(w), std::max(top, static_cast<float>(h) - kStatusBarHeight)}};
         app.state.canvas.widget_has_keyboard = ImGui::GetIO().WantTextInput;
