@@ -1,5 +1,6 @@
 // The status bar's zoom slider scale and its language names.
 
+#include "ui/chrome/quick_access.h"
 #include "ui/chrome/status_bar.h"
 #include "ui/chrome/title_bar.h"
 #include "ui/i18n/i18n.h"
@@ -56,6 +57,17 @@ TEST(TitleBar, ATitleTooWideIsCutAtAWholeCharacterWithAnEllipsis)
     EXPECT_EQ(shortened_title("Report", 50, measure), "Repo\u2026");
     EXPECT_EQ(shortened_title("تقرير", 30, measure), "تق\u2026");
     EXPECT_EQ(shortened_title("Report", 5, measure), "\u2026");
+}
+
+TEST(QuickAccess, TheUndoHistoryFooterSaysHowManyActionsAClickUndoes)
+{
+    set_ui_language(language_or_default("en"));
+    EXPECT_EQ(undo_history_footer(0), "Cancel");
+    EXPECT_EQ(undo_history_footer(1), "Undo 1 Action");
+    EXPECT_EQ(undo_history_footer(3), "Undo 3 Actions");
+    set_ui_language(language_or_default("ar"));
+    EXPECT_EQ(undo_history_footer(3), "تراجع عن 3 إجراءات");
+    set_ui_language(language_or_default("en"));
 }
 
 }
