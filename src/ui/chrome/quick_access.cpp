@@ -1,5 +1,6 @@
 #include "ui/chrome/quick_access.h"
 
+#include "ui/chrome/chrome_text.h"
 #include "ui/dialogs/file_dialogs.h"
 #include "ui/i18n/drawn_texts.h"
 #include "ui/i18n/i18n.h"
@@ -145,22 +146,24 @@ void draw_quick_access(AppState& state, float width, float row_height)
                     const Rect& box = boxes[i];
                     if (hovered && i <= *hovered)
                         rows->AddRectFilled(im(box.min), im(box.max), highlight);
-                    const std::string label = widget_label(labels[i], rtl);
-                    const ImVec2 extent = ImGui::GetFont()->CalcTextSizeA(kFontSize, FLT_MAX, 0, label.c_str());
-                    const float x = rtl ? box.max.x - kRowText - extent.x : box.min.x + kRowText;
+                    note_drawn_text(labels[i]);
+                    const ChromeTextSize extent = chrome_text_size(kFontSize, labels[i], rtl);
+                    const float x = rtl ? box.max.x - kRowText - extent.width : box.min.x + kRowText;
                     rows->PushClipRect(ImVec2(box.min.x + kRowText, box.min.y), ImVec2(box.max.x - kRowText, box.max.y), true);
-                    rows->AddText(ImGui::GetFont(), kFontSize, ImVec2(x, (box.min.y + box.max.y - extent.y) / 2), text,
-                                  label.c_str());
+                    chrome_text(rows, kFontSize, ImVec2(x, (box.min.y + box.max.y - extent.height) / 2), text, labels[i], rtl);
                     rows->PopClipRect();
                 }
             }
             ImGui::EndChild();
             ImGui::PopStyleVar();
             ImGui::Separator();
-            const std::string footer = widget_label(undo_history_footer(hovered ? *hovered + 1 : 0), rtl);
-            const float footer_width = ImGui::CalcTextSize(footer.c_str()).x;
-            ImGui::SetCursorPosX(std::max(0.0f, (kListWidth - footer_width) / 2));
-            ImGui::TextUnformatted(footer.c_str());
+            const std::string footer = undo_history_footer(hovered ? *hovered + 1 : 0);
+            note_drawn_text(footer);
+            const ChromeTextSize extent = chrome_text_size(kFontSize, footer, rtl);
+            const ImVec2 at = ImGui::GetCursorScreenPos();
+            ImGui::Dummy(ImVec2(kListWidth, extent.height + 4));
+            chrome_text(ImGui::GetWindowDrawList(), kFontSize,
+                        ImVec2(at.x + std::max(0.0f, (kListWidth - extent.width) / 2), at.y + 2), text, footer, rtl);
             if (clicked) {
                 command = {"edit.undoTo", json::Value::object({{"count", *clicked + 1}})};
                 ImGui::CloseCurrentPopup();

@@ -5,6 +5,7 @@
 #include "doc/story.h"
 #include "engine/layout_caret_geometry.h"
 #include "engine/selection.h"
+#include "ui/chrome/chrome_text.h"
 #include "ui/dialogs/file_dialogs.h"
 #include "ui/i18n/drawn_texts.h"
 #include "ui/i18n/i18n.h"
@@ -101,16 +102,15 @@ std::string caret_language(const engine::Session& session)
 
 struct Item {
     std::string id;
-    std::string label;  // as drawn: shaped and ordered for the toolkit
+    std::string text;
     float width = 0;
+    float height = 0;
 };
 
 Item text_item(std::string id, std::string_view text, bool rtl)
 {
-    note_drawn_text(text);
-    std::string label = widget_label(text, rtl);
-    const float width = ImGui::GetFont()->CalcTextSizeA(kFontSize, FLT_MAX, 0, label.c_str()).x + 2 * kItemPadding;
-    return {std::move(id), std::move(label), width};
+    const ChromeTextSize size = chrome_text_size(kFontSize, text, rtl);
+    return {std::move(id), std::string(text), size.width + 2 * kItemPadding, size.height};
 }
 
 void paint_view_glyph(ImDrawList* dl, const Rect& r, std::string_view command, ImU32 colour)
@@ -266,9 +266,9 @@ void draw_status_bar(AppState& state, float width, float height)
             const auto [clicked, hovered] = button(item.id, r);
             if (hovered)
                 dl->AddRectFilled(im(r.min), im(r.max), colours.hover, 3);
-            const float text_h = font->CalcTextSizeA(kFontSize, FLT_MAX, 0, item.label.c_str()).y;
-            dl->AddText(font, kFontSize, ImVec2(r.min.x + kItemPadding, (r.min.y + r.max.y - text_h) / 2), colours.text,
-                        item.label.c_str());
+            note_drawn_text(item.text);
+            chrome_text(dl, kFontSize, ImVec2(r.min.x + kItemPadding, (r.min.y + r.max.y - item.height) / 2), colours.text,
+                        item.text, rtl);
             state.widgets.push_back({item.id, r, true, false});
             if (!clicked)
                 continue;

@@ -1,5 +1,7 @@
 #include "ui/chrome/title_bar.h"
 
+#include "doc/text/char_class.h"
+#include "ui/chrome/chrome_text.h"
 #include "ui/frame/document_tabs.h"
 #include "ui/i18n/drawn_texts.h"
 #include "ui/i18n/i18n.h"
@@ -17,20 +19,10 @@ namespace {
 constexpr float kTitleSize = 12.5f;
 constexpr float kTitleMargin = 10;
 
-// The label as the toolkit draws it, without counting it among the frame's drawn texts: the
-// shortening tries several before one is drawn.
-std::string title_label(const std::string& text)
-{
-    TextLayer* layer = current_text_layer();
-    return layer ? layer->widget_label(text, false) : text;
-}
-
 float measure_title(const std::string& text)
 {
-    const std::string label = title_label(text);
-    return ImGui::GetFont()->CalcTextSizeA(kTitleSize, FLT_MAX, 0, label.c_str()).x;
+    return chrome_text_size(kTitleSize, text, doc::first_strong_char_class(text)).width;
 }
-
 }
 
 std::string title_text(const AppState& state)
@@ -95,14 +87,25 @@ void draw_title(AppState& state, float width, float row_height)
     } else {
         note_drawn_text(title);
     }
-    const std::string label = title_label(title);
-    const ImVec2 extent = ImGui::GetFont()->CalcTextSizeA(kTitleSize, FLT_MAX, 0, label.c_str());
+    const bool title_rtl = doc::first_strong_char_class(title);
+    const ChromeTextSize extent = chrome_text_size(kTitleSize, title, title_rtl);
     const ImU32 colour = interface_is_dark(state) ? IM_COL32(200, 201, 204, 255) : IM_COL32(72, 70, 68, 255);
-    // Above the ribbon's own window, which is drawn first.
-    ImDrawList* dl = ImGui::GetForegroundDrawList();
-    const ImVec2 at(cx - extent.x / 2, (row_height - extent.y) / 2);
-    dl->AddText(ImGui::GetFont(), kTitleSize, at, colour, label.c_str());
-    state.widgets.push_back({"title", Rect{{at.x, at.y}, {at.x + extent.x, at.y + extent.y}}, true, state.session.modified});
+    // A window of its own above the ribbon's, which is drawn first; it takes no input, so the row
+    // under it stays the ribbon's.
+    const ImVec2 at(cx - extent.width / 2, (row_height - extent.height) / 2);
+    ImGui::SetNextWindowPos(at);
+    ImGui::SetNextWindowSize(ImVec2(extent.width + 1, extent.height + 1));
+    ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(0, 0));
+    ImGui::PushStyleVar(ImGuiStyleVar_WindowBorderSize, 0);
+    const ImGuiWindowFlags flags = ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoInputs |
+                                   ImGuiWindowFlags_NoSavedSettings | ImGuiWindowFlags_NoFocusOnAppearing |
+                                   ImGuiWindowFlags_NoNav | ImGuiWindowFlags_NoBackground;
+    if (ImGui::Begin("norvel_title", nullptr, flags))
+        chrome_text(ImGui::GetWindowDrawList(), kTitleSize, at, colour, title, title_rtl);
+    ImGui::End();
+    ImGui::PopStyleVar(2);
+    state.widgets.push_back({"title", Rect{{at.x, at.y}, {at.x + extent.width, at.y + extent.height}}, true,
+                             state.session.modified});
 }
 
 }
