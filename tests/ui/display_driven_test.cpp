@@ -216,11 +216,14 @@ TEST_F(DrivenDesktop, TypesArabicAndLatinAndPlacesTheCaretByClicks)
     const json::Value after = request("ui.inspect");
     const json::Value* now_caret = after.get("result")->get("caret");
     const float cx = now_caret->is_object() ? number(now_caret->get("x")) : -100;
+    // The status bar below the canvas covers the page's foot.
+    const json::Value* canvas_rect = after.get("result")->get("canvasRect");
+    const int canvas_bottom = static_cast<int>(number(canvas_rect->at(1)) + number(canvas_rect->at(3)));
     const int ox = static_cast<int>(std::lround(left)), oy = static_cast<int>(std::lround(top));
     std::size_t compared = 0, differing = 0;
     for (std::uint32_t y = 0; y < picture->height; ++y) {
         const int sy = oy + static_cast<int>(y);
-        if (sy < 0 || sy >= static_cast<int>(screen->height))
+        if (sy < 0 || sy >= static_cast<int>(screen->height) || sy >= canvas_bottom)
             continue;
         for (std::uint32_t x = 0; x < picture->width; ++x) {
             const int sx = ox + static_cast<int>(x);

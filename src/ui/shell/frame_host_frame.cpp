@@ -7,6 +7,9 @@
 #include "ui/dialogs/close_dialog.h"
 #include "ui/shell/control_dispatch.h"
 #include "ui/chrome/documents_bar.h"
+#include "ui/chrome/quick_access.h"
+#include "ui/chrome/status_bar.h"
+#include "ui/chrome/title_bar.h"
 #include "ui/i18n/drawn_texts.h"
 #include "ui/i18n/i18n.h"
 #include "ui/frame/open_prompt.h"
@@ -267,7 +270,10 @@ FrameHost::Impl::FrameResult FrameHost::Impl::frame(DesktopApp& app, std::option
         const float ribbon_height = draw_ribbon(app.state, static_cast<float>(w));
         const float top = ribbon_height + draw_documents_bar(app.state, ribbon_height, static_cast<float>(w));
         paint_keytip_badges(app.state);
-        const Rect area{{0, top}, {static_cast<float>(w), static_cast<float>(h)}};
+        draw_status_bar(app.state, static_cast<float>(w), static_cast<float>(h));
+        draw_quick_access(app.state, static_cast<float>(w), kTabRowHeight);
+        draw_title(app.state, static_cast<float>(w), kTabRowHeight);
+        const Rect area{{0, top}, {static_cast<float>(w), std::max(top, static_cast<float>(h) - kStatusBarHeight)}};
         app.state.canvas.widget_has_keyboard = ImGui::GetIO().WantTextInput;
         // A press or a wheel turn that a popup, a list or a dialog over the pages takes is not the
         // canvas's as well: a click on a font in the list must not move the caret under it.
