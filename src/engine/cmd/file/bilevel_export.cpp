@@ -84,7 +84,7 @@ std::string scratch_parent()
 // The export's own folder, owner-only, emptied and removed however the export ends.
 class ScratchFolder {
 public:
-    static tl::expected<ScratchFolder, std::string> reserve()
+    [[nodiscard]] static tl::expected<ScratchFolder, std::string> reserve()
     {
         const std::string parent = scratch_parent();
         const auto since_epoch = std::chrono::system_clock::now().time_since_epoch();
@@ -237,7 +237,7 @@ std::optional<std::string> check_page_stream(std::string_view s, std::uint32_t w
 }
 
 // One page through the encoder: its output, or the text of the first step that failed.
-tl::expected<std::string, std::string> encode_page(const ScratchFolder& scratch, std::string_view encoder,
+[[nodiscard]] tl::expected<std::string, std::string> encode_page(const ScratchFolder& scratch, std::string_view encoder,
                                                    const std::string& pbm)
 {
     const std::string input = scratch.file(kInputName);
