@@ -18,7 +18,6 @@
 
 #include <cstdlib>
 #include <optional>
-#include <regex>
 #include <string>
 #include <vector>
 
@@ -72,9 +71,16 @@ std::size_t our_pages(const doc::Document& document)
 // The page objects of a PDF that LibreOffice wrote (it writes them uncompressed).
 std::size_t pdf_pages(const std::string& pdf)
 {
-    static const std::regex page(R"(/Type\s*/Page[^s])");
-    return static_cast<std::size_t>(
-        std::distance(std::sregex_iterator(pdf.begin(), pdf.end(), page), std::sregex_iterator()));
+    // "/Type", optional white space, "/Page" and any character but the "s" of "/Pages".
+    std::size_t pages = 0;
+    for (std::size_t at = pdf.find("/Type"); at != std::string::npos; at = pdf.find("/Type", at + 1)) {
+        std::size_t next = at + 5;
+        while (next < pdf.size() && (pdf[next] == ' ' || pdf[next] == '\n' || pdf[next] == '\r' || pdf[next] == '\t'))
+            ++next;
+        if (pdf.compare(next, 5, "/Page") == 0 && next + 5 < pdf.size() && pdf[next + 5] != 's')
+            ++pages;
+    }
+    return pages;
 }
 
 TEST(FontPeer, LongDocumentsTakeLibreOfficesPageCounts)

@@ -15,8 +15,10 @@
 
 #include <unistd.h>
 
+#include <cmath>
 #include <cstdlib>
-#include <regex>
+#include <string>
+#include <string_view>
 
 using namespace pdf_export_fixtures;
 namespace samples = calvera::render::samples;
@@ -73,10 +75,24 @@ std::vector<ImageBox> image_boxes(const fs::path& pdf, const fs::path& scratch)
     fs::create_directories(scratch);
     const std::string xml =
         run_tool({"pdftohtml", "-xml", "-zoom", "1", "-stdout", pdf.string(), (scratch / "img").string()}).out;
+    // The four attributes of each `<image top="…" left="…" width="…" height="…"` element, in order.
     std::vector<ImageBox> out;
-    const std::regex image(R"re(<image top="([-0-9.]+)" left="([-0-9.]+)" width="([-0-9.]+)" height="([-0-9.]+)")re");
-    for (auto it = std::sregex_iterator(xml.begin(), xml.end(), image); it != std::sregex_iterator(); ++it)
-        out.push_back({std::stod((*it)[1]), std::stod((*it)[2]), std::stod((*it)[3]), std::stod((*it)[4])});
+    const auto attribute = [&](std::size_t& at, std::string_view name) {
+        const std::string key = " " + std::string(name) + "=\"";
+        const std::size_t start = xml.find(key, at);
+        if (start == std::string::npos)
+            return std::nan("");
+        at = start + key.size();
+        return std::stod(xml.substr(at, xml.find('"', at) - at));
+    };
+    for (std::size_t at = xml.find("<image "); at != std::string::npos; at = xml.find("<image ", at)) {
+        ImageBox box;
+        box.top = attribute(at, "top");
+        box.left = attribute(at, "left");
+        box.width = attribute(at, "width");
+        box.height = attribute(at, "height");
+        out.push_back(box);
+    }
     return out;
 }
 
