@@ -1,6 +1,7 @@
 #include "engine/ribbon_model.h"
 
 #include "base/case_map.h"
+#include "base/try.h"
 #include "base/utf8.h"
 
 #include <algorithm>
@@ -40,6 +41,21 @@ GroupCustomization* find_group(TabCustomization& tab, std::string_view name)
 {
     auto it = std::ranges::find(tab.groups, name, &GroupCustomization::name);
     return it == tab.groups.end() ? nullptr : &*it;
+}
+
+// The two look-ups with the refusal each command gives when the name is not there.
+Result<TabCustomization*> tab_named(std::vector<TabCustomization>& tabs, std::string_view tab)
+{
+    if (TabCustomization* entry = find_tab(tabs, tab))
+        return entry;
+    return tl::make_unexpected(failure(no_tab(tab)));
+}
+
+Result<GroupCustomization*> group_named(TabCustomization& entry, std::string_view tab, std::string_view group)
+{
+    if (GroupCustomization* target = find_group(entry, group))
+        return target;
+    return tl::make_unexpected(failure(no_group(tab, group)));
 }
 
 bool tab_name_taken(const std::vector<TabCustomization>& tabs, std::string_view name, const TabCustomization* except)
@@ -229,9 +245,7 @@ void normalize_ribbon_tabs(RibbonCustomization& record)
 Result<void> set_tab_hidden(RibbonCustomization& record, std::string_view tab, bool hidden)
 {
     auto tabs = ribbon_tabs(record);
-    TabCustomization* entry = find_tab(tabs, tab);
-    if (!entry)
-        return tl::make_unexpected(failure(no_tab(tab)));
+    TabCustomization* entry = TRY(tab_named(tabs, tab));
     entry->hidden = hidden;
     store(record, std::move(tabs));
     return {};
@@ -275,9 +289,7 @@ Result<std::string> new_custom_group(RibbonCustomization& record, std::string_vi
         wanted = *cleaned;
     }
     auto tabs = ribbon_tabs(record);
-    TabCustomization* entry = find_tab(tabs, tab);
-    if (!entry)
-        return tl::make_unexpected(failure(no_tab(tab)));
+    TabCustomization* entry = TRY(tab_named(tabs, tab));
     if (entry->groups.size() >= kMaxTabGroups)
         return tl::make_unexpected(failure("too many groups on this tab"));
     std::string chosen = numbered_name(wanted, [&](std::string_view n) { return group_name_taken(*entry, n, nullptr); });
@@ -292,12 +304,8 @@ Result<bool> add_group_command(RibbonCustomization& record, const CommandTable& 
     if (!table.index.contains(command))
         return tl::make_unexpected(failure("unknown command " + quoted(command)));
     auto tabs = ribbon_tabs(record);
-    TabCustomization* entry = find_tab(tabs, tab);
-    if (!entry)
-        return tl::make_unexpected(failure(no_tab(tab)));
-    GroupCustomization* target = find_group(*entry, group);
-    if (!target)
-        return tl::make_unexpected(failure(no_group(tab, group)));
+    TabCustomization* entry = TRY(tab_named(tabs, tab));
+    GroupCustomization* target = TRY(group_named(*entry, tab, group));
     auto& commands = target->commands;
     if (std::ranges::find(commands, command) != commands.end())
         return false;
@@ -318,13 +326,9 @@ Result<void> remove_ribbon_item(RibbonCustomization& record, std::string_view ta
                                 std::optional<std::string_view> command)
 {
     auto tabs = ribbon_tabs(record);
-    TabCustomization* entry = find_tab(tabs, tab);
-    if (!entry)
-        return tl::make_unexpected(failure(no_tab(tab)));
+    TabCustomization* entry = TRY(tab_named(tabs, tab));
     if (group) {
-        GroupCustomization* target = find_group(*entry, *group);
-        if (!target)
-            return tl::make_unexpected(failure(no_group(tab, *group)));
+        GroupCustomization* target = TRY(group_named(*entry, tab, *group));
         if (command) {
             auto it = std::ranges::find(target->commands, *command);
             if (it == target->commands.end())
@@ -349,13 +353,9 @@ Result<std::string> rename_ribbon_item(RibbonCustomization& record, std::string_
     if (!cleaned)
         return tl::make_unexpected(failure("the new name is empty"));
     auto tabs = ribbon_tabs(record);
-    TabCustomization* entry = find_tab(tabs, tab);
-    if (!entry)
-        return tl::make_unexpected(failure(no_tab(tab)));
+    TabCustomization* entry = TRY(tab_named(tabs, tab));
     if (group) {
-        GroupCustomization* target = find_group(*entry, *group);
-        if (!target)
-            return tl::make_unexpected(failure(no_group(tab, *group)));
+        GroupCustomization* target = TRY(group_named(*entry, tab, *group));
         if (group_name_taken(*entry, *cleaned, target))
             return tl::make_unexpected(failure(quoted(tab) + " already has a group named " + quoted(*cleaned)));
         target->name = *cleaned;
@@ -374,13 +374,9 @@ Result<void> move_ribbon_item(RibbonCustomization& record, std::string_view tab,
                               std::optional<std::string_view> command, std::int64_t by)
 {
     auto tabs = ribbon_tabs(record);
-    TabCustomization* entry = find_tab(tabs, tab);
-    if (!entry)
-        return tl::make_unexpected(failure(no_tab(tab)));
+    TabCustomization* entry = TRY(tab_named(tabs, tab));
     if (group) {
-        GroupCustomization* target = find_group(*entry, *group);
-        if (!target)
-            return tl::make_unexpected(failure(no_group(tab, *group)));
+        GroupCustomization* target = TRY(group_named(*entry, tab, *group));
         if (command) {
             auto it = std::ranges::find(target->commands, *command);
             if (it == target->commands.end())
