@@ -44,14 +44,14 @@ GroupCustomization* find_group(TabCustomization& tab, std::string_view name)
 }
 
 // The two look-ups with the refusal each command gives when the name is not there.
-Result<TabCustomization*> tab_named(std::vector<TabCustomization>& tabs, std::string_view tab)
+[[nodiscard]] Result<TabCustomization*> tab_named(std::vector<TabCustomization>& tabs, std::string_view tab)
 {
     if (TabCustomization* entry = find_tab(tabs, tab))
         return entry;
     return tl::make_unexpected(failure(no_tab(tab)));
 }
 
-Result<GroupCustomization*> group_named(TabCustomization& entry, std::string_view tab, std::string_view group)
+[[nodiscard]] Result<GroupCustomization*> group_named(TabCustomization& entry, std::string_view tab, std::string_view group)
 {
     if (GroupCustomization* target = find_group(entry, group))
         return target;
