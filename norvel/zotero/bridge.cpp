@@ -390,8 +390,9 @@ CitationReply set_bibliography_style(BridgeState& state, engine::Session& sessio
 namespace {
 
 // The field the call's first argument names, or the reply that says why there is none.
-[[nodiscard]] tl::expected<detail::FoundField, CitationReply> named_field(BridgeState& state, const engine::Session& session,
-                                                            const CitationCall& call)
+[[nodiscard]] tl::expected<detail::FoundField, CitationReply> named_field(BridgeState& state,
+                                                                          const engine::Session& session,
+                                                                          const CitationCall& call)
 {
     auto id = arg_field_id(call);
     if (!id)

@@ -51,7 +51,8 @@ GroupCustomization* find_group(TabCustomization& tab, std::string_view name)
     return tl::make_unexpected(failure(no_tab(tab)));
 }
 
-[[nodiscard]] Result<GroupCustomization*> group_named(TabCustomization& entry, std::string_view tab, std::string_view group)
+[[nodiscard]] Result<GroupCustomization*> group_named(TabCustomization& entry, std::string_view tab,
+                                                  std::string_view group)
 {
     if (GroupCustomization* target = find_group(entry, group))
         return target;
