@@ -106,6 +106,9 @@ std::optional<std::string> recovery_notice(Session& session, RecoveryClock::time
 {
     if (session.password)
         return std::string(kPasswordNotKeptNotice);
+    // A tab opened a moment ago may not have had the frame that starts its worker: it starts now,
+    // so that closing it at once still keeps its copy.
+    ensure_recovery_client(session, now);
     if (!session.recovery)
         return std::string(kRecoveryUnavailableNotice);
     std::shared_ptr<RecoveryClient> client = session.recovery;
