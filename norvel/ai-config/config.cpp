@@ -62,6 +62,26 @@ std::optional<std::uint64_t> generated_number(std::string_view id)
 
 std::string generated_id(std::uint64_t n) { return "ai-" + std::to_string(n); }
 
+// Each member of a keyed table, at most `limit` of them. A value that is not an object, and every
+// member past the limit, counts as one dropped row.
+template <typename Row>
+void each_member(const json::Value& value, std::size_t limit, AiConfig& config, Row&& row)
+{
+    const json::Object* object = value.as_object();
+    if (!object) {
+        ++config.invalid_rows;
+        return;
+    }
+    std::size_t seen = 0;
+    for (const json::Member& entry : *object) {
+        if (++seen > limit) {
+            ++config.invalid_rows;
+            continue;
+        }
+        row(entry);
+    }
+}
+
 void read_profiles(const json::Value& value, AiConfig& config)
 {
     const json::Array* array = value.as_array();
@@ -91,17 +111,7 @@ void read_profiles(const json::Value& value, AiConfig& config)
 
 void read_apps(const json::Value& value, AiConfig& config)
 {
-    const json::Object* object = value.as_object();
-    if (!object) {
-        ++config.invalid_rows;
-        return;
-    }
-    std::size_t seen = 0;
-    for (const json::Member& entry : *object) {
-        if (++seen > kMaxApps) {
-            ++config.invalid_rows;
-            continue;
-        }
+    each_member(value, kMaxApps, config, [&](const json::Member& entry) {
         config.invalid_rows += stray_keys<AppRoutes>(entry.value);
         if (const json::Value* tasks = entry.value.get("tasks"); tasks && tasks->is_object()) {
             for (const json::Member& task : *tasks->as_object()) {
@@ -113,31 +123,21 @@ void read_apps(const json::Value& value, AiConfig& config)
         }
         if (!is_config_id(entry.key, 96)) {
             ++config.invalid_rows;
-            continue;
+            return;
         }
         auto routes = read_row<AppRoutes>(entry.value);
         if (!routes) {
             ++config.invalid_rows;
-            continue;
+            return;
         }
         config.invalid_rows += prune_app_routes(*routes, config.profiles);
         config.apps.insert_or_assign(entry.key, std::move(*routes));
-    }
+    });
 }
 
 void read_catalogs(const json::Value& value, AiConfig& config)
 {
-    const json::Object* object = value.as_object();
-    if (!object) {
-        ++config.invalid_rows;
-        return;
-    }
-    std::size_t seen = 0;
-    for (const json::Member& entry : *object) {
-        if (++seen > kMaxCatalogs) {
-            ++config.invalid_rows;
-            continue;
-        }
+    each_member(value, kMaxCatalogs, config, [&](const json::Member& entry) {
         config.invalid_rows += stray_keys<Catalog>(entry.value);
         if (const json::Value* models = entry.value.get("models"); models && models->is_array())
             for (const json::Value& model : *models->as_array())
@@ -145,29 +145,19 @@ void read_catalogs(const json::Value& value, AiConfig& config)
         auto catalog = read_row<Catalog>(entry.value);
         if (!catalog || catalog->providerId != entry.key || !validate_catalog(*catalog)) {
             ++config.invalid_rows;
-            continue;
+            return;
         }
         config.catalogs.insert_or_assign(entry.key, std::move(*catalog));
-    }
+    });
 }
 
 void read_migrations(const json::Value& value, AiConfig& config)
 {
-    const json::Object* object = value.as_object();
-    if (!object) {
-        ++config.invalid_rows;
-        return;
-    }
-    std::size_t seen = 0;
-    for (const json::Member& entry : *object) {
-        if (++seen > kMaxMigrations) {
-            ++config.invalid_rows;
-            continue;
-        }
+    each_member(value, kMaxMigrations, config, [&](const json::Member& entry) {
         config.invalid_rows += stray_keys<Migration>(entry.value);
         if (!is_config_id(entry.key, 96)) {
             ++config.invalid_rows;
-            continue;
+            return;
         }
         auto migration = read_row<Migration>(entry.value);
         const bool ids_ok = migration && migration->profileIds.size() <= kMaxMigrationEntries &&
@@ -176,12 +166,12 @@ void read_migrations(const json::Value& value, AiConfig& config)
                             });
         if (!ids_ok) {
             ++config.invalid_rows;
-            continue;
+            return;
         }
         if (!migration->complete)
             ++config.invalid_rows;
         config.migrations.insert_or_assign(entry.key, std::move(*migration));
-    }
+    });
 }
 
 ConfigResult<void> raise_next_id(AiConfig& config, std::string_view id)
