@@ -88,13 +88,13 @@ std::string manifest_file_name(std::uint64_t generation)
     return "manifest-" + std::string(20 - digits.size(), '0') + digits + ".json";
 }
 
-Result<std::vector<Generation>> list_generations(std::string_view folder)
+Result<std::vector<FolderEntry>> list_folder(std::string_view folder)
 {
     const std::string text(folder);
     std::unique_ptr<DIR, int (*)(DIR*)> dir(::opendir(text.c_str()), ::closedir);
     if (!dir)
         return tl::make_unexpected(StoreError::from_errno(errno));
-    std::vector<Generation> out;
+    std::vector<FolderEntry> out;
     for (;;) {
         errno = 0;
         const dirent* entry = ::readdir(dir.get());
@@ -103,13 +103,24 @@ Result<std::vector<Generation>> list_generations(std::string_view folder)
                 return tl::make_unexpected(StoreError::from_errno(errno));
             break;
         }
-        const std::string name = base::utf8::decode_lossy(entry->d_name);
-        const auto number = generation_from_name(name);
+        const std::string_view name = entry->d_name;
+        if (name == "." || name == "..")
+            continue;
+        out.push_back({std::string(name), base::utf8::decode_lossy(name)});
+    }
+    return out;
+}
+
+Result<std::vector<Generation>> list_generations(std::string_view folder)
+{
+    std::vector<Generation> out;
+    for (const FolderEntry& entry : TRY(list_folder(folder))) {
+        const auto number = generation_from_name(entry.shown);
         if (!number)
             continue;
         if (out.size() == kMaxGenerations)
             return invalid_data("too many manifest generations");
-        out.push_back({*number, join(folder, entry->d_name)});
+        out.push_back({*number, join(folder, entry.name)});
     }
     std::stable_sort(out.begin(), out.end(), [](const Generation& a, const Generation& b) { return a.number > b.number; });
     return out;

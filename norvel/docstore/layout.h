@@ -61,6 +61,13 @@ struct Generation {
                                                      const std::optional<std::string>& document);
 [[nodiscard]] Result<std::string> revision_file_id(std::string_view path);
 [[nodiscard]] Result<std::string> document_folder(std::string_view root, std::string_view file_id);
+// One entry of a folder: its name as the folder holds it, and as shown (invalid UTF-8 replaced).
+struct FolderEntry {
+    std::string name;
+    std::string shown;
+};
+// Every entry but "." and "..", in the folder's order.
+[[nodiscard]] Result<std::vector<FolderEntry>> list_folder(std::string_view folder);
 // Newest first; "too many manifest generations".
 [[nodiscard]] Result<std::vector<Generation>> list_generations(std::string_view folder);
 [[nodiscard]] std::optional<std::uint64_t> generation_from_name(std::string_view name);

@@ -45,34 +45,6 @@ std::span<const std::uint8_t> as_bytes(std::string_view text)
     return std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size());
 }
 
-struct Entry {
-    std::string name;  // as the folder holds it
-    std::string shown; // invalid UTF-8 replaced
-};
-
-Result<std::vector<Entry>> list_folder(std::string_view folder)
-{
-    const std::string text(folder);
-    std::unique_ptr<DIR, int (*)(DIR*)> dir(::opendir(text.c_str()), ::closedir);
-    if (!dir)
-        return tl::make_unexpected(StoreError::from_errno(errno));
-    std::vector<Entry> out;
-    for (;;) {
-        errno = 0;
-        const dirent* entry = ::readdir(dir.get());
-        if (!entry) {
-            if (errno != 0)
-                return tl::make_unexpected(StoreError::from_errno(errno));
-            break;
-        }
-        const std::string_view name = entry->d_name;
-        if (name == "." || name == "..")
-            continue;
-        out.push_back({std::string(name), base::utf8::decode_lossy(name)});
-    }
-    return out;
-}
-
 Result<void> remove_entry(const std::string& path)
 {
     TRY(check_store_path(path));
@@ -181,13 +153,13 @@ Result<StoreLock> lock_revision_store(std::string_view root)
     }
     // A save killed in the middle left its temporary beside the file it was writing.
     const auto entries = TRY(list_folder(absolute));
-    for (const Entry& entry : entries) {
+    for (const FolderEntry& entry : entries) {
         if (!is_file_id(entry.shown))
             continue;
         const std::string folder = join(absolute, entry.name);
         TRY(check_store_path(folder));
         const auto inside = TRY(list_folder(folder));
-        for (const Entry& file : inside) {
+        for (const FolderEntry& file : inside) {
             if (file.shown.starts_with(kPendingPrefix) || file.shown.starts_with(kSaveTempPrefix))
                 TRY(remove_entry(join(folder, file.name)));
         }
@@ -233,7 +205,7 @@ Result<std::vector<InventoryEntry>> list_revision_inventory(const StoreLock& loc
 {
     const auto entries = TRY(list_folder(lock.root()));
     std::vector<InventoryEntry> out;
-    for (const Entry& entry : entries) {
+    for (const FolderEntry& entry : entries) {
         if (!is_file_id(entry.shown))
             continue;
         auto manifest = load_revision_manifest(lock, entry.shown);
@@ -257,13 +229,13 @@ Result<std::uint64_t> store_usage(std::string_view root)
 {
     const auto entries = TRY(list_folder(root));
     std::uint64_t total = 0;
-    for (const Entry& entry : entries) {
+    for (const FolderEntry& entry : entries) {
         if (!is_file_id(entry.shown))
             continue;
         const std::string folder = join(root, entry.name);
         TRY(check_store_path(folder));
         const auto inside = TRY(list_folder(folder));
-        for (const Entry& file : inside) {
+        for (const FolderEntry& file : inside) {
             const std::string path = join(folder, file.name);
             TRY(check_store_path(path));
             struct stat info {};
@@ -298,7 +270,7 @@ Result<void> prune_document_folder(std::string_view folder)
         TRY(remove_entry(generation.path));
     }
     const auto entries = TRY(list_folder(folder));
-    for (const Entry& entry : entries) {
+    for (const FolderEntry& entry : entries) {
         if (is_object_name(entry.shown) && !referenced.contains(entry.shown))
             TRY(remove_entry(join(folder, entry.name)));
     }
