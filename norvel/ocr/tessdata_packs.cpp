@@ -1,5 +1,6 @@
 #include "ocr/tessdata_packs.h"
 
+#include "base/files.h"
 #include "ocr/discovery.h"
 
 #include <fcntl.h>
@@ -90,20 +91,6 @@ bool exists_followed(const std::string& path)
     return ::stat(path.c_str(), &info) == 0;
 }
 
-bool write_all(int fd, const std::uint8_t* data, std::size_t size)
-{
-    while (size > 0) {
-        const ssize_t n = ::write(fd, data, size);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return false;
-        data += n;
-        size -= static_cast<std::size_t>(n);
-    }
-    return true;
-}
-
 bool in_set(std::string_view code, OcrLanguages languages)
 {
     for (std::string_view c : language_codes(languages))
@@ -132,7 +119,7 @@ tl::expected<void, TessdataPackError> download_into(int fd, FetchBody& body, con
         if (*n > file.size - received)
             return Fail(TessdataPackError::Verification);
         EVP_DigestUpdate(digest.get(), block.data(), *n);
-        if (!write_all(fd, block.data(), *n))
+        if (!base::write_all(fd, std::span<const std::uint8_t>(block.data(), *n)))
             return Fail(TessdataPackError::Storage);
         received += *n;
     }

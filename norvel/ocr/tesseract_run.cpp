@@ -1,5 +1,6 @@
 #include "ocr/tesseract_run.h"
 
+#include "base/files.h"
 #include "base/env.h"
 #include "base/process.h"
 #include "base/utf8.h"
@@ -36,20 +37,6 @@ struct Fd {
             ::close(fd);
     }
 };
-
-bool write_all(int fd, const std::uint8_t* data, std::size_t size)
-{
-    while (size > 0) {
-        const ssize_t n = ::write(fd, data, size);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return false;
-        data += n;
-        size -= static_cast<std::size_t>(n);
-    }
-    return true;
-}
 
 // Any file but the picture past the cap stops the engine; a folder that cannot be listed is an
 // I/O failure, since the cap could no longer be held.
@@ -134,7 +121,7 @@ tl::expected<void, OcrError> write_ppm(const std::string& path, const OcrImage& 
     if (file.fd < 0)
         return Fail(OcrError::IoFailed);
     const std::string header = "P6\n" + std::to_string(image.width) + " " + std::to_string(image.height) + "\n255\n";
-    if (!write_all(file.fd, reinterpret_cast<const std::uint8_t*>(header.data()), header.size()))
+    if (!base::write_all(file.fd, header))
         return Fail(OcrError::IoFailed);
     std::vector<std::uint8_t> row(std::size_t{image.width} * 3);
     for (std::uint32_t y = 0; y < image.height; ++y) {
@@ -146,7 +133,7 @@ tl::expected<void, OcrError> write_ppm(const std::string& path, const OcrImage& 
             for (int c = 0; c < 3; ++c)
                 row[x * 3 + c] = static_cast<std::uint8_t>((src[x * 4 + c] * a + 255 * (255 - a) + 127) / 255);
         }
-        if (!write_all(file.fd, row.data(), row.size()))
+        if (!base::write_all(file.fd, std::span<const std::uint8_t>(row)))
             return Fail(OcrError::IoFailed);
     }
     return {};

@@ -1,5 +1,6 @@
 #include "templates/pack_worker.h"
 
+#include "base/files.h"
 #include "base/thread.h"
 #include "templates/storage.h"
 
@@ -36,19 +37,7 @@ public:
     FileOut(const FileOut&) = delete;
     FileOut& operator=(const FileOut&) = delete;
     int fd() const { return m_fd; }
-    bool write_all(std::span<const std::uint8_t> bytes)
-    {
-        std::size_t done = 0;
-        while (done < bytes.size()) {
-            const ssize_t n = ::write(m_fd, bytes.data() + done, bytes.size() - done);
-            if (n < 0 && errno == EINTR)
-                continue;
-            if (n <= 0)
-                return false;
-            done += static_cast<std::size_t>(n);
-        }
-        return true;
-    }
+    bool write_all(std::span<const std::uint8_t> bytes) { return base::write_all(m_fd, bytes); }
     bool flush_and_close()
     {
         while (::fsync(m_fd) != 0)

@@ -131,6 +131,14 @@ private:
 // The next value the process-wide temporary-name counter will hand out.
 [[nodiscard]] std::uint64_t peek_save_temp_counter();
 
+// Writes every byte to the open descriptor, again after an interrupted call; false (with errno set,
+// EIO when the descriptor took nothing) once a write fails.
+[[nodiscard]] bool write_all(int fd, std::span<const std::uint8_t> bytes);
+[[nodiscard]] inline bool write_all(int fd, std::string_view bytes)
+{
+    return write_all(fd, std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()));
+}
+
 // Bounds on the files read from outside, one per use.
 inline constexpr std::uint64_t kFontFileLimit = 52'428'800;        // "font file", 50 MB
 inline constexpr std::uint64_t kSavedRevisionLimit = 268'435'456;  // "saved revision", 256 MB

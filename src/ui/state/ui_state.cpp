@@ -174,22 +174,6 @@ std::string errno_text(int error)
     return std::strerror(error);
 }
 
-bool write_all(int fd, std::string_view bytes)
-{
-    while (!bytes.empty()) {
-        const ssize_t n = ::write(fd, bytes.data(), bytes.size());
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0) {
-            if (n == 0)
-                errno = EIO;
-            return false;
-        }
-        bytes.remove_prefix(static_cast<std::size_t>(n));
-    }
-    return true;
-}
-
 }
 
 std::optional<UiState> load_ui_state(std::string_view bytes)
@@ -244,7 +228,7 @@ bool save_ui_state(std::string_view settings_folder, const UiState& state)
     bool ok = fd >= 0;
     int error = ok ? 0 : errno;
     if (ok) {
-        ok = write_all(fd, text);
+        ok = base::write_all(fd, text);
         if (!ok)
             error = errno;
         if (::close(fd) != 0 && ok) {

@@ -1,5 +1,6 @@
 #include "engine/cmd/file/bilevel_export.h"
 
+#include "base/files.h"
 #include "base/env.h"
 #include "base/process.h"
 #include "engine/cmd/file/export.h"
@@ -201,20 +202,6 @@ std::string pbm_of(const render::Pixmap& pixmap)
     return out;
 }
 
-bool write_whole(int fd, std::string_view bytes)
-{
-    while (!bytes.empty()) {
-        const ssize_t written = ::write(fd, bytes.data(), bytes.size());
-        if (written < 0) {
-            if (errno == EINTR)
-                continue;
-            return false;
-        }
-        bytes.remove_prefix(static_cast<std::size_t>(written));
-    }
-    return true;
-}
-
 std::uint32_t be32(std::string_view s, std::size_t at)
 {
     return (std::uint32_t(std::uint8_t(s[at])) << 24) | (std::uint32_t(std::uint8_t(s[at + 1])) << 16) |
@@ -244,7 +231,7 @@ std::optional<std::string> check_page_stream(std::string_view s, std::uint32_t w
     const std::string output = scratch.file(kOutputName);
     {
         const int fd = ::open(input.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-        const bool written = fd >= 0 && write_whole(fd, pbm);
+        const bool written = fd >= 0 && base::write_all(fd, pbm);
         if (fd >= 0 && ::close(fd) != 0)
             return fail("Cannot write private JBIG2 input scratch.");
         if (!written)
