@@ -6,8 +6,6 @@
 #include "docstore/safe_files.h"
 #include "json/record_io.h"
 
-#include <openssl/evp.h>
-
 #include <dirent.h>
 
 #include <algorithm>
@@ -20,23 +18,6 @@ namespace {
 
 bool is_lower_hex(char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); }
 
-}
-
-std::string sha256_hex(std::span<const std::uint8_t> bytes)
-{
-    unsigned char digest[EVP_MAX_MD_SIZE];
-    unsigned int length = 0;
-    // One-shot digest; a failure here is an allocation failure of the library, not bad input.
-    if (EVP_Digest(bytes.data(), bytes.size(), digest, &length, EVP_sha256(), nullptr) != 1)
-        std::abort();
-    static constexpr char kDigits[] = "0123456789abcdef";
-    std::string out;
-    out.reserve(length * 2);
-    for (unsigned int i = 0; i < length; ++i) {
-        out.push_back(kDigits[digest[i] >> 4]);
-        out.push_back(kDigits[digest[i] & 0xf]);
-    }
-    return out;
 }
 
 bool is_file_id(std::string_view text) { return text.size() == 64 && std::all_of(text.begin(), text.end(), is_lower_hex); }

@@ -4,6 +4,7 @@
 // document named by the SHA-256 of its path, numbered manifests listing its revisions, and
 // compressed objects named by the digest of their bytes.
 
+#include "base/sha256.h"
 #include "docstore/store_error.h"
 #include "json/field_table.h"
 
@@ -53,7 +54,7 @@ struct Generation {
     std::string path;
 };
 
-[[nodiscard]] std::string sha256_hex(std::span<const std::uint8_t> bytes);
+using base::sha256_hex;
 [[nodiscard]] bool is_file_id(std::string_view text);
 // "save the document before choosing an adjacent history folder" for a document beside which
 // nothing can lie.

@@ -4,7 +4,6 @@
 #include "ocr/discovery.h"
 
 #include <fcntl.h>
-#include <openssl/evp.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -51,33 +50,6 @@ struct Fd {
     }
 };
 
-struct DigestFree {
-    void operator()(EVP_MD_CTX* ctx) const { EVP_MD_CTX_free(ctx); }
-};
-using Digest = std::unique_ptr<EVP_MD_CTX, DigestFree>;
-
-Digest new_digest()
-{
-    Digest ctx(EVP_MD_CTX_new());
-    if (ctx && EVP_DigestInit_ex(ctx.get(), EVP_sha256(), nullptr) != 1)
-        ctx.reset();
-    return ctx;
-}
-
-std::string finish_hex(EVP_MD_CTX* ctx)
-{
-    unsigned char out[EVP_MAX_MD_SIZE];
-    unsigned int length = 0;
-    if (EVP_DigestFinal_ex(ctx, out, &length) != 1)
-        return {};
-    static constexpr char kDigits[] = "0123456789abcdef";
-    std::string hex;
-    for (unsigned int i = 0; i < length; ++i) {
-        hex += kDigits[out[i] >> 4];
-        hex += kDigits[out[i] & 15];
-    }
-    return hex;
-}
 
 bool is_symlink(const std::string& path)
 {
@@ -103,9 +75,7 @@ bool in_set(std::string_view code, OcrLanguages languages)
 tl::expected<void, TessdataPackError> download_into(int fd, FetchBody& body, const TessdataFile& file,
                                                     const CancelFlag& cancel, Clock::time_point start)
 {
-    Digest digest = new_digest();
-    if (!digest)
-        return Fail(TessdataPackError::Verification);
+    base::Sha256 digest;
     std::vector<std::uint8_t> block(kDownloadBlockBytes);
     std::uint64_t received = 0;
     while (true) {
@@ -118,12 +88,12 @@ tl::expected<void, TessdataPackError> download_into(int fd, FetchBody& body, con
             break;
         if (*n > file.size - received)
             return Fail(TessdataPackError::Verification);
-        EVP_DigestUpdate(digest.get(), block.data(), *n);
+        digest.update(block.data(), *n);
         if (!base::write_all(fd, std::span<const std::uint8_t>(block.data(), *n)))
             return Fail(TessdataPackError::Storage);
         received += *n;
     }
-    if (received != file.size || finish_hex(digest.get()) != file.sha256)
+    if (received != file.size || digest.finish_hex() != file.sha256)
         return Fail(TessdataPackError::Verification);
     if (auto e = check_install_budget(cancel, start))
         return Fail(*e);
@@ -153,15 +123,6 @@ std::string tessdata_file_url(std::string_view host, const TessdataFile& file)
     return url;
 }
 
-std::string sha256_hex(std::span<const std::uint8_t> bytes)
-{
-    Digest digest = new_digest();
-    if (!digest)
-        return {};
-    EVP_DigestUpdate(digest.get(), bytes.data(), bytes.size());
-    return finish_hex(digest.get());
-}
-
 bool verify_tessdata_file(const std::string& path, const TessdataFile& file)
 {
     Fd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
@@ -170,9 +131,7 @@ bool verify_tessdata_file(const std::string& path, const TessdataFile& file)
     struct stat info {};
     if (::fstat(fd.fd, &info) != 0 || !S_ISREG(info.st_mode) || static_cast<std::uint64_t>(info.st_size) != file.size)
         return false;
-    Digest digest = new_digest();
-    if (!digest)
-        return false;
+    base::Sha256 digest;
     std::vector<std::uint8_t> block(kDownloadBlockBytes);
     std::uint64_t total = 0;
     while (true) {
@@ -184,9 +143,9 @@ bool verify_tessdata_file(const std::string& path, const TessdataFile& file)
         if (n == 0)
             break;
         total += static_cast<std::uint64_t>(n);
-        EVP_DigestUpdate(digest.get(), block.data(), static_cast<std::size_t>(n));
+        digest.update(block.data(), static_cast<std::size_t>(n));
     }
-    return total == file.size && finish_hex(digest.get()) == file.sha256;
+    return total == file.size && digest.finish_hex() == file.sha256;
 }
 
 std::optional<TessdataPackError> check_install_budget(const CancelFlag& cancel, Clock::time_point start)

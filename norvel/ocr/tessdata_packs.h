@@ -5,6 +5,7 @@
 // SHA-256 while it streams in, written under a temporary name, flushed and renamed into place, so
 // a file under its final name is always whole; a lock file keeps two installs of a pack apart.
 
+#include "base/sha256.h"
 #include "ocr/fetch.h"
 #include "ocr/ocr_types.h"
 
@@ -51,6 +52,6 @@ struct TessdataSource {
                                                                           const TessdataSource& source);
 
 // SHA-256 as 64 lowercase hexadecimal digits.
-[[nodiscard]] std::string sha256_hex(std::span<const std::uint8_t> bytes);
+using base::sha256_hex;
 
 }

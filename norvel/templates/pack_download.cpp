@@ -1,7 +1,8 @@
 #include "templates/pack_download.h"
 
+#include "base/sha256.h"
+
 #include <curl/curl.h>
-#include <openssl/evp.h>
 
 #include <cerrno>
 #include <fcntl.h>
@@ -24,21 +25,6 @@ struct CurlFree {
     void operator()(CURL* c) const noexcept { curl_easy_cleanup(c); }
 };
 using Curl = std::unique_ptr<CURL, CurlFree>;
-
-struct DigestFree {
-    void operator()(EVP_MD_CTX* c) const noexcept { EVP_MD_CTX_free(c); }
-};
-
-std::string hex(const unsigned char* bytes, unsigned int length)
-{
-    static constexpr char kHex[] = "0123456789abcdef";
-    std::string out;
-    for (unsigned int i = 0; i < length; ++i) {
-        out.push_back(kHex[bytes[i] >> 4]);
-        out.push_back(kHex[bytes[i] & 15]);
-    }
-    return out;
-}
 
 // One request's settings: no redirects, the client's protocols and time-outs, peers verified.
 Curl make_request(const HttpClient& client, const std::string& url)
@@ -65,7 +51,7 @@ struct Sink {
     int fd = -1;
     std::uint64_t pinned = 0;
     std::uint64_t received = 0;
-    EVP_MD_CTX* digest = nullptr;
+    base::Sha256* digest = nullptr;
     DownloadControl* control = nullptr;
     bool too_long = false;
     bool write_failed = false;
@@ -103,7 +89,7 @@ std::size_t on_body(char* data, std::size_t one, std::size_t n, void* user)
         }
         done += static_cast<std::size_t>(w);
     }
-    EVP_DigestUpdate(s.digest, data, bytes);
+    s.digest->update(data, bytes);
     s.received += bytes;
     s.control->done.fetch_add(bytes, std::memory_order_relaxed);
     return bytes;
@@ -190,10 +176,10 @@ PackOutcome download_pinned(const HttpClient& client, const PinnedFile& file, co
     if (!temp.open())
         return PackOutcome::Storage;
     Curl curl = make_request(client, file.url);
-    std::unique_ptr<EVP_MD_CTX, DigestFree> digest(EVP_MD_CTX_new());
-    if (!curl || !digest || EVP_DigestInit_ex(digest.get(), EVP_sha256(), nullptr) != 1)
+    if (!curl)
         return PackOutcome::Storage;
-    Sink sink{temp.fd(), file.size, 0, digest.get(), &control, false, false, false, false, curl.get()};
+    base::Sha256 digest;
+    Sink sink{temp.fd(), file.size, 0, &digest, &control, false, false, false, false, curl.get()};
     curl_easy_setopt(curl.get(), CURLOPT_WRITEFUNCTION, on_body);
     curl_easy_setopt(curl.get(), CURLOPT_WRITEDATA, &sink);
     const CURLcode code = curl_easy_perform(curl.get());
@@ -207,10 +193,7 @@ PackOutcome download_pinned(const HttpClient& client, const PinnedFile& file, co
         return PackOutcome::Storage;
     if (code != CURLE_OK || status != 200)
         return PackOutcome::Network;
-    unsigned char md[EVP_MAX_MD_SIZE];
-    unsigned int md_length = 0;
-    EVP_DigestFinal_ex(digest.get(), md, &md_length);
-    if (sink.received != file.size || hex(md, md_length) != file.sha256)
+    if (sink.received != file.size || digest.finish_hex() != file.sha256)
         return PackOutcome::Integrity;
     if (!temp.flush_and_close() || !temp.commit(destination))
         return PackOutcome::Storage;

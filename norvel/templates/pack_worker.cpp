@@ -4,8 +4,6 @@
 #include "base/thread.h"
 #include "templates/storage.h"
 
-#include <openssl/evp.h>
-
 #include <cerrno>
 #include <cstdio>
 #include <fcntl.h>
@@ -21,10 +19,6 @@ using namespace pack_result;
 namespace {
 
 std::atomic<std::uint64_t> g_install_counter{0};
-
-struct DigestFree {
-    void operator()(EVP_MD_CTX* c) const noexcept { EVP_MD_CTX_free(c); }
-};
 
 class FileOut {
 public:
@@ -57,20 +51,6 @@ int create_exclusive(const fs::path& path)
     return ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0666);
 }
 
-std::string hex_digest(EVP_MD_CTX* ctx)
-{
-    unsigned char md[EVP_MAX_MD_SIZE];
-    unsigned int length = 0;
-    EVP_DigestFinal_ex(ctx, md, &length);
-    static constexpr char kHex[] = "0123456789abcdef";
-    std::string out;
-    for (unsigned int i = 0; i < length; ++i) {
-        out.push_back(kHex[md[i] >> 4]);
-        out.push_back(kHex[md[i] & 15]);
-    }
-    return out;
-}
-
 PackResultCode fetch_asset(const fs::path& staging, const CategoryPack& pack, const PackAsset& asset,
                            PackFetcher& fetcher, PackJob& job, std::uint64_t& done)
 {
@@ -89,9 +69,7 @@ PackResultCode fetch_asset(const fs::path& staging, const CategoryPack& pack, co
     FileOut out(create_exclusive(target));
     if (out.fd() < 0)
         return kStorage;
-    std::unique_ptr<EVP_MD_CTX, DigestFree> digest(EVP_MD_CTX_new());
-    if (!digest || EVP_DigestInit_ex(digest.get(), EVP_sha256(), nullptr) != 1)
-        return kStorage;
+    base::Sha256 digest;
     std::uint64_t count = 0;
     PackResultCode own = kSuccess;
     // The transfer hands over what the network gave; the worker keeps to pieces of its own size
@@ -105,7 +83,7 @@ PackResultCode fetch_asset(const fs::path& staging, const CategoryPack& pack, co
                 own = kIntegrity;  // the piece past the pin is not written
                 return false;
             }
-            EVP_DigestUpdate(digest.get(), part.data(), part.size());
+            digest.update(part);
             if (!out.write_all(part)) {
                 own = kStorage;
                 return false;
@@ -126,7 +104,7 @@ PackResultCode fetch_asset(const fs::path& staging, const CategoryPack& pack, co
         return own;
     if (fetched != kSuccess)
         return fetched;
-    if (count != asset.size || hex_digest(digest.get()) != asset.sha256)
+    if (count != asset.size || digest.finish_hex() != asset.sha256)
         return kIntegrity;
     if (!out.flush_and_close())
         return kStorage;

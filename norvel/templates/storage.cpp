@@ -2,8 +2,6 @@
 
 #include "templates/validate.h"
 
-#include <openssl/evp.h>
-
 #include <atomic>
 #include <cerrno>
 #include <fcntl.h>
@@ -231,20 +229,6 @@ bool is_template_file_name(std::string_view path)
         if (ext == known)
             return true;
     return false;
-}
-
-std::string sha256_hex(std::span<const std::uint8_t> bytes)
-{
-    unsigned char digest[EVP_MAX_MD_SIZE];
-    unsigned int length = 0;
-    EVP_Digest(bytes.data(), bytes.size(), digest, &length, EVP_sha256(), nullptr);
-    static constexpr char kHex[] = "0123456789abcdef";
-    std::string out;
-    for (unsigned int i = 0; i < length; ++i) {
-        out.push_back(kHex[digest[i] >> 4]);
-        out.push_back(kHex[digest[i] & 15]);
-    }
-    return out;
 }
 
 Result<Manifest> load_template_manifest(const std::string& path)

@@ -4,6 +4,7 @@
 // reads bounded by a cap, no symbolic link followed where a path is resolved, asset paths kept to
 // a portable relative form, writes through a flushed temporary file that takes the name last.
 
+#include "base/sha256.h"
 #include "templates/manifest.h"
 
 #include <cstdint>
@@ -33,7 +34,7 @@ enum class Replace : std::uint8_t { No, Yes };
 // The canonical path of an existing regular file inside `root`, reached without a link.
 [[nodiscard]] Result<std::string> resolve_asset(const std::string& root, std::string_view relative);
 [[nodiscard]] bool is_template_file_name(std::string_view path);
-[[nodiscard]] std::string sha256_hex(std::span<const std::uint8_t> bytes);
+using base::sha256_hex;
 // Read, parsed and validated.
 [[nodiscard]] Result<Manifest> load_template_manifest(const std::string& path);
 enum class Which : std::uint8_t { Document, Example };

@@ -1,7 +1,8 @@
 #include "translate/model_store.h"
 
+#include "base/sha256.h"
+
 #include <fcntl.h>
-#include <openssl/evp.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -30,10 +31,6 @@ std::string models_dir_of(const std::string& data_root)
 {
     return join(join(data_root, "translate"), "models");
 }
-
-struct DigestFree {
-    void operator()(EVP_MD_CTX* ctx) const { EVP_MD_CTX_free(ctx); }
-};
 
 }
 
@@ -124,9 +121,7 @@ bool verify_model_file(const std::string& path, std::uint64_t expected_size, std
     struct stat info {};
     if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || static_cast<std::uint64_t>(info.st_size) != expected_size)
         return false;
-    std::unique_ptr<EVP_MD_CTX, DigestFree> ctx(EVP_MD_CTX_new());
-    if (!ctx || EVP_DigestInit_ex(ctx.get(), EVP_sha256(), nullptr) != 1)
-        return false;
+    base::Sha256 digest;
     std::vector<std::uint8_t> block(kDigestBlockBytes);
     while (true) {
         const ssize_t n = ::read(fd, block.data(), block.size());
@@ -136,13 +131,9 @@ bool verify_model_file(const std::string& path, std::uint64_t expected_size, std
             return false;
         if (n == 0)
             break;
-        EVP_DigestUpdate(ctx.get(), block.data(), static_cast<std::size_t>(n));
+        digest.update(block.data(), static_cast<std::size_t>(n));
     }
-    std::uint8_t digest[EVP_MAX_MD_SIZE];
-    unsigned int length = 0;
-    if (EVP_DigestFinal_ex(ctx.get(), digest, &length) != 1)
-        return false;
-    return digest_hex(std::span<const std::uint8_t>(digest, length)) == expected_sha256;
+    return digest.finish_hex() == expected_sha256;
 }
 
 bool translation_pack_complete(const std::string& pack_dir, const ModelPack& pack)

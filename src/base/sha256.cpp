@@ -1,0 +1,75 @@
+#include "base/sha256.h"
+
+#include <openssl/evp.h>
+
+#include <cstdlib>
+
+namespace calvera::base {
+
+namespace {
+
+std::string hex(const unsigned char* digest, unsigned int length)
+{
+    static constexpr char kDigits[] = "0123456789abcdef";
+    std::string out;
+    out.reserve(length * 2);
+    for (unsigned int i = 0; i < length; ++i) {
+        out.push_back(kDigits[digest[i] >> 4]);
+        out.push_back(kDigits[digest[i] & 0xf]);
+    }
+    return out;
+}
+
+}
+
+struct Sha256::State {
+    EVP_MD_CTX* ctx = nullptr;
+    ~State() { EVP_MD_CTX_free(ctx); }
+};
+
+// The library fails here only when it cannot allocate, which the program treats as it treats any
+// other allocation failure.
+static void must(int status)
+{
+    if (status != 1)
+        std::abort();
+}
+
+Sha256::Sha256() : m_state(std::make_unique<State>())
+{
+    m_state->ctx = EVP_MD_CTX_new();
+    if (!m_state->ctx)
+        std::abort();
+    must(EVP_DigestInit_ex(m_state->ctx, EVP_sha256(), nullptr));
+}
+
+Sha256::~Sha256() = default;
+Sha256::Sha256(Sha256&&) noexcept = default;
+Sha256& Sha256::operator=(Sha256&&) noexcept = default;
+
+void Sha256::update(std::span<const std::uint8_t> bytes) { update(bytes.data(), bytes.size()); }
+
+void Sha256::update(const void* data, std::size_t size)
+{
+    if (size != 0)
+        must(EVP_DigestUpdate(m_state->ctx, data, size));
+}
+
+std::string Sha256::finish_hex()
+{
+    unsigned char digest[EVP_MAX_MD_SIZE];
+    unsigned int length = 0;
+    must(EVP_DigestFinal_ex(m_state->ctx, digest, &length));
+    must(EVP_DigestInit_ex(m_state->ctx, EVP_sha256(), nullptr));
+    return hex(digest, length);
+}
+
+std::string sha256_hex(std::span<const std::uint8_t> bytes)
+{
+    unsigned char digest[EVP_MAX_MD_SIZE];
+    unsigned int length = 0;
+    must(EVP_Digest(bytes.data(), bytes.size(), digest, &length, EVP_sha256(), nullptr));
+    return hex(digest, length);
+}
+
+}

@@ -1,0 +1,47 @@
+#include "base/sha256.h"
+
+#include <gtest/gtest.h>
+
+#include <string_view>
+
+namespace calvera::base {
+namespace {
+
+std::span<const std::uint8_t> bytes_of(std::string_view text)
+{
+    return {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()};
+}
+
+// The FIPS 180-2 examples: one block, two blocks, and the empty message.
+TEST(Sha256, KnownDigestsInOneGoAndInPieces)
+{
+    struct Case {
+        std::string_view text;
+        std::string_view digest;
+    };
+    const Case cases[] = {
+        {"", "e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855"},
+        {"abc", "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad"},
+        {"abcdbcdecdefdefgefghfghighijhijkijkljklmklmnlmnomnopnopq",
+         "248d6a61d20638b8e5c026930c3e6039a33ce45964ff2167f6ecedd419db06c1"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(sha256_hex(bytes_of(c.text)), c.digest) << c.text;
+        Sha256 pieces;
+        for (char ch : c.text)
+            pieces.update(&ch, 1);
+        EXPECT_EQ(pieces.finish_hex(), c.digest) << c.text;
+    }
+}
+
+TEST(Sha256, StartsOverAfterFinishing)
+{
+    Sha256 digest;
+    digest.update(bytes_of("abc"));
+    (void)digest.finish_hex();
+    digest.update(bytes_of("abc"));
+    EXPECT_EQ(digest.finish_hex(), "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad");
+}
+
+}
+}
