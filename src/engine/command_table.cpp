@@ -25,6 +25,7 @@
 #include "engine/cmd/references/references.h"
 #include "engine/cmd/edit/repeat.h"
 #include "engine/cmd/review/review.h"
+#include "engine/cmd/review/read_aloud.h"
 #include "engine/cmd/review/review_proofing.h"
 #include "engine/cmd/edit/select.h"
 #include "engine/cmd/equations/equations.h"
@@ -125,6 +126,7 @@ CommandTable command_table_new()
     append(specs, doc_property_commands());
     append(specs, review_commands());
     append(specs, proofing_commands());
+    append(specs, read_aloud_commands());
     append(specs, compare_commands());
     append(specs, file_protect_commands());
     append(specs, recovery_commands());

@@ -31,6 +31,7 @@ namespace calvera::engine {
 
 struct CommandTable;
 class ProofingHost;
+class ReadAloudController;
 struct RecoveryClient;
 struct RecoveryHost;
 class SaveObserver;
@@ -143,6 +144,9 @@ struct Session {
     std::shared_ptr<RecoveryClient> recovery;
     // Backup copies and saved revisions around saves to a file; none in the command-line program.
     std::shared_ptr<SaveObserver> save_observer;
+    // Read Aloud's reader, made by its first command; copies of the session share it, and the last
+    // one to go stops the speech.
+    std::shared_ptr<ReadAloudController> read_aloud;
 
     Selection selection;
     std::optional<CellSelection> cell_selection;

@@ -38,11 +38,6 @@ namespace {
 
 constexpr std::uint64_t kObjectCharBytes = 3;
 
-struct Span {
-    doc::Pos start;
-    doc::Pos end;
-};
-
 bool only_separators(std::string_view text)
 {
     for (std::size_t i = 0; i < text.size();) {
@@ -54,17 +49,17 @@ bool only_separators(std::string_view text)
     return true;
 }
 
-[[nodiscard]] Result<json::Value> caret_past_citation(Session& session, const json::Value&)
+}
+
+std::vector<CitationSpan> story_citations(const doc::Document& document, doc::StoryRef story)
 {
-    const doc::Pos caret = selection_range(session.selection).second;
-    const doc::Document& document = session.document;
-    std::vector<Span> citations;
-    for (const auto& field : doc::story_fields(document, caret.story)) {
+    std::vector<CitationSpan> citations;
+    for (const auto& field : doc::story_fields(document, story)) {
         if (is_citation_field_code(field.instr))
             citations.push_back({field.start, doc::Pos{field.end.story, field.end.path, field.end.off + kObjectCharBytes}});
     }
-    for (const auto& path : doc::story_paragraph_paths(document, caret.story)) {
-        const auto* paragraph = doc::paragraph_at(document, caret.story, path);
+    for (const auto& path : doc::story_paragraph_paths(document, story)) {
+        const auto* paragraph = doc::paragraph_at(document, story, path);
         if (!paragraph || paragraph->objects().empty())
             continue;
         const std::string_view text = paragraph->text();
@@ -72,12 +67,22 @@ bool only_separators(std::string_view text)
             const auto* object = doc::object_at(*paragraph, at);
             const auto* field = object ? std::get_if<doc::InlineObject::Field>(&object->value) : nullptr;
             if (field && is_citation_field_code(field->instr))
-                citations.push_back({doc::Pos{caret.story, path, at}, doc::Pos{caret.story, path, at + kObjectCharBytes}});
+                citations.push_back({doc::Pos{story, path, at}, doc::Pos{story, path, at + kObjectCharBytes}});
         }
     }
     std::stable_sort(citations.begin(), citations.end(),
-                     [](const Span& a, const Span& b) { return pos_before(a.start, b.start); });
-    auto next = std::find_if(citations.begin(), citations.end(), [&](const Span& c) { return pos_before(caret, c.end); });
+                     [](const CitationSpan& a, const CitationSpan& b) { return pos_before(a.start, b.start); });
+    return citations;
+}
+
+namespace {
+
+[[nodiscard]] Result<json::Value> caret_past_citation(Session& session, const json::Value&)
+{
+    const doc::Pos caret = selection_range(session.selection).second;
+    const doc::Document& document = session.document;
+    const std::vector<CitationSpan> citations = story_citations(document, caret.story);
+    auto next = std::find_if(citations.begin(), citations.end(), [&](const CitationSpan& c) { return pos_before(caret, c.end); });
     if (next == citations.end())
         return tl::make_unexpected(CommandError::failed("there's no citation after the caret"));
     doc::Pos target = next->end;

@@ -1,0 +1,520 @@
+#include "engine/cmd/review/read_aloud_reader.h"
+
+#include "base/process.h"
+#include "base/thread.h"
+#include "base/utf8.h"
+#include "engine/cmd/routines.h"
+
+#include <fmt/format.h>
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <cmath>
+#include <cstring>
+#include <limits>
+#include <thread>
+
+namespace calvera::engine {
+
+namespace {
+
+using Lock = std::unique_lock<std::mutex>;
+
+// Under the lock: whatever the worker is saying is now out of date.
+void wake(SpeechState& state)
+{
+    state.spoken_word.reset();
+    ++state.change_count;
+    state.wake.notify_all();
+}
+
+void speak_loop(const std::shared_ptr<SpeechState>& shared, bool hold_only);
+
+void start_worker(const std::shared_ptr<SpeechState>& shared, bool worker_flag)
+{
+    SpeechState& state = *shared;
+    Lock lock(state.mutex);
+    if (state.status != ReadingStatus::Playing || state.worker_running)
+        return;
+    state.worker_running = true;
+    // The thread keeps its own reference, so the state outlives a controller that is dropped
+    // while a sentence is still being spoken.
+    const bool started = base::spawn_thread("read-aloud", [shared, worker_flag] { speak_loop(shared, worker_flag); });
+    if (!started) {
+        state.worker_running = false;
+        state.status = ReadingStatus::Stopped;
+        state.error = fmt::format("couldn't start Read Aloud: {}", std::strerror(EAGAIN));
+    }
+}
+
+enum class Outcome : std::uint8_t { Done, Interrupted, Failed };
+
+struct Spoken {
+    Outcome outcome = Outcome::Done;
+    std::string error;
+};
+
+// Whether the controller changed anything since `seen`; takes the lock for the look only.
+bool changed_since(SpeechState& state, std::uint64_t seen)
+{
+    Lock lock(state.mutex);
+    return state.change_count != seen;
+}
+
+std::string exit_description(const base::process::ExitStatus& status)
+{
+    if (status.code)
+        return fmt::format("exit status {}", *status.code);
+    return fmt::format("signal {} ({})", status.signal.value_or(0), ::strsignal(status.signal.value_or(0)));
+}
+
+Spoken speak_sentence(SpeechState& state, const SpeechPrograms& programs, const std::string& text,
+                      const std::string& voice, float rate, std::uint64_t seen)
+{
+    const int speed = static_cast<int>(rate * 180.0f);
+    base::process::Command command;
+    command.lookup = base::process::Lookup::SearchPath;
+    command.args = {"-s", std::to_string(speed), "-v", voice, "--stdin"};
+    command.in = base::process::Stdio::pipe();
+    std::optional<base::process::Child> child;
+    std::string last_error = std::strerror(ENOENT);
+    for (const std::string& name : programs.names) {
+        command.program = name;
+        auto started = base::process::Child::spawn(command);
+        if (started) {
+            child = std::move(*started);
+            break;
+        }
+        last_error = started.error().message();
+    }
+    if (!child)
+        return {Outcome::Failed, fmt::format("Read Aloud couldn't start the speech program: {}", last_error)};
+    // The text goes whole through the pipe, never on a command line; a failed write only ends the
+    // writing, and the program's own exit decides how the sentence went.
+    const int in = child->take_stdin();
+    std::size_t written = 0;
+    while (written < text.size()) {
+        const ssize_t n = ::write(in, text.data() + written, text.size() - written);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            break;
+        written += static_cast<std::size_t>(n);
+    }
+    ::close(in);
+    while (true) {
+        auto polled = child->try_wait();
+        if (!polled) {
+            child->kill();
+            return {Outcome::Failed, polled.error().message()};
+        }
+        if (*polled) {
+            if ((*polled)->success())
+                return {Outcome::Done, {}};
+            return {Outcome::Failed, fmt::format("Read Aloud speech program exited with {}", exit_description(**polled))};
+        }
+        if (changed_since(state, seen)) {
+            child->kill();
+            return {Outcome::Interrupted, {}};
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(30));
+    }
+}
+
+// Moves the index onto a sentence that can be spoken: back when the last move went back, else
+// forward; past the end when there is none.
+void align_index(SpeechState& state, const std::vector<bool>& speakable)
+{
+    const std::size_t count = state.sentences.size();
+    if (state.backwards) {
+        std::size_t i = std::min(state.index, count == 0 ? 0 : count - 1);
+        while (count != 0 && !speakable[i] && i > 0)
+            --i;
+        if (count != 0 && speakable[i]) {
+            state.index = i;
+        } else {
+            std::size_t j = state.index;
+            while (j < count && !speakable[j])
+                ++j;
+            state.index = j;
+        }
+    } else {
+        std::size_t i = state.index;
+        while (i < count && !speakable[i])
+            ++i;
+        state.index = i;
+    }
+    state.backwards = false;
+    state.spoken_word.reset();
+}
+
+void end_worker(SpeechState& state)
+{
+    state.worker_running = false;
+    state.wake.notify_all();
+}
+
+void speak_loop(const std::shared_ptr<SpeechState>& shared, bool hold_only)
+{
+    SpeechState& state = *shared;
+    std::optional<std::uint64_t> planned;
+    std::vector<bool> speakable;
+    std::vector<VoiceInfo> installed;
+    Lock lock(state.mutex);
+    while (true) {
+        state.wake.wait(lock, [&] { return state.status != ReadingStatus::Paused; });
+        if (state.status == ReadingStatus::Stopped) {
+            end_worker(state);
+            return;
+        }
+        if (!hold_only && planned != state.change_count) {
+            const std::uint64_t asked = state.change_count;
+            const SpeechPrograms programs = state.programs;
+            lock.unlock();
+            std::optional<std::vector<VoiceInfo>> voices = query_installed_voices(programs);
+            lock.lock();
+            if (state.change_count != asked || state.status != ReadingStatus::Playing)
+                continue;
+            if (voices) {
+                installed = std::move(*voices);
+                const VoiceCoverage coverage = voice_coverage(state.sentences, installed, state.voices);
+                speakable.assign(state.sentences.size(), false);
+                for (std::size_t i : coverage.speakable)
+                    speakable[i] = true;
+                state.missing_languages = coverage.missing;
+            } else {
+                // No speech program starts: every sentence is tried, so the reading ends with the
+                // error that says so rather than silently as if nothing had a voice.
+                installed.clear();
+                speakable.assign(state.sentences.size(), true);
+            }
+            planned = state.change_count;
+        }
+        if (hold_only)
+            speakable.assign(state.sentences.size(), true);
+        align_index(state, speakable);
+        if (state.index >= state.sentences.size()) {
+            state.status = ReadingStatus::Stopped;
+            end_worker(state);
+            return;
+        }
+        const ReadingSentence sentence = state.sentences[state.index];
+        const auto chosen = voice_choice_for_language(state.voices, sentence.lang);
+        const float rate = chosen ? chosen->rate : state.rate;
+        const std::uint64_t seen_changes = state.change_count;
+        const std::uint64_t seen_generation = state.position_generation;
+        const SpeechPrograms programs = state.programs;
+        Spoken spoken;
+        if (hold_only) {
+            state.wake.wait(lock, [&] { return state.change_count != seen_changes; });
+            spoken.outcome = Outcome::Interrupted;
+        } else {
+            lock.unlock();
+            std::optional<std::string_view> voice_id;
+            if (chosen && chosen->voice)
+                voice_id = *chosen->voice;
+            const auto voice = find_voice_for_language(installed, sentence.lang, voice_id);
+            // The voice goes by its id: the speech program refuses the display name its own list
+            // shows ("English_(America)"), and would end every sentence with an error.
+            spoken = speak_sentence(state, programs, sentence.text, voice ? voice->id : sentence.lang, rate,
+                                    seen_changes);
+            lock.lock();
+        }
+        if (state.change_count == seen_changes) {
+            if (spoken.outcome == Outcome::Done) {
+                state.spoken_word.reset();
+                ++state.index;
+                if (state.index >= state.sentences.size()) {
+                    state.status = ReadingStatus::Stopped;
+                    end_worker(state);
+                    return;
+                }
+            } else if (spoken.outcome == Outcome::Failed) {
+                state.status = ReadingStatus::Stopped;
+                state.error = spoken.error;
+                end_worker(state);
+                return;
+            }
+        } else if (spoken.outcome == Outcome::Done && state.position_generation == seen_generation &&
+                   state.status != ReadingStatus::Stopped) {
+            // The sentence ended just as something else changed (the rate, a voice): it was heard
+            // whole, so the reading goes on after it.
+            ++state.index;
+            state.spoken_word.reset();
+        }
+    }
+}
+
+}
+
+float normal_reading_rate(float value)
+{
+    if (!std::isfinite(value))
+        return 1.0f;
+    return std::clamp(value, 0.5f, 3.0f);
+}
+
+std::string_view reading_status_name(ReadingStatus status)
+{
+    switch (status) {
+    case ReadingStatus::Playing:
+        return "playing";
+    case ReadingStatus::Paused:
+        return "paused";
+    case ReadingStatus::Stopped:
+        break;
+    }
+    return "stopped";
+}
+
+json::Value reading_sentence_json(const ReadingSentence& sentence)
+{
+    return json::Value::object({{"text", sentence.text},
+                                {"lang", sentence.lang},
+                                {"start", pos_value(sentence.start)},
+                                {"end", pos_value(sentence.end)}});
+}
+
+bool is_reading_language_tag(std::string_view tag)
+{
+    if (tag.empty() || tag.size() > 64)
+        return false;
+    return std::all_of(tag.begin(), tag.end(), [](char c) {
+        return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-';
+    });
+}
+
+ReadAloudController::ReadAloudController() : m_state(std::make_shared<SpeechState>()) {}
+
+ReadAloudController::~ReadAloudController()
+{
+    // Releasing the reader silences it: the worker sees the change within one poll and kills the
+    // speech program.
+    Lock lock(m_state->mutex);
+    m_state->status = ReadingStatus::Stopped;
+    ++m_state->change_count;
+    m_state->wake.notify_all();
+}
+
+void ReadAloudController::ensure_worker() { start_worker(m_state, worker_flag); }
+
+void ReadAloudController::load_sentences(std::vector<ReadingSentence> sentences)
+{
+    open = true;
+    {
+        Lock lock(m_state->mutex);
+        SpeechState& s = *m_state;
+        s.status = sentences.empty() ? ReadingStatus::Stopped : ReadingStatus::Playing;
+        ++s.position_generation;
+        s.sentences = std::move(sentences);
+        s.index = 0;
+        s.backwards = false;
+        s.error.reset();
+        s.missing_languages.clear();
+        wake(s);
+    }
+    ensure_worker();
+}
+
+void ReadAloudController::toggle_play_pause()
+{
+    {
+        Lock lock(m_state->mutex);
+        SpeechState& s = *m_state;
+        if (s.status == ReadingStatus::Playing) {
+            s.status = ReadingStatus::Paused;
+        } else if (!s.sentences.empty()) {
+            if (s.index >= s.sentences.size()) {
+                ++s.position_generation;
+                s.index = 0;
+                s.backwards = false;
+            }
+            s.status = ReadingStatus::Playing;
+        } else {
+            s.status = ReadingStatus::Stopped;
+        }
+        wake(s);
+    }
+    ensure_worker();
+}
+
+void ReadAloudController::move_sentence(std::int64_t n)
+{
+    {
+        Lock lock(m_state->mutex);
+        SpeechState& s = *m_state;
+        ++s.position_generation;
+        const std::size_t count = s.sentences.size();
+        if (count == 0) {
+            s.index = 0;
+        } else {
+            const auto base = static_cast<std::int64_t>(std::min(s.index, count));
+            std::int64_t target = 0;
+            if (__builtin_add_overflow(base, n, &target))
+                target = n < 0 ? std::numeric_limits<std::int64_t>::min() : std::numeric_limits<std::int64_t>::max();
+            s.index = static_cast<std::size_t>(std::clamp<std::int64_t>(target, 0, static_cast<std::int64_t>(count) - 1));
+        }
+        s.backwards = n < 0;
+        if (s.status == ReadingStatus::Stopped && count != 0)
+            s.status = ReadingStatus::Playing;
+        wake(s);
+    }
+    ensure_worker();
+}
+
+void ReadAloudController::stop_reading()
+{
+    open = false;
+    {
+        Lock lock(m_state->mutex);
+        m_state->status = ReadingStatus::Stopped;
+        ++m_state->position_generation;
+        wake(*m_state);
+    }
+    ensure_worker();
+}
+
+void ReadAloudController::set_rate(float value)
+{
+    const float rate = normal_reading_rate(value);
+    bool playing = false;
+    {
+        Lock lock(m_state->mutex);
+        playing = m_state->status == ReadingStatus::Playing;
+    }
+    {
+        Lock lock(m_state->mutex);
+        m_state->rate = rate;
+        if (playing)
+            wake(*m_state);
+    }
+    if (playing)
+        ensure_worker();
+}
+
+void ReadAloudController::set_language_voice(std::string_view lang, LanguageVoice choice)
+{
+    if (!is_reading_language_tag(lang))
+        return;
+    {
+        Lock lock(m_state->mutex);
+        if (m_state->voices.size() >= kMaxLanguageVoices) {
+            const bool known = std::any_of(m_state->voices.begin(), m_state->voices.end(), [&](const auto& entry) {
+                return base::equals_ignore_ascii_case(entry.first, lang);
+            });
+            if (!known)
+                return;
+        }
+    }
+    if (choice.voice && choice.voice->size() > kMaxVoiceIdBytes)
+        choice.voice.reset();
+    choice.rate = normal_reading_rate(choice.rate);
+    {
+        Lock lock(m_state->mutex);
+        auto& voices = m_state->voices;
+        for (auto it = voices.begin(); it != voices.end();)
+            it = base::equals_ignore_ascii_case(it->first, lang) ? voices.erase(it) : std::next(it);
+        voices.insert_or_assign(std::string(lang), std::move(choice));
+        wake(*m_state);
+    }
+    ensure_worker();
+}
+
+std::map<std::string, LanguageVoice, std::less<>> ReadAloudController::language_voices() const
+{
+    Lock lock(m_state->mutex);
+    return m_state->voices;
+}
+
+std::vector<std::string> ReadAloudController::missing_languages() const
+{
+    Lock lock(m_state->mutex);
+    return m_state->missing_languages;
+}
+
+std::optional<std::string> ReadAloudController::last_error() const
+{
+    Lock lock(m_state->mutex);
+    return m_state->error;
+}
+
+std::optional<ReadingSentence> ReadAloudController::current_sentence() const
+{
+    Lock lock(m_state->mutex);
+    if (m_state->status == ReadingStatus::Stopped || m_state->index >= m_state->sentences.size())
+        return std::nullopt;
+    return m_state->sentences[m_state->index];
+}
+
+std::optional<std::pair<doc::Pos, doc::Pos>> ReadAloudController::follow_range() const
+{
+    Lock lock(m_state->mutex);
+    if (m_state->status == ReadingStatus::Stopped)
+        return std::nullopt;
+    if (m_state->spoken_word)
+        return m_state->spoken_word;
+    if (m_state->index < m_state->sentences.size()) {
+        const ReadingSentence& sentence = m_state->sentences[m_state->index];
+        return std::pair{sentence.start, sentence.end};
+    }
+    return std::nullopt;
+}
+
+ReadingStatus ReadAloudController::status() const
+{
+    Lock lock(m_state->mutex);
+    return m_state->status;
+}
+
+std::size_t ReadAloudController::sentence_count() const
+{
+    Lock lock(m_state->mutex);
+    return m_state->sentences.size();
+}
+
+float ReadAloudController::rate() const
+{
+    Lock lock(m_state->mutex);
+    return m_state->rate;
+}
+
+bool ReadAloudController::worker_running() const
+{
+    Lock lock(m_state->mutex);
+    return m_state->worker_running;
+}
+
+json::Value ReadAloudController::status_json() const
+{
+    Lock lock(m_state->mutex);
+    const SpeechState& s = *m_state;
+    std::vector<json::Member> members;
+    for (const auto& [tag, choice] : s.voices) {
+        members.push_back({tag, json::Value::object({{"voice", choice.voice ? json::Value(*choice.voice) : json::Value()},
+                                                     {"rate", static_cast<double>(choice.rate)}})});
+    }
+    json::Array missing;
+    for (const std::string& tag : s.missing_languages)
+        missing.emplace_back(tag);
+    json::Value current;
+    if (s.status != ReadingStatus::Stopped && s.index < s.sentences.size())
+        current = reading_sentence_json(s.sentences[s.index]);
+    return json::Value::object({
+        {"state", reading_status_name(s.status)},
+        {"open", open},
+        {"index", s.index},
+        {"count", s.sentences.size()},
+        {"rate", std::isfinite(s.rate) ? json::Value(static_cast<double>(s.rate)) : json::Value()},
+        {"skipCitations", skip_citations},
+        {"followText", follow_text},
+        {"languages", json::Value(json::Object::from_unsorted(std::move(members)))},
+        {"missingLanguages", json::Value(std::move(missing))},
+        {"current", std::move(current)},
+        {"error", s.error ? json::Value(*s.error) : json::Value()},
+    });
+}
+
+}
