@@ -6,6 +6,7 @@
 #include "engine/cmd/styles/design.h"
 #include "engine/cmd/edit/edit.h"
 #include "engine/cmd/fields/fields.h"
+#include "engine/cmd/file/accessibility_check.h"
 #include "engine/cmd/file/file.h"
 #include "engine/cmd/edit/find_replace.h"
 #include "engine/cmd/text/format_char.h"
@@ -113,6 +114,7 @@ CommandTable command_table_new()
     append(specs, manual_hyphenation_commands());
     append(specs, plain_view_commands());
     append(specs, file_commands());
+    append(specs, accessibility_commands());
     append(specs, options_commands());
     append(specs, table_tools_commands());
     append(specs, insert_field_commands());

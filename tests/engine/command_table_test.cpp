@@ -489,6 +489,7 @@ constexpr TableRow kPresentRows[] = {
     {"tools.search", "Search"},
     {"review.compare", "Compare"},
     {"review.combine", "Combine"},
+    {"file.accessibility", "Check Accessibility"},
     {"file.protect", "Protect Document"},
     {"file.recover", "Recover Unsaved Documents"},
     {"insert.quickParts", "Quick Parts"},
