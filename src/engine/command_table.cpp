@@ -8,6 +8,7 @@
 #include "engine/cmd/fields/fields.h"
 #include "engine/cmd/file/accessibility_check.h"
 #include "engine/cmd/file/file.h"
+#include "engine/cmd/file/inspect_document.h"
 #include "engine/cmd/edit/find_replace.h"
 #include "engine/cmd/text/format_char.h"
 #include "engine/cmd/edit/format_painter.h"
@@ -115,6 +116,7 @@ CommandTable command_table_new()
     append(specs, plain_view_commands());
     append(specs, file_commands());
     append(specs, accessibility_commands());
+    append(specs, inspect_commands());
     append(specs, options_commands());
     append(specs, table_tools_commands());
     append(specs, insert_field_commands());

@@ -490,6 +490,7 @@ constexpr TableRow kPresentRows[] = {
     {"review.compare", "Compare"},
     {"review.combine", "Combine"},
     {"file.accessibility", "Check Accessibility"},
+    {"file.inspect", "Inspect Document"},
     {"file.protect", "Protect Document"},
     {"file.recover", "Recover Unsaved Documents"},
     {"insert.quickParts", "Quick Parts"},
