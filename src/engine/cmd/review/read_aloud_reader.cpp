@@ -1,5 +1,6 @@
 #include "engine/cmd/review/read_aloud_reader.h"
 
+#include "base/files.h"
 #include "base/process.h"
 #include "base/thread.h"
 #include "base/utf8.h"
@@ -95,15 +96,7 @@ Spoken speak_sentence(SpeechState& state, const SpeechPrograms& programs, const 
     // The text goes whole through the pipe, never on a command line; a failed write only ends the
     // writing, and the program's own exit decides how the sentence went.
     const int in = child->take_stdin();
-    std::size_t written = 0;
-    while (written < text.size()) {
-        const ssize_t n = ::write(in, text.data() + written, text.size() - written);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            break;
-        written += static_cast<std::size_t>(n);
-    }
+    (void)base::write_all(in, std::string_view(text));
     ::close(in);
     while (true) {
         auto polled = child->try_wait();
