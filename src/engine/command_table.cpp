@@ -8,6 +8,7 @@
 #include "engine/cmd/fields/fields.h"
 #include "engine/cmd/file/accessibility_check.h"
 #include "engine/cmd/file/file.h"
+#include "engine/cmd/font/font_commands.h"
 #include "engine/cmd/file/inspect_document.h"
 #include "engine/cmd/edit/find_replace.h"
 #include "engine/cmd/text/format_char.h"
@@ -99,6 +100,7 @@ CommandTable command_table_new()
     append(specs, repeat_commands());
     append(specs, past_citation_commands());
     append(specs, format_commands());
+    append(specs, font_commands());
     append(specs, para_commands());
     append(specs, style_commands());
     append(specs, list_commands());

@@ -8,6 +8,7 @@
 #include "fonts/glyphs.h"
 #include "fonts/math.h"
 #include "fonts/resolve.h"
+#include "fonts/user_fonts.h"
 
 #include <array>
 #include <atomic>
@@ -159,6 +160,11 @@ struct FontDb::State {
 
     mutable std::mutex skipped_lock;
     std::deque<SkippedFontFile> skipped;
+
+    // The fonts the user added; taken before faces_lock, never after it.
+    mutable std::shared_mutex user_fonts_lock;
+    std::vector<UserFontRecord> user_records;
+    std::optional<std::string> user_folder;
 };
 
 }

@@ -5,6 +5,7 @@
 #include "base/files.h"
 #include "base/utf8.h"
 #include "doc/construct.h"
+#include "fonts/user_fonts.h"
 #include "engine/cmd/file/file.h"
 #include "engine/cmd/file/options_params.h"
 #include "engine/environment_locale.h"
@@ -20,6 +21,7 @@
 #include "base/settings_paths.h"
 #include "base/env.h"
 
+#include <fmt/format.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -115,6 +117,14 @@ std::unique_ptr<DesktopApp> create_app(LaunchOptions options, const AppContext& 
     app->progress = std::make_shared<StartupProgress>(language_or_default(app->state.interface_language));
     app->progress->set_right_to_left(app->state.interface_language == "ar");
     app->progress->mark_done(StartupStepIndex::Preferences);
+    // The fonts the user added in earlier runs, before any page is laid out with them.
+    if (context.settings_folder) {
+        const std::string fonts_folder = base::join_path(*context.settings_folder, "fonts");
+        const fonts::UserFontReport report = fonts::load_user_fonts(fonts::font_db(), fonts_folder);
+        if (!report.loaded.empty() || !report.skipped.empty())
+            base::log::info(kLogTarget, fmt::format("user fonts: {} loaded, {} skipped from {}", report.loaded.size(),
+                                                    report.skipped.size(), fonts_folder));
+    }
     app->progress->mark_done(StartupStepIndex::UserFonts);
     if (context.settings_folder) {
         std::vector<std::string> folders = {base::join_path(*context.settings_folder, "fonts"),

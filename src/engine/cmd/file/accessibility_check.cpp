@@ -416,7 +416,7 @@ std::vector<json::Value> run_accessibility_check(const doc::Document& document)
 
 namespace {
 
-Result<json::Value> check_accessibility(Session& session, const json::Value&)
+[[nodiscard]] Result<json::Value> check_accessibility(Session& session, const json::Value&)
 {
     std::vector<json::Value> issues = run_accessibility_check(session.document);
     const bool ok = issues.empty();
