@@ -5,7 +5,6 @@
 
 #include "base/chan.h"
 #include "base/utf8.h"
-#include "render/cairo_fonts.h"
 
 #include <cairo-pdf.h>
 #include <fmt/format.h>
@@ -182,9 +181,9 @@ DrawnPages draw_feed(const doc::Document& doc, const PageFeed& feed, const PdfOp
         // matters for speed: the writer keeps a region of everything drawn on the page, and a first
         // rectangle over the whole page keeps that region one rectangle instead of one per run.
         const doc::Rgb paper = doc.settings->pageColor.value_or(doc::Rgb{255, 255, 255});
-        // Writers drawing side by side share the library's glyph cache (see lock_glyph_cache): the
-        // page is drawn and sent out under its lock, the next page waited for without it.
-        std::unique_lock glyphs = render::lock_glyph_cache();
+        // Writers drawing side by side share the library's glyph cache (see GlyphCacheGate): the
+        // page is drawn and sent out within the gate, the next page waited for outside it.
+        w.gate.enter();
         cairo_save(cr);
         cairo_set_source_rgb(cr, paper.r / 255.0, paper.g / 255.0, paper.b / 255.0);
         cairo_rectangle(cr, 0, 0, width, height);
@@ -200,7 +199,7 @@ DrawnPages draw_feed(const doc::Document& doc, const PageFeed& feed, const PdfOp
         w.write_links(cr);
         cairo_show_page(cr);
         w.check(cr);
-        glyphs.unlock();
+        w.gate.leave();
         (void)drawn.send(std::move(*ready));
     }
     drawn.reset();
@@ -219,11 +218,12 @@ DrawnPages draw_feed(const doc::Document& doc, const PageFeed& feed, const PdfOp
     }
     {
         // Finishing subsets the fonts, and destroying the file drops its scaled fonts.
-        const std::unique_lock glyphs = render::lock_glyph_cache();
+        w.gate.enter();
         cairo_destroy(cr);
         cairo_surface_finish(surface);
         result.status = cairo_surface_status(surface);
         cairo_surface_destroy(surface);
+        w.gate.leave();
     }
     if (result.status == CAIRO_STATUS_SUCCESS)
         result.status = w.failure;
