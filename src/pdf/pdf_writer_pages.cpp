@@ -5,6 +5,7 @@
 
 #include "base/chan.h"
 #include "base/utf8.h"
+#include "base/worker_pool.h"
 
 #include <cairo-pdf.h>
 #include <fmt/format.h>
@@ -95,8 +96,9 @@ DrawnPages draw_pages(const doc::Document& doc, const std::vector<PageSource>& p
         const std::size_t index = next++;
         return FedPage{std::uint32_t(index), pages[index], std::nullopt};
     };
+    // A process of one worker converts each page on the drawing thread.
     return draw_feed(doc, feed, options, destinations, [write_outline] { return write_outline == WriteOutline::Yes; },
-                     kPagesAhead);
+                     base::worker_count() > 1 ? kPagesAhead : 0);
 }
 
 DrawnPages draw_feed(const doc::Document& doc, const PageFeed& feed, const PdfOptions& options,
@@ -122,30 +124,47 @@ DrawnPages draw_feed(const doc::Document& doc, const PageFeed& feed, const PdfOp
     auto drawn_channel = base::chan::unbounded<ReadyPage>();
     base::chan::Receiver<ReadyPage> converted = std::move(channel.receiver);
     base::chan::Sender<ReadyPage> drawn = std::move(drawn_channel.sender);
-    converter = std::jthread([&doc, &feed, &options, &converter_failure, sender = std::move(channel.sender),
-                              done = std::move(drawn_channel.receiver)]() mutable {
-        try {
-            while (std::optional<FedPage> fed = feed()) {
-                ReadyPage ready;
-                if (fed->source.page)
-                    ready.items = convert_page(doc, *fed->source.page, options);
-                ready.fed = std::move(*fed);
-                if (!sender.send(std::move(ready)))
-                    return;
-                while (done.try_recv().value) {
+    // With no pages to convert ahead (the process's worker count leaves no thread for it), this
+    // thread converts each page itself before drawing it.
+    const bool ahead = pages_ahead > 0;
+    if (ahead) {
+        converter = std::jthread([&doc, &feed, &options, &converter_failure, sender = std::move(channel.sender),
+                                  done = std::move(drawn_channel.receiver)]() mutable {
+            try {
+                while (std::optional<FedPage> fed = feed()) {
+                    ReadyPage ready;
+                    if (fed->source.page)
+                        ready.items = convert_page(doc, *fed->source.page, options);
+                    ready.fed = std::move(*fed);
+                    if (!sender.send(std::move(ready)))
+                        return;
+                    while (done.try_recv().value) {
+                    }
                 }
+            } catch (...) {
+                converter_failure = std::current_exception();
             }
-        } catch (...) {
-            converter_failure = std::current_exception();
-        }
-        sender.reset();
-        while (done.recv()) {
-        }
-    });
+            sender.reset();
+            while (done.recv()) {
+            }
+        });
+    }
+    const auto next_ready = [&]() -> std::optional<ReadyPage> {
+        if (ahead)
+            return converted.recv();
+        std::optional<FedPage> fed = feed();
+        if (!fed)
+            return std::nullopt;
+        ReadyPage ready;
+        if (fed->source.page)
+            ready.items = convert_page(doc, *fed->source.page, options);
+        ready.fed = std::move(*fed);
+        return ready;
+    };
 
     cairo_t* cr = cairo_create(surface);
     std::vector<OutlineEntry>& outline = result.outline;
-    while (std::optional<ReadyPage> ready = converted.recv()) {
+    while (std::optional<ReadyPage> ready = next_ready()) {
         const PageSource& source = ready->fed.source;
         const std::uint32_t out_index = ready->fed.index;
         const ConvertedPage& page_items = ready->items;
@@ -200,7 +219,8 @@ DrawnPages draw_feed(const doc::Document& doc, const PageFeed& feed, const PdfOp
         cairo_show_page(cr);
         w.check(cr);
         w.gate.leave();
-        (void)drawn.send(std::move(*ready));
+        if (ahead)
+            (void)drawn.send(std::move(*ready));
     }
     drawn.reset();
     if (converter.joinable())
