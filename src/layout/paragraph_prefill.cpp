@@ -28,6 +28,10 @@ constexpr unsigned kMaxPrefillThreads = 5;
 // prose lays out to tens of kilobytes); a few pages' worth keeps the workers busy while the driver
 // places the paragraphs in between.
 constexpr std::size_t kPrefillWindow = 64;
+// A worker that reached the window's end goes on once the driver has moved this many jobs past
+// the point where it stopped: woken at every paragraph the driver takes, the workers would cost
+// the driver a wake-up each, and it is the driver that bounds the layout.
+constexpr std::size_t kResumeSlack = 16;
 // Shaper results a worker keeps before it starts its cache afresh: the words a document repeats
 // come back within far fewer, and every worker has a cache of its own.
 constexpr std::size_t kMaxWorkerShapes = 2048;
@@ -56,9 +60,13 @@ bool ParagraphPrefill::Shared::wait_for_window(std::size_t at)
 {
     if (at < frontier.load(std::memory_order_acquire) + kPrefillWindow)
         return true;
+    const std::size_t resume = at + kResumeSlack + 1 - kPrefillWindow;
     std::unique_lock guard(lock);
     advanced.wait(guard, [&] {
-        return stop.load(std::memory_order_relaxed) || at < frontier.load(std::memory_order_acquire) + kPrefillWindow;
+        if (stop.load(std::memory_order_relaxed) || frontier.load(std::memory_order_acquire) >= resume)
+            return true;
+        wake_at = std::min(wake_at, resume);
+        return false;
     });
     return !stop.load(std::memory_order_relaxed);
 }
@@ -158,9 +166,14 @@ std::shared_ptr<ParaLayout> ParagraphPrefill::take(const doc::Paragraph& paragra
     const std::size_t index = found->second;
     Job& job = shared.jobs[index];
     if (index + 1 > shared.frontier.load(std::memory_order_relaxed)) {
+        bool wake = false;
         {
             std::lock_guard guard(shared.lock);
             shared.frontier.store(index + 1, std::memory_order_release);
+            if (index + 1 >= shared.wake_at) {
+                shared.wake_at = SIZE_MAX;
+                wake = true;
+            }
             // What the driver passed by without taking it (a request other than the assumed one)
             // is not asked for again in order: those layouts go, so that only the window holds any.
             for (; shared.released + kPrefillWindow < index; ++shared.released) {
@@ -168,7 +181,8 @@ std::shared_ptr<ParaLayout> ParagraphPrefill::take(const doc::Paragraph& paragra
                     shared.jobs[shared.released].result.reset();
             }
         }
-        shared.advanced.notify_all();
+        if (wake)
+            shared.advanced.notify_all();
     }
     if (!same_layout_request(shared.request_of(job), request))
         return nullptr;

@@ -62,7 +62,9 @@ struct ParagraphPrefill::Shared {
     std::uint64_t taken = 0;  // the driver's alone
     std::mutex lock;
     std::condition_variable finished;
-    std::condition_variable advanced;  // the frontier moved or the prefill stops
+    std::condition_variable advanced;  // the frontier reached wake_at or the prefill stops
+    // The frontier at which the first waiting worker may go on; past the end when none waits.
+    std::size_t wake_at = SIZE_MAX;
 
     Shared(const doc::Document& d, const LayoutOptions& o, std::size_t paragraphs)
         : document(d), options(o), jobs(paragraphs)

@@ -85,6 +85,11 @@ struct PdfOutput {
                                                           const layout::LayoutOptions& layout_options,
                                                           const PdfOptions& options);
 
+// The layout workers to start beside the page driver for stream_pdf. A streamed export's threads
+// come out of the process's worker count (base::worker_count) together: the layout's look-ahead
+// takes about half of those beside the driver, the writers the rest; at least one writer runs.
+[[nodiscard]] unsigned stream_prefill_threads();
+
 // A page given as its draw list rather than as laid-out items (previews, pages assembled by
 // other writers): no outline entries and no structure tags come from it.
 struct ItemsPage {

@@ -35,6 +35,8 @@ constexpr std::size_t kPagesPerTurn = 4;
 constexpr std::size_t kQueuedPages = 2;
 constexpr std::size_t kConvertedAhead = 2;
 constexpr std::size_t kMaxStreamWriters = 4;
+// Past five look-ahead workers the driver's own work bounds the layout.
+constexpr unsigned kMaxStreamPrefill = 5;
 constexpr std::size_t kMaxBookmarkDepth = 16;
 // Blocks from this size up are mapped on their own rather than taken from a heap arena.
 constexpr int kOwnMappingBytes = 64 * 1024;
@@ -58,6 +60,25 @@ bool has_bookmarks(const doc::BlockList& blocks, std::size_t depth)
         }
     }
     return false;
+}
+
+// How the worker count is shared out: the driver, the look-ahead of the layout, and the writers,
+// each a drawing thread with a converting one beside it when the count leaves room for both.
+struct StreamThreads {
+    unsigned prefill = 0;
+    std::size_t writers = 1;
+    bool converters = false;
+};
+
+StreamThreads stream_threads()
+{
+    const std::size_t beside_driver = base::worker_count() - 1;
+    StreamThreads t;
+    t.prefill = unsigned(std::min<std::size_t>(kMaxStreamPrefill, beside_driver / 2));
+    const std::size_t left = beside_driver - t.prefill;
+    t.writers = std::clamp<std::size_t>(left / 2, 1, kMaxStreamWriters);
+    t.converters = left >= 2 * t.writers;
+    return t;
 }
 
 struct StreamWriter {
@@ -91,6 +112,8 @@ struct StreamWriters {
 
 }
 
+unsigned stream_prefill_threads() { return stream_threads().prefill; }
+
 std::optional<Result<PdfOutput>> stream_pdf(const doc::Document& doc, layout::LayoutContext& context,
                                             const layout::LayoutOptions& layout_options, const PdfOptions& options)
 {
@@ -103,9 +126,9 @@ std::optional<Result<PdfOutput>> stream_pdf(const doc::Document& doc, layout::La
     // arenas' high-water marks; mapped on their own, each goes back to the system as it is freed.
     mallopt(M_MMAP_THRESHOLD, kOwnMappingBytes);
 #endif
-    const std::size_t wanted = options.writers > 0
-                                   ? options.writers
-                                   : std::clamp<std::size_t>(base::worker_count(), 1, kMaxStreamWriters);
+    const StreamThreads threads = stream_threads();
+    const std::size_t wanted = options.writers > 0 ? options.writers : threads.writers;
+    const std::size_t converted_ahead = threads.converters ? kConvertedAhead : 0;
     // Read by the writers after their last page, once every queue is closed.
     bool alone = true;
     StreamWriters all;
@@ -117,10 +140,11 @@ std::optional<Result<PdfOutput>> stream_pdf(const doc::Document& doc, layout::La
         StreamWriter* w = writer.get();
         auto pages = std::make_shared<base::chan::Receiver<FedPage>>(std::move(w->queue.receiver));
         w->thread = base::start_thread("pdf part " + std::to_string(writers.size() + 1), [&doc, &options, &alone, w,
-                                                                                        pages]() {
+                                                                                        pages, converted_ahead]() {
             const detail::PageFeed feed = [&pages]() { return pages->recv(); };
             try {
-                w->drawn = detail::draw_feed(doc, feed, options, nullptr, [&alone] { return alone; }, kConvertedAhead);
+                w->drawn =
+                    detail::draw_feed(doc, feed, options, nullptr, [&alone] { return alone; }, converted_ahead);
             } catch (...) {
                 w->failure = std::current_exception();
             }

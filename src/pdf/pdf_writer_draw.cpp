@@ -425,6 +425,7 @@ void Writer::show_with_text(cairo_t* cr, const paint::Glyphs& run,
         }
         v = w;
     }
+    gate.admit(cr, glyphs);
     cairo_show_text_glyphs(cr, text.data(), int(text.size()), glyphs.data(), int(glyphs.size()), clusters.data(),
                            int(clusters.size()), cairo_text_cluster_flags_t(0));
     check(cr);
@@ -468,7 +469,7 @@ void Writer::draw_glyph_run(cairo_t* cr, const paint::Glyphs& run, const PathMat
         check(cr);
         return;
     }
-    const render::CairoFont* font = render::cairo_font_for(face);
+    const render::CairoFont* font = render::cairo_font_for(face, font_slot.index());
     if (!font) {
         if (!warned[face.id])
             warnings.push_back(fmt::format("PDF: font {} {} could not be embedded", face.family, face.style));
@@ -504,9 +505,11 @@ void Writer::draw_glyph_run(cairo_t* cr, const paint::Glyphs& run, const PathMat
             text.clear();
             append_text_layer(text, run.text, first_letter_is_rtl(run.text).value_or(false));
             cairo_text_cluster_t all{int(text.size()), int(glyphs.size())};
+            gate.admit(cr, glyphs);
             cairo_show_text_glyphs(cr, text.data(), int(text.size()), glyphs.data(), int(glyphs.size()), &all, 1,
                                    cairo_text_cluster_flags_t(0));
         } else {
+            gate.admit(cr, glyphs);
             cairo_show_glyphs(cr, glyphs.data(), int(glyphs.size()));
         }
         check(cr);
@@ -516,6 +519,7 @@ void Writer::draw_glyph_run(cairo_t* cr, const paint::Glyphs& run, const PathMat
         glyphs.clear();
         for (const auto& g : run.glyphs)
             glyphs.push_back({g.glyph, g.x, g.y});
+        gate.admit(cr, glyphs);
         cairo_glyph_path(cr, glyphs.data(), int(glyphs.size()));
         stroke_bold(cr, run.size);
         check(cr);
@@ -549,6 +553,7 @@ bool Writer::show_colour_glyphs(cairo_t* cr, const paint::Glyphs& run, cairo_fon
             cairo_set_font_size(pc, run.size * k);
             cairo_glyph_t one{g.glyph, 0, 0};
             cairo_text_extents_t e;
+            gate.admit(pc, {&one, 1});
             cairo_glyph_extents(pc, &one, 1, &e);
             cairo_destroy(pc);
             cairo_surface_destroy(probe);
@@ -560,6 +565,7 @@ bool Writer::show_colour_glyphs(cairo_t* cr, const paint::Glyphs& run, cairo_fon
                 cairo_set_font_size(ic, run.size * k);
                 cairo_set_font_options(ic, font_options);
                 one = {g.glyph, 1 - e.x_bearing, 1 - e.y_bearing};
+                gate.admit(ic, {&one, 1});
                 cairo_show_glyphs(ic, &one, 1);
                 cairo_destroy(ic);
                 it->second = {image, e.x_bearing - 1, e.y_bearing - 1};

@@ -10,6 +10,8 @@
 
 #include "base/cow.h"
 #include "pdf/pdf_finish.h"
+#include "render/cairo_fonts.h"
+#include "render/glyph_cache_gate.h"
 
 #include <cairo.h>
 
@@ -187,6 +189,9 @@ struct Writer {
 
     // Text is drawn unhinted: the glyphs keep the positions and outlines of the layout.
     cairo_font_options_t* font_options = nullptr;
+    render::FontSlot font_slot;
+    // Entered for each page drawn and for finishing the file; every glyph run is admitted to it.
+    render::GlyphCacheGate gate;
     // Scratch space of the glyph runs, kept across runs so that a page costs no allocation per run.
     std::vector<std::size_t> scratch_order;
     std::vector<std::pair<std::uint32_t, std::uint32_t>> scratch_ranges;

@@ -5,7 +5,7 @@
 
 #include "base/chan.h"
 #include "base/utf8.h"
-#include "render/cairo_fonts.h"
+#include "base/worker_pool.h"
 
 #include <cairo-pdf.h>
 #include <fmt/format.h>
@@ -96,8 +96,9 @@ DrawnPages draw_pages(const doc::Document& doc, const std::vector<PageSource>& p
         const std::size_t index = next++;
         return FedPage{std::uint32_t(index), pages[index], std::nullopt};
     };
+    // A process of one worker converts each page on the drawing thread.
     return draw_feed(doc, feed, options, destinations, [write_outline] { return write_outline == WriteOutline::Yes; },
-                     kPagesAhead);
+                     base::worker_count() > 1 ? kPagesAhead : 0);
 }
 
 DrawnPages draw_feed(const doc::Document& doc, const PageFeed& feed, const PdfOptions& options,
@@ -123,30 +124,47 @@ DrawnPages draw_feed(const doc::Document& doc, const PageFeed& feed, const PdfOp
     auto drawn_channel = base::chan::unbounded<ReadyPage>();
     base::chan::Receiver<ReadyPage> converted = std::move(channel.receiver);
     base::chan::Sender<ReadyPage> drawn = std::move(drawn_channel.sender);
-    converter = std::jthread([&doc, &feed, &options, &converter_failure, sender = std::move(channel.sender),
-                              done = std::move(drawn_channel.receiver)]() mutable {
-        try {
-            while (std::optional<FedPage> fed = feed()) {
-                ReadyPage ready;
-                if (fed->source.page)
-                    ready.items = convert_page(doc, *fed->source.page, options);
-                ready.fed = std::move(*fed);
-                if (!sender.send(std::move(ready)))
-                    return;
-                while (done.try_recv().value) {
+    // With no pages to convert ahead (the process's worker count leaves no thread for it), this
+    // thread converts each page itself before drawing it.
+    const bool ahead = pages_ahead > 0;
+    if (ahead) {
+        converter = std::jthread([&doc, &feed, &options, &converter_failure, sender = std::move(channel.sender),
+                                  done = std::move(drawn_channel.receiver)]() mutable {
+            try {
+                while (std::optional<FedPage> fed = feed()) {
+                    ReadyPage ready;
+                    if (fed->source.page)
+                        ready.items = convert_page(doc, *fed->source.page, options);
+                    ready.fed = std::move(*fed);
+                    if (!sender.send(std::move(ready)))
+                        return;
+                    while (done.try_recv().value) {
+                    }
                 }
+            } catch (...) {
+                converter_failure = std::current_exception();
             }
-        } catch (...) {
-            converter_failure = std::current_exception();
-        }
-        sender.reset();
-        while (done.recv()) {
-        }
-    });
+            sender.reset();
+            while (done.recv()) {
+            }
+        });
+    }
+    const auto next_ready = [&]() -> std::optional<ReadyPage> {
+        if (ahead)
+            return converted.recv();
+        std::optional<FedPage> fed = feed();
+        if (!fed)
+            return std::nullopt;
+        ReadyPage ready;
+        if (fed->source.page)
+            ready.items = convert_page(doc, *fed->source.page, options);
+        ready.fed = std::move(*fed);
+        return ready;
+    };
 
     cairo_t* cr = cairo_create(surface);
     std::vector<OutlineEntry>& outline = result.outline;
-    while (std::optional<ReadyPage> ready = converted.recv()) {
+    while (std::optional<ReadyPage> ready = next_ready()) {
         const PageSource& source = ready->fed.source;
         const std::uint32_t out_index = ready->fed.index;
         const ConvertedPage& page_items = ready->items;
@@ -182,9 +200,9 @@ DrawnPages draw_feed(const doc::Document& doc, const PageFeed& feed, const PdfOp
         // matters for speed: the writer keeps a region of everything drawn on the page, and a first
         // rectangle over the whole page keeps that region one rectangle instead of one per run.
         const doc::Rgb paper = doc.settings->pageColor.value_or(doc::Rgb{255, 255, 255});
-        // Writers drawing side by side share the library's glyph cache (see lock_glyph_cache): the
-        // page is drawn and sent out under its lock, the next page waited for without it.
-        std::unique_lock glyphs = render::lock_glyph_cache();
+        // Writers drawing side by side share the library's glyph cache (see GlyphCacheGate): the
+        // page is drawn and sent out within the gate, the next page waited for outside it.
+        w.gate.enter();
         cairo_save(cr);
         cairo_set_source_rgb(cr, paper.r / 255.0, paper.g / 255.0, paper.b / 255.0);
         cairo_rectangle(cr, 0, 0, width, height);
@@ -200,8 +218,9 @@ DrawnPages draw_feed(const doc::Document& doc, const PageFeed& feed, const PdfOp
         w.write_links(cr);
         cairo_show_page(cr);
         w.check(cr);
-        glyphs.unlock();
-        (void)drawn.send(std::move(*ready));
+        w.gate.leave();
+        if (ahead)
+            (void)drawn.send(std::move(*ready));
     }
     drawn.reset();
     if (converter.joinable())
@@ -219,11 +238,12 @@ DrawnPages draw_feed(const doc::Document& doc, const PageFeed& feed, const PdfOp
     }
     {
         // Finishing subsets the fonts, and destroying the file drops its scaled fonts.
-        const std::unique_lock glyphs = render::lock_glyph_cache();
+        w.gate.enter();
         cairo_destroy(cr);
         cairo_surface_finish(surface);
         result.status = cairo_surface_status(surface);
         cairo_surface_destroy(surface);
+        w.gate.leave();
     }
     if (result.status == CAIRO_STATUS_SUCCESS)
         result.status = w.failure;

@@ -34,7 +34,8 @@ std::size_t part_count(std::size_t pages, const PdfOptions& options, const Desti
         return 1;
     if (options.writers > 0)
         return std::clamp(std::size_t(options.writers), std::size_t(1), pages);
-    const std::size_t cores = base::worker_count();
+    // Each part is a drawing thread and a converting one beside it, out of the process's workers.
+    const std::size_t cores = std::max<std::size_t>(base::worker_count() / 2, 1);
     return std::clamp(std::min({cores, kMaxParts, pages / kMinPagesPerPart}), std::size_t(1), kMaxParts);
 }
 

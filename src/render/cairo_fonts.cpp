@@ -21,8 +21,11 @@ namespace {
 struct FontTable {
     std::mutex lock;
     FT_Library library = nullptr;
-    std::unordered_map<std::uint32_t, std::unique_ptr<CairoFont>> fonts;
-    std::unordered_map<std::uint32_t, bool> failed;
+    // By face id and slot.
+    std::unordered_map<std::uint64_t, std::unique_ptr<CairoFont>> fonts;
+    std::unordered_map<std::uint64_t, bool> failed;
+    std::uint32_t leased = 0;  // a bit per slot
+    std::uint32_t next_shared = 0;
 };
 
 FontTable& table()
@@ -102,25 +105,56 @@ std::optional<std::string> embedding_refusal(const fonts::FontFace& face)
     return refusal;
 }
 
-std::unique_lock<std::mutex> lock_glyph_cache()
-{
-    static std::mutex* const lock = new std::mutex;  // never destroyed: writers may still end at exit
-    return std::unique_lock(*lock);
-}
-
-const CairoFont* cairo_font_for(const fonts::FontFace& face)
+FontSlot::FontSlot()
 {
     FontTable& t = table();
+    const std::lock_guard guard(t.lock);
+    for (std::uint32_t i = 0; i < kFontSlots; ++i) {
+        if (!(t.leased & (1U << i))) {
+            t.leased |= 1U << i;
+            m_index = i;
+            m_leased = true;
+            return;
+        }
+    }
+    m_index = t.next_shared++ % kFontSlots;
+}
+
+FontSlot::~FontSlot()
+{
+    if (!m_leased)
+        return;
+    FontTable& t = table();
+    const std::lock_guard guard(t.lock);
+    t.leased &= ~(1U << m_index);
+}
+
+const CairoFont* cairo_font_for(const fonts::FontFace& face, std::uint32_t slot)
+{
+    FontTable& t = table();
+    const std::uint64_t key = std::uint64_t(face.id) << 8 | (slot % kFontSlots);
     {
         std::lock_guard guard(t.lock);
-        if (auto it = t.fonts.find(face.id); it != t.fonts.end())
+        if (auto it = t.fonts.find(key); it != t.fonts.end())
             return it->second.get();
-        if (t.failed.contains(face.id))
+        if (t.failed.contains(key))
             return nullptr;
     }
     base::Bytes bytes;
     std::uint32_t index = face.index;
-    if (auto pinned = pinned_instance(face)) {
+    // Another slot's file serves this one: a pinned instance is made once.
+    const CairoFont* sibling = nullptr;
+    {
+        std::lock_guard guard(t.lock);
+        for (std::uint32_t other = 0; other < kFontSlots && !sibling; ++other) {
+            if (auto it = t.fonts.find(std::uint64_t(face.id) << 8 | other); it != t.fonts.end())
+                sibling = it->second.get();
+        }
+    }
+    if (sibling) {
+        bytes = sibling->bytes;
+        index = sibling->index;
+    } else if (auto pinned = pinned_instance(face)) {
         bytes = *pinned;
         index = 0;
     } else if (face.data.shared()) {
@@ -131,11 +165,11 @@ const CairoFont* cairo_font_for(const fonts::FontFace& face)
     }
 
     std::lock_guard guard(t.lock);
-    if (auto it = t.fonts.find(face.id); it != t.fonts.end())
+    if (auto it = t.fonts.find(key); it != t.fonts.end())
         return it->second.get();
     FT_Face ft = nullptr;
     if (!t.library || FT_New_Memory_Face(t.library, bytes->data(), FT_Long(bytes->size()), FT_Long(index), &ft) != 0) {
-        t.failed[face.id] = true;
+        t.failed[key] = true;
         return nullptr;
     }
     cairo_font_face_t* cf = cairo_ft_font_face_create_for_ft_face(ft, FT_LOAD_NO_HINTING);
@@ -143,12 +177,12 @@ const CairoFont* cairo_font_for(const fonts::FontFace& face)
         cairo_font_face_set_user_data(cf, &kFtFaceKey, ft, done_ft_face) != CAIRO_STATUS_SUCCESS) {
         cairo_font_face_destroy(cf);
         FT_Done_Face(ft);
-        t.failed[face.id] = true;
+        t.failed[key] = true;
         return nullptr;
     }
     auto font = std::make_unique<CairoFont>(CairoFont{cf, bytes, index});
     const CairoFont* result = font.get();
-    t.fonts.emplace(face.id, std::move(font));
+    t.fonts.emplace(key, std::move(font));
     return result;
 }
 

@@ -7,7 +7,6 @@
 #include "fonts/font_face.h"
 
 #include <cstdint>
-#include <mutex>
 #include <optional>
 #include <string>
 
@@ -21,17 +20,27 @@ struct CairoFont {
     std::uint32_t index = 0;
 };
 
-// Null when the font file does not load. Made once per face id; thread-safe.
-[[nodiscard]] const CairoFont* cairo_font_for(const fonts::FontFace& face);
+// Drawers side by side each draw with faces of their own: the library locks a scaled font while it
+// looks up its glyphs, and writers sharing one would take turns at every run of text. A slot is a
+// set of faces; a drawer leases one for as long as it draws. Past kFontSlots drawers at once,
+// leases share the slots.
+inline constexpr std::uint32_t kFontSlots = 8;
 
-// The 2D library keeps one glyph cache for the whole process, shared by the scaled fonts of every
-// surface. The version we build on makes room in it by taking the lock of the font whose glyphs
-// it drops while it holds the cache, and a thread drawing with that font holds the font's lock
-// while it waits for the cache: two files drawn at once then wait on each other for good, all the
-// sooner the more distinct glyphs they draw. Separate faces do not help, the cache is one. So a
-// writer holds this lock across everything that looks up, adds or drops glyphs (drawing a page
-// and sending it out, finishing and destroying its file); never while it waits for anything else.
-[[nodiscard]] std::unique_lock<std::mutex> lock_glyph_cache();
+class FontSlot {
+public:
+    FontSlot();
+    FontSlot(const FontSlot&) = delete;
+    FontSlot& operator=(const FontSlot&) = delete;
+    ~FontSlot();
+    [[nodiscard]] std::uint32_t index() const { return m_index; }
+
+private:
+    std::uint32_t m_index = 0;
+    bool m_leased = false;
+};
+
+// Null when the font file does not load. Made once per face id and slot; thread-safe.
+[[nodiscard]] const CairoFont* cairo_font_for(const fonts::FontFace& face, std::uint32_t slot = 0);
 
 // A static instance of a variable face with every axis pinned at the face's settings (the other
 // axes at their defaults), glyph ids kept; none for a face without variations or when

@@ -3,6 +3,7 @@
 #include "fonts/fallback.h"
 #include "fonts/resolve.h"
 #include "render/cairo_fonts.h"
+#include "render/glyph_cache_gate.h"
 #include "render/metafile_paint.h"
 #include "render/picture.h"
 #include "render/shape_path.h"
@@ -104,7 +105,13 @@ struct Painter {
             cairo_font_options_set_hint_metrics(fo, CAIRO_HINT_METRICS_OFF);
             cairo_set_font_options(cr, fo);
             cairo_font_options_destroy(fo);
+            // Kept per thread, so that the glyphs it admitted once need no word with the other
+            // drawers again.
+            thread_local GlyphCacheGate gate;
+            gate.enter();
+            gate.admit(cr, visible);
             cairo_show_glyphs(cr, visible.data(), int(visible.size()));
+            gate.leave();
             return;
         }
         const double k = run.synthetic_italic ? -0.21 : 0;

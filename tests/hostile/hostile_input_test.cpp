@@ -341,6 +341,19 @@ const std::vector<Attack>& attacks()
                                                                "</w:styles>"}});
          },
          Expect::Opens, "warning: docx: more than 10000 styles; the rest are dropped"},
+        // Paragraphs that name a dropped style lose its formatting, and the warning counts them.
+        {"paragraphs of styles past the limit", "named.docx",
+         [] {
+             return package(repeated("<w:p><w:pPr><w:pStyle w:val=\"S10005\"/></w:pPr></w:p>", 3) +
+                                "<w:p><w:pPr><w:pStyle w:val=\"S12\"/></w:pPr></w:p>" +
+                                "<w:p><w:r><w:rPr><w:rStyle w:val=\"S10007\"/></w:rPr><w:t>a</w:t></w:r></w:p>",
+                            {{"word/_rels/document.xml.rels", relationships("styles", "styles.xml")},
+                             {"word/styles.xml", "<w:styles " + std::string(kW) + ">" +
+                                                     numbered("<w:style w:type=\"paragraph\" w:styleId=\"S", "\"/>",
+                                                              10'010) +
+                                                     "</w:styles>"}});
+         },
+         Expect::Opens, "warning: docx: 4 paragraphs name styles past the first 10000; they are shown without them"},
         {"html rows past the limit", "rows.html",
          [] { return "<table>" + repeated("<tr><td>a</td></tr>", 32'800) + "</table>"; }, Expect::Opens,
          kFlowRowsDropped},

@@ -138,6 +138,8 @@ struct ReaderContext {
     // that nothing after their own reader looks at again: those leave the table as they are parsed.
     PartTable* owned = nullptr;
     std::set<std::string, std::less<>> handedOver;
+    // The style sheet held more `w:style` elements than are read; the rest were dropped.
+    bool stylesCut = false;
     // What unmodelled_ids_named_in found in the main part's raw text.
     std::vector<std::string> unmodelledIdsInMain;
 

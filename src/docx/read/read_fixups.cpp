@@ -5,16 +5,21 @@
 #include "doc/edit/edit.h"
 #include "doc/edit/story_walks.h"
 #include "doc/props/prop_values.h"
+#include "doc/range.h"
 #include "docx/collect.h"
 #include "docx/read/read_blocks.h"
 #include "docx/read/read_media.h"
 #include "docx/read/read_revisions.h"
+#include "docx/warnings.h"
+
+#include <fmt/format.h>
 
 #include <algorithm>
 #include <optional>
 #include <span>
 #include <string>
 #include <tuple>
+#include <unordered_set>
 #include <variant>
 #include <vector>
 
@@ -323,8 +328,35 @@ void hand_over_watermark(ReaderContext& ctx)
     ctx.watermark.reset();
 }
 
+// Paragraphs may still name the styles the sheet's cap dropped, and those show with none of their
+// formatting: the warning says how many, so that the loss is not silent.
+void report_paragraphs_of_cut_styles(ReaderContext& ctx)
+{
+    if (!ctx.stylesCut)
+        return;
+    std::unordered_set<std::string_view> ids;
+    for (const doc::Style& style : ctx.doc.styles->styles)
+        ids.insert(style.id);
+    const auto missing = [&ids](const doc::OptStr& id) { return id.has_value() && !ids.contains(id.view()); };
+    std::size_t count = 0;
+    const auto visit = [&](const doc::Paragraph& paragraph) {
+        bool names_missing = missing(paragraph.props().style);
+        for (const doc::Run& run : paragraph.runs())
+            names_missing = names_missing || missing(run.props->style);
+        if (names_missing)
+            ++count;
+    };
+    for (const auto& block : ctx.doc.body)
+        doc::for_each_paragraph(*block, visit);
+    if (count > 0)
+        docx::warn(kReadLogTarget,
+                   fmt::format("docx: {} paragraphs name styles past the first 10000; they are shown without them",
+                               count));
+}
+
 void close_read(ReaderContext& ctx)
 {
+    report_paragraphs_of_cut_styles(ctx);
     check_move_names(ctx);
     link_text_box_chains(ctx);
     clear_unused_drawing_ids(ctx);

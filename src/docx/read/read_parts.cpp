@@ -125,6 +125,7 @@ void read_styles_part(ReaderContext& ctx, const XmlNode& root)
             continue;
         if (++count > kMaxStyles) {
             docx::warn(kReadLogTarget, "docx: more than 10000 styles; the rest are dropped");
+            ctx.stylesCut = true;
             break;
         }
         auto id = el->attr("w:styleId");

@@ -449,7 +449,8 @@ Result<std::vector<std::uint8_t>> save_as_pdf(const doc::Document& document, con
         // Laid out and written a window of pages at a time where the document allows it.
         auto context = std::make_shared<layout::LayoutContext>();
         context->table_rows.keep = false;
-        context->prefill = std::make_shared<layout::ParagraphPrefill>(document, layout_options, layout::prefill_threads());
+        context->prefill =
+            std::make_shared<layout::ParagraphPrefill>(document, layout_options, pdf::stream_prefill_threads());
         auto streamed = pdf::stream_pdf(document, *context, layout_options, options);
         context->prefill.reset();
         aside.release(std::move(context));
