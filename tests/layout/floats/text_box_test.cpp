@@ -143,6 +143,45 @@ TEST(TextBox, AChainOfThreeBoxesFlowsItsTextThroughAll)
     EXPECT_EQ(shown, kBoxText.size());
 }
 
+// Each box of a long chain is laid out once: a box takes up the text where the run state says the
+// box before it stopped, rather than laying out the whole chain before it again.
+TEST(TextBox, ALongChainLaysOutEachBoxOnce)
+{
+    REQUIRE_FACE();
+    constexpr std::uint32_t kBoxes = 16;
+    doc::Document document = letter();
+    std::string text;
+    for (std::uint32_t i = 0; i < kBoxes; ++i)
+        text += kBoxText.substr(0, 60) + ". ";
+    std::vector<std::uint32_t> ids;
+    for (std::uint32_t i = 0; i < kBoxes; ++i)
+        ids.push_back(add_part(document, doc::PartKind::TextBox, para({.text = i == 0 ? text : std::string()})));
+    {
+        auto& parts = document.parts.make_mut();
+        for (std::uint32_t i = 0; i + 1 < kBoxes; ++i)
+            parts.get(ids[i])->body.next = ids[i + 1];
+        for (std::uint32_t i = 1; i < kBoxes; ++i)
+            parts.get(ids[i])->blocks.clear();
+    }
+    doc::Paragraph anchor = para({.lines = 1});
+    for (std::uint32_t i = 0; i < kBoxes; ++i) {
+        ASSERT_TRUE(doc::insert_object_in_paragraph(anchor, 3 * i, text_box(ids[i], 100, 40 + 40 * i, 200, 26),
+                                                    text_props()));
+    }
+    add(document, std::move(anchor));
+    LayoutContext context;
+    const DocLayout layout = lay_out(document, context);
+    const auto slices = story_runs(layout.pages[0], ids[0]);
+    ASSERT_EQ(slices.size(), kBoxes);
+    std::size_t shown = 0;
+    for (const auto* run : slices) {
+        EXPECT_EQ(run->para->text_len, text.size() - shown);
+        shown += run->para->lines[run->end_line - 1].end;
+    }
+    // Laying the chain out again for every box would look up about kBoxes² / 2 paragraph layouts.
+    EXPECT_LT(context.cache_hits + context.cache_misses, 4 * kBoxes);
+}
+
 TEST(TextBox, AMemberOfATurnedGroupShowsItsTextInItsTurnedBox)
 {
     REQUIRE_FACE();
