@@ -206,12 +206,61 @@ TEST(TextBox, AMemberOfATurnedGroupShowsItsTextInItsTurnedBox)
     ASSERT_TRUE(doc::insert_object_in_paragraph(anchor, 0, std::move(object), text_props()));
     add(document, std::move(anchor));
     const DocLayout layout = lay_out(document);
-    const auto boxed = story_runs(layout.pages[0], part);
+    ASSERT_TRUE(story_runs(layout.pages[0], part).empty()) << "the text turns with its box, in a turned group";
+    const Group* turned = nullptr;
+    for (const auto& item : layout.pages[0].body)
+        if (const auto* g = item.get_if<Group>())
+            turned = g;
+    ASSERT_TRUE(turned);
+    EXPECT_EQ(turned->transform, (Spin{180, false, false}));
+    const auto boxed = runs(turned->children);
     ASSERT_EQ(boxed.size(), 1U);
     // Turned half a turn about the group's centre (200, 350): the member's box moves from
-    // (200, 300) to (100, 350), and its text starts inside its insets there.
+    // (200, 300) to (100, 350), and its text starts inside its insets there, turned about the
+    // box's centre.
+    EXPECT_EQ(turned->rect, (Rect{100, 350, 100, 50}));
     EXPECT_NEAR(boxed[0]->origin.x, 100 + kTextBoxSideInset, 0.01);
     EXPECT_NEAR(boxed[0]->origin.y, 350 + kTextBoxTopInset, 0.01);
+}
+
+// A turned or upside-down shape carries its text with it; a shape mirrored left to right keeps its
+// text readable and unturned.
+TEST(TextBox, TextTurnsWithItsShape)
+{
+    REQUIRE_FACE();
+    struct Case {
+        float rot;
+        bool flip_h, flip_v;
+        float turned;  // 0: the text is not turned
+    };
+    const Case cases[] = {{30, false, false, 30}, {0, true, false, 0}, {0, false, true, 180}, {-90, false, false, 270}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.rot);
+        doc::Document document = letter();
+        const std::uint32_t part = add_part(document, doc::PartKind::TextBox, para({.text = "Turned"}));
+        doc::InlineObject box = text_box(part, 100, 200, 200, 100);
+        auto& placement = std::get<doc::InlineObject::Shape>(box.value).placement;
+        placement.rot = c.rot;
+        placement.flipH = c.flip_h;
+        placement.flipV = c.flip_v;
+        doc::Paragraph anchor = para({.lines = 1});
+        ASSERT_TRUE(doc::insert_object_in_paragraph(anchor, 0, std::move(box), text_props()));
+        add(document, std::move(anchor));
+        const DocLayout layout = lay_out(document);
+        const Group* turned = nullptr;
+        for (const auto& item : layout.pages[0].body)
+            if (const auto* g = item.get_if<Group>())
+                turned = g;
+        if (c.turned == 0) {
+            EXPECT_EQ(turned, nullptr);
+            EXPECT_EQ(story_runs(layout.pages[0], part).size(), 1U);
+            continue;
+        }
+        ASSERT_TRUE(turned);
+        EXPECT_NEAR(turned->transform.deg, c.turned, 1e-3);
+        EXPECT_EQ(turned->rect, (Rect{100, 200, 200, 100}));
+        EXPECT_EQ(runs(turned->children).size(), 1U);
+    }
 }
 
 }
