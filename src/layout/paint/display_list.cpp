@@ -116,8 +116,10 @@ void paint_object(const doc::Document& doc, const doc::InlineObject& object, con
                        const float sx = scale(box.w, group.ch_w);
                        const float sy = scale(box.h, group.ch_h);
                        DrawList items;
-                       if (group.canvas && group.canvas->fill)
-                           push_placeholder(box, {}, {}, opacity, items);
+                       // A drawing canvas shows its own background and border behind its members.
+                       if (group.canvas)
+                           paint_shape(doc::ShapeKind::Rectangle, group.canvas->fill, group.canvas->stroke,
+                                       group.canvas->strokeWidth, {}, box, opacity, items);
                        Clip clip;
                        clip.clip = box;
                        for (const doc::GroupChild& child : group.children) {
