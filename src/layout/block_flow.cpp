@@ -7,6 +7,7 @@
 #include "layout/floats/paragraph_objects.h"
 #include "layout/para/para_layout.h"
 #include "layout/paragraph_cache.h"
+#include "layout/table_flow.h"
 
 #include <algorithm>
 #include <cmath>
@@ -39,6 +40,32 @@ float below_floats(std::span<const Exclusion> exclusions, float y, float left, f
 }
 
 float finite_or_zero(float v) { return std::isfinite(v) ? v : 0.0F; }
+
+// A floating table's anchors in the words of floating objects, so that a table floating in a
+// header, cell or box measures its place as the pictures beside it do. "Text" (Column) vertically
+// is the flow position where the table stands.
+doc::Float table_as_float(const doc::TableFloat& placement)
+{
+    doc::Float out;
+    out.wrap = doc::WrapKind::Square;
+    out.hRel = placement.hRel;
+    out.vRel = placement.vRel == doc::AnchorRel::Column ? doc::RelFrom::Paragraph : placement.vRel;
+    out.x = placement.x;
+    out.y = placement.y;
+    out.hAlign = placement.hAlign;
+    out.vAlign = placement.vAlign;
+    return out;
+}
+
+float table_width_of(const TableLayout& laid)
+{
+    float width = 0;
+    for (const auto& row : laid.rows)
+        for (const auto& item : row.items)
+            if (const auto* cell = item.get_if<CellBox>())
+                width = std::max(width, cell->rect.x + cell->rect.w);
+    return width;
+}
 
 bool border_drawn(const std::optional<doc::Border>& border)
 {
@@ -192,6 +219,7 @@ void layout_blocks(BlockFlow& out, LayoutState& state, doc::StoryRef story, cons
     std::vector<Rect> frame_rects;
     std::vector<Exclusion> flow_exclusions;  // in the box's coordinates
     std::vector<Rect> kept_apart;            // floats that may not be overlapped, likewise
+    std::vector<Rect> table_frames;          // floating tables placed, grown by their distances
     std::size_t behind_count = 0;
     doc::BlockPath path(path_prefix.begin(), path_prefix.end());
     path.push_back(0);
@@ -202,17 +230,43 @@ void layout_blocks(BlockFlow& out, LayoutState& state, doc::StoryRef story, cons
         const doc::SharedBlock& block = blocks[i];
         if (const doc::Table* table = block->table()) {
             // Too deep a table gives no rows and takes no room.
-            // TODO: floating tables in headers, footers and cells are still laid in the flow.
             TableLayout laid = layout_table(state, block_flow_table_env(), story, *table, path, width,
                                             static_cast<std::uint32_t>(std::min<std::size_t>(depth + 1, std::numeric_limits<std::uint32_t>::max())));
-            if (!flow_exclusions.empty()) {
-                float table_width = 0;
+            if (table->props.placement && !laid.rows.empty()) {
+                // A floating table stands at its anchors and takes no room in the flow; what follows
+                // wraps around its frame, and later floating tables that may not overlap it move
+                // below it. A box has no foot, so the table never falls back into the flow.
+                const doc::TableFloat& floating = *table->props.placement;
+                float height = 0;
                 for (const auto& row : laid.rows)
-                    for (const auto& item : row.items)
-                        if (const auto* cell = item.get_if<CellBox>())
-                            table_width = std::max(table_width, cell->rect.x + cell->rect.w);
-                y = below_floats(flow_exclusions, y, laid.x, laid.x + std::max(table_width, 1.0F));
+                    height += row.height;
+                const float table_width = std::max(table_width_of(laid), 1.0F);
+                Rect rect = place_float(area, table_as_float(floating), 0, width, y, table_width, height);
+                rect.h = height;
+                if (!floating.hAlign)
+                    rect.x -= table_float_shift(document, *table);
+                rect = avoid_occupied_rects(rect, floating, table_frames, 0, 0);
+                float row_y = rect.y;
+                for (auto& row : laid.rows) {
+                    for (auto& item : row.items) {
+                        offset_item(item, rect.x, row_y);
+                        out.items.push_back(std::move(item));
+                    }
+                    row_y += row.height;
+                }
+                const Rect frame = table_float_frame(rect, floating);
+                Exclusion exclusion;
+                exclusion.top = frame.y;
+                exclusion.bottom = frame.y + frame.h;
+                exclusion.left = frame.x;
+                exclusion.right = frame.x + frame.w;
+                flow_exclusions.push_back(std::move(exclusion));
+                table_frames.push_back(frame);
+                frame_rects.push_back(rect);
+                continue;
             }
+            if (!flow_exclusions.empty())
+                y = below_floats(flow_exclusions, y, laid.x, laid.x + std::max(table_width_of(laid), 1.0F));
             for (auto& row : laid.rows) {
                 for (auto& item : row.items) {
                     offset_item(item, laid.x, y);

@@ -56,6 +56,16 @@ struct PageFieldState {
     doc::NumFormat page_number_format = doc::NumFormat::Decimal;
 };
 
+// Where a box of a linked text-box chain takes up the chain's text: a top-level block of the head's
+// story and a byte offset in it; `used_up` when the boxes before it hold all of it.
+struct ChainStart {
+    std::uint32_t block = 0;
+    std::uint64_t offset = 0;
+    bool used_up = false;
+
+    friend bool operator==(const ChainStart&, const ChainStart&) = default;
+};
+
 // Its copies, moves and destructor are compiled once, in layout_state.cpp: the run state holds
 // maps, memos and the resolved format of the next paragraph.
 struct LayoutState {
@@ -94,6 +104,9 @@ struct LayoutState {
     // Laid-out line-number labels by number, shared by every page that shows them.
     std::unordered_map<std::uint32_t, std::shared_ptr<const ParaLayout>> line_number_labels;
     std::uint32_t equation_counter = 0;
+    // By text-box part id, for the boxes of chains laid out so far: each box of a chain is then laid
+    // out once, not again for every box after it.
+    std::unordered_map<std::uint32_t, ChainStart> chain_starts;
     bool hide_deleted = false;  // deleted text is hidden in the story being laid out
     bool total_page_field_seen = false;
     bool watch_total_page_fields = true;

@@ -339,6 +339,17 @@ Rect avoid_occupied_rects(Rect rect, const doc::TableFloat& placement, std::span
     return rect;
 }
 
+float table_float_shift(const doc::Document& document, const doc::Table& table)
+{
+    return document.settings->compatMode < kFloatShiftBeforeCompatMode ? first_cell_left_margin(document, table)
+                                                                         : 0.0F;
+}
+
+Rect table_float_frame(const Rect& rect, const doc::TableFloat& placement)
+{
+    return grown(rect, float_distances(placement));
+}
+
 void place_table(LayoutState& state, PageFlow& flow, const doc::Table& table, std::uint64_t block_index,
                  float body_top)
 {

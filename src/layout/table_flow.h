@@ -37,6 +37,12 @@ void place_table(LayoutState& state, PageFlow& flow, const doc::Table& table, st
 [[nodiscard]] Rect avoid_occupied_rects(Rect rect, const doc::TableFloat& placement, std::span<const Rect> occupied,
                                         float compat_shift, float anchor_origin_x);
 
+// What a floating table moves left by in older compatibility modes: its first cell's left margin.
+[[nodiscard]] float table_float_shift(const doc::Document& document, const doc::Table& table);
+// The table's rectangle grown by the distances it keeps from text, as the frame later text and
+// tables keep clear of.
+[[nodiscard]] Rect table_float_frame(const Rect& rect, const doc::TableFloat& placement);
+
 // The leading rows marked to repeat at the top of every page; their indices.
 [[nodiscard]] std::vector<std::size_t> header_rows(const doc::Table& table);
 

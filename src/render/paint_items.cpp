@@ -8,6 +8,7 @@
 #include "render/picture.h"
 #include "render/shape_path.h"
 #include "base/utf8.h"
+#include "layout/paint/text_effects.h"
 
 #include <cairo.h>
 
@@ -365,12 +366,49 @@ struct Painter {
         if (!bounds || bounds->x1 + 200 < v.x0 || bounds->x0 - 200 > v.x1 || bounds->y1 + 200 < v.y0 ||
             bounds->y0 - 200 > v.y1)
             return;
-        // FIXME: the effect layers (outline, shadow, gradient fills) are not drawn yet; the text
-        // is filled plain.
         set_cairo_matrix(cr, m);
-        set_cairo_path(cr, t.outline, PathMatrix{});
-        set_colour(cr, dark_mode_colour(options, t.color), alpha8(t.opacity));
-        cairo_fill(cr);
+        if (!t.effects) {
+            set_cairo_path(cr, t.outline, PathMatrix{});
+            set_colour(cr, dark_mode_colour(options, t.color), alpha8(t.opacity));
+            cairo_fill(cr);
+            return;
+        }
+        for (const auto& op : layout::paint::text_effect_paint_ops(t.outline, *t.effects, t.color, t.opacity))
+            paint_effect_op(op);
+    }
+
+    // One fill or stroke of a text effect; a gradient continues its end colours beyond its ends.
+    void paint_effect_op(const layout::paint::EffectPaintOp& op)
+    {
+        set_cairo_path(cr, op.path, PathMatrix{});
+        cairo_pattern_t* pattern = nullptr;
+        if (const auto* solid = std::get_if<layout::paint::SolidPaint>(&op.paint)) {
+            set_colour(cr, dark_mode_colour(options, solid->color), alpha8(solid->alpha));
+        } else {
+            const auto& gradient = std::get<layout::paint::LinearGradientPaint>(op.paint);
+            if (gradient.stops.empty()) {
+                cairo_new_path(cr);
+                return;
+            }
+            pattern = cairo_pattern_create_linear(op.gradient_start.x, op.gradient_start.y, op.gradient_end.x,
+                                                  op.gradient_end.y);
+            for (const auto& stop : gradient.stops) {
+                const doc::Rgb c = dark_mode_colour(options, stop.color);
+                cairo_pattern_add_color_stop_rgba(pattern, std::clamp<double>(stop.offset, 0, 1), c.r / 255.0,
+                                                  c.g / 255.0, c.b / 255.0, alpha8(stop.alpha));
+            }
+            cairo_pattern_set_extend(pattern, CAIRO_EXTEND_PAD);
+            cairo_set_source(cr, pattern);
+        }
+        if (const auto* stroke = std::get_if<layout::paint::StrokeStyle>(&op.style)) {
+            cairo_set_line_width(cr, stroke->width);
+            cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
+            cairo_stroke(cr);
+        } else {
+            cairo_fill(cr);
+        }
+        if (pattern)
+            cairo_pattern_destroy(pattern);
     }
 
     void glyph_at(const fonts::FontFace& face, std::uint32_t glyph, double x, double y, double size,

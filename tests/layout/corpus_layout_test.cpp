@@ -113,8 +113,9 @@ TEST(CorpusLayout, EveryPackageLaysOut)
 }
 
 // The corpus documents with floating objects, whole, against LibreOffice: page counts from its PDF
-// export (`pdfinfo`), and the boxes of the pictures it draws on page 1, read once from the image
-// operators of that PDF (x and y from the page's top-left corner).
+// export (`pdfinfo`), and the boxes of the floats it draws on page 1, read once from that PDF (x and
+// y from the page's top-left corner): pictures from the image operators, shapes and text boxes from
+// the extent of their painted outline, floating tables from the extent of their cell borders.
 struct FloatBox {
     float x;
     float y;
@@ -133,27 +134,59 @@ const std::vector<MeasuredFloats>& measured_floats()
     static const std::vector<MeasuredFloats> list = {
         {"oxsdk__632399964516872542_1.docx", 46, {{387.0F, 63.0F, 126.0F, 94.5F}, {72.0F, 72.0F, 81.0F, 99.0F}}},
         {"pandoc__image_vml.docx", 1, {{232.6F, 151.5F, 126.2F, 187.4F}}},
-        {"aspose__Colored_pages.docx", 6, {}},
+        // The smiley shape.
+        {"aspose__Colored_pages.docx", 6, {{95.95F, 437.75F, 186.8F, 153.8F}}},
         // The second picture stands in the header.
         {"oxsdk__bookmark.docx", 31, {{22.9F, 675.0F, 568.1F, 98.0F}, {512.8F, 25.1F, 72.0F, 14.8F}}},
         {"oxpt__HC031-Complicated-Document.docx", 10, {}},
         {"poi__bib-chernigovka.netdo.ru_download_docs_17459.docx", 15, {}},
         {"oxpt__RP051-Arabic.docx", 7, {}},
         {"aspose__DrawingML_shape_effects.docx", 1, {}},
-        {"aspose__Math_shapes.docx", 1, {}},
+        // Four of the text boxes holding equations.
+        {"aspose__Math_shapes.docx",
+         1,
+         {{97.3F, 128.8F, 71.95F, 28.75F},
+          {287.8F, 131.9F, 71.95F, 28.75F},
+          {254.2F, 216.8F, 71.95F, 23.15F},
+          {442.6F, 220.9F, 71.95F, 28.75F}}},
+        // A table floating at the centre of the margins, 1124 twips below its paragraph.
+        {"aspose__Table_wrapped_by_text.docx", 1, {{205.3F, 165.45F, 201.5F, 103.5F}}},
     };
     return list;
 }
 
-std::vector<PictureBox> pictures_of(const LayoutPage& page)
+// The boxes of page 1's floats: pictures, object frames, and each table's extent over its cells.
+std::vector<Rect> float_boxes_of(const LayoutPage& page)
 {
-    std::vector<PictureBox> out;
+    std::vector<Rect> out;
+    std::vector<std::pair<doc::BlockPath, Rect>> tables;
     for (const std::vector<PageItem>* items : {&page.body, &page.header, &page.footer}) {
         for (const auto& item : *items) {
             if (const auto* box = item.get_if<PictureBox>())
-                out.push_back(*box);
+                out.push_back(box->rect);
+            else if (const auto* frame = item.get_if<ObjectFrame>())
+                out.push_back(frame->rect);
+            else if (const auto* cell = item.get_if<CellBox>(); cell && cell->path.size() >= 3) {
+                // A cell's path ends in its row and cell; the rest names its table.
+                const doc::BlockPath table(cell->path.begin(), cell->path.end() - 2);
+                auto found = std::find_if(tables.begin(), tables.end(),
+                                          [&](const auto& t) { return t.first == table; });
+                if (found == tables.end()) {
+                    tables.emplace_back(table, cell->rect);
+                    continue;
+                }
+                Rect& r = found->second;
+                const float right = std::max(r.x + r.w, cell->rect.x + cell->rect.w);
+                const float bottom = std::max(r.y + r.h, cell->rect.y + cell->rect.h);
+                r.x = std::min(r.x, cell->rect.x);
+                r.y = std::min(r.y, cell->rect.y);
+                r.w = right - r.x;
+                r.h = bottom - r.y;
+            }
         }
     }
+    for (const auto& table : tables)
+        out.push_back(table.second);
     return out;
 }
 
@@ -182,14 +215,18 @@ TEST(CorpusLayout, FloatsLandWhereLibreOfficePutsThem)
         if (measured.page_one.empty())
             continue;
         ASSERT_FALSE(layout.pages.empty());
-        const auto drawn = pictures_of(layout.pages[0]);
+        const auto drawn = float_boxes_of(layout.pages[0]);
         for (const auto& want : measured.page_one) {
-            const bool found = std::any_of(drawn.begin(), drawn.end(), [&](const PictureBox& box) {
-                return std::fabs(box.rect.x - want.x) <= 2 && std::fabs(box.rect.y - want.y) <= 2 &&
-                       std::fabs(box.rect.w - want.w) <= 2 && std::fabs(box.rect.h - want.h) <= 2;
-            });
-            EXPECT_TRUE(found) << "no picture within 2 pt of " << want.x << ", " << want.y << " (" << want.w << " x "
-                               << want.h << ")";
+            const auto off = [&](const Rect& box) {
+                return std::max({std::fabs(box.x - want.x), std::fabs(box.y - want.y), std::fabs(box.w - want.w),
+                                 std::fabs(box.h - want.h)});
+            };
+            const auto nearest = std::min_element(drawn.begin(), drawn.end(),
+                                                  [&](const Rect& a, const Rect& b) { return off(a) < off(b); });
+            ASSERT_NE(nearest, drawn.end()) << "no floats on page 1";
+            EXPECT_LE(off(*nearest), 2) << "no float within 2 pt of " << want.x << ", " << want.y << " (" << want.w
+                                        << " x " << want.h << "); nearest " << nearest->x << ", " << nearest->y
+                                        << " (" << nearest->w << " x " << nearest->h << ")";
         }
     }
     EXPECT_EQ(compared, measured_floats().size()) << "a measured document is missing";

@@ -131,6 +131,105 @@ TEST(TableFlow, ParagraphStartsBelowAFloatingTableThatLeavesNoRoomBeside)
     }
 }
 
+doc::Table floating_table(float width, doc::TableFloat placement)
+{
+    doc::Table table;
+    table.props.fixed = true;
+    table.grid = {width};
+    table.props.placement = placement;
+    table.rows.push_back(row_of(1, 2));
+    return table;
+}
+
+// The right edge of the widest line of a run.
+float run_right(const LineRun& run)
+{
+    float right = 0;
+    for (std::size_t l = run.first_line; l < run.end_line; ++l)
+        right = std::max(right, run.origin.x + run.para->lines[l].positions.back());
+    return right;
+}
+
+// In a header and in a table cell a floating table stands at its anchors and takes no room; the
+// paragraph after it starts where the table would have, beside it.
+TEST(TableFlow, FloatingTableInAHeaderOrCellStandsAtItsAnchors)
+{
+    REQUIRE_FACE();
+    const std::string words = "words beside the floating table wrap on the side left free for them";
+    {
+        SCOPED_TRACE("header");
+        doc::Document document = letter();
+        doc::TableFloat placement;
+        placement.hRel = doc::AnchorRel::Page;
+        placement.hAlign = doc::AnchorAlign::End;
+        placement.vRel = doc::AnchorRel::Page;
+        placement.y = 20;
+        placement.dist = {9, 0, 0, 0};
+        doc::Part part;
+        part.kind = doc::PartKind::Header;
+        part.blocks.push_back(doc::share_block(doc::Block(floating_table(200, placement))));
+        part.blocks.push_back(lines_block(1, words));
+        document.parts.make_mut().insert_or_assign(7, std::move(part));
+        document.lastSection.headers.primary = 7;
+        add(document, lines_block(1, "body"));
+        const DocLayout layout = lay_out(document);
+        ASSERT_EQ(layout.pages.size(), 1U);
+        std::vector<const LineRun*> in_table;
+        const LineRun* after = nullptr;
+        for (const auto* run : runs(layout.pages[0].header)) {
+            if (run->path.size() > 1)
+                in_table.push_back(run);
+            else if (run->path == doc::BlockPath{1})
+                after = run;
+        }
+        ASSERT_EQ(in_table.size(), 1U);
+        ASSERT_TRUE(after);
+        EXPECT_GE(in_table[0]->origin.x, 412);  // the cell's text inside the table at the page's right edge
+        EXPECT_LT(in_table[0]->origin.x, 430);
+        EXPECT_GE(in_table[0]->origin.y, 20);
+        EXPECT_LT(in_table[0]->origin.y, 30);
+        EXPECT_NEAR(after->origin.y, 36, 0.01) << "the header's text starts at its top, not below the table";
+        EXPECT_LE(run_right(*after), 412 - 9 + 0.01) << "lines beside the table end before it and its distance";
+    }
+    {
+        SCOPED_TRACE("cell");
+        doc::Document document = letter();
+        doc::TableFloat placement;
+        placement.hRel = doc::AnchorRel::Column;
+        placement.x = 0;
+        placement.vRel = doc::AnchorRel::Column;
+        placement.y = 0;
+        doc::Table outer;
+        outer.props.fixed = true;
+        outer.grid = {400};
+        doc::BlockList blocks;
+        blocks.push_back(doc::share_block(doc::Block(floating_table(150, placement))));
+        blocks.push_back(lines_block(1, words));
+        doc::Row row = row_of(1, 1);
+        row.cells[0].blocks = std::move(blocks);
+        outer.rows.push_back(std::move(row));
+        add(document, std::move(outer));
+        const DocLayout layout = lay_out(document);
+        ASSERT_EQ(layout.pages.size(), 1U);
+        const LineRun* nested = nullptr;
+        const LineRun* after = nullptr;
+        for (const auto* run : runs(layout.pages[0].body)) {
+            if (run->path.size() > 4)
+                nested = run;
+            else if (run->path == doc::BlockPath{0, 0, 0, 1})
+                after = run;
+        }
+        ASSERT_TRUE(nested);
+        ASSERT_TRUE(after);
+        EXPECT_NEAR(nested->origin.y - after->origin.y, 0, 2) << "the paragraph is not pushed below the table";
+        // The nested table's cell text starts a cell margin inside the table's left edge.
+        const float table_right = nested->origin.x - 5.4F + 150;
+        const auto& first = after->para->lines[after->first_line];
+        EXPECT_GE(after->origin.x + first.positions.front(), table_right - 0.01)
+            << "the cell's lines start right of the nested table";
+    }
+}
+
 TEST(TableFlow, FloatingTableMeetsTheTextOnlyWhereItsCharactersAre)
 {
     REQUIRE_FACE();

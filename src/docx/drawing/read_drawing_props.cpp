@@ -281,6 +281,8 @@ doc::ShapeKind preset_shape_kind(std::string_view preset)
         {"flowChartTerminator", K::RoundedRectangle},
         {"flowChartAlternateProcess", K::RoundedRectangle},
         {"ellipse", K::Ellipse},
+        // Drawn by its outline: the face's eyes and mouth are not part of the shape kinds.
+        {"smileyFace", K::Ellipse},
         {"cloud", K::Ellipse},
         {"donut", K::Ellipse},
         {"cloudCallout", K::Ellipse},

@@ -129,6 +129,7 @@ float child_scale(float size, float extent)
 struct TextBoxRect {
     std::uint32_t story = 0;
     Rect rect;
+    Spin turn;  // of the shape showing it, about the rect's centre
 };
 
 // The text boxes an object shows: a shape's own at its box, a group's members' at their boxes
@@ -138,7 +139,7 @@ std::vector<TextBoxRect> text_box_rects(const doc::InlineObject& object, const R
     std::vector<TextBoxRect> out;
     if (const auto* shape = std::get_if<IO::Shape>(&object.value)) {
         if (shape->story)
-            out.push_back({*shape->story, rect});
+            out.push_back({*shape->story, rect, own_spin(object)});
         return out;
     }
     const auto* group = std::get_if<IO::Group>(&object.value);
@@ -158,7 +159,7 @@ std::vector<TextBoxRect> text_box_rects(const doc::InlineObject& object, const R
         const Rect child_rect{box.x + sx * finite_or_zero(child.x), box.y + sy * finite_or_zero(child.y),
                               std::clamp(finite_or_zero(member->w * sx), 0.0F, kMaxFloatSide),
                               std::clamp(finite_or_zero(member->h * sy), 0.0F, kMaxFloatSide)};
-        out.push_back({*member->story, map_about(child_rect, turn, centre)});
+        out.push_back({*member->story, map_about(child_rect, turn, centre), compose(turn, own_spin(child.obj))});
     }
     return out;
 }
@@ -338,9 +339,22 @@ ObjectItems emit_paragraph_objects(LayoutState& state, std::size_t depth, doc::S
         auto& target = placement.wrap == doc::WrapKind::BehindText ? out.behind : out.front;
         for (auto& item : drawing)
             target.push_back(std::move(item));
-        for (const auto& [story_id, box] : text_box_rects(object, rect))
-            for (auto& item : layout_text_box(state, story_id, box, depth))
-                target.push_back(std::move(item));
+        for (const auto& [story_id, box, turn] : text_box_rects(object, rect)) {
+            auto text = layout_text_box(state, story_id, box, depth);
+            // Text turns with its shape. Mirroring leaves it readable: a horizontal flip keeps the
+            // text as it is, a vertical one stands it on its head.
+            const float deg = normalised_degrees(turn.deg + (turn.flip_v ? 180.0F : 0.0F));
+            if (deg == 0 || text.empty()) {
+                for (auto& item : text)
+                    target.push_back(std::move(item));
+                continue;
+            }
+            Group turned;
+            turned.children = std::move(text);
+            turned.transform = Spin{deg, false, false};
+            turned.rect = box;
+            target.emplace_back(std::move(turned));
+        }
 
         ObjectFrame frame;
         frame.path.assign(path.begin(), path.end());

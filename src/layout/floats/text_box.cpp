@@ -186,42 +186,56 @@ std::vector<PageItem> layout_text_box(LayoutState& state, std::uint32_t part, co
                             box);
 
     // A box of a chain: the head's text flows through the boxes before it, each at its own width,
-    // and this box shows what they left.
-    // Each box lays out what the boxes before it left, from the exact place the one before stopped,
-    // at its own line length.
-    const std::set<std::uint32_t> ids(chain->begin(), chain->end());
-    const auto sizes = doc::text_box_sizes(document, ids);
+    // and this box shows what they left. Each box lays out what the boxes before it left, from the
+    // exact place the one before stopped, at its own line length. Where each box starts is kept in
+    // the run state, so a chain of n boxes costs n box layouts rather than n²/2.
     const std::uint32_t head = chain->front();
     const doc::Part* head_part = text_box_part(document, head);
     if (!head_part)
         return {};
-    doc::BlockList blocks = head_part->blocks;
-    Resume from;  // in the story: top-level block and byte offset
-    from.path = {0};
-    for (const std::uint32_t id : *chain) {
-        const bool last = id == part;
-        BoxGeometry g = own;
-        if (!last) {
-            const doc::FrameSize* size = sizes.get(id);
-            g = geometry_of(document, id, size ? size->w : 0, size ? size->h : 0);
+    const doc::BlockList& blocks = head_part->blocks;
+    // Start from the nearest box up to this one whose start is known; the head starts at the top.
+    const auto target = static_cast<std::size_t>(std::find(chain->begin(), chain->end(), part) - chain->begin());
+    std::size_t at = 0;
+    ChainStart from;
+    for (std::size_t i = target; i > 0; --i) {
+        if (const auto known = state.chain_starts.find((*chain)[i]); known != state.chain_starts.end()) {
+            at = i;
+            from = known->second;
+            break;
         }
-        const doc::BlockList left = remaining_blocks(blocks, from);
+    }
+    std::optional<base::FlatMap<std::uint32_t, doc::FrameSize>> sizes;
+    for (std::size_t i = at;; ++i) {
+        const std::uint32_t id = (*chain)[i];
+        state.chain_starts[id] = from;
+        if (from.used_up)
+            return {};
+        const doc::BlockList left = remaining_blocks(blocks, Resume{{from.block}, from.offset});
         if (left.empty())
             return {};
-        std::vector<PageItem> items = lay_out_content(state, head, left, from.path.front(), g, depth);
+        const bool last = i == target;
+        BoxGeometry g = own;
+        if (!last) {
+            if (!sizes)
+                sizes = doc::text_box_sizes(document, std::set<std::uint32_t>(chain->begin(), chain->end()));
+            const doc::FrameSize* size = sizes->get(id);
+            g = geometry_of(document, id, size ? size->w : 0, size ? size->h : 0);
+        }
+        std::vector<PageItem> items = lay_out_content(state, head, left, from.block, g, depth);
         if (last)
             return place_in_box(std::move(items), g, box);
         auto stop = stop_of(items, g.available);
-        if (!stop)
-            return {};  // the text is used up before this box
-        // Offsets in the cut paragraph count from where it was cut.
-        if (stop->path.size() == 1 && stop->path.front() == from.path.front())
-            stop->offset += from.path.size() == 1 ? from.offset : 0;
-        if (stop->path.size() > 1) {
-            stop->path.resize(1);
-            stop->offset = 0;
+        ChainStart next;
+        if (!stop) {
+            next.used_up = true;  // the text is used up before the next box
+        } else {
+            next.block = stop->path.front();
+            // Offsets in the cut paragraph count from where it was cut; a stop inside a table takes
+            // the table up again whole.
+            next.offset = stop->path.size() > 1 ? 0 : stop->offset + (next.block == from.block ? from.offset : 0);
         }
-        from = std::move(*stop);
+        from = next;
     }
     return {};
 }

@@ -85,24 +85,27 @@ void paint_shape_box(const ShapeBox& box, float opacity, DrawList& out)
 
 Spin spin_of(const doc::Float& placement) { return {placement.rot, placement.flipH, placement.flipV}; }
 
+}
+
 // A model object drawn into its frame as the page draws its page item today. Group members are
 // placed in the group's child space and scaled into its frame; a member hidden by its own flag is
 // left out.
-void paint_object(const doc::Document& doc, const doc::InlineObject& object, const layout::Rect& frame, DrawList& out)
+void paint_object(const doc::Document& doc, const doc::InlineObject& object, const layout::Rect& frame, float opacity,
+                  DrawList& out)
 {
     const auto alt_of = [](const std::string& alt) { return alt.empty() ? base::OptStr() : base::OptStr(alt); };
     std::visit(base::overloaded{
-                   [&](const doc::InlineObject::Image& image) { paint_picture(image, frame, 1, out); },
+                   [&](const doc::InlineObject::Image& image) { paint_picture(image, frame, opacity, out); },
                    [&](const doc::InlineObject::Graphic& graphic) {
                        if (graphic.graphic)
                            paint_graphic(drawing_default_family(doc), *graphic.graphic, graphic.alt,
-                                         spin_of(graphic.placement), frame, 1, out);
+                                         spin_of(graphic.placement), frame, opacity, out);
                        else
-                           push_placeholder(frame, spin_of(graphic.placement), alt_of(graphic.alt), 1, out);
+                           push_placeholder(frame, spin_of(graphic.placement), alt_of(graphic.alt), opacity, out);
                    },
                    [&](const doc::InlineObject::Shape& shape) {
                        paint_shape(shape.kind, shape.fill, shape.stroke, shape.stroke_width, spin_of(shape.placement),
-                                   frame, 1, out);
+                                   frame, opacity, out);
                    },
                    [&](const doc::InlineObject::Group& group) {
                        const layout::Rect box = sanitized_rect(frame);
@@ -113,8 +116,10 @@ void paint_object(const doc::Document& doc, const doc::InlineObject& object, con
                        const float sx = scale(box.w, group.ch_w);
                        const float sy = scale(box.h, group.ch_h);
                        DrawList items;
-                       if (group.canvas && group.canvas->fill)
-                           push_placeholder(box, {}, {}, 1, items);
+                       // A drawing canvas shows its own background and border behind its members.
+                       if (group.canvas)
+                           paint_shape(doc::ShapeKind::Rectangle, group.canvas->fill, group.canvas->stroke,
+                                       group.canvas->strokeWidth, {}, box, opacity, items);
                        Clip clip;
                        clip.clip = box;
                        for (const doc::GroupChild& child : group.children) {
@@ -126,7 +131,7 @@ void paint_object(const doc::Document& doc, const doc::InlineObject& object, con
                                        paint_object(doc, child.obj,
                                                     {box.x + child.x * sx, box.y + child.y * sy, member.w * sx,
                                                      member.h * sy},
-                                                    clip.children);
+                                                    opacity, clip.children);
                                    }
                                },
                                child.obj.value);
@@ -138,6 +143,8 @@ void paint_object(const doc::Document& doc, const doc::InlineObject& object, con
                },
                object.value);
 }
+
+namespace {
 
 void convert_line_run(const doc::Document& doc, const LineRun& run, const PageDrawOptions& options, DrawList& out,
                       float opacity)
@@ -443,7 +450,7 @@ DrawList paint_object_preview(DrawList out, const doc::Document& doc, const Layo
                               const doc::InlineObject& object, const layout::Rect& frame, bool has_text,
                               std::uint32_t object_id, const PageDrawOptions& options)
 {
-    paint_object(doc, object, frame, out);
+    paint_object(doc, object, frame, 1, out);
     if (!has_text)
         return out;
     const doc::StoryRef story = doc::StoryRef::part(object_id);

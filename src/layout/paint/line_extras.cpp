@@ -259,6 +259,12 @@ void paint_inline_objects(PaintContext& ctx, const LineGeometry& g)
             if (std::holds_alternative<IO::Equation>(object->value) &&
                 paint_equation(ctx, cluster.object, x, finite_or_zero(g.baseline)))
                 continue;
+            // Shapes and groups in a line are drawn as the page draws them.
+            if (std::holds_alternative<IO::Shape>(object->value) || std::holds_alternative<IO::Group>(object->value)) {
+                paint_object(ctx.source.doc, *object, object_frame_rect(object, x, bottom, width, height), ctx.opacity,
+                             ctx.out);
+                continue;
+            }
             if (const auto* graphic = std::get_if<IO::Graphic>(&object->value); graphic && graphic->graphic) {
                 const doc::Float& f = graphic->placement;
                 paint_graphic(drawing_default_family(ctx.source.doc), *graphic->graphic, graphic->alt,

@@ -21,6 +21,11 @@ namespace calvera::layout::paint {
 [[nodiscard]] layout::Rect object_frame_rect(const doc::InlineObject* object, float x, float baseline, float width,
                                              float height);
 
+// A model object drawn into its frame: pictures, drawings, shapes by their kind and colours, and
+// groups with their members scaled from the group's child space, turned and mirrored with it.
+void paint_object(const doc::Document& doc, const doc::InlineObject& object, const layout::Rect& frame, float opacity,
+                  DrawList& out);
+
 // The family a drawing's text takes when its item names none: the document's default.
 [[nodiscard]] std::string_view drawing_default_family(const doc::Document& doc);
 

@@ -143,6 +143,45 @@ TEST(TextBox, AChainOfThreeBoxesFlowsItsTextThroughAll)
     EXPECT_EQ(shown, kBoxText.size());
 }
 
+// Each box of a long chain is laid out once: a box takes up the text where the run state says the
+// box before it stopped, rather than laying out the whole chain before it again.
+TEST(TextBox, ALongChainLaysOutEachBoxOnce)
+{
+    REQUIRE_FACE();
+    constexpr std::uint32_t kBoxes = 16;
+    doc::Document document = letter();
+    std::string text;
+    for (std::uint32_t i = 0; i < kBoxes; ++i)
+        text += kBoxText.substr(0, 60) + ". ";
+    std::vector<std::uint32_t> ids;
+    for (std::uint32_t i = 0; i < kBoxes; ++i)
+        ids.push_back(add_part(document, doc::PartKind::TextBox, para({.text = i == 0 ? text : std::string()})));
+    {
+        auto& parts = document.parts.make_mut();
+        for (std::uint32_t i = 0; i + 1 < kBoxes; ++i)
+            parts.get(ids[i])->body.next = ids[i + 1];
+        for (std::uint32_t i = 1; i < kBoxes; ++i)
+            parts.get(ids[i])->blocks.clear();
+    }
+    doc::Paragraph anchor = para({.lines = 1});
+    for (std::uint32_t i = 0; i < kBoxes; ++i) {
+        ASSERT_TRUE(doc::insert_object_in_paragraph(anchor, 3 * i, text_box(ids[i], 100, 40 + 40 * i, 200, 26),
+                                                    text_props()));
+    }
+    add(document, std::move(anchor));
+    LayoutContext context;
+    const DocLayout layout = lay_out(document, context);
+    const auto slices = story_runs(layout.pages[0], ids[0]);
+    ASSERT_EQ(slices.size(), kBoxes);
+    std::size_t shown = 0;
+    for (const auto* run : slices) {
+        EXPECT_EQ(run->para->text_len, text.size() - shown);
+        shown += run->para->lines[run->end_line - 1].end;
+    }
+    // Laying the chain out again for every box would look up about kBoxes² / 2 paragraph layouts.
+    EXPECT_LT(context.cache_hits + context.cache_misses, 4 * kBoxes);
+}
+
 TEST(TextBox, AMemberOfATurnedGroupShowsItsTextInItsTurnedBox)
 {
     REQUIRE_FACE();
@@ -167,12 +206,61 @@ TEST(TextBox, AMemberOfATurnedGroupShowsItsTextInItsTurnedBox)
     ASSERT_TRUE(doc::insert_object_in_paragraph(anchor, 0, std::move(object), text_props()));
     add(document, std::move(anchor));
     const DocLayout layout = lay_out(document);
-    const auto boxed = story_runs(layout.pages[0], part);
+    ASSERT_TRUE(story_runs(layout.pages[0], part).empty()) << "the text turns with its box, in a turned group";
+    const Group* turned = nullptr;
+    for (const auto& item : layout.pages[0].body)
+        if (const auto* g = item.get_if<Group>())
+            turned = g;
+    ASSERT_TRUE(turned);
+    EXPECT_EQ(turned->transform, (Spin{180, false, false}));
+    const auto boxed = runs(turned->children);
     ASSERT_EQ(boxed.size(), 1U);
     // Turned half a turn about the group's centre (200, 350): the member's box moves from
-    // (200, 300) to (100, 350), and its text starts inside its insets there.
+    // (200, 300) to (100, 350), and its text starts inside its insets there, turned about the
+    // box's centre.
+    EXPECT_EQ(turned->rect, (Rect{100, 350, 100, 50}));
     EXPECT_NEAR(boxed[0]->origin.x, 100 + kTextBoxSideInset, 0.01);
     EXPECT_NEAR(boxed[0]->origin.y, 350 + kTextBoxTopInset, 0.01);
+}
+
+// A turned or upside-down shape carries its text with it; a shape mirrored left to right keeps its
+// text readable and unturned.
+TEST(TextBox, TextTurnsWithItsShape)
+{
+    REQUIRE_FACE();
+    struct Case {
+        float rot;
+        bool flip_h, flip_v;
+        float turned;  // 0: the text is not turned
+    };
+    const Case cases[] = {{30, false, false, 30}, {0, true, false, 0}, {0, false, true, 180}, {-90, false, false, 270}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.rot);
+        doc::Document document = letter();
+        const std::uint32_t part = add_part(document, doc::PartKind::TextBox, para({.text = "Turned"}));
+        doc::InlineObject box = text_box(part, 100, 200, 200, 100);
+        auto& placement = std::get<doc::InlineObject::Shape>(box.value).placement;
+        placement.rot = c.rot;
+        placement.flipH = c.flip_h;
+        placement.flipV = c.flip_v;
+        doc::Paragraph anchor = para({.lines = 1});
+        ASSERT_TRUE(doc::insert_object_in_paragraph(anchor, 0, std::move(box), text_props()));
+        add(document, std::move(anchor));
+        const DocLayout layout = lay_out(document);
+        const Group* turned = nullptr;
+        for (const auto& item : layout.pages[0].body)
+            if (const auto* g = item.get_if<Group>())
+                turned = g;
+        if (c.turned == 0) {
+            EXPECT_EQ(turned, nullptr);
+            EXPECT_EQ(story_runs(layout.pages[0], part).size(), 1U);
+            continue;
+        }
+        ASSERT_TRUE(turned);
+        EXPECT_NEAR(turned->transform.deg, c.turned, 1e-3);
+        EXPECT_EQ(turned->rect, (Rect{100, 200, 200, 100}));
+        EXPECT_EQ(runs(turned->children).size(), 1U);
+    }
 }
 
 }

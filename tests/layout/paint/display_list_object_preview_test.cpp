@@ -42,7 +42,7 @@ TEST(ObjectPreview, TheObjectAloneAsThePageDrawsIt)
     EXPECT_EQ(items_of<Picture>(picture)[0]->frame, frame);
 
     // Members are scaled from the group's child space into its frame; a hidden member is left out,
-    // and a canvas with a fill draws its background first.
+    // and a canvas draws its background in its own fill first.
     doc::InlineObject::Shape member;
     member.w = 20;
     member.h = 10;
@@ -56,7 +56,10 @@ TEST(ObjectPreview, TheObjectAloneAsThePageDrawsIt)
     group.canvas = doc::CanvasStyle{doc::Rgb{1, 2, 3}, std::nullopt, 0};
     DrawList drawn = paint_object_preview({}, doc, {}, doc::InlineObject{group}, {0, 0, 200, 100}, false, 0, {});
     ASSERT_EQ(drawn.size(), 2u);
-    EXPECT_EQ(drawn[0].get_if<Rect>()->w, 200);
+    const Shape* background = drawn[0].get_if<Shape>();
+    ASSERT_NE(background, nullptr) << "the canvas in its own fill, not a grey box";
+    EXPECT_EQ(background->frame, (layout::Rect{0, 0, 200, 100}));
+    EXPECT_EQ(background->fill, (doc::Rgb{1, 2, 3}));
     const Clip* clip = drawn[1].get_if<Clip>();
     ASSERT_NE(clip, nullptr);
     EXPECT_EQ(clip->clip, (layout::Rect{0, 0, 200, 100}));

@@ -87,6 +87,54 @@ TEST(InlineObjects, PicturesAreDrawnAndOtherObjectsArePlaceholdersKeepingTheirTe
     EXPECT_FLOAT_EQ(rects[0]->y, kBaselineY - 10);
 }
 
+// Shapes in a line, alone or in a group, are drawn by their kind and colours as the page draws
+// floating ones, not as grey boxes.
+TEST(InlineObjects, ShapesAndGroupsAreDrawnByTheirKind)
+{
+    doc::Paragraph p = doc::paragraph_from_text("ab", {});
+    doc::InlineObject::Shape ellipse;
+    ellipse.kind = doc::ShapeKind::Ellipse;
+    ellipse.fill = doc::Rgb{68, 114, 196};
+    ellipse.stroke = doc::Rgb{0, 0, 0};
+    ellipse.stroke_width = 1;
+    ellipse.w = 30;
+    ellipse.h = 20;
+    doc::InlineObject::Shape square = ellipse;
+    square.kind = doc::ShapeKind::Rectangle;
+    square.w = 10;
+    square.h = 10;
+    doc::InlineObject::Group group;
+    group.w = 40;
+    group.h = 20;
+    group.ch_w = 40;
+    group.ch_h = 20;
+    group.children = {{0, 0, doc::InlineObject(square)}, {30, 10, doc::InlineObject(square)}};
+    (void)doc::insert_object_in_paragraph(p, 1, doc::InlineObject(ellipse), {});
+    (void)doc::insert_object_in_paragraph(p, 4, doc::InlineObject(group), {});
+    std::string text = p.text();
+    auto para = synthetic_para(text, {{text.size(), plain_style()}});
+    para->clusters[1].object = 0;
+    para->clusters[1].advance = 30;
+    para->clusters[2].object = 1;
+    para->clusters[2].advance = 40;
+    para->object_boxes = {{20, 0}, {20, 0}};
+    para->lines[0].positions = {0, 6, 36, 76, 82};
+    doc::Document doc = document_with(std::move(p));
+    DrawList out = paint(doc, *para);
+    EXPECT_TRUE(items_of<Rect>(out).empty()) << "no placeholder boxes";
+    std::vector<const Shape*> shapes = items_of<Shape>(out);
+    for (const auto* clip : items_of<Clip>(out))
+        for (const auto& child : clip->children)
+            if (const auto* shape = child.get_if<Shape>())
+                shapes.push_back(shape);
+    ASSERT_EQ(shapes.size(), 3u);
+    EXPECT_EQ(shapes[0]->kind, static_cast<std::uint8_t>(doc::ShapeKind::Ellipse));
+    EXPECT_EQ(shapes[0]->frame, (layout::Rect{kOrigin.x + 6, kBaselineY - 20, 30, 20}));
+    EXPECT_EQ(shapes[0]->fill, ellipse.fill);
+    EXPECT_EQ(shapes[1]->frame, (layout::Rect{kOrigin.x + 36, kBaselineY - 20, 10, 10}));
+    EXPECT_EQ(shapes[2]->frame, (layout::Rect{kOrigin.x + 66, kBaselineY - 10, 10, 10}));
+}
+
 // A laid-out equation is drawn from its own items, turned from y up on its baseline to the page's
 // y down, in place of the placeholder box.
 TEST(InlineObjects, EquationsDrawTheirGlyphsRulesAndStrokes)
