@@ -11,6 +11,7 @@
 #include "engine/executor.h"
 #include "render/pixmap.h"
 #include "test_paths.h"
+#include "ui/chrome/keytips.h"
 #include "ui/i18n/i18n.h"
 #include "ui/ribbon/ribbon.h"
 #include "ui/ribbon/ribbon_catalogue.h"
@@ -278,6 +279,34 @@ TEST_F(RibbonTabs, MenuEntriesShowTheirCheckState)
     click_at(*widget("view.draft"));
     EXPECT_TRUE(widget("view.draft")->checked);
     EXPECT_FALSE(widget("view.printLayout")->checked);
+}
+
+// At 760 px the Font group is one button; the key tip of Change Case, inside it, opens the group's
+// popup and the item's menu there.
+TEST_F(RibbonTabs, KeyTipsReachIntoACollapsedGroup)
+{
+    control("ui.resize", json::Value::object({{"width", 760}, {"height", 800}}));
+    for (int i = 0; i < 20; ++i)
+        (void)settle();
+    ASSERT_TRUE(widget("group:Font"));
+    ASSERT_FALSE(widget("format.changeCase")) << "the group is collapsed";
+    control("ui.key", json::Value::object({{"key", "alt"}}));
+    control("ui.key", json::Value::object({{"key", "KeyH"}}));
+    (void)settle();
+    const std::vector<KeyTipTarget> targets = keytip_targets("Home");
+    const std::vector<std::string> tips = keytips_letters(*app->state.session.commands, targets);
+    std::string tip;
+    for (std::size_t i = 0; i < targets.size(); ++i) {
+        if (targets[i].command == "format.changeCase")
+            tip = tips[i];
+    }
+    ASSERT_FALSE(tip.empty());
+    for (char c : tip)
+        control("ui.key", json::Value::object({{"key", "Key" + std::string(1, c)}}));
+    (void)settle();
+    (void)settle();
+    EXPECT_TRUE(widget("format.changeCase")) << "the popup shows the group's items";
+    EXPECT_TRUE(widget("menu:format.changeCase:" + std::string(tr("UPPERCASE")))) << "the menu opened";
 }
 
 }

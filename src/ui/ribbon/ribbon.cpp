@@ -731,7 +731,10 @@ void draw_catalogue_item(ItemContext& c, const CatalogueItem& item, const Placed
     const Rect& r = placed.rect;
     const std::string key = item_key(item);
     // An item without a command acts through its menu alone, so one without a menu has nothing to do.
-    const bool enabled = item.command.empty() ? !menu_entries(item).empty() : is_command_enabled(c.state, item.command);
+    const bool enabled = item.command.empty() ? std::ranges::any_of(menu_entries(item), [&](const MenuEntry& e) {
+        return is_command_enabled(c.state, e.command);
+    })
+                                              : is_command_enabled(c.state, item.command);
     const bool checked = catalogue_checked(c.state, item);
     const bool dropdown = item.kind == K::LargeDropdown || item.kind == K::SmallDropdown;
     const ImU32 ink = enabled ? c.pal.icon : c.pal.disabled, accent = enabled ? c.pal.icon_accent : c.pal.disabled;
@@ -865,6 +868,28 @@ void draw_group_popup(ItemContext& outer, const CatalogueGroup& group, const Rec
     ImGui::PopStyleVar();
 }
 
+// Whether the menu a key tip chose belongs to one of the group's items: the group's popup then
+// opens, so that the item is drawn and opens its menu as the tip asked.
+bool holds_tip_menu(const AppState& state, const CatalogueGroup& group)
+{
+    const std::string& wanted = state.keytips.open_menu;
+    if (wanted.empty())
+        return false;
+    const auto in_rows = [&](std::span<const RibbonItemSpec> row) {
+        return std::ranges::any_of(row, [&](const RibbonItemSpec& spec) { return spec.command == wanted; });
+    };
+    return std::ranges::any_of(group.items, [&](const CatalogueItem& item) {
+        switch (item.kind) {
+        case CatalogueItemKind::FontRows:
+            return in_rows(font_name_size_items()) || in_rows(character_format_items());
+        case CatalogueItemKind::ParagraphRows:
+            return in_rows(paragraph_list_items()) || in_rows(paragraph_alignment_items());
+        default:
+            return item_key(item) == wanted;
+        }
+    });
+}
+
 void draw_collapsed_group(ItemContext& c, const CatalogueGroup& group, const Rect& frame)
 {
     const std::string key = "group:" + std::string(group.key);
@@ -876,7 +901,7 @@ void draw_collapsed_group(ItemContext& c, const CatalogueGroup& group, const Rec
     paint_icon(c.dl, box_at({cx, r.min.y + 22}, kLargeIconBox), group.icon, c.pal.icon, c.pal.icon_accent);
     draw_label_lines(c, cx, r.min.y + 44, group.key, c.pal.text, true);
     hover_text(h, group.key, true);
-    if (h.clicked)
+    if (h.clicked || holds_tip_menu(c.state, group))
         ImGui::OpenPopup(group_popup_id(group).c_str());
     draw_group_popup(c, group, r);
     c.state.widgets.push_back({key, r, true, open});
@@ -928,8 +953,11 @@ void draw_more_button(ItemContext& c, std::span<const CatalogueGroup* const> ove
         }
         ImGui::EndPopup();
     }
-    for (const CatalogueGroup* group : overflow)
+    for (const CatalogueGroup* group : overflow) {
+        if (holds_tip_menu(c.state, *group))
+            ImGui::OpenPopup(group_popup_id(*group).c_str());
         draw_group_popup(c, *group, r);
+    }
 }
 
 void draw_catalogue_body(AppState& state, ImDrawList* dl, const Palette& pal, const Rect& area, bool rtl,
