@@ -131,7 +131,10 @@ protected:
     }
 };
 
-TEST_F(RibbonTabs, EveryItemOfEveryTabReachesItsCommand)
+// One case a tab, so that each walk has a window and a time budget of its own.
+class RibbonTabWalk : public RibbonTabs, public ::testing::WithParamInterface<std::string_view> {};
+
+TEST_P(RibbonTabWalk, EveryItemReachesItsCommand)
 {
     control("ui.focus");
     control("ui.text", json::Value::object({{"text", "Hello world"}}));
@@ -139,17 +142,16 @@ TEST_F(RibbonTabs, EveryItemOfEveryTabReachesItsCommand)
     ASSERT_TRUE(engine::execute(app->state.session, "select.all", json::Value::object()));
     const engine::Session start = app->state.session;
     std::set<std::string> missing, failed, refused, unreachable;
-    std::size_t clicked = 0, greyed = 0;
-    for (std::string_view tab : catalogue_tabs()) {
-        SCOPED_TRACE(tab);
+    std::size_t clicked = 0, greyed = 0, walked = 0;
+    for (std::string_view tab : {GetParam()}) {
         app->state.session = start;
         prepare_for(tab);
         control("ui.tab", json::Value::object({{"tab", tab}}));
         (void)settle();
         if (app->state.ribbon_tab != tab) {
-            // A contextual tab whose selection this walk cannot make yet (a picture or a shape).
+            // A contextual tab whose selection this walk cannot make yet (a shape).
             unreachable.insert(std::string(tab));
-            continue;
+            GTEST_SKIP() << "the walk cannot select what shows " << tab;
         }
         const engine::Session prepared = app->state.session;
         for (const CatalogueGroup& group : catalogue_groups(tab)) {
@@ -159,6 +161,7 @@ TEST_F(RibbonTabs, EveryItemOfEveryTabReachesItsCommand)
                     continue;  // the Home rows and the gallery have their own tests
                 const std::string key = catalogue_item_key(item);
                 SCOPED_TRACE(key);
+                ++walked;
                 app->state.session = prepared;
                 app->state.ribbon_tab = std::string(tab);
                 (void)settle();
@@ -177,11 +180,15 @@ TEST_F(RibbonTabs, EveryItemOfEveryTabReachesItsCommand)
                     missing.insert(std::string(item.command));
                     EXPECT_TRUE(allowed_missing(item.command)) << "the command " << item.command << " is missing";
                     EXPECT_FALSE(w->enabled) << "an item without its command is greyed";
-                    ++greyed;
-                    if (!dropdown)
+                    if (!dropdown) {
+                        ++greyed;
                         continue;
+                    }
                 }
                 if (!w->enabled) {
+                    // Greyed for a reason the hover text gives.
+                    if (!item.command.empty())
+                        EXPECT_FALSE(unavailable_reason(app->state, item.command).empty());
                     ++greyed;
                     continue;
                 }
@@ -231,8 +238,22 @@ TEST_F(RibbonTabs, EveryItemOfEveryTabReachesItsCommand)
     // An item that runs its command and gets an error back is a dead button.
     for (const std::string& text : failed)
         ADD_FAILURE() << text;
-    EXPECT_GT(clicked, 150u);
+    // Every item was clicked, or greyed with its reason.
+    EXPECT_EQ(clicked + greyed, walked);
 }
+
+std::string tab_case_name(const ::testing::TestParamInfo<std::string_view>& info)
+{
+    std::string name;
+    for (char c : info.param) {
+        if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'))
+            name += c;
+    }
+    return name;
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryTab, RibbonTabWalk, ::testing::ValuesIn(catalogue_tabs().begin(), catalogue_tabs().end()),
+                         tab_case_name);
 
 TEST_F(RibbonTabs, MainTabsAt1440AreKeptForALook)
 {
