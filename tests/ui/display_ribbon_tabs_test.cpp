@@ -270,6 +270,14 @@ TEST_F(RibbonTabs, MainTabsAt1440AreKeptForALook)
         for (const CatalogueGroup& group : catalogue_groups(tab))
             EXPECT_TRUE(widget("group:" + std::string(group.key))) << group.key;
     }
+    // The Arabic interface mirrors the further tabs as it does Home: the first group at the right.
+    app->state.interface_language = "ar";
+    control("ui.tab", json::Value::object({{"tab", "Review"}}));
+    (void)settle();
+    keep_screenshot(settle(), "tab-review-1440-ar");
+    const auto proofing = widget("group:Proofing"), ink = widget("group:Ink");
+    ASSERT_TRUE(proofing && ink);
+    EXPECT_GT(proofing->rect.min.x, ink->rect.max.x);
 }
 
 // A menu's check entries show the state they stand for: the markup shown, then none.
