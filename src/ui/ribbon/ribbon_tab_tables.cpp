@@ -401,6 +401,7 @@ constexpr CatalogueItem kSearch[] = {
     {K::LargeButton, "find", "Loose Arabic matching", "", "language.looseSearch"},
 };
 constexpr CatalogueItem kDictionaries[] = {
+    {K::LargeButton, "spelling", "Dictionaries", "", "ui.dialog", R"({"name":"proofingDictionaries"})"},
     {K::SmallButton, "spelling", "Proofing", "Proofing", "review.spelling", "{}", 1},
     {K::SmallButton, "proofing", "Proofing options", "Proofing options", "file.options", "{}", 1},
 };
