@@ -87,6 +87,33 @@ BENCHMARK(BM_RibbonFrameHome1440)->Unit(benchmark::kMicrosecond);
 void BM_RibbonFrameHome1440MenuOpen(benchmark::State& state) { run_frames(state, true); }
 BENCHMARK(BM_RibbonFrameHome1440MenuOpen)->Unit(benchmark::kMicrosecond);
 
+// A click on the next tab: the frame that shows a tab's groups after another's, measuring, planning,
+// laying out and drawing them afresh. The tabs are taken in turn, so each frame is a switch.
+void BM_RibbonTabSwitch1440(benchmark::State& state)
+{
+    Toolkit toolkit;
+    ui::AppState app{engine::session_new(doc::new_document())};
+    const std::vector<std::string_view> tabs = {"Home",       "Insert",   "Draw",   "Design", "Layout",
+                                                "References", "Mailings", "Review", "View",   "Language",
+                                                "Developer",  "Zotero",   "Help"};
+    auto frame = [&] {
+        ImGui::NewFrame();
+        benchmark::DoNotOptimize(ui::draw_ribbon(app, 1440));
+        ImGui::Render();
+    };
+    for (std::string_view tab : tabs) {
+        app.ribbon_tab = std::string(tab);
+        frame();
+    }
+    std::size_t next = 0;
+    for (auto _ : state) {
+        app.ribbon_tab = std::string(tabs[next]);
+        next = (next + 1) % tabs.size();
+        frame();
+    }
+}
+BENCHMARK(BM_RibbonTabSwitch1440)->Unit(benchmark::kMicrosecond);
+
 }
 
 BENCHMARK_MAIN();

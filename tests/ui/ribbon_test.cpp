@@ -70,8 +70,12 @@ TEST(RibbonCommands, EnabledStateAndParagraphState)
 {
     AppState state{engine::session_new(doc::new_document())};
     EXPECT_TRUE(is_command_enabled(state, "format.bold"));
-    EXPECT_TRUE(is_command_enabled(state, "ui.anything"));
+    // An interface id counts only when the interface answers it: another one would be a dead button.
+    EXPECT_TRUE(is_command_enabled(state, "ui.tab"));
+    EXPECT_FALSE(is_command_enabled(state, "ui.anything"));
+    EXPECT_EQ(unavailable_reason(state, "ui.anything"), "Not available in this version");
     EXPECT_FALSE(is_command_enabled(state, "format.noSuchCommand"));
+    EXPECT_EQ(unavailable_reason(state, "format.bold"), "");
 
     EXPECT_EQ(caret_paragraph_state(state.session), ParagraphState{});
     ASSERT_TRUE(engine::execute(state.session, "para.rtl", json::Value::object()));

@@ -41,9 +41,23 @@ bool shape_is_selected(const engine::Session& session)
                       std::holds_alternative<doc::InlineObject::Group>(object->value));
 }
 
+bool header_or_footer_is_edited(const engine::Session& session)
+{
+    const doc::StoryRef& story = session.selection.focus.story;
+    if (story.kind != doc::StoryRef::Kind::Part)
+        return false;
+    const auto part = session.document.parts->find(story.id);
+    return part != session.document.parts->end() &&
+           (part->second.kind == doc::PartKind::Header || part->second.kind == doc::PartKind::Footer);
+}
+
 std::vector<std::string_view> contextual_tab_names(const engine::Session& session)
 {
     std::vector<std::string_view> names;
+    if (header_or_footer_is_edited(session))
+        names.push_back("Header & Footer");
+    if (session.equation_edit)
+        names.push_back("Equation");
     // A path of four entries or more goes through a table, a row and a cell to a paragraph.
     if (session.selection.focus.path.size() >= 4) {
         names.push_back("Table Design");

@@ -13,6 +13,7 @@
 #include "ui/i18n/i18n.h"
 #include "ui/ribbon/contextual_tabs.h"
 #include "ui/ribbon/ribbon_catalogue.h"
+#include "ui/frame/interface_commands.h"
 #include "ui/widgets/combo_box.h"
 #include "ui/shell/control_dispatch.h"
 #include "ui/theme/icon_painter.h"
@@ -58,6 +59,13 @@ Palette palette(bool dark)
     p.caption = ui_palette(dark).group_label;
     return p;
 }
+
+// The "ui." commands the interface's own dispatcher answers; any other "ui." id has nothing behind it.
+constexpr std::string_view kInterfaceCommands[] = {
+    "ui.tab",          "ui.collapseRibbon",    "ui.language",          "ui.openFileDialog",
+    "ui.documents",    "ui.documents.select",  "ui.documents.reorder", "ui.documents.closeAll",
+    "ui.documents.closeGroup", "ui.documents.closeOne", "ui.saveChanges", "ui.closeDialog",
+};
 
 constexpr float kTabFontSize = 12.5f;
 constexpr float kCaptionFontSize = kGroupCaptionSize;
@@ -130,14 +138,14 @@ Hit hit_area(std::string_view id, const Rect& r)
     return h;
 }
 
-void hover_text(const Hit& h, std::string_view tooltip, bool enabled)
+void hover_text(const Hit& h, std::string_view tooltip, bool enabled, std::string_view reason = {})
 {
     if (!h.hovered || tooltip.empty())
         return;
     ImGui::BeginTooltip();
     interface_text(tr(tooltip));
     if (!enabled)
-        interface_text(tr("Not available right now"));
+        interface_text(reason.empty() ? tr("Not available right now") : tr(reason));
     ImGui::EndTooltip();
 }
 
@@ -197,6 +205,16 @@ thread_local std::uint64_t t_ribbon_command_count = 0;
 void run_item(AppState& state, std::string_view id, const json::Value& params)
 {
     ++t_ribbon_command_count;
+    // A command that needs what only its dialog asks for opens that dialog, as the engine's own
+    // launchers ask for theirs; run bare, it would only refuse its parameters.
+    std::optional<std::string_view> dialog = dialog_for_command(id, params);
+    // Inserting a file's text needs the file first; the file chooser asks for it.
+    if (!dialog && id == "insert.textFromFile" && (!params.is_object() || !params.get("path")))
+        dialog = "insertFile";
+    if (dialog) {
+        state.session.interface_requests.push_back(json::Value::object({{"open", *dialog}}));
+        return;
+    }
     // Failures reach the status line through the notices; the ribbon itself shows nothing.
     if (auto result = dispatch_command(state, id, params); !result)
         state.notices.push_back(result.error());
@@ -540,6 +558,8 @@ bool catalogue_checked(const AppState& state, const CatalogueItem& item)
         return state.session.view.draw.mode == item.state_key;
     case ItemState::InkToShape:
         return state.session.view.draw.inkToShape;
+    case ItemState::Flag:
+        return state_flag(state, item.state_key);
     }
     return false;
 }
@@ -571,8 +591,11 @@ std::optional<MenuEntry> menu_popup(ItemContext& c, const std::string& id, std::
     if (!ImGui::BeginPopup(id.c_str()))
         return std::nullopt;
     std::optional<MenuEntry> chosen;
+    // The state of the check entries is read once as the menu draws.
+    const bool any_check = std::ranges::any_of(entries, [](const MenuEntry& e) { return !e.checked_when.empty(); });
     for (const MenuEntry& entry : entries) {
         const bool enabled = is_command_enabled(c.state, entry.command);
+        const bool checked = !entry.checked_when.empty() && state_flag(c.state, entry.checked_when);
         const std::string label = entry.label.empty() ? std::string(entry.swatch) : std::string(tr(entry.label));
         ImGui::PushID(label.c_str());
         ImGui::BeginDisabled(!enabled);
@@ -581,15 +604,35 @@ std::optional<MenuEntry> menu_popup(ItemContext& c, const std::string& id, std::
             const ImVec2 lo = ImGui::GetItemRectMin(), hi = ImGui::GetItemRectMax();
             ImGui::GetWindowDrawList()->AddRectFilled(ImVec2(lo.x + 2, lo.y + 2), ImVec2(hi.x - 2, hi.y - 2),
                                                       colour_of(entry.swatch).value_or(c.pal.text));
+        } else if (any_check) {
+            // A column for the check mark at the leading side, so that the labels line up.
+            ImGui::Selectable("##check", false, 0, ImVec2(200, 0));
+            const ImVec2 lo = ImGui::GetItemRectMin(), hi = ImGui::GetItemRectMax();
+            const ImU32 ink = enabled ? c.pal.text : c.pal.disabled;
+            const float mid = (lo.y + hi.y) / 2;
+            if (checked) {
+                const float x = c.rtl ? hi.x - 11 : lo.x + 9, s = c.rtl ? -1.0f : 1.0f;
+                ImDrawList* dl = ImGui::GetWindowDrawList();
+                dl->AddLine(ImVec2(x - s * 4, mid), ImVec2(x - s * 1, mid + 3), ink, 1.6f);
+                dl->AddLine(ImVec2(x - s * 1, mid + 3), ImVec2(x + s * 4, mid - 4), ink, 1.6f);
+            }
+            const float w = text_width(ImGui::GetFontSize(), label);
+            const float cx = c.rtl ? hi.x - 22 - w / 2 : lo.x + 22 + w / 2;
+            centred_text(ImGui::GetWindowDrawList(), ImGui::GetFontSize(), {cx, mid}, ink, label);
         } else {
             ImGui::Selectable(widget_label(label, c.rtl).c_str(), false, 0, ImVec2(180, 0));
         }
         if (ImGui::IsItemClicked() && enabled)
             chosen = entry;
         ImGui::EndDisabled();
+        if (!enabled && ImGui::IsItemHovered(ImGuiHoveredFlags_AllowWhenDisabled)) {
+            ImGui::BeginTooltip();
+            interface_text(tr(unavailable_reason(c.state, entry.command)));
+            ImGui::EndTooltip();
+        }
         const ImVec2 lo = ImGui::GetItemRectMin(), hi = ImGui::GetItemRectMax();
         c.state.widgets.push_back(
-            {"menu:" + std::string(entry.command) + ":" + label, Rect{{lo.x, lo.y}, {hi.x, hi.y}}, enabled, false});
+            {"menu:" + std::string(entry.command) + ":" + label, Rect{{lo.x, lo.y}, {hi.x, hi.y}}, enabled, checked});
         ImGui::PopID();
     }
     if (chosen)
@@ -687,7 +730,11 @@ void draw_catalogue_item(ItemContext& c, const CatalogueItem& item, const Placed
     }
     const Rect& r = placed.rect;
     const std::string key = item_key(item);
-    const bool enabled = item.command.empty() || is_command_enabled(c.state, item.command);
+    // An item without a command acts through its menu alone, so one without a menu has nothing to do.
+    const bool enabled = item.command.empty() ? std::ranges::any_of(menu_entries(item), [&](const MenuEntry& e) {
+        return is_command_enabled(c.state, e.command);
+    })
+                                              : is_command_enabled(c.state, item.command);
     const bool checked = catalogue_checked(c.state, item);
     const bool dropdown = item.kind == K::LargeDropdown || item.kind == K::SmallDropdown;
     const ImU32 ink = enabled ? c.pal.icon : c.pal.disabled, accent = enabled ? c.pal.icon_accent : c.pal.disabled;
@@ -735,7 +782,10 @@ void draw_catalogue_item(ItemContext& c, const CatalogueItem& item, const Placed
             paint_icon(c.dl, box_at({ax, mid}, kDropIconBox), "dropdown", ink, accent);
         }
     }
-    hover_text(h, item_tooltip(item), enabled);
+    const std::string_view reason = enabled            ? std::string_view()
+                                    : item.command.empty() ? tr_noop("Not available in this version")
+                                                           : unavailable_reason(c.state, item.command);
+    hover_text(h, item_tooltip(item), enabled, reason);
     // A dropdown chosen by its key tip opens as if clicked.
     const bool by_tip = dropdown && c.state.keytips.open_menu == key;
     if (by_tip)
@@ -818,6 +868,28 @@ void draw_group_popup(ItemContext& outer, const CatalogueGroup& group, const Rec
     ImGui::PopStyleVar();
 }
 
+// Whether the menu a key tip chose belongs to one of the group's items: the group's popup then
+// opens, so that the item is drawn and opens its menu as the tip asked.
+bool holds_tip_menu(const AppState& state, const CatalogueGroup& group)
+{
+    const std::string& wanted = state.keytips.open_menu;
+    if (wanted.empty())
+        return false;
+    const auto in_rows = [&](std::span<const RibbonItemSpec> row) {
+        return std::ranges::any_of(row, [&](const RibbonItemSpec& spec) { return spec.command == wanted; });
+    };
+    return std::ranges::any_of(group.items, [&](const CatalogueItem& item) {
+        switch (item.kind) {
+        case CatalogueItemKind::FontRows:
+            return in_rows(font_name_size_items()) || in_rows(character_format_items());
+        case CatalogueItemKind::ParagraphRows:
+            return in_rows(paragraph_list_items()) || in_rows(paragraph_alignment_items());
+        default:
+            return item_key(item) == wanted;
+        }
+    });
+}
+
 void draw_collapsed_group(ItemContext& c, const CatalogueGroup& group, const Rect& frame)
 {
     const std::string key = "group:" + std::string(group.key);
@@ -829,7 +901,7 @@ void draw_collapsed_group(ItemContext& c, const CatalogueGroup& group, const Rec
     paint_icon(c.dl, box_at({cx, r.min.y + 22}, kLargeIconBox), group.icon, c.pal.icon, c.pal.icon_accent);
     draw_label_lines(c, cx, r.min.y + 44, group.key, c.pal.text, true);
     hover_text(h, group.key, true);
-    if (h.clicked)
+    if (h.clicked || holds_tip_menu(c.state, group))
         ImGui::OpenPopup(group_popup_id(group).c_str());
     draw_group_popup(c, group, r);
     c.state.widgets.push_back({key, r, true, open});
@@ -881,8 +953,11 @@ void draw_more_button(ItemContext& c, std::span<const CatalogueGroup* const> ove
         }
         ImGui::EndPopup();
     }
-    for (const CatalogueGroup* group : overflow)
+    for (const CatalogueGroup* group : overflow) {
+        if (holds_tip_menu(c.state, *group))
+            ImGui::OpenPopup(group_popup_id(*group).c_str());
         draw_group_popup(c, *group, r);
+    }
 }
 
 void draw_catalogue_body(AppState& state, ImDrawList* dl, const Palette& pal, const Rect& area, bool rtl,
@@ -1078,16 +1153,121 @@ void draw_body(AppState& state, ImDrawList* dl, const Palette& pal, const Rect& 
 
 }
 
+bool is_interface_command(const AppState& state, std::string_view id)
+{
+    if (std::ranges::find(kInterfaceCommands, id) != std::end(kInterfaceCommands))
+        return true;
+    // The citation manager's commands come with its extension, when the program has one.
+    return id.starts_with("ui.zotero.") && !state.extensions.empty();
+}
+
 bool is_command_enabled(const AppState& state, std::string_view id)
 {
+    return unavailable_reason(state, id).empty();
+}
+
+std::string_view unavailable_reason(const AppState& state, std::string_view id)
+{
     if (id.starts_with("ui."))
-        return true;
-    if (!state.session.commands)
-        return false;
-    const engine::CommandSpec* spec = engine::command_spec_by_id(*state.session.commands, id);
+        return is_interface_command(state, id) ? std::string_view() : tr_noop("Not available in this version");
+    const engine::CommandSpec* spec =
+        state.session.commands ? engine::command_spec_by_id(*state.session.commands, id) : nullptr;
     if (!spec)
+        return tr_noop("Not available in this version");
+    if (spec->availability) {
+        if (const engine::AvailabilityReason reason = spec->availability(state.session))
+            return *reason;
+    }
+    return {};
+}
+
+bool state_flag(const AppState& state, std::string_view key)
+{
+    if (key.starts_with('!'))
+        return !state_flag(state, key.substr(1));
+    const engine::ViewState& view = state.session.view;
+    const auto suffix = [&](std::string_view prefix) -> std::optional<std::string_view> {
+        if (!key.starts_with(prefix))
+            return std::nullopt;
+        return key.substr(prefix.size());
+    };
+    if (auto flag = suffix("view.")) {
+        struct Flag {
+            std::string_view name;
+            bool engine::ViewState::*member;
+        };
+        static constexpr Flag kFlags[] = {
+            {"readMode", &engine::ViewState::readMode},
+            {"focusMode", &engine::ViewState::focusMode},
+            {"ruler", &engine::ViewState::ruler},
+            {"gridlines", &engine::ViewState::gridlines},
+            {"tableGridlines", &engine::ViewState::tableGridlines},
+            {"navPane", &engine::ViewState::navPane},
+            {"commentsPane", &engine::ViewState::commentsPane},
+            {"accessibilityPane", &engine::ViewState::accessibilityPane},
+            {"altTextPane", &engine::ViewState::altTextPane},
+            {"multiPage", &engine::ViewState::multiPage},
+            {"darkMode", &engine::ViewState::darkMode},
+            {"showMarkup", &engine::ViewState::showMarkup},
+            {"hideInk", &engine::ViewState::hideInk},
+            {"hideWhiteSpace", &engine::ViewState::hideWhiteSpace},
+            {"designMode", &engine::ViewState::designMode},
+            {"fullScreen", &engine::ViewState::fullScreen},
+        };
+        for (const Flag& f : kFlags) {
+            if (f.name == *flag)
+                return view.*f.member;
+        }
         return false;
-    return !spec->availability || !spec->availability(state.session);
+    }
+    if (auto mode = suffix("mode.")) {
+        // Reading mode stands over the view it came from, so none of the others shows as current.
+        if (view.readMode)
+            return false;
+        static constexpr std::pair<std::string_view, engine::ViewMode> kModes[] = {
+            {"print", engine::ViewMode::Print}, {"web", engine::ViewMode::Web},
+            {"draft", engine::ViewMode::Draft}, {"outline", engine::ViewMode::Outline},
+            {"plain", engine::ViewMode::Plain},
+        };
+        for (const auto& [name, value] : kModes) {
+            if (name == *mode)
+                return view.mode == value;
+        }
+        return false;
+    }
+    if (auto fit = suffix("fit."))
+        return view.fit == *fit;
+    if (auto numeral = suffix("numeral."))
+        return view.numeral == *numeral;
+    if (auto level = suffix("outline.level")) {
+        if (*level == "All")
+            return view.outline.showLevel == 0;
+        return level->size() == 1 && view.outline.showLevel == static_cast<std::uint8_t>((*level)[0] - '0');
+    }
+    if (key == "outline.showFormatting")
+        return !view.outline.hideFormatting;
+    if (key == "outline.firstLineOnly")
+        return view.outline.firstLineOnly;
+    if (key == "document.trackRevisions")
+        return state.session.document.settings->trackChanges;
+    if (key == "para.rtl" || key == "para.ltr")
+        return caret_paragraph_state(state.session).rtl == (key == "para.rtl");
+    if (auto theme = suffix("theme.")) {
+        const json::Value* kept = state.ui.kept.get("theme");
+        const std::string_view name = kept && kept->is_string() ? kept->str() : std::string_view("light");
+        return base::to_ascii_lower(name) == *theme;
+    }
+    if (auto lang = suffix("lang.")) {
+        const json::Value format = engine::formatting_state_json(state.session);
+        const json::Value* v = format.is_object() ? format.get("lang") : nullptr;
+        return v && v->is_string() && base::to_ascii_lower(v->str()) == base::to_ascii_lower(*lang);
+    }
+    if (auto format_key = suffix("format.")) {
+        const json::Value format = engine::formatting_state_json(state.session);
+        const json::Value* v = format.is_object() ? format.get(*format_key) : nullptr;
+        return v && v->is_bool() && v->boolean();
+    }
+    return false;
 }
 
 ParagraphState caret_paragraph_state(const engine::Session& session)

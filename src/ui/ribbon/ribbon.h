@@ -12,9 +12,20 @@
 
 namespace calvera::ui {
 
-// Whether a ribbon item of the command can run now: "ui." ids always, others when the session's
-// table has the command and its availability test gives no reason.
+// Whether a ribbon item of the command can run now: "ui." ids that the interface answers, others
+// when the session's table has the command and its availability test gives no reason.
 [[nodiscard]] bool is_command_enabled(const AppState& state, std::string_view id);
+// Why it cannot (an English text for the translation lookup); empty when it can.
+[[nodiscard]] std::string_view unavailable_reason(const AppState& state, std::string_view id);
+// Whether the interface itself (or one of its extensions) answers a "ui." id.
+[[nodiscard]] bool is_interface_command(const AppState& state, std::string_view id);
+
+// A state an item or a menu entry shows as checked, named by a key: "view.<flag>" (the view's
+// flags), "mode.<print|web|draft|outline|plain>" (the view, outside reading mode), "fit.<mode>",
+// "numeral.<mode>", "outline.level<1-9|All>", "outline.showFormatting", "outline.firstLineOnly",
+// "document.trackRevisions", "para.rtl", "para.ltr", "theme.<name>", "lang.<tag>" (the selection's
+// language), "format.<key>" (a flag of the format state); "!" before a key negates it.
+[[nodiscard]] bool state_flag(const AppState& state, std::string_view key);
 
 // The caret's paragraph as the Paragraph group shows it.
 [[nodiscard]] ParagraphState caret_paragraph_state(const engine::Session& session);

@@ -202,10 +202,20 @@ constexpr CatalogueGroup kDraw[] = {
 // ---- Design ------------------------------------------------------------------------------------
 
 constexpr CatalogueItem kThemes[] = {{K::LargeDropdown, "themes", "Themes", "Themes", "design.themes"}};
+constexpr MenuEntry kParagraphSpacingMenu[] = {
+    {"Default", "design.paragraphSpacing", R"({"value":"default"})"},
+    {"No Paragraph Space", "design.paragraphSpacing", R"({"value":"none"})"},
+    {"Compact", "design.paragraphSpacing", R"({"value":"compact"})"},
+    {"Tight", "design.paragraphSpacing", R"({"value":"tight"})"},
+    {"Open", "design.paragraphSpacing", R"({"value":"open"})"},
+    {"Relaxed", "design.paragraphSpacing", R"({"value":"relaxed"})"},
+    {"Double", "design.paragraphSpacing", R"({"value":"double"})"},
+};
 constexpr CatalogueItem kDocumentFormatting[] = {
     {K::SmallDropdown, "colors", "Colors", "Theme Colors", "design.themeColors", "{}", 1},
     {K::SmallDropdown, "fonts", "Fonts", "Theme Fonts", "design.themeFonts", "{}", 1},
-    {K::SmallDropdown, "paraSpacing", "Paragraph Spacing", "Paragraph Spacing", "design.paragraphSpacing", "{}", 1},
+    {K::SmallDropdown, "paraSpacing", "Paragraph Spacing", "Paragraph Spacing", "design.paragraphSpacing", "{}", 1,
+     kParagraphSpacingMenu},
 };
 constexpr CatalogueItem kPageBackground[] = {
     {K::LargeDropdown, "watermark", "Watermark", "Watermark", "design.watermark", "{}", 0, kWatermarkMenu},
@@ -219,13 +229,25 @@ constexpr CatalogueGroup kDesign[] = {
     {"Page Background", "watermark", "", "{}", kPageBackground},
 };
 
-struct CatalogueTab {
-    std::string_view name;
-    std::span<const CatalogueGroup> groups;
-};
-
 constexpr CatalogueTab kTabs[] = {{"Home", kHome}, {"Insert", kInsert}, {"Draw", kDraw}, {"Design", kDesign}};
-constexpr std::string_view kTabNames[] = {"Home", "Insert", "Draw", "Design"};
+// Every tab with a catalogue: the four above, then the further ones in their table's order.
+std::vector<std::string_view> all_tab_names()
+{
+    std::vector<std::string_view> names;
+    for (const CatalogueTab& t : kTabs)
+        names.push_back(t.name);
+    for (const CatalogueTab& t : further_catalogue_tabs())
+        names.push_back(t.name);
+    return names;
+}
+
+std::vector<CatalogueTab> all_tabs()
+{
+    std::vector<CatalogueTab> tabs(std::begin(kTabs), std::end(kTabs));
+    const auto further = further_catalogue_tabs();
+    tabs.insert(tabs.end(), further.begin(), further.end());
+    return tabs;
+}
 
 // The style tiles the gallery shows at each level, widest first.
 constexpr std::uint8_t kGalleryTiles[] = {4, 3, 2};
@@ -308,10 +330,18 @@ std::span<const CatalogueGroup> catalogue_groups(std::string_view tab)
         if (t.name == tab)
             return t.groups;
     }
+    for (const CatalogueTab& t : further_catalogue_tabs()) {
+        if (t.name == tab)
+            return t.groups;
+    }
     return {};
 }
 
-std::span<const std::string_view> catalogue_tabs() { return kTabNames; }
+std::span<const std::string_view> catalogue_tabs()
+{
+    static const std::vector<std::string_view> names = all_tab_names();
+    return names;
+}
 
 std::span<const std::string_view> gallery_styles() { return kGalleryStyles; }
 
@@ -456,7 +486,9 @@ std::vector<std::string_view> catalogue_texts()
                 out.push_back(entry.label);
         }
     }
-    for (const CatalogueTab& tab : kTabs) {
+    for (const MenuEntry& entry : language_menu_entries())
+        out.push_back(entry.label);
+    for (const CatalogueTab& tab : all_tabs()) {
         for (const CatalogueGroup& group : tab.groups) {
             out.push_back(group.key);
             for (const CatalogueItem& item : group.items) {

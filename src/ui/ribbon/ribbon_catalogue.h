@@ -29,16 +29,18 @@ enum class CatalogueItemKind : std::uint8_t {
     StyleGallery,   // the quick-style tiles
 };
 
-// Where an item's checked look comes from.
-enum class ItemState : std::uint8_t { None, FormatPainter, DrawMode, InkToShape };
+// Where an item's checked look comes from. `Flag` reads the item's state key (see `state_flag`).
+enum class ItemState : std::uint8_t { None, FormatPainter, DrawMode, InkToShape, Flag };
 
 // A menu row: a choice that runs its command with its parameters (JSON text, "{}" when empty).
 // `swatch` marks a colour choice, drawn as a cell of that colour ("RRGGBB") instead of a label.
+// `checked_when` is a state key (see `state_flag`): the row shows a check mark while it holds.
 struct MenuEntry {
     std::string_view label;
     std::string_view command;
     std::string_view params = "{}";
     std::string_view swatch = {};
+    std::string_view checked_when = {};
 };
 
 struct CatalogueItem {
@@ -63,6 +65,17 @@ struct CatalogueGroup {
     std::string_view launcher_params = "{}";
     std::span<const CatalogueItem> items;
 };
+
+struct CatalogueTab {
+    std::string_view name;
+    std::span<const CatalogueGroup> groups;
+};
+
+// The tabs past Home, Insert, Draw and Design, whose tables sit in a unit of their own.
+[[nodiscard]] std::span<const CatalogueTab> further_catalogue_tabs();
+
+// The proofing language menu of the Language dropdowns.
+[[nodiscard]] std::span<const MenuEntry> language_menu_entries();
 
 // The groups of a tab with a catalogue of its own, in drawing order; empty for any other tab.
 [[nodiscard]] std::span<const CatalogueGroup> catalogue_groups(std::string_view tab);

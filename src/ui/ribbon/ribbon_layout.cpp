@@ -37,14 +37,23 @@ constexpr std::string_view kMailings[] = {"Create", "Start Mail Merge", "Write &
                                           "Finish"};
 constexpr std::string_view kReview[] = {"Proofing", "Speech",   "Accessibility", "Language", "Comments",
                                         "Tracking", "Changes",  "Compare",       "Protect",  "Ink"};
-constexpr std::string_view kView[] = {"Views", "Immersive", "Page Movement", "Show", "Zoom", "Reading", "I'rab",
-                                      "Templates"};
+// FIXME: the I'rab group joins View with the I'rab menu it shows.
+constexpr std::string_view kView[] = {"Views", "Immersive", "Page Movement", "Show", "Zoom", "Reading", "Templates"};
 constexpr std::string_view kHelp[] = {"Agents"};
 constexpr std::string_view kZotero[] = {"Citations", "Bibliography", "Document"};
-constexpr std::string_view kLanguage[] = {"Proofing language", "Translate", "Tashkeel", "Numerals", "Text Direction",
+// FIXME: a Translate group joins Language (and Review's Language group its button) once the
+// command table has a translation command.
+constexpr std::string_view kLanguage[] = {"Proofing language", "Tashkeel", "Numerals", "Text Direction",
                                           "Search", "Dictionaries"};
 constexpr std::string_view kDeveloper[] = {"Controls"};
 constexpr std::string_view kOutlining[] = {"Outline Tools", "Close"};
+constexpr std::string_view kHeaderFooter[] = {"Header & Footer", "Navigation", "Insert", "Close"};
+// FIXME: the Symbols and Structures galleries join the equation tab with their previews.
+constexpr std::string_view kEquation[] = {"Tools", "Equation Options"};
+constexpr std::string_view kTableDesign[] = {"Table Style Options", "Table Styles", "Borders"};
+constexpr std::string_view kTableLayout[] = {"Table", "Draw", "Rows & Columns", "Merge", "Cell Size", "Alignment", "Data"};
+constexpr std::string_view kPictureFormat[] = {"Adjust", "Picture Styles", "Accessibility", "Arrange"};
+constexpr std::string_view kShapeFormat[] = {"Shape Styles", "Accessibility", "Text", "Arrange"};
 
 struct TabGroups {
     std::string_view tab;
@@ -57,7 +66,9 @@ const TabGroups kTabGroups[] = {
     {"Home", kHomeGroups},         {"Insert", kInsert},     {"Draw", kDraw},       {"Design", kDesign},
     {"Layout", kLayout},     {"References", kReferences}, {"Mailings", kMailings}, {"Review", kReview},
     {"View", kView},         {"Help", kHelp},         {"Zotero", kZotero},   {"Language", kLanguage},
-    {"Developer", kDeveloper}, {"Outlining", kOutlining},
+    {"Developer", kDeveloper}, {"Outlining", kOutlining}, {"Header & Footer", kHeaderFooter},
+    {"Equation", kEquation}, {"Table Design", kTableDesign}, {"Table Layout", kTableLayout},
+    {"Picture Format", kPictureFormat}, {"Shape Format", kShapeFormat},
 };
 
 bool launcher_of_group(std::string_view tab, std::string_view key)

@@ -1,0 +1,342 @@
+// Every tab of the ribbon in the window's own frames: each item of each tab is found among the
+// widget records the frame reports and clicked there, on a document where the tab shows, and
+// must reach a command the program has. The main tabs' screenshots at 1440 px are kept.
+
+#include "display_fixtures.h"
+
+#include "engine/command_error.h"
+#include "engine/command_table.h"
+#include "base/base64.h"
+#include "engine/cmd/routines.h"
+#include "engine/executor.h"
+#include "render/pixmap.h"
+#include "test_paths.h"
+#include "ui/chrome/keytips.h"
+#include "ui/i18n/i18n.h"
+#include "ui/ribbon/ribbon.h"
+#include "ui/ribbon/ribbon_catalogue.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <set>
+
+namespace calvera::ui {
+namespace {
+
+using namespace display_fixtures;
+namespace fs = std::filesystem;
+
+// The commands the ribbon names that the program does not have yet. Their items are drawn greyed
+// with "Not available in this version"; any other missing command fails the walk.
+constexpr std::string_view kNotYetBuilt[] = {
+    // Objects: arranging, pictures, shapes and canvases.
+    "arrange.position", "arrange.wrapText", "arrange.align", "arrange.group", "arrange.rotate",
+    "picture.corrections", "picture.color", "picture.transparency", "picture.reset", "picture.style",
+    "picture.border", "shape.fill", "shape.outline", "shape.effects", "shape.textDirection", "shape.alignText",
+    "insert.picture", "insert.shape", "insert.textBox", "insert.icon", "insert.smartArt", "insert.chart",
+    "insert.canvas",
+    // Review, language and view commands.
+    "review.thesaurus", "review.readAloud", "review.hideInk", "review.language", "language.detectProofing",
+    "language.looseSearch", "view.immersive", "view.vertical", "view.sideToSide", "tools.templates",
+    // Tables.
+    "table.draw", "table.eraser",
+    // Draw tab.
+    "draw.select", "draw.lasso", "draw.eraser", "draw.pen", "draw.pencil", "draw.highlighter",
+    "draw.inkToShape", "draw.replay",
+    // Interface commands with nothing behind them yet: the dialog host, the citation manager's
+    // commands without its extension, the picture chooser, text from images and the theme menu.
+    "ui.dialog", "ui.zotero.addEditCitation", "ui.zotero.addNote", "ui.zotero.addEditBibliography",
+    "ui.zotero.refresh", "ui.zotero.setDocPrefs", "ui.zotero.removeCodes", "ui.changePicture",
+    "ui.textFromImage", "ui.theme",
+};
+
+bool allowed_missing(std::string_view id)
+{
+    return std::ranges::find(kNotYetBuilt, id) != std::end(kNotYetBuilt);
+}
+
+class RibbonTabs : public RibbonInProcess {
+protected:
+    void click_at(const WidgetRecord& w)
+    {
+        control("ui.click", json::Value::object({{"x", (w.rect.min.x + w.rect.max.x) / 2},
+                                                 {"y", (w.rect.min.y + w.rect.max.y) / 2}}));
+        (void)settle();
+    }
+
+    // A click on the canvas, away from the ribbon, closes whatever menu or popup is open.
+    void close_menus()
+    {
+        control("ui.click", json::Value::object({{"x", 720}, {"y", 640}}));
+        (void)settle();
+    }
+
+    bool command_exists(std::string_view id) const
+    {
+        if (id.starts_with("ui."))
+            return is_interface_command(app->state, id);
+        return engine::command_spec_by_id(*app->state.session.commands, id) != nullptr;
+    }
+
+    void keep_screenshot(const CapturedFrame& frame, std::string_view name)
+    {
+        const fs::path dir = fs::path(CALVERA_BINARY_DIR) / "tests" / "ui" / "ribbon-screenshots";
+        fs::create_directories(dir);
+        render::Pixmap pixmap;
+        pixmap.width = frame.width;
+        pixmap.height = frame.height;
+        pixmap.data = frame.rgba;
+        const std::vector<std::uint8_t> png = render::encode_png(pixmap);
+        ASSERT_FALSE(png.empty());
+        std::ofstream(dir / (std::string(name) + ".png"), std::ios::binary)
+            .write(reinterpret_cast<const char*>(png.data()), static_cast<std::streamsize>(png.size()));
+    }
+
+    // Puts the caret where the tab shows: in a table cell, a header, an equation or Outline view.
+    void prepare_for(std::string_view tab)
+    {
+        engine::Session& s = app->state.session;
+        if (tab == "Table Design" || tab == "Table Layout") {
+            ASSERT_TRUE(engine::execute(s, "insert.table", json::Value::object({{"rows", 2}, {"cols", 2}})));
+            ASSERT_TRUE(engine::execute(s, "caret.docStart", json::Value::object()));
+        } else if (tab == "Picture Format") {
+            // A pasted picture, selected as the three bytes of its anchor.
+            render::Pixmap square;
+            square.width = 40;
+            square.height = 30;
+            square.data.assign(std::size_t{40} * 30 * 4, 200);
+            const std::string png = base::base64_encode(render::encode_png(square));
+            ASSERT_TRUE(engine::execute(s, "caret.docEnd", json::Value::object()));
+            ASSERT_TRUE(engine::execute(s, "edit.pasteSpecial",
+                                        json::Value::object({{"as", "png"}, {"picture", png}})));
+            doc::Pos after = s.selection.focus;
+            doc::Pos before = after;
+            before.off -= 3;
+            ASSERT_TRUE(engine::execute(s, "select.range", json::Value::object({{"anchor", engine::pos_value(before)},
+                                                                                {"focus", engine::pos_value(after)}})));
+        } else if (tab == "Review") {
+            ASSERT_TRUE(engine::execute(s, "review.newComment", json::Value::object({{"text", "A note"}})));
+        } else if (tab == "Outlining") {
+            ASSERT_TRUE(engine::execute(s, "view.outline", json::Value::object()));
+        } else if (tab == "Header & Footer") {
+            ASSERT_TRUE(engine::execute(s, "insert.editHeader", json::Value::object()));
+        } else if (tab == "Equation") {
+            ASSERT_TRUE(engine::execute(s, "insert.equation", json::Value::object()));
+        }
+        (void)settle();
+    }
+};
+
+// One case a tab, so that each walk has a window and a time budget of its own.
+class RibbonTabWalk : public RibbonTabs, public ::testing::WithParamInterface<std::string_view> {};
+
+TEST_P(RibbonTabWalk, EveryItemReachesItsCommand)
+{
+    control("ui.focus");
+    control("ui.text", json::Value::object({{"text", "Hello world"}}));
+    (void)settle();
+    ASSERT_TRUE(engine::execute(app->state.session, "select.all", json::Value::object()));
+    const engine::Session start = app->state.session;
+    std::set<std::string> missing, failed, refused, unreachable;
+    std::size_t clicked = 0, greyed = 0, walked = 0;
+    for (std::string_view tab : {GetParam()}) {
+        app->state.session = start;
+        prepare_for(tab);
+        control("ui.tab", json::Value::object({{"tab", tab}}));
+        (void)settle();
+        if (app->state.ribbon_tab != tab) {
+            // A contextual tab whose selection this walk cannot make yet (a shape).
+            unreachable.insert(std::string(tab));
+            GTEST_SKIP() << "the walk cannot select what shows " << tab;
+        }
+        const engine::Session prepared = app->state.session;
+        for (const CatalogueGroup& group : catalogue_groups(tab)) {
+            for (const CatalogueItem& item : group.items) {
+                if (item.kind == CatalogueItemKind::FontRows || item.kind == CatalogueItemKind::ParagraphRows ||
+                    item.kind == CatalogueItemKind::StyleGallery)
+                    continue;  // the Home rows and the gallery have their own tests
+                const std::string key = catalogue_item_key(item);
+                SCOPED_TRACE(key);
+                ++walked;
+                app->state.session = prepared;
+                app->state.ribbon_tab = std::string(tab);
+                (void)settle();
+                std::optional<WidgetRecord> w = widget(key);
+                if (!w) {
+                    // A collapsed group holds its items in its popup.
+                    const auto frame = widget("group:" + std::string(group.key));
+                    ASSERT_TRUE(frame) << "the group is drawn";
+                    click_at(*frame);
+                    w = widget(key);
+                }
+                ASSERT_TRUE(w) << "the item is drawn";
+                const bool dropdown =
+                    item.kind == CatalogueItemKind::LargeDropdown || item.kind == CatalogueItemKind::SmallDropdown;
+                if (!item.command.empty() && !command_exists(item.command)) {
+                    missing.insert(std::string(item.command));
+                    EXPECT_TRUE(allowed_missing(item.command)) << "the command " << item.command << " is missing";
+                    EXPECT_FALSE(w->enabled) << "an item without its command is greyed";
+                    if (!dropdown) {
+                        ++greyed;
+                        continue;
+                    }
+                }
+                if (!w->enabled) {
+                    // Greyed for a reason the hover text gives.
+                    if (!item.command.empty())
+                        EXPECT_FALSE(unavailable_reason(app->state, item.command).empty());
+                    ++greyed;
+                    continue;
+                }
+                const std::size_t notices = app->state.notices.size();
+                click_at(*w);
+                ++clicked;
+                if (dropdown || item.kind == CatalogueItemKind::SplitMenu) {
+                    // Its menu opens, and each entry names a command the program has.
+                    if (item.kind == CatalogueItemKind::SplitMenu) {
+                        const auto arrow = widget(key + "/arrow");
+                        ASSERT_TRUE(arrow);
+                        click_at(*arrow);
+                    }
+                    bool any = false;
+                    for (const WidgetRecord& r : app->state.widgets)
+                        any = any || r.id.starts_with("menu:");
+                    EXPECT_TRUE(any) << "the menu opened";
+                    for (const MenuEntry& entry : item.menu) {
+                        if (!command_exists(entry.command)) {
+                            missing.insert(std::string(entry.command));
+                            EXPECT_TRUE(allowed_missing(entry.command)) << "the command " << entry.command
+                                                                        << " is missing";
+                        }
+                    }
+                    close_menus();
+                }
+                if (app->state.notices.size() == notices)
+                    continue;
+                // The command refused: parameters it cannot take make a dead button; a refusal of
+                // the document as it stands is the command's own answer.
+                engine::Session probe = prepared;
+                auto result = engine::execute(probe, item.command, *json::parse(item.params));
+                if (!result && result.error().kind() == engine::CommandErrorKind::BadParams)
+                    failed.insert(key + ": " + result.error().message());
+                else
+                    refused.insert(key + ": " + app->state.notices[notices]);
+            }
+        }
+    }
+    std::cout << "clicked " << clicked << " items, " << greyed << " greyed\n";
+    for (const std::string& id : missing)
+        std::cout << "not yet built: " << id << "\n";
+    for (const std::string& text : refused)
+        std::cout << "refused on the walk's document: " << text << "\n";
+    for (const std::string& tab : unreachable)
+        std::cout << "tab not reached: " << tab << "\n";
+    // An item that runs its command and gets an error back is a dead button.
+    for (const std::string& text : failed)
+        ADD_FAILURE() << text;
+    // Every item was clicked, or greyed with its reason.
+    EXPECT_EQ(clicked + greyed, walked);
+}
+
+std::string tab_case_name(const ::testing::TestParamInfo<std::string_view>& info)
+{
+    std::string name;
+    for (char c : info.param) {
+        if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'))
+            name += c;
+    }
+    return name;
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryTab, RibbonTabWalk, ::testing::ValuesIn(catalogue_tabs().begin(), catalogue_tabs().end()),
+                         tab_case_name);
+
+TEST_F(RibbonTabs, MainTabsAt1440AreKeptForALook)
+{
+    for (std::string_view tab : {"Home", "Insert", "Draw", "Design", "Layout", "References", "Mailings", "Review",
+                                 "View", "Language", "Developer", "Zotero", "Help"}) {
+        SCOPED_TRACE(tab);
+        control("ui.tab", json::Value::object({{"tab", tab}}));
+        (void)settle();
+        const CapturedFrame frame = settle();
+        ASSERT_EQ(app->state.ribbon_tab, tab);
+        std::string name(tab);
+        std::ranges::transform(name, name.begin(), [](char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; });
+        keep_screenshot(frame, "tab-" + name + "-1440");
+        for (const CatalogueGroup& group : catalogue_groups(tab))
+            EXPECT_TRUE(widget("group:" + std::string(group.key))) << group.key;
+    }
+    // The Arabic interface mirrors the further tabs as it does Home: the first group at the right.
+    app->state.interface_language = "ar";
+    control("ui.tab", json::Value::object({{"tab", "Review"}}));
+    (void)settle();
+    keep_screenshot(settle(), "tab-review-1440-ar");
+    const auto proofing = widget("group:Proofing"), ink = widget("group:Ink");
+    ASSERT_TRUE(proofing && ink);
+    EXPECT_GT(proofing->rect.min.x, ink->rect.max.x);
+}
+
+// A menu's check entries show the state they stand for: the markup shown, then none.
+TEST_F(RibbonTabs, MenuEntriesShowTheirCheckState)
+{
+    control("ui.tab", json::Value::object({{"tab", "Review"}}));
+    (void)settle();
+    const auto markup = widget("review.markup");
+    ASSERT_TRUE(markup);
+    click_at(*markup);
+    const std::string all = "menu:review.markup:" + std::string(tr("All Markup"));
+    const std::string none = "menu:review.markup:" + std::string(tr("No Markup"));
+    ASSERT_TRUE(widget(all) && widget(none));
+    EXPECT_TRUE(widget(all)->checked);
+    EXPECT_FALSE(widget(none)->checked);
+    click_at(*widget(none));
+    EXPECT_FALSE(app->state.session.view.showMarkup);
+    click_at(*widget("review.markup"));
+    ASSERT_TRUE(widget(none));
+    EXPECT_TRUE(widget(none)->checked);
+    EXPECT_FALSE(widget(all)->checked);
+
+    // A view flag checks its button.
+    control("ui.tab", json::Value::object({{"tab", "View"}}));
+    (void)settle();
+    ASSERT_TRUE(widget("view.printLayout"));
+    EXPECT_TRUE(widget("view.printLayout")->checked);
+    click_at(*widget("view.draft"));
+    EXPECT_TRUE(widget("view.draft")->checked);
+    EXPECT_FALSE(widget("view.printLayout")->checked);
+}
+
+// At 760 px the Font group is one button; the key tip of Change Case, inside it, opens the group's
+// popup and the item's menu there.
+TEST_F(RibbonTabs, KeyTipsReachIntoACollapsedGroup)
+{
+    control("ui.resize", json::Value::object({{"width", 760}, {"height", 800}}));
+    for (int i = 0; i < 20; ++i)
+        (void)settle();
+    ASSERT_TRUE(widget("group:Font"));
+    ASSERT_FALSE(widget("format.changeCase")) << "the group is collapsed";
+    control("ui.key", json::Value::object({{"key", "alt"}}));
+    control("ui.key", json::Value::object({{"key", "KeyH"}}));
+    (void)settle();
+    const std::vector<KeyTipTarget> targets = keytip_targets("Home");
+    const std::vector<std::string> tips = keytips_letters(*app->state.session.commands, targets);
+    std::string tip;
+    for (std::size_t i = 0; i < targets.size(); ++i) {
+        if (targets[i].command == "format.changeCase")
+            tip = tips[i];
+    }
+    ASSERT_FALSE(tip.empty());
+    for (char c : tip)
+        control("ui.key", json::Value::object({{"key", "Key" + std::string(1, c)}}));
+    (void)settle();
+    (void)settle();
+    EXPECT_TRUE(widget("format.changeCase")) << "the popup shows the group's items";
+    EXPECT_TRUE(widget("menu:format.changeCase:" + std::string(tr("UPPERCASE")))) << "the menu opened";
+}
+
+}
+}
