@@ -40,7 +40,7 @@ constexpr std::string_view kNotYetBuilt[] = {
     "insert.picture", "insert.shape", "insert.textBox", "insert.icon", "insert.smartArt", "insert.chart",
     "insert.canvas",
     // Review, language and view commands.
-    "review.thesaurus", "review.readAloud", "review.hideInk", "review.language", "language.detectProofing",
+    "review.thesaurus", "review.hideInk", "review.language", "language.detectProofing",
     "language.looseSearch", "view.immersive", "view.vertical", "view.sideToSide", "tools.templates",
     // Tables.
     "table.draw", "table.eraser",

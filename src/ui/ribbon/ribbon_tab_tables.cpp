@@ -264,8 +264,7 @@ constexpr CatalogueItem kProofing[] = {
 };
 constexpr CatalogueItem kSpeech[] = {{K::LargeButton, "readAloud", "Read\nAloud", "", "review.readAloud"}};
 constexpr CatalogueItem kAccessibility[] = {
-    {K::LargeButton, "accessibility", "Check\nAccessibility", "", "view.accessibilityPane", "{}", 0, {}, S::Flag,
-     "view.accessibilityPane"},
+    {K::LargeButton, "accessibility", "Check\nAccessibility", "", "file.accessibility"},
 };
 constexpr CatalogueItem kReviewLanguage[] = {
     {K::LargeDropdown, "language", "Language", "Language", "", "{}", 0, kLanguageMenu},
