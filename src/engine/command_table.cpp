@@ -7,6 +7,7 @@
 #include "engine/cmd/edit/edit.h"
 #include "engine/cmd/fields/fields.h"
 #include "engine/cmd/file/file.h"
+#include "engine/cmd/file/file_info_commands.h"
 #include "engine/cmd/edit/find_replace.h"
 #include "engine/cmd/text/format_char.h"
 #include "engine/cmd/edit/format_painter.h"
@@ -112,6 +113,7 @@ CommandTable command_table_new()
     append(specs, manual_hyphenation_commands());
     append(specs, plain_view_commands());
     append(specs, file_commands());
+    append(specs, file_info_commands());
     append(specs, options_commands());
     append(specs, table_tools_commands());
     append(specs, insert_field_commands());

@@ -115,6 +115,8 @@ struct AppState {
     std::optional<std::string> picked_template;  // the template file the last template dialog chose
     CloseFlow close;
     AutoSaveTimer autosave;
+    // How many of the saved-revision store's own changes to the save settings are in `ui.kept`.
+    std::uint64_t revision_store_changes = 0;
     std::optional<PasswordPrompt> password_prompt;  // a document being opened waits for its password
     std::string interface_language = "en";
     // The user's own key bindings over the command table's shortcuts.

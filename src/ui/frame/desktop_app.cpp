@@ -226,6 +226,10 @@ FrameRequests app_logic_hook(DesktopApp& app, const FrameInput& frame)
             show_notice(state, closing.error());
     }
     handle_close_flow_frame(state);
+    // A store folder the version history found is written down at once: after a crash the next
+    // start still offers the revisions kept there.
+    if (sync_revision_store(state) && app.settings_folder)
+        (void)save_ui_state(*app.settings_folder, ui_settings_snapshot(state));
     std::optional<std::chrono::milliseconds> recovery_due = pump_local_recovery(state);
     if (auto autosave_due = pump_autosave(state, std::chrono::steady_clock::now());
         autosave_due && (!recovery_due || *autosave_due < *recovery_due))
