@@ -240,3 +240,88 @@ TEST(VersionHistory, AScanMakesTheRevisionFilesAndAChangedFolderIsRemembered)
 
 }
 }
+
+namespace calvera::ui {
+namespace {
+
+using namespace close_flow_fixtures;
+
+struct StoreDesk {
+    engine::FileAccessScope unrestricted{nullptr};
+    TempFolder folder{"history-settings"};
+    AppState state{engine::session_new(doc::new_document())};
+    std::shared_ptr<engine::SavedRevisionStore> store;
+
+    StoreDesk()
+    {
+        store = std::make_shared<engine::SavedRevisionStore>(folder.path().string());
+        state.session.revision_store = store;
+        state.session.save_observer = store;
+        sync_revision_store(state);
+    }
+    SaveSettings settings() const { return effective_save_settings(state.ui.kept); }
+};
+
+TEST(VersionHistory, WhatTheStoreChangedGoesBackToTheSettings)
+{
+    StoreDesk desk;
+    EXPECT_FALSE(sync_revision_store(desk.state)) << "nothing changed yet";
+    ASSERT_TRUE(engine::execute(desk.state.session, "file.autosave", json::Value::object({{"value", false}})));
+    ASSERT_TRUE(engine::execute(desk.state.session, "file.save",
+                                json::Value::object({{"path", desk.folder.file("a.docx")}})));
+    EXPECT_TRUE(sync_revision_store(desk.state));
+    EXPECT_FALSE(desk.settings().autoSaveEnabled);
+    EXPECT_EQ(desk.settings().knownRoots, std::vector<std::string>{desk.folder.file("revisions")});
+    EXPECT_EQ(desk.store->settings(), desk.settings());
+}
+
+TEST(VersionHistory, APickedFolderBecomesTheLocationAndTheOldOneIsRemembered)
+{
+    StoreDesk desk;
+    std::filesystem::create_directories(desk.folder.file("revisions"));
+    auto pick = [&](std::optional<std::string> answer, bool backup) {
+        auto channel = base::chan::bounded<std::optional<std::string>>(1);
+        ASSERT_TRUE(channel.sender.send(std::move(answer)));
+        desk.state.history_folder_picker = HistoryFolderPicker{std::move(channel.receiver), backup};
+        desk.state.history_inventory = json::Value::object();
+        pump_history_messages(desk.state);
+        EXPECT_FALSE(desk.state.history_folder_picker.has_value());
+    };
+    SaveSettings beside = desk.settings();
+    beside.besideFile = true;
+    desk.state.ui.kept.set(std::string(kSaveSettingsKey), *save_settings_to_json(beside));
+
+    pick(std::nullopt, false);
+    EXPECT_EQ(desk.settings(), beside) << "a cancelled picker changes nothing";
+    EXPECT_TRUE(desk.state.history_inventory.has_value());
+
+    desk.state.session.file_path = desk.folder.file("doc.docx");
+    std::filesystem::create_directories(desk.folder.file(".norvel-revisions"));
+    pick(desk.folder.file("chosen"), false);
+    EXPECT_EQ(std::string(*desk.settings().location), desk.folder.file("chosen"));
+    EXPECT_FALSE(desk.settings().besideFile);
+    EXPECT_EQ(desk.settings().knownRoots, std::vector<std::string>{desk.folder.file(".norvel-revisions")});
+    EXPECT_FALSE(desk.state.history_inventory.has_value()) << "the pane scans again";
+
+    pick(desk.folder.file("backups"), true);
+    EXPECT_EQ(std::string(*desk.settings().backupFolder), desk.folder.file("backups"));
+}
+
+TEST(VersionHistory, AFailedRevisionIsReportedOnce)
+{
+    StoreDesk desk;
+    // A file where the store's folder would go: the save stands, its revision cannot be kept.
+    std::ofstream(desk.folder.file("revisions")) << "in the way";
+    ASSERT_TRUE(engine::execute(desk.state.session, "file.save",
+                                json::Value::object({{"path", desk.folder.file("a.docx")}})));
+    pump_history_messages(desk.state);
+    ASSERT_TRUE(desk.state.status_notice.has_value());
+    EXPECT_TRUE(desk.state.status_notice->starts_with("Revision history could not be updated: "))
+        << *desk.state.status_notice;
+    desk.state.status_notice.reset();
+    pump_history_messages(desk.state);
+    EXPECT_FALSE(desk.state.status_notice.has_value());
+}
+
+}
+}

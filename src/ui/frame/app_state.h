@@ -20,6 +20,7 @@
 #include "ui/canvas/keymap.h"
 #include "ui/frame/open_prompt.h"
 #include "ui/frame/recovery_preview.h"
+#include "ui/frame/version_history.h"
 #include "ui/ribbon/ribbon_layout.h"
 #include "ui/state/ui_state.h"
 #include "ui/shell/window_fit.h"
@@ -124,6 +125,7 @@ struct AppState {
     // the documents whose file is gone are listed.
     std::optional<json::Value> history_inventory;
     bool history_only_orphans = false;
+    std::optional<HistoryFolderPicker> history_folder_picker;
     std::optional<PasswordPrompt> password_prompt;  // a document being opened waits for its password
     std::string interface_language = "en";
     // The user's own key bindings over the command table's shortcuts.

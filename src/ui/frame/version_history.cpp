@@ -119,8 +119,41 @@ void remember_history_folder(AppState& state)
     state.history_inventory.reset();
 }
 
+namespace {
+
+void take_picked_folder(AppState& state)
+{
+    HistoryFolderPicker& picker = *state.history_folder_picker;
+    auto received = picker.receiver.try_recv();
+    if (received.status == base::chan::RecvStatus::Empty || received.status == base::chan::RecvStatus::TimedOut)
+        return;
+    const bool backup = picker.backup;
+    state.history_folder_picker.reset();
+    if (received.status != base::chan::RecvStatus::Ok || !*received.value)
+        return;
+    if (!backup)
+        remember_history_folder(state);
+    SaveSettings settings = effective_save_settings(state.ui.kept);
+    if (backup) {
+        settings.backupFolder = base::OptStr(**received.value);
+    } else {
+        settings.location = base::OptStr(**received.value);
+        settings.besideFile = false;
+    }
+    auto written = save_settings_to_json(settings);
+    if (!written) {
+        show_notice(state, written.error());
+        return;
+    }
+    state.ui.kept.set(std::string(kSaveSettingsKey), std::move(*written));
+}
+
+}
+
 void pump_history_messages(AppState& state)
 {
+    if (state.history_folder_picker)
+        take_picked_folder(state);
     engine::SavedRevisionStore* store = state.session.revision_store.get();
     if (!store)
         return;

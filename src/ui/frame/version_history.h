@@ -4,7 +4,10 @@
 // revision files made for each listed document, the rows the pane draws in their order, and the
 // bookkeeping when the revision folder changes. The pane's drawing reads only what these give.
 
+#include "base/chan.h"
 #include "json/value.h"
+
+#include <optional>
 
 #include <string>
 #include <vector>
@@ -35,7 +38,15 @@ struct HistoryRow {
 // Before the revision folder changes: the folder in effect now joins the known store folders (when
 // something is there), and the inventory is dropped so that the next drawing scans again.
 void remember_history_folder(AppState& state);
-// Once per frame: a failure to record a saved revision is shown once in the status line.
+// The folder picker the revision and backup folder rows start: one message, a folder or none when
+// the picker was cancelled; `backup` says which folder it is for.
+struct HistoryFolderPicker {
+    base::chan::Receiver<std::optional<std::string>> receiver;
+    bool backup = false;
+};
+// Once per frame: takes over the folder the picker chose (the revision folder in effect before is
+// remembered first, and "Store revisions beside each file" goes off), and shows once, in the
+// status line, a failure to record a saved revision.
 void pump_history_messages(AppState& state);
 
 }
