@@ -73,7 +73,7 @@ TEST(RecoveryPreview, AnswersTheStatusAndRefusesWhatItCannotDo)
     EXPECT_EQ(refusal(state, json::Value::object({{"action", "preview"}})), "id is required");
     EXPECT_EQ(refusal(state, json::Value::object({{"action", "preview"}, {"id", "x"}})),
               "Local recovery is unavailable.");
-    EXPECT_EQ(start_recovery_save(state, "x", 0, std::string("/tmp/a.docx")).error(),
+    EXPECT_EQ(start_recovery_save(state, "x", 0, std::string("a.docx")).error(),
               "the recovery selection changed; the path was ignored");
 }
 
