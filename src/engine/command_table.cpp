@@ -10,6 +10,7 @@
 #include "engine/cmd/file/file.h"
 #include "engine/cmd/font/font_commands.h"
 #include "engine/cmd/file/inspect_document.h"
+#include "engine/cmd/file/file_info_commands.h"
 #include "engine/cmd/edit/find_replace.h"
 #include "engine/cmd/text/format_char.h"
 #include "engine/cmd/edit/format_painter.h"
@@ -119,6 +120,7 @@ CommandTable command_table_new()
     append(specs, file_commands());
     append(specs, accessibility_commands());
     append(specs, inspect_commands());
+    append(specs, file_info_commands());
     append(specs, options_commands());
     append(specs, table_tools_commands());
     append(specs, insert_field_commands());

@@ -35,6 +35,7 @@ class ReadAloudController;
 struct RecoveryClient;
 struct RecoveryHost;
 class SaveObserver;
+class SavedRevisionStore;
 class ViewLayoutCache;
 
 // The session's view layout caches (session_layout). A copy of a session starts with empty caches:
@@ -107,6 +108,14 @@ struct PendingMove {
     std::string author;
 };
 
+// A state of the document kept by "file.versions" in a session without saved revisions on disk.
+struct MemoryVersion {
+    std::string label;
+    std::string date;  // UTC, "2026-12-16T21:05:09Z"
+    doc::Document document;
+};
+inline constexpr std::size_t kMaxMemoryVersions = 50;
+
 inline constexpr std::string_view kDefaultAuthor = "Norvel User";
 inline constexpr std::size_t kEditHistoryLength = 4;
 
@@ -147,6 +156,12 @@ struct Session {
     // Read Aloud's reader, made by its first command; copies of the session share it, and the last
     // one to go stops the speech.
     std::shared_ptr<ReadAloudController> read_aloud;
+    // The desktop's saved revisions on disk (also its save observer); none in the command-line
+    // program, whose sessions keep `versions` in memory instead.
+    std::shared_ptr<SavedRevisionStore> revision_store;
+    std::vector<MemoryVersion> versions;  // oldest first, at most kMaxMemoryVersions
+    // The AutoSave switch of a session without the desktop's store, which keeps the user's own.
+    bool autosave = true;
 
     Selection selection;
     std::optional<CellSelection> cell_selection;

@@ -73,11 +73,13 @@ protected:
     std::string recovery_folder() const { return (home / "calvera" / "recovery").string(); }
 
     // Starts one more program; empty when it could not come up.
-    Desktop* start()
+    Desktop* start(std::vector<std::pair<std::string, std::string>> more_env = {})
     {
         auto desktop = std::make_unique<Desktop>();
         desktop->port = testing::free_port();
         auto env = testing::current_environment();
+        for (const auto& [name, value] : more_env)
+            env = testing::with_env(env, name, value);
         env = testing::with_env(env, "DISPLAY", xvfb.display());
         env = testing::with_env(env, "XDG_CONFIG_HOME", home.string());
         env = testing::with_env(env, "LC_ALL", "en_US.UTF-8");
@@ -324,6 +326,62 @@ TEST_F(RecoveryDesktop, DecideLaterKeepsEveryDocumentForTheNextStart)
     }
     std::sort(texts.begin(), texts.end());
     EXPECT_EQ(texts, (std::vector<std::string>{"first kept", "second kept"}));
+}
+
+// A copy left by a killed program, previewed by the next start beside its own document and saved under
+// a new name through the Save As dialog, without replacing the file already at the chosen path.
+TEST_F(RecoveryDesktop, ARecoveryCopyIsPreviewedAndSavedUnderANewName)
+{
+    Desktop* desktop = start();
+    ASSERT_NE(desktop, nullptr);
+    ASSERT_TRUE(desktop->request("document.setText", json::Value::object({{"text", "previewed words"}})).get("result"));
+    const auto give_up = Clock::now() + 20s;
+    while (records_on_disk().empty() && Clock::now() < give_up)
+        std::this_thread::sleep_for(50ms);
+    ASSERT_EQ(records_on_disk().size(), 1u);
+    kill(*desktop);
+
+    const fs::path chosen = home / "Recovered.docx";
+    std::ofstream(chosen) << "not to be replaced";
+    Desktop* next = start({{"CALVERA_FILE_DIALOG_ANSWERS", "path:" + chosen.string()}});
+    ASSERT_NE(next, nullptr);
+    const json::Value status = offered(*next);
+    ASSERT_TRUE(status.get("result")) << status.to_compact();
+    const std::vector<std::string> ids = listed_ids(*status.get("result"));
+    ASSERT_EQ(ids.size(), 1u) << status.to_compact();
+    const std::string before = json_text(next->request("document.text").get("result")->get("text"));
+
+    auto recovery = [&](json::Value params) {
+        const json::Value reply = next->request("ui.recovery", std::move(params));
+        EXPECT_TRUE(reply.get("result")) << reply.to_compact();
+        return reply.get("result") ? *reply.get("result") : json::Value::object();
+    };
+    auto settle = [&](auto done) {
+        json::Value now = recovery(json::Value::object());
+        const auto give_up = Clock::now() + 20s;
+        while (!done(now) && Clock::now() < give_up) {
+            std::this_thread::sleep_for(50ms);
+            now = recovery(json::Value::object());
+        }
+        return now;
+    };
+    EXPECT_EQ(*recovery(json::Value::object({{"action", "preview"}, {"id", ids[0]}})).get("loading"), json::Value(true));
+    const json::Value previewed = settle([](const json::Value& s) { return !s.get("loading")->boolean(); });
+    EXPECT_EQ(*previewed.get("preview"), json::Value(ids[0])) << previewed.to_compact();
+    EXPECT_EQ(json_text(next->request("document.text").get("result")->get("text")), before)
+        << "the open document stays as it was";
+
+    recovery(json::Value::object({{"action", "save"}, {"id", ids[0]}}));
+    const json::Value saved = settle([](const json::Value& s) {
+        return !s.get("loading")->boolean() && !s.get("saving")->boolean() && !json_text(s.get("message")).empty();
+    });
+    EXPECT_EQ(json_text(saved.get("message")), "Saved recovery copy: Recovered-2.docx") << saved.to_compact();
+    EXPECT_EQ(testing::read_whole(chosen.string()), "not to be replaced");
+    ASSERT_TRUE(fs::exists(home / "Recovered-2.docx"));
+    const json::Value opened =
+        next->request("file.open", json::Value::object({{"path", (home / "Recovered-2.docx").string()}}));
+    ASSERT_TRUE(opened.get("result")) << opened.to_compact();
+    EXPECT_EQ(json_text(next->request("document.text").get("result")->get("text")), "previewed words");
 }
 
 // The "Discard recovery copy" prompt: Cancel keeps the copy, Discard removes it from the disk.

@@ -127,6 +127,34 @@ std::optional<std::string> recovery_notice(Session& session, RecoveryClock::time
     return std::nullopt;
 }
 
+RecoveryClientResult<void> request_recovery_copy(Session& session, std::string_view id)
+{
+    ensure_recovery_client(session, RecoveryClock::now());
+    RecoveryClient* client = session.recovery.get();
+    if (!client || !client->available)
+        return tl::make_unexpected(std::string(kRecoveryUnavailable));
+    // The first scan names the copies; a request before it has nothing to look the id up in.
+    if (!client->ready) {
+        if (auto waited = wait_for_recovery_reply(*client); !waited)
+            return waited;
+    }
+    // A copy being written or a list being read goes first: the preview waits its turn.
+    if (client->busy) {
+        if (auto waited = wait_for_recovery_reply(*client); !waited)
+            return waited;
+    }
+    return request_recovery_preview(*client, id);
+}
+
+std::optional<RecoveryPreview> take_recovery_preview(Session& session)
+{
+    if (!session.recovery)
+        return std::nullopt;
+    // The per-frame recovery step applies the worker's replies; the loaded copy waits here.
+    RecoveryClient& client = *session.recovery;
+    return std::exchange(client.preview, std::nullopt);
+}
+
 std::optional<std::string> forget_recovery_copy(Session& session)
 {
     if (!session.recovery)

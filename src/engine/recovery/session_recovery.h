@@ -19,6 +19,7 @@ struct Session;
 
 inline constexpr std::string_view kRecoveryUnavailableNotice =
     "Local recovery is unavailable; leave the document open or save it first.";
+inline constexpr std::string_view kRecoveryUnavailable = "Local recovery is unavailable.";
 inline constexpr std::string_view kPasswordNotKeptNotice =
     "Password-protected documents must be saved before closing; recovery does not store an unencrypted copy.";
 
@@ -40,6 +41,11 @@ void restore_recovery_copy(Session& session, bool tick, RecoveryClock::time_poin
 [[nodiscard]] Result<json::Value> recover_command(Session& session, const json::Value& params);
 // "file.recover", in the command table's file area.
 [[nodiscard]] std::span<const CommandSpec> recovery_commands();
+// Asks the worker to load the copy for a preview beside the open document: "Local recovery is
+// unavailable." without a working worker, "no such recovery copy" for an id it does not list.
+[[nodiscard]] RecoveryClientResult<void> request_recovery_copy(Session& session, std::string_view id);
+// The copy the worker loaded for a preview, taken out of the client; none while none arrived.
+[[nodiscard]] std::optional<RecoveryPreview> take_recovery_preview(Session& session);
 // The file stem a restored copy's name gives the document; none when nothing usable is left.
 [[nodiscard]] std::optional<std::string> restored_document_name(std::string_view name);
 

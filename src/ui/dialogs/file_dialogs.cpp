@@ -1,4 +1,5 @@
 #include "ui/dialogs/file_dialogs.h"
+#include "ui/frame/recovery_preview.h"
 
 #include "base/log.h"
 #include "base/overloaded.h"
@@ -283,6 +284,9 @@ DialogReply handle_file_dialog_answer(AppState& state, const FileDialogPurpose& 
                           [&](const TemplateFilePurpose&) { return answer_template(state, path); },
                           [&](const DictionaryFilePurpose& p) { return answer_dictionary(p, path); },
                           [&](const CompareFilePurpose& p) { return answer_compare(p, path); },
+                          [&](const RecoverySavePurpose& p) {
+                              return start_recovery_save(state, p.id, p.generation, path);
+                          },
                       },
                       purpose);
 }

@@ -74,10 +74,15 @@ struct DictionaryFilePurpose {
 struct CompareFilePurpose {
     bool second = false;
 };
+// Where a previewed recovery copy goes: the copy and the preview request it was asked for.
+struct RecoverySavePurpose {
+    std::string id;
+    std::uint64_t generation = 0;
+};
 using FileDialogPurpose =
     std::variant<OpenDocumentPurpose, InsertPicturePurpose, SaveAsPurpose, CloseSaveLocationPurpose, ExportPurpose,
                  PrintPdfPurpose, RecipientListPurpose, AddFontPurpose, TemplateFilePurpose, DictionaryFilePurpose,
-                 CompareFilePurpose>;
+                 CompareFilePurpose, RecoverySavePurpose>;
 
 struct PendingFileDialog {
     base::chan::Receiver<FileDialogReply> receiver;

@@ -19,6 +19,8 @@
 #include "ui/shell/input.h"
 #include "ui/canvas/keymap.h"
 #include "ui/frame/open_prompt.h"
+#include "ui/frame/recovery_preview.h"
+#include "ui/frame/version_history.h"
 #include "ui/ribbon/ribbon_layout.h"
 #include "ui/state/ui_state.h"
 #include "ui/shell/window_fit.h"
@@ -115,6 +117,15 @@ struct AppState {
     std::optional<std::string> picked_template;  // the template file the last template dialog chose
     CloseFlow close;
     AutoSaveTimer autosave;
+    // How many of the saved-revision store's own changes to the save settings are in `ui.kept`.
+    std::uint64_t revision_store_changes = 0;
+    RecoveryPreviewState recovery_preview;
+    // The version history: the last inventory of saved revisions ("file.versions" with a scan;
+    // none until the first scan, and again after the revision folder changed), and whether only
+    // the documents whose file is gone are listed.
+    std::optional<json::Value> history_inventory;
+    bool history_only_orphans = false;
+    std::optional<HistoryFolderPicker> history_folder_picker;
     std::optional<PasswordPrompt> password_prompt;  // a document being opened waits for its password
     std::string interface_language = "en";
     // The user's own key bindings over the command table's shortcuts.

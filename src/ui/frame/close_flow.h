@@ -140,6 +140,10 @@ struct AutoSaveTimer {
 // opens later, gets the recovery folder inside `settings_folder` and starts its own worker on it.
 // `wake` asks for a frame; the worker calls it after each answer.
 void start_local_recovery(AppState& state, const std::string& settings_folder, std::function<void()> wake);
+// Hands the user's save settings to the saved-revision store, after taking back what the store
+// changed itself (the store folders it used, the AutoSave switch) into the interface settings; true
+// when the interface settings changed so.
+bool sync_revision_store(AppState& state);
 // Once per frame: each session applies a restored copy and takes or drops its copy when due. Answers
 // how soon the next frame is owed for that, or none.
 [[nodiscard]] std::optional<std::chrono::milliseconds> pump_local_recovery(AppState& state);

@@ -2,6 +2,7 @@
 // and the commands that drive them; they compile apart from the dialog's rows and its start.
 
 #include "ui/frame/close_flow.h"
+#include "ui/frame/recovery_preview.h"
 
 #include "ui/frame/close_flow_internal.h"
 #include "ui/i18n/i18n.h"
@@ -322,6 +323,8 @@ std::optional<CloseReply> close_flow_command(AppState& state, std::string_view i
         return close_tabs_in_scope(state, params);
     if (id == "ui.recoveryDiscard")
         return recovery_discard_answer(state, params);
+    if (id == "ui.recovery")
+        return recovery_command(state, params);
     if (id == "ui.documents.closeOne") {
         const auto tab = param_id(params, "id");
         if (!tab)

@@ -6,10 +6,8 @@
 #include "engine/recovery/client.h"
 #include "engine/recovery/session_recovery.h"
 #include "docstore/backup.h"
-#include "docstore/layout.h"
-#include "docstore/revision_store.h"
 #include "engine/executor.h"
-#include "engine/recovery/save_observer.h"
+#include "engine/recovery/saved_revisions.h"
 #include "engine/session.h"
 #include "ui/frame/app_state.h"
 #include "ui/dialogs/revision_names.h"
@@ -23,71 +21,10 @@ namespace calvera::ui {
 
 namespace {
 
-// Around every save of the program: the backup copy before, the saved revision after, both by the
-// user's settings as they stand at that moment.
-class DesktopSaveObserver final : public engine::SaveObserver {
-public:
-    explicit DesktopSaveObserver(std::string profile) : m_profile(std::move(profile)) {}
-    void set_settings(const SaveSettings& settings) { m_settings = settings; }
-
-    tl::expected<void, std::string> before_save(const engine::Session& session, std::string_view path) override
-    {
-        // A password document gets no plain copy anywhere.
-        if (session.password)
-            return {};
-        docstore::BackupSettings backup;
-        backup.backupEnabled = m_settings.backupEnabled;
-        backup.backupSuffix = m_settings.backupSuffix;
-        if (m_settings.backupFolder)
-            backup.backupFolder = std::string(*m_settings.backupFolder);
-        auto written = docstore::write_backup_copy(backup, path);
-        if (!written)
-            return tl::make_unexpected(written.error().message());
-        return {};
-    }
-
-    void after_save(engine::Session& session, std::string_view path, std::span<const std::uint8_t> bytes) override
-    {
-        if (session.password || !m_settings.revisionsEnabled)
-            return;
-        auto stored = store_revision(path, bytes);
-        if (!stored) {
-            // The document is saved; only its history missed this state, and the user is told so.
-            session.last_error = "Saved revision not recorded: " + stored.error();
-            base::log::warn(close_flow_detail::kLog, session.last_error);
-        }
-    }
-
-private:
-    [[nodiscard]] tl::expected<void, std::string> store_revision(std::string_view path, std::span<const std::uint8_t> bytes) const
-    {
-        docstore::StoreLocation location;
-        if (m_settings.location)
-            location.location = std::string(*m_settings.location);
-        location.besideFile = m_settings.besideFile;
-        auto root = docstore::revision_store_dir(location, m_profile, std::string(path));
-        if (!root)
-            return tl::make_unexpected(root.error().message());
-        auto lock = docstore::lock_revision_store(*root);
-        if (!lock)
-            return tl::make_unexpected(lock.error().message());
-        const docstore::RetentionSettings retention{m_settings.retainCount, m_settings.retainDays, m_settings.quotaMb};
-        auto saved = docstore::save_revision(*lock, path, bytes, "", retention);
-        if (!saved)
-            return tl::make_unexpected(saved.error().message());
-        return {};
-    }
-
-    std::string m_profile;
-    SaveSettings m_settings;
-};
-
 void pump_session(engine::Session& session, const SaveSettings& settings, engine::RecoveryClock::time_point now,
                   std::optional<std::chrono::milliseconds>& soonest)
 {
     const std::uint64_t seconds = settings.recoverySeconds;
-    if (auto* observer = dynamic_cast<DesktopSaveObserver*>(session.save_observer.get()))
-        observer->set_settings(settings);
     if (!session.recovery_host)
         return;
     engine::ensure_recovery_client(session, now);
@@ -159,6 +96,40 @@ CloseReply recovery_discard_answer(AppState& state, const json::Value& params)
 
 }
 
+namespace {
+
+// The store's own changes to the save settings (a store folder it used, the AutoSave switch) go
+// into the interface settings before the user's settings are handed to it again, so that the
+// settings file keeps every folder whose revisions the version history offers.
+bool take_back_store_changes(AppState& state)
+{
+    engine::SavedRevisionStore* store = state.session.revision_store.get();
+    if (!store || store->changes() == state.revision_store_changes)
+        return false;
+    state.revision_store_changes = store->changes();
+    SaveSettings settings = effective_save_settings(state.ui.kept);
+    for (const std::string& root : store->settings().knownRoots)
+        docstore::remember_store_root(settings.knownRoots, root);
+    settings.autoSaveEnabled = store->settings().autoSaveEnabled;
+    auto written = save_settings_to_json(settings);
+    if (!written) {
+        base::log::warn(close_flow_detail::kLog, "save settings: " + written.error());
+        return false;
+    }
+    state.ui.kept.set(std::string(kSaveSettingsKey), std::move(*written));
+    return true;
+}
+
+}
+
+bool sync_revision_store(AppState& state)
+{
+    const bool changed = take_back_store_changes(state);
+    if (engine::SavedRevisionStore* store = state.session.revision_store.get())
+        store->set_settings(effective_save_settings(state.ui.kept));
+    return changed;
+}
+
 void start_local_recovery(AppState& state, const std::string& settings_folder, std::function<void()> wake)
 {
     auto host = std::make_shared<engine::RecoveryHost>();
@@ -166,13 +137,16 @@ void start_local_recovery(AppState& state, const std::string& settings_folder, s
     host->wake = std::move(wake);
     host->interval_setting = effective_save_settings(state.ui.kept).recoverySeconds;
     // One observer for the program: its settings follow the user's at every frame.
-    auto observer = std::make_shared<DesktopSaveObserver>(settings_folder);
-    observer->set_settings(effective_save_settings(state.ui.kept));
+    auto store = std::make_shared<engine::SavedRevisionStore>(settings_folder);
+    store->set_settings(effective_save_settings(state.ui.kept));
+    state.revision_store_changes = store->changes();
     state.session.recovery_host = host;
-    state.session.save_observer = observer;
+    state.session.save_observer = store;
+    state.session.revision_store = store;
     for (DocumentTab& tab : state.workspace.background_tabs) {
         tab.state.session.recovery_host = host;
-        tab.state.session.save_observer = observer;
+        tab.state.session.save_observer = store;
+        tab.state.session.revision_store = store;
     }
     engine::ensure_recovery_client(state.session, engine::RecoveryClock::now());
     const engine::RecoveryClient* client = state.session.recovery.get();
@@ -183,6 +157,7 @@ void start_local_recovery(AppState& state, const std::string& settings_folder, s
 std::optional<std::chrono::milliseconds> pump_local_recovery(AppState& state)
 {
     const auto now = engine::RecoveryClock::now();
+    sync_revision_store(state);
     const SaveSettings settings = effective_save_settings(state.ui.kept);
     std::optional<std::chrono::milliseconds> soonest;
     pump_session(state.session, settings, now, soonest);

@@ -16,6 +16,8 @@
 #include "proof/personal_dictionary.h"
 #include "ui/shell/control_dispatch.h"
 #include "ui/frame/document_tabs.h"
+#include "ui/frame/recovery_preview.h"
+#include "ui/frame/version_history.h"
 #include "ui/i18n/i18n.h"
 #include "ui/canvas/keymap.h"
 #include "base/settings_paths.h"
@@ -236,7 +238,14 @@ FrameRequests app_logic_hook(DesktopApp& app, const FrameInput& frame)
             show_notice(state, closing.error());
     }
     handle_close_flow_frame(state);
+    // A store folder the version history found is written down at once: after a crash the next
+    // start still offers the revisions kept there.
+    if (sync_revision_store(state) && app.settings_folder)
+        (void)save_ui_state(*app.settings_folder, ui_settings_snapshot(state));
     std::optional<std::chrono::milliseconds> recovery_due = pump_local_recovery(state);
+    if (auto preview_due = pump_recovery_preview(state); preview_due && (!recovery_due || *preview_due < *recovery_due))
+        recovery_due = preview_due;
+    pump_history_messages(state);
     if (auto autosave_due = pump_autosave(state, std::chrono::steady_clock::now());
         autosave_due && (!recovery_due || *autosave_due < *recovery_due))
         recovery_due = autosave_due;

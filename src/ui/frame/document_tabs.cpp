@@ -171,6 +171,7 @@ void carry_session_settings(const engine::Session& from, engine::Session& to)
     to.proofing_host = from.proofing_host;
     to.recovery_host = from.recovery_host;
     to.save_observer = from.save_observer;
+    to.revision_store = from.revision_store;
     if (display_differs)
         engine::reset_layout_caches(to);
 }

@@ -184,7 +184,7 @@ bool opens_a_tab(const AppState& state, std::string_view id, const json::Value& 
 {
     if (!state.workspace.tabs_ready || state.workspace.running_in_new_tab)
         return false;
-    if (id == "file.new")
+    if (id == "file.new" || id == "file.newFromTemplate")
         return true;
     // Only a restore brings a document; asking for the list or dropping a copy leaves the tabs be.
     if (id == "file.recover")

@@ -1,0 +1,164 @@
+#include "engine/cmd/file/file_info_commands.h"
+
+#include "base/files.h"
+#include "base/try.h"
+#include "doc/story.h"
+#include "engine/availability.h"
+#include "engine/cmd/insert/header_footer.h"
+#include "engine/cmd/routines.h"
+#include "engine/file_access.h"
+#include "engine/io/open_save.h"
+#include "engine/params.h"
+#include "engine/recovery/saved_revisions.h"
+#include "engine/selection.h"
+#include "engine/session.h"
+#include "engine/undo.h"
+
+#include <array>
+
+namespace calvera::engine {
+
+namespace {
+
+constexpr std::string_view kOpaqueIssue = "Some embedded objects from the original file are shown as text only.";
+constexpr std::string_view kShareHint = "Save or export a copy (PDF, Word document) to share it.";
+constexpr std::string_view kTemplateExtension = ".dotx";
+
+// --- file.versions ------------------------------------------------------------------------------
+
+[[nodiscard]] Result<json::Value> memory_versions(Session& session, const json::Value& params)
+{
+    if (const auto label = param_str(params, "save")) {
+        if (session.versions.size() >= kMaxMemoryVersions)
+            session.versions.erase(session.versions.begin(),
+                                   session.versions.begin() + static_cast<std::ptrdiff_t>(
+                                                                  session.versions.size() - kMaxMemoryVersions + 1));
+        session.versions.push_back(MemoryVersion{std::string(*label), utc_now_iso8601(), session.document});
+    }
+    // A negative or non-finite index asks for no restore at all.
+    if (const auto index = param_u64(params, "restore")) {
+        if (*index >= session.versions.size())
+            return tl::make_unexpected(CommandError::bad_params("no such version"));
+        push_undo(session, "Restore Version");
+        session.document = session.versions[*index].document;
+        mark_document_changed(session);
+        clamp_selection(session);
+    }
+    json::Value list = json::Value::array();
+    std::uint64_t index = 0;
+    for (const MemoryVersion& version : session.versions)
+        list.push(json::Value::object({{"index", index++}, {"label", version.label}}));
+    return list;
+}
+
+[[nodiscard]] Result<json::Value> file_versions(Session& session, const json::Value& params)
+{
+    if (session.revision_store)
+        return docstore_command(session, params);
+    return memory_versions(session, params);
+}
+
+// --- file.newFromTemplate, file.saveTemplate -------------------------------------------------------
+
+[[nodiscard]] Result<json::Value> file_new_from_template(Session& session, const json::Value& params)
+{
+    const std::string_view path = TRY(param_str_required(params, "path"));
+    OpenedDocument opened = TRY(open_path_with_locale(path, std::nullopt, session_locale(session)));
+    replace_document(session, std::move(opened.document));
+    // Untitled: a later save asks for a name and never overwrites the template.
+    session.file_path.reset();
+    session.unsaved_name.reset();
+    session.source_warnings.clear();
+    if (session.password) {
+        session.password->wipe();
+        session.password.reset();
+    }
+    return selection_to_json(session);
+}
+
+[[nodiscard]] Result<json::Value> file_save_template(Session& session, const json::Value& params)
+{
+    std::string path(TRY(param_str_required(params, "path")));
+    if (!(path.size() >= 5 && path.ends_with(kTemplateExtension)))
+        path += kTemplateExtension;
+    TRY(guard_revision_store_path(session, path));
+    TRY(automation_write_path(path));
+    std::optional<std::string_view> password;
+    if (session.password)
+        password = session.password->text();
+    const std::optional<doc::Document> without_empty_parts = document_for_saving(session);
+    const doc::Document& saved = without_empty_parts ? *without_empty_parts : session.document;
+    // The extension picks the template flavour of the Word writer.
+    const auto bytes = TRY(encode_for_save(path, saved, password, ExportOptions{}));
+    if (auto written = automation_write_file(path, bytes, base::kDocumentSave); !written)
+        return tl::make_unexpected(CommandError::failed(path + ": " + written.error().message(), written.error().kind()));
+    // The session's own file, name and modified state stay: the template is a copy.
+    if (session.save_observer)
+        session.save_observer->after_save(session, path, bytes);
+    return json::Value::object({{"path", path}});
+}
+
+// --- file.autosave, file.compatibility, file.share ---------------------------------------------------
+
+[[nodiscard]] Result<json::Value> file_autosave(Session& session, const json::Value& params)
+{
+    // The desktop keeps the switch with the user's save settings, so that it outlives the session.
+    const bool current = session.revision_store ? session.revision_store->settings().autoSaveEnabled : session.autosave;
+    const bool next = param_bool(params, "value").value_or(!current);
+    if (session.revision_store)
+        session.revision_store->set_autosave(next);
+    session.autosave = next;
+    return json::Value::object({{"value", next}});
+}
+
+bool holds_opaque_object(const doc::Paragraph& paragraph)
+{
+    for (const doc::InlineObject& object : paragraph.objects())
+        if (std::holds_alternative<doc::InlineObject::Opaque>(object.value))
+            return true;
+    return false;
+}
+
+[[nodiscard]] Result<json::Value> file_compatibility(Session& session, const json::Value&)
+{
+    constexpr doc::StoryRef kBody = doc::StoryRef::body();
+    json::Value issues = json::Value::array();
+    for (const doc::BlockPath& path : doc::story_paragraph_paths(session.document, kBody)) {
+        const doc::Paragraph* paragraph = doc::paragraph_at(session.document, kBody, path);
+        if (paragraph && holds_opaque_object(*paragraph)) {
+            issues.push(json::Value(kOpaqueIssue));
+            break;
+        }
+    }
+    return json::Value::object({{"issues", std::move(issues)}});
+}
+
+[[nodiscard]] Result<json::Value> file_share(Session& session, const json::Value&)
+{
+    session.interface_requests.push_back(json::Value::object({{"open", "saveAs"}}));
+    return json::Value::object({{"hint", kShareHint}});
+}
+
+// File commands work on the file, not on the content that protection guards.
+constexpr CommandTraits kFileInfoTraits{.records_formatting = false, .protection = ProtectionClass::Exempt};
+
+constexpr std::array kFileInfoCommands = {
+    CommandSpec{"file.versions", "Version History", "File \u203a Info", "",
+                R"({"save"?: label, "restore"?: index, "sequence"?: sequence, "scan"?: true, "root"?: root, "fileId"?: fileId})",
+                always_available, file_versions, false, kFileInfoTraits},
+    CommandSpec{"file.newFromTemplate", "New from Template", "File \u203a New", "", R"({"path": string})",
+                always_available, file_new_from_template, false, kFileInfoTraits},
+    CommandSpec{"file.saveTemplate", "Save as Template", "File \u203a Save As", "", R"({"path": string})",
+                always_available, file_save_template, false, kFileInfoTraits},
+    CommandSpec{"file.autosave", "AutoSave", "Quick Access Toolbar", "", "{}", always_available, file_autosave, false,
+                kFileInfoTraits},
+    CommandSpec{"file.compatibility", "Check Compatibility", "File \u203a Info", "", "{}", always_available,
+                file_compatibility, false, kFileInfoTraits},
+    CommandSpec{"file.share", "Share", "File", "", "{}", always_available, file_share, false, kFileInfoTraits},
+};
+
+}
+
+std::span<const CommandSpec> file_info_commands() { return kFileInfoCommands; }
+
+}
