@@ -3,6 +3,7 @@
 #include "engines/engine-orq/text/token.h"
 
 #include <algorithm>
+#include <map>
 
 namespace calvera::orq::roles {
 
@@ -157,7 +158,9 @@ Tok describe(const RoleToken& t, const ClosedLists& closed)
             k.proven = c;
         k.gender = unanimous(t.readings, &LatticeReading::gender);
         k.number = unanimous(t.readings, &LatticeReading::number);
-        k.written = written_case(t.split ? t.split->stem : t.text);
+        // The vowel on the nun of a sound plural or dual is not its case.
+        if (letter_cases(t).empty())
+            k.written = written_case(t.split ? t.split->stem : t.text);
     }
     return k;
 }
@@ -176,7 +179,7 @@ public:
     {
         std::size_t i = 0;
         const std::size_t n = m_tok.size();
-        while (i < n) {
+        while (i < n && !m_stopped) {
             const Tok& t = m_tok[i];
             if (t.kind == Kind::None || t.kind == Kind::Mixed) {
                 broken_from(i, clause_opener(i));
@@ -198,9 +201,14 @@ public:
                     const std::size_t start = i;
                     i = prepositional(i);
                     // A fronted predicate: the indefinite nominal after it is the delayed mubtada.
-                    if (start == 0 && i < n && m_tok[i].kind == Kind::Nominal && m_tok[i].def == Def::Indefinite && !m_tok[i].proclitic_wa) {
-                        m_out.verdicts[i] = ChunkVerdict::certain(Role::Mubtada, std::nullopt, Basis{Basis::Kind::Position, {}});
-                        i = group(i, false).end;
+                    if (start == 0 && plain_nominal(i) && !m_stopped) {
+                        const std::size_t head = i;
+                        const Group g = group(head, false);
+                        if (g.def == Def::Indefinite)
+                            m_out.verdicts[head] = ChunkVerdict::certain(Role::Mubtada, std::nullopt, Basis{Basis::Kind::Position, {}});
+                        else
+                            m_out.verdicts[head] = ChunkVerdict::abstention(AbstainCode::A13);
+                        i = g.end;
                         clause(std::nullopt, start, i, 1);
                     }
                     continue;
@@ -304,17 +312,23 @@ private:
         return j;
     }
 
+    // A coordinated nominal and everything after it: which term a later word belongs to is not proved.
     void coordinate(std::size_t j)
     {
-        if (j >= m_tok.size())
-            return;
-        m_out.verdicts[j] = ChunkVerdict{};
-        m_out.verdicts[j].reason = Reason::of(Reason::Kind::Coordination);
+        for (std::size_t x = j; x < m_tok.size(); ++x) {
+            if (m_tok[x].kind == Kind::Particle) {
+                other(x);
+                continue;
+            }
+            m_out.verdicts[x] = ChunkVerdict{};
+            m_out.verdicts[x].reason = Reason::of(Reason::Kind::Coordination);
+        }
+        m_stopped = true;
     }
 
     // The nominal group of a head: the second terms of an idafa chain and the adjectives that
     // describe one of its nominals.
-    Group group(std::size_t head, bool predicate)
+    Group group(std::size_t head, bool predicate, std::optional<Case> khabar_case = std::nullopt)
     {
         Group g;
         std::vector<std::size_t> members{head};
@@ -357,8 +371,11 @@ private:
             if (!t.adjective_possible)
                 break;
             const Def head_def = member_def(head);
-            if (predicate && t.def == head_def && t.def != Def::Unknown) {
-                const Tok& h = m_tok[head];
+            const Tok& h = m_tok[head];
+            // Where the predicate takes another case than the noun (inna, kana), the adjective's own
+            // case tells a naat from the predicate.
+            const bool naat_by_case = khabar_case && t.proven && h.proven && *t.proven == *h.proven && *t.proven != *khabar_case;
+            if (predicate && !naat_by_case && t.def == head_def && t.def != Def::Unknown) {
                 if (t.proven && h.proven && *t.proven != *h.proven)
                     break;
                 m_out.verdicts[j] = ChunkVerdict::abstention(AbstainCode::A7);
@@ -389,6 +406,7 @@ private:
         }
         g.end = j;
         g.def = member_def(head);
+        m_group_def[head] = g.def;
         return g;
     }
 
@@ -488,7 +506,7 @@ private:
         auto v = ChunkVerdict::certain(Role::IsmInna, i, Basis{Basis::Kind::ClosedList, "inna"});
         v.governed_by = std::pair{i, GovernorKind::Inna};
         m_out.verdicts[j] = v;
-        const Group g = group(j, true);
+        const Group g = group(j, true, Case::Nominative);
         const std::size_t end = predicate(j, g, i, Role::KhabarInna, GovernorKind::Inna, "inna");
         clause(i, i, end, 2);
         return end;
@@ -520,7 +538,7 @@ private:
         auto v = ChunkVerdict::certain(Role::IsmKana, i, Basis{Basis::Kind::ClosedList, "kana"});
         v.governed_by = std::pair{i, GovernorKind::Kana};
         m_out.verdicts[j] = v;
-        const Group g = group(j, true);
+        const Group g = group(j, true, Case::Accusative);
         const std::size_t k = g.end;
         const bool complete = is_complete_kana(*m_closed_hack, m_tokens[i].text) || is_complete_kana(*m_closed_hack, verb.lemma);
         if (complete && !g.predicate_taken && !(k < m_tok.size() && (plain_nominal(k) || m_tok[k].prep || m_tok[k].proclitic_prep))) {
@@ -569,7 +587,8 @@ private:
         const bool transitive = verb.transitivity.contains(1) || verb.transitivity.contains(2);
         const bool intransitive = !verb.transitivity.empty() && !transitive;
         auto object = [&](std::size_t h, Basis basis) {
-            if (m_tok[h].def != Def::Definite) {
+            const auto gd = m_group_def.find(h);
+            if ((gd == m_group_def.end() ? m_tok[h].def : gd->second) != Def::Definite) {
                 set(h, ChunkVerdict::abstention(AbstainCode::A20));
                 return;
             }
@@ -650,6 +669,8 @@ private:
     RoleSwitches m_switches;
     std::vector<Tok> m_tok;
     ChunkAnalysis m_out;
+    bool m_stopped = false;
+    std::map<std::size_t, Def> m_group_def;
 };
 
 }
@@ -753,7 +774,7 @@ bool has_mark_conflict(const std::vector<RoleToken>& tokens, std::size_t t, cons
     const char32_t last = cells.back().letter;
     if (last == 0x0627 && !(cells.size() >= 2 && text::typed_tanwin(tok.text)))
         return false;
-    if (last == 0x0648 || last == 0x064A || text::lookup_skeleton(tok.text).ends_with("ات"))
+    if (last == 0x0648 || last == 0x064A || text::lookup_skeleton(tok.text).ends_with("ات") || !letter_cases(tok).empty())
         return false;
     for (const auto& r : tok.readings) {
         const std::string& d = r.declension;

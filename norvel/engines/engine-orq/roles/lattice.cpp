@@ -76,19 +76,37 @@ LatticeReading reading_of(const provider::PackEntry& e, const provider::VerbVale
     return r;
 }
 
+// The letters as typed, alif forms kept apart.
+std::string letters_of(std::string_view text)
+{
+    std::string out;
+    for (char32_t c : text::scalars(text))
+        if (!text::is_mark(c) && c != text::kTatweel)
+            out += base::utf8::encode(c == 0x0671 ? 0x0627 : c);
+    return out;
+}
+
 void collect(const provider::EntryMap& map, const std::string& skel, std::string_view typed, const provider::VerbValence& valence,
-             std::vector<LatticeReading>& out)
+             std::vector<LatticeReading>& out, std::vector<bool>& exact)
 {
     const auto it = map.find(skel);
     if (it == map.end())
         return;
+    const std::string typed_letters = letters_of(typed);
     for (const auto& e : it->second) {
-        const bool fits = (e.vocalized && marks_allow(typed, *e.vocalized)) || (e.surface && marks_allow(typed, *e.surface));
-        if (!fits)
+        const bool by_vocalized = e.vocalized && marks_allow(typed, *e.vocalized);
+        const bool by_surface = e.surface && marks_allow(typed, *e.surface);
+        if (!by_vocalized && !by_surface)
             continue;
+        const bool same_letters = letters_of(by_vocalized ? *e.vocalized : *e.surface) == typed_letters;
         LatticeReading r = reading_of(e, valence);
-        if (std::find(out.begin(), out.end(), r) == out.end())
+        const auto at = std::find(out.begin(), out.end(), r);
+        if (at == out.end()) {
             out.push_back(std::move(r));
+            exact.push_back(same_letters);
+        } else if (same_letters) {
+            exact[static_cast<std::size_t>(at - out.begin())] = true;
+        }
     }
 }
 
@@ -96,10 +114,20 @@ std::vector<LatticeReading> direct_readings(const provider::OrqPack& pack, const
                                             const provider::SwitchMap& switches)
 {
     std::vector<LatticeReading> out;
+    std::vector<bool> exact;
     const std::string skel = text::lookup_skeleton(word);
-    collect(pack.entries, skel, word, valence, out);
+    collect(pack.entries, skel, word, valence, out, exact);
     if (provider::switch_on(switches, "art-article"))
-        collect(pack.definite_entries, skel, word, valence, out);
+        collect(pack.definite_entries, skel, word, valence, out, exact);
+    // A hamza seat typed as a bare alif may stand for the hamza; where some reading spells the
+    // letters exactly as typed, the folded matches are not what the writer wrote.
+    if (std::find(exact.begin(), exact.end(), true) != exact.end()) {
+        std::vector<LatticeReading> kept;
+        for (std::size_t i = 0; i < out.size(); ++i)
+            if (exact[i])
+                kept.push_back(std::move(out[i]));
+        out = std::move(kept);
+    }
     return out;
 }
 

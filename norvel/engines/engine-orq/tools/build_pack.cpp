@@ -6,6 +6,7 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
 #include <map>
@@ -170,8 +171,10 @@ struct Pack {
 void add_nominal(Pack& pack, const std::string& lemma, const std::string& pos, const std::string& gender,
                  const std::string& declension, const Opt& root, bool sound_plural)
 {
-    const char32_t last = last_letter(lemma);
-    const bool weak = last == 0x0627 || last == 0x064A || last == 0x0648 || declension == "manqus";
+    const auto cells = calvera::orq::text::split_cells(lemma);
+    const char32_t last = cells.empty() ? 0 : cells.back().letter;
+    const bool doubled = !cells.empty() && std::find(cells.back().marks.begin(), cells.back().marks.end(), 0x0651) != cells.back().marks.end();
+    const bool weak = ((last == 0x0627 || last == 0x064A || last == 0x0648) && !doubled) || declension == "manqus";
     const auto id = pack.add_lexeme(lemma, pos, root, weak ? Opt("defective") : Opt(declension), Opt("singular"), Opt());
     if (weak) {
         pack.add_form(id, lemma, Opt(), Opt(), Opt(), Opt(), Opt("singular"), Opt(gender));
@@ -185,6 +188,13 @@ void add_nominal(Pack& pack, const std::string& lemma, const std::string& pos, c
     pack.add_form(id, lemma + (diptote ? kFatha : kKasratan), lemma, Opt("N"), Opt("genitive"), Opt("indefinite"), Opt("singular"), Opt(gender));
     if (pos == "proper-noun")
         return;
+    // The article is not derived on a final hamza or a doubled waw or yeh when the pack opens, so those forms are listed.
+    if (last == 0x0621 || last == 0x0624 || last == 0x0626 || ((last == 0x0648 || last == 0x064A) && doubled)) {
+        const std::string def = with_article(lemma);
+        pack.add_form(id, def + kDamma, Opt(), Opt(), Opt("nominative"), Opt("definite"), Opt("singular"), Opt(gender));
+        pack.add_form(id, def + kFatha, Opt(), Opt(), Opt("accusative"), Opt("definite"), Opt("singular"), Opt(gender));
+        pack.add_form(id, def + kKasra, Opt(), Opt(), Opt("genitive"), Opt("definite"), Opt("singular"), Opt(gender));
+    }
     pack.add_form(id, lemma + kDamma, Opt(), Opt(), Opt("nominative"), Opt("construct"), Opt("singular"), Opt(gender));
     pack.add_form(id, lemma + kFatha, Opt(), Opt(), Opt("accusative"), Opt("construct"), Opt("singular"), Opt(gender));
     pack.add_form(id, lemma + kKasra, Opt(), Opt(), Opt("genitive"), Opt("construct"), Opt("singular"), Opt(gender));
@@ -355,6 +365,12 @@ int main(int argc, char** argv)
     for (const auto& row : read_tsv(dir + "/particles.tsv")) {
         if (row.at("attached") == "proclitic")
             continue;
+        const auto id = pack.add_lexeme(row.at("form_vowelized"), "particle", Opt(), Opt("indeclinable"), Opt(), Opt(),
+                                        Opt("group=" + row.at("group")));
+        pack.add_form(id, row.at("form_vowelized"), Opt(), Opt(), Opt(), Opt(), Opt(), Opt());
+    }
+    // Particles in the spellings they take before the article (min-a l-, 'an-i l-).
+    for (const auto& row : read_tsv(dir + "/orq/particles.tsv")) {
         const auto id = pack.add_lexeme(row.at("form_vowelized"), "particle", Opt(), Opt("indeclinable"), Opt(), Opt(),
                                         Opt("group=" + row.at("group")));
         pack.add_form(id, row.at("form_vowelized"), Opt(), Opt(), Opt(), Opt(), Opt(), Opt());
