@@ -34,18 +34,24 @@ class Stmt {
 public:
     Stmt(const Stmt&) = delete;
     Stmt& operator=(const Stmt&) = delete;
-    explicit Stmt(sqlite3_stmt* s) : m_stmt(s) {}
-    ~Stmt() { sqlite3_finalize(m_stmt); }
-    sqlite3_stmt* m_stmt;
-
-    [[nodiscard]] int column(const char* name) const
+    explicit Stmt(sqlite3_stmt* s) : m_stmt(s)
     {
         const int n = sqlite3_column_count(m_stmt);
         for (int i = 0; i < n; ++i)
-            if (std::string_view(sqlite3_column_name(m_stmt, i)) == name)
-                return i;
-        return -1;
+            m_columns.emplace(sqlite3_column_name(m_stmt, i), i);
     }
+    ~Stmt() { sqlite3_finalize(m_stmt); }
+    sqlite3_stmt* m_stmt;
+
+    // Columns are read by name; the names are looked up once per statement, not once per row.
+    [[nodiscard]] int column(const char* name) const
+    {
+        const auto it = m_columns.find(name);
+        return it == m_columns.end() ? -1 : it->second;
+    }
+
+private:
+    std::map<std::string, int, std::less<>> m_columns;
 };
 
 std::string db_error(sqlite3* db) { return sqlite3_errmsg(db); }

@@ -623,37 +623,40 @@ private:
             return j;
         }
         const std::size_t h1 = heads[0];
-        const std::optional<std::size_t> h2 = heads.size() > 1 ? std::optional(heads[1]) : std::nullopt;
+        // Plain values rather than optionals: GCC's release build sees them as maybe uninitialised.
+        const bool has_h2 = heads.size() > 1;
+        const std::size_t h2v = has_h2 ? heads[1] : 0;
         const auto c1 = m_switches.order_marks ? m_tok[h1].proven : std::nullopt;
-        const auto c2 = h2 && m_switches.order_marks ? m_tok[*h2].proven : std::nullopt;
-        if (c1 == Case::Accusative && c2 == Case::Nominative) {
+        const int c2 = has_h2 && m_switches.order_marks && m_tok[h2v].proven ? static_cast<int>(*m_tok[h2v].proven) : -1;
+        constexpr int kNom = static_cast<int>(Case::Nominative), kAcc = static_cast<int>(Case::Accusative), kGen = static_cast<int>(Case::Genitive);
+        if (c1 == Case::Accusative && c2 == kNom) {
             abstain_all_heads(AbstainCode::A39);
             return j;
         }
         if (c1 == Case::Nominative) {
             set(h1, ChunkVerdict::certain(Role::Fail, i, case_basis(h1)));
-            if (h2) {
-                if (c2 == Case::Accusative)
-                    object(*h2, case_basis(*h2));
-                else if (!c2 && transitive)
-                    object(*h2, Basis{Basis::Kind::Valence, {}});
-                else if (!c2)
-                    set(*h2, ChunkVerdict::abstention(intransitive ? AbstainCode::A19 : AbstainCode::A4));
+            if (has_h2) {
+                if (c2 == kAcc)
+                    object(h2v, case_basis(h2v));
+                else if (c2 < 0 && transitive)
+                    object(h2v, Basis{Basis::Kind::Valence, {}});
+                else if (c2 < 0)
+                    set(h2v, ChunkVerdict::abstention(intransitive ? AbstainCode::A19 : AbstainCode::A4));
                 else
-                    set(*h2, ChunkVerdict{});
+                    set(h2v, ChunkVerdict{});
             }
             return j;
         }
-        if (!c1 && h2 && verb.gender == "feminine" && m_tok[h1].gender == "feminine" && m_tok[*h2].gender == "masculine") {
+        if (!c1 && has_h2 && verb.gender == "feminine" && m_tok[h1].gender == "feminine" && m_tok[h2v].gender == "masculine") {
             set(h1, ChunkVerdict::certain(Role::Fail, i, Basis{Basis::Kind::GenderAgreement, {}}));
-            if (c2 != Case::Nominative && c2 != Case::Genitive)
-                object(*h2, Basis{Basis::Kind::GenderAgreement, {}});
+            if (c2 != kNom && c2 != kGen)
+                object(h2v, Basis{Basis::Kind::GenderAgreement, {}});
             return j;
         }
         if (intransitive && !c1) {
             set(h1, ChunkVerdict::abstention(AbstainCode::A19));
-            if (h2)
-                set(*h2, ChunkVerdict::abstention(AbstainCode::A19));
+            if (has_h2)
+                set(h2v, ChunkVerdict::abstention(AbstainCode::A19));
             return j;
         }
         abstain_all_heads(c1 == Case::Accusative ? AbstainCode::A18 : AbstainCode::A4);
