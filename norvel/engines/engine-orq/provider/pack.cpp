@@ -477,10 +477,8 @@ void build_definite_entries(OrqPack& pack)
                 }
                 if (letters == clusters.size() && c != text::kShadda)
                     continue;
-                if (letters > 0)
-                    stem.push_back(c);
-                else
-                    stem.push_back(c);
+                // A mark before the first letter stays, so that the stem is refused below.
+                stem.push_back(c);
             }
             if (stem.empty() || text::is_mark(stem.front()))
                 continue;

@@ -168,7 +168,7 @@ Tok describe(const RoleToken& t, const ClosedLists& closed)
 class Analyser {
 public:
     Analyser(const std::vector<RoleToken>& tokens, const ClosedLists& closed, const RoleSwitches& switches)
-        : m_tokens(tokens), m_switches(switches)
+        : m_closed(closed), m_tokens(tokens), m_switches(switches)
     {
         for (const auto& t : tokens)
             m_tok.push_back(describe(t, closed));
@@ -540,7 +540,7 @@ private:
         m_out.verdicts[j] = v;
         const Group g = group(j, true, Case::Accusative);
         const std::size_t k = g.end;
-        const bool complete = is_complete_kana(*m_closed_hack, m_tokens[i].text) || is_complete_kana(*m_closed_hack, verb.lemma);
+        const bool complete = is_complete_kana(m_closed, m_tokens[i].text) || is_complete_kana(m_closed, verb.lemma);
         if (complete && !g.predicate_taken && !(k < m_tok.size() && (plain_nominal(k) || m_tok[k].prep || m_tok[k].proclitic_prep))) {
             // Kana that may stand complete, with nothing after its nominal: no predicate proves it incomplete.
             m_out.verdicts[j] = ChunkVerdict::abstention(AbstainCode::A8);
@@ -664,10 +664,11 @@ private:
     }
 
 public:
-    const ClosedLists* m_closed_hack = nullptr;
+    // The first terms of the idafa chains found, for the verdicts' idafa status.
     std::set<std::size_t> m_idafa_first;
 
 private:
+    const ClosedLists& m_closed;
     const std::vector<RoleToken>& m_tokens;
     RoleSwitches m_switches;
     std::vector<Tok> m_tok;
@@ -824,7 +825,6 @@ RoleAnalysis assign_roles(const RoleInput& input, std::shared_ptr<const ClosedLi
         result = abstain_all(n, Reason::of(Reason::Kind::Cap));
     } else {
         Analyser analyser(tokens, *closed, sw);
-        analyser.m_closed_hack = closed.get();
         ChunkAnalysis chunk = analyser.run();
         std::vector<ChunkAnalysis> kept;
         if (letter_veto(tokens, chunk))

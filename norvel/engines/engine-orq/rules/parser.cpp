@@ -160,9 +160,7 @@ tl::expected<ParsedCall, RuleParseError> parse_call(std::string_view text, std::
     }
     while (true) {
         if (pos < text.size() && text[pos] == '"') {
-            const std::size_t open = pos++;
-            (void)open;
-            const std::size_t content = pos;
+            const std::size_t content = ++pos;
             while (true) {
                 if (pos >= text.size())
                     return tl::unexpected(error_at(text, text.size(), "unterminated string"));
