@@ -1,0 +1,244 @@
+#include "engines/engine-orq/text/token.h"
+
+#include "base/utf8.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <mutex>
+
+namespace calvera::orq::text {
+
+namespace utf8 = calvera::base::utf8;
+
+bool is_mark(char32_t c)
+{
+    return (c >= 0x0610 && c <= 0x061A) || (c >= 0x064B && c <= 0x065F) || c == 0x0670 || (c >= 0x06D6 && c <= 0x06ED)
+        || (c >= 0x08D3 && c <= 0x08FF);
+}
+
+char32_t fold_letter(char32_t c)
+{
+    switch (c) {
+    case 0x0622:
+    case 0x0623:
+    case 0x0625:
+    case 0x0671:
+        return 0x0627;
+    case 0x0649:
+        return 0x064A;
+    default:
+        return c;
+    }
+}
+
+unsigned mark_order_key(char32_t c)
+{
+    switch (c) {
+    case 0x064B: case 0x08F0: return 27;
+    case 0x064C: case 0x08F1: return 28;
+    case 0x064D: case 0x08F2: return 29;
+    case 0x0618: case 0x064E: return 30;
+    case 0x0619: case 0x064F: return 31;
+    case 0x061A: case 0x0650: return 32;
+    case 0x0651: return 33;
+    case 0x0652: return 34;
+    case 0x0670: return 35;
+    case 0x0655: case 0x0656: case 0x065C: case 0x065F: case 0x06E3: case 0x06EA: case 0x06ED:
+    case 0x08E3: case 0x08ED: case 0x08EE: case 0x08EF: case 0x08F6: case 0x08F9: case 0x08FA:
+        return 220;
+    default:
+        return 230;
+    }
+}
+
+bool mark_ordering_enabled()
+{
+    static std::once_flag once;
+    static bool enabled = true;
+    std::call_once(once, [] {
+        // The environment guard removes the variable at start, so in a running program this only
+        // matters to the tools and tests that set it before the first normalisation.
+        const char* raw = std::getenv("ORQ_SELECT_OFF");
+        std::string_view value = raw ? raw : "";
+        if (!utf8::is_valid(value))
+            value = "";
+        std::size_t start = 0;
+        while (true) {
+            const std::size_t comma = value.find(',', start);
+            const std::string_view piece = value.substr(start, comma == std::string_view::npos ? value.npos : comma - start);
+            if (base::trim_whitespace(piece) == "art-marks")
+                enabled = false;
+            if (comma == std::string_view::npos)
+                break;
+            start = comma + 1;
+        }
+    });
+    return enabled;
+}
+
+std::vector<char32_t> scalars(std::string_view text)
+{
+    std::vector<char32_t> out;
+    out.reserve(text.size() / 2);
+    for (std::size_t i = 0; i < text.size();) {
+        const auto d = utf8::decode(text, i);
+        out.push_back(d.scalar);
+        i += d.length;
+    }
+    return out;
+}
+
+std::string from_scalars(const std::vector<char32_t>& text)
+{
+    std::string out;
+    for (char32_t c : text)
+        out += utf8::encode(c);
+    return out;
+}
+
+std::string normalize_token(std::string_view text)
+{
+    if (!mark_ordering_enabled())
+        return std::string(text);
+    std::string out;
+    out.reserve(text.size());
+    std::vector<char32_t> run;
+    auto flush = [&] {
+        std::stable_sort(run.begin(), run.end(), [](char32_t a, char32_t b) { return mark_order_key(a) < mark_order_key(b); });
+        for (char32_t c : run)
+            out += utf8::encode(c);
+        run.clear();
+    };
+    for (std::size_t i = 0; i < text.size();) {
+        const auto d = utf8::decode(text, i);
+        if (d.valid && is_mark(d.scalar)) {
+            run.push_back(d.scalar);
+        } else {
+            flush();
+            out.append(text.substr(i, d.length));
+        }
+        i += d.length;
+    }
+    flush();
+    return out;
+}
+
+void push_skeleton(std::string& out, std::string_view text)
+{
+    for (std::size_t i = 0; i < text.size();) {
+        const auto d = utf8::decode(text, i);
+        if (!d.valid)
+            out.append(text.substr(i, d.length));
+        else if (!is_mark(d.scalar) && d.scalar != kTatweel)
+            out += utf8::encode(fold_letter(d.scalar));
+        i += d.length;
+    }
+}
+
+std::string lookup_skeleton(std::string_view text)
+{
+    std::string out;
+    push_skeleton(out, text);
+    return out;
+}
+
+std::string unvowelled(std::string_view text)
+{
+    std::string out;
+    for (std::size_t i = 0; i < text.size();) {
+        const auto d = utf8::decode(text, i);
+        if (!(d.valid && is_mark(d.scalar)))
+            out.append(text.substr(i, d.length));
+        i += d.length;
+    }
+    return out;
+}
+
+std::vector<LetterCell> split_cells(std::string_view text)
+{
+    std::vector<LetterCell> cells;
+    for (char32_t c : scalars(text)) {
+        if (c == kTatweel)
+            continue;
+        if (is_mark(c)) {
+            if (cells.empty())
+                continue;
+            auto& marks = cells.back().marks;
+            const auto at = std::lower_bound(marks.begin(), marks.end(), c);
+            if (at == marks.end() || *at != c)
+                marks.insert(at, c);
+            continue;
+        }
+        cells.push_back(LetterCell{{}, fold_letter(c)});
+    }
+    return cells;
+}
+
+std::vector<MarkCluster> mark_clusters(std::string_view text)
+{
+    std::vector<MarkCluster> out;
+    for (std::size_t i = 0; i < text.size();) {
+        const auto d = utf8::decode(text, i);
+        const std::string_view raw = text.substr(i, d.length);
+        i += d.length;
+        if (d.scalar == kTatweel)
+            continue;
+        if (is_mark(d.scalar)) {
+            if (out.empty())
+                continue;
+            out.back().text.append(raw);
+            out.back().marks.push_back(d.scalar);
+            continue;
+        }
+        out.push_back(MarkCluster{fold_letter(d.scalar), std::string(raw), {}});
+    }
+    return out;
+}
+
+std::optional<char32_t> typed_tanwin(std::string_view text)
+{
+    const auto cells = split_cells(text);
+    if (cells.empty())
+        return std::nullopt;
+    auto look = [](const LetterCell& cell) -> std::optional<char32_t> {
+        for (char32_t m : cell.marks)
+            if (m == kFathatan || m == kDammatan || m == kKasratan)
+                return m;
+        return std::nullopt;
+    };
+    if (auto t = look(cells.back()))
+        return t;
+    // Tanwin al-fath sits on the letter before the support alif (and before alif maqsura).
+    if (cells.size() >= 2 && (cells.back().letter == 0x0627 || cells.back().letter == 0x064A))
+        return look(cells[cells.size() - 2]);
+    return std::nullopt;
+}
+
+std::vector<std::string> lookup_forms(std::string_view word)
+{
+    std::vector<std::string> forms;
+    const std::string normal = normalize_token(word);
+    if (normal.empty())
+        return forms;
+    forms.push_back(normal);
+    auto s = scalars(normal);
+    if (!s.empty() && (s.back() == kFatha || s.back() == kDamma || s.back() == kKasra || s.back() == kSukun)) {
+        s.pop_back();
+        forms.push_back(from_scalars(s));
+    }
+    return forms;
+}
+
+bool is_arabic_word(std::string_view text)
+{
+    bool letter = false;
+    for (char32_t c : scalars(text)) {
+        if (c >= 0x0621 && c <= 0x064A)
+            letter = true;
+        else if (!(is_mark(c) || c == kTatweel || (c >= 0x0671 && c <= 0x06D3)))
+            return false;
+    }
+    return letter;
+}
+
+}

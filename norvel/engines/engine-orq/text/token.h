@@ -1,0 +1,60 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+// The Arabic text operations every part of the ORQ engine compares and looks words up with: the mark
+// set, canonical mark order, letter cells and the letter skeleton. All are pure and never fail.
+namespace calvera::orq::text {
+
+inline constexpr char32_t kTatweel = 0x0640;
+inline constexpr char32_t kFatha = 0x064E;
+inline constexpr char32_t kDamma = 0x064F;
+inline constexpr char32_t kKasra = 0x0650;
+inline constexpr char32_t kFathatan = 0x064B;
+inline constexpr char32_t kDammatan = 0x064C;
+inline constexpr char32_t kKasratan = 0x064D;
+inline constexpr char32_t kShadda = 0x0651;
+inline constexpr char32_t kSukun = 0x0652;
+
+[[nodiscard]] bool is_mark(char32_t c);
+// The alif forms fold to a bare alif and alif maqsura to yeh; nothing else changes.
+[[nodiscard]] char32_t fold_letter(char32_t c);
+[[nodiscard]] unsigned mark_order_key(char32_t c);
+// Decided once per process: "art-marks" in ORQ_SELECT_OFF turns reordering off.
+[[nodiscard]] bool mark_ordering_enabled();
+
+// Every run of marks in canonical order (stable by `mark_order_key`).
+[[nodiscard]] std::string normalize_token(std::string_view text);
+// Marks and tatweel dropped, alif forms and alif maqsura folded.
+void push_skeleton(std::string& out, std::string_view text);
+[[nodiscard]] std::string lookup_skeleton(std::string_view text);
+[[nodiscard]] std::string unvowelled(std::string_view text);
+
+struct LetterCell {
+    std::vector<char32_t> marks;  // ascending, without duplicates
+    char32_t letter = 0;          // folded
+    bool operator==(const LetterCell&) const = default;
+};
+// One cell per base character (tatweel skipped); marks before the first letter are dropped.
+[[nodiscard]] std::vector<LetterCell> split_cells(std::string_view text);
+
+// One letter (unfolded for the cluster text) and the marks typed after it, as written.
+struct MarkCluster {
+    char32_t letter = 0;  // folded
+    std::string text;     // the letter and its marks as typed
+    std::vector<char32_t> marks;
+};
+[[nodiscard]] std::vector<MarkCluster> mark_clusters(std::string_view text);
+
+[[nodiscard]] std::optional<char32_t> typed_tanwin(std::string_view text);
+// The lookup forms of a word: its normal form, and when it ends in a short vowel or sukun also the
+// form without that final mark.
+[[nodiscard]] std::vector<std::string> lookup_forms(std::string_view word);
+[[nodiscard]] bool is_arabic_word(std::string_view text);
+[[nodiscard]] std::vector<char32_t> scalars(std::string_view text);
+[[nodiscard]] std::string from_scalars(const std::vector<char32_t>& text);
+
+}
