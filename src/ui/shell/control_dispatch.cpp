@@ -9,6 +9,7 @@
 #include "ui/frame/document_tabs.h"
 #include "ui/frame/language_command.h"
 #include "ui/ribbon/ribbon.h"
+#include "ui/theme/appearance.h"
 #include "ui/shell/shell.h"
 #include "formats/flow/pictures.h"
 #include "render/pixmap.h"
@@ -270,6 +271,8 @@ TabResult dispatch_command(AppState& state, std::string_view id, const json::Val
         return std::move(*tabs);
     if (auto language = language_command(state, id, params))
         return std::move(*language);
+    if (auto appearance = appearance_command(state, id, params))
+        return std::move(*appearance);
     if (auto closing = close_flow_command(state, id, params))
         return std::move(*closing);
     if (auto ribbon = ribbon_command(state, id, params))

@@ -15,6 +15,8 @@
 #include "ui/frame/open_prompt.h"
 #include "ui/ribbon/ribbon.h"
 #include "ui/shell/shell.h"
+#include "ui/theme/appearance.h"
+#include "ui/theme/theme_style.h"
 #include "ui/widgets/ui_text.h"
 
 #include <GL/gl.h>
@@ -230,13 +232,11 @@ FrameHost::Impl::FrameResult FrameHost::Impl::frame(DesktopApp& app, std::option
     result.requests = app_logic_hook(app, input);
     result.more_input = more_input;
 
-    const bool dark = interface_is_dark(app.state);
-    if (dark_applied != dark) {
-        if (dark)
-            ImGui::StyleColorsDark();
-        else
-            ImGui::StyleColorsLight();
-        dark_applied = dark;
+    // The toolkit's style is rebuilt only when the mode or the theme pair changed the palette.
+    const ThemePalette palette = current_palette(app.state);
+    if (palette_applied != palette) {
+        install_palette_style(palette);
+        palette_applied = palette;
     }
     // Window titles stand at the leading edge: the right one in the Arabic interface.
     ImGui::GetStyle().WindowTitleAlign.x = app.state.interface_language == "ar" ? 1.0f : 0.0f;
@@ -339,10 +339,8 @@ FrameHost::Impl::FrameResult FrameHost::Impl::frame(DesktopApp& app, std::option
     text_in_use.reset();
     text->upload();
     glViewport(0, 0, dw, dh);
-    if (dark)
-        glClearColor(0.118f, 0.122f, 0.129f, 1.0f);
-    else
-        glClearColor(0.953f, 0.949f, 0.937f, 1.0f);
+    const auto clear_channel = [&](int shift) { return static_cast<float>((palette.bg >> shift) & 0xFF) / 255.0f; };
+    glClearColor(clear_channel(0), clear_channel(8), clear_channel(16), 1.0f);
     glClear(GL_COLOR_BUFFER_BIT);
     ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
 

@@ -12,6 +12,7 @@
 #include "ui/shell/frame_host.h"
 #include "ui/shell/frame_host_drawings.h"
 #include "ui/canvas/page_tiles.h"
+#include "ui/theme/theme_palette.h"
 #include "ui/widgets/ui_text.h"
 
 #include <GL/gl.h>
@@ -96,7 +97,7 @@ struct FrameHost::Impl {
     std::vector<CapturedFrame> captured;
     bool close_requested = false;
     Clock::time_point last_frame = Clock::now();
-    std::optional<bool> dark_applied;
+    std::optional<ThemePalette> palette_applied;  // what the toolkit's style was last built from
     std::string clipboard_buffer;  // what the toolkit last read, alive until its next read
     bool composing = false;        // the input method has a composition showing
     std::array<SDL_Cursor*, SDL_NUM_SYSTEM_CURSORS> cursors{};  // each made when first shown
