@@ -12,6 +12,7 @@
 #include "ui/shell/frame_host.h"
 #include "ui/shell/frame_host_drawings.h"
 #include "ui/canvas/page_tiles.h"
+#include "ui/theme/icon_raster.h"
 #include "ui/theme/theme_palette.h"
 #include "ui/widgets/ui_text.h"
 
@@ -91,6 +92,7 @@ struct FrameHost::Impl {
     ImVector<ImWchar> title_ranges;  // read by the atlas when it is built
     ImVector<ImWchar> icon_ranges;   // likewise, for the letter icons' faces
     std::unique_ptr<TextLayer> text;  // shaped and bidirectional interface text
+    std::unique_ptr<IconTextureCache> icon_textures;  // the icon set's bitmaps, while the GL context lives
     std::string text_language;          // the interface language the text layer was prepared for
     std::shared_ptr<WakeTarget> wake = std::make_shared<WakeTarget>();
     std::deque<InputEvent> pending;  // window-system events not yet given to a frame
