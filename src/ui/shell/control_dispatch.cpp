@@ -6,6 +6,7 @@
 #include "engine/cmd/file/export.h"
 #include "engine/command_table.h"
 #include "engine/executor.h"
+#include "ui/dialogs/dialog_host.h"
 #include "ui/frame/document_tabs.h"
 #include "ui/frame/language_command.h"
 #include "ui/ribbon/ribbon.h"
@@ -273,6 +274,8 @@ TabResult dispatch_command(AppState& state, std::string_view id, const json::Val
         return std::move(*language);
     if (auto appearance = appearance_command(state, id, params))
         return std::move(*appearance);
+    if (auto dialog = dialog_command(state, id, params))
+        return std::move(*dialog);
     if (auto closing = close_flow_command(state, id, params))
         return std::move(*closing);
     if (auto ribbon = ribbon_command(state, id, params))

@@ -5,6 +5,7 @@
 #include "ui/canvas/context_menu.h"
 #include "ui/chrome/keytips.h"
 #include "ui/dialogs/close_dialog.h"
+#include "ui/dialogs/dialog_host.h"
 #include "ui/shell/control_dispatch.h"
 #include "ui/chrome/documents_bar.h"
 #include "ui/chrome/quick_access.h"
@@ -295,6 +296,7 @@ FrameHost::Impl::FrameResult FrameHost::Impl::frame(DesktopApp& app, std::option
         if (app.splash.finished) {
             draw_close_dialogs(app.state, input.now_ms);
             draw_password_prompt(app.state);
+            dialog_host_show(app.state);
         }
         if (app.state.canvas.has_focus) {
             // The caret blinks: the next frame comes when it turns on or off.
