@@ -28,26 +28,16 @@ TEST(DialogHost, RegistryAndTheOpeningCommand)
     EXPECT_EQ(find_dialog("About"), nullptr);
 
     AppState state{engine::session_new(doc::new_document())};
-    struct Case {
-        json::Value params;
-        bool ok;
-        std::string error;
-    };
-    const Case cases[] = {
-        {json::Value::object({{"name", "nosuch"}}), false, "unknown dialog `nosuch`"},
-        {json::Value::object({{"name", 3}}), false, "`name` must be a string"},
-        {json::Value::object({}), false, "`name` must be a string"},
-        {json::Value::object({{"name", "about"}}), true, ""},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.params.to_compact());
-        const TabResult got = dispatch_command(state, "ui.dialog", c.params);
-        ASSERT_EQ(got.has_value(), c.ok);
-        if (!c.ok) {
-            EXPECT_EQ(got.error(), c.error);
-            EXPECT_FALSE(state.dialog) << "a refused opening leaves the slot alone";
-        }
+    // Names the registry does not hold are left to the command table.
+    for (const json::Value& params : {json::Value::object({{"name", "nosuch"}}), json::Value::object({{"name", 3}}),
+                                      json::Value::object({})}) {
+        EXPECT_FALSE(dialog_command(state, "ui.dialog", params)) << params.to_compact();
+        EXPECT_FALSE(state.dialog);
     }
+    EXPECT_FALSE(dialog_command(state, "ui.dialogs", json::Value::object({{"name", "about"}})));
+    const TabResult opened = dispatch_command(state, "ui.dialog", json::Value::object({{"name", "about"}}));
+    ASSERT_TRUE(opened);
+    EXPECT_EQ(opened->to_compact(), R"({"dialog":"about"})");
     ASSERT_TRUE(state.dialog);
     EXPECT_EQ(state.dialog->kind, "about");
 }

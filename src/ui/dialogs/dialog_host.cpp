@@ -48,10 +48,10 @@ std::optional<TabResult> dialog_command(AppState& state, std::string_view id, co
     if (id != "ui.dialog")
         return std::nullopt;
     const json::Value* name = params.is_object() ? params.get("name") : nullptr;
-    if (!name || !name->is_string())
-        return tl::make_unexpected(std::string("`name` must be a string"));
-    if (!find_dialog(name->str()))
-        return tl::make_unexpected("unknown dialog `" + std::string(name->str()) + "`");
+    // Names the registry does not hold yet go on to the command table, where a dialog built on
+    // its own may answer for them.
+    if (!name || !name->is_string() || !find_dialog(name->str()))
+        return std::nullopt;
     state.dialog = Dialog{std::string(name->str()), json::Value::object()};
     return TabResult(json::Value::object({{"dialog", std::string(name->str())}}));
 }

@@ -34,8 +34,8 @@ struct DialogSpec {
 // The floating window's least content width.
 inline constexpr float kDialogMinWidth = 340;
 
-// "ui.dialog" with {"name": kind}: opens the dialog (an empty form) and answers {"dialog": kind};
-// none for any other id.
+// "ui.dialog" with {"name": kind} of a registered dialog: opens it (an empty form) and answers
+// {"dialog": kind}; none for any other id or name, which the command table then answers.
 [[nodiscard]] std::optional<TabResult> dialog_command(AppState& state, std::string_view id, const json::Value& params);
 
 // Once a frame, after the panes and popups.

@@ -202,22 +202,25 @@ constexpr std::size_t kMergeDepth = 4;
 
 namespace {
 
-// Whether the tree reads as the record, without building it: the trial read of every stored
-// setting, so it must not copy the tree.
-bool record_reads(const json::Value& tree)
+// Whether one root member reads as its part of the record.
+bool member_reads(std::string_view key, const json::Value& value)
+{
+    if (key == "window")
+        return read_window(value).has_value();
+    const KnownSetting* known = known_setting(key);
+    return !known || known->valid(value);
+}
+
+// The trial read of one stored setting. The record's members read independently of each other,
+// so the whole record reads with the new value exactly when the root member holding it does; the
+// others read before the change and are untouched by it.
+bool record_reads_with(const json::Value& tree, std::string_view root_key)
 {
     const json::Object* root = tree.as_object();
     if (!root)
         return false;
-    for (const json::Member& m : *root) {
-        if (m.key == "window") {
-            if (!read_window(m.value))
-                return false;
-        } else if (const KnownSetting* known = known_setting(m.key); known && !known->valid(m.value)) {
-            return false;
-        }
-    }
-    return true;
+    const json::Value* member = root->get(root_key);
+    return !member || member_reads(root_key, *member);
 }
 
 }
@@ -229,15 +232,12 @@ std::optional<UiState> read_ui_state_record(const json::Value& tree)
         return std::nullopt;
     UiState state;
     for (const json::Member& m : *root) {
+        if (!member_reads(m.key, m.value))
+            return std::nullopt;
         if (m.key == "window") {
-            auto window = read_window(m.value);
-            if (!window)
-                return std::nullopt;
-            state.window = *window;
+            state.window = *read_window(m.value);
             continue;
         }
-        if (const KnownSetting* known = known_setting(m.key); known && !known->valid(m.value))
-            return std::nullopt;
         state.kept.set(m.key, m.value);
     }
     return state;
@@ -272,7 +272,7 @@ void merge_stored_settings(json::Value& tree, std::vector<std::string>& path, co
         if (const json::Value* before = here->get(m.key))
             replaced = *before;
         here->as_object()->set(m.key, m.value);
-        if (record_reads(tree))
+        if (record_reads_with(tree, path.empty() ? std::string_view(m.key) : std::string_view(path.front())))
             continue;
         json::Value* undo = at_path();
         if (replaced)
