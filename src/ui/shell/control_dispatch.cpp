@@ -346,6 +346,8 @@ json::Value control_state_snapshot(AppState& state)
         out.set("dialog", json::Value::object({{"dialog", "password"},
                                                {"name", state.password_prompt->name},
                                                {"message", state.password_prompt->message}}));
+    } else if (state.dialog) {
+        out.set("dialog", json::Value::object({{"dialog", state.dialog->kind}, {"form", state.dialog->form}}));
     } else {
         out.set("dialog", nullptr);
     }
