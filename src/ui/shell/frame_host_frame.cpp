@@ -17,6 +17,7 @@
 #include "ui/ribbon/ribbon.h"
 #include "ui/shell/shell.h"
 #include "ui/theme/appearance.h"
+#include "ui/theme/icon_raster.h"
 #include "ui/theme/theme_style.h"
 #include "ui/widgets/ui_text.h"
 
@@ -249,6 +250,8 @@ FrameHost::Impl::FrameResult FrameHost::Impl::frame(DesktopApp& app, std::option
         (void)text->prepare_for_language(app.state.interface_language, {});
     // Before anything is drawn or any request handled, so every text of the frame is in it.
     set_ui_language(language_or_default(app.state.interface_language));
+    // Icons that follow the paragraph turn with the one at the caret.
+    set_caret_paragraph_rtl(caret_paragraph_state(app.state.session).rtl);
     std::optional<CurrentTextLayer> text_in_use(std::in_place, text.get());
     // The workspace shows from the splash's fade on; input reaches it once the splash is gone.
     // Keys and text typed while the splash is up wait for the canvas; pointer events do not.
