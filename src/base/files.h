@@ -78,6 +78,8 @@ struct AtomicWriteOptions {
 inline constexpr AtomicWriteOptions kDocumentSave = {AtomicFinish::Replace, true, false, true};
 // Saving a file that must never overwrite an existing one.
 inline constexpr AtomicWriteOptions kDocumentSaveNew = {AtomicFinish::CreateIfAbsent, false, false, true};
+// A settings file: replaced in one step, the move made durable, so a crash keeps one whole file.
+inline constexpr AtomicWriteOptions kSettingsSave = {AtomicFinish::Replace, true, true, true};
 // A file of the revision store or a backup copy: owner-only, and the move itself made durable.
 inline constexpr AtomicWriteOptions kStoreFileWrite = {AtomicFinish::Replace, false, true, true, true};
 

@@ -2,10 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include <signal.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <thread>
 
 namespace calvera::ui {
 namespace {
@@ -110,6 +115,74 @@ TEST(UiStateFile, AFailedRenameLeavesNothingBehind)
             ++entries;
         }
         EXPECT_EQ(entries, 1u);
+    }
+}
+
+// Files as other versions, hands and accidents leave them: each setting is taken over on its own,
+// and only a value of the wrong shape falls back to its default.
+TEST(UiStateFile, ReadsOldDamagedAndUnknownSettingsTolerantly)
+{
+    struct Case {
+        const char* what;
+        const char* stored;
+        const char* want;  // the record written back, compact
+    };
+    const Case cases[] = {
+        {"an older build's window as a positional array", R"({"theme":"dark","window":[[10,20],800,600,true]})",
+         R"({"theme":"dark","window":{"position":[10.0,20.0],"width":800.0,"height":600.0,"maximized":true,"monitor":null}})"},
+        {"one bad value among good ones", R"({"accent":5,"colorTheme":"paper","language":"ar","theme":"system"})",
+         R"({"colorTheme":"paper","language":"ar","theme":"system","window":null})"},
+        {"an accent this build does not have", R"({"accent":"violet","colorTheme":"Paper"})", R"({"window":null})"},
+        {"keys of a newer build ride along", R"({"ribbon":{"collapsed":true,"tabs":[1,2]},"zzz":null})",
+         R"({"ribbon":{"collapsed":true,"tabs":[1,2]},"window":null,"zzz":null})"},
+        {"a window member of the wrong type", R"({"language":"fr","window":{"width":"wide","height":600}})",
+         R"({"language":"fr","window":null})"},
+        {"a root that is not an object", R"([1,2,3])", R"({"window":null})"},
+        {"the only key of the wrong type", R"({"theme":3})", R"({"window":null})"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const auto read = load_ui_state(c.stored);
+        ASSERT_TRUE(read);
+        // Key order of the record's own writer: the kept keys in byte order with the window among them.
+        std::string text = ui_state_text(*read);
+        std::string compact;
+        bool in_string = false;
+        for (char ch : text) {
+            if (ch == '"')
+                in_string = !in_string;
+            if (in_string || (ch != ' ' && ch != '\n'))
+                compact += ch;
+        }
+        EXPECT_EQ(compact, c.want);
+    }
+    EXPECT_FALSE(load_ui_state("{\"theme\": \"dark\""));  // cut short: not one JSON value
+}
+
+// A save that dies at any moment leaves one whole settings file, the old or the new, never a
+// piece of one.
+TEST(UiStateFile, ASaveKilledMidwayLeavesAWholeFile)
+{
+    TempFolder dir;
+    const std::string folder = dir.path().string();
+    UiState a, b;
+    a.kept.set("note", json::Value(std::string(200000, 'a')));
+    b.kept.set("note", json::Value(std::string(300000, 'b')));
+    ASSERT_TRUE(save_ui_state(folder, a));
+    for (int round = 0; round < 3; ++round) {
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            for (int i = 0;; ++i)
+                (void)save_ui_state(folder, i % 2 ? a : b);
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(40 + 25 * round));
+        ::kill(child, SIGKILL);
+        int status = 0;
+        ::waitpid(child, &status, 0);
+        const auto read = read_ui_state_file(folder);
+        ASSERT_TRUE(read) << "round " << round;
+        EXPECT_TRUE(*read == a || *read == b) << "round " << round;
     }
 }
 

@@ -10,6 +10,7 @@
 #include "ui/frame/close_flow.h"
 #include "ui/chrome/keytips_state.h"
 #include "ui/widgets/combo_box.h"
+#include "ui/dialogs/dialog.h"
 #include "ui/dialogs/file_dialogs.h"
 #include "ui/widgets/font_family_cache.h"
 #include "ui/frame/document_tabs.h"
@@ -127,6 +128,7 @@ struct AppState {
     bool history_only_orphans = false;
     std::optional<HistoryFolderPicker> history_folder_picker;
     std::optional<PasswordPrompt> password_prompt;  // a document being opened waits for its password
+    std::optional<Dialog> dialog;  // the one dialog open, shown by the dialog host
     std::string interface_language = "en";
     // The user's own key bindings over the command table's shortcuts.
     Keymap keymap;

@@ -6,9 +6,11 @@
 #include "engine/cmd/file/export.h"
 #include "engine/command_table.h"
 #include "engine/executor.h"
+#include "ui/dialogs/dialog_host.h"
 #include "ui/frame/document_tabs.h"
 #include "ui/frame/language_command.h"
 #include "ui/ribbon/ribbon.h"
+#include "ui/theme/appearance.h"
 #include "ui/shell/shell.h"
 #include "formats/flow/pictures.h"
 #include "render/pixmap.h"
@@ -270,6 +272,10 @@ TabResult dispatch_command(AppState& state, std::string_view id, const json::Val
         return std::move(*tabs);
     if (auto language = language_command(state, id, params))
         return std::move(*language);
+    if (auto appearance = appearance_command(state, id, params))
+        return std::move(*appearance);
+    if (auto dialog = dialog_command(state, id, params))
+        return std::move(*dialog);
     if (auto closing = close_flow_command(state, id, params))
         return std::move(*closing);
     if (auto ribbon = ribbon_command(state, id, params))
@@ -340,6 +346,8 @@ json::Value control_state_snapshot(AppState& state)
         out.set("dialog", json::Value::object({{"dialog", "password"},
                                                {"name", state.password_prompt->name},
                                                {"message", state.password_prompt->message}}));
+    } else if (state.dialog) {
+        out.set("dialog", json::Value::object({{"dialog", state.dialog->kind}, {"form", state.dialog->form}}));
     } else {
         out.set("dialog", nullptr);
     }

@@ -125,6 +125,8 @@ FrameHost::Impl::~Impl()
     for (const PageTile& t : page_tiles)
         glDeleteTextures(1, &t.id);
     set_icon_faces({});
+    set_icon_texture_cache(nullptr);
+    icon_textures.reset();  // frees its textures while the GL context is still current
     if (renderer_started)
         ImGui_ImplOpenGL3_Shutdown();
     if (imgui)
@@ -184,6 +186,43 @@ void FrameHost::Impl::load_fonts()
     text = TextLayer::create();
     io.Fonts->Build();
     text->atlas_built();
+}
+
+namespace {
+
+// The icon bitmaps come premultiplied; the toolkit's renderer blends straight alpha, so the colour
+// goes up undivided by coverage.
+IconTextureBackend gl_icon_textures()
+{
+    IconTextureBackend backend;
+    backend.upload = [](const std::string&, int side, const std::vector<std::uint8_t>& rgba) -> std::uint64_t {
+        std::vector<std::uint8_t> straight(rgba.size());
+        for (std::size_t i = 0; i + 3 < rgba.size(); i += 4) {
+            const std::uint32_t a = rgba[i + 3];
+            for (std::size_t c = 0; c < 3; ++c)
+                straight[i + c] = a ? static_cast<std::uint8_t>(std::min<std::uint32_t>(255, (rgba[i + c] * 255 + a / 2) / a)) : 0;
+            straight[i + 3] = static_cast<std::uint8_t>(a);
+        }
+        GLuint id = 0;
+        glGenTextures(1, &id);
+        if (id == 0)
+            return 0;
+        glBindTexture(GL_TEXTURE_2D, id);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+        glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, side, side, 0, GL_RGBA, GL_UNSIGNED_BYTE, straight.data());
+        return id;
+    };
+    backend.release = [](std::uint64_t id) {
+        const auto gl_id = static_cast<GLuint>(id);
+        glDeleteTextures(1, &gl_id);
+    };
+    return backend;
+}
+
 }
 
 void FrameHost::Impl::make_picture(const std::optional<SquarePicture>& picture)
@@ -431,6 +470,8 @@ tl::expected<std::unique_ptr<FrameHost>, std::string> FrameHost::create(const st
         return tl::make_unexpected(std::string("the OpenGL 3 renderer could not start"));
     impl->renderer_started = true;
     impl->make_picture(picture);
+    impl->icon_textures = std::make_unique<IconTextureCache>(gl_icon_textures());
+    set_icon_texture_cache(impl->icon_textures.get());
     SDL_StartTextInput();
     return std::unique_ptr<FrameHost>(new FrameHost(std::move(impl)));
 }

@@ -5,6 +5,7 @@
 #include "ui/canvas/context_menu.h"
 #include "ui/chrome/keytips.h"
 #include "ui/dialogs/close_dialog.h"
+#include "ui/dialogs/dialog_host.h"
 #include "ui/shell/control_dispatch.h"
 #include "ui/chrome/documents_bar.h"
 #include "ui/chrome/quick_access.h"
@@ -15,6 +16,9 @@
 #include "ui/frame/open_prompt.h"
 #include "ui/ribbon/ribbon.h"
 #include "ui/shell/shell.h"
+#include "ui/theme/appearance.h"
+#include "ui/theme/icon_raster.h"
+#include "ui/theme/theme_style.h"
 #include "ui/widgets/ui_text.h"
 
 #include <GL/gl.h>
@@ -230,13 +234,11 @@ FrameHost::Impl::FrameResult FrameHost::Impl::frame(DesktopApp& app, std::option
     result.requests = app_logic_hook(app, input);
     result.more_input = more_input;
 
-    const bool dark = interface_is_dark(app.state);
-    if (dark_applied != dark) {
-        if (dark)
-            ImGui::StyleColorsDark();
-        else
-            ImGui::StyleColorsLight();
-        dark_applied = dark;
+    // The toolkit's style is rebuilt only when the mode or the theme pair changed the palette.
+    const ThemePalette palette = current_palette(app.state);
+    if (palette_applied != palette) {
+        install_palette_style(palette);
+        palette_applied = palette;
     }
     // Window titles stand at the leading edge: the right one in the Arabic interface.
     ImGui::GetStyle().WindowTitleAlign.x = app.state.interface_language == "ar" ? 1.0f : 0.0f;
@@ -248,6 +250,8 @@ FrameHost::Impl::FrameResult FrameHost::Impl::frame(DesktopApp& app, std::option
         (void)text->prepare_for_language(app.state.interface_language, {});
     // Before anything is drawn or any request handled, so every text of the frame is in it.
     set_ui_language(language_or_default(app.state.interface_language));
+    // Icons that follow the paragraph turn with the one at the caret.
+    set_caret_paragraph_rtl(caret_paragraph_state(app.state.session).rtl);
     std::optional<CurrentTextLayer> text_in_use(std::in_place, text.get());
     // The workspace shows from the splash's fade on; input reaches it once the splash is gone.
     // Keys and text typed while the splash is up wait for the canvas; pointer events do not.
@@ -295,6 +299,7 @@ FrameHost::Impl::FrameResult FrameHost::Impl::frame(DesktopApp& app, std::option
         if (app.splash.finished) {
             draw_close_dialogs(app.state, input.now_ms);
             draw_password_prompt(app.state);
+            dialog_host_show(app.state);
         }
         if (app.state.canvas.has_focus) {
             // The caret blinks: the next frame comes when it turns on or off.
@@ -339,10 +344,8 @@ FrameHost::Impl::FrameResult FrameHost::Impl::frame(DesktopApp& app, std::option
     text_in_use.reset();
     text->upload();
     glViewport(0, 0, dw, dh);
-    if (dark)
-        glClearColor(0.118f, 0.122f, 0.129f, 1.0f);
-    else
-        glClearColor(0.953f, 0.949f, 0.937f, 1.0f);
+    const auto clear_channel = [&](int shift) { return static_cast<float>((palette.bg >> shift) & 0xFF) / 255.0f; };
+    glClearColor(clear_channel(0), clear_channel(8), clear_channel(16), 1.0f);
     glClear(GL_COLOR_BUFFER_BIT);
     ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
 

@@ -12,6 +12,8 @@
 #include "ui/shell/frame_host.h"
 #include "ui/shell/frame_host_drawings.h"
 #include "ui/canvas/page_tiles.h"
+#include "ui/theme/icon_raster.h"
+#include "ui/theme/theme_palette.h"
 #include "ui/widgets/ui_text.h"
 
 #include <GL/gl.h>
@@ -90,13 +92,14 @@ struct FrameHost::Impl {
     ImVector<ImWchar> title_ranges;  // read by the atlas when it is built
     ImVector<ImWchar> icon_ranges;   // likewise, for the letter icons' faces
     std::unique_ptr<TextLayer> text;  // shaped and bidirectional interface text
+    std::unique_ptr<IconTextureCache> icon_textures;  // the icon set's bitmaps, while the GL context lives
     std::string text_language;          // the interface language the text layer was prepared for
     std::shared_ptr<WakeTarget> wake = std::make_shared<WakeTarget>();
     std::deque<InputEvent> pending;  // window-system events not yet given to a frame
     std::vector<CapturedFrame> captured;
     bool close_requested = false;
     Clock::time_point last_frame = Clock::now();
-    std::optional<bool> dark_applied;
+    std::optional<ThemePalette> palette_applied;  // what the toolkit's style was last built from
     std::string clipboard_buffer;  // what the toolkit last read, alive until its next read
     bool composing = false;        // the input method has a composition showing
     std::array<SDL_Cursor*, SDL_NUM_SYSTEM_CURSORS> cursors{};  // each made when first shown

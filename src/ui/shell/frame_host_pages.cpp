@@ -5,6 +5,7 @@
 #include "ui/canvas/canvas.h"
 #include "ui/canvas/canvas_placement.h"
 #include "ui/canvas/page_tiles.h"
+#include "ui/theme/appearance.h"
 #include "ui/theme/palette.h"
 
 #include <GL/gl.h>
@@ -152,7 +153,7 @@ void FrameHost::Impl::paint_canvas(AppState& state, float ppp, double now_ms)
     ++frame_serial;
     ImDrawList* list = ImGui::GetBackgroundDrawList();
     const Rect& view = *canvas.view_rect;
-    const UiPalette palette = ui_palette(interface_is_dark(state));
+    const UiPalette palette = ui_palette(current_palette(state));
     // The whole canvas, the bars' room included, is the sunken backdrop the pages lie on.
     const Rect area = state.canvas_rect.value_or(view);
     list->AddRectFilled(ImVec2(area.min.x, area.min.y), ImVec2(area.max.x, area.max.y), palette.sunken);

@@ -5,14 +5,12 @@
 #include "base/try.h"
 #include "json/writer.h"
 #include "base/settings_paths.h"
+#include "ui/theme/theme_palette.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
-#include <cerrno>
-#include <cstring>
 #include <filesystem>
+#include <string>
+#include <vector>
 
 namespace calvera::ui {
 
@@ -169,11 +167,131 @@ json::Value window_value(const WindowGeometry& w)
     return w.end_object();
 }
 
-std::string errno_text(int error)
+// Settings with a typed reading beyond the window: a stored value of another shape is refused, so
+// the setting keeps its default.
+struct KnownSetting {
+    std::string_view key;
+    bool (*valid)(const json::Value&);
+};
+
+bool is_text(const json::Value& v) { return v.is_string(); }
+bool is_color_theme(const json::Value& v) { return v.is_string() && color_theme_from_name(v.str()).has_value(); }
+bool is_accent(const json::Value& v) { return v.is_string() && accent_from_name(v.str()).has_value(); }
+
+constexpr KnownSetting kKnownSettings[] = {
+    {"accent", is_accent},
+    {"colorTheme", is_color_theme},
+    {"language", is_text},
+    {"theme", is_text},
+};
+
+const KnownSetting* known_setting(std::string_view key)
 {
-    return std::strerror(error);
+    for (const KnownSetting& k : kKnownSettings) {
+        if (k.key == key)
+            return &k;
+    }
+    return nullptr;
 }
 
+// Objects deeper than this below the root are taken or refused whole.
+constexpr std::size_t kMergeDepth = 4;
+
+
+}
+
+namespace {
+
+// Whether one root member reads as its part of the record.
+bool member_reads(std::string_view key, const json::Value& value)
+{
+    if (key == "window")
+        return read_window(value).has_value();
+    const KnownSetting* known = known_setting(key);
+    return !known || known->valid(value);
+}
+
+// The trial read of one stored setting. The record's members read independently of each other,
+// so the whole record reads with the new value exactly when the root member holding it does; the
+// others read before the change and are untouched by it.
+bool record_reads_with(const json::Value& tree, std::string_view root_key)
+{
+    const json::Object* root = tree.as_object();
+    if (!root)
+        return false;
+    const json::Value* member = root->get(root_key);
+    return !member || member_reads(root_key, *member);
+}
+
+}
+
+std::optional<UiState> read_ui_state_record(const json::Value& tree)
+{
+    const json::Object* root = tree.as_object();
+    if (!root)
+        return std::nullopt;
+    UiState state;
+    for (const json::Member& m : *root) {
+        if (!member_reads(m.key, m.value))
+            return std::nullopt;
+        if (m.key == "window") {
+            state.window = *read_window(m.value);
+            continue;
+        }
+        state.kept.set(m.key, m.value);
+    }
+    return state;
+}
+
+void merge_stored_settings(json::Value& tree, std::vector<std::string>& path, const json::Object& stored,
+                           std::size_t depth)
+{
+    // The object at `path`, found again from the root after every change.
+    const auto at_path = [&]() -> json::Value* {
+        json::Value* node = &tree;
+        for (const std::string& key : path) {
+            node = node->get(key);
+            if (!node)
+                return nullptr;
+        }
+        return node;
+    };
+    for (const json::Member& m : stored) {
+        json::Value* here = at_path();
+        if (!here || !here->is_object())
+            return;
+        if (depth < kMergeDepth && m.value.is_object()) {
+            if (json::Value* existing = here->get(m.key); existing && existing->is_object()) {
+                path.push_back(m.key);
+                merge_stored_settings(tree, path, *m.value.as_object(), depth + 1);
+                path.pop_back();
+                continue;
+            }
+        }
+        std::optional<json::Value> replaced;
+        if (const json::Value* before = here->get(m.key))
+            replaced = *before;
+        here->as_object()->set(m.key, m.value);
+        if (record_reads_with(tree, path.empty() ? std::string_view(m.key) : std::string_view(path.front())))
+            continue;
+        json::Value* undo = at_path();
+        if (replaced)
+            undo->as_object()->set(m.key, std::move(*replaced));
+        else
+            undo->as_object()->erase(m.key);
+    }
+}
+
+UiState ui_state_from_json(const json::Value& stored)
+{
+    json::Value tree = ui_state_to_json(UiState{});
+    if (const json::Object* object = stored.as_object()) {
+        std::vector<std::string> path;
+        merge_stored_settings(tree, path, *object, 0);
+    }
+    if (auto read = read_ui_state_record(tree))
+        return std::move(*read);
+    return UiState{};
 }
 
 std::optional<UiState> load_ui_state(std::string_view bytes)
@@ -181,19 +299,7 @@ std::optional<UiState> load_ui_state(std::string_view bytes)
     auto parsed = json::parse(bytes);
     if (!parsed)
         return std::nullopt;
-    UiState state;
-    const json::Object* root = parsed->as_object();
-    if (!root)
-        return state;
-    for (const json::Member& m : *root) {
-        if (m.key == "window") {
-            if (auto window = read_window(m.value))
-                state.window = *window;
-            continue;
-        }
-        state.kept.set(m.key, m.value);
-    }
-    return state;
+    return ui_state_from_json(*parsed);
 }
 
 json::Value ui_state_to_json(const UiState& state)
@@ -223,28 +329,14 @@ bool save_ui_state(std::string_view settings_folder, const UiState& state)
         return false;
     }
     const std::string text = ui_state_text(state);
-    const std::string temp = base::join_path(folder, "." + std::string(kFileName) + "." + std::to_string(::getpid()) + ".tmp");
-    const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0666);
-    bool ok = fd >= 0;
-    int error = ok ? 0 : errno;
-    if (ok) {
-        ok = base::write_all(fd, text);
-        if (!ok)
-            error = errno;
-        if (::close(fd) != 0 && ok) {
-            ok = false;
-            error = errno;
-        }
+    // A crash in the middle of the save leaves the earlier file whole: the new text goes to a
+    // temporary file that takes the old one's place in one step.
+    auto written = base::atomic_write(target, text, base::kSettingsSave);
+    if (!written) {
+        base::log::warn(kLogTarget, "preferences: cannot save " + target + ": " + written.error().message());
+        return false;
     }
-    if (ok && ::rename(temp.c_str(), target.c_str()) != 0) {
-        ok = false;
-        error = errno;
-    }
-    if (!ok) {
-        (void)::unlink(temp.c_str());
-        base::log::warn(kLogTarget, "preferences: cannot save " + target + ": " + errno_text(error));
-    }
-    return ok;
+    return true;
 }
 
 std::optional<UiState> read_ui_state_file(std::string_view settings_folder)

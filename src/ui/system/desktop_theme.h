@@ -8,6 +8,7 @@
 #include <chrono>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string_view>
 
@@ -21,7 +22,25 @@ enum class ColourScheme : std::uint8_t { Light = 0, Dark = 1, NoPreference = 2 }
 // The desktop portal's number: 1 prefers dark, 2 prefers light, anything else no preference.
 [[nodiscard]] ColourScheme colour_scheme_from_portal(std::uint32_t value);
 
-// Asks the desktop portal over the session bus; no bus, no portal or no answer is no preference.
+// The watcher's session-bus connection, kept across queries and opened again only after a query in
+// which the bus answered nothing at all.
+class DesktopBusSlot {
+public:
+    DesktopBusSlot();
+    ~DesktopBusSlot();
+    DesktopBusSlot(const DesktopBusSlot&) = delete;
+    DesktopBusSlot& operator=(const DesktopBusSlot&) = delete;
+    [[nodiscard]] bool connected() const;
+
+    struct Connection;
+    std::unique_ptr<Connection> connection;
+};
+
+// Asks the desktop portal's settings over the session bus: GNOME's "color-scheme" text, then the
+// freedesktop interface namespace's, then the portal's own appearance number. Every failure (no
+// bus, no portal, unknown setting, a value of another type) is no preference.
+[[nodiscard]] ColourScheme desktop_color_scheme(DesktopBusSlot& slot);
+// One query on a connection of its own.
 [[nodiscard]] ColourScheme read_desktop_colour_scheme();
 
 // The watcher's body: sends the first reading, then every change, reading again after each

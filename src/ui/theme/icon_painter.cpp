@@ -1,6 +1,9 @@
 #include "ui/theme/icon_painter.h"
 
 #include "base/utf8.h"
+#include "ui/i18n/i18n.h"
+#include "ui/theme/icon_raster.h"
+#include "ui/theme/icon_table.h"
 
 #include <imgui.h>
 
@@ -412,11 +415,23 @@ const IconFaces& icon_faces()
 
 bool icon_is_drawn(std::string_view name)
 {
-    return find_entry(name) != nullptr;
+    return icon_in_set(name) || find_entry(name) != nullptr;
+}
+
+bool icon_is_mirrored(std::string_view name, std::string_view interface_language, std::optional<bool> caret_paragraph)
+{
+    const bool interface_rtl = interface_language == "ar";
+    const auto found = icon_by_name(name);
+    if (found && found->second->follows_paragraph)
+        return interface_rtl || caret_paragraph.value_or(false);
+    return interface_rtl;
 }
 
 void paint_icon(ImDrawList* list, const Rect& rect, std::string_view name, std::uint32_t main, std::uint32_t accent)
 {
+    // The set's drawings first, as tinted textures; the catalogue below draws what the set cannot.
+    if (paint_icon_texture(list, rect, name, main, icon_is_mirrored(name, ui_language().code, caret_paragraph_rtl())))
+        return;
     if (const Entry* e = find_entry(name)) {
         e->draw(Grid(list, rect), main, accent);
         return;

@@ -5,6 +5,8 @@
 // captions) take their colours from here instead of keeping their own. Colours are the toolkit's
 // packed RGBA (red in the low byte), premultiplied; every one here but the shadows is opaque.
 
+#include "ui/theme/theme_palette.h"
+
 #include <cstdint>
 
 namespace calvera::ui {
@@ -23,6 +25,9 @@ struct UiPalette {
     bool dark = false;
 };
 
+// The hand-painted pieces' view of a theme palette.
+[[nodiscard]] UiPalette ui_palette(const ThemePalette& palette);
+// Spectrum with Amber in the given mode.
 [[nodiscard]] UiPalette ui_palette(bool dark);
 
 // The contrast ratio of two opaque colours, (lighter + 0.05) / (darker + 0.05) of their relative

@@ -1,0 +1,113 @@
+#include "ui/dialogs/dialog_host.h"
+
+#include "ui/frame/app_state.h"
+#include "ui/i18n/i18n.h"
+#include "ui/shell/shell.h"
+#include "ui/theme/appearance.h"
+#include "ui/widgets/dialog_buttons.h"
+#include "ui/widgets/ui_text.h"
+
+#include <imgui.h>
+
+#include <algorithm>
+#include <string>
+
+namespace calvera::ui {
+
+namespace {
+
+// ---- Bodies ------------------------------------------------------------------------------------
+
+bool about_body(AppState& state, Dialog&)
+{
+    centred_label(kProductName, false, ImGui::GetFontSize() * 1.25f);
+    centred_label(std::string(tr("Version")) + " " + std::string(kVersion), true);
+    return dialog_close_row(current_palette(state));
+}
+
+// Sorted by kind; a new dialog adds its row here.
+constexpr DialogSpec kRegistry[] = {
+    {"about", tr_noop("About Norvel Calvera"), about_body},
+};
+
+std::optional<DialogPlacement> g_placement;
+
+}
+
+std::span<const DialogSpec> dialog_registry() { return kRegistry; }
+
+const DialogSpec* find_dialog(std::string_view kind)
+{
+    const auto found = std::lower_bound(std::begin(kRegistry), std::end(kRegistry), kind,
+                                        [](const DialogSpec& s, std::string_view k) { return s.kind < k; });
+    return found != std::end(kRegistry) && found->kind == kind ? &*found : nullptr;
+}
+
+std::optional<TabResult> dialog_command(AppState& state, std::string_view id, const json::Value& params)
+{
+    if (id != "ui.dialog")
+        return std::nullopt;
+    const json::Value* name = params.is_object() ? params.get("name") : nullptr;
+    // Names the registry does not hold yet go on to the command table, where a dialog built on
+    // its own may answer for them.
+    if (!name || !name->is_string() || !find_dialog(name->str()))
+        return std::nullopt;
+    state.dialog = Dialog{std::string(name->str()), json::Value::object()};
+    return TabResult(json::Value::object({{"dialog", std::string(name->str())}}));
+}
+
+bool dialog_anchored(std::optional<DialogPlacement>& record, std::string_view window)
+{
+    return !(record && record->window == window && record->shown >= 2);
+}
+
+void dialog_shown(std::optional<DialogPlacement>& record, std::string_view window)
+{
+    if (!record || record->window != window)
+        record = DialogPlacement{std::string(window), 0};
+    if (record->shown < 2)
+        ++record->shown;
+}
+
+void dialog_host_show(AppState& state)
+{
+    std::optional<Dialog> open = std::exchange(state.dialog, std::nullopt);
+    if (!open) {
+        g_placement.reset();
+        return;
+    }
+    const DialogSpec* spec = find_dialog(open->kind);
+    if (!spec) {
+        state.canvas_focus_request = true;
+        return;  // nothing can draw it
+    }
+    // The window is known by its English title, so it stays the same window in every language.
+    const std::string window = "dialog/" + std::string(spec->title);
+    const bool rtl = ui_language().code == "ar";
+    const std::string title = widget_label(tr(spec->title), rtl) + "###" + window;
+    const ImGuiViewport* viewport = ImGui::GetMainViewport();
+    if (dialog_anchored(g_placement, window)) {
+        const ImVec2 centre(viewport->Pos.x + viewport->Size.x / 2, viewport->Pos.y + viewport->Size.y / 2 - 40);
+        ImGui::SetNextWindowPos(centre, ImGuiCond_Always, ImVec2(0.5f, 0.5f));
+    }
+    ImGui::SetNextWindowSizeConstraints(ImVec2(kDialogMinWidth, 0), ImVec2(1e9f, 1e9f));
+    bool keep_open = true;
+    bool close = false;
+    const ImGuiWindowFlags flags =
+        ImGuiWindowFlags_NoCollapse | ImGuiWindowFlags_NoResize | ImGuiWindowFlags_AlwaysAutoResize |
+        ImGuiWindowFlags_NoSavedSettings;
+    if (ImGui::Begin(title.c_str(), &keep_open, flags)) {
+        ImGui::Dummy(ImVec2(kDialogMinWidth - ImGui::GetStyle().WindowPadding.x * 2, 0));
+        close = spec->body(state, *open);
+        dialog_shown(g_placement, window);
+    }
+    ImGui::End();
+    if (!keep_open || close) {
+        // Typing goes back to the document; a dialog the body stored meanwhile shows next.
+        state.canvas_focus_request = true;
+        return;
+    }
+    state.dialog = std::move(open);
+}
+
+}

@@ -1,0 +1,111 @@
+#include "ui/widgets/dialog_buttons.h"
+
+#include "ui/i18n/i18n.h"
+#include "ui/widgets/ui_text.h"
+
+#include <imgui.h>
+
+#include <algorithm>
+#include <string>
+
+namespace calvera::ui {
+
+namespace {
+
+bool g_colour_picker_open = false;
+
+constexpr float kButtonHeight = 28;
+constexpr float kButtonMinWidth = 84;
+
+bool arabic() { return ui_language().code == "ar"; }
+
+ImVec4 colour(std::uint32_t packed) { return ImGui::ColorConvertU32ToFloat4(packed); }
+
+bool key_pressed(ImGuiKey key) { return ImGui::IsKeyPressed(ImGui::GetKeyIndex(key), false); }
+
+float button_width(const std::string& label)
+{
+    const ImGuiStyle& style = ImGui::GetStyle();
+    return std::max(kButtonMinWidth, ImGui::CalcTextSize(label.c_str(), nullptr, true).x + style.FramePadding.x * 2);
+}
+
+bool accent_button(const ThemePalette& palette, const std::string& label)
+{
+    ImGui::PushStyleColor(ImGuiCol_Button, colour(palette.accent));
+    ImGui::PushStyleColor(ImGuiCol_ButtonHovered, colour(palette.accent_shade));
+    ImGui::PushStyleColor(ImGuiCol_ButtonActive, colour(palette.accent_strong));
+    ImGui::PushStyleColor(ImGuiCol_Text, colour(palette.on_accent));
+    const bool clicked = ImGui::Button(label.c_str(), ImVec2(button_width(label), kButtonHeight));
+    ImGui::PopStyleColor(4);
+    return clicked;
+}
+
+// Moves the cursor so a row of buttons of these widths ends at the trailing edge: the right one,
+// or the left one in the mirrored Arabic window.
+void start_row(float width)
+{
+    ImGui::Dummy(ImVec2(0, 8));
+    if (!arabic())
+        ImGui::SetCursorPosX(ImGui::GetCursorPosX() + std::max(0.0f, ImGui::GetContentRegionAvail().x - width));
+}
+
+}
+
+void set_colour_picker_open(bool open) { g_colour_picker_open = open; }
+
+DialogButtons dialog_button_row(const ThemePalette& palette, std::string_view caption)
+{
+    const bool rtl = arabic();
+    const std::string cancel = widget_label(tr("Cancel"), rtl) + "###dialog.cancel";
+    const std::string confirm = widget_label(caption, rtl) + "###dialog.confirm";
+    const float spacing = ImGui::GetStyle().ItemSpacing.x;
+    start_row(button_width(cancel) + spacing + button_width(confirm));
+    DialogButtons out;
+    // Reading from the trailing edge: Cancel, then the confirm button.
+    if (rtl) {
+        out.cancel = ImGui::Button(cancel.c_str(), ImVec2(button_width(cancel), kButtonHeight));
+        ImGui::SameLine();
+        out.confirm = accent_button(palette, confirm);
+    } else {
+        out.confirm = accent_button(palette, confirm);
+        ImGui::SameLine();
+        out.cancel = ImGui::Button(cancel.c_str(), ImVec2(button_width(cancel), kButtonHeight));
+    }
+    if (!g_colour_picker_open) {
+        out.cancel = out.cancel || key_pressed(ImGuiKey_Escape);
+        out.confirm = out.confirm || key_pressed(ImGuiKey_Enter) || key_pressed(ImGuiKey_KeyPadEnter);
+    }
+    return out;
+}
+
+bool dialog_close_row(const ThemePalette& palette)
+{
+    const bool escape = key_pressed(ImGuiKey_Escape);
+    const std::string close = widget_label(tr("Close"), arabic()) + "###dialog.close";
+    start_row(button_width(close));
+    return accent_button(palette, close) || escape;
+}
+
+void centred_label(std::string_view text, bool weak, float size)
+{
+    const std::string label = widget_label(text, arabic());
+    ImFont* font = ImGui::GetFont();
+    const float px = size > 0 ? size : ImGui::GetFontSize();
+    const float width = font->CalcTextSizeA(px, 1e9f, 0, label.c_str()).x;
+    ImGui::SetCursorPosX(ImGui::GetCursorPosX() + std::max(0.0f, (ImGui::GetContentRegionAvail().x - width) / 2));
+    if (weak)
+        ImGui::PushStyleColor(ImGuiCol_Text, ImGui::GetStyleColorVec4(ImGuiCol_TextDisabled));
+    ImGui::TextUnformatted(label.c_str());
+    if (weak)
+        ImGui::PopStyleColor();
+}
+
+bool dialog_button(std::string_view english, float min_width)
+{
+    const std::string label = widget_label(tr(english), arabic()) + "###" + std::string(english);
+    const float width = std::max(min_width, ImGui::CalcTextSize(label.c_str(), nullptr, true).x +
+                                                ImGui::GetStyle().FramePadding.x * 2);
+    return ImGui::Button(label.c_str(), ImVec2(width, kButtonHeight));
+}
+
+}
