@@ -2,6 +2,9 @@
 
 #include "base/utf8.h"
 #include "proof/char_classes.h"
+#include "proof/lang/italian_grammar.h"
+#include "proof/lang/polish_grammar.h"
+#include "proof/lang/turkish_russian_grammar.h"
 #include "proof/rules/english_grammar.h"
 
 #include <algorithm>
@@ -56,6 +59,14 @@ std::vector<GrammarFinding> grammar_findings_for_language(std::string_view text,
     const std::string code = proof_language_of(lang);
     if (code == "en")
         return english_grammar_findings(text);
+    if (code == "it")
+        return check_italian_grammar(text);
+    if (code == "pl")
+        return check_polish_grammar(text);
+    if (code == "tr")
+        return check_turkish_grammar(text);
+    if (code == "ru")
+        return check_russian_grammar(text);
     return {};
 }
 
