@@ -4,6 +4,7 @@
 #include "proof/char_classes.h"
 #include "proof/lang/italian_grammar.h"
 #include "proof/lang/polish_grammar.h"
+#include "proof/lang/style_checks.h"
 #include "proof/lang/turkish_russian_grammar.h"
 #include "proof/rules/english_grammar.h"
 
@@ -67,6 +68,12 @@ std::vector<GrammarFinding> grammar_findings_for_language(std::string_view text,
         return check_turkish_grammar(text);
     if (code == "ru")
         return check_russian_grammar(text);
+    if (code == "pt")
+        return portuguese_style_checks(text);
+    if (code == "cs")
+        return czech_style_checks(text);
+    if (code == "hr")
+        return croatian_style_checks(text);
     return {};
 }
 

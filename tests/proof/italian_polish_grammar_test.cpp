@@ -1,5 +1,6 @@
 #include "proof/lang/italian_grammar.h"
 #include "proof/lang/polish_grammar.h"
+#include "proof/lang/style_checks.h"
 #include "proof/lang/turkish_russian_grammar.h"
 
 #include <gtest/gtest.h>
@@ -162,6 +163,58 @@ TEST(RussianGrammar, ChecksFireOnTheirExamplesOnly)
         SCOPED_TRACE(c.text);
         EXPECT_EQ(described(c.text, check_russian_grammar(c.text)), c.found);
     }
+}
+
+TEST(StyleChecks, PortugueseCzechAndCroatianRules)
+{
+    const Case portuguese[] = {
+        {"Disse que que sim", {"que que>que"}},
+        {"Sim sim, muito muito", {}},
+        {"Que que foi", {"Que que>Que"}},
+        {"Disse que,  que", {"  > "}},
+        {"Ol\u00E1 , tudo", {" ,>,"}},
+        {"Veja ... isto, custa .5 ou ok ;) e Sim !x", {}},
+        {"Custa ,5", {" ,>,"}},
+        {"Sim !", {" !>!"}},
+        {"Fica 2 : 1", {" :>:"}},
+        {"Fim.. come\u00E7o", {"..>./\u2026"}},
+        {"Fim... e fim.... e a,,b", {",,>,"}},
+        {"Fim. come\u00E7o", {"come\u00E7o>Come\u00E7o"}},
+        {"Sr. silva, p\u00E1g. dois, XIV. cap\u00EDtulo, J. silva, fim.come\u00E7o", {}},
+        {"Fim! (come\u00E7o", {"come\u00E7o>Come\u00E7o"}},
+        {"Fim. 2 come\u00E7o", {}},
+        {"item um;", {}},
+        {"\u2014 come\u00E7o", {"come\u00E7o>Come\u00E7o"}},
+    };
+    for (const Case& c : portuguese) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(described(c.text, portuguese_style_checks(c.text)), c.found);
+    }
+    const Case czech[] = {
+        {"To je je dobr\u00E9", {"je je>je"}},
+        {"ano ano", {"ano ano>ano"}},
+        {"sk\u00F3re 2 : 1", {}},
+        {"sk\u00F3re 2 : x", {" :>:"}},
+        {"\u010Das 2 :", {" :>:"}},
+        {"konec.. a. b", {}},
+    };
+    for (const Case& c : czech) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(described(c.text, czech_style_checks(c.text)), c.found);
+    }
+    EXPECT_EQ(czech_style_checks("je je")[0].message, "Opakovan\u00E9 slovo: \u201Eje\u201C");
+    EXPECT_EQ(portuguese_style_checks("Que que")[0].message, "Palavra repetida: \"que\"");
+    const Case croatian[] = {
+        {"Da da, malo malo", {}},
+        {"Kuća kuća", {"Kuća kuća>Kuća"}},
+        {"Npr. ovo, kraj. novo", {"novo>Novo"}},
+        {"Kraj;; dalje", {";;>;"}},
+    };
+    for (const Case& c : croatian) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(described(c.text, croatian_style_checks(c.text)), c.found);
+    }
+    EXPECT_TRUE(portuguese_style_checks("").empty());
 }
 
 }
