@@ -462,3 +462,39 @@ TEST(ProofingCommands, IssuesStopAtFiveHundred)
 
 }
 }
+
+namespace calvera::engine {
+namespace {
+
+TEST(ProofingCommands, GrammarRuleSwitchesOfTheOptionsReachTheIssues)
+{
+    Session session = session_new(doc::document_from_plain_text("We could of gone."));
+    auto rules_of = [&] {
+        std::vector<std::string> out;
+        const auto issues = execute(session, "review.issues", json::Value::object());
+        for (const json::Value& issue : *issues->as_array()) {
+            if (const auto rule = issue.get("rule")->as_string())
+                out.emplace_back(*rule);
+        }
+        return out;
+    };
+    EXPECT_EQ(rules_of(), std::vector<std::string>{"en.ModalOf"});
+    const auto off = execute(session, "file.options",
+                             json::Value::object({{"grammarRules", json::Value::object({{"en.ModalOf", false}})}}));
+    ASSERT_TRUE(off.has_value()) << off.error().message();
+    EXPECT_TRUE(rules_of().empty());
+    ASSERT_TRUE(execute(session, "file.options", json::Value::object({{"grammarEnglish", false},
+                                                                      {"grammarRules", json::Value::object({{"en.ModalOf", true}})}}))
+                    .has_value());
+    EXPECT_TRUE(rules_of().empty());
+    ASSERT_TRUE(execute(session, "file.options", json::Value::object({{"grammarEnglish", true}})).has_value());
+    EXPECT_EQ(rules_of(), std::vector<std::string>{"en.ModalOf"});
+    // An id the table does not know is refused, in any case or spacing.
+    const auto unknown = execute(session, "file.options",
+                                 json::Value::object({{"grammarRules", json::Value::object({{"en.modalof", false}})}}));
+    ASSERT_FALSE(unknown.has_value());
+    EXPECT_EQ(unknown.error().message(), "bad parameters: `grammarRules`: unknown rule `en.modalof`");
+}
+
+}
+}
