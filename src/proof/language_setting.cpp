@@ -102,8 +102,9 @@ std::optional<LanguageTag> parse_language_tag(std::string_view text)
         return std::nullopt;
     tag.language = base::to_ascii_lower(language);
     std::size_t next = 1;
-    if (next < parts.size() && ((parts[next].size() == 2 && std::all_of(parts[next].begin(), parts[next].end(), ascii_letter)) ||
-                                base::equals_ignore_ascii_case(parts[next], "gulf"))) {
+    if (next < parts.size()
+        && ((parts[next].size() == 2 && std::all_of(parts[next].begin(), parts[next].end(), ascii_letter))
+            || base::equals_ignore_ascii_case(parts[next], "gulf"))) {
         tag.region = upper(parts[next]);
         ++next;
     }

@@ -84,7 +84,8 @@ ParagraphProofing proof_paragraph(std::string_view text, std::vector<LanguageRun
     if (text.size() > kMaxProofedParagraphBytes || base::trim_whitespace(text).empty())
         return out;
     std::erase_if(runs, [](const LanguageRun& r) { return r.start >= r.end; });
-    std::stable_sort(runs.begin(), runs.end(), [](const LanguageRun& a, const LanguageRun& b) { return a.start < b.start; });
+    std::stable_sort(
+        runs.begin(), runs.end(), [](const LanguageRun& a, const LanguageRun& b) { return a.start < b.start; });
 
     ParagraphSpelling spelling = proof_paragraph_spelling(text, runs, default_lang, options);
     out.pending = spelling.pending;

@@ -108,9 +108,11 @@ TEST_F(DictionaryCommands, ImportRefusesWhatItCannotTake)
 
     EXPECT_EQ(run("dictionary.import", import_params(file("latin1.txt", "caf\xE9\n"))),
               "error: bad parameters: dictionary import must be UTF-8");
-    EXPECT_EQ(run("dictionary.import", import_params(m_folder.string())), "error: dictionary import needs a regular file");
+    EXPECT_EQ(
+        run("dictionary.import", import_params(m_folder.string())), "error: dictionary import needs a regular file");
     const std::string full = "error: bad parameters: `path` must be a full file path";
-    for (const std::string& p : {std::string("words.txt"), path("x") + "/..", "/" + std::string(4096, 'a'), std::string("/")})
+    for (const std::string& p :
+        { std::string("words.txt"), path("x") + "/..", "/" + std::string(4096, 'a'), std::string("/") })
         EXPECT_EQ(run("dictionary.import", import_params(p)), full) << p.substr(0, 40);
     EXPECT_EQ(run("dictionary.import", json::Value::object({{"path", path("limit.txt")}, {"preview", "no"}})),
               "error: bad parameters: `preview` must be true or false");
@@ -147,16 +149,17 @@ TEST_F(DictionaryCommands, EditReplacesOneWord)
         std::string answer;
     };
     const Case cases[] = {
-        {json::Value::object({{"old", "colour"}, {"word", "two words"}}),
-         "error: bad parameters: `word` must be a single word of at most 64 characters"},
-        {json::Value::object({{"word", "x"}}), "error: bad parameters: `old` must be a single word of at most 64 characters"},
-        {json::Value::object({{"old", "missing"}, {"word", "grey"}}),
-         "error: bad parameters: old word is not in the custom dictionary"},
-        {json::Value::object({{"old", "colour"}, {"word", "grey"}}),
-         "error: bad parameters: new word is already in the custom dictionary"},
-        {json::Value::object({{"old", "colour"}, {"word", "colour"}}), R"({"changed":false})"},
-        {json::Value::object({{"old", "colour"}, {"word", "color"}}),
-         R"({"added":["color"],"changed":true,"removed":["colour"]})"},
+        { json::Value::object({ { "old", "colour" }, { "word", "two words" } }),
+            "error: bad parameters: `word` must be a single word of at most 64 characters" },
+        { json::Value::object({ { "word", "x" } }),
+            "error: bad parameters: `old` must be a single word of at most 64 characters" },
+        { json::Value::object({ { "old", "missing" }, { "word", "grey" } }),
+            "error: bad parameters: old word is not in the custom dictionary" },
+        { json::Value::object({ { "old", "colour" }, { "word", "grey" } }),
+            "error: bad parameters: new word is already in the custom dictionary" },
+        { json::Value::object({ { "old", "colour" }, { "word", "colour" } }), R"({"changed":false})" },
+        { json::Value::object({ { "old", "colour" }, { "word", "color" } }),
+            R"({"added":["color"],"changed":true,"removed":["colour"]})" },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.params.to_compact());

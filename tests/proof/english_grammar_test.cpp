@@ -252,7 +252,8 @@ TEST(EnglishChecker, SwitchedOffRulesAndOversizedTextsGiveNothing)
     EXPECT_EQ(english_checker_findings(limit, all_on).size(), 1U);
     // The basic checks still run on the big text.
     const auto basic = english_grammar_findings(big);
-    EXPECT_TRUE(std::any_of(basic.begin(), basic.end(), [](const GrammarFinding& f) { return f.message == "Extra space"; }));
+    EXPECT_TRUE(
+        std::any_of(basic.begin(), basic.end(), [](const GrammarFinding& f) { return f.message == "Extra space"; }));
 }
 
 TEST(EnglishChecker, ArticleLintsNextToLettersDigitsOrMarksAreDropped)

@@ -21,7 +21,8 @@ bool letters_only(std::string_view word)
 bool lower_letters_only(std::string_view word)
 {
     const std::u32string chars = chars32(word);
-    return !chars.empty() && std::all_of(chars.begin(), chars.end(), [](char32_t c) { return is_letter(c) && is_lower_letter(c); });
+    return !chars.empty()
+        && std::all_of(chars.begin(), chars.end(), [](char32_t c) { return is_letter(c) && is_lower_letter(c); });
 }
 
 bool in_list(std::string_view word, std::span<const std::string_view> list)
@@ -52,7 +53,8 @@ std::string capitalize_first_letter(std::string_view word)
 
 bool roman_numeral(std::string_view word)
 {
-    return !word.empty() && std::all_of(word.begin(), word.end(), [](char c) { return std::string_view("CDILMVX").contains(c); });
+    return !word.empty()
+        && std::all_of(word.begin(), word.end(), [](char c) { return std::string_view("CDILMVX").contains(c); });
 }
 
 GrammarFinding make_finding(std::string message, std::uint64_t start, std::uint64_t end,
@@ -61,9 +63,9 @@ GrammarFinding make_finding(std::string message, std::uint64_t start, std::uint6
     return {std::move(message), std::move(suggestions), start, end, std::string(lang), FindingKind::Grammar};
 }
 
-void repeated_words(std::string_view text, const std::vector<WordSpan>& words, std::span<const std::string_view> repeatable,
-                    std::string_view prefix, std::string_view open_quote, std::string_view close_quote,
-                    std::string_view lang, std::vector<GrammarFinding>& out)
+void repeated_words(std::string_view text, const std::vector<WordSpan>& words,
+    std::span<const std::string_view> repeatable, std::string_view prefix, std::string_view open_quote,
+    std::string_view close_quote, std::string_view lang, std::vector<GrammarFinding>& out)
 {
     for (std::size_t i = 0; i + 1 < words.size(); ++i) {
         const WordSpan a = words[i], b = words[i + 1];
@@ -78,8 +80,9 @@ void repeated_words(std::string_view text, const std::vector<WordSpan>& words, s
         const std::string l1 = lowered(w1);
         if (l1 != lowered(w2) || in_list(l1, repeatable))
             continue;
-        out.push_back(make_finding(std::string(prefix) + std::string(open_quote) + std::string(w2) + std::string(close_quote),
-                                   a.start, b.end, {std::string(w1)}, lang));
+        out.push_back(
+            make_finding(std::string(prefix) + std::string(open_quote) + std::string(w2) + std::string(close_quote),
+                a.start, b.end, { std::string(w1) }, lang));
     }
 }
 
@@ -107,11 +110,13 @@ void space_before_punctuation(std::string_view text, std::u32string_view extra_a
         default: break;
         }
         if (report)
-            out.push_back(make_finding(std::string(message), i, q_at, {std::string(text.substr(i + 1, p.length))}, lang));
+            out.push_back(
+                make_finding(std::string(message), i, q_at, { std::string(text.substr(i + 1, p.length)) }, lang));
     }
 }
 
-void double_spaces(std::string_view text, std::string_view message, std::string_view lang, std::vector<GrammarFinding>& out)
+void double_spaces(
+    std::string_view text, std::string_view message, std::string_view lang, std::vector<GrammarFinding>& out)
 {
     for (std::size_t at = text.find("  "); at != std::string_view::npos; at = text.find("  ", at + 2)) {
         if (at > 0 && text[at - 1] == ' ')

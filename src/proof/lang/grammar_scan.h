@@ -29,9 +29,9 @@ GrammarFinding make_finding(std::string message, std::uint64_t start, std::uint6
                             std::vector<std::string> suggestions, std::string_view lang);
 
 // A doubled word: whitespace only between, letters only, equal in lower case, not repeatable.
-void repeated_words(std::string_view text, const std::vector<WordSpan>& words, std::span<const std::string_view> repeatable,
-                    std::string_view prefix, std::string_view open_quote, std::string_view close_quote,
-                    std::string_view lang, std::vector<GrammarFinding>& out);
+void repeated_words(std::string_view text, const std::vector<WordSpan>& words,
+    std::span<const std::string_view> repeatable, std::string_view prefix, std::string_view open_quote,
+    std::string_view close_quote, std::string_view lang, std::vector<GrammarFinding>& out);
 // " ," and friends; `extra_after_mark` adds characters that let a space before ! : ? be reported.
 void space_before_punctuation(std::string_view text, std::u32string_view extra_after_mark, std::string_view message,
                               std::string_view lang, std::vector<GrammarFinding>& out);

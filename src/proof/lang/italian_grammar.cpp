@@ -47,8 +47,9 @@ bool starts_sentence_after(std::string_view word, std::u32string_view gap)
     if (gap[i] == '.') {
         if (i + 1 < gap.size() && gap[i + 1] == '.')
             return false;
-        if (base::utf8::scalar_count(word) < 2 || std::any_of(word.begin(), word.end(), [](char c) { return c >= '0' && c <= '9'; }) ||
-            roman_numeral(word) || in_list(lowered(word), kAbbreviations))
+        if (base::utf8::scalar_count(word) < 2
+            || std::any_of(word.begin(), word.end(), [](char c) { return c >= '0' && c <= '9'; }) || roman_numeral(word)
+            || in_list(lowered(word), kAbbreviations))
             return false;
     }
     while (i < gap.size() && std::u32string_view(U".!?").contains(gap[i]))
@@ -75,7 +76,8 @@ bool starts_with_vowel_or_h(std::string_view text)
 {
     if (text.empty())
         return false;
-    return std::u32string_view(U"aeiouh\u00E0\u00E8\u00E9\u00EC\u00F2\u00F3\u00F9").contains(base::utf8::decode(text, 0).scalar);
+    return std::u32string_view(U"aeiouh\u00E0\u00E8\u00E9\u00EC\u00F2\u00F3\u00F9")
+        .contains(base::utf8::decode(text, 0).scalar);
 }
 
 std::optional<std::string> qual_apostrophe_fix(std::string_view word)
@@ -116,7 +118,8 @@ std::vector<GrammarFinding> check_italian_grammar(std::string_view text)
             out.push_back(make_finding("Maiuscola a inizio frase", words[i].start, words[i].end,
                                        {capitalize_first_letter(word)}, kLang));
         const std::size_t gap_end = i + 1 < words.size() ? words[i + 1].start : text.size();
-        starts = i + 1 < words.size() && starts_sentence_after(word, chars32(text.substr(words[i].end, gap_end - words[i].end)));
+        starts = i + 1 < words.size()
+            && starts_sentence_after(word, chars32(text.substr(words[i].end, gap_end - words[i].end)));
     }
 
     for (std::string_view pattern : {",,", "..", ";;", "::", "??", "!!"}) {
@@ -136,17 +139,17 @@ std::vector<GrammarFinding> check_italian_grammar(std::string_view text)
         const std::size_t end = words[i].end;
         const bool apostrophe_after = end < text.size() && is_apostrophe(base::utf8::decode(text, end).scalar);
         if ((word == "po" && !apostrophe_after) || word == "p\u00F2")
-            out.push_back(make_finding("Si scrive \u00ABpo'\u00BB, con l'apostrofo e senza accento", words[i].start, end,
-                                       {"po'"}, kLang));
+            out.push_back(make_finding(
+                "Si scrive \u00ABpo'\u00BB, con l'apostrofo e senza accento", words[i].start, end, { "po'" }, kLang));
         else if (word == "P\u00F2")
-            out.push_back(make_finding("Si scrive \u00ABpo'\u00BB, con l'apostrofo e senza accento", words[i].start, end,
-                                       {"Po'"}, kLang));
+            out.push_back(make_finding(
+                "Si scrive \u00ABpo'\u00BB, con l'apostrofo e senza accento", words[i].start, end, { "Po'" }, kLang));
     }
 
     for (std::size_t i = 0; i < words.size(); ++i) {
         if (auto fix = qual_apostrophe_fix(word_at(i)))
-            out.push_back(make_finding("\u00ABQual \u00E8\u00BB si scrive senza apostrofo", words[i].start, words[i].end,
-                                       {std::move(*fix)}, kLang));
+            out.push_back(make_finding("\u00ABQual \u00E8\u00BB si scrive senza apostrofo", words[i].start,
+                words[i].end, { std::move(*fix) }, kLang));
     }
 
     for (std::size_t i = 0; i < words.size(); ++i) {
@@ -163,8 +166,8 @@ std::vector<GrammarFinding> check_italian_grammar(std::string_view text)
             if (before == '\'' || before == 0x2019 || before == 0x2018)
                 continue;
         }
-        out.push_back(make_finding("\u00AB\u00C8\u00BB si scrive con l'accento, non con l'apostrofo", words[i].start, after,
-                                   {"\u00C8"}, kLang));
+        out.push_back(make_finding("\u00AB\u00C8\u00BB si scrive con l'accento, non con l'apostrofo", words[i].start,
+            after, { "\u00C8" }, kLang));
     }
 
     for (std::size_t i = 0; i < words.size(); ++i) {
@@ -183,11 +186,13 @@ std::vector<GrammarFinding> check_italian_grammar(std::string_view text)
             continue;
         const std::string_view article = word.substr(0, split);
         const std::string_view noun = word.substr(split + length);
-        if (!in_list(lowered(article), kIndefiniteArticles) || !lower_letters_only(noun) || !starts_with_vowel_or_h(noun) ||
-            !noun.ends_with('o') || noun == "eco" || noun == "auto" || noun == "ecografo" || noun == "autoradio")
+        if (!in_list(lowered(article), kIndefiniteArticles) || !lower_letters_only(noun)
+            || !starts_with_vowel_or_h(noun) || !noun.ends_with('o') || noun == "eco" || noun == "auto"
+            || noun == "ecografo" || noun == "autoradio")
             continue;
-        out.push_back(make_finding("Davanti a un nome maschile \u00AB" + std::string(article) + "\u00BB non vuole l'apostrofo",
-                                   words[i].start, words[i].end, {std::string(article) + " " + std::string(noun)}, kLang));
+        out.push_back(
+            make_finding("Davanti a un nome maschile \u00AB" + std::string(article) + "\u00BB non vuole l'apostrofo",
+                words[i].start, words[i].end, { std::string(article) + " " + std::string(noun) }, kLang));
     }
 
     for (std::size_t i = 0; i + 1 < words.size(); ++i) {
@@ -198,12 +203,14 @@ std::vector<GrammarFinding> check_italian_grammar(std::string_view text)
         if (!in_list(lowered(article), kIndefiniteArticles) || !lower_letters_only(noun) ||
             base::utf8::scalar_count(noun) < 2 || !starts_with_vowel_or_h(noun) || !noun.ends_with('a'))
             continue;
-        static constexpr std::string_view kFeminineExceptions[] = {"ha", "una", "alfa", "omega", "acrobata", "autodidatta"};
+        static constexpr std::string_view kFeminineExceptions[]
+            = { "ha", "una", "alfa", "omega", "acrobata", "autodidatta" };
         if (ends_with_any(noun, {"ista", "ita", "ota", "cida", "ma", "eta", "nauta", "iatra", "arca"}) ||
             in_list(noun, kFeminineExceptions))
             continue;
-        out.push_back(make_finding("Davanti a un nome femminile si scrive \u00AB" + std::string(article) + "'\u00BB, con l'apostrofo",
-                                   words[i].start, words[i + 1].end, {std::string(article) + "'" + std::string(noun)}, kLang));
+        out.push_back(make_finding(
+            "Davanti a un nome femminile si scrive \u00AB" + std::string(article) + "'\u00BB, con l'apostrofo",
+            words[i].start, words[i + 1].end, { std::string(article) + "'" + std::string(noun) }, kLang));
     }
 
     sort_findings(out);

@@ -114,7 +114,8 @@ bool is_polish_consonant(char32_t c)
     if (!is_letter(c))
         return false;
     const std::u32string lower = chars32(base::unicode_lower(base::utf8::encode(c)));
-    return lower.size() != 1 || !std::u32string_view(U"aeiouy\u00E1\u00E9\u00ED\u00F3\u00F6\u00FA\u00FC\u0105\u0119").contains(lower[0]);
+    return lower.size() != 1
+        || !std::u32string_view(U"aeiouy\u00E1\u00E9\u00ED\u00F3\u00F6\u00FA\u00FC\u0105\u0119").contains(lower[0]);
 }
 
 std::vector<GrammarFinding> check_polish_grammar(std::string_view text)
@@ -152,8 +153,8 @@ std::vector<GrammarFinding> check_polish_grammar(std::string_view text)
             continue;
         if (word.starts_with("któr") && (in_list(lower, kPrepositions) || lower == "to"))
             continue;
-        out.push_back(make_finding("Brak przecinka przed \u201E" + std::string(word) + "\u201D", words[i].end, words[i + 1].end,
-                                   {", " + std::string(word)}, kLang));
+        out.push_back(make_finding("Brak przecinka przed \u201E" + std::string(word) + "\u201D", words[i].end,
+            words[i + 1].end, { ", " + std::string(word) }, kLang));
     }
 
     for (std::size_t i = 0; i + 1 < words.size(); ++i) {

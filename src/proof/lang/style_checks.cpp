@@ -17,8 +17,8 @@ constexpr std::string_view kPortugueseRepeatable[] = {
     "sim", "não", "ora", "olha", "já", "bem", "muito", "vai", "lá",  "cá",  "aí",    "ha",   "he",  "hi",
     "oh",  "ah",  "ai",  "ui",   "uf", "uxa", "oba",   "viva", "psiu", "olá", "tchau", "xau", "adeus", "devagar"};
 
-constexpr std::string_view kCroatianRepeatable[] = {"da",  "ne",  "no",  "ha",  "aj",   "oh",   "uh",    "hej",    "joj",   "hop",
-                                                    "kuc", "tik", "tak", "bum", "malo", "brzo", "više", "dobro", "polako"};
+constexpr std::string_view kCroatianRepeatable[] = { "da", "ne", "no", "ha", "aj", "oh", "uh", "hej", "joj", "hop",
+    "kuc", "tik", "tak", "bum", "malo", "brzo", "više", "dobro", "polako" };
 
 constexpr std::string_view kPortugueseAbbreviations[] = {
     "etc", "ex",  "pág", "págs", "séc", "sécs", "fl",  "av",  "vol", "p",    "pp",  "ed",   "tel", "min",
@@ -47,7 +47,8 @@ struct Family {
     std::span<const std::string_view> abbreviations;
 };
 
-bool later_word_checked(std::string_view previous, std::u32string_view gap, std::span<const std::string_view> abbreviations)
+bool later_word_checked(
+    std::string_view previous, std::u32string_view gap, std::span<const std::string_view> abbreviations)
 {
     std::size_t i = 0;
     while (i < gap.size() && kClosing.contains(gap[i]))
@@ -92,7 +93,8 @@ std::vector<GrammarFinding> style_checks(std::string_view text, const Family& fa
             if (f.end - f.start != 2 || text[f.start + 1] != ':' || f.start == 0 || f.end + 1 >= text.size())
                 return false;
             const char before = text[f.start - 1];
-            return before >= '0' && before <= '9' && text[f.end] == ' ' && text[f.end + 1] >= '0' && text[f.end + 1] <= '9';
+            return before >= '0' && before <= '9' && text[f.end] == ' ' && text[f.end + 1] >= '0'
+                && text[f.end + 1] <= '9';
         });
     }
     double_spaces(text, family.double_space, family.lang, out);
@@ -128,9 +130,11 @@ std::vector<GrammarFinding> style_checks(std::string_view text, const Family& fa
             while (end < text.size() && text[end] == c)
                 ++end;
             if (c == '.' && end - i == 2)
-                out.push_back(make_finding(std::string(family.repeated_punctuation), i, end, {".", "\u2026"}, family.lang));
+                out.push_back(
+                    make_finding(std::string(family.repeated_punctuation), i, end, { ".", "\u2026" }, family.lang));
             else if (c != '.' && end - i >= 2)
-                out.push_back(make_finding(std::string(family.repeated_punctuation), i, end, {std::string(1, c)}, family.lang));
+                out.push_back(
+                    make_finding(std::string(family.repeated_punctuation), i, end, { std::string(1, c) }, family.lang));
             i = end;
         }
     }

@@ -34,8 +34,8 @@ constexpr std::string_view kTurkishAbbreviations[] = {
     "krş", "a.ş", "ltd", "şti", "t.c",  "tbmm", "meb",  "möt", "mö",  "ms"};
 
 constexpr std::string_view kTurkishBeforeComma[] = {"ve", "de", "da", "veya", "yahut", "velev", "veyahut"};
-constexpr std::string_view kTurkishAfterComma[] = {"ve", "ne", "ya", "de", "da", "hem", "veya", "yahut", "gerek", "ister",
-                                                   "veyahut"};
+constexpr std::string_view kTurkishAfterComma[]
+    = { "ve", "ne", "ya", "de", "da", "hem", "veya", "yahut", "gerek", "ister", "veyahut" };
 
 constexpr std::string_view kRussianRepeatable[] = {
     "да",    "нет",   "так",   "ну",    "ха",     "хи",    "хе",     "ой",  "ай",    "эй",    "ах",  "ох",
@@ -131,8 +131,8 @@ std::vector<GrammarFinding> check_turkish_grammar(std::string_view text)
         const char c = text[i];
         if (i > 0 && text[i - 1] == ' ' && std::string_view("!,.:;?").contains(c) &&
             !(c == '.' && i + 1 < text.size() && text[i + 1] == '.'))
-            out.push_back(make_finding("Noktalama işaretinden önce boşluk bırakılmaz", i - 1, i + 1, {std::string(1, c)},
-                                       kTurkish));
+            out.push_back(make_finding(
+                "Noktalama işaretinden önce boşluk bırakılmaz", i - 1, i + 1, { std::string(1, c) }, kTurkish));
         if (c == ' ' && i + 1 < text.size() && text[i + 1] == ' ' && (i == 0 || text[i - 1] != ' ')) {
             std::size_t end = i;
             while (end < text.size() && text[end] == ' ')
@@ -248,7 +248,8 @@ std::vector<GrammarFinding> check_russian_grammar(std::string_view text)
             continue;
         if (lower == "потому" || lower == "оттого") {
             const std::string_view between = i + 1 < words.size() ? gap_at(i) : std::string_view();
-            if (next != "что" || between.empty() || !std::all_of(between.begin(), between.end(), [](char c) { return c == ' '; }))
+            if (next != "что" || between.empty()
+                || !std::all_of(between.begin(), between.end(), [](char c) { return c == ' '; }))
                 continue;
         }
         const std::string before = lowered(previous);
@@ -276,8 +277,8 @@ std::vector<GrammarFinding> check_russian_grammar(std::string_view text)
             const bool after_space =
                 i == 0 || is_space_char(base::utf8::decode(text, base::utf8::prev_boundary(text, i)).scalar);
             const bool before_letter = end < text.size() && is_letter(base::utf8::decode(text, end).scalar);
-            out.push_back(make_finding("Повтор знака препинания", i, end, {after_space && before_letter ? "\u00AB" : ","},
-                                       kRussian));
+            out.push_back(make_finding(
+                "Повтор знака препинания", i, end, { after_space && before_letter ? "\u00AB" : "," }, kRussian));
         }
         i = end;
     }

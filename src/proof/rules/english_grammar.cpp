@@ -104,7 +104,9 @@ void word_pair_findings(std::string_view text, const WordSpan& a, const WordSpan
 bool sentence_ends_after(std::string_view text, std::size_t end)
 {
     std::size_t i = end;
-    auto at = [&](std::size_t p) { return p < text.size() ? base::utf8::decode(text, p) : base::utf8::Decoded{0, 0, false}; };
+    auto at = [&](std::size_t p) {
+        return p < text.size() ? base::utf8::decode(text, p) : base::utf8::Decoded { 0, 0, false };
+    };
     while (i < text.size()) {
         const auto d = at(i);
         if (d.scalar != '"' && d.scalar != '\'' && d.scalar != ')' && d.scalar != 0x201D)
@@ -222,13 +224,15 @@ std::vector<GrammarFinding> basic_english_findings(std::string_view text)
             out.push_back(finding(std::string(kCapSentence), w.start, w.end, capitalised(word)));
         starts = sentence_ends_after(text, w.end);
     }
-    std::stable_sort(out.begin(), out.end(), [](const GrammarFinding& a, const GrammarFinding& b) { return a.start < b.start; });
+    std::stable_sort(
+        out.begin(), out.end(), [](const GrammarFinding& a, const GrammarFinding& b) { return a.start < b.start; });
     return out;
 }
 
 bool is_english_exception(std::string_view text, const GrammarFinding& finding)
 {
-    if (finding.kind != FindingKind::Grammar || finding.lang != kLang || !on_boundaries(text, finding.start, finding.end))
+    if (finding.kind != FindingKind::Grammar || finding.lang != kLang
+        || !on_boundaries(text, finding.start, finding.end))
         return false;
     const std::string_view rule = exception_rule_id(finding.message);
     if (rule.empty())
@@ -294,7 +298,8 @@ std::vector<GrammarFinding> english_checker_findings(std::string_view text, cons
         }
         if (lint.start >= chars.size() + 1 || lint.end >= chars.size() + 1 || offset(lint.start) >= offset(lint.end))
             continue;
-        auto same = std::find_if(made.begin(), made.end(), [&](const Made& m) { return m.start == lint.start && m.end == lint.end; });
+        auto same = std::find_if(
+            made.begin(), made.end(), [&](const Made& m) { return m.start == lint.start && m.end == lint.end; });
         if (same != made.end()) {
             auto& suggestions = out[same->index].suggestions;
             for (const std::string& s : lint.suggestions) {

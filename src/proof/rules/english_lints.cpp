@@ -132,7 +132,10 @@ private:
     }
     // The word before token i when only spaces stand between them.
     const Token* prev_word(std::size_t i) const { return i > 0 ? word(i - 1) : nullptr; }
-    std::string_view lower(std::size_t i) const { return i < m_tokens.size() ? std::string_view(m_tokens[i].lower) : ""; }
+    std::string_view lower(std::size_t i) const
+    {
+        return i < m_tokens.size() ? std::string_view(m_tokens[i].lower) : "";
+    }
     bool is_word(std::size_t i, std::initializer_list<std::string_view> list) const
     {
         return word(i) && in(m_tokens[i].lower, list);
@@ -236,7 +239,8 @@ private:
                 if (before->lower == "and" && i >= 2 && word(i - 2) && in(m_tokens[i - 2].lower, kComparatives))
                     return;
                 replace("ThenThan", i, "then");
-            } else if (!before && (i == 0 || clause_ends_at(i - 1)) && is_word(i + 1, {"i", "we", "he", "she", "they", "you", "it"})) {
+            } else if (!before && (i == 0 || clause_ends_at(i - 1))
+                && is_word(i + 1, { "i", "we", "he", "she", "they", "you", "it" })) {
                 // A clause that opens with "than": "Than we left."
                 replace("ThenThan", i, "then");
             }
@@ -273,10 +277,11 @@ private:
         const std::string_view pronoun = lower(i);
         const std::string_view v = verb->lower;
         // After an auxiliary, a modal or "let", "make", "help" the base form is right: "did he have".
-        if (const Token* before = prev_word(i);
-            before && (is_modal(before->lower) || is_negated(before->lower) ||
-                       in(before->lower, {"did", "does", "do", "let", "make", "makes", "made", "help", "helps", "helped",
-                                          "to", "if", "wish", "though", "whether"})))
+        if (const Token* before = prev_word(i); before
+            && (is_modal(before->lower) || is_negated(before->lower)
+                || in(before->lower,
+                    { "did", "does", "do", "let", "make", "makes", "made", "help", "helps", "helped", "to", "if",
+                        "wish", "though", "whether" })))
             return;
         std::string_view fix;
         if (in(pronoun, {"he", "she", "it"})) {
@@ -384,8 +389,8 @@ private:
         if (!word(i) || !is_modal(lower(i)) || !word(i + 1) || !is_modal(lower(i + 1)))
             return;
         // "His will can be read": a noun, not a modal. "In May will" is the month.
-        if (const Token* before = prev_word(i);
-            before && in(before->lower, {"the", "a", "his", "her", "my", "your", "their", "our", "its", "this", "that"}))
+        if (const Token* before = prev_word(i); before
+            && in(before->lower, { "the", "a", "his", "her", "my", "your", "their", "our", "its", "this", "that" }))
             return;
         if (m_tokens[i].text == "May" && i > 0)
             return;
@@ -403,9 +408,13 @@ private:
                                     "although", "than"}))
                 return;
             const Token* before = prev_word(j);
-            static constexpr std::array<std::pair<std::string_view, std::string_view>, 5> kNoWords = {{
-                {"nothing", "anything"}, {"nobody", "anybody"}, {"nowhere", "anywhere"}, {"none", "any"}, {"noone", "anyone"},
-            }};
+            static constexpr std::array<std::pair<std::string_view, std::string_view>, 5> kNoWords = { {
+                { "nothing", "anything" },
+                { "nobody", "anybody" },
+                { "nowhere", "anywhere" },
+                { "none", "any" },
+                { "noone", "anyone" },
+            } };
             for (const auto& [no, any] : kNoWords) {
                 if (w->lower == no) {
                     if (!(before && before->lower == "for"))

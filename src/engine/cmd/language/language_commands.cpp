@@ -33,7 +33,8 @@ void write_setting(doc::Document& document, const proof::LanguageSetting& settin
 {
     if (setting == proof::LanguageSetting{}) {
         const auto& props = *document.customProps;
-        const auto named = [](const doc::CustomProp& p) { return base::equals_ignore_ascii_case(p.name, kSettingProperty); };
+        const auto named
+            = [](const doc::CustomProp& p) { return base::equals_ignore_ascii_case(p.name, kSettingProperty); };
         if (std::any_of(props.begin(), props.end(), named))
             std::erase_if(document.customProps.make_mut(), named);
         return;

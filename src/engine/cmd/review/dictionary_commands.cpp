@@ -34,7 +34,8 @@ bool control_char(char32_t c) { return c < 0x20 || (c >= 0x7F && c <= 0x9F); }
 {
     const auto path = param_str(params, "path");
     const auto refused = [] { return tl::make_unexpected(bad("`path` must be a full file path")); };
-    if (!path || path->empty() || path->size() > kMaxPathBytes || !path->starts_with('/') || !base::utf8::is_valid(*path))
+    if (!path || path->empty() || path->size() > kMaxPathBytes || !path->starts_with('/')
+        || !base::utf8::is_valid(*path))
         return refused();
     for (std::size_t i = 0; i < path->size();) {
         const auto d = base::utf8::decode(*path, i);
@@ -178,7 +179,8 @@ std::string import_token(std::span<const std::uint8_t> bytes)
         text += word + "\n";
     TRY(automation_write_path(path));
     if (const auto own = dictionary_path(session); own && *own == path)
-        return tl::make_unexpected(CommandError::failed("choose an export file other than the custom dictionary store"));
+        return tl::make_unexpected(
+            CommandError::failed("choose an export file other than the custom dictionary store"));
     const base::AtomicWriteOptions options = overwrite ? base::kDocumentSave : base::kDocumentSaveNew;
     const auto* data = reinterpret_cast<const std::uint8_t*>(text.data());
     if (auto written = automation_write_file(path, {data, text.size()}, options); !written)
