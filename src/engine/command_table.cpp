@@ -17,6 +17,7 @@
 #include "engine/cmd/edit/go_to.h"
 #include "engine/cmd/insert/header_footer.h"
 #include "engine/cmd/insert/inserts.h"
+#include "engine/cmd/language/language_commands.h"
 #include "engine/cmd/tools/quick_parts.h"
 #include "engine/cmd/mailings/mailings.h"
 #include "engine/cmd/file/options_params.h"
@@ -28,8 +29,10 @@
 #include "engine/cmd/edit/past_citation.h"
 #include "engine/cmd/references/references.h"
 #include "engine/cmd/edit/repeat.h"
+#include "engine/cmd/review/dictionary_commands.h"
 #include "engine/cmd/review/review.h"
 #include "engine/cmd/review/read_aloud.h"
+#include "engine/cmd/review/review_language.h"
 #include "engine/cmd/review/review_proofing.h"
 #include "engine/cmd/edit/select.h"
 #include "engine/cmd/equations/equations.h"
@@ -135,6 +138,9 @@ CommandTable command_table_new()
     append(specs, review_commands());
     append(specs, proofing_commands());
     append(specs, read_aloud_commands());
+    append(specs, language_commands());
+    append(specs, dictionary_commands());
+    append(specs, review_language_commands());
     append(specs, compare_commands());
     append(specs, file_protect_commands());
     append(specs, recovery_commands());

@@ -150,6 +150,7 @@ layout::SharedDocLayout session_layout(Session& session)
 {
     layout::LayoutOptions options = layout::print_layout_options(session_numeral_mode(session));
     options.show_proofing = session.view.proofing ? 1 : 0;
+    options.proof_kinds[1] = session.options.markGrammar ? 1 : 0;
     return session_layout(session, options);
 }
 

@@ -353,3 +353,148 @@ TEST(ProofingMarks, RasterDrawsAWavyLineUnderTheWordOnlyWhenAsked)
 
 }
 }
+
+namespace calvera::engine {
+namespace {
+
+struct MarkOf {
+    std::uint64_t start, end;
+    bool rule;
+};
+
+std::vector<MarkOf> first_paragraph_marks(Session& session, const layout::LayoutOptions& options)
+{
+    std::vector<MarkOf> out;
+    const auto laid_out = session_layout(session, options);
+    for (const layout::PageItem& item : laid_out->pages.front().body) {
+        const auto* run = std::get_if<layout::LineRun>(&item.value);
+        if (run && run->first_line == 0 && run->path.back() == 0) {
+            for (const layout::ProofMark& mark : run->para->proof_marks.marks)
+                out.push_back({mark.start, mark.end, mark.rule});
+        }
+    }
+    return out;
+}
+
+TEST(ProofingMarks, GrammarFindingsAreRuleMarksDrawnInTheGrammarColour)
+{
+    proof::detail::clear_dictionary_sets();
+    Session session = session_new(doc::document_from_plain_text("Tomorrow he have a meeting with the others"));
+    wait_for_verdicts(session);
+    layout::LayoutOptions options;
+    options.show_proofing = 1;
+    const auto marks = first_paragraph_marks(session, options);
+    ASSERT_EQ(marks.size(), 1u);
+    EXPECT_EQ(marks[0].start, 12u);
+    EXPECT_EQ(marks[0].end, 16u);
+    EXPECT_TRUE(marks[0].rule);
+
+    // The second kind switch turns grammar marks off.
+    layout::LayoutOptions no_grammar = options;
+    no_grammar.proof_kinds[1] = 0;
+    EXPECT_TRUE(first_paragraph_marks(session, no_grammar).empty());
+
+    const auto laid_out = session_layout(session, options);
+    const layout::LayoutPage& page = laid_out->pages.front();
+    const auto width = static_cast<std::uint32_t>(page.width);
+    const auto height = static_cast<std::uint32_t>(page.height);
+    render::RenderOptions marked;
+    marked.draw.proofing_marks = true;
+    const render::Pixmap pixmap = render::render_page(session.document, page, width, height, {}, marked);
+    std::uint64_t blue = 0, red = 0;
+    std::uint32_t x0 = UINT32_MAX, x1 = 0;
+    for (std::uint32_t y = 0; y < pixmap.height; ++y) {
+        for (std::uint32_t x = 0; x < pixmap.width; ++x) {
+            const std::uint8_t* p = &pixmap.data[(static_cast<std::size_t>(y) * pixmap.width + x) * 4];
+            // The grammar colour's thin double line, blended with the white page: blue well above red.
+            if (p[2] > p[0] + 40 && p[2] > p[1] + 20) {
+                ++blue;
+                x0 = std::min(x0, x);
+                x1 = std::max(x1, x);
+            }
+            red += p[0] > p[2] + 40 && p[0] > p[1] + 40 ? 1 : 0;
+        }
+    }
+    EXPECT_GT(blue, 0u);
+    EXPECT_EQ(red, 0u);
+    // Under "have": past "Tomorrow he", about a word wide.
+    EXPECT_GT(x0, static_cast<std::uint32_t>(page.body_rect.x + 40));
+    EXPECT_LT(x1 - x0, 50u);
+
+    // The view follows the grammar option.
+    ASSERT_TRUE(execute(session, "file.options", json::Value::object({{"markGrammar", false}})).has_value());
+    EXPECT_EQ(view_mark_count(session), 0u);
+    ASSERT_TRUE(execute(session, "file.options", json::Value::object({{"markGrammar", true}})).has_value());
+    EXPECT_EQ(view_mark_count(session), 1u);
+}
+
+TEST(ProofingCommands, IssuesListSpellingAndGrammarWithTheirRules)
+{
+    if (!hunspell_installed())
+        GTEST_SKIP() << "the hunspell program is not installed (scripts/setup installs it)";
+    Session session = proofed_session("I recieve mail.\nHe have it.\n");
+    const auto issues = execute(session, "review.issues", json::Value::object());
+    ASSERT_TRUE(issues.has_value()) << issues.error().message();
+    const json::Array* list = issues->as_array();
+    ASSERT_NE(list, nullptr);
+    ASSERT_EQ(list->size(), 2u);
+    EXPECT_EQ(*(*list)[0].get("text")->as_string(), "recieve");
+    EXPECT_TRUE((*list)[0].get("rule")->is_null());
+    const json::Value& grammar = (*list)[1];
+    EXPECT_EQ(*grammar.get("text")->as_string(), "have");
+    EXPECT_EQ(*grammar.get("kind")->as_string(), "grammar");
+    EXPECT_EQ(*grammar.get("rule")->as_string(), "en.PronounVerbAgreement");
+    EXPECT_EQ(*grammar.get("message")->as_string(), "The verb does not agree with the pronoun.");
+    EXPECT_EQ(grammar.get("suggestions")->to_compact(), R"(["has"])");
+    EXPECT_EQ(grammar.get("start")->to_compact(), R"({"off":3,"path":[1],"story":"body"})");
+}
+
+TEST(ProofingCommands, IssuesStopAtFiveHundred)
+{
+    std::string text;
+    for (int i = 0; i < 260; ++i)
+        text += "He have it and the the end.\n";
+    Session session = session_new(doc::document_from_plain_text(text));
+    const auto issues = execute(session, "review.issues", json::Value::object());
+    ASSERT_TRUE(issues.has_value()) << issues.error().message();
+    EXPECT_EQ(issues->as_array()->size(), 500u);
+}
+
+}
+}
+
+namespace calvera::engine {
+namespace {
+
+TEST(ProofingCommands, GrammarRuleSwitchesOfTheOptionsReachTheIssues)
+{
+    Session session = session_new(doc::document_from_plain_text("We could of gone."));
+    auto rules_of = [&] {
+        std::vector<std::string> out;
+        const auto issues = execute(session, "review.issues", json::Value::object());
+        for (const json::Value& issue : *issues->as_array()) {
+            if (const auto rule = issue.get("rule")->as_string())
+                out.emplace_back(*rule);
+        }
+        return out;
+    };
+    EXPECT_EQ(rules_of(), std::vector<std::string>{"en.ModalOf"});
+    const auto off = execute(session, "file.options",
+                             json::Value::object({{"grammarRules", json::Value::object({{"en.ModalOf", false}})}}));
+    ASSERT_TRUE(off.has_value()) << off.error().message();
+    EXPECT_TRUE(rules_of().empty());
+    ASSERT_TRUE(execute(session, "file.options", json::Value::object({{"grammarEnglish", false},
+                                                                      {"grammarRules", json::Value::object({{"en.ModalOf", true}})}}))
+                    .has_value());
+    EXPECT_TRUE(rules_of().empty());
+    ASSERT_TRUE(execute(session, "file.options", json::Value::object({{"grammarEnglish", true}})).has_value());
+    EXPECT_EQ(rules_of(), std::vector<std::string>{"en.ModalOf"});
+    // An id the table does not know is refused, in any case or spacing.
+    const auto unknown = execute(session, "file.options",
+                                 json::Value::object({{"grammarRules", json::Value::object({{"en.modalof", false}})}}));
+    ASSERT_FALSE(unknown.has_value());
+    EXPECT_EQ(unknown.error().message(), "bad parameters: `grammarRules`: unknown rule `en.modalof`");
+}
+
+}
+}

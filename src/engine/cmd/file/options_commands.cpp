@@ -11,6 +11,7 @@
 #include "engine/session.h"
 #include "layout/units.h"
 #include "proof/personal_dictionary.h"
+#include "proof/rules/rule_registry.h"
 
 #include <algorithm>
 #include <array>
@@ -50,19 +51,22 @@ std::string ascii_upper(std::string_view text)
 // The languages whose Hunspell dictionaries the settings report, in this order.
 constexpr std::array<std::string_view, 5> kReportedDictionaries = {"pl", "pt", "it", "hr", "tr"};
 
-// What both hosts of programs without proofing engines share: no grammar rules, no dictionary
-// files, the switches taken and forgotten.
+// What both hosts of programs without proofing engines share: the built-in grammar rules and
+// their process-wide switches, no dictionary files, the other switches taken and forgotten.
 class EnginelessProofingHost : public ProofingHost {
 public:
     EnginelessProofingHost()
     {
-        m_services.rule_position = [](std::string_view) -> std::optional<std::size_t> { return std::nullopt; };
+        m_services.rule_position = [](std::string_view id) { return proof::builtin_rule_position(id); };
         m_services.locale_tag = [](std::string_view text) { return locale_tag(text); };
     }
 
     const OptionsServices& services() override { return m_services; }
     void set_dictionaries_folder(const OptStr&) override {}
-    void apply_grammar_settings(bool, bool, const std::vector<std::string>&) override {}
+    void apply_grammar_settings(bool english, bool arabic, const std::vector<std::string>& rules_off) override
+    {
+        (void)proof::set_grammar_switches(english, arabic, rules_off);
+    }
     void set_mark_ambiguous(bool) override {}
     std::optional<std::string> dictionary_file(std::string_view) override { return std::nullopt; }
 

@@ -11,11 +11,16 @@
 #include "engine/selection.h"
 #include "engine/session.h"
 #include "layout/doc_layout.h"
-#include "proof/paragraph_spelling.h"
+#include "proof/hunspell/hunspell_engine.h"
+#include "proof/paragraph_proofing.h"
+#include "proof/proofing_generation.h"
 #include "proof/personal_dictionary.h"
+#include "proof/rules/rule_registry.h"
 
 #include <algorithm>
 #include <array>
+#include <chrono>
+#include <thread>
 #include <variant>
 
 namespace calvera::engine {
@@ -162,6 +167,51 @@ std::string word_from_params_or_caret(const Session& session, const json::Value&
     return json::Value::object({{"done", true}});
 }
 
+constexpr std::size_t kMaxReportedIssues = 500;
+constexpr auto kIssuesSettleLimit = std::chrono::seconds(10);
+constexpr auto kIssuesPollStep = std::chrono::milliseconds(5);
+
+json::Value collect_document_issues(const Session& session)
+{
+    json::Value out = json::Value::array();
+    std::size_t count = 0;
+    for (const doc::BlockPath& path : doc::story_paragraph_paths(session.document, doc::StoryRef::body())) {
+        for (const ProofIssue& issue : paragraph_proof_issues(session, doc::StoryRef::body(), path).issues) {
+            out.push(proof_issue_to_json(session, issue));
+            if (++count == kMaxReportedIssues)
+                return out;
+        }
+    }
+    return out;
+}
+
+bool spelling_engines_idle()
+{
+    for (const auto& engine : proof::hunspell::hunspell_engines()) {
+        if (proof::hunspell::hunspell_engine_busy(*engine))
+            return false;
+    }
+    return true;
+}
+
+// Every issue of the body once the background checkers have answered every word: the issues are
+// collected again until no engine has work queued and nothing changed the proofing meanwhile.
+[[nodiscard]] Result<json::Value> document_issues(Session& session, const json::Value&)
+{
+    const auto start = std::chrono::steady_clock::now();
+    for (;;) {
+        const std::uint64_t generation = proof::proofing_generation();
+        json::Value issues = collect_document_issues(session);
+        if (spelling_engines_idle() && generation == proof::proofing_generation())
+            return issues;
+        const auto now = std::chrono::steady_clock::now();
+        if (now - start >= kIssuesSettleLimit)
+            return tl::make_unexpected(CommandError::failed("Arabic spelling check is still running."));
+        std::this_thread::sleep_for(std::min<std::chrono::steady_clock::duration>(kIssuesPollStep,
+                                                                                  start + kIssuesSettleLimit - now));
+    }
+}
+
 bool is_counted_white_space(char32_t c)
 {
     return (c >= 0x09 && c <= 0x0D) || c == 0x20 || c == 0x85 || c == 0xA0 || c == 0x1680 || (c >= 0x2000 && c <= 0x200A)
@@ -250,6 +300,7 @@ constexpr CommandSpec proofing_spec(std::string_view id, std::string_view label,
 constexpr std::array kProofingCommands = {
     proofing_spec("review.wordCount", "Word Count", "Mod+Shift+G", R"({"includeTextBoxes"?: bool})", word_count, false),
     proofing_spec("review.spelling", "Spelling & Grammar", "F7 / Alt+F7", "{}", spelling_step, false),
+    proofing_spec("review.issues", "Proofing Issues", "", "{}", document_issues, false),
     proofing_spec("review.suggestions", "Spelling Suggestions", "", R"({"pos"?: Pos})", spelling_suggestions, false),
     proofing_spec("review.addToDictionary", "Add to Dictionary", "", R"({"word"?: string})", add_to_dictionary, false),
     proofing_spec("review.ignoreAll", "Ignore All", "", "{}", ignore_all, false),
@@ -276,12 +327,13 @@ ParagraphIssues paragraph_proof_issues(const Session& session, doc::StoryRef sto
     const proof::SpellingOptions options{session.options.ignoreUppercase, session.options.ignoreNumbers,
                                          session.options.ignoreInternet};
     const std::string& text = paragraph->text();
-    proof::ParagraphSpelling pass = proof::proof_paragraph_spelling(text, std::move(runs), kDefaultProofLanguage, options);
+    proof::ParagraphProofing pass =
+        proof::proof_paragraph(text, std::move(runs), kDefaultProofLanguage, options, session.options.markGrammar);
     out.pending = pass.pending;
     out.pending_lang = std::move(pass.pending_lang);
-    for (proof::SpellingFinding& f : pass.findings) {
-        out.issues.push_back({doc::Pos{story, path, f.start}, doc::Pos{story, path, f.end}, std::move(f.message), {},
-                              std::move(f.lang), static_cast<std::uint8_t>(f.kind)});
+    for (proof::GrammarFinding& f : pass.findings) {
+        out.issues.push_back({doc::Pos{story, path, f.start}, doc::Pos{story, path, f.end}, std::move(f.message),
+                              std::move(f.suggestions), std::move(f.lang), static_cast<std::uint8_t>(f.kind)});
     }
     std::stable_sort(out.issues.begin(), out.issues.end(), [](const ProofIssue& a, const ProofIssue& b) {
         if (a.start.off != b.start.off)
@@ -308,14 +360,15 @@ json::Value proof_issue_to_json(const Session& session, const ProofIssue& issue)
                                                           : issue.suggestions;
     for (const std::string& s : list)
         suggestions.push(s);
+    const proof::BuiltinRule* rule = proof::builtin_rule_by_description(issue.message);
     return json::Value::object({
         {"ambiguous", issue.kind == 2},
         {"end", pos_value(issue.end)},
         {"kind", issue.kind == 0 ? "spelling" : "grammar"},
         {"lang", issue.lang},
         {"message", issue.message},
-        // No built-in rule describes a spelling finding.
-        {"rule", json::Value()},
+        // A finding carries only its message; the rule is the one that words it so.
+        {"rule", rule ? json::Value(std::string(rule->id)) : json::Value()},
         {"start", pos_value(issue.start)},
         {"suggestions", std::move(suggestions)},
         {"text", text},

@@ -1,7 +1,7 @@
 #include "engine/cmd/review/spelling_checker.h"
 
 #include "layout/spelling_marks.h"
-#include "proof/paragraph_spelling.h"
+#include "proof/paragraph_proofing.h"
 
 #include <mutex>
 
@@ -13,16 +13,18 @@ namespace {
 constexpr std::string_view kDefaultProofLanguage = "en-US";
 
 layout::SpellingCheck check_paragraph(const doc::Paragraph& paragraph, const std::vector<layout::ProofingSpan>& spans,
-                                      const std::array<std::uint8_t, 4>&)
+                                      const std::array<std::uint8_t, 4>& proof_kinds)
 {
     layout::SpellingCheck out;
     std::vector<proof::LanguageRun> runs;
     runs.reserve(spans.size());
     for (const layout::ProofingSpan& span : spans)
         runs.push_back({span.start, span.end, span.language, span.skip});
-    const proof::ParagraphSpelling pass =
-        proof::proof_paragraph_spelling(paragraph.text(), std::move(runs), kDefaultProofLanguage, proof::SpellingOptions{});
-    for (const proof::SpellingFinding& f : pass.findings)
+    // The second kind byte switches the grammar marks.
+    const bool with_grammar = proof_kinds[1] != 0;
+    const proof::ParagraphProofing pass = proof::proof_paragraph(paragraph.text(), std::move(runs), kDefaultProofLanguage,
+                                                                 proof::SpellingOptions{}, with_grammar);
+    for (const proof::GrammarFinding& f : pass.findings)
         out.results.push_back({f.start, f.end, static_cast<std::uint8_t>(f.kind)});
     out.complete = !pass.pending;
     return out;

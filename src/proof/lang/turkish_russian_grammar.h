@@ -1,0 +1,20 @@
+#pragma once
+
+// Mechanical grammar checks for Turkish and Russian text: doubled words and marks, stray spaces,
+// sentence capitals, and the commas around conjunctions that each language's rules govern.
+
+#include "proof/rules/grammar_finding.h"
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace calvera::proof {
+
+[[nodiscard]] std::vector<GrammarFinding> check_turkish_grammar(std::string_view text);
+// "i" becomes "İ" and "ı" becomes "I", as Turkish writes them.
+[[nodiscard]] std::string turkish_capitalize_first(std::string_view word);
+
+[[nodiscard]] std::vector<GrammarFinding> check_russian_grammar(std::string_view text);
+
+}
