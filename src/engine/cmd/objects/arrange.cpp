@@ -561,6 +561,26 @@ Result<doc::Pos> place_object_on_page(Session& session, doc::Pos pos, std::optio
         if (!part || (part->kind != doc::PartKind::Header && part->kind != doc::PartKind::Footer))
             return tl::make_unexpected(not_movable);
     }
+    // An inline object is laid out inside its line, not as a frame of its own: it floats first, at
+    // its paragraph, so that the layout places it and the page it lands on can be found.
+    {
+        const doc::Paragraph* paragraph = doc::paragraph_at(session.document, pos.story, pos.path);
+        const doc::InlineObject* object = paragraph ? doc::object_at(*paragraph, pos.off) : nullptr;
+        const doc::Float* current = object ? placement_of(*object) : nullptr;
+        if (current && current->wrap == doc::WrapKind::Inline) {
+            TRY(update_object_at(session, pos, [](doc::InlineObject& inline_object) {
+                doc::Float& f = placement(inline_object);
+                start_floating(f, doc::WrapKind::Square);
+                f.hRel = doc::RelFrom::Column;
+                f.vRel = doc::RelFrom::Paragraph;
+                f.hAlign.reset();
+                f.vAlign.reset();
+                f.x = 0;
+                f.y = 0;
+            }));
+            mark_document_changed(session);
+        }
+    }
     const layout::ObjectPlacement found = TRY(laid_out_placement(session, pos, caret_page(session)));
     const layout::SharedDocLayout laid_out = session_layout(session);
     const std::uint64_t target = page.value_or(found.page);
