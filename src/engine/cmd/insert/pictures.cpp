@@ -146,7 +146,9 @@ float first_section_text_width(const doc::Document& document)
     return at;
 }
 
-[[nodiscard]] Result<json::Value> insert_picture(Session& session, const json::Value& params)
+}
+
+Result<json::Value> insert_picture(Session& session, const json::Value& params)
 {
     std::vector<std::uint8_t> bytes;
     if (const auto data = param_str(params, "data")) {
@@ -168,6 +170,8 @@ float first_section_text_width(const doc::Document& document)
     std::string alt(param_str(params, "alt").value_or(""));
     return insert_picture_bytes(session, std::move(bytes), width, std::move(alt));
 }
+
+namespace {
 
 // --- Shapes and text boxes --------------------------------------------------------------------
 

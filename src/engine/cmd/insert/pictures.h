@@ -24,6 +24,10 @@ inline constexpr std::uint64_t kMaxPictureBytes = 209'715'200;
 [[nodiscard]] Result<json::Value> insert_picture_bytes(Session& session, std::vector<std::uint8_t> bytes,
                                                        std::optional<float> width, std::string alt);
 
+// The handler of insert.picture: {"data": base64} or {"path": file}, with "width" and "alt";
+// neither asks the interface for its picture dialog. Paste Special's pictures come through here.
+[[nodiscard]] Result<json::Value> insert_picture(Session& session, const json::Value& params);
+
 [[nodiscard]] std::span<const CommandSpec> picture_insert_commands();
 
 }
