@@ -15,6 +15,7 @@
 #include "engine/cmd/insert/inserts.h"
 #include "engine/cmd/insert/pictures.h"
 #include "engine/cmd/objects/arrange.h"
+#include "engine/cmd/objects/grouping.h"
 #include "engine/cmd/objects/object_refs.h"
 #include "engine/cmd/tools/quick_parts.h"
 #include "engine/cmd/mailings/mailings.h"
@@ -141,6 +142,7 @@ CommandTable command_table_new()
     append(specs, equation_command_specs());
     append(specs, arrange_commands());
     append(specs, object_selection_commands());
+    append(specs, grouping_commands());
     // Each command's rank is looked up once, not once per comparison: every session (and so every
     // conversion on the command line) builds this table before it does anything else.
     std::vector<std::pair<std::size_t, std::size_t>> ranked(specs.size());

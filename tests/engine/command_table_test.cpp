@@ -505,6 +505,8 @@ constexpr TableRow kPresentRows[] = {
     {"arrange.selectionPane", "Selection Pane"},
     {"arrange.bounds", "Move or Resize"},
     {"arrange.nudge", "Nudge"},
+    {"arrange.group", "Group"},
+    {"arrange.ungroup", "Ungroup"},
     {"select.addObject", "Add Object to Selection"},
     {"select.objects", "Select Objects"},
     {"edit.repeat", "Repeat"},

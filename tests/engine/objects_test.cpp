@@ -1,4 +1,5 @@
 #include "engine/cmd/objects/object_refs.h"
+#include "engine/cmd/objects/grouping.h"
 
 #include "base/base64.h"
 #include "doc/construct.h"
@@ -684,6 +685,102 @@ TEST(ObjectCommands, MoveWithTextKeepsTheObjectWhereItIs)
     ASSERT_TRUE(execute(session, "arrange.moveWithText", json::Value::object({{"value", true}})));
     EXPECT_EQ(float_of(session, 1, 0), moving) << "already moving with its paragraph";
     EXPECT_LE(session.undo_stack.size(), steps + 1);
+}
+
+}
+}
+
+namespace calvera::engine {
+namespace {
+
+// Two 100 × 100 pt squares side by side at page (100, 200) and (300, 200), in front of the text.
+Session two_squares()
+{
+    Session session = text_session("one\ntwo");
+    for (std::uint32_t block : {0U, 1U}) {
+        session.selection = selection_caret(doc::body_pos(block, 0));
+        EXPECT_TRUE(execute(session, "insert.shape", json::Value::object({{"width", 100}, {"height", 100}})));
+        session.selection = Selection{doc::body_pos(block, 0), doc::body_pos(block, 3)};
+        EXPECT_TRUE(execute(session, "arrange.bringForward", json::Value::object()));
+        EXPECT_TRUE(execute(session, "arrange.position",
+                            json::Value::object({{"x", block == 0 ? 28 : 228}, {"y", 128}})));
+        EXPECT_TRUE(execute(session, "object.altText", json::Value::object({{"text", block == 0 ? "left" : "right"}})));
+    }
+    session.selection = Selection{doc::body_pos(0, 0), doc::body_pos(0, 3)};
+    EXPECT_TRUE(execute(session, "select.addObject", json::Value::object({{"index", 1}})));
+    return session;
+}
+
+TEST(Grouping, GroupsWhatShowsAndUngroupsItBack)
+{
+    Session session = two_squares();
+    const auto grouped = execute(session, "arrange.group", json::Value::object());
+    ASSERT_TRUE(grouped) << grouped.error().message();
+    EXPECT_EQ(last_undo_label(session), "Group");
+    const auto pane = selection_pane_objects(session);
+    ASSERT_EQ(pane.size(), 1U);
+    const auto& group = std::get<doc::InlineObject::Group>(pane[0].object.value);
+    EXPECT_NEAR(group.w, 300, 0.01);
+    EXPECT_NEAR(group.h, 100, 0.01);
+    ASSERT_EQ(group.children.size(), 2U);
+    EXPECT_NEAR(group.children[0].x, 0, 0.01);
+    EXPECT_NEAR(group.children[1].x, 200, 0.01);
+    EXPECT_NEAR(group.children[1].y, 0, 0.01);
+    EXPECT_EQ(placement_of(group.children[1].obj)->alt.text, "right");
+    EXPECT_TRUE(group.placement.alt.text.empty());
+    EXPECT_EQ(group.placement.wrap, doc::WrapKind::InFrontOfText);
+    EXPECT_TRUE(session.selected_objects.empty());
+
+    ASSERT_TRUE(execute(session, "arrange.rotation", json::Value::object({{"degrees", 30}})));
+    ASSERT_TRUE(execute(session, "arrange.rotation", json::Value::object({{"degrees", 0}})));
+    const auto ungrouped = execute(session, "arrange.ungroup", json::Value::object());
+    ASSERT_TRUE(ungrouped) << ungrouped.error().message();
+    EXPECT_EQ(last_undo_label(session), "Ungroup");
+    const auto back = selection_pane_objects(session);
+    ASSERT_EQ(back.size(), 2U);
+    EXPECT_EQ(selected_object_positions(session).size(), 2U) << "every former child stays selected";
+    EXPECT_EQ(placement_of(back[1].object)->alt.text, "right");
+    EXPECT_NEAR(placement_of(back[1].object)->x - placement_of(back[0].object)->x, 200, 0.01);
+    EXPECT_EQ(object_size(back[0].object)->first, 100);
+    // Grouping again straight away takes both.
+    ASSERT_TRUE(execute(session, "arrange.group", json::Value::object()));
+    EXPECT_EQ(selection_pane_objects(session).size(), 1U);
+    ASSERT_TRUE(execute(session, "edit.undo", json::Value::object()));
+    EXPECT_EQ(selection_pane_objects(session).size(), 2U);
+}
+
+TEST(Grouping, RefusesInlineObjectsAndFlipsChildrenWithTheGroup)
+{
+    Session session = two_squares();
+    session.selection = Selection{doc::body_pos(1, 0), doc::body_pos(1, 3)};
+    ASSERT_TRUE(execute(session, "arrange.wrap", json::Value::object({{"wrap", "inline"}})));
+    session.selection = Selection{doc::body_pos(0, 0), doc::body_pos(0, 3)};
+    ASSERT_TRUE(execute(session, "select.addObject", json::Value::object({{"index", 1}})));
+    const auto refused = execute(session, "arrange.group", json::Value::object());
+    ASSERT_FALSE(refused);
+    EXPECT_EQ(refused.error().message(),
+              "not available: objects in line with text can't be grouped: choose a text wrapping for them first");
+
+    doc::InlineObject::Group group;
+    group.w = group.ch_w = 100;
+    group.h = group.ch_h = 100;
+    group.placement.flipH = true;
+    doc::InlineObject::Shape child;
+    child.w = 2;
+    child.h = 2;
+    child.placement.rot = 30;
+    group.children.push_back({0, 0, doc::InlineObject{child}});
+    const auto frames = group_member_frames(group, 0, 0, 100, 100);
+    ASSERT_EQ(frames.size(), 1U);
+    EXPECT_TRUE(frames[0].flipH);
+    EXPECT_NEAR(frames[0].rot, 330, 0.01);
+    EXPECT_NEAR(frames[0].x, 98, 0.01) << "mirrored about the group's centre";
+    group.placement.flipH = false;
+    group.placement.rot = 90;
+    const auto turned = group_member_frames(group, 0, 0, 100, 100);
+    EXPECT_NEAR(turned[0].x, 98, 0.01) << "the top-left corner turns to the top-right";
+    EXPECT_NEAR(turned[0].y, 0, 0.01);
+    EXPECT_NEAR(turned[0].rot, 120, 0.01);
 }
 
 }
