@@ -1,5 +1,6 @@
 #include "engine/cmd/objects/object_refs.h"
 #include "engine/cmd/objects/grouping.h"
+#include "engine/cmd/objects/shape_format.h"
 
 #include "base/base64.h"
 #include "doc/construct.h"
@@ -781,6 +782,130 @@ TEST(Grouping, RefusesInlineObjectsAndFlipsChildrenWithTheGroup)
     EXPECT_NEAR(turned[0].x, 98, 0.01) << "the top-left corner turns to the top-right";
     EXPECT_NEAR(turned[0].y, 0, 0.01);
     EXPECT_NEAR(turned[0].rot, 120, 0.01);
+}
+
+}
+}
+
+namespace calvera::engine {
+namespace {
+
+TEST(ShapeFormat, FillOutlineAndKind)
+{
+    struct Case {
+        const char* id;
+        json::Value params;
+        std::function<void(const doc::InlineObject::Shape&)> check;
+    };
+    const Case cases[] = {
+        {"shape.fill", json::Value::object({{"color", json::Value()}}),
+         [](const auto& s) { EXPECT_FALSE(s.fill); }},
+        {"shape.fill", json::Value::object({{"color", "blue"}}), [](const auto& s) { EXPECT_FALSE(s.fill); }},
+        {"shape.fill", json::Value::object({{"color", "#00ff00"}}),
+         [](const auto& s) { EXPECT_EQ(s.fill, (doc::Rgb{0, 0xFF, 0})); }},
+        {"shape.outline", json::Value::object({{"width", 2}}),
+         [](const auto& s) {
+             EXPECT_FALSE(s.stroke);
+             EXPECT_FLOAT_EQ(s.stroke_width, 2);
+         }},
+        {"shape.outline", json::Value::object({{"color", "000000"}, {"width", 100}}),
+         [](const auto& s) {
+             EXPECT_EQ(s.stroke, (doc::Rgb{0, 0, 0}));
+             EXPECT_FLOAT_EQ(s.stroke_width, 72);
+         }},
+        {"shape.outline", json::Value::object({{"width", -1}}), [](const auto& s) { EXPECT_FLOAT_EQ(s.stroke_width, 0); }},
+        {"shape.change", json::Value::object({{"kind", "ellipse"}}),
+         [](const auto& s) {
+             EXPECT_EQ(s.kind, doc::ShapeKind::Ellipse);
+             EXPECT_FLOAT_EQ(s.w, 108);
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.id) + " " + c.params.to_compact());
+        Session session = text_session("ab");
+        ASSERT_TRUE(execute(session, "insert.shape", json::Value::object({{"kind", "star"}})));
+        ASSERT_TRUE(execute(session, c.id, c.params));
+        c.check(std::get<doc::InlineObject::Shape>(object_in(session, 0, 0).value));
+    }
+    Session session = text_session("ab");
+    ASSERT_TRUE(execute(session, "insert.shape", json::Value::object()));
+    const auto wrong = execute(session, "shape.change", json::Value::object({{"kind", "Ellipse"}}));
+    ASSERT_FALSE(wrong);
+    EXPECT_NE(wrong.error().message().find("unknown variant `Ellipse`, expected one of `rectangle`, "), std::string::npos);
+    EXPECT_NE(wrong.error().message().find("`curvedConnector`"), std::string::npos);
+}
+
+TEST(ShapeFormat, EffectsAreClampedAndWidenTheExtent)
+{
+    struct Case {
+        json::Value params;
+        std::function<void(const doc::ShapeEffects&)> check;
+    };
+    const Case cases[] = {
+        {json::Value::object({{"shadow", "offsetTop"}}), [](const auto& e) { EXPECT_FLOAT_EQ(e.shadow->angle, 270); }},
+        {json::Value::object({{"shadow", json::Value::object({{"preset", "offsetTop"}, {"angle", -90}})}}),
+         [](const auto& e) { EXPECT_FLOAT_EQ(e.shadow->angle, 270); }},
+        {json::Value::object({{"shadow", json::Value::object({{"angle", 720}})}}),
+         [](const auto& e) { EXPECT_FLOAT_EQ(e.shadow->angle, 0); }},
+        {json::Value::object({{"shadow", json::Value::object({{"distance", 500}, {"blur", 1e9}})}}),
+         [](const auto& e) {
+             EXPECT_FLOAT_EQ(e.shadow->distance, 200);
+             EXPECT_FLOAT_EQ(e.shadow->blur, 100);
+         }},
+        {json::Value::object({{"glow", 0}}), [](const auto& e) { EXPECT_FALSE(e.glow); }},
+        {json::Value::object({{"glow", 200}}), [](const auto& e) { EXPECT_FLOAT_EQ(e.glow->size, 150); }},
+        {json::Value::object({{"glow", json::Value::object()}}),
+         [](const auto& e) {
+             EXPECT_FLOAT_EQ(e.glow->size, 5);
+             EXPECT_EQ(e.glow->color, (doc::Rgb{21, 96, 130}));
+         }},
+        {json::Value::object({{"softEdge", 250}}), [](const auto& e) { EXPECT_FLOAT_EQ(*e.softEdge, 100); }},
+        {json::Value::object({{"softEdge", -5}}), [](const auto& e) { EXPECT_FALSE(e.softEdge); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.params.to_compact());
+        Session session = text_session("ab");
+        ASSERT_TRUE(execute(session, "insert.shape", json::Value::object()));
+        const auto result = execute(session, "shape.effects", c.params);
+        ASSERT_TRUE(result) << result.error().message();
+        EXPECT_EQ(*result->get("shapes")->as_u64(), 1U);
+        c.check(std::get<doc::InlineObject::Shape>(object_in(session, 0, 0).value).effects);
+    }
+    for (const auto& [params, message] :
+         {std::pair{json::Value::object({{"shadow", "fuzzy"}}), "bad parameters: unknown shadow preset `fuzzy`"},
+          std::pair{json::Value::object({{"shadow", 3}}), "bad parameters: `shadow`: a preset name, an object or null"},
+          std::pair{json::Value::object({{"glow", true}}), "bad parameters: `glow`: a size in points, an object or null"},
+          std::pair{json::Value::object({{"softEdge", "2"}}), "bad parameters: `softEdge`: a radius in points or null"}}) {
+        Session session = text_session("ab");
+        ASSERT_TRUE(execute(session, "insert.shape", json::Value::object()));
+        const auto refused = execute(session, "shape.effects", params);
+        ASSERT_FALSE(refused);
+        EXPECT_EQ(refused.error().message(), message);
+    }
+    doc::ShapeEffects effects;
+    effects.shadow = doc::Shadow{};
+    effects.shadow->angle = 0;
+    EXPECT_EQ(effect_extent(effects), (std::array<float, 4>{0, 2, 5, 2}));
+    effects.glow = doc::Glow{};
+    effects.glow->size = 6;
+    EXPECT_EQ(effect_extent(effects), (std::array<float, 4>{6, 6, 6, 6}));
+}
+
+TEST(ObjectCommands, CopyToDropsACopyAndUndoTakesItAway)
+{
+    Session session = text_session("first paragraph\nsecond paragraph");
+    ASSERT_TRUE(execute(session, "insert.shape", json::Value::object()));
+    const doc::Document before = session.document;
+    const auto refused = execute(session, "arrange.copyTo", json::Value::object({{"x", 10}}));
+    ASSERT_FALSE(refused);
+    EXPECT_EQ(refused.error().message(), "bad parameters: `x` and `y` are required");
+    const auto copied = execute(session, "arrange.copyTo", json::Value::object({{"x", 300}, {"y", 300}}));
+    ASSERT_TRUE(copied) << copied.error().message();
+    EXPECT_EQ(selection_pane_objects(session).size(), 2U);
+    EXPECT_EQ(last_undo_label(session), "Copy to");
+    EXPECT_EQ(float_of(session, 0, 0).wrap, doc::WrapKind::Inline) << "the original stays";
+    ASSERT_TRUE(execute(session, "edit.undo", json::Value::object()));
+    EXPECT_EQ(session.document, before);
 }
 
 }

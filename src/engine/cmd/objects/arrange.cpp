@@ -3,6 +3,8 @@
 #include "base/try.h"
 #include "base/utf8.h"
 #include "doc/edit/edit.h"
+#include "doc/edit/fragment.h"
+#include "engine/cmd/edit/fragment_insert.h"
 #include "doc/edit/range_edit.h"
 #include "doc/paragraph.h"
 #include "doc/section.h"
@@ -351,6 +353,27 @@ json::Value bounds_result(const Session& session, const doc::Pos& pos)
     return bounds_result(session, pos);
 }
 
+// A copy of the selected object dropped at a point: inserted right after the original and then
+// moved there, so the copy, the move and the resize are one step. The clipboard is not used.
+[[nodiscard]] Result<json::Value> arrange_copy_to(Session& session, const json::Value& params)
+{
+    const auto selected = first_selected_object(session);
+    if (!selected)
+        return tl::make_unexpected(CommandError::not_available("no picture or shape selected"));
+    if (!param_f32(params, "x") || !param_f32(params, "y"))
+        return tl::make_unexpected(bad("`x` and `y` are required"));
+    doc::Pos after = selected->pos;
+    after.off += kAnchorBytes;
+    doc::Fragment fragment = doc::copy_range(session.document, selected->pos, after);
+    session.selection = selection_caret(after);
+    TRY(insert_fragment(session, std::move(fragment)));
+    mark_document_changed(session);
+    doc::Pos copy_end = after;
+    copy_end.off += kAnchorBytes;
+    session.selection = Selection{after, copy_end};
+    return arrange_bounds(session, params);
+}
+
 // --- Size, crop and reset ---------------------------------------------------------------------
 
 [[nodiscard]] Result<json::Value> picture_size(Session& session, const json::Value& params)
@@ -518,6 +541,9 @@ constexpr std::array kArrangeCommands = {
     object_spec("arrange.bounds", "Move or Resize", "Layout › Arrange",
                 R"({"width"?: pt, "height"?: pt, "x"?: pt, "y"?: pt, "page"?: n}  (x/y: the top-left on page `page` (0-based, default its page); moving an inline object floats it))",
                 need_movable_object, arrange_bounds),
+    object_spec("arrange.copyTo", "Copy to", "Layout › Arrange",
+                R"({"x": pt, "y": pt, "page"?: n}  (Ctrl+drag: a copy of the selected object lands with its top-left there and is selected; the original and the clipboard stay as they were))",
+                need_movable_object, arrange_copy_to),
     object_spec("arrange.nudge", "Nudge", "Layout › Arrange", R"({"dx"?: pt, "dy"?: pt})", need_floating_object,
                 arrange_nudge),
 };
