@@ -16,6 +16,7 @@
 #include "engine/cmd/insert/pictures.h"
 #include "engine/cmd/objects/arrange.h"
 #include "engine/cmd/objects/grouping.h"
+#include "engine/cmd/objects/picture_edit.h"
 #include "engine/cmd/objects/shape_format.h"
 #include "engine/cmd/objects/object_refs.h"
 #include "engine/cmd/tools/quick_parts.h"
@@ -145,6 +146,7 @@ CommandTable command_table_new()
     append(specs, object_selection_commands());
     append(specs, grouping_commands());
     append(specs, shape_format_commands());
+    append(specs, picture_edit_commands());
     // Each command's rank is looked up once, not once per comparison: every session (and so every
     // conversion on the command line) builds this table before it does anything else.
     std::vector<std::pair<std::size_t, std::size_t>> ranked(specs.size());

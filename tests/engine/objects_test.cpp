@@ -11,6 +11,7 @@
 #include "engine/executor.h"
 #include "engine/selection.h"
 #include "engine/session.h"
+#include "render/picture.h"
 #include "render/pixmap.h"
 
 #include <gtest/gtest.h>
@@ -51,7 +52,8 @@ void put_u32(std::vector<std::uint8_t>& out, std::uint32_t value)
         out.push_back(static_cast<std::uint8_t>(value >> shift));
 }
 
-// The signature and a valid header chunk promising a picture of the size, and no pixels at all.
+// The signature, a valid header chunk promising a picture of the size and an empty data chunk: a
+// header any reader takes, and no pixels at all.
 std::vector<std::uint8_t> png_header_only(std::uint32_t width, std::uint32_t height)
 {
     std::vector<std::uint8_t> out = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
@@ -62,6 +64,10 @@ std::vector<std::uint8_t> png_header_only(std::uint32_t width, std::uint32_t hei
     put_u32(out, 13);
     out.insert(out.end(), chunk.begin(), chunk.end());
     put_u32(out, crc32_of(chunk));
+    const std::vector<std::uint8_t> data = {'I', 'D', 'A', 'T'};
+    put_u32(out, 0);
+    out.insert(out.end(), data.begin(), data.end());
+    put_u32(out, crc32_of(data));
     return out;
 }
 
@@ -906,6 +912,125 @@ TEST(ObjectCommands, CopyToDropsACopyAndUndoTakesItAway)
     EXPECT_EQ(float_of(session, 0, 0).wrap, doc::WrapKind::Inline) << "the original stays";
     ASSERT_TRUE(execute(session, "edit.undo", json::Value::object()));
     EXPECT_EQ(session.document, before);
+}
+
+}
+}
+
+namespace calvera::engine {
+namespace {
+
+// A selected inline picture of the given pixels (straight RGBA).
+Session picture_of_pixels(std::uint32_t width, std::uint32_t height, std::vector<std::uint8_t> rgba)
+{
+    Session session = text_session("ab");
+    const auto png = render::encode_png_straight(std::move(rgba), width, height);
+    EXPECT_TRUE(execute(session, "insert.picture", picture_params(png)));
+    session.selection = Selection{doc::body_pos(0, 0), doc::body_pos(0, 3)};
+    return session;
+}
+
+std::vector<std::uint8_t> pixels_of(const Session& session)
+{
+    const auto& image = std::get<doc::InlineObject::Image>(object_in(session, 0, 0).value);
+    const auto decoded = render::decode_picture(**session.document.media->get(image.media), {});
+    return decoded ? decoded->rgba : std::vector<std::uint8_t>{};
+}
+
+TEST(PictureEdit, ColourModesStartFromTheBasePicture)
+{
+    const std::vector<std::uint8_t> source = {255, 255, 255, 200, 0, 0, 0, 255, 127, 127, 127, 255, 128, 128, 128, 9};
+    struct Case {
+        json::Value params;
+        std::vector<std::uint8_t> expected;
+    };
+    const Case cases[] = {
+        {json::Value::object({{"mode", "tint"}}), {176, 189, 240, 200, 23, 36, 87, 255, 99, 112, 163, 255, 100, 113, 164, 9}},
+        {json::Value::object({{"mode", "washout"}}),
+         {255, 255, 255, 200, 165, 165, 165, 255, 210, 210, 210, 255, 210, 210, 210, 9}},
+        {json::Value::object({{"mode", "blackAndWhite"}}), {255, 255, 255, 200, 0, 0, 0, 255, 0, 0, 0, 255, 255, 255, 255, 9}},
+        {json::Value::object({{"mode", "sepia"}}),
+         {255, 255, 238, 200, 0, 0, 0, 255, 171, 152, 118, 255, 172, 153, 119, 9}},
+        {json::Value::object({{"mode", "saturation"}, {"saturation", "50"}}), source},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.params.to_compact());
+        Session session = picture_of_pixels(2, 2, source);
+        const std::string original = std::get<doc::InlineObject::Image>(object_in(session, 0, 0).value).media;
+        ASSERT_TRUE(execute(session, "picture.color", json::Value::object({{"mode", "grayscale"}})));
+        const auto result = execute(session, "picture.color", c.params);
+        ASSERT_TRUE(result) << result.error().message();
+        EXPECT_EQ(pixels_of(session), c.expected) << "the second mode does not build on the first";
+        const std::string edited = std::get<doc::InlineObject::Image>(object_in(session, 0, 0).value).media;
+        if (c.expected != source) {
+            EXPECT_NE(edited, original);
+            EXPECT_EQ(session.picture_bases.at(edited), original);
+        }
+        EXPECT_EQ(last_undo_label(session), "Color");
+        ASSERT_TRUE(execute(session, "picture.reset", json::Value::object()));
+        EXPECT_EQ(std::get<doc::InlineObject::Image>(object_in(session, 0, 0).value).media, original);
+    }
+}
+
+TEST(PictureEdit, EffectsAndCompressionReencode)
+{
+    std::vector<std::uint8_t> ramp;
+    for (int i = 0; i < 4; ++i)
+        ramp.insert(ramp.end(), {static_cast<std::uint8_t>(i * 64), static_cast<std::uint8_t>(63 + i * 64), 10, 77});
+    Session session = picture_of_pixels(4, 1, ramp);
+    ASSERT_TRUE(execute(session, "picture.effects", json::Value::object({{"effect", "posterize"}})));
+    EXPECT_EQ(pixels_of(session), (std::vector<std::uint8_t>{0, 0, 0, 77, 85, 85, 0, 77, 170, 170, 0, 77, 255, 255, 0, 77}));
+    ASSERT_TRUE(execute(session, "picture.effects", json::Value::object({{"effect", "invert"}})));
+    ASSERT_TRUE(execute(session, "picture.effects", json::Value::object({{"effect", "invert"}})));
+    EXPECT_EQ(pixels_of(session), (std::vector<std::uint8_t>{0, 0, 0, 77, 85, 85, 0, 77, 170, 170, 0, 77, 255, 255, 0, 77}));
+
+    struct Case {
+        std::uint32_t w;
+        std::uint32_t h;
+        json::Value max;
+        std::uint32_t out_w;
+        std::uint32_t out_h;
+    };
+    const Case cases[] = {
+        {400, 300, json::Value(160), 160, 120},  {400, 300, json::Value(10), 32, 24},
+        {100, 80, json::Value(), 100, 80},       {3, 1000, json::Value(32), 1, 32},
+        {2000, 10, json::Value(-5), 1600, 8},    {2000, 10, json::Value("12"), 1600, 8},
+        {50, 40, json::Value(40.9), 40, 32},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.w) + "x" + std::to_string(c.h) + " " + c.max.to_compact());
+        Session compressed = picture_of_pixels(c.w, c.h, std::vector<std::uint8_t>(std::size_t{c.w} * c.h * 4, 0xA0));
+        const auto before = *object_size(object_in(compressed, 0, 0));
+        json::Value params = json::Value::object();
+        if (!c.max.is_null())
+            params.set("maxPixels", c.max);
+        ASSERT_TRUE(execute(compressed, "picture.compress", params));
+        const auto& image = std::get<doc::InlineObject::Image>(object_in(compressed, 0, 0).value);
+        const auto size = render::picture_pixel_size(**compressed.document.media->get(image.media));
+        ASSERT_TRUE(size);
+        EXPECT_EQ(size->width, c.out_w);
+        EXPECT_EQ(size->height, c.out_h);
+        EXPECT_EQ(*object_size(object_in(compressed, 0, 0)), before) << "the display size stays";
+        EXPECT_EQ(pixels_of(compressed)[0], 0xA0) << "an even picture stays even";
+    }
+}
+
+TEST(PictureEdit, PicturesTooLargeToEditAreRefusedBeforeDecoding)
+{
+    Session session = text_session("ab");
+    doc::InlineObject::Image image;
+    image.media = doc::add_media(session.document,
+                                 std::make_shared<const std::vector<std::uint8_t>>(png_header_only(10000, 8001)), "png");
+    image.w = image.h = 100;
+    ASSERT_TRUE(doc::insert_object_at(session.document, doc::body_pos(0, 0), doc::InlineObject{image}, {}));
+    session.selection = Selection{doc::body_pos(0, 0), doc::body_pos(0, 3)};
+    for (const char* id : {"picture.color", "picture.compress", "picture.effects"}) {
+        SCOPED_TRACE(id);
+        const auto refused = execute(session, id, json::Value::object());
+        ASSERT_FALSE(refused);
+        EXPECT_EQ(refused.error().message(), "picture is too large to edit");
+        EXPECT_EQ(session.document.media->size(), 1U);
+    }
 }
 
 }

@@ -452,8 +452,9 @@ json::Value bounds_result(const Session& session, const doc::Pos& pos)
     const auto* image = std::get_if<doc::InlineObject::Image>(&selected->object.value);
     if (!image)
         return tl::make_unexpected(CommandError::not_available("not a picture"));
-    // Pixel edits are not made yet, so a picture's media is always the one its chain began with.
-    const std::string base = image->media;
+    std::string base = image->media;
+    if (const auto found = session.picture_bases.find(base); found != session.picture_bases.end())
+        base = found->second;
     return update_selected_object(session, [&base](doc::InlineObject& object) {
         if (auto* picture = std::get_if<doc::InlineObject::Image>(&object.value)) {
             picture->media = base;
