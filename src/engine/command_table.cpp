@@ -13,6 +13,7 @@
 #include "engine/cmd/edit/go_to.h"
 #include "engine/cmd/insert/header_footer.h"
 #include "engine/cmd/insert/inserts.h"
+#include "engine/cmd/insert/charts.h"
 #include "engine/cmd/insert/pictures.h"
 #include "engine/cmd/objects/arrange.h"
 #include "engine/cmd/objects/grouping.h"
@@ -147,6 +148,7 @@ CommandTable command_table_new()
     append(specs, grouping_commands());
     append(specs, shape_format_commands());
     append(specs, picture_edit_commands());
+    append(specs, chart_commands());
     // Each command's rank is looked up once, not once per comparison: every session (and so every
     // conversion on the command line) builds this table before it does anything else.
     std::vector<std::pair<std::size_t, std::size_t>> ranked(specs.size());

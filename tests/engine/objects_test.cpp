@@ -1035,3 +1035,97 @@ TEST(PictureEdit, PicturesTooLargeToEditAreRefusedBeforeDecoding)
 
 }
 }
+
+namespace calvera::engine {
+namespace {
+
+const doc::ChartSpec& chart_in(const Session& session)
+{
+    return *std::get<doc::InlineObject::Graphic>(object_in(session, 0, 0).value).graphic->chart;
+}
+
+TEST(Charts, InsertEveryKindWithItsSampleData)
+{
+    for (const std::string_view kind : json::Enum<doc::ChartKind>::names) {
+        SCOPED_TRACE(std::string(kind));
+        Session session = text_session("ab");
+        const auto result = execute(session, "insert.chart", json::Value::object({{"type", json::Value(kind)}}));
+        ASSERT_TRUE(result) << result.error().message();
+        const auto& object = std::get<doc::InlineObject::Graphic>(object_in(session, 0, 0).value);
+        EXPECT_NEAR(object.w, 425.19684, 0.001);
+        EXPECT_NEAR(object.h, 212.59842, 0.001);
+        EXPECT_FALSE(object.graphic->items.empty()) << "the chart is drawn";
+        EXPECT_EQ(chart_in(session).legend, doc::LegendPos::Bottom);
+        EXPECT_EQ(session.selection, (Selection{doc::body_pos(0, 0), doc::body_pos(0, 3)}));
+        EXPECT_EQ(last_undo_label(session), "Chart");
+    }
+    Session pie = text_session("ab");
+    ASSERT_TRUE(execute(pie, "insert.chart", json::Value::object({{"type", " PIE "}, {"width", 10}})));
+    EXPECT_EQ(chart_in(pie).categories, (std::vector<std::string>{"North", "East", "South", "West"}));
+    EXPECT_FLOAT_EQ(std::get<doc::InlineObject::Graphic>(object_in(pie, 0, 0).value).w, 36);
+    Session asking = text_session("ab");
+    ASSERT_TRUE(execute(asking, "insert.chart", json::Value::object({{"title", "t"}})));
+    EXPECT_EQ(asking.interface_requests.size(), 1U);
+    EXPECT_EQ(asking.document.body.size(), 1U);
+    const auto donut = execute(asking, "insert.chart", json::Value::object({{"type", "donut"}}));
+    ASSERT_FALSE(donut);
+    EXPECT_EQ(donut.error().message(), "bad parameters: unknown chart type `donut`: "
+                                       "column|columnStacked|bar|barStacked|line|area|pie|doughnut|scatter");
+}
+
+TEST(Charts, DataIsNormalisedAndEditedInOneStepEach)
+{
+    Session session = text_session("ab");
+    json::Value values = json::Value::array({json::Value("3.5"), json::Value(" 7 "), json::Value("n/a"), json::Value(true),
+                                             json::Value(1)});
+    json::Value series = json::Value::array({json::Value::object({{"name", "a\tb"}, {"values", values}}), json::Value(7)});
+    json::Value data = json::Value::object({{"categories", json::Value::array({json::Value("x"), json::Value(2024)})},
+                                            {"series", series}});
+    ASSERT_TRUE(execute(session, "insert.chart", json::Value::object({{"data", data}, {"legend", "NONE"}})));
+    const doc::ChartSpec& spec = chart_in(session);
+    EXPECT_EQ(spec.type, doc::ChartKind::Column);
+    EXPECT_EQ(spec.categories, (std::vector<std::string>{"x", "2024", "", "", ""}));
+    ASSERT_EQ(spec.series.size(), 2U);
+    EXPECT_EQ(spec.series[0].name, "a b");
+    EXPECT_EQ(spec.series[0].values,
+              (std::vector<std::optional<double>>{3.5, 7.0, std::nullopt, std::nullopt, 1.0}));
+    EXPECT_EQ(spec.series[1].values.size(), 5U);
+    EXPECT_FALSE(spec.legend);
+
+    ASSERT_TRUE(execute(session, "chart.title", json::Value::object()));
+    EXPECT_EQ(std::string(*chart_in(session).title), "Chart Title");
+    ASSERT_TRUE(execute(session, "chart.title", json::Value::object()));
+    EXPECT_FALSE(chart_in(session).title);
+    ASSERT_TRUE(execute(session, "chart.legend", json::Value::object({{"position", "left"}})));
+    EXPECT_EQ(chart_in(session).legend, doc::LegendPos::Left);
+    ASSERT_TRUE(execute(session, "chart.dataLabels", json::Value::object({{"on", "yes"}})));
+    EXPECT_TRUE(chart_in(session).dataLabels);
+    ASSERT_TRUE(execute(session, "chart.type", json::Value::object({{"type", "bar"}})));
+    EXPECT_EQ(chart_in(session).type, doc::ChartKind::Bar);
+    EXPECT_EQ(last_undo_label(session), "Change Chart Type");
+    ASSERT_TRUE(execute(session, "chart.editData", json::Value::object({{"categories", json::Value::array({json::Value("only")})}})));
+    EXPECT_EQ(chart_in(session).categories[0], "only");
+    const auto missing = execute(session, "chart.editData", json::Value::object());
+    ASSERT_FALSE(missing);
+    EXPECT_NE(missing.error().message().find("`data` is required"), std::string::npos);
+    ASSERT_TRUE(execute(session, "picture.size", json::Value::object({{"width", 200}, {"height", 100}})));
+    const auto& resized = std::get<doc::InlineObject::Graphic>(object_in(session, 0, 0).value);
+    EXPECT_FLOAT_EQ(resized.graphic->w, 200) << "redrawn at its new size";
+    ASSERT_TRUE(execute(session, "edit.undo", json::Value::object()));
+    EXPECT_FLOAT_EQ(std::get<doc::InlineObject::Graphic>(object_in(session, 0, 0).value).graphic->w, 425.19684F);
+
+    Session many = text_session("ab");
+    json::Value long_series = json::Value::array();
+    for (int i = 0; i < 300; ++i) {
+        json::Value points = json::Value::array();
+        for (int k = 0; k < 4000; ++k)
+            points.push(json::Value(k));
+        long_series.push(json::Value::object({{"values", points}}));
+    }
+    ASSERT_TRUE(execute(many, "insert.chart",
+                        json::Value::object({{"data", json::Value::object({{"series", long_series}})}})));
+    EXPECT_EQ(chart_in(many).series.size(), 25U) << "100,000 values at most";
+}
+
+}
+}

@@ -9,6 +9,7 @@
 #include "doc/paragraph.h"
 #include "doc/section.h"
 #include "doc/story.h"
+#include "engine/cmd/insert/charts.h"
 #include "engine/cmd/objects/object_refs.h"
 #include "engine/cmd/page/page.h"
 #include "engine/cmd/routines.h"
@@ -403,7 +404,11 @@ json::Value bounds_result(const Session& session, const doc::Pos& pos)
     const auto clamp_side = [](float value) { return std::isfinite(value) ? std::clamp(value, 1.0F, kMaxSide) : 1.0F; };
     w = clamp_side(w);
     h = clamp_side(h);
-    return update_selected_object(session, [w, h](doc::InlineObject& object) { resize_object(object, w, h); });
+    const std::vector<doc::Rgb> theme = session.document.settings->themeColors;
+    return update_selected_object(session, [w, h, &theme](doc::InlineObject& object) {
+        resize_object(object, w, h);
+        refresh_chart_graphic(object, theme);
+    });
 }
 
 [[nodiscard]] Result<json::Value> picture_crop(Session& session, const json::Value& params)
