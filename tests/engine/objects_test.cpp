@@ -1129,3 +1129,48 @@ TEST(Charts, DataIsNormalisedAndEditedInOneStepEach)
 
 }
 }
+
+namespace calvera::engine {
+namespace {
+
+TEST(PictureEdit, RecolourTransparencyAndBackground)
+{
+    // A 4 × 3 picture: a white border around two red pixels, one of them white-ish inside the red.
+    const std::array<std::uint8_t, 4> white = {255, 255, 255, 255};
+    const std::array<std::uint8_t, 4> red = {200, 0, 0, 255};
+    std::vector<std::uint8_t> rgba;
+    for (int y = 0; y < 3; ++y)
+        for (int x = 0; x < 4; ++x) {
+            const auto& p = (y == 1 && (x == 1 || x == 2)) ? red : white;
+            rgba.insert(rgba.end(), p.begin(), p.end());
+        }
+    Session session = picture_of_pixels(4, 3, rgba);
+    ASSERT_TRUE(execute(session, "picture.removeBackground", json::Value::object({{"tolerance", 0}})));
+    auto pixels = pixels_of(session);
+    for (std::size_t i = 0; i < 12; ++i) {
+        const bool inner = i == 5 || i == 6;
+        EXPECT_EQ(pixels[i * 4 + 3], inner ? 255 : 0) << "pixel " << i;
+    }
+    EXPECT_EQ(last_undo_label(session), "Remove Background");
+    ASSERT_TRUE(execute(session, "picture.iconColor", json::Value::object({{"color", " #00FF00 "}})));
+    pixels = pixels_of(session);
+    EXPECT_EQ(pixels[0 * 4 + 1], 0xFF) << "transparent pixels take the colour too";
+    EXPECT_EQ(pixels[0 * 4 + 3], 0);
+    EXPECT_EQ(pixels[5 * 4 + 1], 0xFF);
+    for (const json::Value& colour : {json::Value("12345"), json::Value("auto"), json::Value(5)}) {
+        const auto refused = execute(session, "picture.iconColor", json::Value::object({{"color", colour}}));
+        ASSERT_FALSE(refused);
+        EXPECT_EQ(refused.error().message(), "bad parameters: `color` (RRGGBB) is required");
+    }
+    // Transparency starts from the base picture: the background comes back, half transparent.
+    ASSERT_TRUE(execute(session, "picture.transparency", json::Value::object()));
+    pixels = pixels_of(session);
+    EXPECT_EQ(pixels[3], 127);
+    EXPECT_EQ(pixels[0], 255);
+    EXPECT_EQ(pixels[5 * 4], 200);
+    ASSERT_TRUE(execute(session, "picture.transparency", json::Value::object({{"percent", 1e9}})));
+    EXPECT_EQ(pixels_of(session)[3], 0);
+}
+
+}
+}

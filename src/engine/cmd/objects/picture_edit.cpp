@@ -2,6 +2,7 @@
 
 #include "base/try.h"
 #include "doc/construct.h"
+#include "doc/props/prop_values.h"
 #include "engine/cmd/objects/object_refs.h"
 #include "engine/params.h"
 #include "engine/session.h"
@@ -299,7 +300,97 @@ std::uint32_t max_pixels_param(const json::Value& params)
     return store_edited_picture(session, source, std::move(raster));
 }
 
+[[nodiscard]] Result<json::Value> picture_icon_color(Session& session, const json::Value& params)
+{
+    const auto text = param_str(params, "color");
+    const auto colour = text ? doc::parse_color(*text) : std::nullopt;
+    if (!colour)
+        return tl::make_unexpected(CommandError::bad_params("`color` (RRGGBB) is required"));
+    const std::string source = TRY(selected_picture(session));
+    Raster raster = TRY(load_picture_raster(session, source));
+    for (std::size_t i = 0; i + 3 < raster.rgba.size(); i += 4) {
+        raster.rgba[i] = colour->r;
+        raster.rgba[i + 1] = colour->g;
+        raster.rgba[i + 2] = colour->b;
+    }
+    return store_edited_picture(session, source, std::move(raster));
+}
+
+[[nodiscard]] Result<json::Value> picture_transparency(Session& session, const json::Value& params)
+{
+    const float percent = std::clamp(param_f32(params, "percent").value_or(50), 0.0F, 100.0F);
+    const float keep = percent / -100.0F + 1.0F;
+    const std::string current = TRY(selected_picture(session));
+    const std::string source = base_media_name(session, current);
+    Raster raster = TRY(load_picture_raster(session, source));
+    for (std::size_t i = 3; i < raster.rgba.size(); i += 4)
+        raster.rgba[i] = to_byte(static_cast<float>(raster.rgba[i]) * keep);
+    return store_edited_picture(session, source, std::move(raster));
+}
+
+// Clears the background joined to the edges: every pixel reached from the border through side
+// neighbours whose colour lies within the tolerance of the top-left pixel's. No recursion: a
+// stack of coordinates and one visited flag a pixel.
+void clear_edge_background(Raster& raster, float tolerance)
+{
+    const std::uint32_t w = raster.width;
+    const std::uint32_t h = raster.height;
+    if (w == 0 || h == 0)
+        return;
+    const float r0 = raster.rgba[0];
+    const float g0 = raster.rgba[1];
+    const float b0 = raster.rgba[2];
+    const std::size_t count = std::size_t{w} * h;
+    std::vector<std::uint8_t> visited(count, 0);
+    std::vector<std::pair<std::uint32_t, std::uint32_t>> stack;
+    stack.reserve(2 * (std::size_t{w} + h));
+    for (std::uint32_t x = 0; x < w; ++x) {
+        stack.emplace_back(x, 0);
+        stack.emplace_back(x, h - 1);
+    }
+    for (std::uint32_t y = 0; y < h; ++y) {
+        stack.emplace_back(0, y);
+        stack.emplace_back(w - 1, y);
+    }
+    while (!stack.empty()) {
+        const auto [x, y] = stack.back();
+        stack.pop_back();
+        const std::size_t at = std::size_t{y} * w + x;
+        if (at >= count || visited[at])
+            continue;
+        visited[at] = 1;
+        std::uint8_t* pixel = &raster.rgba[at * 4];
+        const float d = std::max({std::abs(pixel[0] - r0), std::abs(pixel[1] - g0), std::abs(pixel[2] - b0)});
+        if (d > tolerance)
+            continue;
+        pixel[3] = 0;
+        if (x > 0)
+            stack.emplace_back(x - 1, y);
+        if (x + 1 < w)
+            stack.emplace_back(x + 1, y);
+        if (y > 0)
+            stack.emplace_back(x, y - 1);
+        if (y + 1 < h)
+            stack.emplace_back(x, y + 1);
+    }
+}
+
+[[nodiscard]] Result<json::Value> picture_remove_background(Session& session, const json::Value& params)
+{
+    const float tolerance = std::clamp(param_f32(params, "tolerance").value_or(30), 0.0F, 255.0F);
+    const std::string source = TRY(selected_picture(session));
+    Raster raster = TRY(load_picture_raster(session, source));
+    clear_edge_background(raster, tolerance);
+    return store_edited_picture(session, source, std::move(raster));
+}
+
 constexpr std::array kPictureEditCommands = {
+    CommandSpec{"picture.iconColor", "Icon Color", "Picture Format › Adjust", "", R"({"color": "RRGGBB"})",
+                need_picture_selected, picture_icon_color, true},
+    CommandSpec{"picture.transparency", "Transparency", "Picture Format › Adjust", "", R"({"percent": 0..100})",
+                need_picture_selected, picture_transparency, true},
+    CommandSpec{"picture.removeBackground", "Remove Background", "Picture Format › Adjust", "",
+                R"({"tolerance"?: 0..255})", need_picture_selected, picture_remove_background, true},
     CommandSpec{"picture.color", "Color", "Picture Format › Adjust", "",
                 R"({"mode": "grayscale|sepia|washout|blackAndWhite|saturation|tint", "saturation"?: 0..400})",
                 need_picture_selected, picture_color, true},
