@@ -15,6 +15,7 @@
 #include "engine/cmd/insert/inserts.h"
 #include "engine/cmd/insert/charts.h"
 #include "engine/cmd/insert/pictures.h"
+#include "engine/cmd/insert/smart_art.h"
 #include "engine/cmd/objects/arrange.h"
 #include "engine/cmd/objects/grouping.h"
 #include "engine/cmd/objects/picture_edit.h"
@@ -149,6 +150,7 @@ CommandTable command_table_new()
     append(specs, shape_format_commands());
     append(specs, picture_edit_commands());
     append(specs, chart_commands());
+    append(specs, smart_art_commands());
     // Each command's rank is looked up once, not once per comparison: every session (and so every
     // conversion on the command line) builds this table before it does anything else.
     std::vector<std::pair<std::size_t, std::size_t>> ranked(specs.size());

@@ -1174,3 +1174,85 @@ TEST(PictureEdit, RecolourTransparencyAndBackground)
 
 }
 }
+
+namespace calvera::engine {
+namespace {
+
+const doc::SmartArtSpec& outline_in(const Session& session)
+{
+    return *std::get<doc::InlineObject::Graphic>(object_in(session, 0, 0).value).graphic->smartArt;
+}
+
+std::vector<int> levels_of(const doc::SmartArtSpec& spec)
+{
+    std::vector<int> levels;
+    for (const auto& item : spec.items)
+        levels.push_back(item.level);
+    return levels;
+}
+
+TEST(SmartArt, EveryLayoutFamilyIsDrawnFromItsSample)
+{
+    for (const std::string_view layout : json::Enum<doc::SmartArtLayout>::names) {
+        SCOPED_TRACE(std::string(layout));
+        Session session = text_session("ab");
+        const auto result = execute(session, "insert.smartArt", json::Value::object({{"layout", json::Value(layout)}}));
+        ASSERT_TRUE(result) << result.error().message();
+        const auto& object = std::get<doc::InlineObject::Graphic>(object_in(session, 0, 0).value);
+        EXPECT_FLOAT_EQ(object.w, 432);
+        EXPECT_FLOAT_EQ(object.h, 252);
+        EXPECT_EQ(object.graphic->kind, doc::GraphicKind::Diagram);
+        EXPECT_FALSE(object.graphic->items.empty());
+        EXPECT_FALSE(outline_in(session).items.empty());
+        EXPECT_EQ(last_undo_label(session), "SmartArt");
+    }
+    Session session = text_session("ab");
+    const auto unknown = execute(session, "insert.smartArt", json::Value::object({{"layout", "spiral"}}));
+    ASSERT_FALSE(unknown);
+    EXPECT_EQ(unknown.error().message(), "bad parameters: unknown layout `spiral`: "
+                                         "basicList|process|cycle|hierarchy|pyramid|radial|matrix|venn");
+}
+
+TEST(SmartArt, OutlineEditingMovesWholeBranches)
+{
+    Session session = text_session("ab");
+    json::Value items = json::Value::array({json::Value("Top"), json::Value("\tChild"), json::Value("\t\t\t\tDeep"),
+                                            json::Value::object({{"text", "Next"}, {"level", 0}})});
+    ASSERT_TRUE(execute(session, "insert.smartArt", json::Value::object({{"items", items}, {"colors", "Colorful"}})));
+    EXPECT_EQ(levels_of(outline_in(session)), (std::vector<int>{0, 1, 2, 0})) << "a level at most one deeper";
+    EXPECT_EQ(outline_in(session).items[1].text, "Child");
+    EXPECT_EQ(outline_in(session).colors, doc::SmartArtColors::Colorful);
+
+    ASSERT_TRUE(execute(session, "smartArt.promote", json::Value::object({{"index", 1}})));
+    EXPECT_EQ(levels_of(outline_in(session)), (std::vector<int>{0, 0, 1, 0}));
+    ASSERT_TRUE(execute(session, "smartArt.demote", json::Value::object({{"index", 1}})));
+    EXPECT_EQ(levels_of(outline_in(session)), (std::vector<int>{0, 1, 2, 0}));
+    const auto top = execute(session, "smartArt.promote", json::Value::object({{"index", 0}}));
+    ASSERT_FALSE(top);
+    EXPECT_EQ(top.error().message(), "this item is already at the top level");
+    const auto first = execute(session, "smartArt.demote", json::Value::object({{"index", 0}}));
+    ASSERT_FALSE(first);
+    EXPECT_EQ(first.error().message(), "this item can't go down a level (it needs an item before it at its level)");
+    const auto beyond = execute(session, "smartArt.demote", json::Value::object({{"index", 9}}));
+    ASSERT_FALSE(beyond);
+    EXPECT_EQ(beyond.error().message(), "bad parameters: no item 9: the graphic has 4 items");
+
+    ASSERT_TRUE(execute(session, "smartArt.addShape", json::Value::object({{"after", 0}, {"text", "Added"}})));
+    EXPECT_EQ(outline_in(session).items[3].text, "Added") << "after the anchor's whole branch";
+    ASSERT_TRUE(execute(session, "smartArt.addShape", json::Value::object({{"after", 0}, {"below", true}})));
+    EXPECT_EQ(levels_of(outline_in(session)), (std::vector<int>{0, 1, 1, 2, 0, 0}));
+    ASSERT_TRUE(execute(session, "smartArt.layout", json::Value::object({{"layout", "hierarchy"}})));
+    ASSERT_TRUE(execute(session, "smartArt.reset", json::Value::object()));
+    EXPECT_EQ(outline_in(session).colors, doc::SmartArtColors::Accent1);
+    EXPECT_EQ(outline_in(session).layout, doc::SmartArtLayout::Hierarchy);
+    EXPECT_EQ(last_undo_label(session), "Reset Graphic");
+
+    const std::size_t steps = session.undo_stack.size();
+    const auto pane = execute(session, "smartArt.textPane", json::Value::object());
+    ASSERT_TRUE(pane);
+    EXPECT_EQ(pane->to_compact(), R"({"value":true})");
+    EXPECT_EQ(session.undo_stack.size(), steps);
+}
+
+}
+}

@@ -10,6 +10,7 @@
 #include "doc/section.h"
 #include "doc/story.h"
 #include "engine/cmd/insert/charts.h"
+#include "engine/cmd/insert/smart_art.h"
 #include "engine/cmd/objects/object_refs.h"
 #include "engine/cmd/page/page.h"
 #include "engine/cmd/routines.h"
@@ -408,6 +409,7 @@ json::Value bounds_result(const Session& session, const doc::Pos& pos)
     return update_selected_object(session, [w, h, &theme](doc::InlineObject& object) {
         resize_object(object, w, h);
         refresh_chart_graphic(object, theme);
+        refresh_smart_art_graphic(object, theme);
     });
 }
 
