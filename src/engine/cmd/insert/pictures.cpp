@@ -5,6 +5,7 @@
 #include "doc/construct.h"
 #include "doc/edit/edit.h"
 #include "doc/paragraph.h"
+#include "doc/props/bounds.h"
 #include "doc/props/prop_values.h"
 #include "doc/section.h"
 #include "doc/story.h"
@@ -27,7 +28,8 @@ namespace calvera::engine {
 namespace {
 
 constexpr float kPointsPerPixel = 0.75F;  // pictures are measured at 96 dots per inch
-constexpr float kMetafileLongestSide = 1584;
+// A metafile frame is at most the longest length the model keeps (22 inches).
+constexpr float kMetafileLongestSide = doc::kMaxLength;
 constexpr float kLeastRequestedWidth = 4;
 constexpr std::uint64_t kAnchorBytes = 3;
 
