@@ -18,6 +18,14 @@
 #include "engine/cmd/insert/header_footer.h"
 #include "engine/cmd/insert/inserts.h"
 #include "engine/cmd/language/language_commands.h"
+#include "engine/cmd/insert/charts.h"
+#include "engine/cmd/insert/pictures.h"
+#include "engine/cmd/insert/smart_art.h"
+#include "engine/cmd/objects/arrange.h"
+#include "engine/cmd/objects/grouping.h"
+#include "engine/cmd/objects/picture_edit.h"
+#include "engine/cmd/objects/shape_format.h"
+#include "engine/cmd/objects/object_refs.h"
 #include "engine/cmd/tools/quick_parts.h"
 #include "engine/cmd/mailings/mailings.h"
 #include "engine/cmd/file/options_params.h"
@@ -111,6 +119,7 @@ CommandTable command_table_new()
     append(specs, style_inspector_commands());
     append(specs, view_commands());
     append(specs, insert_commands());
+    append(specs, picture_insert_commands());
     append(specs, header_footer_commands());
     append(specs, header_footer_tool_commands());
     append(specs, quick_parts_commands());
@@ -151,6 +160,13 @@ CommandTable command_table_new()
     append(specs, design_effects_commands());
     append(specs, content_control_commands());
     append(specs, equation_command_specs());
+    append(specs, arrange_commands());
+    append(specs, object_selection_commands());
+    append(specs, grouping_commands());
+    append(specs, shape_format_commands());
+    append(specs, picture_edit_commands());
+    append(specs, chart_commands());
+    append(specs, smart_art_commands());
     // Each command's rank is looked up once, not once per comparison: every session (and so every
     // conversion on the command line) builds this table before it does anything else.
     std::vector<std::pair<std::size_t, std::size_t>> ranked(specs.size());

@@ -167,6 +167,11 @@ struct Session {
     std::optional<CellSelection> cell_selection;
     std::optional<DisplaySelection> display_selection;
     std::vector<doc::Pos> selected_objects;
+    // For each media item a picture edit stored, the item its chain of edits began with, so that
+    // colour changes start again from the original and Reset Picture finds it. Never saved, and
+    // not part of undo: an entry names bytes that stay valid whatever is undone.
+    std::map<std::string, std::string> picture_bases;
+    bool smart_art_text_pane = false;  // the SmartArt Text Pane is shown
     bool extend_mode = false;
     // Column selection mode: caret commands grow the column block instead of moving the caret.
     bool column_mode = false;

@@ -29,5 +29,8 @@ struct Pixmap {
 // An 8-bit RGBA PNG with straight alpha; data shorter than width · height · 4 is padded with
 // transparent black. Empty on failure, with the reason in `error` when one is given.
 [[nodiscard]] std::vector<std::uint8_t> encode_png(const Pixmap& pixmap, std::string* error = nullptr);
+// The same from straight (not premultiplied) RGBA, as decoders give it and picture edits keep it.
+[[nodiscard]] std::vector<std::uint8_t> encode_png_straight(std::vector<std::uint8_t> rgba, std::uint32_t width,
+                                                            std::uint32_t height, std::string* error = nullptr);
 
 }

@@ -79,8 +79,14 @@ std::vector<std::uint8_t> encode_png(const Pixmap& pixmap, std::string* error)
             pixels[i + k] = std::uint8_t(c > 255 ? 255 : c);
         }
     }
-    const std::uint64_t w = pixmap.width;
-    const std::uint64_t h = pixmap.height;
+    return encode_png_straight(std::move(pixels), pixmap.width, pixmap.height, error);
+}
+
+std::vector<std::uint8_t> encode_png_straight(std::vector<std::uint8_t> pixels, std::uint32_t width,
+                                              std::uint32_t height, std::string* error)
+{
+    const std::uint64_t w = width;
+    const std::uint64_t h = height;
     if (w == 0 || h == 0 || w > 0x7fffffff || h > 0x7fffffff || w * 4 > std::numeric_limits<std::size_t>::max() / h) {
         if (error)
             *error = fmt::format("PNG encode: bad size {}×{}", w, h);
@@ -91,7 +97,7 @@ std::vector<std::uint8_t> encode_png(const Pixmap& pixmap, std::string* error)
     std::vector<std::uint8_t> out;
     PngWriteState state;
     state.out = &out;
-    if (!write_png_rows(pixels, pixmap.width, pixmap.height, state)) {
+    if (!write_png_rows(pixels, width, height, state)) {
         if (error)
             *error = fmt::format("PNG encode: {}", state.error);
         return {};

@@ -1,4 +1,5 @@
 #include "engine/cmd/edit/clipboard.h"
+#include "engine/cmd/insert/pictures.h"
 
 #include "base/base64.h"
 #include "base/try.h"
@@ -37,8 +38,6 @@ namespace {
 constexpr std::size_t kTextParamLimit = 16ULL << 20;
 constexpr std::size_t kPictureParamLimit = 96ULL << 20;
 constexpr std::size_t kPreviewChars = 120;
-constexpr float kPixelsToPoints = 72.0f / 96.0f;
-constexpr float kPastedPictureWidth = 468;  // a Letter page's text width with one-inch margins
 constexpr std::string_view kObjectChar = "\xEF\xBF\xBC";
 constexpr std::string_view kEmpty = "the clipboard is empty";
 
@@ -537,31 +536,11 @@ std::optional<std::string> clipboard_payload(const json::Value& params, const Se
     return std::nullopt;
 }
 
+// A pasted picture is inserted as Insert › Pictures inserts one: the same decoding, caps and size.
 [[nodiscard]] Result<void> paste_picture(Session& session, std::string_view base64)
 {
-    auto bytes = base::base64_decode(base64, base::Base64Padding::Optional);
-    if (!bytes)
-        bytes = formats::flow::base64_decode_lenient(base64);
-    const auto format = bytes ? formats::flow::raster_format(*bytes) : std::nullopt;
-    if (!format)
-        return tl::make_unexpected(CommandError::failed("the picture is not a PNG, JPEG, GIF, WebP or BMP image"));
-    doc::InlineObject::Image image;
-    const auto size = formats::flow::picture_pixel_size(*bytes);
-    image.w = size ? static_cast<float>(size->width) * kPixelsToPoints : 72;
-    image.h = size ? static_cast<float>(size->height) * kPixelsToPoints : 72;
-    if (image.w > kPastedPictureWidth) {
-        image.h = std::max(1.0f, image.h * kPastedPictureWidth / image.w);
-        image.w = kPastedPictureWidth;
-    }
-    doc::Document source;
-    source.media.make_mut().insert_or_assign("image." + std::string(*format),
-                                             std::make_shared<const std::vector<std::uint8_t>>(std::move(*bytes)));
-    image.media = "image." + std::string(*format);
-    doc::Paragraph paragraph = doc::new_paragraph();
-    TRY(doc::insert_object_in_paragraph(paragraph, 0, doc::InlineObject{std::move(image)}, typing_char_props(session)));
-    source.body.clear();
-    source.body.push_back(doc::share_block(doc::Block(std::move(paragraph))));
-    return insert_fragment(session, fragment_from_document(session, std::move(source)));
+    TRY(insert_picture(session, json::Value::object({{"data", json::Value(base64)}})));
+    return {};
 }
 
 [[nodiscard]] Result<json::Value> edit_paste_special(Session& session, const json::Value& params)

@@ -25,10 +25,8 @@ namespace {
 using json::Value;
 
 constexpr std::uint64_t kObjectCharBytes = 3;
-// The one-click fixes name the object commands by id; spelled in pieces, as they are not in the
-// command table in every build.
-constexpr std::string_view kAltTextCommand = "object" ".altText";
-constexpr std::string_view kWrapCommand = "arrange" ".wrap";
+constexpr std::string_view kAltTextCommand = "object.altText";
+constexpr std::string_view kWrapCommand = "arrange.wrap";
 
 struct Issues {
     std::vector<Value> list;
