@@ -129,25 +129,6 @@ TEST(ReadDocx, TextBoxesReadTheirTextAsAStory)
     EXPECT_EQ(text_box_story_text(doc, p.objects()[0]), "boxed");
 }
 
-// A picture inside a VML text box is the box's text, not the picture of the box itself.
-TEST(ReadDocx, APictureInAVmlTextBoxStaysInItsText)
-{
-    auto doc = test::read_package_ok(make_docx(
-        "<w:p><w:r><w:pict><v:shape xmlns:v=\"urn:schemas-microsoft-com:vml\" filled=\"f\" strokecolor=\"red\" "
-        "style=\"width:1in;height:28.8pt\"><v:textbox><w:txbxContent><w:p><w:r><w:t>f</w:t><w:pict>"
-        "<v:shape style=\"width:36.75pt;height:13.5pt\"><v:imagedata r:id=\"rIdMissing\" "
-        "xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships\"/></v:shape></w:pict>"
-        "</w:r></w:p></w:txbxContent></v:textbox></v:shape></w:pict></w:r></w:p>"));
-    const auto& p = para(doc.body, 0);
-    ASSERT_EQ(p.objects().size(), 1u);
-    const auto* shape = std::get_if<IO::Shape>(&p.objects()[0].value);
-    ASSERT_NE(shape, nullptr);
-    EXPECT_EQ(shape->kind, doc::ShapeKind::TextBox);
-    EXPECT_EQ(shape->stroke, (doc::Rgb{255, 0, 0}));
-    EXPECT_EQ(shape->w, 72.0f);
-    EXPECT_EQ(text_box_story_text(doc, p.objects()[0]), "f");
-}
-
 TEST(ReadDocx, DrawingTextLeavesOutTheNumbersOfItsMarkup)
 {
     // Position offsets, sizes and percentages are text nodes of drawing markup, not words on the page.

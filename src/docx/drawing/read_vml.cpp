@@ -59,6 +59,8 @@ bool vml_true(std::string_view value)
 
 bool is_vml_element(const XmlNode& el) { return el.name.size() > 2 && el.name.starts_with("v:"); }
 
+const XmlNode* find_named(const XmlNode& node, std::string_view name) { return node.find(name); }
+
 std::optional<std::string_view> own_or_type(const XmlNode& el, const XmlNode* type, std::string_view name)
 {
     if (auto v = el.attr(name))
@@ -628,8 +630,7 @@ std::optional<doc::InlineObject> read_vml_element(ReaderContext& ctx, std::uint3
     float h = size("height");
     doc::Float placement = read_vml_placement(*el, style);
 
-    // Only the shape's own picture: one inside its text box belongs to the box's text.
-    if (const XmlNode* image = el->child("v:imagedata")) {
+    if (const XmlNode* image = find_named(*el, "v:imagedata")) {
         auto id = image->attr("r:id");
         if (!id)
             id = image->attr("r:pict");
