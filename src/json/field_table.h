@@ -77,9 +77,12 @@
 // Members that may be unset (Optional, NullWhenUnset, null accepted): std::optional<T>, OptStr,
 // Box<T> and any holder with has_value(), operator* and a constructor from T.
 
+#include "base/utf8.h"
+
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string_view>
 #include <tuple>
 #include <type_traits>
@@ -249,6 +252,26 @@ constexpr std::string_view enum_name(E value)
 {
     const auto index = static_cast<std::size_t>(value);
     return index < Enum<E>::names.size() ? Enum<E>::names[index] : std::string_view();
+}
+
+// The value whose name is `name`, byte for byte; none for any other text.
+template <DeclaredEnum E>
+constexpr std::optional<E> enum_from_name(std::string_view name)
+{
+    for (std::size_t i = 0; i < Enum<E>::names.size(); ++i)
+        if (Enum<E>::names[i] == name)
+            return static_cast<E>(i);
+    return std::nullopt;
+}
+
+// The same, ASCII letters compared without regard to case, as parameters typed by people are.
+template <DeclaredEnum E>
+std::optional<E> enum_from_name_ignoring_case(std::string_view name)
+{
+    for (std::size_t i = 0; i < Enum<E>::names.size(); ++i)
+        if (base::equals_ignore_ascii_case(Enum<E>::names[i], name))
+            return static_cast<E>(i);
+    return std::nullopt;
 }
 
 }

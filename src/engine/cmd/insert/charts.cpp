@@ -36,29 +36,6 @@ constexpr std::uint64_t kAnchorBytes = 3;
 
 CommandError bad(std::string text) { return CommandError::bad_params(std::move(text)); }
 
-bool ascii_equal_ignoring_case(std::string_view a, std::string_view b)
-{
-    if (a.size() != b.size())
-        return false;
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
-        if (lower(a[i]) != lower(b[i]))
-            return false;
-    }
-    return true;
-}
-
-template <typename E>
-std::optional<E> enum_ignoring_case(std::string_view text)
-{
-    text = base::trim_whitespace(text);
-    const auto& names = json::Enum<E>::names;
-    for (std::size_t i = 0; i < names.size(); ++i)
-        if (ascii_equal_ignoring_case(names[i], text))
-            return static_cast<E>(i);
-    return std::nullopt;
-}
-
 [[nodiscard]] Result<std::optional<doc::ChartKind>> parse_chart_type_param(const json::Value& params)
 {
     const json::Value* value = param_member(params, "type");
@@ -67,7 +44,7 @@ std::optional<E> enum_ignoring_case(std::string_view text)
     const auto text = value->as_string();
     if (!text)
         return tl::make_unexpected(bad("`type`: " + std::string(kKindList)));
-    const auto kind = enum_ignoring_case<doc::ChartKind>(*text);
+    const auto kind = json::enum_from_name_ignoring_case<doc::ChartKind>(base::trim_whitespace(*text));
     if (!kind)
         return tl::make_unexpected(bad("unknown chart type `" + std::string(*text) + "`: " + std::string(kKindList)));
     return kind;
@@ -204,10 +181,10 @@ json::Value chart_json(const doc::Graphic& graphic)
     if (const auto title = param_str(params, "title"))
         spec.title = std::string(*title);
     if (const auto legend = param_str(params, "legend")) {
-        if (ascii_equal_ignoring_case(*legend, "none")) {
+        if (base::equals_ignore_ascii_case(*legend, "none")) {
             spec.legend.reset();
         } else {
-            const auto pos = enum_ignoring_case<doc::LegendPos>(*legend);
+            const auto pos = json::enum_from_name_ignoring_case<doc::LegendPos>(base::trim_whitespace(*legend));
             if (!pos)
                 return tl::make_unexpected(bad("`legend`: right|left|top|bottom|none"));
             spec.legend = *pos;
@@ -334,10 +311,10 @@ AvailabilityReason need_chart_selected(const Session& session)
         text = param_str(params, "position");
     std::optional<std::optional<doc::LegendPos>> set;
     if (text) {
-        if (ascii_equal_ignoring_case(*text, "none")) {
+        if (base::equals_ignore_ascii_case(*text, "none")) {
             set = std::optional<doc::LegendPos>{};
         } else {
-            const auto pos = enum_ignoring_case<doc::LegendPos>(*text);
+            const auto pos = json::enum_from_name_ignoring_case<doc::LegendPos>(base::trim_whitespace(*text));
             if (!pos)
                 return tl::make_unexpected(bad("`pos`: right|left|top|bottom|none"));
             set = pos;

@@ -32,29 +32,6 @@ constexpr std::uint64_t kAnchorBytes = 3;
 
 CommandError bad(std::string text) { return CommandError::bad_params(std::move(text)); }
 
-bool same_ignoring_case(std::string_view a, std::string_view b)
-{
-    if (a.size() != b.size())
-        return false;
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
-        if (lower(a[i]) != lower(b[i]))
-            return false;
-    }
-    return true;
-}
-
-template <typename E>
-std::optional<E> name_ignoring_case(std::string_view text)
-{
-    text = base::trim_whitespace(text);
-    const auto& names = json::Enum<E>::names;
-    for (std::size_t i = 0; i < names.size(); ++i)
-        if (same_ignoring_case(names[i], text))
-            return static_cast<E>(i);
-    return std::nullopt;
-}
-
 [[nodiscard]] Result<std::optional<doc::SmartArtLayout>> parse_layout_param(const json::Value& params)
 {
     const json::Value* value = param_member(params, "layout");
@@ -63,9 +40,9 @@ std::optional<E> name_ignoring_case(std::string_view text)
     const auto text = value->as_string();
     if (!text)
         return tl::make_unexpected(bad("`layout`: " + std::string(kLayoutList)));
-    if (same_ignoring_case(base::trim_whitespace(*text), "list"))
+    if (base::equals_ignore_ascii_case(base::trim_whitespace(*text), "list"))
         return std::optional(doc::SmartArtLayout::BasicList);
-    const auto layout = name_ignoring_case<doc::SmartArtLayout>(*text);
+    const auto layout = json::enum_from_name_ignoring_case<doc::SmartArtLayout>(base::trim_whitespace(*text));
     if (!layout)
         return tl::make_unexpected(
             bad("unknown layout `" + doc::sanitize_label_text(*text) + "`: " + std::string(kLayoutList)));
@@ -82,7 +59,7 @@ std::optional<E> name_ignoring_case(std::string_view text)
     const auto text = value->as_string();
     if (!text)
         return tl::make_unexpected(bad("`variant`: " + std::string(kColorsList)));
-    const auto colors = name_ignoring_case<doc::SmartArtColors>(*text);
+    const auto colors = json::enum_from_name_ignoring_case<doc::SmartArtColors>(base::trim_whitespace(*text));
     if (!colors)
         return tl::make_unexpected(
             bad("unknown colours `" + doc::sanitize_label_text(*text) + "`: " + std::string(kColorsList)));

@@ -84,23 +84,12 @@ std::string clean_note_mark(std::string_view given)
 
 namespace {
 
-template <typename E>
-std::optional<E> enum_by_name(std::string_view name)
-{
-    const auto& names = json::Enum<E>::names;
-    for (std::size_t i = 0; i < names.size(); ++i) {
-        if (names[i] == name)
-            return static_cast<E>(i);
-    }
-    return std::nullopt;
-}
-
 [[nodiscard]] Result<std::optional<doc::NumFormat>> note_format_param(const json::Value& params, std::string_view key)
 {
     const auto name = param_str(params, key);
     if (!name)
         return std::optional<doc::NumFormat>();
-    const auto format = enum_by_name<doc::NumFormat>(*name);
+    const auto format = json::enum_from_name<doc::NumFormat>(*name);
     if (!format)
         return tl::make_unexpected(CommandError::bad_params("unknown number format " + std::string(*name)));
     return format;
@@ -124,7 +113,7 @@ json::Value note_settings_json(const layout::NoteSettings& settings)
     const bool foot = kind_name == "footnote";
     std::optional<doc::NotePos> pos;
     if (const auto name = param_str(params, "pos")) {
-        pos = enum_by_name<doc::NotePos>(*name);
+        pos = json::enum_from_name<doc::NotePos>(*name);
         const bool fits = pos && (foot ? *pos <= doc::NotePos::BeneathText : *pos >= doc::NotePos::SectEnd);
         if (!fits)
             return tl::make_unexpected(CommandError::bad_params("`pos` " + std::string(*name) + " doesn't apply here; use " +
@@ -132,7 +121,7 @@ json::Value note_settings_json(const layout::NoteSettings& settings)
     }
     std::optional<doc::NoteRestart> restart;
     if (const auto name = param_str(params, "numRestart")) {
-        restart = enum_by_name<doc::NoteRestart>(*name);
+        restart = json::enum_from_name<doc::NoteRestart>(*name);
         if (restart == doc::NoteRestart::EachPage && !foot)
             return tl::make_unexpected(CommandError::bad_params("endnotes can't start again on each page"));
         if (!restart)

@@ -22,17 +22,6 @@ std::string_view name_of(E value)
     return json::Enum<E>::names[static_cast<std::size_t>(value)];
 }
 
-template <typename E>
-std::optional<E> value_named(std::string_view name)
-{
-    const auto& names = json::Enum<E>::names;
-    for (std::size_t i = 0; i < names.size(); ++i) {
-        if (names[i] == name)
-            return static_cast<E>(i);
-    }
-    return std::nullopt;
-}
-
 json::Value colour_or(const std::optional<doc::Rgb>& colour, std::string_view none)
 {
     return colour ? json::Value(hex(*colour)) : json::Value(none);
@@ -73,7 +62,7 @@ template <typename E>
     const auto* value = params.get(key);
     if (!value || !value->is_string())
         return {};
-    const auto found = value_named<E>(value->str());
+    const auto found = json::enum_from_name<E>(value->str());
     if (!found)
         return tl::make_unexpected(CommandError::bad_params(std::string(error)));
     out = *found;
