@@ -118,6 +118,10 @@ protected:
             before.off -= 3;
             ASSERT_TRUE(engine::execute(s, "select.range", json::Value::object({{"anchor", engine::pos_value(before)},
                                                                                 {"focus", engine::pos_value(after)}})));
+        } else if (tab == "Shape Format") {
+            ASSERT_TRUE(engine::execute(s, "caret.docEnd", json::Value::object()));
+            ASSERT_TRUE(engine::execute(s, "insert.shape", json::Value::object({{"kind", "rectangle"}})));
+            (void)engine::execute(s, "select.objects", json::Value::object());
         } else if (tab == "Review") {
             ASSERT_TRUE(engine::execute(s, "review.newComment", json::Value::object({{"text", "A note"}})));
         } else if (tab == "Outlining") {
@@ -149,7 +153,7 @@ TEST_P(RibbonTabWalk, EveryItemReachesItsCommand)
         control("ui.tab", json::Value::object({{"tab", tab}}));
         (void)settle();
         if (app->state.ribbon_tab != tab) {
-            // A contextual tab whose selection this walk cannot make yet (a shape).
+            // A contextual tab whose selection this walk cannot make.
             unreachable.insert(std::string(tab));
             GTEST_SKIP() << "the walk cannot select what shows " << tab;
         }
