@@ -3,6 +3,8 @@
 // toolkit's lists are built but not rasterised). Beside it the same frame with a dropdown's menu
 // open, and the planner alone.
 
+#include "toolkit.h"
+
 #include "doc/construct.h"
 #include "engine/session.h"
 #include "ui/frame/app_state.h"
@@ -20,23 +22,7 @@ namespace {
 
 using namespace calvera;
 
-struct Toolkit {
-    ImGuiContext* context = nullptr;
-
-    Toolkit()
-    {
-        context = ImGui::CreateContext();
-        ImGuiIO& io = ImGui::GetIO();
-        io.IniFilename = nullptr;
-        io.DisplaySize = ImVec2(1440, 920);
-        io.DeltaTime = 1.0f / 60;
-        io.Fonts->AddFontDefault();
-        unsigned char* pixels = nullptr;
-        int w = 0, h = 0;
-        io.Fonts->GetTexDataAsRGBA32(&pixels, &w, &h);
-    }
-    ~Toolkit() { ImGui::DestroyContext(context); }
-};
+using bench_ui::Toolkit;
 
 float toolkit_measure(float size, std::string_view text, bool)
 {

@@ -2,6 +2,8 @@
 // icons and with the icon set's cached textures, a palette built from its tables, an icon
 // rasterised on a cache miss, and reading the settings file.
 
+#include "toolkit.h"
+
 #include "doc/construct.h"
 #include "engine/session.h"
 #include "ui/frame/app_state.h"
@@ -19,23 +21,7 @@ namespace {
 
 using namespace calvera;
 
-struct Toolkit {
-    ImGuiContext* context = nullptr;
-
-    Toolkit()
-    {
-        context = ImGui::CreateContext();
-        ImGuiIO& io = ImGui::GetIO();
-        io.IniFilename = nullptr;
-        io.DisplaySize = ImVec2(1440, 920);
-        io.DeltaTime = 1.0f / 60;
-        io.Fonts->AddFontDefault();
-        unsigned char* pixels = nullptr;
-        int w = 0, h = 0;
-        io.Fonts->GetTexDataAsRGBA32(&pixels, &w, &h);
-    }
-    ~Toolkit() { ImGui::DestroyContext(context); }
-};
+using bench_ui::Toolkit;
 
 void ribbon_frames(benchmark::State& state, bool icon_set)
 {

@@ -1,6 +1,7 @@
 #include "proof/paragraph_spelling.h"
 
 #include "base/utf8.h"
+#include "proof/char_classes.h"
 #include "proof/hunspell/hunspell_languages.h"
 
 #include <unicode/uchar.h>
@@ -12,26 +13,9 @@ namespace calvera::proof {
 
 namespace {
 
-bool is_alphabetic(char32_t c)
-{
-    if (c < 0x80)
-        return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
-    return c >= 0xAA && u_hasBinaryProperty(static_cast<UChar32>(c), UCHAR_ALPHABETIC);
-}
-
-bool is_numeric(char32_t c)
-{
-    if (c < 0x80)
-        return c >= '0' && c <= '9';
-    if (c < 0xB2)
-        return false;
-    const auto type = u_charType(static_cast<UChar32>(c));
-    return type == U_DECIMAL_DIGIT_NUMBER || type == U_LETTER_NUMBER || type == U_OTHER_NUMBER;
-}
-
 bool is_word_char(char32_t c)
 {
-    return is_alphabetic(c) || is_numeric(c) || c == '\'' || c == 0x2019 || c == 0x0640 || (c >= 0x0610 && c <= 0x061A)
+    return is_letter(c) || is_number_char(c) || c == '\'' || c == 0x2019 || c == 0x0640 || (c >= 0x0610 && c <= 0x061A)
            || (c >= 0x064B && c <= 0x065F) || c == 0x0670 || (c >= 0x06D6 && c <= 0x06ED);
 }
 
@@ -101,7 +85,7 @@ std::vector<WordSpan> split_words(std::string_view text)
 bool should_skip_word(std::string_view word, const SpellingOptions& options)
 {
     auto chars = chars_of(word);
-    auto alnum = [](char32_t c) { return is_alphabetic(c) || is_numeric(c); };
+    auto alnum = [](char32_t c) { return is_letter(c) || is_number_char(c); };
     std::size_t b = 0, e = chars.size();
     while (b < e && !alnum(chars[b].c) && chars[b].c != '\'')
         ++b;
@@ -116,7 +100,7 @@ bool should_skip_word(std::string_view word, const SpellingOptions& options)
     bool letter = false, digit = false, upper = false, lower = false;
     for (std::size_t i = b; i < e; ++i) {
         const char32_t c = chars[i].c;
-        letter = letter || is_alphabetic(c);
+        letter = letter || is_letter(c);
         digit = digit || (c >= '0' && c <= '9');
         upper = upper || (c >= 'A' && c <= 'Z') || (c >= 0xC0 && u_isUUppercase(static_cast<UChar32>(c)));
         lower = lower || (c >= 'a' && c <= 'z') || (c >= 0xAA && u_isULowercase(static_cast<UChar32>(c)));
