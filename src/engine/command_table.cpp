@@ -26,6 +26,9 @@
 #include "engine/cmd/objects/picture_edit.h"
 #include "engine/cmd/objects/shape_format.h"
 #include "engine/cmd/objects/object_refs.h"
+#include "engine/cmd/tools/autocorrect.h"
+#include "engine/cmd/tools/customize.h"
+#include "engine/cmd/tools/macros.h"
 #include "engine/cmd/tools/quick_parts.h"
 #include "engine/cmd/mailings/mailings.h"
 #include "engine/cmd/file/options_params.h"
@@ -123,6 +126,9 @@ CommandTable command_table_new()
     append(specs, header_footer_commands());
     append(specs, header_footer_tool_commands());
     append(specs, quick_parts_commands());
+    append(specs, macro_commands());
+    append(specs, autocorrect_commands());
+    append(specs, customize_commands());
     append(specs, insert_table_commands());
     append(specs, table_commands());
     append(specs, outline_commands());

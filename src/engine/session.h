@@ -11,9 +11,11 @@
 #include "engine/clipboard_state.h"
 #include "engine/cmd/mailings/mail_merge_state.h"
 #include "engine/find.h"
+#include "engine/keyboard_customization.h"
 #include "engine/locale.h"
 #include "engine/options.h"
 #include "engine/outline_state.h"
+#include "engine/ribbon_model.h"
 #include "engine/selection.h"
 #include "engine/view_state.h"
 #include "engine/undo.h"
@@ -193,6 +195,12 @@ struct Session {
     bool join_next = false;
     std::optional<RepeatCommand> last_repeat;
     std::optional<MacroRecording> macro;
+    // Macros by name, in byte order of the name; kept for the session only.
+    std::map<std::string, std::vector<MacroStep>, std::less<>> macros;
+    // How the user arranged the ribbon, the toolbar and the keys; the interface loads them from its
+    // settings and reads them back after the customising commands. Not part of undo.
+    RibbonCustomization ribbon;
+    KeyboardCustomization keyboard;
     std::optional<PendingMove> pending_move;
     std::vector<doc::Pos> edit_history;  // at most kEditHistoryLength, newest last
     std::uint64_t go_back_count = 0;

@@ -40,6 +40,7 @@ struct ViewState {
     ViewMode mode = ViewMode::Print;
     bool readMode = false;
     bool focusMode = false;
+    bool immersive = false;  // Immersive Reader
     bool marks = false;
     bool ruler = true;
     bool gridlines = false;

@@ -16,12 +16,13 @@
 
 namespace calvera::engine {
 struct Session;
+struct KeyboardCustomization;
 }
 
 namespace calvera::ui {
 
 struct AppState;
-struct Keymap;
+using Keymap = engine::KeyboardCustomization;
 
 // Digits typed with Alt held make a character code of at most this many digits.
 inline constexpr std::size_t kMaxAltCodeDigits = 8;

@@ -6,7 +6,10 @@
 #include "doc/props/resolve.h"
 #include "doc/story.h"
 #include "engine/cmd/routines.h"
+#include "engine/availability.h"
 #include "engine/session.h"
+
+#include <fmt/format.h>
 
 #include <unicode/uchar.h>
 #include <unicode/ucasemap.h>
@@ -549,5 +552,228 @@ Result<void> autocorrect_at_caret(Session& session, AutoCorrectForm form)
     }
     return {};
 }
+
+namespace {
+
+constexpr std::size_t kMaxFromChars = 255;
+constexpr std::size_t kMaxToChars = 2000;
+constexpr std::size_t kMaxExceptionChars = 255;
+
+struct OptionKey {
+    std::string_view key;
+    bool AutoCorrectPrefs::*member;
+};
+
+// In the order the result lists them.
+constexpr std::array<OptionKey, 15> kOptionKeys = {{
+    {"enabled", &AutoCorrectPrefs::enabled},
+    {"replaceText", &AutoCorrectPrefs::replaceText},
+    {"twoInitialCaps", &AutoCorrectPrefs::twoInitialCaps},
+    {"capSentences", &AutoCorrectPrefs::capSentences},
+    {"capCells", &AutoCorrectPrefs::capCells},
+    {"capDays", &AutoCorrectPrefs::capDays},
+    {"capsLock", &AutoCorrectPrefs::capsLock},
+    {"smartQuotes", &AutoCorrectPrefs::smartQuotes},
+    {"fractions", &AutoCorrectPrefs::fractions},
+    {"ordinals", &AutoCorrectPrefs::ordinals},
+    {"dashes", &AutoCorrectPrefs::dashes},
+    {"links", &AutoCorrectPrefs::links},
+    {"bullets", &AutoCorrectPrefs::bullets},
+    {"numbering", &AutoCorrectPrefs::numbering},
+    {"borderLines", &AutoCorrectPrefs::borderLines},
+}};
+
+bool has_line_break(std::string_view text) { return text.find_first_of("\r\n") != std::string_view::npos; }
+
+bool has_white_space(std::string_view text)
+{
+    for (std::size_t i = 0; i < text.size();) {
+        const auto decoded = base::utf8::decode(text, i);
+        if (base::is_unicode_whitespace(decoded.scalar))
+            return true;
+        i += decoded.length == 0 ? 1 : decoded.length;
+    }
+    return false;
+}
+
+// The text in double quotes as a debug representation writes it: quotes and backslashes escaped,
+// control characters as escapes.
+std::string debug_quoted(std::string_view text)
+{
+    std::string out = "\"";
+    for (const char c : text) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (c == '"' || c == '\\') {
+            out += '\\';
+            out += c;
+        } else if (c == '\n') {
+            out += "\\n";
+        } else if (c == '\r') {
+            out += "\\r";
+        } else if (c == '\t') {
+            out += "\\t";
+        } else if (byte < 0x20 || byte == 0x7F) {
+            out += fmt::format("\\u{{{:x}}}", byte);
+        } else {
+            out += c;
+        }
+    }
+    return out + "\"";
+}
+
+template <typename List>
+void erase_text(List& list, std::string_view text)
+{
+    std::erase_if(list, [&](const auto& item) { return item == text; });
+}
+
+json::Value autocorrect_state(const AutoCorrectPrefs& prefs)
+{
+    json::Value result = json::Value::object();
+    for (const OptionKey& option : kOptionKeys)
+        result.set(std::string(option.key), json::Value(prefs.*option.member));
+
+    // Built-in entries the user neither switched off nor replaced with an entry of their own.
+    struct Shown {
+        std::string from, to;
+        bool built_in;
+        std::string key;
+    };
+    std::vector<Shown> shown;
+    for (const BuiltinCorrection& correction : kCorrections) {
+        const bool replaced = std::any_of(prefs.entries.begin(), prefs.entries.end(),
+                                          [&](const AutoCorrectEntry& entry) { return entry.first == correction.from; });
+        if (!replaced && !contains(prefs.removed, correction.from))
+            shown.push_back({std::string(correction.from), std::string(correction.to), true, {}});
+    }
+    for (const AutoCorrectEntry& entry : prefs.entries)
+        shown.push_back({entry.first, entry.second, false, {}});
+    for (Shown& one : shown)
+        one.key = utf8_lower(one.from);
+    std::stable_sort(shown.begin(), shown.end(), [](const Shown& a, const Shown& b) {
+        return a.key != b.key ? a.key < b.key : a.from < b.from;
+    });
+    json::Value entries = json::Value::array();
+    for (const Shown& one : shown)
+        entries.push(json::Value::object({{"from", one.from}, {"to", one.to}, {"builtIn", one.built_in}}));
+    result.set("entries", std::move(entries));
+
+    json::Value user = json::Value::array();
+    for (const AutoCorrectEntry& entry : prefs.entries)
+        user.push(json::Value::array({json::Value(entry.first), json::Value(entry.second)}));
+    result.set("user", std::move(user));
+
+    json::Value exceptions = json::Value::array();
+    for (const std::string& exception : effective_autocorrect_exceptions(prefs))
+        exceptions.push(json::Value(exception));
+    result.set("exceptions", std::move(exceptions));
+
+    json::Value caps = json::Value::array();
+    for (std::string_view word : kTwoCapitalWords)
+        caps.push(json::Value(std::string(word)));
+    for (const std::string& word : prefs.initialCapsExceptions)
+        caps.push(json::Value(word));
+    result.set("initialCapsExceptions", std::move(caps));
+    return result;
+}
+
+[[nodiscard]] Result<void> add_entry(AutoCorrectPrefs& prefs, const json::Value& add)
+{
+    const json::Value* from = add.is_object() ? add.get("from") : nullptr;
+    const json::Value* to = add.is_object() ? add.get("to") : nullptr;
+    if (!from || !to || !from->is_string() || !to->is_string())
+        return tl::make_unexpected(CommandError::bad_params(R"(`add` is {"from": string, "to": string})"));
+    const std::string_view from_text = from->str();
+    const std::string_view to_text = to->str();
+    if (base::trim_whitespace(from_text).empty() || base::utf8::scalar_count(from_text) > kMaxFromChars ||
+        has_line_break(from_text) || base::utf8::scalar_count(to_text) > kMaxToChars || has_line_break(to_text))
+        return tl::make_unexpected(CommandError::bad_params(fmt::format(
+            "an entry replaces 1–{} characters (one line) with at most {}", kMaxFromChars, kMaxToChars)));
+    std::erase_if(prefs.entries, [&](const AutoCorrectEntry& entry) { return entry.first == from_text; });
+    if (prefs.entries.size() >= kMaxAutoCorrectEntries)
+        return tl::make_unexpected(CommandError::bad_params("too many AutoCorrect entries"));
+    prefs.entries.emplace_back(std::string(from_text), std::string(to_text));
+    erase_text(prefs.removed, from_text);
+    return {};
+}
+
+[[nodiscard]] Result<void> delete_entry(AutoCorrectPrefs& prefs, std::string_view from)
+{
+    const std::size_t before = prefs.entries.size();
+    std::erase_if(prefs.entries, [&](const AutoCorrectEntry& entry) { return entry.first == from; });
+    bool switched_off = false;
+    const bool built_in = std::any_of(kCorrections.begin(), kCorrections.end(),
+                                      [&](const BuiltinCorrection& correction) { return correction.from == from; });
+    if (built_in && !contains(prefs.removed, from)) {
+        prefs.removed.emplace_back(from);
+        switched_off = true;
+    }
+    if (prefs.entries.size() == before && !switched_off)
+        return tl::make_unexpected(CommandError::bad_params("no AutoCorrect entry " + debug_quoted(from)));
+    return {};
+}
+
+// Trimmed; one item of an exception list, or none when it has white space inside or is too long.
+std::optional<std::string> exception_word(std::string_view text, bool lower)
+{
+    const std::string_view trimmed = base::trim_whitespace(text);
+    std::string word = lower ? utf8_lower(trimmed) : std::string(trimmed);
+    if (word.empty() || base::utf8::scalar_count(word) > kMaxExceptionChars || has_white_space(word))
+        return std::nullopt;
+    return word;
+}
+
+[[nodiscard]] Result<json::Value> autocorrect_options(Session& session, const json::Value& params)
+{
+    AutoCorrectPrefs& prefs = session.options.autocorrect;
+    if (!params.is_object())
+        return autocorrect_state(prefs);
+    for (const OptionKey& option : kOptionKeys) {
+        if (const json::Value* value = params.get(option.key); value && value->is_bool())
+            prefs.*option.member = value->boolean();
+    }
+    if (const json::Value* add = params.get("add"))
+        TRY(add_entry(prefs, *add));
+    if (const json::Value* from = params.get("delete"); from && from->is_string())
+        TRY(delete_entry(prefs, from->str()));
+    if (const json::Value* text = params.get("addException"); text && text->is_string()) {
+        const auto word = exception_word(text->str(), true);
+        if (!word)
+            return tl::make_unexpected(CommandError::bad_params(R"(an exception is one abbreviation, like "approx.")"));
+        erase_text(prefs.exceptionsRemoved, *word);
+        const bool built_in = contains(kExceptions, *word);
+        if (!built_in && !contains(prefs.exceptions, *word) && prefs.exceptions.size() < kMaxAutoCorrectEntries)
+            prefs.exceptions.push_back(*word);
+    }
+    if (const json::Value* text = params.get("deleteException"); text && text->is_string()) {
+        const std::string word = utf8_lower(base::trim_whitespace(text->str()));
+        erase_text(prefs.exceptions, word);
+        if (contains(kExceptions, word) && !contains(prefs.exceptionsRemoved, word))
+            prefs.exceptionsRemoved.push_back(word);
+    }
+    if (const json::Value* text = params.get("addInitialCapsException"); text && text->is_string()) {
+        const auto word = exception_word(text->str(), false);
+        if (!word)
+            return tl::make_unexpected(
+                CommandError::bad_params(R"(an INitial CAps exception is one word, like "IDs")"));
+        if (!contains(kTwoCapitalWords, *word) && !contains(prefs.initialCapsExceptions, *word) &&
+            prefs.initialCapsExceptions.size() < kMaxAutoCorrectEntries)
+            prefs.initialCapsExceptions.push_back(*word);
+    }
+    if (const json::Value* text = params.get("deleteInitialCapsException"); text && text->is_string())
+        erase_text(prefs.initialCapsExceptions, base::trim_whitespace(text->str()));
+    return autocorrect_state(prefs);
+}
+
+constexpr std::array kAutoCorrectCommands = {
+    CommandSpec{"tools.autocorrect", "AutoCorrect Options", "File › Options › Proofing", "",
+                R"({"enabled"?: bool (all of AutoCorrect), "replaceText"|"twoInitialCaps"|"capSentences"|"capCells"|"capDays"|"capsLock"|"smartQuotes"|"fractions"|"ordinals"|"dashes"|"links"|"bullets"|"numbering"|"borderLines"?: bool, "add"?: {"from": string, "to": string} (adds or replaces an entry), "delete"?: string (an entry's "from", built in or added), "addException"?: string, "deleteException"?: string, "addInitialCapsException"?: string (keeps TWo INitial CApitals, like "IDs"), "deleteInitialCapsException"?: string} → options, entries and exceptions)",
+                always_available, autocorrect_options, false,
+                CommandTraits{.repeatable = false, .protection = ProtectionClass::Exempt}},
+};
+
+}
+
+std::span<const CommandSpec> autocorrect_commands() { return kAutoCorrectCommands; }
 
 }

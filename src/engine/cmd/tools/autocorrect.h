@@ -5,9 +5,11 @@
 // caret when a separator is typed or Enter pressed.
 
 #include "engine/command_error.h"
+#include "engine/command_spec.h"
 #include "engine/options.h"
 
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -48,5 +50,8 @@ enum class AutoCorrectForm : bool { Typed, Enter };
 // Case mapping of whole texts, with full, context-sensitive mappings (final sigma, sharp s).
 [[nodiscard]] std::string utf8_upper(std::string_view text);
 [[nodiscard]] std::string utf8_lower(std::string_view text);
+
+// "tools.autocorrect": reads and changes the session's AutoCorrect preferences.
+[[nodiscard]] std::span<const CommandSpec> autocorrect_commands();
 
 }

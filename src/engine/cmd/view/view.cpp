@@ -246,6 +246,28 @@ template <int Direction>
     return json::Value::object({{"value", kPlainColumnNames[static_cast<std::size_t>(session.options.plainColumn)]}});
 }
 
+// Immersive Reader is a view flag the interface reads; page movement is the side-by-side layout
+// of pages, which fits several pages to the window, or the vertical one at the last zoom.
+[[nodiscard]] Result<json::Value> view_immersive(Session& session, const json::Value&)
+{
+    session.view.immersive = !session.view.immersive;
+    return json::Value::object({{"value", session.view.immersive}});
+}
+
+[[nodiscard]] Result<json::Value> view_vertical(Session& session, const json::Value&)
+{
+    session.view.multiPage = false;
+    session.view.fit.clear();
+    return json::Value::object({{"pageMovement", "vertical"}});
+}
+
+[[nodiscard]] Result<json::Value> view_side_to_side(Session& session, const json::Value&)
+{
+    session.view.multiPage = true;
+    session.view.fit = "multiplePages";
+    return json::Value::object({{"pageMovement", "sideToSide"}});
+}
+
 constexpr std::string_view kToggleSketch = R"({"value"?: bool})";
 
 constexpr CommandSpec view_spec(std::string_view id, std::string_view label, std::string_view group,
@@ -272,6 +294,9 @@ constexpr std::array kViewCommands = {
     view_spec("view.hideWhiteSpace", "Hide White Space", "View \u203a Show", "", kToggleSketch,
               toggle_command<&ViewState::hideWhiteSpace>),
     view_spec("view.focus", "Focus", "View \u203a Immersive", "", "{}", toggle_command<&ViewState::focusMode>),
+    view_spec("view.immersive", "Immersive Reader", "View \u203a Immersive", "", "{}", view_immersive),
+    view_spec("view.vertical", "Vertical", "View \u203a Page Movement", "", "{}", view_vertical),
+    view_spec("view.sideToSide", "Side to Side", "View \u203a Page Movement", "", "{}", view_side_to_side),
     view_spec("view.ruler", "Ruler", "View \u203a Show", "", "{}", toggle_command<&ViewState::ruler>),
     view_spec("view.gridlines", "Gridlines", "View \u203a Show", "", kToggleSketch,
               toggle_command<&ViewState::gridlines>),

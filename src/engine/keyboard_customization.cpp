@@ -1,4 +1,4 @@
-#include "ui/canvas/keymap.h"
+#include "engine/keyboard_customization.h"
 
 #include "base/utf8.h"
 #include "engine/command_spec.h"
@@ -6,11 +6,14 @@
 
 #include <unicode/ucasemap.h>
 
+#include <fmt/format.h>
+
+#include <algorithm>
 #include <array>
 #include <charconv>
 #include <memory>
 
-namespace calvera::ui {
+namespace calvera::engine {
 
 namespace {
 
@@ -82,7 +85,7 @@ bool any_alternative(std::string_view shortcut, Each each)
 {
     while (!shortcut.empty()) {
         const std::size_t cut = shortcut.find(" / ");
-        if (auto chord = normalize_chord(shortcut.substr(0, cut)); chord && each(*chord))
+        if (auto chord = canonical_shortcut(shortcut.substr(0, cut)); chord && each(*chord))
             return true;
         if (cut == std::string_view::npos)
             break;
@@ -93,10 +96,10 @@ bool any_alternative(std::string_view shortcut, Each each)
 
 }
 
-std::optional<std::string> normalize_chord(std::string_view text)
+std::optional<std::string> canonical_shortcut(std::string_view text)
 {
     text = base::trim_whitespace(text);
-    if (text.empty() || text.size() > kMaxChordBytes)
+    if (text.empty() || text.size() > kMaxShortcutBytes)
         return std::nullopt;
     std::string_view key, modifiers;
     if (text.ends_with("++")) {
@@ -141,12 +144,12 @@ std::optional<std::string> normalize_chord(std::string_view text)
     return chord + *name;
 }
 
-const engine::CommandSpec* default_command_for_chord(const engine::CommandTable& table, std::string_view chord)
+const CommandSpec* default_shortcut_owner(const CommandTable& table, std::string_view chord)
 {
-    const auto wanted = normalize_chord(chord);
+    const auto wanted = canonical_shortcut(chord);
     if (!wanted)
         return nullptr;
-    for (const engine::CommandSpec& spec : table.specs) {
+    for (const CommandSpec& spec : table.specs) {
         if (!spec.shortcut.empty() &&
             any_alternative(spec.shortcut, [&](const std::string& one) { return one == *wanted; }))
             return &spec;
@@ -154,34 +157,34 @@ const engine::CommandSpec* default_command_for_chord(const engine::CommandTable&
     return nullptr;
 }
 
-const engine::CommandSpec* lookup_command_shortcut(const Keymap& keymap, const engine::CommandTable& table,
+const CommandSpec* lookup_command_shortcut(const KeyboardCustomization& keymap, const CommandTable& table,
                                                    std::string_view chord)
 {
-    const auto normal = normalize_chord(chord);
+    const auto normal = canonical_shortcut(chord);
     if (!normal)
         return nullptr;
     // A binding to a command this table does not have falls through to the defaults.
     if (const auto it = keymap.assigned.find(*normal); it != keymap.assigned.end()) {
-        if (const engine::CommandSpec* spec = engine::command_spec_by_id(table, it->second))
+        if (const CommandSpec* spec = command_spec_by_id(table, it->second))
             return spec;
     }
     if (keymap.removed.contains(*normal))
         return nullptr;
-    return default_command_for_chord(table, *normal);
+    return default_shortcut_owner(table, *normal);
 }
 
-Keymap read_keymap(const json::Value& stored)
+KeyboardCustomization read_keyboard_customization(const json::Value& stored)
 {
-    Keymap keymap;
+    KeyboardCustomization keymap;
     const json::Value* assigned = stored.get("assigned");
     if (const json::Object* entries = assigned ? assigned->as_object() : nullptr) {
         std::size_t seen = 0;
         for (const json::Member& entry : *entries) {
-            if (seen++ == kMaxKeymapEntries)
+            if (seen++ == kMaxKeyboardEntries)
                 break;
-            const auto chord = normalize_chord(entry.key);
+            const auto chord = canonical_shortcut(entry.key);
             if (!chord || !entry.value.is_string() || entry.value.str().empty() ||
-                entry.value.str().size() > kMaxKeymapCommandBytes)
+                entry.value.str().size() > kMaxKeyboardCommandBytes)
                 continue;
             keymap.assigned[*chord] = std::string(entry.value.str());
         }
@@ -190,15 +193,95 @@ Keymap read_keymap(const json::Value& stored)
     if (const json::Array* chords = removed ? removed->as_array() : nullptr) {
         std::size_t seen = 0;
         for (const json::Value& chord : *chords) {
-            if (seen++ == kMaxKeymapEntries)
+            if (seen++ == kMaxKeyboardEntries)
                 break;
             if (!chord.is_string())
                 continue;
-            if (auto normal = normalize_chord(chord.str()))
+            if (auto normal = canonical_shortcut(chord.str()))
                 keymap.removed.insert(*std::move(normal));
         }
     }
     return keymap;
+}
+
+std::vector<std::string> shortcut_display(const KeyboardCustomization& custom, const CommandTable& table,
+                                          std::string_view command)
+{
+    std::vector<std::string> keys;
+    auto add = [&](const std::string& key) {
+        if (std::find(keys.begin(), keys.end(), key) == keys.end())
+            keys.push_back(key);
+    };
+    const bool customised = !custom.assigned.empty() || !custom.removed.empty();
+    if (const CommandSpec* spec = command_spec_by_id(table, command)) {
+        any_alternative(spec->shortcut, [&](const std::string& key) {
+            if (!customised || lookup_command_shortcut(custom, table, key) == spec)
+                add(key);
+            return false;
+        });
+    }
+    for (const auto& [key, id] : custom.assigned) {
+        if (id == command)
+            add(key);
+    }
+    return keys;
+}
+
+Result<std::optional<std::string>> assign_shortcut(KeyboardCustomization& custom, const CommandTable& table,
+                                                   std::string_view command, std::string_view text)
+{
+    if (!command_spec_by_id(table, command))
+        return tl::unexpected(CommandError::bad_params(fmt::format("unknown command `{}`", command)));
+    const auto key = canonical_shortcut(text);
+    if (!key)
+        return tl::unexpected(
+            CommandError::bad_params(fmt::format("`{}` isn't a key (e.g. Mod+Shift+K, Alt+F7, F2)", text)));
+    std::optional<std::string> previous;
+    if (const CommandSpec* owner = lookup_command_shortcut(custom, table, *key); owner && owner->id != command)
+        previous = std::string(owner->id);
+    const CommandSpec* builtin = default_shortcut_owner(table, *key);
+    if (builtin && builtin->id == command) {
+        // The command's own key: dropping the user's entries brings the built-in binding back.
+        custom.removed.erase(*key);
+        custom.assigned.erase(*key);
+    } else {
+        custom.assigned[*key] = std::string(command);
+        if (builtin)
+            custom.removed.insert(*key);
+    }
+    return previous;
+}
+
+Result<bool> remove_shortcut(KeyboardCustomization& custom, const CommandTable& table, std::string_view command,
+                             std::string_view text)
+{
+    const auto key = canonical_shortcut(text);
+    if (!key)
+        return tl::unexpected(CommandError::bad_params(fmt::format("`{}` isn't a key", text)));
+    const CommandSpec* owner = lookup_command_shortcut(custom, table, *key);
+    if (!owner || owner->id != command)
+        return false;
+    custom.assigned.erase(*key);
+    if (default_shortcut_owner(table, *key))
+        custom.removed.insert(*key);
+    return true;
+}
+
+void prune_keyboard_customization(KeyboardCustomization& custom, const CommandTable& table)
+{
+    std::erase_if(custom.assigned, [&](const auto& entry) { return !command_spec_by_id(table, entry.second); });
+    std::erase_if(custom.removed, [&](const std::string& key) { return !default_shortcut_owner(table, key); });
+}
+
+json::Value keyboard_customization_to_json(const KeyboardCustomization& custom)
+{
+    json::Value assigned = json::Value::object();
+    for (const auto& [key, id] : custom.assigned)
+        assigned.set(key, json::Value(id));
+    json::Value removed = json::Value::array();
+    for (const std::string& key : custom.removed)
+        removed.push(json::Value(key));
+    return json::Value::object({{"assigned", std::move(assigned)}, {"removed", std::move(removed)}});
 }
 
 }
