@@ -26,6 +26,7 @@
 #include "engine/cmd/objects/picture_edit.h"
 #include "engine/cmd/objects/shape_format.h"
 #include "engine/cmd/objects/object_refs.h"
+#include "engine/cmd/table/table_pointer.h"
 #include "engine/cmd/tools/autocorrect.h"
 #include "engine/cmd/tools/customize.h"
 #include "engine/cmd/tools/macros.h"
@@ -131,6 +132,7 @@ CommandTable command_table_new()
     append(specs, customize_commands());
     append(specs, insert_table_commands());
     append(specs, table_commands());
+    append(specs, table_pointer_commands());
     append(specs, outline_commands());
     append(specs, layout_commands());
     append(specs, manual_hyphenation_commands());
