@@ -178,7 +178,7 @@ CliOutcome run_document_command(std::string_view name, std::span<const std::stri
     if (name == "parity") {
         if (auto failure = check_options(name, args, kParityOptions))
             return *failure;
-        return not_available(name);
+        return run_parity(args);
     }
     if (name == "zotero")
         return run_zotero(args, raw_path);

@@ -6,6 +6,7 @@
 #include "doc/construct.h"
 #include "engine/command_table.h"
 #include "engine/executor.h"
+#include "engine/feature_catalog.h"
 #include "formats/registry.h"
 #include "mcp/backend.h"
 
@@ -234,6 +235,15 @@ CliOutcome run_commands(std::span<const std::string> args)
     }
     // One write and one flush after the last line: a reader that goes away ends the listing.
     return write_stdout(listing);
+}
+
+CliOutcome run_parity(std::span<const std::string> args)
+{
+    const engine::Session session = new_document_session(doc::new_document());
+    const json::Value report = session.commands ? engine::command_parity_report(*session.commands) : json::Value();
+    if (has_flag(args, "--markdown"))
+        return write_stdout(engine::parity_report_markdown(report));
+    return write_stdout(report.to_pretty() + "\n");
 }
 
 CliOutcome run_run(std::span<const std::string> args, const std::optional<std::string>& raw_path)

@@ -67,6 +67,8 @@ struct CommandArgument {
 [[nodiscard]] CliOutcome run_render(std::span<const std::string> args, const std::optional<std::string>& raw_path,
                                     std::uint64_t page, double scale);
 [[nodiscard]] CliOutcome run_commands(std::span<const std::string> args);
+// How much of the feature catalogue the command table has, as JSON or with --markdown as Markdown.
+[[nodiscard]] CliOutcome run_parity(std::span<const std::string> args);
 [[nodiscard]] CliOutcome run_run(std::span<const std::string> args, const std::optional<std::string>& raw_path);
 
 // The save step shared by `convert` and `run`: the engine's "file.save" command.
