@@ -116,11 +116,7 @@ tl::expected<CatalogSnapshot, CatalogError> fetch_model_catalog(const CatalogRef
     }
     std::optional<std::string> credential;
     if (endpoint->auth != ModelListAuth::None) {
-        AiProfile probe;
-        probe.provider = request.provider_id;
-        probe.baseUrl = request.base_url;
-        probe.credentialEnv = request.credential_ref;
-        auto key = api_key_for_profile(probe);
+        auto key = api_key_for_endpoint(request.provider_id, request.base_url, request.credential_ref);
         if (!key) {
             switch (key.error()) {
             case KeyStoreError::MissingKey:
