@@ -1,10 +1,12 @@
 #include "ai-config/catalog_refresh.h"
 
+#include "ai-config/checks.h"
 #include "ai-config/requests.h"
 #include "base/thread.h"
 
 #include <algorithm>
 #include <chrono>
+#include <limits>
 
 namespace calvera::ai {
 
@@ -132,6 +134,21 @@ tl::expected<CatalogSnapshot, CatalogError> fetch_model_catalog(const CatalogRef
         credential = std::move(*key);
     }
     return fetch_model_list_at(request, *endpoint, credential, cancel);
+}
+
+std::optional<Catalog> catalog_from_snapshot(const CatalogSnapshot& snapshot)
+{
+    if (snapshot.fetched_at > static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max()))
+        return std::nullopt;
+    Catalog catalog{snapshot.provider_id,
+                    static_cast<std::int64_t>(snapshot.fetched_at),
+                    snapshot.source == CatalogSource::Live ? "live" : "bundled",
+                    snapshot.source_url,
+                    snapshot.models,
+                    snapshot.complete};
+    if (!validate_catalog(catalog))
+        return std::nullopt;
+    return catalog;
 }
 
 std::vector<CatalogModel> chooser_models(const AiConfig& config, std::string_view provider_id)

@@ -46,6 +46,9 @@ inline constexpr std::string_view kAnthropicModelsVersion = "2026-10-21";
     const std::atomic<bool>& cancel, const ExchangeLimits& limits = {std::chrono::milliseconds(15'000),
                                                                       std::chrono::milliseconds(5'000)});
 
+// The settings record of a delivered list ("live" or "bundled"); none when it cannot be stored as one.
+[[nodiscard]] std::optional<Catalog> catalog_from_snapshot(const CatalogSnapshot& snapshot);
+
 // The models the chooser offers: the stored catalogue of the provider when it lists any, else the
 // built-in list, so a provider whose live list came back empty still offers its known models.
 [[nodiscard]] std::vector<CatalogModel> chooser_models(const AiConfig& config, std::string_view provider_id);

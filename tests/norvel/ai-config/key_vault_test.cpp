@@ -4,6 +4,7 @@
 #include "ai-config/storage.h"
 #include "base/env.h"
 #include "base/log.h"
+#include "memory_secret_store.h"
 #include "private_secret_service.h"
 #include "support/ai_provider.h"
 #include "support/temp_folder.h"
@@ -21,39 +22,7 @@ namespace calvera::ai {
 namespace {
 
 using testing_support::TempFolder;
-
-// Entries in memory, with switches for a store that cannot be reached.
-class MemoryStore : public SecretStore {
-public:
-    tl::expected<std::optional<std::string>, SecretStoreUnavailable> read(std::string_view service,
-                                                                         std::string_view account) override
-    {
-        if (down)
-            return tl::unexpected(SecretStoreUnavailable{});
-        const auto found = entries.find({std::string(service), std::string(account)});
-        if (found == entries.end())
-            return std::optional<std::string>();
-        return std::optional<std::string>(found->second);
-    }
-    tl::expected<void, SecretStoreUnavailable> write(std::string_view service, std::string_view account,
-                                                     std::string_view secret) override
-    {
-        if (down)
-            return tl::unexpected(SecretStoreUnavailable{});
-        entries[{std::string(service), std::string(account)}] = std::string(secret);
-        return {};
-    }
-    tl::expected<void, SecretStoreUnavailable> remove(std::string_view service, std::string_view account) override
-    {
-        if (down)
-            return tl::unexpected(SecretStoreUnavailable{});
-        entries.erase({std::string(service), std::string(account)});
-        return {};
-    }
-
-    std::map<std::pair<std::string, std::string>, std::string> entries;
-    bool down = false;
-};
+using testing_keyring::MemoryStore;
 
 // The settings folder under a scratch XDG_CONFIG_HOME (created, so its path is canonical), and the
 // store installed for the test; both put back afterwards.
