@@ -253,8 +253,6 @@ TEST_F(AgentsPanel, SavingOneAppKeepsAnothersDraft)
 
     // Another application saved meanwhile: refused with the reload text, the draft stays.
     edit("calvera", "ai-1");
-    AppRoutes elsewhere = app_draft(state, "calvera");
-    elsewhere.revision = 1;
     ASSERT_TRUE(update_ai_config(folder(), "calvera", *ai_config_map_get(*load_ai_config(folder()), "calvera")));
     save_app_assignments(state, "calvera");
     EXPECT_EQ(state.error_message, "These AI settings changed in another application. Reload before saving this edit.");
