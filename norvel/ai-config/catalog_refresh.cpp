@@ -1,9 +1,12 @@
 #include "ai-config/catalog_refresh.h"
 
+#include "ai-config/checks.h"
 #include "ai-config/requests.h"
+#include "base/thread.h"
 
 #include <algorithm>
 #include <chrono>
+#include <limits>
 
 namespace calvera::ai {
 
@@ -116,11 +119,7 @@ tl::expected<CatalogSnapshot, CatalogError> fetch_model_catalog(const CatalogRef
     }
     std::optional<std::string> credential;
     if (endpoint->auth != ModelListAuth::None) {
-        AiProfile probe;
-        probe.provider = request.provider_id;
-        probe.baseUrl = request.base_url;
-        probe.credentialEnv = request.credential_ref;
-        auto key = api_key_for_profile(probe);
+        auto key = api_key_for_endpoint(request.provider_id, request.base_url, request.credential_ref);
         if (!key) {
             switch (key.error()) {
             case KeyStoreError::MissingKey:
@@ -137,6 +136,21 @@ tl::expected<CatalogSnapshot, CatalogError> fetch_model_catalog(const CatalogRef
     return fetch_model_list_at(request, *endpoint, credential, cancel);
 }
 
+std::optional<Catalog> catalog_from_snapshot(const CatalogSnapshot& snapshot)
+{
+    if (snapshot.fetched_at > static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max()))
+        return std::nullopt;
+    Catalog catalog{snapshot.provider_id,
+                    static_cast<std::int64_t>(snapshot.fetched_at),
+                    snapshot.source == CatalogSource::Live ? "live" : "bundled",
+                    snapshot.source_url,
+                    snapshot.models,
+                    snapshot.complete};
+    if (!validate_catalog(catalog))
+        return std::nullopt;
+    return catalog;
+}
+
 std::vector<CatalogModel> chooser_models(const AiConfig& config, std::string_view provider_id)
 {
     const auto stored = config.catalogs.find(provider_id);
@@ -145,6 +159,59 @@ std::vector<CatalogModel> chooser_models(const AiConfig& config, std::string_vie
     if (auto builtin = builtin_catalog(provider_id))
         return builtin->models;
     return {};
+}
+
+CatalogRefreshSlot::~CatalogRefreshSlot() { cancel_catalog_refresh(*this); }
+
+std::optional<CatalogError> spawn_catalog_refresh(CatalogRefreshSlot& slot, CatalogRefreshRequest request)
+{
+    if (slot.receiver)
+        return CatalogError::AlreadyRunning;
+    // Refused endpoints never start a thread, so no request can go to a custom endpoint.
+    if (auto endpoint = model_list_endpoint(request); !endpoint)
+        return endpoint.error();
+    auto channel = base::chan::unbounded<CatalogRefreshResult>();
+    auto cancel = std::make_shared<std::atomic<bool>>(false);
+    auto worker = base::start_thread(
+        "AI model catalog", [sender = std::move(channel.sender), request = std::move(request), cancel]() mutable {
+            CatalogRefreshResult result = fetch_model_catalog(request, *cancel);
+            if (cancel->load())
+                result = tl::unexpected(CatalogError::Cancelled);
+            (void)sender.send(std::move(result));
+        });
+    if (!worker)
+        return CatalogError::Unavailable;
+    if (slot.worker && slot.worker->joinable())
+        slot.worker->detach();
+    slot.receiver = std::move(channel.receiver);
+    slot.cancel = std::move(cancel);
+    slot.worker = std::move(*worker);
+    return std::nullopt;
+}
+
+std::optional<CatalogRefreshResult> poll_catalog_refresh(CatalogRefreshSlot& slot)
+{
+    if (!slot.receiver)
+        return std::nullopt;
+    auto received = slot.receiver->try_recv();
+    if (received.status == base::chan::RecvStatus::Empty || received.status == base::chan::RecvStatus::TimedOut)
+        return std::nullopt;
+    slot.receiver.reset();
+    if (slot.worker && slot.worker->joinable())
+        slot.worker->join();
+    slot.worker.reset();
+    if (received.status != base::chan::RecvStatus::Ok || !received.value)
+        return CatalogRefreshResult(tl::unexpected(CatalogError::Unreachable));
+    return std::move(*received.value);
+}
+
+void cancel_catalog_refresh(CatalogRefreshSlot& slot)
+{
+    slot.cancel->store(true);
+    slot.receiver.reset();
+    if (slot.worker && slot.worker->joinable())
+        slot.worker->detach();
+    slot.worker.reset();
 }
 
 }

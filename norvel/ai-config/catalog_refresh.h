@@ -7,8 +7,13 @@
 #include "ai-config/exchange.h"
 #include "ai-config/providers.h"
 
+#include "base/chan.h"
+
 #include <atomic>
+#include <memory>
+#include <optional>
 #include <string>
+#include <thread>
 
 namespace calvera::ai {
 
@@ -41,8 +46,35 @@ inline constexpr std::string_view kAnthropicModelsVersion = "2026-10-21";
     const std::atomic<bool>& cancel, const ExchangeLimits& limits = {std::chrono::milliseconds(15'000),
                                                                       std::chrono::milliseconds(5'000)});
 
+// The settings record of a delivered list ("live" or "bundled"); none when it cannot be stored as one.
+[[nodiscard]] std::optional<Catalog> catalog_from_snapshot(const CatalogSnapshot& snapshot);
+
 // The models the chooser offers: the stored catalogue of the provider when it lists any, else the
 // built-in list, so a provider whose live list came back empty still offers its known models.
 [[nodiscard]] std::vector<CatalogModel> chooser_models(const AiConfig& config, std::string_view provider_id);
+
+using CatalogRefreshResult = tl::expected<CatalogSnapshot, CatalogError>;
+
+// One pane's refresh in the background: idle without a receiver. Giving the slot up cancels its
+// refresh; the worker runs on to its next check and its result is dropped.
+struct CatalogRefreshSlot {
+    std::optional<base::chan::Receiver<CatalogRefreshResult>> receiver;
+    std::shared_ptr<std::atomic<bool>> cancel = std::make_shared<std::atomic<bool>>(false);
+    std::optional<std::thread> worker;
+
+    CatalogRefreshSlot() = default;
+    CatalogRefreshSlot(const CatalogRefreshSlot&) = delete;
+    CatalogRefreshSlot& operator=(const CatalogRefreshSlot&) = delete;
+    ~CatalogRefreshSlot();
+};
+
+// Starts the refresh on the thread "AI model catalog": AlreadyRunning while the slot is busy, the
+// endpoint's refusal, or Unavailable when no thread can be started; every other outcome comes
+// through the poll.
+[[nodiscard]] std::optional<CatalogError> spawn_catalog_refresh(CatalogRefreshSlot& slot, CatalogRefreshRequest request);
+// Once per frame, never blocking: the one result when it has arrived (Unreachable when the worker
+// ended without one), and the slot is idle again.
+[[nodiscard]] std::optional<CatalogRefreshResult> poll_catalog_refresh(CatalogRefreshSlot& slot);
+void cancel_catalog_refresh(CatalogRefreshSlot& slot);
 
 }

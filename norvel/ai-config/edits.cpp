@@ -1,9 +1,11 @@
 #include "ai-config/edits.h"
 
 #include "ai-config/checks.h"
+#include "json/record_io.h"
 
 #include <algorithm>
 #include <limits>
+#include <set>
 
 namespace calvera::ai {
 
@@ -144,6 +146,81 @@ ConfigResult<AiConfig> save_general_instructions(std::string_view folder, std::o
         config.generalInstructions.text = text ? base::OptStr(*text) : base::OptStr();
         return {};
     });
+}
+
+ConfigResult<MigratedProfiles> migrate_app_profiles(std::string_view folder, std::string_view app,
+                                                    const json::Value& legacy)
+{
+    if (!is_config_id(app, 96))
+        return tl::unexpected(AiConfigError::MigrationFailed);
+    constexpr std::size_t kMaxMigratedProfiles = 32;
+    bool moved = false;
+    auto edited = edit_ai_config(folder, [&](AiConfig& config) -> ConfigResult<void> {
+        const auto record = config.migrations.find(app);
+        if (record != config.migrations.end() && record->second.complete)
+            return {};
+        if (record == config.migrations.end() && config.migrations.size() >= kMaxMigrations)
+            return fail(AiConfigError::LimitReached);
+        if (!legacy.is_object())
+            return fail(AiConfigError::MigrationFailed);
+        if (const json::Value* version = legacy.get("version"); version && version->as_u64() != std::optional<std::uint64_t>(1))
+            return fail(AiConfigError::MigrationFailed);
+        const json::Value* listed = legacy.get("profiles");
+        if (!listed || !listed->is_array())
+            return fail(AiConfigError::MigrationFailed);
+        const json::Array& elements = *listed->as_array();
+        if (elements.size() > kMaxMigratedProfiles || elements.size() > kMaxProfiles - config.profiles.size())
+            return fail(AiConfigError::LimitReached);
+        const auto stored_routes = config.apps.find(app);
+        if (stored_routes == config.apps.end() && config.apps.size() >= kMaxApps)
+            return fail(AiConfigError::LimitReached);
+
+        std::vector<AiProfile> migrated;
+        base::FlatMap<std::string, std::string> ids;
+        for (const json::Value& element : elements) {
+            auto wire = json::read_tree<ProfileWire>(element);
+            if (!wire)
+                return fail(AiConfigError::MigrationFailed);
+            AiProfile profile = profile_from_wire(std::move(*wire));
+            if (profile.id.empty() || !validate_profile(profile) || ids.find(profile.id) != ids.end())
+                return fail(AiConfigError::MigrationFailed);
+            normalize_profile(profile);
+            const std::string old_id = profile.id;
+            auto fresh = next_profile_id(config);
+            if (!fresh)
+                return fail(fresh.error());
+            profile.id = *fresh;
+            profile.revision = 1;
+            ids.insert_or_assign(old_id, profile.id);
+            migrated.push_back(std::move(profile));
+        }
+        std::optional<std::string> default_id;
+        if (const json::Value* named = legacy.get("defaultProfile"); named && !named->is_null()) {
+            const auto text = named->as_string();
+            const auto target = text ? ids.find(*text) : ids.end();
+            if (target == ids.end())
+                return fail(AiConfigError::MigrationFailed);
+            default_id = target->second;
+        }
+        AppRoutes routes = stored_routes == config.apps.end() ? AppRoutes{} : stored_routes->second;
+        // A default the application already has in the shared file is never replaced.
+        if (!routes.defaultProfile && default_id)
+            routes.defaultProfile = base::OptStr(*default_id);
+        if (!migrated.empty()) {
+            if (routes.revision == kMaxU64)
+                return fail(AiConfigError::LimitReached);
+            routes.revision += 1;
+            config.apps.insert_or_assign(std::string(app), std::move(routes));
+        }
+        for (AiProfile& profile : migrated)
+            config.profiles.push_back(std::move(profile));
+        config.migrations.insert_or_assign(std::string(app), Migration{std::move(ids), true});
+        moved = true;
+        return {};
+    });
+    if (!edited)
+        return tl::unexpected(edited.error());
+    return MigratedProfiles{std::move(*edited), moved};
 }
 
 }

@@ -5,6 +5,7 @@
 // overwriting another application's change.
 
 #include "ai-config/storage.h"
+#include "json/value.h"
 
 #include <optional>
 #include <string>
@@ -26,5 +27,16 @@ struct SavedProfile {
 [[nodiscard]] ConfigResult<AiConfig> save_general_instructions(std::string_view folder,
                                                                std::optional<std::string_view> text,
                                                                std::uint64_t revision);
+
+struct MigratedProfiles {
+    AiConfig config;
+    bool moved = false;  // false when the application's profiles had been moved before
+};
+// The one-time import of an application's own older profile list ({"version": 1, "profiles":
+// [...], "defaultProfile": id}): every profile gets a fresh shared id, and a complete migration
+// record makes later calls change nothing. Any doubt about the input (MigrationFailed) or a limit
+// (LimitReached) changes nothing, so the application keeps its older settings.
+[[nodiscard]] ConfigResult<MigratedProfiles> migrate_app_profiles(std::string_view folder, std::string_view app,
+                                                                  const json::Value& legacy);
 
 }

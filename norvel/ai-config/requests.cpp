@@ -72,26 +72,6 @@ ProviderError status_error(std::uint16_t status)
 
 }
 
-std::string_view message(KeyStoreError error)
-{
-    switch (error) {
-    case KeyStoreError::InvalidProfile:
-        return "Save a valid profile before storing its API key.";
-    case KeyStoreError::InvalidKey:
-        return "Paste the API or Subscription Key itself, without spaces, quotes or an Authorization prefix.";
-    case KeyStoreError::MissingKey:
-        return "No API key is available. Paste a key or configure the advanced environment variable.";
-    case KeyStoreError::ForeignKey:
-        return "This saved key belongs to another connection. Paste the key again for this provider and endpoint.";
-    case KeyStoreError::VaultUnavailable:
-        return "The operating system credential vault is unavailable. No key was written to configuration files. "
-               "Use the advanced environment variable or unlock the vault.";
-    case KeyStoreError::PlatformUnsupported:
-        return "Secure key storage is unavailable on this platform.";
-    }
-    return {};
-}
-
 ProviderError provider_error_from(KeyStoreError error)
 {
     switch (error) {
@@ -108,29 +88,6 @@ ProviderError provider_error_from(KeyStoreError error)
         return ProviderError::Unavailable;
     }
     return ProviderError::Unavailable;
-}
-
-tl::expected<std::string, KeyStoreError> api_key_for_profile(const AiProfile& profile)
-{
-    const std::string_view ref = profile.credentialEnv;
-    if (ref.starts_with(kKeyringPrefix)) {
-        const std::string_view digits = ref.substr(kKeyringPrefix.size());
-        const bool well_formed = digits.size() == 64 && std::all_of(digits.begin(), digits.end(), [](char c) {
-                                     return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F');
-                                 });
-        if (!well_formed)
-            return tl::unexpected(KeyStoreError::ForeignKey);
-        // The secret store is not connected in this build: say so rather than look elsewhere.
-        return tl::unexpected(KeyStoreError::VaultUnavailable);
-    }
-    if (!is_credential_env_form(ref))
-        return tl::unexpected(KeyStoreError::MissingKey);
-    auto value = base::env::get_utf8(ref);
-    if (!value)
-        return tl::unexpected(KeyStoreError::MissingKey);
-    if (!is_valid_api_key(*value))
-        return tl::unexpected(KeyStoreError::InvalidKey);
-    return std::move(*value);
 }
 
 tl::expected<ProviderEndpoint, ProviderError> provider_endpoint(const AiProfile& profile)

@@ -6,6 +6,7 @@
 
 #include "ai-config/config.h"
 #include "ai-config/exchange.h"
+#include "ai-config/key_vault.h"
 
 #include <atomic>
 #include <optional>
@@ -18,23 +19,7 @@ namespace calvera::ai {
 inline constexpr std::string_view kConnectionTestPrompt =
     "This is a connection test. Reply with only NORVEL_CONNECTION_OK.";
 
-// Failures of the key lookup, worded by the settings interface.
-enum class KeyStoreError : std::uint8_t {
-    InvalidProfile,
-    InvalidKey,
-    MissingKey,
-    ForeignKey,
-    VaultUnavailable,
-    PlatformUnsupported,
-};
-[[nodiscard]] std::string_view message(KeyStoreError error);
 [[nodiscard]] ProviderError provider_error_from(KeyStoreError error);
-
-inline constexpr std::string_view kKeyringPrefix = "NORVEL_KEYRING_";
-
-// The key a profile's credential reference names. The environment-variable form is read here; a
-// secret-store reference is checked for its form and then needs the desktop's secret store.
-[[nodiscard]] tl::expected<std::string, KeyStoreError> api_key_for_profile(const AiProfile& profile);
 
 [[nodiscard]] tl::expected<ProviderEndpoint, ProviderError> provider_endpoint(const AiProfile& profile);
 [[nodiscard]] json::Value connection_test_body(const AiProfile& profile);

@@ -1,5 +1,6 @@
 #include "ai-config/translation.h"
 
+#include "ai-config/storage.h"
 #include "base/utf8.h"
 
 #include <algorithm>
@@ -7,6 +8,9 @@
 namespace calvera::ai {
 
 namespace {
+
+// 1 while an AI translation request is being sent anywhere in the process.
+std::atomic<unsigned> g_translations_in_flight{0};
 
 bool is_language_code(std::string_view code)
 {
@@ -174,6 +178,106 @@ tl::expected<std::string, AiRequestError> read_translation_reply(Protocol protoc
     if (key && !key->empty() && text.find(*key) != std::string::npos)
         return tl::unexpected(AiRequestError::InvalidResponse);
     return text;
+}
+
+tl::expected<ResolvedAiRoute, AiRequestError> resolve_saved_route(std::string_view app, std::string_view task,
+                                                                  const RouteChoice& choice)
+{
+    auto folder = ai_config_root();
+    if (!folder)
+        return tl::unexpected(AiRequestError::NoRoute);
+    auto config = load_ai_config(*folder);
+    if (!config)
+        return tl::unexpected(AiRequestError::NoRoute);
+    return resolve_ai_route(*config, app, task, choice);
+}
+
+tl::expected<PreparedTranslation, AiRequestError> prepare_translation_request(TranslationRequest request,
+                                                                              const std::atomic<bool>& cancel)
+{
+    if (cancel.load())
+        return tl::unexpected(AiRequestError::Cancelled);
+    if (!request.allowed || !ai_record_eq(request.route, *request.allowed))
+        return tl::unexpected(AiRequestError::NotAllowed);
+    // The saved settings decide again: a profile edited since the user allowed it is never used.
+    auto saved = resolve_saved_route(request.route.app, request.route.task, request.route.choice);
+    if (!saved)
+        return tl::unexpected(saved.error());
+    if (!ai_record_eq(*saved, *request.allowed))
+        return tl::unexpected(AiRequestError::NotAllowed);
+    auto endpoint = provider_endpoint(saved->profile);
+    if (!endpoint)
+        return tl::unexpected(endpoint.error());
+    if (cancel.load())
+        return tl::unexpected(AiRequestError::Cancelled);
+    std::optional<std::string> key;
+    if (!endpoint->loopback) {
+        auto found = api_key_for_profile(saved->profile);
+        if (!found)
+            return tl::unexpected(provider_error_from(found.error()));
+        key = std::move(*found);
+    }
+    if (cancel.load())
+        return tl::unexpected(AiRequestError::Cancelled);
+    json::Value body = translation_request_body(request);
+    return PreparedTranslation{std::move(*saved), std::move(*endpoint), std::move(key), std::move(body)};
+}
+
+tl::expected<std::string, AiRequestError> send_prepared_translation(PreparedTranslation prepared,
+                                                                    const std::atomic<bool>& cancel,
+                                                                    const ExchangeLimits& limits)
+{
+    auto reply = post_json(prepared.endpoint, prepared.key, prepared.body, cancel, limits);
+    if (!reply)
+        return tl::unexpected(reply.error());
+    prepared.body = json::Value();
+    // A transfer already under way is not interrupted; what it brings back is not read.
+    if (cancel.load())
+        return tl::unexpected(AiRequestError::Cancelled);
+    return read_translation_reply(prepared.route.profile.protocol, reply->status, reply->body, prepared.key);
+}
+
+tl::expected<std::string, AiRequestError> run_translation_request(TranslationRequest request,
+                                                                  const std::atomic<bool>& cancel)
+{
+    auto prepared = prepare_translation_request(std::move(request), cancel);
+    if (!prepared)
+        return tl::unexpected(prepared.error());
+    return send_prepared_translation(std::move(*prepared), cancel);
+}
+
+tl::expected<std::string, SentenceFailure> translate_sentence_ai(AiTranslationJob& job, std::string_view sentence,
+                                                                 const std::atomic<bool>& cancel,
+                                                                 const TranslationSender& send)
+{
+    const auto now = std::chrono::steady_clock::now();
+    const auto elapsed = now > job.started ? now - job.started : std::chrono::steady_clock::duration::zero();
+    if (elapsed > kPassageTimeLimit) {
+        job.last_error = std::string(kPassageTooLong);
+        return tl::unexpected(SentenceFailure::Failed);
+    }
+    const auto fail = [&](AiRequestError error) -> tl::expected<std::string, SentenceFailure> {
+        job.last_error = std::string(message(error, RequestContext::Translation));
+        return tl::unexpected(cancel.load() ? SentenceFailure::Cancelled : SentenceFailure::Failed);
+    };
+    auto request = build_translation_request(job.profile, job.consent, job.source, job.target, std::string(sentence));
+    if (!request)
+        return fail(request.error());
+    if (cancel.load())
+        return fail(AiRequestError::Cancelled);
+    // No text leaves the machine for a provider and model the user has not allowed.
+    if (!request->allowed || !ai_record_eq(*request->allowed, request->route))
+        return fail(AiRequestError::NotAllowed);
+    unsigned idle = 0;
+    if (!g_translations_in_flight.compare_exchange_strong(idle, 1))
+        return fail(AiRequestError::AlreadyRunning);
+    struct Release {
+        ~Release() { g_translations_in_flight.fetch_sub(1); }
+    } release;
+    auto translated = send(std::move(*request), cancel);
+    if (!translated)
+        return fail(translated.error());
+    return std::move(*translated);
 }
 
 }

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <thread>
+
 namespace calvera::ai {
 namespace {
 
@@ -145,6 +147,42 @@ TEST(AiCatalogRefresh, AnEmptyStoredListKeepsTheBuiltInModels)
                                      Catalog{"deepSeek", 1, "live", "", {{"deepseek-new", "New", std::nullopt, {}, {}}}, true});
     ASSERT_EQ(chooser_models(config, "deepSeek").size(), 1u);
     EXPECT_EQ(chooser_models(config, "deepSeek")[0].id, "deepseek-new");
+}
+
+TEST(AiCatalogRefresh, RefreshesRunInTheBackgroundOnePerSlot)
+{
+    CatalogRefreshSlot slot;
+    EXPECT_FALSE(poll_catalog_refresh(slot).has_value());
+    EXPECT_EQ(spawn_catalog_refresh(slot, {"glm", "https://api.z.ai/api/paas/v4/", ""}), std::nullopt);
+    // Busy until its result is collected, however soon the worker is done.
+    EXPECT_EQ(spawn_catalog_refresh(slot, {"glm", "https://api.z.ai/api/paas/v4", ""}), CatalogError::AlreadyRunning);
+    std::optional<CatalogRefreshResult> result;
+    for (int i = 0; i < 500 && !result; ++i) {
+        result = poll_catalog_refresh(slot);
+        if (!result)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    ASSERT_TRUE(result.has_value());
+    ASSERT_TRUE(result->has_value());
+    EXPECT_EQ((*result)->source, CatalogSource::BuiltIn);
+    EXPECT_FALSE((*result)->models.empty());
+    EXPECT_FALSE(slot.receiver.has_value());
+    EXPECT_FALSE(poll_catalog_refresh(slot).has_value());
+
+    // Refused endpoints start nothing.
+    EXPECT_EQ(spawn_catalog_refresh(slot, {"glm", "https://example.com/v4", ""}), CatalogError::UnofficialEndpoint);
+    EXPECT_EQ(spawn_catalog_refresh(slot, {"ollama", "http://localhost:11434/v1", ""}), CatalogError::UnofficialEndpoint);
+    EXPECT_EQ(spawn_catalog_refresh(slot, {"nobody", "https://x", ""}), CatalogError::UnsupportedProvider);
+    EXPECT_FALSE(slot.receiver.has_value());
+
+    // Cancelled, the slot is idle at once and the late result is never seen.
+    EXPECT_EQ(spawn_catalog_refresh(slot, {"glm", "https://api.z.ai/api/paas/v4", ""}), std::nullopt);
+    const auto flag = slot.cancel;
+    cancel_catalog_refresh(slot);
+    EXPECT_TRUE(flag->load());
+    EXPECT_FALSE(poll_catalog_refresh(slot).has_value());
+    EXPECT_EQ(spawn_catalog_refresh(slot, {"glm", "https://api.z.ai/api/paas/v4", ""}), std::nullopt);
+    EXPECT_FALSE(slot.cancel->load());  // a fresh flag for the new refresh
 }
 
 }

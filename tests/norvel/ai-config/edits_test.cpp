@@ -95,5 +95,66 @@ TEST(AiEdits, RoutesInstructionsCataloguesAndDeletion)
     EXPECT_EQ(load_ai_config(tmp.path())->invalid_rows, 0u);
 }
 
+TEST(AiEdits, OlderProfilesAreMigratedOnce)
+{
+    testing_support::TempFolder tmp;
+    const auto legacy = [](std::string_view text) { return *json::parse(text); };
+    const auto file = [&] {
+        auto bytes = read_ai_config_file(tmp.path(), kConfigFile);
+        return bytes && *bytes ? **bytes : std::string();
+    };
+    ASSERT_TRUE(save_ai_profile(tmp.path(), cloud_profile()).has_value());  // ai-1 exists already
+
+    // Refusals change nothing.
+    const std::string before = file();
+    const std::string refused[] = {
+        R"({"version":2,"profiles":[]})",
+        R"({"profiles":{}})",
+        R"([])",
+        R"({"profiles":[{"id":"p","name":"A","model":"m"},{"id":"p","name":"B","model":"m"}]})",
+        R"({"profiles":[{"id":"","name":"A","model":"m"}]})",
+        R"({"profiles":[{"id":"p","name":"A","model":"m","allowCloud":"yes"}]})",
+        R"({"profiles":[{"id":"p","name":"A","model":"m"}],"defaultProfile":"q"})",
+    };
+    for (const std::string& text : refused) {
+        SCOPED_TRACE(text);
+        EXPECT_EQ(migrate_app_profiles(tmp.path(), "writer", legacy(text)).error(), AiConfigError::MigrationFailed);
+    }
+    EXPECT_EQ(migrate_app_profiles(tmp.path(), "bad app", legacy("{}")).error(), AiConfigError::MigrationFailed);
+    EXPECT_EQ(file(), before);
+
+    const auto moved = migrate_app_profiles(
+        tmp.path(), "writer",
+        legacy(R"({"version":1,"profiles":[{"id":"old-b","name":"B","model":"m1"},{"id":"old-a","name":"A","model":"m2"}],"defaultProfile":"old-a","nextId":9})"));
+    ASSERT_TRUE(moved.has_value());
+    EXPECT_TRUE(moved->moved);
+    ASSERT_EQ(moved->config.profiles.size(), 3u);
+    EXPECT_EQ(moved->config.profiles[1].id, "ai-2");
+    EXPECT_EQ(moved->config.profiles[1].name, "B");
+    EXPECT_EQ(moved->config.profiles[1].revision, 1u);
+    EXPECT_EQ(moved->config.profiles[2].id, "ai-3");
+    const AppRoutes& routes = moved->config.apps.find("writer")->second;
+    EXPECT_EQ(routes.defaultProfile, base::OptStr("ai-3"));
+    EXPECT_EQ(routes.revision, 1u);
+    const Migration& record = moved->config.migrations.find("writer")->second;
+    EXPECT_TRUE(record.complete);
+    EXPECT_EQ(record.profileIds.find("old-b")->second, "ai-2");
+
+    // The second call finds the complete record and writes nothing.
+    const std::string after = file();
+    const auto again = migrate_app_profiles(tmp.path(), "writer", legacy(R"({"profiles":[{"id":"x","name":"X","model":"m"}]})"));
+    ASSERT_TRUE(again.has_value());
+    EXPECT_FALSE(again->moved);
+    EXPECT_EQ(file(), after);
+
+    // An empty list is a complete migration that stores no routes.
+    const auto empty = migrate_app_profiles(tmp.path(), "reader", legacy(R"({"profiles":[]})"));
+    ASSERT_TRUE(empty.has_value());
+    EXPECT_TRUE(empty->moved);
+    EXPECT_TRUE(empty->config.migrations.find("reader")->second.complete);
+    EXPECT_TRUE(empty->config.migrations.find("reader")->second.profileIds.empty());
+    EXPECT_EQ(empty->config.apps.find("reader"), empty->config.apps.end());
+}
+
 }
 }
