@@ -11,6 +11,8 @@
 #include "ui/shell/panic.h"
 #include "ui/shell/process_limits.h"
 #include "base/settings_paths.h"
+#include "ai-config/key_vault.h"
+#include "ai-config/secret_service/secret_service_store.h"
 #include "ui/shell/shell.h"
 #include "ui/state/ui_state.h"
 
@@ -37,6 +39,8 @@ int main(int argc, char** argv)
     auto logger = base::log::init_logging(base::log::kDesktopFilter, base::log::Echo::StandardError);
     ui::apply_process_limits();
     ui::install_panic_hook();
+    // Assistant keys live in the desktop's secret store, which only this program talks to.
+    ai::install_secret_store(ai::make_secret_service_store());
 
     std::vector<std::string> args;
     for (int i = 1; i < argc; ++i)

@@ -592,9 +592,11 @@ TEST(InsertCoverPage, ACoverOfOnePageGoesBeforeTheDocument)
     EXPECT_EQ(body[26]->paragraph()->text(), "First");
     EXPECT_EQ(session.selection.focus.path, (doc::BlockPath{0}));
     const json::Value layout = run(session, "document.layout");
-    // The former first paragraph is on the page after the cover's page break, which the page break's
+    // The cover is one page: the former first paragraph is on the second, which the page break's
     // own paragraph begins.
-    EXPECT_GE(*layout.get("pages")->as_array()->back().get("firstBlock")->as_u64(), 25U) << layout.to_compact();
+    const json::Array& pages = *layout.get("pages")->as_array();
+    ASSERT_EQ(pages.size(), 2U) << layout.to_compact();
+    EXPECT_GE(*pages.back().get("firstBlock")->as_u64(), 25U) << layout.to_compact();
 }
 
 }

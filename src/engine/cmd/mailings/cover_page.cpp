@@ -23,10 +23,19 @@ constexpr float kTitleSize = 44;
 constexpr std::size_t kSpaceAbove = 8;
 constexpr std::size_t kSpaceBelow = 14;
 
+// The spacers take no paragraph spacing of their own: with the spacing of today's default styles
+// (12 pt text, 8 pt after every paragraph) twenty-two spacers push the author and the date, and
+// with them the page break, onto a second page, and the document would start on the third.
 void add_empty(doc::BlockList& blocks, std::size_t count)
 {
-    for (std::size_t i = 0; i < count; ++i)
-        blocks.push_back(doc::share_block(doc::Block(doc::new_paragraph())));
+    doc::ParaProps spacer;
+    spacer.spaceBefore = 0;
+    spacer.spaceAfter = 0;
+    for (std::size_t i = 0; i < count; ++i) {
+        doc::Paragraph paragraph = doc::new_paragraph();
+        paragraph.edit().set_props(spacer);
+        blocks.push_back(doc::share_block(doc::Block(std::move(paragraph))));
+    }
 }
 
 doc::SharedBlock text_block(std::string_view text, const doc::CharProps& props, const doc::ParaProps& para)

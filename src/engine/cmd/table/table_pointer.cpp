@@ -1,6 +1,7 @@
 #include "engine/cmd/table/table_pointer.h"
 
 #include "base/try.h"
+#include "doc/props/bounds.h"
 #include "doc/story.h"
 #include "engine/availability.h"
 #include "engine/cmd/routines.h"
@@ -24,7 +25,7 @@ namespace {
 
 constexpr std::uint32_t kMaxGridColumns = 63;
 constexpr float kMinColumn = 6;
-constexpr float kMaxLength = 1584;
+constexpr float kMaxLength = doc::kMaxLength;
 constexpr float kMinRow = 4;
 constexpr float kTie = 0.01f;
 
