@@ -6,12 +6,11 @@
 
 #include "generated_document.h"
 
+#include "../child_peak.h"
+
 #include <benchmark/benchmark.h>
 
 #include <malloc.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <cstddef>
 #include <optional>
@@ -21,23 +20,10 @@
 
 namespace {
 
+using calvera::bench::child_peak_kib;
+
 using calvera::bench::package;
 
-// Peak resident kilobytes of a child that runs `work`, or -1 when the child failed.
-template <typename Work>
-long child_peak_kib(Work&& work)
-{
-    const pid_t pid = ::fork();
-    if (pid == 0) {
-        const bool ok = work();
-        ::_exit(ok ? 0 : 1);
-    }
-    int status = 0;
-    rusage usage{};
-    if (pid < 0 || ::wait4(pid, &status, 0, &usage) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
-        return -1;
-    return usage.ru_maxrss;
-}
 
 // The peak of opening the package in a child, and a child's own peak at its start; none when the
 // package did not open.
