@@ -21,5 +21,8 @@ enum class Base64Padding : std::uint8_t {
 [[nodiscard]] std::string base64_encode(std::span<const std::uint8_t> bytes);
 [[nodiscard]] std::optional<std::vector<std::uint8_t>> base64_decode(std::string_view text,
                                                                      Base64Padding padding = Base64Padding::Required);
+// As data URLs and pasted text carry it: white space skipped, both alphabets (+/ and -_), and the
+// text ending at the first "=". None when another character stands in it.
+[[nodiscard]] std::optional<std::vector<std::uint8_t>> base64_decode_lenient(std::string_view text);
 
 }

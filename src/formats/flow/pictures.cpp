@@ -1,5 +1,7 @@
 #include "formats/flow/pictures.h"
 
+#include "base/base64.h"
+
 #include "base/utf8.h"
 #include "formats/flow/limits.h"
 
@@ -29,20 +31,6 @@ bool is_webp(std::span<const std::uint8_t> bytes)
     return bytes.size() >= 12 && starts_with(bytes, "RIFF") && starts_with(bytes.subspan(8), "WEBP");
 }
 
-int base64_value(char c)
-{
-    if (c >= 'A' && c <= 'Z')
-        return c - 'A';
-    if (c >= 'a' && c <= 'z')
-        return c - 'a' + 26;
-    if (c >= '0' && c <= '9')
-        return c - '0' + 52;
-    if (c == '+' || c == '-')
-        return 62;
-    if (c == '/' || c == '_')
-        return 63;
-    return -1;
-}
 
 bool usable(std::optional<float> value) { return value && std::isfinite(*value) && *value > 0; }
 
@@ -154,29 +142,6 @@ std::string_view image_mime_type(std::string_view format)
     return "application/octet-stream";
 }
 
-std::optional<std::vector<std::uint8_t>> base64_decode_lenient(std::string_view text)
-{
-    std::vector<std::uint8_t> out;
-    out.reserve(text.size() / 4 * 3);
-    std::uint32_t bits = 0;
-    int count = 0;
-    for (char c : text) {
-        if (c == ' ' || c == '\t' || c == '\n' || c == '\f' || c == '\r')
-            continue;
-        if (c == '=')
-            break;
-        const int value = base64_value(c);
-        if (value < 0)
-            return std::nullopt;
-        bits = (bits << 6) | static_cast<std::uint32_t>(value);
-        count += 6;
-        if (count >= 8) {
-            count -= 8;
-            out.push_back(static_cast<std::uint8_t>((bits >> count) & 0xFF));
-        }
-    }
-    return out;
-}
 
 std::vector<std::uint8_t> percent_decode(std::string_view text)
 {
@@ -208,7 +173,7 @@ std::optional<std::vector<std::uint8_t>> data_url_bytes(std::string_view text)
     const std::string_view header = text.substr(0, comma);
     const std::string_view payload = text.substr(comma + 1);
     if (header.ends_with(";base64"))
-        return base64_decode_lenient(payload);
+        return base::base64_decode_lenient(payload);
     return percent_decode(payload);
 }
 

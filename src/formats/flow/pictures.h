@@ -4,6 +4,7 @@
 // percent decoding, "data:" URLs, and a flow image of the right size made from picture bytes. Type
 // and size come from the picture's signature and header alone; no pixels are decoded.
 
+#include "base/base64.h"
 #include "base/bytes.h"
 #include "formats/flow/flow_model.h"
 
@@ -37,7 +38,7 @@ struct PixelSize {
 
 // Standard and URL-safe alphabets alike; white space is skipped, the first "=" ends the text, and
 // any other character makes the whole result none.
-[[nodiscard]] std::optional<std::vector<std::uint8_t>> base64_decode_lenient(std::string_view text);
+using base::base64_decode_lenient;
 // "%" and two hexadecimal digits give that byte; everything else is copied.
 [[nodiscard]] std::vector<std::uint8_t> percent_decode(std::string_view text);
 // The bytes of a "data:" URL (the prefix in lower case); none without a comma or with bad Base64.
