@@ -805,6 +805,9 @@ TEST(CommandTable, IdLiteralsInEngineCodeAreCommands)
         // ("frac.bar") have the form of command ids.
         if (entry.path().filename() == "gallery_data.cpp" || entry.path().filename() == "structure_actions.cpp")
             continue;
+        // The feature catalogue's description templates name the interface's own commands.
+        if (entry.path().filename() == "feature_catalog.cpp")
+            continue;
         std::ifstream in(entry.path(), std::ios::binary);
         std::stringstream buffer;
         buffer << in.rdbuf();
