@@ -34,6 +34,9 @@ inline void zip_put32(std::string& out, std::uint32_t v)
     zip_put16(out, v >> 16);
 }
 
+// The version needed to extract (APPNOTE 4.4.3): 2.0 for deflate, 6.3 for Zstandard.
+inline std::uint16_t zip_version(const ZipItem& item) { return item.method == 93 ? 63 : 20; }
+
 inline std::string zip_compress(const ZipItem& item)
 {
     if (item.method == 0)
@@ -75,7 +78,7 @@ inline std::string zip_archive(const std::vector<ZipItem>& items)
             offset = static_cast<std::uint32_t>(out.size());
             data = zip_compress(item);
             zip_put32(out, 0x04034B50);
-            zip_put16(out, 63);
+            zip_put16(out, zip_version(item));
             zip_put16(out, 0x0800);
             zip_put16(out, item.method);
             zip_put32(out, 0);
@@ -90,8 +93,8 @@ inline std::string zip_archive(const std::vector<ZipItem>& items)
         offsets.push_back(offset);
         packed.push_back(data);
         zip_put32(directory, 0x02014B50);
-        zip_put16(directory, 63);
-        zip_put16(directory, 63);
+        zip_put16(directory, zip_version(item));
+        zip_put16(directory, zip_version(item));
         zip_put16(directory, 0x0800);
         zip_put16(directory, item.method);
         zip_put32(directory, 0);
