@@ -28,6 +28,8 @@ const std::map<std::string, int, std::less<>> kRanks = {
     // The ZIP reader: the document formats and the pack installers both unpack archives.
     {"zip", 1},
     {"json", 1},
+    // The pinned downloads and archive installs every kind of pack goes through.
+    {"packs", 2},
     {"doc", 2},
     {"xml", 3},
     {"jsonform", 3},

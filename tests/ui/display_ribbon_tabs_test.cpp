@@ -41,7 +41,7 @@ constexpr std::string_view kNotYetBuilt[] = {
     "insert.canvas",
     // Review, language and view commands.
     "review.thesaurus", "review.hideInk", "review.language", "language.detectProofing",
-    "language.looseSearch", "view.immersive", "view.vertical", "view.sideToSide", "tools.templates",
+    "language.looseSearch", "view.immersive", "view.vertical", "view.sideToSide",
     // Tables.
     "table.draw", "table.eraser",
     // Draw tab.

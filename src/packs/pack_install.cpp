@@ -1,8 +1,9 @@
-#include "templates/pack_install.h"
+#include "packs/pack_install.h"
 
+#include "base/files.h"
+#include "base/sha256.h"
 #include "base/thread.h"
-#include "templates/category_pack.h"
-#include "templates/storage.h"
+#include "packs/portable_path.h"
 
 #include <algorithm>
 #include <atomic>
@@ -13,7 +14,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-namespace calvera::templates {
+namespace calvera::packs {
 
 namespace fs = std::filesystem;
 
@@ -128,11 +129,11 @@ PackOutcome install_archive_pack(const HttpClient& client, const ArchivePack& pa
                                  DownloadControl& control)
 {
     if (!is_valid_pack_name(pack.name) || !is_hex_digest(pack.archive.sha256) || pack.archive.size == 0 ||
-        pack.archive.size > kTemplateFileCapBytes * 8)
+        pack.archive.size > kMaxPackArchiveBytes)
         return PackOutcome::NotAvailable;
     if (!is_allowed_download_address(client, pack.archive.url))
         return PackOutcome::AddressNotAllowed;
-    if (!check_pack_path(packs))
+    if (!is_real_folder_chain(packs))
         return PackOutcome::Storage;
     std::error_code ec;
     fs::create_directories(packs, ec);
@@ -166,11 +167,11 @@ PackOutcome install_archive_pack(const HttpClient& client, const ArchivePack& pa
         return got;
     if (control.cancel.load())
         return PackOutcome::Cancelled;
-    const auto bytes = read_capped(archive, pack.archive.size);
+    const auto bytes = base::read_file_limited(archive, pack.archive.size, "pack archive");
     if (!bytes)
         return PackOutcome::Storage;
     // The digest was checked as the bytes arrived; the file read back must still be them.
-    if (bytes->size() != pack.archive.size || sha256_hex(*bytes) != pack.archive.sha256)
+    if (bytes->size() != pack.archive.size || base::sha256_hex(*bytes) != pack.archive.sha256)
         return PackOutcome::Integrity;
     if (const auto unpacked = unpack_archive(*bytes, staging, pack.limits); !unpacked)
         return unpacked.error().refusal == ArchiveRefusal::Storage ? PackOutcome::Storage : PackOutcome::Integrity;
@@ -186,7 +187,7 @@ PackOutcome remove_installed_pack(const std::string& packs, std::string_view nam
     const std::string target = packs + "/" + std::string(name);
     if (!exists_no_follow(target))
         return PackOutcome::Done;
-    if (!check_pack_path(packs) || !is_real_folder(target))
+    if (!is_real_folder_chain(packs) || !is_real_folder(target))
         return PackOutcome::Storage;
     auto locked = acquire_pack_lock(hidden(packs, name, ".lock"));
     if (auto* refused = std::get_if<PackOutcome>(&locked))
@@ -203,7 +204,7 @@ std::optional<std::string> installed_pack_folder(const std::string& packs, std::
     if (!is_valid_pack_name(name))
         return std::nullopt;
     const std::string folder = packs + "/" + std::string(name);
-    if (!check_pack_path(packs) || !is_real_folder(folder))
+    if (!is_real_folder_chain(packs) || !is_real_folder(folder))
         return std::nullopt;
     return folder;
 }

@@ -1,6 +1,6 @@
 #include "base/process.h"
 #include "base/sha256.h"
-#include "templates/pack_install.h"
+#include "packs/pack_install.h"
 
 #include "../../tests/support/pack_server.h"
 #include "../../tests/support/zip_builder.h"
@@ -64,13 +64,13 @@ Setup& setup()
 void BM_InstallArchivePack(benchmark::State& state)
 {
     auto& s = setup();
-    templates::HttpClient client;
+    packs::HttpClient client;
     client.allow_loopback_http = true;
-    const templates::ArchivePack pack{"bench-pack", {s.url, s.sha256, pack_archive().size()}, templates::kPackArchiveLimits};
+    const packs::ArchivePack pack{"bench-pack", {s.url, s.sha256, pack_archive().size()}, packs::kPackArchiveLimits};
     const std::string packs = (s.root / "packs").string();
     for (auto _ : state) {
-        templates::DownloadControl control;
-        if (templates::install_archive_pack(client, pack, packs, control) != templates::PackOutcome::Done) {
+        packs::DownloadControl control;
+        if (packs::install_archive_pack(client, pack, packs, control) != packs::PackOutcome::Done) {
             state.SkipWithError("install failed");
             break;
         }

@@ -1,4 +1,4 @@
-#include "templates/pack_download.h"
+#include "packs/pack_download.h"
 
 #include "base/sha256.h"
 
@@ -11,7 +11,7 @@
 #include <mutex>
 #include <unistd.h>
 
-namespace calvera::templates {
+namespace calvera::packs {
 
 namespace {
 

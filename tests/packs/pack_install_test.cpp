@@ -1,10 +1,10 @@
-#include "templates/pack_install.h"
+#include "packs/pack_install.h"
 
-#include "templates/storage.h"
+#include "base/sha256.h"
 
-#include "../../support/pack_server.h"
-#include "../../support/temp_folder.h"
-#include "../../support/zip_builder.h"
+#include "../support/pack_server.h"
+#include "../support/temp_folder.h"
+#include "../support/zip_builder.h"
 
 #include <gtest/gtest.h>
 
@@ -15,14 +15,14 @@
 #include <thread>
 #include <utime.h>
 
-namespace calvera::templates {
+namespace calvera::packs {
 namespace {
 
 namespace fs = std::filesystem;
 
 std::string digest_of(std::string_view text)
 {
-    return sha256_hex(std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()));
+    return base::sha256_hex(std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()));
 }
 
 std::string read(const std::string& path)

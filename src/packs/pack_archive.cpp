@@ -1,7 +1,7 @@
-#include "templates/pack_archive.h"
+#include "packs/pack_archive.h"
 
 #include "base/files.h"
-#include "templates/validate.h"
+#include "packs/portable_path.h"
 #include "zip/zip_reader.h"
 
 #include <algorithm>
@@ -12,7 +12,7 @@
 #include <unistd.h>
 #include <vector>
 
-namespace calvera::templates {
+namespace calvera::packs {
 
 namespace {
 
@@ -109,7 +109,7 @@ UnpackResult<UnpackSummary> unpack_archive(std::span<const std::uint8_t> archive
         const bool is_folder = is_folder_entry(name);
         if (is_folder)
             name.remove_suffix(1);
-        if (!validate_asset_path(name))
+        if (portable_path_fault(name))
             return tl::make_unexpected(refuse(ArchiveRefusal::UnsafeName, e.name));
         if (is_folder) {
             folders.emplace(name);

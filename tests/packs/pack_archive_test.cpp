@@ -1,14 +1,14 @@
-#include "templates/pack_archive.h"
+#include "packs/pack_archive.h"
 
-#include "../../support/temp_folder.h"
-#include "../../support/zip_builder.h"
+#include "../support/temp_folder.h"
+#include "../support/zip_builder.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
 
-namespace calvera::templates {
+namespace calvera::packs {
 namespace {
 
 namespace fs = std::filesystem;

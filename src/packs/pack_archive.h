@@ -5,14 +5,15 @@
 // entries, sizes past the bounds, entries whose data overlap (one compressed stream counted many
 // times) and ratios no honest pack has are refused, and no entry may inflate past what it declares.
 
-#include "templates/template_error.h"
+#include <tl/expected.hpp>
+
 
 #include <cstdint>
 #include <span>
 #include <string>
 #include <string_view>
 
-namespace calvera::templates {
+namespace calvera::packs {
 
 struct ArchiveLimits {
     std::size_t entries = 4096;

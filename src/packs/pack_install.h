@@ -6,8 +6,8 @@
 // exchanged with the installed folder in one step, under a lock file that admits one operation per
 // pack across processes. A consumer that looks the folder up again finds the new pack at once.
 
-#include "templates/pack_archive.h"
-#include "templates/pack_download.h"
+#include "packs/pack_archive.h"
+#include "packs/pack_download.h"
 
 #include <cstdint>
 #include <functional>
@@ -20,7 +20,7 @@
 #include <utility>
 #include <variant>
 
-namespace calvera::templates {
+namespace calvera::packs {
 
 struct ArchivePack {
     std::string name;  // the installed folder's name in the packs folder
@@ -31,6 +31,9 @@ struct ArchivePack {
 // 1 to 64 bytes of ASCII letters, digits, '-', '_' and '.', not beginning with '.': a name that is
 // one folder, never hidden, and the same on every file system.
 [[nodiscard]] bool is_valid_pack_name(std::string_view name);
+
+// The largest archive a pack may be: what the biggest model pack needs, with room.
+inline constexpr std::uint64_t kMaxPackArchiveBytes = 512u << 20;
 
 // A lock file older than this was left by a process that died holding it.
 inline constexpr std::int64_t kStalePackLockSeconds = 3600;
