@@ -33,6 +33,8 @@ struct HttpClient {
     long connect_timeout_ms = 15000;
     // A transfer slower than one byte a second for this long is abandoned as timed out.
     long stall_timeout_ms = 30000;
+    // The whole request, body included; 0 for no limit beyond the stall.
+    long total_timeout_ms = 0;
     // Plain HTTP to 127.0.0.1 only, for a stand-in server in tests; every other address must be
     // HTTPS, and the peer's certificate is always checked.
     bool allow_loopback_http = false;

@@ -180,7 +180,8 @@ PackOutcome install_archive_pack(const HttpClient& client, const ArchivePack& pa
     return swap_into_place(staging, packs + "/" + pack.name, aside);
 }
 
-PackOutcome remove_installed_pack(const std::string& packs, std::string_view name)
+PackOutcome remove_installed_pack(const std::string& packs, std::string_view name,
+                                  const std::function<void()>& before_move)
 {
     if (!is_valid_pack_name(name))
         return PackOutcome::NotAvailable;
@@ -192,11 +193,73 @@ PackOutcome remove_installed_pack(const std::string& packs, std::string_view nam
     auto locked = acquire_pack_lock(hidden(packs, name, ".lock"));
     if (auto* refused = std::get_if<PackOutcome>(&locked))
         return *refused;
+    if (before_move)
+        before_move();
     const std::string removing = hidden(packs, name, ".removing-" + std::to_string(::getpid()));
     if (::rename(target.c_str(), removing.c_str()) != 0)
         return PackOutcome::Storage;
     remove_quietly(removing);
     return PackOutcome::Done;
+}
+
+PackOutcome install_pinned_pack(const HttpClient& client, const PinnedPack& pack, const std::string& packs,
+                                DownloadControl& control,
+                                const std::function<PackOutcome(const std::string& staging)>& complete)
+{
+    const auto locale_ok = [](std::string_view n) {
+        return !n.empty() && n.size() <= kMaxPinnedPackNameBytes && std::all_of(n.begin(), n.end(), [](char c) {
+                   return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-';
+               });
+    };
+    const auto any_case_hex = [](std::string_view d) {
+        return d.size() == 64 && std::all_of(d.begin(), d.end(), [](char c) {
+                   return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
+               });
+    };
+    if (!locale_ok(pack.name) || pack.files.empty())
+        return PackOutcome::NotAvailable;
+    std::uint64_t total = 0;
+    for (const auto& f : pack.files) {
+        if (f.name.size() > kMaxPinnedFileNameBytes || !is_valid_pack_name(f.name) || f.size > kMaxPinnedFileBytes ||
+            !any_case_hex(f.sha256) || f.size > kMaxPinnedPackBytes - total)
+            return PackOutcome::NotAvailable;
+        total += f.size;
+    }
+    std::error_code ec;
+    fs::create_directories(packs, ec);
+    if (ec || !is_real_folder_chain(packs) || !is_real_folder(packs))
+        return PackOutcome::Storage;
+    auto locked = acquire_pack_lock(hidden(packs, pack.name, ".lock"));
+    if (auto* refused = std::get_if<PackOutcome>(&locked))
+        return *refused;
+    const std::string staging = hidden(packs, pack.name, ".partial");
+    const std::string aside = hidden(packs, pack.name, ".old-" + std::to_string(::getpid()));
+    remove_quietly(staging);
+    remove_quietly(aside);
+    struct Cleanup {
+        std::string a, b;
+        ~Cleanup()
+        {
+            remove_quietly(a);
+            remove_quietly(b);
+        }
+    } cleanup{staging, aside};
+    if (::mkdir(staging.c_str(), 0777) != 0)
+        return PackOutcome::Storage;
+    control.done.store(0);
+    for (const auto& f : pack.files) {
+        const PinnedFile pin{pack.root + "/" + pack.name + "/" + f.name, f.sha256, f.size};
+        if (!is_allowed_download_address(client, pin.url))
+            return PackOutcome::AddressNotAllowed;
+        if (const auto got = download_pinned(client, pin, staging + "/" + f.name, control); got != PackOutcome::Done)
+            return got;
+    }
+    if (control.cancel.load())
+        return PackOutcome::Cancelled;
+    if (complete)
+        if (const auto got = complete(staging); got != PackOutcome::Done)
+            return got;
+    return swap_into_place(staging, packs + "/" + pack.name, aside);
 }
 
 std::optional<std::string> installed_pack_folder(const std::string& packs, std::string_view name)
@@ -216,34 +279,47 @@ struct PackJobs::Job {
     std::atomic<PackOutcome> outcome{PackOutcome::Done};
 };
 
-PackOutcome PackJobs::start(const HttpClient& client, ArchivePack pack, std::string packs,
+PackOutcome PackJobs::start(std::string name, std::uint64_t total, std::function<PackOutcome(DownloadControl&)> install,
                             std::function<void(PackOutcome)> after)
 {
     std::shared_ptr<Job> job;
     {
         std::lock_guard lock(m_mutex);
-        auto& slot = m_jobs[pack.name];
+        auto& slot = m_jobs[name];
         if (slot && slot->state.load() == PackJobState::Running)
             return PackOutcome::Busy;
         slot = std::make_shared<Job>();
         job = slot;
     }
-    job->total.store(pack.archive.size);
-    const std::string name = pack.name;
+    job->total.store(total);
     const bool started = base::spawn_thread(
-        "calvera-pack-" + name, [client, pack = std::move(pack), packs = std::move(packs), after = std::move(after), job] {
-            const PackOutcome got = install_archive_pack(client, pack, packs, job->control);
+        "calvera-pack-" + name, [install = std::move(install), after = std::move(after), job] {
+            const PackOutcome got = install(job->control);
             if (after)
                 after(got);
             job->outcome.store(got);
             job->state.store(got == PackOutcome::Done ? PackJobState::Succeeded : PackJobState::Failed);
         });
     if (!started) {
+        // No outcome was recorded: the interface shows a failed download.
         job->outcome.store(PackOutcome::Network);
         job->state.store(PackJobState::Failed);
         return PackOutcome::Storage;
     }
     return PackOutcome::Done;
+}
+
+PackOutcome PackJobs::start(const HttpClient& client, ArchivePack pack, std::string packs,
+                            std::function<void(PackOutcome)> after)
+{
+    std::string name = pack.name;
+    const std::uint64_t total = pack.archive.size;
+    return start(
+        std::move(name), total,
+        [client, pack = std::move(pack), packs = std::move(packs)](DownloadControl& control) {
+            return install_archive_pack(client, pack, packs, control);
+        },
+        std::move(after));
 }
 
 void PackJobs::cancel(std::string_view name)

@@ -19,6 +19,7 @@
 #include <unordered_map>
 #include <utility>
 #include <variant>
+#include <vector>
 
 namespace calvera::packs {
 
@@ -68,9 +69,36 @@ private:
 // one or the new one, whole.
 [[nodiscard]] PackOutcome install_archive_pack(const HttpClient& client, const ArchivePack& pack,
                                                const std::string& packs_folder, DownloadControl& control);
+// A pack of separately pinned files under one address ("root/name/file"), as proofing packs are
+// served.
+struct PinnedPackFile {
+    std::string name;    // 1 to 64 bytes of ASCII letters, digits, '-', '.' and '_', not beginning with '.'
+    std::string sha256;  // 64 hexadecimal digits; the download must give exactly this text in lower case
+    std::uint64_t size = 0;
+};
+struct PinnedPack {
+    std::string name;  // 1 to 16 bytes of ASCII letters, digits and '-' (a locale)
+    std::string root;  // the service's address, without a trailing '/'
+    std::vector<PinnedPackFile> files;
+};
+inline constexpr std::size_t kMaxPinnedPackNameBytes = 16;
+inline constexpr std::size_t kMaxPinnedFileNameBytes = 64;
+inline constexpr std::uint64_t kMaxPinnedFileBytes = 64u << 20;
+inline constexpr std::uint64_t kMaxPinnedPackBytes = 128u << 20;
+
+// Every file downloaded into the staging folder in catalogue order, checked against its pin as it
+// arrives; then `complete` writes what the pack kind adds (its description) and verifies the
+// staged folder, answering Done or its own outcome; then the folder takes the pack's name. Answers
+// as install_archive_pack; `control.done` counts the bytes of all files.
+[[nodiscard]] PackOutcome install_pinned_pack(const HttpClient& client, const PinnedPack& pack,
+                                              const std::string& packs_folder, DownloadControl& control,
+                                              const std::function<PackOutcome(const std::string& staging)>& complete);
+
 // Done also when nothing is installed under the name. The folder is renamed aside before it is
-// deleted, so that a consumer never sees part of it.
-[[nodiscard]] PackOutcome remove_installed_pack(const std::string& packs_folder, std::string_view name);
+// deleted, so that a consumer never sees part of it; `before_move` runs once the lock is held (a
+// consumer letting go of the pack's files).
+[[nodiscard]] PackOutcome remove_installed_pack(const std::string& packs_folder, std::string_view name,
+                                                const std::function<void()>& before_move = {});
 
 // The installed folder of a pack, when one is there: what consumers call each time they need the
 // pack, so that an installation or removal takes effect without a restart.
@@ -90,7 +118,12 @@ struct PackJobStatus {
 class PackJobs {
 public:
     // Busy while a job of the name runs; Storage when no thread could start; Done once started.
-    // `after` runs on the job's thread once the installation ended (a consumer's cache reset).
+    // `install` runs on the job's thread with the job's progress and cancel flag; `after` runs
+    // there too once it ended (a consumer's cache reset). `total` is the bytes expected.
+    [[nodiscard]] PackOutcome start(std::string name, std::uint64_t total,
+                                    std::function<PackOutcome(DownloadControl&)> install,
+                                    std::function<void(PackOutcome)> after = {});
+    // The installation of an archive pack as a job.
     [[nodiscard]] PackOutcome start(const HttpClient& client, ArchivePack pack, std::string packs_folder,
                                     std::function<void(PackOutcome)> after = {});
     void cancel(std::string_view name);

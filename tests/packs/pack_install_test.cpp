@@ -260,5 +260,85 @@ TEST(ArchivePackInstall, AKilledInstallLeavesTheOldPackOrTheNew)
     }
 }
 
+TEST(PinnedPackInstall, FilesPinnedOneByOneAsProofingPacksAre)
+{
+    testing_support::PackServer server;
+    const std::string aff(3000, 'a');
+    const std::string dic(250000, 'd');
+    server.set("/packs/fr-FR/fr.aff", {200, aff, {}, 0, 0});
+    server.set("/packs/fr-FR/fr.dic", {200, dic, {}, 0, 0});
+    server.set("/packs/fr-FR/long.dic", {200, dic + "x", {}, 0, 0});
+    server.set("/packs/fr-FR/moved.dic", {302, "", "http://198.51.100.7/x", 0, 0});
+    server.set("/packs/fr-FR/slow.dic", {200, dic, {}, 0, 400});
+    const std::string root = server.url("/packs");
+    const auto pack = [&](std::string locale, std::string second, std::uint64_t size = 250000) {
+        return PinnedPack{std::move(locale), root, {{"fr.aff", digest_of(aff), aff.size()}, {std::move(second), digest_of(dic), size}}};
+    };
+    int completed = 0;
+    const auto describe = [&](const std::string& staging) {
+        ++completed;
+        std::ofstream(staging + "/pack.json") << "{\"locale\":\"fr-FR\"}";
+        return fs::exists(staging + "/fr.dic") ? PackOutcome::Done : PackOutcome::Integrity;
+    };
+
+    testing_support::TempFolder dir;
+    DownloadControl control;
+    ASSERT_EQ(install_pinned_pack(loopback(), pack("fr-FR", "fr.dic"), dir.path(), control, describe), PackOutcome::Done);
+    EXPECT_EQ(dir.entries(), std::vector<std::string>{"fr-FR"});
+    EXPECT_EQ(read(dir / "fr-FR/pack.json"), "{\"locale\":\"fr-FR\"}");
+    EXPECT_TRUE(read(dir / "fr-FR/fr.dic") == dic);
+    EXPECT_EQ(control.done.load(), aff.size() + dic.size());
+
+    struct Case {
+        const char* name;
+        PinnedPack pack;
+        PackOutcome want;
+    };
+    const Case cases[] = {
+        {"locale with an underscore", pack("fr_FR", "fr.dic"), PackOutcome::NotAvailable},
+        {"locale of 17 bytes", pack("fr-FR-aaaaaaaaaaa", "fr.dic"), PackOutcome::NotAvailable},
+        {"hidden file name", pack("fr-FR", ".fr.dic"), PackOutcome::NotAvailable},
+        {"file over 64 MiB", pack("fr-FR", "fr.dic", kMaxPinnedFileBytes + 1), PackOutcome::NotAvailable},
+        {"no files", PinnedPack{"fr-FR", root, {}}, PackOutcome::NotAvailable},
+        {"one byte longer", pack("fr-FR", "long.dic"), PackOutcome::Integrity},
+        {"one byte shorter", pack("fr-FR", "fr.dic", 250001), PackOutcome::Integrity},
+        {"redirect", pack("fr-FR", "moved.dic"), PackOutcome::Network},
+        {"missing", pack("fr-FR", "none.dic"), PackOutcome::Network},
+        {"description refused", pack("fr-FR", "slow.dic"), PackOutcome::Integrity},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        DownloadControl own;
+        const auto got = install_pinned_pack(loopback(), c.pack, dir.path(), own, describe);
+        EXPECT_EQ(got, c.want) << pack_outcome_text(got);
+        EXPECT_EQ(dir.entries(), std::vector<std::string>{"fr-FR"});
+        EXPECT_TRUE(read(dir / "fr-FR/fr.dic") == dic);
+    }
+
+    // Cancelled during the last file: the installed pack stays.
+    PackJobs jobs;
+    HttpClient slow = loopback();
+    slow.stall_timeout_ms = 5000;
+    const PinnedPack last_slow = pack("fr-FR", "slow.dic");
+    ASSERT_EQ(jobs.start("fr-FR", 253000, [&](DownloadControl& c) {
+        return install_pinned_pack(slow, last_slow, dir.path(), c, describe);
+    }), PackOutcome::Done);
+    while (jobs.status("fr-FR")->done < aff.size())
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    jobs.cancel("fr-FR");
+    while (jobs.status("fr-FR")->state == PackJobState::Running)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    EXPECT_EQ(jobs.status("fr-FR")->outcome, PackOutcome::Cancelled);
+    EXPECT_EQ(dir.entries(), std::vector<std::string>{"fr-FR"});
+
+    int released = 0;
+    EXPECT_EQ(remove_installed_pack(dir.path(), "fr-FR", [&] { ++released; }), PackOutcome::Done);
+    EXPECT_EQ(released, 1);
+    EXPECT_TRUE(dir.entries().empty());
+    // Nothing installed: done at once, without the lock and without the hook.
+    EXPECT_EQ(remove_installed_pack(dir.path(), "fr-FR", [&] { ++released; }), PackOutcome::Done);
+    EXPECT_EQ(released, 1);
+}
+
 }
 }
