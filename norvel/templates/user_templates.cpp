@@ -34,7 +34,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr std::string_view kUserCategory = "User";
 
 // A query that fails for any reason but absence is the caller's to see.
 Result<bool> exists_following_links(const std::string& path)

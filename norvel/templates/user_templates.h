@@ -15,6 +15,8 @@
 
 namespace calvera::templates {
 
+// The category of every user template, in place of a category code.
+inline constexpr std::string_view kUserCategory = "User";
 inline constexpr std::size_t kMaxUserFolderEntries = 8192;
 inline constexpr std::size_t kMaxUserTemplates = 4096;
 

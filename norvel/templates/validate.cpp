@@ -1,6 +1,7 @@
 #include "templates/validate.h"
 
 #include "base/utf8.h"
+#include "packs/portable_path.h"
 
 #include <algorithm>
 #include <cmath>
@@ -24,19 +25,6 @@ bool is_category_digits(char a, char b)
 bool is_hex(char c) { return is_digit(c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); }
 
 bool is_c1_or_control(char32_t c) { return c < 0x20 || (c >= 0x7F && c <= 0x9F); }
-
-char ascii_upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
-
-// The device names that Windows reserves in any folder, with any extension: a pack made on one
-// system must unpack on every other.
-bool is_reserved_stem(std::string_view segment)
-{
-    std::string stem(segment.substr(0, segment.find('.')));
-    std::transform(stem.begin(), stem.end(), stem.begin(), ascii_upper);
-    if (stem == "CON" || stem == "PRN" || stem == "AUX" || stem == "NUL")
-        return true;
-    return stem.size() == 4 && (stem.starts_with("COM") || stem.starts_with("LPT")) && is_digit(stem[3]);
-}
 
 Result<void> check_texts(std::initializer_list<const std::string*> texts)
 {
@@ -104,42 +92,15 @@ bool is_valid_template_id(std::string_view id)
 
 Result<void> validate_asset_path(std::string_view path)
 {
-    if (path.empty() || path.size() > kMaxAssetPathBytes)
-        return invalid("Unsafe asset path");
-    std::size_t at = 0;
-    while (at < path.size()) {
-        const auto d = base::utf8::decode(path, at);
-        at += d.length;
-        if (!d.valid || d.scalar == U':' || d.scalar == U'\\' || is_c1_or_control(d.scalar))
-            return invalid("Unsafe asset path");
+    const auto fault = packs::portable_path_fault(path);
+    if (!fault)
+        return {};
+    switch (*fault) {
+    case packs::PathFault::Unsafe: return invalid("Unsafe asset path");
+    case packs::PathFault::NotRelative: return invalid("Asset path must be relative");
+    case packs::PathFault::UnsafeComponent: return invalid("Unsafe asset path component");
     }
-    // As a path: no root, no leading "." and no ".." anywhere. A "." between other components
-    // is folded away by path normalisation and is left to the segment rule.
-    if (path.front() == '/')
-        return invalid("Asset path must be relative");
-    {
-        std::size_t start = 0;
-        bool first = true;
-        while (start <= path.size()) {
-            const std::size_t slash = std::min(path.find('/', start), path.size());
-            const auto component = path.substr(start, slash - start);
-            if (component == ".." || (first && component == "."))
-                return invalid("Asset path must be relative");
-            if (!component.empty())
-                first = false;
-            start = slash + 1;
-        }
-    }
-    std::size_t start = 0;
-    while (start <= path.size()) {
-        const std::size_t slash = std::min(path.find('/', start), path.size());
-        const auto segment = path.substr(start, slash - start);
-        if (segment.empty() || segment == "." || segment == ".." || segment.back() == ' ' || segment.back() == '.' ||
-            segment.find_first_of("<>\"*?|") != std::string_view::npos || is_reserved_stem(segment))
-            return invalid("Unsafe asset path component");
-        start = slash + 1;
-    }
-    return {};
+    return invalid("Unsafe asset path");
 }
 
 Result<void> validate_file_digest(std::string_view digest, std::uint64_t size)

@@ -3,6 +3,7 @@
 // The checks every template record passes before use. Each is pure and returns the first failure
 // as an Invalid error with a fixed text; nothing is repaired or skipped.
 
+#include "packs/portable_path.h"
 #include "templates/manifest.h"
 
 #include <cstdint>
@@ -17,7 +18,7 @@ inline constexpr std::size_t kMaxMetadataTextBytes = 16384;
 inline constexpr std::size_t kMaxMetadataListEntries = 256;
 inline constexpr std::size_t kMaxVariants = 3;
 inline constexpr std::uint64_t kMaxTemplateFileBytes = 64u << 20;
-inline constexpr std::size_t kMaxAssetPathBytes = 1024;
+inline constexpr std::size_t kMaxAssetPathBytes = packs::kMaxPortablePathBytes;
 inline constexpr double kMaxCustomPaperMm = 1000.0;
 inline constexpr double kMaxMarginFraction = 0.25;
 

@@ -11,6 +11,7 @@
 #include "engine/cmd/font/font_commands.h"
 #include "engine/cmd/file/inspect_document.h"
 #include "engine/cmd/file/file_info_commands.h"
+#include "engine/cmd/file/template_commands.h"
 #include "engine/cmd/edit/find_replace.h"
 #include "engine/cmd/text/format_char.h"
 #include "engine/cmd/edit/format_painter.h"
@@ -175,6 +176,7 @@ CommandTable command_table_new()
     append(specs, picture_edit_commands());
     append(specs, chart_commands());
     append(specs, smart_art_commands());
+    append(specs, template_commands());
     // Each command's rank is looked up once, not once per comparison: every session (and so every
     // conversion on the command line) builds this table before it does anything else.
     std::vector<std::pair<std::size_t, std::size_t>> ranked(specs.size());

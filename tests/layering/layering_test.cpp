@@ -25,7 +25,11 @@ const stdfs::path kRoot = CALVERA_SOURCE_DIR;
 // place, so that they are checked from their first file on.
 const std::map<std::string, int, std::less<>> kRanks = {
     {"base", 0},
+    // The ZIP reader: the document formats and the pack installers both unpack archives.
+    {"zip", 1},
     {"json", 1},
+    // The pinned downloads and archive installs every kind of pack goes through.
+    {"packs", 2},
     {"doc", 2},
     {"xml", 3},
     {"jsonform", 3},

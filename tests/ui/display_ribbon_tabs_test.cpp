@@ -41,7 +41,7 @@ constexpr std::string_view kNotYetBuilt[] = {
     "insert.canvas",
     // Review, language and view commands.
     "review.thesaurus", "review.hideInk", "review.language", "language.detectProofing",
-    "language.looseSearch", "tools.templates",
+    "language.looseSearch",
     // Tables.
     "table.draw", "table.eraser",
     // Draw tab.

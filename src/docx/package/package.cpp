@@ -2,7 +2,7 @@
 
 #include "base/try.h"
 #include "base/utf8.h"
-#include "docx/package/package_zip.h"
+#include "zip/zip_reader.h"
 #include "docx/warnings.h"
 #include "docx/xml.h"
 

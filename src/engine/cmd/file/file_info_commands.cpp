@@ -5,6 +5,7 @@
 #include "doc/story.h"
 #include "engine/availability.h"
 #include "engine/cmd/insert/header_footer.h"
+#include "engine/cmd/file/template_documents.h"
 #include "engine/cmd/routines.h"
 #include "engine/file_access.h"
 #include "engine/io/open_save.h"
@@ -62,17 +63,13 @@ constexpr std::string_view kTemplateExtension = ".dotx";
 
 [[nodiscard]] Result<json::Value> file_new_from_template(Session& session, const json::Value& params)
 {
+    // A catalogue template or a gallery blank document; a path opens that file as the template.
+    if (param_member(params, "id") || param_member(params, "blank"))
+        return new_document_from_catalogue(
+            session, params, templates::template_catalog_load(template_packs_folder(), templates::template_prefs_folder()));
     const std::string_view path = TRY(param_str_required(params, "path"));
     OpenedDocument opened = TRY(open_path_with_locale(path, std::nullopt, session_locale(session)));
-    replace_document(session, std::move(opened.document));
-    // Untitled: a later save asks for a name and never overwrites the template.
-    session.file_path.reset();
-    session.unsaved_name.reset();
-    session.source_warnings.clear();
-    if (session.password) {
-        session.password->wipe();
-        session.password.reset();
-    }
+    install_new_document(session, std::move(opened.document));
     return selection_to_json(session);
 }
 
@@ -146,7 +143,8 @@ constexpr std::array kFileInfoCommands = {
     CommandSpec{"file.versions", "Version History", "File \u203a Info", "",
                 R"({"save"?: label, "restore"?: index, "sequence"?: sequence, "scan"?: true, "root"?: root, "fileId"?: fileId})",
                 always_available, file_versions, false, kFileInfoTraits},
-    CommandSpec{"file.newFromTemplate", "New from Template", "File \u203a New", "", R"({"path": string})",
+    CommandSpec{"file.newFromTemplate", "New from Template", "File \u203a New", "",
+                R"({"path": string} | {"id": string, "language"?: "ar|en|bi", "pageSize"?: "A4|Letter|DL|C5|Custom", "orientation"?: "portrait|landscape", "example"?: bool} | {"blank": "ar|en", "pageSize"?, "orientation"?})",
                 always_available, file_new_from_template, false, kFileInfoTraits},
     CommandSpec{"file.saveTemplate", "Save as Template", "File \u203a Save As", "", R"({"path": string})",
                 always_available, file_save_template, false, kFileInfoTraits},

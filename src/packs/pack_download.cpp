@@ -1,4 +1,4 @@
-#include "templates/pack_download.h"
+#include "packs/pack_download.h"
 
 #include "base/sha256.h"
 
@@ -11,7 +11,7 @@
 #include <mutex>
 #include <unistd.h>
 
-namespace calvera::templates {
+namespace calvera::packs {
 
 namespace {
 
@@ -43,6 +43,8 @@ Curl make_request(const HttpClient& client, const std::string& url)
     curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT_MS, client.connect_timeout_ms);
     curl_easy_setopt(c, CURLOPT_LOW_SPEED_LIMIT, 1L);
     curl_easy_setopt(c, CURLOPT_LOW_SPEED_TIME, std::max(1L, client.stall_timeout_ms / 1000));
+    if (client.total_timeout_ms > 0)
+        curl_easy_setopt(c, CURLOPT_TIMEOUT_MS, client.total_timeout_ms);
     curl_easy_setopt(c, CURLOPT_NOPROXY, "127.0.0.1");
     return curl;
 }

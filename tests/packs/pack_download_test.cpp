@@ -1,23 +1,23 @@
-#include "templates/pack_download.h"
+#include "packs/pack_download.h"
 
-#include "templates/storage.h"
+#include "base/sha256.h"
 
-#include "../../support/pack_server.h"
-#include "../../support/temp_folder.h"
+#include "../support/pack_server.h"
+#include "../support/temp_folder.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
 
-namespace calvera::templates {
+namespace calvera::packs {
 namespace {
 
 namespace fs = std::filesystem;
 
 std::string digest_of(std::string_view text)
 {
-    return sha256_hex(std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()));
+    return base::sha256_hex(std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()));
 }
 
 std::string read(const std::string& path)

@@ -1,7 +1,7 @@
 // The ZIP reader on archives built byte by byte, for the forms the archive library of the other
 // tests does not write: code page 437 names, ZIP64 records, and headers that point astray.
 
-#include "docx/package/package_zip.h"
+#include "zip/zip_reader.h"
 
 #include <gtest/gtest.h>
 
@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-namespace calvera::docx::zip {
+namespace calvera::zip {
 namespace {
 
 using Bytes = std::vector<std::uint8_t>;
@@ -198,6 +198,70 @@ TEST(ZipReader, StopsAtTheLimitWithoutJudgingTheChecksum)
     ASSERT_TRUE(read.has_value());
     EXPECT_FALSE(read->complete);
     EXPECT_EQ(read->data.size(), 10u);
+}
+
+}
+}
+
+#include "../support/zip_builder.h"
+
+namespace calvera::zip {
+namespace {
+
+std::span<const std::uint8_t> view(const std::string& s)
+{
+    return {reinterpret_cast<const std::uint8_t*>(s.data()), s.size()};
+}
+
+TEST(ZipReader, ReadsZstandardEntriesWithinTheLimit)
+{
+    const std::string text(300000, 'm');
+    const std::string archive = testing_support::zip_archive({{"model.bin", text, 93}});
+    const auto directory = read_directory(view(archive));
+    ASSERT_TRUE(directory);
+    ASSERT_EQ(directory->size(), 1u);
+    EXPECT_FALSE(check_entry(view(archive), directory->front()));
+    const auto whole = read_entry(view(archive), directory->front(), text.size() + 1, text.size());
+    ASSERT_TRUE(whole) << zip_fault_text(whole.error().fault);
+    EXPECT_TRUE(whole->complete);
+    EXPECT_EQ(std::string(whole->data.begin(), whole->data.end()), text);
+    // Past the limit the data stops there and is not whole.
+    const auto cut = read_entry(view(archive), directory->front(), 1000, 1000);
+    ASSERT_TRUE(cut);
+    EXPECT_FALSE(cut->complete);
+    EXPECT_EQ(cut->data.size(), 1000u);
+}
+
+TEST(ZipReader, ZstandardFramesAreBoundedAndChecked)
+{
+    const std::string text(100000, 'z');
+    std::string frame(ZSTD_compressBound(text.size()), '\0');
+    frame.resize(ZSTD_compress(frame.data(), frame.size(), text.data(), text.size(), 3));
+    const auto whole = decode_zstd(view(frame), text.size(), 0);
+    ASSERT_TRUE(whole);
+    EXPECT_TRUE(whole->complete);
+    EXPECT_EQ(whole->data.size(), text.size());
+    const auto at_limit_short = decode_zstd(view(frame), text.size() - 1, 0);
+    ASSERT_TRUE(at_limit_short);
+    EXPECT_FALSE(at_limit_short->complete);
+    EXPECT_FALSE(decode_zstd(view(frame.substr(0, frame.size() / 2)), text.size(), 0));
+    EXPECT_FALSE(decode_zstd(view(std::string("not a frame")), 100, 0));
+    // A frame that asks for a window past the bound is refused before anything is allocated.
+    ZSTD_CCtx* c = ZSTD_createCCtx();
+    ZSTD_CCtx_setParameter(c, ZSTD_c_windowLog, 30);
+    ZSTD_CCtx_setParameter(c, ZSTD_c_contentSizeFlag, 0);
+    const std::string big(1u << 20, 'w');
+    std::string wide(ZSTD_compressBound(big.size()), '\0');
+    ZSTD_inBuffer in{big.data(), big.size(), 0};
+    ZSTD_outBuffer out{wide.data(), wide.size(), 0};
+    // Fed in two calls, so that the encoder cannot shrink the window to the size it was given.
+    ZSTD_compressStream2(c, &out, &in, ZSTD_e_continue);
+    ZSTD_inBuffer none{nullptr, 0, 0};
+    while (ZSTD_compressStream2(c, &out, &none, ZSTD_e_end) != 0) {
+    }
+    wide.resize(out.pos);
+    ZSTD_freeCCtx(c);
+    EXPECT_FALSE(decode_zstd(view(wide), big.size() + 1, 0));
 }
 
 }

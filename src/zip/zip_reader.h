@@ -1,8 +1,9 @@
 #pragma once
 
-// The ZIP container of a package, read from bytes in memory: the central directory at open, an
-// entry's data when it is asked for. Only what packages use is read (stored and deflated entries,
-// ZIP64 sizes and offsets); writing stays with the archive library.
+// The ZIP container of a package or a downloaded pack, read from bytes in memory: the central
+// directory at open, an entry's data when it is asked for. Only what those archives use is read
+// (stored, deflated and Zstandard entries, ZIP64 sizes and offsets); writing stays with the archive
+// library.
 
 #include <tl/expected.hpp>
 
@@ -14,7 +15,7 @@
 #include <string_view>
 #include <vector>
 
-namespace calvera::docx::zip {
+namespace calvera::zip {
 
 // What can go wrong with an archive or one of its entries, in the classes that users of the
 // format know from other tools.
@@ -23,7 +24,7 @@ enum class ZipFault : std::uint8_t {
     MultiDisk,             // spans several disks
     Inconsistent,          // a directory or header pointing outside the bytes or at the wrong thing
     Encrypted,             // needs a password
-    MethodNotSupported,    // a compression method other than stored and deflated
+    MethodNotSupported,    // a compression method other than stored, deflated and Zstandard
     CorruptData,           // the deflated stream does not inflate
     Checksum,              // the data read whole does not match its CRC-32
 };
@@ -64,7 +65,16 @@ struct EntryFault {
 // At most `limit` bytes of the entry's data. The checksum is checked only when the whole entry fits
 // within the limit: past it, the caller refuses the entry on its sizes anyway. `reserve` bounds the
 // first allocation, whatever the header declares.
+// Zstandard frames decode with a window of at most 2^27 bytes (128 MiB): the most the format's
+// reference encoder uses at its default levels, and a cap on what one frame can make us allocate.
+inline constexpr int kMaxZstdWindowLog = 27;
+
 [[nodiscard]] tl::expected<EntryData, EntryFault> read_entry(std::span<const std::uint8_t> bytes, const ZipEntry& entry,
                                                              std::uint64_t limit, std::size_t reserve);
+
+// At most `limit` bytes of the Zstandard frames in `input` (one file compressed whole, as packs ship
+// their large files); `complete` as for read_entry. A damaged or cut-short frame is CorruptData.
+[[nodiscard]] tl::expected<EntryData, ZipFault> decode_zstd(std::span<const std::uint8_t> input, std::uint64_t limit,
+                                                          std::size_t reserve);
 
 }

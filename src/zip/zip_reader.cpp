@@ -1,15 +1,17 @@
-#include "docx/package/package_zip.h"
+#include "zip/zip_reader.h"
 
 #include "base/utf8.h"
 
 #include <zlib.h>
+#include <zstd.h>
 
 #include <algorithm>
 #include <array>
 #include <cstring>
 #include <limits>
+#include <memory>
 
-namespace calvera::docx::zip {
+namespace calvera::zip {
 
 namespace {
 
@@ -30,6 +32,7 @@ constexpr std::uint16_t kFlagEncrypted = 0x0001;
 constexpr std::uint16_t kFlagUtf8 = 0x0800;
 constexpr std::uint16_t kMethodStored = 0;
 constexpr std::uint16_t kMethodDeflated = 8;
+constexpr std::uint16_t kMethodZstd = 93;  // APPNOTE 4.4.5
 constexpr std::size_t kInflateStep = 65536;
 
 // Names without the UTF-8 flag are in code page 437 (APPNOTE appendix D); its upper half.
@@ -241,7 +244,7 @@ namespace {
 {
     if (entry.flags & kFlagEncrypted)
         return tl::make_unexpected(ZipFault::Encrypted);
-    if (entry.method != kMethodStored && entry.method != kMethodDeflated)
+    if (entry.method != kMethodStored && entry.method != kMethodDeflated && entry.method != kMethodZstd)
         return tl::make_unexpected(ZipFault::MethodNotSupported);
     // The local header repeats what the directory says; only its variable lengths are taken from
     // it, since they place the data.
@@ -266,6 +269,56 @@ std::optional<ZipFault> check_entry(std::span<const std::uint8_t> bytes, const Z
     return std::nullopt;
 }
 
+tl::expected<EntryData, ZipFault> decode_zstd(std::span<const std::uint8_t> input, std::uint64_t limit,
+                                              std::size_t reserve)
+{
+    struct Free {
+        void operator()(ZSTD_DStream* s) const noexcept { ZSTD_freeDStream(s); }
+    };
+    std::unique_ptr<ZSTD_DStream, Free> stream(ZSTD_createDStream());
+    if (!stream)
+        return tl::make_unexpected(ZipFault::CorruptData);
+    // A frame may ask for a window of up to 3.75 TiB (RFC 8878 3.1.1.1.2); the decoder would
+    // allocate it before the first byte comes out, so the window is bounded like the output.
+    if (ZSTD_isError(ZSTD_DCtx_setParameter(stream.get(), ZSTD_d_windowLogMax, kMaxZstdWindowLog)))
+        return tl::make_unexpected(ZipFault::CorruptData);
+    EntryData out;
+    out.data.reserve(static_cast<std::size_t>(std::min<std::uint64_t>(limit, reserve)));
+    ZSTD_inBuffer in{input.data(), input.size(), 0};
+    // The decoder answers 0 once a frame is decoded and flushed; asked again with no input it
+    // answers what a next frame's header would need, so the end is taken from the first 0.
+    bool ended = false;
+    while (out.data.size() < limit) {
+        const std::size_t have = out.data.size();
+        const std::size_t grow = out.data.capacity() > have ? out.data.capacity() - have
+                                                             : std::max<std::size_t>(kInflateStep, have / 2);
+        const auto room = static_cast<std::size_t>(std::min<std::uint64_t>(limit - have, grow));
+        out.data.resize(have + room);
+        ZSTD_outBuffer o{out.data.data() + have, room, 0};
+        const std::size_t wants = ZSTD_decompressStream(stream.get(), &o, &in);
+        out.data.resize(have + o.pos);
+        if (ZSTD_isError(wants))
+            return tl::make_unexpected(ZipFault::CorruptData);
+        if (wants == 0 && in.pos == in.size) {
+            ended = true;
+            break;
+        }
+        if (in.pos == in.size && o.pos < room)
+            return tl::make_unexpected(ZipFault::CorruptData);  // cut short inside a frame
+    }
+    if (!ended) {
+        // At the limit: whole only if the decoder has no byte more to give.
+        std::uint8_t probe = 0;
+        ZSTD_outBuffer o{&probe, 1, 0};
+        const std::size_t wants = ZSTD_decompressStream(stream.get(), &o, &in);
+        if (ZSTD_isError(wants))
+            return tl::make_unexpected(ZipFault::CorruptData);
+        ended = o.pos == 0 && wants == 0 && in.pos == in.size;
+    }
+    out.complete = ended;
+    return out;
+}
+
 tl::expected<EntryData, EntryFault> read_entry(std::span<const std::uint8_t> bytes, const ZipEntry& entry,
                                                std::uint64_t limit, std::size_t reserve)
 {
@@ -284,6 +337,11 @@ tl::expected<EntryData, EntryFault> read_entry(std::span<const std::uint8_t> byt
         const auto take = static_cast<std::size_t>(std::min<std::uint64_t>(input.size(), limit));
         out.data.assign(input.begin(), input.begin() + static_cast<std::ptrdiff_t>(take));
         out.complete = take == input.size();
+    } else if (entry.method == kMethodZstd) {
+        auto decoded = decode_zstd(input, limit, reserve);
+        if (!decoded)
+            return read_fault(decoded.error());
+        out = std::move(*decoded);
     } else {
         z_stream stream{};
         if (inflateInit2(&stream, -MAX_WBITS) != Z_OK)

@@ -1,0 +1,39 @@
+#pragma once
+
+// New documents from the template catalogue: the two blank documents of the gallery, and a
+// document made from a catalogue template with its page geometry, both installed as an untitled
+// document the way a new document enters the editor.
+
+#include "doc/document.h"
+#include "engine/session.h"
+#include "json/value.h"
+#include "templates/apply.h"
+#include "templates/catalog.h"
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace calvera::engine {
+
+enum class BlankKind : std::uint8_t { Arabic = 0, English = 1 };
+
+// The installation's "templates" folder beside the running program.
+[[nodiscard]] std::string template_packs_folder();
+
+// A blank document for the session in the kind's language and direction, on the gallery's paper:
+// Letter, or A4 for every other size.
+[[nodiscard]] doc::Document blank_gallery_document(const Session& session, BlankKind kind, templates::PageSize size,
+                                                   templates::Orientation orientation);
+// The template's page and margins on the document's last section, in points.
+void apply_page_setup(doc::Document& document, const templates::TemplatePageSetup& page);
+// The prepared document as the session's new untitled one, with the user as its author and no
+// creation or modification time until it is saved.
+void install_new_document(Session& session, doc::Document document);
+
+// file.newFromTemplate with "id" (a catalogue template) or "blank" ("ar" or "en"); "language",
+// "pageSize", "orientation" and "example" choose among what the template offers.
+[[nodiscard]] Result<json::Value> new_document_from_catalogue(Session& session, const json::Value& params,
+                                                              const templates::TemplateCatalog& catalog);
+
+}

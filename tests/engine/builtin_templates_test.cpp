@@ -1,0 +1,242 @@
+// The templates installed with the program: each opens in LibreOffice, and a new document made from
+// each gets the template's styles, page geometry and content; user templates and refusals go the
+// same way through the catalogue.
+
+#include "engine/cmd/file/template_documents.h"
+
+#include "doc/styles/style_sheet.h"
+#include "engine/executor.h"
+#include "engine/io/open_save.h"
+#include "json/record_io.h"
+#include "templates/storage.h"
+#include "templates/user_templates.h"
+#include "templates/validate.h"
+
+#include "../support/temp_folder.h"
+#include "soffice_peer.h"
+#include "test_paths.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <map>
+
+namespace calvera::engine {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string read(const fs::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), {}};
+}
+
+// The folder the build writes the built-in templates to, beside the command-line program.
+std::string builtin_folder() { return (fs::path(CALVERA_CLI_PATH).parent_path() / "templates").string(); }
+
+struct Source {
+    std::string id;
+    std::vector<std::string> styles;
+    std::map<std::string, std::vector<std::string>> texts;  // by language
+};
+
+std::vector<Source> sources()
+{
+    std::vector<Source> out;
+    for (const auto& e : fs::directory_iterator(fs::path(CALVERA_SOURCE_DIR) / "data/templates")) {
+        if (e.path().extension() != ".json")
+            continue;
+        const auto value = json::read_json<json::Value>(read(e.path()));
+        EXPECT_TRUE(value) << e.path();
+        if (!value)
+            continue;
+        Source s;
+        s.id = std::string(value->get("template")->get("id")->str());
+        for (const auto& st : *value->get("styles")->as_array())
+            s.styles.emplace_back(st.get("name")->str());
+        for (const char* language : {"ar", "en"})
+            for (const auto& pair : *value->get(language)->as_array())
+                s.texts[language].emplace_back((*pair.as_array())[1].str());
+        out.push_back(std::move(s));
+    }
+    std::sort(out.begin(), out.end(), [](const Source& a, const Source& b) { return a.id < b.id; });
+    return out;
+}
+
+std::string body_text(Session& session)
+{
+    auto got = execute(session, "document.text", json::Value::object());
+    EXPECT_TRUE(got);
+    return got ? std::string(got->get("text")->str()) : std::string();
+}
+
+TEST(BuiltinTemplates, EveryCategoryOfTheCatalogueIsInstalled)
+{
+    const auto catalog = templates::template_catalog_load(builtin_folder(), "/nonexistent-prefs");
+    ASSERT_TRUE(templates::validate_manifest(catalog.manifest));
+    const auto all = sources();
+    ASSERT_EQ(catalog.manifest.templates.size(), all.size());
+    for (const auto& s : all) {
+        SCOPED_TRACE(s.id);
+        const auto* entry = templates::find_installed_template(catalog, s.id);
+        ASSERT_NE(entry, nullptr);
+        EXPECT_EQ(entry->root, builtin_folder());
+    }
+    EXPECT_EQ(catalog.status_message, "");
+}
+
+TEST(BuiltinTemplates, ANewDocumentTakesStylesPageAndContent)
+{
+    const auto catalog = templates::template_catalog_load(builtin_folder(), "/nonexistent-prefs");
+    for (const auto& s : sources()) {
+        for (const std::string language : {"ar", "en"}) {
+            SCOPED_TRACE(s.id + " " + language);
+            const auto* entry = templates::find_installed_template(catalog, s.id);
+            ASSERT_NE(entry, nullptr);
+            const auto& t = entry->record;
+            Session session = session_new(doc::Document{});
+            session.author = "Rana Haddad";
+            auto got = new_document_from_catalogue(
+                session, json::Value::object({{"id", s.id}, {"language", language}}), catalog);
+            ASSERT_TRUE(got) << got.error().message();
+            for (const auto& name : s.styles)
+                EXPECT_NE(doc::style_by_id(*session.document.styles, name), nullptr) << name;
+            std::string want;
+            for (const auto& text : s.texts.at(language))
+                want += (want.empty() ? "" : "\n") + text;
+            const std::string got_text = body_text(session);
+            const auto differs = std::mismatch(got_text.begin(), got_text.end(), want.begin(), want.end());
+            EXPECT_TRUE(got_text == want) << "differs at byte " << (differs.first - got_text.begin()) << ": \""
+                                          << std::string(differs.first, std::min(differs.first + 20, got_text.end()))
+                                          << "\" where the source has \""
+                                          << std::string(differs.second, std::min(differs.second + 20, want.end())) << "\"";
+            const auto variant = std::find_if(t.variants.begin(), t.variants.end(), [&](const templates::Variant& v) {
+                return templates::language_name(v.language) == language;
+            });
+            ASSERT_NE(variant, t.variants.end());
+            const auto page = templates::apply_template_page_setup(t, *variant, t.page_defaults.size,
+                                                                   t.page_defaults.orientation);
+            ASSERT_TRUE(page);
+            const auto& section = session.document.lastSection;
+            EXPECT_FLOAT_EQ(section.pageW, page->width / 20.0f);
+            EXPECT_FLOAT_EQ(section.pageH, page->height / 20.0f);
+            EXPECT_FLOAT_EQ(section.marginLeft, page->left / 20.0f);
+            EXPECT_FLOAT_EQ(section.marginRight, page->right / 20.0f);
+            EXPECT_FLOAT_EQ(section.marginTop, page->top / 20.0f);
+            // An untitled document of the user's, not a copy of the template file.
+            EXPECT_FALSE(session.file_path);
+            EXPECT_EQ(session.document.core->creator, "Rana Haddad");
+            EXPECT_EQ(session.document.core->created, "");
+        }
+    }
+}
+
+TEST(BuiltinTemplates, PageChoicesAndRefusals)
+{
+    const auto catalog = templates::template_catalog_load(builtin_folder(), "/nonexistent-prefs");
+    Session session = session_new(doc::Document{});
+    // The report offers landscape: its pages turn, with the margins taken from the turned page.
+    auto got = new_document_from_catalogue(
+        session, json::Value::object({{"id", "C03-01"}, {"language", "en"}, {"pageSize", "Letter"}, {"orientation", "landscape"}}),
+        catalog);
+    ASSERT_TRUE(got) << got.error().message();
+    EXPECT_FLOAT_EQ(session.document.lastSection.pageW, 792.0f);
+    EXPECT_FLOAT_EQ(session.document.lastSection.pageH, 612.0f);
+    EXPECT_TRUE(session.document.lastSection.landscape);
+
+    struct Case {
+        json::Value params;
+        std::string text;
+    };
+    const Case cases[] = {
+        {json::Value::object({{"id", "C03-01"}, {"pageSize", "DL"}}), "Unsupported page setup"},
+        {json::Value::object({{"id", "C01-01"}, {"orientation", "landscape"}}), "Unsupported page setup"},
+        {json::Value::object({{"id", "C24-01"}}), "template `C24-01` is not installed"},
+        {json::Value::object({{"id", "C01-01"}, {"pageSize", "a4"}}), "unknown `pageSize` a4: A4, Letter, DL, C5 or Custom"},
+        {json::Value::object({{"id", "C01-01"}, {"language", "bi"}}), "template `C01-01` has no variant in bi"},
+        {json::Value::object({{"blank", "fr"}}), "unknown `blank` fr: ar or en"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        const auto before = session.document;
+        auto refused = new_document_from_catalogue(session, c.params, catalog);
+        ASSERT_FALSE(refused);
+        EXPECT_NE(refused.error().message().find(c.text), std::string::npos) << refused.error().message();
+        EXPECT_EQ(session.document.body, before.body);
+    }
+}
+
+TEST(BuiltinTemplates, BlankDocumentsOfTheGallery)
+{
+    Session session = session_new(doc::Document{});
+    auto got = new_document_from_catalogue(
+        session, json::Value::object({{"blank", "ar"}, {"pageSize", "DL"}, {"orientation", "landscape"}}),
+        templates::TemplateCatalog{});
+    ASSERT_TRUE(got) << got.error().message();
+    const auto& s = session.document.lastSection;
+    EXPECT_FLOAT_EQ(s.pageW, 841.9f);
+    EXPECT_FLOAT_EQ(s.pageH, 595.3f);
+    EXPECT_TRUE(s.landscape);
+    EXPECT_TRUE(s.rtl);
+    EXPECT_EQ(session.document.styles->defaultChr.lang.view(), "ar-SA");
+    EXPECT_EQ(session.document.styles->defaultPara.bidi, true);
+    ASSERT_TRUE(new_document_from_catalogue(session, json::Value::object({{"blank", "en"}, {"pageSize", "Letter"}}),
+                                            templates::TemplateCatalog{}));
+    EXPECT_FLOAT_EQ(session.document.lastSection.pageW, 612.0f);
+    EXPECT_FALSE(session.document.lastSection.rtl);
+    EXPECT_EQ(session.document.styles->defaultChr.lang.view(), "en-US");
+}
+
+TEST(BuiltinTemplates, AUserTemplateSavedAndReloadedIsEqual)
+{
+    testing_support::TempFolder prefs;
+    const auto builtin = templates::template_catalog_load(builtin_folder(), prefs.path());
+    Session session = session_new(doc::Document{});
+    ASSERT_TRUE(new_document_from_catalogue(session, json::Value::object({{"id", "C07-01"}, {"language", "ar"}}), builtin));
+    const auto bytes = encode_document("Mine.docx", session.document, ExportOptions{});
+    ASSERT_TRUE(bytes);
+    templates::UserSidecar sidecar;
+    sidecar.name = "سيرتي";
+    sidecar.keywords = {"سيرة"};
+    sidecar.language = templates::Language::Ar;
+    ASSERT_TRUE(templates::save_user_template(prefs / "user", "Mine.docx", *bytes, sidecar));
+
+    const auto catalog = templates::template_catalog_load(builtin_folder(), prefs.path());
+    const auto* entry = templates::find_installed_template(catalog, "user:Mine.docx");
+    ASSERT_NE(entry, nullptr);
+    EXPECT_EQ(entry->record.name_ar, "سيرتي");
+    Session reloaded = session_new(doc::Document{});
+    ASSERT_TRUE(new_document_from_catalogue(reloaded, json::Value::object({{"id", "user:Mine.docx"}}), catalog));
+    EXPECT_EQ(reloaded.document.body, session.document.body);
+    EXPECT_EQ(*reloaded.document.styles, *session.document.styles);
+    // Both were recorded among the recent templates, newest first.
+    const auto prefs_state = templates::load_gallery_prefs(prefs.path());
+    ASSERT_TRUE(prefs_state);
+    EXPECT_EQ(prefs_state->recents, (std::vector<std::string>{"user:Mine.docx", "C07-01"}));
+}
+
+TEST(BuiltinTemplates, EachOpensInLibreOffice)
+{
+    if (!testing::have_soffice())
+        GTEST_SKIP() << "soffice is not installed";
+    testing::PeerFolder peer("builtin_templates");
+    for (const auto& s : sources()) {
+        for (const std::string language : {"ar", "en"}) {
+            SCOPED_TRACE(s.id + " " + language);
+            const std::string file = (fs::path(builtin_folder()) / s.id / (language + ".docx")).string();
+            const std::string copy = (fs::path(CALVERA_BINARY_DIR) / ("peer-" + s.id + "-" + language + ".docx")).string();
+            fs::copy_file(file, copy, fs::copy_options::overwrite_existing);
+            const auto text = peer.convert(copy, "txt:Text (encoded):UTF8", "txt");
+            fs::remove(copy);
+            ASSERT_TRUE(text) << "LibreOffice could not open " << file;
+            for (const auto& paragraph : s.texts.at(language))
+                EXPECT_NE(text->find(paragraph), std::string::npos) << paragraph;
+        }
+    }
+}
+
+}
+}
