@@ -27,6 +27,7 @@
 #include "engine/cmd/objects/picture_edit.h"
 #include "engine/cmd/objects/shape_format.h"
 #include "engine/cmd/objects/object_refs.h"
+#include "engine/cmd/styles/style_organizer.h"
 #include "engine/cmd/table/table_pointer.h"
 #include "engine/cmd/tools/autocorrect.h"
 #include "engine/cmd/tools/customize.h"
@@ -120,6 +121,7 @@ CommandTable command_table_new()
     append(specs, font_commands());
     append(specs, para_commands());
     append(specs, style_commands());
+    append(specs, style_organizer_commands());
     append(specs, list_commands());
     append(specs, style_inspector_commands());
     append(specs, view_commands());

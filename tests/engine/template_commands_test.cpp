@@ -257,5 +257,80 @@ TEST(MergeStyles, SharedListsAreCopiedOnce)
     EXPECT_EQ(doc::style_by_exact_id(*destination.styles, "C")->para.numbering, (doc::NumRef{0, 0}));
 }
 
+
+// ---- the style organizer ------------------------------------------------------------------------
+
+TEST(StyleOrganizer, ListsBothSidesAndCopiesChosenStyles)
+{
+    Session session = session_new(with_styles({style("Normal", "Normal"), style("zeta", "Zeta"), style("al", "alpha")}));
+    const json::Value listed = must(session, "styles.organizer", json::Value::object());
+    EXPECT_EQ(listed.get("file"), nullptr);
+    std::string order;
+    for (const json::Value& summary : *listed.get("document")->as_array())
+        order += std::string(summary.get("name")->str()) + ";";
+    EXPECT_EQ(order, "Normal;Zeta;alpha;");  // byte order: capitals first
+
+    const std::string data = template_base64();
+    const json::Value both = must(session, "styles.organizer",
+                                  json::Value::object({{"path", "t.docx"}, {"data", json::Value(data)}}));
+    EXPECT_EQ(both.get("file")->get("path")->str(), "t.docx");
+    bool memo_listed = false;
+    for (const json::Value& summary : *both.get("file")->get("styles")->as_array())
+        memo_listed |= summary.get("name")->str() == "Memo Heading" && summary.get("type")->str() == "paragraph";
+    EXPECT_TRUE(memo_listed);
+
+    const json::Value copied = must(session, "styles.copyFrom",
+                                    json::Value::object({{"path", "t.docx"}, {"data", json::Value(data)},
+                                                         {"styles", "memo heading"}}));
+    EXPECT_EQ(names(*copied.get("added")), "Memo Heading");
+    const doc::Style* memo = doc::style_by_id(*session.document.styles, "Memo");
+    ASSERT_NE(memo, nullptr);
+    EXPECT_TRUE(memo->para.keepNext);
+    // The document's defaults are left alone, unlike an update from the template.
+    EXPECT_FALSE(session.document.styles->defaultChr.size.has_value());
+    EXPECT_TRUE(session.modified);
+    must(session, "edit.undo");
+    EXPECT_EQ(doc::style_by_id(*session.document.styles, "Memo"), nullptr);
+}
+
+TEST(StyleOrganizer, CopyAndRenameRefusals)
+{
+    doc::Style heading = style("Heading1", "heading 1");
+    heading.builtin = true;
+    Session session = session_new(with_styles({style("Normal", "Normal"), heading, style("Mine", "Mine"),
+                                               style("Other", "Other")}));
+    const std::string data = template_base64();
+    const struct {
+        std::string_view id;
+        json::Value params;
+        std::string message;
+    } cases[] = {
+        {"styles.copyFrom", json::Value::object({{"styles", "x"}}), "bad parameters: `path` (string) is required"},
+        {"styles.copyFrom", json::Value::object({{"path", "t.docx"}, {"styles", json::Value::array({5})}}),
+         "bad parameters: `styles` is empty"},
+        {"styles.copyFrom", json::Value::object({{"path", "t.docx"}}),
+         "bad parameters: `styles` (list of style names) is required"},
+        {"styles.copyFrom",
+         json::Value::object({{"path", "t.docx"}, {"data", json::Value(data)}, {"styles", json::Value::array({"Nope"})}}),
+         "bad parameters: `t.docx` has no style `Nope`"},
+        {"styles.rename", json::Value::object({{"name", "x"}}), "bad parameters: `style` (string) is required"},
+        {"styles.rename", json::Value::object({{"style", "Mine"}, {"name", "   "}}),
+         "bad parameters: a style name has 1 to 253 characters"},
+        {"styles.rename", json::Value::object({{"style", "Mine"}, {"name", std::string(254, 'n')}}),
+         "bad parameters: a style name has 1 to 253 characters"},
+        {"styles.rename", json::Value::object({{"style", "Gone"}, {"name", "x"}}), "bad parameters: no style `Gone`"},
+        {"styles.rename", json::Value::object({{"style", "Heading1"}, {"name", "x"}}),
+         "`heading 1` is a built-in style and can't be renamed"},
+        {"styles.rename", json::Value::object({{"style", "Mine"}, {"name", "OTHER"}}),
+         "a style named `OTHER` already exists"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(error_of(session, c.id, c.params), c.message) << c.params.to_compact();
+
+    const json::Value renamed = must(session, "styles.rename", json::Value::object({{"style", "mine"}, {"name", " MINE "}}));
+    EXPECT_EQ(renamed.to_compact(), R"({"id":"Mine","name":"MINE"})");
+    EXPECT_EQ(doc::style_by_exact_id(*session.document.styles, "Mine")->name, "MINE");
+}
+
 }
 }
