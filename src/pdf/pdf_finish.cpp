@@ -41,15 +41,15 @@ std::string with_entries(const Value& dict, const std::vector<std::pair<std::str
     return out + ">>";
 }
 
-// The structure elements in document order, depth first, as the general pass finds them.
-void collect_figures(File& file, const Value& node, std::vector<std::uint32_t>& out,
-                     std::unordered_set<std::uint32_t>& seen, int depth)
+// The structure elements of a type in document order, depth first, as the general pass finds them.
+void collect_elements(File& file, const Value& node, std::string_view type, std::vector<std::uint32_t>& out,
+                      std::unordered_set<std::uint32_t>& seen, int depth)
 {
     if (depth > kMaxNesting)
         return;
     if (node.kind == Value::Kind::Array) {
         for (const auto& item : node.items)
-            collect_figures(file, item, out, seen, depth + 1);
+            collect_elements(file, item, type, out, seen, depth + 1);
         return;
     }
     const Value* dict = &node;
@@ -61,12 +61,12 @@ void collect_figures(File& file, const Value& node, std::vector<std::uint32_t>& 
     if (!dict || dict->kind != Value::Kind::Dict)
         return;
     const Value* s = dict->get("/S");
-    // A figure given directly inside another element cannot take a key of its own here; the
-    // library writes every element as an object of its own.
-    if (s && s->raw == "/Figure" && node.kind == Value::Kind::Ref)
+    // An element given directly inside another cannot take a key of its own here; the library
+    // writes every element as an object of its own.
+    if (s && s->raw == type && node.kind == Value::Kind::Ref)
         out.push_back(node.ref);
     if (const Value* kids = dict->get("/K"))
-        collect_figures(file, *kids, out, seen, depth + 1);
+        collect_elements(file, *kids, type, out, seen, depth + 1);
 }
 
 std::optional<std::vector<std::uint8_t>> deflate(std::string_view data)
@@ -140,16 +140,21 @@ std::optional<std::vector<std::uint8_t>> finish_written_pdf(const std::vector<st
     } else {
         info_number = next_number++;
     }
-    if (tree && !f.figure_alts.empty()) {
-        std::vector<std::uint32_t> figures;
+    // Each element's new key, by the order of the elements of its type.
+    auto set_in_order = [&](std::string_view type, std::string_view key, const std::vector<std::string>& values) {
+        if (!tree || values.empty())
+            return;
+        std::vector<std::uint32_t> elements;
         std::unordered_set<std::uint32_t> seen;
         if (const Value* kids = tree->get("/K"))
-            collect_figures(file, *kids, figures, seen, 0);
-        for (std::size_t i = 0; i < figures.size() && i < f.figure_alts.size(); ++i) {
-            const Value* figure = file.value_of(figures[i]);
-            changed.emplace(figures[i], with_entries(*figure, {{"/Alt", text_string(f.figure_alts[i])}}));
+            collect_elements(file, *kids, type, elements, seen, 0);
+        for (std::size_t i = 0; i < elements.size() && i < values.size(); ++i) {
+            const Value* element = file.value_of(elements[i]);
+            changed.emplace(elements[i], with_entries(*element, {{key, text_string(values[i])}}));
         }
-    }
+    };
+    set_in_order("/Figure", "/Alt", f.figure_alts);
+    set_in_order("/Span", "/Lang", f.span_languages);
     // Streams are copied as they stand, in the order of the file; every other object goes into an
     // object stream.
     const std::vector<std::uint32_t>& order = file.in_file_order;
