@@ -144,7 +144,28 @@ std::shared_ptr<const metafile::MetafileDrawing> cached_metafile_drawing(const b
 void paint_metafile_ops(cairo_t* cr, const metafile::MetafileDrawing& drawing,
                         std::span<const metafile::PictureOp> ops)
 {
+    // Ops of one clip follow one another: the clip is set when it changes, inside a save of its own.
+    const metafile::PictureOp::Clip* current = nullptr;
+    double x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+    cairo_clip_extents(cr, &x0, &y0, &x1, &y1);
     for (const auto& op : ops) {
+        if (op.clip.get() != current) {
+            if (current)
+                cairo_restore(cr);
+            current = op.clip.get();
+            if (current) {
+                cairo_save(cr);
+                for (const auto& shape : current->shapes) {
+                    set_cairo_path(cr, shape.path, PathMatrix{});
+                    if (shape.exclude)
+                        // What lies outside the shape, within what may be drawn at all.
+                        cairo_rectangle(cr, x0, y0, x1 - x0, y1 - y0);
+                    cairo_set_fill_rule(cr, shape.even_odd || shape.exclude ? CAIRO_FILL_RULE_EVEN_ODD
+                                                                            : CAIRO_FILL_RULE_WINDING);
+                    cairo_clip(cr);
+                }
+            }
+        }
         if (const auto* path = std::get_if<metafile::PictureOp::Path>(&op.value)) {
             draw_path_op(cr, *path);
             continue;
@@ -165,6 +186,8 @@ void paint_metafile_ops(cairo_t* cr, const metafile::MetafileDrawing& drawing,
         cairo_restore(cr);
         cairo_surface_destroy(s);
     }
+    if (current)
+        cairo_restore(cr);
 }
 
 bool paint_metafile_picture(cairo_t* cr, const base::Bytes& bytes, const layout::Rect& f,
