@@ -480,6 +480,11 @@ void Writer::draw_glyph_run(cairo_t* cr, const paint::Glyphs& run, const PathMat
     cairo_set_font_size(cr, run.size);
     cairo_set_font_options(cr, font_options);
 
+    if (fonts::face_has_colour_layers(face)) {
+        show_colour_layers(cr, run, opacity);
+        check(cr);
+        return;
+    }
     if (fonts::face_has_colour_glyphs(face) && show_colour_glyphs(cr, run, font->face)) {
         check(cr);
         return;
@@ -536,6 +541,33 @@ constexpr double kColourGlyphStrike = 136;
 constexpr double kMaxColourGlyphScale = 8;
 constexpr int kMaxColourGlyphSide = 2048;
 
+}
+
+// Layered colour glyphs stay vector drawing: each layer is a glyph of the embedded font in its
+// palette colour, bottom first. The text of such a run is not extractable: the layers are not the
+// letters.
+void Writer::show_colour_layers(cairo_t* cr, const paint::Glyphs& run, double opacity)
+{
+    for (const auto& g : run.glyphs) {
+        const auto layers = fonts::colour_layers(*run.face, g.glyph);
+        if (layers.empty()) {
+            cairo_set_source_rgba(cr, run.color.r / 255.0, run.color.g / 255.0, run.color.b / 255.0, opacity);
+            const cairo_glyph_t one{g.glyph, g.x, g.y};
+            gate.admit(cr, {&one, 1});
+            cairo_show_glyphs(cr, &one, 1);
+            continue;
+        }
+        for (const auto& layer : layers) {
+            if (layer.text_colour)
+                cairo_set_source_rgba(cr, run.color.r / 255.0, run.color.g / 255.0, run.color.b / 255.0, opacity);
+            else
+                cairo_set_source_rgba(cr, layer.rgba[0] / 255.0, layer.rgba[1] / 255.0, layer.rgba[2] / 255.0,
+                                      opacity * layer.rgba[3] / 255.0);
+            const cairo_glyph_t one{layer.glyph, g.x, g.y};
+            gate.admit(cr, {&one, 1});
+            cairo_show_glyphs(cr, &one, 1);
+        }
+    }
 }
 
 bool Writer::show_colour_glyphs(cairo_t* cr, const paint::Glyphs& run, cairo_font_face_t* font)

@@ -236,6 +236,7 @@ struct Writer {
     static bool has_picture(const paint::DrawList& items);
     std::optional<std::uint8_t> outline_level(const layout::LineRun& run) const;
     // A run of a colour face, drawn so that its glyph pictures keep their detail.
+    void show_colour_layers(cairo_t* cr, const paint::Glyphs& run, double opacity);
     bool show_colour_glyphs(cairo_t* cr, const paint::Glyphs& run, cairo_font_face_t* font);
     std::string heading_title(const layout::LineRun& run) const;
     // A footnote or endnote story, whose paragraphs are Note elements.
