@@ -24,6 +24,8 @@ namespace {
 
 // Objects per object stream, as the general pass packs them.
 constexpr std::size_t kObjectsPerStream = 100;
+// Object streams made and compressed side by side before they are written out.
+constexpr std::size_t kStreamsPerBatch = 256;
 
 // A dictionary written again with some entries set; the others keep their text.
 std::string with_entries(const Value& dict, const std::vector<std::pair<std::string_view, std::string>>& set)
@@ -207,46 +209,55 @@ std::optional<std::vector<std::uint8_t>> finish_written_pdf(const std::vector<st
         std::string text;
         std::optional<std::vector<std::uint8_t>> compressed;
     };
+    // A batch at a time: a long document's objects, copied into stream texts all at once, would
+    // hold a second copy of most of the file while they are compressed.
     std::vector<Packed> streams;
-    for (std::size_t first = 0; first < packed.size(); first += kObjectsPerStream) {
-        const std::size_t last = std::min(packed.size(), first + kObjectsPerStream);
-        Packed stream;
-        stream.number = std::uint32_t(entries.size() + streams.size());
-        stream.count = last - first;
-        std::string data;
-        for (std::size_t i = first; i < last; ++i) {
-            stream.text += std::to_string(packed[i].first) + " " + std::to_string(data.size()) + " ";
-            data.append(packed[i].second).append("\n");
-            entries[packed[i].first] = {2, stream.number, std::uint32_t(i - first)};
+    const std::size_t stream_count = (packed.size() + kObjectsPerStream - 1) / kObjectsPerStream;
+    for (std::size_t batch = 0; batch < stream_count; batch += kStreamsPerBatch) {
+        streams.clear();
+        for (std::size_t k = batch; k < std::min(stream_count, batch + kStreamsPerBatch); ++k) {
+            const std::size_t first = k * kObjectsPerStream;
+            const std::size_t last = std::min(packed.size(), first + kObjectsPerStream);
+            Packed stream;
+            stream.number = std::uint32_t(entries.size() + streams.size());
+            stream.count = last - first;
+            std::string data;
+            for (std::size_t i = first; i < last; ++i) {
+                stream.text += std::to_string(packed[i].first) + " " + std::to_string(data.size()) + " ";
+                data.append(packed[i].second).append("\n");
+                entries[packed[i].first] = {2, stream.number, std::uint32_t(i - first)};
+            }
+            stream.first = stream.text.size();
+            stream.text += data;
+            streams.push_back(std::move(stream));
         }
-        stream.first = stream.text.size();
-        stream.text += data;
-        streams.push_back(std::move(stream));
-    }
-    {
-        // A stream left uncompressed for want of memory sends the file to the general pass.
-        base::TaskGroup group;
-        for (Packed& stream : streams) {
-            group.run([&stream] {
-                try {
-                    stream.compressed = deflate(stream.text);
-                } catch (const std::bad_alloc&) {
-                    stream.compressed.reset();
-                }
-            });
+        {
+            // A stream left uncompressed for want of memory sends the file to the general pass.
+            base::TaskGroup group;
+            for (Packed& stream : streams) {
+                group.run([&stream] {
+                    try {
+                        stream.compressed = deflate(stream.text);
+                    } catch (const std::bad_alloc&) {
+                        stream.compressed.reset();
+                    }
+                    std::string().swap(stream.text);
+                });
+            }
+            group.wait();
         }
-        group.wait();
+        for (const Packed& stream : streams) {
+            if (!stream.compressed)
+                return std::nullopt;
+            entries.push_back({1, out.size(), 0});
+            out += std::to_string(stream.number) + " 0 obj\n<< /Type /ObjStm /N " + std::to_string(stream.count) +
+                   " /First " + std::to_string(stream.first) + " /Filter /FlateDecode /Length " +
+                   std::to_string(stream.compressed->size()) + " >>\nstream\n";
+            out.append(reinterpret_cast<const char*>(stream.compressed->data()), stream.compressed->size());
+            out += "\nendstream\nendobj\n";
+        }
     }
-    for (const Packed& stream : streams) {
-        if (!stream.compressed)
-            return std::nullopt;
-        entries.push_back({1, out.size(), 0});
-        out += std::to_string(stream.number) + " 0 obj\n<< /Type /ObjStm /N " + std::to_string(stream.count) +
-               " /First " + std::to_string(stream.first) + " /Filter /FlateDecode /Length " +
-               std::to_string(stream.compressed->size()) + " >>\nstream\n";
-        out.append(reinterpret_cast<const char*>(stream.compressed->data()), stream.compressed->size());
-        out += "\nendstream\nendobj\n";
-    }
+    streams.clear();
 
     // The cross-reference stream: per object its type (1 byte), its offset or object stream, and
     // its index in that stream, each field as wide as its largest value needs. Rows go through
