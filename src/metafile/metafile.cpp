@@ -284,7 +284,7 @@ std::vector<PictureOp> crop_picture(const MetafileDrawing& drawing, double x0, d
             if (!bounded(lx) || !bounded(hx) || !bounded(ly) || !bounded(hy) || !(hx - lx > 1e-6) ||
                 !(hy - ly > 1e-6))
                 continue;
-            out.push_back({PictureOp::Image{lx, ly, hx, hy, i}, clip_of(clip)});
+            out.push_back({PictureOp::Image{lx, ly, hx, hy, i}, clip_of(clip), {lx, ly, hx, hy}});
             continue;
         }
         const auto& path = std::get<ItemPath>(item);
@@ -298,7 +298,10 @@ std::vector<PictureOp> crop_picture(const MetafileDrawing& drawing, double x0, d
         op.path = std::move(mapped);
         op.fill = path.fill;
         op.even_odd = path.even_odd;
-        out.push_back({std::move(op), clip_of(clip)});
+        // Round joins reach half the width out; miter joins up to the miter limit of 2 times that.
+        const double reach = op.stroke ? std::max(op.stroke->width, 1.0) + 1 : 0;
+        const std::array<double, 4> bounds{box->x0 - reach, box->y0 - reach, box->x1 + reach, box->y1 + reach};
+        out.push_back({std::move(op), clip_of(clip), bounds});
     }
     return out;
 }

@@ -144,6 +144,8 @@ struct PictureOp {
     };
     std::variant<Path, Image> value;
     std::shared_ptr<const Clip> clip;
+    // What the op may touch in target coordinates, its stroke included: x0, y0, x1, y1.
+    std::array<double, 4> bounds{};
 };
 
 // The drawing with the crop fractions (left, top, right, bottom: the share of the natural width or
