@@ -1,6 +1,6 @@
 // A document that embeds the one font its text uses: layout takes that font for the document's text
 // (another document naming the family does not get it), and the PDF embeds a subset of it whose
-// glyphs have the embedded file's outlines.
+// glyphs have the embedded file's outlines. DOCX keeps its fonts obfuscated, ODT plain under "Fonts/".
 
 #include "pdf/pdf_export.h"
 
@@ -9,10 +9,12 @@
 #include "docx/read/read_docx.h"
 #include "fonts/document_fonts.h"
 #include "fonts/resolve.h"
+#include "formats/odt/odt_reader.h"
 #include "layout/layout_context.h"
 #include "layout/layout_options.h"
 #include "layout/page_driver.h"
 
+#include "../formats/odt_test_package.h"
 #include "run_tool.h"
 
 #include <gtest/gtest.h>
@@ -193,31 +195,10 @@ std::string temp_path(std::string_view name)
     return (stdfs::path(testing::TempDir()) / (std::string(name) + "_" + std::to_string(::getpid()) + ".pdf")).string();
 }
 
-TEST(EmbeddedDocumentFonts, TextSetInAnEmbeddedFontIsDrawnWithItAndItsSubsetIsEmbedded)
+// The PDF of the document uses a subset of the renamed font, glyph for glyph the same outlines.
+void expect_pdf_embeds_the_font(const doc::Document& document, const layout::DocLayout& laid_out)
 {
-    if (!stdfs::exists("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf"))
-        GTEST_SKIP() << "fonts-dejavu-core is not installed";
-    ASSERT_FALSE(fonts::family_installed(kFamily));
-
-    auto document = docx::read_document_parts(package(true));
-    ASSERT_TRUE(document) << document.error().message();
-    layout::LayoutContext context;
-    layout::DocLayout laid_out;
-    layout::layout_document(laid_out, *document, context, layout::print_layout_options(layout::NumeralMode::Arabic));
-
-    // The embedded face serves only this document: nothing is installed, and a document that names
-    // the family without embedding it gets a substitute.
-    EXPECT_FALSE(fonts::family_installed(kFamily));
-    EXPECT_TRUE(fonts::resolve_family(kFamily, false, false).substituted);
-    auto plain = docx::read_document_parts(package(false));
-    ASSERT_TRUE(plain);
-    EXPECT_FALSE(fonts::document_fonts_in(*plain->passthrough));
-    ASSERT_TRUE(fonts::document_fonts_in(*document->passthrough));
-    // A copy of the document still holds the same kept parts, and so the same fonts.
-    const doc::Document copy = *document;
-    EXPECT_EQ(fonts::document_fonts_in(*copy.passthrough), fonts::document_fonts_in(*document->passthrough));
-
-    auto out = pdf::write_pdf(*document, laid_out, pdf::PdfOptions{});
+    auto out = pdf::write_pdf(document, laid_out, pdf::PdfOptions{});
     ASSERT_TRUE(out) << out.error().message();
     const std::string path = temp_path("embedded_font");
     std::ofstream(path, std::ios::binary)
@@ -266,6 +247,62 @@ TEST(EmbeddedDocumentFonts, TextSetInAnEmbeddedFontIsDrawnWithItAndItsSubsetIsEm
     }
     stdfs::remove(path);
     stdfs::remove(program_path);
+}
+
+TEST(EmbeddedDocumentFonts, TextSetInAnEmbeddedFontIsDrawnWithItAndItsSubsetIsEmbedded)
+{
+    if (!stdfs::exists("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf"))
+        GTEST_SKIP() << "fonts-dejavu-core is not installed";
+    ASSERT_FALSE(fonts::family_installed(kFamily));
+
+    auto document = docx::read_document_parts(package(true));
+    ASSERT_TRUE(document) << document.error().message();
+    layout::LayoutContext context;
+    layout::DocLayout laid_out;
+    layout::layout_document(laid_out, *document, context, layout::print_layout_options(layout::NumeralMode::Arabic));
+
+    // The embedded face serves only this document: nothing is installed, and a document that names
+    // the family without embedding it gets a substitute.
+    EXPECT_FALSE(fonts::family_installed(kFamily));
+    EXPECT_TRUE(fonts::resolve_family(kFamily, false, false).substituted);
+    auto plain = docx::read_document_parts(package(false));
+    ASSERT_TRUE(plain);
+    EXPECT_FALSE(fonts::document_fonts_in(*plain->passthrough));
+    ASSERT_TRUE(fonts::document_fonts_in(*document->passthrough));
+    // A copy of the document still holds the same kept parts, and so the same fonts.
+    const doc::Document copy = *document;
+    EXPECT_EQ(fonts::document_fonts_in(*copy.passthrough), fonts::document_fonts_in(*document->passthrough));
+
+    expect_pdf_embeds_the_font(*document, laid_out);
+}
+
+TEST(EmbeddedDocumentFonts, AnOdtPackagesFontsServeItsText)
+{
+    if (!stdfs::exists("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf"))
+        GTEST_SKIP() << "fonts-dejavu-core is not installed";
+    namespace odt = formats::odt::testing;
+    const auto font = renamed_font();
+    const std::string content = odt::content_xml(
+        "<text:p text:style-name=\"P1\">" + std::string(kText) + "</text:p>",
+        "<style:style style:name=\"P1\" style:family=\"paragraph\"><style:text-properties fo:font-family=\"'" +
+            std::string(kFamily) + "'\" fo:font-size=\"14pt\"/></style:style>");
+    const std::string manifest =
+        "<manifest:manifest xmlns:manifest=\"urn:oasis:names:tc:opendocument:xmlns:manifest:1.0\">"
+        "<manifest:file-entry manifest:full-path=\"/\" manifest:media-type=\"application/vnd.oasis.opendocument.text\"/>"
+        "<manifest:file-entry manifest:full-path=\"content.xml\" manifest:media-type=\"text/xml\"/>"
+        "<manifest:file-entry manifest:full-path=\"Fonts/Qxzyvu.ttf\" manifest:media-type=\"application/x-font-ttf\"/>"
+        "</manifest:manifest>";
+    const auto package = odt::zip_entries({{"mimetype", "application/vnd.oasis.opendocument.text"},
+                                           {"META-INF/manifest.xml", manifest},
+                                           {"content.xml", content},
+                                           {"Fonts/Qxzyvu.ttf", std::string(font.begin(), font.end())}});
+    auto document = formats::odt::read_odt(package);
+    ASSERT_TRUE(document) << document.error().message;
+    ASSERT_TRUE(fonts::document_fonts_in(*document->passthrough));
+    layout::LayoutContext context;
+    layout::DocLayout laid_out;
+    layout::layout_document(laid_out, *document, context, layout::print_layout_options(layout::NumeralMode::Arabic));
+    expect_pdf_embeds_the_font(*document, laid_out);
 }
 
 }
