@@ -710,8 +710,20 @@ std::string Writer::span_language(const paint::Glyphs& run)
 {
     if (!run.source || run.source->glyphs.empty() || run.text.empty())
         return {};
-    const doc::Paragraph* para = doc::paragraph_at(doc, run.source->story, run.source->path);
-    if (!para)
+    // A paragraph's runs come one after another: its lookups are kept until the next paragraph.
+    if (!span_para || !(span_story == run.source->story) || span_path != run.source->path) {
+        span_para = doc::paragraph_at(doc, run.source->story, run.source->path);
+        span_story = run.source->story;
+        span_path = run.source->path;
+        span_base = nullptr;
+        if (span_para) {
+            if (!style_resolver)
+                style_resolver.emplace(*doc.styles);
+            span_base = &style_resolver->text_base(doc::paragraph_style_id(span_para->props()));
+        }
+    }
+    const doc::Paragraph* para = span_para;
+    if (!para || !span_base)
         return {};
     const std::uint32_t at = run.source->glyphs.front().start;
     const doc::CharProps* direct = nullptr;
@@ -723,9 +735,7 @@ std::string Writer::span_language(const paint::Glyphs& run)
         }
         start += r.len;
     }
-    if (!style_resolver)
-        style_resolver.emplace(*doc.styles);
-    const doc::CharProps& base = style_resolver->text_base(doc::paragraph_style_id(para->props()));
+    const doc::CharProps& base = *span_base;
     const bool complex = has_right_to_left_letters(run.text);
     auto field = [&](const doc::CharProps& p) -> const base::OptStr& { return complex ? p.langBidi : p.lang; };
     std::string language;

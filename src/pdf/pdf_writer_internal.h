@@ -186,6 +186,11 @@ struct Writer {
     bool language_spans = false;
     std::string open_span_language;  // empty: no Span open
     std::optional<doc::StyleResolver> style_resolver;
+    // The paragraph of the last glyph run asked about, with its style's text base.
+    const doc::Paragraph* span_para = nullptr;
+    const doc::CharProps* span_base = nullptr;
+    doc::StoryRef span_story;
+    doc::BlockPath span_path;
     cairo_status_t failure = CAIRO_STATUS_SUCCESS;
     std::unordered_map<const void*, cairo_surface_t*> pictures;
     // Colour glyph pictures by face id, glyph and size in hundredths of a point, each written once.
