@@ -17,15 +17,25 @@ bool room_for_item(PlaybackState& s, std::uint64_t cost)
     return true;
 }
 
-// The clip in force with one more area, or none when the clip holds as many as it may.
-ClipRef clip_with(const PlaybackState& s, ClipArea area)
+// The clip in force with one more area; the clip unchanged when it holds as many areas as it may
+// or when the copy does not fit the budget. Each new clip is a copy that drawn items may keep
+// alive, so the whole copy counts against the budget, not only the added area.
+ClipRef clip_with(PlaybackState& s, ClipArea area)
 {
-    auto next = std::make_shared<ClipState>();
-    if (s.clip) {
-        if (s.clip->areas.size() >= kMaxClipAreas)
-            return s.clip;
-        next->areas = s.clip->areas;
+    if (s.clip && s.clip->areas.size() >= kMaxClipAreas)
+        return s.clip;
+    std::uint64_t segments = area.segments.size();
+    if (s.clip)
+        for (const auto& a : s.clip->areas)
+            segments += a.segments.size();
+    if (kSegmentCost * segments > kMaxBudget - s.budget) {
+        s.stopped = true;
+        return s.clip;
     }
+    s.budget += kSegmentCost * segments;
+    auto next = std::make_shared<ClipState>();
+    if (s.clip)
+        next->areas = s.clip->areas;
     next->areas.push_back(std::move(area));
     return next;
 }
@@ -113,6 +123,9 @@ void append_hatch(PlaybackState& s, const std::vector<DeviceSeg>& segments)
     if (lines.size() < 2 || !room_for_item(s, kSegmentCost * (lines.size() + segments.size())))
         return;
     ClipRef clip = clip_with(s, ClipArea{segments, s.even_odd, false});
+    // Without the shape in the clip the lines would cover its whole box.
+    if (clip == s.clip)
+        return;
     s.items.emplace_back(DevicePath{DeviceStroke{s.brush.color, 0}, std::move(lines), std::nullopt, false, std::move(clip)});
 }
 
@@ -441,14 +454,14 @@ void pat_blt(PlaybackState& s, double x, double y, double w, double h, std::uint
 
 void combine_clip(PlaybackState& s, ClipArea area, std::uint32_t mode)
 {
-    std::uint64_t cost = kSegmentCost * area.segments.size();
-    if (cost > kMaxBudget - s.budget) {
-        s.stopped = true;
-        return;
-    }
-    s.budget += cost;
     switch (mode) {
     case 5: {
+        const std::uint64_t cost = kSegmentCost * area.segments.size();
+        if (cost > kMaxBudget - s.budget) {
+            s.stopped = true;
+            return;
+        }
+        s.budget += cost;
         auto only = std::make_shared<ClipState>();
         only->areas.push_back(std::move(area));
         s.clip = std::move(only);
@@ -525,6 +538,14 @@ void offset_clip(PlaybackState& s, double dx, double dy)
     const DPoint d{b.x - a.x, b.y - a.y};
     if (!std::isfinite(d.x) || !std::isfinite(d.y))
         return;
+    std::uint64_t segments = 0;
+    for (const auto& area : s.clip->areas)
+        segments += area.segments.size();
+    if (kSegmentCost * segments > kMaxBudget - s.budget) {
+        s.stopped = true;
+        return;
+    }
+    s.budget += kSegmentCost * segments;
     auto moved = std::make_shared<ClipState>(*s.clip);
     for (auto& area : moved->areas)
         for (auto& seg : area.segments) {
