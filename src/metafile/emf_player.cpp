@@ -249,7 +249,8 @@ void dispatch(PlaybackState& s, std::uint32_t type, const RecordReader& r)
     case 39:
         if (n >= 20)
             create_object(s, r.u32(8),
-                          {GdiObject::Kind::Brush, 0, r.u32(12), from_colorref(r.u32(16)), nullptr, n >= 24 ? r.u32(20) : 0});
+                          {GdiObject::Kind::Brush, 0, r.u32(12), from_colorref(r.u32(16)), nullptr,
+                           n >= 24 ? r.u32(20) : 0});
         break;
     case 18:
         if (n >= 12)

@@ -267,8 +267,8 @@ std::vector<PictureOp> crop_picture(const MetafileDrawing& drawing, double x0, d
         if (!made) {
             auto clip = std::make_shared<PictureOp::Clip>();
             for (const ClipShape& shape : drawing.clips[index - 1].shapes)
-                clip->shapes.push_back(
-                    {layout::paint::transform_path(subpath_from_segments(shape.segments), map), shape.even_odd, shape.exclude});
+                clip->shapes.push_back({layout::paint::transform_path(subpath_from_segments(shape.segments), map),
+                                        shape.even_odd, shape.exclude});
             made = std::move(clip);
         }
         return made;

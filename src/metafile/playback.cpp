@@ -73,8 +73,10 @@ std::vector<DeviceSeg> hatch_lines(std::uint32_t hatch, DPoint lo, DPoint hi)
         // Lines x*dy - y*dx = c for c on the spacing's multiples, so that neighbours lie `spacing`
         // apart along a row or column of pixels, as in the system's 8 by 8 patterns.
         const double step = spacing;
-        const double c0 = std::min({lo.x * dy - lo.y * dx, hi.x * dy - lo.y * dx, lo.x * dy - hi.y * dx, hi.x * dy - hi.y * dx});
-        const double c1 = std::max({lo.x * dy - lo.y * dx, hi.x * dy - lo.y * dx, lo.x * dy - hi.y * dx, hi.x * dy - hi.y * dx});
+        const double corners[] = {lo.x * dy - lo.y * dx, hi.x * dy - lo.y * dx, lo.x * dy - hi.y * dx,
+                                  hi.x * dy - hi.y * dx};
+        const double c0 = *std::min_element(std::begin(corners), std::end(corners));
+        const double c1 = *std::max_element(std::begin(corners), std::end(corners));
         for (double c = std::ceil(c0 / step) * step; c <= c1; c += step) {
             if (dy == 0) {  // horizontal: y = -c / dx
                 const double y = -c / dx;
@@ -126,7 +128,8 @@ void append_hatch(PlaybackState& s, const std::vector<DeviceSeg>& segments)
     // Without the shape in the clip the lines would cover its whole box.
     if (clip == s.clip)
         return;
-    s.items.emplace_back(DevicePath{DeviceStroke{s.brush.color, 0}, std::move(lines), std::nullopt, false, std::move(clip)});
+    s.items.emplace_back(
+        DevicePath{DeviceStroke{s.brush.color, 0}, std::move(lines), std::nullopt, false, std::move(clip)});
 }
 
 // Fill and stroke of a device path from the selected brush and pen, as drawing records ask.

@@ -750,7 +750,8 @@ std::string Writer::span_language(const paint::Glyphs& run)
     const std::string_view whole = document_language();
     // A tag that is not plain ASCII could not be written as the file's text either.
     if (trimmed.empty() || base::equals_ignore_ascii_case(trimmed, whole) ||
-        !std::all_of(trimmed.begin(), trimmed.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80 && c > ' '; }))
+        !std::all_of(trimmed.begin(), trimmed.end(),
+                     [](char c) { return static_cast<unsigned char>(c) < 0x80 && c > ' '; }))
         return {};
     return std::string(trimmed);
 }

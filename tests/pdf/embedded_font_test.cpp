@@ -134,34 +134,36 @@ struct OutlineRecorder {
     std::string moves;
 };
 
+void record_point(void* data, float x, float y, char kind)
+{
+    auto& out = static_cast<OutlineRecorder*>(data)->moves;
+    out += kind;
+    out += std::to_string(std::lround(x)) + "," + std::to_string(std::lround(y)) + " ";
+}
+
 std::string outline_of(hb_font_t* font, hb_codepoint_t glyph)
 {
     hb_draw_funcs_t* funcs = hb_draw_funcs_create();
-    auto point = [](void* data, float x, float y, char kind) {
-        auto& out = static_cast<OutlineRecorder*>(data)->moves;
-        out += kind + std::to_string(static_cast<int>(std::lround(x))) + "," + std::to_string(static_cast<int>(std::lround(y))) + " ";
-    };
-    static decltype(point) s_point = point;
     hb_draw_funcs_set_move_to_func(
-        funcs, [](hb_draw_funcs_t*, void* d, hb_draw_state_t*, float x, float y, void*) { s_point(d, x, y, 'M'); },
+        funcs, [](hb_draw_funcs_t*, void* d, hb_draw_state_t*, float x, float y, void*) { record_point(d, x, y, 'M'); },
         nullptr, nullptr);
     hb_draw_funcs_set_line_to_func(
-        funcs, [](hb_draw_funcs_t*, void* d, hb_draw_state_t*, float x, float y, void*) { s_point(d, x, y, 'L'); },
+        funcs, [](hb_draw_funcs_t*, void* d, hb_draw_state_t*, float x, float y, void*) { record_point(d, x, y, 'L'); },
         nullptr, nullptr);
     hb_draw_funcs_set_quadratic_to_func(
         funcs,
         [](hb_draw_funcs_t*, void* d, hb_draw_state_t*, float cx, float cy, float x, float y, void*) {
-            s_point(d, cx, cy, 'Q');
-            s_point(d, x, y, 'q');
+            record_point(d, cx, cy, 'Q');
+            record_point(d, x, y, 'q');
         },
         nullptr, nullptr);
     hb_draw_funcs_set_cubic_to_func(
         funcs,
         [](hb_draw_funcs_t*, void* d, hb_draw_state_t*, float x1, float y1, float x2, float y2, float x, float y,
            void*) {
-            s_point(d, x1, y1, 'C');
-            s_point(d, x2, y2, 'c');
-            s_point(d, x, y, 'c');
+            record_point(d, x1, y1, 'C');
+            record_point(d, x2, y2, 'c');
+            record_point(d, x, y, 'c');
         },
         nullptr, nullptr);
     OutlineRecorder recorder;
