@@ -289,8 +289,10 @@ std::vector<ColourLayer> colour_layers(const FontFace& face, std::uint32_t glyph
             unsigned one = 1;
             hb_color_t colour = 0;
             hb_ot_color_palette_get_colors(hb, 0, layers[i].color_index, &one, &colour);
-            layer.rgba = {hb_color_get_red(colour), hb_color_get_green(colour), hb_color_get_blue(colour),
-                          hb_color_get_alpha(colour)};
+            layer.rgba = {static_cast<std::uint8_t>(hb_color_get_red(colour)),
+                          static_cast<std::uint8_t>(hb_color_get_green(colour)),
+                          static_cast<std::uint8_t>(hb_color_get_blue(colour)),
+                          static_cast<std::uint8_t>(hb_color_get_alpha(colour))};
         }
         out.push_back(layer);
     }
