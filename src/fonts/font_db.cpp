@@ -27,20 +27,6 @@ namespace {
 std::mutex g_hook_lock;
 FontWarningHook g_hook;
 
-std::vector<FaceRef> faces_of_file(const base::Bytes& bytes)
-{
-    std::vector<FaceRef> out;
-    FontData data = FontData::from_shared(bytes);
-    std::uint32_t count = std::min(count_faces(data.bytes()), kMaxCollectionFaces);
-    for (std::uint32_t i = 0; i < count; ++i) {
-        for (auto& d : describe_faces(data.bytes(), i)) {
-            auto face = make_face(data, d.index, d.family, d.style, d.legacy_family, d.variations);
-            if (face)
-                out.push_back(std::move(face));
-        }
-    }
-    return out;
-}
 
 bool has_font_extension(std::string_view name)
 {
@@ -296,6 +282,21 @@ bool detail::answer_unsure()
     return state.depth > 0 && state.refused;
 }
 
+std::vector<FaceRef> detail::faces_of_file(const base::Bytes& bytes)
+{
+    std::vector<FaceRef> out;
+    FontData data = FontData::from_shared(bytes);
+    std::uint32_t count = std::min(count_faces(data.bytes()), kMaxCollectionFaces);
+    for (std::uint32_t i = 0; i < count; ++i) {
+        for (auto& d : describe_faces(data.bytes(), i)) {
+            auto face = make_face(data, d.index, d.family, d.style, d.legacy_family, d.variations);
+            if (face)
+                out.push_back(std::move(face));
+        }
+    }
+    return out;
+}
+
 std::size_t add_font_files(FontDb& db, std::vector<base::Bytes> files)
 {
     if (detail::refuse_load())
@@ -304,7 +305,7 @@ std::size_t add_font_files(FontDb& db, std::vector<base::Bytes> files)
     for (auto& file : files) {
         if (!file)
             continue;
-        for (auto& face : faces_of_file(file))
+        for (auto& face : detail::faces_of_file(file))
             made.push_back(std::move(face));
     }
     auto& s = db.state();

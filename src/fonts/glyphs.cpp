@@ -253,6 +253,52 @@ bool face_has_colour_glyphs(const FontFace& face)
     return false;
 }
 
+bool face_has_colour_bitmaps(const FontFace& face)
+{
+    if (!face.internals || !face.internals->face)
+        return false;
+    return hb_ot_color_has_png(face.internals->face);
+}
+
+bool face_has_colour_layers(const FontFace& face)
+{
+    return face.internals && face.internals->face && hb_ot_color_has_layers(face.internals->face) &&
+           hb_ot_color_has_palettes(face.internals->face);
+}
+
+std::vector<ColourLayer> colour_layers(const FontFace& face, std::uint32_t glyph)
+{
+    std::vector<ColourLayer> out;
+    if (!face_has_colour_layers(face))
+        return out;
+    hb_face_t* hb = face.internals->face;
+    unsigned count = kMaxColourLayers;
+    hb_ot_color_layer_t layers[kMaxColourLayers];
+    hb_ot_color_glyph_get_layers(hb, glyph, 0, &count, layers);
+    if (count == 0)
+        return out;
+    const unsigned palette_size = hb_ot_color_palette_get_colors(hb, 0, 0, nullptr, nullptr);
+    out.reserve(count);
+    for (unsigned i = 0; i < count; ++i) {
+        ColourLayer layer;
+        layer.glyph = layers[i].glyph;
+        if (layers[i].color_index == 0xFFFF || layers[i].color_index >= palette_size) {
+            // Past the palette's end is a broken font; the text's colour keeps the layer visible.
+            layer.text_colour = true;
+        } else {
+            unsigned one = 1;
+            hb_color_t colour = 0;
+            hb_ot_color_palette_get_colors(hb, 0, layers[i].color_index, &one, &colour);
+            layer.rgba = {static_cast<std::uint8_t>(hb_color_get_red(colour)),
+                          static_cast<std::uint8_t>(hb_color_get_green(colour)),
+                          static_cast<std::uint8_t>(hb_color_get_blue(colour)),
+                          static_cast<std::uint8_t>(hb_color_get_alpha(colour))};
+        }
+        out.push_back(layer);
+    }
+    return out;
+}
+
 std::optional<GlyphBounds> glyph_bounds(const FontFace& face, std::uint32_t glyph)
 {
     auto ink = glyph_ink_bounds(face, glyph);

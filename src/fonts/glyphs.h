@@ -2,6 +2,7 @@
 
 #include "fonts/font_face.h"
 
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -62,6 +63,25 @@ using GlyphPathRef = std::shared_ptr<const GlyphPath>;
 [[nodiscard]] std::vector<std::pair<char32_t, std::uint32_t>> face_char_map(const FontFace& face);
 // A 'COLR', 'sbix' or 'CBDT' table.
 [[nodiscard]] bool face_has_colour_glyphs(const FontFace& face);
+
+// One layer of a colour glyph (OpenType COLR version 0, colours from the first CPAL palette): a
+// glyph of the face drawn in its colour, the layers bottom first.
+struct ColourLayer {
+    std::uint32_t glyph = 0;
+    bool text_colour = false;                   // drawn in the text's colour (palette entry 0xFFFF)
+    std::array<std::uint8_t, 4> rgba{0, 0, 0, 255};  // otherwise this colour, not premultiplied
+
+    friend bool operator==(const ColourLayer&, const ColourLayer&) = default;
+};
+
+inline constexpr unsigned kMaxColourLayers = 256;
+
+// The face has layered colour glyphs, which the 2D library does not draw in colour itself.
+[[nodiscard]] bool face_has_colour_layers(const FontFace& face);
+// The face has colour bitmap strikes ('CBDT' or 'sbix'), which the 2D library draws itself.
+[[nodiscard]] bool face_has_colour_bitmaps(const FontFace& face);
+// The glyph's layers, at most kMaxColourLayers; empty when it is no colour glyph.
+[[nodiscard]] std::vector<ColourLayer> colour_layers(const FontFace& face, std::uint32_t glyph);
 
 // An ink box in font units.
 struct GlyphBounds {

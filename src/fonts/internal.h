@@ -112,6 +112,10 @@ struct CoverageEntry {
 
 void note_skipped(FontDb::State& state, std::string path, std::string reason);
 
+// Every face of a font file (each face of a collection, each named instance of a variable font),
+// made but not added to any table.
+[[nodiscard]] std::vector<FaceRef> faces_of_file(const base::Bytes& bytes);
+
 }
 
 namespace calvera::fonts {

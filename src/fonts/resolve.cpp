@@ -1,6 +1,7 @@
 #include "fonts/resolve.h"
 
 #include "base/utf8.h"
+#include "fonts/document_fonts.h"
 #include "fonts/font_db.h"
 #include "fonts/internal.h"
 #include "fonts/matching.h"
@@ -164,6 +165,9 @@ bool family_installed(FontDb& db, std::string_view family)
 
 bool family_installed(std::string_view family)
 {
+    if (const DocumentFonts* own = current_document_fonts())
+        if (own->find(family, false, false))
+            return true;
     return family_installed(font_db(), family);
 }
 
@@ -261,6 +265,10 @@ struct RecentAnswers {
 
 ResolvedFace resolve_family(std::string_view family, bool bold, bool italic)
 {
+    // The document's own fonts come before every installed one; they are few, so no memo.
+    if (const DocumentFonts* own = current_document_fonts())
+        if (auto found = own->find(family, bold, italic))
+            return *found;
     thread_local RecentAnswers recent;
     FontDb& db = font_db();
     const std::uint64_t generation = font_generation(db);

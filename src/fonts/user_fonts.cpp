@@ -453,9 +453,13 @@ std::vector<std::string> font_files_in(const std::string& folder)
 std::vector<std::string> unique_family_names(const UserFontRecord& record)
 {
     std::vector<std::string> out;
-    for (const auto& [family, style] : record.faces)
-        if (std::none_of(out.begin(), out.end(), [&](const std::string& f) { return base::equals_ignore_ascii_case(f, family); }))
+    // A plain name rather than a structured binding: clang 14 cannot capture a binding in a lambda.
+    for (const auto& face : record.faces) {
+        const std::string& family = face.first;
+        if (std::none_of(out.begin(), out.end(),
+                         [&](const std::string& f) { return base::equals_ignore_ascii_case(f, family); }))
             out.push_back(family);
+    }
     return out;
 }
 

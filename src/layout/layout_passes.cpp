@@ -1,6 +1,7 @@
 #include "layout/layout_passes.h"
 
 #include "doc/story.h"
+#include "fonts/document_fonts.h"
 #include "layout/notes/comment_balloons.h"
 
 #include <algorithm>
@@ -108,6 +109,7 @@ void run_layout_passes(DocLayout& out, const doc::Document& document, LayoutCont
 {
     const double start = layout_clock_ms();
     check_layout_cache_key(context, options);
+    const fonts::DocumentFontScope own_fonts(fonts::document_fonts_in(*document.passthrough));
 
     // Every run reads the sections; a walk of the body finds them once for all of them.
     const std::vector<doc::SectionEntry> sections = doc::section_list(document);

@@ -1,5 +1,6 @@
 #include "layout/page_stream.h"
 
+#include "fonts/document_fonts.h"
 #include "layout/page_driver.h"
 #include "layout/page_driver_internal.h"
 #include "layout/para/field_results.h"
@@ -156,6 +157,7 @@ std::optional<StreamedLayout> stream_document(const doc::Document& document, Lay
     if (!can_stream_pages(document, options))
         return std::nullopt;
     check_layout_cache_key(context, options);
+    const fonts::DocumentFontScope own_fonts(fonts::document_fonts_in(*document.passthrough));
     const std::vector<doc::SectionEntry> sections = doc::section_list(document);
     PageCounts counts;
     counts.sections.assign(sections.size(), 1);

@@ -3,6 +3,7 @@
 #include "base/chan.h"
 #include "base/thread.h"
 #include "base/worker_pool.h"
+#include "fonts/document_fonts.h"
 #include "fonts/font_db.h"
 #include "layout/layout_context.h"
 #include "layout/layout_state.h"
@@ -77,6 +78,8 @@ void ParagraphPrefill::Shared::work()
     // writes to.
     LayoutContext context;
     LayoutState state;
+    // The document's own fonts, for this thread's lookups.
+    const fonts::DocumentFontScope own_fonts(fonts::document_fonts_in(*document.passthrough));
     state.document = &document;
     state.context = &context;
     state.options = &options;

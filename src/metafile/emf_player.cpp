@@ -133,6 +133,27 @@ void text_out(PlaybackState& s, const RecordReader& r, bool wide)
     draw_text(s, reference, text, advances);
 }
 
+// EXTSELECTCLIPRGN: the region's rectangles are device units; a record without region data and
+// RGN_COPY removes the clip.
+void select_clip_region(PlaybackState& s, const RecordReader& r)
+{
+    if (r.size() < 16)
+        return;
+    const std::uint32_t data = r.u32(8), mode = r.u32(12);
+    std::vector<std::array<double, 4>> rects;
+    if (data >= 32 && r.has(16, data)) {
+        const std::uint64_t count = std::min<std::uint64_t>({r.u32(24), (data - 32) / 16, kMaxClipRects});
+        rects.reserve(count);
+        for (std::uint64_t i = 0; i < count; ++i) {
+            const std::size_t at = 48 + std::size_t(i) * 16;
+            rects.push_back({double(r.i32(at)), double(r.i32(at + 4)), double(r.i32(at + 8)), double(r.i32(at + 12))});
+        }
+    } else if (data != 0) {
+        return;  // region data that the record does not hold
+    }
+    select_clip_rects(s, rects, mode);
+}
+
 void dispatch(PlaybackState& s, std::uint32_t type, const RecordReader& r)
 {
     const std::size_t n = r.size();
@@ -227,8 +248,37 @@ void dispatch(PlaybackState& s, std::uint32_t type, const RecordReader& r)
         break;
     case 39:
         if (n >= 20)
-            create_object(s, r.u32(8), {GdiObject::Kind::Brush, 0, r.u32(12), from_colorref(r.u32(16))});
+            create_object(s, r.u32(8),
+                          {GdiObject::Kind::Brush, 0, r.u32(12), from_colorref(r.u32(16)), nullptr,
+                           n >= 24 ? r.u32(20) : 0});
         break;
+    case 18:
+        if (n >= 12)
+            s.background.opaque = r.u32(8) != 1;
+        break;
+    case 25:
+        if (n >= 12)
+            s.background.color = from_colorref(r.u32(8));
+        break;
+    case 26:
+        if (n >= 16)
+            offset_clip(s, r.i32(8), r.i32(12));
+        break;
+    case 29:
+    case 30:
+        if (n >= 24) {
+            const double l = r.i32(8), t = r.i32(12), rt = r.i32(16), b = r.i32(20);
+            if (type == 30)
+                intersect_clip_rect(s, l, t, rt, b);
+            else
+                exclude_clip_rect(s, l, t, rt, b);
+        }
+        break;
+    case 67:
+        if (n >= 12)
+            select_clip_path(s, r.u32(8));
+        break;
+    case 75: select_clip_region(s, r); break;
     case 40:
         if (n >= 12)
             delete_object(s, r.u32(8));
@@ -331,7 +381,7 @@ void dispatch(PlaybackState& s, std::uint32_t type, const RecordReader& r)
         blt_bitmap(s, r, dest, sx, sy, sw, sh, 84, 92, flags);
         break;
     }
-    default: break;  // clipping, palettes, regions, comments and the rest
+    default: break;  // palettes, comments and the rest
     }
 }
 

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <unordered_map>
 
 namespace calvera::metafile {
 
@@ -62,28 +63,18 @@ std::optional<Frame> choose_frame(const PlayerResult& r)
 
 float to_f32(double v) { return float(v); }
 
-std::optional<MetafileItem> normalise(DeviceItem& item, const Frame& f, DPoint scale, double avg, double diag)
+// Device segments in the drawing's units; false when a point does not map to a finite one.
+bool to_drawing_segments(std::span<const DeviceSeg> segments, const Frame& f, DPoint scale,
+                         std::vector<doc::PathSeg>& out)
 {
-    auto map = [&](DPoint p) { return DPoint{(p.x - f.origin.x) * scale.x, (p.y - f.origin.y) * scale.y}; };
-    if (auto* image = std::get_if<DeviceImage>(&item)) {
-        const float x = to_f32((image->x - f.origin.x) * scale.x), y = to_f32((image->y - f.origin.y) * scale.y);
-        const float w = to_f32(image->w * scale.x), h = to_f32(image->h * scale.y);
-        if (!std::isfinite(x) || !std::isfinite(y) || !std::isfinite(w) || !std::isfinite(h))
-            return std::nullopt;
-        return MetafileItem{ItemImage{std::uint32_t(image->width), std::uint32_t(image->height), x, y, w, h,
-                                      std::move(image->pixels)}};
-    }
-    auto& path = std::get<DevicePath>(item);
-    ItemPath out;
-    out.segments.reserve(path.segments.size());
+    out.reserve(out.size() + segments.size());
     bool ok = true;
     auto point = [&](DPoint p) {
-        const DPoint q = map(p);
-        const float x = to_f32(q.x), y = to_f32(q.y);
+        const float x = to_f32((p.x - f.origin.x) * scale.x), y = to_f32((p.y - f.origin.y) * scale.y);
         ok = ok && std::isfinite(x) && std::isfinite(y);
         return std::array<float, 2>{x, y};
     };
-    for (const auto& seg : path.segments) {
+    for (const auto& seg : segments) {
         doc::PathSeg s;
         switch (seg.kind) {
         case DeviceSeg::Kind::MoveTo: {
@@ -103,9 +94,51 @@ std::optional<MetafileItem> normalise(DeviceItem& item, const Frame& f, DPoint s
         }
         case DeviceSeg::Kind::Close: s.value = doc::PathSeg::Close{}; break;
         }
-        out.segments.push_back(s);
+        out.push_back(s);
     }
-    if (!ok || out.segments.size() < 2)
+    return ok;
+}
+
+// The clip's index in the drawing (1 and up), adding it the first time it is met; 0 when it is
+// none or does not map.
+std::uint32_t clip_index(const ClipRef& clip, const Frame& f, DPoint scale, MetafileDrawing& out,
+                         std::unordered_map<const ClipState*, std::uint32_t>& known)
+{
+    if (!clip)
+        return 0;
+    if (auto it = known.find(clip.get()); it != known.end())
+        return it->second;
+    MetafileClip mapped;
+    for (const ClipArea& area : clip->areas) {
+        ClipShape shape;
+        shape.even_odd = area.even_odd;
+        shape.exclude = area.exclude;
+        if (!to_drawing_segments(area.segments, f, scale, shape.segments))
+            continue;
+        mapped.shapes.push_back(std::move(shape));
+    }
+    std::uint32_t index = 0;
+    if (!mapped.shapes.empty()) {
+        out.clips.push_back(std::move(mapped));
+        index = std::uint32_t(out.clips.size());
+    }
+    known.emplace(clip.get(), index);
+    return index;
+}
+
+std::optional<MetafileItem> normalise(DeviceItem& item, const Frame& f, DPoint scale, double avg, double diag)
+{
+    if (auto* image = std::get_if<DeviceImage>(&item)) {
+        const float x = to_f32((image->x - f.origin.x) * scale.x), y = to_f32((image->y - f.origin.y) * scale.y);
+        const float w = to_f32(image->w * scale.x), h = to_f32(image->h * scale.y);
+        if (!std::isfinite(x) || !std::isfinite(y) || !std::isfinite(w) || !std::isfinite(h))
+            return std::nullopt;
+        return MetafileItem{ItemImage{std::uint32_t(image->width), std::uint32_t(image->height), x, y, w, h,
+                                      std::move(image->pixels)}};
+    }
+    auto& path = std::get<DevicePath>(item);
+    ItemPath out;
+    if (!to_drawing_segments(path.segments, f, scale, out.segments) || out.segments.size() < 2)
         return std::nullopt;
     if (path.stroke) {
         const double scaled = path.stroke->width * avg;
@@ -168,9 +201,13 @@ Result<MetafileDrawing> play_metafile(std::span<const std::uint8_t> bytes)
     const double avg = (scale.x + scale.y) * 0.5;
     const double diag = std::hypot(f.natural.x, f.natural.y);
     out.items.reserve(played->state.items.size());
+    std::unordered_map<const ClipState*, std::uint32_t> clips;
     for (auto& item : played->state.items) {
-        if (auto m = normalise(item, f, scale, avg, diag))
+        const ClipRef clip = std::visit([](const auto& v) { return v.clip; }, item);
+        if (auto m = normalise(item, f, scale, avg, diag)) {
+            m->clip = clip_index(clip, f, scale, out, clips);
             out.items.push_back(std::move(*m));
+        }
     }
     const float w = to_f32(f.natural.x), h = to_f32(f.natural.y);
     out.size = {std::isfinite(w) ? w : 0, std::isfinite(h) ? h : 0};
@@ -222,9 +259,24 @@ std::vector<PictureOp> crop_picture(const MetafileDrawing& drawing, double x0, d
     const double tx = x0 - left * w * sx, ty = y0 - top * h * sy;
     const double avg = (sx + sy) * 0.5;
     const PathMatrix map{sx, 0, 0, sy, tx, ty};
+    std::vector<std::shared_ptr<const PictureOp::Clip>> clips(drawing.clips.size());
+    auto clip_of = [&](std::uint32_t index) -> std::shared_ptr<const PictureOp::Clip> {
+        if (index == 0 || index > clips.size())
+            return nullptr;
+        auto& made = clips[index - 1];
+        if (!made) {
+            auto clip = std::make_shared<PictureOp::Clip>();
+            for (const ClipShape& shape : drawing.clips[index - 1].shapes)
+                clip->shapes.push_back({layout::paint::transform_path(subpath_from_segments(shape.segments), map),
+                                        shape.even_odd, shape.exclude});
+            made = std::move(clip);
+        }
+        return made;
+    };
     out.reserve(drawing.items.size());
     for (std::size_t i = 0; i < drawing.items.size(); ++i) {
         const auto& item = drawing.items[i].value;
+        const std::uint32_t clip = drawing.items[i].clip;
         if (const auto* image = std::get_if<ItemImage>(&item)) {
             const double ax = sx * image->x + tx, bx = sx * (double(image->x) + image->w) + tx;
             const double ay = sy * image->y + ty, by = sy * (double(image->y) + image->h) + ty;
@@ -232,7 +284,7 @@ std::vector<PictureOp> crop_picture(const MetafileDrawing& drawing, double x0, d
             if (!bounded(lx) || !bounded(hx) || !bounded(ly) || !bounded(hy) || !(hx - lx > 1e-6) ||
                 !(hy - ly > 1e-6))
                 continue;
-            out.push_back({PictureOp::Image{lx, ly, hx, hy, i}});
+            out.push_back({PictureOp::Image{lx, ly, hx, hy, i}, clip_of(clip), {lx, ly, hx, hy}});
             continue;
         }
         const auto& path = std::get<ItemPath>(item);
@@ -246,7 +298,10 @@ std::vector<PictureOp> crop_picture(const MetafileDrawing& drawing, double x0, d
         op.path = std::move(mapped);
         op.fill = path.fill;
         op.even_odd = path.even_odd;
-        out.push_back({std::move(op)});
+        // Round joins reach half the width out; miter joins up to the miter limit of 2 times that.
+        const double reach = op.stroke ? std::max(op.stroke->width, 1.0) + 1 : 0;
+        const std::array<double, 4> bounds{box->x0 - reach, box->y0 - reach, box->x1 + reach, box->y1 + reach};
+        out.push_back({std::move(op), clip_of(clip), bounds});
     }
     return out;
 }

@@ -3,8 +3,8 @@
 // Windows metafiles (WMF, with or without the placeable header, and EMF) as vector drawings: the
 // records are played into filled and stroked paths and RGBA images in the picture's own space,
 // and cropping maps them onto the picture's rectangle on the page. Text becomes the filled outlines
-// of its glyphs, so it stays sharp at every zoom and in a PDF; clipping and palettes are not
-// applied.
+// of its glyphs, so it stays sharp at every zoom and in a PDF. Clip records become clips of the
+// items drawn under them, and hatched brushes their lines; palettes are not applied.
 
 #include "doc/inline_object.h"
 #include "layout/paint/draw_path.h"
@@ -13,6 +13,7 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
@@ -77,8 +78,25 @@ struct ItemImage {
     friend bool operator==(const ItemImage&, const ItemImage&) = default;
 };
 
+// One area of a clip: inside the path, or outside it when `exclude`.
+struct ClipShape {
+    std::vector<doc::PathSeg> segments;
+    bool even_odd = false;
+    bool exclude = false;
+
+    friend bool operator==(const ClipShape&, const ClipShape&) = default;
+};
+
+// Drawing is kept to the intersection of the shapes.
+struct MetafileClip {
+    std::vector<ClipShape> shapes;
+
+    friend bool operator==(const MetafileClip&, const MetafileClip&) = default;
+};
+
 struct MetafileItem {
     std::variant<ItemPath, ItemImage> value;
+    std::uint32_t clip = 0;  // 0: not clipped; else the drawing's clips[clip - 1]
 
     friend bool operator==(const MetafileItem&, const MetafileItem&) = default;
 };
@@ -86,6 +104,7 @@ struct MetafileItem {
 struct MetafileDrawing {
     std::vector<MetafileItem> items;  // first item lowest
     std::array<float, 2> size{};      // natural width and height; points when the file says, else device units
+    std::vector<MetafileClip> clips;  // each clip once, shared by the items drawn under it
 };
 
 // A pure function of the bytes. Damaged records never fail the whole picture: playback stops at
@@ -114,12 +133,25 @@ struct PictureOp {
         double y1 = 0;
         std::size_t item = 0;
     };
+    // The clip in target coordinates; shared by the ops of one clip, null when not clipped.
+    struct Clip {
+        struct Shape {
+            layout::paint::DrawPath path;
+            bool even_odd = false;
+            bool exclude = false;
+        };
+        std::vector<Shape> shapes;
+    };
     std::variant<Path, Image> value;
+    std::shared_ptr<const Clip> clip;
+    // What the op may touch in target coordinates, its stroke included: x0, y0, x1, y1.
+    std::array<double, 4> bounds{};
 };
 
 // The drawing with the crop fractions (left, top, right, bottom: the share of the natural width or
-// height removed at each side) mapped so that its visible part fills the target rectangle. No
-// clipping is done. Empty when there is nothing to draw.
+// height removed at each side) mapped so that its visible part fills the target rectangle, each op
+// with its clip mapped alike. The caller clips to the target rectangle. Empty when there is nothing
+// to draw.
 [[nodiscard]] std::vector<PictureOp> crop_picture(const MetafileDrawing& drawing, double x0, double y0, double x1,
                                                   double y1, std::array<float, 4> crop);
 

@@ -17,18 +17,139 @@ bool room_for_item(PlaybackState& s, std::uint64_t cost)
     return true;
 }
 
+// The clip in force with one more area; the clip unchanged when it holds as many areas as it may
+// or when the copy does not fit the budget. Each new clip is a copy that drawn items may keep
+// alive, so the whole copy counts against the budget, not only the added area.
+ClipRef clip_with(PlaybackState& s, ClipArea area)
+{
+    if (s.clip && s.clip->areas.size() >= kMaxClipAreas)
+        return s.clip;
+    std::uint64_t segments = area.segments.size();
+    if (s.clip)
+        for (const auto& a : s.clip->areas)
+            segments += a.segments.size();
+    if (kSegmentCost * segments > kMaxBudget - s.budget) {
+        s.stopped = true;
+        return s.clip;
+    }
+    s.budget += kSegmentCost * segments;
+    auto next = std::make_shared<ClipState>();
+    if (s.clip)
+        next->areas = s.clip->areas;
+    next->areas.push_back(std::move(area));
+    return next;
+}
+
+std::optional<std::array<DPoint, 2>> segment_bounds(std::span<const DeviceSeg> segments)
+{
+    DPoint lo{INFINITY, INFINITY}, hi{-INFINITY, -INFINITY};
+    auto add = [&](DPoint p) {
+        if (!std::isfinite(p.x) || !std::isfinite(p.y))
+            return;
+        lo = {std::min(lo.x, p.x), std::min(lo.y, p.y)};
+        hi = {std::max(hi.x, p.x), std::max(hi.y, p.y)};
+    };
+    for (const auto& seg : segments) {
+        if (seg.kind == DeviceSeg::Kind::Close)
+            continue;
+        if (seg.kind == DeviceSeg::Kind::CubicTo) {
+            add(seg.c1);
+            add(seg.c2);
+        }
+        add(seg.p);
+    }
+    if (!(lo.x <= hi.x && lo.y <= hi.y))
+        return std::nullopt;
+    return std::array<DPoint, 2>{lo, hi};
+}
+
+// The lines of a hatch over a box, anchored at the device origin as the brush origin is.
+std::vector<DeviceSeg> hatch_lines(std::uint32_t hatch, DPoint lo, DPoint hi)
+{
+    std::vector<DeviceSeg> out;
+    const double w = hi.x - lo.x, h = hi.y - lo.y;
+    const double spacing = std::max(kHatchSpacing, (w + h) / kMaxHatchLines);
+    auto family = [&](double dx, double dy) {
+        // Lines x*dy - y*dx = c for c on the spacing's multiples, so that neighbours lie `spacing`
+        // apart along a row or column of pixels, as in the system's 8 by 8 patterns.
+        const double step = spacing;
+        const double corners[] = {lo.x * dy - lo.y * dx, hi.x * dy - lo.y * dx, lo.x * dy - hi.y * dx,
+                                  hi.x * dy - hi.y * dx};
+        const double c0 = *std::min_element(std::begin(corners), std::end(corners));
+        const double c1 = *std::max_element(std::begin(corners), std::end(corners));
+        for (double c = std::ceil(c0 / step) * step; c <= c1; c += step) {
+            if (dy == 0) {  // horizontal: y = -c / dx
+                const double y = -c / dx;
+                out.push_back(DeviceSeg::move({lo.x, y}));
+                out.push_back(DeviceSeg::line({hi.x, y}));
+            } else if (dx == 0) {  // vertical: x = c / dy
+                const double x = c / dy;
+                out.push_back(DeviceSeg::move({x, lo.y}));
+                out.push_back(DeviceSeg::line({x, hi.y}));
+            } else {  // diagonal: through the box's full height, the clip trims what lies outside
+                const double ya = lo.y, yb = hi.y;
+                out.push_back(DeviceSeg::move({(c + ya * dx) / dy, ya}));
+                out.push_back(DeviceSeg::line({(c + yb * dx) / dy, yb}));
+            }
+        }
+    };
+    switch (hatch) {
+    case 0: family(1, 0); break;
+    case 1: family(0, 1); break;
+    case 2: family(1, 1); break;   // top left to bottom right, y growing downwards
+    case 3: family(1, -1); break;  // bottom left to top right
+    case 4:
+        family(1, 0);
+        family(0, 1);
+        break;
+    default:
+        family(1, 1);
+        family(1, -1);
+        break;
+    }
+    return out;
+}
+
+// A hatched fill: the background where it is opaque, then the brush's lines kept to the shape.
+void append_hatch(PlaybackState& s, const std::vector<DeviceSeg>& segments)
+{
+    const auto box = segment_bounds(segments);
+    if (!box)
+        return;
+    if (s.background.opaque) {
+        if (!room_for_item(s, kSegmentCost * segments.size()))
+            return;
+        s.items.emplace_back(DevicePath{std::nullopt, segments, s.background.color, s.even_odd, s.clip});
+    }
+    std::vector<DeviceSeg> lines = hatch_lines(s.brush.hatch, (*box)[0], (*box)[1]);
+    if (lines.size() < 2 || !room_for_item(s, kSegmentCost * (lines.size() + segments.size())))
+        return;
+    ClipRef clip = clip_with(s, ClipArea{segments, s.even_odd, false});
+    // Without the shape in the clip the lines would cover its whole box.
+    if (clip == s.clip)
+        return;
+    s.items.emplace_back(
+        DevicePath{DeviceStroke{s.brush.color, 0}, std::move(lines), std::nullopt, false, std::move(clip)});
+}
+
 // Fill and stroke of a device path from the selected brush and pen, as drawing records ask.
 void append_device_path(PlaybackState& s, std::vector<DeviceSeg> segments, bool fill, bool stroke)
 {
     std::optional<Rgba> fill_colour;
     if (fill && s.brush.style == 0)
         fill_colour = s.brush.color;
+    const bool hatched = fill && s.brush.style == 2 && s.brush.hatch <= 5;
     const std::optional<DeviceStroke> line = stroke ? pen_stroke(s) : std::nullopt;
-    if ((!fill_colour && !line) || segments.size() < 2)
+    if ((!fill_colour && !line && !hatched) || segments.size() < 2)
         return;
+    if (hatched) {
+        append_hatch(s, segments);
+        if (!line)
+            return;
+    }
     if (!room_for_item(s, kSegmentCost * segments.size()))
         return;
-    s.items.emplace_back(DevicePath{line, std::move(segments), fill_colour, s.even_odd});
+    s.items.emplace_back(DevicePath{line, std::move(segments), fill_colour, s.even_odd, s.clip});
 }
 
 void map_segment(const PlaybackState& s, DeviceSeg& seg)
@@ -133,7 +254,7 @@ void fill_rect(PlaybackState& s, double x, double y, double w, double h, Rgba co
         map_segment(s, seg);
     if (!room_for_item(s, kSegmentCost * segs.size()))
         return;
-    s.items.emplace_back(DevicePath{std::nullopt, std::move(segs), color, true});
+    s.items.emplace_back(DevicePath{std::nullopt, std::move(segs), color, true, s.clip});
 }
 
 void emit_image(PlaybackState& s, double x, double y, double w, double h, DibImage image)
@@ -148,7 +269,7 @@ void emit_image(PlaybackState& s, double x, double y, double w, double h, DibIma
     if (!room_for_item(s, image.pixels.size()))
         return;
     s.items.emplace_back(DeviceImage{std::move(image.pixels), image.width, image.height, std::min(a.x, b.x),
-                                     std::min(a.y, b.y), std::abs(b.x - a.x), std::abs(b.y - a.y)});
+                                     std::min(a.y, b.y), std::abs(b.x - a.x), std::abs(b.y - a.y), s.clip});
 }
 
 void fill_stroke_path(PlaybackState& s, bool fill, bool stroke)
@@ -232,7 +353,7 @@ void select_object(PlaybackState& s, std::uint32_t index)
     if (o.kind == GdiObject::Kind::Pen)
         s.pen = {o.width, o.style, o.color};
     else if (o.kind == GdiObject::Kind::Brush)
-        s.brush = {o.style, o.color};
+        s.brush = {o.style, o.color, o.hatch};
     else if (o.kind == GdiObject::Kind::Font)
         s.text.font = o.font;
 }
@@ -251,7 +372,7 @@ void save_dc(PlaybackState& s)
         s.stopped = true;
         return;
     }
-    s.dc_stack.push_back({s.pen, s.mapping, s.brush, s.even_odd, s.rop_nop, s.text});
+    s.dc_stack.push_back({s.pen, s.mapping, s.brush, s.even_odd, s.rop_nop, s.text, s.clip, s.background});
 }
 
 void restore_dc(PlaybackState& s, std::int32_t n)
@@ -277,6 +398,8 @@ void restore_dc(PlaybackState& s, std::int32_t n)
     s.even_odd = saved.even_odd;
     s.rop_nop = saved.rop_nop;
     s.text = saved.text;
+    s.clip = saved.clip;
+    s.background = saved.background;
 }
 
 void modify_world_transform(PlaybackState& s, const Xform& x, std::uint32_t mode)
@@ -330,6 +453,110 @@ void pat_blt(PlaybackState& s, double x, double y, double w, double h, std::uint
         break;
     default: break;
     }
+}
+
+void combine_clip(PlaybackState& s, ClipArea area, std::uint32_t mode)
+{
+    switch (mode) {
+    case 5: {
+        const std::uint64_t cost = kSegmentCost * area.segments.size();
+        if (cost > kMaxBudget - s.budget) {
+            s.stopped = true;
+            return;
+        }
+        s.budget += cost;
+        auto only = std::make_shared<ClipState>();
+        only->areas.push_back(std::move(area));
+        s.clip = std::move(only);
+        break;
+    }
+    case 1: s.clip = clip_with(s, std::move(area)); break;
+    case 4:
+        area.exclude = true;
+        s.clip = clip_with(s, std::move(area));
+        break;
+    case 2:
+    case 3:
+    default: break;
+    }
+}
+
+namespace {
+
+// A logical rectangle on the device: four corners, as the world transform may turn it.
+ClipArea rect_area(const PlaybackState& s, double l, double t, double r, double b)
+{
+    ClipArea area;
+    area.segments = {DeviceSeg::move(to_device(s, {l, t})), DeviceSeg::line(to_device(s, {r, t})),
+                     DeviceSeg::line(to_device(s, {r, b})), DeviceSeg::line(to_device(s, {l, b})), DeviceSeg::close()};
+    return area;
+}
+
+}
+
+void intersect_clip_rect(PlaybackState& s, double l, double t, double r, double b)
+{
+    combine_clip(s, rect_area(s, l, t, r, b), 1);
+}
+
+void exclude_clip_rect(PlaybackState& s, double l, double t, double r, double b)
+{
+    combine_clip(s, rect_area(s, l, t, r, b), 4);
+}
+
+void select_clip_path(PlaybackState& s, std::uint32_t mode)
+{
+    std::vector<DeviceSeg> segs = std::move(s.path);
+    s.path.clear();
+    s.in_path = false;
+    if (segs.size() < 2)
+        return;
+    combine_clip(s, ClipArea{std::move(segs), s.even_odd, false}, mode);
+}
+
+void select_clip_rects(PlaybackState& s, std::span<const std::array<double, 4>> rects, std::uint32_t mode)
+{
+    if (rects.empty()) {
+        if (mode == 5)
+            s.clip = nullptr;
+        return;
+    }
+    ClipArea area;
+    area.segments.reserve(rects.size() * 5);
+    for (const auto& r : rects) {
+        area.segments.push_back(DeviceSeg::move({r[0], r[1]}));
+        area.segments.push_back(DeviceSeg::line({r[2], r[1]}));
+        area.segments.push_back(DeviceSeg::line({r[2], r[3]}));
+        area.segments.push_back(DeviceSeg::line({r[0], r[3]}));
+        area.segments.push_back(DeviceSeg::close());
+    }
+    combine_clip(s, std::move(area), mode);
+}
+
+void offset_clip(PlaybackState& s, double dx, double dy)
+{
+    if (!s.clip)
+        return;
+    const DPoint a = to_device(s, {0, 0}), b = to_device(s, {dx, dy});
+    const DPoint d{b.x - a.x, b.y - a.y};
+    if (!std::isfinite(d.x) || !std::isfinite(d.y))
+        return;
+    std::uint64_t segments = 0;
+    for (const auto& area : s.clip->areas)
+        segments += area.segments.size();
+    if (kSegmentCost * segments > kMaxBudget - s.budget) {
+        s.stopped = true;
+        return;
+    }
+    s.budget += kSegmentCost * segments;
+    auto moved = std::make_shared<ClipState>(*s.clip);
+    for (auto& area : moved->areas)
+        for (auto& seg : area.segments) {
+            seg.p = {seg.p.x + d.x, seg.p.y + d.y};
+            seg.c1 = {seg.c1.x + d.x, seg.c1.y + d.y};
+            seg.c2 = {seg.c2.x + d.x, seg.c2.y + d.y};
+        }
+    s.clip = std::move(moved);
 }
 
 std::optional<std::vector<DPoint>> read_points(std::span<const std::uint8_t> b, std::size_t offset,

@@ -8,6 +8,7 @@
 
 #include "metafile/dib.h"
 
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -26,6 +27,14 @@ constexpr std::size_t kMaxItems = 200'000;
 constexpr std::uint64_t kMaxBudget = 268'435'456;  // bytes of segments and pixels
 constexpr std::uint64_t kSegmentCost = 56;
 constexpr std::uint64_t kMaxRecordPoints = 2'000'000;  // points or polygons of one record
+// Areas one clip intersects; past them a further intersection is not applied, so the picture draws
+// more than it should rather than nothing.
+constexpr std::size_t kMaxClipAreas = 32;
+constexpr std::size_t kMaxClipRects = 4096;  // rectangles of one region record
+// Hatch lines are this many device pixels apart, as the system draws them, but never so close that
+// one fill becomes more than about kMaxHatchLines lines.
+constexpr double kHatchSpacing = 8;
+constexpr double kMaxHatchLines = 256;
 
 // R, G, B, A; every metafile colour is opaque.
 struct Rgba {
@@ -71,11 +80,26 @@ struct DeviceStroke {
     friend bool operator==(const DeviceStroke&, const DeviceStroke&) = default;
 };
 
+// One area a clip keeps, in device units: inside the path, or outside it (`exclude`).
+struct ClipArea {
+    std::vector<DeviceSeg> segments;
+    bool even_odd = false;
+    bool exclude = false;
+};
+
+// What drawing is kept to: the intersection of the areas. Shared by every item drawn under it.
+struct ClipState {
+    std::vector<ClipArea> areas;
+};
+
+using ClipRef = std::shared_ptr<const ClipState>;  // null: nothing is clipped
+
 struct DevicePath {
     std::optional<DeviceStroke> stroke;
     std::vector<DeviceSeg> segments;
     std::optional<Rgba> fill;
     bool even_odd = true;
+    ClipRef clip;
 };
 
 struct DeviceImage {
@@ -86,6 +110,7 @@ struct DeviceImage {
     double y = 0;
     double w = 0;
     double h = 0;
+    ClipRef clip;
 };
 
 using DeviceItem = std::variant<DevicePath, DeviceImage>;
@@ -119,6 +144,7 @@ struct GdiObject {
     std::uint32_t style = 0;
     Rgba color;
     std::shared_ptr<const Font> font;  // Font slots only
+    std::uint32_t hatch = 0;           // hatched brushes: HS_HORIZONTAL (0) to HS_DIAGCROSS (5)
 };
 
 struct Mapping {
@@ -138,7 +164,14 @@ struct Pen {
 };
 
 struct Brush {
-    std::uint32_t style = 0;
+    std::uint32_t style = 0;  // BS_SOLID 0, BS_NULL 1, BS_HATCHED 2; the others draw as solid or not at all
+    Rgba color{255, 255, 255, 255};
+    std::uint32_t hatch = 0;
+};
+
+// The background that hatch lines and dashed pens leave between their lines.
+struct Background {
+    bool opaque = true;  // OPAQUE, the default; TRANSPARENT leaves it undrawn
     Rgba color{255, 255, 255, 255};
 };
 
@@ -155,6 +188,8 @@ struct SavedDc {
     bool even_odd = true;
     bool rop_nop = false;
     TextState text;
+    ClipRef clip;
+    Background background;
 };
 
 struct PlaybackState {
@@ -168,6 +203,8 @@ struct PlaybackState {
     Pen pen;
     Brush brush;
     TextState text;
+    ClipRef clip;
+    Background background;
     DPoint current;
     bool window_ext_set = false;
     bool viewport_ext_set = false;
@@ -202,6 +239,20 @@ void move_to(PlaybackState& s, double x, double y);
 void line_to_points(PlaybackState& s, std::span<const DPoint> points);
 void poly_bezier_to(PlaybackState& s, std::span<const DPoint> points);
 void pat_blt(PlaybackState& s, double x, double y, double w, double h, std::uint32_t rop);
+
+// The region operations of clip records: RGN_AND 1, RGN_OR 2, RGN_XOR 3, RGN_DIFF 4, RGN_COPY 5.
+// An area in device units combined with the clip. OR and XOR with a clip in force cannot be kept
+// as an intersection, and leave the clip as it was.
+void combine_clip(PlaybackState& s, ClipArea area, std::uint32_t mode);
+// A rectangle in logical units, kept (intersect) or left out (exclude) of the clip.
+void intersect_clip_rect(PlaybackState& s, double l, double t, double r, double b);
+void exclude_clip_rect(PlaybackState& s, double l, double t, double r, double b);
+// The path bracket's figures as the clip area; the bracket is used up.
+void select_clip_path(PlaybackState& s, std::uint32_t mode);
+// Device rectangles (left, top, right, bottom) as one area; none with RGN_COPY removes the clip.
+void select_clip_rects(PlaybackState& s, std::span<const std::array<double, 4>> rects, std::uint32_t mode);
+// Moves the clip by an offset in logical units.
+void offset_clip(PlaybackState& s, double dx, double dy);
 
 // `count` points of two i16 (or two i32 when `wide`) from `offset`; none when they do not fit.
 [[nodiscard]] std::optional<std::vector<DPoint>> read_points(std::span<const std::uint8_t> bytes, std::size_t offset,

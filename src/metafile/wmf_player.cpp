@@ -224,7 +224,31 @@ struct WmfPlayer {
             break;
         case 0x02FC:
             if (words >= 6)
-                create_object(s, kLowestFree, {GdiObject::Kind::Brush, 0, r.u16(6), from_colorref(r.u32(8))});
+                create_object(s, kLowestFree, {GdiObject::Kind::Brush, 0, r.u16(6), from_colorref(r.u32(8)), nullptr,
+                                               words >= 7 ? r.u16(12) : 0u});
+            break;
+        case 0x0102:
+            if (words >= 4)
+                s.background.opaque = r.u16(6) != 1;
+            break;
+        case 0x0201:
+            if (words >= 5)
+                s.background.color = from_colorref(r.u32(6));
+            break;
+        case 0x0220:
+            if (words >= 5)
+                offset_clip(s, r.i16(8), r.i16(6));
+            break;
+        case 0x0415:
+        case 0x0416:
+            // The rectangle's sides come bottom, right, top, left.
+            if (words >= 7) {
+                const double b = r.i16(6), rt = r.i16(8), t = r.i16(10), l = r.i16(12);
+                if (function == 0x0416)
+                    intersect_clip_rect(s, l, t, rt, b);
+                else
+                    exclude_clip_rect(s, l, t, rt, b);
+            }
             break;
         case 0x0324:
         case 0x0325:

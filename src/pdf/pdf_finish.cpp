@@ -24,6 +24,8 @@ namespace {
 
 // Objects per object stream, as the general pass packs them.
 constexpr std::size_t kObjectsPerStream = 100;
+// Object streams made and compressed side by side before they are written out.
+constexpr std::size_t kStreamsPerBatch = 256;
 
 // A dictionary written again with some entries set; the others keep their text.
 std::string with_entries(const Value& dict, const std::vector<std::pair<std::string_view, std::string>>& set)
@@ -41,15 +43,15 @@ std::string with_entries(const Value& dict, const std::vector<std::pair<std::str
     return out + ">>";
 }
 
-// The structure elements in document order, depth first, as the general pass finds them.
-void collect_figures(File& file, const Value& node, std::vector<std::uint32_t>& out,
-                     std::unordered_set<std::uint32_t>& seen, int depth)
+// The structure elements of a type in document order, depth first, as the general pass finds them.
+void collect_elements(File& file, const Value& node, std::string_view type, std::vector<std::uint32_t>& out,
+                      std::unordered_set<std::uint32_t>& seen, int depth)
 {
     if (depth > kMaxNesting)
         return;
     if (node.kind == Value::Kind::Array) {
         for (const auto& item : node.items)
-            collect_figures(file, item, out, seen, depth + 1);
+            collect_elements(file, item, type, out, seen, depth + 1);
         return;
     }
     const Value* dict = &node;
@@ -61,12 +63,12 @@ void collect_figures(File& file, const Value& node, std::vector<std::uint32_t>& 
     if (!dict || dict->kind != Value::Kind::Dict)
         return;
     const Value* s = dict->get("/S");
-    // A figure given directly inside another element cannot take a key of its own here; the
-    // library writes every element as an object of its own.
-    if (s && s->raw == "/Figure" && node.kind == Value::Kind::Ref)
+    // An element given directly inside another cannot take a key of its own here; the library
+    // writes every element as an object of its own.
+    if (s && s->raw == type && node.kind == Value::Kind::Ref)
         out.push_back(node.ref);
     if (const Value* kids = dict->get("/K"))
-        collect_figures(file, *kids, out, seen, depth + 1);
+        collect_elements(file, *kids, type, out, seen, depth + 1);
 }
 
 std::optional<std::vector<std::uint8_t>> deflate(std::string_view data)
@@ -140,16 +142,21 @@ std::optional<std::vector<std::uint8_t>> finish_written_pdf(const std::vector<st
     } else {
         info_number = next_number++;
     }
-    if (tree && !f.figure_alts.empty()) {
-        std::vector<std::uint32_t> figures;
+    // Each element's new key, by the order of the elements of its type.
+    auto set_in_order = [&](std::string_view type, std::string_view key, const std::vector<std::string>& values) {
+        if (!tree || values.empty())
+            return;
+        std::vector<std::uint32_t> elements;
         std::unordered_set<std::uint32_t> seen;
         if (const Value* kids = tree->get("/K"))
-            collect_figures(file, *kids, figures, seen, 0);
-        for (std::size_t i = 0; i < figures.size() && i < f.figure_alts.size(); ++i) {
-            const Value* figure = file.value_of(figures[i]);
-            changed.emplace(figures[i], with_entries(*figure, {{"/Alt", text_string(f.figure_alts[i])}}));
+            collect_elements(file, *kids, type, elements, seen, 0);
+        for (std::size_t i = 0; i < elements.size() && i < values.size(); ++i) {
+            const Value* element = file.value_of(elements[i]);
+            changed.emplace(elements[i], with_entries(*element, {{key, text_string(values[i])}}));
         }
-    }
+    };
+    set_in_order("/Figure", "/Alt", f.figure_alts);
+    set_in_order("/Span", "/Lang", f.span_languages);
     // Streams are copied as they stand, in the order of the file; every other object goes into an
     // object stream.
     const std::vector<std::uint32_t>& order = file.in_file_order;
@@ -202,46 +209,55 @@ std::optional<std::vector<std::uint8_t>> finish_written_pdf(const std::vector<st
         std::string text;
         std::optional<std::vector<std::uint8_t>> compressed;
     };
+    // A batch at a time: a long document's objects, copied into stream texts all at once, would
+    // hold a second copy of most of the file while they are compressed.
     std::vector<Packed> streams;
-    for (std::size_t first = 0; first < packed.size(); first += kObjectsPerStream) {
-        const std::size_t last = std::min(packed.size(), first + kObjectsPerStream);
-        Packed stream;
-        stream.number = std::uint32_t(entries.size() + streams.size());
-        stream.count = last - first;
-        std::string data;
-        for (std::size_t i = first; i < last; ++i) {
-            stream.text += std::to_string(packed[i].first) + " " + std::to_string(data.size()) + " ";
-            data.append(packed[i].second).append("\n");
-            entries[packed[i].first] = {2, stream.number, std::uint32_t(i - first)};
+    const std::size_t stream_count = (packed.size() + kObjectsPerStream - 1) / kObjectsPerStream;
+    for (std::size_t batch = 0; batch < stream_count; batch += kStreamsPerBatch) {
+        streams.clear();
+        for (std::size_t k = batch; k < std::min(stream_count, batch + kStreamsPerBatch); ++k) {
+            const std::size_t first = k * kObjectsPerStream;
+            const std::size_t last = std::min(packed.size(), first + kObjectsPerStream);
+            Packed stream;
+            stream.number = std::uint32_t(entries.size() + streams.size());
+            stream.count = last - first;
+            std::string data;
+            for (std::size_t i = first; i < last; ++i) {
+                stream.text += std::to_string(packed[i].first) + " " + std::to_string(data.size()) + " ";
+                data.append(packed[i].second).append("\n");
+                entries[packed[i].first] = {2, stream.number, std::uint32_t(i - first)};
+            }
+            stream.first = stream.text.size();
+            stream.text += data;
+            streams.push_back(std::move(stream));
         }
-        stream.first = stream.text.size();
-        stream.text += data;
-        streams.push_back(std::move(stream));
-    }
-    {
-        // A stream left uncompressed for want of memory sends the file to the general pass.
-        base::TaskGroup group;
-        for (Packed& stream : streams) {
-            group.run([&stream] {
-                try {
-                    stream.compressed = deflate(stream.text);
-                } catch (const std::bad_alloc&) {
-                    stream.compressed.reset();
-                }
-            });
+        {
+            // A stream left uncompressed for want of memory sends the file to the general pass.
+            base::TaskGroup group;
+            for (Packed& stream : streams) {
+                group.run([&stream] {
+                    try {
+                        stream.compressed = deflate(stream.text);
+                    } catch (const std::bad_alloc&) {
+                        stream.compressed.reset();
+                    }
+                    std::string().swap(stream.text);
+                });
+            }
+            group.wait();
         }
-        group.wait();
+        for (const Packed& stream : streams) {
+            if (!stream.compressed)
+                return std::nullopt;
+            entries.push_back({1, out.size(), 0});
+            out += std::to_string(stream.number) + " 0 obj\n<< /Type /ObjStm /N " + std::to_string(stream.count) +
+                   " /First " + std::to_string(stream.first) + " /Filter /FlateDecode /Length " +
+                   std::to_string(stream.compressed->size()) + " >>\nstream\n";
+            out.append(reinterpret_cast<const char*>(stream.compressed->data()), stream.compressed->size());
+            out += "\nendstream\nendobj\n";
+        }
     }
-    for (const Packed& stream : streams) {
-        if (!stream.compressed)
-            return std::nullopt;
-        entries.push_back({1, out.size(), 0});
-        out += std::to_string(stream.number) + " 0 obj\n<< /Type /ObjStm /N " + std::to_string(stream.count) +
-               " /First " + std::to_string(stream.first) + " /Filter /FlateDecode /Length " +
-               std::to_string(stream.compressed->size()) + " >>\nstream\n";
-        out.append(reinterpret_cast<const char*>(stream.compressed->data()), stream.compressed->size());
-        out += "\nendstream\nendobj\n";
-    }
+    streams.clear();
 
     // The cross-reference stream: per object its type (1 byte), its offset or object stream, and
     // its index in that stream, each field as wide as its largest value needs. Rows go through

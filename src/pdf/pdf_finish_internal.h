@@ -6,9 +6,11 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 namespace calvera::pdf::finish_detail {
@@ -62,12 +64,12 @@ private:
     std::size_t m_at;
 };
 
+// A file of a long document has millions of these, so an object keeps where it lies and no more.
 struct Object {
     std::size_t offset = 0;
     std::size_t end = 0;     // past its "endobj"
     std::string_view body;   // the value, or for a stream its dictionary through "endstream"
     bool stream = false;
-    std::optional<Value> value;  // parsed on demand, for the few objects this pass changes
 };
 
 struct File {
@@ -75,6 +77,9 @@ struct File {
     std::vector<Object> objects;  // by number; offset 0 for numbers not in use
     std::vector<std::uint32_t> in_file_order;  // the numbers in use, by their offset
     Value trailer;
+    // Values parsed on demand, for the few objects this pass reads or changes; null when the
+    // object's value does not parse.
+    std::unordered_map<std::uint32_t, std::unique_ptr<Value>> parsed;
 
     Object* object(std::uint32_t number)
     {

@@ -143,11 +143,13 @@ const Value* File::value_of(std::uint32_t number)
     Object* o = object(number);
     if (!o)
         return nullptr;
-    if (!o->value) {
+    auto [it, made] = parsed.try_emplace(number);
+    if (made) {
         Parser p(o->body);
-        o->value = p.value();
+        if (auto v = p.value())
+            it->second = std::make_unique<Value>(std::move(*v));
     }
-    return o->value ? &*o->value : nullptr;
+    return it->second.get();
 }
 
 const Value* File::dict(const Value* v)

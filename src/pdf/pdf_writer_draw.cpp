@@ -480,6 +480,11 @@ void Writer::draw_glyph_run(cairo_t* cr, const paint::Glyphs& run, const PathMat
     cairo_set_font_size(cr, run.size);
     cairo_set_font_options(cr, font_options);
 
+    if (fonts::face_has_colour_layers(face)) {
+        show_colour_layers(cr, run, opacity);
+        check(cr);
+        return;
+    }
     if (fonts::face_has_colour_glyphs(face) && show_colour_glyphs(cr, run, font->face)) {
         check(cr);
         return;
@@ -538,6 +543,33 @@ constexpr int kMaxColourGlyphSide = 2048;
 
 }
 
+// Layered colour glyphs stay vector drawing: each layer is a glyph of the embedded font in its
+// palette colour, bottom first. The text of such a run is not extractable: the layers are not the
+// letters.
+void Writer::show_colour_layers(cairo_t* cr, const paint::Glyphs& run, double opacity)
+{
+    for (const auto& g : run.glyphs) {
+        const auto layers = fonts::colour_layers(*run.face, g.glyph);
+        if (layers.empty()) {
+            cairo_set_source_rgba(cr, run.color.r / 255.0, run.color.g / 255.0, run.color.b / 255.0, opacity);
+            const cairo_glyph_t one{g.glyph, g.x, g.y};
+            gate.admit(cr, {&one, 1});
+            cairo_show_glyphs(cr, &one, 1);
+            continue;
+        }
+        for (const auto& layer : layers) {
+            if (layer.text_colour)
+                cairo_set_source_rgba(cr, run.color.r / 255.0, run.color.g / 255.0, run.color.b / 255.0, opacity);
+            else
+                cairo_set_source_rgba(cr, layer.rgba[0] / 255.0, layer.rgba[1] / 255.0, layer.rgba[2] / 255.0,
+                                      opacity * layer.rgba[3] / 255.0);
+            const cairo_glyph_t one{layer.glyph, g.x, g.y};
+            gate.admit(cr, {&one, 1});
+            cairo_show_glyphs(cr, &one, 1);
+        }
+    }
+}
+
 bool Writer::show_colour_glyphs(cairo_t* cr, const paint::Glyphs& run, cairo_font_face_t* font)
 {
     if (!(run.size > 0) || !std::isfinite(run.size) || run.size > 10000)
@@ -585,6 +617,46 @@ bool Writer::show_colour_glyphs(cairo_t* cr, const paint::Glyphs& run, cairo_fon
     return true;
 }
 
+namespace {
+
+// Letters of the right-to-left scripts, whose language a run takes from its complex-script field:
+// U+0590-U+08FF and the presentation forms U+FB1D-U+FEFF, told by their UTF-8 lead bytes.
+bool has_right_to_left_letters(std::string_view text)
+{
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const auto b = static_cast<unsigned char>(text[i]);
+        if (b >= 0xD6 && b <= 0xDF)
+            return true;
+        if (i + 1 < text.size()) {
+            const auto next = static_cast<unsigned char>(text[i + 1]);
+            if ((b == 0xE0 && next >= 0xA0 && next <= 0xA3) || (b == 0xEF && next >= 0xAC && next <= 0xBB))
+                return true;
+        }
+    }
+    return false;
+}
+
+bool has_hebrew_letters(std::string_view text)
+{
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const auto b = static_cast<unsigned char>(text[i]);
+        if (b == 0xD6 || b == 0xD7)
+            return true;
+    }
+    return false;
+}
+
+// Text of no script: what lies between words of either language.
+bool is_neutral_text(std::string_view text)
+{
+    return std::all_of(text.begin(), text.end(), [](char c) {
+        const auto b = static_cast<unsigned char>(c);
+        return b < 0x80 && !((b >= 'a' && b <= 'z') || (b >= 'A' && b <= 'Z'));
+    });
+}
+
+}
+
 void Writer::draw_items(cairo_t* cr, const paint::DrawList& items, const PathMatrix& m)
 {
     render::PaintHooks hooks;
@@ -595,6 +667,20 @@ void Writer::draw_items(cairo_t* cr, const paint::DrawList& items, const PathMat
             warnings.push_back(fmt::format("PDF: picture `{}` could not be decoded", media));
     };
     hooks.glyphs = [this](cairo_t* c, const paint::Glyphs& run, const PathMatrix& pm) {
+        // Text in another language than the document's is a Span of its own, which the finishing
+        // pass gives that language. Runs of one language in a row share their Span; spaces and
+        // punctuation between them stay in it.
+        if (language_spans && !is_neutral_text(run.text)) {
+            std::string language = span_language(run);
+            if (language != open_span_language) {
+                close_language_span(c);
+                if (!language.empty()) {
+                    cairo_tag_begin(c, "Span", nullptr);
+                    span_languages.push_back(language);
+                    open_span_language = std::move(language);
+                }
+            }
+        }
         cairo_save(c);
         draw_glyph_run(c, run, pm);
         cairo_restore(c);
@@ -603,6 +689,71 @@ void Writer::draw_items(cairo_t* cr, const paint::DrawList& items, const PathMat
     ro.draw.show_markup = options.show_markup;
     render::paint_display_items(cr, doc, items, m, render::VisibleRect{}, ro, &hooks);
     check(cr);
+}
+
+
+void Writer::close_language_span(cairo_t* cr)
+{
+    if (open_span_language.empty())
+        return;
+    cairo_tag_end(cr, "Span");
+    open_span_language.clear();
+}
+
+std::string_view Writer::document_language() const
+{
+    const auto& lang = doc.styles->defaultChr.lang;
+    return lang.has_value() ? lang.view() : std::string_view();
+}
+
+std::string Writer::span_language(const paint::Glyphs& run)
+{
+    if (!run.source || run.source->glyphs.empty() || run.text.empty())
+        return {};
+    // A paragraph's runs come one after another: its lookups are kept until the next paragraph.
+    if (!span_para || !(span_story == run.source->story) || span_path != run.source->path) {
+        span_para = doc::paragraph_at(doc, run.source->story, run.source->path);
+        span_story = run.source->story;
+        span_path = run.source->path;
+        span_base = nullptr;
+        if (span_para) {
+            if (!style_resolver)
+                style_resolver.emplace(*doc.styles);
+            span_base = &style_resolver->text_base(doc::paragraph_style_id(span_para->props()));
+        }
+    }
+    const doc::Paragraph* para = span_para;
+    if (!para || !span_base)
+        return {};
+    const std::uint32_t at = run.source->glyphs.front().start;
+    const doc::CharProps* direct = nullptr;
+    std::uint64_t start = 0;
+    for (const doc::Run& r : para->runs()) {
+        if (at < start + r.len) {
+            direct = &*r.props;
+            break;
+        }
+        start += r.len;
+    }
+    const doc::CharProps& base = *span_base;
+    const bool complex = has_right_to_left_letters(run.text);
+    auto field = [&](const doc::CharProps& p) -> const base::OptStr& { return complex ? p.langBidi : p.lang; };
+    std::string language;
+    if (direct && field(*direct).has_value())
+        language = std::string(field(*direct).view());
+    else if (field(base).has_value())
+        language = std::string(field(base).view());
+    else if (complex)
+        // Right-to-left text whose language nobody gave: its script's main language.
+        language = has_hebrew_letters(run.text) ? "he" : "ar";
+    const std::string_view trimmed = base::trim_whitespace(language);
+    const std::string_view whole = document_language();
+    // A tag that is not plain ASCII could not be written as the file's text either.
+    if (trimmed.empty() || base::equals_ignore_ascii_case(trimmed, whole) ||
+        !std::all_of(trimmed.begin(), trimmed.end(),
+                     [](char c) { return static_cast<unsigned char>(c) < 0x80 && c > ' '; }))
+        return {};
+    return std::string(trimmed);
 }
 
 bool Writer::has_picture(const paint::DrawList& items)
@@ -662,6 +813,20 @@ const doc::BlockPath* body_item_path(const layout::PageItem& item)
         item.value);
 }
 
+std::optional<doc::StoryRef> body_item_story(const layout::PageItem& item)
+{
+    return std::visit(
+        [](const auto& v) -> std::optional<doc::StoryRef> {
+            using T = std::decay_t<decltype(v)>;
+            if constexpr (std::is_same_v<T, layout::LineRun> || std::is_same_v<T, layout::CellBox> ||
+                          std::is_same_v<T, layout::PictureBox> || std::is_same_v<T, layout::ObjectFrame>)
+                return v.story;
+            else
+                return std::nullopt;
+        },
+        item.value);
+}
+
 }
 
 // The Table, TR and TD elements around the items of a body table, opened and closed as the items
@@ -685,7 +850,7 @@ void TableTags::enter(cairo_t* cr, const doc::BlockPath* path)
     }
     if (row_open && r != row) {
         if (cell_open)
-            cairo_tag_end(cr, "TD");
+            cairo_tag_end(cr, cell_tag);
         cairo_tag_end(cr, "TR");
         row_open = cell_open = false;
     }
@@ -694,11 +859,13 @@ void TableTags::enter(cairo_t* cr, const doc::BlockPath* path)
         row_open = true, row = r;
     }
     if (cell_open && c != cell) {
-        cairo_tag_end(cr, "TD");
+        cairo_tag_end(cr, cell_tag);
         cell_open = false;
     }
     if (!cell_open) {
-        cairo_tag_begin(cr, "TD", nullptr);
+        // Cells of the rows that repeat at the top of each page head their columns.
+        cell_tag = header_row && header_row(t, r) ? "TH" : "TD";
+        cairo_tag_begin(cr, cell_tag, nullptr);
         cell_open = true, cell = c;
     }
 }
@@ -706,7 +873,7 @@ void TableTags::enter(cairo_t* cr, const doc::BlockPath* path)
 void TableTags::close(cairo_t* cr)
 {
     if (cell_open)
-        cairo_tag_end(cr, "TD");
+        cairo_tag_end(cr, cell_tag);
     if (row_open)
         cairo_tag_end(cr, "TR");
     if (open)
@@ -795,11 +962,18 @@ void Writer::draw_page(cairo_t* cr, const layout::LayoutPage& page, const Conver
     for (const auto& items : converted.furniture)
         draw_items(cr, items, m);
     TableTags tables;
+    doc::StoryRef table_story;
+    tables.header_row = [&](std::uint32_t table, std::uint32_t row) {
+        const doc::Table* t = doc::table_at(doc, table_story, doc::BlockPath{table});
+        return t && row < t->rows.size() && t->rows[row].props.header;
+    };
     ListTags lists;
     for (std::size_t i = 0; i < page.body.size() && i < converted.body.size(); ++i) {
         const layout::PageItem& item = page.body[i];
         const paint::DrawList& items = converted.body[i];
         const doc::BlockPath* path = body_item_path(item);
+        if (const auto story = body_item_story(item))
+            table_story = *story;
         const auto* list_run = std::get_if<layout::LineRun>(&item.value);
         if (list_run && !(list_run->para && list_run->para->label && !outline_level(*list_run)))
             list_run = nullptr;
@@ -809,7 +983,12 @@ void Writer::draw_page(cairo_t* cr, const layout::LayoutPage& page, const Conver
         if (path)
             tables.enter(cr, path);
         if (list_run) {
-            lists.item(cr, *path, items, *list_run, [&](const paint::DrawList& part) { draw_items(cr, part, m); });
+            lists.item(cr, *path, items, *list_run, [&](const paint::DrawList& part) {
+                language_spans = true;
+                draw_items(cr, part, m);
+                close_language_span(cr);
+                language_spans = false;
+            });
             check(cr);
             continue;
         }
@@ -823,7 +1002,10 @@ void Writer::draw_page(cairo_t* cr, const layout::LayoutPage& page, const Conver
         }
         if (!tag.empty())
             cairo_tag_begin(cr, tag.c_str(), nullptr);
+        language_spans = tag != "Figure" && !tag.empty();
         draw_items(cr, items, m);
+        close_language_span(cr);
+        language_spans = false;
         if (!tag.empty())
             cairo_tag_end(cr, tag.c_str());
         check(cr);

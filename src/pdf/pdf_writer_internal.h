@@ -9,6 +9,7 @@
 #include "pdf/pdf_export.h"
 
 #include "base/cow.h"
+#include "doc/props/resolve.h"
 #include "pdf/pdf_finish.h"
 #include "render/cairo_fonts.h"
 #include "render/glyph_cache_gate.h"
@@ -124,6 +125,7 @@ struct DrawnPages {
     std::vector<OutlineEntry> outline;  // by output page index, counted from the first page of all
     std::vector<std::string> warnings;
     std::vector<std::string> figure_alts;
+    std::vector<std::string> span_languages;
 };
 
 enum class WriteOutline : std::uint8_t { No, Yes };
@@ -149,6 +151,9 @@ struct TableTags {
     std::uint32_t table = 0;
     std::uint32_t row = 0;
     std::uint32_t cell = 0;
+    const char* cell_tag = "TD";
+    // Whether the row of the table (its block index in the story of the items) heads it.
+    std::function<bool(std::uint32_t table, std::uint32_t row)> header_row;
 
     // `path` is the block path of the next item; null closes every element.
     void enter(cairo_t* cr, const doc::BlockPath* path);
@@ -175,6 +180,17 @@ struct Writer {
     std::unordered_map<std::uint32_t, bool> excluded;  // face id -> drawn as outlines
     std::unordered_map<std::uint32_t, bool> warned;
     std::vector<std::string> figure_alts;
+    // The language of each Span element, in the order they were opened.
+    std::vector<std::string> span_languages;
+    // The glyph runs being drawn belong to a text element and may open Spans of their language.
+    bool language_spans = false;
+    std::string open_span_language;  // empty: no Span open
+    std::optional<doc::StyleResolver> style_resolver;
+    // The paragraph of the last glyph run asked about, with its style's text base.
+    const doc::Paragraph* span_para = nullptr;
+    const doc::CharProps* span_base = nullptr;
+    doc::StoryRef span_story;
+    doc::BlockPath span_path;
     cairo_status_t failure = CAIRO_STATUS_SUCCESS;
     std::unordered_map<const void*, cairo_surface_t*> pictures;
     // Colour glyph pictures by face id, glyph and size in hundredths of a point, each written once.
@@ -225,12 +241,17 @@ struct Writer {
     static bool has_picture(const paint::DrawList& items);
     std::optional<std::uint8_t> outline_level(const layout::LineRun& run) const;
     // A run of a colour face, drawn so that its glyph pictures keep their detail.
+    void show_colour_layers(cairo_t* cr, const paint::Glyphs& run, double opacity);
     bool show_colour_glyphs(cairo_t* cr, const paint::Glyphs& run, cairo_font_face_t* font);
     std::string heading_title(const layout::LineRun& run) const;
     // A footnote or endnote story, whose paragraphs are Note elements.
     bool is_note(doc::StoryRef story) const;
     // The alternative text of the figure a body item draws; "picture" when the document has none.
     std::string figure_alt(const layout::PageItem& item) const;
+    [[nodiscard]] std::string_view document_language() const;
+    // The language of a glyph run's text when it differs from the document's; empty otherwise.
+    [[nodiscard]] std::string span_language(const paint::Glyphs& run);
+    void close_language_span(cairo_t* cr);
     void draw_page(cairo_t* cr, const layout::LayoutPage& page, const ConvertedPage& converted, const PathMatrix& m);
 };
 

@@ -249,6 +249,7 @@ DrawnPages draw_feed(const doc::Document& doc, const PageFeed& feed, const PdfOp
         result.status = w.failure;
     result.warnings = std::move(w.warnings);
     result.figure_alts = std::move(w.figure_alts);
+    result.span_languages = std::move(w.span_languages);
     return result;
 }
 

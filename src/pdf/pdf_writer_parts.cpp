@@ -109,6 +109,8 @@ std::optional<DrawnPages> join_parts(std::vector<DrawnPages>& drawn, const std::
         }
         for (std::string& alt : part.figure_alts)
             joined.figure_alts.push_back(std::move(alt));
+        for (std::string& language : part.span_languages)
+            joined.span_languages.push_back(std::move(language));
     }
     return joined;
 }

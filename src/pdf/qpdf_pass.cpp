@@ -29,22 +29,22 @@ std::string xml_escape(const std::string& text)
     return out;
 }
 
-// The structure elements in document order, depth first.
-void collect_figures(QPDFObjectHandle node, std::vector<QPDFObjectHandle>& out, int depth)
+// The structure elements of a type in document order, depth first.
+void collect_elements(QPDFObjectHandle node, const std::string& type, std::vector<QPDFObjectHandle>& out, int depth)
 {
     if (depth > 64)
         return;
     if (node.isArray()) {
         for (int i = 0; i < node.getArrayNItems(); ++i)
-            collect_figures(node.getArrayItem(i), out, depth + 1);
+            collect_elements(node.getArrayItem(i), type, out, depth + 1);
         return;
     }
     if (!node.isDictionary())
         return;
     QPDFObjectHandle s = node.getKey("/S");
-    if (s.isName() && s.getName() == "/Figure")
+    if (s.isName() && s.getName() == type)
         out.push_back(node);
-    collect_figures(node.getKey("/K"), out, depth + 1);
+    collect_elements(node.getKey("/K"), type, out, depth + 1);
 }
 
 }
@@ -98,9 +98,18 @@ PdfFinishResult finish_pdf(const std::vector<std::uint8_t>& pdf, const PdfFinish
             QPDFObjectHandle tree = root.getKey("/StructTreeRoot");
             if (tree.isDictionary()) {
                 std::vector<QPDFObjectHandle> figures;
-                collect_figures(tree.getKey("/K"), figures, 0);
+                collect_elements(tree.getKey("/K"), "/Figure", figures, 0);
                 for (std::size_t i = 0; i < figures.size() && i < f.figure_alts.size(); ++i)
                     figures[i].replaceKey("/Alt", QPDFObjectHandle::newUnicodeString(f.figure_alts[i]));
+            }
+        }
+        if (!f.span_languages.empty()) {
+            QPDFObjectHandle tree = root.getKey("/StructTreeRoot");
+            if (tree.isDictionary()) {
+                std::vector<QPDFObjectHandle> spans;
+                collect_elements(tree.getKey("/K"), "/Span", spans, 0);
+                for (std::size_t i = 0; i < spans.size() && i < f.span_languages.size(); ++i)
+                    spans[i].replaceKey("/Lang", QPDFObjectHandle::newUnicodeString(f.span_languages[i]));
             }
         }
         QPDFWriter w(q);

@@ -1,7 +1,7 @@
 #pragma once
 
 // The second pass over a written PDF for what the 2D library cannot write: the catalogue's
-// language, the producer, XMP metadata and alternative texts of figures. Bytes in, bytes out;
+// language, the producer, XMP metadata, alternative texts of figures and the languages of spans. Bytes in, bytes out;
 // this header is also compiled as C++17 by the one unit that wraps the PDF library.
 
 #include <cstdint>
@@ -16,6 +16,7 @@ struct PdfFinish {
     std::string title;     // for the XMP packet
     std::string author;
     std::vector<std::string> figure_alts;  // /Alt of the /Figure elements, in document order
+    std::vector<std::string> span_languages;  // /Lang of the /Span elements, in document order
 };
 
 struct PdfFinishResult {

@@ -1,5 +1,7 @@
 #include "render/cairo_fonts.h"
 
+#include "fonts/glyphs.h"
+
 #include "fonts/harfbuzz_face.h"
 
 #include <cairo-ft.h>
@@ -129,6 +131,48 @@ FontSlot::~FontSlot()
     t.leased &= ~(1U << m_index);
 }
 
+namespace {
+
+// The font file with its 'COLR' table hidden under another tag. FreeType calls a face with layered
+// colour glyphs a colour face, and the 2D library then writes its glyphs into a PDF as pictures
+// in one colour; hidden, the glyphs are plain outlines, embedded as such, and the layers are drawn
+// one by one in their colours. Null when the table directory cannot be read.
+base::Bytes with_colour_layers_hidden(const base::Bytes& bytes, std::uint32_t index)
+{
+    const std::vector<std::uint8_t>& b = *bytes;
+    auto u32 = [&](std::size_t at) -> std::optional<std::uint32_t> {
+        if (at > b.size() || b.size() - at < 4)
+            return std::nullopt;
+        return std::uint32_t(b[at]) << 24 | std::uint32_t(b[at + 1]) << 16 | std::uint32_t(b[at + 2]) << 8 | b[at + 3];
+    };
+    std::size_t directory = 0;
+    if (u32(0) == 0x74746366U) {  // 'ttcf': the face's directory is listed after the header
+        const auto count = u32(8);
+        if (!count || index >= *count)
+            return nullptr;
+        const auto at = u32(12 + std::size_t(index) * 4);
+        if (!at)
+            return nullptr;
+        directory = *at;
+    }
+    const auto head = u32(directory + 4);
+    if (!head)
+        return nullptr;
+    const std::size_t tables = *head >> 16;
+    auto copy = std::make_shared<std::vector<std::uint8_t>>(b);
+    bool hidden = false;
+    for (std::size_t i = 0; i < tables; ++i) {
+        const std::size_t record = directory + 12 + i * 16;
+        if (u32(record) == 0x434F4C52U) {  // 'COLR' becomes 'COLx', which no reader knows
+            (*copy)[record + 3] = 'x';
+            hidden = true;
+        }
+    }
+    return hidden ? base::Bytes(std::move(copy)) : nullptr;
+}
+
+}
+
 const CairoFont* cairo_font_for(const fonts::FontFace& face, std::uint32_t slot)
 {
     FontTable& t = table();
@@ -163,6 +207,11 @@ const CairoFont* cairo_font_for(const fonts::FontFace& face, std::uint32_t slot)
         const auto span = face.data.bytes();
         bytes = base::make_bytes(std::vector<std::uint8_t>(span.begin(), span.end()));
     }
+    // Layered colour glyphs are drawn layer by layer; bitmap colour glyphs (emoji strikes) are
+    // left to the library, which draws those itself.
+    if (!sibling && fonts::face_has_colour_layers(face) && !fonts::face_has_colour_bitmaps(face))
+        if (base::Bytes plain = with_colour_layers_hidden(bytes, index))
+            bytes = std::move(plain);
 
     std::lock_guard guard(t.lock);
     if (auto it = t.fonts.find(key); it != t.fonts.end())

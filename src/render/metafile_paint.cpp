@@ -21,6 +21,8 @@ namespace {
 // the PDF's pages), and playing a large metafile costs more than drawing it.
 // Each drawing may hold up to the playback budget, so the cache is bounded by bytes as well.
 constexpr std::size_t kCachedDrawings = 32;
+// Strokes up to this many device pixels wide are drawn with plain joins and ends.
+constexpr double kThinStrokePixels = 2;
 constexpr std::uint64_t kCachedBytes = 268'435'456;
 
 struct CachedDrawing {
@@ -94,9 +96,20 @@ void draw_path_op(cairo_t* cr, const metafile::PictureOp::Path& op)
         cairo_device_to_user_distance(cr, &hx, &hy);
         const bool pdf = cairo_surface_get_type(cairo_get_target(cr)) == CAIRO_SURFACE_TYPE_PDF;
         const double hairline = std::hypot(hx, hy) * (pdf ? 0.25 : 1.0);
-        cairo_set_line_width(cr, std::max(op.stroke->width, hairline));
-        cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
-        cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
+        const double width = std::max(op.stroke->width, hairline);
+        cairo_set_line_width(cr, width);
+        // The system's pens join and end round. Up to two device pixels wide the round shapes differ
+        // from plain ones by less than a pixel's coverage, and building them is most of a chart's
+        // drawing time, so thin lines take miter joins (cut off like a bevel where they turn
+        // sharply) and square-cut ends.
+        if (width / hairline * (pdf ? 0.25 : 1.0) <= kThinStrokePixels) {
+            cairo_set_line_join(cr, CAIRO_LINE_JOIN_MITER);
+            cairo_set_miter_limit(cr, 2);
+            cairo_set_line_cap(cr, CAIRO_LINE_CAP_BUTT);
+        } else {
+            cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
+            cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
+        }
         set_colour(cr, op.stroke->color);
         cairo_stroke(cr);
     }
@@ -144,7 +157,31 @@ std::shared_ptr<const metafile::MetafileDrawing> cached_metafile_drawing(const b
 void paint_metafile_ops(cairo_t* cr, const metafile::MetafileDrawing& drawing,
                         std::span<const metafile::PictureOp> ops)
 {
+    // Ops of one clip follow one another: the clip is set when it changes, inside a save of its own.
+    const metafile::PictureOp::Clip* current = nullptr;
+    double x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+    cairo_clip_extents(cr, &x0, &y0, &x1, &y1);
     for (const auto& op : ops) {
+        // A band of a page drawn in pieces, or a tile, sees only some of the ops.
+        if (op.bounds[2] < x0 || op.bounds[0] > x1 || op.bounds[3] < y0 || op.bounds[1] > y1)
+            continue;
+        if (op.clip.get() != current) {
+            if (current)
+                cairo_restore(cr);
+            current = op.clip.get();
+            if (current) {
+                cairo_save(cr);
+                for (const auto& shape : current->shapes) {
+                    set_cairo_path(cr, shape.path, PathMatrix{});
+                    if (shape.exclude)
+                        // What lies outside the shape, within what may be drawn at all.
+                        cairo_rectangle(cr, x0, y0, x1 - x0, y1 - y0);
+                    cairo_set_fill_rule(cr, shape.even_odd || shape.exclude ? CAIRO_FILL_RULE_EVEN_ODD
+                                                                            : CAIRO_FILL_RULE_WINDING);
+                    cairo_clip(cr);
+                }
+            }
+        }
         if (const auto* path = std::get_if<metafile::PictureOp::Path>(&op.value)) {
             draw_path_op(cr, *path);
             continue;
@@ -165,6 +202,8 @@ void paint_metafile_ops(cairo_t* cr, const metafile::MetafileDrawing& drawing,
         cairo_restore(cr);
         cairo_surface_destroy(s);
     }
+    if (current)
+        cairo_restore(cr);
 }
 
 bool paint_metafile_picture(cairo_t* cr, const base::Bytes& bytes, const layout::Rect& f,

@@ -59,6 +59,43 @@ struct Painter {
         }
     }
 
+    // The 2D library draws a layered colour glyph in one colour; each layer is a glyph of the face
+    // drawn here in the palette's colour, bottom first. Glyphs without layers take the text's
+    // colour. False when the face does not load.
+    bool draw_colour_layers(const Glyphs& run, const std::vector<cairo_glyph_t>& visible, const PathMatrix& m,
+                            doc::Rgb colour, double a)
+    {
+        const CairoFont* font = cairo_font_for(*run.face);
+        if (!font)
+            return false;
+        set_cairo_matrix(cr, m);
+        cairo_set_font_face(cr, font->face);
+        cairo_set_font_size(cr, run.size);
+        thread_local GlyphCacheGate gate;
+        gate.enter();
+        for (const cairo_glyph_t& g : visible) {
+            const auto layers = fonts::colour_layers(*run.face, std::uint32_t(g.index));
+            if (layers.empty()) {
+                set_colour(cr, colour, a);
+                gate.admit(cr, {&g, 1});
+                cairo_show_glyphs(cr, &g, 1);
+                continue;
+            }
+            for (const auto& layer : layers) {
+                if (layer.text_colour)
+                    set_colour(cr, colour, a);
+                else
+                    cairo_set_source_rgba(cr, layer.rgba[0] / 255.0, layer.rgba[1] / 255.0, layer.rgba[2] / 255.0,
+                                          a * layer.rgba[3] / 255.0);
+                const cairo_glyph_t one{layer.glyph, g.x, g.y};
+                gate.admit(cr, {&one, 1});
+                cairo_show_glyphs(cr, &one, 1);
+            }
+        }
+        gate.leave();
+        return true;
+    }
+
     void draw(const Glyphs& run, const PathMatrix& m, const VisibleRect& v)
     {
         if (!(run.opacity > 0) || !run.face || run.glyphs.empty())
@@ -96,6 +133,8 @@ struct Painter {
         // Upright, unstyled text goes through the library's glyph cache (masks made once per
         // size); styled or turned text is filled from the outlines.
         const bool upright = m.b == 0 && m.c == 0 && m.a > 0 && m.d > 0;
+        if (upright && fonts::face_has_colour_layers(face) && draw_colour_layers(run, visible, m, colour, a))
+            return;
         const CairoFont* font = (upright && stroke == 0 && !run.synthetic_italic) ? cairo_font_for(face) : nullptr;
         if (font) {
             set_cairo_matrix(cr, m);

@@ -1,7 +1,8 @@
 #pragma once
 
 // Device items as one line each: kind, fill, stroke, fill rule, segment kinds and the box of all
-// points (control points too), rounded to hundredths; images by size and rectangle.
+// points (control points too), rounded to hundredths; images by size and rectangle; then the clip's
+// areas, each as + (kept inside) or - (kept outside) and its box.
 
 #include "metafile/playback.h"
 
@@ -25,12 +26,41 @@ inline std::string num(double v)
     return s == "-0" ? "0" : s;
 }
 
+inline std::string box_of(const std::vector<DeviceSeg>& segments)
+{
+    double x0 = 1e300, y0 = 1e300, x1 = -1e300, y1 = -1e300;
+    for (const auto& s : segments) {
+        if (s.kind == DeviceSeg::Kind::Close)
+            continue;
+        x0 = std::min(x0, s.p.x), y0 = std::min(y0, s.p.y), x1 = std::max(x1, s.p.x), y1 = std::max(y1, s.p.y);
+    }
+    return fmt::format("[{},{} {},{}]", num(x0), num(y0), num(x1), num(y1));
+}
+
+inline std::string dump_clip(const ClipRef& clip)
+{
+    if (!clip)
+        return {};
+    std::string out = " clip";
+    for (const auto& area : clip->areas)
+        out += std::string(" ") + (area.exclude ? "-" : "+") + box_of(area.segments);
+    return out;
+}
+
+inline std::string dump_path(const DevicePath& p);
+
 inline std::string dump(const DeviceItem& item)
 {
     if (const auto* im = std::get_if<DeviceImage>(&item))
         return fmt::format("image {}x{} [{},{} {}x{}]", im->width, im->height, num(im->x), num(im->y), num(im->w),
-                           num(im->h));
+                           num(im->h)) +
+               dump_clip(im->clip);
     const auto& p = std::get<DevicePath>(item);
+    return dump_path(p) + dump_clip(p.clip);
+}
+
+inline std::string dump_path(const DevicePath& p)
+{
     std::string out = "path";
     if (p.fill)
         out += " F=" + hex(*p.fill);

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 namespace calvera::metafile {
 namespace {
 
@@ -150,9 +152,40 @@ TEST(EmfPlayer, EveryRecordKind)
          "path S=ff0000/3 E ML [0,0 1,0]"},
         {"CREATEBRUSHINDIRECT", with({{39, red_brush}, {37, ints({1})}, {43, rect_body(0, 0, 1, 1)}}),
          "path F=ff0000 S=000000/0 E MLLLZ [0,0 1,1]"},
-        {"a hatched brush does not fill",
-         with({{39, ints({1, 2, 0x0000FF})}, {37, ints({1})}, {43, rect_body(0, 0, 1, 1)}}),
-         "path S=000000/0 E MLLLZ [0,0 1,1]"},
+        {"a hatched brush fills with the background, then its lines kept to the shape",
+         with({{39, ints({1, 2, 0x0000FF, 0})}, {37, ints({1})}, {43, rect_body(0, 0, 16, 16)}}),
+         "path F=ffffff E MLLLZ [0,0 16,16]\n"
+         "path S=ff0000/0 N MLMLML [0,0 16,16] clip +[0,0 16,16]\n"
+         "path S=000000/0 E MLLLZ [0,0 16,16]"},
+        {"SETBKMODE transparent leaves the background, SETBKCOLOR colours it",
+         with({{25, ints({0x00FF00})}, {18, ints({1})}, {39, ints({1, 2, 0x0000FF, 1})}, {37, ints({1})},
+               {43, rect_body(0, 0, 16, 16)}, {18, ints({2})}, {43, rect_body(0, 0, 16, 16)}}),
+         "path S=ff0000/0 N MLMLML [0,0 16,16] clip +[0,0 16,16]\n"
+         "path S=000000/0 E MLLLZ [0,0 16,16]\n"
+         "path F=00ff00 E MLLLZ [0,0 16,16]\n"
+         "path S=ff0000/0 N MLMLML [0,0 16,16] clip +[0,0 16,16]\n"
+         "path S=000000/0 E MLLLZ [0,0 16,16]"},
+        {"INTERSECTCLIPRECT clips what follows", with({{30, rect_body(2, 2, 5, 5)}, {43, rect_body(0, 0, 9, 9)}}),
+         "path F=ffffff S=000000/0 E MLLLZ [0,0 9,9] clip +[2,2 5,5]"},
+        {"EXCLUDECLIPRECT keeps what lies outside", with({{29, rect_body(2, 2, 5, 5)}, {43, rect_body(0, 0, 9, 9)}}),
+         "path F=ffffff S=000000/0 E MLLLZ [0,0 9,9] clip -[2,2 5,5]"},
+        {"clips intersect, and RESTOREDC brings the saved one back",
+         with({{30, rect_body(0, 0, 6, 6)}, {33, {}}, {30, rect_body(2, 2, 9, 9)}, {43, rect_body(0, 0, 9, 9)},
+               {34, ints({-1})}, {43, rect_body(0, 0, 9, 9)}}),
+         "path F=ffffff S=000000/0 E MLLLZ [0,0 9,9] clip +[0,0 6,6] +[2,2 9,9]\n"
+         "path F=ffffff S=000000/0 E MLLLZ [0,0 9,9] clip +[0,0 6,6]"},
+        {"OFFSETCLIPRGN moves the clip", with({{30, rect_body(0, 0, 2, 2)}, {26, ints({3, 4})}, {43, rect_body(0, 0, 9, 9)}}),
+         "path F=ffffff S=000000/0 E MLLLZ [0,0 9,9] clip +[3,4 5,6]"},
+        {"SELECTCLIPPATH makes the bracket's figures the clip",
+         with({{59, {}}, {43, rect_body(1, 1, 4, 4)}, {60, {}}, {67, ints({5})}, {43, rect_body(0, 0, 9, 9)}}),
+         "path F=ffffff S=000000/0 E MLLLZ [0,0 9,9] clip +[1,1 4,4]"},
+        {"EXTSELECTCLIPRGN sets device rectangles, and without data removes the clip",
+         with({{75, ints({64, 5, 32, 1, 2, 32, 0, 0, 10, 10, 1, 1, 3, 3, 6, 6, 9, 9})}, {43, rect_body(0, 0, 9, 9)},
+               {75, ints({0, 5})}, {43, rect_body(0, 0, 9, 9)}}),
+         "path F=ffffff S=000000/0 E MLLLZ [0,0 9,9] clip +[1,1 9,9]\n"
+         "path F=ffffff S=000000/0 E MLLLZ [0,0 9,9]"},
+        {"EXTSELECTCLIPRGN whose region data the record lacks is ignored",
+         with({{75, ints({4096, 5})}, {43, rect_body(0, 0, 9, 9)}}), "path F=ffffff S=000000/0 E MLLLZ [0,0 9,9]"},
         {"DELETEOBJECT frees the slot",
          with({{39, red_brush}, {40, ints({1})}, {37, ints({1})}, {43, rect_body(0, 0, 1, 1)}}),
          "path F=ffffff S=000000/0 E MLLLZ [0,0 1,1]"},
@@ -223,6 +256,66 @@ TEST(EmfPlayer, EveryRecordKind)
         SCOPED_TRACE(c.name);
         EXPECT_EQ(play(c.emf), c.want);
     }
+}
+
+// Each hatch style's lines: 8 device pixels apart, in their direction, anchored at the origin.
+TEST(EmfPlayer, HatchLinesOfEveryStyle)
+{
+    struct Case {
+        std::uint32_t hatch;
+        std::size_t lines;
+        const char* name;
+    };
+    const Case cases[] = {{0, 3, "horizontal"}, {1, 3, "vertical"}, {2, 5, "forward diagonal"},
+                          {3, 5, "backward diagonal"},  {4, 6, "cross"},    {5, 10, "diagonal cross"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Emf e = with({{18, ints({1})}, {39, ints({1, 2, 0x0000FF, std::int32_t(c.hatch)})}, {37, ints({1})},
+                      {43, rect_body(0, 0, 16, 16)}});
+        auto r = play_emf(e.finish());
+        ASSERT_TRUE(r);
+        ASSERT_GE(r->state.items.size(), 1U);
+        const auto& lines = std::get<DevicePath>(r->state.items[0]);
+        ASSERT_TRUE(lines.stroke);
+        ASSERT_TRUE(lines.clip);
+        EXPECT_EQ(lines.segments.size(), c.lines * 2);
+        for (std::size_t i = 0; i + 1 < lines.segments.size(); i += 2) {
+            const DPoint a = lines.segments[i].p, b = lines.segments[i + 1].p;
+            const double dx = b.x - a.x, dy = b.y - a.y;
+            switch (c.hatch) {
+            case 0: EXPECT_EQ(dy, 0); EXPECT_EQ(std::fmod(a.y, 8), 0); break;
+            case 1: EXPECT_EQ(dx, 0); EXPECT_EQ(std::fmod(a.x, 8), 0); break;
+            case 2: EXPECT_DOUBLE_EQ(dx, dy); break;
+            case 3: EXPECT_DOUBLE_EQ(dx, -dy); break;
+            default: break;
+            }
+        }
+    }
+}
+
+// A fill of a huge shape is not thousands of hatch lines.
+TEST(EmfPlayer, HatchLinesAreBoundedOverAHugeShape)
+{
+    Emf e = with({{39, ints({1, 2, 0x0000FF, 5})}, {37, ints({1})}, {43, rect_body(0, 0, 2'000'000'000, 2'000'000'000)}});
+    auto r = play_emf(e.finish());
+    ASSERT_TRUE(r);
+    std::size_t segments = 0;
+    for (const auto& item : r->state.items)
+        segments += std::get<DevicePath>(item).segments.size();
+    EXPECT_LT(segments, 4 * kMaxHatchLines + 20);
+}
+
+// More intersections than a clip keeps leave the later ones out rather than growing without end.
+TEST(EmfPlayer, AClipKeepsABoundedNumberOfAreas)
+{
+    Emf e;
+    for (int i = 0; i < 500; ++i)
+        e.record(30, rect_body(0, 0, 100 - i / 10, 100));
+    e.record(43, rect_body(0, 0, 9, 9));
+    auto r = play_emf(e.finish());
+    ASSERT_TRUE(r);
+    ASSERT_EQ(r->state.items.size(), 1U);
+    EXPECT_EQ(std::get<DevicePath>(r->state.items[0]).clip->areas.size(), kMaxClipAreas);
 }
 
 TEST(EmfPlayer, AlphaBlendScalesAlpha)

@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
+
 namespace calvera::metafile {
 namespace {
 
@@ -132,6 +134,35 @@ TEST(HostileMetafile, TheGeometryBudgetStopsPlayback)
     EXPECT_EQ(r->state.items.size(), 2U);
     EXPECT_TRUE(r->state.stopped);
     EXPECT_LE(r->state.budget, kMaxBudget);
+}
+
+// Regions of thousands of rectangles, each intersected with the clip before and a shape drawn
+// under it: every clip is a copy the items keep, so the copies count against the budget and
+// playback stops before they can grow past it.
+TEST(HostileMetafile, ClipCopiesAreBoundedByTheBudget)
+{
+    Bytes region;
+    region.u32(32 + 16 * std::uint32_t(kMaxClipRects)).u32(1);  // RGN_AND
+    region.u32(32).u32(1).u32(std::uint32_t(kMaxClipRects)).u32(16 * std::uint32_t(kMaxClipRects));
+    region.zeros(16);
+    for (std::size_t i = 0; i < kMaxClipRects; ++i)
+        region.i32s({std::int32_t(i), 0, std::int32_t(i) + 1, 10});
+    Emf e;
+    for (int i = 0; i < 400; ++i) {
+        e.record(75, region);
+        e.record(43, ints({0, 0, 100, 10}));
+    }
+    auto r = play_emf(e.finish());
+    ASSERT_TRUE(r);
+    EXPECT_TRUE(r->state.stopped);
+    EXPECT_LE(r->state.budget, kMaxBudget);
+    std::uint64_t kept = 0;
+    std::set<const ClipState*> clips;
+    for (const auto& item : r->state.items)
+        if (const auto& clip = std::get<DevicePath>(item).clip; clip && clips.insert(clip.get()).second)
+            for (const auto& area : clip->areas)
+                kept += area.segments.size();
+    EXPECT_LE(kept * kSegmentCost, kMaxBudget);
 }
 
 TEST(HostileMetafile, TheObjectTableIsBounded)

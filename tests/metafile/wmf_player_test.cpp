@@ -58,6 +58,24 @@ TEST(WmfPlayer, EveryRecordKind)
         const char* want;
     };
     const Case cases[] = {
+        {"INTERSECTCLIPRECT, kept by RESTOREDC",
+         with({{0x001E, {}}, {0x0416, box(2, 2, 5, 5)}, {0x041B, box(0, 0, 9, 9)}, {0x0127, words({-1})},
+               {0x041B, box(0, 0, 9, 9)}}),
+         "path F=ffffff S=000000/0 E MLLLZ [0,0 9,9] clip +[2,2 5,5]\n"
+         "path F=ffffff S=000000/0 E MLLLZ [0,0 9,9]"},
+        {"EXCLUDECLIPRECT and OFFSETCLIPRGN", with({{0x0415, box(2, 2, 5, 5)}, {0x0220, words({1, 3})}, {0x041B, box(0, 0, 9, 9)}}),
+         "path F=ffffff S=000000/0 E MLLLZ [0,0 9,9] clip -[5,3 8,6]"},
+        {"a hatched brush over an opaque background of SETBKCOLOR",
+         with({{0x0201, Bytes{}.u32(0x00FF00)}, {0x0102, words({2})},
+               {0x02FC, Bytes{}.u16(2).u32(0xFF0000).u16(1)}, {0x012D, words({0})}, {0x041B, box(0, 0, 16, 16)}}),
+         "path F=00ff00 E MLLLZ [0,0 16,16]\n"
+         "path S=0000ff/0 N MLMLML [0,0 16,16] clip +[0,0 16,16]\n"
+         "path S=000000/0 E MLLLZ [0,0 16,16]"},
+        {"SETBKMODE transparent",
+         with({{0x0102, words({1})}, {0x02FC, Bytes{}.u16(2).u32(0xFF0000).u16(0)}, {0x012D, words({0})},
+               {0x041B, box(0, 0, 16, 16)}}),
+         "path S=0000ff/0 N MLMLML [0,0 16,16] clip +[0,0 16,16]\n"
+         "path S=000000/0 E MLLLZ [0,0 16,16]"},
         {"SAVEDC and RESTOREDC",
          with({{0x001E, {}}, {0x02FC, brush(0, 0xFF)}, {0x012D, words({0})}, {0x0127, words({-1})}, {0x041B, rect}}),
          "path F=ffffff S=000000/0 E MLLLZ [0,0 1,1]"},

@@ -4,6 +4,7 @@
 #include "docx/package/kept_parts.h"
 #include "docx/warnings.h"
 #include "docx/xml.h"
+#include "fonts/document_fonts.h"
 
 #include <array>
 #include <optional>
@@ -111,6 +112,17 @@ std::vector<std::vector<std::uint8_t>> read_embedded_fonts(const doc::Document& 
         }
     }
     return fonts;
+}
+
+void attach_embedded_fonts(const doc::Document& document)
+{
+    const base::Bytes* table = kept(document, kFontTablePart);
+    if (!table || !*table)
+        return;
+    const auto files = read_embedded_fonts(document);
+    if (files.empty())
+        return;
+    fonts::attach_document_fonts(*table, fonts::DocumentFonts::create(files));
 }
 
 }

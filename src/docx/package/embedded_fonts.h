@@ -17,4 +17,8 @@ inline constexpr std::size_t kMaxEmbeddedFonts = 64;
 // checked to be a font.
 [[nodiscard]] std::vector<std::vector<std::uint8_t>> read_embedded_fonts(const doc::Document& document);
 
+// Makes faces of the embedded fonts and ties them to the document's kept font table, where layout
+// finds them for this document alone. Nothing when the document embeds no usable font.
+void attach_embedded_fonts(const doc::Document& document);
+
 }

@@ -4,6 +4,7 @@
 #include "base/utf8.h"
 #include "doc/construct.h"
 #include "doc/props/prop_values.h"
+#include "docx/package/embedded_fonts.h"
 #include "docx/package/encryption.h"
 #include "docx/read/read_bibliography.h"
 #include "docx/read/read_blocks.h"
@@ -174,6 +175,8 @@ Result<doc::Document> read_document_parts(const PartTable& package, PartTable* o
     auto read = read_parts_within_budget(package, owned);
     if (const ReadBudget* budget = current_read_budget(); budget && budget->exceeded())
         return tl::make_unexpected(DocxError::limit(*budget->exceeded_text()));
+    if (read)
+        attach_embedded_fonts(*read);
     return read;
 }
 

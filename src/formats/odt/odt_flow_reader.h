@@ -33,6 +33,8 @@ struct OdtMeta {
 
 struct OdtReadResult {
     std::vector<flow::FlowBlock> blocks;  // never empty
+    // The font files the package carries for its text (the manifest's "Fonts/" entries).
+    std::vector<std::vector<std::uint8_t>> embedded_fonts;
     OdtMeta meta;
     doc::SectionProps final_section;
     std::optional<bool> track_changes;  // none when the body does not say

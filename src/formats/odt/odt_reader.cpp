@@ -1,6 +1,7 @@
 #include "formats/odt/odt_reader.h"
 
 #include "doc/styles/style_sheet.h"
+#include "fonts/document_fonts.h"
 #include "formats/flow/builder.h"
 #include "formats/odt/odt_reader_internal.h"
 
@@ -74,6 +75,14 @@ namespace calvera::formats::odt {
 
 namespace {
 
+constexpr std::size_t kMaxOdtEmbeddedFonts = 64;
+constexpr std::uint64_t kMaxOdtEmbeddedFontBytes = 52'428'800;
+constexpr std::string_view kOdtEmbeddedFontsKey = "odt:embedded.fonts";
+
+}
+
+namespace {
+
 using content::ContentPass;
 using content::PictureLoader;
 
@@ -124,12 +133,16 @@ public:
         if (local == "file-entry") {
             const auto path = find_attr(event.attrs, "manifest:full-path");
             m_in_content = path && *path == "content.xml";
+            // Fonts embedded by the office suites that write them are kept under "Fonts/".
+            if (path && path->starts_with("Fonts/") && path->size() > 6 && fonts.size() < kMaxOdtEmbeddedFonts)
+                fonts.emplace_back(*path);
         } else if (local == "encryption-data" && m_in_content) {
             encrypted = true;
         }
     }
 
     bool encrypted = false;
+    std::vector<std::string> fonts;
 
 private:
     bool m_in_content = false;
@@ -173,12 +186,16 @@ tl::expected<OdtReadResult, FormatError> read_odt_package(std::span<const std::u
     const auto content = archive->read("content.xml");
     if (!content)
         return tl::unexpected(FormatError{"ODT: content.xml is missing"});
+    std::vector<std::vector<std::uint8_t>> embedded_fonts;
     if (const auto manifest = archive->read("META-INF/manifest.xml")) {
         ManifestHandler handler;
         pump_odt_events(*manifest, handler);
         if (handler.encrypted)
             return tl::unexpected(
                 FormatError{"ODT: this document is protected with a password", FormatErrorKind::Encrypted});
+        for (const std::string& path : handler.fonts)
+            if (auto font = archive->read(path, kMaxOdtEmbeddedFontBytes))
+                embedded_fonts.push_back(std::move(*font));
     }
     OdtStyles styles;
     PageLayouts layouts;
@@ -200,6 +217,7 @@ tl::expected<OdtReadResult, FormatError> read_odt_package(std::span<const std::u
         pump_odt_events(*content, *pass);
     }
     OdtReadResult result = pass->finish(std::move(meta));
+    result.embedded_fonts = std::move(embedded_fonts);
     result.normal_look = chain_look(odt_style_chain(styles, "Standard"));
     for (const auto& [name, style] : styles.styles) {
         if (style.automatic)
@@ -287,6 +305,13 @@ tl::expected<doc::Document, FormatError> read_odt(std::span<const std::uint8_t> 
     apply_document_looks(document, result);
     if (result.track_changes)
         document.settings.make_mut().trackChanges = *result.track_changes;
+    // The fonts are tied to a kept part of this document's own, which no writer writes out.
+    if (auto fonts = fonts::DocumentFonts::create(result.embedded_fonts)) {
+        const std::string_view marker = "embedded fonts";
+        base::Bytes tie = base::make_bytes({marker.begin(), marker.end()});
+        fonts::attach_document_fonts(tie, std::move(fonts));
+        document.passthrough.make_mut().insert_or_assign(std::string(kOdtEmbeddedFontsKey), std::move(tie));
+    }
     return document;
 }
 

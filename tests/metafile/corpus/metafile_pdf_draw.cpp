@@ -12,6 +12,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <array>
 #include <filesystem>
 #include <fstream>
 
@@ -111,6 +112,100 @@ TEST(MetafilePdf, ShapesArePathsAndBitmapsImages)
     const std::string image_file = write_page(bitmap.finish(), "metafile_bitmap.pdf");
     ASSERT_FALSE(image_file.empty());
     EXPECT_EQ(image_count(run({"pdfimages", "-list", image_file})), 1);
+}
+
+// The colour of one pixel of the page rasterised at 72 dpi, so that a pixel is a point.
+std::array<int, 3> pixel_at(const std::string& file, int x, int y)
+{
+    const std::string ppm = run({"pdftoppm", "-r", "72", "-x", std::to_string(x), "-y", std::to_string(y), "-W", "1",
+                                 "-H", "1", file});
+    if (ppm.size() < 3)
+        return {-1, -1, -1};
+    const auto* px = reinterpret_cast<const unsigned char*>(ppm.data() + ppm.size() - 3);
+    return {px[0], px[1], px[2]};
+}
+
+bool red(const std::array<int, 3>& px) { return px[0] > 200 && px[1] < 80 && px[2] < 80; }
+bool white(const std::array<int, 3>& px) { return px[0] > 230 && px[1] > 230 && px[2] > 230; }
+
+// The red brush and no pen, then the records, then a red rectangle over the whole 100-unit frame,
+// which the page shows at 100..300 pt.
+std::string clipped_page(const std::vector<std::pair<std::uint32_t, Bytes>>& clips, const std::string& name)
+{
+    Emf e;
+    e.record(39, Bytes{}.i32s({1, 0, 0x0000FF})).record(37, Bytes{}.i32s({1}));
+    e.record(37, Bytes{}.u32(0x80000008));
+    // Two corner dots fix the frame to the 100 units whatever the clip leaves.
+    e.record(43, Bytes{}.i32s({0, 0, 0, 0})).record(43, Bytes{}.i32s({100, 100, 100, 100}));
+    for (const auto& [type, body] : clips)
+        e.record(type, body);
+    e.record(43, Bytes{}.i32s({0, 0, 100, 100}));
+    return write_page(e.finish(), name);
+}
+
+TEST(MetafilePdf, ClipRecordsKeepTheDrawingToTheirArea)
+{
+    struct Probe {
+        int x, y;
+        bool red;
+    };
+    struct Case {
+        const char* name;
+        std::vector<std::pair<std::uint32_t, Bytes>> records;
+        std::vector<Probe> probes;
+    };
+    const Case cases[] = {
+        {"intersect: the left half", {{30, Bytes{}.i32s({0, 0, 50, 100})}}, {{150, 200, true}, {250, 200, false}}},
+        {"exclude: a hole in the middle", {{29, Bytes{}.i32s({25, 25, 75, 75})}}, {{120, 120, true}, {200, 200, false}}},
+        {"two intersections: the top left quarter",
+         {{30, Bytes{}.i32s({0, 0, 50, 100})}, {30, Bytes{}.i32s({0, 0, 100, 50})}},
+         {{150, 150, true}, {250, 150, false}, {150, 250, false}}},
+        {"a removed clip draws everything",
+         {{30, Bytes{}.i32s({0, 0, 50, 100})}, {75, Bytes{}.i32s({0, 5})}}, {{150, 200, true}, {250, 200, true}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string file = clipped_page(c.records, "metafile_clip.pdf");
+        ASSERT_FALSE(file.empty());
+        for (const auto& p : c.probes) {
+            SCOPED_TRACE(std::to_string(p.x) + "," + std::to_string(p.y));
+            const auto px = pixel_at(file, p.x, p.y);
+            EXPECT_EQ(red(px), p.red);
+            if (!p.red) {
+                EXPECT_TRUE(white(px));
+            }
+        }
+    }
+}
+
+TEST(MetafilePdf, AHatchedBrushDrawsItsLinesOverTheShape)
+{
+    // A horizontal hatch in red over a transparent background, no pen, on a 100-unit square: lines
+    // 8 units apart, 16 pt on the page.
+    Emf e;
+    e.record(18, Bytes{}.i32s({1}));
+    e.record(39, Bytes{}.i32s({1, 2, 0x0000FF, 0})).record(37, Bytes{}.i32s({1}));
+    e.record(37, Bytes{}.u32(0x80000008));
+    e.record(43, Bytes{}.i32s({0, 0, 100, 100}));
+    const std::string file = write_page(e.finish(), "metafile_hatch.pdf");
+    ASSERT_FALSE(file.empty());
+    EXPECT_EQ(image_count(run({"pdfimages", "-list", file})), 0);
+    // A column of the square, point by point: short runs of marked rows between wide white gaps.
+    const std::string ppm = run({"pdftoppm", "-r", "72", "-gray", "-x", "200", "-y", "100", "-W", "1", "-H", "200", file});
+    ASSERT_GE(ppm.size(), 200U);
+    const auto* column = reinterpret_cast<const unsigned char*>(ppm.data() + ppm.size() - 200);
+    int lines = 0, marked = 0;
+    bool in_line = false;
+    for (int y = 0; y < 200; ++y) {
+        const bool dark = column[y] < 200;
+        marked += dark;
+        if (dark && !in_line)
+            ++lines;
+        in_line = dark;
+    }
+    EXPECT_GE(lines, 11);
+    EXPECT_LE(lines, 14);
+    EXPECT_LT(marked, 60);  // lines, not a filled square
 }
 
 }
