@@ -210,7 +210,10 @@ TEST_F(FileTabDesktop, RecentWorkSurvivesARestartAndARowOpensInATab)
     save_document("letter", home / "letter.docx");
     save_document("report", home / "report.docx");
     save_document("resume", home / "gone.docx");
-    const json::Value recent = run("ui.recent");
+    // Each opened or saved file is noted by the frame after it.
+    const json::Value recent = poll_until([&] { return run("ui.recent"); }, [](const json::Value& r) {
+        return r.get("entries") && r.get("entries")->as_array()->size() == 3;
+    });
     ASSERT_TRUE(recent.get("entries")) << recent.to_compact();
     ASSERT_EQ(recent.get("entries")->as_array()->size(), 3u) << recent.to_compact();
     // The newest opening first.
@@ -231,6 +234,23 @@ TEST_F(FileTabDesktop, RecentWorkSurvivesARestartAndARowOpensInATab)
     EXPECT_TRUE(has_text(home_report, "report.docx"));
     EXPECT_TRUE(has_text(home_report, "3  Recent files"));
     keep_screenshot("home");
+
+    // The search box finds the recent file by name and the commands by label.
+    click(*until_widget("filetab.home.search"));
+    request("ui.text", json::Value::object({{"text", "report"}}));
+    const json::Value found = until_drawn("Files");
+    EXPECT_TRUE(has_text(found, "Files"));
+    EXPECT_TRUE(widget(found, "filetab.home.found.0"));
+    EXPECT_FALSE(widget(found, "filetab.home.found.1"));
+    keep_screenshot("home-search");
+    for (int i = 0; i < 6; ++i)
+        request("ui.key", json::Value::object({{"key", "Backspace"}}));
+    request("ui.text", json::Value::object({{"text", "print"}}));
+    const json::Value commands = until_drawn("Commands");
+    const std::string drawn = commands.get("result")->get("widgets")->to_compact();
+    EXPECT_NE(drawn.find("\"filetab.home.command."), std::string::npos);
+    for (int i = 0; i < 5; ++i)
+        request("ui.key", json::Value::object({{"key", "Backspace"}}));
 
     // A file that is gone is still listed; opening it says why and the File tab stays.
     show_page("open");
@@ -457,6 +477,18 @@ TEST_F(FileTabDesktop, EveryPageIsKeptAsAScreenshot)
         std::this_thread::sleep_for(milliseconds(150));
         keep_screenshot(std::string(page));
     }
+    // The Arabic interface puts the navigation at the right and lays the pages out from there.
+    run("ui.language", json::Value::object({{"value", "ar"}}));
+    for (std::string_view page : {"home", "info"}) {
+        show_page(page);
+        until_widget("filetab.nav.home");
+        std::this_thread::sleep_for(milliseconds(150));
+        keep_screenshot(std::string(page) + "-ar");
+    }
+    const auto nav = until_widget("filetab.nav.home");
+    ASSERT_TRUE(nav);
+    EXPECT_GT(nav->x, 1000);
+    run("ui.language", json::Value::object({{"value", "en"}}));
     // Escape goes back to the document.
     request("ui.key", json::Value::object({{"key", "Escape"}}));
     poll_until([&] { return file_tab(); }, [](const json::Value& t) { return t.get("open") && *t.get("open") == json::Value(false); });

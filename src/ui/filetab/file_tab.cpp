@@ -210,15 +210,22 @@ void open_path_and_leave_file_tab(AppState& state, const std::string& path)
 
 void note_opened_documents(AppState& state, std::int64_t now)
 {
-    if (!state.session.file_path)
-        return;
     FileTabState& tab = file_tab_state(state);
-    std::pair<std::uint64_t, std::string> seen{state.session.generation, *state.session.file_path};
-    if (tab.last_noted == seen)
-        return;
-    tab.last_noted = seen;
-    record_opened(recent_work(state), *state.session.file_path, now);
-    store_recent_work(state);
+    bool changed = false;
+    auto note = [&](const engine::Session& session) {
+        if (!session.file_path)
+            return;
+        if (!tab.noted.emplace(session.generation, *session.file_path).second)
+            return;
+        record_opened(recent_work(state), *session.file_path, now);
+        changed = true;
+    };
+    for (const DocumentTab& parked : state.workspace.background_tabs)
+        note(parked.state.session);
+    // The active document last, so it stands first when several arrived at once.
+    note(state.session);
+    if (changed)
+        store_recent_work(state);
 }
 
 std::vector<HomeEntry> home_entries(AppState& state)

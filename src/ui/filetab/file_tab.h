@@ -5,12 +5,14 @@
 // a command through the interface's command entry or in a change of the page shown.
 
 #include "ui/frame/app_state.h"
+#include "ui/frame/export_estimates.h"
 #include "ui/filetab/print_preview.h"
 #include "ui/filetab/recent_store.h"
 
 #include <array>
 #include <cstdint>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -42,8 +44,8 @@ struct NavEntry {
 struct FileTabState {
     RecentWorkPrefs recent;
     bool recent_loaded = false;
-    // The document last noted as opened, by generation and path.
-    std::optional<std::pair<std::uint64_t, std::string>> last_noted;
+    // The documents noted as opened, by generation and path: each is noted once.
+    std::set<std::pair<std::uint64_t, std::string>> noted;
     // The property field whose edits join one undo step, and the revision after its last send.
     std::optional<std::string> property_key;
     std::uint64_t property_revision = 0;
@@ -54,6 +56,7 @@ struct FileTabState {
     std::string search;
     std::uint8_t about_view = 0;
     PrintPreview preview;
+    ExportEstimates estimates;  // the Export page's sizes, measured on a worker
 };
 
 [[nodiscard]] FileTabState& file_tab_state(AppState& state);
@@ -81,7 +84,8 @@ void select_file_tab_entry(AppState& state, std::string_view id);
 // Opens a recent path; the File tab closes once it opened and stays on its page otherwise.
 void open_path_and_leave_file_tab(AppState& state, const std::string& path);
 
-// Notes the active document as opened when it is a file not noted yet; called every frame.
+// Notes every open document that is a file not noted yet, the parked tabs' too (several may
+// open between two frames); called every frame.
 void note_opened_documents(AppState& state, std::int64_t now_seconds);
 
 enum class HomeKind : std::uint8_t { Current, Open, Recent, Recovery };

@@ -1,6 +1,7 @@
 #include "ui/filetab/file_tab_pages.h"
 
 #include "base/utf8.h"
+#include "engine/command_table.h"
 #include "engine/samples.h"
 #include "ui/dialogs/file_dialogs.h"
 #include "ui/filetab/file_tab.h"
@@ -17,6 +18,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 
 namespace calvera::ui::filetab {
@@ -63,6 +65,86 @@ void report_error(AppState& state, const TabResult& result)
         show_notice(state, result.error());
 }
 
+// A size as the Export page shows it beside a format: "≈ 12 KB", "≈ 1.4 MB".
+std::string size_text(std::uint64_t bytes)
+{
+    char text[32];
+    if (bytes < 1024)
+        std::snprintf(text, sizeof text, "\xE2\x89\x88 %llu B", static_cast<unsigned long long>(bytes));
+    else if (bytes < 1024 * 1024)
+        std::snprintf(text, sizeof text, "\xE2\x89\x88 %llu KB", static_cast<unsigned long long>((bytes + 512) / 1024));
+    else
+        std::snprintf(text, sizeof text, "\xE2\x89\x88 %.1f MB", static_cast<double>(bytes) / (1024.0 * 1024.0));
+    return text;
+}
+
+constexpr std::size_t kMaxFileResults = 12;
+constexpr std::size_t kMaxCommandResults = 14;
+
+// The search box over the entries and the command table, and its results while it holds a query.
+void home_search(PageArea& area, const std::vector<HomeEntry>& entries)
+{
+    AppState& state = area.state;
+    FileTabState& tab = file_tab_state(state);
+    std::array<char, 256> buffer{};
+    std::memcpy(buffer.data(), tab.search.data(), std::min(tab.search.size(), buffer.size() - 1));
+    ImGui::SetNextItemWidth(area.width);
+    if (ImGui::InputTextWithHint("##nv_file_query", std::string(tr("Search files and commands")).c_str(), buffer.data(),
+                                 buffer.size()))
+        tab.search = buffer.data();
+    {
+        const ImVec2 a = ImGui::GetItemRectMin(), b = ImGui::GetItemRectMax();
+        state.widgets.push_back({"filetab.home.search", Rect{{a.x, a.y}, {b.x, b.y}}, true, false});
+    }
+    page_space(12);
+    const std::string query = base::to_ascii_lower(base::trim_whitespace(tab.search));
+    if (query.empty())
+        return;
+    std::optional<HomeEntry> open_entry;
+    std::size_t files = 0;
+    for (const HomeEntry& e : entries) {
+        const std::string haystack = base::to_ascii_lower(e.name + " " + (e.kind == HomeKind::Recent ? e.key : std::string()));
+        if (haystack.find(query) == std::string::npos)
+            continue;
+        if (files == 0)
+            section_heading(area, "Files", 12.5f);
+        if (files >= kMaxFileResults)
+            break;
+        if (recent_row(area, "filetab.home.found." + std::to_string(files), e.name,
+                       e.kind == HomeKind::Recent ? base::utf8::decode_lossy(e.key) : std::string(tr(e.status))))
+            open_entry = e;
+        ++files;
+    }
+    std::optional<std::string> run;
+    std::size_t commands = 0;
+    if (state.session.commands) {
+        for (const engine::CommandSpec& spec : state.session.commands->specs) {
+            if (commands >= kMaxCommandResults)
+                break;
+            const std::string label = base::to_ascii_lower(spec.label), id = base::to_ascii_lower(spec.id);
+            if (label.find(query) == std::string::npos && id.find(query) == std::string::npos)
+                continue;
+            if (commands == 0)
+                section_heading(area, "Commands", 12.5f);
+            const std::string caption = std::string(tr(spec.label)) + " \xC2\xB7 " + std::string(spec.group);
+            if (page_button(area, "filetab.home.command." + std::string(spec.id), caption, 11))
+                run = std::string(spec.id);
+            ++commands;
+        }
+    }
+    if (files == 0 && commands == 0)
+        page_label(area, tr("No matching files or commands."), 11, area.palette.text_muted);
+    ImGui::Separator();
+    page_space(8);
+    if (open_entry)
+        open_home_entry(state, *open_entry);
+    if (run) {
+        state.backstage = false;
+        if (auto done = dispatch_command(state, *run, json::Value::object()); !done)
+            show_notice(state, done.error());
+    }
+}
+
 void recent_section(PageArea& area)
 {
     AppState& state = area.state;
@@ -101,6 +183,7 @@ void home_page(PageArea& area)
     AppState& state = area.state;
     FileTabState& tab = file_tab_state(state);
     const std::vector<HomeEntry> entries = home_entries(state);
+    home_search(area, entries);
     section_heading(area, "Your last works", 12.5f);
     if (entries.empty())
         page_label(area, tr("Documents you open will show up here."), 11, area.palette.text_muted);
@@ -284,6 +367,13 @@ void export_list(PageArea& area, bool save_as)
         const std::string id = std::string(save_as ? "filetab.saveAs." : "filetab.export.") + std::string(choice.format);
         if (page_button(area, id, tr(choice.caption), 12))
             chosen = choice.format;
+        if (!save_as) {
+            if (const auto size = export_estimate(file_tab_state(state).estimates, choice.format); size && size->known) {
+                same_line(12);
+                ImGui::SetCursorPosY(ImGui::GetCursorPosY() + 6);
+                page_label(area, size_text(size->bytes), 10, area.palette.text_muted);
+            }
+        }
         page_space(2);
     }
     if (!chosen)
@@ -305,13 +395,16 @@ void save_as_page(PageArea& area)
     export_list(area, true);
 }
 
-void export_page(PageArea& area)
+bool export_page(PageArea& area)
 {
+    FileTabState& tab = file_tab_state(area.state);
+    (void)start_export_estimates(tab.estimates, area.state.session, std::nullopt, [] {});
     page_heading(area, "Export");
     page_label(area, tr("Save a copy in another format. Printing goes through a PDF you can print from any viewer."), 11,
                area.palette.text_muted);
     page_space(12);
     export_list(area, false);
+    return tab.estimates.running->load();
 }
 
 void share_page(PageArea& area)
@@ -451,7 +544,7 @@ bool file_page_body(PageArea& area, const std::string& page)
     else if (page == "saveAs")
         save_as_page(area);
     else if (page == "export")
-        export_page(area);
+        return export_page(area);
     else if (page == "history")
         history_page(area);
     else if (page == "recover") {
