@@ -89,12 +89,20 @@ void home_search(PageArea& area, const std::vector<HomeEntry>& entries)
     std::array<char, 256> buffer{};
     std::memcpy(buffer.data(), tab.search.data(), std::min(tab.search.size(), buffer.size() - 1));
     ImGui::SetNextItemWidth(area.width);
-    if (ImGui::InputTextWithHint("##nv_file_query", std::string(tr("Search files and commands")).c_str(), buffer.data(),
-                                 buffer.size()))
+    if (ImGui::InputText("##nv_file_query", buffer.data(), buffer.size()))
         tab.search = buffer.data();
     {
         const ImVec2 a = ImGui::GetItemRectMin(), b = ImGui::GetItemRectMax();
         state.widgets.push_back({"filetab.home.search", Rect{{a.x, a.y}, {b.x, b.y}}, true, false});
+        // The hint through the text layer, which shapes what the toolkit's own hint cannot.
+        if (tab.search.empty() && !ImGui::IsItemActive()) {
+            const std::string_view hint = tr("Search files and commands");
+            note_drawn_text(hint);
+            const float px = pt(11.5f) * 0.8f;
+            const TextSize size = shaped_text_size(px, hint, area.rtl);
+            const float x = area.rtl ? b.x - 6 - size.width : a.x + 6;
+            shaped_text(px, Point2{x, (a.y + b.y - size.height) / 2}, area.palette.text_muted, hint, area.rtl);
+        }
     }
     page_space(12);
     const std::string query = base::to_ascii_lower(base::trim_whitespace(tab.search));
@@ -169,7 +177,7 @@ void open_page(PageArea& area)
     page_heading(area, "Open");
     if (page_button(area, "filetab.open.browse", tr("Browse\xE2\x80\xA6"), 14))
         (void)dispatch_command(area.state, "ui.openFileDialog", json::Value::object());
-    same_line();
+    same_line(area);
     if (page_button(area, "filetab.open.browseOwn", tr("Browse in Norvel Calvera\xE2\x80\xA6"), 14))
         (void)dispatch_command(area.state, "ui.fileBrowser", json::Value::object());
     if (ImGui::IsItemHovered())
@@ -192,7 +200,7 @@ void home_page(PageArea& area)
     std::optional<std::string_view> new_template;
     if (page_button(area, "filetab.home.blank", tr("Blank document")))
         new_template = "blank";
-    same_line();
+    same_line(area);
     if (page_button(area, "filetab.home.templates", tr("Templates")))
         set_file_tab_page(state, "new");
     page_space(16);
@@ -207,7 +215,7 @@ void home_page(PageArea& area)
                                                                tr_noop("Recovery copies")};
     for (std::size_t i = 0; i < kTabs.size(); ++i) {
         if (i)
-            same_line();
+            same_line(area);
         const std::string caption = std::to_string(counts[i]) + "  " + std::string(tr(kTabs[i]));
         if (page_button(area, "filetab.home.tab" + std::to_string(i), caption, 11, tab.recent_tab == i))
             tab.recent_tab = static_cast<std::uint8_t>(i);
@@ -246,7 +254,7 @@ void new_page(PageArea& area)
     constexpr float kCardWidth = 150, kCardHeight = 190;
     for (std::size_t i = 0; i < std::size(kTemplates); ++i) {
         if (i)
-            same_line(16);
+            ImGui::SameLine(0, 16);
         const std::string id = "filetab.new." + std::string(kTemplates[i].name);
         ImGui::BeginGroup();
         const bool clicked = ImGui::InvisibleButton(id.c_str(), ImVec2(kCardWidth, kCardHeight));
@@ -291,6 +299,8 @@ void info_page(PageArea& area)
         ImGui::ClearActiveID();
     static constexpr std::array<std::string_view, 5> kLabels = {tr_noop("Title"), tr_noop("Subject"), tr_noop("Author"),
                                                                 tr_noop("Keywords"), tr_noop("Category")};
+    // The first column stands at the leading edge: the right one in the Arabic interface.
+    auto properties_column = [&] {
     ImGui::BeginGroup();
     PageArea left{state, area.palette, area.rtl, column};
     section_heading(left, "Properties", 15);
@@ -298,12 +308,18 @@ void info_page(PageArea& area)
     for (std::size_t i = 0; i < values.size(); ++i) {
         const std::string_view label = tr(kLabels[i]);
         note_drawn_text(label);
-        ImGui::AlignTextToFramePadding();
-        ImGui::TextUnformatted(label.data(), label.data() + label.size());
-        ImGui::SameLine(110);
+        // The label at the leading edge, the field beside it toward the other edge.
+        const ImVec2 row = ImGui::GetCursorScreenPos();
+        const float field = std::max(80.0f, column - 120);
+        const float row_height = ImGui::GetFrameHeight();
+        const float px = ImGui::GetFontSize();
+        const TextSize label_size = shaped_text_size(px, label, area.rtl);
+        const float label_x = area.rtl ? row.x + column - label_size.width : row.x;
+        shaped_text(px, Point2{label_x, row.y + (row_height - label_size.height) / 2}, area.palette.text, label, area.rtl);
+        ImGui::SetCursorScreenPos(ImVec2(area.rtl ? row.x : row.x + 120, row.y));
         std::array<char, 1024> buffer{};
         std::memcpy(buffer.data(), values[i].data(), std::min(values[i].size(), buffer.size() - 1));
-        ImGui::SetNextItemWidth(std::max(80.0f, column - 120));
+        ImGui::SetNextItemWidth(field);
         const std::string id = "##prop." + std::string(kPropertyKeys[i]);
         if (ImGui::InputText(id.c_str(), buffer.data(), buffer.size()) && values[i] != buffer.data()) {
             values[i] = buffer.data();
@@ -330,12 +346,13 @@ void info_page(PageArea& area)
     } else {
         if (page_button(left, "filetab.info.changePassword", tr("Change Password\xE2\x80\xA6"), 13.5f))
             (void)dispatch_command(state, "file.encrypt", json::Value::object());
-        same_line();
+        same_line(left);
         if (page_button(left, "filetab.info.removePassword", tr("Remove Password"), 13.5f))
             (void)dispatch_command(state, "file.encrypt", json::Value::object({{"password", nullptr}}));
     }
     ImGui::EndGroup();
-    ImGui::SameLine(0, ImGui::GetStyle().ItemSpacing.x);
+    };
+    auto statistics_column = [&] {
     ImGui::BeginGroup();
     PageArea right{state, area.palette, area.rtl, column};
     section_heading(right, "Statistics", 15);
@@ -355,6 +372,16 @@ void info_page(PageArea& area)
     const std::array<FillArgument, 1> args{FillArgument{"path", where}};
     page_label(right, tr_fill(tr("Location: {path}"), args), 11, area.palette.text);
     ImGui::EndGroup();
+    };
+    if (area.rtl) {
+        statistics_column();
+        ImGui::SameLine(0, ImGui::GetStyle().ItemSpacing.x);
+        properties_column();
+    } else {
+        properties_column();
+        ImGui::SameLine(0, ImGui::GetStyle().ItemSpacing.x);
+        statistics_column();
+    }
 }
 
 void export_list(PageArea& area, bool save_as)
@@ -369,7 +396,7 @@ void export_list(PageArea& area, bool save_as)
             chosen = choice.format;
         if (!save_as) {
             if (const auto size = export_estimate(file_tab_state(state).estimates, choice.format); size && size->known) {
-                same_line(12);
+                same_line(area, 12);
                 ImGui::SetCursorPosY(ImGui::GetCursorPosY() + 6);
                 page_label(area, size_text(size->bytes), 10, area.palette.text_muted);
             }
@@ -487,7 +514,7 @@ bool print_page(PageArea& area)
     page_space(12);
     if (page_button(area, "filetab.print.print", tr("Print"), 13))
         report_error(state, dispatch_command(state, "file.print", json::Value::object()));
-    same_line();
+    same_line(area);
     if (page_button(area, "filetab.print.pdf", tr("Print to PDF\xE2\x80\xA6"), 13))
         print_pdf_dialog(state);
     page_space(12);

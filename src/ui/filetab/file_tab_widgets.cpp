@@ -29,10 +29,18 @@ void text_at_cursor(PageArea& area, std::string_view text, float px, std::uint32
 {
     note_drawn_text(text);
     const TextSize size = shaped_text_size(px, text, area.rtl);
-    const ImVec2 at = ImGui::GetCursorScreenPos();
-    const float x = area.rtl ? at.x + area.width - size.width : at.x;
+    ImVec2 at = ImGui::GetCursorScreenPos();
+    float x = area.rtl ? at.x + area.width - size.width : at.x;
+    if (area.rtl && area.rtl_row) {
+        x = area.rtl_row->x - size.width;
+        at = ImVec2(x, area.rtl_row->y);
+        ImGui::SetCursorScreenPos(at);
+        area.rtl_row.reset();
+    }
     shaped_text(px, Point2{x, at.y}, colour, text, area.rtl);
     ImGui::Dummy(ImVec2(std::max(1.0f, std::min(size.width, area.width)), std::max(size.height, px)));
+    const ImVec2 a = ImGui::GetItemRectMin(), b = ImGui::GetItemRectMax();
+    area.last = Rect{{x, a.y}, {x + (b.x - a.x), b.y}};
 }
 
 }
@@ -75,7 +83,13 @@ void page_label(PageArea& area, std::string_view text, float points, std::uint32
 
 void page_space(float pixels) { ImGui::Dummy(ImVec2(1, pixels)); }
 
-void same_line(float gap) { ImGui::SameLine(0, gap); }
+void same_line(PageArea& area, float gap)
+{
+    if (area.rtl)
+        area.rtl_row = Point2{area.last.min.x - gap, area.last.min.y};
+    else
+        ImGui::SameLine(0, gap);
+}
 
 bool page_button(PageArea& area, const std::string& id, std::string_view caption, float points, bool selected)
 {
@@ -83,6 +97,13 @@ bool page_button(PageArea& area, const std::string& id, std::string_view caption
     const float px = pt(points);
     const TextSize size = shaped_text_size(px, caption, area.rtl);
     const ImVec2 box(size.width + 2 * kButtonPadX, std::max(size.height, px) + 2 * kButtonPadY);
+    // Right to left, a button stands at the right edge, or before the last item of its row.
+    if (area.rtl) {
+        const ImVec2 at = ImGui::GetCursorScreenPos();
+        const Point2 end = area.rtl_row ? *area.rtl_row : Point2{at.x + area.width, at.y};
+        ImGui::SetCursorScreenPos(ImVec2(end.x - box.x, end.y));
+        area.rtl_row.reset();
+    }
     const bool clicked = ImGui::InvisibleButton(id.c_str(), box);
     const bool hovered = ImGui::IsItemHovered();
     const Rect r = item_rect();
@@ -93,6 +114,7 @@ bool page_button(PageArea& area, const std::string& id, std::string_view caption
     shaped_text(px, Point2{r.min.x + kButtonPadX, r.min.y + (r.height() - size.height) / 2}, area.palette.text, caption,
                 area.rtl);
     area.state.widgets.push_back({id, r, true, selected});
+    area.last = r;
     return clicked;
 }
 

@@ -9,6 +9,7 @@
 #include "ui/theme/theme_palette.h"
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -22,6 +23,9 @@ struct PageArea {
     const ThemePalette& palette;
     bool rtl = false;
     float width = 0;  // of the column being drawn
+    // Right to left, the next item of a row stands before the last one: its right edge and top.
+    std::optional<Point2> rtl_row;
+    Rect last{};  // the last item drawn
 };
 
 void page_heading(PageArea& area, std::string_view english);
@@ -43,6 +47,6 @@ struct TextSize {
 [[nodiscard]] TextSize shaped_text_size(float px, std::string_view text, bool rtl);
 void shaped_text(float px, Point2 top_left, std::uint32_t colour, std::string_view text, bool rtl);
 // Keeps the next widget on the line of the previous one.
-void same_line(float gap = 8);
+void same_line(PageArea& area, float gap = 8);
 
 }

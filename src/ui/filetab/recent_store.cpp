@@ -42,7 +42,7 @@ std::string_view json_type_name(const json::Value& value)
 }
 
 template <std::size_t N>
-tl::expected<std::size_t, std::string> unit_variant(const json::Value& value, const std::array<std::string_view, N>& names)
+[[nodiscard]] tl::expected<std::size_t, std::string> unit_variant(const json::Value& value, const std::array<std::string_view, N>& names)
 {
     auto by_name = [&](std::string_view name) -> tl::expected<std::size_t, std::string> {
         for (std::size_t i = 0; i < N; ++i) {
