@@ -15,6 +15,7 @@
 #include <set>
 #include <string>
 #include <string_view>
+#include <tuple>
 #include <vector>
 
 namespace calvera::ui::filetab {
@@ -52,6 +53,10 @@ struct FileTabState {
     // The properties as the fields showed them in the last frame: a change that did not come from
     // the fields (an undo) takes the field out of editing, so it shows the document's value.
     std::optional<std::array<std::string, 5>> shown_properties;
+    // The Info page's "file.info" record and what it was made from: the document's generation and
+    // revision, its file and whether a password is set.
+    json::Value info;
+    std::optional<std::tuple<std::uint64_t, std::uint64_t, std::optional<std::string>, bool>> info_version;
     std::uint8_t recent_tab = 0;  // Home: recent files, unsaved work, recovery copies
     std::string search;
     std::uint8_t about_view = 0;

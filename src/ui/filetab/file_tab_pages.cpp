@@ -25,6 +25,11 @@ namespace calvera::ui::filetab {
 
 namespace {
 
+// The export formats the Export and Save As pages offer, in their order.
+struct ExportChoice {
+    std::string_view format;
+    std::string_view caption;
+};
 constexpr ExportChoice kExportChoices[] = {
     {"pdf", tr_noop("PDF")},
     {"pdf-compact", tr_noop("PDF (smaller file)")},
@@ -290,8 +295,16 @@ void info_page(PageArea& area)
 {
     AppState& state = area.state;
     page_heading(area, "Info");
-    auto info = dispatch_command(state, "file.info", json::Value::object());
-    const json::Value record = info ? *info : json::Value();
+    // The record is asked for again only after the document changed: counting pages lays it out.
+    FileTabState& cached = file_tab_state(state);
+    const auto version = std::make_tuple(state.session.generation, state.session.revision, state.session.file_path,
+                                         state.session.password.has_value());
+    if (cached.info_version != version) {
+        auto info = dispatch_command(state, "file.info", json::Value::object());
+        cached.info = info ? *info : json::Value();
+        cached.info_version = version;
+    }
+    const json::Value record = cached.info;
     const float column = (area.width - ImGui::GetStyle().ItemSpacing.x) / 2;
     std::array<std::string, 5> values = document_properties(state.session);
     FileTabState& tab = file_tab_state(state);
@@ -495,8 +508,6 @@ void upload_preview(PrintPreview& preview)
 }
 
 }
-
-std::span<const ExportChoice> export_choices() { return kExportChoices; }
 
 bool print_page(PageArea& area)
 {

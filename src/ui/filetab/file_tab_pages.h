@@ -17,15 +17,6 @@ bool file_page_body(PageArea& area, const std::string& page);
 // The Print page, drawn without a scroll area so the preview fills the body.
 bool print_page(PageArea& area);
 
-// The export formats the Export and Save As pages offer, in their order: the format key and its
-// English caption.
-struct ExportChoice {
-    std::string_view format;
-    std::string_view caption;
-};
-[[nodiscard]] std::span<const ExportChoice> export_choices();
-
-
 // The scale (pixels per point) the Print page previews at.
 inline constexpr float kPreviewScale = 0.6f;
 
