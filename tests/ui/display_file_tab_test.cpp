@@ -274,6 +274,14 @@ TEST_F(FileTabDesktop, RecentWorkSurvivesARestartAndARowOpensInATab)
     EXPECT_TRUE(file_tab_open());
     EXPECT_EQ(*file_tab().get("page"), json::Value("open"));
 
+    // The Recent work page marks the file that is gone.
+    show_page("recover");
+    const json::Value work = until_drawn("File unavailable \xC2\xB7 " + (home / "gone.docx").string());
+    EXPECT_TRUE(has_text(work, "File unavailable \xC2\xB7 " + (home / "gone.docx").string()));
+    EXPECT_TRUE(has_text(work, (home / "letter.docx").string()));
+    keep_screenshot("recent-work");
+    show_page("open");
+
     // Opening the letter's row opens it in a tab and leaves the File tab.
     report = until_drawn("letter.docx");
     ASSERT_TRUE(widget(report, "filetab.recent.2"));

@@ -1,5 +1,6 @@
 #include "ui/filetab/file_tab.h"
 
+#include "base/thread.h"
 #include "base/utf8.h"
 #include "doc/story.h"
 #include "ui/dialogs/file_dialogs.h"
@@ -8,6 +9,8 @@
 #include "ui/shell/control_dispatch.h"
 
 #include <algorithm>
+#include <filesystem>
+#include <mutex>
 
 namespace calvera::ui::filetab {
 
@@ -51,6 +54,56 @@ std::string home_name(std::string_view path)
     return base::utf8::decode_lossy(cut == std::string_view::npos ? p : p.substr(cut + 1));
 }
 
+}
+
+struct InventoryJob {
+    std::mutex mutex;
+    std::vector<std::string> paths;
+    std::optional<std::vector<bool>> available;
+};
+
+bool refresh_inventory(RecentInventory& inventory, const std::vector<std::string>& paths)
+{
+    if (inventory.job) {
+        std::lock_guard lock(inventory.job->mutex);
+        if (inventory.job->available) {
+            inventory.paths = inventory.job->paths;
+            inventory.available = std::move(*inventory.job->available);
+            inventory.job.reset();
+        }
+    }
+    if (inventory.job)
+        return true;
+    if (inventory.paths == paths && inventory.available.size() == paths.size())
+        return false;
+    auto job = std::make_shared<InventoryJob>();
+    job->paths = paths;
+    const bool started = base::spawn_thread("recent-work-inventory", [job] {
+        std::vector<std::string> paths;
+        {
+            std::lock_guard lock(job->mutex);
+            paths = job->paths;
+        }
+        std::vector<bool> available;
+        for (const std::string& path : paths) {
+            std::error_code error;
+            available.push_back(std::filesystem::is_regular_file(path, error) && !error);
+        }
+        std::lock_guard lock(job->mutex);
+        job->available = std::move(available);
+    });
+    if (started)
+        inventory.job = std::move(job);
+    return started;
+}
+
+std::optional<bool> inventory_available(const RecentInventory& inventory, std::string_view path)
+{
+    for (std::size_t i = 0; i < inventory.paths.size() && i < inventory.available.size(); ++i) {
+        if (inventory.paths[i] == path)
+            return inventory.available[i];
+    }
+    return std::nullopt;
 }
 
 std::uint32_t nav_tone_colour(NavTone tone)

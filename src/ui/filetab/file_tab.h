@@ -11,6 +11,7 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <set>
 #include <string>
@@ -41,6 +42,19 @@ struct NavEntry {
     NavGroup group = NavGroup::Main;
 };
 
+// Which of the recent files are still regular files, looked up off the interface thread each
+// time the Recent work page shows a list it has not looked at yet.
+struct InventoryJob;
+struct RecentInventory {
+    std::vector<std::string> paths;            // the list the answer is for
+    std::vector<bool> available;               // by position in `paths`; empty until answered
+    std::shared_ptr<InventoryJob> job;
+};
+// Starts a look-up for `paths` unless it is the list answered or asked for; true while one runs.
+bool refresh_inventory(RecentInventory& inventory, const std::vector<std::string>& paths);
+// Whether the file at `path` was there at the last answer; none while unknown.
+[[nodiscard]] std::optional<bool> inventory_available(const RecentInventory& inventory, std::string_view path);
+
 // What the File tab keeps across frames beside the page id, which the settings keep.
 struct FileTabState {
     RecentWorkPrefs recent;
@@ -62,6 +76,7 @@ struct FileTabState {
     std::uint8_t about_view = 0;
     PrintPreview preview;
     ExportEstimates estimates;  // the Export page's sizes, measured on a worker
+    RecentInventory inventory;  // which recent files are still there, looked up on a worker
 };
 
 [[nodiscard]] FileTabState& file_tab_state(AppState& state);
