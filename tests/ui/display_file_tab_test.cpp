@@ -323,7 +323,8 @@ class FileTabSaving : public FileTabDesktop {
 protected:
     std::vector<std::string> dialog_answers() override
     {
-        return {"path:" + (saving_home() / "saved.odt").string(), "path:" + (saving_home() / "exported.pdf").string()};
+        return {"path:" + (saving_home() / "saved.odt").string(), "path:" + (saving_home() / "exported.pdf").string(),
+                "path:" + (saving_home() / "printed.pdf").string()};
     }
     // The fixture's folder, known before SetUp makes it.
     static fs::path saving_home() { return fs::temp_directory_path() / ("calvera-e2e-" + std::to_string(::getpid())); }
@@ -351,6 +352,27 @@ TEST_F(FileTabSaving, SaveAsWritesTheChosenFormatAndExportWritesACleanPdf)
                [](const json::Value& v) { return v == json::Value(true); });
     ASSERT_TRUE(fs::exists(home / "exported.pdf"));
     EXPECT_EQ(run_quietly("qpdf --check '" + (home / "exported.pdf").string() + "'"), 0);
+
+    // Printing to a PDF takes the Print page's choices: the odd pages of a two-page document.
+    run("file.new", json::Value::object({{"template", "sample"}}));
+    show_page("print");
+    ASSERT_TRUE(click_widget("filetab.print.parity.1"));
+    poll_until([&] { return inspect(); }, [&](const json::Value& r) {
+        const json::Value* widgets = r.get("result") ? r.get("result")->get("widgets") : nullptr;
+        return widgets && widgets->to_compact().find(R"("checked":true,"enabled":true,"id":"filetab.print.parity.1")") != std::string::npos;
+    });
+    ASSERT_TRUE(click_widget("filetab.print.pdf"));
+    const fs::path printed = home / "printed.pdf";
+    poll_until([&] { return json::Value(fs::exists(printed) && fs::file_size(printed) > 0); },
+               [](const json::Value& v) { return v == json::Value(true); });
+    ASSERT_TRUE(fs::exists(printed));
+    EXPECT_EQ(run_quietly("qpdf --check '" + printed.string() + "'"), 0);
+    const json::Value info = run("file.info");
+    const std::uint64_t pages = info.get("pages")->as_u64().value_or(0);
+    ASSERT_GE(pages, 2u);
+    const std::string count_file = (home / "count.txt").string();
+    ASSERT_EQ(std::system(("qpdf --show-npages '" + printed.string() + "' > '" + count_file + "'").c_str()), 0);
+    EXPECT_EQ(std::stoul(testing::read_whole(count_file)), (pages + 1) / 2);
 }
 
 // The largest difference between two same-sized RGBA pictures where each pixel may match any of

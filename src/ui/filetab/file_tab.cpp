@@ -362,6 +362,16 @@ void open_home_entry(AppState& state, const HomeEntry& entry)
     }
 }
 
+json::Value print_choices_json(const FileTabState& tab)
+{
+    static constexpr std::array<std::string_view, 2> kRanges = {"all", "current"};
+    static constexpr std::array<std::string_view, 3> kParities = {"all", "odd", "even"};
+    return json::Value::object({{"collate", true},
+                                {"copies", std::clamp(tab.print_copies, 1, 999)},
+                                {"parity", kParities[std::min<std::size_t>(tab.print_parity, 2)]},
+                                {"range", kRanges[std::min<std::size_t>(tab.print_range, 1)]}});
+}
+
 std::array<std::string, 5> document_properties(const engine::Session& session)
 {
     const doc::CoreProps& core = *session.document.core;

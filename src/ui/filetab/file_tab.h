@@ -75,6 +75,10 @@ struct FileTabState {
     std::string search;
     std::uint8_t about_view = 0;
     PrintPreview preview;
+    // The Print page's choices, as "file.printPdf" takes them.
+    std::uint8_t print_range = 0;   // all pages, the current page
+    std::uint8_t print_parity = 0;  // all, odd, even
+    int print_copies = 1;
     ExportEstimates estimates;  // the Export page's sizes, measured on a worker
     RecentInventory inventory;  // which recent files are still there, looked up on a worker
 };
@@ -125,6 +129,9 @@ void open_home_entry(AppState& state, const HomeEntry& entry);
 // The five core properties the Info page edits, in their order.
 inline constexpr std::array<std::string_view, 5> kPropertyKeys = {"title", "subject", "author", "keywords", "category"};
 [[nodiscard]] std::array<std::string, 5> document_properties(const engine::Session& session);
+// The Print page's choices as "file.printPdf" parameters, without the path.
+[[nodiscard]] json::Value print_choices_json(const FileTabState& tab);
+
 // One frame of the Info page's property fields: `changed` is the field edited in this frame,
 // `focused` the field with the keyboard focus. Keystrokes in one field form one undo step until
 // the focus leaves it or anything else changes the document.

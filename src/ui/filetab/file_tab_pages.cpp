@@ -551,11 +551,42 @@ bool print_page(PageArea& area)
     }
     note_drawn_text(tr("Print Markup"));
     page_space(12);
+    FileTabState& tab = file_tab_state(state);
+    static constexpr std::array<std::string_view, 2> kRanges = {tr_noop("All pages"), tr_noop("Current page")};
+    static constexpr std::array<std::string_view, 3> kParities = {tr_noop("All"), tr_noop("Odd pages"),
+                                                                   tr_noop("Even pages")};
+    for (std::size_t i = 0; i < kRanges.size(); ++i) {
+        if (i)
+            same_line(area);
+        if (page_button(area, "filetab.print.range." + std::to_string(i), tr(kRanges[i]), 11, tab.print_range == i))
+            tab.print_range = static_cast<std::uint8_t>(i);
+    }
+    page_space(4);
+    for (std::size_t i = 0; i < kParities.size(); ++i) {
+        if (i)
+            same_line(area);
+        if (page_button(area, "filetab.print.parity." + std::to_string(i), tr(kParities[i]), 11, tab.print_parity == i))
+            tab.print_parity = static_cast<std::uint8_t>(i);
+    }
+    page_space(4);
+    {
+        const std::string_view copies = tr("Copies");
+        note_drawn_text(copies);
+        ImGui::SetNextItemWidth(120);
+        ImGui::InputInt(("##" + std::string(copies)).c_str(), &tab.print_copies);
+        tab.print_copies = std::clamp(tab.print_copies, 1, 999);
+        const ImVec2 a = ImGui::GetItemRectMin(), b = ImGui::GetItemRectMax();
+        state.widgets.push_back({"filetab.print.copies", Rect{{a.x, a.y}, {b.x, b.y}}, true, false});
+        shaped_text(ImGui::GetFontSize(), Point2{b.x + 8, a.y + 3}, area.palette.text, copies, area.rtl);
+    }
+    page_space(12);
     if (page_button(area, "filetab.print.print", tr("Print"), 13))
         report_error(state, dispatch_command(state, "file.print", json::Value::object()));
     same_line(area);
-    if (page_button(area, "filetab.print.pdf", tr("Print to PDF\xE2\x80\xA6"), 13))
-        print_pdf_dialog(state);
+    if (page_button(area, "filetab.print.pdf", tr("Print to PDF\xE2\x80\xA6"), 13)) {
+        const std::string name = untitled_document_name(state.session, state.display_name) + ".pdf";
+        (void)open_file_dialog(state, SaveFileRequest{name}, PrintPdfPurpose{print_choices_json(tab)});
+    }
     page_space(12);
 
     preview.request(state.session, state.session.options.printMarkup, kPreviewScale);
