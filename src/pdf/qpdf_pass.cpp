@@ -14,21 +14,6 @@ namespace calvera::pdf {
 
 namespace {
 
-std::string xml_escape(const std::string& text)
-{
-    std::string out;
-    for (char c : text) {
-        switch (c) {
-        case '<': out += "&lt;"; break;
-        case '>': out += "&gt;"; break;
-        case '&': out += "&amp;"; break;
-        case '"': out += "&quot;"; break;
-        default: out += c;
-        }
-    }
-    return out;
-}
-
 // The structure elements of a type in document order, depth first.
 void collect_elements(QPDFObjectHandle node, const std::string& type, std::vector<QPDFObjectHandle>& out, int depth)
 {
@@ -47,24 +32,6 @@ void collect_elements(QPDFObjectHandle node, const std::string& type, std::vecto
     collect_elements(node.getKey("/K"), type, out, depth + 1);
 }
 
-}
-
-std::string xmp_packet(const PdfFinish& f)
-{
-    std::string x = "<?xpacket begin=\"\xEF\xBB\xBF\" id=\"W5M0MpCehiHzreSzNTczkc9d\"?>\n"
-                    "<x:xmpmeta xmlns:x=\"adobe:ns:meta/\"><rdf:RDF xmlns:rdf=\"http://www.w3.org/1999/02/22-rdf-syntax-ns#\">"
-                    "<rdf:Description rdf:about=\"\" xmlns:dc=\"http://purl.org/dc/elements/1.1/\" "
-                    "xmlns:pdf=\"http://ns.adobe.com/pdf/1.3/\" xmlns:xmp=\"http://ns.adobe.com/xap/1.0/\">";
-    x += "<pdf:Producer>" + xml_escape(f.producer) + "</pdf:Producer>";
-    x += "<xmp:CreatorTool>" + xml_escape(f.producer) + "</xmp:CreatorTool>";
-    if (!f.title.empty())
-        x += "<dc:title><rdf:Alt><rdf:li xml:lang=\"x-default\">" + xml_escape(f.title) + "</rdf:li></rdf:Alt></dc:title>";
-    if (!f.author.empty())
-        x += "<dc:creator><rdf:Seq><rdf:li>" + xml_escape(f.author) + "</rdf:li></rdf:Seq></dc:creator>";
-    if (!f.language.empty())
-        x += "<dc:language><rdf:Bag><rdf:li>" + xml_escape(f.language) + "</rdf:li></rdf:Bag></dc:language>";
-    x += "</rdf:Description></rdf:RDF></x:xmpmeta>\n<?xpacket end=\"w\"?>";
-    return x;
 }
 
 PdfFinishResult finish_pdf(const std::vector<std::uint8_t>& pdf, const PdfFinish& f)

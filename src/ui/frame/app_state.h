@@ -36,6 +36,10 @@
 
 namespace calvera::ui {
 
+namespace filetab {
+struct FileTabState;
+}
+
 // Requests to the window system, carried out by the frame host at the end of the frame.
 struct FocusWindow {
     friend bool operator==(const FocusWindow&, const FocusWindow&) = default;
@@ -135,6 +139,7 @@ struct AppState {
     bool canvas_focus_request = false;
     std::vector<InputEvent> control_input_queue;
     std::vector<WindowCommand> window_commands;
+    std::shared_ptr<filetab::FileTabState> file_tab;  // the File tab's own memory, made on first use
 
     std::optional<base::chan::Receiver<ControlRequest>> requests;
     std::optional<base::chan::Receiver<ColourScheme>> colour_scheme_receiver;

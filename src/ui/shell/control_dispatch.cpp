@@ -9,6 +9,7 @@
 #include "ui/dialogs/dialog_host.h"
 #include "ui/frame/document_tabs.h"
 #include "ui/frame/language_command.h"
+#include "ui/filetab/file_tab.h"
 #include "ui/ribbon/ribbon.h"
 #include "ui/theme/appearance.h"
 #include "ui/shell/shell.h"
@@ -280,6 +281,8 @@ TabResult dispatch_command(AppState& state, std::string_view id, const json::Val
         return std::move(*closing);
     if (auto ribbon = ribbon_command(state, id, params))
         return std::move(*ribbon);
+    if (auto file_tab = filetab::file_tab_command(state, id, params))
+        return std::move(*file_tab);
     if (auto dialog = file_dialog_command(state, id, params))
         return std::move(*dialog);
     for (const auto& extension : state.extensions) {

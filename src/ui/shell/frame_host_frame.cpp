@@ -14,6 +14,7 @@
 #include "ui/i18n/drawn_texts.h"
 #include "ui/i18n/i18n.h"
 #include "ui/frame/open_prompt.h"
+#include "ui/filetab/file_tab.h"
 #include "ui/ribbon/ribbon.h"
 #include "ui/shell/shell.h"
 #include "ui/theme/appearance.h"
@@ -267,7 +268,15 @@ FrameHost::Impl::FrameResult FrameHost::Impl::frame(DesktopApp& app, std::option
         fed.insert(fed.begin(), std::make_move_iterator(backlog.begin()), std::make_move_iterator(backlog.end()));
         backlog.clear();
     }
-    if (app.splash.finished || app.splash.fade_start) {
+    // The File tab takes the whole window while it is open.
+    const filetab::FileTabFrame file_tab =
+        app.splash.finished || app.splash.fade_start
+            ? filetab::draw_file_tab(app.state, static_cast<float>(w), static_cast<float>(h), fed, app.splash.finished,
+                                     input.now_ms)
+            : filetab::FileTabFrame{};
+    if (file_tab.busy && !result.requests.repaint_after)
+        result.requests.repaint_after = std::chrono::milliseconds(80);
+    if (!file_tab.drawn && (app.splash.finished || app.splash.fade_start)) {
         // Key tips take their keys before the canvas sees them.
         keytips_input(app.state, fed);
         // The ribbon takes the top of the window; the canvas has the rest.

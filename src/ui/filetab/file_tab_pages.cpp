@@ -1,0 +1,654 @@
+#include "ui/filetab/file_tab_pages.h"
+
+#include "base/utf8.h"
+#include "engine/command_table.h"
+#include "engine/samples.h"
+#include "ui/dialogs/file_dialogs.h"
+#include "ui/filetab/file_tab.h"
+#include "ui/frame/document_tabs.h"
+#include "ui/i18n/drawn_texts.h"
+#include "ui/i18n/i18n.h"
+#include "ui/shell/control_dispatch.h"
+#include "ui/shell/shell.h"
+
+#include <GL/gl.h>
+#include <imgui.h>
+#include <imgui_internal.h>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+
+namespace calvera::ui::filetab {
+
+namespace {
+
+// The export formats the Export and Save As pages offer, in their order.
+struct ExportChoice {
+    std::string_view format;
+    std::string_view caption;
+};
+constexpr ExportChoice kExportChoices[] = {
+    {"pdf", tr_noop("PDF")},
+    {"pdf-compact", tr_noop("PDF (smaller file)")},
+    {"pdf-bilevel", tr_noop("PDF (black and white)")},
+    {"docx", tr_noop("Word Document")},
+    {"odt", tr_noop("OpenDocument Text")},
+    {"rtf", tr_noop("Rich Text Format")},
+    {"html", tr_noop("Web Page")},
+    {"md", tr_noop("Markdown")},
+    {"txt", tr_noop("Plain Text")},
+    {"png", tr_noop("PNG Picture")},
+};
+
+// Which of the choices Save As offers: the formats a document is saved in, not only copied to.
+bool saves_as(std::string_view format)
+{
+    return format == "docx" || format == "odt" || format == "rtf" || format == "html" || format == "md" ||
+           format == "txt";
+}
+
+constexpr std::string_view kBrowseOwnHint = tr_noop("Open a file with Norvel Calvera's own browser when the system file dialog doesn't appear.");
+
+struct Template {
+    std::string_view name;  // the "file.new" template
+    std::string_view caption;
+};
+constexpr Template kTemplates[] = {
+    {"blank", tr_noop("Blank document")},
+    {"sample", tr_noop("Handbook")},
+    {"letter", tr_noop("Letter")},
+    {"resume", tr_noop("Resume")},
+    {"report", tr_noop("Report")},
+};
+
+void report_error(AppState& state, const TabResult& result)
+{
+    if (!result)
+        show_notice(state, result.error());
+}
+
+// A size as the Export page shows it beside a format: "≈ 12 KB", "≈ 1.4 MB".
+std::string size_text(std::uint64_t bytes)
+{
+    char text[32];
+    if (bytes < 1024)
+        std::snprintf(text, sizeof text, "\xE2\x89\x88 %llu B", static_cast<unsigned long long>(bytes));
+    else if (bytes < 1024 * 1024)
+        std::snprintf(text, sizeof text, "\xE2\x89\x88 %llu KB", static_cast<unsigned long long>((bytes + 512) / 1024));
+    else
+        std::snprintf(text, sizeof text, "\xE2\x89\x88 %.1f MB", static_cast<double>(bytes) / (1024.0 * 1024.0));
+    return text;
+}
+
+constexpr std::size_t kMaxFileResults = 12;
+constexpr std::size_t kMaxCommandResults = 14;
+
+// The search box over the entries and the command table, and its results while it holds a query.
+void home_search(PageArea& area, const std::vector<HomeEntry>& entries)
+{
+    AppState& state = area.state;
+    FileTabState& tab = file_tab_state(state);
+    std::array<char, 256> buffer{};
+    std::memcpy(buffer.data(), tab.search.data(), std::min(tab.search.size(), buffer.size() - 1));
+    ImGui::SetNextItemWidth(area.width);
+    if (ImGui::InputText("##nv_file_query", buffer.data(), buffer.size()))
+        tab.search = buffer.data();
+    {
+        const ImVec2 a = ImGui::GetItemRectMin(), b = ImGui::GetItemRectMax();
+        state.widgets.push_back({"filetab.home.search", Rect{{a.x, a.y}, {b.x, b.y}}, true, false});
+        // The hint through the text layer, which shapes what the toolkit's own hint cannot.
+        if (tab.search.empty() && !ImGui::IsItemActive()) {
+            const std::string_view hint = tr("Search files and commands");
+            note_drawn_text(hint);
+            const float px = pt(11.5f) * 0.8f;
+            const TextSize size = shaped_text_size(px, hint, area.rtl);
+            const float x = area.rtl ? b.x - 6 - size.width : a.x + 6;
+            shaped_text(px, Point2{x, (a.y + b.y - size.height) / 2}, area.palette.text_muted, hint, area.rtl);
+        }
+    }
+    page_space(12);
+    const std::string query = base::to_ascii_lower(base::trim_whitespace(tab.search));
+    if (query.empty())
+        return;
+    std::optional<HomeEntry> open_entry;
+    std::size_t files = 0;
+    for (const HomeEntry& e : entries) {
+        const std::string haystack = base::to_ascii_lower(e.name + " " + (e.kind == HomeKind::Recent ? e.key : std::string()));
+        if (haystack.find(query) == std::string::npos)
+            continue;
+        if (files == 0)
+            section_heading(area, "Files", 12.5f);
+        if (files >= kMaxFileResults)
+            break;
+        if (recent_row(area, "filetab.home.found." + std::to_string(files), e.name,
+                       e.kind == HomeKind::Recent ? base::utf8::decode_lossy(e.key) : std::string(tr(e.status))))
+            open_entry = e;
+        ++files;
+    }
+    std::optional<std::string> run;
+    std::size_t commands = 0;
+    if (state.session.commands) {
+        for (const engine::CommandSpec& spec : state.session.commands->specs) {
+            if (commands >= kMaxCommandResults)
+                break;
+            const std::string label = base::to_ascii_lower(spec.label), id = base::to_ascii_lower(spec.id);
+            if (label.find(query) == std::string::npos && id.find(query) == std::string::npos)
+                continue;
+            if (commands == 0)
+                section_heading(area, "Commands", 12.5f);
+            const std::string caption = std::string(tr(spec.label)) + " \xC2\xB7 " + std::string(spec.group);
+            if (page_button(area, "filetab.home.command." + std::string(spec.id), caption, 11))
+                run = std::string(spec.id);
+            ++commands;
+        }
+    }
+    if (files == 0 && commands == 0)
+        page_label(area, tr("No matching files or commands."), 11, area.palette.text_muted);
+    ImGui::Separator();
+    page_space(8);
+    if (open_entry)
+        open_home_entry(state, *open_entry);
+    if (run) {
+        state.backstage = false;
+        if (auto done = dispatch_command(state, *run, json::Value::object()); !done)
+            show_notice(state, done.error());
+    }
+}
+
+void recent_section(PageArea& area)
+{
+    AppState& state = area.state;
+    section_heading(area, "Recent", 16);
+    const std::vector<const RecentFile*> files = visible_recent_files(recent_work(state));
+    if (files.empty()) {
+        page_label(area, tr("Documents you open will show up here."), 11, area.palette.text_muted);
+        return;
+    }
+    std::optional<std::string> chosen;
+    for (std::size_t i = 0; i < files.size() && i < kMaxRecentRows; ++i) {
+        const std::string shown = base::utf8::decode_lossy(files[i]->path);
+        if (recent_row(area, "filetab.recent." + std::to_string(i), recent_display_name(files[i]->path), shown))
+            chosen = files[i]->path;
+    }
+    if (chosen)
+        open_path_and_leave_file_tab(state, *chosen);
+}
+
+// The whole list of recent work, each file marked when it is no longer there; opening a missing
+// file says why and leaves the page as it is.
+bool recent_work_page(PageArea& area)
+{
+    AppState& state = area.state;
+    page_heading(area, "Recent work");
+    const std::vector<const RecentFile*> files = visible_recent_files(recent_work(state));
+    std::vector<std::string> paths;
+    for (const RecentFile* f : files)
+        paths.push_back(f->path);
+    const bool busy = refresh_inventory(file_tab_state(state).inventory, paths);
+    if (files.empty()) {
+        page_label(area, tr("Documents you open will show up here."), 11, area.palette.text_muted);
+        return busy;
+    }
+    std::optional<std::string> chosen;
+    for (std::size_t i = 0; i < files.size(); ++i) {
+        std::string detail = base::utf8::decode_lossy(files[i]->path);
+        if (inventory_available(file_tab_state(state).inventory, files[i]->path) == false)
+            detail = std::string(tr("File unavailable")) + " \xC2\xB7 " + detail;
+        if (recent_row(area, "filetab.work." + std::to_string(i), recent_display_name(files[i]->path), detail))
+            chosen = files[i]->path;
+    }
+    if (chosen)
+        open_path_and_leave_file_tab(state, *chosen);
+    return busy;
+}
+
+void open_page(PageArea& area)
+{
+    page_heading(area, "Open");
+    if (page_button(area, "filetab.open.browse", tr("Browse\xE2\x80\xA6"), 14))
+        (void)dispatch_command(area.state, "ui.openFileDialog", json::Value::object());
+    same_line(area);
+    if (page_button(area, "filetab.open.browseOwn", tr("Browse in Norvel Calvera\xE2\x80\xA6"), 14))
+        (void)dispatch_command(area.state, "ui.fileBrowser", json::Value::object());
+    if (ImGui::IsItemHovered())
+        ImGui::SetTooltip("%s", std::string(tr(kBrowseOwnHint)).c_str());
+    page_space(18);
+    recent_section(area);
+}
+
+void home_page(PageArea& area)
+{
+    AppState& state = area.state;
+    FileTabState& tab = file_tab_state(state);
+    const std::vector<HomeEntry> entries = home_entries(state);
+    home_search(area, entries);
+    section_heading(area, "Your last works", 12.5f);
+    if (entries.empty())
+        page_label(area, tr("Documents you open will show up here."), 11, area.palette.text_muted);
+    page_space(16);
+    section_heading(area, "New", 12.5f);
+    std::optional<std::string_view> new_template;
+    if (page_button(area, "filetab.home.blank", tr("Blank document")))
+        new_template = "blank";
+    same_line(area);
+    if (page_button(area, "filetab.home.templates", tr("Templates")))
+        set_file_tab_page(state, "new");
+    page_space(16);
+    section_heading(area, "Recent", 12.5f);
+    std::size_t counts[3] = {0, 0, 0};
+    for (const HomeEntry& e : entries) {
+        counts[0] += e.kind == HomeKind::Recent;
+        counts[1] += e.status == "Unsaved";
+        counts[2] += e.kind == HomeKind::Recovery;
+    }
+    static constexpr std::array<std::string_view, 3> kTabs = {tr_noop("Recent files"), tr_noop("Unsaved work"),
+                                                               tr_noop("Recovery copies")};
+    for (std::size_t i = 0; i < kTabs.size(); ++i) {
+        if (i)
+            same_line(area);
+        const std::string caption = std::to_string(counts[i]) + "  " + std::string(tr(kTabs[i]));
+        if (page_button(area, "filetab.home.tab" + std::to_string(i), caption, 11, tab.recent_tab == i))
+            tab.recent_tab = static_cast<std::uint8_t>(i);
+    }
+    page_space(6);
+    std::optional<HomeEntry> chosen;
+    std::size_t shown = 0;
+    for (const HomeEntry& e : entries) {
+        const bool in_tab = tab.recent_tab == 0   ? e.kind == HomeKind::Recent
+                            : tab.recent_tab == 1 ? e.status == "Unsaved"
+                                                  : e.kind == HomeKind::Recovery;
+        if (!in_tab || shown >= kHomeRecentRows)
+            continue;
+        const std::string detail = e.kind == HomeKind::Recent ? base::utf8::decode_lossy(e.key) : std::string(tr(e.status));
+        if (recent_row(area, "filetab.home.entry." + std::to_string(shown), e.name, detail))
+            chosen = e;
+        ++shown;
+    }
+    page_space(6);
+    if (page_button(area, "filetab.home.browseAll", tr("Browse all recent work")))
+        set_file_tab_page(state, "recover");
+    if (chosen)
+        open_home_entry(state, *chosen);
+    if (new_template) {
+        if (auto made = dispatch_command(state, "file.new", json::Value::object({{"template", *new_template}})); !made)
+            show_notice(state, made.error());
+        else
+            state.backstage = false;
+    }
+}
+
+void new_page(PageArea& area)
+{
+    page_heading(area, "New");
+    std::optional<std::string_view> chosen;
+    constexpr float kCardWidth = 150, kCardHeight = 190;
+    for (std::size_t i = 0; i < std::size(kTemplates); ++i) {
+        if (i)
+            ImGui::SameLine(0, 16);
+        const std::string id = "filetab.new." + std::string(kTemplates[i].name);
+        ImGui::BeginGroup();
+        const bool clicked = ImGui::InvisibleButton(id.c_str(), ImVec2(kCardWidth, kCardHeight));
+        const bool hovered = ImGui::IsItemHovered();
+        const ImVec2 a = ImGui::GetItemRectMin(), b = ImGui::GetItemRectMax();
+        ImDrawList* dl = ImGui::GetWindowDrawList();
+        dl->AddRectFilled(a, ImVec2(b.x, b.y - 30), IM_COL32(255, 255, 255, 255), 3);
+        dl->AddRect(a, ImVec2(b.x, b.y - 30), hovered ? area.palette.accent : area.palette.border, 3, 0, hovered ? 2 : 1);
+        // A sketch of the page: lines of text, fewer for the blank page.
+        const int lines = kTemplates[i].name == "blank" ? 0 : 9;
+        for (int l = 0; l < lines; ++l) {
+            const float y = a.y + 22 + static_cast<float>(l) * 13;
+            const float right = b.x - 18 - (l % 3 == 2 ? 40 : 0);
+            dl->AddRectFilled(ImVec2(a.x + 18, y), ImVec2(right, y + 4), l == 0 ? area.palette.accent : IM_COL32(200, 200, 200, 255), 1);
+        }
+        const std::string_view caption = tr(kTemplates[i].caption);
+        note_drawn_text(caption);
+        shaped_text(pt(11), Point2{a.x + 4, b.y - 24}, area.palette.text, caption, area.rtl);
+        ImGui::EndGroup();
+        area.state.widgets.push_back({id, Rect{{a.x, a.y}, {b.x, b.y}}, true, false});
+        if (clicked)
+            chosen = kTemplates[i].name;
+    }
+    if (chosen) {
+        auto made = dispatch_command(area.state, "file.new", json::Value::object({{"template", *chosen}}));
+        report_error(area.state, made);
+        if (made)
+            area.state.backstage = false;
+    }
+}
+
+void info_page(PageArea& area)
+{
+    AppState& state = area.state;
+    page_heading(area, "Info");
+    // The record is asked for again only after the document changed: counting pages lays it out.
+    FileTabState& cached = file_tab_state(state);
+    const auto version = std::make_tuple(state.session.generation, state.session.revision, state.session.file_path,
+                                         state.session.password.has_value());
+    if (cached.info_version != version) {
+        auto info = dispatch_command(state, "file.info", json::Value::object());
+        cached.info = info ? *info : json::Value();
+        cached.info_version = version;
+    }
+    const json::Value record = cached.info;
+    const float column = (area.width - ImGui::GetStyle().ItemSpacing.x) / 2;
+    std::array<std::string, 5> values = document_properties(state.session);
+    FileTabState& tab = file_tab_state(state);
+    if (tab.shown_properties && *tab.shown_properties != values && ImGui::GetActiveID() != 0)
+        ImGui::ClearActiveID();
+    static constexpr std::array<std::string_view, 5> kLabels = {tr_noop("Title"), tr_noop("Subject"), tr_noop("Author"),
+                                                                tr_noop("Keywords"), tr_noop("Category")};
+    // The first column stands at the leading edge: the right one in the Arabic interface.
+    auto properties_column = [&] {
+    ImGui::BeginGroup();
+    PageArea left{state, area.palette, area.rtl, column};
+    section_heading(left, "Properties", 15);
+    std::optional<std::string_view> changed, focused;
+    for (std::size_t i = 0; i < values.size(); ++i) {
+        const std::string_view label = tr(kLabels[i]);
+        note_drawn_text(label);
+        // The label at the leading edge, the field beside it toward the other edge.
+        const ImVec2 row = ImGui::GetCursorScreenPos();
+        const float field = std::max(80.0f, column - 120);
+        const float row_height = ImGui::GetFrameHeight();
+        const float px = ImGui::GetFontSize();
+        const TextSize label_size = shaped_text_size(px, label, area.rtl);
+        const float label_x = area.rtl ? row.x + column - label_size.width : row.x;
+        shaped_text(px, Point2{label_x, row.y + (row_height - label_size.height) / 2}, area.palette.text, label, area.rtl);
+        ImGui::SetCursorScreenPos(ImVec2(area.rtl ? row.x : row.x + 120, row.y));
+        std::array<char, 1024> buffer{};
+        std::memcpy(buffer.data(), values[i].data(), std::min(values[i].size(), buffer.size() - 1));
+        ImGui::SetNextItemWidth(field);
+        const std::string id = "##prop." + std::string(kPropertyKeys[i]);
+        if (ImGui::InputText(id.c_str(), buffer.data(), buffer.size()) && values[i] != buffer.data()) {
+            values[i] = buffer.data();
+            changed = kPropertyKeys[i];
+        }
+        if (ImGui::IsItemActive())
+            focused = kPropertyKeys[i];
+        const ImVec2 a = ImGui::GetItemRectMin(), b = ImGui::GetItemRectMax();
+        state.widgets.push_back({"filetab.info." + std::string(kPropertyKeys[i]), Rect{{a.x, a.y}, {b.x, b.y}}, true, false});
+    }
+    commit_property_edit(state, changed, focused, values);
+    tab.shown_properties = document_properties(state.session);
+    page_space(18);
+    section_heading(left, "Protect Document", 15);
+    const json::Value* encrypted = record.is_object() ? record.get("encrypted") : nullptr;
+    const bool is_encrypted = encrypted && encrypted->is_bool() && encrypted->boolean();
+    page_label(left,
+               is_encrypted ? tr("A password is required to open this document.")
+                            : tr("Anyone can open this document. Encrypt it with a password to keep it private."),
+               11, area.palette.text_muted);
+    if (!is_encrypted) {
+        if (page_button(left, "filetab.info.encrypt", tr("Encrypt with Password\xE2\x80\xA6"), 13.5f))
+            (void)dispatch_command(state, "file.encrypt", json::Value::object());
+    } else {
+        if (page_button(left, "filetab.info.changePassword", tr("Change Password\xE2\x80\xA6"), 13.5f))
+            (void)dispatch_command(state, "file.encrypt", json::Value::object());
+        same_line(left);
+        if (page_button(left, "filetab.info.removePassword", tr("Remove Password"), 13.5f))
+            (void)dispatch_command(state, "file.encrypt", json::Value::object({{"password", nullptr}}));
+    }
+    ImGui::EndGroup();
+    };
+    auto statistics_column = [&] {
+    ImGui::BeginGroup();
+    PageArea right{state, area.palette, area.rtl, column};
+    section_heading(right, "Statistics", 15);
+    static constexpr std::array<std::pair<std::string_view, std::string_view>, 5> kStats = {{
+        {tr_noop("Pages"), "pages"},
+        {tr_noop("Words"), "words"},
+        {tr_noop("Paragraphs"), "paragraphs"},
+        {tr_noop("Sections"), "sections"},
+        {tr_noop("Comments"), "comments"},
+    }};
+    for (const auto& [label, key] : kStats) {
+        const json::Value* v = record.is_object() ? record.get(key) : nullptr;
+        page_label(right, std::string(tr(label)) + ": " + (v ? v->to_compact() : std::string()), 11, area.palette.text);
+    }
+    const json::Value* path = record.is_object() ? record.get("path") : nullptr;
+    const std::string where = path && path->is_string() ? std::string(path->str()) : std::string(tr("Not saved yet"));
+    const std::array<FillArgument, 1> args{FillArgument{"path", where}};
+    page_label(right, tr_fill(tr("Location: {path}"), args), 11, area.palette.text);
+    ImGui::EndGroup();
+    };
+    if (area.rtl) {
+        statistics_column();
+        ImGui::SameLine(0, ImGui::GetStyle().ItemSpacing.x);
+        properties_column();
+    } else {
+        properties_column();
+        ImGui::SameLine(0, ImGui::GetStyle().ItemSpacing.x);
+        statistics_column();
+    }
+}
+
+void export_list(PageArea& area, bool save_as)
+{
+    AppState& state = area.state;
+    std::optional<std::string_view> chosen;
+    for (const ExportChoice& choice : kExportChoices) {
+        if (save_as && !saves_as(choice.format))
+            continue;
+        const std::string id = std::string(save_as ? "filetab.saveAs." : "filetab.export.") + std::string(choice.format);
+        if (page_button(area, id, tr(choice.caption), 12))
+            chosen = choice.format;
+        if (!save_as) {
+            if (const auto size = export_estimate(file_tab_state(state).estimates, choice.format); size && size->known) {
+                same_line(area, 12);
+                ImGui::SetCursorPosY(ImGui::GetCursorPosY() + 6);
+                page_label(area, size_text(size->bytes), 10, area.palette.text_muted);
+            }
+        }
+        page_space(2);
+    }
+    if (!chosen)
+        return;
+    if (!save_as) {
+        export_format_by_name(state, *chosen);
+        return;
+    }
+    const std::string name = untitled_document_name(state.session, state.display_name) + "." + std::string(*chosen);
+    (void)open_file_dialog(state, SaveFileRequest{name}, SaveAsPurpose{SaveAsPlain{}});
+}
+
+void save_as_page(PageArea& area)
+{
+    page_heading(area, "Save As");
+    if (page_button(area, "filetab.saveAs.browse", tr("Browse\xE2\x80\xA6"), 14))
+        (void)dispatch_command(area.state, "file.saveAs", json::Value::object());
+    page_space(12);
+    export_list(area, true);
+}
+
+bool export_page(PageArea& area)
+{
+    FileTabState& tab = file_tab_state(area.state);
+    (void)start_export_estimates(tab.estimates, area.state.session, std::nullopt, [] {});
+    page_heading(area, "Export");
+    page_label(area, tr("Save a copy in another format. Printing goes through a PDF you can print from any viewer."), 11,
+               area.palette.text_muted);
+    page_space(12);
+    export_list(area, false);
+    return tab.estimates.running->load();
+}
+
+void share_page(PageArea& area)
+{
+    section_heading(area, "Share", 12.5f);
+    page_label(area, tr("Online sharing is not available. Export a copy to share it yourself."), 11, area.palette.text);
+    if (page_button(area, "filetab.share.export", tr("Export a copy")))
+        open_file_tab_page(area.state, "export");
+}
+
+void about_page(PageArea& area)
+{
+    page_heading(area, "About");
+    page_label(area, kProductName, 16, area.palette.text);
+    page_label(area, std::string(tr("Version")) + " " + std::string(kVersion), 11, area.palette.text_muted);
+}
+
+void options_page(PageArea& area)
+{
+    page_heading(area, "Preferences");
+    page_label(area, tr("The program's settings open in their own window."), 11, area.palette.text_muted);
+    if (page_button(area, "filetab.prefs.open", tr("Open Options\xE2\x80\xA6")))
+        report_error(area.state, dispatch_command(area.state, "file.options", json::Value::object()));
+}
+
+void history_page(PageArea& area)
+{
+    page_heading(area, "History");
+    const std::optional<json::Value>& inventory = area.state.history_inventory;
+    if (!inventory) {
+        page_label(area, tr("No saved versions."), 11, area.palette.text_muted);
+        return;
+    }
+    page_label(area, inventory->to_compact().substr(0, 200), 10, area.palette.text_muted);
+}
+
+// Uploads the preview's pages as textures once per new result.
+void upload_preview(PrintPreview& preview)
+{
+    if (preview.texture_serial == preview.pages_serial || !preview.pages())
+        return;
+    if (!preview.textures.empty())
+        glDeleteTextures(static_cast<GLsizei>(preview.textures.size()), preview.textures.data());
+    preview.textures.assign(preview.pages()->pages.size(), 0);
+    if (!preview.textures.empty())
+        glGenTextures(static_cast<GLsizei>(preview.textures.size()), preview.textures.data());
+    GLint bound = 0;
+    glGetIntegerv(GL_TEXTURE_BINDING_2D, &bound);
+    for (std::size_t i = 0; i < preview.textures.size(); ++i) {
+        const render::Pixmap& page = preview.pages()->pages[i];
+        glBindTexture(GL_TEXTURE_2D, preview.textures[i]);
+        // Drawn pixel for pixel, so the preview shows the rendered page exactly.
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+        glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, static_cast<GLsizei>(page.width), static_cast<GLsizei>(page.height), 0,
+                     GL_RGBA, GL_UNSIGNED_BYTE, page.data.data());
+    }
+    glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(bound));
+    preview.texture_serial = preview.pages_serial;
+}
+
+}
+
+bool print_page(PageArea& area)
+{
+    AppState& state = area.state;
+    PrintPreview& preview = file_tab_state(state).preview;
+    page_heading(area, "Print");
+    bool markup = state.session.options.printMarkup;
+    if (ImGui::Checkbox(std::string(tr("Print Markup")).c_str(), &markup))
+        (void)dispatch_command(state, "file.printMarkup", json::Value::object({{"value", markup}}));
+    {
+        const ImVec2 a = ImGui::GetItemRectMin(), b = ImGui::GetItemRectMax();
+        state.widgets.push_back({"filetab.print.markup", Rect{{a.x, a.y}, {b.x, b.y}}, true, state.session.options.printMarkup});
+    }
+    note_drawn_text(tr("Print Markup"));
+    page_space(12);
+    FileTabState& tab = file_tab_state(state);
+    static constexpr std::array<std::string_view, 2> kRanges = {tr_noop("All pages"), tr_noop("Current page")};
+    static constexpr std::array<std::string_view, 3> kParities = {tr_noop("All"), tr_noop("Odd pages"),
+                                                                   tr_noop("Even pages")};
+    for (std::size_t i = 0; i < kRanges.size(); ++i) {
+        if (i)
+            same_line(area);
+        if (page_button(area, "filetab.print.range." + std::to_string(i), tr(kRanges[i]), 11, tab.print_range == i))
+            tab.print_range = static_cast<std::uint8_t>(i);
+    }
+    page_space(4);
+    for (std::size_t i = 0; i < kParities.size(); ++i) {
+        if (i)
+            same_line(area);
+        if (page_button(area, "filetab.print.parity." + std::to_string(i), tr(kParities[i]), 11, tab.print_parity == i))
+            tab.print_parity = static_cast<std::uint8_t>(i);
+    }
+    page_space(4);
+    {
+        const std::string_view copies = tr("Copies");
+        note_drawn_text(copies);
+        ImGui::SetNextItemWidth(120);
+        ImGui::InputInt(("##" + std::string(copies)).c_str(), &tab.print_copies);
+        tab.print_copies = std::clamp(tab.print_copies, 1, 999);
+        const ImVec2 a = ImGui::GetItemRectMin(), b = ImGui::GetItemRectMax();
+        state.widgets.push_back({"filetab.print.copies", Rect{{a.x, a.y}, {b.x, b.y}}, true, false});
+        shaped_text(ImGui::GetFontSize(), Point2{b.x + 8, a.y + 3}, area.palette.text, copies, area.rtl);
+    }
+    page_space(12);
+    if (page_button(area, "filetab.print.print", tr("Print"), 13))
+        report_error(state, dispatch_command(state, "file.print", json::Value::object()));
+    same_line(area);
+    if (page_button(area, "filetab.print.pdf", tr("Print to PDF\xE2\x80\xA6"), 13)) {
+        const std::string name = untitled_document_name(state.session, state.display_name) + ".pdf";
+        (void)open_file_dialog(state, SaveFileRequest{name}, PrintPdfPurpose{print_choices_json(tab)});
+    }
+    page_space(12);
+
+    preview.request(state.session, state.session.options.printMarkup, kPreviewScale);
+    (void)preview.poll();
+    upload_preview(preview);
+    const bool current = preview.pages() && preview.pages()->key.generation == state.session.generation &&
+                         preview.pages()->key.revision == state.session.revision &&
+                         preview.pages()->key.markup == state.session.options.printMarkup;
+    if (!preview.pages() || preview.textures.empty()) {
+        page_label(area, tr("Preparing the preview\xE2\x80\xA6"), 11, area.palette.text_muted);
+        return preview.busy();
+    }
+    // The pages side by side in a scrolling strip, each at whole pixels.
+    ImGui::BeginChild("nv_print_preview", ImVec2(0, 0), false, ImGuiWindowFlags_HorizontalScrollbar);
+    ImDrawList* dl = ImGui::GetWindowDrawList();
+    for (std::size_t i = 0; i < preview.textures.size(); ++i) {
+        const render::Pixmap& page = preview.pages()->pages[i];
+        if (i)
+            ImGui::SameLine(0, 16);
+        ImVec2 at = ImGui::GetCursorScreenPos();
+        at = ImVec2(std::floor(at.x), std::floor(at.y));
+        ImGui::SetCursorScreenPos(at);
+        const ImVec2 size(static_cast<float>(page.width), static_cast<float>(page.height));
+        ImGui::Dummy(size);
+        dl->AddRect(ImVec2(at.x - 1, at.y - 1), ImVec2(at.x + size.x + 1, at.y + size.y + 1), area.palette.border);
+        dl->AddImage(reinterpret_cast<ImTextureID>(static_cast<std::uintptr_t>(preview.textures[i])), at,
+                     ImVec2(at.x + size.x, at.y + size.y));
+        state.widgets.push_back({"filetab.print.page" + std::to_string(i + 1), Rect{{at.x, at.y}, {at.x + size.x, at.y + size.y}},
+                                 current, false});
+    }
+    ImGui::EndChild();
+    return preview.busy();
+}
+
+bool file_page_body(PageArea& area, const std::string& page)
+{
+    if (page == "new")
+        new_page(area);
+    else if (page == "open")
+        open_page(area);
+    else if (page == "import") {
+        page_label(area, tr("Import uses the same file picker and supported formats as Open."), 11, area.palette.text_muted);
+        open_page(area);
+    } else if (page == "info")
+        info_page(area);
+    else if (page == "prefs" || page == "options")
+        options_page(area);
+    else if (page == "about")
+        about_page(area);
+    else if (page == "share")
+        share_page(area);
+    else if (page == "saveAs")
+        save_as_page(area);
+    else if (page == "export")
+        return export_page(area);
+    else if (page == "history")
+        history_page(area);
+    else if (page == "recover")
+        return recent_work_page(area);
+    else
+        home_page(area);
+    return false;
+}
+
+}

@@ -1,0 +1,529 @@
+// The File tab on a virtual display: the whole program driven through its control channel. Home
+// lists the recent documents of the settings folder and opens them into tabs, the New page makes
+// a document from each built-in template, Save As and Export write the chosen formats, the Print
+// page previews the pages the PDF export draws, Info edits the core properties undoably, and the
+// recent list survives a restart. Every page is kept as a screenshot at 1440 px.
+
+#include "display_driven_fixtures.h"
+
+#include "json/value.h"
+#include "render/picture.h"
+#include "test_paths.h"
+#include "ui/frame/desktop_app.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <unistd.h>
+
+namespace calvera::ui {
+namespace {
+
+using namespace display_driven_fixtures;
+namespace fs = std::filesystem;
+using std::chrono::milliseconds;
+
+fs::path shots_folder()
+{
+    const fs::path folder = fs::path(CALVERA_BINARY_DIR) / "test-output" / "ui_file_tab";
+    fs::create_directories(folder);
+    return folder;
+}
+
+struct Box {
+    float x = 0, y = 0, w = 0, h = 0;
+    bool enabled = false;
+    [[nodiscard]] float cx() const { return x + w / 2; }
+    [[nodiscard]] float cy() const { return y + h / 2; }
+};
+
+std::vector<std::uint8_t> read_bytes(const fs::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::vector<std::uint8_t>((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+int run_quietly(const std::string& command) { return std::system((command + " >/dev/null 2>&1").c_str()); }
+
+class FileTabDesktop : public DrivenDesktop {
+protected:
+    std::vector<std::pair<std::string, std::string>> more_env() override
+    {
+        std::string answers;
+        for (const std::string& a : dialog_answers())
+            answers += (answers.empty() ? "" : "\n") + a;
+        if (answers.empty())
+            return {};
+        return {{std::string(kScriptedFileDialogsVariable), answers}};
+    }
+    virtual std::vector<std::string> dialog_answers() { return {}; }
+
+    void SetUp() override
+    {
+        DrivenDesktop::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        request("ui.resize", json::Value::object({{"width", 1440}, {"height", 900}}));
+        poll_until([&] { return request("ui.inspect"); }, [](const json::Value& r) {
+            const json::Value* w = r.get("result") ? r.get("result")->get("window") : nullptr;
+            return w && w->at(0) && w->at(0)->as_f64() == 1440.0;
+        });
+    }
+
+    json::Value inspect() { return request("ui.inspect", json::Value::object({{"texts", true}, {"widgets", true}})); }
+
+    json::Value run(std::string_view command, json::Value params = json::Value::object())
+    {
+        const json::Value reply = request("engine.execute",
+                                          json::Value::object({{"command", std::string(command)}, {"params", std::move(params)}}));
+        EXPECT_TRUE(reply.get("result")) << command << ": " << reply.to_compact().substr(0, 300);
+        return reply.get("result") ? *reply.get("result") : json::Value();
+    }
+
+    json::Value file_tab()
+    {
+        const json::Value recent = run("ui.recent");
+        return recent.get("fileTab") ? *recent.get("fileTab") : json::Value();
+    }
+
+    void show_page(std::string_view page)
+    {
+        run("ui.backstage", json::Value::object({{"value", true}, {"page", std::string(page)}}));
+    }
+
+    static bool has_text(const json::Value& report, std::string_view text)
+    {
+        const json::Value* texts = report.get("result") ? report.get("result")->get("texts") : nullptr;
+        if (!texts || !texts->is_array())
+            return false;
+        const auto& all = *texts->as_array();
+        return std::any_of(all.begin(), all.end(), [&](const json::Value& t) { return t.is_string() && t.str() == text; });
+    }
+
+    static std::optional<Box> widget(const json::Value& report, std::string_view id)
+    {
+        const json::Value* widgets = report.get("result") ? report.get("result")->get("widgets") : nullptr;
+        if (!widgets || !widgets->is_array())
+            return std::nullopt;
+        for (const json::Value& w : *widgets->as_array()) {
+            if (w.get("id") && w.get("id")->is_string() && w.get("id")->str() == id) {
+                const json::Value* r = w.get("rect");
+                auto at = [&](std::size_t i) { return static_cast<float>(r->at(i)->as_f64().value_or(0)); };
+                return Box{at(0), at(1), at(2), at(3), *w.get("enabled") == json::Value(true)};
+            }
+        }
+        return std::nullopt;
+    }
+
+    // Waits for a frame that drew the widget, and returns it.
+    std::optional<Box> until_widget(std::string_view id)
+    {
+        return widget(poll_until([&] { return inspect(); }, [&](const json::Value& r) { return widget(r, id).has_value(); }),
+                      id);
+    }
+
+    json::Value until_drawn(const std::string& text)
+    {
+        return poll_until([&] { return inspect(); }, [&](const json::Value& r) { return has_text(r, text); });
+    }
+
+    void click(const Box& b)
+    {
+        request("ui.click", json::Value::object({{"x", b.cx()}, {"y", b.cy()}}));
+    }
+
+    bool click_widget(std::string_view id)
+    {
+        const auto b = until_widget(id);
+        if (!b)
+            return false;
+        click(*b);
+        return true;
+    }
+
+    std::string keep_screenshot(const std::string& name)
+    {
+        const std::string path = (shots_folder() / (name + ".png")).string();
+        EXPECT_TRUE(request("ui.screenshot", json::Value::object({{"path", path}})).get("result")) << name;
+        return path;
+    }
+
+    std::size_t open_documents()
+    {
+        const json::Value tabs = run("ui.documents");
+        const json::Value* docs = tabs.get("documents");
+        return docs && docs->is_array() ? docs->as_array()->size() : 0;
+    }
+
+    bool file_tab_open()
+    {
+        const json::Value tab = file_tab();
+        return tab.get("open") && *tab.get("open") == json::Value(true);
+    }
+
+    // Ends the program as a user would, so it writes its settings, and starts it again on the
+    // same settings folder.
+    void restart()
+    {
+        request("app.quit", json::Value::object({{"force", true}}));
+        ASSERT_TRUE(child->wait(std::chrono::seconds(30)));
+        client.reset();
+        child.reset();
+        auto env = testing::current_environment();
+        env = testing::with_env(env, "DISPLAY", xvfb.display());
+        env = testing::with_env(env, "XDG_CONFIG_HOME", home.string());
+        env = testing::with_env(env, "LC_ALL", "en_US.UTF-8");
+        port = testing::free_port();
+        child.emplace(std::vector<std::string>{kBinary, "--control", std::to_string(port)}, env, home.string());
+        ASSERT_TRUE(child->started());
+        key_file = home / "calvera" / ("control-key.local-" + std::to_string(port));
+        const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while (!fs::exists(key_file) || fs::file_size(key_file) < 64) {
+            ASSERT_FALSE(child->wait(milliseconds(50))) << "calvera ended early";
+            ASSERT_LT(std::chrono::steady_clock::now(), give_up);
+        }
+        client.emplace(port);
+        ASSERT_TRUE(client->connected());
+        const std::string key = testing::read_whole(key_file.string());
+        call(R"({"id": 1, "method": "auth", "params": {"key": ")" + key + "\"}}");
+        request("ui.resize", json::Value::object({{"width", 1440}, {"height", 900}}));
+    }
+
+    void save_document(std::string_view template_name, const fs::path& path)
+    {
+        run("file.new", json::Value::object({{"template", std::string(template_name)}}));
+        run("file.saveAs", json::Value::object({{"path", path.string()}}));
+    }
+};
+
+TEST_F(FileTabDesktop, RecentWorkSurvivesARestartAndARowOpensInATab)
+{
+    save_document("letter", home / "letter.docx");
+    save_document("report", home / "report.docx");
+    save_document("resume", home / "gone.docx");
+    // Each opened or saved file is noted by the frame after it.
+    const json::Value recent = poll_until([&] { return run("ui.recent"); }, [](const json::Value& r) {
+        return r.get("entries") && r.get("entries")->as_array()->size() == 3;
+    });
+    ASSERT_TRUE(recent.get("entries")) << recent.to_compact();
+    ASSERT_EQ(recent.get("entries")->as_array()->size(), 3u) << recent.to_compact();
+    // The newest opening first.
+    EXPECT_EQ(*recent.get("entries")->at(0)->get("name"), json::Value("gone.docx"));
+
+    restart();
+    if (HasFatalFailure())
+        return;
+    fs::remove(home / "gone.docx");
+    const std::string settings = testing::read_whole((home / "calvera" / "ui.json").string());
+    EXPECT_NE(settings.find("\"nvRecent\""), std::string::npos);
+    EXPECT_NE(settings.find("letter.docx"), std::string::npos);
+
+    // The File tab over the start document shows Home with the recent documents.
+    show_page("home");
+    const json::Value home_report = until_drawn("letter.docx");
+    EXPECT_TRUE(has_text(home_report, "Your last works"));
+    EXPECT_TRUE(has_text(home_report, "report.docx"));
+    EXPECT_TRUE(has_text(home_report, "3  Recent files"));
+    keep_screenshot("home");
+
+    // The search box finds the recent file by name and the commands by label.
+    click(*until_widget("filetab.home.search"));
+    request("ui.text", json::Value::object({{"text", "report"}}));
+    const json::Value found = until_drawn("Files");
+    EXPECT_TRUE(has_text(found, "Files"));
+    EXPECT_TRUE(widget(found, "filetab.home.found.0"));
+    EXPECT_FALSE(widget(found, "filetab.home.found.1"));
+    keep_screenshot("home-search");
+    for (int i = 0; i < 6; ++i)
+        request("ui.key", json::Value::object({{"key", "Backspace"}}));
+    request("ui.text", json::Value::object({{"text", "print"}}));
+    const json::Value commands = until_drawn("Commands");
+    const std::string drawn = commands.get("result")->get("widgets")->to_compact();
+    EXPECT_NE(drawn.find("\"filetab.home.command."), std::string::npos);
+    for (int i = 0; i < 5; ++i)
+        request("ui.key", json::Value::object({{"key", "Backspace"}}));
+
+    // A file that is gone is still listed; opening it says why and the File tab stays.
+    show_page("open");
+    until_drawn("Browse in Norvel Calvera\xE2\x80\xA6");
+    keep_screenshot("open");
+    json::Value report = until_drawn("gone.docx");
+    std::optional<Box> gone;
+    for (int i = 0; i < 3 && !gone; ++i) {
+        const auto b = widget(report, "filetab.recent." + std::to_string(i));
+        if (b && has_text(report, "gone.docx"))
+            gone = b;
+    }
+    ASSERT_TRUE(widget(report, "filetab.recent.0"));
+    // The rows are drawn newest first: gone, report, letter.
+    click(*widget(report, "filetab.recent.0"));
+    const json::Value noticed = poll_until([&] { return inspect(); }, [](const json::Value& r) {
+        const json::Value* notice = r.get("result") ? r.get("result")->get("notice") : nullptr;
+        return notice && notice->is_string();
+    });
+    EXPECT_TRUE(noticed.get("result")->get("notice")->is_string()) << noticed.to_compact().substr(0, 400);
+    EXPECT_TRUE(file_tab_open());
+    EXPECT_EQ(*file_tab().get("page"), json::Value("open"));
+
+    // The Recent work page marks the file that is gone.
+    show_page("recover");
+    const json::Value work = until_drawn("File unavailable \xC2\xB7 " + (home / "gone.docx").string());
+    EXPECT_TRUE(has_text(work, "File unavailable \xC2\xB7 " + (home / "gone.docx").string()));
+    EXPECT_TRUE(has_text(work, (home / "letter.docx").string()));
+    keep_screenshot("recent-work");
+    show_page("open");
+
+    // Opening the letter's row opens it in a tab and leaves the File tab.
+    report = until_drawn("letter.docx");
+    ASSERT_TRUE(widget(report, "filetab.recent.2"));
+    click(*widget(report, "filetab.recent.2"));
+    const json::Value opened = poll_until([&] { return run("ui.documents"); }, [&](const json::Value& r) {
+        const json::Value* docs = r.get("documents");
+        return docs && docs->is_array() && !docs->as_array()->empty() && docs->at(0)->get("path") &&
+               docs->at(0)->get("path")->is_string();
+    });
+    ASSERT_TRUE(opened.get("documents")->at(0)) << opened.to_compact();
+    EXPECT_EQ(fs::path(std::string(opened.get("documents")->at(0)->get("path")->str())).filename(), "letter.docx");
+    EXPECT_FALSE(file_tab_open());
+}
+
+TEST_F(FileTabDesktop, NewMakesADocumentFromEachBuiltInTemplate)
+{
+    show_page("new");
+    until_widget("filetab.new.blank");
+    keep_screenshot("new");
+    std::size_t expected = open_documents();
+    for (std::string_view name : {"blank", "sample", "letter", "resume", "report"}) {
+        SCOPED_TRACE(std::string(name));
+        show_page("new");
+        ASSERT_TRUE(click_widget("filetab.new." + std::string(name)));
+        ++expected;
+        poll_until([&] { return json::Value(static_cast<std::uint64_t>(open_documents())); },
+                   [&](const json::Value& n) { return n.as_u64() == expected; });
+        EXPECT_EQ(open_documents(), expected);
+        EXPECT_FALSE(file_tab_open());
+        const json::Value text = run("document.text");
+        if (name == "blank")
+            EXPECT_EQ(*text.get("text"), json::Value(""));
+        else
+            EXPECT_FALSE(text.get("text")->str().empty());
+    }
+}
+
+class FileTabSaving : public FileTabDesktop {
+protected:
+    std::vector<std::string> dialog_answers() override
+    {
+        return {"path:" + (saving_home() / "saved.odt").string(), "path:" + (saving_home() / "exported.pdf").string(),
+                "path:" + (saving_home() / "printed.pdf").string()};
+    }
+    // The fixture's folder, known before SetUp makes it.
+    static fs::path saving_home() { return fs::temp_directory_path() / ("calvera-e2e-" + std::to_string(::getpid())); }
+};
+
+TEST_F(FileTabSaving, SaveAsWritesTheChosenFormatAndExportWritesACleanPdf)
+{
+    run("file.new", json::Value::object({{"template", "letter"}}));
+    show_page("saveAs");
+    until_widget("filetab.saveAs.odt");
+    keep_screenshot("save-as");
+    ASSERT_TRUE(click_widget("filetab.saveAs.odt"));
+    poll_until([&] { return json::Value(fs::exists(home / "saved.odt")); }, [](const json::Value& v) { return v == json::Value(true); });
+    ASSERT_TRUE(fs::exists(home / "saved.odt"));
+    const std::vector<std::uint8_t> odt = read_bytes(home / "saved.odt");
+    const std::string head(odt.begin(), odt.begin() + std::min<std::size_t>(odt.size(), 100));
+    EXPECT_TRUE(head.starts_with("PK"));
+    EXPECT_NE(head.find("application/vnd.oasis.opendocument.text"), std::string::npos);
+
+    show_page("export");
+    until_widget("filetab.export.pdf-bilevel");
+    keep_screenshot("export");
+    ASSERT_TRUE(click_widget("filetab.export.pdf"));
+    poll_until([&] { return json::Value(fs::exists(home / "exported.pdf") && fs::file_size(home / "exported.pdf") > 0); },
+               [](const json::Value& v) { return v == json::Value(true); });
+    ASSERT_TRUE(fs::exists(home / "exported.pdf"));
+    EXPECT_EQ(run_quietly("qpdf --check '" + (home / "exported.pdf").string() + "'"), 0);
+
+    // Printing to a PDF takes the Print page's choices: the odd pages of a two-page document.
+    run("file.new", json::Value::object({{"template", "sample"}}));
+    show_page("print");
+    ASSERT_TRUE(click_widget("filetab.print.parity.1"));
+    poll_until([&] { return inspect(); }, [&](const json::Value& r) {
+        const json::Value* widgets = r.get("result") ? r.get("result")->get("widgets") : nullptr;
+        return widgets && widgets->to_compact().find(R"("checked":true,"enabled":true,"id":"filetab.print.parity.1")") != std::string::npos;
+    });
+    ASSERT_TRUE(click_widget("filetab.print.pdf"));
+    const fs::path printed = home / "printed.pdf";
+    poll_until([&] { return json::Value(fs::exists(printed) && fs::file_size(printed) > 0); },
+               [](const json::Value& v) { return v == json::Value(true); });
+    ASSERT_TRUE(fs::exists(printed));
+    EXPECT_EQ(run_quietly("qpdf --check '" + printed.string() + "'"), 0);
+    const json::Value info = run("file.info");
+    const std::uint64_t pages = info.get("pages")->as_u64().value_or(0);
+    ASSERT_GE(pages, 2u);
+    const std::string count_file = (home / "count.txt").string();
+    ASSERT_EQ(std::system(("qpdf --show-npages '" + printed.string() + "' > '" + count_file + "'").c_str()), 0);
+    EXPECT_EQ(std::stoul(testing::read_whole(count_file)), (pages + 1) / 2);
+}
+
+// The largest difference between two same-sized RGBA pictures where each pixel may match any of
+// its neighbours within one pixel, and how many pixels differ by more than `tolerance`.
+struct Difference {
+    std::size_t off = 0;
+    std::size_t total = 0;
+};
+Difference compare_within_a_pixel(const render::DecodedPicture& a, const render::DecodedPicture& b, int tolerance)
+{
+    Difference d;
+    const auto w = static_cast<int>(std::min(a.width, b.width)), h = static_cast<int>(std::min(a.height, b.height));
+    for (int y = 0; y < h; ++y) {
+        for (int x = 0; x < w; ++x) {
+            ++d.total;
+            bool near = false;
+            for (int dy = -1; dy <= 1 && !near; ++dy) {
+                for (int dx = -1; dx <= 1 && !near; ++dx) {
+                    const int bx = x + dx, by = y + dy;
+                    if (bx < 0 || by < 0 || bx >= static_cast<int>(b.width) || by >= static_cast<int>(b.height))
+                        continue;
+                    int worst = 0;
+                    for (int c = 0; c < 3; ++c) {
+                        const int va = a.rgba[(static_cast<std::size_t>(y) * a.width + x) * 4 + c];
+                        const int vb = b.rgba[(static_cast<std::size_t>(by) * b.width + bx) * 4 + c];
+                        worst = std::max(worst, std::abs(va - vb));
+                    }
+                    near = worst <= tolerance;
+                }
+            }
+            d.off += !near;
+        }
+    }
+    return d;
+}
+
+TEST_F(FileTabDesktop, PrintPreviewShowsThePagesThePdfExportDraws)
+{
+    run("file.new", json::Value::object({{"template", "report"}}));
+    const fs::path pdf = home / "print.pdf";
+    run("file.exportPdf", json::Value::object({{"path", pdf.string()}}));
+    ASSERT_TRUE(fs::exists(pdf));
+    show_page("print");
+    const json::Value ready = poll_until([&] { return inspect(); }, [&](const json::Value& r) {
+        const auto page = widget(r, "filetab.print.page1");
+        return page && page->enabled;
+    });
+    const auto page = widget(ready, "filetab.print.page1");
+    ASSERT_TRUE(page && page->enabled) << "the preview never arrived";
+    std::this_thread::sleep_for(milliseconds(200));
+    const std::string shot = keep_screenshot("print");
+    const auto screen = render::decode_picture(read_bytes(shot), {});
+    ASSERT_TRUE(screen);
+
+    // The first page of the PDF at the preview's pixel size.
+    const auto w = static_cast<int>(std::lround(page->w)), h = static_cast<int>(std::lround(page->h));
+    const fs::path raster = home / "page";
+    ASSERT_EQ(run_quietly("pdftocairo -png -singlefile -f 1 -l 1 -scale-to-x " + std::to_string(w) + " -scale-to-y " +
+                          std::to_string(h) + " '" + pdf.string() + "' '" + raster.string() + "'"),
+              0);
+    const auto expected = render::decode_picture(read_bytes(raster.string() + ".png"), {});
+    ASSERT_TRUE(expected);
+    EXPECT_LE(std::abs(static_cast<int>(expected->width) - w), 1);
+    EXPECT_LE(std::abs(static_cast<int>(expected->height) - h), 1);
+
+    render::DecodedPicture shown;
+    shown.width = static_cast<std::uint32_t>(w);
+    shown.height = static_cast<std::uint32_t>(h);
+    shown.rgba.resize(static_cast<std::size_t>(w) * h * 4);
+    const int x0 = static_cast<int>(std::lround(page->x)), y0 = static_cast<int>(std::lround(page->y));
+    for (int y = 0; y < h; ++y) {
+        for (int x = 0; x < w * 4; ++x)
+            shown.rgba[(static_cast<std::size_t>(y) * w) * 4 + x] =
+                screen->rgba[(static_cast<std::size_t>(y0 + y) * screen->width + x0) * 4 + x];
+    }
+    const Difference d = compare_within_a_pixel(shown, *expected, 64);
+    // Text edges are smoothed a little differently by the two rasterisers; anything more is a
+    // different page.
+    EXPECT_LT(static_cast<double>(d.off) / static_cast<double>(d.total), 0.005) << d.off << " of " << d.total;
+}
+
+TEST_F(FileTabDesktop, InfoEditsTheCorePropertiesInOneUndoStepPerField)
+{
+    run("file.new", json::Value::object({{"template", "letter"}}));
+    show_page("info");
+    const auto title = until_widget("filetab.info.title");
+    ASSERT_TRUE(title);
+    click(*title);
+    for (std::string_view c : {"A", "b", "c"}) {
+        request("ui.text", json::Value::object({{"text", std::string(c)}}));
+        poll_until([&] { return run("file.info"); }, [&](const json::Value& r) {
+            const json::Value* t = r.get("properties") ? r.get("properties")->get("title") : nullptr;
+            return t && t->is_string() && t->str().ends_with(c);
+        });
+    }
+    json::Value info = run("file.info");
+    ASSERT_TRUE(info.get("properties")) << info.to_compact();
+    EXPECT_EQ(*info.get("properties")->get("title"), json::Value("Abc"));
+    keep_screenshot("info");
+
+    // The subject field starts a step of its own.
+    click(*until_widget("filetab.info.subject"));
+    request("ui.text", json::Value::object({{"text", "S"}}));
+    poll_until([&] { return run("file.info"); }, [&](const json::Value& r) {
+        const json::Value* t = r.get("properties") ? r.get("properties")->get("subject") : nullptr;
+        return t && t->is_string() && t->str() == "S";
+    });
+    run("edit.undo");
+    info = run("file.info");
+    EXPECT_EQ(*info.get("properties")->get("title"), json::Value("Abc"));
+    run("edit.undo");
+    info = run("file.info");
+    const json::Value* restored = info.get("properties")->get("title");
+    EXPECT_TRUE(!restored || restored->is_null() || *restored == json::Value("")) << info.to_compact();
+}
+
+TEST_F(FileTabDesktop, EveryPageIsKeptAsAScreenshot)
+{
+    // Over the start document the document entries are gone and a stored document page is Home.
+    show_page("saveAs");
+    const json::Value report = until_drawn("Your last works");
+    EXPECT_FALSE(widget(report, "filetab.nav.saveAs"));
+    EXPECT_TRUE(widget(report, "filetab.nav.home"));
+    EXPECT_EQ(*file_tab().get("page"), json::Value("home"));
+    keep_screenshot("home-start-document");
+
+    run("file.new", json::Value::object({{"template", "sample"}}));
+    for (std::string_view page : {"share", "about", "prefs", "history", "recover", "import"}) {
+        SCOPED_TRACE(std::string(page));
+        show_page(page);
+        until_widget("filetab.nav.home");
+        std::this_thread::sleep_for(milliseconds(150));
+        keep_screenshot(std::string(page));
+    }
+    // The Arabic interface puts the navigation at the right and lays the pages out from there.
+    run("ui.language", json::Value::object({{"value", "ar"}}));
+    for (std::string_view page : {"home", "info"}) {
+        show_page(page);
+        until_widget("filetab.nav.home");
+        std::this_thread::sleep_for(milliseconds(150));
+        keep_screenshot(std::string(page) + "-ar");
+    }
+    const auto nav = until_widget("filetab.nav.home");
+    ASSERT_TRUE(nav);
+    EXPECT_GT(nav->x, 1000);
+    run("ui.language", json::Value::object({{"value", "en"}}));
+    // Escape goes back to the document.
+    request("ui.key", json::Value::object({{"key", "Escape"}}));
+    poll_until([&] { return file_tab(); }, [](const json::Value& t) { return t.get("open") && *t.get("open") == json::Value(false); });
+    EXPECT_FALSE(file_tab_open());
+}
+
+}
+}

@@ -1,0 +1,170 @@
+#include "ui/filetab/file_tab.h"
+
+#include "doc/construct.h"
+#include "engine/cmd/file/export.h"
+#include "engine/executor.h"
+#include "ui/filetab/print_preview.h"
+#include "ui/frame/app_state.h"
+#include "ui/frame/document_tabs.h"
+#include "ui/shell/control_dispatch.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <thread>
+
+namespace calvera::ui::filetab {
+namespace {
+
+constexpr std::int64_t kNow = 1'700'000'000'000;
+
+AppState started()
+{
+    AppState state(engine::session_new(doc::new_document()));
+    state.workspace.start_placeholder = state.session.generation;
+    init_document_tabs(state, kNow);
+    return state;
+}
+
+std::vector<std::string> entry_ids(const AppState& state)
+{
+    std::vector<std::string> ids;
+    for (const NavEntry& e : valid_nav_entries(state))
+        ids.emplace_back(e.item.id);
+    return ids;
+}
+
+TEST(FileTabNavigation, OffersTheDocumentEntriesOnlyWhileADocumentIsOpen)
+{
+    AppState state = started();
+    EXPECT_EQ(entry_ids(state),
+              (std::vector<std::string>{"prefs", "about", "exit", "home", "new", "open", "import"}));
+    // A page of the document group stored from earlier goes back to Home over the start document.
+    set_file_tab_page(state, "saveAs");
+    check_file_tab_page(state);
+    EXPECT_EQ(file_tab_page(state), "home");
+    for (std::string_view kept : {"recover", "saveTemplate", "options", "about"}) {
+        set_file_tab_page(state, kept);
+        check_file_tab_page(state);
+        EXPECT_EQ(file_tab_page(state), kept);
+    }
+
+    ASSERT_TRUE(dispatch_command(state, "file.new", json::Value::object({{"template", "letter"}})));
+    EXPECT_EQ(entry_ids(state).size(), 15u);
+    set_file_tab_page(state, "saveAs");
+    check_file_tab_page(state);
+    EXPECT_EQ(file_tab_page(state), "saveAs");
+    EXPECT_EQ(normalised_page("options"), "prefs");
+    EXPECT_EQ(normalised_page("recover"), "history");
+    EXPECT_EQ(normalised_page("Options"), "Options");
+}
+
+TEST(FileTabNavigation, SaveOfANeverSavedDocumentOpensSaveAsAndBackMakesADocumentFirst)
+{
+    AppState state = started();
+    ASSERT_TRUE(dispatch_command(state, "ui.backstage", json::Value::object({{"value", true}, {"page", "home"}})));
+    EXPECT_TRUE(state.backstage);
+    // Back over the start document leaves a blank document of its own behind.
+    const std::uint64_t generation = state.session.generation;
+    leave_file_tab(state);
+    EXPECT_FALSE(state.backstage);
+    EXPECT_NE(state.session.generation, generation);
+
+    state.backstage = true;
+    open_file_tab_page(state, "save");
+    EXPECT_TRUE(state.backstage);
+    EXPECT_EQ(file_tab_page(state), "saveAs");
+    EXPECT_FALSE(state.session.file_path);
+}
+
+TEST(FileTabInfo, KeystrokesInOneFieldFormOneUndoStep)
+{
+    AppState state = started();
+    ASSERT_TRUE(dispatch_command(state, "file.new", json::Value::object({{"template", "blank"}})));
+    auto type = [&](std::size_t field, std::string_view text) {
+        std::array<std::string, 5> values = document_properties(state.session);
+        values[field] = text;
+        commit_property_edit(state, kPropertyKeys[field], kPropertyKeys[field], values);
+    };
+    type(0, "A");
+    type(0, "Ab");
+    type(0, "Abc");
+    type(1, "S");
+    EXPECT_EQ(state.session.document.core->title, "Abc");
+    EXPECT_EQ(state.session.document.core->subject, "S");
+    ASSERT_TRUE(dispatch_command(state, "edit.undo", json::Value::object()));
+    EXPECT_EQ(state.session.document.core->subject, "");
+    EXPECT_EQ(state.session.document.core->title, "Abc");
+    ASSERT_TRUE(dispatch_command(state, "edit.undo", json::Value::object()));
+    EXPECT_EQ(state.session.document.core->title, "");
+
+    // Another change between two keystrokes starts a new step.
+    type(0, "X");
+    ASSERT_TRUE(dispatch_command(state, "text.insert", json::Value::object({{"text", "body"}})));
+    type(0, "XY");
+    ASSERT_TRUE(dispatch_command(state, "edit.undo", json::Value::object()));
+    EXPECT_EQ(state.session.document.core->title, "X");
+    // The focus leaving the field forgets it.
+    commit_property_edit(state, std::nullopt, std::nullopt, document_properties(state.session));
+    EXPECT_FALSE(file_tab_state(state).property_key);
+}
+
+TEST(FileTabHome, ListsOpenDocumentsOnceAndRecentPathsNewestFirst)
+{
+    AppState state = started();
+    RecentWorkPrefs& recent = recent_work(state);
+    record_opened(recent, "/w/untimed.docx", 0);
+    recent.records.front().openedAt.reset();
+    record_opened(recent, "/w/older.docx", 100);
+    record_opened(recent, "/w/newer.docx", 200);
+    std::vector<HomeEntry> entries = home_entries(state);
+    ASSERT_EQ(entries.size(), 3u);
+    EXPECT_EQ(entries[0].name, "newer.docx");
+    EXPECT_EQ(entries[1].name, "older.docx");
+    EXPECT_EQ(entries[2].name, "untimed.docx");
+    EXPECT_EQ(entries[2].status, "Recent");
+
+    // An open document whose path is a recent one is listed once, as the open document.
+    ASSERT_TRUE(dispatch_command(state, "file.new", json::Value::object({{"template", "blank"}})));
+    state.session.file_path = "/w/older.docx";
+    entries = home_entries(state);
+    EXPECT_EQ(std::count_if(entries.begin(), entries.end(), [](const HomeEntry& e) { return e.name == "older.docx"; }), 0);
+    EXPECT_EQ(std::count_if(entries.begin(), entries.end(), [](const HomeEntry& e) { return e.kind == HomeKind::Open; }), 1);
+}
+
+TEST(FileTabHome, NotesEachOpenedFileOnceAndKeepsItInTheSettings)
+{
+    AppState state = started();
+    note_opened_documents(state, 50);
+    EXPECT_TRUE(recent_work(state).records.empty());
+    state.session.file_path = "/w/a.docx";
+    note_opened_documents(state, 60);
+    note_opened_documents(state, 70);
+    ASSERT_EQ(recent_work(state).records.size(), 1u);
+    EXPECT_EQ(recent_work(state).records[0], (RecentFile{"/w/a.docx", 60}));
+    EXPECT_EQ(recent_prefs(state.ui), recent_work(state));
+}
+
+TEST(PrintPreview, DrawsThePagesOfTheExportLayoutAtTheScale)
+{
+    engine::Session session = engine::session_new(doc::new_document());
+    ASSERT_TRUE(engine::execute(session, "file.new", json::Value::object({{"template", "report"}})));
+    const PreviewPages pages = render_preview_pages(session, PreviewKey{session.generation, session.revision, false, 0.5f});
+    ASSERT_FALSE(pages.pages.empty());
+    EXPECT_GE(pages.page_count, pages.pages.size());
+    const auto picture = engine::session_page_picture(session, 0, 0.5f);
+    ASSERT_TRUE(picture);
+    EXPECT_EQ(pages.pages[0].width, picture->size.width);
+    EXPECT_EQ(pages.pages[0].height, picture->size.height);
+
+    PrintPreview preview;
+    preview.request(session, false, 0.5f);
+    for (int i = 0; i < 500 && !preview.poll(); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    ASSERT_TRUE(preview.pages());
+    EXPECT_EQ(preview.pages()->pages[0], pages.pages[0]);
+}
+
+}
+}
