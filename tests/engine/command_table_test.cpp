@@ -710,6 +710,9 @@ TEST(CommandTable, TraitsFollowTheAreaRules)
         }
         EXPECT_EQ(traits.typing, spec.id == "text.insert" || spec.id == "equation.type");
         EXPECT_EQ(traits.sets_caret, spec.id == "caret.set" || spec.id == "select.collapse");
+        EXPECT_EQ(traits.grows_column_block, caret && spec.id != "caret.set");
+        EXPECT_EQ(traits.formats_column_rows,
+                  spec.id == "format.clear" || spec.id == "format.resetChar" || spec.id == "format.changeCase");
     }
     for (std::string_view id : {"edit.undo", "edit.redo"}) {
         SCOPED_TRACE(std::string(id));
