@@ -392,3 +392,78 @@ TEST(PageDriverFloats, FloatsInACellThatMayNotOverlapMoveDownInTheCell)
 
 }
 }
+
+namespace calvera::layout {
+namespace {
+
+using namespace page_driver_fixtures;
+
+// A float in a cell that is not laid out in its cell is measured from the page once the table
+// stands on it: it lands where the page says, the cell's lines keep their whole width, and the
+// body text after the table wraps around it. Laid out in its cell, the same float stays there.
+TEST(PageDriverFloats, AFloatNotLaidOutInItsCellIsMeasuredFromThePage)
+{
+    REQUIRE_FACE();
+    for (const bool in_cell : {false, true}) {
+        SCOPED_TRACE(in_cell ? "laid out in its cell" : "measured from the page");
+        doc::InlineObject object = picture(doc::WrapKind::Square, 60, 40);
+        auto& placement = std::get<doc::InlineObject::Image>(object.value).placement;
+        placement.hRel = doc::RelFrom::Page;
+        placement.hAlign = doc::ObjAlign::End;
+        placement.vRel = doc::RelFrom::Page;
+        placement.y = 400;
+        placement.layoutInCell = in_cell;
+        doc::Table table;
+        doc::Row row;
+        doc::Cell cell;
+        cell.blocks.push_back(doc::share_block(doc::Block(with_picture(std::move(object)))));
+        row.cells.push_back(std::move(cell));
+        table.rows.push_back(std::move(row));
+        doc::Document document = letter();
+        document.body.push_back(doc::share_block(doc::Block(std::move(table))));
+        document.body.push_back(doc::share_block(doc::Block(para({.text = kText}))));
+        document.body.push_back(doc::share_block(doc::Block(para({.text = kText}))));
+        const DocLayout layout = lay_out(document);
+        const auto& items = layout.pages[0].body;
+        const PictureBox* box = first_picture(items);
+        ASSERT_NE(box, nullptr);
+        const auto lines = runs(items);
+        ASSERT_GE(lines.size(), 3U);
+        const LineRun* in_table = lines[0];
+        ASSERT_EQ(in_table->path.size(), 4U);
+        if (!in_cell) {
+            EXPECT_NEAR(box->rect.x, 612 - 60, 0.01);
+            EXPECT_NEAR(box->rect.y, 400, 0.01);
+            // No line of the cell makes room for it.
+            const auto& cell_lines = in_table->para->lines;
+            for (std::size_t i = 0; i + 1 < cell_lines.size(); ++i)
+                EXPECT_NEAR(cell_lines[i].end_x, cell_lines.front().end_x, 40) << i;
+            // A body line beside the picture ends before it, less its distance of 9 pt.
+            bool beside = false;
+            for (std::size_t r = 1; r < lines.size(); ++r) {
+                for (const auto& line : lines[r]->para->lines) {
+                    const float top = lines[r]->origin.y + line.top - lines[r]->para->lines.front().top;
+                    if (top + line.height <= 400 || top >= 440)
+                        continue;
+                    beside = true;
+                    EXPECT_LE(lines[r]->origin.x + line.end_x, 612 - 60 - 9 + 0.01);
+                }
+            }
+            EXPECT_TRUE(beside) << "the body text reaches the picture's height";
+        } else {
+            const auto* cell_box = [&]() -> const CellBox* {
+                for (const auto& item : items)
+                    if (const auto* c = item.get_if<CellBox>())
+                        return c;
+                return nullptr;
+            }();
+            ASSERT_NE(cell_box, nullptr);
+            EXPECT_LE(box->rect.x + box->rect.w, cell_box->rect.x + cell_box->rect.w + 0.01);
+            // 400 pt below the cell's top, not the page's.
+            EXPECT_NEAR(box->rect.y, cell_box->rect.y + 400, 0.01);
+        }
+    }
+}
+
+}
+}

@@ -172,6 +172,16 @@ bool is_shown_float(const doc::InlineObject& object)
     return f && f->wrap != doc::WrapKind::Inline && !f->hidden;
 }
 
+bool flow_takes_float(const FloatFlow& flow, const doc::Float& placement)
+{
+    switch (flow.taken) {
+    case FloatsTaken::All: return true;
+    case FloatsTaken::LaidInCell: return placement.layoutInCell;
+    case FloatsTaken::OutOfCell: return !placement.layoutInCell;
+    }
+    return true;
+}
+
 bool has_floating_objects(const doc::Paragraph& paragraph)
 {
     return std::any_of(paragraph.objects().begin(), paragraph.objects().end(), [](const doc::InlineObject& object) {
@@ -204,6 +214,8 @@ ObjectPositions place_paragraph_objects(const doc::Paragraph& paragraph, const P
         if (i < offsets.size() && object_text_hidden(para, offsets[i]))
             continue;
         const doc::Float& placement = *placement_of(object);
+        if (!flow_takes_float(flow, placement))
+            continue;
         const auto [w, h] = size_of(object);
         Rect rect = place_float(flow.area, placement, flow.x0, flow.width, flow.y, w, h);
         if (!placement.allowOverlap) {
@@ -326,6 +338,8 @@ ObjectItems emit_paragraph_objects(LayoutState& state, std::size_t depth, doc::S
         if (i < offsets.size() && object_text_hidden(para, offset))
             continue;
         const doc::Float& placement = *placement_of(object);
+        if (!flow_takes_float(flow, placement))
+            continue;
         Rect rect;
         const auto found = std::find_if(positions.begin(), positions.end(),
                                         [&](const FloatPosition& p) { return p.object == i; });
