@@ -345,7 +345,7 @@ void layout_blocks(BlockFlow& out, LayoutState& state, doc::StoryRef story, cons
                                    page_floats_apart ? FloatsTaken::LaidInCell : FloatsTaken::All};
         ObjectPositions positions;
         if (has_floating_objects(paragraph))
-            positions = place_paragraph_objects(paragraph, *para, float_flow, flow_exclusions, kept_apart);
+            positions = place_paragraph_objects(state, paragraph, *para, float_flow, flow_exclusions, kept_apart);
         if (!flow_exclusions.empty()) {
             const std::vector<Exclusion> wrap = exclusions_below(flow_exclusions, 0, top);
             if (!wrap.empty())

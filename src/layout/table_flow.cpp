@@ -387,7 +387,7 @@ void place_out_of_cell_floats(LayoutState& state, PageFlow& flow, std::size_t fi
             const FloatFlow float_flow{FlowArea{flow.section, 0, 0, page_number, state.mirror}, column_x(flow),
                                        column_width(flow), run->origin.y - lead, FloatsTaken::OutOfCell};
             const ObjectPositions positions =
-                place_paragraph_objects(*paragraph, para, float_flow, exclusions, kept_apart);
+                place_paragraph_objects(state, *paragraph, para, float_flow, exclusions, kept_apart);
             if (positions.empty())
                 continue;
             ObjectItems objects = emit_paragraph_objects(state, 1, run->story, run->path, *paragraph, para, 0,

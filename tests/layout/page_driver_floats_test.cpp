@@ -467,3 +467,64 @@ TEST(PageDriverFloats, AFloatNotLaidOutInItsCellIsMeasuredFromThePage)
 
 }
 }
+
+namespace calvera::layout {
+namespace {
+
+using namespace page_driver_fixtures;
+
+// A picture wrapped tightly without a wrap polygon of its own wraps along the outline of its
+// opaque part, which the context's decoder gives: a picture opaque in its left half only lets
+// the text come in over its clear right half. Without the decoder it wraps along its rectangle.
+TEST(PageDriverFloats, ATightPictureWrapsAlongItsAlpha)
+{
+    REQUIRE_FACE();
+    struct Case {
+        const char* name;
+        bool decoder;
+        float beside_start;  // of the lines beside the picture, from the margin
+    };
+    // A 120 x 60 picture at the margin's left edge with 9 pt of distance.
+    const Case cases[] = {
+        {"with the decoder: the opaque half and the distance", true, 60 + 9},
+        {"without: the whole picture", false, 120 + 9},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        doc::InlineObject object = picture(doc::WrapKind::Tight, 120, 60);
+        auto& placement = std::get<doc::InlineObject::Image>(object.value).placement;
+        placement.hAlign = doc::ObjAlign::Start;
+        doc::Document document = letter();
+        document.media.make_mut().insert_or_assign(
+            "picture.png", std::make_shared<const std::vector<std::uint8_t>>(std::vector<std::uint8_t>{1, 2, 3}));
+        add(document, with_picture(std::move(object)));
+        LayoutContext context;
+        int decodes = 0;
+        if (c.decoder) {
+            context.picture_contours.alpha = [&](std::span<const std::uint8_t>) -> std::optional<AlphaMask> {
+                ++decodes;
+                AlphaMask mask{96, 48, std::vector<std::uint8_t>(96 * 48, 0)};
+                for (std::uint32_t y = 0; y < 48; ++y)
+                    std::fill_n(mask.alpha.begin() + y * 96, 48, std::uint8_t{255});
+                return mask;
+            };
+        }
+        const DocLayout layout = lay_out(document, context);
+        const auto lines = runs(layout.pages[0].body);
+        ASSERT_EQ(lines.size(), 1U);
+        int beside = 0;
+        for (const auto& line : lines[0]->para->lines) {
+            if (line.top + line.height > 60.5F)
+                continue;
+            ++beside;
+            EXPECT_NEAR(line.start_x, c.beside_start, 1.0) << line.top;
+        }
+        EXPECT_GT(beside, 2);
+        if (c.decoder) {
+            EXPECT_EQ(decodes, 1) << "decoded once for the whole layout";
+        }
+    }
+}
+
+}
+}

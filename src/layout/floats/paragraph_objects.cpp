@@ -2,7 +2,9 @@
 
 #include "base/overloaded.h"
 #include "layout/floats/float_placement.h"
+#include "layout/floats/picture_contour.h"
 #include "layout/floats/text_box.h"
+#include "layout/layout_context.h"
 
 #include <algorithm>
 #include <cmath>
@@ -172,6 +174,25 @@ bool is_shown_float(const doc::InlineObject& object)
     return f && f->wrap != doc::WrapKind::Inline && !f->hidden;
 }
 
+namespace {
+
+// The outline of a picture's opaque part, for tight and through wrapping without a polygon.
+SharedContour alpha_contour(LayoutState& state, const doc::InlineObject& object, const doc::Float& placement)
+{
+    if (placement.wrap != doc::WrapKind::Tight && placement.wrap != doc::WrapKind::Through)
+        return nullptr;
+    const auto* image = std::get_if<IO::Image>(&object.value);
+    if (!image || !state.context || !state.document || !state.context->picture_contours.alpha)
+        return nullptr;
+    const auto& media = *state.document->media;
+    const auto found = media.find(image->media);
+    if (found == media.end())
+        return nullptr;
+    return picture_contour(state.context->picture_contours, image->media, found->second, image->crop);
+}
+
+}
+
 bool flow_takes_float(const FloatFlow& flow, const doc::Float& placement)
 {
     switch (flow.taken) {
@@ -198,7 +219,7 @@ bool object_text_hidden(const ParaLayout& para, std::uint64_t offset)
     return it != hidden.end() && it->start <= offset;
 }
 
-ObjectPositions place_paragraph_objects(const doc::Paragraph& paragraph, const ParaLayout& para,
+ObjectPositions place_paragraph_objects(LayoutState& state, const doc::Paragraph& paragraph, const ParaLayout& para,
                                         const FloatFlow& flow, std::vector<Exclusion>& exclusions,
                                         std::vector<Rect>& kept_apart)
 {
@@ -224,8 +245,13 @@ ObjectPositions place_paragraph_objects(const doc::Paragraph& paragraph, const P
         }
         positions.push_back({static_cast<std::uint32_t>(i), rect});
         const auto polygon = wrap_contour(placement);
-        if (auto exclusion = float_exclusion(rect, placement, polygon ? std::span<const ContourPoint>(*polygon)
-                                                                      : std::span<const ContourPoint>()))
+        std::span<const ContourPoint> outline;
+        SharedContour alpha;
+        if (polygon)
+            outline = *polygon;
+        else if ((alpha = alpha_contour(state, object, placement)))
+            outline = *alpha;
+        if (auto exclusion = float_exclusion(rect, placement, outline))
             exclusions.push_back(std::move(*exclusion));
     }
     return positions;

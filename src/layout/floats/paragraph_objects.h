@@ -58,8 +58,11 @@ struct FloatFlow {
 // Places every shown float of the paragraph and appends the area each takes to `exclusions` (flow
 // coordinates). `para` is any layout of the paragraph: only which text it hides is read.
 // `kept_apart` holds the boxes of the flow's earlier floats that may not be overlapped; a float of
-// that kind is moved down clear of them and then joins them.
-[[nodiscard]] ObjectPositions place_paragraph_objects(const doc::Paragraph& paragraph, const ParaLayout& para,
+// that kind is moved down clear of them and then joins them. A picture wrapped tightly or through
+// without a wrap polygon of its own wraps along the outline of its alpha, when the state's context
+// can decode it.
+[[nodiscard]] ObjectPositions place_paragraph_objects(LayoutState& state, const doc::Paragraph& paragraph,
+                                                      const ParaLayout& para,
                                                       const FloatFlow& flow, std::vector<Exclusion>& exclusions,
                                                       std::vector<Rect>& kept_apart);
 
