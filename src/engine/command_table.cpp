@@ -47,6 +47,7 @@
 #include "engine/cmd/styles/style_inspector.h"
 #include "engine/cmd/styles/styles.h"
 #include "engine/cmd/table/table.h"
+#include "engine/cmd/table/table_draw.h"
 #include "engine/cmd/text/text_commands.h"
 #include "engine/cmd/view/view.h"
 #include "engine/command_order.h"
@@ -167,6 +168,7 @@ CommandTable command_table_new()
     append(specs, picture_edit_commands());
     append(specs, chart_commands());
     append(specs, smart_art_commands());
+    append(specs, table_draw_commands());
     // Each command's rank is looked up once, not once per comparison: every session (and so every
     // conversion on the command line) builds this table before it does anything else.
     std::vector<std::pair<std::size_t, std::size_t>> ranked(specs.size());

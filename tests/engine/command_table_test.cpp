@@ -374,6 +374,8 @@ constexpr TableRow kPresentRows[] = {
     {"table.newStyle", "New Table Style"},
     {"table.modifyStyle", "Modify Table Style"},
     {"table.deleteStyle", "Delete Table Style"},
+    {"table.draw", "Draw Table"},
+    {"table.eraser", "Eraser"},
     {"review.newComment", "New Comment"},
     {"review.reply", "Reply"},
     {"review.editComment", "Edit Comment"},
