@@ -48,6 +48,7 @@
 #include "engine/cmd/styles/styles.h"
 #include "engine/cmd/table/table.h"
 #include "engine/cmd/table/table_draw.h"
+#include "engine/cmd/objects/text_box_commands.h"
 #include "engine/cmd/text/text_commands.h"
 #include "engine/cmd/view/view.h"
 #include "engine/command_order.h"
@@ -169,6 +170,7 @@ CommandTable command_table_new()
     append(specs, chart_commands());
     append(specs, smart_art_commands());
     append(specs, table_draw_commands());
+    append(specs, text_box_commands());
     // Each command's rank is looked up once, not once per comparison: every session (and so every
     // conversion on the command line) builds this table before it does anything else.
     std::vector<std::pair<std::size_t, std::size_t>> ranked(specs.size());
