@@ -1254,5 +1254,141 @@ TEST(SmartArt, OutlineEditingMovesWholeBranches)
     EXPECT_EQ(session.undo_stack.size(), steps);
 }
 
+// Corrections start from the base picture every time: brightness and contrast by the numbers,
+// values past their range clamped and values that are no numbers read as 0; a later correction
+// drops the border an earlier command drew.
+TEST(PictureEdit, CorrectionsFromTheBasePicture)
+{
+    const std::vector<std::uint8_t> source = {10, 100, 200, 255, 250, 0, 30, 128};
+    struct Case {
+        json::Value params;
+        std::vector<std::uint8_t> expected;
+    };
+    const Case cases[] = {
+        {json::Value::object({{"brightness", 100}}), {255, 255, 255, 255, 255, 255, 255, 128}},
+        {json::Value::object({{"brightness", 150}}), {255, 255, 255, 255, 255, 255, 255, 128}},
+        {json::Value::object({{"brightness", -100}}), {0, 0, 0, 255, 0, 0, 0, 128}},
+        {json::Value::object({{"brightness", 10}}), {35, 125, 225, 255, 255, 25, 55, 128}},
+        {json::Value::object({{"brightness", "20"}}), source},
+        {json::Value::object({{"contrast", -100}}), {127, 127, 127, 127, 127, 127, 127, 127}},
+        {json::Value(3), source},
+    };
+    Session session = picture_of_pixels(2, 1, source);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.params.to_compact());
+        ASSERT_TRUE(execute(session, "picture.corrections", c.params));
+        EXPECT_EQ(pixels_of(session), c.expected);
+        EXPECT_EQ(last_undo_label(session), "Corrections");
+    }
+    ASSERT_TRUE(execute(session, "picture.border", json::Value::object()));
+    ASSERT_EQ(pixels_of(session).size(), std::size_t{10} * 9 * 4);
+    ASSERT_TRUE(execute(session, "picture.corrections", json::Value::object()));
+    EXPECT_EQ(pixels_of(session), source);
+    // Sharpening and softening run, the size kept.
+    for (const int sharpen : {100, -100, -25}) {
+        ASSERT_TRUE(execute(session, "picture.corrections", json::Value::object({{"sharpen", sharpen}})));
+        EXPECT_EQ(pixels_of(session).size(), source.size());
+    }
+}
+
+std::pair<std::uint32_t, std::uint32_t> picture_pixels(const Session& session)
+{
+    const auto& image = std::get<doc::InlineObject::Image>(object_in(session, 0, 0).value);
+    const auto size = render::picture_pixel_size(**session.document.media->get(image.media));
+    return size ? std::pair(size->width, size->height) : std::pair(0U, 0U);
+}
+
+TEST(PictureEdit, StylesAndBordersFrameThePicture)
+{
+    struct Case {
+        std::string_view command;
+        json::Value params;
+        std::uint32_t w, h;  // of a 100 x 100 picture afterwards
+        std::array<std::uint8_t, 4> corner;
+    };
+    const Case cases[] = {
+        {"picture.style", json::Value::object(), 108, 108, {255, 255, 255, 255}},
+        {"picture.style", json::Value::object({{"style", "Shadow"}}), 108, 108, {255, 255, 255, 255}},
+        {"picture.style", json::Value::object({{"style", 3}}), 108, 108, {255, 255, 255, 255}},
+        {"picture.style", json::Value::object({{"style", "thickFrame"}}), 120, 120, {40, 40, 40, 255}},
+        {"picture.style", json::Value::object({{"style", "shadow"}}), 108, 108, {0x80, 0x80, 0x80, 0xFF}},
+        {"picture.style", json::Value::object({{"style", "rounded"}}), 100, 100, {0x80, 0x80, 0x80, 0}},
+        // Half a pixel into an 8-pixel fade.
+        {"picture.style", json::Value::object({{"style", "softEdge"}}), 100, 100, {0x80, 0x80, 0x80, 15}},
+        {"picture.border", json::Value::object({{"width", 0}}), 102, 102, {0, 0, 0, 255}},
+        {"picture.border", json::Value::object({{"width", 500}, {"color", "#FF0000"}}), 500, 500, {255, 0, 0, 255}},
+        {"picture.border", json::Value::object({{"width", -3}, {"color", "red"}}), 108, 108, {0, 0, 0, 255}},
+        {"picture.border", json::Value::object({{"width", "7"}}), 108, 108, {0, 0, 0, 255}},
+        {"picture.border", json::Value::object({{"width", 2.9}, {"color", " ##00ff00"}}), 104, 104, {0, 255, 0, 255}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.command) + " " + c.params.to_compact());
+        Session session =
+            picture_of_pixels(100, 100, std::vector<std::uint8_t>(std::size_t{100} * 100 * 4, 0x80) /* half grey */);
+        // Opaque pixels, so that a frame shows as its own colour.
+        {
+            std::vector<std::uint8_t> opaque(std::size_t{100} * 100 * 4, 0x80);
+            for (std::size_t i = 3; i < opaque.size(); i += 4)
+                opaque[i] = 0xFF;
+            session = picture_of_pixels(100, 100, std::move(opaque));
+        }
+        const auto before = *object_size(object_in(session, 0, 0));
+        ASSERT_TRUE(execute(session, c.command, c.params));
+        EXPECT_EQ(picture_pixels(session), std::pair(c.w, c.h));
+        const auto pixels = pixels_of(session);
+        ASSERT_GE(pixels.size(), 4U);
+        // The shadow keeps the picture at the top left; the others frame or fade its edge.
+        EXPECT_EQ((std::array<std::uint8_t, 4>{pixels[0], pixels[1], pixels[2], pixels[3]}), c.corner);
+        EXPECT_EQ(*object_size(object_in(session, 0, 0)), before) << "the display box stays";
+        EXPECT_EQ(last_undo_label(session), c.command == "picture.style" ? "Picture Styles" : "Picture Border");
+    }
+    // Borders compound: a second one frames the first.
+    std::vector<std::uint8_t> opaque(std::size_t{10} * 10 * 4, 0xFF);
+    Session twice = picture_of_pixels(10, 10, opaque);
+    ASSERT_TRUE(execute(twice, "picture.border", json::Value::object({{"width", 2}})));
+    ASSERT_TRUE(execute(twice, "picture.border", json::Value::object({{"width", 3}})));
+    EXPECT_EQ(picture_pixels(twice), std::pair(20U, 20U));
+}
+
+TEST(PictureEdit, ChangePictureStoresTheBytesAsTheyAre)
+{
+    Session session = picture_of_pixels(4, 4, std::vector<std::uint8_t>(64, 0xFF));
+    const auto png = png_of(6, 3);
+    ASSERT_TRUE(execute(session, "picture.change", picture_params(png)));
+    EXPECT_EQ(last_undo_label(session), "Change Picture");
+    const auto& image = std::get<doc::InlineObject::Image>(object_in(session, 0, 0).value);
+    EXPECT_EQ(**session.document.media->get(image.media), png);
+    EXPECT_TRUE(image.media.ends_with(".png"));
+    EXPECT_EQ(picture_pixels(session), std::pair(6U, 3U));
+    // The same bytes again reuse the item.
+    const std::size_t items = session.document.media->size();
+    ASSERT_TRUE(execute(session, "picture.change", picture_params(png)));
+    EXPECT_EQ(session.document.media->size(), items);
+    // "data" wins over "path", which is not read.
+    ASSERT_TRUE(execute(session, "picture.change",
+                        with(picture_params(png), "path", json::Value("/nonexistent/picture.png"))));
+
+    struct Refusal {
+        json::Value params;
+        CommandErrorKind kind;
+        std::string text;
+    };
+    const Refusal refusals[] = {
+        {json::Value::object({{"data", "#"}}), CommandErrorKind::BadParams, "bad base64"},
+        {json::Value::object(), CommandErrorKind::BadParams, "`path` or `data` required"},
+        {picture_params(png_header_only(30000, 30000)), CommandErrorKind::Failed, "not a supported image"},
+        {json::Value::object({{"data", base::base64_encode(std::vector<std::uint8_t>{'R', 'I', 'F', 'F', 1, 2})}}),
+         CommandErrorKind::Failed, "not a supported image"},
+    };
+    for (const auto& r : refusals) {
+        SCOPED_TRACE(r.text);
+        const auto media = image.media;
+        const auto result = execute(session, "picture.change", r.params);
+        ASSERT_FALSE(result);
+        EXPECT_EQ(result.error().kind(), r.kind);
+        EXPECT_EQ(result.error().text(), r.text);
+    }
+}
+
 }
 }
