@@ -1392,3 +1392,150 @@ TEST(PictureEdit, ChangePictureStoresTheBytesAsTheyAre)
 
 }
 }
+
+namespace calvera::engine {
+namespace {
+
+const doc::InlineObject::Group& canvas_in(const Session& session)
+{
+    return std::get<doc::InlineObject::Group>(object_in(session, 0, 0).value);
+}
+
+TEST(Canvas, InsertReadsItsParametersLeniently)
+{
+    struct Case {
+        json::Value params;
+        float w, h;
+        std::optional<doc::Rgb> fill;
+    };
+    const Case cases[] = {
+        {json::Value::object(), 432, 216, std::nullopt},
+        {json::Value("wide"), 432, 216, std::nullopt},
+        {json::Value::object({{"width", "wide"}}), 432, 216, std::nullopt},
+        {json::Value::object({{"width", 5}, {"height", 1e9}}), 9, 4000, std::nullopt},
+        {json::Value::object({{"fill", "#ff0000"}}), 432, 216, doc::Rgb{255, 0, 0}},
+        {json::Value::object({{"fill", "ff0000"}}), 432, 216, doc::Rgb{255, 0, 0}},
+        {json::Value::object({{"fill", "red"}}), 432, 216, std::nullopt},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.params.to_compact());
+        Session session = text_session("ab");
+        ASSERT_TRUE(execute(session, "insert.canvas", c.params));
+        EXPECT_EQ(last_undo_label(session), "Drawing Canvas");
+        const auto& canvas = canvas_in(session);
+        ASSERT_TRUE(canvas.canvas);
+        EXPECT_FLOAT_EQ(canvas.w, c.w);
+        EXPECT_FLOAT_EQ(canvas.h, c.h);
+        EXPECT_FLOAT_EQ(canvas.ch_w, c.w);
+        EXPECT_EQ(canvas.canvas->fill, c.fill);
+        EXPECT_FALSE(canvas.canvas->stroke);
+        EXPECT_FLOAT_EQ(canvas.canvas->strokeWidth, 0.75F);
+        EXPECT_EQ(session.selection, (Selection{doc::body_pos(0, 0), doc::body_pos(0, 3)}));
+    }
+    // Not inside a text box.
+    Session session = text_session("ab");
+    ASSERT_TRUE(execute(session, "insert.textBox", json::Value::object()));
+    const auto refused = execute(session, "insert.canvas", json::Value::object());
+    ASSERT_FALSE(refused);
+    EXPECT_EQ(refused.error().text(), "insert.canvas: a drawing canvas can't go inside a text box");
+}
+
+// Objects inserted while the canvas is selected become its members: scaled down to the frame,
+// centred and cascaded 12 pt a member, six to a round.
+TEST(Canvas, InsertionsGoIntoTheSelectedCanvas)
+{
+    Session session = text_session("ab");
+    ASSERT_TRUE(execute(session, "insert.canvas", json::Value::object()));
+    for (int i = 0; i < 7; ++i) {
+        const auto result = execute(session, "insert.shape", json::Value::object({{"width", 20}, {"height", 10}}));
+        ASSERT_TRUE(result) << result.error().message();
+        EXPECT_EQ(*result->get("member")->as_u64(), static_cast<std::uint64_t>(i));
+    }
+    const auto& members = canvas_in(session).children;
+    ASSERT_EQ(members.size(), 7U);
+    for (std::size_t i = 0; i < 7; ++i) {
+        SCOPED_TRACE(i);
+        const float c = 12.0F * static_cast<float>(i % 6);
+        EXPECT_FLOAT_EQ(members[i].x, (432 - 20) / 2.0F + c);
+        EXPECT_FLOAT_EQ(members[i].y, (216 - 10) / 2.0F + c);
+        EXPECT_EQ(placement_of(members[i].obj)->wrap, doc::WrapKind::Inline);
+    }
+    // The text holds just the canvas, still selected.
+    EXPECT_EQ(doc::paragraph_at(session.document, doc::StoryRef::body(), {0})->objects().size(), 1U);
+    // A wide picture is halved to the frame's width; a small one keeps its size.
+    ASSERT_TRUE(execute(session, "insert.picture", with(picture_params(png_of(80, 10)), "width", 864)));
+    const auto size = *object_size(canvas_in(session).children.back().obj);
+    EXPECT_NEAR(size.first, 432, 0.01);
+    EXPECT_NEAR(size.second, 54, 0.01);
+    EXPECT_FLOAT_EQ(canvas_in(session).children.back().x, 0);
+    // Undo takes one member at a time.
+    ASSERT_TRUE(execute(session, "edit.undo", json::Value::object()));
+    EXPECT_EQ(canvas_in(session).children.size(), 7U);
+}
+
+TEST(Canvas, FitExpandScaleAndMembers)
+{
+    Session session = text_session("ab");
+    ASSERT_TRUE(execute(session, "insert.canvas", json::Value::object()));
+    ASSERT_TRUE(execute(session, "insert.shape", json::Value::object({{"width", 30}, {"height", 20}})));
+    ASSERT_TRUE(execute(session, "insert.shape", json::Value::object({{"width", 10}, {"height", 10}})));
+    ASSERT_TRUE(execute(session, "canvas.member", json::Value::object({{"index", 0}, {"x", 50}, {"y", 40}})));
+    ASSERT_TRUE(execute(session, "canvas.member", json::Value::object({{"index", 1.7}, {"x", 120}, {"y", 90}})));
+    ASSERT_TRUE(execute(session, "canvas.fit", json::Value::object()));
+    EXPECT_EQ(last_undo_label(session), "Fit");
+    {
+        const auto& canvas = canvas_in(session);
+        EXPECT_FLOAT_EQ(canvas.w, 80);
+        EXPECT_FLOAT_EQ(canvas.h, 60);
+        EXPECT_FLOAT_EQ(canvas.children[0].x, 0);
+        EXPECT_FLOAT_EQ(canvas.children[1].x, 70);
+        EXPECT_FLOAT_EQ(canvas.children[1].y, 50);
+    }
+    ASSERT_TRUE(execute(session, "canvas.expand", json::Value::object({{"by", "x"}})));
+    EXPECT_FLOAT_EQ(canvas_in(session).w, 116);
+    ASSERT_TRUE(execute(session, "canvas.expand", json::Value::object({{"by", -5}})));
+    EXPECT_FLOAT_EQ(canvas_in(session).w, 116);
+    ASSERT_TRUE(execute(session, "canvas.scale", json::Value::object({{"factor", 0.5}})));
+    EXPECT_FLOAT_EQ(canvas_in(session).w, 58);
+    EXPECT_FLOAT_EQ(canvas_in(session).children[1].x, 35);
+    EXPECT_FLOAT_EQ(object_size(canvas_in(session).children[0].obj)->first, 15);
+
+    const auto listed = execute(session, "canvas.member", json::Value::object({{"index", "0"}}));
+    ASSERT_TRUE(listed);
+    ASSERT_EQ(listed->get("members")->as_array()->size(), 2U);
+    EXPECT_EQ(*(*listed->get("members")->as_array())[1].get("x"), json::Value(35.0));
+
+    struct Refusal {
+        std::string_view command;
+        json::Value params;
+        std::string text;
+    };
+    const Refusal refusals[] = {
+        {"canvas.scale", json::Value::object(), "`factor` (number) is required"},
+        {"canvas.scale", json::Value::object({{"factor", 0.09}}), "`factor` must be between 0.1 and 10"},
+        {"canvas.scale", json::Value::object({{"factor", 10.01}}), "`factor` must be between 0.1 and 10"},
+        {"canvas.member", json::Value::object({{"index", 2}}), "no member 2 (the canvas has 2)"},
+    };
+    for (const auto& r : refusals) {
+        SCOPED_TRACE(r.text);
+        const auto result = execute(session, r.command, r.params);
+        ASSERT_FALSE(result);
+        EXPECT_EQ(result.error().text(), r.text);
+    }
+    ASSERT_TRUE(execute(session, "canvas.member", json::Value::object({{"index", 0}, {"delete", true}, {"x", 10}})));
+    ASSERT_EQ(canvas_in(session).children.size(), 1U);
+    EXPECT_FLOAT_EQ(canvas_in(session).children[0].x, 35);
+    // A 9 pt frame stays 9 pt however small it is scaled.
+    ASSERT_TRUE(execute(session, "canvas.member", json::Value::object({{"index", 0}, {"delete", true}})));
+    ASSERT_TRUE(execute(session, "canvas.scale", json::Value::object({{"factor", 0.1}})));
+    ASSERT_TRUE(execute(session, "canvas.scale", json::Value::object({{"factor", 0.1}})));
+    EXPECT_FLOAT_EQ(canvas_in(session).w, 9);
+
+    session.selection = selection_caret(doc::body_pos(0, 4));
+    const auto none = execute(session, "canvas.fit", json::Value::object());
+    ASSERT_FALSE(none);
+    EXPECT_EQ(none.error().text(), "canvas.fit: select a drawing canvas first");
+}
+
+}
+}
