@@ -3,6 +3,7 @@
 #include "base/try.h"
 #include "doc/construct.h"
 #include "engine/cmd/edit/select.h"
+#include "engine/cmd/objects/connectors.h"
 #include "engine/cmd/view/outline.h"
 #include "engine/cmd/review/review.h"
 #include "engine/command_table.h"
@@ -272,6 +273,9 @@ Result<json::Value> execute(Session& session, std::string_view id, const json::V
         ++session.revision;
         session.modified = true;
         settle_document(session, image_of(*snapshot).body, before_normal);
+        // Moving or resizing a shape carries the connectors glued to it along.
+        if (is_object_command(spec->id) && reroute_connectors(session))
+            mark_document_changed(session);
     }
     clamp_selection(session);
     outline_after_command(session, before);

@@ -567,6 +567,7 @@ constexpr TableRow kPresentRows[] = {
     {"canvas.expand", "Expand"},
     {"canvas.scale", "Scale Drawing"},
     {"canvas.member", "Canvas Member"},
+    {"shape.connect", "Connect Shapes"},
     {"edit.repeat", "Repeat"},
     {"tools.search", "Search"},
     {"review.compare", "Compare"},

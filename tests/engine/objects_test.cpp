@@ -1,6 +1,9 @@
 #include "engine/cmd/objects/object_refs.h"
 #include "engine/cmd/objects/grouping.h"
 #include "engine/cmd/objects/shape_format.h"
+#include "engine/cmd/objects/connectors.h"
+#include "engine/cmd/file/export.h"
+#include "layout/doc_layout.h"
 
 #include "base/base64.h"
 #include "doc/construct.h"
@@ -1535,6 +1538,120 @@ TEST(Canvas, FitExpandScaleAndMembers)
     const auto none = execute(session, "canvas.fit", json::Value::object());
     ASSERT_FALSE(none);
     EXPECT_EQ(none.error().text(), "canvas.fit: select a drawing canvas first");
+}
+
+}
+}
+
+namespace calvera::engine {
+namespace {
+
+TEST(Connectors, ConnectionSitesOfEachKind)
+{
+    using K = doc::ShapeKind;
+    struct Case {
+        K kind;
+        std::uint32_t site;
+        float rot;
+        bool flip_h;
+        std::optional<SitePoint> point;  // of a 100 x 50 box at (10, 20)
+    };
+    const Case cases[] = {
+        {K::Rectangle, 0, 0, false, SitePoint{60, 20}},   {K::Rectangle, 1, 0, false, SitePoint{10, 45}},
+        {K::Rectangle, 3, 0, false, SitePoint{110, 45}},  {K::Rectangle, 4, 0, false, std::nullopt},
+        {K::Rectangle, 3, 0, true, SitePoint{10, 45}},    {K::Rectangle, 0, 90, false, SitePoint{85, 45}},
+        {K::Ellipse, 7, 0, false, SitePoint{95.355F, 27.322F}}, {K::Ellipse, 8, 0, false, std::nullopt},
+        {K::Triangle, 5, 0, false, SitePoint{85, 45}},    {K::StraightConnector, 1, 0, false, SitePoint{110, 70}},
+        {K::StraightConnector, 2, 0, false, std::nullopt},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(static_cast<int>(c.kind)) + " site " + std::to_string(c.site));
+        const auto point = shape_connection_point(c.kind, c.site, 10, 20, 100, 50, c.rot, c.flip_h, false);
+        ASSERT_EQ(point.has_value(), c.point.has_value());
+        if (point) {
+            EXPECT_NEAR(point->x, c.point->x, 0.01);
+            EXPECT_NEAR(point->y, c.point->y, 0.01);
+        }
+    }
+}
+
+// A connector glued to a floating rectangle follows it when an object command moves it; a free
+// end stays where it was.
+TEST(Connectors, GluedEndsFollowTheirShapes)
+{
+    Session session = text_session("some text to anchor the shapes in");
+    ASSERT_TRUE(execute(session, "insert.shape", json::Value::object({{"width", 100}, {"height", 50}})));
+    ASSERT_TRUE(execute(session, "arrange.wrap", json::Value::object({{"wrap", "inFrontOfText"}})));
+    const doc::Pos rectangle = doc::body_pos(0, 0);
+    session.selection = selection_caret(doc::body_pos(0, 3));
+    ASSERT_TRUE(execute(session, "insert.shape",
+                        json::Value::object({{"kind", "straightConnector"}, {"width", 50}, {"height", 40}})));
+    const doc::Pos connector = doc::body_pos(0, 3);
+    const auto before = object_in(session, 0, 3);
+
+    // Refusals first.
+    const auto no_shape = execute(session, "shape.connect",
+                                  json::Value::object({{"end", json::Value::object({{"path", json::Value::array({json::Value(0)})}, {"off", 9}})}}));
+    ASSERT_FALSE(no_shape);
+    EXPECT_EQ(no_shape.error().text(), "`end`: no shape there on this page");
+    const auto bad_site = execute(session, "shape.connect",
+                                  json::Value::object({{"end", json::Value::object({{"path", json::Value::array({json::Value(0)})}, {"off", 0}, {"site", 4}})}}));
+    ASSERT_FALSE(bad_site);
+    EXPECT_EQ(bad_site.error().text(), "`end`: no such connection site");
+    const auto wrong = execute(session, "shape.connect", json::Value::object({{"start", 5}}));
+    ASSERT_FALSE(wrong);
+    EXPECT_EQ(wrong.error().text(), "`start`: a shape or a point");
+
+    const auto glued = execute(session, "shape.connect",
+                               json::Value::object({{"end", json::Value::object({{"path", json::Value::array({json::Value(0)})}, {"off", 0}, {"site", 3}})}}));
+    ASSERT_TRUE(glued) << glued.error().message();
+    EXPECT_EQ(last_undo_label(session), "Connect Shapes");
+    const auto& shape = std::get<doc::InlineObject::Shape>(object_in(session, 0, 0).value);
+    ASSERT_NE(shape.extra.id, 0U);
+    const auto& line = std::get<doc::InlineObject::Shape>(object_in(session, 0, 3).value);
+    ASSERT_TRUE(line.extra.end);
+    EXPECT_EQ(line.extra.end->id, shape.extra.id);
+    EXPECT_EQ(line.extra.end->site, 3U);
+    EXPECT_FALSE(line.extra.start);
+
+    auto end_point = [&]() {
+        const auto laid = session_layout(session);
+        const auto placed = layout::find_object_placement(laid->pages, connector, 0);
+        const auto& now = std::get<doc::InlineObject::Shape>(object_in(session, 0, 3).value);
+        EXPECT_TRUE(placed);
+        const float x = now.placement.flipH ? placed->rect.x : placed->rect.x + placed->rect.w;
+        const float y = now.placement.flipV ? placed->rect.y : placed->rect.y + placed->rect.h;
+        return std::pair(x, y);
+    };
+    auto site_point = [&]() {
+        const auto laid = session_layout(session);
+        const auto placed = layout::find_object_placement(laid->pages, rectangle, 0);
+        EXPECT_TRUE(placed);
+        return std::pair(placed->rect.x + placed->rect.w, placed->rect.y + placed->rect.h / 2);
+    };
+    {
+        const auto [ex, ey] = end_point();
+        const auto [sx, sy] = site_point();
+        EXPECT_NEAR(ex, sx, 0.05);
+        EXPECT_NEAR(ey, sy, 0.05);
+    }
+    // Nudging the rectangle carries the glued end along.
+    session.selection = Selection{rectangle, doc::body_pos(0, 3)};
+    ASSERT_TRUE(execute(session, "arrange.nudge", json::Value::object({{"dx", 30}, {"dy", 20}})));
+    {
+        const auto [ex, ey] = end_point();
+        const auto [sx, sy] = site_point();
+        EXPECT_NEAR(ex, sx, 0.05);
+        EXPECT_NEAR(ey, sy, 0.05);
+    }
+    // Freeing the end leaves the line where it is.
+    session.selection = Selection{connector, doc::body_pos(0, 6)};
+    const auto line_before = object_in(session, 0, 3);
+    ASSERT_TRUE(execute(session, "shape.connect", json::Value::object({{"end", json::Value()}})));
+    const auto& freed = std::get<doc::InlineObject::Shape>(object_in(session, 0, 3).value);
+    EXPECT_FALSE(freed.extra.end);
+    EXPECT_EQ(freed.w, std::get<doc::InlineObject::Shape>(line_before.value).w);
+    (void)before;
 }
 
 }
