@@ -146,6 +146,7 @@ constexpr TableRow kPresentRows[] = {
     {"font.list", "Added Fonts"},
     {"font.remove", "Remove Added Font"},
     {"font.loadSystem", "Load System Installed Fonts…"},
+    {"format.phonetic", "Phonetic Guide"},
     {"para.alignLeft", "Align Left"},
     {"para.alignCenter", "Center"},
     {"para.alignRight", "Align Right"},
