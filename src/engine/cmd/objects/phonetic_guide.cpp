@@ -5,6 +5,7 @@
 #include "doc/edit/edit.h"
 #include "doc/edit/range_edit.h"
 #include "doc/paragraph.h"
+#include "doc/props/bounds.h"
 #include "doc/props/resolve.h"
 #include "doc/story.h"
 #include "engine/cmd/routines.h"
@@ -23,7 +24,7 @@ namespace {
 using Ruby = doc::InlineObject::Ruby;
 
 constexpr std::size_t kMaxChars = 255;
-constexpr float kMaxSize = 1584;
+constexpr float kMaxSize = doc::kMaxLength;
 constexpr float kDefaultBaseSize = 10.5F;
 constexpr std::uint64_t kAnchorBytes = 3;
 constexpr std::array<std::string_view, 6> kAlignNames{"center",   "distributeLetter", "distributeSpace",

@@ -4,6 +4,7 @@
 #include "doc/edit/edit.h"
 #include "doc/edit/table_edit.h"
 #include "doc/paragraph.h"
+#include "doc/props/bounds.h"
 #include "doc/story.h"
 #include "engine/cmd/file/export.h"
 #include "engine/cmd/page/page.h"
@@ -50,7 +51,7 @@ constexpr std::size_t kMaxRows = 32767;
 constexpr float kMinRectSide = 12;
 constexpr float kMinLine = 6;
 constexpr float kMinTableWidth = 18;
-constexpr float kMaxRowHeight = 1584;
+constexpr float kMaxRowHeight = doc::kMaxLength;
 constexpr float kBorderReach = 4;
 constexpr float kNeighbourSlack = 1.5F;
 constexpr float kInside = 3;
