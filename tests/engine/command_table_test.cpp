@@ -564,7 +564,6 @@ constexpr TableRow kPresentRows[] = {
     {"chart.legend", "Legend"},
     {"chart.dataLabels", "Data Labels"},
     {"draw.select", "Select"},
-    {"draw.pen", "Pen"},
     {"draw.pencil", "Pencil"},
     {"draw.highlighter", "Highlighter"},
     {"draw.inkToShape", "Ink to Shape"},

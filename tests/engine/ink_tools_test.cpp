@@ -29,11 +29,11 @@ TEST(InkTools, PensSwitchesAndHiddenInk)
     run("draw.highlighter", json::Value::object({{"width", 0}}));
     EXPECT_FLOAT_EQ(session.view.draw.highlighter.width, 0.25F);
     // A bad colour changes nothing, not even the tool.
-    const auto refused = execute(session, "draw.pen", json::Value::object({{"color", "red"}, {"width", 3}}));
+    const auto refused = execute(session, "draw.pencil", json::Value::object({{"color", "red"}, {"width", 3}}));
     ASSERT_FALSE(refused);
     EXPECT_EQ(refused.error().text(), "`color` is RRGGBB");
     EXPECT_EQ(session.view.draw.mode, "highlighter");
-    EXPECT_NE(session.view.draw.pen.width, 3);
+    EXPECT_FLOAT_EQ(session.view.draw.pencil.width, 72);
     run("draw.select", json::Value::object());
     EXPECT_EQ(session.view.draw.mode, "select");
 

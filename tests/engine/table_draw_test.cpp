@@ -333,5 +333,24 @@ TEST(TableEraser, MergesCellsAboveEachOther)
     EXPECT_EQ(again.error().text(), "there's no border between two cells there");
 }
 
+// Without any point the command asks the interface to take up the pen or the eraser, and changes
+// nothing; a point given by halves is still refused.
+TEST(TableDraw, WithoutAPointTheToolIsTakenUp)
+{
+    auto session = session_of(with_table(1, 1));
+    const auto before = session.document.body;
+    for (const auto& [id, tool] : {std::pair<std::string_view, std::string_view>{"table.draw", "tableDraw"},
+                                   std::pair<std::string_view, std::string_view>{"table.eraser", "tableEraser"}}) {
+        SCOPED_TRACE(std::string(id));
+        ASSERT_TRUE(execute(session, id, json::Value::object()));
+        ASSERT_FALSE(session.interface_requests.empty());
+        EXPECT_EQ(session.interface_requests.back(), json::Value::object({{"tool", json::Value(tool)}}));
+    }
+    EXPECT_EQ(session.document.body, before);
+    const auto half = execute(session, "table.eraser", json::Value::object({{"x", 10}}));
+    ASSERT_FALSE(half);
+    EXPECT_EQ(half.error().text(), "`page` (number) is required");
+}
+
 }
 }

@@ -52,11 +52,6 @@ json::Value ink_state_json(const Session& session)
     return ink_state_json(session);
 }
 
-[[nodiscard]] Result<json::Value> draw_pen(Session& session, const json::Value& params)
-{
-    return select_pen_tool(session, params, session.view.draw.pen, "pen");
-}
-
 [[nodiscard]] Result<json::Value> draw_pencil(Session& session, const json::Value& params)
 {
     return select_pen_tool(session, params, session.view.draw.pencil, "pencil");
@@ -87,7 +82,6 @@ constexpr std::string_view kPenParams = R"({"color"?: "RRGGBB", "width"?: pt})";
 
 constexpr std::array kInkToolCommands = {
     CommandSpec{"draw.select", "Select", "Draw › Tools", "", "{}", always_available, draw_select, false},
-    CommandSpec{"draw.pen", "Pen", "Draw › Pens", "", kPenParams, always_available, draw_pen, false},
     CommandSpec{"draw.pencil", "Pencil", "Draw › Pens", "", kPenParams, always_available, draw_pencil, false},
     CommandSpec{"draw.highlighter", "Highlighter", "Draw › Pens", "", kPenParams, always_available, draw_highlighter,
                 false},

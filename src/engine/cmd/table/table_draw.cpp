@@ -546,8 +546,20 @@ float bottom_margin(const doc::Table& table, const doc::Cell& cell)
     return caret_into_cell(session, line.target.story, line.target.table, r + 1, line.crossed.front().cell);
 }
 
+// The button in the window carries no stroke: it asks the interface to take up the tool, whose
+// strokes and clicks then come back as calls with page points.
+bool names_no_point(const json::Value& params, std::initializer_list<std::string_view> keys)
+{
+    return std::none_of(keys.begin(), keys.end(),
+                        [&](std::string_view key) { return params.is_object() && params.get(key); });
+}
+
 [[nodiscard]] Result<json::Value> draw_table(Session& session, const json::Value& params)
 {
+    if (names_no_point(params, {"page", "x0", "y0", "x1", "y1"})) {
+        session.interface_requests.push_back(json::Value::object({{"tool", json::Value("tableDraw")}}));
+        return selection_to_json(session);
+    }
     const std::size_t page = TRY(read_page(params));
     const float x0 = TRY(param_f32_required(params, "x0"));
     const float y0 = TRY(param_f32_required(params, "y0"));
@@ -664,6 +676,10 @@ void merge_row_cells(doc::Row& row, std::size_t cell)
 
 [[nodiscard]] Result<json::Value> erase_table_border(Session& session, const json::Value& params)
 {
+    if (names_no_point(params, {"page", "x", "y"})) {
+        session.interface_requests.push_back(json::Value::object({{"tool", json::Value("tableEraser")}}));
+        return selection_to_json(session);
+    }
     const std::size_t page = TRY(read_page(params));
     const float x = TRY(param_f32_required(params, "x"));
     const float y = TRY(param_f32_required(params, "y"));
