@@ -69,6 +69,12 @@ struct CommandTraits {
     bool ends_equation_edit = false;      // text entry, caret and selection moves and pastes leave the equation
     bool closes_typing = false;           // ends the typing group even when it changes nothing (caret moves)
     bool sets_caret = false;              // places the caret outright (setting, collapsing), dropping cell selections
+    // In column mode it grows the column block: it runs as if asked to extend, and the block is
+    // set again from its anchor to where the focus went (every caret move but setting the caret).
+    bool grows_column_block = false;
+    // On a column block it runs once for each row, each row its own selection, so that a rewrite
+    // of the text (changing case, clearing formatting) stays inside the block.
+    bool formats_column_rows = false;
     bool records_edit_location = true;    // a document change is remembered for "go back"
     // While tracking, the formatting it changes is recorded as tracked changes. Undo and redo,
     // accepting and rejecting changes and the file commands change formatting without that being
@@ -101,6 +107,7 @@ struct CommandSpec {
 inline constexpr CommandTraits kCaretMoveTraits{.macro = MacroRule::Always,
                                                 .ends_equation_edit = true,
                                                 .closes_typing = true,
+                                                .grows_column_block = true,
                                                 .shifted_chord = ShiftedChord::Extends};
 
 }

@@ -53,6 +53,13 @@
 #include "engine/cmd/styles/style_inspector.h"
 #include "engine/cmd/styles/styles.h"
 #include "engine/cmd/table/table.h"
+#include "engine/cmd/table/table_draw.h"
+#include "engine/cmd/objects/text_box_commands.h"
+#include "engine/cmd/objects/canvas.h"
+#include "engine/cmd/objects/connectors.h"
+#include "engine/cmd/objects/text_effects.h"
+#include "engine/cmd/objects/phonetic_guide.h"
+#include "engine/cmd/objects/ink_tools.h"
 #include "engine/cmd/text/text_commands.h"
 #include "engine/cmd/view/view.h"
 #include "engine/command_order.h"
@@ -179,6 +186,13 @@ CommandTable command_table_new()
     append(specs, chart_commands());
     append(specs, smart_art_commands());
     append(specs, template_commands());
+    append(specs, table_draw_commands());
+    append(specs, text_box_commands());
+    append(specs, canvas_commands());
+    append(specs, connector_commands());
+    append(specs, word_art_commands());
+    append(specs, phonetic_guide_commands());
+    append(specs, ink_tool_commands());
     // Each command's rank is looked up once, not once per comparison: every session (and so every
     // conversion on the command line) builds this table before it does anything else.
     std::vector<std::pair<std::size_t, std::size_t>> ranked(specs.size());

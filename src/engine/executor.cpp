@@ -2,6 +2,8 @@
 
 #include "base/try.h"
 #include "doc/construct.h"
+#include "engine/cmd/edit/select.h"
+#include "engine/cmd/objects/connectors.h"
 #include "engine/cmd/view/outline.h"
 #include "engine/cmd/review/review.h"
 #include "engine/command_table.h"
@@ -100,7 +102,8 @@ bool clears_pending_move(const CommandSpec& spec)
 
 // What the command runner does around every handler: a cell selection made for another selection
 // is dropped (and with it the extension and column modes), and a command that sets the caret
-// outright drops any cell selection and ends column mode.
+// outright drops any cell selection and ends column mode. In column mode a caret move grows the
+// block, and a command that rewrites text runs on each of the block's rows in turn.
 [[nodiscard]] Result<json::Value> run_command(Session& session, const CommandSpec& spec, const json::Value& params)
 {
     if (session.cell_selection && !(session.cell_selection->made_for == session.selection)) {
@@ -113,6 +116,10 @@ bool clears_pending_move(const CommandSpec& spec)
         session.cell_selection.reset();
         session.column_mode = false;
     }
+    if (session.column_mode && spec.traits.grows_column_block)
+        return grow_column_block(session, spec.handler, params);
+    if (spec.traits.formats_column_rows && column_block_rows(session))
+        return run_on_column_rows(session, spec.handler, params);
     return spec.handler(session, params);
 }
 
@@ -266,6 +273,9 @@ Result<json::Value> execute(Session& session, std::string_view id, const json::V
         ++session.revision;
         session.modified = true;
         settle_document(session, image_of(*snapshot).body, before_normal);
+        // Moving or resizing a shape carries the connectors glued to it along.
+        if (is_object_command(spec->id) && reroute_connectors(session))
+            mark_document_changed(session);
     }
     clamp_selection(session);
     outline_after_command(session, before);

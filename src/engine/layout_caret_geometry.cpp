@@ -1,6 +1,7 @@
 #include "engine/layout_caret_geometry.h"
 
 #include "engine/io/format_dispatch.h"
+#include "engine/picture_alpha.h"
 #include "layout/page_driver.h"
 #include "layout/position_geometry.h"
 #include "proof/hunspell/hunspell_engine.h"
@@ -90,6 +91,8 @@ std::vector<ColumnRow> LayoutCaretGeometry::column_rows(const doc::Document& doc
         out.push_back(ColumnRow{std::move(range.start), std::move(range.end)});
     return out;
 }
+
+ViewLayoutCache::ViewLayoutCache() { m_context.picture_contours.alpha = picture_alpha_decoder(); }
 
 layout::SharedDocLayout ViewLayoutCache::layout_for(const doc::Document& document, std::uint64_t revision,
                                                     const layout::LayoutOptions& options)

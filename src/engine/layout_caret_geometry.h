@@ -47,6 +47,8 @@ private:
 // options changed since the last call; the context's paragraph cache carries over either way.
 class ViewLayoutCache {
 public:
+    ViewLayoutCache();
+
     [[nodiscard]] layout::SharedDocLayout layout_for(const doc::Document& document, std::uint64_t revision,
                                                      const layout::LayoutOptions& options);
     // After option, font, view or script changes that the options record does not show.

@@ -114,8 +114,12 @@ const TableEnv& block_flow_table_env()
     // The content of a cell at table depth d is at block depth d, so a table inside it lays out at d + 1.
     static const TableEnv env{[](LayoutState& state, const CellFlowRequest& request) {
                                   BlockFlow flow;
+                                  // Only the cells of a table in the body's own flow have a page
+                                  // that places their out-of-cell floats after the table.
+                                  const bool apart = request.story == doc::StoryRef::body() && request.depth == 1;
                                   layout_blocks(flow, state, request.story, request.cell->blocks, request.path,
-                                                request.width, true, request.cell_text, request.depth, std::nullopt);
+                                                request.width, true, request.cell_text, request.depth, std::nullopt,
+                                                apart);
                                   return CellFlow{std::move(flow.items), flow.height, flow.float_bottom, flow.last_top};
                               },
                               std::nullopt, true};
@@ -201,7 +205,7 @@ void emit_paragraph_items(std::vector<PageItem>& items, doc::StoryRef story, std
 
 void layout_blocks(BlockFlow& out, LayoutState& state, doc::StoryRef story, const doc::BlockList& blocks,
                    std::span<const std::uint32_t> path_prefix, float width, bool in_cell, const CellText* cell,
-                   std::size_t depth, const std::optional<FlowArea>& area)
+                   std::size_t depth, const std::optional<FlowArea>& area, bool page_floats_apart)
 {
     const doc::Document& document = *state.document;
     const LayoutOptions& options = *state.options;
@@ -337,13 +341,11 @@ void layout_blocks(BlockFlow& out, LayoutState& state, doc::StoryRef story, cons
             before = std::max(before, 0.0F);
         }
         const float top = y0 + before;
-        // TODO: a float in a cell that does not lay out in its cell (`layoutInCell` off) should be
-        // measured from the page and the column outside the table; cells are laid out before their
-        // place on the page is known, so it is still measured from the cell.
-        const FloatFlow float_flow{area, 0, width, top};
+        const FloatFlow float_flow{area, 0, width, top,
+                                   page_floats_apart ? FloatsTaken::LaidInCell : FloatsTaken::All};
         ObjectPositions positions;
         if (has_floating_objects(paragraph))
-            positions = place_paragraph_objects(paragraph, *para, float_flow, flow_exclusions, kept_apart);
+            positions = place_paragraph_objects(state, paragraph, *para, float_flow, flow_exclusions, kept_apart);
         if (!flow_exclusions.empty()) {
             const std::vector<Exclusion> wrap = exclusions_below(flow_exclusions, 0, top);
             if (!wrap.empty())

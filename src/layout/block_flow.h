@@ -35,9 +35,11 @@ struct BlockFlow {
     float last_top = 0;      // where the slot of the last block began
 };
 
+// `page_floats_apart`: the blocks are a cell of a body table, whose floats that are not laid out
+// in their cell the page places after the table (they are left out here).
 void layout_blocks(BlockFlow& out, LayoutState& state, doc::StoryRef story, const doc::BlockList& blocks,
                    std::span<const std::uint32_t> path_prefix, float width, bool in_cell, const CellText* cell,
-                   std::size_t depth, const std::optional<FlowArea>& area);
+                   std::size_t depth, const std::optional<FlowArea>& area, bool page_floats_apart = false);
 
 // Table layout whose cells' content is poured by layout_blocks in cell mode.
 [[nodiscard]] const TableEnv& block_flow_table_env();

@@ -9,6 +9,7 @@
 #include "doc/lists/numbering.h"
 #include "doc/props/props.h"
 #include "doc/styles/style_sheet.h"
+#include "layout/floats/picture_contour.h"
 #include "layout/page_item.h"
 #include "layout/para/shape_cache.h"
 #include "layout/paragraph_layout_key.h"
@@ -158,6 +159,9 @@ struct LayoutContext {
     UsedKeys used_keys;
     TableRowCache table_rows;
     ShapeCache shape_cache;
+    // The outlines of pictures wrapped tightly or through, by their alpha; the caller sets its
+    // `alpha` decoder, without which pictures wrap along their rectangles.
+    PictureContours picture_contours;
     std::uint64_t formatting_fingerprint = 0;
     std::uint64_t cache_hits = 0;
     std::uint64_t cache_misses = 0;

@@ -194,7 +194,7 @@ struct ParagraphPlacement {
             para = relayout(width, layout_page, !overrides.empty());
         }
         if (!flow.endless && has_floating_objects(paragraph))
-            positions = place_paragraph_objects(paragraph, *para, float_flow(float_y), flow.page_exclusions,
+            positions = place_paragraph_objects(state, paragraph, *para, float_flow(float_y), flow.page_exclusions,
                                                 flow.page_kept_apart);
         std::vector<Exclusion> wrap;
         if (!flow.endless)

@@ -2,6 +2,7 @@
 
 #include "doc/props/bounds.h"
 #include "layout/block_flow.h"
+#include "layout/floats/paragraph_objects.h"
 #include "layout/notes/note_area.h"
 #include "layout/para/para_layout.h"
 #include "layout/table/row_split.h"
@@ -13,6 +14,7 @@
 #include <cmath>
 #include <optional>
 #include <type_traits>
+#include <utility>
 #include <variant>
 
 namespace calvera::layout {
@@ -350,8 +352,80 @@ Rect table_float_frame(const Rect& rect, const doc::TableFloat& placement)
     return grown(rect, float_distances(placement));
 }
 
+namespace {
+
+void place_table_rows(LayoutState& state, PageFlow& flow, const doc::Table& table, std::uint64_t block_index,
+                      float body_top);
+
+// Where a table left its cells' out-of-cell floats: once its rows stand on their pages, each such
+// float is placed as the body places its own, measured from the page, the margins and the column,
+// at the height of its paragraph's first line. On the page still being filled it takes its area
+// from the text that follows the table; the cells themselves do not wrap around it.
+void place_out_of_cell_floats(LayoutState& state, PageFlow& flow, std::size_t first_page, std::size_t first_item)
+{
+    const doc::Document& document = *state.document;
+    for (std::size_t p = first_page; p < flow.pages.size(); ++p) {
+        const bool current = p + 1 == flow.pages.size();
+        std::vector<Exclusion> elsewhere;
+        std::vector<Rect> elsewhere_apart;
+        std::vector<Exclusion>& exclusions = current ? flow.page_exclusions : elsewhere;
+        std::vector<Rect>& kept_apart = current ? flow.page_kept_apart : elsewhere_apart;
+        const auto pages_after = static_cast<std::uint32_t>(flow.pages.size() - 1 - p);
+        const std::uint32_t page_number = flow.page_number > pages_after ? flow.page_number - pages_after : 1;
+        ObjectItems placed;
+        const std::size_t end = std::as_const(flow.pages)[p].body.size();
+        for (std::size_t i = p == first_page ? first_item : 0; i < end; ++i) {
+            const auto* run = std::as_const(flow.pages)[p].body[i].get_if<LineRun>();
+            // The first line of a paragraph right in a cell of this table: table, row, cell, block.
+            if (!run || run->first_line != 0 || run->path.size() != 4 || !run->para)
+                continue;
+            const doc::Paragraph* paragraph = doc::paragraph_at(document, run->story, run->path);
+            if (!paragraph || !has_floating_objects(*paragraph))
+                continue;
+            const ParaLayout& para = *run->para;
+            const float lead = para.lines.empty() ? 0.0F : std::max(para.lines.front().top, 0.0F);
+            const FloatFlow float_flow{FlowArea{flow.section, 0, 0, page_number, state.mirror}, column_x(flow),
+                                       column_width(flow), run->origin.y - lead, FloatsTaken::OutOfCell};
+            const ObjectPositions positions =
+                place_paragraph_objects(state, *paragraph, para, float_flow, exclusions, kept_apart);
+            if (positions.empty())
+                continue;
+            ObjectItems objects = emit_paragraph_objects(state, 1, run->story, run->path, *paragraph, para, 0,
+                                                         float_flow, positions);
+            for (auto& item : objects.behind)
+                placed.behind.push_back(std::move(item));
+            for (auto& item : objects.front)
+                placed.front.push_back(std::move(item));
+        }
+        if (placed.behind.empty() && placed.front.empty())
+            continue;
+        auto& page = flow.pages[p];
+        const std::size_t behind = placed.behind.size();
+        insert_behind_items(page.body, 0, std::move(placed.behind));
+        page.behind_items += behind;
+        if (current && !flow.page_marks.empty())
+            flow.page_marks.back() += behind;
+        for (auto& item : placed.front)
+            page.body.push_back(std::move(item));
+    }
+}
+
+}
+
 void place_table(LayoutState& state, PageFlow& flow, const doc::Table& table, std::uint64_t block_index,
                  float body_top)
+{
+    const std::size_t first_page = flow.pages.empty() ? 0 : flow.pages.size() - 1;
+    const std::size_t first_item = flow.pages.empty() ? 0 : std::as_const(flow.pages).back().body.size();
+    place_table_rows(state, flow, table, block_index, body_top);
+    if (state.document)
+        place_out_of_cell_floats(state, flow, first_page, first_item);
+}
+
+namespace {
+
+void place_table_rows(LayoutState& state, PageFlow& flow, const doc::Table& table, std::uint64_t block_index,
+                      float body_top)
 {
     flow.previous_paragraph = PreviousParagraph{};
     const float width = std::max(column_width(flow), doc::kMinTextExtent);
@@ -443,6 +517,8 @@ void place_table(LayoutState& state, PageFlow& flow, const doc::Table& table, st
         flow.page_frames.push_back(frame);
         return;
     }
+}
+
 }
 
 }

@@ -107,5 +107,80 @@ TEST(FragmentInsert, TrackedPasteMarksTheTextAndTheNewParagraphMarks)
     EXPECT_EQ(session.selection, selection_caret(body_pos(2, 5)));
 }
 
+// Pasted property changes keep their records, each renumbered to the pasted copy of its revision:
+// those of a table, its rows and cells (a nested table's too), a row's own tracked insertion and
+// deletion, paragraph and run formatting and list-number changes. A record naming a revision the
+// source does not have goes, as a deletion mark naming nothing would.
+TEST(FragmentInsert, PastedChangeRecordsFollowTheirRevisions)
+{
+    doc::Document target = document_of({{"target"}});
+    target.revisions.make_mut() = {doc::Revision{.kind = doc::RevisionKind::Insert, .author = "T"},
+                                   doc::Revision{.kind = doc::RevisionKind::Delete, .author = "T"}};
+    auto session = session_at(std::move(target), body_pos(0, 0));
+
+    doc::Document source = document_of({{"text"}});
+    source.revisions.make_mut() = {doc::Revision{.kind = doc::RevisionKind::Format, .author = "S0"},
+                                   doc::Revision{.kind = doc::RevisionKind::Format, .author = "S1"},
+                                   doc::Revision{.kind = doc::RevisionKind::Insert, .author = "S2"}};
+    doc::Block inner = table_of({"inner"});
+    inner.table()->props.fmtChange = doc::PropChange<doc::TableProps>{.rev = 2};
+    doc::Block outer = table_of({"a", "b"});
+    {
+        auto& table = *outer.table();
+        table.props.fmtChange = doc::PropChange<doc::TableProps>{.rev = 0};
+        auto& row = table.rows[0];
+        row.props.fmtChange = doc::PropChange<doc::RowProps>{.rev = 1};
+        row.props.ins = 2;
+        row.props.del = 7;  // not a revision of the source
+        row.cells[0].props.fmtChange = doc::PropChange<doc::CellProps>{.rev = 1};
+        row.cells[1].props.fmtChange = doc::PropChange<doc::CellProps>{.rev = 9};
+        row.cells[1].blocks.push_back(doc::SharedBlock(std::move(inner)));
+        auto edit = row.cells[0].blocks[0].make_mut().paragraph()->edit();
+        edit.props().fmtChange = doc::PropChange<doc::ParaProps>{.rev = 0};
+    }
+    source.body.push_back(doc::SharedBlock(std::move(outer)));
+    {
+        auto edit = source.body[0].make_mut().paragraph()->edit();
+        edit.props().numChange = doc::NumChange{.rev = 1, .original = "1."};
+        auto& run = edit.runs().front().props.make_mut();
+        run.fmtChange = doc::PropChange<doc::CharProps>{.rev = 2};
+        run.fmtChange->old.bold = true;
+    }
+
+    auto fragment = fragment_from_document(session, std::move(source));
+    const auto& revisions = *session.document.revisions;
+    ASSERT_EQ(revisions.size(), 5U);
+    EXPECT_EQ(revisions[2].author, "S0");
+    EXPECT_EQ(revisions[4].author, "S2");
+
+    ASSERT_EQ(fragment.blocks.size(), 2U);
+    const auto* paragraph = fragment.blocks[0].paragraph();
+    ASSERT_TRUE(paragraph->props().numChange);
+    EXPECT_EQ(paragraph->props().numChange->rev, 3U);
+    EXPECT_EQ(paragraph->props().numChange->original, "1.");
+    const auto& run = *paragraph->runs().front().props;
+    ASSERT_TRUE(run.fmtChange);
+    EXPECT_EQ(run.fmtChange->rev, 4U);
+    EXPECT_EQ(run.fmtChange->old.bold, true);
+
+    const auto& table = *fragment.blocks[1].table();
+    ASSERT_TRUE(table.props.fmtChange);
+    EXPECT_EQ(table.props.fmtChange->rev, 2U);
+    const auto& row = table.rows[0];
+    ASSERT_TRUE(row.props.fmtChange);
+    EXPECT_EQ(row.props.fmtChange->rev, 3U);
+    EXPECT_EQ(row.props.ins, 4U);
+    EXPECT_FALSE(row.props.del);
+    ASSERT_TRUE(row.cells[0].props.fmtChange);
+    EXPECT_EQ(row.cells[0].props.fmtChange->rev, 3U);
+    EXPECT_FALSE(row.cells[1].props.fmtChange);
+    const auto* cell_paragraph = row.cells[0].blocks[0]->paragraph();
+    ASSERT_TRUE(cell_paragraph->props().fmtChange);
+    EXPECT_EQ(cell_paragraph->props().fmtChange->rev, 2U);
+    const auto& nested = *row.cells[1].blocks[1]->table();
+    ASSERT_TRUE(nested.props.fmtChange);
+    EXPECT_EQ(nested.props.fmtChange->rev, 4U);
+}
+
 }
 }

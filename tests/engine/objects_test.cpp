@@ -1,6 +1,9 @@
 #include "engine/cmd/objects/object_refs.h"
 #include "engine/cmd/objects/grouping.h"
 #include "engine/cmd/objects/shape_format.h"
+#include "engine/cmd/objects/connectors.h"
+#include "engine/cmd/file/export.h"
+#include "layout/doc_layout.h"
 
 #include "base/base64.h"
 #include "doc/construct.h"
@@ -1252,6 +1255,403 @@ TEST(SmartArt, OutlineEditingMovesWholeBranches)
     ASSERT_TRUE(pane);
     EXPECT_EQ(pane->to_compact(), R"({"value":true})");
     EXPECT_EQ(session.undo_stack.size(), steps);
+}
+
+// Corrections start from the base picture every time: brightness and contrast by the numbers,
+// values past their range clamped and values that are no numbers read as 0; a later correction
+// drops the border an earlier command drew.
+TEST(PictureEdit, CorrectionsFromTheBasePicture)
+{
+    const std::vector<std::uint8_t> source = {10, 100, 200, 255, 250, 0, 30, 128};
+    struct Case {
+        json::Value params;
+        std::vector<std::uint8_t> expected;
+    };
+    const Case cases[] = {
+        {json::Value::object({{"brightness", 100}}), {255, 255, 255, 255, 255, 255, 255, 128}},
+        {json::Value::object({{"brightness", 150}}), {255, 255, 255, 255, 255, 255, 255, 128}},
+        {json::Value::object({{"brightness", -100}}), {0, 0, 0, 255, 0, 0, 0, 128}},
+        {json::Value::object({{"brightness", 10}}), {35, 125, 225, 255, 255, 25, 55, 128}},
+        {json::Value::object({{"brightness", "20"}}), source},
+        {json::Value::object({{"contrast", -100}}), {127, 127, 127, 127, 127, 127, 127, 127}},
+        {json::Value(3), source},
+    };
+    Session session = picture_of_pixels(2, 1, source);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.params.to_compact());
+        ASSERT_TRUE(execute(session, "picture.corrections", c.params));
+        EXPECT_EQ(pixels_of(session), c.expected);
+        EXPECT_EQ(last_undo_label(session), "Corrections");
+    }
+    ASSERT_TRUE(execute(session, "picture.border", json::Value::object()));
+    ASSERT_EQ(pixels_of(session).size(), std::size_t{10} * 9 * 4);
+    ASSERT_TRUE(execute(session, "picture.corrections", json::Value::object()));
+    EXPECT_EQ(pixels_of(session), source);
+    // Sharpening and softening run, the size kept.
+    for (const int sharpen : {100, -100, -25}) {
+        ASSERT_TRUE(execute(session, "picture.corrections", json::Value::object({{"sharpen", sharpen}})));
+        EXPECT_EQ(pixels_of(session).size(), source.size());
+    }
+}
+
+std::pair<std::uint32_t, std::uint32_t> picture_pixels(const Session& session)
+{
+    const auto& image = std::get<doc::InlineObject::Image>(object_in(session, 0, 0).value);
+    const auto size = render::picture_pixel_size(**session.document.media->get(image.media));
+    return size ? std::pair(size->width, size->height) : std::pair(0U, 0U);
+}
+
+TEST(PictureEdit, StylesAndBordersFrameThePicture)
+{
+    struct Case {
+        std::string_view command;
+        json::Value params;
+        std::uint32_t w, h;  // of a 100 x 100 picture afterwards
+        std::array<std::uint8_t, 4> corner;
+    };
+    const Case cases[] = {
+        {"picture.style", json::Value::object(), 108, 108, {255, 255, 255, 255}},
+        {"picture.style", json::Value::object({{"style", "Shadow"}}), 108, 108, {255, 255, 255, 255}},
+        {"picture.style", json::Value::object({{"style", 3}}), 108, 108, {255, 255, 255, 255}},
+        {"picture.style", json::Value::object({{"style", "thickFrame"}}), 120, 120, {40, 40, 40, 255}},
+        {"picture.style", json::Value::object({{"style", "shadow"}}), 108, 108, {0x80, 0x80, 0x80, 0xFF}},
+        {"picture.style", json::Value::object({{"style", "rounded"}}), 100, 100, {0x80, 0x80, 0x80, 0}},
+        // Half a pixel into an 8-pixel fade.
+        {"picture.style", json::Value::object({{"style", "softEdge"}}), 100, 100, {0x80, 0x80, 0x80, 15}},
+        {"picture.border", json::Value::object({{"width", 0}}), 102, 102, {0, 0, 0, 255}},
+        {"picture.border", json::Value::object({{"width", 500}, {"color", "#FF0000"}}), 500, 500, {255, 0, 0, 255}},
+        {"picture.border", json::Value::object({{"width", -3}, {"color", "red"}}), 108, 108, {0, 0, 0, 255}},
+        {"picture.border", json::Value::object({{"width", "7"}}), 108, 108, {0, 0, 0, 255}},
+        {"picture.border", json::Value::object({{"width", 2.9}, {"color", " ##00ff00"}}), 104, 104, {0, 255, 0, 255}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.command) + " " + c.params.to_compact());
+        Session session =
+            picture_of_pixels(100, 100, std::vector<std::uint8_t>(std::size_t{100} * 100 * 4, 0x80) /* half grey */);
+        // Opaque pixels, so that a frame shows as its own colour.
+        {
+            std::vector<std::uint8_t> opaque(std::size_t{100} * 100 * 4, 0x80);
+            for (std::size_t i = 3; i < opaque.size(); i += 4)
+                opaque[i] = 0xFF;
+            session = picture_of_pixels(100, 100, std::move(opaque));
+        }
+        const auto before = *object_size(object_in(session, 0, 0));
+        ASSERT_TRUE(execute(session, c.command, c.params));
+        EXPECT_EQ(picture_pixels(session), std::pair(c.w, c.h));
+        const auto pixels = pixels_of(session);
+        ASSERT_GE(pixels.size(), 4U);
+        // The shadow keeps the picture at the top left; the others frame or fade its edge.
+        EXPECT_EQ((std::array<std::uint8_t, 4>{pixels[0], pixels[1], pixels[2], pixels[3]}), c.corner);
+        EXPECT_EQ(*object_size(object_in(session, 0, 0)), before) << "the display box stays";
+        EXPECT_EQ(last_undo_label(session), c.command == "picture.style" ? "Picture Styles" : "Picture Border");
+    }
+    // Borders compound: a second one frames the first.
+    std::vector<std::uint8_t> opaque(std::size_t{10} * 10 * 4, 0xFF);
+    Session twice = picture_of_pixels(10, 10, opaque);
+    ASSERT_TRUE(execute(twice, "picture.border", json::Value::object({{"width", 2}})));
+    ASSERT_TRUE(execute(twice, "picture.border", json::Value::object({{"width", 3}})));
+    EXPECT_EQ(picture_pixels(twice), std::pair(20U, 20U));
+}
+
+TEST(PictureEdit, ChangePictureStoresTheBytesAsTheyAre)
+{
+    Session session = picture_of_pixels(4, 4, std::vector<std::uint8_t>(64, 0xFF));
+    const auto png = png_of(6, 3);
+    ASSERT_TRUE(execute(session, "picture.change", picture_params(png)));
+    EXPECT_EQ(last_undo_label(session), "Change Picture");
+    const auto& image = std::get<doc::InlineObject::Image>(object_in(session, 0, 0).value);
+    EXPECT_EQ(**session.document.media->get(image.media), png);
+    EXPECT_TRUE(image.media.ends_with(".png"));
+    EXPECT_EQ(picture_pixels(session), std::pair(6U, 3U));
+    // The same bytes again reuse the item.
+    const std::size_t items = session.document.media->size();
+    ASSERT_TRUE(execute(session, "picture.change", picture_params(png)));
+    EXPECT_EQ(session.document.media->size(), items);
+    // "data" wins over "path", which is not read.
+    ASSERT_TRUE(execute(session, "picture.change",
+                        with(picture_params(png), "path", json::Value("/nonexistent/picture.png"))));
+
+    struct Refusal {
+        json::Value params;
+        CommandErrorKind kind;
+        std::string text;
+    };
+    const Refusal refusals[] = {
+        {json::Value::object({{"data", "#"}}), CommandErrorKind::BadParams, "bad base64"},
+        {json::Value::object(), CommandErrorKind::BadParams, "`path` or `data` required"},
+        {picture_params(png_header_only(30000, 30000)), CommandErrorKind::Failed, "not a supported image"},
+        {json::Value::object({{"data", base::base64_encode(std::vector<std::uint8_t>{'R', 'I', 'F', 'F', 1, 2})}}),
+         CommandErrorKind::Failed, "not a supported image"},
+    };
+    for (const auto& r : refusals) {
+        SCOPED_TRACE(r.text);
+        const auto media = image.media;
+        const auto result = execute(session, "picture.change", r.params);
+        ASSERT_FALSE(result);
+        EXPECT_EQ(result.error().kind(), r.kind);
+        EXPECT_EQ(result.error().text(), r.text);
+    }
+}
+
+}
+}
+
+namespace calvera::engine {
+namespace {
+
+const doc::InlineObject::Group& canvas_in(const Session& session)
+{
+    return std::get<doc::InlineObject::Group>(object_in(session, 0, 0).value);
+}
+
+TEST(Canvas, InsertReadsItsParametersLeniently)
+{
+    struct Case {
+        json::Value params;
+        float w, h;
+        std::optional<doc::Rgb> fill;
+    };
+    const Case cases[] = {
+        {json::Value::object(), 432, 216, std::nullopt},
+        {json::Value("wide"), 432, 216, std::nullopt},
+        {json::Value::object({{"width", "wide"}}), 432, 216, std::nullopt},
+        {json::Value::object({{"width", 5}, {"height", 1e9}}), 9, 4000, std::nullopt},
+        {json::Value::object({{"fill", "#ff0000"}}), 432, 216, doc::Rgb{255, 0, 0}},
+        {json::Value::object({{"fill", "ff0000"}}), 432, 216, doc::Rgb{255, 0, 0}},
+        {json::Value::object({{"fill", "red"}}), 432, 216, std::nullopt},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.params.to_compact());
+        Session session = text_session("ab");
+        ASSERT_TRUE(execute(session, "insert.canvas", c.params));
+        EXPECT_EQ(last_undo_label(session), "Drawing Canvas");
+        const auto& canvas = canvas_in(session);
+        ASSERT_TRUE(canvas.canvas);
+        EXPECT_FLOAT_EQ(canvas.w, c.w);
+        EXPECT_FLOAT_EQ(canvas.h, c.h);
+        EXPECT_FLOAT_EQ(canvas.ch_w, c.w);
+        EXPECT_EQ(canvas.canvas->fill, c.fill);
+        EXPECT_FALSE(canvas.canvas->stroke);
+        EXPECT_FLOAT_EQ(canvas.canvas->strokeWidth, 0.75F);
+        EXPECT_EQ(session.selection, (Selection{doc::body_pos(0, 0), doc::body_pos(0, 3)}));
+    }
+    // Not inside a text box.
+    Session session = text_session("ab");
+    ASSERT_TRUE(execute(session, "insert.textBox", json::Value::object()));
+    const auto refused = execute(session, "insert.canvas", json::Value::object());
+    ASSERT_FALSE(refused);
+    EXPECT_EQ(refused.error().text(), "insert.canvas: a drawing canvas can't go inside a text box");
+}
+
+// Objects inserted while the canvas is selected become its members: scaled down to the frame,
+// centred and cascaded 12 pt a member, six to a round.
+TEST(Canvas, InsertionsGoIntoTheSelectedCanvas)
+{
+    Session session = text_session("ab");
+    ASSERT_TRUE(execute(session, "insert.canvas", json::Value::object()));
+    for (int i = 0; i < 7; ++i) {
+        const auto result = execute(session, "insert.shape", json::Value::object({{"width", 20}, {"height", 10}}));
+        ASSERT_TRUE(result) << result.error().message();
+        EXPECT_EQ(*result->get("member")->as_u64(), static_cast<std::uint64_t>(i));
+    }
+    const auto& members = canvas_in(session).children;
+    ASSERT_EQ(members.size(), 7U);
+    for (std::size_t i = 0; i < 7; ++i) {
+        SCOPED_TRACE(i);
+        const float c = 12.0F * static_cast<float>(i % 6);
+        EXPECT_FLOAT_EQ(members[i].x, (432 - 20) / 2.0F + c);
+        EXPECT_FLOAT_EQ(members[i].y, (216 - 10) / 2.0F + c);
+        EXPECT_EQ(placement_of(members[i].obj)->wrap, doc::WrapKind::Inline);
+    }
+    // The text holds just the canvas, still selected.
+    EXPECT_EQ(doc::paragraph_at(session.document, doc::StoryRef::body(), {0})->objects().size(), 1U);
+    // A wide picture is halved to the frame's width; a small one keeps its size.
+    ASSERT_TRUE(execute(session, "insert.picture", with(picture_params(png_of(80, 10)), "width", 864)));
+    const auto size = *object_size(canvas_in(session).children.back().obj);
+    EXPECT_NEAR(size.first, 432, 0.01);
+    EXPECT_NEAR(size.second, 54, 0.01);
+    EXPECT_FLOAT_EQ(canvas_in(session).children.back().x, 0);
+    // Undo takes one member at a time.
+    ASSERT_TRUE(execute(session, "edit.undo", json::Value::object()));
+    EXPECT_EQ(canvas_in(session).children.size(), 7U);
+}
+
+TEST(Canvas, FitExpandScaleAndMembers)
+{
+    Session session = text_session("ab");
+    ASSERT_TRUE(execute(session, "insert.canvas", json::Value::object()));
+    ASSERT_TRUE(execute(session, "insert.shape", json::Value::object({{"width", 30}, {"height", 20}})));
+    ASSERT_TRUE(execute(session, "insert.shape", json::Value::object({{"width", 10}, {"height", 10}})));
+    ASSERT_TRUE(execute(session, "canvas.member", json::Value::object({{"index", 0}, {"x", 50}, {"y", 40}})));
+    ASSERT_TRUE(execute(session, "canvas.member", json::Value::object({{"index", 1.7}, {"x", 120}, {"y", 90}})));
+    ASSERT_TRUE(execute(session, "canvas.fit", json::Value::object()));
+    EXPECT_EQ(last_undo_label(session), "Fit");
+    {
+        const auto& canvas = canvas_in(session);
+        EXPECT_FLOAT_EQ(canvas.w, 80);
+        EXPECT_FLOAT_EQ(canvas.h, 60);
+        EXPECT_FLOAT_EQ(canvas.children[0].x, 0);
+        EXPECT_FLOAT_EQ(canvas.children[1].x, 70);
+        EXPECT_FLOAT_EQ(canvas.children[1].y, 50);
+    }
+    ASSERT_TRUE(execute(session, "canvas.expand", json::Value::object({{"by", "x"}})));
+    EXPECT_FLOAT_EQ(canvas_in(session).w, 116);
+    ASSERT_TRUE(execute(session, "canvas.expand", json::Value::object({{"by", -5}})));
+    EXPECT_FLOAT_EQ(canvas_in(session).w, 116);
+    ASSERT_TRUE(execute(session, "canvas.scale", json::Value::object({{"factor", 0.5}})));
+    EXPECT_FLOAT_EQ(canvas_in(session).w, 58);
+    EXPECT_FLOAT_EQ(canvas_in(session).children[1].x, 35);
+    EXPECT_FLOAT_EQ(object_size(canvas_in(session).children[0].obj)->first, 15);
+
+    const auto listed = execute(session, "canvas.member", json::Value::object({{"index", "0"}}));
+    ASSERT_TRUE(listed);
+    ASSERT_EQ(listed->get("members")->as_array()->size(), 2U);
+    EXPECT_EQ(*(*listed->get("members")->as_array())[1].get("x"), json::Value(35.0));
+
+    struct Refusal {
+        std::string_view command;
+        json::Value params;
+        std::string text;
+    };
+    const Refusal refusals[] = {
+        {"canvas.scale", json::Value::object(), "`factor` (number) is required"},
+        {"canvas.scale", json::Value::object({{"factor", 0.09}}), "`factor` must be between 0.1 and 10"},
+        {"canvas.scale", json::Value::object({{"factor", 10.01}}), "`factor` must be between 0.1 and 10"},
+        {"canvas.member", json::Value::object({{"index", 2}}), "no member 2 (the canvas has 2)"},
+    };
+    for (const auto& r : refusals) {
+        SCOPED_TRACE(r.text);
+        const auto result = execute(session, r.command, r.params);
+        ASSERT_FALSE(result);
+        EXPECT_EQ(result.error().text(), r.text);
+    }
+    ASSERT_TRUE(execute(session, "canvas.member", json::Value::object({{"index", 0}, {"delete", true}, {"x", 10}})));
+    ASSERT_EQ(canvas_in(session).children.size(), 1U);
+    EXPECT_FLOAT_EQ(canvas_in(session).children[0].x, 35);
+    // A 9 pt frame stays 9 pt however small it is scaled.
+    ASSERT_TRUE(execute(session, "canvas.member", json::Value::object({{"index", 0}, {"delete", true}})));
+    ASSERT_TRUE(execute(session, "canvas.scale", json::Value::object({{"factor", 0.1}})));
+    ASSERT_TRUE(execute(session, "canvas.scale", json::Value::object({{"factor", 0.1}})));
+    EXPECT_FLOAT_EQ(canvas_in(session).w, 9);
+
+    session.selection = selection_caret(doc::body_pos(0, 4));
+    const auto none = execute(session, "canvas.fit", json::Value::object());
+    ASSERT_FALSE(none);
+    EXPECT_EQ(none.error().text(), "canvas.fit: select a drawing canvas first");
+}
+
+}
+}
+
+namespace calvera::engine {
+namespace {
+
+TEST(Connectors, ConnectionSitesOfEachKind)
+{
+    using K = doc::ShapeKind;
+    struct Case {
+        K kind;
+        std::uint32_t site;
+        float rot;
+        bool flip_h;
+        std::optional<SitePoint> point;  // of a 100 x 50 box at (10, 20)
+    };
+    const Case cases[] = {
+        {K::Rectangle, 0, 0, false, SitePoint{60, 20}},   {K::Rectangle, 1, 0, false, SitePoint{10, 45}},
+        {K::Rectangle, 3, 0, false, SitePoint{110, 45}},  {K::Rectangle, 4, 0, false, std::nullopt},
+        {K::Rectangle, 3, 0, true, SitePoint{10, 45}},    {K::Rectangle, 0, 90, false, SitePoint{85, 45}},
+        {K::Ellipse, 7, 0, false, SitePoint{95.355F, 27.322F}}, {K::Ellipse, 8, 0, false, std::nullopt},
+        {K::Triangle, 5, 0, false, SitePoint{85, 45}},    {K::StraightConnector, 1, 0, false, SitePoint{110, 70}},
+        {K::StraightConnector, 2, 0, false, std::nullopt},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(static_cast<int>(c.kind)) + " site " + std::to_string(c.site));
+        const auto point = shape_connection_point(c.kind, c.site, 10, 20, 100, 50, c.rot, c.flip_h, false);
+        ASSERT_EQ(point.has_value(), c.point.has_value());
+        if (point) {
+            EXPECT_NEAR(point->x, c.point->x, 0.01);
+            EXPECT_NEAR(point->y, c.point->y, 0.01);
+        }
+    }
+}
+
+// A connector glued to a floating rectangle follows it when an object command moves it; a free
+// end stays where it was.
+TEST(Connectors, GluedEndsFollowTheirShapes)
+{
+    Session session = text_session("some text to anchor the shapes in");
+    ASSERT_TRUE(execute(session, "insert.shape", json::Value::object({{"width", 100}, {"height", 50}})));
+    ASSERT_TRUE(execute(session, "arrange.wrap", json::Value::object({{"wrap", "inFrontOfText"}})));
+    const doc::Pos rectangle = doc::body_pos(0, 0);
+    session.selection = selection_caret(doc::body_pos(0, 3));
+    ASSERT_TRUE(execute(session, "insert.shape",
+                        json::Value::object({{"kind", "straightConnector"}, {"width", 50}, {"height", 40}})));
+    const doc::Pos connector = doc::body_pos(0, 3);
+    const auto before = object_in(session, 0, 3);
+
+    // Refusals first.
+    const auto no_shape = execute(session, "shape.connect",
+                                  json::Value::object({{"end", json::Value::object({{"path", json::Value::array({json::Value(0)})}, {"off", 9}})}}));
+    ASSERT_FALSE(no_shape);
+    EXPECT_EQ(no_shape.error().text(), "`end`: no shape there on this page");
+    const auto bad_site = execute(session, "shape.connect",
+                                  json::Value::object({{"end", json::Value::object({{"path", json::Value::array({json::Value(0)})}, {"off", 0}, {"site", 4}})}}));
+    ASSERT_FALSE(bad_site);
+    EXPECT_EQ(bad_site.error().text(), "`end`: no such connection site");
+    const auto wrong = execute(session, "shape.connect", json::Value::object({{"start", 5}}));
+    ASSERT_FALSE(wrong);
+    EXPECT_EQ(wrong.error().text(), "`start`: a shape or a point");
+
+    const auto glued = execute(session, "shape.connect",
+                               json::Value::object({{"end", json::Value::object({{"path", json::Value::array({json::Value(0)})}, {"off", 0}, {"site", 3}})}}));
+    ASSERT_TRUE(glued) << glued.error().message();
+    EXPECT_EQ(last_undo_label(session), "Connect Shapes");
+    const auto& shape = std::get<doc::InlineObject::Shape>(object_in(session, 0, 0).value);
+    ASSERT_NE(shape.extra.id, 0U);
+    const auto& line = std::get<doc::InlineObject::Shape>(object_in(session, 0, 3).value);
+    ASSERT_TRUE(line.extra.end);
+    EXPECT_EQ(line.extra.end->id, shape.extra.id);
+    EXPECT_EQ(line.extra.end->site, 3U);
+    EXPECT_FALSE(line.extra.start);
+
+    auto end_point = [&]() {
+        const auto laid = session_layout(session);
+        const auto placed = layout::find_object_placement(laid->pages, connector, 0);
+        const auto& now = std::get<doc::InlineObject::Shape>(object_in(session, 0, 3).value);
+        EXPECT_TRUE(placed);
+        const float x = now.placement.flipH ? placed->rect.x : placed->rect.x + placed->rect.w;
+        const float y = now.placement.flipV ? placed->rect.y : placed->rect.y + placed->rect.h;
+        return std::pair(x, y);
+    };
+    auto site_point = [&]() {
+        const auto laid = session_layout(session);
+        const auto placed = layout::find_object_placement(laid->pages, rectangle, 0);
+        EXPECT_TRUE(placed);
+        return std::pair(placed->rect.x + placed->rect.w, placed->rect.y + placed->rect.h / 2);
+    };
+    {
+        const auto [ex, ey] = end_point();
+        const auto [sx, sy] = site_point();
+        EXPECT_NEAR(ex, sx, 0.05);
+        EXPECT_NEAR(ey, sy, 0.05);
+    }
+    // Nudging the rectangle carries the glued end along.
+    session.selection = Selection{rectangle, doc::body_pos(0, 3)};
+    ASSERT_TRUE(execute(session, "arrange.nudge", json::Value::object({{"dx", 30}, {"dy", 20}})));
+    {
+        const auto [ex, ey] = end_point();
+        const auto [sx, sy] = site_point();
+        EXPECT_NEAR(ex, sx, 0.05);
+        EXPECT_NEAR(ey, sy, 0.05);
+    }
+    // Freeing the end leaves the line where it is.
+    session.selection = Selection{connector, doc::body_pos(0, 6)};
+    const auto line_before = object_in(session, 0, 3);
+    ASSERT_TRUE(execute(session, "shape.connect", json::Value::object({{"end", json::Value()}})));
+    const auto& freed = std::get<doc::InlineObject::Shape>(object_in(session, 0, 3).value);
+    EXPECT_FALSE(freed.extra.end);
+    EXPECT_EQ(freed.w, std::get<doc::InlineObject::Shape>(line_before.value).w);
+    (void)before;
 }
 
 }

@@ -350,3 +350,134 @@ TEST(SelectColumn, TrackedDeletionMarksTheRowsOnly)
 
 }
 }
+
+namespace calvera::engine {
+namespace {
+
+using namespace caret_fixtures;
+
+std::vector<std::string> texts_of(const Session& session)
+{
+    std::vector<std::string> out;
+    for (const auto& path : doc::story_paragraph_paths(session.document, doc::StoryRef{}))
+        out.push_back(std::string(doc::paragraph_at(session.document, doc::StoryRef{}, path)->text()));
+    return out;
+}
+
+std::vector<std::string> block_rows(const json::Value& result)
+{
+    std::vector<std::string> out;
+    if (const json::Array* list = result.get("rows") ? result.get("rows")->as_array() : nullptr) {
+        for (const auto& row : *list)
+            out.push_back(std::string(row.str()));
+    }
+    return out;
+}
+
+// In column mode every caret move grows the block from its anchor, whatever its own "extend" says;
+// a vertical move keeps its column, and outside the mode the same keys move the caret.
+TEST(SelectColumn, CaretMovesInColumnModeGrowTheBlock)
+{
+    auto document = document_of({{"abcdefghij"}, {"abcdefghij"}, {"ab"}, {"abcdefghij"}});
+    LineTable table;
+    lay_out(table, document, doc::StoryRef{}, 10, 40);
+    auto session = session_at(std::move(document), body_pos(0, 2));
+    session.caret.geometry = &table;
+    run(session, "select.column", json::Value::object({{"on", true}}));
+    struct Step {
+        std::string_view command;
+        json::Value params;
+        std::vector<std::string> rows;
+    };
+    const Step steps[] = {
+        {"caret.right", json::Value::object(), {"c"}},
+        {"caret.right", json::Value::object({{"extend", false}}), {"cd"}},
+        {"caret.right", json::Value(3), {"cde"}},
+        {"caret.down", json::Value::object({{"extend", false}}), {"cde", "cde"}},
+        // The short line gives an empty row; the next line keeps the column of the first.
+        {"caret.down", json::Value::object(), {"cde", "cde", ""}},
+        {"caret.down", json::Value::object(), {"cde", "cde", "", "cde"}},
+        {"caret.left", json::Value::object(), {"cd", "cd", "", "cd"}},
+        {"caret.up", json::Value::object(), {"cd", "cd", ""}},
+    };
+    for (const auto& step : steps) {
+        SCOPED_TRACE(std::string(step.command));
+        const json::Value result = run(session, step.command, step.params);
+        EXPECT_EQ(block_rows(result), step.rows);
+        EXPECT_EQ(*result.get("columnMode"), json::Value(true));
+        EXPECT_TRUE(session.column_mode);
+        EXPECT_EQ(session.selection.anchor, body_pos(0, 2));
+        ASSERT_TRUE(column_block_rows(session));
+        EXPECT_EQ(column_block_rows(session)->size(), step.rows.size());
+    }
+    // Copy takes the grown block.
+    EXPECT_EQ(run(session, "edit.copy").get("text")->str(), "cd\ncd\n");
+
+    // Outside the mode the arrow keys move the caret and the block goes.
+    run(session, "select.column", json::Value::object({{"on", false}}));
+    run(session, "caret.right");
+    EXPECT_TRUE(session.selection.collapsed());
+    EXPECT_FALSE(column_block_rows(session));
+    session.caret.geometry = nullptr;
+}
+
+// Changing case and clearing formatting run on each row alone, so the text between the rows keeps
+// its case and its formatting; the block and the mode stay, and one undo takes back every row.
+TEST(SelectColumn, RewritingCommandsRunOncePerRow)
+{
+    const std::vector<std::string> original = {"abcdefghij", "ab", "abcdefghij"};
+    struct Case {
+        std::string_view command;
+        json::Value params;
+        std::vector<std::string> texts;
+    };
+    const Case cases[] = {
+        {"format.changeCase", json::Value::object({{"mode", "upper"}}), {"abCDEfghij", "ab", "abCDEfghij"}},
+        // Without a mode each row chooses from its own text: lower case rows become upper case.
+        {"format.changeCase", json::Value::object(), {"abCDEfghij", "ab", "abCDEfghij"}},
+        {"format.clear", json::Value::object(), original},
+        {"format.resetChar", json::Value::object(), original},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.command) + (c.params.get("mode") ? " with a mode" : ""));
+        auto document = document_of({{original[0]}, {original[1]}, {original[2]}});
+        LineTable table;
+        lay_out(table, document, doc::StoryRef{}, 10, 40);
+        auto session = session_at(std::move(document), body_pos(0, 0));
+        session.caret.geometry = &table;
+        // Everything bold first, so that clearing shows which characters it reached.
+        run(session, "select.all");
+        run(session, "format.bold", json::Value::object({{"value", true}}));
+        run(session, "select.column", json::Value::object({{"on", true}}));
+        run(session, "select.column",
+            json::Value::object({{"anchor", pos_value(body_pos(0, 2))}, {"focus", pos_value(body_pos(2, 5))}}));
+        const auto block = session.cell_selection;
+        const std::size_t steps = session.undo_stack.size();
+        const json::Value result = run(session, c.command, c.params);
+        EXPECT_EQ(texts_of(session), c.texts);
+        EXPECT_EQ(block_rows(result).size(), 3U);
+        EXPECT_TRUE(session.column_mode);
+        EXPECT_EQ(session.cell_selection, block);
+        EXPECT_EQ(session.selection, (Selection{body_pos(0, 2), body_pos(2, 5)}));
+        if (c.command != "format.changeCase") {
+            for (const std::uint32_t block_index : {0U, 2U}) {
+                const auto* paragraph = doc::paragraph_at(session.document, doc::StoryRef{}, {block_index});
+                std::string plain;
+                std::uint64_t offset = 0;
+                for (const auto& run : paragraph->runs()) {
+                    if (!run.props->bold.value_or(false))
+                        plain += paragraph->text().substr(offset, run.len);
+                    offset += run.len;
+                }
+                EXPECT_EQ(plain, "cde") << block_index;
+            }
+        }
+        EXPECT_EQ(session.undo_stack.size(), steps + 1);
+        run(session, "edit.undo");
+        EXPECT_EQ(texts_of(session), original);
+        session.caret.geometry = nullptr;
+    }
+}
+
+}
+}

@@ -392,3 +392,139 @@ TEST(PageDriverFloats, FloatsInACellThatMayNotOverlapMoveDownInTheCell)
 
 }
 }
+
+namespace calvera::layout {
+namespace {
+
+using namespace page_driver_fixtures;
+
+// A float in a cell that is not laid out in its cell is measured from the page once the table
+// stands on it: it lands where the page says, the cell's lines keep their whole width, and the
+// body text after the table wraps around it. Laid out in its cell, the same float stays there.
+TEST(PageDriverFloats, AFloatNotLaidOutInItsCellIsMeasuredFromThePage)
+{
+    REQUIRE_FACE();
+    for (const bool in_cell : {false, true}) {
+        SCOPED_TRACE(in_cell ? "laid out in its cell" : "measured from the page");
+        doc::InlineObject object = picture(doc::WrapKind::Square, 60, 40);
+        auto& placement = std::get<doc::InlineObject::Image>(object.value).placement;
+        placement.hRel = doc::RelFrom::Page;
+        placement.hAlign = doc::ObjAlign::End;
+        placement.vRel = doc::RelFrom::Page;
+        placement.y = 400;
+        placement.layoutInCell = in_cell;
+        doc::Table table;
+        doc::Row row;
+        doc::Cell cell;
+        cell.blocks.push_back(doc::share_block(doc::Block(with_picture(std::move(object)))));
+        row.cells.push_back(std::move(cell));
+        table.rows.push_back(std::move(row));
+        doc::Document document = letter();
+        document.body.push_back(doc::share_block(doc::Block(std::move(table))));
+        document.body.push_back(doc::share_block(doc::Block(para({.text = kText}))));
+        document.body.push_back(doc::share_block(doc::Block(para({.text = kText}))));
+        const DocLayout layout = lay_out(document);
+        const auto& items = layout.pages[0].body;
+        const PictureBox* box = first_picture(items);
+        ASSERT_NE(box, nullptr);
+        const auto lines = runs(items);
+        ASSERT_GE(lines.size(), 3U);
+        const LineRun* in_table = lines[0];
+        ASSERT_EQ(in_table->path.size(), 4U);
+        if (!in_cell) {
+            EXPECT_NEAR(box->rect.x, 612 - 60, 0.01);
+            EXPECT_NEAR(box->rect.y, 400, 0.01);
+            // No line of the cell makes room for it.
+            const auto& cell_lines = in_table->para->lines;
+            for (std::size_t i = 0; i + 1 < cell_lines.size(); ++i)
+                EXPECT_NEAR(cell_lines[i].end_x, cell_lines.front().end_x, 40) << i;
+            // A body line beside the picture ends before it, less its distance of 9 pt.
+            bool beside = false;
+            for (std::size_t r = 1; r < lines.size(); ++r) {
+                for (const auto& line : lines[r]->para->lines) {
+                    const float top = lines[r]->origin.y + line.top - lines[r]->para->lines.front().top;
+                    if (top + line.height <= 400 || top >= 440)
+                        continue;
+                    beside = true;
+                    EXPECT_LE(lines[r]->origin.x + line.end_x, 612 - 60 - 9 + 0.01);
+                }
+            }
+            EXPECT_TRUE(beside) << "the body text reaches the picture's height";
+        } else {
+            const auto* cell_box = [&]() -> const CellBox* {
+                for (const auto& item : items)
+                    if (const auto* c = item.get_if<CellBox>())
+                        return c;
+                return nullptr;
+            }();
+            ASSERT_NE(cell_box, nullptr);
+            EXPECT_LE(box->rect.x + box->rect.w, cell_box->rect.x + cell_box->rect.w + 0.01);
+            // 400 pt below the cell's top, not the page's.
+            EXPECT_NEAR(box->rect.y, cell_box->rect.y + 400, 0.01);
+        }
+    }
+}
+
+}
+}
+
+namespace calvera::layout {
+namespace {
+
+using namespace page_driver_fixtures;
+
+// A picture wrapped tightly without a wrap polygon of its own wraps along the outline of its
+// opaque part, which the context's decoder gives: a picture opaque in its left half only lets
+// the text come in over its clear right half. Without the decoder it wraps along its rectangle.
+TEST(PageDriverFloats, ATightPictureWrapsAlongItsAlpha)
+{
+    REQUIRE_FACE();
+    struct Case {
+        const char* name;
+        bool decoder;
+        float beside_start;  // of the lines beside the picture, from the margin
+    };
+    // A 120 x 60 picture at the margin's left edge with 9 pt of distance.
+    const Case cases[] = {
+        {"with the decoder: the opaque half and the distance", true, 60 + 9},
+        {"without: the whole picture", false, 120 + 9},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        doc::InlineObject object = picture(doc::WrapKind::Tight, 120, 60);
+        auto& placement = std::get<doc::InlineObject::Image>(object.value).placement;
+        placement.hAlign = doc::ObjAlign::Start;
+        doc::Document document = letter();
+        document.media.make_mut().insert_or_assign(
+            "picture.png", std::make_shared<const std::vector<std::uint8_t>>(std::vector<std::uint8_t>{1, 2, 3}));
+        add(document, with_picture(std::move(object)));
+        LayoutContext context;
+        int decodes = 0;
+        if (c.decoder) {
+            context.picture_contours.alpha = [&](std::span<const std::uint8_t>) -> std::optional<AlphaMask> {
+                ++decodes;
+                AlphaMask mask{96, 48, std::vector<std::uint8_t>(96 * 48, 0)};
+                for (std::uint32_t y = 0; y < 48; ++y)
+                    std::fill_n(mask.alpha.begin() + y * 96, 48, std::uint8_t{255});
+                return mask;
+            };
+        }
+        const DocLayout layout = lay_out(document, context);
+        const auto lines = runs(layout.pages[0].body);
+        ASSERT_EQ(lines.size(), 1U);
+        int beside = 0;
+        for (const auto& line : lines[0]->para->lines) {
+            if (line.top + line.height > 60.5F)
+                continue;
+            ++beside;
+            EXPECT_NEAR(line.start_x, c.beside_start, 1.0) << line.top;
+        }
+        EXPECT_GT(beside, 2);
+        if (c.decoder) {
+            EXPECT_EQ(decodes, 1) << "decoded once for the whole layout";
+        }
+    }
+}
+
+}
+}

@@ -2,7 +2,9 @@
 
 #include "base/overloaded.h"
 #include "layout/floats/float_placement.h"
+#include "layout/floats/picture_contour.h"
 #include "layout/floats/text_box.h"
+#include "layout/layout_context.h"
 
 #include <algorithm>
 #include <cmath>
@@ -172,6 +174,35 @@ bool is_shown_float(const doc::InlineObject& object)
     return f && f->wrap != doc::WrapKind::Inline && !f->hidden;
 }
 
+namespace {
+
+// The outline of a picture's opaque part, for tight and through wrapping without a polygon.
+SharedContour alpha_contour(LayoutState& state, const doc::InlineObject& object, const doc::Float& placement)
+{
+    if (placement.wrap != doc::WrapKind::Tight && placement.wrap != doc::WrapKind::Through)
+        return nullptr;
+    const auto* image = std::get_if<IO::Image>(&object.value);
+    if (!image || !state.context || !state.document || !state.context->picture_contours.alpha)
+        return nullptr;
+    const auto& media = *state.document->media;
+    const auto found = media.find(image->media);
+    if (found == media.end())
+        return nullptr;
+    return picture_contour(state.context->picture_contours, image->media, found->second, image->crop);
+}
+
+}
+
+bool flow_takes_float(const FloatFlow& flow, const doc::Float& placement)
+{
+    switch (flow.taken) {
+    case FloatsTaken::All: return true;
+    case FloatsTaken::LaidInCell: return placement.layoutInCell;
+    case FloatsTaken::OutOfCell: return !placement.layoutInCell;
+    }
+    return true;
+}
+
 bool has_floating_objects(const doc::Paragraph& paragraph)
 {
     return std::any_of(paragraph.objects().begin(), paragraph.objects().end(), [](const doc::InlineObject& object) {
@@ -188,7 +219,7 @@ bool object_text_hidden(const ParaLayout& para, std::uint64_t offset)
     return it != hidden.end() && it->start <= offset;
 }
 
-ObjectPositions place_paragraph_objects(const doc::Paragraph& paragraph, const ParaLayout& para,
+ObjectPositions place_paragraph_objects(LayoutState& state, const doc::Paragraph& paragraph, const ParaLayout& para,
                                         const FloatFlow& flow, std::vector<Exclusion>& exclusions,
                                         std::vector<Rect>& kept_apart)
 {
@@ -204,6 +235,8 @@ ObjectPositions place_paragraph_objects(const doc::Paragraph& paragraph, const P
         if (i < offsets.size() && object_text_hidden(para, offsets[i]))
             continue;
         const doc::Float& placement = *placement_of(object);
+        if (!flow_takes_float(flow, placement))
+            continue;
         const auto [w, h] = size_of(object);
         Rect rect = place_float(flow.area, placement, flow.x0, flow.width, flow.y, w, h);
         if (!placement.allowOverlap) {
@@ -212,8 +245,13 @@ ObjectPositions place_paragraph_objects(const doc::Paragraph& paragraph, const P
         }
         positions.push_back({static_cast<std::uint32_t>(i), rect});
         const auto polygon = wrap_contour(placement);
-        if (auto exclusion = float_exclusion(rect, placement, polygon ? std::span<const ContourPoint>(*polygon)
-                                                                      : std::span<const ContourPoint>()))
+        std::span<const ContourPoint> outline;
+        SharedContour alpha;
+        if (polygon)
+            outline = *polygon;
+        else if ((alpha = alpha_contour(state, object, placement)))
+            outline = *alpha;
+        if (auto exclusion = float_exclusion(rect, placement, outline))
             exclusions.push_back(std::move(*exclusion));
     }
     return positions;
@@ -326,6 +364,8 @@ ObjectItems emit_paragraph_objects(LayoutState& state, std::size_t depth, doc::S
         if (i < offsets.size() && object_text_hidden(para, offset))
             continue;
         const doc::Float& placement = *placement_of(object);
+        if (!flow_takes_float(flow, placement))
+            continue;
         Rect rect;
         const auto found = std::find_if(positions.begin(), positions.end(),
                                         [&](const FloatPosition& p) { return p.object == i; });

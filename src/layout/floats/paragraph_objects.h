@@ -30,12 +30,25 @@ using ObjectPositions = std::vector<FloatPosition>;
 
 // What the position of a paragraph's floats is measured from: the column or box (x0, width), the
 // page the flow lies on (none for a box off the page), and the reference height of the paragraph.
+// Which of a paragraph's floats a flow takes. A float in a table cell that is not laid out in its
+// cell belongs to the page: the cell's flow leaves it out, and once the table stands on the page
+// the page takes it, measured from the page, the margins and the column outside the table.
+enum class FloatsTaken : std::uint8_t {
+    All,
+    LaidInCell,  // the flow of a cell of a body table: floats laid out in their cell
+    OutOfCell,   // the page, after the table: the floats its cells left out
+};
+
 struct FloatFlow {
     std::optional<FlowArea> area;
     float x0 = 0;
     float width = 0;
     float y = 0;
+    FloatsTaken taken = FloatsTaken::All;
 };
+
+// Whether the flow takes a float of this placement.
+[[nodiscard]] bool flow_takes_float(const FloatFlow& flow, const doc::Float& placement);
 
 // The drawings (pictures, charts and diagrams, shapes, groups) that float and show: not hidden by
 // their own flag, and not in text the layout hides (hidden text, deletions in the final view).
@@ -45,8 +58,11 @@ struct FloatFlow {
 // Places every shown float of the paragraph and appends the area each takes to `exclusions` (flow
 // coordinates). `para` is any layout of the paragraph: only which text it hides is read.
 // `kept_apart` holds the boxes of the flow's earlier floats that may not be overlapped; a float of
-// that kind is moved down clear of them and then joins them.
-[[nodiscard]] ObjectPositions place_paragraph_objects(const doc::Paragraph& paragraph, const ParaLayout& para,
+// that kind is moved down clear of them and then joins them. A picture wrapped tightly or through
+// without a wrap polygon of its own wraps along the outline of its alpha, when the state's context
+// can decode it.
+[[nodiscard]] ObjectPositions place_paragraph_objects(LayoutState& state, const doc::Paragraph& paragraph,
+                                                      const ParaLayout& para,
                                                       const FloatFlow& flow, std::vector<Exclusion>& exclusions,
                                                       std::vector<Rect>& kept_apart);
 

@@ -232,6 +232,41 @@ struct Remap {
     }
 };
 
+// A formatting-change record keeps what the text looked like before; it names its revision by
+// the source's numbering, so it moves to the copy of that revision, and goes when there is none.
+template <typename Record>
+void remap_change(Record& record, const Remap& remap)
+{
+    if (!record)
+        return;
+    if (const auto revision = remap.revision(record->rev))
+        record->rev = *revision;
+    else
+        record.reset();
+}
+
+// Tables, rows and cells carry property changes, and rows their own tracked insertion or
+// deletion, all by revision index; nested tables are reached through their cells.
+void remap_table_refs(doc::Block& block, std::size_t level, const Remap& remap)
+{
+    auto* table = block.table();
+    if (!table || level > kFragmentTableDepth)
+        return;
+    remap_change(table->props.fmtChange, remap);
+    for (auto& row : table->rows) {
+        remap_change(row.props.fmtChange, remap);
+        row.props.ins = remap.revision(row.props.ins);
+        row.props.del = remap.revision(row.props.del);
+        for (auto& cell : row.cells) {
+            remap_change(cell.props.fmtChange, remap);
+            for (auto& shared : cell.blocks) {
+                if (shared->is_table())
+                    remap_table_refs(shared.make_mut(), level + 1, remap);
+            }
+        }
+    }
+}
+
 void remap_paragraph_refs(doc::ParagraphEdit& edit, const Remap& remap)
 {
     const doc::Paragraph& paragraph = edit.paragraph();
@@ -241,8 +276,8 @@ void remap_paragraph_refs(doc::ParagraphEdit& edit, const Remap& remap)
             const auto found = remap.lists.find(props.numbering->num);
             props.numbering->num = found == remap.lists.end() ? 0 : found->second;
         }
-        props.fmtChange.reset();
-        props.numChange.reset();
+        remap_change(props.fmtChange, remap);
+        remap_change(props.numChange, remap);
     }
     for (auto& run : edit.runs()) {
         if (!run.props->ins && !run.props->del && !run.props->fmtChange)
@@ -250,12 +285,12 @@ void remap_paragraph_refs(doc::ParagraphEdit& edit, const Remap& remap)
         auto& props = run.props.make_mut();
         props.ins = remap.revision(props.ins);
         props.del = remap.revision(props.del);
-        props.fmtChange.reset();
+        remap_change(props.fmtChange, remap);
     }
     auto mark = paragraph.mark();
     mark.ins = remap.revision(mark.ins);
     mark.del = remap.revision(mark.del);
-    mark.fmtChange.reset();
+    remap_change(mark.fmtChange, remap);
     edit.set_mark(mark);
     if (!remap.media.empty() && !paragraph.objects().empty()) {
         for (auto& object : edit.objects()) {
@@ -332,6 +367,8 @@ doc::Fragment fragment_from_document(Session& session, doc::Document source)
     for (const auto& block : source.body)
         fragment.blocks.push_back(*block);
     for_each_fragment_paragraph(fragment, [&](doc::ParagraphEdit& edit) { remap_paragraph_refs(edit, remap); });
+    for (auto& block : fragment.blocks)
+        remap_table_refs(block, 0, remap);
     for (const auto& [id, part] : *source.parts) {
         if (part.kind == doc::PartKind::TextBox)
             fragment.text_boxes.insert_or_assign(id, part);

@@ -440,4 +440,48 @@ json::Value column_selection_result(const Session& session)
                                 {"columnMode", session.column_mode}});
 }
 
+Result<json::Value> grow_column_block(Session& session, HandlerFn handler, const json::Value& params)
+{
+    json::Value extended = params.is_object() ? params : json::Value::object();
+    extended.set("extend", json::Value(true));
+    (void)TRY(handler(session, extended));
+    if (session.cell_selection) {
+        const CellSelection block = *session.cell_selection;
+        const doc::Pos focus = session.selection.focus;
+        float x_focus = block.x_focus;
+        if (session.caret.goal.set) {
+            x_focus = session.caret.goal.x;
+        } else {
+            const auto rect = with_geometry(session, [&](const CaretGeometry& geometry) {
+                return geometry.caret_rect(focus, session.caret.page_hint);
+            });
+            if (rect)
+                x_focus = rect->x;
+        }
+        set_column_block(session, block.made_for.anchor, focus, block.x_anchor, x_focus);
+    }
+    return column_selection_result(session);
+}
+
+Result<json::Value> run_on_column_rows(Session& session, HandlerFn handler, const json::Value& params)
+{
+    CellSelection block = *session.cell_selection;
+    session.cell_selection.reset();
+    for (auto row = block.cells.rbegin(); row != block.cells.rend(); ++row) {
+        const doc::Pos a = doc::clamp_pos(session.document, row->anchor);
+        const doc::Pos b = doc::clamp_pos(session.document, row->focus);
+        if (!(a.story == b.story) || a.path != b.path || a.off == b.off)
+            continue;
+        session.selection = Selection{a, b};
+        auto result = handler(session, params);
+        if (!result) {
+            session.cell_selection = std::move(block);
+            return tl::make_unexpected(std::move(result).error());
+        }
+    }
+    session.selection = block.made_for;
+    session.cell_selection = std::move(block);
+    return column_selection_result(session);
+}
+
 }

@@ -36,4 +36,14 @@ void set_column_block(Session& session, const doc::Pos& anchor, const doc::Pos& 
 // {"anchor", "focus", "rows": the block's row texts (none without a valid block), "columnMode"}.
 [[nodiscard]] json::Value column_selection_result(const Session& session);
 
+// A caret move in column mode: the handler runs extending (whatever "extend" said), its result is
+// dropped, and the block is set again from its anchor to the new focus, at the remembered goal x
+// of a vertical move, else at the new caret's x, else at the old focus x. Its error comes back as
+// it is.
+[[nodiscard]] Result<json::Value> grow_column_block(Session& session, HandlerFn handler, const json::Value& params);
+// A command run once for each row of the column block, from the last row to the first, each row
+// the selection in turn (empty rows and rows across paragraphs skipped); then the block is the
+// selection again. An error puts the block back and stops, the selection on the failing row.
+[[nodiscard]] Result<json::Value> run_on_column_rows(Session& session, HandlerFn handler, const json::Value& params);
+
 }

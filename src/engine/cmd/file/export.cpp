@@ -10,6 +10,7 @@
 #include "engine/file_access.h"
 #include "engine/layout_caret_geometry.h"
 #include "engine/params.h"
+#include "engine/picture_alpha.h"
 #include "engine/selection.h"
 #include "engine/session.h"
 #include "layout/layout_context.h"
@@ -110,6 +111,7 @@ layout::SharedDocLayout fresh_layout(const doc::Document& document, const layout
 {
     // Exports get a context of their own so that the view's caches stay as the view left them.
     auto context = std::make_shared<layout::LayoutContext>();
+    context->picture_contours.alpha = picture_alpha_decoder();
     // The body's paragraphs are laid out on a few more threads while the driver pours them; the
     // prefill is gone, its workers stopped, before the document can change.
     context->prefill = std::make_shared<layout::ParagraphPrefill>(document, options, layout::prefill_threads());
@@ -448,6 +450,7 @@ Result<std::vector<std::uint8_t>> save_as_pdf(const doc::Document& document, con
     {
         // Laid out and written a window of pages at a time where the document allows it.
         auto context = std::make_shared<layout::LayoutContext>();
+        context->picture_contours.alpha = picture_alpha_decoder();
         context->table_rows.keep = false;
         context->prefill =
             std::make_shared<layout::ParagraphPrefill>(document, layout_options, pdf::stream_prefill_threads());

@@ -9,6 +9,7 @@
 #include "doc/props/prop_values.h"
 #include "doc/section.h"
 #include "doc/story.h"
+#include "engine/cmd/objects/canvas.h"
 #include "engine/cmd/routines.h"
 #include "engine/file_access.h"
 #include "engine/params.h"
@@ -221,6 +222,9 @@ float side_param(const json::Value& params, std::string_view key, float fallback
     }
     shape.placement.wrap = connector ? doc::WrapKind::InFrontOfText : doc::WrapKind::Inline;
     shape.extra.id = doc::next_shape_id(session.document);
+    // A selected drawing canvas takes the new shape as a member.
+    if (const auto member = TRY(add_to_selected_canvas(session, doc::InlineObject{shape})))
+        return canvas_member_result(session, *member);
     const doc::Pos at = TRY(insert_at_caret(session, doc::InlineObject{std::move(shape)}));
     doc::Pos focus = at;
     focus.off += kAnchorBytes;
@@ -264,6 +268,11 @@ AvailabilityReason text_box_available(const Session& session)
         return tl::make_unexpected(command_error_from_doc(std::move(story.error())));
     shape.story = *story;
     shape.extra.id = doc::next_shape_id(session.document);
+    if (const auto member = TRY(add_to_selected_canvas(session, doc::InlineObject{shape}))) {
+        json::Value result = canvas_member_result(session, *member);
+        result.set("story", json::Value(*story));
+        return result;
+    }
     TRY(insert_at_caret(session, doc::InlineObject{std::move(shape)}));
     session.selection = selection_caret(doc::story_end_pos(session.document, doc::StoryRef::part(*story)));
     return json::Value::object({{"story", json::Value(*story)}});
@@ -311,6 +320,11 @@ Result<json::Value> insert_picture_bytes(Session& session, std::vector<std::uint
     image.w = w;
     image.h = h;
     image.alt = std::move(alt);
+    if (const auto member = TRY(add_to_selected_canvas(session, doc::InlineObject{image}))) {
+        json::Value result = canvas_member_result(session, *member);
+        result.set("media", json::Value(media));
+        return result;
+    }
     const doc::Pos at = TRY(insert_at_caret(session, doc::InlineObject{std::move(image)}));
     doc::Pos after = at;
     after.off += kAnchorBytes;

@@ -1,9 +1,12 @@
 #include "engine/cmd/objects/picture_edit.h"
 
+#include "base/base64.h"
+#include "base/files.h"
 #include "base/try.h"
 #include "doc/construct.h"
 #include "doc/props/prop_values.h"
 #include "engine/cmd/objects/object_refs.h"
+#include "engine/file_access.h"
 #include "engine/params.h"
 #include "engine/session.h"
 #include "render/picture.h"
@@ -384,6 +387,243 @@ void clear_edge_background(Raster& raster, float tolerance)
     return store_edited_picture(session, source, std::move(raster));
 }
 
+// --- Corrections, styles, borders and replacement --------------------------------------------------
+
+// A framed raster is bounded like the pictures these commands edit, with room for the frame.
+constexpr std::uint64_t kMaxFramedPixels = 2 * kMaxEditPixels;
+constexpr std::size_t kMaxChangeBytes = 256ULL << 20;
+constexpr std::array<std::uint8_t, 4> kWhite{255, 255, 255, 255};
+constexpr std::array<std::uint8_t, 4> kDarkGrey{40, 40, 40, 255};
+
+float correction_param(const json::Value& params, std::string_view key)
+{
+    const json::Value* value = params.is_object() ? param_member(params, key) : nullptr;
+    if (!value || !value->is_number())
+        return 0;
+    const auto v = static_cast<float>(*value->as_f64());
+    return std::isfinite(v) ? std::clamp(v, -100.0F, 100.0F) : 0.0F;
+}
+
+// The kernel length of the blur for a standard deviation, odd and at least 3.
+int blur_taps(double sigma)
+{
+    const double t = std::max(((sigma - 0.8) / 0.3 + 1) * 2 + 1, 3.0);
+    return static_cast<int>(t) | 1;
+}
+
+// Source over destination, both straight RGBA, the source's top-left corner at (ox, oy).
+void composite(Raster& dest, const Raster& source, std::uint32_t ox, std::uint32_t oy)
+{
+    for (std::uint32_t y = 0; y < source.height && oy + y < dest.height; ++y) {
+        for (std::uint32_t x = 0; x < source.width && ox + x < dest.width; ++x) {
+            const std::uint8_t* s = &source.rgba[(std::size_t{y} * source.width + x) * 4];
+            std::uint8_t* d = &dest.rgba[(std::size_t{oy + y} * dest.width + ox + x) * 4];
+            const float as = s[3] / 255.0F;
+            if (as == 0)
+                continue;
+            if (as == 1) {
+                std::copy_n(s, 4, d);
+                continue;
+            }
+            const float ad = d[3] / 255.0F;
+            const float ao = as + ad - as * ad;
+            for (std::size_t c = 0; c < 3; ++c) {
+                const float v = (s[c] / 255.0F * as + d[c] / 255.0F * ad * (1 - as)) / ao;
+                d[c] = static_cast<std::uint8_t>(std::clamp(v * 255.0F, 0.0F, 255.0F));
+            }
+            d[3] = static_cast<std::uint8_t>(std::clamp(ao * 255.0F, 0.0F, 255.0F));
+        }
+    }
+}
+
+[[nodiscard]] Result<Raster> blank_raster(std::uint64_t width, std::uint64_t height, std::array<std::uint8_t, 4> fill)
+{
+    if (width == 0 || height == 0 || width > 65535 || height > 65535 || width * height > kMaxFramedPixels)
+        return tl::make_unexpected(CommandError::failed("the framed picture would be too large"));
+    Raster out{static_cast<std::uint32_t>(width), static_cast<std::uint32_t>(height), {}};
+    out.rgba.resize(static_cast<std::size_t>(width * height * 4));
+    for (std::size_t i = 0; i < out.rgba.size(); i += 4)
+        std::copy(fill.begin(), fill.end(), out.rgba.begin() + static_cast<std::ptrdiff_t>(i));
+    return out;
+}
+
+[[nodiscard]] Result<Raster> frame_picture(const Raster& raster, std::uint32_t b, std::array<std::uint8_t, 4> color)
+{
+    Raster out = TRY(blank_raster(std::uint64_t{raster.width} + 2ULL * b, std::uint64_t{raster.height} + 2ULL * b, color));
+    composite(out, raster, b, b);
+    return out;
+}
+
+[[nodiscard]] Result<json::Value> picture_corrections(Session& session, const json::Value& params)
+{
+    const float brightness = correction_param(params, "brightness");
+    const float contrast = correction_param(params, "contrast");
+    const float sharpen = correction_param(params, "sharpen");
+    const std::string current = TRY(selected_picture(session));
+    const std::string source = base_media_name(session, current);
+    Raster raster = TRY(load_picture_raster(session, source));
+    if (brightness != 0) {
+        const auto offset = static_cast<std::int32_t>(brightness * 2.55F);
+        for (std::size_t i = 0; i + 3 < raster.rgba.size(); i += 4)
+            for (std::size_t c = 0; c < 3; ++c)
+                raster.rgba[i + c] = static_cast<std::uint8_t>(std::clamp<std::int32_t>(raster.rgba[i + c] + offset, 0, 255));
+    }
+    if (contrast != 0) {
+        const float base = (contrast + 100) / 100;
+        const float f = base * base;
+        for (auto& v : raster.rgba)
+            v = static_cast<std::uint8_t>(std::clamp(((v / 255.0F - 0.5F) * f + 0.5F) * 255.0F, 0.0F, 255.0F));
+    }
+    if (sharpen > 0) {
+        const double sigma = sharpen / 50.0 + 1;
+        const auto blurred = gaussian_blur(raster, sigma, blur_taps(sigma));
+        for (std::size_t i = 0; i < raster.rgba.size(); ++i) {
+            const int v = raster.rgba[i];
+            const int u = blurred[i];
+            if (std::abs(v - u) > 2)
+                raster.rgba[i] = static_cast<std::uint8_t>(std::clamp(2 * v - u, 0, 255));
+        }
+    } else if (sharpen < 0) {
+        const double sigma = -sharpen / 25.0;
+        if (std::isnormal(sigma))
+            raster.rgba = gaussian_blur(raster, sigma, blur_taps(sigma));
+    }
+    return store_edited_picture(session, source, std::move(raster));
+}
+
+[[nodiscard]] Result<Raster> styled_picture(const Raster& raster, std::string_view style)
+{
+    const std::uint32_t w = raster.width;
+    const std::uint32_t h = raster.height;
+    std::uint32_t b = std::max(w, h) / 40;
+    if (b < 5)
+        b = 4;
+    if (style == "shadow") {
+        const std::uint64_t cw = std::uint64_t{w} + 2ULL * b;
+        const std::uint64_t ch = std::uint64_t{h} + 2ULL * b;
+        Raster canvas = TRY(blank_raster(cw, ch, {0, 0, 0, 0}));
+        Raster shadow = TRY(blank_raster(cw, ch, {0, 0, 0, 0}));
+        const Raster block = TRY(blank_raster(w, h, {0, 0, 0, 90}));
+        composite(shadow, block, b + b / 2, b + b / 2);
+        const double sigma = b * 0.5;
+        shadow.rgba = gaussian_blur(shadow, sigma, blur_taps(sigma));
+        composite(canvas, shadow, 0, 0);
+        composite(canvas, raster, 0, 0);
+        return canvas;
+    }
+    if (style == "rounded" || style == "softEdge") {
+        Raster out = raster;
+        const float fw = static_cast<float>(w);
+        const float fh = static_cast<float>(h);
+        const float r = style == "rounded" ? 0.12F * std::min(fw, fh) : 0.0F;
+        const float feather = style == "rounded" ? 1.5F : std::max(0.08F * std::min(fw, fh), 2.0F);
+        for (std::uint32_t y = 0; y < h; ++y) {
+            for (std::uint32_t x = 0; x < w; ++x) {
+                const float xc = static_cast<float>(x) + 0.5F;
+                const float yc = static_cast<float>(y) + 0.5F;
+                const float dx = std::max({r - xc, xc - (fw - r), 0.0F});
+                const float dy = std::max({r - yc, yc - (fh - r), 0.0F});
+                const float d = r > 0 && dx > 0 && dy > 0 ? r - std::sqrt(dx * dx + dy * dy)
+                                                          : std::min({xc, fw - xc, yc, fh - yc});
+                std::uint8_t& alpha = out.rgba[(std::size_t{y} * w + x) * 4 + 3];
+                alpha = static_cast<std::uint8_t>(std::clamp(alpha * std::clamp(d / feather, 0.0F, 1.0F), 0.0F, 255.0F));
+            }
+        }
+        return out;
+    }
+    if (style == "thickFrame") {
+        const Raster white = TRY(frame_picture(raster, 2 * b, kWhite));
+        return frame_picture(white, b / 2, kDarkGrey);
+    }
+    return frame_picture(raster, b, kWhite);
+}
+
+[[nodiscard]] Result<json::Value> picture_style(Session& session, const json::Value& params)
+{
+    std::string_view style = param_str(params, "style").value_or("simpleFrame");
+    if (style.empty())
+        style = "simpleFrame";
+    const std::string source = TRY(selected_picture(session));
+    const Raster raster = TRY(load_picture_raster(session, source));
+    Raster styled = TRY(styled_picture(raster, style));
+    return store_edited_picture(session, source, std::move(styled));
+}
+
+std::uint32_t border_width(const json::Value& params)
+{
+    const json::Value* value = params.is_object() ? param_member(params, "width") : nullptr;
+    std::uint64_t width = 4;
+    if (value && value->is_u64()) {
+        width = *value->as_u64();
+    } else if (value && value->is_number()) {
+        const double v = *value->as_f64();
+        if (std::isfinite(v) && v >= 0)
+            width = static_cast<std::uint64_t>(std::min(v, 1e9));
+    }
+    return static_cast<std::uint32_t>(std::clamp<std::uint64_t>(width, 1, 200));
+}
+
+[[nodiscard]] Result<json::Value> picture_border(Session& session, const json::Value& params)
+{
+    doc::Rgb color{};
+    if (const auto text = param_str(params, "color"))
+        color = doc::parse_color(*text).value_or(doc::Rgb{});
+    const std::uint32_t width = border_width(params);
+    const std::string source = TRY(selected_picture(session));
+    const Raster raster = TRY(load_picture_raster(session, source));
+    Raster framed = TRY(frame_picture(raster, width, {color.r, color.g, color.b, 255}));
+    return store_edited_picture(session, source, std::move(framed));
+}
+
+std::string_view picture_extension(std::span<const std::uint8_t> bytes)
+{
+    auto starts = [&](std::initializer_list<std::uint8_t> prefix) {
+        return bytes.size() >= prefix.size() && std::equal(prefix.begin(), prefix.end(), bytes.begin());
+    };
+    if (bytes.size() < 4)
+        return "png";
+    if (starts({'B', 'M'}))
+        return "bmp";
+    if (starts({'G', 'I', 'F'}))
+        return "gif";
+    if (starts({'I', 'I', '*', 0}) || starts({'M', 'M', 0, '*'}))
+        return "tiff";
+    if (starts({'R', 'I', 'F', 'F'}))
+        return "webp";
+    if (starts({0xFF, 0xD8}))
+        return "jpeg";
+    return "png";
+}
+
+[[nodiscard]] Result<json::Value> picture_change(Session& session, const json::Value& params)
+{
+    std::vector<std::uint8_t> bytes;
+    if (const auto data = param_str(params, "data")) {
+        auto decoded = base::base64_decode(*data, base::Base64Padding::Optional);
+        if (!decoded)
+            return tl::make_unexpected(CommandError::bad_params("bad base64"));
+        bytes = std::move(*decoded);
+    } else if (const auto path = param_str(params, "path")) {
+        TRY(automation_read_path(*path));
+        auto read = base::read_file_limited(*path, kMaxChangeBytes, "image");
+        if (!read)
+            return tl::make_unexpected(CommandError::failed(read.error().message()));
+        bytes = std::move(*read);
+    } else {
+        return tl::make_unexpected(CommandError::bad_params("`path` or `data` required"));
+    }
+    // Checked by decoding under the edit limits; the pixels are not kept.
+    if (!render::picture_format(bytes) || !render::decode_picture(bytes, kEditLimits))
+        return tl::make_unexpected(CommandError::failed("not a supported image"));
+    const std::string_view extension = picture_extension(bytes);
+    const std::string name = doc::add_media(
+        session.document, std::make_shared<const std::vector<std::uint8_t>>(std::move(bytes)), extension);
+    return update_selected_object(session, [&name](doc::InlineObject& object) {
+        if (auto* image = std::get_if<doc::InlineObject::Image>(&object.value))
+            image->media = name;
+    });
+}
+
 constexpr std::array kPictureEditCommands = {
     CommandSpec{"picture.iconColor", "Icon Color", "Picture Format › Adjust", "", R"({"color": "RRGGBB"})",
                 need_picture_selected, picture_icon_color, true},
@@ -398,6 +638,16 @@ constexpr std::array kPictureEditCommands = {
                 R"({"effect": "blur|sharpen|invert|posterize|pixelate"})", need_picture_selected, picture_effects, true},
     CommandSpec{"picture.compress", "Compress Pictures", "Picture Format › Adjust", "", R"({"maxPixels"?: n})",
                 need_picture_selected, picture_compress, true},
+    CommandSpec{"picture.corrections", "Corrections", "Picture Format › Adjust", "",
+                R"({"brightness"?: -100..100, "contrast"?: -100..100, "sharpen"?: -100..100})", need_picture_selected,
+                picture_corrections, true},
+    CommandSpec{"picture.change", "Change Picture", "Picture Format › Adjust", "",
+                R"({"path"?: string, "data"?: base64})", need_picture_selected, picture_change, true},
+    CommandSpec{"picture.style", "Picture Styles", "Picture Format › Picture Styles", "",
+                R"({"style": "simpleFrame|thickFrame|rounded|softEdge|shadow"})", need_picture_selected, picture_style,
+                true},
+    CommandSpec{"picture.border", "Picture Border", "Picture Format › Picture Styles", "",
+                R"({"color"?: "RRGGBB", "width"?: px})", need_picture_selected, picture_border, true},
 };
 
 }

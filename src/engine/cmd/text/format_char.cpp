@@ -448,6 +448,7 @@ float shrunk(float current)
 constexpr std::string_view kValueParams = R"({"value"?: bool})";
 
 constexpr CommandTraits kFormatting{.protection = ProtectionClass::Formatting};
+constexpr CommandTraits kRowFormatting{.formats_column_rows = true, .protection = ProtectionClass::Formatting};
 
 template <const Toggle& toggle>
 constexpr CommandSpec toggle_spec(std::string_view label, std::string_view group, std::string_view shortcut,
@@ -499,11 +500,12 @@ constexpr std::array kFormatCommands = {
     CommandSpec{"format.shading", "Character Shading", "Home › Font", "", R"({"color": "RRGGBB" | null})",
                 always_available, format_shading, true, kFormatting},
     CommandSpec{"format.changeCase", "Change Case", "Home › Font", "Shift+F3",
-                R"({"mode"?: "sentence|lower|upper|title|toggle"})", always_available, format_change_case, true},
+                R"({"mode"?: "sentence|lower|upper|title|toggle"})", always_available, format_change_case, true,
+                CommandTraits{.formats_column_rows = true}},
     CommandSpec{"format.clear", "Clear All Formatting", "Home › Font", "", "{}", always_available, format_clear, true,
-                kFormatting},
+                kRowFormatting},
     CommandSpec{"format.resetChar", "Reset Character Formatting", "Home › Font", "Mod+Space", "{}", always_available,
-                format_reset_char, true, kFormatting},
+                format_reset_char, true, kRowFormatting},
     CommandSpec{"format.spacing", "Character Spacing", "Home › Font › Font › Advanced", "", R"({"points": number})",
                 always_available, format_spacing, true, kFormatting},
     CommandSpec{"format.scale", "Character Scale", "Home › Font › Font › Advanced", "", R"({"percent": number})",
