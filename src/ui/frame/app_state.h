@@ -8,6 +8,7 @@
 #include "json/value.h"
 #include "ui/canvas/canvas.h"
 #include "ui/frame/close_flow.h"
+#include "ui/chrome/chrome_state.h"
 #include "ui/chrome/keytips_state.h"
 #include "ui/widgets/combo_box.h"
 #include "ui/dialogs/dialog.h"
@@ -98,6 +99,7 @@ struct AppState {
     FontFamilyCache font_families;
     std::vector<WidgetRecord> widgets;  // this frame's ribbon widgets, in drawing order
     KeyTipsState keytips;
+    ChromeState chrome;  // the command search box and the Options frame
     std::optional<std::string> display_name;  // of the active document, given by "file.new"
     Workspace workspace;
     std::map<std::string, ComboMemory> combos;  // the editable boxes' memory by their ids

@@ -11,6 +11,8 @@
 #include "ui/frame/language_command.h"
 #include "ui/ribbon/ribbon.h"
 #include "ui/theme/appearance.h"
+#include "ui/chrome/chrome_commands.h"
+#include "ui/state/session_prefs.h"
 #include "ui/shell/shell.h"
 #include "formats/flow/pictures.h"
 #include "render/pixmap.h"
@@ -280,6 +282,8 @@ TabResult dispatch_command(AppState& state, std::string_view id, const json::Val
         return std::move(*closing);
     if (auto ribbon = ribbon_command(state, id, params))
         return std::move(*ribbon);
+    if (auto chrome = chrome_command(state, id, params))
+        return std::move(*chrome);
     if (auto dialog = file_dialog_command(state, id, params))
         return std::move(*dialog);
     for (const auto& extension : state.extensions) {
@@ -327,6 +331,7 @@ UiState ui_settings_snapshot(const AppState& state)
 {
     UiState out = state.ui;
     out.window = state.window_tracker;
+    store_session_prefs(out, state.session);
     return out;
 }
 

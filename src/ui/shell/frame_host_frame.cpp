@@ -3,6 +3,7 @@
 #include "doc/text/char_class.h"
 #include "ui/system/clipboard.h"
 #include "ui/canvas/context_menu.h"
+#include "ui/chrome/chrome_commands.h"
 #include "ui/chrome/keytips.h"
 #include "ui/dialogs/close_dialog.h"
 #include "ui/dialogs/dialog_host.h"
@@ -297,6 +298,7 @@ FrameHost::Impl::FrameResult FrameHost::Impl::frame(DesktopApp& app, std::option
         paint_composition(app.state);
         follow_caret_for_input_method(app.state);
         if (app.splash.finished) {
+            draw_chrome_overlays(app.state, static_cast<float>(w), static_cast<float>(h));
             draw_close_dialogs(app.state, input.now_ms);
             draw_password_prompt(app.state);
             dialog_host_show(app.state);
