@@ -109,6 +109,14 @@ TEST_F(CommandSearch, TurkishLowerCaseKeepsTheDottedAndDotlessI)
     EXPECT_NE(text.find("indir ılık"), std::string::npos) << text;
 }
 
+TEST(CommandSearchRows, ShortcutsShowTheirFirstAlternativeWithCtrl)
+{
+    EXPECT_EQ(command_shortcut_text("Mod+B"), "Ctrl+B");
+    EXPECT_EQ(command_shortcut_text("Mod+G / F3 / Shift+F4"), "Ctrl+G");
+    EXPECT_EQ(command_shortcut_text("Alt+Q"), "Alt+Q");
+    EXPECT_EQ(command_shortcut_text(""), "");
+}
+
 TEST_F(CommandSearch, ReservedTextsAreTheHiddenLabels)
 {
     EXPECT_TRUE(is_reserved_search_text("Macros"));

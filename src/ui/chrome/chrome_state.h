@@ -11,6 +11,7 @@ struct CommandSearchState {
     bool open = false;
     std::string query;   // as the user typed it, without the zero-width spaces shown after it
     bool focus = false;  // the query box takes the keyboard on the next frame
+    unsigned generation = 0;  // renewed when the query is set from outside the box
 };
 
 struct OptionsFrameState {

@@ -2,6 +2,7 @@
 
 #include "base/case_map.h"
 #include "base/utf8.h"
+#include "doc/text/char_class.h"
 #include "engine/command_table.h"
 #include "ui/chrome/chrome_text.h"
 #include "ui/dialogs/file_dialogs.h"
@@ -158,6 +159,15 @@ std::vector<std::string> shown_ids(AppState& state)
 
 bool command_is_hidden(std::string_view id) { return in_list(kHiddenIds, id); }
 
+std::string command_shortcut_text(std::string_view shortcut)
+{
+    std::string out(shortcut.substr(0, shortcut.find(" / ")));
+    constexpr std::string_view kMod = "Mod+";
+    for (std::size_t at = out.find(kMod); at != std::string::npos; at = out.find(kMod, at))
+        out.replace(at, kMod.size(), "Ctrl+");
+    return out;
+}
+
 bool label_is_hidden(std::string_view label) { return in_list(kHiddenLabels, label); }
 
 bool is_reserved_search_text(std::string_view text) { return in_list(kHiddenLabels, text); }
@@ -237,6 +247,8 @@ std::optional<TabResult> command_search_command(AppState& state, std::string_vie
                 return tl::make_unexpected(std::string("`query` must be a string"));
             search.query = without_zero_width_spaces(std::string(query->str()));
             search.open = true;
+            // A box the user is typing in keeps its own copy of the text: a new box takes this one.
+            ++search.generation;
         }
     }
     json::Value results = json::Value::array();
@@ -292,10 +304,26 @@ void draw_command_search(AppState& state)
         const std::string hint(tr("Type a command, e.g. \"insert table\""));
         ImGui::SetNextItemWidth(kQueryWidth);
         const ImVec2 box_at = ImGui::GetCursorScreenPos();
-        if (ImGui::InputTextWithHint("##command_query", widget_label(hint, rtl).c_str(), shown.data(), shown.capacity() + 1,
+        const std::string box_id = "##command_query" + std::to_string(search.generation);
+        if (ImGui::InputTextWithHint(box_id.c_str(), widget_label(hint, rtl).c_str(), shown.data(), shown.capacity() + 1,
                                      ImGuiInputTextFlags_CallbackResize, grow_query, &shown))
             search.query = without_zero_width_spaces(shown);
         const ImVec2 box_end(box_at.x + kQueryWidth, ImGui::GetItemRectMax().y);
+        // The toolkit's box cannot shape Arabic: the text layer draws the query over it, at the
+        // box's leading edge, with the caret after it.
+        if (needs_text_layer(search.query)) {
+            const bool query_rtl = doc::first_strong_char_class(search.query);
+            ImDrawList* box = ImGui::GetWindowDrawList();
+            const ImVec2 pad = ImGui::GetStyle().FramePadding;
+            box->AddRectFilled(ImVec2(box_at.x + 1, box_at.y + 1), ImVec2(box_end.x - 1, box_end.y - 1),
+                               ImGui::GetColorU32(ImGuiCol_FrameBg), ImGui::GetStyle().FrameRounding);
+            const ChromeTextSize extent = chrome_text_size(kFontSize, search.query, query_rtl);
+            const float x = query_rtl ? box_end.x - pad.x - extent.width : box_at.x + pad.x;
+            const float y = (box_at.y + box_end.y - extent.height) / 2;
+            chrome_text(box, kFontSize, ImVec2(x, y), text_colour, search.query, query_rtl);
+            const float caret = query_rtl ? x - 1 : x + extent.width + 1;
+            box->AddLine(ImVec2(caret, box_at.y + pad.y), ImVec2(caret, box_end.y - pad.y), text_colour, 1);
+        }
         state.widgets.push_back({"commandSearch.query", Rect{{box_at.x, box_at.y}, {box_end.x, box_end.y}}, true, false});
         if (search.query.empty())
             note_drawn_text(hint);
@@ -337,15 +365,14 @@ void draw_command_search(AppState& state)
         for (std::size_t i = 0; i < shown_rows; ++i) {
             const engine::CommandSpec& spec = *results[i];
             const std::string_view label = translate_to_string(spec.label);
-            // The first of several alternatives is the one shown.
-            const std::string_view shortcut = spec.shortcut.substr(0, spec.shortcut.find(" / "));
+            const std::string shortcut = command_shortcut_text(spec.shortcut);
             if (row("commandSearch.result:" + std::string(spec.id), label, shortcut))
                 chosen = &spec;
         }
         if (!trimmed.empty()) {
             ImGui::Separator();
             const std::array<FillArgument, 1> args{FillArgument{"text", trimmed}};
-            const std::string label = tr_fill(tr_for_direction("Find \u201c{text}\u201d in the document"), args);
+            const std::string label = tr_fill(tr_for_direction("Find “{text}” in the document"), args);
             if (row("commandSearch.find", label, {}) || (enter && results.empty()))
                 find = true;
         }

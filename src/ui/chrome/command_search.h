@@ -26,6 +26,10 @@ struct AppState;
 // a zero-width space after them.
 [[nodiscard]] bool is_reserved_search_text(std::string_view text);
 
+// The shortcut as a row shows it: the first of its alternatives, with the command modifier named as
+// this system's keyboards name it ("Mod+B" is "Ctrl+B"); empty for none.
+[[nodiscard]] std::string command_shortcut_text(std::string_view shortcut);
+
 // Whether the search may offer a command at all.
 [[nodiscard]] bool command_offered_in_search(const engine::CommandSpec& spec);
 

@@ -1,7 +1,12 @@
 #include "ui/chrome/title_bar.h"
 
 #include "doc/text/char_class.h"
+#include "engine/command_table.h"
 #include "ui/chrome/chrome_text.h"
+#include "ui/chrome/command_search.h"
+#include "ui/dialogs/file_dialogs.h"
+#include "ui/shell/control_dispatch.h"
+#include "ui/theme/icon_painter.h"
 #include "ui/frame/document_tabs.h"
 #include "ui/i18n/drawn_texts.h"
 #include "ui/i18n/i18n.h"
@@ -11,6 +16,7 @@
 
 #include <algorithm>
 #include <cfloat>
+#include <cmath>
 
 namespace calvera::ui {
 
@@ -52,16 +58,92 @@ std::string shortened_title(const std::string& text, float available, float (*me
     return "\u2026";
 }
 
+namespace {
+
+constexpr float kSearchWidth = 260, kSearchMinWidth = 120, kSearchHeight = 22, kSearchGap = 12, kSearchText = 11.5f;
+
+// The search box of the title row, beside the quick access buttons: a click (or Alt+Q) opens the
+// command search. It gives way first when the row is narrow, down to its least width.
+void draw_title_search(AppState& state, float width, float row_height, bool rtl)
+{
+    float quick_start = rtl ? 0 : width, tabs_end = rtl ? width : 0;
+    for (const WidgetRecord& w : state.widgets) {
+        if (w.rect.min.y >= row_height)
+            continue;
+        if (w.id.rfind("qat", 0) == 0)
+            quick_start = rtl ? std::max(quick_start, w.rect.max.x) : std::min(quick_start, w.rect.min.x);
+        else if (w.id.rfind("tab:", 0) == 0)
+            tabs_end = rtl ? std::min(tabs_end, w.rect.min.x) : std::max(tabs_end, w.rect.max.x);
+    }
+    const float room = std::abs(quick_start - tabs_end) - 2 * kSearchGap;
+    // Half the room at most, so the document's name keeps the other half.
+    const float box_width = std::min(kSearchWidth, room / 2);
+    if (box_width < kSearchMinWidth)
+        return;
+    const float top = (row_height - kSearchHeight) / 2;
+    const float left = rtl ? quick_start + kSearchGap : quick_start - kSearchGap - box_width;
+    const Rect box{{left, top}, {left + box_width, top + kSearchHeight}};
+    const bool dark = interface_is_dark(state);
+    ImGui::SetNextWindowPos(ImVec2(box.min.x, box.min.y));
+    ImGui::SetNextWindowSize(ImVec2(box.width(), box.height()));
+    ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(0, 0));
+    ImGui::PushStyleVar(ImGuiStyleVar_WindowBorderSize, 0);
+    const ImGuiWindowFlags flags = ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoMove |
+                                   ImGuiWindowFlags_NoSavedSettings | ImGuiWindowFlags_NoFocusOnAppearing |
+                                   ImGuiWindowFlags_NoBackground;
+    bool clicked = false;
+    if (ImGui::Begin("norvel_title_search", nullptr, flags)) {
+        ImDrawList* dl = ImGui::GetWindowDrawList();
+        ImGui::SetCursorScreenPos(ImVec2(box.min.x, box.min.y));
+        clicked = ImGui::InvisibleButton("title_search", ImVec2(box.width(), box.height()));
+        const bool hovered = ImGui::IsItemHovered();
+        const ImU32 fill = dark ? (hovered ? IM_COL32(64, 67, 72, 255) : IM_COL32(50, 52, 56, 255))
+                                : (hovered ? IM_COL32(255, 255, 255, 255) : IM_COL32(246, 245, 243, 255));
+        const ImU32 border = dark ? IM_COL32(84, 86, 92, 255) : IM_COL32(200, 198, 195, 255);
+        const ImU32 muted = dark ? IM_COL32(160, 162, 166, 255) : IM_COL32(110, 108, 106, 255);
+        dl->AddRectFilled(ImVec2(box.min.x, box.min.y), ImVec2(box.max.x, box.max.y), fill, 6);
+        dl->AddRect(ImVec2(box.min.x, box.min.y), ImVec2(box.max.x, box.max.y), border, 6, 0, 1);
+        const float icon_x = rtl ? box.max.x - 16 : box.min.x + 16;
+        const float cy = (box.min.y + box.max.y) / 2;
+        paint_icon(dl, Rect{{icon_x - 7, cy - 7}, {icon_x + 7, cy + 7}}, "find", muted, muted);
+        const std::string placeholder(tr("Search commands and help"));
+        note_drawn_text(placeholder);
+        const ChromeTextSize extent = chrome_text_size(kSearchText, placeholder, rtl);
+        const float x = rtl ? box.max.x - 28 - extent.width : box.min.x + 28;
+        dl->PushClipRect(ImVec2(box.min.x + 4, box.min.y), ImVec2(box.max.x - 4, box.max.y), true);
+        chrome_text(dl, kSearchText, ImVec2(x, cy - extent.height / 2), muted, placeholder, rtl);
+        dl->PopClipRect();
+        if (hovered) {
+            const engine::CommandSpec* spec =
+                state.session.commands ? engine::command_spec_by_id(*state.session.commands, "tools.search") : nullptr;
+            const std::string keys = spec ? command_shortcut_text(spec->shortcut) : std::string();
+            const std::string tip = std::string(tr("Search")) + (keys.empty() ? "" : " (" + keys + ")");
+            ImGui::SetTooltip("%s", widget_label(tip, rtl).c_str());
+        }
+    }
+    ImGui::End();
+    ImGui::PopStyleVar(2);
+    state.widgets.push_back({"title.search", box, true, false});
+    if (clicked) {
+        if (auto opened = dispatch_command(state, "tools.search", json::Value::object()); !opened)
+            show_notice(state, opened.error());
+    }
+}
+
+}
+
 void draw_title(AppState& state, float width, float row_height)
 {
     const bool rtl = state.interface_language == "ar";
+    draw_title_search(state, width, row_height, rtl);
     // The tabs take the start of the row; the title may use what they leave, centred on the middle.
     float start = 0, end = width;
     // The quick access buttons take its far end.
     for (const WidgetRecord& w : state.widgets) {
         if (w.rect.min.y >= row_height)
             continue;
-        const bool tab = w.id.rfind("tab:", 0) == 0, quick = w.id.rfind("qat", 0) == 0;
+        const bool tab = w.id.rfind("tab:", 0) == 0,
+                   quick = w.id.rfind("qat", 0) == 0 || w.id == "title.search";
         if ((tab && rtl) || (quick && !rtl))
             end = std::min(end, w.rect.min.x);
         else if (tab || quick)

@@ -133,7 +133,8 @@ public:
 
     // A drop-down of translated items; the index chosen this frame, if any.
     std::optional<std::size_t> choice(std::string_view key, std::string_view english_label,
-                                      const std::vector<std::string>& items, std::size_t current)
+                                      const std::vector<std::string>& items, std::size_t current,
+                                      ImGuiComboFlags flags = 0)
     {
         label(english_label);
         const std::string face = current < items.size() ? items[current] : std::string();
@@ -141,7 +142,7 @@ public:
         ImGui::SetNextItemWidth(kChoiceWidth);
         std::optional<std::size_t> picked;
         const std::string id = "##" + std::string(key);
-        const bool open = ImGui::BeginCombo(id.c_str(), widget_label(face, m_rtl).c_str());
+        const bool open = ImGui::BeginCombo(id.c_str(), widget_label(face, m_rtl).c_str(), flags);
         record(key, true, false);
         if (open) {
             for (std::size_t i = 0; i < items.size(); ++i) {
@@ -162,12 +163,12 @@ public:
         ImGui::SetNextItemWidth(width);
         const std::string id = "##" + std::string(key);
         const std::string hint = hint_english.empty() ? std::string() : widget_label(tr(hint_english), m_rtl);
-        const bool entered = ImGui::InputTextWithHint(id.c_str(), hint.c_str(), text.data(), text.capacity() + 1,
-                                                      ImGuiInputTextFlags_CallbackResize | ImGuiInputTextFlags_EnterReturnsTrue,
-                                                      grow_text, &text);
-        const bool left = ImGui::IsItemDeactivatedAfterEdit();
+        // The text is kept live; Enter (or leaving the field) after an edit is what submits it.
+        (void)ImGui::InputTextWithHint(id.c_str(), hint.c_str(), text.data(), text.capacity() + 1,
+                                       ImGuiInputTextFlags_CallbackResize, grow_text, &text);
+        const bool submitted = ImGui::IsItemDeactivatedAfterEdit();
         record(key, true, false);
-        return entered || left;
+        return submitted;
     }
 
     void record(std::string_view key, bool enabled, bool checked)
@@ -240,43 +241,41 @@ void load_texts(AppState& state)
 
 void general_page(AppState& state, PageUi& ui)
 {
-    ui.heading("Interface");
-    const std::vector<std::string> themes = translated({"Light", "Dark", "Use system setting"});
-    if (auto picked = ui.choice("theme", "Interface theme:", themes, index_of(kThemeNames, setting(state.ui, kTheme))))
+    ui.heading(tr_noop("Interface"));
+    const std::vector<std::string> themes = translated({tr_noop("Light"), tr_noop("Dark"), tr_noop("Use system setting")});
+    if (auto picked = ui.choice("theme", tr_noop("Interface theme:"), themes, index_of(kThemeNames, setting(state.ui, kTheme))))
         run_named(state, "ui.theme", json::Value::object({{"value", std::string(kThemeNames[*picked])}}));
-    if (auto v = ui.check("miniToolbar", "Show the mini toolbar when text is selected", setting(state.ui, kMiniToolbar)))
+    if (auto v = ui.check("miniToolbar", tr_noop("Show the mini toolbar when text is selected"), setting(state.ui, kMiniToolbar)))
         set_setting(state.ui, kMiniToolbar, *v);
-    if (auto v = ui.check("darkMode", "Dark page (white text on black)", state.session.view.darkMode, true,
-                          "Show documents with their colours inverted, like View \u203a Switch Modes. Saving, printing "
-                          "and PDFs are unchanged."))
+    if (auto v = ui.check("darkMode", tr_noop("Dark page (white text on black)"), state.session.view.darkMode, true,
+                          tr_noop("Show documents with their colours inverted, like View › Switch Modes. Saving, printing and PDFs are unchanged.")))
         run_named(state, "view.darkMode", json::Value::object({{"value", *v}}), Answer::Ignored);
-    if (auto v = ui.check("showDiscord", "Show the community button in the title bar", setting(state.ui, kShowDiscord)))
+    if (auto v = ui.check("showDiscord", tr_noop("Show the community button in the title bar"), setting(state.ui, kShowDiscord)))
         set_setting(state.ui, kShowDiscord, *v);
 
     ui.space(8);
-    ui.heading("Start-up");
-    if (auto v = ui.check("startScreen", "Show the Start screen when Norvel Calvera starts", setting(state.ui, kStartScreen),
+    ui.heading(tr_noop("Start-up"));
+    if (auto v = ui.check("startScreen", tr_noop("Show the Start screen when Norvel Calvera starts"), setting(state.ui, kStartScreen),
                           true,
-                          "On: Norvel Calvera opens on File \u203a Home, with a blank document, the templates and your "
-                          "recent documents. Off: it opens a blank document."))
+                          tr_noop("On: Norvel Calvera opens on File › Home, with a blank document, the templates and your recent documents. Off: it opens a blank document.")))
         run_named(state, "ui.startScreen", json::Value::object({{"value", *v}}), Answer::Ignored);
 
     ui.space(8);
-    ui.heading("Personalize");
+    ui.heading(tr_noop("Personalize"));
     OptionsFrameState& o = state.chrome.options;
-    ui.label("User name:");
+    ui.label(tr_noop("User name:"));
     if (ui.field("author", o.author) && base::trim_whitespace(o.author) != state.session.author)
         set_option(state, json::Value::object({{"author", std::string(base::trim_whitespace(o.author))}}));
-    ui.label("Initials:");
+    ui.label(tr_noop("Initials:"));
     if (ui.field("initials", o.initials, {}, 120) && o.initials != state.session.initials)
         set_option(state, json::Value::object({{"initials", std::string(base::trim_whitespace(o.initials))}}));
-    ui.hint("New comments and tracked changes are recorded under this name and these initials.");
+    ui.hint(tr_noop("New comments and tracked changes are recorded under this name and these initials."));
 }
 
 void display_page(AppState& state, PageUi& ui)
 {
-    ui.heading("Formatting marks");
-    ui.hint("These marks show even when Show/Hide \u00b6 is off.");
+    ui.heading(tr_noop("Formatting marks"));
+    ui.hint(tr_noop("These marks show even when Show/Hide ¶ is off."));
     const engine::FormattingMarks& marks = state.session.options.marks;
     struct Mark {
         std::string_view label;
@@ -291,17 +290,17 @@ void display_page(AppState& state, PageUi& ui)
         if (auto v = ui.check("marks." + std::string(m.entry), m.label, m.value))
             set_option(state, json::Value::object({{"marks", json::Value::object({{m.entry, *v}})}}));
     }
-    if (auto v = ui.check("view.marks", "Show all formatting marks", state.session.view.marks))
+    if (auto v = ui.check("view.marks", tr_noop("Show all formatting marks"), state.session.view.marks))
         run_named(state, "view.marks", json::Value::object({{"value", *v}}), Answer::Ignored);
     ui.space(8);
-    ui.heading("Page display");
-    if (auto v = ui.check("view.ruler", "Show rulers", state.session.view.ruler))
+    ui.heading(tr_noop("Page display"));
+    if (auto v = ui.check("view.ruler", tr_noop("Show rulers"), state.session.view.ruler))
         run_named(state, "view.ruler", json::Value::object({{"value", *v}}), Answer::Ignored);
     ui.space(8);
-    ui.heading("Printing");
-    if (auto v = ui.check("printBackgrounds", "Print the page color", setting(state.ui, kPrintBackgrounds)))
+    ui.heading(tr_noop("Printing"));
+    if (auto v = ui.check("printBackgrounds", tr_noop("Print the page color"), setting(state.ui, kPrintBackgrounds)))
         set_setting(state.ui, kPrintBackgrounds, *v);
-    if (auto v = ui.check("updateFieldsBeforePrint", "Update fields before printing",
+    if (auto v = ui.check("updateFieldsBeforePrint", tr_noop("Update fields before printing"),
                           setting(state.ui, kUpdateFieldsBeforePrint)))
         set_setting(state.ui, kUpdateFieldsBeforePrint, *v);
 }
@@ -309,54 +308,54 @@ void display_page(AppState& state, PageUi& ui)
 void proofing_page(AppState& state, PageUi& ui)
 {
     const engine::Options& o = state.session.options;
-    ui.heading("When correcting spelling");
-    if (auto v = ui.check("ignoreUppercase", "Ignore words in UPPERCASE", o.ignoreUppercase))
+    ui.heading(tr_noop("When correcting spelling"));
+    if (auto v = ui.check("ignoreUppercase", tr_noop("Ignore words in UPPERCASE"), o.ignoreUppercase))
         set_option(state, json::Value::object({{"ignoreUppercase", *v}}));
-    if (auto v = ui.check("ignoreNumbers", "Ignore words that contain numbers", o.ignoreNumbers))
+    if (auto v = ui.check("ignoreNumbers", tr_noop("Ignore words that contain numbers"), o.ignoreNumbers))
         set_option(state, json::Value::object({{"ignoreNumbers", *v}}));
-    if (auto v = ui.check("ignoreInternet", "Ignore Internet and file addresses", o.ignoreInternet))
+    if (auto v = ui.check("ignoreInternet", tr_noop("Ignore Internet and file addresses"), o.ignoreInternet))
         set_option(state, json::Value::object({{"ignoreInternet", *v}}));
     ui.space(8);
-    ui.heading("As you type");
+    ui.heading(tr_noop("As you type"));
     const bool spelling = state.session.view.proofing;
-    if (auto v = ui.check("checkSpelling", "Check spelling as you type", spelling))
+    if (auto v = ui.check("checkSpelling", tr_noop("Check spelling as you type"), spelling))
         set_option(state, json::Value::object({{"checkSpelling", *v}}));
-    if (auto v = ui.check("markGrammar", "Mark grammar errors as you type", o.markGrammar, spelling))
+    if (auto v = ui.check("markGrammar", tr_noop("Mark grammar errors as you type"), o.markGrammar, spelling))
         set_option(state, json::Value::object({{"markGrammar", *v}}));
     ui.space(8);
     const std::size_t words =
         state.session.proofing_host ? state.session.proofing_host->dictionary_words().size() : 0;
-    ui.label("Custom dictionary");
+    ui.label(tr_noop("Custom dictionary"));
     ui.line(std::to_string(words), 13, ui.weak());
-    if (ui.button("dictionary.open", "Open"))
+    if (ui.button("dictionary.open", tr_noop("Open")))
         state.ui.kept.set(std::string(kOptionsPaneKey), json::Value("dictionary"));
     ui.space(8);
-    ui.heading("Dictionaries");
-    ui.label("Dictionaries folder:");
+    ui.heading(tr_noop("Dictionaries"));
+    ui.label(tr_noop("Dictionaries folder:"));
     OptionsFrameState& f = state.chrome.options;
     const std::string current = o.dictionariesFolder ? std::string(o.dictionariesFolder.view()) : std::string();
     const std::string trimmed(base::trim_whitespace(f.folder));
-    const bool entered = ui.field("dictionariesFolder", f.folder, "Not set: the system's usual places");
+    const bool entered = ui.field("dictionariesFolder", f.folder, tr_noop("Not set: the system's usual places"));
     ImGui::SameLine();
-    if ((ui.button("dictionariesFolder.apply", "Apply", trimmed != current) || (entered && trimmed != current))) {
+    if ((ui.button("dictionariesFolder.apply", tr_noop("Apply"), trimmed != current) || (entered && trimmed != current))) {
         set_option(state, json::Value::object({{"dictionariesFolder", trimmed.empty() ? std::string("auto") : trimmed}}));
         const engine::Options& now = state.session.options;
         f.folder = now.dictionariesFolder ? std::string(now.dictionariesFolder.view()) : std::string();
     }
     ImGui::SameLine();
-    if (ui.button("dictionariesFolder.clear", "Clear", !f.folder.empty())) {
+    if (ui.button("dictionariesFolder.clear", tr_noop("Clear"), !f.folder.empty())) {
         set_option(state, json::Value::object({{"dictionariesFolder", "auto"}}));
         f.folder.clear();
     }
-    ui.hint("Hunspell .aff and .dic files here (pl_PL, pt_BR, it_IT, hr_HR, tr_TR) are used before the system's.");
+    ui.hint(tr_noop("Hunspell .aff and .dic files here (pl_PL, pt_BR, it_IT, hr_HR, tr_TR) are used before the system's."));
 }
 
 void dictionary_page(AppState& state, PageUi& ui)
 {
-    ui.heading("Custom dictionary");
-    ui.hint("Built-in product terms are separate and read-only.");
+    ui.heading(tr_noop("Custom dictionary"));
+    ui.hint(tr_noop("Built-in product terms are separate and read-only."));
     OptionsFrameState& f = state.chrome.options;
-    ui.label("Search");
+    ui.label(tr_noop("Search"));
     (void)ui.field("dictionary.search", f.search, {}, kChoiceWidth);
     std::vector<std::string> words;
     if (state.session.proofing_host)
@@ -364,25 +363,29 @@ void dictionary_page(AppState& state, PageUi& ui)
     std::sort(words.begin(), words.end());
     ui.line(std::string(tr("Words")) + ": " + std::to_string(words.size()), 13, ui.strong());
     if (words.empty())
-        ui.hint("No words yet. Add to Dictionary on a misspelled word puts it here.");
+        ui.hint(tr_noop("No words yet. Add to Dictionary on a misspelled word puts it here."));
     const std::string needle = base::to_ascii_lower(base::trim_whitespace(f.search));
     std::optional<std::string> removed;
-    if (ImGui::BeginChild("options_dictionary", ImVec2(kChoiceWidth + 120, std::min(240.0f, 24.0f * words.size() + 8)),
-                          true)) {
+    const float row = ImGui::GetFrameHeightWithSpacing();
+    const float list_height =
+        std::min(240.0f, row * static_cast<float>(std::max<std::size_t>(words.size(), 1)) +
+                             2 * ImGui::GetStyle().WindowPadding.y);
+    if (ImGui::BeginChild("options_dictionary", ImVec2(kChoiceWidth + 120, list_height), true)) {
         ImGuiListClipper clipper;
         std::vector<const std::string*> kept;
         for (const std::string& w : words) {
             if (needle.empty() || base::to_ascii_lower(w).find(needle) != std::string::npos)
                 kept.push_back(&w);
         }
-        clipper.Begin(static_cast<int>(kept.size()), 24);
+        clipper.Begin(static_cast<int>(kept.size()), row);
         while (clipper.Step()) {
             for (int i = clipper.DisplayStart; i < clipper.DisplayEnd; ++i) {
                 const std::string& w = *kept[static_cast<std::size_t>(i)];
                 note_drawn_text(w);
+                ImGui::AlignTextToFramePadding();
                 ImGui::TextUnformatted(widget_label(w, false).c_str());
                 ImGui::SameLine(kChoiceWidth);
-                if (ui.button("dictionary.remove:" + w, "Remove"))
+                if (ui.button("dictionary.remove:" + w, tr_noop("Remove")))
                     removed = w;
             }
         }
@@ -391,9 +394,9 @@ void dictionary_page(AppState& state, PageUi& ui)
     if (removed)
         set_option(state, json::Value::object({{"removeWords", json::Value::array({json::Value(*removed)})}}));
     const std::optional<std::string> clean = proof::clean_dictionary_word(f.new_word);
-    const bool entered = ui.field("dictionary.newWord", f.new_word, "New word", kChoiceWidth);
+    const bool entered = ui.field("dictionary.newWord", f.new_word, tr_noop("New word"), kChoiceWidth);
     ImGui::SameLine();
-    if ((ui.button("dictionary.add", "Add", clean.has_value()) || entered) && clean) {
+    if ((ui.button("dictionary.add", tr_noop("Add"), clean.has_value()) || entered) && clean) {
         if (auto done = dispatch_command(state, "file.options",
                                          json::Value::object({{"addWords", json::Value::array({json::Value(*clean)})}}));
             done)
@@ -405,24 +408,24 @@ void dictionary_page(AppState& state, PageUi& ui)
 
 void save_page(AppState& state, PageUi& ui)
 {
-    ui.heading("Privacy for this document");
+    ui.heading(tr_noop("Privacy for this document"));
     const doc::Settings& settings = *state.session.document.settings;
-    if (auto v = ui.check("removePersonalInfo", "Remove my name from comments, changes and file properties when saving",
+    if (auto v = ui.check("removePersonalInfo", tr_noop("Remove my name from comments, changes and file properties when saving"),
                           settings.removePersonalInfo))
         run_named(state, "file.privacyOptions", json::Value::object({{"removePersonalInfo", *v}}));
-    if (auto v = ui.check("removeDateTime", "Leave out the date and time of comments and tracked changes when saving",
+    if (auto v = ui.check("removeDateTime", tr_noop("Leave out the date and time of comments and tracked changes when saving"),
                           settings.removeDateTime))
         run_named(state, "file.privacyOptions", json::Value::object({{"removeDateTime", *v}}));
-    ui.hint("The document you are editing keeps the names and dates; only the saved file leaves them out.");
+    ui.hint(tr_noop("The document you are editing keeps the names and dates; only the saved file leaves them out."));
     ui.space(8);
-    ui.heading("Revision names");
+    ui.heading(tr_noop("Revision names"));
     RevisionNames names = revision_names(state.ui);
-    const std::vector<std::string> prefixes = translated({"Rev", "V.", "Version"});
-    if (auto picked = ui.choice("nvRevision.prefix", "Revision prefix", prefixes, index_of(kRevisionPrefixes, names.prefix))) {
+    const std::vector<std::string> prefixes = translated({tr_noop("Rev"), tr_noop("V."), tr_noop("Version")});
+    if (auto picked = ui.choice("nvRevision.prefix", tr_noop("Revision prefix"), prefixes, index_of(kRevisionPrefixes, names.prefix))) {
         names.prefix = std::string(kRevisionPrefixes[*picked]);
         set_revision_names(state.ui, names);
     }
-    ui.label("Minimum digits");
+    ui.label(tr_noop("Minimum digits"));
     int digits = names.digits;
     ImGui::SetNextItemWidth(120);
     if (ImGui::InputInt("##nvRevision.digits", &digits)) {
@@ -430,18 +433,18 @@ void save_page(AppState& state, PageUi& ui)
         set_revision_names(state.ui, names);
     }
     ui.record("nvRevision.digits", true, false);
-    ui.hint("Save As proposes the next revision after the highest existing revision.");
-    ui.heading("Black-and-white PDF export");
-    ui.label("Offline JBIG2 encoder");
+    ui.hint(tr_noop("Save As proposes the next revision after the highest existing revision."));
+    ui.heading(tr_noop("Black-and-white PDF export"));
+    ui.label(tr_noop("Offline JBIG2 encoder"));
     OptionsFrameState& f = state.chrome.options;
     if (ui.field(kJbig2EncoderKey, f.jbig2, {}, 380))
         set_text_setting(state.ui, kJbig2EncoderKey, f.jbig2);
-    ui.hint("Use a trusted local encoder. Export creates a raster copy; it does not change the original.");
+    ui.hint(tr_noop("Use a trusted local encoder. Export creates a raster copy; it does not change the original."));
 }
 
 void language_page(AppState& state, PageUi& ui)
 {
-    ui.heading("Interface language");
+    ui.heading(tr_noop("Interface language"));
     const std::span<const InterfaceLanguage> languages = interface_languages();
     const json::Value* stored = state.ui.kept.get("language");
     const std::string code = stored && stored->is_string() ? std::string(stored->str()) : std::string("auto");
@@ -453,91 +456,89 @@ void language_page(AppState& state, PageUi& ui)
         if (languages[i].code == code)
             current = i + 1;
     }
-    if (auto picked = ui.choice("language", "Interface language:", items, current)) {
+    // All 25 at once: a list that scrolls hides most of the names.
+    if (auto picked = ui.choice("language", tr_noop("Interface language:"), items, current, ImGuiComboFlags_HeightLargest)) {
         const std::string value = *picked == 0 ? std::string("auto") : std::string(languages[*picked - 1].code);
         run_named(state, "ui.language", json::Value::object({{"value", value}}));
     }
-    ui.hint("Automatic follows your system's language. Menus and commands change; your documents don't.");
+    ui.hint(tr_noop("Automatic follows your system's language. Menus and commands change; your documents don't."));
     ui.space(8);
-    ui.heading("Proofing language");
-    ui.hint("English proofing and Arabic spelling use offline dictionaries. Arabic grammar has ten built-in rules.");
+    ui.heading(tr_noop("Proofing language"));
+    ui.hint(tr_noop("English proofing and Arabic spelling use offline dictionaries. Arabic grammar has ten built-in rules."));
     ui.space(8);
-    ui.label("Grammar");
+    ui.label(tr_noop("Grammar"));
     const engine::Options& o = state.session.options;
-    if (auto v = ui.check("language.markGrammar", "Mark grammar errors as you type", o.markGrammar))
+    if (auto v = ui.check("language.markGrammar", tr_noop("Mark grammar errors as you type"), o.markGrammar))
         set_option(state, json::Value::object({{"markGrammar", *v}}));
-    ui.hint("Grammar marks are suggestions. Nothing is changed until you accept one.");
-    if (auto v = ui.check("grammarEnglish", "Check English grammar", o.grammarEnglish, o.markGrammar))
+    ui.hint(tr_noop("Grammar marks are suggestions. Nothing is changed until you accept one."));
+    if (auto v = ui.check("grammarEnglish", tr_noop("Check English grammar"), o.grammarEnglish, o.markGrammar))
         set_option(state, json::Value::object({{"grammarEnglish", *v}}));
-    if (auto v = ui.check("grammarArabic", "Check Arabic grammar", o.grammarArabic, o.markGrammar))
+    if (auto v = ui.check("grammarArabic", tr_noop("Check Arabic grammar"), o.grammarArabic, o.markGrammar))
         set_option(state, json::Value::object({{"grammarArabic", *v}}));
 }
 
 void accessibility_page(AppState& state, PageUi& ui)
 {
-    ui.heading("Visual effects");
-    const std::vector<std::string> effects = translated({"Use system setting", "On", "Off"});
-    if (auto picked = ui.choice("animations", "Animation effects:", effects,
+    ui.heading(tr_noop("Visual effects"));
+    const std::vector<std::string> effects = translated({tr_noop("Use system setting"), tr_noop("On"), tr_noop("Off")});
+    if (auto picked = ui.choice("animations", tr_noop("Animation effects:"), effects,
                                 index_of(kAnimationNames, setting(state.ui, kAnimations))))
         run_named(state, "ui.animations", json::Value::object({{"value", std::string(kAnimationNames[*picked])}}));
-    ui.hint("Smooth scrolling and zooming, and menus and buttons that fade in. Off shows every change at once.");
+    ui.hint(tr_noop("Smooth scrolling and zooming, and menus and buttons that fade in. Off shows every change at once."));
     ui.space(8);
-    ui.heading("Read Aloud");
+    ui.heading(tr_noop("Read Aloud"));
     // Read Aloud's own report holds the switch; nothing is read aloud by asking.
     const auto status = engine::execute(state.session, "readAloud.status", json::Value::object());
     const json::Value* skip = status && status->is_object() ? status->get("skipCitations") : nullptr;
     const bool skipping = skip && skip->is_bool() && skip->boolean();
-    if (auto v = ui.check("readAloud.skipCitations", "Skip citations & bibliography", skipping))
+    if (auto v = ui.check("readAloud.skipCitations", tr_noop("Skip citations & bibliography"), skipping))
         run_named(state, "readAloud.skipCitations", json::Value::object({{"value", *v}}), Answer::Ignored);
 }
 
 void advanced_page(AppState& state, PageUi& ui)
 {
     const engine::Options& o = state.session.options;
-    ui.heading("Editing");
-    if (auto v = ui.check("typingReplacesSelection", "Typing replaces selected text", o.typingReplacesSelection))
+    ui.heading(tr_noop("Editing"));
+    if (auto v = ui.check("typingReplacesSelection", tr_noop("Typing replaces selected text"), o.typingReplacesSelection))
         set_option(state, json::Value::object({{"typingReplacesSelection", *v}}));
-    if (auto v = ui.check("insertKeyOvertype", "Use the Insert key to switch overtype on and off", o.insertKeyOvertype))
+    if (auto v = ui.check("insertKeyOvertype", tr_noop("Use the Insert key to switch overtype on and off"), o.insertKeyOvertype))
         set_option(state, json::Value::object({{"insertKeyOvertype", *v}}));
-    if (auto v = ui.check("overtype", "Overtype (typing replaces the characters after the caret)", o.overtype))
+    if (auto v = ui.check("overtype", tr_noop("Overtype (typing replaces the characters after the caret)"), o.overtype))
         set_option(state, json::Value::object({{"overtype", *v}}));
-    if (auto v = ui.check("alignmentGuides", "Show alignment guides when moving pictures and shapes",
+    if (auto v = ui.check("alignmentGuides", tr_noop("Show alignment guides when moving pictures and shapes"),
                           setting(state.ui, kAlignmentGuides), true,
-                          "Moved objects snap to the page's edges and centre, the margins and other objects. Hold Alt "
-                          "to move freely."))
+                          tr_noop("Moved objects snap to the page's edges and centre, the margins and other objects. Hold Alt to move freely.")))
         run_named(state, "ui.alignmentGuides", json::Value::object({{"value", *v}}), Answer::Ignored);
     ui.space(8);
-    ui.heading("Display");
+    ui.heading(tr_noop("Display"));
     constexpr std::string_view kUnits[] = {"auto", "inches", "centimeters", "millimeters", "points", "picas"};
     const std::vector<std::string> units =
-        translated({"Automatic", "Inches", "Centimeters", "Millimeters", "Points", "Picas"});
+        translated({tr_noop("Automatic"), tr_noop("Inches"), tr_noop("Centimeters"), tr_noop("Millimeters"), tr_noop("Points"), tr_noop("Picas")});
     const std::size_t unit = o.measurementUnits ? index_of(kUnits, json::enum_name(*o.measurementUnits)) : 0;
-    if (auto picked = ui.choice("units", "Measurement units:", units, unit))
+    if (auto picked = ui.choice("units", tr_noop("Measurement units:"), units, unit))
         set_option(state, json::Value::object({{"units", std::string(kUnits[*picked])}}));
-    if (auto v = ui.check("keytipsEnabled", "Show KeyTips (Alt or F10)", setting(state.ui, kKeytipsEnabled)))
+    if (auto v = ui.check("keytipsEnabled", tr_noop("Show KeyTips (Alt or F10)"), setting(state.ui, kKeytipsEnabled)))
         run_named(state, "ui.keytips", json::Value::object({{"value", *v}}), Answer::Ignored);
     ui.space(8);
-    ui.heading("Animation");
-    if (auto v = ui.check("caretAnimation", "Animate the caret (it glides and fades)", setting(state.ui, kCaretAnimation),
+    ui.heading(tr_noop("Animation"));
+    if (auto v = ui.check("caretAnimation", tr_noop("Animate the caret (it glides and fades)"), setting(state.ui, kCaretAnimation),
                           true,
-                          "On: the caret glides to its new place when you type or use the arrow keys, and its blink "
-                          "fades. Off: it jumps and blinks on and off."))
+                          tr_noop("On: the caret glides to its new place when you type or use the arrow keys, and its blink fades. Off: it jumps and blinks on and off.")))
         run_named(state, "ui.caretAnimation", json::Value::object({{"value", *v}}), Answer::Ignored);
     ui.space(8);
-    ui.heading("Customize");
-    ui.label("Keyboard shortcuts:");
-    if (ui.button("tools.customizeKeyboard", "Customize\u2026"))
+    ui.heading(tr_noop("Customize"));
+    ui.label(tr_noop("Keyboard shortcuts:"));
+    if (ui.button("tools.customizeKeyboard", tr_noop("Customize…")))
         run_named(state, "tools.customizeKeyboard", json::Value::object());
-    ui.label("Ribbon and Quick Access Toolbar:");
-    if (ui.button("tools.customizeRibbon", "Customize\u2026"))
+    ui.label(tr_noop("Ribbon and Quick Access Toolbar:"));
+    if (ui.button("tools.customizeRibbon", tr_noop("Customize…")))
         run_named(state, "tools.customizeRibbon", json::Value::object());
 }
 
 void agents_page(AppState&, PageUi& ui)
 {
-    ui.heading("Agents");
-    ui.text("Every command is available to scripts and AI agents: run `calvera-cli mcp` for an MCP server, or start the "
-            "app with `--control <port>` for the JSON control channel.",
+    ui.heading(tr_noop("Agents"));
+    ui.text(tr_noop("Every command is available to scripts and AI agents: run `calvera-cli mcp` for an MCP server, or start the app with `--control <port>` for the JSON control channel."),
             13, ui.strong());
 }
 
@@ -612,7 +613,7 @@ void options_view(AppState& state)
 {
     load_texts(state);
     PageUi ui(state);
-    ui.text("Options", kTitleSize, ui.strong());
+    ui.text(tr_noop("Options"), kTitleSize, ui.strong());
     ui.space(16);
     const json::Value* stored = state.ui.kept.get(kOptionsPaneKey);
     const std::string current(options_pane_shown(stored && stored->is_string() ? stored->str() : ""));
