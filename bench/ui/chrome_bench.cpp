@@ -108,3 +108,4 @@ void BM_CommandSearchFirstKeystrokeArabic(benchmark::State& state)
 BENCHMARK(BM_CommandSearchFirstKeystrokeArabic)->Unit(benchmark::kMicrosecond);
 
 }
+BENCHMARK_MAIN();
