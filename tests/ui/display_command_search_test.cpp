@@ -136,5 +136,27 @@ TEST_F(CommandSearchBox, AReservedTextShowsAZeroWidthSpaceButKeepsTheQuery)
     EXPECT_EQ(rows, kCommandSearchRows);
 }
 
+// The application menu beside the search box: Preferences opens Options (the File tab's page
+// where this build has one), About the About box, and the update check only says who checks.
+TEST_F(CommandSearchBox, TheApplicationMenuLeadsToOptionsAndAbout)
+{
+    click("title.appMenu");
+    keep_screenshot(settle(), "application-menu");
+    for (std::string_view text : {"About Norvel Calvera", "Preferences...", "Check for updates", "Hide Norvel Calvera",
+                                  "Quit Norvel Calvera"})
+        EXPECT_TRUE(drew(text)) << text;
+    click("appMenu:prefs");
+    EXPECT_TRUE(app->state.chrome.options.open || app->state.backstage);
+    run("ui.options", json::Value::object({{"open", false}}));
+    (void)settle();
+    click("title.appMenu");
+    click("appMenu:updates");
+    ASSERT_TRUE(app->state.status_notice.has_value());
+    EXPECT_NE(app->state.status_notice->find("launcher"), std::string::npos);
+    click("title.appMenu");
+    click("appMenu:about");
+    EXPECT_TRUE((app->state.dialog && app->state.dialog->kind == "about") || app->state.backstage);
+}
+
 }
 }

@@ -17,6 +17,7 @@
 #include <algorithm>
 #include <cfloat>
 #include <cmath>
+#include <optional>
 
 namespace calvera::ui {
 
@@ -130,12 +131,118 @@ void draw_title_search(AppState& state, float width, float row_height, bool rtl)
     }
 }
 
+// The File tab's page when this build has the File tab; otherwise what stands for it here (the About
+// dialog, the Options frame).
+void open_backstage_page(AppState& state, std::string_view page, std::string_view fallback, json::Value params)
+{
+    if (dispatch_command(state, "ui.backstage", json::Value::object({{"value", true}, {"page", std::string(page)}})))
+        return;
+    if (auto shown = dispatch_command(state, fallback, params); !shown)
+        show_notice(state, shown.error());
+}
+
+constexpr float kAppButtonWidth = 30, kAppMenuWidth = 220;
+
+// The application menu under its button at the inner edge of the search box: About, Preferences,
+// the update check, Hide and Quit.
+void draw_app_menu(AppState& state, float row_height, bool rtl)
+{
+    std::optional<Rect> search;
+    for (const WidgetRecord& w : state.widgets) {
+        if (w.id == "title.search")
+            search = w.rect;
+    }
+    if (!search)
+        return;
+    const float top = (row_height - kSearchHeight) / 2;
+    const float left = rtl ? search->max.x + 6 : search->min.x - 6 - kAppButtonWidth;
+    const Rect button{{left, top}, {left + kAppButtonWidth, top + kSearchHeight}};
+    const bool dark = interface_is_dark(state);
+    const ImU32 ink = dark ? IM_COL32(214, 215, 218, 255) : IM_COL32(60, 59, 58, 255);
+    const ImU32 hover = dark ? IM_COL32(60, 63, 68, 255) : IM_COL32(225, 223, 221, 255);
+    ImGui::SetNextWindowPos(ImVec2(button.min.x, button.min.y));
+    ImGui::SetNextWindowSize(ImVec2(button.width(), button.height()));
+    ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(0, 0));
+    ImGui::PushStyleVar(ImGuiStyleVar_WindowBorderSize, 0);
+    const ImGuiWindowFlags flags = ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoMove |
+                                   ImGuiWindowFlags_NoSavedSettings | ImGuiWindowFlags_NoFocusOnAppearing |
+                                   ImGuiWindowFlags_NoBackground;
+    std::optional<std::string_view> chosen;
+    if (ImGui::Begin("norvel_app_menu", nullptr, flags)) {
+        ImDrawList* dl = ImGui::GetWindowDrawList();
+        ImGui::SetCursorScreenPos(ImVec2(button.min.x, button.min.y));
+        if (ImGui::InvisibleButton("app_menu_button", ImVec2(button.width(), button.height())))
+            ImGui::OpenPopup("app_menu");
+        if (ImGui::IsItemHovered()) {
+            dl->AddRectFilled(ImVec2(button.min.x, button.min.y), ImVec2(button.max.x, button.max.y), hover, 6);
+            ImGui::SetTooltip("%s", widget_label(tr("Norvel Calvera"), rtl).c_str());
+        }
+        // Three bars and a chevron: the menu of the program itself.
+        const float cx = (button.min.x + button.max.x) / 2 - 4, cy = (button.min.y + button.max.y) / 2;
+        for (int i = -1; i <= 1; ++i)
+            dl->AddLine(ImVec2(cx - 5, cy + 4.0f * i), ImVec2(cx + 5, cy + 4.0f * i), ink, 1.4f);
+        dl->AddLine(ImVec2(cx + 8, cy - 1), ImVec2(cx + 10.5f, cy + 1.5f), ink, 1.2f);
+        dl->AddLine(ImVec2(cx + 10.5f, cy + 1.5f), ImVec2(cx + 13, cy - 1), ink, 1.2f);
+        state.widgets.push_back({"title.appMenu", button, true, false});
+
+        ImGui::SetNextWindowPos(ImVec2(rtl ? button.max.x - kAppMenuWidth : button.min.x, button.max.y + 2));
+        ImGui::SetNextWindowSizeConstraints(ImVec2(kAppMenuWidth, 0), ImVec2(FLT_MAX, FLT_MAX));
+        // The menu keeps the toolkit's own padding, not the button window's none.
+        ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(8, 8));
+        const bool menu_open = ImGui::BeginPopup("app_menu");
+        ImGui::PopStyleVar();
+        if (menu_open) {
+            struct Row {
+                std::string_view key;
+                std::string_view label;
+                bool separator_before;
+            };
+            static constexpr Row kRows[] = {
+                {"about", tr_noop("About Norvel Calvera"), false},
+                {"prefs", tr_noop("Preferences..."), false},
+                {"updates", tr_noop("Check for updates"), true},
+                {"hide", tr_noop("Hide Norvel Calvera"), false},
+                {"quit", tr_noop("Quit Norvel Calvera"), false},
+            };
+            for (const Row& row : kRows) {
+                if (row.separator_before)
+                    ImGui::Separator();
+                const std::string label(tr(row.label));
+                note_drawn_text(label);
+                const std::string id = widget_label(label, rtl) + "##app_menu:" + std::string(row.key);
+                if (ImGui::Selectable(id.c_str(), false, 0, ImVec2(kAppMenuWidth, 0)))
+                    chosen = row.key;
+                const ImVec2 a = ImGui::GetItemRectMin(), b = ImGui::GetItemRectMax();
+                state.widgets.push_back({"appMenu:" + std::string(row.key), Rect{{a.x, a.y}, {b.x, b.y}}, true, false});
+            }
+            ImGui::EndPopup();
+        }
+    }
+    ImGui::End();
+    ImGui::PopStyleVar(2);
+    if (!chosen)
+        return;
+    if (*chosen == "about") {
+        open_backstage_page(state, "about", "ui.dialog", json::Value::object({{"name", "about"}}));
+    } else if (*chosen == "prefs") {
+        open_backstage_page(state, "prefs", "ui.options", json::Value::object());
+    } else if (*chosen == "updates") {
+        show_notice(state, std::string(tr("Updates are checked by the Norvel Calvera launcher, not by the program itself.")));
+    } else if (*chosen == "hide") {
+        state.window_commands.push_back(MinimizeWindow{});
+    } else if (*chosen == "quit") {
+        // The close-and-save flow asks about each unsaved document; its answer shows itself.
+        (void)dispatch_command(state, "ui.documents.closeAll", json::Value::object());
+    }
+}
+
 }
 
 void draw_title(AppState& state, float width, float row_height)
 {
     const bool rtl = state.interface_language == "ar";
     draw_title_search(state, width, row_height, rtl);
+    draw_app_menu(state, row_height, rtl);
     // The tabs take the start of the row; the title may use what they leave, centred on the middle.
     float start = 0, end = width;
     // The quick access buttons take its far end.
@@ -143,7 +250,7 @@ void draw_title(AppState& state, float width, float row_height)
         if (w.rect.min.y >= row_height)
             continue;
         const bool tab = w.id.rfind("tab:", 0) == 0,
-                   quick = w.id.rfind("qat", 0) == 0 || w.id == "title.search";
+                   quick = w.id.rfind("qat", 0) == 0 || w.id == "title.search" || w.id == "title.appMenu";
         if ((tab && rtl) || (quick && !rtl))
             end = std::min(end, w.rect.min.x);
         else if (tab || quick)

@@ -52,7 +52,10 @@ struct MoveWindow {
 struct CloseWindow {
     friend bool operator==(const CloseWindow&, const CloseWindow&) = default;
 };
-using WindowCommand = std::variant<FocusWindow, ResizeWindow, MoveWindow, CloseWindow>;
+struct MinimizeWindow {
+    friend bool operator==(const MinimizeWindow&, const MinimizeWindow&) = default;
+};
+using WindowCommand = std::variant<FocusWindow, ResizeWindow, MoveWindow, CloseWindow, MinimizeWindow>;
 
 struct ScreenshotRequest {
     std::uint64_t serial = 0;

@@ -484,6 +484,8 @@ void FrameHost::Impl::apply_window_commands(AppState& state)
     for (const WindowCommand& command : state.window_commands) {
         if (std::holds_alternative<FocusWindow>(command)) {
             SDL_RaiseWindow(window);
+        } else if (std::holds_alternative<MinimizeWindow>(command)) {
+            SDL_MinimizeWindow(window);
         } else if (const auto* resize = std::get_if<ResizeWindow>(&command)) {
             const auto [w, h] = window_size_within_limits(resize->inner_size);
             SDL_SetWindowSize(window, w, h);
