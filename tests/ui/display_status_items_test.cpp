@@ -4,6 +4,7 @@
 
 #include "chrome_window_fixtures.h"
 
+#include "ui/chrome/regions.h"
 #include "ui/frame/app_state.h"
 
 #include <gtest/gtest.h>
@@ -70,6 +71,43 @@ TEST_F(StatusItems, AtTheLeastWidthTheItemsStayClearOfTheViewButtons)
         EXPECT_FALSE(gone) << "shown after an item before it was dropped";
         EXPECT_LT(item->rect.max.x, read->rect.min.x);
     }
+}
+
+using WindowRegions = ChromeWindow;
+
+// F6 goes document, status bar, title row, ribbon and round again; Shift+F6 the other way. While a
+// region has the keyboard, typing does not reach the page; Escape gives it back.
+TEST_F(WindowRegions, F6CyclesTheRegionsAndEscapeReturnsToThePage)
+{
+    control("ui.focus");
+    type("ab");
+    ASSERT_EQ(run("document.text").get("text")->str(), "ab");
+    ASSERT_EQ(app->state.chrome.region, ChromeRegion::Document);
+    const ChromeRegion forward[] = {ChromeRegion::StatusBar, ChromeRegion::TitleRow, ChromeRegion::Ribbon,
+                                    ChromeRegion::Document};
+    for (ChromeRegion expected : forward) {
+        SCOPED_TRACE(std::string(chrome_region_name(expected)));
+        key("F6");
+        EXPECT_EQ(app->state.chrome.region, expected);
+        EXPECT_EQ(app->state.canvas.has_focus, expected == ChromeRegion::Document);
+    }
+    control("ui.key", json::Value::object({{"key", "F6"}, {"shift", true}}));
+    (void)settle();
+    EXPECT_EQ(app->state.chrome.region, ChromeRegion::Ribbon);
+    keep_screenshot(settle(), "regions-ribbon");
+    type("zz");
+    EXPECT_EQ(run("document.text").get("text")->str(), "ab") << "typing reached the page from the ribbon";
+    key("Escape");
+    EXPECT_EQ(app->state.chrome.region, ChromeRegion::Document);
+    type("c");
+    EXPECT_EQ(run("document.text").get("text")->str(), "abc");
+}
+
+TEST(ChromeRegions, TheOrderComesRound)
+{
+    EXPECT_EQ(next_chrome_region(ChromeRegion::Ribbon, false), ChromeRegion::Document);
+    EXPECT_EQ(next_chrome_region(ChromeRegion::Document, true), ChromeRegion::Ribbon);
+    EXPECT_EQ(next_chrome_region(ChromeRegion::StatusBar, true), ChromeRegion::Document);
 }
 
 }

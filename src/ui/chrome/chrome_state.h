@@ -3,6 +3,7 @@
 // What the window's chrome keeps between frames beyond the settings: the command search box and
 // the Options frame. Plain values, so the application state copies and moves them freely.
 
+#include <cstdint>
 #include <string>
 
 namespace calvera::ui {
@@ -27,9 +28,13 @@ struct OptionsFrameState {
     bool shown = false;  // drawn since it opened
 };
 
+// Which region has the keyboard (F6 moves it); the values of ChromeRegion in ui/chrome/regions.h.
+enum class ChromeRegion : std::uint8_t;
+
 struct ChromeState {
     CommandSearchState search;
     OptionsFrameState options;
+    ChromeRegion region{};  // the document
 };
 
 }

@@ -5,6 +5,7 @@
 #include "ui/canvas/context_menu.h"
 #include "ui/chrome/chrome_commands.h"
 #include "ui/chrome/keytips.h"
+#include "ui/chrome/regions.h"
 #include "ui/dialogs/close_dialog.h"
 #include "ui/dialogs/dialog_host.h"
 #include "ui/shell/control_dispatch.h"
@@ -271,6 +272,8 @@ FrameHost::Impl::FrameResult FrameHost::Impl::frame(DesktopApp& app, std::option
     if (app.splash.finished || app.splash.fade_start) {
         // Key tips take their keys before the canvas sees them.
         keytips_input(app.state, fed);
+        // F6 moves the keyboard between the window's regions before the page sees it.
+        chrome_region_keys(app.state, fed);
         // The ribbon takes the top of the window; the canvas has the rest.
         const float ribbon_height = draw_ribbon(app.state, static_cast<float>(w));
         const float top = ribbon_height + draw_documents_bar(app.state, ribbon_height, static_cast<float>(w));
