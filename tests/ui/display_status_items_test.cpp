@@ -43,6 +43,16 @@ TEST_F(StatusItems, TrackChangesAndOvertypeShowWhileOn)
     EXPECT_FALSE(widget("status.overtype"));
 }
 
+TEST_F(StatusItems, InAHeaderTheBarSaysSo)
+{
+    EXPECT_FALSE(widget("status.story"));
+    run("insert.header");
+    (void)settle();
+    ASSERT_TRUE(app->state.session.selection.focus.story.is_part()) << "the caret did not go into the header";
+    EXPECT_TRUE(drew("Editing header/footer"));
+    keep_screenshot(settle(), "status-header");
+}
+
 TEST_F(StatusItems, AtTheLeastWidthTheItemsStayClearOfTheViewButtons)
 {
     run("text.insert", json::Value::object({{"text", "one two three four five six"}}));

@@ -220,6 +220,12 @@ void draw_status_bar(AppState& state, float width, float height)
     } else {
         near_items.push_back(text_item("status.words", tr_fill(tr("{words} words"), word_args), rtl));
     }
+    // In a part story other than a text box (a part that is gone counts too), the bar says so.
+    if (const doc::StoryRef story = session.selection.focus.story; story.is_part()) {
+        const doc::Part* part = session.document.parts->get(story.id);
+        if (!part || part->kind != doc::PartKind::TextBox)
+            near_items.push_back(text_item("status.story", tr("Editing header/footer"), rtl));
+    }
     near_items.push_back(text_item("status.language", language_display_name(caret_language(session)), rtl));
     near_items.push_back(
         text_item("status.proofing", session.view.proofing ? tr("Spelling: on") : tr("Spelling: off"), rtl));
