@@ -9,6 +9,8 @@
 #include "proof/personal_dictionary.h"
 #include "ui/frame/app_state.h"
 #include "ui/state/interface_settings.h"
+#include "ui/theme/appearance.h"
+#include "ui/theme/theme_palette.h"
 
 #include <gtest/gtest.h>
 
@@ -54,6 +56,8 @@ TEST_F(OptionsPages, GeneralThemeMiniToolbarAndAuthorSurviveARestart)
     click("options:theme");
     click("options:theme=1");  // Dark
     EXPECT_TRUE(interface_is_dark(app->state));
+    click("options:accent");
+    click("options:accent=1");  // Blue
     click("options:miniToolbar");
     click("options:author");
     key("End");
@@ -67,6 +71,7 @@ TEST_F(OptionsPages, GeneralThemeMiniToolbarAndAuthorSurviveARestart)
     restart();
     EXPECT_TRUE(interface_is_dark(app->state));
     EXPECT_FALSE(setting(app->state.ui, kMiniToolbar));
+    EXPECT_EQ(theme_preference(app->state.ui).accent, Accent::Blue);
     EXPECT_EQ(app->state.session.author, "Layla Haddad");
     // New comments carry the name.
     run("text.insert", json::Value::object({{"text", "Note"}}));

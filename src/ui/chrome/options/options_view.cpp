@@ -15,6 +15,7 @@
 #include "ui/shell/control_dispatch.h"
 #include "ui/state/interface_settings.h"
 #include "ui/theme/appearance.h"
+#include "ui/theme/theme_palette.h"
 #include "ui/widgets/ui_text.h"
 
 #include <imgui.h>
@@ -252,6 +253,19 @@ void general_page(AppState& state, PageUi& ui)
         run_named(state, "view.darkMode", json::Value::object({{"value", *v}}), Answer::Ignored);
     if (auto v = ui.check("showDiscord", tr_noop("Show the community button in the title bar"), setting(state.ui, kShowDiscord)))
         set_setting(state.ui, kShowDiscord, *v);
+
+    ui.space(8);
+    ui.heading(tr_noop("Appearance"));
+    const ThemePreference look = theme_preference(state.ui);
+    std::vector<std::string> themes_shown, accents_shown;
+    for (std::string_view label : kColorThemeLabels)
+        themes_shown.emplace_back(tr(label));
+    for (std::string_view label : kAccentLabels)
+        accents_shown.emplace_back(tr(label));
+    if (auto picked = ui.choice("colorTheme", tr_noop("Color theme:"), themes_shown, static_cast<std::size_t>(look.theme)))
+        run_named(state, "ui.colorTheme", json::Value::object({{"value", std::string(kColorThemeNames[*picked])}}));
+    if (auto picked = ui.choice("accent", tr_noop("Accent color:"), accents_shown, static_cast<std::size_t>(look.accent)))
+        run_named(state, "ui.accent", json::Value::object({{"value", std::string(kAccentNames[*picked])}}));
 
     ui.space(8);
     ui.heading(tr_noop("Start-up"));
