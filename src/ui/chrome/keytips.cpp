@@ -6,6 +6,7 @@
 #include "ui/ribbon/ribbon_catalogue.h"
 #include "ui/ribbon/ribbon_layout.h"
 #include "ui/shell/control_dispatch.h"
+#include "ui/state/interface_settings.h"
 #include "ui/widgets/ui_text.h"
 
 #include <imgui.h>
@@ -173,6 +174,9 @@ void set_phase(AppState& state, KeyTipPhase phase)
 
 void toggle_mode(AppState& state)
 {
+    // The Advanced page's "Show KeyTips" switch: off, Alt alone shows none.
+    if (state.keytips.phase == KeyTipPhase::Off && !setting(state.ui, kKeytipsEnabled))
+        return;
     set_phase(state, state.keytips.phase == KeyTipPhase::Off && !state.backstage ? KeyTipPhase::Tabs : KeyTipPhase::Off);
 }
 

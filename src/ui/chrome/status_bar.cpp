@@ -208,10 +208,31 @@ void draw_status_bar(AppState& state, float width, float height)
 
     std::vector<Item> near_items;
     near_items.push_back(text_item("status.page", tr_fill(tr("Page {page} of {pages}"), page_args), rtl));
-    near_items.push_back(text_item("status.words", tr_fill(tr("{words} words"), word_args), rtl));
+    // A selection counts its own words beside the body's; a lone picture or object has none to count.
+    const std::uint64_t selected =
+        session.selection.collapsed() ? 0 : doc::count_words(engine::selected_text(session));
+    if (selected > 0) {
+        const std::string selected_words = std::to_string(selected);
+        const std::array<FillArgument, 2> selected_args{FillArgument{"selected", selected_words},
+                                                        FillArgument{"words", words}};
+        near_items.push_back(
+            text_item("status.words", tr_fill(tr("{selected} of {words} words"), selected_args), rtl));
+    } else {
+        near_items.push_back(text_item("status.words", tr_fill(tr("{words} words"), word_args), rtl));
+    }
+    // In a part story other than a text box (a part that is gone counts too), the bar says so.
+    if (const doc::StoryRef story = session.selection.focus.story; story.is_part()) {
+        const doc::Part* part = session.document.parts->get(story.id);
+        if (!part || part->kind != doc::PartKind::TextBox)
+            near_items.push_back(text_item("status.story", tr("Editing header/footer"), rtl));
+    }
     near_items.push_back(text_item("status.language", language_display_name(caret_language(session)), rtl));
     near_items.push_back(
         text_item("status.proofing", session.view.proofing ? tr("Spelling: on") : tr("Spelling: off"), rtl));
+    if (session.document.settings->trackChanges)
+        near_items.push_back(text_item("status.trackChanges", tr("Track Changes: On"), rtl));
+    if (session.options.overtype)
+        near_items.push_back(text_item("status.overtype", tr("Overtype"), rtl));
 
     ImGui::SetNextWindowPos(ImVec2(0, top));
     ImGui::SetNextWindowSize(ImVec2(width, kStatusBarHeight));
@@ -266,6 +287,8 @@ void draw_status_bar(AppState& state, float width, float height)
             const auto [clicked, hovered] = button(item.id, r);
             if (hovered)
                 dl->AddRectFilled(im(r.min), im(r.max), colours.hover, 3);
+            if (hovered && item.id == "status.overtype")
+                ImGui::SetTooltip("%s", widget_label(tr("Click to switch back to inserting"), rtl).c_str());
             note_drawn_text(item.text);
             chrome_text(dl, kFontSize, ImVec2(r.min.x + kItemPadding, (r.min.y + r.max.y - item.height) / 2), colours.text,
                         item.text, rtl);
@@ -280,6 +303,8 @@ void draw_status_bar(AppState& state, float width, float height)
                 command = {"review.language", json::Value::object()};
             else if (item.id == "status.proofing")
                 command = {"review.proofing", json::Value::object()};
+            else if (item.id == "status.overtype")
+                command = {"text.overtype", json::Value::object({{"value", false}})};
         }
 
         for (std::size_t i = 0; i < kViews.size(); ++i) {

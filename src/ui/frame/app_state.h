@@ -8,6 +8,7 @@
 #include "json/value.h"
 #include "ui/canvas/canvas.h"
 #include "ui/frame/close_flow.h"
+#include "ui/chrome/chrome_state.h"
 #include "ui/chrome/keytips_state.h"
 #include "ui/widgets/combo_box.h"
 #include "ui/dialogs/dialog.h"
@@ -55,7 +56,10 @@ struct MoveWindow {
 struct CloseWindow {
     friend bool operator==(const CloseWindow&, const CloseWindow&) = default;
 };
-using WindowCommand = std::variant<FocusWindow, ResizeWindow, MoveWindow, CloseWindow>;
+struct MinimizeWindow {
+    friend bool operator==(const MinimizeWindow&, const MinimizeWindow&) = default;
+};
+using WindowCommand = std::variant<FocusWindow, ResizeWindow, MoveWindow, CloseWindow, MinimizeWindow>;
 
 struct ScreenshotRequest {
     std::uint64_t serial = 0;
@@ -102,6 +106,7 @@ struct AppState {
     FontFamilyCache font_families;
     std::vector<WidgetRecord> widgets;  // this frame's ribbon widgets, in drawing order
     KeyTipsState keytips;
+    ChromeState chrome;  // the command search box and the Options frame
     std::optional<std::string> display_name;  // of the active document, given by "file.new"
     Workspace workspace;
     std::map<std::string, ComboMemory> combos;  // the editable boxes' memory by their ids

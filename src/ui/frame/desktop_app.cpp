@@ -8,6 +8,7 @@
 #include "fonts/user_fonts.h"
 #include "engine/cmd/file/file.h"
 #include "engine/cmd/file/options_params.h"
+#include "ui/state/session_prefs.h"
 #include "engine/environment_locale.h"
 #include "engine/executor.h"
 #include "engine/layout_caret_geometry.h"
@@ -143,6 +144,9 @@ std::unique_ptr<DesktopApp> create_app(LaunchOptions options, const AppContext& 
         (void)proof::load_user_dictionary(*dictionary);
     }
     app->state.session.proofing_host = engine::personal_dictionary_host(std::move(dictionary));
+    // The preferences the Options pages set, once the dictionaries they may name are in place.
+    for (const std::string& key : apply_session_prefs(app->state.ui, app->state.session))
+        base::log::warn(kLogTarget, "preferences: the stored `" + key + "` was not taken");
     app->progress->mark_done(StartupStepIndex::Dictionaries);
     // Each document session keeps its own worker on the recovery folder; the first one starts now
     // and scans the folder for the copies an earlier run left.

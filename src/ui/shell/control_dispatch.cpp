@@ -12,6 +12,8 @@
 #include "ui/filetab/file_tab.h"
 #include "ui/ribbon/ribbon.h"
 #include "ui/theme/appearance.h"
+#include "ui/chrome/chrome_commands.h"
+#include "ui/state/session_prefs.h"
 #include "ui/shell/shell.h"
 #include "formats/flow/pictures.h"
 #include "render/pixmap.h"
@@ -283,6 +285,8 @@ TabResult dispatch_command(AppState& state, std::string_view id, const json::Val
         return std::move(*ribbon);
     if (auto file_tab = filetab::file_tab_command(state, id, params))
         return std::move(*file_tab);
+    if (auto chrome = chrome_command(state, id, params))
+        return std::move(*chrome);
     if (auto dialog = file_dialog_command(state, id, params))
         return std::move(*dialog);
     for (const auto& extension : state.extensions) {
@@ -330,6 +334,7 @@ UiState ui_settings_snapshot(const AppState& state)
 {
     UiState out = state.ui;
     out.window = state.window_tracker;
+    store_session_prefs(out, state.session);
     return out;
 }
 

@@ -3,7 +3,9 @@
 #include "doc/text/char_class.h"
 #include "ui/system/clipboard.h"
 #include "ui/canvas/context_menu.h"
+#include "ui/chrome/chrome_commands.h"
 #include "ui/chrome/keytips.h"
+#include "ui/chrome/regions.h"
 #include "ui/dialogs/close_dialog.h"
 #include "ui/dialogs/dialog_host.h"
 #include "ui/shell/control_dispatch.h"
@@ -279,6 +281,8 @@ FrameHost::Impl::FrameResult FrameHost::Impl::frame(DesktopApp& app, std::option
     if (!file_tab.drawn && (app.splash.finished || app.splash.fade_start)) {
         // Key tips take their keys before the canvas sees them.
         keytips_input(app.state, fed);
+        // F6 moves the keyboard between the window's regions before the page sees it.
+        chrome_region_keys(app.state, fed);
         // The ribbon takes the top of the window; the canvas has the rest.
         const float ribbon_height = draw_ribbon(app.state, static_cast<float>(w));
         const float top = ribbon_height + draw_documents_bar(app.state, ribbon_height, static_cast<float>(w));
@@ -306,6 +310,7 @@ FrameHost::Impl::FrameResult FrameHost::Impl::frame(DesktopApp& app, std::option
         paint_composition(app.state);
         follow_caret_for_input_method(app.state);
         if (app.splash.finished) {
+            draw_chrome_overlays(app.state, static_cast<float>(w), static_cast<float>(h));
             draw_close_dialogs(app.state, input.now_ms);
             draw_password_prompt(app.state);
             dialog_host_show(app.state);
@@ -491,6 +496,8 @@ void FrameHost::Impl::apply_window_commands(AppState& state)
     for (const WindowCommand& command : state.window_commands) {
         if (std::holds_alternative<FocusWindow>(command)) {
             SDL_RaiseWindow(window);
+        } else if (std::holds_alternative<MinimizeWindow>(command)) {
+            SDL_MinimizeWindow(window);
         } else if (const auto* resize = std::get_if<ResizeWindow>(&command)) {
             const auto [w, h] = window_size_within_limits(resize->inner_size);
             SDL_SetWindowSize(window, w, h);

@@ -1,0 +1,79 @@
+#include "ui/chrome/chrome_commands.h"
+
+#include "ui/chrome/command_search.h"
+#include "ui/chrome/options/options_view.h"
+#include "ui/frame/app_state.h"
+#include "ui/state/interface_settings.h"
+
+#include <array>
+
+namespace calvera::ui {
+
+namespace {
+
+struct NamedBool {
+    std::string_view id;
+    const BoolSetting* setting;
+};
+
+constexpr std::array<NamedBool, 4> kNamedBools = {{
+    {"ui.startScreen", &kStartScreen},
+    {"ui.keytips", &kKeytipsEnabled},
+    {"ui.caretAnimation", &kCaretAnimation},
+    {"ui.alignmentGuides", &kAlignmentGuides},
+}};
+
+// {"value"?: bool}: sets it, or turns it over without one; answers {"value"}.
+TabResult bool_command(AppState& state, const BoolSetting& s, const json::Value& params)
+{
+    const json::Value* value = params.is_object() ? params.get("value") : nullptr;
+    if (value && !value->is_bool())
+        return tl::make_unexpected(std::string("`value` must be true or false"));
+    const bool next = value ? value->boolean() : !setting(state.ui, s);
+    set_setting(state.ui, s, next);
+    return TabResult(json::Value::object({{"value", next}}));
+}
+
+// {"value"?: name} (the ribbon's theme items say "theme"): sets it; answers {"value"}.
+TabResult choice_command(AppState& state, const ChoiceSetting& s, const json::Value& params, std::string_view alias)
+{
+    const json::Value* value = params.is_object() ? params.get("value") : nullptr;
+    if (!value && params.is_object() && !alias.empty())
+        value = params.get(alias);
+    if (value) {
+        if (!value->is_string() || !set_setting(state.ui, s, value->str())) {
+            std::string names;
+            for (std::string_view n : s.names)
+                names += (names.empty() ? "" : ", ") + std::string(n);
+            return tl::make_unexpected("`value` must be one of " + names);
+        }
+    }
+    return TabResult(json::Value::object({{"value", std::string(setting(state.ui, s))}}));
+}
+
+}
+
+std::optional<TabResult> chrome_command(AppState& state, std::string_view id, const json::Value& params)
+{
+    if (auto search = command_search_command(state, id, params))
+        return search;
+    if (auto options = options_command(state, id, params))
+        return options;
+    if (id == "ui.theme")
+        return choice_command(state, kTheme, params, "theme");
+    if (id == "ui.animations")
+        return choice_command(state, kAnimations, params, {});
+    for (const NamedBool& named : kNamedBools) {
+        if (id == named.id)
+            return bool_command(state, *named.setting, params);
+    }
+    return std::nullopt;
+}
+
+void draw_chrome_overlays(AppState& state, float width, float height)
+{
+    draw_options_frame(state, width, height);
+    draw_command_search(state);
+}
+
+}

@@ -1,0 +1,40 @@
+#pragma once
+
+// What the window's chrome keeps between frames beyond the settings: the command search box and
+// the Options frame. Plain values, so the application state copies and moves them freely.
+
+#include <cstdint>
+#include <string>
+
+namespace calvera::ui {
+
+struct CommandSearchState {
+    bool open = false;
+    std::string query;   // as the user typed it, without the zero-width spaces shown after it
+    bool focus = false;  // the query box takes the keyboard on the next frame
+    unsigned generation = 0;  // renewed when the query is set from outside the box
+};
+
+struct OptionsFrameState {
+    bool open = false;
+    // The working texts of the page's text fields, kept while the frame is open.
+    std::string author;
+    std::string initials;
+    std::string folder;
+    std::string new_word;
+    std::string search;  // the Custom dictionary page's search field
+    std::string jbig2;
+    bool texts_loaded = false;
+    bool shown = false;  // drawn since it opened
+};
+
+// Which region has the keyboard (F6 moves it); the values of ChromeRegion in ui/chrome/regions.h.
+enum class ChromeRegion : std::uint8_t;
+
+struct ChromeState {
+    CommandSearchState search;
+    OptionsFrameState options;
+    ChromeRegion region{};  // the document
+};
+
+}

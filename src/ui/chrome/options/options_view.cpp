@@ -1,0 +1,728 @@
+#include "ui/chrome/options/options_view.h"
+
+#include "base/utf8.h"
+#include "engine/cmd/file/options_params.h"
+#include "engine/executor.h"
+#include "json/field_table.h"
+#include "proof/personal_dictionary.h"
+#include "ui/chrome/chrome_text.h"
+#include "ui/dialogs/file_dialogs.h"
+#include "ui/frame/app_state.h"
+#include "ui/frame/desktop_app.h"
+#include "ui/i18n/drawn_texts.h"
+#include "ui/i18n/i18n.h"
+#include "ui/ribbon/ribbon_layout.h"
+#include "ui/shell/control_dispatch.h"
+#include "ui/state/interface_settings.h"
+#include "ui/theme/appearance.h"
+#include "ui/theme/theme_palette.h"
+#include "ui/widgets/ui_text.h"
+
+#include <imgui.h>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <string>
+#include <vector>
+
+namespace calvera::ui {
+
+namespace {
+
+constexpr OptionsPane kPanes[] = {
+    {"general", tr_noop("General"), 12},
+    {"display", tr_noop("Display"), 12},
+    {"proofing", tr_noop("Proofing"), 12},
+    {"dictionary", tr_noop("Custom dictionary"), 24},
+    {"save", tr_noop("Save"), 12},
+    {"language", tr_noop("Language"), 12},
+    {"accessibility", tr_noop("Accessibility"), 12},
+    {"advanced", tr_noop("Advanced"), 12},
+    {"agents", tr_noop("Agents"), 12},
+};
+
+constexpr float kTitleSize = 26, kNavWidth = 170, kNavRow = 30, kNavText = 14, kHeadingSize = 15, kHintSize = 11;
+constexpr float kPageWidth = 640, kDividerHeight = 420, kFieldWidth = 320, kChoiceWidth = 220;
+
+int grow_text(ImGuiInputTextCallbackData* data)
+{
+    if (data->EventFlag == ImGuiInputTextFlags_CallbackResize) {
+        auto* text = static_cast<std::string*>(data->UserData);
+        text->resize(static_cast<std::size_t>(data->BufTextLen));
+        data->Buf = text->data();
+    }
+    return 0;
+}
+
+// The controls every page uses, each recorded in the frame's widget records as "options:" and its
+// setting's key, so that a test (or a screen reader) finds it by what it sets.
+class PageUi {
+public:
+    explicit PageUi(AppState& state)
+        : m_state(state), m_rtl(state.interface_language == "ar"), m_dark(interface_is_dark(state))
+    {
+    }
+
+    [[nodiscard]] bool rtl() const { return m_rtl; }
+
+    void space(float points) { ImGui::Dummy(ImVec2(0, points)); }
+
+    void text(std::string_view english, float size, ImU32 colour)
+    {
+        const std::string shown(m_rtl ? tr_for_direction(english) : tr(english));
+        line(shown, size, colour);
+    }
+
+    // A text that is not translated (a path, a word, a number).
+    void line(const std::string& shown, float size, ImU32 colour)
+    {
+        note_drawn_text(shown);
+        const bool rtl = m_rtl || doc_rtl(shown);
+        const ChromeTextSize extent = chrome_text_size(size, shown, rtl);
+        const ImVec2 at = ImGui::GetCursorScreenPos();
+        const float room = std::max(ImGui::GetContentRegionAvail().x, 1.0f);
+        ImGui::Dummy(ImVec2(room, extent.height + 2));
+        const float x = m_rtl ? at.x + room - extent.width : at.x;
+        chrome_text(ImGui::GetWindowDrawList(), size, ImVec2(x, at.y + 1), colour, shown, rtl);
+    }
+
+    void heading(std::string_view english)
+    {
+        space(6);
+        text(english, kHeadingSize, strong());
+        space(2);
+    }
+
+    void hint(std::string_view english) { text(english, kHintSize, weak()); }
+
+    void label(std::string_view english) { text(english, 13, strong()); }
+
+    std::optional<bool> check(std::string_view key, std::string_view english, bool value, bool enabled = true,
+                              std::string_view tooltip = {})
+    {
+        const std::string shown(tr(english));
+        note_drawn_text(shown);
+        const std::string id = widget_label(shown, m_rtl) + "##" + std::string(key);
+        if (!enabled)
+            ImGui::PushStyleVar(ImGuiStyleVar_Alpha, ImGui::GetStyle().Alpha * 0.5f);
+        bool shown_value = value;
+        const bool toggled = ImGui::Checkbox(id.c_str(), &shown_value) && enabled;
+        if (!enabled)
+            ImGui::PopStyleVar();
+        if (!tooltip.empty() && ImGui::IsItemHovered())
+            ImGui::SetTooltip("%s", widget_label(tr(tooltip), m_rtl).c_str());
+        record(key, enabled, value);
+        if (!toggled)
+            return std::nullopt;
+        return shown_value;
+    }
+
+    bool button(std::string_view key, std::string_view english, bool enabled = true)
+    {
+        const std::string shown(tr(english));
+        note_drawn_text(shown);
+        const std::string id = widget_label(shown, m_rtl) + "##" + std::string(key);
+        if (!enabled)
+            ImGui::PushStyleVar(ImGuiStyleVar_Alpha, ImGui::GetStyle().Alpha * 0.5f);
+        const bool clicked = ImGui::Button(id.c_str()) && enabled;
+        if (!enabled)
+            ImGui::PopStyleVar();
+        record(key, enabled, false);
+        return clicked;
+    }
+
+    // A drop-down of translated items; the index chosen this frame, if any.
+    std::optional<std::size_t> choice(std::string_view key, std::string_view english_label,
+                                      const std::vector<std::string>& items, std::size_t current,
+                                      ImGuiComboFlags flags = 0)
+    {
+        label(english_label);
+        const std::string face = current < items.size() ? items[current] : std::string();
+        note_drawn_text(face);
+        ImGui::SetNextItemWidth(kChoiceWidth);
+        std::optional<std::size_t> picked;
+        const std::string id = "##" + std::string(key);
+        const bool open = ImGui::BeginCombo(id.c_str(), widget_label(face, m_rtl).c_str(), flags);
+        record(key, true, false);
+        if (open) {
+            for (std::size_t i = 0; i < items.size(); ++i) {
+                note_drawn_text(items[i]);
+                const std::string item = widget_label(items[i], m_rtl) + "##" + std::to_string(i);
+                if (ImGui::Selectable(item.c_str(), i == current))
+                    picked = i;
+                record(std::string(key) + "=" + std::to_string(i), true, i == current);
+            }
+            ImGui::EndCombo();
+        }
+        return picked;
+    }
+
+    // A one-line field; true when Enter was pressed in it or it lost the keyboard after an edit.
+    bool field(std::string_view key, std::string& text, std::string_view hint_english = {}, float width = kFieldWidth)
+    {
+        ImGui::SetNextItemWidth(width);
+        const std::string id = "##" + std::string(key);
+        const std::string hint = hint_english.empty() ? std::string() : widget_label(tr(hint_english), m_rtl);
+        // The text is kept live; Enter (or leaving the field) after an edit is what submits it.
+        (void)ImGui::InputTextWithHint(id.c_str(), hint.c_str(), text.data(), text.capacity() + 1,
+                                       ImGuiInputTextFlags_CallbackResize, grow_text, &text);
+        const bool submitted = ImGui::IsItemDeactivatedAfterEdit();
+        record(key, true, false);
+        return submitted;
+    }
+
+    void record(std::string_view key, bool enabled, bool checked)
+    {
+        const ImVec2 a = ImGui::GetItemRectMin(), b = ImGui::GetItemRectMax();
+        m_state.widgets.push_back({"options:" + std::string(key), Rect{{a.x, a.y}, {b.x, b.y}}, enabled, checked});
+    }
+
+    [[nodiscard]] ImU32 strong() const { return m_dark ? IM_COL32(225, 226, 228, 255) : IM_COL32(36, 35, 34, 255); }
+    [[nodiscard]] ImU32 weak() const { return m_dark ? IM_COL32(160, 162, 166, 255) : IM_COL32(105, 103, 100, 255); }
+
+private:
+    static bool doc_rtl(const std::string& text)
+    {
+        for (unsigned char c : text) {
+            if (c == 0xD8 || c == 0xD9 || c == 0xDA || c == 0xDB)
+                return true;
+        }
+        return false;
+    }
+
+    AppState& m_state;
+    bool m_rtl;
+    bool m_dark;
+};
+
+// A change through "file.options": a refusal is the status message, and the control shows the
+// record's value again from the next frame, so it springs back.
+void set_option(AppState& state, json::Value params)
+{
+    if (auto done = dispatch_command(state, "file.options", params); !done)
+        show_notice(state, done.error());
+}
+
+// A change through the command named after the setting; some pages drop its answer whatever it is.
+enum class Answer { Shown, Ignored };
+void run_named(AppState& state, std::string_view id, json::Value params, Answer answer = Answer::Shown)
+{
+    auto done = dispatch_command(state, id, params);
+    if (!done && answer == Answer::Shown)
+        show_notice(state, done.error());
+}
+
+std::vector<std::string> translated(std::initializer_list<std::string_view> english)
+{
+    std::vector<std::string> out;
+    for (std::string_view e : english)
+        out.emplace_back(tr(e));
+    return out;
+}
+
+std::size_t index_of(std::span<const std::string_view> names, std::string_view name)
+{
+    const auto found = std::find(names.begin(), names.end(), name);
+    return found == names.end() ? 0 : static_cast<std::size_t>(found - names.begin());
+}
+
+void load_texts(AppState& state)
+{
+    OptionsFrameState& o = state.chrome.options;
+    if (o.texts_loaded)
+        return;
+    o.author = state.session.author;
+    o.initials = state.session.initials;
+    o.folder = state.session.options.dictionariesFolder ? std::string(state.session.options.dictionariesFolder.view())
+                                                        : std::string();
+    o.jbig2 = text_setting(state.ui, kJbig2EncoderKey);
+    o.texts_loaded = true;
+}
+
+void general_page(AppState& state, PageUi& ui)
+{
+    ui.heading(tr_noop("Interface"));
+    const std::vector<std::string> themes = translated({tr_noop("Light"), tr_noop("Dark"), tr_noop("Use system setting")});
+    if (auto picked = ui.choice("theme", tr_noop("Interface theme:"), themes, index_of(kThemeNames, setting(state.ui, kTheme))))
+        run_named(state, "ui.theme", json::Value::object({{"value", std::string(kThemeNames[*picked])}}));
+    if (auto v = ui.check("miniToolbar", tr_noop("Show the mini toolbar when text is selected"), setting(state.ui, kMiniToolbar)))
+        set_setting(state.ui, kMiniToolbar, *v);
+    if (auto v = ui.check("darkMode", tr_noop("Dark page (white text on black)"), state.session.view.darkMode, true,
+                          tr_noop("Show documents with their colours inverted, like View › Switch Modes. Saving, printing and PDFs are unchanged.")))
+        run_named(state, "view.darkMode", json::Value::object({{"value", *v}}), Answer::Ignored);
+    if (auto v = ui.check("showDiscord", tr_noop("Show the community button in the title bar"), setting(state.ui, kShowDiscord)))
+        set_setting(state.ui, kShowDiscord, *v);
+
+    ui.space(8);
+    ui.heading(tr_noop("Appearance"));
+    const ThemePreference look = theme_preference(state.ui);
+    std::vector<std::string> themes_shown, accents_shown;
+    for (std::string_view label : kColorThemeLabels)
+        themes_shown.emplace_back(tr(label));
+    for (std::string_view label : kAccentLabels)
+        accents_shown.emplace_back(tr(label));
+    if (auto picked = ui.choice("colorTheme", tr_noop("Color theme:"), themes_shown, static_cast<std::size_t>(look.theme)))
+        run_named(state, "ui.colorTheme", json::Value::object({{"value", std::string(kColorThemeNames[*picked])}}));
+    if (auto picked = ui.choice("accent", tr_noop("Accent color:"), accents_shown, static_cast<std::size_t>(look.accent)))
+        run_named(state, "ui.accent", json::Value::object({{"value", std::string(kAccentNames[*picked])}}));
+
+    ui.space(8);
+    ui.heading(tr_noop("Start-up"));
+    if (auto v = ui.check("startScreen", tr_noop("Show the Start screen when Norvel Calvera starts"), setting(state.ui, kStartScreen),
+                          true,
+                          tr_noop("On: Norvel Calvera opens on File › Home, with a blank document, the templates and your recent documents. Off: it opens a blank document.")))
+        run_named(state, "ui.startScreen", json::Value::object({{"value", *v}}), Answer::Ignored);
+
+    ui.space(8);
+    ui.heading(tr_noop("Personalize"));
+    OptionsFrameState& o = state.chrome.options;
+    ui.label(tr_noop("User name:"));
+    if (ui.field("author", o.author) && base::trim_whitespace(o.author) != state.session.author)
+        set_option(state, json::Value::object({{"author", std::string(base::trim_whitespace(o.author))}}));
+    ui.label(tr_noop("Initials:"));
+    if (ui.field("initials", o.initials, {}, 120) && o.initials != state.session.initials)
+        set_option(state, json::Value::object({{"initials", std::string(base::trim_whitespace(o.initials))}}));
+    ui.hint(tr_noop("New comments and tracked changes are recorded under this name and these initials."));
+}
+
+void display_page(AppState& state, PageUi& ui)
+{
+    ui.heading(tr_noop("Formatting marks"));
+    ui.hint(tr_noop("These marks show even when Show/Hide ¶ is off."));
+    const engine::FormattingMarks& marks = state.session.options.marks;
+    struct Mark {
+        std::string_view label;
+        std::string_view entry;
+        bool value;
+    };
+    const Mark rows[] = {{tr_noop("Tab characters"), "tabs", marks.tabs},
+                         {tr_noop("Spaces"), "spaces", marks.spaces},
+                         {tr_noop("Paragraph marks"), "paragraphs", marks.paragraphs},
+                         {tr_noop("Hidden text"), "hidden", marks.hidden}};
+    for (const Mark& m : rows) {
+        if (auto v = ui.check("marks." + std::string(m.entry), m.label, m.value))
+            set_option(state, json::Value::object({{"marks", json::Value::object({{m.entry, *v}})}}));
+    }
+    if (auto v = ui.check("view.marks", tr_noop("Show all formatting marks"), state.session.view.marks))
+        run_named(state, "view.marks", json::Value::object({{"value", *v}}), Answer::Ignored);
+    ui.space(8);
+    ui.heading(tr_noop("Page display"));
+    if (auto v = ui.check("view.ruler", tr_noop("Show rulers"), state.session.view.ruler))
+        run_named(state, "view.ruler", json::Value::object({{"value", *v}}), Answer::Ignored);
+    ui.space(8);
+    ui.heading(tr_noop("Printing"));
+    if (auto v = ui.check("printBackgrounds", tr_noop("Print the page color"), setting(state.ui, kPrintBackgrounds)))
+        set_setting(state.ui, kPrintBackgrounds, *v);
+    if (auto v = ui.check("updateFieldsBeforePrint", tr_noop("Update fields before printing"),
+                          setting(state.ui, kUpdateFieldsBeforePrint)))
+        set_setting(state.ui, kUpdateFieldsBeforePrint, *v);
+}
+
+void proofing_page(AppState& state, PageUi& ui)
+{
+    const engine::Options& o = state.session.options;
+    ui.heading(tr_noop("When correcting spelling"));
+    if (auto v = ui.check("ignoreUppercase", tr_noop("Ignore words in UPPERCASE"), o.ignoreUppercase))
+        set_option(state, json::Value::object({{"ignoreUppercase", *v}}));
+    if (auto v = ui.check("ignoreNumbers", tr_noop("Ignore words that contain numbers"), o.ignoreNumbers))
+        set_option(state, json::Value::object({{"ignoreNumbers", *v}}));
+    if (auto v = ui.check("ignoreInternet", tr_noop("Ignore Internet and file addresses"), o.ignoreInternet))
+        set_option(state, json::Value::object({{"ignoreInternet", *v}}));
+    ui.space(8);
+    ui.heading(tr_noop("As you type"));
+    const bool spelling = state.session.view.proofing;
+    if (auto v = ui.check("checkSpelling", tr_noop("Check spelling as you type"), spelling))
+        set_option(state, json::Value::object({{"checkSpelling", *v}}));
+    if (auto v = ui.check("markGrammar", tr_noop("Mark grammar errors as you type"), o.markGrammar, spelling))
+        set_option(state, json::Value::object({{"markGrammar", *v}}));
+    ui.space(8);
+    const std::size_t words =
+        state.session.proofing_host ? state.session.proofing_host->dictionary_words().size() : 0;
+    ui.label(tr_noop("Custom dictionary"));
+    ui.line(std::to_string(words), 13, ui.weak());
+    if (ui.button("dictionary.open", tr_noop("Open")))
+        state.ui.kept.set(std::string(kOptionsPaneKey), json::Value("dictionary"));
+    ui.space(8);
+    ui.heading(tr_noop("Dictionaries"));
+    ui.label(tr_noop("Dictionaries folder:"));
+    OptionsFrameState& f = state.chrome.options;
+    const std::string current = o.dictionariesFolder ? std::string(o.dictionariesFolder.view()) : std::string();
+    const std::string trimmed(base::trim_whitespace(f.folder));
+    const bool entered = ui.field("dictionariesFolder", f.folder, tr_noop("Not set: the system's usual places"));
+    ImGui::SameLine();
+    if ((ui.button("dictionariesFolder.apply", tr_noop("Apply"), trimmed != current) || (entered && trimmed != current))) {
+        set_option(state, json::Value::object({{"dictionariesFolder", trimmed.empty() ? std::string("auto") : trimmed}}));
+        const engine::Options& now = state.session.options;
+        f.folder = now.dictionariesFolder ? std::string(now.dictionariesFolder.view()) : std::string();
+    }
+    ImGui::SameLine();
+    if (ui.button("dictionariesFolder.clear", tr_noop("Clear"), !f.folder.empty())) {
+        set_option(state, json::Value::object({{"dictionariesFolder", "auto"}}));
+        f.folder.clear();
+    }
+    ui.hint(tr_noop("Hunspell .aff and .dic files here (pl_PL, pt_BR, it_IT, hr_HR, tr_TR) are used before the system's."));
+}
+
+void dictionary_page(AppState& state, PageUi& ui)
+{
+    ui.heading(tr_noop("Custom dictionary"));
+    ui.hint(tr_noop("Built-in product terms are separate and read-only."));
+    OptionsFrameState& f = state.chrome.options;
+    ui.label(tr_noop("Search"));
+    (void)ui.field("dictionary.search", f.search, {}, kChoiceWidth);
+    std::vector<std::string> words;
+    if (state.session.proofing_host)
+        words = state.session.proofing_host->dictionary_words();
+    std::sort(words.begin(), words.end());
+    ui.line(std::string(tr("Words")) + ": " + std::to_string(words.size()), 13, ui.strong());
+    if (words.empty())
+        ui.hint(tr_noop("No words yet. Add to Dictionary on a misspelled word puts it here."));
+    const std::string needle = base::to_ascii_lower(base::trim_whitespace(f.search));
+    std::optional<std::string> removed;
+    const float row = ImGui::GetFrameHeightWithSpacing();
+    const float list_height =
+        std::min(240.0f, row * static_cast<float>(std::max<std::size_t>(words.size(), 1)) +
+                             2 * ImGui::GetStyle().WindowPadding.y);
+    if (ImGui::BeginChild("options_dictionary", ImVec2(kChoiceWidth + 120, list_height), true)) {
+        ImGuiListClipper clipper;
+        std::vector<const std::string*> kept;
+        for (const std::string& w : words) {
+            if (needle.empty() || base::to_ascii_lower(w).find(needle) != std::string::npos)
+                kept.push_back(&w);
+        }
+        clipper.Begin(static_cast<int>(kept.size()), row);
+        while (clipper.Step()) {
+            for (int i = clipper.DisplayStart; i < clipper.DisplayEnd; ++i) {
+                const std::string& w = *kept[static_cast<std::size_t>(i)];
+                note_drawn_text(w);
+                ImGui::AlignTextToFramePadding();
+                ImGui::TextUnformatted(widget_label(w, false).c_str());
+                ImGui::SameLine(kChoiceWidth);
+                if (ui.button("dictionary.remove:" + w, tr_noop("Remove")))
+                    removed = w;
+            }
+        }
+    }
+    ImGui::EndChild();
+    if (removed)
+        set_option(state, json::Value::object({{"removeWords", json::Value::array({json::Value(*removed)})}}));
+    const std::optional<std::string> clean = proof::clean_dictionary_word(f.new_word);
+    const bool entered = ui.field("dictionary.newWord", f.new_word, tr_noop("New word"), kChoiceWidth);
+    ImGui::SameLine();
+    if ((ui.button("dictionary.add", tr_noop("Add"), clean.has_value()) || entered) && clean) {
+        if (auto done = dispatch_command(state, "file.options",
+                                         json::Value::object({{"addWords", json::Value::array({json::Value(*clean)})}}));
+            done)
+            f.new_word.clear();
+        else
+            show_notice(state, done.error());
+    }
+}
+
+void save_page(AppState& state, PageUi& ui)
+{
+    ui.heading(tr_noop("Privacy for this document"));
+    const doc::Settings& settings = *state.session.document.settings;
+    if (auto v = ui.check("removePersonalInfo", tr_noop("Remove my name from comments, changes and file properties when saving"),
+                          settings.removePersonalInfo))
+        run_named(state, "file.privacyOptions", json::Value::object({{"removePersonalInfo", *v}}));
+    if (auto v = ui.check("removeDateTime", tr_noop("Leave out the date and time of comments and tracked changes when saving"),
+                          settings.removeDateTime))
+        run_named(state, "file.privacyOptions", json::Value::object({{"removeDateTime", *v}}));
+    ui.hint(tr_noop("The document you are editing keeps the names and dates; only the saved file leaves them out."));
+    ui.space(8);
+    ui.heading(tr_noop("Revision names"));
+    RevisionNames names = revision_names(state.ui);
+    const std::vector<std::string> prefixes = translated({tr_noop("Rev"), tr_noop("V."), tr_noop("Version")});
+    if (auto picked = ui.choice("nvRevision.prefix", tr_noop("Revision prefix"), prefixes, index_of(kRevisionPrefixes, names.prefix))) {
+        names.prefix = std::string(kRevisionPrefixes[*picked]);
+        set_revision_names(state.ui, names);
+    }
+    ui.label(tr_noop("Minimum digits"));
+    int digits = names.digits;
+    ImGui::SetNextItemWidth(120);
+    if (ImGui::InputInt("##nvRevision.digits", &digits)) {
+        names.digits = std::clamp(digits, kRevisionDigitsLow, kRevisionDigitsHigh);
+        set_revision_names(state.ui, names);
+    }
+    ui.record("nvRevision.digits", true, false);
+    ui.hint(tr_noop("Save As proposes the next revision after the highest existing revision."));
+    ui.heading(tr_noop("Black-and-white PDF export"));
+    ui.label(tr_noop("Offline JBIG2 encoder"));
+    OptionsFrameState& f = state.chrome.options;
+    if (ui.field(kJbig2EncoderKey, f.jbig2, {}, 380))
+        set_text_setting(state.ui, kJbig2EncoderKey, f.jbig2);
+    ui.hint(tr_noop("Use a trusted local encoder. Export creates a raster copy; it does not change the original."));
+}
+
+void language_page(AppState& state, PageUi& ui)
+{
+    ui.heading(tr_noop("Interface language"));
+    const std::span<const InterfaceLanguage> languages = interface_languages();
+    const json::Value* stored = state.ui.kept.get("language");
+    const std::string code = stored && stored->is_string() ? std::string(stored->str()) : std::string("auto");
+    const std::array<FillArgument, 1> args{FillArgument{"language", chosen_interface_language(UiState{}).name}};
+    std::vector<std::string> items{tr_fill(tr("Automatic ({language})"), args)};
+    std::size_t current = 0;
+    for (std::size_t i = 0; i < languages.size(); ++i) {
+        items.emplace_back(languages[i].name);
+        if (languages[i].code == code)
+            current = i + 1;
+    }
+    // All 25 at once: a list that scrolls hides most of the names.
+    if (auto picked = ui.choice("language", tr_noop("Interface language:"), items, current, ImGuiComboFlags_HeightLargest)) {
+        const std::string value = *picked == 0 ? std::string("auto") : std::string(languages[*picked - 1].code);
+        run_named(state, "ui.language", json::Value::object({{"value", value}}));
+    }
+    ui.hint(tr_noop("Automatic follows your system's language. Menus and commands change; your documents don't."));
+    ui.space(8);
+    ui.heading(tr_noop("Proofing language"));
+    ui.hint(tr_noop("English proofing and Arabic spelling use offline dictionaries. Arabic grammar has ten built-in rules."));
+    ui.space(8);
+    ui.label(tr_noop("Grammar"));
+    const engine::Options& o = state.session.options;
+    if (auto v = ui.check("language.markGrammar", tr_noop("Mark grammar errors as you type"), o.markGrammar))
+        set_option(state, json::Value::object({{"markGrammar", *v}}));
+    ui.hint(tr_noop("Grammar marks are suggestions. Nothing is changed until you accept one."));
+    if (auto v = ui.check("grammarEnglish", tr_noop("Check English grammar"), o.grammarEnglish, o.markGrammar))
+        set_option(state, json::Value::object({{"grammarEnglish", *v}}));
+    if (auto v = ui.check("grammarArabic", tr_noop("Check Arabic grammar"), o.grammarArabic, o.markGrammar))
+        set_option(state, json::Value::object({{"grammarArabic", *v}}));
+}
+
+void accessibility_page(AppState& state, PageUi& ui)
+{
+    ui.heading(tr_noop("Visual effects"));
+    const std::vector<std::string> effects = translated({tr_noop("Use system setting"), tr_noop("On"), tr_noop("Off")});
+    if (auto picked = ui.choice("animations", tr_noop("Animation effects:"), effects,
+                                index_of(kAnimationNames, setting(state.ui, kAnimations))))
+        run_named(state, "ui.animations", json::Value::object({{"value", std::string(kAnimationNames[*picked])}}));
+    ui.hint(tr_noop("Smooth scrolling and zooming, and menus and buttons that fade in. Off shows every change at once."));
+    ui.space(8);
+    ui.heading(tr_noop("Read Aloud"));
+    // Read Aloud's own report holds the switch; nothing is read aloud by asking.
+    const auto status = engine::execute(state.session, "readAloud.status", json::Value::object());
+    const json::Value* skip = status && status->is_object() ? status->get("skipCitations") : nullptr;
+    const bool skipping = skip && skip->is_bool() && skip->boolean();
+    if (auto v = ui.check("readAloud.skipCitations", tr_noop("Skip citations & bibliography"), skipping))
+        run_named(state, "readAloud.skipCitations", json::Value::object({{"value", *v}}), Answer::Ignored);
+}
+
+void advanced_page(AppState& state, PageUi& ui)
+{
+    const engine::Options& o = state.session.options;
+    ui.heading(tr_noop("Editing"));
+    if (auto v = ui.check("typingReplacesSelection", tr_noop("Typing replaces selected text"), o.typingReplacesSelection))
+        set_option(state, json::Value::object({{"typingReplacesSelection", *v}}));
+    if (auto v = ui.check("insertKeyOvertype", tr_noop("Use the Insert key to switch overtype on and off"), o.insertKeyOvertype))
+        set_option(state, json::Value::object({{"insertKeyOvertype", *v}}));
+    if (auto v = ui.check("overtype", tr_noop("Overtype (typing replaces the characters after the caret)"), o.overtype))
+        set_option(state, json::Value::object({{"overtype", *v}}));
+    if (auto v = ui.check("alignmentGuides", tr_noop("Show alignment guides when moving pictures and shapes"),
+                          setting(state.ui, kAlignmentGuides), true,
+                          tr_noop("Moved objects snap to the page's edges and centre, the margins and other objects. Hold Alt to move freely.")))
+        run_named(state, "ui.alignmentGuides", json::Value::object({{"value", *v}}), Answer::Ignored);
+    ui.space(8);
+    ui.heading(tr_noop("Display"));
+    constexpr std::string_view kUnits[] = {"auto", "inches", "centimeters", "millimeters", "points", "picas"};
+    const std::vector<std::string> units =
+        translated({tr_noop("Automatic"), tr_noop("Inches"), tr_noop("Centimeters"), tr_noop("Millimeters"), tr_noop("Points"), tr_noop("Picas")});
+    const std::size_t unit = o.measurementUnits ? index_of(kUnits, json::enum_name(*o.measurementUnits)) : 0;
+    if (auto picked = ui.choice("units", tr_noop("Measurement units:"), units, unit))
+        set_option(state, json::Value::object({{"units", std::string(kUnits[*picked])}}));
+    if (auto v = ui.check("keytipsEnabled", tr_noop("Show KeyTips (Alt or F10)"), setting(state.ui, kKeytipsEnabled)))
+        run_named(state, "ui.keytips", json::Value::object({{"value", *v}}), Answer::Ignored);
+    ui.space(8);
+    ui.heading(tr_noop("Animation"));
+    if (auto v = ui.check("caretAnimation", tr_noop("Animate the caret (it glides and fades)"), setting(state.ui, kCaretAnimation),
+                          true,
+                          tr_noop("On: the caret glides to its new place when you type or use the arrow keys, and its blink fades. Off: it jumps and blinks on and off.")))
+        run_named(state, "ui.caretAnimation", json::Value::object({{"value", *v}}), Answer::Ignored);
+    ui.space(8);
+    ui.heading(tr_noop("Customize"));
+    ui.label(tr_noop("Keyboard shortcuts:"));
+    if (ui.button("tools.customizeKeyboard", tr_noop("Customize…")))
+        run_named(state, "tools.customizeKeyboard", json::Value::object());
+    ui.label(tr_noop("Ribbon and Quick Access Toolbar:"));
+    if (ui.button("tools.customizeRibbon", tr_noop("Customize…")))
+        run_named(state, "tools.customizeRibbon", json::Value::object());
+}
+
+void agents_page(AppState&, PageUi& ui)
+{
+    ui.heading(tr_noop("Agents"));
+    ui.text(tr_noop("Every command is available to scripts and AI agents: run `calvera-cli mcp` for an MCP server, or start the app with `--control <port>` for the JSON control channel."),
+            13, ui.strong());
+}
+
+}
+
+std::span<const OptionsPane> options_panes() { return kPanes; }
+
+std::string_view options_pane_title(std::string_view key)
+{
+    for (const OptionsPane& pane : kPanes) {
+        if (pane.key == key)
+            return pane.title;
+    }
+    return kPanes[0].title;
+}
+
+std::string_view options_pane_shown(std::string_view stored)
+{
+    for (const OptionsPane& pane : kPanes) {
+        if (pane.key == stored)
+            return pane.key;
+    }
+    return kPanes[0].key;
+}
+
+std::optional<TabResult> options_command(AppState& state, std::string_view id, const json::Value& params)
+{
+    if (id != "ui.options")
+        return std::nullopt;
+    OptionsFrameState& o = state.chrome.options;
+    bool open = true;
+    if (params.is_object()) {
+        if (const json::Value* pane = params.get("pane"); pane && !pane->is_null()) {
+            if (!pane->is_string() || options_pane_shown(pane->str()) != pane->str())
+                return tl::make_unexpected("unknown Options page " + pane->to_compact());
+            state.ui.kept.set(std::string(kOptionsPaneKey), json::Value(std::string(pane->str())));
+        }
+        if (const json::Value* wanted = params.get("open")) {
+            if (!wanted->is_bool())
+                return tl::make_unexpected(std::string("`open` must be true or false"));
+            open = wanted->boolean();
+        }
+    }
+    if (open && !o.open)
+        o = OptionsFrameState{};
+    o.open = open;
+    if (!open)
+        state.canvas_focus_request = true;
+    const json::Value* pane = state.ui.kept.get(kOptionsPaneKey);
+    return TabResult(json::Value::object(
+        {{"open", open}, {"pane", std::string(options_pane_shown(pane && pane->is_string() ? pane->str() : ""))}}));
+}
+
+void take_options_requests(AppState& state)
+{
+    auto& requests = state.session.interface_requests;
+    for (auto it = requests.begin(); it != requests.end();) {
+        const json::Value* open = it->is_object() ? it->get("open") : nullptr;
+        if (!open || !open->is_string() || open->str() != "options") {
+            ++it;
+            continue;
+        }
+        json::Value params = json::Value::object();
+        if (const json::Value* pane = it->get("pane"); pane && pane->is_string() && !pane->str().empty())
+            params.set("pane", *pane);
+        it = requests.erase(it);
+        (void)options_command(state, "ui.options", params);
+    }
+}
+
+void options_view(AppState& state)
+{
+    load_texts(state);
+    PageUi ui(state);
+    ui.text(tr_noop("Options"), kTitleSize, ui.strong());
+    ui.space(16);
+    const json::Value* stored = state.ui.kept.get(kOptionsPaneKey);
+    const std::string current(options_pane_shown(stored && stored->is_string() ? stored->str() : ""));
+    const bool highlighted_known = stored && stored->is_string() && options_pane_shown(stored->str()) == stored->str();
+    const ThemePalette palette = current_palette(state);
+    const bool dark = interface_is_dark(state);
+    const ImU32 selected = dark ? IM_COL32(50, 80, 130, 255) : IM_COL32(204, 222, 245, 255);
+    const ImU32 hover = dark ? IM_COL32(60, 63, 68, 255) : IM_COL32(230, 230, 232, 255);
+    const ImU32 divider = dark ? IM_COL32(80, 82, 86, 255) : IM_COL32(210, 208, 205, 255);
+    (void)palette;
+
+    const ImVec2 origin = ImGui::GetCursorScreenPos();
+    const float width = ImGui::GetContentRegionAvail().x;
+    // The list at the leading edge: the right one in the Arabic interface.
+    const float nav_x = ui.rtl() ? origin.x + width - kNavWidth : origin.x;
+    ImDrawList* dl = ImGui::GetWindowDrawList();
+    for (std::size_t i = 0; i < std::size(kPanes); ++i) {
+        const OptionsPane& pane = kPanes[i];
+        const ImVec2 at(nav_x, origin.y + kNavRow * static_cast<float>(i));
+        ImGui::SetCursorScreenPos(at);
+        const std::string id = "options.nav:" + std::string(pane.key);
+        if (ImGui::InvisibleButton(id.c_str(), ImVec2(kNavWidth, kNavRow)))
+            state.ui.kept.set(std::string(kOptionsPaneKey), json::Value(std::string(pane.key)));
+        const bool is_current = highlighted_known && pane.key == current;
+        if (is_current)
+            dl->AddRectFilled(at, ImVec2(at.x + kNavWidth, at.y + kNavRow), selected, 4);
+        else if (ImGui::IsItemHovered())
+            dl->AddRectFilled(at, ImVec2(at.x + kNavWidth, at.y + kNavRow), hover, 4);
+        const std::string title(tr(pane.title));
+        note_drawn_text(title);
+        const ChromeTextSize extent = chrome_text_size(kNavText, title, ui.rtl());
+        const float x = ui.rtl() ? at.x + kNavWidth - pane.indent - extent.width : at.x + pane.indent;
+        chrome_text(dl, kNavText, ImVec2(x, at.y + (kNavRow - extent.height) / 2), ui.strong(), title, ui.rtl());
+        state.widgets.push_back({id, Rect{{at.x, at.y}, {at.x + kNavWidth, at.y + kNavRow}}, true, is_current});
+    }
+    const float divider_x = ui.rtl() ? nav_x - 12 : nav_x + kNavWidth + 12;
+    dl->AddLine(ImVec2(divider_x, origin.y), ImVec2(divider_x, origin.y + kDividerHeight), divider, 1);
+    const float page_width = std::min(kPageWidth, std::max(width - kNavWidth - 33, 200.0f));
+    const float page_x = ui.rtl() ? divider_x - 20 - page_width : divider_x + 20;
+    ImGui::SetCursorScreenPos(ImVec2(page_x, origin.y));
+    if (ImGui::BeginChild("options_page", ImVec2(page_width, std::max(ImGui::GetContentRegionAvail().y, 100.0f)))) {
+        if (current == "display")
+            display_page(state, ui);
+        else if (current == "proofing")
+            proofing_page(state, ui);
+        else if (current == "dictionary")
+            dictionary_page(state, ui);
+        else if (current == "save")
+            save_page(state, ui);
+        else if (current == "language")
+            language_page(state, ui);
+        else if (current == "accessibility")
+            accessibility_page(state, ui);
+        else if (current == "advanced")
+            advanced_page(state, ui);
+        else if (current == "agents")
+            agents_page(state, ui);
+        else
+            general_page(state, ui);
+    }
+    ImGui::EndChild();
+}
+
+void draw_options_frame(AppState& state, float width, float height)
+{
+    take_options_requests(state);
+    if (!state.chrome.options.open)
+        return;
+    const float top = kTabRowHeight;
+    ImGui::SetNextWindowPos(ImVec2(0, top));
+    ImGui::SetNextWindowSize(ImVec2(width, std::max(height - top, 100.0f)));
+    ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(28, 20));
+    const ImGuiWindowFlags flags =
+        ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoMove | ImGuiWindowFlags_NoSavedSettings;
+    // Over the ribbon's windows from the frame it opens in; afterwards a click keeps it in front.
+    if (!std::exchange(state.chrome.options.shown, true))
+        ImGui::SetNextWindowFocus();
+    if (ImGui::Begin("norvel_options", nullptr, flags)) {
+        // Back to the document: the frame's own close, at its trailing corner.
+        const std::string back(tr("Close"));
+        note_drawn_text(back);
+        const bool rtl = state.interface_language == "ar";
+        const ImVec2 at(rtl ? 28 : width - 28 - 80, top + 20);
+        ImGui::SetCursorScreenPos(at);
+        if (ImGui::Button((widget_label(back, rtl) + "##options.close").c_str(), ImVec2(80, 0)))
+            (void)options_command(state, "ui.options", json::Value::object({{"open", false}}));
+        const ImVec2 a = ImGui::GetItemRectMin(), b = ImGui::GetItemRectMax();
+        state.widgets.push_back({"options.close", Rect{{a.x, a.y}, {b.x, b.y}}, true, false});
+        ImGui::SetCursorScreenPos(ImVec2(28, top + 20));
+        options_view(state);
+        if (ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_Escape), false) && !ImGui::IsAnyItemActive())
+            (void)options_command(state, "ui.options", json::Value::object({{"open", false}}));
+    }
+    ImGui::End();
+    ImGui::PopStyleVar();
+}
+
+}

@@ -1,0 +1,107 @@
+#include "ui/chrome/regions.h"
+
+#include "ui/frame/app_state.h"
+
+#include <imgui.h>
+
+#include <algorithm>
+#include <array>
+
+namespace calvera::ui {
+
+namespace {
+
+constexpr std::array<ChromeRegion, 4> kOrder = {ChromeRegion::Document, ChromeRegion::StatusBar, ChromeRegion::TitleRow,
+                                                ChromeRegion::Ribbon};
+
+// The toolkit's window that holds each region's controls.
+const char* region_window(ChromeRegion region)
+{
+    switch (region) {
+    case ChromeRegion::StatusBar:
+        return "norvel_status_bar";
+    case ChromeRegion::TitleRow:
+        return "norvel_quick_access";
+    case ChromeRegion::Ribbon:
+        return "calvera_ribbon";
+    case ChromeRegion::Document:
+        break;
+    }
+    return nullptr;
+}
+
+void enter(AppState& state, ChromeRegion region)
+{
+    state.chrome.region = region;
+    ImGuiIO& io = ImGui::GetIO();
+    if (region == ChromeRegion::Document) {
+        io.ConfigFlags &= ~ImGuiConfigFlags_NavEnableKeyboard;
+        ImGui::SetWindowFocus(nullptr);
+        state.canvas_focus_request = true;
+        return;
+    }
+    // The arrows work the region's controls only while it has the keyboard; on the page they move
+    // the caret.
+    io.ConfigFlags |= ImGuiConfigFlags_NavEnableKeyboard;
+    state.canvas.has_focus = false;
+    ImGui::SetWindowFocus(region_window(region));
+}
+
+bool is_key(const InputEvent& event, std::string_view name)
+{
+    const auto* key = std::get_if<KeyEvent>(&event);
+    return key && key->key.name == name && !key->modifiers.ctrl && !key->modifiers.alt && !key->modifiers.command;
+}
+
+}
+
+std::span<const ChromeRegion> chrome_regions() { return kOrder; }
+
+std::string_view chrome_region_name(ChromeRegion region)
+{
+    switch (region) {
+    case ChromeRegion::Document:
+        return "document";
+    case ChromeRegion::StatusBar:
+        return "statusBar";
+    case ChromeRegion::TitleRow:
+        return "titleRow";
+    case ChromeRegion::Ribbon:
+        return "ribbon";
+    }
+    return "document";
+}
+
+ChromeRegion next_chrome_region(ChromeRegion from, bool backwards)
+{
+    const auto at = static_cast<std::size_t>(std::find(kOrder.begin(), kOrder.end(), from) - kOrder.begin());
+    const std::size_t n = kOrder.size();
+    return kOrder[(at + (backwards ? n - 1 : 1)) % n];
+}
+
+void chrome_region_keys(AppState& state, std::vector<InputEvent>& events)
+{
+    // A click on the page (or anything else that gave the canvas the keyboard) ends a region's turn.
+    if (state.chrome.region != ChromeRegion::Document && state.canvas.has_focus)
+        enter(state, ChromeRegion::Document);
+    std::vector<InputEvent> kept;
+    kept.reserve(events.size());
+    for (InputEvent& event : events) {
+        if (is_key(event, "F6")) {
+            const auto& key = std::get<KeyEvent>(event);
+            if (key.pressed)
+                enter(state, next_chrome_region(state.chrome.region, key.modifiers.shift));
+            continue;
+        }
+        if (state.chrome.region != ChromeRegion::Document && is_key(event, "Escape") &&
+            !ImGui::IsPopupOpen(nullptr, ImGuiPopupFlags_AnyPopupId)) {
+            if (std::get<KeyEvent>(event).pressed)
+                enter(state, ChromeRegion::Document);
+            continue;
+        }
+        kept.push_back(std::move(event));
+    }
+    events = std::move(kept);
+}
+
+}

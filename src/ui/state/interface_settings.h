@@ -1,0 +1,70 @@
+#pragma once
+
+// The interface settings the Options pages write straight into the settings file (keys of "ui.json"
+// beside the window): each with its key, its default and the values it may take. Readers fall
+// back to the default for a value of the wrong shape, so a hand-edited file never stops the window.
+
+#include "ui/state/ui_state.h"
+
+#include <span>
+#include <string>
+#include <string_view>
+
+namespace calvera::ui {
+
+struct BoolSetting {
+    std::string_view key;
+    bool fallback;
+};
+
+inline constexpr BoolSetting kMiniToolbar{"miniToolbar", true};
+inline constexpr BoolSetting kShowDiscord{"showDiscord", true};
+inline constexpr BoolSetting kStartScreen{"startScreen", true};
+inline constexpr BoolSetting kKeytipsEnabled{"keytipsEnabled", true};
+inline constexpr BoolSetting kCaretAnimation{"caretAnimation", true};
+inline constexpr BoolSetting kPrintBackgrounds{"printBackgrounds", false};
+inline constexpr BoolSetting kUpdateFieldsBeforePrint{"updateFieldsBeforePrint", false};
+inline constexpr BoolSetting kAlignmentGuides{"alignmentGuides", true};
+
+struct ChoiceSetting {
+    std::string_view key;
+    std::span<const std::string_view> names;  // the first is the default
+};
+
+inline constexpr std::string_view kThemeNames[] = {"light", "dark", "system"};
+inline constexpr std::string_view kAnimationNames[] = {"system", "on", "off"};
+inline constexpr std::string_view kRevisionPrefixes[] = {"Rev", "V.", "Version"};
+inline constexpr ChoiceSetting kTheme{"theme", kThemeNames};
+inline constexpr ChoiceSetting kAnimations{"animations", kAnimationNames};
+
+// The page of File › Options last shown.
+inline constexpr std::string_view kOptionsPaneKey = "optionsPane";
+// The revision names Save As proposes: {"prefix": one of kRevisionPrefixes, "digits": 2..8}.
+inline constexpr std::string_view kRevisionKey = "nvRevision";
+inline constexpr int kRevisionDigitsLow = 2, kRevisionDigitsHigh = 8;
+// The offline encoder of black-and-white PDF exports; absent when none is set.
+inline constexpr std::string_view kJbig2EncoderKey = "nvJbig2Encoder";
+
+[[nodiscard]] bool setting(const UiState& ui, const BoolSetting& s);
+void set_setting(UiState& ui, const BoolSetting& s, bool value);
+
+// The stored name, folded to lower case for the theme's old spellings; the default when it is none
+// of the names.
+[[nodiscard]] std::string_view setting(const UiState& ui, const ChoiceSetting& s);
+// False (and nothing stored) when `value` is none of the names.
+[[nodiscard]] bool set_setting(UiState& ui, const ChoiceSetting& s, std::string_view value);
+
+struct RevisionNames {
+    std::string prefix = "Rev";
+    int digits = 2;
+    friend bool operator==(const RevisionNames&, const RevisionNames&) = default;
+};
+[[nodiscard]] RevisionNames revision_names(const UiState& ui);
+// The prefix must be one of kRevisionPrefixes; the digits are held within their bounds.
+void set_revision_names(UiState& ui, RevisionNames names);
+
+[[nodiscard]] std::string text_setting(const UiState& ui, std::string_view key);
+// An empty (or blank) text removes the setting.
+void set_text_setting(UiState& ui, std::string_view key, std::string_view text);
+
+}
