@@ -4,6 +4,7 @@
 #include "ui/dialogs/dialog_host.h"
 #include "ui/dialogs/dialog_openers.h"
 #include "ui/dialogs/dialog_state.h"
+#include "ui/dialogs/find/find_dialog.h"
 #include "ui/dialogs/font/font_dialog.h"
 #include "ui/dialogs/forms/form_widgets.h"
 #include "ui/dialogs/para/paragraph_dialog.h"
@@ -272,6 +273,58 @@ TEST(ParagraphForm, DirectionChangeSendsTheSidesAndUnitsBecomePoints)
     ASSERT_TRUE(again);
     EXPECT_NEAR(*again->form.get("left")->as_f64() * points_per_unit(state), 28.346457, 1e-3)
         << "read back in the interface's unit";
+}
+
+TEST(FindForm, GoToPageTargets)
+{
+    const std::pair<std::string_view, std::string_view> cases[] = {
+        {"", R"({"pageBy":1})"},
+        {"   ", R"({"pageBy":1})"},
+        {" 12 ", R"({"page":12})"},
+        {"-3", R"({"pageBy":-3})"},
+        {"\u22123", R"({"pageBy":-3})"},
+        {"+3", R"({"pageBy":3})"},
+        {"++3", R"({"pageBy":3})"},
+        {"+0", R"({"pageBy":0})"},
+        {"0", "invalid"},
+        {"12a", "invalid"},
+        {"+-2", "invalid"},
+        {"-", "invalid"},
+        {"+", "invalid"},
+        {"++", "invalid"},
+        {"abc", "invalid"},
+        {"1e9", "invalid"},
+        {"-5", R"({"pageBy":-5})"},
+        {"99999999999999999999999", "invalid"},
+        {"-99999999999999999999", "invalid"},
+    };
+    for (const auto& [typed, expected] : cases) {
+        SCOPED_TRACE(typed);
+        const std::optional<json::Value> params = goto_page_params(typed);
+        EXPECT_EQ(params ? params->to_compact() : std::string("invalid"), expected);
+    }
+}
+
+TEST(FindForm, SpecialMenusAndTheParameterObject)
+{
+    EXPECT_EQ(special_codes(false, false).size(), 19U);
+    EXPECT_EQ(special_codes(false, true).size(), 23U);
+    EXPECT_EQ(special_codes(true, false).size(), 15U);
+    EXPECT_EQ(special_codes(true, true).size(), 16U);
+    EXPECT_EQ(special_codes(true, true).front().code, "\\1");
+    EXPECT_EQ(special_codes(false, true)[9].code, "^13");
+
+    AppState state = state_with_text("abc abc");
+    run(state, "select.text", json::Value::object({{"text", "abc"}}));
+    Dialog dialog = find_dialog_for_page(state, "goTo");
+    EXPECT_EQ(dialog.form.get("query")->str(), "abc") << "the selection is the query";
+    EXPECT_EQ(dialog_name(dialog), "goto");
+    EXPECT_EQ(dialog_to_json(dialog).get("tab")->str(), "goTo");
+    dialog.form.get("extra")->set("wildcards", true);
+    dialog.form.set("match_case", true);
+    EXPECT_EQ(find_params(state, dialog.form).to_compact(),
+              R"({"ignorePunct":false,"ignoreSpace":false,"looseArabic":true,"matchCase":true,"matchPrefix":false,)"
+              R"("matchSuffix":false,"regex":false,"text":"abc","wholeWord":false,"wildcards":true,"with":""})");
 }
 
 }

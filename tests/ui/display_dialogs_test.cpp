@@ -364,5 +364,65 @@ TEST_F(DialogsInWindow, ArabicInterfaceMirrorsTheDialogs)
     ASSERT_TRUE(dispatch_command(app->state, "ui.language", json::Value::object({{"value", "en"}})));
 }
 
+TEST_F(DialogsInWindow, FindAndReplaceRunsItsCommandsAndGoToRefusesBadPages)
+{
+    start_with("cat and cat");
+    ASSERT_TRUE(engine::execute(app->state.session, "caret.docStart", json::Value::object()));
+    const std::size_t before = undo_depth();
+    run("edit.findReplace", json::Value::object({{"tab", "replace"}}));
+    ASSERT_EQ(open_dialog(), "find");
+    EXPECT_EQ(dialog_name(*app->state.dialog), "replace");
+    type("cat");
+    click("dialog:replace_with");
+    type("dog");
+    keep_screenshot("replace");
+    click("dialog:find.button.Replace All");
+    ASSERT_EQ(open_dialog(), "find");
+    const json::Value reported = control_state_snapshot(app->state);
+    EXPECT_EQ(reported.get("dialog")->get("message")->str(), "All done. We made 2 replacements.");
+    EXPECT_EQ(undo_depth(), before + 1) << "Replace All is one undo step";
+    auto inspected = engine::execute(app->state.session, "document.inspect", json::Value::object());
+    ASSERT_TRUE(inspected);
+    EXPECT_NE(inspected->to_compact().find("dog and dog"), std::string::npos);
+
+    click("dialog:find.tab.find");
+    EXPECT_EQ(control_state_snapshot(app->state).get("dialog")->get("message")->str(), "") << "a tab change clears it";
+    click("dialog:find_what");
+    type("dog");
+    key("Enter");
+    EXPECT_EQ(control_state_snapshot(app->state).get("dialog")->get("message")->str(), "Match 1 of 2");
+
+    click("dialog:find.tab.goTo");
+    EXPECT_EQ(dialog_name(*app->state.dialog), "goto");
+    for (std::string_view typed : {"0", "abc", "1e9", "12a", "+-2"}) {
+        SCOPED_TRACE(typed);
+        click("dialog:goto.target");
+        type(typed);
+        key("Enter");
+        EXPECT_EQ(control_state_snapshot(app->state).get("dialog")->get("message")->str(),
+                  "Type a page number, or +2 / -1.");
+    }
+    click("dialog:goto.target");
+    type("-5");
+    key("Enter");
+    ASSERT_EQ(open_dialog(), "find") << "a page step out of the document leaves the dialog open";
+    keep_screenshot("goto");
+    click("dialog:goto.bookmark");
+    keep_screenshot("goto-bookmarks");
+    key("Escape");
+    EXPECT_EQ(open_dialog(), "(none)");
+    EXPECT_EQ(undo_depth(), before + 1);
+
+    ASSERT_TRUE(dispatch_command(app->state, "ui.language", json::Value::object({{"value", "ar"}})));
+    run("ui.dialog", json::Value::object({{"name", "replace"}}));
+    keep_screenshot("replace-ar");
+    const std::optional<WidgetRecord> find_tab = widget("dialog:find.tab.find");
+    const std::optional<WidgetRecord> goto_tab = widget("dialog:find.tab.goTo");
+    ASSERT_TRUE(find_tab && goto_tab);
+    EXPECT_GT(find_tab->rect.min.x, goto_tab->rect.min.x) << "the tabs read from the right";
+    key("Escape");
+    ASSERT_TRUE(dispatch_command(app->state, "ui.language", json::Value::object({{"value", "en"}})));
+}
+
 }
 }

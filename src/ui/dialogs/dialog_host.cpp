@@ -2,6 +2,7 @@
 
 #include "ui/dialogs/dialog_openers.h"
 #include "ui/dialogs/dialog_state.h"
+#include "ui/dialogs/find/find_dialog.h"
 #include "ui/dialogs/font/font_dialog.h"
 #include "ui/dialogs/para/paragraph_dialog.h"
 #include "ui/frame/app_state.h"
@@ -32,6 +33,7 @@ bool about_body(AppState& state, Dialog&)
 // Sorted by kind; a new dialog adds its row here.
 constexpr DialogSpec kRegistry[] = {
     {"about", tr_noop("About Norvel Calvera"), about_body},
+    {"find", tr_noop("Find and Replace"), find_dialog_body, 440},
     {"font", tr_noop("Font"), font_dialog_body, 440},
     {"paragraph", tr_noop("Paragraph"), paragraph_dialog_body, 480},
 };

@@ -1,5 +1,6 @@
 #include "ui/dialogs/dialog_openers.h"
 
+#include "ui/dialogs/find/find_dialog.h"
 #include "ui/dialogs/font/font_dialog.h"
 #include "ui/dialogs/para/paragraph_dialog.h"
 #include "ui/frame/app_state.h"
@@ -24,7 +25,8 @@ float json_number_as_f32(const json::Value& object, std::string_view key)
 namespace {
 
 // Every name the opener answers for, including the page aliases.
-constexpr std::string_view kNames[] = {"about", "asianTypography", "contributors", "font", "models", "paragraph"};
+constexpr std::string_view kNames[] = {"about", "asianTypography", "contributors", "find", "font", "goto", "models",
+                                       "paragraph", "replace"};
 
 }
 
@@ -39,6 +41,10 @@ std::optional<Dialog> dialog_for_name(AppState& state, std::string_view name)
         const std::uint64_t tab = name == "about" ? 0 : name == "contributors" ? 1 : 2;
         return Dialog{"about", json::Value::object({{"tab", tab}}), json::Value::object()};
     }
+    if (name == "find" || name == "replace")
+        return find_dialog_for_page(state, name);
+    if (name == "goto")
+        return find_dialog_for_page(state, "goTo");
     if (name == "font")
         return font_dialog_for_selection(state);
     if (name == "paragraph")

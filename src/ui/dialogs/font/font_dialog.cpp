@@ -3,7 +3,9 @@
 #include "base/utf8.h"
 #include "doc/props/resolved.h"
 #include "engine/cmd/text/format_char.h"
+#include "doc/story.h"
 #include "engine/executor.h"
+#include "engine/selection.h"
 #include "fonts/font_db.h"
 #include "ui/dialogs/dialog_host.h"
 #include "ui/dialogs/forms/form_widgets.h"
@@ -277,10 +279,15 @@ Dialog font_dialog_for_selection(AppState& state)
     bool asian = language.starts_with("zh") || language.starts_with("ja") || language.starts_with("ko") ||
                  !font_ea.empty();
     if (!asian) {
-        auto inspected = engine::execute(state.session, "document.inspect", json::Value::object());
-        const json::Value* selection = inspected ? inspected->get("selection") : nullptr;
-        const json::Value* text = selection ? selection->get("text") : nullptr;
-        asian = text && text->is_string() && has_east_asian(text->str());
+        // The selected text, or with nothing selected the caret's paragraph.
+        std::string sample = engine::selected_text(state.session);
+        if (sample.empty()) {
+            const engine::Selection& selection = state.session.selection;
+            if (const doc::Paragraph* p = doc::paragraph_at(state.session.document, selection.focus.story,
+                                                            selection.focus.path))
+                sample = p->text();
+        }
+        asian = has_east_asian(sample);
     }
     form.set("asian", asian);
     Dialog dialog{"font", std::move(form), json::Value::object()};

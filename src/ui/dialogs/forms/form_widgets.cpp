@@ -101,6 +101,20 @@ bool mirrored_checkbox(const std::string& label_id, std::string_view text, bool&
 
 bool dialog_rtl() { return ui_language().code == "ar"; }
 
+void start_mirrored_row(float width)
+{
+    if (dialog_rtl())
+        ImGui::SetCursorPosX(ImGui::GetCursorPosX() + std::max(0.0f, ImGui::GetContentRegionAvail().x - width));
+}
+
+float labels_row_width(std::span<const std::string> labels)
+{
+    float total = 0;
+    for (const std::string& label : labels)
+        total += ImGui::CalcTextSize(label.c_str(), nullptr, true).x;
+    return total + ImGui::GetStyle().ItemSpacing.x * static_cast<float>(labels.empty() ? 0 : labels.size() - 1);
+}
+
 void record_dialog_control(AppState& state, std::string_view id)
 {
     const ImVec2 min = ImGui::GetItemRectMin();

@@ -7,6 +7,7 @@
 
 #include "json/value.h"
 
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -16,6 +17,12 @@ struct AppState;
 struct Rect;
 
 [[nodiscard]] bool dialog_rtl();
+
+// In Arabic, moves the cursor so that a row of items `width` px wide ends at the right edge, where
+// its reading starts; nothing in a left-to-right interface.
+void start_mirrored_row(float width);
+// The width a row of selectable labels takes, with the spacing between them.
+[[nodiscard]] float labels_row_width(std::span<const std::string> labels);
 
 // Records the last item drawn under "dialog:" + id.
 void record_dialog_control(AppState& state, std::string_view id);

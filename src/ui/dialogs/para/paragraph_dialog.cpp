@@ -318,6 +318,10 @@ bool paragraph_dialog_body(AppState& state, Dialog& dialog)
     const std::uint64_t tab = tab_member && tab_member->as_u64() ? *tab_member->as_u64() : 0;
     constexpr std::array<std::string_view, 3> kPages = {tr_noop("Indents and Spacing"), tr_noop("Line and Page Breaks"),
                                                         tr_noop("Asian Typography")};
+    std::vector<std::string> page_labels;
+    for (std::size_t i = 0; i < kPages.size(); ++i)
+        page_labels.push_back(widget_label(tr(kPages[i]), rtl) + "###para.page" + std::to_string(i));
+    start_mirrored_row(labels_row_width(page_labels));
     for (std::size_t k = 0; k < kPages.size(); ++k) {
         const std::size_t i = rtl ? kPages.size() - 1 - k : k;
         if (k > 0)
