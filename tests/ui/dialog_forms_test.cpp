@@ -8,6 +8,7 @@
 #include "ui/dialogs/font/font_dialog.h"
 #include "ui/dialogs/forms/form_widgets.h"
 #include "ui/dialogs/para/paragraph_dialog.h"
+#include "ui/dialogs/tabs/tabs_dialog.h"
 
 #include "doc/construct.h"
 #include "engine/executor.h"
@@ -17,6 +18,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <limits>
 
 namespace calvera::ui {
@@ -325,6 +327,88 @@ TEST(FindForm, SpecialMenusAndTheParameterObject)
     EXPECT_EQ(find_params(state, dialog.form).to_compact(),
               R"({"ignorePunct":false,"ignoreSpace":false,"looseArabic":true,"matchCase":true,"matchPrefix":false,)"
               R"("matchSuffix":false,"regex":false,"text":"abc","wholeWord":false,"wildcards":true,"with":""})");
+}
+
+TabsForm tabs_with(std::vector<float> positions, float default_tab)
+{
+    TabsForm form;
+    for (float p : positions)
+        form.stops.push_back({p, "left", "none"});
+    form.opening = form.stops;
+    form.defaultTab = default_tab;
+    form.opening_default = default_tab;
+    return form;
+}
+
+TEST(TabsForm, NewStepsOverStopsAndClearedPositions)
+{
+    TabsForm form = tabs_with({}, 0.5f);
+    for (float expected : {36.0f, 72.0f, 108.0f}) {
+        tabs_add_next_stop(form, 72);
+        EXPECT_EQ(form.stops.back().pos, expected);
+        EXPECT_EQ(form.selected, form.stops.size() - 1);
+    }
+    TabsForm cleared = tabs_with({36}, 0.5f);
+    cleared.cleared = {72.2f};
+    tabs_add_next_stop(cleared, 72);
+    EXPECT_EQ(cleared.stops.back().pos, 108) << "a cleared position is never reused";
+    TabsForm full = tabs_with({1584}, 0.5f);
+    tabs_add_next_stop(full, 72);
+    EXPECT_EQ(full.stops.size(), 1U) << "nothing beyond 22 inches";
+    TabsForm bad = tabs_with({}, std::nanf(""));
+    tabs_add_next_stop(bad, 72);
+    EXPECT_EQ(bad.stops.back().pos, 36) << "an unusable interval falls back to half an inch";
+}
+
+TEST(TabsForm, TheEditedStopWinsAndTheParametersAreTheDifference)
+{
+    TabsForm form = tabs_with({36, 72}, 0.5f);
+    form.stops[1].pos = 36.2f;
+    form.pending = 1;
+    form.selected = 1;
+    tabs_normalise_stops(form);
+    ASSERT_EQ(form.stops.size(), 1U);
+    EXPECT_EQ(form.stops[0].pos, 36.2f);
+    EXPECT_EQ(form.selected, 0U);
+
+    struct Case {
+        std::string_view what;
+        std::function<void(TabsForm&)> edit;
+        std::string expected;
+    };
+    const Case cases[] = {
+        {"nothing", [](TabsForm&) {}, "none"},
+        {"leader", [](TabsForm& f) { f.stops[0].leader = "dot"; }, R"({"set":[{"align":"left","leader":"dot","pos":36.0}]})"},
+        {"move", [](TabsForm& f) { f.stops[1].pos = 90; }, R"({"clear":[72.0],"set":[{"align":"left","leader":"none","pos":90.0}]})"},
+        {"clear all", [](TabsForm& f) { tabs_clear_all(f); }, R"({"clearAll":true})"},
+        {"default", [](TabsForm& f) { f.defaultTab = 1.25f; }, "default"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TabsForm f = tabs_with({36, 72}, 1.27f);
+        c.edit(f);
+        const std::optional<json::Value> params = tabs_form_params(f, 28.346457f);
+        if (c.expected == "default") {
+            ASSERT_TRUE(params);
+            EXPECT_EQ(params->as_object()->size(), 1U);
+            EXPECT_NEAR(*params->get("default")->as_f64(), 35.433071, 1e-4);
+        } else {
+            EXPECT_EQ(params ? params->to_compact() : std::string("none"), c.expected);
+        }
+    }
+}
+
+TEST(TabsForm, OpensFromTheCaretParagraphAndRoundTripsThroughTheDialog)
+{
+    AppState state = state_with_text("a\tb");
+    run(state, "para.tabs", json::Value::object({{"set", json::Value::array({json::Value::object({{"pos", 90}, {"align", "center"}})})}}));
+    const std::optional<Dialog> dialog = tabs_dialog_for_caret(state);
+    ASSERT_TRUE(dialog);
+    EXPECT_EQ(dialog_to_json(*dialog).get("form")->get("stops")->to_compact(),
+              R"([{"align":"center","leader":"none","pos":90.0}])");
+    const TabsForm form = tabs_form_of(*dialog);
+    EXPECT_EQ(form.selected, 0U);
+    EXPECT_FALSE(tabs_form_params(form, points_per_unit(state))) << "unchanged, nothing to send";
 }
 
 }

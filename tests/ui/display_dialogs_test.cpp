@@ -424,5 +424,57 @@ TEST_F(DialogsInWindow, FindAndReplaceRunsItsCommandsAndGoToRefusesBadPages)
     ASSERT_TRUE(dispatch_command(app->state, "ui.language", json::Value::object({{"value", "en"}})));
 }
 
+TEST_F(DialogsInWindow, TabsOpenFromTheParagraphDialogAndApplyOnOk)
+{
+    start_with("a\tb");
+    const std::size_t before = undo_depth();
+    run("ui.dialog", json::Value::object({{"name", "paragraph"}}));
+    click("dialog:para.page1");
+    click("dialog:para.keepNext");
+    click("dialog:para.tabs");
+    ASSERT_EQ(open_dialog(), "tabs") << "Tabs… applies the paragraph and opens the Tabs dialog";
+    EXPECT_EQ(resolved("keepNext"), "true");
+    EXPECT_EQ(undo_depth(), before + 1);
+    click("dialog:tabs.new");
+    click("dialog:tabs.new");
+    click("dialog:tabs.align.1");
+    click("dialog:tabs.align.1.center");
+    keep_screenshot("tabs");
+    // Typed positions are held to 22 inches either side; a text is no number.
+    for (const auto& [typed, points] : std::initializer_list<std::pair<std::string_view, double>>{
+             {"1e9", 1584}, {"abc", 1584}, {"-5", -360}}) {
+        SCOPED_TRACE(typed);
+        click("dialog:tabs.default");
+        click("dialog:tabs.pos.0", 2);
+        type(typed);
+        key("Tab");
+        bool found = false;
+        for (const json::Value& stop : *app->state.dialog->form.get("form")->get("stops")->as_array())
+            found = found || std::abs(*stop.get("pos")->as_f64() - points) < 0.01;
+        EXPECT_TRUE(found) << app->state.dialog->form.to_compact();
+    }
+    key("Enter");
+    EXPECT_EQ(open_dialog(), "(none)");
+    EXPECT_EQ(undo_depth(), before + 2) << "OK is one more step";
+    const std::string tabs = resolved("tabs");
+    EXPECT_NE(tabs.find("center"), std::string::npos) << tabs;
+    EXPECT_NE(tabs.find("-360"), std::string::npos) << tabs;
+
+    run("ui.dialog", json::Value::object({{"name", "tabs"}}));
+    click("dialog:tabs.clearAll");
+    key("Escape");
+    EXPECT_EQ(resolved("tabs"), tabs) << "Escape sends nothing";
+
+    ASSERT_TRUE(dispatch_command(app->state, "ui.language", json::Value::object({{"value", "ar"}})));
+    run("ui.dialog", json::Value::object({{"name", "tabs"}}));
+    keep_screenshot("tabs-ar");
+    const std::optional<WidgetRecord> pos = widget("dialog:tabs.pos.0");
+    const std::optional<WidgetRecord> remove = widget("dialog:tabs.remove.0");
+    ASSERT_TRUE(pos && remove);
+    EXPECT_GT(pos->rect.min.x, remove->rect.min.x) << "the row reads from the right";
+    key("Escape");
+    ASSERT_TRUE(dispatch_command(app->state, "ui.language", json::Value::object({{"value", "en"}})));
+}
+
 }
 }

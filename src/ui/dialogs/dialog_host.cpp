@@ -5,6 +5,7 @@
 #include "ui/dialogs/find/find_dialog.h"
 #include "ui/dialogs/font/font_dialog.h"
 #include "ui/dialogs/para/paragraph_dialog.h"
+#include "ui/dialogs/tabs/tabs_dialog.h"
 #include "ui/frame/app_state.h"
 #include "ui/i18n/i18n.h"
 #include "ui/shell/shell.h"
@@ -36,6 +37,7 @@ constexpr DialogSpec kRegistry[] = {
     {"find", tr_noop("Find and Replace"), find_dialog_body, 440},
     {"font", tr_noop("Font"), font_dialog_body, 440},
     {"paragraph", tr_noop("Paragraph"), paragraph_dialog_body, 480},
+    {"tabs", tr_noop("Tabs"), tabs_dialog_body, 420},
 };
 
 std::optional<DialogPlacement> g_placement;
