@@ -7,10 +7,12 @@
 #include "ui/dialogs/find/find_dialog.h"
 #include "ui/dialogs/font/font_dialog.h"
 #include "ui/dialogs/forms/form_widgets.h"
+#include "ui/dialogs/page/page_setup_dialog.h"
 #include "ui/dialogs/para/paragraph_dialog.h"
 #include "ui/dialogs/tabs/tabs_dialog.h"
 
 #include "doc/construct.h"
+#include "engine/cmd/page/page.h"
 #include "engine/executor.h"
 #include "ui/frame/app_state.h"
 #include "ui/shell/control_dispatch.h"
@@ -409,6 +411,81 @@ TEST(TabsForm, OpensFromTheCaretParagraphAndRoundTripsThroughTheDialog)
     const TabsForm form = tabs_form_of(*dialog);
     EXPECT_EQ(form.selected, 0U);
     EXPECT_FALSE(tabs_form_params(form, points_per_unit(state))) << "unchanged, nothing to send";
+}
+
+std::string step_ids(const std::vector<PlanStep>& steps)
+{
+    std::string out;
+    for (const PlanStep& step : steps)
+        out += (out.empty() ? "" : " ") + step.first;
+    return out;
+}
+
+TEST(PageSetupForm, PlanChecksTheMarginsAndOrdersTheCommands)
+{
+    AppState state = state_with_text("Hello");
+    run(state, "file.options", json::Value::object({{"units", "points"}}));
+    ASSERT_EQ(points_per_unit(state), 1);
+    const Dialog opened = page_setup_dialog_for_caret(state);
+    EXPECT_EQ(opened.form.get("paper")->to_compact(), "[612.0,792.0]");
+    EXPECT_EQ(opened.form.get("valign")->str(), "top");
+
+    // Letter is 612 wide: margins leaving exactly 36 pt are taken, a hundredth less is refused.
+    json::Value form = opened.form;
+    form.set("left", 288.0);
+    form.set("right", 288.0);
+    EXPECT_TRUE(page_setup_plan(state, form).error.empty());
+    form.set("right", 288.01);
+    EXPECT_EQ(page_setup_plan(state, form).error,
+              "The margins don't fit on a page this size; make the margins smaller first.");
+    form.set("right", std::nan(""));
+    EXPECT_FALSE(page_setup_plan(state, form).error.empty()) << "a margin that is no number is refused";
+
+    json::Value turned = opened.form;
+    turned.set("landscape", true);
+    turned.set("paper", json::Value::array({792.0, 612.0}));
+    EXPECT_EQ(step_ids(page_setup_plan(state, turned).steps), "layout.orientation layout.margins")
+        << "a swap of the sides is no change of paper";
+    json::Value a5 = opened.form;
+    a5.set("paper", json::Value::array({419.53, 595.28}));
+    EXPECT_EQ(step_ids(page_setup_plan(state, a5).steps), "layout.size layout.orientation layout.margins");
+    a5.set("left", 10.0);
+    a5.set("right", 10.0);
+    json::Value tiny = a5;
+    tiny.set("paper", json::Value::array({150.0, 150.0}));
+    tiny.set("top", 10.0);
+    tiny.set("bottom", 10.0);
+    EXPECT_EQ(step_ids(page_setup_plan(state, tiny).steps), "layout.orientation layout.margins layout.size");
+}
+
+TEST(PageSetupForm, OkIsOneUndoStepAndAFailureLeavesNothing)
+{
+    AppState state = state_with_text("Hello");
+    run(state, "file.options", json::Value::object({{"units", "points"}}));
+    Dialog dialog = page_setup_dialog_for_caret(state);
+    dialog.form.set("top", 100.0);
+    dialog.form.set("valign", "justify");
+    dialog.form.set("grid", json::Value::array({1, 40, 30}));
+    const std::size_t before = state.session.undo_stack.size();
+    PagePlan plan = page_setup_plan(state, dialog.form);
+    ASSERT_TRUE(plan.error.empty());
+    // A command that cannot run, after the margins: everything before it is undone too.
+    std::vector<PlanStep> failing = plan.steps;
+    failing.emplace_back("layout.noSuchCommand", json::Value::object());
+    EXPECT_FALSE(apply_page_setup(state, dialog.form, failing).empty());
+    EXPECT_EQ(engine::section_at_caret(state.session).marginTop, 72);
+    EXPECT_EQ(state.session.undo_stack.size(), before);
+
+    EXPECT_EQ(apply_page_setup(state, dialog.form, plan.steps), "");
+    const doc::SectionProps applied = engine::section_at_caret(state.session);
+    EXPECT_EQ(applied.marginTop, 100);
+    EXPECT_EQ(applied.valign, doc::PageVAlign::Justify);
+    ASSERT_TRUE(applied.docGrid);
+    EXPECT_EQ(applied.docGrid->type, doc::DocGridType::Lines);
+    EXPECT_EQ(state.session.undo_stack.size(), before + 1) << "the whole Page Setup is one step";
+    run(state, "edit.undo");
+    EXPECT_EQ(engine::section_at_caret(state.session).marginTop, 72);
+    EXPECT_EQ(engine::section_at_caret(state.session).valign, doc::PageVAlign::Top);
 }
 
 }

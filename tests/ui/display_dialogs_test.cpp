@@ -6,6 +6,8 @@
 
 #include "display_fixtures.h"
 
+#include "doc/section.h"
+#include "engine/cmd/page/page.h"
 #include "engine/executor.h"
 #include "render/pixmap.h"
 #include "test_paths.h"
@@ -473,6 +475,62 @@ TEST_F(DialogsInWindow, TabsOpenFromTheParagraphDialogAndApplyOnOk)
     ASSERT_TRUE(pos && remove);
     EXPECT_GT(pos->rect.min.x, remove->rect.min.x) << "the row reads from the right";
     key("Escape");
+    ASSERT_TRUE(dispatch_command(app->state, "ui.language", json::Value::object({{"value", "en"}})));
+}
+
+TEST_F(DialogsInWindow, PageSetupOpensByLauncherAndRefusesMarginsThatDoNotFit)
+{
+    start_with("Hello");
+    run("file.options", json::Value::object({{"units", "inches"}}));
+    click("tab:Layout");
+    click("launcher:Page Setup");
+    ASSERT_EQ(open_dialog(), "pageSetup");
+    const std::size_t before = undo_depth();
+    keep_screenshot("page-setup");
+    const std::vector<std::uint8_t> portrait = pixels_of(settle(), "dialog:ps.preview");
+    click("dialog:ps.orientation.1");
+    EXPECT_NE(portrait, pixels_of(settle(), "dialog:ps.preview")) << "the sample page turns";
+    click("dialog:ps.orientation.0");
+
+    // Typed margins are held to 0 .. 22 inches; a text is no number; margins wider than the page
+    // are refused with the message, and nothing changes.
+    for (const auto& [typed, shown] : std::initializer_list<std::pair<std::string_view, double>>{
+             {"-5", 0}, {"abc", 0}, {"1e9", 22}}) {
+        SCOPED_TRACE(typed);
+        click("dialog:ps.preview");
+        click("dialog:ps.left", 2);
+        type(typed);
+        key("Tab");
+        EXPECT_NEAR(*app->state.dialog->form.get("left")->as_f64(), shown, 1e-3);
+    }
+    key("Enter");
+    ASSERT_EQ(open_dialog(), "pageSetup");
+    EXPECT_EQ(app->state.dialog->form.get("message")->str(),
+              "The margins don't fit on a page this size; make the margins smaller first.");
+    keep_screenshot("page-setup-refused");
+    click("dialog:ps.preview");
+    click("dialog:ps.left", 2);
+    type("1.5");
+    key("Tab");
+    click("dialog:ps.valign");
+    click("dialog:ps.valign.center");
+    click("dialog:ps.grid.1");
+    key("Enter");
+    ASSERT_EQ(open_dialog(), "(none)");
+    const doc::SectionProps section = engine::section_at_caret(app->state.session);
+    EXPECT_NEAR(section.marginLeft, 108, 0.01);
+    EXPECT_EQ(section.valign, doc::PageVAlign::Center);
+    EXPECT_EQ(undo_depth(), before + 1);
+
+    ASSERT_TRUE(dispatch_command(app->state, "ui.language", json::Value::object({{"value", "ar"}})));
+    run("ui.dialog", json::Value::object({{"name", "pageSetup"}}));
+    keep_screenshot("page-setup-ar");
+    const std::optional<WidgetRecord> portrait_radio = widget("dialog:ps.orientation.0");
+    const std::optional<WidgetRecord> landscape_radio = widget("dialog:ps.orientation.1");
+    ASSERT_TRUE(portrait_radio && landscape_radio);
+    EXPECT_GT(portrait_radio->rect.min.x, landscape_radio->rect.min.x);
+    key("Escape");
+    EXPECT_EQ(undo_depth(), before + 1);
     ASSERT_TRUE(dispatch_command(app->state, "ui.language", json::Value::object({{"value", "en"}})));
 }
 

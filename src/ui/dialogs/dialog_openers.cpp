@@ -2,6 +2,7 @@
 
 #include "ui/dialogs/find/find_dialog.h"
 #include "ui/dialogs/font/font_dialog.h"
+#include "ui/dialogs/page/page_setup_dialog.h"
 #include "ui/dialogs/para/paragraph_dialog.h"
 #include "ui/dialogs/tabs/tabs_dialog.h"
 #include "ui/frame/app_state.h"
@@ -27,7 +28,7 @@ namespace {
 
 // Every name the opener answers for, including the page aliases.
 constexpr std::string_view kNames[] = {"about", "asianTypography", "contributors", "find", "font", "goto", "models",
-                                       "paragraph", "replace", "tabs"};
+                                       "pageSetup", "paragraph", "replace", "tabs"};
 
 }
 
@@ -46,6 +47,8 @@ std::optional<Dialog> dialog_for_name(AppState& state, std::string_view name)
         return find_dialog_for_page(state, name);
     if (name == "goto")
         return find_dialog_for_page(state, "goTo");
+    if (name == "pageSetup")
+        return page_setup_dialog_for_caret(state);
     if (name == "tabs")
         return tabs_dialog_for_caret(state);
     if (name == "font")
