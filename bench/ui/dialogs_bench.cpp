@@ -73,6 +73,10 @@ void BM_OpenReplaceDialog(benchmark::State& state) { open_to_first_frame(state, 
 BENCHMARK(BM_OpenReplaceDialog)->Unit(benchmark::kMillisecond);
 void BM_OpenGoToDialog(benchmark::State& state) { open_to_first_frame(state, "goto"); }
 BENCHMARK(BM_OpenGoToDialog)->Unit(benchmark::kMillisecond);
+void BM_OpenTabsDialog(benchmark::State& state) { open_to_first_frame(state, "tabs"); }
+BENCHMARK(BM_OpenTabsDialog)->Unit(benchmark::kMillisecond);
+void BM_OpenPageSetupDialog(benchmark::State& state) { open_to_first_frame(state, "pageSetup"); }
+BENCHMARK(BM_OpenPageSetupDialog)->Unit(benchmark::kMillisecond);
 void BM_OpenAboutDialog(benchmark::State& state) { open_to_first_frame(state, "about"); }
 BENCHMARK(BM_OpenAboutDialog)->Unit(benchmark::kMillisecond);
 

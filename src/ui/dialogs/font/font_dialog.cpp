@@ -1,6 +1,7 @@
 #include "ui/dialogs/font/font_dialog.h"
 
 #include "base/utf8.h"
+#include "doc/props/bounds.h"
 #include "doc/props/resolved.h"
 #include "engine/cmd/text/format_char.h"
 #include "doc/story.h"
@@ -32,8 +33,8 @@ constexpr float kPreviewDefaultSize = 12;
 constexpr float kPreviewMinSize = 6;
 constexpr float kPreviewMaxSize = 72;
 constexpr float kPreviewMaxWidth = 400;
-constexpr float kMinFontSize = 1;
-constexpr float kMaxFontSize = 1638;
+using doc::kMaxFontSize;
+using doc::kMinFontSize;
 // Longer names are no family of any font file; the font commands refuse them too.
 constexpr std::size_t kMaxFontNameBytes = 128;
 constexpr float kSpacingLimit = 20;

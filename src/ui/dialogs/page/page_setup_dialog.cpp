@@ -1,5 +1,6 @@
 #include "ui/dialogs/page/page_setup_dialog.h"
 
+#include "doc/props/bounds.h"
 #include "doc/props/resolve.h"
 #include "doc/section.h"
 #include "engine/cmd/page/page.h"
@@ -29,7 +30,7 @@ namespace {
 // Text needs half an inch across and down whatever the margins.
 constexpr float kLeastText = 36;
 constexpr float kMinPaper = 7.2f;
-constexpr float kMaxPaper = 1584;
+constexpr float kMaxPaper = doc::kMaxLength;
 constexpr float kPaperStep = 3.6f;
 constexpr float kSamePaper = 0.01f;
 constexpr std::uint64_t kMaxGridCount = 1000;

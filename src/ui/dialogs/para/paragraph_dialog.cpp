@@ -1,5 +1,6 @@
 #include "ui/dialogs/para/paragraph_dialog.h"
 
+#include "doc/props/bounds.h"
 #include "doc/props/resolve.h"
 #include "doc/story.h"
 #include "engine/cmd/para/para.h"
@@ -26,8 +27,8 @@ namespace calvera::ui {
 namespace {
 
 constexpr float kIndentStepPoints = 3.6f;
-constexpr float kMaxIndentPoints = 1584;
-constexpr float kMaxSpacePoints = 1584;
+constexpr float kMaxIndentPoints = doc::kMaxLength;
+constexpr float kMaxSpacePoints = doc::kMaxLength;
 constexpr float kMinLine = 0.5f;
 constexpr float kMaxLine = 5;
 constexpr std::array<std::string_view, 4> kAlignNames = {"left", "center", "right", "justify"};

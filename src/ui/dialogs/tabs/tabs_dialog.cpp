@@ -1,5 +1,6 @@
 #include "ui/dialogs/tabs/tabs_dialog.h"
 
+#include "doc/props/bounds.h"
 #include "doc/props/resolve.h"
 #include "doc/story.h"
 #include "engine/options.h"
@@ -26,7 +27,7 @@ namespace {
 // Positions closer than this are one position.
 constexpr float kSamePosition = 0.5f;
 // 22 inches: the widest page the format allows.
-constexpr float kMaxPosition = 1584;
+constexpr float kMaxPosition = doc::kMaxLength;
 constexpr std::size_t kMaxStops = 64;
 constexpr float kFallbackInterval = 36;
 constexpr float kDefaultChangeEpsilon = 0.0001f;
