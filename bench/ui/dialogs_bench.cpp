@@ -77,6 +77,10 @@ void BM_OpenTabsDialog(benchmark::State& state) { open_to_first_frame(state, "ta
 BENCHMARK(BM_OpenTabsDialog)->Unit(benchmark::kMillisecond);
 void BM_OpenPageSetupDialog(benchmark::State& state) { open_to_first_frame(state, "pageSetup"); }
 BENCHMARK(BM_OpenPageSetupDialog)->Unit(benchmark::kMillisecond);
+void BM_OpenBordersDialog(benchmark::State& state) { open_to_first_frame(state, "borders"); }
+BENCHMARK(BM_OpenBordersDialog)->Unit(benchmark::kMillisecond);
+void BM_OpenBookmarkDialog(benchmark::State& state) { open_to_first_frame(state, "bookmark"); }
+BENCHMARK(BM_OpenBookmarkDialog)->Unit(benchmark::kMillisecond);
 void BM_OpenAboutDialog(benchmark::State& state) { open_to_first_frame(state, "about"); }
 BENCHMARK(BM_OpenAboutDialog)->Unit(benchmark::kMillisecond);
 

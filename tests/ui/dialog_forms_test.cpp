@@ -1,11 +1,13 @@
 // The dialog forms apart from the window: the state's JSON form and short names, the openers by
 // name, and what the Font and Paragraph forms send, over documents built in the test.
 
+#include "ui/dialogs/borders/borders_dialog.h"
 #include "ui/dialogs/dialog_host.h"
 #include "ui/dialogs/dialog_openers.h"
 #include "ui/dialogs/dialog_state.h"
 #include "ui/dialogs/find/find_dialog.h"
 #include "ui/dialogs/font/font_dialog.h"
+#include "ui/dialogs/insert/bookmark_dialog.h"
 #include "ui/dialogs/forms/form_widgets.h"
 #include "ui/dialogs/page/page_setup_dialog.h"
 #include "ui/dialogs/para/paragraph_dialog.h"
@@ -486,6 +488,102 @@ TEST(PageSetupForm, OkIsOneUndoStepAndAFailureLeavesNothing)
     run(state, "edit.undo");
     EXPECT_EQ(engine::section_at_caret(state.session).marginTop, 72);
     EXPECT_EQ(engine::section_at_caret(state.session).valign, doc::PageVAlign::Top);
+}
+
+doc::Border line(float width)
+{
+    return doc::Border{doc::BorderStyle::Single, width, std::nullopt, 0};
+}
+
+TEST(BordersForm, SpecsFromTheDocument)
+{
+    doc::Borders bottom;
+    bottom.bottom = line(1);
+    BorderSpec spec = border_spec_from_borders(&bottom);
+    EXPECT_EQ(spec.setting, 4);
+    EXPECT_EQ(spec.sides, (std::array<bool, 5>{false, true, false, false, false}));
+    EXPECT_EQ(spec.width, 1);
+
+    doc::Borders box;
+    box.top = box.bottom = box.left = box.right = line(0.75f);
+    EXPECT_EQ(border_spec_from_borders(&box).setting, 1);
+    doc::Borders shadow = box;
+    shadow.top = shadow.left = line(0.5f);
+    shadow.bottom = shadow.right = line(1);
+    spec = border_spec_from_borders(&shadow);
+    EXPECT_EQ(spec.setting, 2);
+    EXPECT_EQ(spec.width, 0.5f);
+    doc::Borders three_d = box;
+    three_d.bottom = three_d.right = line(0.25f);
+    EXPECT_EQ(border_spec_from_borders(&three_d).setting, 3);
+    EXPECT_EQ(border_spec_from_borders(nullptr).setting, 0);
+    EXPECT_EQ(border_spec_from_borders(nullptr).width, 0.5f);
+}
+
+TEST(BordersForm, CommandsSendOnlyWhatChanged)
+{
+    const BordersForm opening;
+    EXPECT_TRUE(borders_form_commands(opening, opening).empty());
+
+    BordersForm shadow = opening;
+    shadow.para = BorderSpec{"", 4, {true, true, true, true, false}, 2, 1};
+    auto commands = borders_form_commands(shadow, opening);
+    ASSERT_EQ(commands.size(), 1U);
+    EXPECT_EQ(commands[0].first, "para.borders");
+    const json::Value& sides = *commands[0].second.get("sides");
+    EXPECT_EQ(sides.get("top")->get("width")->to_compact(), "4.0");
+    EXPECT_EQ(sides.get("bottom")->get("width")->to_compact(), "6.0") << "doubled, at most 6";
+
+    BordersForm thin = opening;
+    thin.para = BorderSpec{"c00000", 0.1f, {true, false, false, false, false}, 4, 3};
+    EXPECT_EQ(borders_form_commands(thin, opening)[0].second.to_compact(),
+              R"({"sides":{"top":{"color":"c00000","style":"dotted","width":0.25}}})");
+    thin.para.width = 10;
+    thin.para.color = "bogus";
+    EXPECT_EQ(borders_form_commands(thin, opening)[0].second.to_compact(),
+              R"({"sides":{"top":{"style":"dotted","width":6.0}}})") << "a colour that does not parse is left out";
+
+    BordersForm text = opening;
+    text.toText = true;
+    EXPECT_EQ(borders_form_commands(text, opening)[0].second.to_compact(),
+              R"({"props":{"border":{"space":0,"style":0,"width":0}}})");
+
+    BordersForm filled = opening;
+    filled.fill = "FFFF00";
+    BordersForm cleared = filled;
+    cleared.fill = "";
+    EXPECT_EQ(borders_form_commands(cleared, filled)[0].second.to_compact(), R"({"color":null})");
+    EXPECT_EQ(borders_form_commands(cleared, filled)[0].first, "para.shading");
+
+    BordersForm section = opening;
+    section.wholeDoc = false;
+    commands = borders_form_commands(section, opening);
+    ASSERT_EQ(commands.size(), 1U);
+    EXPECT_EQ(commands[0].first, "design.pageBorders");
+    EXPECT_EQ(commands[0].second.get("applyTo")->str(), "section");
+
+    BordersForm round = borders_form_from_json(borders_form_to_json(shadow));
+    EXPECT_EQ(round, shadow);
+}
+
+TEST(BookmarkForm, NamesAndTheirListing)
+{
+    const std::pair<std::string, bool> names[] = {
+        {"Intro", true}, {"_Hidden", true}, {"", false}, {"two words", false}, {"9lives", false},
+        {std::string(40, 'a'), true}, {std::string(41, 'a'), false}, {std::string(10000, 'n'), false},
+    };
+    for (const auto& [name, valid] : names)
+        EXPECT_EQ(bookmark_name_valid(name), valid) << name.substr(0, 12);
+
+    AppState state = state_with_text("one two three");
+    run(state, "select.text", json::Value::object({{"text", "three"}}));
+    run(state, "insert.bookmark", json::Value::object({{"name", "Zeta"}}));
+    run(state, "select.text", json::Value::object({{"text", "one"}}));
+    run(state, "insert.bookmark", json::Value::object({{"name", "_Toc1"}}));
+    run(state, "select.text", json::Value::object({{"text", "two"}}));
+    run(state, "insert.bookmark", json::Value::object({{"name", "Alpha"}}));
+    EXPECT_EQ(bookmark_names(state, false, false), (std::vector<std::string>{"Alpha", "Zeta"}));
+    EXPECT_EQ(bookmark_names(state, true, true), (std::vector<std::string>{"_Toc1", "Alpha", "Zeta"}));
 }
 
 }

@@ -9,6 +9,7 @@
 #include "doc/section.h"
 #include "engine/cmd/page/page.h"
 #include "engine/executor.h"
+#include "engine/selection.h"
 #include "render/pixmap.h"
 #include "test_paths.h"
 #include "ui/dialogs/dialog_state.h"
@@ -531,6 +532,101 @@ TEST_F(DialogsInWindow, PageSetupOpensByLauncherAndRefusesMarginsThatDoNotFit)
     EXPECT_GT(portrait_radio->rect.min.x, landscape_radio->rect.min.x);
     key("Escape");
     EXPECT_EQ(undo_depth(), before + 1);
+    ASSERT_TRUE(dispatch_command(app->state, "ui.language", json::Value::object({{"value", "en"}})));
+}
+
+TEST_F(DialogsInWindow, BordersAndShadingApplyTogetherAsOneStep)
+{
+    start_with("Framed");
+    const std::size_t before = undo_depth();
+    run("ui.dialog", json::Value::object({{"name", "borders"}}));
+    ASSERT_EQ(open_dialog(), "borders");
+    const std::vector<std::uint8_t> plain = pixels_of(settle(), "dialog:borders.para.preview");
+    click("dialog:borders.para.setting.box");
+    EXPECT_NE(plain, pixels_of(settle(), "dialog:borders.para.preview")) << "the sample takes the box";
+    click("dialog:borders.para.style");
+    click("dialog:borders.para.style.dashed");
+    click("dialog:borders.para.width");
+    click("dialog:borders.para.width.1.5");
+    keep_screenshot("borders");
+    click("dialog:borders.page2");
+    click("dialog:borders.fill");
+    click("dialog:borders.fill.FFFF00");
+    keep_screenshot("shading");
+    key("Enter");
+    ASSERT_EQ(open_dialog(), "(none)");
+    EXPECT_EQ(undo_depth(), before + 1) << "borders and shading undo together";
+    const std::string borders = resolved("borders");
+    EXPECT_NE(borders.find("dashed"), std::string::npos) << borders;
+    EXPECT_NE(borders.find("1.5"), std::string::npos) << borders;
+    EXPECT_NE(resolved("shading").find("255"), std::string::npos) << resolved("shading");
+
+    run("ui.dialog", json::Value::object({{"name", "pageBorders"}}));
+    EXPECT_EQ(app->state.dialog->form.get("form")->get("tab")->u64(), 1U);
+    click("dialog:borders.page.setting.shadow");
+    keep_screenshot("page-border");
+    key("Escape");
+    EXPECT_EQ(undo_depth(), before + 1) << "Escape changes nothing";
+
+    ASSERT_TRUE(dispatch_command(app->state, "ui.language", json::Value::object({{"value", "ar"}})));
+    run("ui.dialog", json::Value::object({{"name", "borders"}}));
+    keep_screenshot("borders-ar");
+    const std::optional<WidgetRecord> setting = widget("dialog:borders.para.setting.box");
+    const std::optional<WidgetRecord> preview = widget("dialog:borders.para.preview");
+    ASSERT_TRUE(setting && preview);
+    EXPECT_GT(setting->rect.min.x, preview->rect.min.x) << "the setting column at the right";
+    key("Escape");
+    ASSERT_TRUE(dispatch_command(app->state, "ui.language", json::Value::object({{"value", "en"}})));
+}
+
+TEST_F(DialogsInWindow, BookmarkDialogAddsGoesToAndDeletes)
+{
+    start_with("one two");
+    ASSERT_TRUE(engine::execute(app->state.session, "select.text", json::Value::object({{"text", "two"}})));
+    run("ui.dialog", json::Value::object({{"name", "bookmark"}}));
+    ASSERT_EQ(open_dialog(), "bookmark");
+    // Enter with a name the document would refuse does nothing; Add with it shows why.
+    click("dialog:bookmark.name");
+    type("9lives");
+    key("Enter");
+    ASSERT_EQ(open_dialog(), "bookmark");
+    EXPECT_EQ(message(), "");
+    click("dialog:bookmark.Add");
+    ASSERT_EQ(open_dialog(), "bookmark");
+    EXPECT_NE(message().find("bookmark names start with a letter"), std::string::npos) << message();
+    click("dialog:bookmark.name");
+    type(std::string(10000, 'n'));
+    click("dialog:bookmark.Add");
+    ASSERT_EQ(open_dialog(), "bookmark") << "a 10,000-character name is refused too";
+    EXPECT_NE(message().find("at most 40 characters"), std::string::npos);
+    keep_screenshot("bookmark-refused");
+    click("dialog:bookmark.name");
+    type("Second");
+    key("Enter");
+    ASSERT_EQ(open_dialog(), "(none)");
+
+    ASSERT_TRUE(engine::execute(app->state.session, "caret.docStart", json::Value::object()));
+    run("ui.dialog", json::Value::object({{"name", "bookmark"}}));
+    click("dialog:bookmark.list.Second");
+    keep_screenshot("bookmark");
+    click("dialog:bookmark.Go To");
+    EXPECT_EQ(message(), "") << "the bookmark was found";
+    EXPECT_GT(app->state.session.selection.focus.off, 4U) << "the caret went to it, past \"One \"";
+    click("dialog:bookmark.Delete");
+    EXPECT_TRUE(app->state.dialog->form.get("deleted")->boolean());
+    EXPECT_EQ(app->state.dialog->form.get("name")->str(), "");
+    EXPECT_FALSE(widget("dialog:bookmark.list.Second"));
+    key("Escape");
+    EXPECT_EQ(open_dialog(), "(none)");
+
+    ASSERT_TRUE(dispatch_command(app->state, "ui.language", json::Value::object({{"value", "ar"}})));
+    run("ui.dialog", json::Value::object({{"name", "bookmark"}}));
+    keep_screenshot("bookmark-ar");
+    const std::optional<WidgetRecord> add = widget("dialog:bookmark.Add");
+    const std::optional<WidgetRecord> go = widget("dialog:bookmark.Go To");
+    ASSERT_TRUE(add && go);
+    EXPECT_GT(add->rect.min.x, go->rect.min.x);
+    key("Escape");
     ASSERT_TRUE(dispatch_command(app->state, "ui.language", json::Value::object({{"value", "en"}})));
 }
 

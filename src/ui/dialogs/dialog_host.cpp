@@ -2,8 +2,10 @@
 
 #include "ui/dialogs/dialog_openers.h"
 #include "ui/dialogs/dialog_state.h"
+#include "ui/dialogs/borders/borders_dialog.h"
 #include "ui/dialogs/find/find_dialog.h"
 #include "ui/dialogs/font/font_dialog.h"
+#include "ui/dialogs/insert/bookmark_dialog.h"
 #include "ui/dialogs/page/page_setup_dialog.h"
 #include "ui/dialogs/para/paragraph_dialog.h"
 #include "ui/dialogs/tabs/tabs_dialog.h"
@@ -35,6 +37,8 @@ bool about_body(AppState& state, Dialog&)
 // Sorted by kind; a new dialog adds its row here.
 constexpr DialogSpec kRegistry[] = {
     {"about", tr_noop("About Norvel Calvera"), about_body},
+    {"bookmark", tr_noop("Bookmark"), bookmark_dialog_body, 360},
+    {"borders", tr_noop("Borders and Shading"), borders_dialog_body, 480},
     {"find", tr_noop("Find and Replace"), find_dialog_body, 440},
     {"font", tr_noop("Font"), font_dialog_body, 440},
     {"pageSetup", tr_noop("Page Setup"), page_setup_dialog_body, 480},

@@ -1,7 +1,9 @@
 #include "ui/dialogs/dialog_openers.h"
 
+#include "ui/dialogs/borders/borders_dialog.h"
 #include "ui/dialogs/find/find_dialog.h"
 #include "ui/dialogs/font/font_dialog.h"
+#include "ui/dialogs/insert/bookmark_dialog.h"
 #include "ui/dialogs/page/page_setup_dialog.h"
 #include "ui/dialogs/para/paragraph_dialog.h"
 #include "ui/dialogs/tabs/tabs_dialog.h"
@@ -27,7 +29,7 @@ float json_number_as_f32(const json::Value& object, std::string_view key)
 namespace {
 
 // Every name the opener answers for, including the page aliases.
-constexpr std::string_view kNames[] = {"about", "asianTypography", "contributors", "find", "font", "goto", "models",
+constexpr std::string_view kNames[] = {"about", "asianTypography", "bookmark", "borders", "contributors", "find", "font", "goto", "models", "pageBorders", "shading",
                                        "pageSetup", "paragraph", "replace", "tabs"};
 
 }
@@ -47,6 +49,10 @@ std::optional<Dialog> dialog_for_name(AppState& state, std::string_view name)
         return find_dialog_for_page(state, name);
     if (name == "goto")
         return find_dialog_for_page(state, "goTo");
+    if (name == "borders" || name == "pageBorders" || name == "shading")
+        return borders_dialog_for_caret(state, name == "borders" ? 0 : name == "pageBorders" ? 1 : 2);
+    if (name == "bookmark")
+        return bookmark_dialog_open(state);
     if (name == "pageSetup")
         return page_setup_dialog_for_caret(state);
     if (name == "tabs")

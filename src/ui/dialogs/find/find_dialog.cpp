@@ -203,7 +203,7 @@ bool goto_body(AppState& state, Dialog& dialog)
                 if (!b.name.empty() && b.name[0] != '_')
                     names.push_back(b.name);
             if (names.empty()) {
-                ImGui::TextUnformatted(widget_label(tr("This document has no bookmarks."), dialog_rtl()).c_str());
+                form_label(tr_noop("This document has no bookmarks."));
             } else {
                 ImGui::SetNextItemWidth(kGotoFieldWidth);
                 if (ImGui::BeginCombo("##goto_bookmark", target.c_str())) {

@@ -122,6 +122,19 @@ void record_dialog_control(AppState& state, std::string_view id)
     state.widgets.push_back({"dialog:" + std::string(id), Rect{{min.x, min.y}, {max.x, max.y}}, true, false});
 }
 
+void form_label(std::string_view english) { line_label(english, false); }
+
+void form_text(std::string_view text)
+{
+    const std::string label = widget_label(text, dialog_rtl());
+    const std::string_view shown = shown_part(label);
+    if (dialog_rtl()) {
+        const float width = ImGui::CalcTextSize(shown.data(), shown.data() + shown.size()).x;
+        ImGui::SetCursorPosX(ImGui::GetCursorPosX() + std::max(0.0f, ImGui::GetContentRegionAvail().x - width));
+    }
+    ImGui::TextUnformatted(shown.data(), shown.data() + shown.size());
+}
+
 void section_heading(std::string_view english)
 {
     ImGui::Dummy(ImVec2(0, 6));

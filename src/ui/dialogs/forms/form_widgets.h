@@ -32,6 +32,11 @@ void section_heading(std::string_view english);
 // The message line in the theme's error colour; nothing for an empty text.
 void form_message_label(const AppState& state, std::string_view text);
 
+// A line of translated text at the cursor, at the trailing edge of the row in Arabic.
+void form_label(std::string_view english);
+// The same for a text that is shown as it is (numbers, names).
+void form_text(std::string_view text);
+
 // A form of labelled rows: `form_row` starts a row with its translated label; the control drawn
 // next fills the row's other column. In Arabic the label column is the right one.
 bool begin_form_grid(std::string_view id);

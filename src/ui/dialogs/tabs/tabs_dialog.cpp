@@ -435,7 +435,7 @@ bool tabs_dialog_body(AppState& state, Dialog& dialog)
                 cleared += buffer.data() + (suffix == "\"" ? std::string("\"") : suffix);
             }
         }
-        ImGui::TextUnformatted(widget_label(cleared, rtl).c_str());
+        form_text(cleared);
         end_form_grid();
     }
     store_tabs_form(dialog, form);
