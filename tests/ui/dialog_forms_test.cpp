@@ -8,6 +8,7 @@
 #include "ui/dialogs/find/find_dialog.h"
 #include "ui/dialogs/font/font_dialog.h"
 #include "ui/dialogs/insert/bookmark_dialog.h"
+#include "ui/dialogs/insert/columns_dialog.h"
 #include "ui/dialogs/forms/form_widgets.h"
 #include "ui/dialogs/page/page_setup_dialog.h"
 #include "ui/dialogs/para/paragraph_dialog.h"
@@ -95,8 +96,9 @@ TEST(DialogOpeners, UiDialogOpensByNameAndAnswersTheShortName)
     ASSERT_TRUE(dispatch_command(state, "ui.dialog", json::Value::object({{"name", "asianTypography"}})));
     EXPECT_EQ(state.dialog->form.get("tab")->u64(), 2U);
     EXPECT_FALSE(dialog_command(state, "ui.dialog", json::Value::object({{"name", "nosuch"}})));
+    // Every kind opens by its own name, but the insert dialogs, which open by their forms' names.
     for (const DialogSpec& spec : dialog_registry())
-        EXPECT_TRUE(dialog_name_known(spec.kind)) << spec.kind;
+        EXPECT_TRUE(dialog_name_known(spec.kind == "insert" ? "columns" : spec.kind)) << spec.kind;
 }
 
 TEST(DialogOpeners, RequestsFromCommandsAreTakenAndOthersStay)
@@ -584,6 +586,53 @@ TEST(BookmarkForm, NamesAndTheirListing)
     run(state, "insert.bookmark", json::Value::object({{"name", "Alpha"}}));
     EXPECT_EQ(bookmark_names(state, false, false), (std::vector<std::string>{"Alpha", "Zeta"}));
     EXPECT_EQ(bookmark_names(state, true, true), (std::vector<std::string>{"_Toc1", "Alpha", "Zeta"}));
+}
+
+TEST(ColumnsForm, PresetsEqualColumnsAndEdits)
+{
+    AppState state = state_with_text("Columns");
+    run(state, "file.options", json::Value::object({{"units", "inches"}}));
+    ColumnsForm form = columns_form_from_section(state);
+    EXPECT_EQ(form.apply, "document") << "one section: the whole document";
+    EXPECT_FALSE(form.sections);
+    EXPECT_EQ(chosen_column_preset(form), std::optional<std::string_view>("one"));
+    EXPECT_FLOAT_EQ(form.textWidth, 6.5f);
+    EXPECT_EQ(columns_command_params(form, 72).to_compact(),
+              R"({"apply":"document","count":1,"separator":false,"space":36.0})");
+
+    apply_column_preset(form, "two", 72);
+    ASSERT_EQ(form.cols.size(), 2U);
+    EXPECT_FLOAT_EQ(form.cols[0].first, 3);
+    EXPECT_FLOAT_EQ(form.cols[0].second, 0.5f);
+    EXPECT_EQ(form.cols[1].second, 0) << "the last column has no space after it";
+    EXPECT_EQ(chosen_column_preset(form), std::optional<std::string_view>("two"));
+
+    apply_column_preset(form, "left", 72);
+    EXPECT_EQ(chosen_column_preset(form), std::optional<std::string_view>("left"));
+    const json::Value params = columns_command_params(form, 72);
+    EXPECT_FALSE(params.get("count")) << "the engine counts the widths";
+    EXPECT_EQ(params.get("widths")->to_compact(), "[[144.0,36.0],[288.0,0.0]]");
+
+    // Widening the first column takes the room from the second; none gets below a quarter inch.
+    form.cols[0].first = 5.9f;
+    adjust_columns_after_edit(form, 0, 72);
+    EXPECT_FLOAT_EQ(form.cols[1].first, 0.25f);
+    float total = 0;
+    for (const auto& [w, s] : form.cols)
+        total += w + s;
+    EXPECT_NEAR(total, form.textWidth, 1e-4);
+
+    // Twelve columns at most; the spacing shrinks so that each keeps a quarter inch.
+    form.count = 40;
+    form.equal = true;
+    form.cols[0].second = 3;
+    equalize_columns(form, 72);
+    EXPECT_EQ(form.cols.size(), 12U);
+    EXPECT_GE(form.cols[0].first, 0.25f - 1e-5f);
+    EXPECT_EQ(columns_form_from_json(columns_form_to_json(form)).cols.size(), 12U);
+    Dialog dialog = columns_dialog_open(state);
+    EXPECT_EQ(dialog_name(dialog), "columns");
+    EXPECT_EQ(dialog_to_json(dialog).get("dialog")->str(), "insert");
 }
 
 }

@@ -630,5 +630,52 @@ TEST_F(DialogsInWindow, BookmarkDialogAddsGoesToAndDeletes)
     ASSERT_TRUE(dispatch_command(app->state, "ui.language", json::Value::object({{"value", "en"}})));
 }
 
+TEST_F(DialogsInWindow, ColumnsDialogSetsTheColumnsInOneStep)
+{
+    start_with("Text in columns");
+    const std::size_t before = undo_depth();
+    run("ui.dialog", json::Value::object({{"name", "columns"}}));
+    ASSERT_EQ(open_dialog(), "insert");
+    EXPECT_EQ(dialog_name(*app->state.dialog), "columns");
+    const std::vector<std::uint8_t> one = pixels_of(settle(), "dialog:columns.preview");
+    click("dialog:columns.preset.three");
+    EXPECT_NE(one, pixels_of(settle(), "dialog:columns.preview")) << "the miniature page shows three columns";
+    // Typed counts are held to 1 .. 12; a text is no number.
+    for (const auto& [typed, count] : std::initializer_list<std::pair<std::string_view, std::uint64_t>>{
+             {"1e9", 12}, {"-5", 1}, {"abc", 1}}) {
+        SCOPED_TRACE(typed);
+        click("dialog:columns.preview");
+        click("dialog:columns.count", 2);
+        type(typed);
+        key("Tab");
+        EXPECT_EQ(app->state.dialog->form.get("count")->u64(), count);
+    }
+    click("dialog:columns.preset.two");
+    click("dialog:columns.separator");
+    keep_screenshot("columns");
+    key("Enter");
+    ASSERT_EQ(open_dialog(), "(none)");
+    const doc::SectionProps section = engine::section_at_caret(app->state.session);
+    EXPECT_EQ(section.columns.count, 2U);
+    EXPECT_TRUE(section.columns.separator);
+    EXPECT_EQ(undo_depth(), before + 1);
+
+    run("ui.dialog", json::Value::object({{"name", "columns"}}));
+    EXPECT_EQ(app->state.dialog->form.get("count")->u64(), 2U) << "read back from the section";
+    click("dialog:columns.preset.one");
+    key("Escape");
+    EXPECT_EQ(engine::section_at_caret(app->state.session).columns.count, 2U);
+
+    ASSERT_TRUE(dispatch_command(app->state, "ui.language", json::Value::object({{"value", "ar"}})));
+    run("ui.dialog", json::Value::object({{"name", "columns"}}));
+    keep_screenshot("columns-ar");
+    const std::optional<WidgetRecord> first = widget("dialog:columns.preset.one");
+    const std::optional<WidgetRecord> last = widget("dialog:columns.preset.right");
+    ASSERT_TRUE(first && last);
+    EXPECT_GT(first->rect.min.x, last->rect.min.x) << "the presets read from the right";
+    key("Escape");
+    ASSERT_TRUE(dispatch_command(app->state, "ui.language", json::Value::object({{"value", "en"}})));
+}
+
 }
 }

@@ -6,6 +6,7 @@
 #include "ui/dialogs/find/find_dialog.h"
 #include "ui/dialogs/font/font_dialog.h"
 #include "ui/dialogs/insert/bookmark_dialog.h"
+#include "ui/dialogs/insert/columns_dialog.h"
 #include "ui/dialogs/page/page_setup_dialog.h"
 #include "ui/dialogs/para/paragraph_dialog.h"
 #include "ui/dialogs/tabs/tabs_dialog.h"
@@ -34,6 +35,15 @@ bool about_body(AppState& state, Dialog&)
     return dialog_close_row(current_palette(state));
 }
 
+// The insert dialogs share one kind and are told apart by their nested form.
+bool insert_dialog_body(AppState& state, Dialog& dialog)
+{
+    const json::Value* form = dialog.form.get("form");
+    if (form && form->is_string() && form->str() == "columns")
+        return columns_dialog_body(state, dialog);
+    return true;  // a form this window cannot draw closes
+}
+
 // Sorted by kind; a new dialog adds its row here.
 constexpr DialogSpec kRegistry[] = {
     {"about", tr_noop("About Norvel Calvera"), about_body},
@@ -41,6 +51,8 @@ constexpr DialogSpec kRegistry[] = {
     {"borders", tr_noop("Borders and Shading"), borders_dialog_body, 480},
     {"find", tr_noop("Find and Replace"), find_dialog_body, 440},
     {"font", tr_noop("Font"), font_dialog_body, 440},
+    // FIXME: the title follows the nested form once Symbol and Field join Columns here.
+    {"insert", tr_noop("Columns"), insert_dialog_body, 420},
     {"pageSetup", tr_noop("Page Setup"), page_setup_dialog_body, 480},
     {"paragraph", tr_noop("Paragraph"), paragraph_dialog_body, 480},
     {"tabs", tr_noop("Tabs"), tabs_dialog_body, 420},

@@ -4,6 +4,7 @@
 #include "ui/dialogs/find/find_dialog.h"
 #include "ui/dialogs/font/font_dialog.h"
 #include "ui/dialogs/insert/bookmark_dialog.h"
+#include "ui/dialogs/insert/columns_dialog.h"
 #include "ui/dialogs/page/page_setup_dialog.h"
 #include "ui/dialogs/para/paragraph_dialog.h"
 #include "ui/dialogs/tabs/tabs_dialog.h"
@@ -29,7 +30,7 @@ float json_number_as_f32(const json::Value& object, std::string_view key)
 namespace {
 
 // Every name the opener answers for, including the page aliases.
-constexpr std::string_view kNames[] = {"about", "asianTypography", "bookmark", "borders", "contributors", "find", "font", "goto", "models", "pageBorders", "shading",
+constexpr std::string_view kNames[] = {"about", "asianTypography", "bookmark", "borders", "columns", "contributors", "find", "font", "goto", "models", "pageBorders", "shading",
                                        "pageSetup", "paragraph", "replace", "tabs"};
 
 }
@@ -51,6 +52,8 @@ std::optional<Dialog> dialog_for_name(AppState& state, std::string_view name)
         return find_dialog_for_page(state, "goTo");
     if (name == "borders" || name == "pageBorders" || name == "shading")
         return borders_dialog_for_caret(state, name == "borders" ? 0 : name == "pageBorders" ? 1 : 2);
+    if (name == "columns")
+        return columns_dialog_open(state);
     if (name == "bookmark")
         return bookmark_dialog_open(state);
     if (name == "pageSetup")

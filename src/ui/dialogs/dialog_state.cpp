@@ -66,6 +66,15 @@ std::string dialog_name(const Dialog& dialog)
         return member_true(dialog, "edit") ? "editFieldCode" : "fieldCode";
     if (dialog.kind == "mergeRule")
         return member_text(dialog, "rule") == "SKIPIF" ? "ruleSkipIf" : "ruleIf";
+    if (dialog.kind == "insert") {
+        // Named by the nested form.
+        const std::string form = member_text(dialog, "form");
+        if (form == "smartArt")
+            return "insertSmartArt";
+        if (form == "chartType")
+            return member_true(dialog, "change") ? "changeChartType" : "insertChart";
+        return form;
+    }
     if (dialog.kind == "trackOptions")
         return "trackChangesOptions";
     if (dialog.kind == "control")
