@@ -81,6 +81,8 @@ void BM_OpenBordersDialog(benchmark::State& state) { open_to_first_frame(state, 
 BENCHMARK(BM_OpenBordersDialog)->Unit(benchmark::kMillisecond);
 void BM_OpenBookmarkDialog(benchmark::State& state) { open_to_first_frame(state, "bookmark"); }
 BENCHMARK(BM_OpenBookmarkDialog)->Unit(benchmark::kMillisecond);
+void BM_OpenColumnsDialog(benchmark::State& state) { open_to_first_frame(state, "columns"); }
+BENCHMARK(BM_OpenColumnsDialog)->Unit(benchmark::kMillisecond);
 void BM_OpenAboutDialog(benchmark::State& state) { open_to_first_frame(state, "about"); }
 BENCHMARK(BM_OpenAboutDialog)->Unit(benchmark::kMillisecond);
 
