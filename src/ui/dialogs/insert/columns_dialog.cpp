@@ -344,7 +344,9 @@ bool columns_dialog_body(AppState& state, Dialog& dialog)
     };
     const auto preview = [&] {
         ImGui::BeginGroup();
-        form_label(tr_noop("Preview"));
+        // A plain label: aligned to the row's trailing edge it would widen the group past the row.
+        const std::string label = widget_label(tr("Preview"), rtl);
+        ImGui::TextUnformatted(label.c_str(), label.c_str() + std::min(label.size(), label.find("###")));
         const ImVec2 at = ImGui::GetCursorScreenPos();
         ImGui::Dummy(ImVec2(96, 124));
         record_dialog_control(state, "columns.preview");
