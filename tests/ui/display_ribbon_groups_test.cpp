@@ -139,8 +139,10 @@ TEST_F(RibbonGroups, LauncherAsksForItsDialog)
     app->state.session.interface_requests.clear();
     (void)settle();
     click("launcher:Font");
-    ASSERT_FALSE(app->state.session.interface_requests.empty());
-    EXPECT_EQ(app->state.session.interface_requests.back().to_compact(), R"({"open":"font"})");
+    // The launcher's command asks for the dialog; the dialog host takes the request and opens it.
+    ASSERT_TRUE(app->state.dialog);
+    EXPECT_EQ(app->state.dialog->kind, "font");
+    EXPECT_TRUE(app->state.session.interface_requests.empty());
 }
 
 // The Arabic interface mirrors the row: each group's box is the English one reflected about the

@@ -1,5 +1,15 @@
 #include "ui/dialogs/dialog_host.h"
 
+#include "ui/dialogs/dialog_openers.h"
+#include "ui/dialogs/dialog_state.h"
+#include "ui/dialogs/borders/borders_dialog.h"
+#include "ui/dialogs/find/find_dialog.h"
+#include "ui/dialogs/font/font_dialog.h"
+#include "ui/dialogs/insert/bookmark_dialog.h"
+#include "ui/dialogs/insert/columns_dialog.h"
+#include "ui/dialogs/page/page_setup_dialog.h"
+#include "ui/dialogs/para/paragraph_dialog.h"
+#include "ui/dialogs/tabs/tabs_dialog.h"
 #include "ui/frame/app_state.h"
 #include "ui/i18n/i18n.h"
 #include "ui/shell/shell.h"
@@ -25,9 +35,27 @@ bool about_body(AppState& state, Dialog&)
     return dialog_close_row(current_palette(state));
 }
 
+// The insert dialogs share one kind and are told apart by their nested form.
+bool insert_dialog_body(AppState& state, Dialog& dialog)
+{
+    const json::Value* form = dialog.form.get("form");
+    if (form && form->is_string() && form->str() == "columns")
+        return columns_dialog_body(state, dialog);
+    return true;  // a form this window cannot draw closes
+}
+
 // Sorted by kind; a new dialog adds its row here.
 constexpr DialogSpec kRegistry[] = {
     {"about", tr_noop("About Norvel Calvera"), about_body},
+    {"bookmark", tr_noop("Bookmark"), bookmark_dialog_body, 360},
+    {"borders", tr_noop("Borders and Shading"), borders_dialog_body, 480},
+    {"find", tr_noop("Find and Replace"), find_dialog_body, 440},
+    {"font", tr_noop("Font"), font_dialog_body, 440},
+    // FIXME: the title follows the nested form once Symbol and Field join Columns here.
+    {"insert", tr_noop("Columns"), insert_dialog_body, 420},
+    {"pageSetup", tr_noop("Page Setup"), page_setup_dialog_body, 480},
+    {"paragraph", tr_noop("Paragraph"), paragraph_dialog_body, 480},
+    {"tabs", tr_noop("Tabs"), tabs_dialog_body, 420},
 };
 
 std::optional<DialogPlacement> g_placement;
@@ -48,12 +76,16 @@ std::optional<TabResult> dialog_command(AppState& state, std::string_view id, co
     if (id != "ui.dialog")
         return std::nullopt;
     const json::Value* name = params.is_object() ? params.get("name") : nullptr;
-    // Names the registry does not hold yet go on to the command table, where a dialog built on
-    // its own may answer for them.
-    if (!name || !name->is_string() || !find_dialog(name->str()))
+    // Names no opener here knows go on to the command table, where a dialog built on its own may
+    // answer for them.
+    if (!name || !name->is_string() || !dialog_name_known(name->str()))
         return std::nullopt;
-    state.dialog = Dialog{std::string(name->str()), json::Value::object()};
-    return TabResult(json::Value::object({{"dialog", std::string(name->str())}}));
+    std::optional<Dialog> dialog = dialog_for_name(state, name->str());
+    if (!dialog)
+        return TabResult(json::Value::object({{"dialog", nullptr}}));
+    const std::string short_name = dialog_name(*dialog);
+    state.dialog = std::move(dialog);
+    return TabResult(json::Value::object({{"dialog", short_name}}));
 }
 
 bool dialog_anchored(std::optional<DialogPlacement>& record, std::string_view window)
@@ -71,6 +103,7 @@ void dialog_shown(std::optional<DialogPlacement>& record, std::string_view windo
 
 void dialog_host_show(AppState& state)
 {
+    open_requested_dialogs(state);
     std::optional<Dialog> open = std::exchange(state.dialog, std::nullopt);
     if (!open) {
         g_placement.reset();
@@ -90,14 +123,22 @@ void dialog_host_show(AppState& state)
         const ImVec2 centre(viewport->Pos.x + viewport->Size.x / 2, viewport->Pos.y + viewport->Size.y / 2 - 40);
         ImGui::SetNextWindowPos(centre, ImGuiCond_Always, ImVec2(0.5f, 0.5f));
     }
-    ImGui::SetNextWindowSizeConstraints(ImVec2(kDialogMinWidth, 0), ImVec2(1e9f, 1e9f));
+    const ImGuiStyle& style = ImGui::GetStyle();
+    if (spec->width > 0) {
+        const float outer = std::max(spec->width, kDialogMinWidth) + style.WindowPadding.x * 2;
+        ImGui::SetNextWindowSizeConstraints(ImVec2(outer, 0), ImVec2(outer, 1e9f));
+    } else {
+        ImGui::SetNextWindowSizeConstraints(ImVec2(kDialogMinWidth, 0), ImVec2(1e9f, 1e9f));
+    }
     bool keep_open = true;
     bool close = false;
     const ImGuiWindowFlags flags =
         ImGuiWindowFlags_NoCollapse | ImGuiWindowFlags_NoResize | ImGuiWindowFlags_AlwaysAutoResize |
         ImGuiWindowFlags_NoSavedSettings;
+    // The dialog is modal: keys typed while it shows are its own, not the document's.
+    state.canvas.has_focus = false;
     if (ImGui::Begin(title.c_str(), &keep_open, flags)) {
-        ImGui::Dummy(ImVec2(kDialogMinWidth - ImGui::GetStyle().WindowPadding.x * 2, 0));
+        ImGui::Dummy(ImVec2(spec->width > 0 ? 0 : kDialogMinWidth - style.WindowPadding.x * 2, 0));
         close = spec->body(state, *open);
         dialog_shown(g_placement, window);
     }

@@ -25,6 +25,9 @@ struct DialogSpec {
     std::string_view kind;
     std::string_view title;  // English; the window shows its translation
     DialogBody body = nullptr;
+    // The content width of a form dialog, held from frame to frame so that rows aligned to the
+    // trailing edge do not widen the window they measure; 0 lets the window fit its content.
+    float width = 0;
 };
 
 // Every dialog the host can show, sorted by kind.

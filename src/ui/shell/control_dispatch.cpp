@@ -7,6 +7,7 @@
 #include "engine/command_table.h"
 #include "engine/executor.h"
 #include "ui/dialogs/dialog_host.h"
+#include "ui/dialogs/dialog_state.h"
 #include "ui/frame/document_tabs.h"
 #include "ui/frame/language_command.h"
 #include "ui/filetab/file_tab.h"
@@ -355,7 +356,7 @@ json::Value control_state_snapshot(AppState& state)
                                                {"name", state.password_prompt->name},
                                                {"message", state.password_prompt->message}}));
     } else if (state.dialog) {
-        out.set("dialog", json::Value::object({{"dialog", state.dialog->kind}, {"form", state.dialog->form}}));
+        out.set("dialog", dialog_to_json(*state.dialog));
     } else {
         out.set("dialog", nullptr);
     }

@@ -1,0 +1,91 @@
+// Opening a dialog to its first frame: "ui.dialog" builds the form from the document and the
+// selection, then one frame of the toolkit draws the dialog. The document is a long one with the
+// whole of it selected, so the openers that read every selected paragraph or run see the most.
+
+#include "toolkit.h"
+
+#include "doc/construct.h"
+#include "engine/executor.h"
+#include "engine/session.h"
+#include "ui/dialogs/dialog_host.h"
+#include "ui/frame/app_state.h"
+#include "ui/shell/control_dispatch.h"
+
+#include <benchmark/benchmark.h>
+#include <imgui.h>
+
+#include <string>
+
+namespace {
+
+using namespace calvera;
+
+using bench_ui::Toolkit;
+
+constexpr int kParagraphs = 400;
+
+ui::AppState long_document()
+{
+    ui::AppState app{engine::session_new(doc::new_document())};
+    for (int i = 0; i < kParagraphs; ++i) {
+        (void)engine::execute(app.session, "text.insert",
+                              json::Value::object({{"text", "A paragraph of ordinary text, number " + std::to_string(i) +
+                                                                ", with bold words here and there."}}));
+        if (i % 3 == 0)
+            (void)engine::execute(app.session, "para.alignCenter", json::Value::object());
+        (void)engine::execute(app.session, "text.newParagraph", json::Value::object());
+    }
+    (void)engine::execute(app.session, "select.all", json::Value::object());
+    (void)engine::execute(app.session, "format.bold", json::Value::object());
+    (void)engine::execute(app.session, "select.text", json::Value::object({{"text", "ordinary"}}));
+    (void)engine::execute(app.session, "select.all", json::Value::object());
+    return app;
+}
+
+void open_to_first_frame(benchmark::State& state, std::string_view name)
+{
+    Toolkit toolkit;
+    ui::AppState app = long_document();
+    const json::Value params = json::Value::object({{"name", name}});
+    for (auto _ : state) {
+        const ui::TabResult opened = ui::dispatch_command(app, "ui.dialog", params);
+        if (!opened || !app.dialog) {
+            state.SkipWithError("the dialog did not open");
+            break;
+        }
+        ImGui::NewFrame();
+        ui::dialog_host_show(app);
+        ImGui::Render();
+        state.PauseTiming();
+        app.dialog.reset();
+        ImGui::NewFrame();
+        ui::dialog_host_show(app);
+        ImGui::Render();
+        state.ResumeTiming();
+    }
+}
+
+void BM_OpenFontDialog(benchmark::State& state) { open_to_first_frame(state, "font"); }
+BENCHMARK(BM_OpenFontDialog)->Unit(benchmark::kMillisecond);
+void BM_OpenParagraphDialog(benchmark::State& state) { open_to_first_frame(state, "paragraph"); }
+BENCHMARK(BM_OpenParagraphDialog)->Unit(benchmark::kMillisecond);
+void BM_OpenReplaceDialog(benchmark::State& state) { open_to_first_frame(state, "replace"); }
+BENCHMARK(BM_OpenReplaceDialog)->Unit(benchmark::kMillisecond);
+void BM_OpenGoToDialog(benchmark::State& state) { open_to_first_frame(state, "goto"); }
+BENCHMARK(BM_OpenGoToDialog)->Unit(benchmark::kMillisecond);
+void BM_OpenTabsDialog(benchmark::State& state) { open_to_first_frame(state, "tabs"); }
+BENCHMARK(BM_OpenTabsDialog)->Unit(benchmark::kMillisecond);
+void BM_OpenPageSetupDialog(benchmark::State& state) { open_to_first_frame(state, "pageSetup"); }
+BENCHMARK(BM_OpenPageSetupDialog)->Unit(benchmark::kMillisecond);
+void BM_OpenBordersDialog(benchmark::State& state) { open_to_first_frame(state, "borders"); }
+BENCHMARK(BM_OpenBordersDialog)->Unit(benchmark::kMillisecond);
+void BM_OpenBookmarkDialog(benchmark::State& state) { open_to_first_frame(state, "bookmark"); }
+BENCHMARK(BM_OpenBookmarkDialog)->Unit(benchmark::kMillisecond);
+void BM_OpenColumnsDialog(benchmark::State& state) { open_to_first_frame(state, "columns"); }
+BENCHMARK(BM_OpenColumnsDialog)->Unit(benchmark::kMillisecond);
+void BM_OpenAboutDialog(benchmark::State& state) { open_to_first_frame(state, "about"); }
+BENCHMARK(BM_OpenAboutDialog)->Unit(benchmark::kMillisecond);
+
+}
+
+BENCHMARK_MAIN();

@@ -1,0 +1,92 @@
+#include "ui/dialogs/dialog_openers.h"
+
+#include "ui/dialogs/borders/borders_dialog.h"
+#include "ui/dialogs/find/find_dialog.h"
+#include "ui/dialogs/font/font_dialog.h"
+#include "ui/dialogs/insert/bookmark_dialog.h"
+#include "ui/dialogs/insert/columns_dialog.h"
+#include "ui/dialogs/page/page_setup_dialog.h"
+#include "ui/dialogs/para/paragraph_dialog.h"
+#include "ui/dialogs/tabs/tabs_dialog.h"
+#include "ui/frame/app_state.h"
+
+#include <algorithm>
+
+namespace calvera::ui {
+
+std::string json_string_or_empty(const json::Value& object, std::string_view key)
+{
+    const json::Value* v = object.is_object() ? object.get(key) : nullptr;
+    return v && v->is_string() ? std::string(v->str()) : std::string();
+}
+
+float json_number_as_f32(const json::Value& object, std::string_view key)
+{
+    const json::Value* v = object.is_object() ? object.get(key) : nullptr;
+    const std::optional<double> d = v ? v->as_f64() : std::nullopt;
+    return d ? static_cast<float>(*d) : 0.0f;
+}
+
+namespace {
+
+// Every name the opener answers for, including the page aliases.
+constexpr std::string_view kNames[] = {"about", "asianTypography", "bookmark", "borders", "columns", "contributors", "find", "font", "goto", "models", "pageBorders", "shading",
+                                       "pageSetup", "paragraph", "replace", "tabs"};
+
+}
+
+bool dialog_name_known(std::string_view name)
+{
+    return std::find(std::begin(kNames), std::end(kNames), name) != std::end(kNames);
+}
+
+std::optional<Dialog> dialog_for_name(AppState& state, std::string_view name)
+{
+    if (name == "about" || name == "contributors" || name == "models") {
+        const std::uint64_t tab = name == "about" ? 0 : name == "contributors" ? 1 : 2;
+        return Dialog{"about", json::Value::object({{"tab", tab}}), json::Value::object()};
+    }
+    if (name == "find" || name == "replace")
+        return find_dialog_for_page(state, name);
+    if (name == "goto")
+        return find_dialog_for_page(state, "goTo");
+    if (name == "borders" || name == "pageBorders" || name == "shading")
+        return borders_dialog_for_caret(state, name == "borders" ? 0 : name == "pageBorders" ? 1 : 2);
+    if (name == "columns")
+        return columns_dialog_open(state);
+    if (name == "bookmark")
+        return bookmark_dialog_open(state);
+    if (name == "pageSetup")
+        return page_setup_dialog_for_caret(state);
+    if (name == "tabs")
+        return tabs_dialog_for_caret(state);
+    if (name == "font")
+        return font_dialog_for_selection(state);
+    if (name == "paragraph")
+        return paragraph_dialog_for_selection(state, 0);
+    if (name == "asianTypography")
+        return paragraph_dialog_for_selection(state, 2);
+    return std::nullopt;
+}
+
+void open_requested_dialogs(AppState& state)
+{
+    std::vector<json::Value>& requests = state.session.interface_requests;
+    for (auto it = requests.begin(); it != requests.end();) {
+        const json::Value* open = it->is_object() ? it->get("open") : nullptr;
+        if (!open || !open->is_string()) {
+            ++it;
+            continue;
+        }
+        if (!dialog_name_known(open->str())) {
+            ++it;
+            continue;
+        }
+        // A dialog that cannot open here (no paragraph) leaves the slot as it was.
+        if (std::optional<Dialog> dialog = dialog_for_name(state, open->str()))
+            state.dialog = std::move(dialog);
+        it = requests.erase(it);
+    }
+}
+
+}

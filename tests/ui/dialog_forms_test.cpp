@@ -1,0 +1,639 @@
+// The dialog forms apart from the window: the state's JSON form and short names, the openers by
+// name, and what the Font and Paragraph forms send, over documents built in the test.
+
+#include "ui/dialogs/borders/borders_dialog.h"
+#include "ui/dialogs/dialog_host.h"
+#include "ui/dialogs/dialog_openers.h"
+#include "ui/dialogs/dialog_state.h"
+#include "ui/dialogs/find/find_dialog.h"
+#include "ui/dialogs/font/font_dialog.h"
+#include "ui/dialogs/insert/bookmark_dialog.h"
+#include "ui/dialogs/insert/columns_dialog.h"
+#include "ui/dialogs/forms/form_widgets.h"
+#include "ui/dialogs/page/page_setup_dialog.h"
+#include "ui/dialogs/para/paragraph_dialog.h"
+#include "ui/dialogs/tabs/tabs_dialog.h"
+
+#include "doc/construct.h"
+#include "engine/cmd/page/page.h"
+#include "engine/executor.h"
+#include "ui/frame/app_state.h"
+#include "ui/shell/control_dispatch.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+#include <limits>
+
+namespace calvera::ui {
+namespace {
+
+AppState state_with_text(std::string_view text)
+{
+    AppState state{engine::session_new(doc::new_document())};
+    EXPECT_TRUE(engine::execute(state.session, "text.insert", json::Value::object({{"text", text}})));
+    return state;
+}
+
+void run(AppState& state, std::string_view id, json::Value params = json::Value::object())
+{
+    const auto done = engine::execute(state.session, id, params);
+    ASSERT_TRUE(done) << id << ": " << done.error().message();
+}
+
+TEST(DialogState, JsonFormIsFlatSortedAndWritesNonFiniteNumbersAsNull)
+{
+    Dialog dialog{"renameDocument", json::Value::object({{"name", "Report"}, {"message", ""}, {"focus", true}})};
+    EXPECT_EQ(dialog_to_json(dialog).to_compact(), R"({"dialog":"renameDocument","focus":true,"message":"","name":"Report"})");
+    EXPECT_EQ(dialog_to_json(Dialog{"proofingDictionaries"}).to_compact(), R"({"dialog":"proofingDictionaries"})");
+    Dialog zoom{"zoom", json::Value::object({{"percent", std::numeric_limits<double>::infinity()}, {"x", 1.5}})};
+    zoom.memory.set("secret", "kept in memory only");
+    EXPECT_EQ(dialog_to_json(zoom).to_compact(), R"({"dialog":"zoom","percent":null,"x":1.5})");
+}
+
+TEST(DialogState, ShortNamesFollowTheirMember)
+{
+    struct Case {
+        std::string_view kind;
+        json::Value form;
+        std::string_view name;
+    };
+    const Case cases[] = {
+        {"find", json::Value::object({{"tab", "find"}}), "find"},
+        {"find", json::Value::object({{"tab", "replace"}}), "replace"},
+        {"find", json::Value::object({{"tab", "goTo"}}), "goto"},
+        {"tableStyle", json::Value::object({{"id", nullptr}}), "newTableStyle"},
+        {"tableStyle", json::Value::object({{"id", ""}}), "modifyTableStyle"},
+        {"fieldCode", json::Value::object({{"edit", true}}), "editFieldCode"},
+        {"fieldCode", json::Value::object({{"edit", false}}), "fieldCode"},
+        {"mergeRule", json::Value::object({{"rule", "SKIPIF"}}), "ruleSkipIf"},
+        {"mergeRule", json::Value::object({{"rule", "skipif"}}), "ruleIf"},
+        {"mergeRule", json::Value::object({{"rule", "SKIPIF "}}), "ruleIf"},
+        {"trackOptions", json::Value::object(), "trackChangesOptions"},
+        {"control", json::Value::object(), "controlProperties"},
+        {"font", json::Value::object(), "font"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.kind) + " " + c.form.to_compact());
+        EXPECT_EQ(dialog_name(Dialog{std::string(c.kind), c.form}), c.name);
+    }
+}
+
+TEST(DialogOpeners, UiDialogOpensByNameAndAnswersTheShortName)
+{
+    AppState state = state_with_text("Hello");
+    for (const auto& [name, kind] : std::initializer_list<std::pair<std::string_view, std::string_view>>{
+             {"font", "font"}, {"paragraph", "paragraph"}, {"asianTypography", "paragraph"}, {"contributors", "about"}}) {
+        SCOPED_TRACE(name);
+        const TabResult opened = dispatch_command(state, "ui.dialog", json::Value::object({{"name", name}}));
+        ASSERT_TRUE(opened);
+        EXPECT_EQ(opened->get("dialog")->str(), kind);
+        ASSERT_TRUE(state.dialog);
+        EXPECT_EQ(state.dialog->kind, kind);
+    }
+    EXPECT_EQ(state.dialog->form.get("tab")->u64(), 1U);
+    ASSERT_TRUE(dispatch_command(state, "ui.dialog", json::Value::object({{"name", "asianTypography"}})));
+    EXPECT_EQ(state.dialog->form.get("tab")->u64(), 2U);
+    EXPECT_FALSE(dialog_command(state, "ui.dialog", json::Value::object({{"name", "nosuch"}})));
+    // Every kind opens by its own name, but the insert dialogs, which open by their forms' names.
+    for (const DialogSpec& spec : dialog_registry())
+        EXPECT_TRUE(dialog_name_known(spec.kind == "insert" ? "columns" : spec.kind)) << spec.kind;
+}
+
+TEST(DialogOpeners, RequestsFromCommandsAreTakenAndOthersStay)
+{
+    AppState state = state_with_text("Hello");
+    state.session.interface_requests.push_back(json::Value::object({{"other", 1}}));
+    run(state, "para.dialog");
+    open_requested_dialogs(state);
+    ASSERT_TRUE(state.dialog);
+    EXPECT_EQ(state.dialog->kind, "paragraph");
+    ASSERT_EQ(state.session.interface_requests.size(), 1U);
+    EXPECT_EQ(state.session.interface_requests[0].to_compact(), R"({"other":1})");
+    run(state, "format.fontDialog");
+    open_requested_dialogs(state);
+    EXPECT_EQ(state.dialog->kind, "font");
+}
+
+TEST(ColourField, ReadsSixHexDigitsAfterHashesAndNothingElse)
+{
+    EXPECT_EQ(parse_form_color("#C00000"), (FormRgb{0xC0, 0, 0}));
+    EXPECT_EQ(parse_form_color("##1f4e79"), (FormRgb{31, 78, 121}));
+    for (std::string_view text : {"auto", "", "red", "C0000", "C000000", "GG0000", "#"})
+        EXPECT_FALSE(parse_form_color(text)) << text;
+}
+
+TEST(MixedOptions, KeysAreFoundAndRemoved)
+{
+    json::Value mixed = json::Value::array({"align", "bidi"});
+    EXPECT_TRUE(mixed_has(mixed, "bidi"));
+    mixed_remove(mixed, "bidi");
+    EXPECT_FALSE(mixed_has(mixed, "bidi"));
+    EXPECT_EQ(mixed.to_compact(), R"(["align"])");
+    EXPECT_FALSE(mixed_has(json::Value(), "align"));
+}
+
+Dialog font_form(json::Value members)
+{
+    Dialog dialog{"font", json::Value::object()};
+    for (const auto& [key, value] : *members.as_object())
+        dialog.form.set(key, value);
+    return dialog;
+}
+
+TEST(FontForm, PropertiesOfTheForm)
+{
+    struct Case {
+        json::Value form;
+        std::string_view key;
+        std::string_view expected;  // compact JSON, or "absent"
+    };
+    const Case cases[] = {
+        {json::Value::object({{"sup", true}, {"sub", true}}), "vertAlign", R"("superscript")"},
+        {json::Value::object({{"sub", true}}), "vertAlign", R"("subscript")"},
+        {json::Value::object(), "vertAlign", R"("baseline")"},
+        {json::Value::object({{"size", " 11.5 "}}), "size", "11.5"},
+        {json::Value::object({{"size", "abc"}}), "size", "absent"},
+        {json::Value::object({{"color", "#1f4e79"}}), "color", R"({"Rgb":[31,78,121]})"},
+        {json::Value::object({{"color", "AUTO"}}), "color", R"("Auto")"},
+        {json::Value::object({{"color", "red"}}), "color", "absent"},
+        {json::Value::object({{"font", "  Arial "}}), "font", R"("Arial")"},
+        {json::Value::object({{"font", "   "}}), "font", "absent"},
+        {json::Value::object({{"underline", true}}), "underline", R"("single")"},
+        {json::Value::object(), "underline", R"("none")"},
+        {json::Value::object({{"spacing", std::nan("")}}), "spacing", "null"},
+        {json::Value::object(), "bold", "false"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.form.to_compact() + " " + std::string(c.key));
+        const json::Value props = font_form_props(font_form(c.form));
+        const json::Value* got = props.get(c.key);
+        EXPECT_EQ(got ? got->to_compact() : std::string("absent"), c.expected);
+    }
+    EXPECT_TRUE(font_form_props(Dialog{"paragraph"}).as_object()->empty());
+}
+
+TEST(FontForm, PreviewSizeFallsBackAndIsBounded)
+{
+    EXPECT_EQ(font_preview_size("abc"), 12);
+    EXPECT_EQ(font_preview_size("4"), 6);
+    EXPECT_EQ(font_preview_size("100"), 72);
+    EXPECT_EQ(font_preview_size(" 20 "), 20);
+    EXPECT_EQ(font_preview_size("1e9"), 72);
+}
+
+TEST(FontForm, OpensFromTheSelectionWithMixedEffectsAndSendsOnlyWhatChanged)
+{
+    AppState state = state_with_text("bold plain");
+    // Bold over the first word only.
+    run(state, "select.text", json::Value::object({{"text", "bold"}}));
+    run(state, "format.bold");
+    run(state, "select.all");
+
+    Dialog dialog = font_dialog_for_selection(state);
+    EXPECT_EQ(dialog.form.get("mixed")->to_compact(), R"(["bold"])");
+    EXPECT_FALSE(dialog.form.get("bold")->boolean());
+    EXPECT_TRUE(font_changed_props(state, dialog).as_object()->empty()) << "nothing changed, nothing sent";
+
+    dialog.form.set("italic", true);
+    EXPECT_EQ(font_changed_props(state, dialog).to_compact(), R"({"italic":true})") << "the mixed bold is not sent";
+    // A click on the mixed box sets it and takes it out of the set.
+    dialog.form.set("bold", true);
+    mixed_remove(*dialog.form.get("mixed"), "bold");
+    EXPECT_EQ(font_changed_props(state, dialog).to_compact(), R"({"bold":true,"italic":true})");
+}
+
+TEST(FontForm, HostileTextsAreRefusedWithTheMessage)
+{
+    AppState state = state_with_text("Hello");
+    run(state, "select.all");
+    const Dialog opened = font_dialog_for_selection(state);
+    EXPECT_FALSE(font_form_problem(opened));
+    struct Case {
+        std::string_view member;
+        std::string value;
+        std::string_view message;
+    };
+    const Case cases[] = {
+        {"size", "-5", "The size must be a number between 1 and 1638."},
+        {"size", "1e9", "The size must be a number between 1 and 1638."},
+        {"size", "abc", "The size must be a number between 1 and 1638."},
+        {"size", "0", "The size must be a number between 1 and 1638."},
+        {"size", "nan", "The size must be a number between 1 and 1638."},
+        {"font", std::string(10000, 'x'), "The font name is too long."},
+        {"font_ea", std::string(129, 'y'), "The font name is too long."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.member) + " " + c.value.substr(0, 12));
+        Dialog dialog = opened;
+        dialog.form.set(std::string(c.member), c.value);
+        const std::optional<std::string> problem = font_form_problem(dialog);
+        ASSERT_TRUE(problem);
+        EXPECT_EQ(*problem, c.message);
+    }
+    Dialog fine = opened;
+    fine.form.set("size", " 1638 ");
+    EXPECT_FALSE(font_form_problem(fine));
+}
+
+TEST(ParagraphForm, MixedAlignmentIsLeftAloneAndNothingChangedSendsNothing)
+{
+    AppState state = state_with_text("one");
+    run(state, "text.newParagraph");
+    run(state, "text.insert", json::Value::object({{"text", "two"}}));
+    run(state, "para.justify");
+    run(state, "caret.docStart");
+    run(state, "para.alignCenter");
+    run(state, "select.all");
+    const std::optional<Dialog> dialog = paragraph_dialog_for_selection(state, 0);
+    ASSERT_TRUE(dialog);
+    EXPECT_TRUE(mixed_has(*dialog->form.get("mixed"), "align")) << dialog->form.to_compact();
+    EXPECT_FALSE(paragraph_set_params(*dialog, 72)) << "OK without a change sends nothing";
+
+    Dialog edited = *dialog;
+    edited.form.set("before", 6.0f);
+    const std::optional<json::Value> params = paragraph_set_params(edited, 72);
+    ASSERT_TRUE(params);
+    EXPECT_EQ(params->to_compact(), R"({"onPage":{},"props":{"spaceBefore":6.0}})");
+}
+
+TEST(ParagraphForm, DirectionChangeSendsTheSidesAndUnitsBecomePoints)
+{
+    AppState state = state_with_text("one");
+    const std::optional<Dialog> dialog = paragraph_dialog_for_selection(state, 0);
+    ASSERT_TRUE(dialog);
+    Dialog edited = *dialog;
+    edited.form.set("rtl", true);
+    const std::optional<json::Value> params = paragraph_set_params(edited, 72);
+    ASSERT_TRUE(params);
+    EXPECT_EQ(params->to_compact(), R"({"onPage":{"align":"left","left":0.0,"right":0.0},"props":{"bidi":true}})");
+
+    Dialog centimetres = *dialog;
+    centimetres.form.set("left", 1.0f);
+    const std::optional<json::Value> cm = paragraph_set_params(centimetres, 28.346457f);
+    ASSERT_TRUE(cm);
+    EXPECT_NEAR(*cm->get("onPage")->get("left")->as_f64(), 28.346457, 1e-4);
+
+    // Applied, the paragraph takes the values; the dialog read back shows them.
+    ASSERT_TRUE(dispatch_command(state, "para.set", *cm));
+    const std::optional<Dialog> again = paragraph_dialog_for_selection(state, 0);
+    ASSERT_TRUE(again);
+    EXPECT_NEAR(*again->form.get("left")->as_f64() * points_per_unit(state), 28.346457, 1e-3)
+        << "read back in the interface's unit";
+}
+
+TEST(FindForm, GoToPageTargets)
+{
+    const std::pair<std::string_view, std::string_view> cases[] = {
+        {"", R"({"pageBy":1})"},
+        {"   ", R"({"pageBy":1})"},
+        {" 12 ", R"({"page":12})"},
+        {"-3", R"({"pageBy":-3})"},
+        {"\u22123", R"({"pageBy":-3})"},
+        {"+3", R"({"pageBy":3})"},
+        {"++3", R"({"pageBy":3})"},
+        {"+0", R"({"pageBy":0})"},
+        {"0", "invalid"},
+        {"12a", "invalid"},
+        {"+-2", "invalid"},
+        {"-", "invalid"},
+        {"+", "invalid"},
+        {"++", "invalid"},
+        {"abc", "invalid"},
+        {"1e9", "invalid"},
+        {"-5", R"({"pageBy":-5})"},
+        {"99999999999999999999999", "invalid"},
+        {"-99999999999999999999", "invalid"},
+    };
+    for (const auto& [typed, expected] : cases) {
+        SCOPED_TRACE(typed);
+        const std::optional<json::Value> params = goto_page_params(typed);
+        EXPECT_EQ(params ? params->to_compact() : std::string("invalid"), expected);
+    }
+}
+
+TEST(FindForm, SpecialMenusAndTheParameterObject)
+{
+    EXPECT_EQ(special_codes(false, false).size(), 19U);
+    EXPECT_EQ(special_codes(false, true).size(), 23U);
+    EXPECT_EQ(special_codes(true, false).size(), 15U);
+    EXPECT_EQ(special_codes(true, true).size(), 16U);
+    EXPECT_EQ(special_codes(true, true).front().code, "\\1");
+    EXPECT_EQ(special_codes(false, true)[9].code, "^13");
+
+    AppState state = state_with_text("abc abc");
+    run(state, "select.text", json::Value::object({{"text", "abc"}}));
+    Dialog dialog = find_dialog_for_page(state, "goTo");
+    EXPECT_EQ(dialog.form.get("query")->str(), "abc") << "the selection is the query";
+    EXPECT_EQ(dialog_name(dialog), "goto");
+    EXPECT_EQ(dialog_to_json(dialog).get("tab")->str(), "goTo");
+    dialog.form.get("extra")->set("wildcards", true);
+    dialog.form.set("match_case", true);
+    EXPECT_EQ(find_params(state, dialog.form).to_compact(),
+              R"({"ignorePunct":false,"ignoreSpace":false,"looseArabic":true,"matchCase":true,"matchPrefix":false,)"
+              R"("matchSuffix":false,"regex":false,"text":"abc","wholeWord":false,"wildcards":true,"with":""})");
+}
+
+TabsForm tabs_with(std::vector<float> positions, float default_tab)
+{
+    TabsForm form;
+    for (float p : positions)
+        form.stops.push_back({p, "left", "none"});
+    form.opening = form.stops;
+    form.defaultTab = default_tab;
+    form.opening_default = default_tab;
+    return form;
+}
+
+TEST(TabsForm, NewStepsOverStopsAndClearedPositions)
+{
+    TabsForm form = tabs_with({}, 0.5f);
+    for (float expected : {36.0f, 72.0f, 108.0f}) {
+        tabs_add_next_stop(form, 72);
+        EXPECT_EQ(form.stops.back().pos, expected);
+        EXPECT_EQ(form.selected, form.stops.size() - 1);
+    }
+    TabsForm cleared = tabs_with({36}, 0.5f);
+    cleared.cleared = {72.2f};
+    tabs_add_next_stop(cleared, 72);
+    EXPECT_EQ(cleared.stops.back().pos, 108) << "a cleared position is never reused";
+    TabsForm full = tabs_with({1584}, 0.5f);
+    tabs_add_next_stop(full, 72);
+    EXPECT_EQ(full.stops.size(), 1U) << "nothing beyond 22 inches";
+    TabsForm bad = tabs_with({}, std::nanf(""));
+    tabs_add_next_stop(bad, 72);
+    EXPECT_EQ(bad.stops.back().pos, 36) << "an unusable interval falls back to half an inch";
+}
+
+TEST(TabsForm, TheEditedStopWinsAndTheParametersAreTheDifference)
+{
+    TabsForm form = tabs_with({36, 72}, 0.5f);
+    form.stops[1].pos = 36.2f;
+    form.pending = 1;
+    form.selected = 1;
+    tabs_normalise_stops(form);
+    ASSERT_EQ(form.stops.size(), 1U);
+    EXPECT_EQ(form.stops[0].pos, 36.2f);
+    EXPECT_EQ(form.selected, 0U);
+
+    struct Case {
+        std::string_view what;
+        std::function<void(TabsForm&)> edit;
+        std::string expected;
+    };
+    const Case cases[] = {
+        {"nothing", [](TabsForm&) {}, "none"},
+        {"leader", [](TabsForm& f) { f.stops[0].leader = "dot"; }, R"({"set":[{"align":"left","leader":"dot","pos":36.0}]})"},
+        {"move", [](TabsForm& f) { f.stops[1].pos = 90; }, R"({"clear":[72.0],"set":[{"align":"left","leader":"none","pos":90.0}]})"},
+        {"clear all", [](TabsForm& f) { tabs_clear_all(f); }, R"({"clearAll":true})"},
+        {"default", [](TabsForm& f) { f.defaultTab = 1.25f; }, "default"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TabsForm f = tabs_with({36, 72}, 1.27f);
+        c.edit(f);
+        const std::optional<json::Value> params = tabs_form_params(f, 28.346457f);
+        if (c.expected == "default") {
+            ASSERT_TRUE(params);
+            EXPECT_EQ(params->as_object()->size(), 1U);
+            EXPECT_NEAR(*params->get("default")->as_f64(), 35.433071, 1e-4);
+        } else {
+            EXPECT_EQ(params ? params->to_compact() : std::string("none"), c.expected);
+        }
+    }
+}
+
+TEST(TabsForm, OpensFromTheCaretParagraphAndRoundTripsThroughTheDialog)
+{
+    AppState state = state_with_text("a\tb");
+    run(state, "para.tabs", json::Value::object({{"set", json::Value::array({json::Value::object({{"pos", 90}, {"align", "center"}})})}}));
+    const std::optional<Dialog> dialog = tabs_dialog_for_caret(state);
+    ASSERT_TRUE(dialog);
+    EXPECT_EQ(dialog_to_json(*dialog).get("form")->get("stops")->to_compact(),
+              R"([{"align":"center","leader":"none","pos":90.0}])");
+    const TabsForm form = tabs_form_of(*dialog);
+    EXPECT_EQ(form.selected, 0U);
+    EXPECT_FALSE(tabs_form_params(form, points_per_unit(state))) << "unchanged, nothing to send";
+}
+
+std::string step_ids(const std::vector<PlanStep>& steps)
+{
+    std::string out;
+    for (const PlanStep& step : steps)
+        out += (out.empty() ? "" : " ") + step.first;
+    return out;
+}
+
+TEST(PageSetupForm, PlanChecksTheMarginsAndOrdersTheCommands)
+{
+    AppState state = state_with_text("Hello");
+    run(state, "file.options", json::Value::object({{"units", "points"}}));
+    ASSERT_EQ(points_per_unit(state), 1);
+    const Dialog opened = page_setup_dialog_for_caret(state);
+    EXPECT_EQ(opened.form.get("paper")->to_compact(), "[612.0,792.0]");
+    EXPECT_EQ(opened.form.get("valign")->str(), "top");
+
+    // Letter is 612 wide: margins leaving exactly 36 pt are taken, a hundredth less is refused.
+    json::Value form = opened.form;
+    form.set("left", 288.0);
+    form.set("right", 288.0);
+    EXPECT_TRUE(page_setup_plan(state, form).error.empty());
+    form.set("right", 288.01);
+    EXPECT_EQ(page_setup_plan(state, form).error,
+              "The margins don't fit on a page this size; make the margins smaller first.");
+    form.set("right", std::nan(""));
+    EXPECT_FALSE(page_setup_plan(state, form).error.empty()) << "a margin that is no number is refused";
+
+    json::Value turned = opened.form;
+    turned.set("landscape", true);
+    turned.set("paper", json::Value::array({792.0, 612.0}));
+    EXPECT_EQ(step_ids(page_setup_plan(state, turned).steps), "layout.orientation layout.margins")
+        << "a swap of the sides is no change of paper";
+    json::Value a5 = opened.form;
+    a5.set("paper", json::Value::array({419.53, 595.28}));
+    EXPECT_EQ(step_ids(page_setup_plan(state, a5).steps), "layout.size layout.orientation layout.margins");
+    a5.set("left", 10.0);
+    a5.set("right", 10.0);
+    json::Value tiny = a5;
+    tiny.set("paper", json::Value::array({150.0, 150.0}));
+    tiny.set("top", 10.0);
+    tiny.set("bottom", 10.0);
+    EXPECT_EQ(step_ids(page_setup_plan(state, tiny).steps), "layout.orientation layout.margins layout.size");
+}
+
+TEST(PageSetupForm, OkIsOneUndoStepAndAFailureLeavesNothing)
+{
+    AppState state = state_with_text("Hello");
+    run(state, "file.options", json::Value::object({{"units", "points"}}));
+    Dialog dialog = page_setup_dialog_for_caret(state);
+    dialog.form.set("top", 100.0);
+    dialog.form.set("valign", "justify");
+    dialog.form.set("grid", json::Value::array({1, 40, 30}));
+    const std::size_t before = state.session.undo_stack.size();
+    PagePlan plan = page_setup_plan(state, dialog.form);
+    ASSERT_TRUE(plan.error.empty());
+    // A command that cannot run, after the margins: everything before it is undone too.
+    std::vector<PlanStep> failing = plan.steps;
+    failing.emplace_back("layout.noSuchCommand", json::Value::object());
+    EXPECT_FALSE(apply_page_setup(state, dialog.form, failing).empty());
+    EXPECT_EQ(engine::section_at_caret(state.session).marginTop, 72);
+    EXPECT_EQ(state.session.undo_stack.size(), before);
+
+    EXPECT_EQ(apply_page_setup(state, dialog.form, plan.steps), "");
+    const doc::SectionProps applied = engine::section_at_caret(state.session);
+    EXPECT_EQ(applied.marginTop, 100);
+    EXPECT_EQ(applied.valign, doc::PageVAlign::Justify);
+    ASSERT_TRUE(applied.docGrid);
+    EXPECT_EQ(applied.docGrid->type, doc::DocGridType::Lines);
+    EXPECT_EQ(state.session.undo_stack.size(), before + 1) << "the whole Page Setup is one step";
+    run(state, "edit.undo");
+    EXPECT_EQ(engine::section_at_caret(state.session).marginTop, 72);
+    EXPECT_EQ(engine::section_at_caret(state.session).valign, doc::PageVAlign::Top);
+}
+
+doc::Border line(float width)
+{
+    return doc::Border{doc::BorderStyle::Single, width, std::nullopt, 0};
+}
+
+TEST(BordersForm, SpecsFromTheDocument)
+{
+    doc::Borders bottom;
+    bottom.bottom = line(1);
+    BorderSpec spec = border_spec_from_borders(&bottom);
+    EXPECT_EQ(spec.setting, 4);
+    EXPECT_EQ(spec.sides, (std::array<bool, 5>{false, true, false, false, false}));
+    EXPECT_EQ(spec.width, 1);
+
+    doc::Borders box;
+    box.top = box.bottom = box.left = box.right = line(0.75f);
+    EXPECT_EQ(border_spec_from_borders(&box).setting, 1);
+    doc::Borders shadow = box;
+    shadow.top = shadow.left = line(0.5f);
+    shadow.bottom = shadow.right = line(1);
+    spec = border_spec_from_borders(&shadow);
+    EXPECT_EQ(spec.setting, 2);
+    EXPECT_EQ(spec.width, 0.5f);
+    doc::Borders three_d = box;
+    three_d.bottom = three_d.right = line(0.25f);
+    EXPECT_EQ(border_spec_from_borders(&three_d).setting, 3);
+    EXPECT_EQ(border_spec_from_borders(nullptr).setting, 0);
+    EXPECT_EQ(border_spec_from_borders(nullptr).width, 0.5f);
+}
+
+TEST(BordersForm, CommandsSendOnlyWhatChanged)
+{
+    const BordersForm opening;
+    EXPECT_TRUE(borders_form_commands(opening, opening).empty());
+
+    BordersForm shadow = opening;
+    shadow.para = BorderSpec{"", 4, {true, true, true, true, false}, 2, 1};
+    auto commands = borders_form_commands(shadow, opening);
+    ASSERT_EQ(commands.size(), 1U);
+    EXPECT_EQ(commands[0].first, "para.borders");
+    const json::Value& sides = *commands[0].second.get("sides");
+    EXPECT_EQ(sides.get("top")->get("width")->to_compact(), "4.0");
+    EXPECT_EQ(sides.get("bottom")->get("width")->to_compact(), "6.0") << "doubled, at most 6";
+
+    BordersForm thin = opening;
+    thin.para = BorderSpec{"c00000", 0.1f, {true, false, false, false, false}, 4, 3};
+    EXPECT_EQ(borders_form_commands(thin, opening)[0].second.to_compact(),
+              R"({"sides":{"top":{"color":"c00000","style":"dotted","width":0.25}}})");
+    thin.para.width = 10;
+    thin.para.color = "bogus";
+    EXPECT_EQ(borders_form_commands(thin, opening)[0].second.to_compact(),
+              R"({"sides":{"top":{"style":"dotted","width":6.0}}})") << "a colour that does not parse is left out";
+
+    BordersForm text = opening;
+    text.toText = true;
+    EXPECT_EQ(borders_form_commands(text, opening)[0].second.to_compact(),
+              R"({"props":{"border":{"space":0,"style":0,"width":0}}})");
+
+    BordersForm filled = opening;
+    filled.fill = "FFFF00";
+    BordersForm cleared = filled;
+    cleared.fill = "";
+    EXPECT_EQ(borders_form_commands(cleared, filled)[0].second.to_compact(), R"({"color":null})");
+    EXPECT_EQ(borders_form_commands(cleared, filled)[0].first, "para.shading");
+
+    BordersForm section = opening;
+    section.wholeDoc = false;
+    commands = borders_form_commands(section, opening);
+    ASSERT_EQ(commands.size(), 1U);
+    EXPECT_EQ(commands[0].first, "design.pageBorders");
+    EXPECT_EQ(commands[0].second.get("applyTo")->str(), "section");
+
+    BordersForm round = borders_form_from_json(borders_form_to_json(shadow));
+    EXPECT_EQ(round, shadow);
+}
+
+TEST(BookmarkForm, NamesAndTheirListing)
+{
+    const std::pair<std::string, bool> names[] = {
+        {"Intro", true}, {"_Hidden", true}, {"", false}, {"two words", false}, {"9lives", false},
+        {std::string(40, 'a'), true}, {std::string(41, 'a'), false}, {std::string(10000, 'n'), false},
+    };
+    for (const auto& [name, valid] : names)
+        EXPECT_EQ(bookmark_name_valid(name), valid) << name.substr(0, 12);
+
+    AppState state = state_with_text("one two three");
+    run(state, "select.text", json::Value::object({{"text", "three"}}));
+    run(state, "insert.bookmark", json::Value::object({{"name", "Zeta"}}));
+    run(state, "select.text", json::Value::object({{"text", "one"}}));
+    run(state, "insert.bookmark", json::Value::object({{"name", "_Toc1"}}));
+    run(state, "select.text", json::Value::object({{"text", "two"}}));
+    run(state, "insert.bookmark", json::Value::object({{"name", "Alpha"}}));
+    EXPECT_EQ(bookmark_names(state, false, false), (std::vector<std::string>{"Alpha", "Zeta"}));
+    EXPECT_EQ(bookmark_names(state, true, true), (std::vector<std::string>{"_Toc1", "Alpha", "Zeta"}));
+}
+
+TEST(ColumnsForm, PresetsEqualColumnsAndEdits)
+{
+    AppState state = state_with_text("Columns");
+    run(state, "file.options", json::Value::object({{"units", "inches"}}));
+    ColumnsForm form = columns_form_from_section(state);
+    EXPECT_EQ(form.apply, "document") << "one section: the whole document";
+    EXPECT_FALSE(form.sections);
+    EXPECT_EQ(chosen_column_preset(form), std::optional<std::string_view>("one"));
+    EXPECT_FLOAT_EQ(form.textWidth, 6.5f);
+    EXPECT_EQ(columns_command_params(form, 72).to_compact(),
+              R"({"apply":"document","count":1,"separator":false,"space":36.0})");
+
+    apply_column_preset(form, "two", 72);
+    ASSERT_EQ(form.cols.size(), 2U);
+    EXPECT_FLOAT_EQ(form.cols[0].first, 3);
+    EXPECT_FLOAT_EQ(form.cols[0].second, 0.5f);
+    EXPECT_EQ(form.cols[1].second, 0) << "the last column has no space after it";
+    EXPECT_EQ(chosen_column_preset(form), std::optional<std::string_view>("two"));
+
+    apply_column_preset(form, "left", 72);
+    EXPECT_EQ(chosen_column_preset(form), std::optional<std::string_view>("left"));
+    const json::Value params = columns_command_params(form, 72);
+    EXPECT_FALSE(params.get("count")) << "the engine counts the widths";
+    EXPECT_EQ(params.get("widths")->to_compact(), "[[144.0,36.0],[288.0,0.0]]");
+
+    // Widening the first column takes the room from the second; none gets below a quarter inch.
+    form.cols[0].first = 5.9f;
+    adjust_columns_after_edit(form, 0, 72);
+    EXPECT_FLOAT_EQ(form.cols[1].first, 0.25f);
+    float total = 0;
+    for (const auto& [w, s] : form.cols)
+        total += w + s;
+    EXPECT_NEAR(total, form.textWidth, 1e-4);
+
+    // Twelve columns at most; the spacing shrinks so that each keeps a quarter inch.
+    form.count = 40;
+    form.equal = true;
+    form.cols[0].second = 3;
+    equalize_columns(form, 72);
+    EXPECT_EQ(form.cols.size(), 12U);
+    EXPECT_GE(form.cols[0].first, 0.25f - 1e-5f);
+    EXPECT_EQ(columns_form_from_json(columns_form_to_json(form)).cols.size(), 12U);
+    Dialog dialog = columns_dialog_open(state);
+    EXPECT_EQ(dialog_name(dialog), "columns");
+    EXPECT_EQ(dialog_to_json(dialog).get("dialog")->str(), "insert");
+}
+
+}
+}

@@ -1,0 +1,681 @@
+// The Font and Paragraph dialogs in the window's own frames, driven through the control channel:
+// opened by their ribbon launchers and by name, each control set at the rectangle the frame
+// reports for it, OK applying one undo step, Cancel and Escape changing nothing, mixed effects left
+// alone, hostile typed values refused, the previews redrawn, and the Arabic interface mirrored.
+// Screenshots are kept in the test output for a reader to look at.
+
+#include "display_fixtures.h"
+
+#include "doc/section.h"
+#include "engine/cmd/page/page.h"
+#include "engine/executor.h"
+#include "engine/selection.h"
+#include "render/pixmap.h"
+#include "test_paths.h"
+#include "ui/dialogs/dialog_state.h"
+#include "ui/i18n/i18n.h"
+#include "ui/shell/control_dispatch.h"
+
+#include <imgui.h>
+#include <imgui_internal.h>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+namespace calvera::ui {
+namespace {
+
+using namespace display_fixtures;
+namespace fs = std::filesystem;
+
+class DialogsInWindow : public RibbonInProcess {
+protected:
+    void SetUp() override
+    {
+        RibbonInProcess::SetUp();
+        // Frames of a sanitised build can take longer than a double click's usual interval; the
+        // two clicks the channel sends are one double click whatever the frames cost.
+        if (host)
+            ImGui::GetIO().MouseDoubleClickTime = 2.0f;
+    }
+
+    void click(std::string_view id, int count = 1)
+    {
+        const std::optional<WidgetRecord> w = widget(id);
+        ASSERT_TRUE(w) << "no widget " << id;
+        control("ui.click", json::Value::object({{"x", (w->rect.min.x + w->rect.max.x) / 2},
+                                                 {"y", (w->rect.min.y + w->rect.max.y) / 2},
+                                                 {"count", count}}));
+        (void)settle();
+    }
+    // A number field takes typing after a double click; a click elsewhere first keeps an earlier
+    // click from pairing with the first of the two.
+    void type_number(std::string_view id, std::string_view text)
+    {
+        click("dialog:para.preview");
+        click(id, 2);
+        type(text);
+    }
+    void key(std::string_view name)
+    {
+        control("ui.key", json::Value::object({{"key", name}}));
+        (void)settle();
+    }
+    void type(std::string_view text)
+    {
+        control("ui.text", json::Value::object({{"text", text}}));
+        (void)settle();
+    }
+    void run(std::string_view id, json::Value params = json::Value::object())
+    {
+        control("engine.execute", json::Value::object({{"command", id}, {"params", std::move(params)}}));
+        (void)settle();
+    }
+    void start_with(std::string_view text)
+    {
+        control("ui.focus");
+        type(text);
+        ASSERT_TRUE(engine::execute(app->state.session, "select.all", json::Value::object()));
+        (void)settle();
+    }
+    std::string open_dialog() const { return app->state.dialog ? app->state.dialog->kind : std::string("(none)"); }
+    std::string format_value(std::string_view key)
+    {
+        auto state = engine::execute(app->state.session, "format.state", json::Value::object());
+        const json::Value* v = state ? state->get(key) : nullptr;
+        return v ? v->to_compact() : std::string("(none)");
+    }
+    std::string resolved(std::string_view key, std::uint64_t block = 0)
+    {
+        auto para = engine::execute(app->state.session, "document.paragraph",
+                                    json::Value::object({{"path", json::Value::array({block})}}));
+        const json::Value* v = para ? para->get("resolved")->get(key) : nullptr;
+        return v ? v->to_compact() : std::string("(none)");
+    }
+    std::size_t undo_depth() const { return app->state.session.undo_stack.size(); }
+    std::string message() const
+    {
+        const json::Value* m = app->state.dialog ? app->state.dialog->memory.get("message") : nullptr;
+        return m && m->is_string() ? std::string(m->str()) : std::string();
+    }
+    // The pixels of a recorded widget in the frame.
+    std::vector<std::uint8_t> pixels_of(const CapturedFrame& frame, std::string_view id)
+    {
+        std::vector<std::uint8_t> out;
+        const std::optional<WidgetRecord> w = widget(id);
+        EXPECT_TRUE(w) << id;
+        if (!w)
+            return out;
+        for (int y = static_cast<int>(w->rect.min.y); y < static_cast<int>(w->rect.max.y); ++y)
+            for (int x = static_cast<int>(w->rect.min.x); x < static_cast<int>(w->rect.max.x); ++x) {
+                const std::size_t at = (static_cast<std::size_t>(y) * frame.width + static_cast<std::size_t>(x)) * 4;
+                if (at + 3 < frame.rgba.size())
+                    out.insert(out.end(), frame.rgba.begin() + static_cast<std::ptrdiff_t>(at),
+                               frame.rgba.begin() + static_cast<std::ptrdiff_t>(at + 3));
+            }
+        return out;
+    }
+    void keep_screenshot(std::string_view name)
+    {
+        const CapturedFrame frame = settle();
+        const fs::path dir = fs::path(CALVERA_BINARY_DIR) / "test-output" / "ui_display";
+        fs::create_directories(dir);
+        render::Pixmap pixmap;
+        pixmap.width = frame.width;
+        pixmap.height = frame.height;
+        pixmap.data = frame.rgba;
+        const std::vector<std::uint8_t> png = render::encode_png(pixmap);
+        ASSERT_FALSE(png.empty());
+        std::ofstream(dir / ("dialog-" + std::string(name) + ".png"), std::ios::binary)
+            .write(reinterpret_cast<const char*>(png.data()), static_cast<std::streamsize>(png.size()));
+    }
+};
+
+TEST_F(DialogsInWindow, FontDialogOpensByLauncherAndNameAndAppliesEachControlAsOneStep)
+{
+    start_with("Hello world");
+    const std::size_t before = undo_depth();
+    click("launcher:Font");
+    ASSERT_EQ(open_dialog(), "font");
+    keep_screenshot("font");
+    const json::Value reported = control_state_snapshot(app->state);
+    EXPECT_EQ(reported.get("dialog")->get("dialog")->str(), "font");
+    EXPECT_EQ(reported.get("dialog")->get("bold")->to_compact(), "false");
+    click("dialog:font.bold");
+    key("Escape");
+    EXPECT_EQ(open_dialog(), "(none)") << "Escape closes";
+    EXPECT_EQ(format_value("bold"), "false") << "and changes nothing";
+    EXPECT_EQ(undo_depth(), before);
+
+    run("ui.dialog", json::Value::object({{"name", "font"}}));
+    ASSERT_EQ(open_dialog(), "font");
+    struct Step {
+        std::string_view control;
+        std::string_view typed;  // typed into the control after the click, when not empty
+        std::string_view key;    // of format.state
+        std::string_view expected;
+    };
+    const Step steps[] = {
+        {"dialog:font.bold", "", "bold", "true"},
+        {"dialog:font.italic", "", "italic", "true"},
+        {"dialog:font.underline", "", "underline", "true"},
+        {"dialog:font.strike", "", "strike", "true"},
+        {"dialog:font.small_caps", "", "smallCaps", "true"},
+        {"dialog:font.hidden", "", "hidden", "true"},
+        {"dialog:font.sup", "", "superscript", "true"},
+        {"dialog:font.size", "18", "size", "18.0"},
+    };
+    for (const Step& s : steps) {
+        click(s.control);
+        if (!s.typed.empty())
+            type(s.typed);
+    }
+    click("dialog:font.color");
+    click("dialog:font.color.C00000");
+    keep_screenshot("font-edited");
+    key("Enter");
+    EXPECT_EQ(open_dialog(), "(none)");
+    for (const Step& s : steps)
+        EXPECT_EQ(format_value(s.key), s.expected) << s.control;
+    EXPECT_EQ(format_value("color"), R"("C00000")");
+    EXPECT_EQ(undo_depth(), before + 1) << "OK is one undo step";
+    ASSERT_TRUE(engine::execute(app->state.session, "edit.undo", json::Value::object()));
+    for (const Step& s : steps)
+        EXPECT_NE(format_value(s.key), s.expected) << s.control << " is undone with the rest";
+
+    // Cancel, after changes, changes nothing either.
+    run("ui.dialog", json::Value::object({{"name", "font"}}));
+    click("dialog:font.italic");
+    control("ui.click", json::Value::object({{"x", 0}, {"y", 0}}));
+    key("Escape");
+    EXPECT_EQ(format_value("italic"), "false");
+}
+
+TEST_F(DialogsInWindow, FontDialogShowsMixedBoldAndLeavesIt)
+{
+    start_with("bold plain");
+    ASSERT_TRUE(engine::execute(app->state.session, "select.text", json::Value::object({{"text", "bold"}})));
+    ASSERT_TRUE(engine::execute(app->state.session, "format.bold", json::Value::object()));
+    ASSERT_TRUE(engine::execute(app->state.session, "select.all", json::Value::object()));
+    run("ui.dialog", json::Value::object({{"name", "font"}}));
+    const json::Value reported = control_state_snapshot(app->state);
+    EXPECT_EQ(reported.get("dialog")->get("mixed")->to_compact(), R"(["bold"])");
+    keep_screenshot("font-mixed");
+    click("dialog:font.italic");
+    key("Enter");
+    ASSERT_EQ(open_dialog(), "(none)");
+    ASSERT_TRUE(engine::execute(app->state.session, "select.text", json::Value::object({{"text", "bold"}})));
+    EXPECT_EQ(format_value("bold"), "true");
+    EXPECT_EQ(format_value("italic"), "true");
+    ASSERT_TRUE(engine::execute(app->state.session, "select.text", json::Value::object({{"text", "plain"}})));
+    EXPECT_EQ(format_value("bold"), "false") << "the mixed effect was left alone";
+    EXPECT_EQ(format_value("italic"), "true");
+}
+
+TEST_F(DialogsInWindow, FontDialogRefusesHostileValuesWithItsMessage)
+{
+    start_with("Hello");
+    const std::string size = format_value("size");
+    const std::size_t before = undo_depth();
+    run("ui.dialog", json::Value::object({{"name", "font"}}));
+    for (std::string_view typed : {"-5", "1e9", "abc"}) {
+        SCOPED_TRACE(typed);
+        click("dialog:font.size");
+        type(typed);
+        key("Enter");
+        ASSERT_EQ(open_dialog(), "font") << "the dialog stays open";
+        EXPECT_EQ(message(), "The size must be a number between 1 and 1638.");
+    }
+    keep_screenshot("font-refused");
+    click("dialog:font.size");
+    type("12");
+    click("dialog:font.font");
+    type(std::string(10000, 'x'));
+    key("Enter");
+    ASSERT_EQ(open_dialog(), "font");
+    EXPECT_EQ(message(), "The font name is too long.");
+    key("Escape");
+    EXPECT_EQ(open_dialog(), "(none)");
+    EXPECT_EQ(format_value("size"), size);
+    EXPECT_EQ(undo_depth(), before) << "nothing was applied";
+}
+
+TEST_F(DialogsInWindow, PreviewsFollowTheControls)
+{
+    start_with("Hello");
+    run("ui.dialog", json::Value::object({{"name", "font"}}));
+    const std::vector<std::uint8_t> plain = pixels_of(settle(), "dialog:font.preview");
+    click("dialog:font.bold");
+    const std::vector<std::uint8_t> bold = pixels_of(settle(), "dialog:font.preview");
+    EXPECT_NE(plain, bold);
+    click("dialog:font.size");
+    type("40");
+    EXPECT_NE(bold, pixels_of(settle(), "dialog:font.preview"));
+    key("Escape");
+
+    run("ui.dialog", json::Value::object({{"name", "paragraph"}}));
+    ASSERT_EQ(open_dialog(), "paragraph");
+    const std::vector<std::uint8_t> left = pixels_of(settle(), "dialog:para.preview");
+    click("dialog:para.align");
+    click("dialog:para.align.center");
+    EXPECT_NE(left, pixels_of(settle(), "dialog:para.preview"));
+    key("Escape");
+}
+
+TEST_F(DialogsInWindow, ParagraphDialogSetsItsControlsAsOneStep)
+{
+    start_with("Hello");
+    const std::size_t before = undo_depth();
+    click("launcher:Paragraph");
+    ASSERT_EQ(open_dialog(), "paragraph");
+    keep_screenshot("paragraph");
+    click("dialog:para.page1");
+    click("dialog:para.keepNext");
+    click("dialog:para.pageBreakBefore");
+    keep_screenshot("paragraph-breaks");
+    click("dialog:para.page2");
+    click("dialog:para.kinsoku");
+    keep_screenshot("paragraph-asian");
+    click("dialog:para.page0");
+    click("dialog:para.align");
+    click("dialog:para.align.center");
+    click("dialog:para.contextualSpacing");
+    type_number("dialog:para.spaceBefore", "12");
+    key("Enter");
+    EXPECT_EQ(open_dialog(), "(none)");
+    const std::pair<std::string_view, std::string_view> expected[] = {
+        {"align", R"("center")"}, {"spaceBefore", "12.0"}, {"keepNext", "true"}, {"pageBreakBefore", "true"},
+        {"contextualSpacing", "true"}, {"kinsoku", "false"},
+    };
+    for (const auto& [key_name, value] : expected)
+        EXPECT_EQ(resolved(key_name), value) << key_name;
+    EXPECT_EQ(undo_depth(), before + 1);
+
+    // Typed numbers are held to the field's range; text is no number.
+    for (const auto& [typed, applied] : std::initializer_list<std::pair<std::string_view, std::string_view>>{
+             {"-5", "0.0"}, {"1e9", "1584.0"}, {"abc", "1584.0"}}) {
+        SCOPED_TRACE(typed);
+        run("ui.dialog", json::Value::object({{"name", "paragraph"}}));
+        type_number("dialog:para.spaceAfter", typed);
+        key("Enter");
+        EXPECT_EQ(open_dialog(), "(none)");
+        EXPECT_EQ(resolved("spaceAfter"), applied);
+    }
+
+    // Escape after changes leaves the paragraph as it was.
+    const std::size_t settled = undo_depth();
+    run("ui.dialog", json::Value::object({{"name", "paragraph"}}));
+    click("dialog:para.page1");
+    click("dialog:para.keepNext");
+    key("Escape");
+    EXPECT_EQ(resolved("keepNext"), "true");
+    EXPECT_EQ(undo_depth(), settled);
+}
+
+TEST_F(DialogsInWindow, ParagraphDialogLeavesMixedAlignmentAlone)
+{
+    start_with("one");
+    ASSERT_TRUE(engine::execute(app->state.session, "caret.docEnd", json::Value::object()));
+    ASSERT_TRUE(engine::execute(app->state.session, "text.newParagraph", json::Value::object()));
+    ASSERT_TRUE(engine::execute(app->state.session, "text.insert", json::Value::object({{"text", "two"}})));
+    ASSERT_TRUE(engine::execute(app->state.session, "para.justify", json::Value::object()));
+    ASSERT_TRUE(engine::execute(app->state.session, "select.all", json::Value::object()));
+    run("ui.dialog", json::Value::object({{"name", "paragraph"}}));
+    const json::Value reported = control_state_snapshot(app->state);
+    EXPECT_EQ(reported.get("dialog")->get("mixed")->to_compact(), R"(["align"])");
+    keep_screenshot("paragraph-mixed");
+    click("dialog:para.page1");
+    click("dialog:para.widowControl");
+    key("Enter");
+    EXPECT_EQ(resolved("align", 0), R"("left")");
+    EXPECT_EQ(resolved("widowControl", 0), "false");
+    EXPECT_EQ(resolved("align", 1), R"("justify")");
+    EXPECT_EQ(resolved("widowControl", 1), "false");
+}
+
+TEST_F(DialogsInWindow, ArabicInterfaceMirrorsTheDialogs)
+{
+    start_with("Hello");
+    const auto x_of = [&](std::string_view id) {
+        const std::optional<WidgetRecord> w = widget(id);
+        EXPECT_TRUE(w) << id;
+        return w ? w->rect.min.x : 0.0f;
+    };
+    run("ui.dialog", json::Value::object({{"name", "font"}}));
+    (void)settle();
+    EXPECT_LT(x_of("dialog:font.bold"), x_of("dialog:font.italic"));
+    key("Escape");
+
+    ASSERT_TRUE(dispatch_command(app->state, "ui.language", json::Value::object({{"value", "ar"}})));
+    (void)settle();
+    run("ui.dialog", json::Value::object({{"name", "font"}}));
+    (void)settle();
+    keep_screenshot("font-ar");
+    EXPECT_GT(x_of("dialog:font.bold"), x_of("dialog:font.italic")) << "the first of a pair at the right";
+    EXPECT_NE(tr("Effects"), "Effects");
+    EXPECT_NE(tr("Font:"), "Font:");
+    key("Escape");
+    run("ui.dialog", json::Value::object({{"name", "paragraph"}}));
+    (void)settle();
+    keep_screenshot("paragraph-ar");
+    EXPECT_GT(x_of("dialog:para.rtl"), x_of("dialog:para.ltr"));
+    EXPECT_GT(x_of("dialog:para.page0"), x_of("dialog:para.page1")) << "the pages read from the right";
+    EXPECT_NE(tr("Indents and Spacing"), "Indents and Spacing");
+    key("Escape");
+    ASSERT_TRUE(dispatch_command(app->state, "ui.language", json::Value::object({{"value", "en"}})));
+}
+
+TEST_F(DialogsInWindow, FindAndReplaceRunsItsCommandsAndGoToRefusesBadPages)
+{
+    start_with("cat and cat");
+    ASSERT_TRUE(engine::execute(app->state.session, "caret.docStart", json::Value::object()));
+    const std::size_t before = undo_depth();
+    run("edit.findReplace", json::Value::object({{"tab", "replace"}}));
+    ASSERT_EQ(open_dialog(), "find");
+    EXPECT_EQ(dialog_name(*app->state.dialog), "replace");
+    type("cat");
+    click("dialog:replace_with");
+    type("dog");
+    keep_screenshot("replace");
+    click("dialog:find.button.Replace All");
+    ASSERT_EQ(open_dialog(), "find");
+    const json::Value reported = control_state_snapshot(app->state);
+    EXPECT_EQ(reported.get("dialog")->get("message")->str(), "All done. We made 2 replacements.");
+    EXPECT_EQ(undo_depth(), before + 1) << "Replace All is one undo step";
+    auto inspected = engine::execute(app->state.session, "document.inspect", json::Value::object());
+    ASSERT_TRUE(inspected);
+    EXPECT_NE(inspected->to_compact().find("dog and dog"), std::string::npos);
+
+    click("dialog:find.tab.find");
+    EXPECT_EQ(control_state_snapshot(app->state).get("dialog")->get("message")->str(), "") << "a tab change clears it";
+    click("dialog:find_what");
+    type("dog");
+    key("Enter");
+    EXPECT_EQ(control_state_snapshot(app->state).get("dialog")->get("message")->str(), "Match 1 of 2");
+
+    click("dialog:find.tab.goTo");
+    EXPECT_EQ(dialog_name(*app->state.dialog), "goto");
+    for (std::string_view typed : {"0", "abc", "1e9", "12a", "+-2"}) {
+        SCOPED_TRACE(typed);
+        click("dialog:goto.target");
+        type(typed);
+        key("Enter");
+        EXPECT_EQ(control_state_snapshot(app->state).get("dialog")->get("message")->str(),
+                  "Type a page number, or +2 / -1.");
+    }
+    click("dialog:goto.target");
+    type("-5");
+    key("Enter");
+    ASSERT_EQ(open_dialog(), "find") << "a page step out of the document leaves the dialog open";
+    keep_screenshot("goto");
+    click("dialog:goto.bookmark");
+    keep_screenshot("goto-bookmarks");
+    key("Escape");
+    EXPECT_EQ(open_dialog(), "(none)");
+    EXPECT_EQ(undo_depth(), before + 1);
+
+    ASSERT_TRUE(dispatch_command(app->state, "ui.language", json::Value::object({{"value", "ar"}})));
+    run("ui.dialog", json::Value::object({{"name", "replace"}}));
+    keep_screenshot("replace-ar");
+    const std::optional<WidgetRecord> find_tab = widget("dialog:find.tab.find");
+    const std::optional<WidgetRecord> goto_tab = widget("dialog:find.tab.goTo");
+    ASSERT_TRUE(find_tab && goto_tab);
+    EXPECT_GT(find_tab->rect.min.x, goto_tab->rect.min.x) << "the tabs read from the right";
+    key("Escape");
+    ASSERT_TRUE(dispatch_command(app->state, "ui.language", json::Value::object({{"value", "en"}})));
+}
+
+TEST_F(DialogsInWindow, TabsOpenFromTheParagraphDialogAndApplyOnOk)
+{
+    start_with("a\tb");
+    const std::size_t before = undo_depth();
+    run("ui.dialog", json::Value::object({{"name", "paragraph"}}));
+    click("dialog:para.page1");
+    click("dialog:para.keepNext");
+    click("dialog:para.tabs");
+    ASSERT_EQ(open_dialog(), "tabs") << "Tabs… applies the paragraph and opens the Tabs dialog";
+    EXPECT_EQ(resolved("keepNext"), "true");
+    EXPECT_EQ(undo_depth(), before + 1);
+    click("dialog:tabs.new");
+    click("dialog:tabs.new");
+    click("dialog:tabs.align.1");
+    click("dialog:tabs.align.1.center");
+    keep_screenshot("tabs");
+    // Typed positions are held to 22 inches either side; a text is no number.
+    for (const auto& [typed, points] : std::initializer_list<std::pair<std::string_view, double>>{
+             {"1e9", 1584}, {"abc", 1584}, {"-5", -360}}) {
+        SCOPED_TRACE(typed);
+        click("dialog:tabs.default");
+        click("dialog:tabs.pos.0", 2);
+        type(typed);
+        key("Tab");
+        bool found = false;
+        for (const json::Value& stop : *app->state.dialog->form.get("form")->get("stops")->as_array())
+            found = found || std::abs(*stop.get("pos")->as_f64() - points) < 0.01;
+        EXPECT_TRUE(found) << app->state.dialog->form.to_compact();
+    }
+    key("Enter");
+    EXPECT_EQ(open_dialog(), "(none)");
+    EXPECT_EQ(undo_depth(), before + 2) << "OK is one more step";
+    const std::string tabs = resolved("tabs");
+    EXPECT_NE(tabs.find("center"), std::string::npos) << tabs;
+    EXPECT_NE(tabs.find("-360"), std::string::npos) << tabs;
+
+    run("ui.dialog", json::Value::object({{"name", "tabs"}}));
+    click("dialog:tabs.clearAll");
+    key("Escape");
+    EXPECT_EQ(resolved("tabs"), tabs) << "Escape sends nothing";
+
+    ASSERT_TRUE(dispatch_command(app->state, "ui.language", json::Value::object({{"value", "ar"}})));
+    run("ui.dialog", json::Value::object({{"name", "tabs"}}));
+    keep_screenshot("tabs-ar");
+    const std::optional<WidgetRecord> pos = widget("dialog:tabs.pos.0");
+    const std::optional<WidgetRecord> remove = widget("dialog:tabs.remove.0");
+    ASSERT_TRUE(pos && remove);
+    EXPECT_GT(pos->rect.min.x, remove->rect.min.x) << "the row reads from the right";
+    key("Escape");
+    ASSERT_TRUE(dispatch_command(app->state, "ui.language", json::Value::object({{"value", "en"}})));
+}
+
+TEST_F(DialogsInWindow, PageSetupOpensByLauncherAndRefusesMarginsThatDoNotFit)
+{
+    start_with("Hello");
+    run("file.options", json::Value::object({{"units", "inches"}}));
+    click("tab:Layout");
+    click("launcher:Page Setup");
+    ASSERT_EQ(open_dialog(), "pageSetup");
+    const std::size_t before = undo_depth();
+    keep_screenshot("page-setup");
+    const std::vector<std::uint8_t> portrait = pixels_of(settle(), "dialog:ps.preview");
+    click("dialog:ps.orientation.1");
+    EXPECT_NE(portrait, pixels_of(settle(), "dialog:ps.preview")) << "the sample page turns";
+    click("dialog:ps.orientation.0");
+
+    // Typed margins are held to 0 .. 22 inches; a text is no number; margins wider than the page
+    // are refused with the message, and nothing changes.
+    for (const auto& [typed, shown] : std::initializer_list<std::pair<std::string_view, double>>{
+             {"-5", 0}, {"abc", 0}, {"1e9", 22}}) {
+        SCOPED_TRACE(typed);
+        click("dialog:ps.preview");
+        click("dialog:ps.left", 2);
+        type(typed);
+        key("Tab");
+        EXPECT_NEAR(*app->state.dialog->form.get("left")->as_f64(), shown, 1e-3);
+    }
+    key("Enter");
+    ASSERT_EQ(open_dialog(), "pageSetup");
+    EXPECT_EQ(app->state.dialog->form.get("message")->str(),
+              "The margins don't fit on a page this size; make the margins smaller first.");
+    keep_screenshot("page-setup-refused");
+    click("dialog:ps.preview");
+    click("dialog:ps.left", 2);
+    type("1.5");
+    key("Tab");
+    click("dialog:ps.valign");
+    click("dialog:ps.valign.center");
+    click("dialog:ps.grid.1");
+    key("Enter");
+    ASSERT_EQ(open_dialog(), "(none)");
+    const doc::SectionProps section = engine::section_at_caret(app->state.session);
+    EXPECT_NEAR(section.marginLeft, 108, 0.01);
+    EXPECT_EQ(section.valign, doc::PageVAlign::Center);
+    EXPECT_EQ(undo_depth(), before + 1);
+
+    ASSERT_TRUE(dispatch_command(app->state, "ui.language", json::Value::object({{"value", "ar"}})));
+    run("ui.dialog", json::Value::object({{"name", "pageSetup"}}));
+    keep_screenshot("page-setup-ar");
+    const std::optional<WidgetRecord> portrait_radio = widget("dialog:ps.orientation.0");
+    const std::optional<WidgetRecord> landscape_radio = widget("dialog:ps.orientation.1");
+    ASSERT_TRUE(portrait_radio && landscape_radio);
+    EXPECT_GT(portrait_radio->rect.min.x, landscape_radio->rect.min.x);
+    key("Escape");
+    EXPECT_EQ(undo_depth(), before + 1);
+    ASSERT_TRUE(dispatch_command(app->state, "ui.language", json::Value::object({{"value", "en"}})));
+}
+
+TEST_F(DialogsInWindow, BordersAndShadingApplyTogetherAsOneStep)
+{
+    start_with("Framed");
+    const std::size_t before = undo_depth();
+    run("ui.dialog", json::Value::object({{"name", "borders"}}));
+    ASSERT_EQ(open_dialog(), "borders");
+    const std::vector<std::uint8_t> plain = pixels_of(settle(), "dialog:borders.para.preview");
+    click("dialog:borders.para.setting.box");
+    EXPECT_NE(plain, pixels_of(settle(), "dialog:borders.para.preview")) << "the sample takes the box";
+    click("dialog:borders.para.style");
+    click("dialog:borders.para.style.dashed");
+    click("dialog:borders.para.width");
+    click("dialog:borders.para.width.1.5");
+    keep_screenshot("borders");
+    click("dialog:borders.page2");
+    click("dialog:borders.fill");
+    click("dialog:borders.fill.FFFF00");
+    keep_screenshot("shading");
+    key("Enter");
+    ASSERT_EQ(open_dialog(), "(none)");
+    EXPECT_EQ(undo_depth(), before + 1) << "borders and shading undo together";
+    const std::string borders = resolved("borders");
+    EXPECT_NE(borders.find("dashed"), std::string::npos) << borders;
+    EXPECT_NE(borders.find("1.5"), std::string::npos) << borders;
+    EXPECT_NE(resolved("shading").find("255"), std::string::npos) << resolved("shading");
+
+    run("ui.dialog", json::Value::object({{"name", "pageBorders"}}));
+    EXPECT_EQ(app->state.dialog->form.get("form")->get("tab")->u64(), 1U);
+    click("dialog:borders.page.setting.shadow");
+    keep_screenshot("page-border");
+    key("Escape");
+    EXPECT_EQ(undo_depth(), before + 1) << "Escape changes nothing";
+
+    ASSERT_TRUE(dispatch_command(app->state, "ui.language", json::Value::object({{"value", "ar"}})));
+    run("ui.dialog", json::Value::object({{"name", "borders"}}));
+    keep_screenshot("borders-ar");
+    const std::optional<WidgetRecord> setting = widget("dialog:borders.para.setting.box");
+    const std::optional<WidgetRecord> preview = widget("dialog:borders.para.preview");
+    ASSERT_TRUE(setting && preview);
+    EXPECT_GT(setting->rect.min.x, preview->rect.min.x) << "the setting column at the right";
+    key("Escape");
+    ASSERT_TRUE(dispatch_command(app->state, "ui.language", json::Value::object({{"value", "en"}})));
+}
+
+TEST_F(DialogsInWindow, BookmarkDialogAddsGoesToAndDeletes)
+{
+    start_with("one two");
+    ASSERT_TRUE(engine::execute(app->state.session, "select.text", json::Value::object({{"text", "two"}})));
+    run("ui.dialog", json::Value::object({{"name", "bookmark"}}));
+    ASSERT_EQ(open_dialog(), "bookmark");
+    // Enter with a name the document would refuse does nothing; Add with it shows why.
+    click("dialog:bookmark.name");
+    type("9lives");
+    key("Enter");
+    ASSERT_EQ(open_dialog(), "bookmark");
+    EXPECT_EQ(message(), "");
+    click("dialog:bookmark.Add");
+    ASSERT_EQ(open_dialog(), "bookmark");
+    EXPECT_NE(message().find("bookmark names start with a letter"), std::string::npos) << message();
+    click("dialog:bookmark.name");
+    type(std::string(10000, 'n'));
+    click("dialog:bookmark.Add");
+    ASSERT_EQ(open_dialog(), "bookmark") << "a 10,000-character name is refused too";
+    EXPECT_NE(message().find("at most 40 characters"), std::string::npos);
+    keep_screenshot("bookmark-refused");
+    click("dialog:bookmark.name");
+    type("Second");
+    key("Enter");
+    ASSERT_EQ(open_dialog(), "(none)");
+
+    ASSERT_TRUE(engine::execute(app->state.session, "caret.docStart", json::Value::object()));
+    run("ui.dialog", json::Value::object({{"name", "bookmark"}}));
+    click("dialog:bookmark.list.Second");
+    keep_screenshot("bookmark");
+    click("dialog:bookmark.Go To");
+    EXPECT_EQ(message(), "") << "the bookmark was found";
+    EXPECT_GT(app->state.session.selection.focus.off, 4U) << "the caret went to it, past \"One \"";
+    click("dialog:bookmark.Delete");
+    EXPECT_TRUE(app->state.dialog->form.get("deleted")->boolean());
+    EXPECT_EQ(app->state.dialog->form.get("name")->str(), "");
+    EXPECT_FALSE(widget("dialog:bookmark.list.Second"));
+    key("Escape");
+    EXPECT_EQ(open_dialog(), "(none)");
+
+    ASSERT_TRUE(dispatch_command(app->state, "ui.language", json::Value::object({{"value", "ar"}})));
+    run("ui.dialog", json::Value::object({{"name", "bookmark"}}));
+    keep_screenshot("bookmark-ar");
+    const std::optional<WidgetRecord> add = widget("dialog:bookmark.Add");
+    const std::optional<WidgetRecord> go = widget("dialog:bookmark.Go To");
+    ASSERT_TRUE(add && go);
+    EXPECT_GT(add->rect.min.x, go->rect.min.x);
+    key("Escape");
+    ASSERT_TRUE(dispatch_command(app->state, "ui.language", json::Value::object({{"value", "en"}})));
+}
+
+TEST_F(DialogsInWindow, ColumnsDialogSetsTheColumnsInOneStep)
+{
+    start_with("Text in columns");
+    const std::size_t before = undo_depth();
+    run("ui.dialog", json::Value::object({{"name", "columns"}}));
+    ASSERT_EQ(open_dialog(), "insert");
+    EXPECT_EQ(dialog_name(*app->state.dialog), "columns");
+    const std::vector<std::uint8_t> one = pixels_of(settle(), "dialog:columns.preview");
+    click("dialog:columns.preset.three");
+    EXPECT_NE(one, pixels_of(settle(), "dialog:columns.preview")) << "the miniature page shows three columns";
+    // Typed counts are held to 1 .. 12; a text is no number.
+    for (const auto& [typed, count] : std::initializer_list<std::pair<std::string_view, std::uint64_t>>{
+             {"1e9", 12}, {"-5", 1}, {"abc", 1}}) {
+        SCOPED_TRACE(typed);
+        click("dialog:columns.preview");
+        click("dialog:columns.count", 2);
+        type(typed);
+        key("Tab");
+        EXPECT_EQ(app->state.dialog->form.get("count")->u64(), count);
+    }
+    click("dialog:columns.preset.two");
+    click("dialog:columns.separator");
+    keep_screenshot("columns");
+    key("Enter");
+    ASSERT_EQ(open_dialog(), "(none)");
+    const doc::SectionProps section = engine::section_at_caret(app->state.session);
+    EXPECT_EQ(section.columns.count, 2U);
+    EXPECT_TRUE(section.columns.separator);
+    EXPECT_EQ(undo_depth(), before + 1);
+
+    run("ui.dialog", json::Value::object({{"name", "columns"}}));
+    EXPECT_EQ(app->state.dialog->form.get("count")->u64(), 2U) << "read back from the section";
+    click("dialog:columns.preset.one");
+    key("Escape");
+    EXPECT_EQ(engine::section_at_caret(app->state.session).columns.count, 2U);
+
+    ASSERT_TRUE(dispatch_command(app->state, "ui.language", json::Value::object({{"value", "ar"}})));
+    run("ui.dialog", json::Value::object({{"name", "columns"}}));
+    keep_screenshot("columns-ar");
+    const std::optional<WidgetRecord> first = widget("dialog:columns.preset.one");
+    const std::optional<WidgetRecord> last = widget("dialog:columns.preset.right");
+    ASSERT_TRUE(first && last);
+    EXPECT_GT(first->rect.min.x, last->rect.min.x) << "the presets read from the right";
+    key("Escape");
+    ASSERT_TRUE(dispatch_command(app->state, "ui.language", json::Value::object({{"value", "en"}})));
+}
+
+}
+}
