@@ -49,8 +49,6 @@ Group* canvas_of(doc::InlineObject& object)
     return group && group->canvas ? group : nullptr;
 }
 
-bool sized(const doc::InlineObject& object) { return object_size(object).has_value(); }
-
 // Sets a member's size; a canvas inside keeps its coordinate space equal to its frame.
 void resize_member(doc::InlineObject& object, float w, float h)
 {
