@@ -1,5 +1,7 @@
 #include "engines/dalilex-core/nouns/loader.h"
 
+#include "engines/dalilex-core/nouns/plural_rules.h"
+#include "engines/dalilex-core/nouns/template_indexes.h"
 #include "engines/dalilex-core/nouns/tsv_records.h"
 #include "engines/dalilex-core/text/arabic_text.h"
 #include "engines/dalilex-core/text/letter_clusters.h"
@@ -150,6 +152,43 @@ void prepare_entries(std::vector<Row> rows, NounDataSet& data)
 
 }
 
+std::map<std::string, std::vector<std::int64_t>> parse_root_types(std::string_view value)
+{
+    std::map<std::string, std::vector<std::int64_t>> out;
+    auto parsed = json::parse(value);
+    if (!parsed || !parsed->is_object())
+        return {};
+    for (const auto& member : parsed->as_object()->members()) {
+        const json::Array* ids = member.value.as_array();
+        if (!ids)
+            return {};
+        std::vector<std::int64_t> list;
+        for (const auto& id : *ids) {
+            const auto n = id.as_i64();
+            if (!n || id.is_f64())
+                return {};
+            list.push_back(*n);
+        }
+        out[member.key] = std::move(list);
+    }
+    return out;
+}
+
+std::vector<std::pair<std::string, std::string>> parse_hamza_rules(std::string_view value)
+{
+    std::vector<std::pair<std::string, std::string>> out;
+    auto parsed = json::parse(value);
+    if (!parsed || !parsed->is_array())
+        return {};
+    for (const auto& pair : *parsed->as_array()) {
+        const json::Array* items = pair.as_array();
+        if (!items || items->size() != 2 || !(*items)[0].is_string() || !(*items)[1].is_string())
+            return {};
+        out.emplace_back(std::string((*items)[0].str()), std::string((*items)[1].str()));
+    }
+    return out;
+}
+
 std::string noun_data_folder(const std::string& folder)
 {
     if (is_dir(folder))
@@ -223,20 +262,29 @@ Result<std::unique_ptr<NounDataSet>> load_noun_data_set(const std::optional<std:
     }
     for (std::size_t i = 0; i < data->plural_rules.size(); ++i) {
         const Row& rule = data->plural_rules[i];
-        auto items = split_list(json_field_str(rule, "applies_to"));
+        auto items = applies_to_list(rule);
         std::sort(items.begin(), items.end());
         items.erase(std::unique(items.begin(), items.end()), items.end());
         for (const auto& item : items) {
             if (!item.empty())
                 data->rules_by_applies_to[item].push_back(i);
         }
+        if (const std::string fixed = lexical_fixed_singular(rule); !fixed.empty())
+            data->rules_by_lexical_singular[fixed].push_back(i);
         data->rule_index[std::string(json_field_str(rule, "rule_id"))] = i;
         const auto singular = json_field_str(rule, "example_singular");
         if (text::is_arabic_letters(singular) && text::is_arabic_letters(json_field_str(rule, "example_plural")))
             data->rules_by_example_singular[text::strip_diacritics(singular)].push_back(i);
     }
-    // Meta keys this version reads none of; the table must still be there.
-    (void)TRY(table("meta"));
+    if (db.is_open()) {
+        for (const auto& row : TRY(read_table(db, "meta"))) {
+            const auto key = json_field_str(row, "key");
+            if (key == "root_types")
+                data->root_types = parse_root_types(json_field_str(row, "value"));
+            else if (key == "hamza_rules")
+                data->hamza_rules = parse_hamza_rules(json_field_str(row, "value"));
+        }
+    }
     for (std::size_t i = 0; i < data->patterns.size(); ++i)
         data->pattern_index[std::string(json_field_str(data->patterns[i], "pattern_id"))] = i;
     for (std::size_t i = 0; i < data->types.size(); ++i) {
@@ -266,7 +314,8 @@ Result<std::unique_ptr<NounDataSet>> load_noun_data_set(const std::optional<std:
         if (!root.empty())
             data->root_set.insert(root);
     }
-    data->root_list.assign(data->root_set.begin(), data->root_set.end());
+    build_rule_draft_index(*data);
+    build_arabize_template_index(*data);
     return data;
 }
 
