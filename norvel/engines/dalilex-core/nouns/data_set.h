@@ -47,6 +47,13 @@ struct CaseForm {
 
 using PositionIndex = std::unordered_map<std::string, std::vector<std::size_t>>;
 
+// A plural rule's template, with its stem placeholder filled for one singular pattern.
+struct PluralTemplateCandidate {
+    std::string template_;
+    std::size_t rule = 0;                 // position in plural_rules
+    std::vector<std::string> pattern_ids; // the singular patterns it applies to
+};
+
 // One draft form of a rule-draft pattern, with the known roots that can fill it.
 struct RuleDraftForm {
     std::string bare;                 // letters without marks, hamza seats folded, "1".."5" for root letters
@@ -98,6 +105,7 @@ struct NounDataSet {
     std::vector<NisbaBaseRule> nisba_base_rules;
     std::vector<std::pair<std::string, std::string>> hamza_rules;
     std::vector<CliticPrefix> clitic_prefixes;
+    std::vector<PluralTemplateCandidate> plural_template_candidates;
     std::vector<std::string> root_list;
     std::vector<ArabizeTemplate> arabize_templates;
     std::vector<TemplateTrieNode> arabize_trie = std::vector<TemplateTrieNode>(1);

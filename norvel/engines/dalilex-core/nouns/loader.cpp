@@ -1,16 +1,19 @@
 #include "engines/dalilex-core/nouns/loader.h"
 
 #include "engines/dalilex-core/nouns/plural_rules.h"
+#include "engines/dalilex-core/nouns/rule_forms.h"
 #include "engines/dalilex-core/nouns/template_indexes.h"
 #include "engines/dalilex-core/nouns/tsv_records.h"
 #include "engines/dalilex-core/text/arabic_text.h"
 #include "engines/dalilex-core/text/letter_clusters.h"
+#include "engines/dalilex-core/text/templates.h"
 
 #include "base/env.h"
 #include "base/try.h"
 
 #include <algorithm>
 #include <filesystem>
+#include <set>
 
 namespace calvera::dalilex::nouns {
 
@@ -147,6 +150,44 @@ void prepare_entries(std::vector<Row> rows, NounDataSet& data)
         const std::string root(json_field_str(entry, "root"));
         if (!root.empty())
             data.root_set.insert(root);
+    }
+}
+
+// Entries whose vocalised lemma spells other letters than their bare lemma (a seat written
+// differently, a long vowel) are found under the vocalised letters too.
+void index_vocalized_bare(NounDataSet& data)
+{
+    for (std::size_t i = 0; i < data.entries.size(); ++i) {
+        const Row& entry = data.entries[i];
+        const std::string key = text::strip_diacritics(text::tidy_vocalized_form(json_field_str(entry, "lemma_vocalized")));
+        if (key != json_field_str(entry, "lemma_bare"))
+            data.vocalized_bare_index[key].push_back(i);
+    }
+}
+
+void build_plural_template_candidates(NounDataSet& data)
+{
+    for (std::size_t k = 0; k < data.plural_rules.size(); ++k) {
+        const Row& rule = data.plural_rules[k];
+        if (json_field_str(rule, "number") == "dual")
+            continue;
+        const std::string_view templ = json_field_str(rule, "plural_template");
+        std::set<std::string> applies;
+        for (auto& item : applies_to_list(rule))
+            applies.insert(std::move(item));
+        if (templ.find("{stem") == std::string_view::npos) {
+            data.plural_template_candidates.push_back({std::string(templ), k, {applies.begin(), applies.end()}});
+            continue;
+        }
+        const bool by_ending =
+            std::any_of(applies.begin(), applies.end(), [](const std::string& item) { return item.starts_with("ending:"); });
+        for (const auto& pattern : data.patterns) {
+            const std::string id(json_field_str(pattern, "pattern_id"));
+            if (!by_ending && !applies.contains(id))
+                continue;
+            const std::string base = text::fill_template(json_field_str(pattern, "template"), "12345");
+            data.plural_template_candidates.push_back({render_rule_form(templ, base, "12345"), k, {id}});
+        }
     }
 }
 
@@ -309,11 +350,18 @@ Result<std::unique_ptr<NounDataSet>> load_noun_data_set(const std::optional<std:
         }
     }
     prepare_entries(std::move(lexicon), *data);
-    for (const auto& verb : verb_rows) {
-        const std::string root(json_field_str(verb, "root_norm"));
-        if (!root.empty())
-            data->root_set.insert(root);
+    for (const auto& verb : verb_rows)
+        data->root_set.insert(std::string(json_field_str(verb, "root_norm")));
+    // A root written with a final alef maqsura is also known by its yeh (رمى, رمي).
+    std::vector<std::string> yeh_variants;
+    for (const auto& root : data->root_set) {
+        if (root.size() > 2 && root.ends_with("\u0649"))
+            yeh_variants.push_back(root.substr(0, root.size() - 2) + "\u064A");
     }
+    data->root_set.insert(yeh_variants.begin(), yeh_variants.end());
+    if (rule_draft)
+        index_vocalized_bare(*data);
+    build_plural_template_candidates(*data);
     build_rule_draft_index(*data);
     build_arabize_template_index(*data);
     return data;
