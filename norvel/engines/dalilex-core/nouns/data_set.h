@@ -110,6 +110,8 @@ struct NounDataSet {
     std::vector<ArabizeTemplate> arabize_templates;
     std::vector<TemplateTrieNode> arabize_trie = std::vector<TemplateTrieNode>(1);
     std::vector<RootLetterSet> arabize_root_groups;
+    // Beside each group: its letters at the radical positions → the roots, as written, that carry them.
+    std::vector<std::map<std::u32string, std::vector<std::string>>> arabize_root_maps;
 
     PositionIndex lemma_bare_index;
     PositionIndex vocalized_bare_index;

@@ -125,6 +125,7 @@ void build_arabize_template_index(NounDataSet& data)
             templ.group = found->second;
         } else {
             RootLetterSet set;
+            std::map<std::u32string, std::vector<std::string>> roots;
             for (const auto& [root, types] : data.root_types) {
                 if (std::find(types.begin(), types.end(), type_id) == types.end())
                     continue;
@@ -135,10 +136,12 @@ void build_arabize_template_index(NounDataSet& data)
                 std::u32string at_slots;
                 for (unsigned s : templ.radicals)
                     at_slots.push_back(letters[s]);
+                roots[at_slots].push_back(root);
                 set.insert(std::move(at_slots));
             }
             templ.group = data.arabize_root_groups.size();
             data.arabize_root_groups.push_back(std::move(set));
+            data.arabize_root_maps.push_back(std::move(roots));
             groups.emplace(key, templ.group);
         }
 
