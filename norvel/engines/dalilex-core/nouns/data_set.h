@@ -106,6 +106,15 @@ struct NounDataSet {
     std::vector<std::pair<std::string, std::string>> hamza_rules;
     std::vector<CliticPrefix> clitic_prefixes;
     std::vector<PluralTemplateCandidate> plural_template_candidates;
+    // Bare template length → the patterns of that length with the known roots keyed by the letters
+    // at the template's root slots.
+    struct PatternMatcher {
+        std::string templ;                     // bare template, "1".."5" for root letters
+        std::vector<unsigned> key_slots;
+        std::map<std::u32string, std::vector<std::size_t>> roots_by_letters;  // → root_list positions
+        std::size_t pattern = 0;
+    };
+    std::unordered_map<std::size_t, std::vector<PatternMatcher>> pattern_matchers_by_length;
     std::vector<std::string> root_list;
     std::vector<ArabizeTemplate> arabize_templates;
     std::vector<TemplateTrieNode> arabize_trie = std::vector<TemplateTrieNode>(1);
@@ -141,6 +150,11 @@ struct NounDataSet {
     // The memo of the declension service: key text → forms.
     mutable std::mutex case_forms_lock;
     mutable std::unordered_map<std::string, std::vector<CaseForm>> case_forms_cache;
+    // Word as written → every noun entry it can be; bare word → the singulars it is a plural of.
+    mutable std::mutex word_entries_lock;
+    mutable std::unordered_map<std::string, std::vector<Row>> word_entries_cache;
+    mutable std::mutex plural_singulars_lock;
+    mutable std::unordered_map<std::string, std::vector<Row>> plural_singulars_cache;
     // (word, masdar key) → the nisbas held back for that verbal noun.
     mutable std::mutex held_nisbas_lock;
     mutable std::map<std::pair<std::string, std::string>, std::set<HeldNisba>> held_nisbas;

@@ -363,6 +363,7 @@ Result<std::unique_ptr<NounDataSet>> load_noun_data_set(const std::optional<std:
         index_vocalized_bare(*data);
     build_plural_template_candidates(*data);
     build_rule_draft_index(*data);
+    build_pattern_matchers(*data);
     build_arabize_template_index(*data);
     return data;
 }

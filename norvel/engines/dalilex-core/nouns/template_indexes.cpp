@@ -102,6 +102,31 @@ void build_rule_draft_index(NounDataSet& data)
     }
 }
 
+void build_pattern_matchers(NounDataSet& data)
+{
+    std::vector<std::u32string> root_letters;
+    for (const auto& root : data.root_list)
+        root_letters.push_back(text::to_chars(text::fold_hamza_seats(root)));
+    for (std::size_t p = 0; p < data.patterns.size(); ++p) {
+        NounDataSet::PatternMatcher m;
+        m.templ = text::fold_hamza_seats(text::template_bare_form(json_field_str(data.patterns[p], "template")));
+        const std::u32string chars = text::to_chars(m.templ);
+        m.key_slots = radicals_of(chars);
+        if (m.key_slots.empty())
+            continue;
+        m.pattern = p;
+        for (std::size_t r = 0; r < root_letters.size(); ++r) {
+            if (root_letters[r].size() <= m.key_slots.back() || !root_fits_pattern(data.patterns[p], data.root_list[r]))
+                continue;
+            std::u32string key;
+            for (unsigned s : m.key_slots)
+                key.push_back(root_letters[r][s]);
+            m.roots_by_letters[key].push_back(r);
+        }
+        data.pattern_matchers_by_length[chars.size()].push_back(std::move(m));
+    }
+}
+
 void build_arabize_template_index(NounDataSet& data)
 {
     std::map<std::pair<std::int64_t, std::vector<unsigned>>, std::size_t> groups;
