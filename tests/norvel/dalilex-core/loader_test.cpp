@@ -244,6 +244,15 @@ TEST(MetaValues, OtherShapesLeaveTheFieldEmpty)
     }
 }
 
+TEST(SeedData, PluralParentsNeedAgreeingVowels)
+{
+    // كُتَّاب, a plural of كَاتِب, is spelt كتاب like كِتَاب, which is no plural.
+    const Row* book = testing_support::seed_entry("كِتَاب");
+    ASSERT_NE(book, nullptr);
+    EXPECT_FALSE(*book->get("_is_plural")->as_bool());
+    EXPECT_TRUE(book->get("_plural_parents")->as_array()->empty());
+}
+
 TEST(SeedData, MetaHoldsTheHamzaRules)
 {
     const auto& rules = testing_support::seed().hamza_rules;

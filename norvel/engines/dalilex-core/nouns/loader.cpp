@@ -65,28 +65,30 @@ void read_nisba_bases(const EngineLoadOptions& options, NounDataSet& data)
     nisba_base_rules_from_rows(*rows, data.nisba_base_rules);
 }
 
-// The proclitic combinations that may stand before a noun, with their vowels.
+// The proclitic combinations that may stand before a noun, with their vowels: conjunction
+// outermost, then preposition, then the article, whose alef drops after لِ (لِلْ).
 std::vector<CliticPrefix> make_clitic_prefixes()
 {
-    struct PrefixRow {
-        std::u32string_view text;
-        std::u32string_view vocalized;
-        bool article;
-        bool preposition;
+    struct Part {
+        std::string_view bare;
+        std::string_view vocalized;
     };
-    static constexpr PrefixRow kPrefixRows[] = {
-        {U"", U"", false, false},           {U"و", U"وَ", false, false},        {U"ف", U"فَ", false, false},
-        {U"ب", U"بِ", false, true},          {U"ك", U"كَ", false, true},          {U"ل", U"لِ", false, true},
-        {U"ال", U"ال", true, false},         {U"وال", U"وَال", true, false},      {U"فال", U"فَال", true, false},
-        {U"بال", U"بِال", true, true},        {U"كال", U"كَال", true, true},        {U"لل", U"لِل", true, true},
-        {U"وب", U"وَبِ", false, true},        {U"وك", U"وَكَ", false, true},        {U"ول", U"وَلِ", false, true},
-        {U"فب", U"فَبِ", false, true},        {U"فك", U"فَكَ", false, true},        {U"فل", U"فَلِ", false, true},
-        {U"وبال", U"وَبِال", true, true},      {U"وكال", U"وَكَال", true, true},      {U"ولل", U"وَلِل", true, true},
-        {U"فبال", U"فَبِال", true, true},      {U"فكال", U"فَكَال", true, true},      {U"فلل", U"فَلِل", true, true},
-    };
+    static constexpr Part kConjunctions[] = {{"", ""}, {"\u0648", "\u0648\u064E"}, {"\u0641", "\u0641\u064E"}};
+    static constexpr Part kPrepositions[] = {
+        {"", ""}, {"\u0628", "\u0628\u0650"}, {"\u0643", "\u0643\u064E"}, {"\u0644", "\u0644\u0650"}};
     std::vector<CliticPrefix> out;
-    for (const auto& s : kPrefixRows)
-        out.push_back({text::from_chars(s.text), text::from_chars(s.vocalized), s.article, s.preposition});
+    for (const auto& c : kConjunctions) {
+        for (const auto& p : kPrepositions) {
+            const std::string bare = std::string(c.bare) + std::string(p.bare);
+            const std::string vocalized = std::string(c.vocalized) + std::string(p.vocalized);
+            const bool preposition = !p.bare.empty();
+            out.push_back({bare, vocalized, false, preposition});
+            if (p.bare == "\u0644")
+                out.push_back({std::string(c.bare) + "\u0644\u0644", vocalized + "\u0644\u0652", true, true});
+            else
+                out.push_back({bare + "\u0627\u0644", vocalized + "\u0627\u0644\u0652", true, preposition});
+        }
+    }
     return out;
 }
 
@@ -117,8 +119,14 @@ void prepare_entries(std::vector<Row> rows, NounDataSet& data)
         for (auto& row : groups[lemma])
             data.entries.push_back(std::move(row));
     }
-    // Plural parents: the listed plurals of every entry point back at their singular.
-    std::unordered_map<std::string, std::vector<std::string>> parents;
+    // Plural parents: the listed plurals of every entry point back at their singular. An entry is
+    // the plural of another only when its vowels agree with the listed plural and the root is the
+    // same: كِتَاب is not the plural كُتَّاب of كَاتِب though both are written كتاب.
+    struct Listed {
+        std::size_t entry;
+        std::string plural;
+    };
+    std::unordered_map<std::string, std::vector<Listed>> listed;
     for (std::size_t i = 0; i < data.entries.size(); ++i) {
         const Row& entry = data.entries[i];
         for (const auto& plural : split_list(json_field_str(entry, "plurals"))) {
@@ -128,17 +136,25 @@ void prepare_entries(std::vector<Row> rows, NounDataSet& data)
             auto& list = data.plural_index[bare];
             if (std::find(list.begin(), list.end(), i) == list.end())
                 list.push_back(i);
-            parents[bare].push_back(std::string(json_field_str(entry, "_vocalized")));
+            listed[bare].push_back({i, plural});
         }
     }
     for (std::size_t i = 0; i < data.entries.size(); ++i) {
         Row& entry = data.entries[i];
         const std::string lemma(json_field_str(entry, "lemma_bare"));
-        json::Array list;
-        if (const auto found = parents.find(lemma); found != parents.end()) {
-            for (const auto& p : found->second)
-                list.emplace_back(p);
+        std::set<std::string> parents;
+        if (const auto found = listed.find(lemma); found != listed.end()) {
+            for (const auto& [j, plural] : found->second) {
+                const Row& singular = data.entries[j];
+                if (json_field_str(singular, "lemma_bare") == lemma || json_field_str(singular, "root") != json_field_str(entry, "root"))
+                    continue;
+                if (text::vocalized_forms_agree(json_field_str(entry, "lemma_vocalized"), plural))
+                    parents.insert(std::string(json_field_str(singular, "lemma_vocalized")));
+            }
         }
+        json::Array list;
+        for (const auto& p : parents)
+            list.emplace_back(p);
         const bool is_plural = !list.empty();
         entry.set("_plural_parents", json::Value(std::move(list)));
         entry.set("_is_plural", json::Value(is_plural));
