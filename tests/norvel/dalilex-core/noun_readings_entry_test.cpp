@@ -69,3 +69,36 @@ TEST(NounReadingsOfWord, ArabizeModeReadsTemplatesOnly)
 }
 
 }
+
+namespace {
+
+using namespace calvera::dalilex::nouns;
+
+TEST(AbstractBases, PlainLexiconNounsInIyya)
+{
+    const auto& data = calvera::dalilex::testing_support::seed();
+    // وَطَنِيَّة is made from وَطَن.
+    const Row* patriotism = calvera::dalilex::testing_support::seed_entry("وَطَنِيَّة");
+    ASSERT_NE(patriotism, nullptr);
+    const auto base = abstract_base_of_entry(data, *patriotism, {});
+    ASSERT_TRUE(base);
+    EXPECT_EQ(base->base, "وَطَن");
+    EXPECT_EQ(base->rule, "NB-KEEP");
+    const auto readings = noun_readings_of_word(data, "الوطنية", {});
+    bool annotated = false;
+    for (const auto& r : readings) {
+        if (r.extra.contains("abstract_base")) {
+            annotated = true;
+            EXPECT_EQ(r.extra.at("abstract_base").str(), "وَطَن");
+            EXPECT_FALSE(r.extra.contains("nisba_rule"));
+        }
+    }
+    EXPECT_TRUE(annotated);
+    // The nisba rules read words of four letters or more, so حُرِّيَّة (from حُرّ) gets none.
+    const Row* freedom = calvera::dalilex::testing_support::seed_entry("حُرِّيَّة");
+    ASSERT_NE(freedom, nullptr);
+    EXPECT_FALSE(abstract_base_of_entry(data, *freedom, {}));
+    EXPECT_FALSE(abstract_base_of_entry(data, *calvera::dalilex::testing_support::seed_entry("كِتَاب"), {}));
+}
+
+}

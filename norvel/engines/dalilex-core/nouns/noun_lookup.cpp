@@ -63,6 +63,8 @@ std::string pattern_type_labels(const NounDataSet& data, const Row& entry)
 
 std::vector<Row> nisba_base_lookup(const NounDataSet& data, std::string_view base) { return entries_by_lemma_bare(data, base); }
 
+}
+
 // The bases of an abstract noun in -iyya: the nisba bases, and the participles and intensive forms
 // that a plain nisba refuses; a base the lexicon does not list comes from the engine's analyses.
 std::vector<Row> abstract_base_lookup(const NounDataSet& data, const NounLookupEngine& engine, std::string_view base)
@@ -106,6 +108,8 @@ std::vector<Row> abstract_base_lookup(const NounDataSet& data, const NounLookupE
     }
     return out;
 }
+
+namespace {
 
 void derived_nisba_readings(const NounDataSet& data, std::string_view word, std::vector<Row>& result)
 {

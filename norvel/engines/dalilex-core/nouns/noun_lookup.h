@@ -38,6 +38,11 @@ void rule_draft_entries(const NounDataSet& data, const NounLookupEngine& engine,
 [[nodiscard]] std::vector<Row> plural_singular_entries(const NounDataSet& data, std::string_view word,
                                                        const NounLookupEngine& engine);
 
+// The nouns an abstract noun in -iyya may be made from, the participles and intensive forms a plain
+// nisba refuses included; a base the lexicon lacks may come from the engine's analyses.
+[[nodiscard]] std::vector<Row> abstract_base_lookup(const NounDataSet& data, const NounLookupEngine& engine,
+                                                    std::string_view base);
+
 // Every noun a bare stem (proclitics and pronoun suffix already cut off) can stand for.
 [[nodiscard]] std::vector<Row> noun_entries_for_stem(const NounDataSet& data, std::string_view stem,
                                                      const NounLookupEngine& engine);

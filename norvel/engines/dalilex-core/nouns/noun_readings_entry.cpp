@@ -2,12 +2,15 @@
 
 #include "engines/dalilex-core/noun_methods/vocalization_tests.h"
 #include "engines/dalilex-core/noun_nisba/held_nisba.h"
+#include "engines/dalilex-core/noun_nisba/nisba.h"
+#include "engines/dalilex-core/noun_nisba/ordering.h"
 #include "engines/dalilex-core/nouns/analysis_builder.h"
 #include "engines/dalilex-core/nouns/arabize_readings.h"
 #include "engines/dalilex-core/nouns/declension.h"
 #include "engines/dalilex-core/nouns/inflected_analysis.h"
 #include "engines/dalilex-core/nouns/noun_forms.h"
 #include "engines/dalilex-core/text/arabic_text.h"
+#include "engines/dalilex-core/text/letter_clusters.h"
 
 #include <algorithm>
 #include <set>
@@ -121,6 +124,64 @@ void confirm_abstract_nisba(const NounDataSet& data, std::vector<WordAnalysis>& 
     prune_abstract_nisba_readings(data, readings, others, tier);
 }
 
+std::optional<AbstractBase> abstract_base_of_entry(const NounDataSet& data, const Row& entry, const NounLookupEngine& engine)
+{
+    const std::string v = noun_vocalized_singular(entry);
+    if (!ends_in_ya_shadda_ta_marbuta(v))
+        return std::nullopt;
+    // The masculine nisba: the teh marbuta goes, and the yeh before it keeps only its shadda.
+    auto clusters = text::letter_clusters(v);
+    clusters.pop_back();
+    clusters.back().marks = "\u0651";
+    const std::string masculine = text::join_clusters(clusters);
+    // Plain bases first, then the participles and intensive forms only an abstract noun may take.
+    const BaseLookup lookup = [&](std::string_view base) {
+        auto entries = entries_by_lemma_bare(data, base);
+        for (auto& e : abstract_base_lookup(data, engine, base))
+            entries.push_back(std::move(e));
+        return entries;
+    };
+    auto candidates = nisba_readings(data, masculine, lookup, "rule");
+    if (candidates.empty())
+        return std::nullopt;
+    std::stable_sort(candidates.begin(), candidates.end(),
+                     [&](const Row& a, const Row& b) { return nisba_candidate_less(data, a, b); });
+    const Row& best = candidates.front();
+    std::string rule(json_field_str(best, "_nisba_rule"));
+    return AbstractBase{std::string(json_field_str(best, "_nisba_base")), rule.empty() ? std::string("held_nisba") : rule};
+}
+
+void annotate_abstract_bases(const NounDataSet& data, std::vector<WordAnalysis>& readings, const NounLookupEngine& engine)
+{
+    for (auto& r : readings) {
+        if (r.pos != "noun" || r.extra.contains("nisba_rule"))
+            continue;
+        const std::string bare = text::strip_diacritics(r.lemma);
+        if (!bare.ends_with("\u064A\u0629"))
+            continue;
+        const auto pid = r.extra.find("pattern_id");
+        const std::string pattern_id = pid != r.extra.end() && pid->second.is_string() ? std::string(pid->second.str()) : std::string();
+        const auto listed = data.lemma_bare_index.find(bare);
+        if (listed == data.lemma_bare_index.end())
+            continue;
+        const Row* match = nullptr;
+        for (std::size_t i : listed->second) {
+            const Row& e = data.entries[i];
+            if (json_field_str(e, "lemma_vocalized") == r.lemma && json_field_str(e, "root") == r.root &&
+                json_field_str(e, "pattern_id") == pattern_id) {
+                match = &e;
+                break;
+            }
+        }
+        if (!match || !json_field_str(*match, "_nisba_kind").empty() || !json_field_str(*match, "_nisba_base").empty())
+            continue;
+        if (const auto base = abstract_base_of_entry(data, *match, engine)) {
+            r.extra["abstract_base"] = json::Value(base->base);
+            r.extra["abstract_base_rule"] = json::Value(base->rule);
+        }
+    }
+}
+
 std::vector<WordAnalysis> noun_readings_of_word(const NounDataSet& data, std::string_view word, const NounLookupEngine& engine)
 {
     if (data.arabize_only)
@@ -138,6 +199,8 @@ std::vector<WordAnalysis> noun_readings_of_word(const NounDataSet& data, std::st
     }
     if (!readings.empty())
         confirm_abstract_nisba(data, readings, word, engine);
+    if (data.rule_draft && !readings.empty())
+        annotate_abstract_bases(data, readings, engine);
     return readings;
 }
 

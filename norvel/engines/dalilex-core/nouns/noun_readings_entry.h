@@ -5,6 +5,8 @@
 #include "engines/dalilex-core/nouns/noun_lookup.h"
 
 #include <functional>
+#include <optional>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -22,6 +24,16 @@ using StemLookup = std::function<std::vector<Row>(std::string_view stem)>;
 // and drops the doubtful abstract readings against the engine's other analyses of the word.
 void confirm_abstract_nisba(const NounDataSet& data, std::vector<WordAnalysis>& readings, std::string_view word,
                             const NounLookupEngine& engine);
+
+// The base noun and nisba rule of a lexicon noun in -iyya (حُرِّيَّة from حُرّ), or nothing.
+struct AbstractBase {
+    std::string base;
+    std::string rule;
+};
+[[nodiscard]] std::optional<AbstractBase> abstract_base_of_entry(const NounDataSet& data, const Row& entry,
+                                                                 const NounLookupEngine& engine);
+// Gives the plain lexicon nouns in -iyya among the readings their abstract base and its rule.
+void annotate_abstract_bases(const NounDataSet& data, std::vector<WordAnalysis>& readings, const NounLookupEngine& engine);
 
 // Every way the word can be read as a noun: arabized templates in arabize mode; otherwise the
 // table-driven analysis (or the table-free one when the table has no sound indefinite singular),
