@@ -437,11 +437,10 @@ std::vector<Row> noun_entries_for_stem(const NounDataSet& data, std::string_view
         for (auto& fill : productive_pattern_fills(data, v))
             out.push_back(std::move(fill));
         if (data.rule_draft) {
+            // Objects with equal members write the same compact text, so comparing them as values
+            // keeps the same ones without writing every object of the list for every candidate.
             for (auto& r : noun_entries_for_word(data, v, engine)) {
-                const std::string compact = json::Value(r).to_compact();
-                const bool present = std::any_of(out.begin(), out.end(),
-                                                 [&](const Row& o) { return json::Value(o).to_compact() == compact; });
-                if (!present)
+                if (std::find(out.begin(), out.end(), r) == out.end())
                     out.push_back(std::move(r));
             }
         }
