@@ -1,5 +1,6 @@
 #include "engines/dalilex-meanings/meanings/meanings_db.h"
 
+#include "engines/dalilex-meanings/meanings/sqlite_rows.h"
 #include "engines/dalilex-meanings/meanings/text_keys.h"
 
 #include "base/sha256.h"
@@ -18,58 +19,13 @@ void SqliteClose::operator()(sqlite3* db) const noexcept { sqlite3_close(db); }
 
 namespace {
 
-constexpr std::size_t kReadBlock = 64 * 1024;
-
-struct StatementFinalize {
-    void operator()(sqlite3_stmt* s) const noexcept { sqlite3_finalize(s); }
-};
-using Statement = std::unique_ptr<sqlite3_stmt, StatementFinalize>;
-
-Error db_error(sqlite3* db) { return Error(db ? sqlite3_errmsg(db) : "out of memory"); }
-
-Result<Statement> prepare(sqlite3* db, std::string_view sql)
-{
-    sqlite3_stmt* raw = nullptr;
-    if (sqlite3_prepare_v2(db, sql.data(), static_cast<int>(sql.size()), &raw, nullptr) != SQLITE_OK)
-        return tl::make_unexpected(db_error(db));
-    return Statement(raw);
-}
-
-// Column readers that hold the storage classes the senses table promises.
-Result<std::string> text_column(sqlite3_stmt* s, int i, std::string_view name)
-{
-    if (sqlite3_column_type(s, i) != SQLITE_TEXT)
-        return tl::make_unexpected(Error("column " + std::string(name) + " is not text"));
-    return std::string(reinterpret_cast<const char*>(sqlite3_column_text(s, i)), static_cast<std::size_t>(sqlite3_column_bytes(s, i)));
-}
-Result<std::optional<std::string>> optional_text_column(sqlite3_stmt* s, int i, std::string_view name)
-{
-    if (sqlite3_column_type(s, i) == SQLITE_NULL)
-        return std::optional<std::string>();
-    return TRY(text_column(s, i, name));
-}
-Result<std::int64_t> integer_column(sqlite3_stmt* s, int i, std::string_view name)
-{
-    if (sqlite3_column_type(s, i) != SQLITE_INTEGER)
-        return tl::make_unexpected(Error("column " + std::string(name) + " is not an integer"));
-    return static_cast<std::int64_t>(sqlite3_column_int64(s, i));
-}
-std::string lenient_text(sqlite3_stmt* s, int i)
-{
-    const unsigned char* t = sqlite3_column_text(s, i);
-    return t ? std::string(reinterpret_cast<const char*>(t), static_cast<std::size_t>(sqlite3_column_bytes(s, i))) : std::string();
-}
-
-Result<sqlite3*> open_read_only(const std::string& path)
-{
-    sqlite3* db = nullptr;
-    if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
-        Error e = db_error(db);
-        sqlite3_close(db);
-        return tl::make_unexpected(std::move(e));
-    }
-    return db;
-}
+using detail::db_error;
+using detail::integer_column;
+using detail::lenient_text;
+using detail::open_read_only;
+using detail::optional_text_column;
+using detail::prepare;
+using detail::text_column;
 
 }
 
@@ -77,18 +33,7 @@ Result<std::unique_ptr<MeaningsDb>> MeaningsDb::open(const std::string& path)
 {
     std::unique_ptr<MeaningsDb> db(new MeaningsDb);
     db->m_db.reset(TRY(open_read_only(path)));
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
-        return tl::make_unexpected(Error(path + ": cannot be read"));
-    base::Sha256 digest;
-    std::vector<char> block(kReadBlock);
-    while (in) {
-        in.read(block.data(), static_cast<std::streamsize>(block.size()));
-        digest.update(block.data(), static_cast<std::size_t>(in.gcount()));
-    }
-    if (in.bad())
-        return tl::make_unexpected(Error(path + ": read failed"));
-    db->m_digest = digest.finish_hex();
+    db->m_digest = TRY(detail::file_digest(path));
     const fs::path verbs = fs::path(path).parent_path() / "verbs.db";
     std::error_code ec;
     if (fs::is_regular_file(verbs, ec))
