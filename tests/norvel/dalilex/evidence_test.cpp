@@ -1,4 +1,5 @@
 #include "engines/dalilex/analysis/evidence.h"
+#include "engines/dalilex/analysis/filters.h"
 
 #include "engines/dalilex-core/nouns/loader.h"
 #include "engines/dalilex-core/nouns/noun_readings_entry.h"
@@ -6,6 +7,8 @@
 #include "test_paths.h"
 
 #include <gtest/gtest.h>
+
+#include <cmath>
 
 namespace {
 
@@ -98,6 +101,35 @@ TEST(EvidenceTier, SeedNounReadings)
             EXPECT_GT(evidence_tier_of(verbs, a), 0) << a.vocalized;
         }
     }
+}
+
+}
+
+namespace {
+
+using namespace calvera::dalilex;
+using namespace calvera::dalilex::analysis;
+
+TEST(AnalysisFilters, OptionsInTheirOrder)
+{
+    const VerbRows verbs;
+    WordAnalysis a;
+    a.pos = "noun";
+    a.root = "سءل";
+    a.root_norm = "سأل";
+    a.evidence_tier = 0.5;
+    EXPECT_TRUE(analysis_matches_options({}, a, verbs));
+    EXPECT_TRUE(analysis_matches_options({.pos = "noun"}, a, verbs));
+    EXPECT_FALSE(analysis_matches_options({.pos = "verb"}, a, verbs));
+    EXPECT_TRUE(analysis_matches_options({.root = "سأل"}, a, verbs));  // the normalised root
+    EXPECT_FALSE(analysis_matches_options({.root = "سال"}, a, verbs));
+    EXPECT_FALSE(analysis_matches_options({.tense_id = 101}, a, verbs));  // no tense at all
+    EXPECT_TRUE(analysis_matches_options({.max_evidence_tier = 1.0}, a, verbs));
+    EXPECT_FALSE(analysis_matches_options({.max_evidence_tier = 0.25}, a, verbs));
+    EXPECT_FALSE(analysis_matches_options({.max_evidence_tier = std::nan("")}, a, verbs));
+    a.evidence_tier.reset();  // measured: nothing particular, tier 2
+    EXPECT_FALSE(analysis_matches_options({.max_evidence_tier = 1.0}, a, verbs));
+    EXPECT_TRUE(analysis_matches_options({.max_evidence_tier = 2.0}, a, verbs));
 }
 
 }
