@@ -35,6 +35,14 @@ TEST(PronounSuffixes, VowelOfTheHeh)
     EXPECT_EQ(vocalize_pronoun_suffix("", "هم"), "هُمْ");
     EXPECT_EQ(text::normalize_arabic_marks(vocalize_pronoun_suffix("كِتَاب", "كن")), text::normalize_arabic_marks("كُنَّ"));
     EXPECT_EQ(vocalize_pronoun_suffix("كِتَاب", ""), "");
+    EXPECT_EQ(vocalize_pronoun_suffix("فِيْ", "ه"), "هِ");   // yeh with sukun
+    EXPECT_EQ(vocalize_pronoun_suffix("رَأَيَ", "ه"), "هُ");  // yeh with fatha
+    EXPECT_EQ(vocalize_pronoun_suffix("كِتَابَ", "هما"), "هُمَا");
+    EXPECT_EQ(vocalize_pronoun_suffix("كِتَابِ", "كه"), "كَهُ");  // a chain: the second after كَ
+    EXPECT_EQ(vocalize_pronoun_suffix("كِتَابِ", "كي"), "كَي");
+    EXPECT_EQ(vocalize_pronoun_suffix("كِتَاب", "ني"), "نِي");
+    EXPECT_EQ(vocalize_pronoun_suffix("كِتَاب", "تم"), "تم");  // not a pronoun of the table: unchanged
+    EXPECT_EQ(vocalize_pronoun_suffix("كِتَاب", "ب"), "ب");
 }
 
 TEST(InflectedNounAnalysis, WordsOfRunningText)

@@ -5,6 +5,7 @@
 #include "engines/dalilex-core/text/arabic_text.h"
 #include "engines/dalilex-core/text/letter_clusters.h"
 
+#include <algorithm>
 #include <set>
 #include <tuple>
 
@@ -39,29 +40,35 @@ std::string vocalize_pronoun_suffix(std::string_view form, std::string_view suff
                 (last.base == U'\u064A' && !has_mark(last, "\u064E") && !has_mark(last, "\u064F"));
     }
     const std::string h = kasra ? "\u0647\u0650" : "\u0647\u064F";
-    if (suffix == "ي")
-        return "ي";
-    if (suffix == "نا")
-        return "نَا";
-    if (suffix == "ك")
-        return "كَ";
-    if (suffix == "كما")
-        return "كُمَا";
-    if (suffix == "كم")
-        return "كُمْ";
-    if (suffix == "كن")
-        return "\u0643\u064F\u0646\u0651\u064E";
-    if (suffix == "ها")
-        return "هَا";
+    struct Entry {
+        std::string_view suffix;
+        std::string_view vocalized;  // after H when it begins with "+"
+    };
+    static constexpr Entry kTable[] = {
+        {"", ""},           {"ك", "كَ"},     {"ي", "ي"},       {"ها", "هَا"},     {"كِ", "كِ"},
+        {"كم", "كُمْ"},      {"كن", "\u0643\u064F\u0646\u0651\u064E"}, {"نا", "نَا"}, {"ني", "نِي"},
+        {"كما", "كُمَا"},
+    };
     if (suffix == "ه")
         return h;
-    if (suffix == "هما")
-        return h + "مَا";
     if (suffix == "هم")
         return h + "مْ";
     if (suffix == "هن")
         return h + "\u0646\u0651\u064E";
-    return {};
+    if (suffix == "هما")
+        return h + "مَا";
+    for (const auto& e : kTable) {
+        if (e.suffix == suffix)
+            return std::string(e.vocalized);
+    }
+    // Two pronouns in a chain (أَعْطَيْتُكَهُ): the second follows the fatha of the كَ.
+    static constexpr std::string_view kSecond[] = {"ه", "ي", "ها", "هم", "هن", "هما"};
+    if (suffix.starts_with("ك")) {
+        const std::string_view rest = suffix.substr(std::string_view("ك").size());
+        if (std::find(std::begin(kSecond), std::end(kSecond), rest) != std::end(kSecond))
+            return "كَ" + vocalize_pronoun_suffix("كَ", rest);
+    }
+    return std::string(suffix);
 }
 
 std::vector<WordAnalysis> analyze_inflected_noun(const NounDataSet& data, std::string_view word, const NounLookupEngine& engine)
