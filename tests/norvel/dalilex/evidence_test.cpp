@@ -1,5 +1,6 @@
 #include "engines/dalilex/analysis/evidence.h"
 #include "engines/dalilex/analysis/filters.h"
+#include "engines/dalilex/analysis/letters.h"
 
 #include "engines/dalilex-core/nouns/loader.h"
 #include "engines/dalilex-core/nouns/noun_readings_entry.h"
@@ -130,6 +131,38 @@ TEST(AnalysisFilters, OptionsInTheirOrder)
     a.evidence_tier.reset();  // measured: nothing particular, tier 2
     EXPECT_FALSE(analysis_matches_options({.max_evidence_tier = 1.0}, a, verbs));
     EXPECT_TRUE(analysis_matches_options({.max_evidence_tier = 2.0}, a, verbs));
+}
+
+}
+
+namespace {
+
+using namespace calvera::dalilex::analysis;
+
+TEST(LetterPredicates, EndsRootsAndSlots)
+{
+    EXPECT_EQ(without_last_chars("مدرسة", 2), "مدر");
+    EXPECT_EQ(without_last_chars("مدرسة", 0), "مدرسة");
+    EXPECT_EQ(without_last_chars("مدرسة", 5), "");
+    EXPECT_EQ(without_last_chars("مدرسة", 9), "");
+    const auto root = [](const char* r) {
+        calvera::dalilex::Row row;
+        row.set("root", calvera::json::Value(r));
+        return row;
+    };
+    const std::vector<calvera::dalilex::Row> rows = {root("سلقى"), root("دحرج"), root("رمي"), root("اطمأنا"), calvera::dalilex::Row{}};
+    EXPECT_TRUE(is_weak_final_quadriliteral(rows, 0));
+    for (std::size_t i = 1; i < rows.size(); ++i)
+        EXPECT_FALSE(is_weak_final_quadriliteral(rows, i)) << i;
+    EXPECT_TRUE(is_root_slot_digit(U'1'));
+    EXPECT_TRUE(is_root_slot_digit(U'5'));
+    EXPECT_FALSE(is_root_slot_digit(U'0'));
+    EXPECT_FALSE(is_root_slot_digit(U'6'));
+    EXPECT_FALSE(is_root_slot_digit(U'\u0661'));
+    EXPECT_TRUE(ends_with_waw_or_ya("يدعو"));
+    EXPECT_TRUE(ends_with_waw_or_ya("يرمي"));
+    EXPECT_FALSE(ends_with_waw_or_ya("رمى"));
+    EXPECT_FALSE(ends_with_waw_or_ya(""));
 }
 
 }
