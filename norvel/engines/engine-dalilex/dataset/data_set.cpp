@@ -66,11 +66,12 @@ Result<std::string> read_required_text(const std::string& path)
     return text;
 }
 
-Result<std::vector<TableRow>> read_tsv_rows(const std::string& path)
+Result<std::vector<TableRow>> read_tsv_rows(const std::string& path) { return parse_tsv_rows(TRY(read_required_text(path))); }
+
+std::vector<TableRow> parse_tsv_rows(std::string_view text)
 {
-    std::string text = TRY(read_required_text(path));
     if (text.starts_with("\xEF\xBB\xBF"))
-        text.erase(0, 3);
+        text.remove_prefix(3);
     std::vector<std::string_view> lines;
     std::size_t start = 0;
     while (start <= text.size()) {

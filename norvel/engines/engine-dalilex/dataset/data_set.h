@@ -6,6 +6,7 @@
 
 #include <map>
 #include <optional>
+#include <string_view>
 #include <string>
 #include <vector>
 
@@ -32,6 +33,8 @@ using TableRow = std::map<std::string, std::string>;
 [[nodiscard]] std::string resolve_readings_data_folder(const DictionaryEngineConfig& config);
 // The whole file, which must be UTF-8; any failure is "readings-v1: required file {path}: {why}".
 [[nodiscard]] Result<std::string> read_required_text(const std::string& path);
+// The rows of a table's text (a byte order mark first is skipped).
+[[nodiscard]] std::vector<TableRow> parse_tsv_rows(std::string_view text);
 // One row per non-empty data line; fields exactly as written, short lines without their last columns.
 [[nodiscard]] Result<std::vector<TableRow>> read_tsv_rows(const std::string& path);
 // The names table in use, if any: none when skipped, else the option's path or the variable's.
