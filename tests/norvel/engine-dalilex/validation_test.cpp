@@ -94,7 +94,9 @@ TEST_F(ValidationFixture, StaleBases)
     const auto null_digest = stale_bases_tables(db.string(), hashes.string());
     ASSERT_EQ(null_digest->size(), 1u);
     EXPECT_TRUE((*null_digest)[0].starts_with("_meta ("));
-    EXPECT_FALSE(stale_bases_tables(db.string(), (m_dir / "none.tsv").string()));
+    const auto no_hashes = stale_bases_tables(db.string(), (m_dir / "none.tsv").string());
+    ASSERT_FALSE(no_hashes);
+    EXPECT_EQ(no_hashes.error().kind(), calvera::dalilex::DictionaryError::Kind::NotFound);
 }
 
 }

@@ -1,7 +1,7 @@
 #include "engines/engine-dalilex/dataset/validation.h"
 
 #include "engines/dalilex-core/api/database.h"
-#include "engines/dalilex-core/nouns/tsv_records.h"
+#include "engines/engine-dalilex/dataset/data_set.h"
 
 #include "base/sha256.h"
 #include "base/try.h"
@@ -229,10 +229,9 @@ Result<json::Value> data_file_entry(const std::optional<std::string>& path)
 
 Result<std::vector<std::string>> stale_bases_tables(const std::string& bases_db, const std::string& hashes_tsv)
 {
-    const std::string text = TRY(nouns::read_text_file(hashes_tsv));
     std::map<std::string, std::string> expected;
-    for (const auto& row : nouns::tsv_rows(text))
-        expected[std::string(json_field_str(row, "table"))] = std::string(json_field_str(row, "sha256"));
+    for (auto& row : TRY(read_tsv_rows(hashes_tsv)))
+        expected[row["table"]] = row["sha256"];
 
     std::map<std::string, std::string> recorded;
     const auto meta_error = [](const std::string& message) { return std::vector<std::string>{"_meta (" + message + ")"}; };
