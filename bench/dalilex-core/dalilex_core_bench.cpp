@@ -2,6 +2,7 @@
 // text (target: a median of 20 µs) over 10,000 words made from the seed nouns.
 #include "engines/dalilex-core/nouns/declension.h"
 #include "engines/dalilex-core/nouns/loader.h"
+#include "engines/dalilex-core/nouns/noun_readings_entry.h"
 #include "engines/dalilex-core/text/arabic_text.h"
 
 #include <benchmark/benchmark.h>
@@ -102,6 +103,34 @@ void BM_TableAnalysis(benchmark::State& state)
     state.counters["median_us"] = micros[micros.size() / 2];
 }
 BENCHMARK(BM_TableAnalysis)->Unit(benchmark::kMillisecond);
+
+// The full noun readings entry (table analysis through the stem lookup with its variants, fills,
+// rule drafts and broken plurals, then the rule-draft families): a first pass over the words with
+// the memo caches empty, and a second pass with them filled.
+void BM_NounReadingsEntry(benchmark::State& state)
+{
+    const bool warm = state.range(0) != 0;
+    std::vector<double> micros;
+    for (auto _ : state) {
+        state.PauseTiming();
+        const auto data = load_seed();
+        const auto words = generated_words(*data, 10000);
+        micros.assign(words.size(), 0.0);
+        if (warm) {
+            for (const auto& w : words)
+                benchmark::DoNotOptimize(noun_readings_of_word(*data, w, {}));
+        }
+        state.ResumeTiming();
+        for (std::size_t i = 0; i < words.size(); ++i) {
+            const auto start = std::chrono::steady_clock::now();
+            benchmark::DoNotOptimize(noun_readings_of_word(*data, words[i], {}));
+            micros[i] = std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count();
+        }
+    }
+    std::nth_element(micros.begin(), micros.begin() + static_cast<std::ptrdiff_t>(micros.size() / 2), micros.end());
+    state.counters["median_us"] = micros[micros.size() / 2];
+}
+BENCHMARK(BM_NounReadingsEntry)->Arg(0)->Arg(1)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 void BM_NormalizeInputWord(benchmark::State& state)
 {

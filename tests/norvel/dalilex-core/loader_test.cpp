@@ -207,6 +207,59 @@ TEST_F(LoaderFixture, SourcesSelectRowsAndIndexesPointAtThem)
     EXPECT_TRUE((*without_rules)->nisba_base_rules.empty());
 }
 
+TEST_F(LoaderFixture, MetaKeysAndRuleIndexes)
+{
+    make_db(m_root / "db" / "nouns.db",
+            all_noun_tables() +
+                "INSERT INTO meta VALUES('root_types', '{\"كتب\":[3,5]}');"
+                "INSERT INTO meta VALUES('root_types', '{\"درس\":[1],\"أمر\":[2]}');"  // a later row replaces
+                "INSERT INTO meta VALUES('hamza_rules', '[[\"أَأْ\",\"آ\"]]');"
+                "INSERT INTO meta VALUES('other', 'ignored');"
+                "INSERT INTO plural_rules VALUES('R1', 'lexical,FAL', 'مَرْأَة', 'نِسَاء', 'broken', '', '', 'core');"
+                "INSERT INTO plural_rules VALUES('R2', 'lexical', '1Q2X3', '1Q2Q3', 'broken', '', '', 'core');"
+                "INSERT INTO plural_rules VALUES('R3', ' lexical|FAL', 'مَرْأَة', '', 'broken', '', '', 'core');");
+    auto loaded = load(options());
+    ASSERT_TRUE(loaded) << loaded.error().message();
+    const auto& data = **loaded;
+    EXPECT_EQ(data.root_types, (std::map<std::string, std::vector<std::int64_t>>{{"أمر", {2}}, {"درس", {1}}}));
+    ASSERT_EQ(data.hamza_rules.size(), 1u);
+    EXPECT_EQ(data.hamza_rules[0], (std::pair<std::string, std::string>{"أَأْ", "آ"}));
+    // Only R1 applies to lexical entries with a fixed singular: R2 has root slots, R3's item has a space.
+    EXPECT_EQ(data.rules_by_lexical_singular.at("مرأة"), std::vector<std::size_t>{0});
+    EXPECT_EQ(data.rules_by_applies_to.at("FAL"), (std::vector<std::size_t>{0, 2}));
+    EXPECT_EQ(data.rules_by_applies_to.at("lexical"), (std::vector<std::size_t>{0, 1}));
+}
+
+TEST(MetaValues, OtherShapesLeaveTheFieldEmpty)
+{
+    EXPECT_EQ(parse_root_types("{\"كتب\":[1,2]}").at("كتب"), (std::vector<std::int64_t>{1, 2}));
+    for (std::string_view bad : {"not json", "[1]", "{\"كتب\":1}", "{\"كتب\":[\"1\"]}", "{\"كتب\":[1.5]}"}) {
+        SCOPED_TRACE(bad);
+        EXPECT_TRUE(parse_root_types(bad).empty());
+    }
+    EXPECT_EQ(parse_hamza_rules("[[\"a\",\"b\"],[\"c\",\"\"]]").size(), 2u);
+    for (std::string_view bad : {"[[\"a\",\"b\",\"c\"]]", "[[\"a\"]]", "[[\"a\",1]]", "{}", "x"}) {
+        SCOPED_TRACE(bad);
+        EXPECT_TRUE(parse_hamza_rules(bad).empty());
+    }
+}
+
+TEST(SeedData, PluralParentsNeedAgreeingVowels)
+{
+    // كُتَّاب, a plural of كَاتِب, is spelt كتاب like كِتَاب, which is no plural.
+    const Row* book = testing_support::seed_entry("كِتَاب");
+    ASSERT_NE(book, nullptr);
+    EXPECT_FALSE(*book->get("_is_plural")->as_bool());
+    EXPECT_TRUE(book->get("_plural_parents")->as_array()->empty());
+}
+
+TEST(SeedData, MetaHoldsTheHamzaRules)
+{
+    const auto& rules = testing_support::seed().hamza_rules;
+    ASSERT_FALSE(rules.empty());
+    EXPECT_EQ(rules.front(), (std::pair<std::string, std::string>{"أَأْ", "آ"}));
+}
+
 TEST_F(LoaderFixture, WithoutANounsDatabaseEverythingIsEmpty)
 {
     auto o = options({});

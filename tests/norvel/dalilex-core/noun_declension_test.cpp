@@ -141,11 +141,12 @@ TEST(NounDeclension, SixtyNounsInThreeCasesTwoStatesWithPluralsAndNisba)
 TEST(NounDeclension, DualsConstructStatesAndTheSecondSpellingOfFinalTanween)
 {
     const auto& data = seed();
-    // كتاب is also the bare spelling of the plural كُتَّاب, so it counts as a plural and has no dual.
+    // كتاب is also the bare spelling of the plural كُتَّاب, but its vowels are another word's: كِتَاب
+    // is a singular and has its dual.
     const Row* book = seed_entry("كِتَاب");
     ASSERT_NE(book, nullptr);
     const auto indef = noun_case_forms(data, *book, "indef", "");
-    EXPECT_EQ(first_form(indef, "dual", "nom"), "(none)");
+    EXPECT_EQ(first_form(indef, "dual", "nom"), canon("كِتَابَانِ"));
     const Row* pen = seed_entry("قَلَم");
     ASSERT_NE(pen, nullptr);
     const auto pens = noun_case_forms(data, *pen, "indef", "");

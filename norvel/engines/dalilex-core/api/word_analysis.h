@@ -36,6 +36,8 @@ struct WordAnalysis {
     std::optional<double> evidence_tier;
     std::map<std::string, json::Value> extra;  // written after the named fields, in key order
     // Kept for the engine; neither JSON form writes them.
+    std::string bare;       // vocalized without marks
+    std::string template_;  // the pattern's template
     std::string engine_key;
     std::string engine_note;
     friend bool operator==(const WordAnalysis&, const WordAnalysis&) = default;

@@ -67,27 +67,6 @@ bool root_ends_weak(std::string_view root)
 
 }
 
-bool is_base_noun_entry(const NounDataSet& data, const Row& entry)
-{
-    static constexpr std::string_view kExcluded[] = {"اسم فاعل", "اسم مفعول", "صيغة مبالغة", "منسوب"};
-    std::vector<std::string> pieces = split_list(json_field_str(entry, "type_ids"));
-    if (const Row* pattern = find_pattern(data, json_field_str(entry, "pattern_id"))) {
-        for (auto& p : split_list(json_field_str(*pattern, "type_ids")))
-            pieces.push_back(std::move(p));
-    }
-    for (const auto& piece : pieces) {
-        std::string label = piece;
-        // Type ids stand for their Arabic labels in the types table.
-        if (const auto found = data.type_index.find(piece); found != data.type_index.end())
-            label += "|" + std::string(json_field_str(data.types[found->second], "value_ar"));
-        for (std::string_view excluded : kExcluded) {
-            if (label.find(excluded) != std::string::npos)
-                return false;
-        }
-    }
-    return !lemma_has_article(entry);
-}
-
 std::vector<Row> entries_by_lemma_bare(const NounDataSet& data, std::string_view bare)
 {
     std::vector<Row> out;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engines/dalilex-core/noun_methods/entry_filters.h"
 #include "engines/dalilex-core/nouns/data_set.h"
 
 #include <functional>
@@ -10,9 +11,6 @@
 
 namespace calvera::dalilex::nouns {
 
-// An entry that can stand as the base of a nisba: no participle, intensive or nisba type, and no
-// article in its lemma.
-[[nodiscard]] bool is_base_noun_entry(const NounDataSet& data, const Row& entry);
 [[nodiscard]] std::vector<Row> entries_by_lemma_bare(const NounDataSet& data, std::string_view bare);
 
 using BaseLookup = std::function<std::vector<Row>(std::string_view base)>;

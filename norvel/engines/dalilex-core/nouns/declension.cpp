@@ -469,12 +469,10 @@ std::vector<TableReading> analyze_noun_by_table(const NounDataSet& data, std::st
         for (std::size_t index : indexes) {
             for (const auto& form : noun_case_forms(data, data.entries[index], state, "")) {
                 std::string candidate = prefix.vocalized;
-                if (prefix.has_article) {
-                    const auto clusters = text::letter_clusters(form.form);
-                    if (!clusters.empty() && is_sun_letter(clusters.front().base))
-                        candidate = attach_prefix_doubled(candidate, form.form);
-                    else
-                        candidate += "\u0652" + form.form;
+                const auto clusters = text::letter_clusters(form.form);
+                if (prefix.has_article && !clusters.empty() && is_sun_letter(clusters.front().base)) {
+                    // The article's lam goes silent before a sun letter, which doubles instead.
+                    candidate = attach_prefix_doubled(candidate.substr(0, candidate.size() - 2), form.form);
                 } else {
                     candidate += form.form;
                 }

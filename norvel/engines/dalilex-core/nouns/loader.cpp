@@ -1,14 +1,19 @@
 #include "engines/dalilex-core/nouns/loader.h"
 
+#include "engines/dalilex-core/nouns/plural_rules.h"
+#include "engines/dalilex-core/nouns/rule_forms.h"
+#include "engines/dalilex-core/nouns/template_indexes.h"
 #include "engines/dalilex-core/nouns/tsv_records.h"
 #include "engines/dalilex-core/text/arabic_text.h"
 #include "engines/dalilex-core/text/letter_clusters.h"
+#include "engines/dalilex-core/text/templates.h"
 
 #include "base/env.h"
 #include "base/try.h"
 
 #include <algorithm>
 #include <filesystem>
+#include <set>
 
 namespace calvera::dalilex::nouns {
 
@@ -60,28 +65,30 @@ void read_nisba_bases(const EngineLoadOptions& options, NounDataSet& data)
     nisba_base_rules_from_rows(*rows, data.nisba_base_rules);
 }
 
-// The proclitic combinations that may stand before a noun, with their vowels.
+// The proclitic combinations that may stand before a noun, with their vowels: conjunction
+// outermost, then preposition, then the article, whose alef drops after لِ (لِلْ).
 std::vector<CliticPrefix> make_clitic_prefixes()
 {
-    struct PrefixRow {
-        std::u32string_view text;
-        std::u32string_view vocalized;
-        bool article;
-        bool preposition;
+    struct Part {
+        std::string_view bare;
+        std::string_view vocalized;
     };
-    static constexpr PrefixRow kPrefixRows[] = {
-        {U"", U"", false, false},           {U"و", U"وَ", false, false},        {U"ف", U"فَ", false, false},
-        {U"ب", U"بِ", false, true},          {U"ك", U"كَ", false, true},          {U"ل", U"لِ", false, true},
-        {U"ال", U"ال", true, false},         {U"وال", U"وَال", true, false},      {U"فال", U"فَال", true, false},
-        {U"بال", U"بِال", true, true},        {U"كال", U"كَال", true, true},        {U"لل", U"لِل", true, true},
-        {U"وب", U"وَبِ", false, true},        {U"وك", U"وَكَ", false, true},        {U"ول", U"وَلِ", false, true},
-        {U"فب", U"فَبِ", false, true},        {U"فك", U"فَكَ", false, true},        {U"فل", U"فَلِ", false, true},
-        {U"وبال", U"وَبِال", true, true},      {U"وكال", U"وَكَال", true, true},      {U"ولل", U"وَلِل", true, true},
-        {U"فبال", U"فَبِال", true, true},      {U"فكال", U"فَكَال", true, true},      {U"فلل", U"فَلِل", true, true},
-    };
+    static constexpr Part kConjunctions[] = {{"", ""}, {"\u0648", "\u0648\u064E"}, {"\u0641", "\u0641\u064E"}};
+    static constexpr Part kPrepositions[] = {
+        {"", ""}, {"\u0628", "\u0628\u0650"}, {"\u0643", "\u0643\u064E"}, {"\u0644", "\u0644\u0650"}};
     std::vector<CliticPrefix> out;
-    for (const auto& s : kPrefixRows)
-        out.push_back({text::from_chars(s.text), text::from_chars(s.vocalized), s.article, s.preposition});
+    for (const auto& c : kConjunctions) {
+        for (const auto& p : kPrepositions) {
+            const std::string bare = std::string(c.bare) + std::string(p.bare);
+            const std::string vocalized = std::string(c.vocalized) + std::string(p.vocalized);
+            const bool preposition = !p.bare.empty();
+            out.push_back({bare, vocalized, false, preposition});
+            if (p.bare == "\u0644")
+                out.push_back({std::string(c.bare) + "\u0644\u0644", vocalized + "\u0644\u0652", true, true});
+            else
+                out.push_back({bare + "\u0627\u0644", vocalized + "\u0627\u0644\u0652", true, preposition});
+        }
+    }
     return out;
 }
 
@@ -112,8 +119,14 @@ void prepare_entries(std::vector<Row> rows, NounDataSet& data)
         for (auto& row : groups[lemma])
             data.entries.push_back(std::move(row));
     }
-    // Plural parents: the listed plurals of every entry point back at their singular.
-    std::unordered_map<std::string, std::vector<std::string>> parents;
+    // Plural parents: the listed plurals of every entry point back at their singular. An entry is
+    // the plural of another only when its vowels agree with the listed plural and the root is the
+    // same: كِتَاب is not the plural كُتَّاب of كَاتِب though both are written كتاب.
+    struct Listed {
+        std::size_t entry;
+        std::string plural;
+    };
+    std::unordered_map<std::string, std::vector<Listed>> listed;
     for (std::size_t i = 0; i < data.entries.size(); ++i) {
         const Row& entry = data.entries[i];
         for (const auto& plural : split_list(json_field_str(entry, "plurals"))) {
@@ -123,17 +136,25 @@ void prepare_entries(std::vector<Row> rows, NounDataSet& data)
             auto& list = data.plural_index[bare];
             if (std::find(list.begin(), list.end(), i) == list.end())
                 list.push_back(i);
-            parents[bare].push_back(std::string(json_field_str(entry, "_vocalized")));
+            listed[bare].push_back({i, plural});
         }
     }
     for (std::size_t i = 0; i < data.entries.size(); ++i) {
         Row& entry = data.entries[i];
         const std::string lemma(json_field_str(entry, "lemma_bare"));
-        json::Array list;
-        if (const auto found = parents.find(lemma); found != parents.end()) {
-            for (const auto& p : found->second)
-                list.emplace_back(p);
+        std::set<std::string> parents;
+        if (const auto found = listed.find(lemma); found != listed.end()) {
+            for (const auto& [j, plural] : found->second) {
+                const Row& singular = data.entries[j];
+                if (json_field_str(singular, "lemma_bare") == lemma || json_field_str(singular, "root") != json_field_str(entry, "root"))
+                    continue;
+                if (text::vocalized_forms_agree(json_field_str(entry, "lemma_vocalized"), plural))
+                    parents.insert(std::string(json_field_str(singular, "lemma_vocalized")));
+            }
         }
+        json::Array list;
+        for (const auto& p : parents)
+            list.emplace_back(p);
         const bool is_plural = !list.empty();
         entry.set("_plural_parents", json::Value(std::move(list)));
         entry.set("_is_plural", json::Value(is_plural));
@@ -148,6 +169,81 @@ void prepare_entries(std::vector<Row> rows, NounDataSet& data)
     }
 }
 
+// Entries whose vocalised lemma spells other letters than their bare lemma (a seat written
+// differently, a long vowel) are found under the vocalised letters too.
+void index_vocalized_bare(NounDataSet& data)
+{
+    for (std::size_t i = 0; i < data.entries.size(); ++i) {
+        const Row& entry = data.entries[i];
+        const std::string key = text::strip_diacritics(text::tidy_vocalized_form(json_field_str(entry, "lemma_vocalized")));
+        if (key != json_field_str(entry, "lemma_bare"))
+            data.vocalized_bare_index[key].push_back(i);
+    }
+}
+
+void build_plural_template_candidates(NounDataSet& data)
+{
+    for (std::size_t k = 0; k < data.plural_rules.size(); ++k) {
+        const Row& rule = data.plural_rules[k];
+        if (json_field_str(rule, "number") == "dual")
+            continue;
+        const std::string_view templ = json_field_str(rule, "plural_template");
+        std::set<std::string> applies;
+        for (auto& item : applies_to_list(rule))
+            applies.insert(std::move(item));
+        if (templ.find("{stem") == std::string_view::npos) {
+            data.plural_template_candidates.push_back({std::string(templ), k, {applies.begin(), applies.end()}});
+            continue;
+        }
+        const bool by_ending =
+            std::any_of(applies.begin(), applies.end(), [](const std::string& item) { return item.starts_with("ending:"); });
+        for (const auto& pattern : data.patterns) {
+            const std::string id(json_field_str(pattern, "pattern_id"));
+            if (!by_ending && !applies.contains(id))
+                continue;
+            const std::string base = text::fill_template(json_field_str(pattern, "template"), "12345");
+            data.plural_template_candidates.push_back({render_rule_form(templ, base, "12345"), k, {id}});
+        }
+    }
+}
+
+}
+
+std::map<std::string, std::vector<std::int64_t>> parse_root_types(std::string_view value)
+{
+    std::map<std::string, std::vector<std::int64_t>> out;
+    auto parsed = json::parse(value);
+    if (!parsed || !parsed->is_object())
+        return {};
+    for (const auto& member : parsed->as_object()->members()) {
+        const json::Array* ids = member.value.as_array();
+        if (!ids)
+            return {};
+        std::vector<std::int64_t> list;
+        for (const auto& id : *ids) {
+            const auto n = id.as_i64();
+            if (!n || id.is_f64())
+                return {};
+            list.push_back(*n);
+        }
+        out[member.key] = std::move(list);
+    }
+    return out;
+}
+
+std::vector<std::pair<std::string, std::string>> parse_hamza_rules(std::string_view value)
+{
+    std::vector<std::pair<std::string, std::string>> out;
+    auto parsed = json::parse(value);
+    if (!parsed || !parsed->is_array())
+        return {};
+    for (const auto& pair : *parsed->as_array()) {
+        const json::Array* items = pair.as_array();
+        if (!items || items->size() != 2 || !(*items)[0].is_string() || !(*items)[1].is_string())
+            return {};
+        out.emplace_back(std::string((*items)[0].str()), std::string((*items)[1].str()));
+    }
+    return out;
 }
 
 std::string noun_data_folder(const std::string& folder)
@@ -223,20 +319,29 @@ Result<std::unique_ptr<NounDataSet>> load_noun_data_set(const std::optional<std:
     }
     for (std::size_t i = 0; i < data->plural_rules.size(); ++i) {
         const Row& rule = data->plural_rules[i];
-        auto items = split_list(json_field_str(rule, "applies_to"));
+        auto items = applies_to_list(rule);
         std::sort(items.begin(), items.end());
         items.erase(std::unique(items.begin(), items.end()), items.end());
         for (const auto& item : items) {
             if (!item.empty())
                 data->rules_by_applies_to[item].push_back(i);
         }
+        if (const std::string fixed = lexical_fixed_singular(rule); !fixed.empty())
+            data->rules_by_lexical_singular[fixed].push_back(i);
         data->rule_index[std::string(json_field_str(rule, "rule_id"))] = i;
         const auto singular = json_field_str(rule, "example_singular");
         if (text::is_arabic_letters(singular) && text::is_arabic_letters(json_field_str(rule, "example_plural")))
             data->rules_by_example_singular[text::strip_diacritics(singular)].push_back(i);
     }
-    // Meta keys this version reads none of; the table must still be there.
-    (void)TRY(table("meta"));
+    if (db.is_open()) {
+        for (const auto& row : TRY(read_table(db, "meta"))) {
+            const auto key = json_field_str(row, "key");
+            if (key == "root_types")
+                data->root_types = parse_root_types(json_field_str(row, "value"));
+            else if (key == "hamza_rules")
+                data->hamza_rules = parse_hamza_rules(json_field_str(row, "value"));
+        }
+    }
     for (std::size_t i = 0; i < data->patterns.size(); ++i)
         data->pattern_index[std::string(json_field_str(data->patterns[i], "pattern_id"))] = i;
     for (std::size_t i = 0; i < data->types.size(); ++i) {
@@ -261,12 +366,21 @@ Result<std::unique_ptr<NounDataSet>> load_noun_data_set(const std::optional<std:
         }
     }
     prepare_entries(std::move(lexicon), *data);
-    for (const auto& verb : verb_rows) {
-        const std::string root(json_field_str(verb, "root_norm"));
-        if (!root.empty())
-            data->root_set.insert(root);
+    for (const auto& verb : verb_rows)
+        data->root_set.insert(std::string(json_field_str(verb, "root_norm")));
+    // A root written with a final alef maqsura is also known by its yeh (رمى, رمي).
+    std::vector<std::string> yeh_variants;
+    for (const auto& root : data->root_set) {
+        if (root.size() > 2 && root.ends_with("\u0649"))
+            yeh_variants.push_back(root.substr(0, root.size() - 2) + "\u064A");
     }
-    data->root_list.assign(data->root_set.begin(), data->root_set.end());
+    data->root_set.insert(yeh_variants.begin(), yeh_variants.end());
+    if (rule_draft)
+        index_vocalized_bare(*data);
+    build_plural_template_candidates(*data);
+    build_rule_draft_index(*data);
+    build_pattern_matchers(*data);
+    build_arabize_template_index(*data);
     return data;
 }
 

@@ -2,6 +2,8 @@
 
 #include "engines/dalilex-core/nouns/data_set.h"
 
+#include <cstdint>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -25,6 +27,10 @@ inline constexpr std::string_view kDataDirVar = "DALILEX_DATA_DIR";
 [[nodiscard]] Result<std::unique_ptr<NounDataSet>> load_noun_data_set(const std::optional<std::string>& nouns_db,
                                                                       const EngineLoadOptions& options,
                                                                       const std::vector<Row>& verb_rows);
+
+// The meta values the loader reads; a value of any other shape gives the empty result.
+[[nodiscard]] std::map<std::string, std::vector<std::int64_t>> parse_root_types(std::string_view value);
+[[nodiscard]] std::vector<std::pair<std::string, std::string>> parse_hamza_rules(std::string_view value);
 
 // The folder itself when it exists, else the seed data folder fixed at build time.
 [[nodiscard]] std::string noun_data_folder(const std::string& folder);

@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -125,7 +126,7 @@ int main(int argc, char** argv)
     const Table types{"types", {"type_id", "value_ar", "source"}};
     const Table patterns{"patterns",
                          {"pattern_id", "source", "template", "example_root", "type_ids", "gender", "takes_tanween",
-                          "ending_class", "orth_rule"}};
+                          "ending_class", "orth_rule", "productive"}};
     const Table plural_rules{"plural_rules",
                              {"rule_id", "applies_to", "singular_template", "plural_template", "number",
                               "example_singular", "example_plural", "source", "case_forms"}};
@@ -145,13 +146,26 @@ int main(int argc, char** argv)
 
     {
         Writer nouns_db(out / "db" / "nouns.db");
-        for (const Table* t : {&types, &patterns, &plural_rules, &inflection, &meta})
+        for (const Table* t : {&types, &patterns, &plural_rules, &inflection})
             nouns_db.table(*t, read_source(source / (t->name + ".tsv"), t->columns));
         std::vector<std::vector<std::string>> rows;
+        // Every root of the nouns and verbs is a known root; the seed has no arabized nouns, so no
+        // root carries a type id of theirs.
+        std::set<std::string> roots;
         for (auto& r : read_source(source / "lexicon.tsv", lexicon_source.columns)) {
             const std::string bare = text::strip_diacritics(r[0]);
+            if (!r[1].empty())
+                roots.insert(r[1]);
             rows.push_back({"core", "", r[0], bare, r[1], r[3], r[4], r[5], r[2], r[6], ""});
         }
+        for (const auto& r : read_source(source / "verb_forms.tsv", verb_forms.columns))
+            roots.insert(r[0]);
+        auto meta_rows = read_source(source / "meta.tsv", meta.columns);
+        std::string root_types = "{";
+        for (const auto& root : roots)
+            root_types += (root_types.size() > 1 ? ",\"" : "\"") + root + "\":[]";
+        meta_rows.push_back({"root_types", root_types + "}"});
+        nouns_db.table(meta, meta_rows);
         nouns_db.table(lexicon, rows);
         nouns_db.commit();
     }

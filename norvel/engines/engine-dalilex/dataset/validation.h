@@ -1,0 +1,32 @@
+#pragma once
+
+#include "engines/dalilex-core/api/dictionary_error.h"
+
+#include "json/value.h"
+
+#include <optional>
+#include <string>
+#include <vector>
+
+// The checks that open the readings data set: what each data file is (absent, unknown, or its
+// digest and size), whether the bases database is stale against the digests of its sources, and the
+// canonical JSON text from which the data set's stable digests are taken.
+namespace calvera::dalilex::dataset {
+
+// "absent" without a path, "unknown" for a path that is no regular file, else {sha256, size}.
+// A file's digest is taken once per process for each version (path, time stamp, size) of it.
+[[nodiscard]] Result<json::Value> data_file_entry(const std::optional<std::string>& path);
+
+// The base tables whose recorded digest in the bases database differs from the hashes file, in
+// byte order; "_meta (...)" when the database's record cannot be read or is empty.
+[[nodiscard]] Result<std::vector<std::string>> stale_bases_tables(const std::string& bases_db, const std::string& hashes_tsv);
+
+// No white space, members in byte order of their keys, numbers in their shortest exact form.
+void write_canonical_json(const json::Value& value, std::string& out);
+[[nodiscard]] std::string canonical_json_text(const json::Value& value);
+[[nodiscard]] std::string canonical_digest(const json::Value& value);
+// The digest of a manifest without its own hash members and the engine's identity.
+[[nodiscard]] std::string compute_data_hash(const json::Value& manifest);
+[[nodiscard]] std::string short_digest(const json::Value& value);
+
+}
