@@ -400,9 +400,14 @@ View|I'rab|I'rab State|view.irabState
 View|I'rab|Choose I'rab Roles|irab.pick
 View|I'rab|Forget I'rab Learning|irab.forget
 View|I'rab|Undo I'rab Choice|irab.undoPick
-Review|Tashkeel|Add Tashkeel Marks|review.tashkeelAuto
+Review|Tashkeel|Auto Apply Tashkeel|review.tashkeelAuto
+Review|Tashkeel|Tashkeel State|review.tashkeelState
+Review|Tashkeel|Tashkeel Options|review.tashkeelPolicy
+Review|Tashkeel|Remove All Tashkeel|review.tashkeelRemove
 Review|Tashkeel|Suggest Tashkeel Marks (List)|review.tashkeelSuggest
 Review|Tashkeel|Suggest Tashkeel Marks|review.tashkeelOpen
+Review|Tashkeel|Apply Tashkeel Choices|review.tashkeelApply
+Review|Tashkeel|Reset What Calvera Learned|review.tashkeelForget
 Review|Tashkeel|Apply Ending Suggestion|review.testerCaseApply
 Language|Language|Language|language.state
 Language|Language|Detect language automatically|language.detect
@@ -506,14 +511,14 @@ References|Table of Authorities|Update Table|references.updateAuthorities
 Insert|Links|Cross-reference|insert.crossReference
 References|Footnotes|Footnote and Endnote|references.noteOptions
 References|Research|Researcher|references.researcher
-References|Index|Mark Entry|references.markEntry
+)catalog")
+        + std::string(R"catalog(References|Index|Mark Entry|references.markEntry
 References|Index|Insert Index|references.index
 References|Index|Update Index|references.updateIndex
 Picture Format|Size|Size|picture.size
 Picture Format|Size|Crop|picture.crop
 Picture Format|Accessibility|Alt Text|picture.altText
-)catalog")
-        + std::string(R"catalog(Shape Format|Accessibility|Alt Text|object.altText
+Shape Format|Accessibility|Alt Text|object.altText
 Picture Format|Adjust|Corrections|picture.corrections
 Picture Format|Adjust|Color|picture.color
 Picture Format|Adjust|Icon Color|picture.iconColor
@@ -582,9 +587,13 @@ Draw|Convert|Ink to Shape|draw.inkToShape
 Draw|Convert|Convert to Shapes|draw.convertInk
 Draw|Replay|Ink Replay|draw.replay
 Review|Ink|Hide Ink|review.hideInk
-Insert|Illustrations|New Drawing Canvas|insert.canvas
+Insert|Illustrations|Drawing Canvas|insert.canvas
+Shape Format|Drawing Canvas|Fit|canvas.fit
+Shape Format|Drawing Canvas|Expand|canvas.expand
+Shape Format|Drawing Canvas|Scale Drawing|canvas.scale
+Shape Format|Drawing Canvas|Canvas Member|canvas.member
 Insert|Text|WordArt|insert.wordArt
-Home|Font|Text Effects and Typography|format.textEffects
+Home|Font|Text Effects|format.textEffects
 Shape Format|WordArt Styles|WordArt Styles|wordArt.style
 Shape Format|WordArt Styles|Text Fill|wordArt.textFill
 Shape Format|WordArt Styles|Text Outline|wordArt.textOutline

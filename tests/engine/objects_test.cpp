@@ -197,8 +197,9 @@ TEST(InsertPicture, HostileBytesAreRefusedWithoutDecoding)
         Session session = text_session("ab");
         const auto result = execute(session, "insert.picture", c.params);
         ASSERT_FALSE(result);
-        if (!c.message.empty())
+        if (!c.message.empty()) {
             EXPECT_EQ(result.error().message(), c.message);
+        }
         EXPECT_EQ(session.document.media->size(), 0U);
         EXPECT_EQ(doc::paragraph_at(session.document, doc::StoryRef::body(), {0})->text(), "ab");
     }
@@ -577,8 +578,9 @@ TEST(ObjectCommands, CropKeepsTheVisiblePartInPlace)
             ASSERT_TRUE(execute(s, "arrange.wrap", json::Value::object()));
             ASSERT_TRUE(execute(s, "arrange.rotation", json::Value::object({{"degrees", 0}, {"flipH", flip}})));
             ASSERT_TRUE(execute(s, "arrange.position", json::Value::object({{"x", 50}, {"y", 0}})));
-            if (aligned)
+            if (aligned) {
                 ASSERT_TRUE(execute(s, "arrange.align", json::Value::object()));
+            }
         };
     };
     const Case cases[] = {

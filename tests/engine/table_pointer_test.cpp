@@ -78,8 +78,9 @@ TEST(TableDragGeometry, BordersAndBandsComeFromTheLaidOutCells)
     for (std::size_t r = 0; r < 3; ++r) {
         EXPECT_EQ(geometry.rows[r].row, r);
         EXPECT_EQ(geometry.rows[r].borders, (std::vector<std::uint32_t>{0, 1, 2}));
-        if (r > 0)
+        if (r > 0) {
             EXPECT_LE(geometry.rows[r - 1].bottom, geometry.rows[r].top + 0.01f);
+        }
     }
 }
 

@@ -155,8 +155,9 @@ TEST(Relayout, TypingInALongParagraphKeepsOnlySoManyBytesOfOldLayouts)
         EXPECT_LE(most, kMaxFreshLayoutBytes + 3 * one);
         EXPECT_GT(most, 8 * one) << "old layouts stay a while";
         EXPECT_LE(most_extra, kMaxFreshLayoutBytes + 2 * one);
-        if (after_kept)
+        if (after_kept) {
             EXPECT_GT(most_extra, 8 * one) << "look-ahead layouts stay a while";
+        }
         const std::uint64_t misses = context.cache_misses;
         (void)lay_out(document, context);
         EXPECT_EQ(context.cache_misses, misses) << "what the last layout used is kept";

@@ -282,10 +282,11 @@ TEST_F(FileTabDesktop, RecentWorkSurvivesARestartAndARowOpensInATab)
     keep_screenshot("recent-work");
     show_page("open");
 
-    // Opening the letter's row opens it in a tab and leaves the File tab.
-    report = until_drawn("letter.docx");
-    ASSERT_TRUE(widget(report, "filetab.recent.2"));
-    click(*widget(report, "filetab.recent.2"));
+    // Opening the letter's row opens it in a tab and leaves the File tab. The Recent work page
+    // names the letter too, so wait for the Open page's row itself.
+    const std::optional<Box> letter_row = until_widget("filetab.recent.2");
+    ASSERT_TRUE(letter_row);
+    click(*letter_row);
     const json::Value opened = poll_until([&] { return run("ui.documents"); }, [&](const json::Value& r) {
         const json::Value* docs = r.get("documents");
         return docs && docs->is_array() && !docs->as_array()->empty() && docs->at(0)->get("path") &&
