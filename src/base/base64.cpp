@@ -93,25 +93,6 @@ std::optional<std::vector<std::uint8_t>> base64_decode(std::string_view text, Ba
     return out;
 }
 
-namespace {
-
-int lenient_value(char c)
-{
-    if (c >= 'A' && c <= 'Z')
-        return c - 'A';
-    if (c >= 'a' && c <= 'z')
-        return c - 'a' + 26;
-    if (c >= '0' && c <= '9')
-        return c - '0' + 52;
-    if (c == '+' || c == '-')
-        return 62;
-    if (c == '/' || c == '_')
-        return 63;
-    return -1;
-}
-
-}
-
 std::optional<std::vector<std::uint8_t>> base64_decode_lenient(std::string_view text)
 {
     std::vector<std::uint8_t> out;
@@ -123,7 +104,8 @@ std::optional<std::vector<std::uint8_t>> base64_decode_lenient(std::string_view 
             continue;
         if (c == '=')
             break;
-        const int value = lenient_value(c);
+        // The URL-safe alphabet's two letters stand for the standard ones.
+        const int value = value_of(c == '-' ? '+' : c == '_' ? '/' : c);
         if (value < 0)
             return std::nullopt;
         bits = (bits << 6) | static_cast<std::uint32_t>(value);

@@ -121,6 +121,8 @@ void append_string(std::string& out, std::string_view text)
 
 }
 
+void append_quoted_string(std::string& out, std::string_view text) { append_string(out, text); }
+
 Result<void> Writer::value(const Value& v) { return write_value(*this, v); }
 
 Result<void> Writer::byte_array(std::span<const std::uint8_t> bytes)

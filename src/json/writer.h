@@ -99,6 +99,8 @@ public:
     [[nodiscard]] virtual Result<void> byte_array(std::span<const std::uint8_t> bytes);
 };
 
+// The text as a JSON string, quotes included, escaped as the compact form writes it.
+void append_quoted_string(std::string& out, std::string_view text);
 [[nodiscard]] Result<void> write_value(Writer& w, const Value& v);
 
 // The indented text: two spaces per level, "key": value, no newline at the end.

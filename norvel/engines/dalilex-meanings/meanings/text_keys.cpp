@@ -2,6 +2,7 @@
 
 #include "base/sha256.h"
 #include "base/utf8.h"
+#include "json/writer.h"
 
 #include <algorithm>
 #include <array>
@@ -73,33 +74,6 @@ bool is_white_space(char32_t c)
 {
     return (c >= 0x0009 && c <= 0x000D) || c == 0x0020 || c == 0x0085 || c == 0x00A0 || c == 0x1680 ||
            (c >= 0x2000 && c <= 0x200A) || c == 0x2028 || c == 0x2029 || c == 0x202F || c == 0x205F || c == 0x3000;
-}
-
-void append_json_string(std::string& out, std::string_view text)
-{
-    static constexpr char kHex[] = "0123456789abcdef";
-    out += '"';
-    for (char ch : text) {
-        const auto c = static_cast<unsigned char>(ch);
-        switch (c) {
-        case '"': out += "\\\""; break;
-        case '\\': out += "\\\\"; break;
-        case 0x08: out += "\\b"; break;
-        case 0x09: out += "\\t"; break;
-        case 0x0A: out += "\\n"; break;
-        case 0x0C: out += "\\f"; break;
-        case 0x0D: out += "\\r"; break;
-        default:
-            if (c < 0x20) {
-                out += "\\u00";
-                out += kHex[c >> 4];
-                out += kHex[c & 0xF];
-            } else {
-                out += ch;
-            }
-        }
-    }
-    out += '"';
 }
 
 }
@@ -212,7 +186,7 @@ std::string recipe_lexeme_id(std::string_view kind, std::string_view lemma, std:
         if (!first)
             array += ',';
         first = false;
-        append_json_string(array, arabic_nfc(part));
+        json::append_quoted_string(array, arabic_nfc(part));
     }
     array += ']';
     base::Sha256 digest;

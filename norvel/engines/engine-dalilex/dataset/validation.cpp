@@ -5,6 +5,7 @@
 
 #include "base/sha256.h"
 #include "base/try.h"
+#include "json/writer.h"
 
 #include <sqlite3.h>
 
@@ -45,33 +46,6 @@ std::map<FileVersion, std::string>& digest_cache()
 {
     static std::map<FileVersion, std::string> cache;
     return cache;
-}
-
-void write_string(const std::string_view text, std::string& out)
-{
-    static constexpr char kHex[] = "0123456789abcdef";
-    out += '"';
-    for (char ch : text) {
-        const auto c = static_cast<unsigned char>(ch);
-        switch (c) {
-        case '"': out += "\\\""; break;
-        case '\\': out += "\\\\"; break;
-        case 0x08: out += "\\b"; break;
-        case 0x09: out += "\\t"; break;
-        case 0x0A: out += "\\n"; break;
-        case 0x0C: out += "\\f"; break;
-        case 0x0D: out += "\\r"; break;
-        default:
-            if (c < 0x20) {
-                out += "\\u00";
-                out += kHex[c >> 4];
-                out += kHex[c & 0xF];
-            } else {
-                out += ch;
-            }
-        }
-    }
-    out += '"';
 }
 
 // The shortest decimal that reads back to the same double, in plain notation from 1e-5 up to
@@ -123,7 +97,7 @@ void write_canonical_json(const json::Value& v, std::string& out)
     case json::Value::Type::U64: out += std::to_string(v.u64()); break;
     case json::Value::Type::I64: out += std::to_string(v.i64()); break;
     case json::Value::Type::F64: write_double(v.f64(), out); break;
-    case json::Value::Type::String: write_string(v.str(), out); break;
+    case json::Value::Type::String: json::append_quoted_string(out, v.str()); break;
     case json::Value::Type::Array: {
         out += '[';
         bool first = true;
@@ -144,7 +118,7 @@ void write_canonical_json(const json::Value& v, std::string& out)
             if (!first)
                 out += ',';
             first = false;
-            write_string(member.key, out);
+            json::append_quoted_string(out, member.key);
             out += ':';
             write_canonical_json(member.value, out);
         }
