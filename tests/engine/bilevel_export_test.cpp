@@ -6,6 +6,8 @@
 
 #include "doc/construct.h"
 
+#include "../support/jbig2_stand_in.h"
+
 #include <gtest/gtest.h>
 
 #include <stdlib.h>
@@ -20,33 +22,6 @@ namespace calvera::engine {
 namespace {
 
 namespace fs = std::filesystem;
-
-// A stand-in encoder: reads the P4 header for the size and writes the page information and one
-// generic region segment with that size; `mode` makes it misbehave.
-std::string encoder_script(std::string_view mode)
-{
-    return std::string(R"(#!/usr/bin/env python3
-import struct, sys
-mode = ")") + std::string(mode) + R"("
-if sys.argv[1] != "-p":
-    sys.exit(3)
-with open(sys.argv[2], "rb") as f:
-    f.readline()
-    w, h = (int(v) for v in f.readline().split())
-if mode == "fail":
-    sys.exit(1)
-if mode == "wide":
-    w += 1
-page = bytes([0, 0, 0, 0, 0x30, 0, 1]) + struct.pack(">I", 19) + struct.pack(">IIII", w, h, 0, 0) + bytes(3)
-data = bytes(40)
-region = struct.pack(">IIII", w, h, 0, 0) + bytes(1) + data
-generic = bytes([0, 0, 0, 1, 0x26, 0, 1]) + struct.pack(">I", len(region)) + region
-out = page + generic
-if mode == "short":
-    out = out[:20]
-sys.stdout.buffer.write(out)
-)";
-}
 
 class BilevelExport : public ::testing::Test {
 protected:
@@ -65,7 +40,7 @@ protected:
     std::string encoder(std::string_view mode)
     {
         const fs::path path = folder / ("encoder-" + std::string(mode));
-        std::ofstream(path) << encoder_script(mode);
+        std::ofstream(path) << calvera::testing::jbig2_stand_in_script(mode);
         fs::permissions(path, fs::perms::owner_all);
         return path.string();
     }

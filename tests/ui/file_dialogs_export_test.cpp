@@ -1,8 +1,12 @@
 #include "ui/dialogs/file_dialogs.h"
 
 #include "file_dialogs_fixtures.h"
+#include "../support/jbig2_stand_in.h"
+#include "ui/state/interface_settings.h"
 
 #include <gtest/gtest.h>
+
+#include <fstream>
 
 namespace calvera::ui {
 namespace {
@@ -99,6 +103,40 @@ TEST(FileDialogs, ExportsAskWhereThenWriteTheChosenFormat)
     ASSERT_TRUE(done) << done.error();
     EXPECT_TRUE(fs::exists(printed));
     EXPECT_EQ(handle_file_dialog_answer(state, print, std::nullopt)->to_compact(), R"({"cancelled":true})");
+    fs::remove_all(dir);
+}
+
+
+// The black-and-white copy goes through the encoder the Options name; without one it says so and
+// writes nothing.
+TEST(FileDialogs, TheBlackAndWhitePdfUsesTheConfiguredEncoder)
+{
+    if (std::system("command -v python3 >/dev/null 2>&1") != 0)
+        GTEST_SKIP() << "python3 runs the stand-in encoder";
+    const fs::path dir = fs::temp_directory_path() / ("calvera-bilevel-" + std::to_string(::getpid()));
+    fs::create_directories(dir);
+    AppState state = blank_state();
+    ASSERT_TRUE(engine::execute(state.session, "text.insert", json::Value::object({{"text", "Scanned look"}})));
+    const std::string out = (dir / "bw.pdf").string();
+
+    const DialogReply refused = export_copy_flow(state, "pdf-bilevel", state.workspace.active_tab,
+                                                 state.session.generation, out);
+    ASSERT_FALSE(refused);
+    EXPECT_EQ(refused.error(), "The JBIG2 encoder is not configured or is unavailable.");
+    EXPECT_FALSE(fs::exists(out));
+
+    const fs::path encoder = dir / "encoder";
+    std::ofstream(encoder) << calvera::testing::jbig2_stand_in_script("good");
+    fs::permissions(encoder, fs::perms::owner_all);
+    set_text_setting(state.ui, kJbig2EncoderKey, encoder.string());
+    const DialogReply written = export_copy_flow(state, "pdf-bilevel", state.workspace.active_tab,
+                                                 state.session.generation, out);
+    ASSERT_TRUE(written) << written.error();
+    std::ifstream in(out, std::ios::binary);
+    std::string head(8, '\0');
+    in.read(head.data(), 8);
+    EXPECT_EQ(head, "%PDF-1.4");
+    EXPECT_EQ(state.status_notice, std::optional<std::string>("Exported " + out));
     fs::remove_all(dir);
 }
 

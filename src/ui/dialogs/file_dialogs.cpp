@@ -4,10 +4,13 @@
 #include "base/log.h"
 #include "base/overloaded.h"
 #include "base/utf8.h"
+#include "engine/cmd/file/bilevel_export.h"
+#include "engine/file_access.h"
 #include "formats/registry.h"
 #include "ui/frame/app_state.h"
 #include "ui/i18n/i18n.h"
 #include "ui/shell/control_dispatch.h"
+#include "ui/state/interface_settings.h"
 #include "ui/dialogs/revision_names.h"
 
 #include <chrono>
@@ -411,6 +414,19 @@ void print_pdf_dialog(AppState& state)
     (void)open_file_dialog(state, SaveFileRequest{name}, PrintPdfPurpose{print_options_json(state)});
 }
 
+// The black-and-white copy has no engine command: the pages go through the JBIG2 encoder the
+// Options name, and the bytes are written as every export's are.
+DialogReply export_bilevel_pdf(AppState& state, const std::string& path)
+{
+    engine::ExportOptions options;
+    auto pdf = engine::bilevel_pdf_export(state.session.document, options, text_setting(state.ui, kJbig2EncoderKey));
+    if (!pdf)
+        return failure(pdf.error());
+    if (auto written = engine::automation_write_file(path, *pdf, base::kDocumentSave); !written)
+        return failure(path + ": " + written.error().message());
+    return json::Value::object({{"path", path}});
+}
+
 DialogReply export_copy_flow(AppState& state, std::string_view format, std::uint64_t tab, std::uint64_t generation,
                              const std::optional<std::string>& path)
 {
@@ -421,7 +437,7 @@ DialogReply export_copy_flow(AppState& state, std::string_view format, std::uint
         return cancelled();
     }
     if (format == "pdf-bilevel")
-        return failure("the black-and-white PDF export is not available");
+        return notice_export(state, export_bilevel_pdf(state, *path), *path);
     DialogReply reply;
     if (format == "png") {
         reply = dispatch_command(state, "file.exportPng", json::Value::object({{"path", *path}}));
