@@ -130,15 +130,15 @@ Rect draw_side_panes(AppState& state, Rect area)
             ImDrawList* dl = ImGui::GetWindowDrawList();
             // The inner edge, toward the canvas: a line, and the grip that resizes the pane.
             const float edge = rtl ? pane.max.x : pane.min.x;
-            dl->AddLine(ImVec2(edge - (rtl ? 0.5f : -0.5f), pane.min.y), ImVec2(edge - (rtl ? 0.5f : -0.5f), pane.max.y),
-                        palette.border);
+            const float line_x = rtl ? edge - 0.5f : edge + 0.5f;
+            // Both lie in the window's padding, which the content's clipping leaves out.
+            ImGui::PushClipRect(im(pane.min), im(pane.max), false);
+            dl->AddLine(ImVec2(line_x, pane.min.y), ImVec2(line_x, pane.max.y), palette.border_strong);
             const Rect grip = rtl ? Rect{{edge - kResizeGrip, pane.min.y}, {edge, pane.max.y}}
                                   : Rect{{edge, pane.min.y}, {edge + kResizeGrip, pane.max.y}};
             const ImVec2 cursor = ImGui::GetCursorScreenPos();
             ImGui::SetCursorScreenPos(im(grip.min));
             const std::string grip_id = std::string(slot.id) + ".resize";
-            // The grip lies in the window's padding, which the content's clipping leaves out.
-            ImGui::PushClipRect(im(pane.min), im(pane.max), false);
             ImGui::InvisibleButton(grip_id.c_str(), ImVec2(grip.width(), grip.height()));
             ImGui::PopClipRect();
             if (ImGui::IsItemHovered() || ImGui::IsItemActive())
