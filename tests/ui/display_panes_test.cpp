@@ -320,5 +320,27 @@ TEST_F(Panes, ApplyingAStyleFromThePaneEqualsParaStyle)
     EXPECT_FALSE(app->state.session.view.stylesPane);
 }
 
+TEST_F(Panes, TheStylesPaneButtonsRunTheirCommands)
+{
+    write({{"Some text", "Heading1"}});
+    run("view.stylesPane");
+    (void)settle();
+    for (std::string_view text : {"Update to Match", "Clear", "Manage Styles…", "Style Inspector"})
+        EXPECT_TRUE(drew(text)) << text;
+    ASSERT_TRUE(widget("styles.inspector"));
+    EXPECT_FALSE(widget("styles.inspector")->checked);
+    click("styles.inspector");
+    EXPECT_TRUE(app->state.session.view.styleInspector);
+    ASSERT_TRUE(widget("styles.inspector"));
+    EXPECT_TRUE(widget("styles.inspector")->checked) << "shown selected while the inspector is on";
+    keep_screenshot(settle(), "panes-styles-buttons");
+    run("select.all");
+    engine::Session expected = app->state.session;
+    must(expected, "format.clear");
+    click("format.clear");
+    EXPECT_EQ(app->state.session.document.body[0]->paragraph()->props(), expected.document.body[0]->paragraph()->props());
+    EXPECT_NE(app->state.session.document.body[0]->paragraph()->props().style.view(), "Heading1");
+}
+
 }
 }

@@ -44,6 +44,40 @@ CurrentStyle current_style(AppState& state)
     return out;
 }
 
+// A button of the pane's own look that records its widget under the command it runs.
+bool pane_button(AppState& state, std::string_view command, std::string_view label, bool selected)
+{
+    const std::string shown = widget_label(tr(label), false);
+    if (selected)
+        ImGui::PushStyleColor(ImGuiCol_Button, ImGui::GetStyleColorVec4(ImGuiCol_ButtonActive));
+    const bool clicked = ImGui::Button(shown.c_str());
+    if (selected)
+        ImGui::PopStyleColor();
+    note_drawn_text(tr(label));
+    const ImVec2 min = ImGui::GetItemRectMin(), max = ImGui::GetItemRectMax();
+    state.widgets.push_back({std::string(command), Rect{{min.x, min.y}, {max.x, max.y}}, true, selected});
+    return clicked;
+}
+
+// "Update to Match" and "Clear" in one row, then "Manage Styles…" and the inspector's switch.
+void styles_pane_buttons(AppState& state)
+{
+    std::optional<std::pair<std::string_view, json::Value>> command;
+    if (pane_button(state, "styles.updateToMatch", "Update to Match", false))
+        command = {"styles.updateToMatch", json::Value::object()};
+    ImGui::SameLine();
+    if (pane_button(state, "format.clear", "Clear", false))
+        command = {"format.clear", json::Value::object()};
+    if (pane_button(state, "styles.manage", "Manage Styles…", false))
+        command = {"styles.manage", json::Value::object()};
+    ImGui::SameLine();
+    if (pane_button(state, "styles.inspector", "Style Inspector", state.session.view.styleInspector))
+        command = {"styles.inspector", json::Value::object()};
+    ImGui::Dummy(ImVec2(1, 2));
+    if (command)
+        (void)dispatch_command(state, command->first, command->second);
+}
+
 }
 
 std::vector<StyleListEntry> style_list_entries(const doc::StyleSheet& sheet)
@@ -74,6 +108,7 @@ void styles_pane(AppState& state)
     note_drawn_text(label);
     panes_detail::wrapped_text(label, kLabelSize, ImGui::GetContentRegionAvail().x, palette.text_muted, rtl);
     ImGui::Dummy(ImVec2(1, 4));
+    styles_pane_buttons(state);
     ImGui::Separator();
 
     const std::vector<StyleListEntry> entries = style_list_entries(*state.session.document.styles);
