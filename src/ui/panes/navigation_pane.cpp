@@ -68,8 +68,11 @@ void navigation_pane(AppState& state)
             const ChromeTextSize extent = chrome_text_size(kHeadingSize, heading.text, rtl);
             const float x = rtl ? row.max.x - 4 - indent - std::min(extent.width, room) : row.min.x + 4 + indent;
             dl->PushClipRect(ImVec2(row.min.x + 2, row.min.y), ImVec2(row.max.x - 2, row.max.y), true);
-            chrome_text(dl, kHeadingSize, ImVec2(x, row.min.y + (row.height() - extent.height) / 2),
-                        heading.level == 0 ? palette.text : palette.text_soft, heading.text, rtl);
+            const ImVec2 at(x, row.min.y + (row.height() - extent.height) / 2);
+            if (heading.level == 0)
+                panes_detail::semibold_text(dl, kHeadingSize, at, palette.text, heading.text, rtl);
+            else
+                chrome_text(dl, kHeadingSize, at, palette.text, heading.text, rtl);
             dl->PopClipRect();
             note_drawn_text(heading.text);
             state.widgets.push_back({id, row, true, current == i});

@@ -48,6 +48,12 @@ void wrapped_text(std::string_view text, float size, float width, ImU32 colour, 
     ImGui::Dummy(ImVec2(width, y - origin.y));
 }
 
+void semibold_text(ImDrawList* dl, float size, ImVec2 top_left, ImU32 colour, std::string_view text, bool rtl)
+{
+    chrome_text(dl, size, top_left, colour, text, rtl);
+    chrome_text(dl, size, ImVec2(top_left.x + 1, top_left.y), colour, text, rtl);
+}
+
 bool pane_row(const char* id, float height, bool selected, const ThemePalette& palette, Rect& rect)
 {
     const ImVec2 at = ImGui::GetCursorScreenPos();

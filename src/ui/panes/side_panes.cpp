@@ -74,7 +74,8 @@ bool side_pane_header(AppState& state, std::string_view id, std::string_view tit
     const ChromeTextSize extent = chrome_text_size(kHeaderTitleSize, shown, rtl);
     const float row = std::max(kCloseButton, extent.height);
     const float title_x = rtl ? origin.x + width - extent.width : origin.x;
-    chrome_text(dl, kHeaderTitleSize, ImVec2(title_x, origin.y + (row - extent.height) / 2), palette.text, shown, rtl);
+    panes_detail::semibold_text(dl, kHeaderTitleSize, ImVec2(title_x, origin.y + (row - extent.height) / 2), palette.text,
+                                shown, rtl);
 
     const float close_x = rtl ? origin.x : origin.x + width - kCloseButton;
     const Rect close{{close_x, origin.y + (row - kCloseButton) / 2},
