@@ -3,6 +3,7 @@
 #include "doc/text/char_class.h"
 #include "ui/system/clipboard.h"
 #include "ui/canvas/context_menu.h"
+#include "ui/panes/side_panes.h"
 #include "ui/chrome/chrome_commands.h"
 #include "ui/chrome/keytips.h"
 #include "ui/chrome/regions.h"
@@ -290,7 +291,9 @@ FrameHost::Impl::FrameResult FrameHost::Impl::frame(DesktopApp& app, std::option
         draw_status_bar(app.state, static_cast<float>(w), static_cast<float>(h));
         draw_quick_access(app.state, static_cast<float>(w), kTabRowHeight);
         draw_title(app.state, static_cast<float>(w), kTabRowHeight);
-        const Rect area{{0, top}, {static_cast<float>(w), std::max(top, static_cast<float>(h) - kStatusBarHeight)}};
+        // The side panes take their strips of what is left; the canvas has the rest.
+        const Rect area = draw_side_panes(
+            app.state, Rect{{0, top}, {static_cast<float>(w), std::max(top, static_cast<float>(h) - kStatusBarHeight)}});
         app.state.canvas.widget_has_keyboard = ImGui::GetIO().WantTextInput;
         // A press or a wheel turn that a popup, a list or a dialog over the pages takes is not the
         // canvas's as well: a click on a font in the list must not move the caret under it.

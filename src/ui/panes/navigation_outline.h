@@ -1,0 +1,39 @@
+#pragma once
+
+// The navigation pane's outline: the body's headings in document order, each with its level and
+// its trimmed visible text, and which of them the caret stands under. Rebuilt from the document
+// whenever it is drawn, so it follows every edit at once.
+
+#include "doc/document.h"
+
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+namespace calvera::ui {
+
+struct HeadingEntry {
+    doc::BlockPath path;    // table block, row and cell triples, then the paragraph's block index
+    std::uint8_t level = 0;  // 0 for the top level
+    std::string text;
+
+    friend bool operator==(const HeadingEntry&, const HeadingEntry&) = default;
+};
+
+// Every paragraph of the body, table cells included, whose resolved style carries an outline
+// level; paragraphs of the table-of-contents styles ("TOC…") and those with no visible text are
+// left out.
+[[nodiscard]] std::vector<HeadingEntry> navigation_headings(const doc::Document& document);
+
+// The last heading at or before the caret's paragraph (paths compared index by index, a prefix
+// before what it begins); none when the caret stands before every heading.
+[[nodiscard]] std::optional<std::size_t> current_heading(std::span<const HeadingEntry> headings,
+                                                         const doc::BlockPath& caret);
+
+// Whether the text holds a character of a right-to-left script: its row is then laid out from the
+// right edge, whatever the interface's direction.
+[[nodiscard]] bool heading_is_rtl(std::string_view text);
+
+}

@@ -1,0 +1,71 @@
+#include "ui/panes/pane_drawing.h"
+
+#include "ui/chrome/chrome_text.h"
+
+#include <string>
+#include <vector>
+
+namespace calvera::ui::panes_detail {
+
+bool panes_mirrored(const AppState& state) { return state.interface_language == "ar"; }
+
+void wrapped_text(std::string_view text, float size, float width, ImU32 colour, bool rtl)
+{
+    ImDrawList* dl = ImGui::GetWindowDrawList();
+    const ImVec2 origin = ImGui::GetCursorScreenPos();
+    const float line_height = chrome_text_size(size, "Ag", false).height;
+    float y = origin.y;
+    auto put = [&](const std::string& line) {
+        if (!line.empty()) {
+            const ChromeTextSize extent = chrome_text_size(size, line, rtl);
+            chrome_text(dl, size, ImVec2(rtl ? origin.x + width - extent.width : origin.x, y), colour, line, rtl);
+        }
+        y += line_height;
+    };
+    // Paragraphs break at line feeds, lines between words; a word wider than the pane stands alone.
+    std::size_t start = 0;
+    while (start <= text.size()) {
+        const std::size_t end = std::min(text.find('\n', start), text.size());
+        const std::string_view paragraph = text.substr(start, end - start);
+        std::string line;
+        std::size_t at = 0;
+        while (at < paragraph.size()) {
+            const std::size_t space = std::min(paragraph.find(' ', at), paragraph.size());
+            const std::string_view word = paragraph.substr(at, space - at);
+            std::string tried = line.empty() ? std::string(word) : line + " " + std::string(word);
+            if (!line.empty() && chrome_text_size(size, tried, rtl).width > width) {
+                put(line);
+                line = std::string(word);
+            } else {
+                line = std::move(tried);
+            }
+            at = space + 1;
+        }
+        put(line);
+        start = end + 1;
+    }
+    ImGui::SetCursorScreenPos(origin);
+    ImGui::Dummy(ImVec2(width, y - origin.y));
+}
+
+void semibold_text(ImDrawList* dl, float size, ImVec2 top_left, ImU32 colour, std::string_view text, bool rtl)
+{
+    chrome_text(dl, size, top_left, colour, text, rtl);
+    chrome_text(dl, size, ImVec2(top_left.x + 1, top_left.y), colour, text, rtl);
+}
+
+bool pane_row(const char* id, float height, bool selected, const ThemePalette& palette, Rect& rect)
+{
+    const ImVec2 at = ImGui::GetCursorScreenPos();
+    const float width = std::max(ImGui::GetContentRegionAvail().x, 1.0f);
+    const bool clicked = ImGui::InvisibleButton(id, ImVec2(width, height));
+    rect = Rect{{at.x, at.y}, {at.x + width, at.y + height}};
+    ImDrawList* dl = ImGui::GetWindowDrawList();
+    if (selected)
+        dl->AddRectFilled(at, ImVec2(rect.max.x, rect.max.y), palette.accent_tint, 3);
+    else if (ImGui::IsItemHovered())
+        dl->AddRectFilled(at, ImVec2(rect.max.x, rect.max.y), palette.hover_fill, 3);
+    return clicked;
+}
+
+}

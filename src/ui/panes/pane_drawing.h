@@ -1,0 +1,32 @@
+#pragma once
+
+// What the panes' drawing shares: colours of the palette as the toolkit packs them and the small
+// pieces every pane draws. Only the panes' own units include it (it names the toolkit's types).
+
+#include "ui/frame/app_state.h"
+#include "ui/theme/theme_palette.h"
+
+#include <imgui.h>
+
+#include <string_view>
+
+namespace calvera::ui::panes_detail {
+
+inline ImVec2 im(Point2 p) { return ImVec2(p.x, p.y); }
+
+// Whether the panes mirror: the Arabic interface lays them out from the right.
+[[nodiscard]] bool panes_mirrored(const AppState& state);
+
+// Text that wraps at `width` between words, from the cursor of the current window down; each line
+// stands at the start edge (the right one when `rtl`). Moves the cursor below the text.
+void wrapped_text(std::string_view text, float size, float width, ImU32 colour, bool rtl);
+
+// One line of text in the heavier look the interface gives headings without a face of their own:
+// drawn twice, a pixel apart.
+void semibold_text(ImDrawList* dl, float size, ImVec2 top_left, ImU32 colour, std::string_view text, bool rtl);
+
+// A row the width of the content area: the hover and selected fills, then the caller's text.
+// True when it was clicked; `rect` receives the row's screen rectangle.
+bool pane_row(const char* id, float height, bool selected, const ThemePalette& palette, Rect& rect);
+
+}

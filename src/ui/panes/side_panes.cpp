@@ -1,0 +1,170 @@
+#include "ui/panes/side_panes.h"
+
+#include "ui/chrome/chrome_text.h"
+#include "ui/i18n/drawn_texts.h"
+#include "ui/i18n/i18n.h"
+#include "ui/panes/navigation_pane.h"
+#include "ui/panes/pane_drawing.h"
+#include "ui/panes/styles_pane.h"
+#include "ui/theme/appearance.h"
+#include "ui/theme/icon_raster.h"
+
+#include <imgui.h>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <string>
+
+namespace calvera::ui {
+namespace {
+
+using panes_detail::im;
+
+constexpr float kHeaderTitleSize = 15;
+constexpr float kCloseButton = 22;
+constexpr float kResizeGrip = 6;
+constexpr std::string_view kSettingsKey = "panes";
+
+struct PaneSlot {
+    std::string_view id;
+    float default_width;
+    bool engine::ViewState::*flag;
+    void (*body)(AppState&);
+};
+
+// In the order they are laid out: each later pane stands further in from the edge.
+constexpr std::array<PaneSlot, 2> kPanes = {{
+    {"nav_pane", 260, &engine::ViewState::navPane, navigation_pane},
+    {"styles_pane", 250, &engine::ViewState::stylesPane, styles_pane},
+}};
+
+}
+
+float stored_pane_width(const UiState& ui, std::string_view id, float fallback)
+{
+    const json::Value* panes = ui.kept.get(kSettingsKey);
+    const json::Value* pane = panes && panes->is_object() ? panes->get(id) : nullptr;
+    const json::Value* width = pane && pane->is_object() ? pane->get("width") : nullptr;
+    const auto value = width ? width->as_f64() : std::nullopt;
+    if (!value || !std::isfinite(*value))
+        return std::max(fallback, kPaneMinWidth);
+    return std::max(static_cast<float>(*value), kPaneMinWidth);
+}
+
+void store_pane_width(UiState& ui, std::string_view id, float width)
+{
+    json::Value panes = ui.kept.get(kSettingsKey) && ui.kept.get(kSettingsKey)->is_object() ? *ui.kept.get(kSettingsKey)
+                                                                                           : json::Value::object();
+    json::Value pane = panes.get(id) && panes.get(id)->is_object() ? *panes.get(id) : json::Value::object();
+    pane.set("width", static_cast<double>(std::round(std::max(width, kPaneMinWidth))));
+    panes.set(std::string(id), std::move(pane));
+    ui.kept.set(std::string(kSettingsKey), std::move(panes));
+}
+
+bool side_pane_header(AppState& state, std::string_view id, std::string_view title)
+{
+    const bool rtl = panes_detail::panes_mirrored(state);
+    const ThemePalette palette = current_palette(state);
+    ImDrawList* dl = ImGui::GetWindowDrawList();
+    const ImVec2 origin = ImGui::GetCursorScreenPos();
+    const float width = ImGui::GetContentRegionAvail().x;
+    const std::string_view shown = tr(title);
+    note_drawn_text(shown);
+    const ChromeTextSize extent = chrome_text_size(kHeaderTitleSize, shown, rtl);
+    const float row = std::max(kCloseButton, extent.height);
+    const float title_x = rtl ? origin.x + width - extent.width : origin.x;
+    panes_detail::semibold_text(dl, kHeaderTitleSize, ImVec2(title_x, origin.y + (row - extent.height) / 2), palette.text,
+                                shown, rtl);
+
+    const float close_x = rtl ? origin.x : origin.x + width - kCloseButton;
+    const Rect close{{close_x, origin.y + (row - kCloseButton) / 2},
+                     {close_x + kCloseButton, origin.y + (row + kCloseButton) / 2}};
+    ImGui::SetCursorScreenPos(im(close.min));
+    const std::string button_id = std::string(id) + ".close";
+    const bool clicked = ImGui::InvisibleButton(button_id.c_str(), ImVec2(kCloseButton, kCloseButton));
+    if (ImGui::IsItemHovered()) {
+        dl->AddRectFilled(im(close.min), im(close.max), palette.hover_fill, 3);
+        ImGui::SetTooltip("%s", widget_label(tr("Close"), rtl).c_str());
+    }
+    const Rect glyph{{close.min.x + 4, close.min.y + 4}, {close.max.x - 4, close.max.y - 4}};
+    if (!paint_icon_texture(dl, glyph, "close", palette.text_muted, rtl)) {
+        dl->AddLine(im(glyph.min), im(glyph.max), palette.text_muted, 1.5f);
+        dl->AddLine(ImVec2(glyph.min.x, glyph.max.y), ImVec2(glyph.max.x, glyph.min.y), palette.text_muted, 1.5f);
+    }
+    state.widgets.push_back({"pane:" + button_id, close, true, false});
+    ImGui::SetCursorScreenPos(ImVec2(origin.x, origin.y + row));
+    ImGui::Dummy(ImVec2(width, 4));
+    return clicked;
+}
+
+Rect draw_side_panes(AppState& state, Rect area)
+{
+    const bool rtl = panes_detail::panes_mirrored(state);
+    const ThemePalette palette = current_palette(state);
+    for (const PaneSlot& slot : kPanes) {
+        if (!(state.session.view.*slot.flag))
+            continue;
+        const float room = area.width() - kCanvasMinWidth;
+        if (room < kPaneMinWidth)
+            break;
+        const float width = std::min(stored_pane_width(state.ui, slot.id, slot.default_width), room);
+        const Rect pane = rtl ? Rect{area.min, {area.min.x + width, area.max.y}}
+                              : Rect{{area.max.x - width, area.min.y}, area.max};
+        if (rtl)
+            area.min.x += width;
+        else
+            area.max.x -= width;
+
+        const std::string window_id = "norvel_pane_" + std::string(slot.id);
+        ImGui::SetNextWindowPos(im(pane.min));
+        ImGui::SetNextWindowSize(ImVec2(pane.width(), pane.height()));
+        ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(kPanePadding, kPanePadding));
+        ImGui::PushStyleVar(ImGuiStyleVar_WindowBorderSize, 0);
+        ImGui::PushStyleVar(ImGuiStyleVar_WindowRounding, 0);
+        ImGui::PushStyleColor(ImGuiCol_WindowBg, palette.panel_fill);
+        const ImGuiWindowFlags flags = ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoMove |
+                                       ImGuiWindowFlags_NoSavedSettings | ImGuiWindowFlags_NoFocusOnAppearing |
+                                       ImGuiWindowFlags_NoBringToFrontOnFocus | ImGuiWindowFlags_NoScrollbar |
+                                       ImGuiWindowFlags_NoScrollWithMouse;
+        if (ImGui::Begin(window_id.c_str(), nullptr, flags)) {
+            ImDrawList* dl = ImGui::GetWindowDrawList();
+            // The inner edge, toward the canvas: a line, and the grip that resizes the pane.
+            const float edge = rtl ? pane.max.x : pane.min.x;
+            const float line_x = rtl ? edge - 0.5f : edge + 0.5f;
+            // Both lie in the window's padding, which the content's clipping leaves out.
+            ImGui::PushClipRect(im(pane.min), im(pane.max), false);
+            dl->AddLine(ImVec2(line_x, pane.min.y), ImVec2(line_x, pane.max.y), palette.border_strong);
+            const Rect grip = rtl ? Rect{{edge - kResizeGrip, pane.min.y}, {edge, pane.max.y}}
+                                  : Rect{{edge, pane.min.y}, {edge + kResizeGrip, pane.max.y}};
+            const ImVec2 cursor = ImGui::GetCursorScreenPos();
+            ImGui::SetCursorScreenPos(im(grip.min));
+            const std::string grip_id = std::string(slot.id) + ".resize";
+            ImGui::InvisibleButton(grip_id.c_str(), ImVec2(grip.width(), grip.height()));
+            ImGui::PopClipRect();
+            if (ImGui::IsItemHovered() || ImGui::IsItemActive())
+                ImGui::SetMouseCursor(ImGuiMouseCursor_ResizeEW);
+            // The edge follows the pointer by as much as it moved since the press, wherever in
+            // the grip the press was.
+            ImGuiStorage* storage = ImGui::GetStateStorage();
+            const ImGuiID start_id = ImGui::GetID("resize_start");
+            if (ImGui::IsItemActivated())
+                storage->SetFloat(start_id, width);
+            if (ImGui::IsItemActive()) {
+                const float moved = ImGui::GetIO().MousePos.x - ImGui::GetIO().MouseClickedPos[0].x;
+                const float dragged = storage->GetFloat(start_id, width) + (rtl ? moved : -moved);
+                store_pane_width(state.ui, slot.id, std::clamp(dragged, kPaneMinWidth, std::max(room, kPaneMinWidth)));
+            }
+            state.widgets.push_back({"pane:" + grip_id, grip, true, false});
+            state.widgets.push_back({"pane:" + std::string(slot.id), pane, true, false});
+            ImGui::SetCursorScreenPos(cursor);
+            slot.body(state);
+        }
+        ImGui::End();
+        ImGui::PopStyleColor();
+        ImGui::PopStyleVar(3);
+    }
+    return area;
+}
+
+}

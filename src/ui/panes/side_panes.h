@@ -1,0 +1,34 @@
+#pragma once
+
+// The side panes docked beside the canvas: each open pane takes a strip of the canvas area at the
+// right edge (the left one in the Arabic interface, where the window mirrors), later panes further
+// in. A pane's inner edge drags to resize it; the width is kept in the interface settings under
+// "panes", so it comes back after a restart.
+
+#include "ui/frame/app_state.h"
+#include "ui/state/ui_state.h"
+
+#include <string_view>
+
+namespace calvera::ui {
+
+inline constexpr float kPaneMinWidth = 96;
+// The canvas keeps at least this much of the area whatever the panes' widths, so a wide pane in a
+// narrow window never leaves the document without a view.
+inline constexpr float kCanvasMinWidth = 160;
+inline constexpr float kPanePadding = 10;
+
+// The pane's width as the settings keep it ("panes" → id → "width"), at least kPaneMinWidth;
+// `fallback` when nothing usable is stored.
+[[nodiscard]] float stored_pane_width(const UiState& ui, std::string_view id, float fallback);
+void store_pane_width(UiState& ui, std::string_view id, float width);
+
+// Draws the open panes into `area` and returns what is left of it for the canvas. Records the
+// widgets "pane:<id>" (the whole pane), "pane:<id>.close" and "pane:<id>.resize".
+[[nodiscard]] Rect draw_side_panes(AppState& state, Rect area);
+
+// The header every pane opens with: the title and, at the far edge, the close button. True when
+// the close button was clicked this frame. Records "pane:<id>.close".
+bool side_pane_header(AppState& state, std::string_view id, std::string_view title);
+
+}
