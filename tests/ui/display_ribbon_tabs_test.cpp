@@ -191,8 +191,9 @@ TEST_P(RibbonTabWalk, EveryItemReachesItsCommand)
                 }
                 if (!w->enabled) {
                     // Greyed for a reason the hover text gives.
-                    if (!item.command.empty())
+                    if (!item.command.empty()) {
                         EXPECT_FALSE(unavailable_reason(app->state, item.command).empty());
+                    }
                     ++greyed;
                     continue;
                 }
