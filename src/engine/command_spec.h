@@ -31,6 +31,18 @@ enum class PendingMoveRule : std::uint8_t {
     Clears,  // undo, redo and undo-to, which change the document without being document-changing
 };
 
+// What a document-changing command does with a column block.
+enum class ColumnBlockUse : std::uint8_t {
+    // A change that is not about the block's text first collapses the block to a caret at the start
+    // of its first row, so that it goes in there and leaves the block's text alone.
+    CollapsesFirst,
+    // The block's rows are deleted first and the command runs once at the caret left (typing, pasting).
+    ReplacesRows,
+    // It works on the block itself: cutting and deleting remove the rows, formatting covers the
+    // stretch between the block's corners and keeps the block.
+    OwnWork,
+};
+
 // What a key chord with Shift added runs when no command has that chord of its own.
 enum class ShiftedChord : std::uint8_t {
     Nothing,
@@ -75,6 +87,7 @@ struct CommandTraits {
     // On a column block it runs once for each row, each row its own selection, so that a rewrite
     // of the text (changing case, clearing formatting) stays inside the block.
     bool formats_column_rows = false;
+    ColumnBlockUse column_block = ColumnBlockUse::CollapsesFirst;
     bool records_edit_location = true;    // a document change is remembered for "go back"
     // While tracking, the formatting it changes is recorded as tracked changes. Undo and redo,
     // accepting and rejecting changes and the file commands change formatting without that being

@@ -2,7 +2,9 @@
 
 #include "base/try.h"
 #include "doc/construct.h"
+#include "doc/story.h"
 #include "engine/cmd/edit/select.h"
+#include "engine/cmd/routines.h"
 #include "engine/cmd/objects/connectors.h"
 #include "engine/cmd/view/outline.h"
 #include "engine/cmd/review/review.h"
@@ -31,6 +33,7 @@ struct Snapshot {
     std::uint64_t dropped_steps = 0;
     bool typing_open = false;
     std::optional<CellSelection> cell_selection;
+    bool column_mode = false;
     std::optional<doc::CharProps> typing_props;
 };
 
@@ -47,6 +50,7 @@ Snapshot take_snapshot(const Session& session)
     snapshot.dropped_steps = session.dropped_steps;
     snapshot.typing_open = session.typing_open;
     snapshot.cell_selection = session.cell_selection;
+    snapshot.column_mode = session.column_mode;
     snapshot.typing_props = session.typing_props;
     return snapshot;
 }
@@ -71,6 +75,7 @@ void put_back(Session& session, Snapshot snapshot)
     session.dropped_steps = snapshot.dropped_steps;
     session.typing_open = snapshot.typing_open;
     session.cell_selection = std::move(snapshot.cell_selection);
+    session.column_mode = snapshot.column_mode;
     session.typing_props = std::move(snapshot.typing_props);
 }
 
@@ -103,7 +108,8 @@ bool clears_pending_move(const CommandSpec& spec)
 // What the command runner does around every handler: a cell selection made for another selection
 // is dropped (and with it the extension and column modes), and a command that sets the caret
 // outright drops any cell selection and ends column mode. In column mode a caret move grows the
-// block, and a command that rewrites text runs on each of the block's rows in turn.
+// block, a command that rewrites text runs on each of the block's rows in turn, and a change that
+// does not work on the block itself collapses it first.
 [[nodiscard]] Result<json::Value> run_command(Session& session, const CommandSpec& spec, const json::Value& params)
 {
     if (session.cell_selection && !(session.cell_selection->made_for == session.selection)) {
@@ -120,6 +126,20 @@ bool clears_pending_move(const CommandSpec& spec)
         return grow_column_block(session, spec.handler, params);
     if (spec.traits.formats_column_rows && column_block_rows(session))
         return run_on_column_rows(session, spec.handler, params);
+    if (spec.changes_document && spec.traits.column_block == ColumnBlockUse::ReplacesRows && column_block_rows(session)) {
+        // The text or the paste goes in once, at the first row's start, in place of the rows.
+        TRY(insertion_point(session));
+    } else if (spec.changes_document && spec.traits.column_block == ColumnBlockUse::CollapsesFirst) {
+        // A change that is not about the block's text (a table, a picture, a field) must not take
+        // the block's place: it goes in at the block's first row, and the block and its mode end.
+        if (auto rows = column_block_rows(session)) {
+            const doc::Pos at =
+                rows->empty() ? session.selection.focus : doc::clamp_pos(session.document, rows->front().anchor);
+            session.selection = selection_caret(at);
+            session.cell_selection.reset();
+        }
+        session.column_mode = false;
+    }
     return spec.handler(session, params);
 }
 

@@ -762,6 +762,19 @@ TEST(CommandTable, TraitsFollowTheAreaRules)
         EXPECT_EQ(traits.grows_column_block, caret && spec.id != "caret.set");
         EXPECT_EQ(traits.formats_column_rows,
                   spec.id == "format.clear" || spec.id == "format.resetChar" || spec.id == "format.changeCase");
+        if (spec.changes_document) {
+            // Cutting and deleting remove a column block's rows and formatting covers its stretch;
+            // typing and pasting (not pasting formatting) go in once in place of the rows. Every
+            // other change collapses the block first.
+            const bool deletes = spec.id == "edit.cut" || spec.id == "text.delete" || spec.id == "text.backspace" ||
+                                 spec.id == "text.deleteWordBack" || spec.id == "text.deleteWordForward";
+            const auto expected =
+                deletes || spec.id.starts_with("format.") || spec.id.starts_with("para.") ? ColumnBlockUse::OwnWork
+                : spec.id.starts_with("text.") || (spec.id.starts_with("edit.paste") && spec.id != "edit.pasteFormat")
+                    ? ColumnBlockUse::ReplacesRows
+                    : ColumnBlockUse::CollapsesFirst;
+            EXPECT_EQ(traits.column_block, expected);
+        }
     }
     for (std::string_view id : {"edit.undo", "edit.redo"}) {
         SCOPED_TRACE(std::string(id));

@@ -311,6 +311,9 @@ TEST(SelectColumn, DeletingCommandsRemoveExactlyTheRows)
         {"edit.cut", json::Value::object(), {"abfghij", "ab", "abfghij"}, body_pos(0, 2)},
         // Typing replaces the block and goes in once, at the first row's start.
         {"text.insert", json::Value::object({{"text", "XY"}}), {"abXYfghij", "ab", "abfghij"}, body_pos(0, 4)},
+        {"edit.pasteText", json::Value::object({{"text", "Z"}}), {"abZfghij", "ab", "abfghij"}, body_pos(0, 3)},
+        // A tab over rows of several paragraphs is typed too, not an indent of those paragraphs.
+        {"text.tab", json::Value::object(), {"ab\tfghij", "ab", "abfghij"}, body_pos(0, 3)},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.command));
@@ -326,6 +329,57 @@ TEST(SelectColumn, DeletingCommandsRemoveExactlyTheRows)
         }
         b->session.caret.geometry = nullptr;
     }
+}
+
+// A change that is not about the block's text goes in at the first row's start and leaves the
+// rows' text alone; the block and its mode end. One undo gives the document back.
+TEST(SelectColumn, OtherChangesCollapseTheBlockToItsFirstRow)
+{
+    const std::vector<std::string> original = {"abcdefghij", "ab", "abcdefghij"};
+    struct Case {
+        std::string_view command;
+        json::Value params;
+        std::vector<std::string> texts;  // the body's paragraphs, table cells included
+    };
+    const Case cases[] = {
+        {"insert.symbol", json::Value::object({{"char", "\u00A7"}}), {"ab\u00A7cdefghij", "ab", "abcdefghij"}},
+        // The table splits the first line at the block's first row and stands between the halves.
+        {"insert.table", json::Value::object({{"rows", 1}, {"cols", 2}}), {"ab", "", "", "cdefghij", "ab", "abcdefghij"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.command));
+        auto b = blocked(true);
+        ASSERT_TRUE(column_block_rows(b->session));
+        run(b->session, c.command, c.params);
+        EXPECT_EQ(body_texts(b->session), c.texts);
+        EXPECT_TRUE(b->session.selection.collapsed());
+        EXPECT_FALSE(b->session.column_mode);
+        EXPECT_FALSE(b->session.cell_selection);
+        run(b->session, "edit.undo");
+        EXPECT_EQ(body_texts(b->session), original);
+        b->session.caret.geometry = nullptr;
+    }
+    // Typing after such a change goes in at the caret the collapse left, not over the old rows.
+    auto b = blocked(true);
+    run(b->session, "insert.symbol", json::Value::object({{"char", "\u00A7"}}));
+    run(b->session, "text.insert", json::Value::object({{"text", "X"}}));
+    EXPECT_EQ(body_texts(b->session), (std::vector<std::string>{"ab\u00A7Xcdefghij", "ab", "abcdefghij"}));
+    b->session.caret.geometry = nullptr;
+}
+
+// A failing change puts the block back as it was, mode and all.
+TEST(SelectColumn, AFailedChangeKeepsTheBlock)
+{
+    auto b = blocked(true);
+    const auto block = b->session.cell_selection;
+    const Selection selection = b->session.selection;
+    EXPECT_FALSE(execute(b->session, "insert.symbol", json::Value::object()));
+    EXPECT_EQ(body_texts(b->session), (std::vector<std::string>{"abcdefghij", "ab", "abcdefghij"}));
+    EXPECT_EQ(b->session.selection, selection);
+    EXPECT_EQ(b->session.cell_selection, block);
+    EXPECT_TRUE(column_block_rows(b->session));
+    EXPECT_TRUE(b->session.column_mode);
+    b->session.caret.geometry = nullptr;
 }
 
 TEST(SelectColumn, TrackedDeletionMarksTheRowsOnly)

@@ -622,9 +622,10 @@ constexpr std::string_view kPasteSpecialParams =
     R"({"as"?: "formatted"|"rtf"|"html"|"picture"|"text", "text"?: string, "html"?: string, "rtf"?: string, "picture"?: base64})";
 
 // Cut and the pastes that may complete a tracked move keep the pending cut for each other.
-constexpr CommandTraits kCutTraits{.pending_move = PendingMoveRule::Keeps};
-constexpr CommandTraits kPasteTraits{.ends_equation_edit = true};
-constexpr CommandTraits kMovePasteTraits{.pending_move = PendingMoveRule::Keeps, .ends_equation_edit = true};
+constexpr CommandTraits kCutTraits{.pending_move = PendingMoveRule::Keeps, .column_block = ColumnBlockUse::OwnWork};
+constexpr CommandTraits kPasteTraits{.ends_equation_edit = true, .column_block = ColumnBlockUse::ReplacesRows};
+constexpr CommandTraits kMovePasteTraits{
+    .pending_move = PendingMoveRule::Keeps, .ends_equation_edit = true, .column_block = ColumnBlockUse::ReplacesRows};
 
 constexpr std::string_view kClipboard = "Home › Clipboard";
 constexpr std::string_view kPane = "Home › Clipboard › Clipboard Pane";

@@ -217,7 +217,7 @@ std::optional<float> finite_member(const json::Value& params, std::string_view k
     return phonetic_guide_state(session);
 }
 
-constexpr CommandTraits kFormatting{.protection = ProtectionClass::Formatting};
+constexpr CommandTraits kFormatting{.column_block = ColumnBlockUse::OwnWork, .protection = ProtectionClass::Formatting};
 
 constexpr std::array kPhoneticCommands = {
     CommandSpec{"format.phonetic", "Phonetic Guide", "Home › Font", "",

@@ -390,11 +390,13 @@ template <std::optional<bool> doc::ParaProps::* field>
     return selection_to_json(session);
 }
 
-constexpr CommandTraits kFormatting{.protection = ProtectionClass::Formatting};
-constexpr CommandTraits kStyleFromParams{.protection = ProtectionClass::StyleFromParams};
+// A column block keeps through paragraph commands: they work on the paragraphs the block spans.
+constexpr CommandTraits kFormatting{.column_block = ColumnBlockUse::OwnWork, .protection = ProtectionClass::Formatting};
+constexpr CommandTraits kStyleFromParams{.column_block = ColumnBlockUse::OwnWork, .protection = ProtectionClass::StyleFromParams};
+constexpr CommandTraits kParagraphEdit{.column_block = ColumnBlockUse::OwnWork};
 constexpr CommandTraits fixed_style_traits(std::string_view style)
 {
-    return CommandTraits{.protection = ProtectionClass::FixedStyle, .style = style};
+    return CommandTraits{.column_block = ColumnBlockUse::OwnWork, .protection = ProtectionClass::FixedStyle, .style = style};
 }
 
 constexpr CommandSpec para_spec(std::string_view id, std::string_view label, std::string_view group,
@@ -468,15 +470,15 @@ constexpr std::array kParaCommands = {
               R"({"level": 0-8})"),
     para_spec("para.restartNumbering", "Restart at 1", "Home › Paragraph › Numbering", "", para_restart_numbering),
     CommandSpec{"para.moveUp", "Move Paragraph Up", "Home › Paragraph", "Alt+Shift+Up", "{}", always_available,
-                para_move_up, true},
+                para_move_up, true, kParagraphEdit},
     CommandSpec{"para.moveDown", "Move Paragraph Down", "Home › Paragraph", "Alt+Shift+Down", "{}", always_available,
-                para_move_down, true},
+                para_move_down, true, kParagraphEdit},
     para_spec("para.promote", "Promote", "Home › Paragraph", "Alt+Shift+Left", para_promote),
     para_spec("para.demote", "Demote", "Home › Paragraph", "Alt+Shift+Right", para_demote),
     para_spec("para.shading", "Shading", "Home › Paragraph", "", para_shading, R"({"color": "RRGGBB" | null})"),
     para_spec("para.borders", "Borders", "Home › Paragraph", "", para_borders, kBorderParams),
     CommandSpec{"para.sort", "Sort", "Home › Paragraph", "", R"({"descending"?: bool})", always_available, para_sort,
-                true},
+                true, kParagraphEdit},
     para_spec("para.keepNext", "Keep with Next", "Home › Paragraph › Line and Page Breaks", "",
               para_flag<&doc::ParaProps::keepNext>, kFlagParams),
     para_spec("para.keepLines", "Keep Lines Together", "Home › Paragraph › Line and Page Breaks", "",

@@ -445,14 +445,16 @@ constexpr std::array kListCommands = {
                 always_available, list_definition, false},
 };
 
+constexpr CommandTraits kNumberingFormatting{.column_block = ColumnBlockUse::OwnWork, .protection = ProtectionClass::Formatting};
+
 constexpr std::array kNumberingToolCommands = {
     CommandSpec{"para.setNumberingValue", "Set Numbering Value", "Home › Paragraph › Numbering", "",
-                R"({"value": n})", always_available, set_numbering_value, true, kFormatting},
+                R"({"value": n})", always_available, set_numbering_value, true, kNumberingFormatting},
     CommandSpec{"para.defineBullet", "Define New Bullet", "Home › Paragraph › Bullets", "", R"({"char": string})",
-                always_available, define_bullet, true, kFormatting},
+                always_available, define_bullet, true, kNumberingFormatting},
     CommandSpec{"para.defineNumber", "Define New Number Format", "Home › Paragraph › Numbering", "",
                 R"({"format": "decimal|upperRoman|lowerLetter…", "text"?: "%1.", "start"?: n})", always_available,
-                define_number, true, kFormatting},
+                define_number, true, kNumberingFormatting},
 };
 
 }

@@ -447,8 +447,9 @@ float shrunk(float current)
 
 constexpr std::string_view kValueParams = R"({"value"?: bool})";
 
-constexpr CommandTraits kFormatting{.protection = ProtectionClass::Formatting};
-constexpr CommandTraits kRowFormatting{.formats_column_rows = true, .protection = ProtectionClass::Formatting};
+constexpr CommandTraits kFormatting{.column_block = ColumnBlockUse::OwnWork, .protection = ProtectionClass::Formatting};
+constexpr CommandTraits kRowFormatting{
+    .formats_column_rows = true, .column_block = ColumnBlockUse::OwnWork, .protection = ProtectionClass::Formatting};
 
 template <const Toggle& toggle>
 constexpr CommandSpec toggle_spec(std::string_view label, std::string_view group, std::string_view shortcut,
@@ -501,7 +502,7 @@ constexpr std::array kFormatCommands = {
                 always_available, format_shading, true, kFormatting},
     CommandSpec{"format.changeCase", "Change Case", "Home › Font", "Shift+F3",
                 R"({"mode"?: "sentence|lower|upper|title|toggle"})", always_available, format_change_case, true,
-                CommandTraits{.formats_column_rows = true}},
+                CommandTraits{.formats_column_rows = true, .column_block = ColumnBlockUse::OwnWork}},
     CommandSpec{"format.clear", "Clear All Formatting", "Home › Font", "", "{}", always_available, format_clear, true,
                 kRowFormatting},
     CommandSpec{"format.resetChar", "Reset Character Formatting", "Home › Font", "Mod+Space", "{}", always_available,
@@ -513,7 +514,7 @@ constexpr std::array kFormatCommands = {
     CommandSpec{"format.position", "Character Position", "Home › Font › Font › Advanced", "", R"({"points": number})",
                 always_available, format_position, true, kFormatting},
     CommandSpec{"format.charStyle", "Apply Character Style", "Home › Styles", "", R"({"style": string})",
-                always_available, format_char_style, true, CommandTraits{.protection = ProtectionClass::StyleFromParams}},
+                always_available, format_char_style, true, CommandTraits{.column_block = ColumnBlockUse::OwnWork, .protection = ProtectionClass::StyleFromParams}},
     CommandSpec{"format.set", "Set Character Formatting", "Home › Font › Font", "", R"({"props": CharProps})",
                 always_available, format_set, true, kFormatting},
     CommandSpec{"format.fontDialog", "Font Dialog", "Home › Font", "Mod+D", "{}", always_available, format_font_dialog,

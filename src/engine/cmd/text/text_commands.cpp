@@ -676,11 +676,16 @@ std::string quoted(std::string_view text)
     return result;
 }
 
-constexpr CommandTraits kTextEntry{.ends_equation_edit = true};
-constexpr CommandTraits kTyping{.typing = true, .ends_equation_edit = true};
-constexpr CommandTraits kDeleteForward{.ends_equation_edit = true, .continues_typing_run = true};
-constexpr CommandTraits kDeleteBackward{
-    .ends_equation_edit = true, .shifted_chord = ShiftedChord::Same, .continues_typing_run = true};
+// On a column block, text goes in once in place of the rows; the deletions take the rows away.
+constexpr CommandTraits kTextEntry{.ends_equation_edit = true, .column_block = ColumnBlockUse::ReplacesRows};
+constexpr CommandTraits kTyping{.typing = true, .ends_equation_edit = true, .column_block = ColumnBlockUse::ReplacesRows};
+constexpr CommandTraits kDeleteWord{.ends_equation_edit = true, .column_block = ColumnBlockUse::OwnWork};
+constexpr CommandTraits kDeleteForward{
+    .ends_equation_edit = true, .column_block = ColumnBlockUse::OwnWork, .continues_typing_run = true};
+constexpr CommandTraits kDeleteBackward{.ends_equation_edit = true,
+                                        .column_block = ColumnBlockUse::OwnWork,
+                                        .shifted_chord = ShiftedChord::Same,
+                                        .continues_typing_run = true};
 
 constexpr CommandSpec text_spec(std::string_view id, std::string_view label, std::string_view group,
                                 std::string_view shortcut, HandlerFn handler, CommandTraits traits = kTextEntry)
@@ -700,9 +705,9 @@ constexpr std::array kTextCommands = {
     text_spec("text.backspace", "Backspace", "Editing", "Backspace", text_backspace, kDeleteBackward),
     text_spec("text.delete", "Delete", "Editing", "Delete", text_delete, kDeleteForward),
     text_spec("text.deleteWordBack", "Delete Previous Word", "Editing", "Mod+Backspace / Alt+Backspace",
-              text_delete_word_back),
+              text_delete_word_back, kDeleteWord),
     text_spec("text.deleteWordForward", "Delete Next Word", "Editing", "Mod+Delete / Alt+Delete",
-              text_delete_word_forward),
+              text_delete_word_forward, kDeleteWord),
     text_spec("text.nbsp", "Nonbreaking Space", "Insert › Symbols", "Mod+Shift+Space", insert_fixed<0xA0>),
     text_spec("text.nbHyphen", "Nonbreaking Hyphen", "Insert › Symbols", "Mod+Shift+-", insert_fixed<0x2011>),
     text_spec("text.optionalHyphen", "Optional Hyphen", "Insert › Symbols", "Mod+-", insert_fixed<0xAD>),
