@@ -36,11 +36,6 @@ std::uint32_t counted_span(const doc::Cell& cell)
     return std::clamp<std::uint32_t>(cell.props.span == 0 ? 1 : cell.props.span, 1, kMaxGridColumns);
 }
 
-bool starts_with(const doc::BlockPath& path, const doc::BlockPath& prefix)
-{
-    return path.size() >= prefix.size() && std::equal(prefix.begin(), prefix.end(), path.begin());
-}
-
 // The table path of a cell box: its path without the row and cell entries.
 doc::BlockPath table_of(const layout::CellBox& box)
 {
