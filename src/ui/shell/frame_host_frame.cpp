@@ -285,7 +285,7 @@ FrameHost::Impl::FrameResult FrameHost::Impl::frame(DesktopApp& app, std::option
         chrome_region_keys(app.state, fed);
         // The ribbon takes the top of the window; the canvas has the rest.
         const float ribbon_height = draw_ribbon(app.state, static_cast<float>(w));
-        const float top = ribbon_height + draw_documents_bar(app.state, ribbon_height, static_cast<float>(w));
+        const float top = ribbon_height + draw_documents_bar(app.state, ribbon_height, static_cast<float>(w), static_cast<std::int64_t>(input.now_ms));
         paint_keytip_badges(app.state);
         draw_status_bar(app.state, static_cast<float>(w), static_cast<float>(h));
         draw_quick_access(app.state, static_cast<float>(w), kTabRowHeight);
