@@ -8,6 +8,7 @@
 #include "render/pixmap.h"
 #include "test_paths.h"
 #include "ui/chrome/documents_bar.h"
+#include "ui/ribbon/ribbon_layout.h"
 
 #include <gtest/gtest.h>
 
@@ -141,6 +142,70 @@ TEST_F(DocumentTabsInWindow, ArabicRowMirrors)
     for (int i = 0; i < 4; ++i)
         (void)settle();
     EXPECT_EQ(app->state.workspace.tab_order, (std::vector<std::uint64_t>{2, 1}));
+}
+
+TEST_F(DocumentTabsInWindow, RailTakesTheSideByTheOptionsAndHidesToNumbers)
+{
+    new_documents(3);
+    click("doc.options");
+    (void)settle();
+    click("doc.layout:Vertical");
+    (void)settle();
+    EXPECT_EQ(app->state.chrome.document_tabs.layout, DocumentTabLayout::Vertical);
+    const auto first = widget("doc:1"), second = widget("doc:2"), plus = widget("doc.new");
+    ASSERT_TRUE(first && second && plus);
+    EXPECT_LE(first->rect.max.x, kRailWidth);
+    EXPECT_LT(plus->rect.max.y, first->rect.min.y) << "the New document button heads the rail";
+    EXPECT_LT(first->rect.max.y, second->rect.min.y) << "tabs from top to bottom";
+    ASSERT_TRUE(app->state.canvas_rect);
+    EXPECT_GE(app->state.canvas_rect->min.x, kRailWidth) << "the pages start beside the rail";
+    EXPECT_LT(app->state.canvas_rect->min.y, first->rect.min.y) << "and no strip takes the top";
+    click("doc:1");
+    EXPECT_EQ(app->state.workspace.active_tab, 1u);
+    keep_screenshot(settle(), "document-rail");
+
+    // Auto-hidden, the rail narrows to numbers while the pointer is away and opens under it.
+    app->state.chrome.document_tabs.auto_hide = true;
+    control("ui.move", json::Value::object({{"x", 700}, {"y", 500}}));
+    (void)settle();
+    CapturedFrame narrow = settle();
+    ASSERT_TRUE(widget("doc:3"));
+    EXPECT_LE(widget("doc:3")->rect.max.x, kCompactRailWidth);
+    EXPECT_EQ(widget("doc:3")->rect.height(), 42);
+    const auto close = widget("doc.close:3");
+    ASSERT_TRUE(close);
+    EXPECT_NEAR((close->rect.min.y + close->rect.max.y) / 2, widget("doc:3")->rect.max.y - 11, 0.5f);
+    keep_screenshot(narrow, "document-rail-hidden");
+    control("ui.move", json::Value::object({{"x", 20}, {"y", widget("doc:3")->rect.min.y + 5}}));
+    for (int i = 0; i < 3; ++i)
+        (void)settle();
+    EXPECT_GT(widget("doc:3")->rect.max.x, 200) << "the pointer opens the rail";
+
+    // The Arabic rail stands at the right.
+    app->state.chrome.document_tabs.auto_hide = false;
+    app->state.interface_language = "ar";
+    (void)settle();
+    CapturedFrame arabic = settle();
+    EXPECT_GE(widget("doc:1")->rect.min.x, 1440 - kRailWidth);
+    EXPECT_LE(app->state.canvas_rect->max.x, 1440 - kRailWidth);
+    keep_screenshot(arabic, "document-rail-ar");
+}
+
+TEST_F(DocumentTabsInWindow, AutomaticLayoutFallsBackToTheRailWhenTheStripIsFull)
+{
+    new_documents(2);
+    EXPECT_LT(widget("doc:1")->rect.max.y, kTabRowHeight + kRibbonHeight + kDocumentsBarHeight + 1) << "two fit";
+    new_documents(13);
+    const auto first = widget("doc:1"), last = widget("doc:15");
+    ASSERT_TRUE(first && last);
+    EXPECT_LE(first->rect.max.x, kRailWidth);
+    EXPECT_GT(last->rect.min.y, first->rect.max.y);
+    click("doc.options");
+    (void)settle();
+    click("doc.layout:Horizontal");
+    (void)settle();
+    EXPECT_LT(widget("doc:1")->rect.max.y, widget("doc:15")->rect.max.y + 1) << "the strip when asked for";
+    EXPECT_LT(widget("doc:1")->rect.max.x, widget("doc:2")->rect.min.x);
 }
 
 }

@@ -164,5 +164,13 @@ TEST(DocumentsBar, DroppedTabsMoveToTheIndexWithoutThemselves)
     EXPECT_FALSE(state.notices.empty()) << "an index past the list is reported";
 }
 
+TEST(DocumentsBar, StripFitsWhileItsTabsAndButtonsDo)
+{
+    EXPECT_TRUE(documents_strip_fits({}, 66));
+    // 64 for the buttons, 2 between and around the tabs.
+    EXPECT_TRUE(documents_strip_fits({104, 104}, 64 + 2 + 106 + 106));
+    EXPECT_FALSE(documents_strip_fits({104, 104}, 64 + 2 + 106 + 105));
+}
+
 }
 }

@@ -150,183 +150,371 @@ void perform_documents_action(AppState& state, const DocumentsAction& action)
         show_notice(state, outcome.error());
 }
 
-float draw_documents_bar(AppState& state, float top, float width, std::int64_t now_ms)
+namespace {
+
+enum class TabForm : std::uint8_t { Horizontal, Vertical, Compact };
+
+struct BarColours {
+    ImU32 background, card, idle, hover, outline, text, muted, accent;
+};
+
+BarColours bar_colours(bool dark)
 {
-    const std::vector<DocumentsRow> rows = documents_rows(state);
-    if (rows.empty())
-        return 0;
-    const bool enabled = documents_bar_enabled(state);
-    const bool rtl = state.interface_language == "ar";
-    const bool dark = interface_is_dark(state);
-    const ImU32 background = dark ? IM_COL32(36, 37, 40, 255) : IM_COL32(236, 236, 236, 255);
-    const ImU32 card = dark ? IM_COL32(52, 54, 58, 255) : IM_COL32(255, 255, 255, 255);
-    const ImU32 idle = dark ? IM_COL32(44, 45, 49, 255) : IM_COL32(244, 244, 244, 255);
-    const ImU32 hover = dark ? IM_COL32(60, 63, 68, 255) : IM_COL32(225, 228, 232, 255);
-    const ImU32 outline = dark ? IM_COL32(70, 72, 78, 255) : IM_COL32(208, 208, 208, 255);
-    const ImU32 text = dark ? IM_COL32(225, 226, 228, 255) : IM_COL32(50, 49, 48, 255);
-    const ImU32 muted = dark ? IM_COL32(150, 152, 156, 255) : IM_COL32(120, 120, 120, 255);
-    const ImU32 accent = dark ? IM_COL32(110, 170, 240, 255) : IM_COL32(43, 87, 154, 255);
-    const float disabled_alpha = enabled ? 1.0f : 0.45f;
-    auto faded = [&](ImU32 colour) {
-        const auto alpha = static_cast<unsigned>(static_cast<float>((colour >> IM_COL32_A_SHIFT) & 0xFF) * disabled_alpha);
+    return dark ? BarColours{IM_COL32(36, 37, 40, 255), IM_COL32(52, 54, 58, 255), IM_COL32(44, 45, 49, 255),
+                             IM_COL32(60, 63, 68, 255), IM_COL32(70, 72, 78, 255), IM_COL32(225, 226, 228, 255),
+                             IM_COL32(150, 152, 156, 255), IM_COL32(110, 170, 240, 255)}
+                : BarColours{IM_COL32(236, 236, 236, 255), IM_COL32(255, 255, 255, 255), IM_COL32(244, 244, 244, 255),
+                             IM_COL32(225, 228, 232, 255), IM_COL32(208, 208, 208, 255), IM_COL32(50, 49, 48, 255),
+                             IM_COL32(120, 120, 120, 255), IM_COL32(43, 87, 154, 255)};
+}
+
+// What every tab of one frame shares.
+struct TabPainter {
+    AppState& state;
+    ImDrawList* dl;
+    BarColours colours;
+    bool rtl;
+    bool enabled;
+    std::int64_t now_ms;
+    float window_width;
+    std::optional<std::size_t> dragged_index;  // the tab being dragged, while one is
+    std::optional<DocumentsAction>& action;
+
+    ImU32 faded(ImU32 colour) const
+    {
+        if (enabled)
+            return colour;
+        const auto alpha = static_cast<unsigned>(static_cast<float>((colour >> IM_COL32_A_SHIFT) & 0xFF) * 0.45f);
         return (colour & ~IM_COL32_A_MASK) | (alpha << IM_COL32_A_SHIFT);
-    };
+    }
 
-    ImGui::SetNextWindowPos(ImVec2(0, top));
-    ImGui::SetNextWindowSize(ImVec2(width, kDocumentsBarHeight));
-    ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(0, 0));
-    ImGui::PushStyleVar(ImGuiStyleVar_WindowBorderSize, 0);
-    const ImGuiWindowFlags flags = ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoMove |
-                                   ImGuiWindowFlags_NoSavedSettings | ImGuiWindowFlags_NoBringToFrontOnFocus |
-                                   ImGuiWindowFlags_NoFocusOnAppearing | ImGuiWindowFlags_NoBackground;
-    std::optional<DocumentsAction> action;
-    if (ImGui::Begin("norvel_document_tabs", nullptr, flags)) {
-        ImDrawList* dl = ImGui::GetWindowDrawList();
-        dl->AddRectFilled(ImVec2(0, top), ImVec2(width, top + kDocumentsBarHeight), background);
-        const float row_top = top + (kDocumentsBarHeight - kDocumentTabHeight) / 2;
-        float cursor = rtl ? width - 8 : 8;
-        auto take = [&](float w, float h) {
-            const float y = row_top + (kDocumentTabHeight - h) / 2;
-            const Rect r = rtl ? Rect{{cursor - w, y}, {cursor, y + h}} : Rect{{cursor, y}, {cursor + w, y + h}};
-            cursor += rtl ? -(w + kTabGap) : w + kTabGap;
-            return r;
-        };
-        auto button = [&](const std::string& id, const Rect& r) {
-            ImGui::SetCursorScreenPos(im(r.min));
-            const bool clicked = ImGui::InvisibleButton(id.c_str(), ImVec2(r.width(), r.height()));
-            return std::pair{clicked && enabled, ImGui::IsItemHovered() && enabled};
-        };
-        auto measure = [&](std::string_view t) { return chrome_text_size(kTabTextSize, t, rtl).width; };
+    float measure(std::string_view t) const { return chrome_text_size(kTabTextSize, t, rtl).width; }
 
-        // The new-document button leads the row.
-        const Rect plus = take(kIconButton, kIconButton);
-        const auto [plus_clicked, plus_hovered] = button("doc.new", plus);
-        if (plus_hovered) {
-            dl->AddRectFilled(im(plus.min), im(plus.max), hover, 4);
-            ImGui::SetTooltip("%s", widget_label(tr("New document"), rtl).c_str());
+    std::pair<bool, bool> button(const std::string& id, const Rect& r) const
+    {
+        ImGui::SetCursorScreenPos(im(r.min));
+        const bool clicked = ImGui::InvisibleButton(id.c_str(), ImVec2(r.width(), r.height()));
+        return {clicked && enabled, ImGui::IsItemHovered() && enabled};
+    }
+
+    // The square new-document or options button with its tooltip.
+    bool icon_button(const std::string& id, const Rect& r, std::string_view icon, std::string_view tooltip) const
+    {
+        const auto [clicked, hovered] = button(id, r);
+        if (hovered) {
+            dl->AddRectFilled(im(r.min), im(r.max), colours.hover, 4);
+            ImGui::SetTooltip("%s", widget_label(tr(tooltip), rtl).c_str());
         }
-        paint_icon(dl, Rect{{plus.min.x + 6, plus.min.y + 6}, {plus.max.x - 6, plus.max.y - 6}}, "plus", faded(text),
-                   faded(accent));
-        if (plus_clicked)
-            action = NewTab{};
-        state.widgets.push_back({"doc.new", plus, enabled, false});
-        cursor += rtl ? -4 : 4;
+        paint_icon(dl, Rect{{r.min.x + 6, r.min.y + 6}, {r.max.x - 6, r.max.y - 6}}, icon, faded(colours.text),
+                   faded(colours.accent));
+        state.widgets.push_back({id, r, enabled, false});
+        return clicked;
+    }
 
-        const ImGuiPayload* payload = ImGui::GetDragDropPayload();
-        const bool dragging = enabled && payload && payload->IsDataType(kTabPayload);
-        std::optional<std::size_t> dragged_index;
-        if (dragging) {
-            const std::uint64_t dragged = *static_cast<const std::uint64_t*>(payload->Data);
-            for (std::size_t i = 0; i < rows.size(); ++i)
-                if (rows[i].id == dragged)
-                    dragged_index = i;
+    void details(const DocumentsRow& row) const
+    {
+        ImGui::BeginTooltip();
+        ImGui::PushTextWrapPos(std::clamp(window_width - 64, 120.0f, 440.0f));
+        bidi_label(row.name, rtl, kTabTextSize);
+        if (row.location)
+            bidi_label(*row.location, rtl, kTabTextSize);
+        const auto timed = [&](std::string_view english, const std::optional<std::int64_t>& when) {
+            if (!when)
+                return;
+            const std::string age = relative_time_text(now_ms, *when, rtl);
+            const FillArgument args[] = {{"time", age}};
+            bidi_label(tr_fill(tr_for_direction(english), args), rtl, kTabTextSize);
+        };
+        timed(tr_noop("Created {time}"), row.created_ms);
+        timed(tr_noop("Last edit {time}"), row.last_edit_ms);
+        ImGui::PopTextWrapPos();
+        ImGui::EndTooltip();
+    }
+
+    void tab(const std::vector<DocumentsRow>& rows, std::size_t index, const Rect& r, TabForm form)
+    {
+        const DocumentsRow& row = rows[index];
+        const bool vertical = form != TabForm::Horizontal;
+        const float end_edge = rtl ? r.min.x : r.max.x;
+        const float start_edge = rtl ? r.max.x : r.min.x;
+        const float close_cx = rtl ? end_edge + kCloseInset : end_edge - kCloseInset;
+        const float mid_y = (r.min.y + r.max.y) / 2;
+        const float close_cy = form == TabForm::Compact ? r.max.y - 11 : mid_y;
+        const Rect close{{close_cx - kCloseBox / 2, close_cy - kCloseBox / 2},
+                         {close_cx + kCloseBox / 2, close_cy + kCloseBox / 2}};
+        // The close box first, so that a click on it does not also select the tab.
+        const auto [close_clicked, close_hovered] = button("doc.close:" + std::to_string(row.id), close);
+        const auto [clicked, hovered] = button("doc:" + std::to_string(row.id), r);
+        if (enabled && ImGui::BeginDragDropSource(ImGuiDragDropFlags_SourceNoPreviewTooltip)) {
+            ImGui::SetDragDropPayload(kTabPayload, &row.id, sizeof row.id);
+            ImGui::EndDragDropSource();
         }
-        for (std::size_t index = 0; index < rows.size(); ++index) {
-            const DocumentsRow& row = rows[index];
-            const float tab_width = document_tab_width(measure(row.name));
-            const Rect r = take(tab_width, kDocumentTabHeight);
-            const float end_edge = rtl ? r.min.x : r.max.x;
-            const float start_edge = rtl ? r.max.x : r.min.x;
-            const float close_cx = rtl ? end_edge + kCloseInset : end_edge - kCloseInset;
-            const float mid_y = (r.min.y + r.max.y) / 2;
-            const Rect close{{close_cx - kCloseBox / 2, mid_y - kCloseBox / 2}, {close_cx + kCloseBox / 2, mid_y + kCloseBox / 2}};
-            // The close box first, so that a click on it does not also select the tab.
-            const auto [close_clicked, close_hovered] = button("doc.close:" + std::to_string(row.id), close);
-            const auto [clicked, hovered] = button("doc:" + std::to_string(row.id), r);
-            if (enabled && ImGui::BeginDragDropSource(ImGuiDragDropFlags_SourceNoPreviewTooltip)) {
-                ImGui::SetDragDropPayload(kTabPayload, &row.id, sizeof row.id);
-                ImGui::EndDragDropSource();
-            }
-            if (hovered && ImGui::IsMouseClicked(ImGuiMouseButton_Right)) {
-                state.tab_menu = row.id;
-                ImGui::OpenPopup("doc.menu");
-            }
-            dl->AddRectFilled(ImVec2(r.min.x + 0.5f, r.min.y + 0.5f), ImVec2(r.max.x - 0.5f, r.max.y - 0.5f),
-                              faded(row.active ? card : hovered ? hover : idle), 4);
-            dl->AddRect(ImVec2(r.min.x + 0.5f, r.min.y + 0.5f), ImVec2(r.max.x - 0.5f, r.max.y - 0.5f),
-                        faded(row.active ? accent : outline), 4, 0, 1);
+        if (hovered && ImGui::IsMouseClicked(ImGuiMouseButton_Right)) {
+            state.tab_menu = row.id;
+            ImGui::OpenPopup("doc.menu");
+        }
+        const ImVec2 a(r.min.x + 0.5f, r.min.y + 0.5f), b(r.max.x - 0.5f, r.max.y - 0.5f);
+        dl->AddRectFilled(a, b, faded(row.active ? colours.card : hovered ? colours.hover : colours.idle), 4);
+        dl->AddRect(a, b, faded(row.active ? colours.accent : colours.outline), 4, 0, 1);
+        const ImU32 ink = faded(row.active ? colours.text : colours.muted);
+        if (form == TabForm::Compact) {
+            // The narrow rail numbers its tabs instead of naming them.
+            const std::string number = std::to_string(index + 1);
+            note_drawn_text(number);
+            const ChromeTextSize size = chrome_text_size(kTabTextSize, number, false);
+            chrome_text(dl, kTabTextSize, ImVec2((r.min.x + r.max.x - size.width) / 2, r.min.y + 1 + (19 - size.height) / 2),
+                        ink, number, false);
+        } else {
             // The name between 9 points from the start edge and 5 points before the close box.
             const float label_start = rtl ? close.max.x + 5 : start_edge + 9;
             const float label_end = rtl ? start_edge - 9 : close.min.x - 5;
-            const std::string label = elide_tab_label(row.name, label_end - label_start, measure);
+            const std::string label = elide_tab_label(row.name, label_end - label_start,
+                                                      [&](std::string_view t) { return measure(t); });
             const ChromeTextSize size = chrome_text_size(kTabTextSize, label, rtl);
             const float label_x = rtl ? label_end - size.width : label_start;
             dl->PushClipRect(ImVec2(label_start, r.min.y), ImVec2(label_end, r.max.y), true);
             note_drawn_text(label);
-            chrome_text(dl, kTabTextSize, ImVec2(label_x, mid_y - size.height / 2), faded(row.active ? text : muted), label, rtl);
+            chrome_text(dl, kTabTextSize, ImVec2(label_x, mid_y - size.height / 2), ink, label, rtl);
             dl->PopClipRect();
-            // Unsaved work shows as a dot at the start corner.
-            if (row.modified)
-                dl->AddCircleFilled(ImVec2(rtl ? start_edge - 4 : start_edge + 4, r.min.y + 5), 2.5f, faded(accent));
-            if (close_hovered)
-                dl->AddRectFilled(im(close.min), im(close.max), hover, 3);
-            paint_icon(dl, Rect{{close.min.x + 3, close.min.y + 3}, {close.max.x - 3, close.max.y - 3}}, "close",
-                       faded(muted), faded(muted));
-            if (hovered && !dragging && !close_hovered) {
-                ImGui::BeginTooltip();
-                const float tip_width = std::clamp(width - 64, 120.0f, 440.0f);
-                ImGui::PushTextWrapPos(tip_width);
-                bidi_label(row.name, rtl, kTabTextSize);
-                if (row.location)
-                    bidi_label(*row.location, rtl, kTabTextSize);
-                const auto timed = [&](std::string_view english, const std::optional<std::int64_t>& when) {
-                    if (!when)
-                        return;
-                    const std::string age = relative_time_text(now_ms, *when, rtl);
-                    const FillArgument args[] = {{"time", age}};
-                    bidi_label(tr_fill(tr_for_direction(english), args), rtl, kTabTextSize);
-                };
-                timed(tr_noop("Created {time}"), row.created_ms);
-                timed(tr_noop("Last edit {time}"), row.last_edit_ms);
-                ImGui::PopTextWrapPos();
-                ImGui::EndTooltip();
-            } else if (close_hovered) {
-                const FillArgument args[] = {{"name", row.name}};
-                ImGui::SetTooltip("%s", widget_label(tr_fill(tr_for_direction("Close {name}"), args), rtl).c_str());
-            }
-            // A dragged tab over this one: the drop goes after it past its middle (before it in
-            // the mirrored Arabic row), and a mark shows the edge it lands at.
-            if (dragged_index && ImGui::IsMouseHoveringRect(im(r.min), im(r.max), false)) {
-                const float mouse_x = ImGui::GetIO().MousePos.x;
-                const float middle = (r.min.x + r.max.x) / 2;
-                const bool after = rtl ? mouse_x < middle : mouse_x >= middle;
-                if (const auto to = tab_drop_index(*dragged_index, index, after)) {
+        }
+        // Unsaved work shows as a dot at the start corner.
+        if (row.modified)
+            dl->AddCircleFilled(ImVec2(rtl ? start_edge - 4 : start_edge + 4, r.min.y + 5), 2.5f, faded(colours.accent));
+        if (close_hovered)
+            dl->AddRectFilled(im(close.min), im(close.max), colours.hover, 3);
+        paint_icon(dl, Rect{{close.min.x + 3, close.min.y + 3}, {close.max.x - 3, close.max.y - 3}}, "close",
+                   faded(colours.muted), faded(colours.muted));
+        if (hovered && !dragged_index && !close_hovered) {
+            details(row);
+        } else if (close_hovered) {
+            const FillArgument args[] = {{"name", row.name}};
+            ImGui::SetTooltip("%s", widget_label(tr_fill(tr_for_direction("Close {name}"), args), rtl).c_str());
+        }
+        // A dragged tab over this one: the drop goes after it past its middle (before it in the
+        // mirrored Arabic strip), and a mark shows the edge it lands at.
+        if (dragged_index && ImGui::IsMouseHoveringRect(im(r.min), im(r.max), false)) {
+            const ImVec2 mouse = ImGui::GetIO().MousePos;
+            const bool after = vertical ? mouse.y >= mid_y
+                                        : rtl ? mouse.x < (r.min.x + r.max.x) / 2 : mouse.x >= (r.min.x + r.max.x) / 2;
+            if (const auto to = tab_drop_index(*dragged_index, index, after)) {
+                if (vertical) {
+                    const float y = after ? r.max.y : r.min.y;
+                    dl->AddLine(ImVec2(r.min.x, y), ImVec2(r.max.x, y), colours.accent, 2);
+                } else {
                     const float x = after == rtl ? r.min.x : r.max.x;
-                    dl->AddLine(ImVec2(x, r.min.y), ImVec2(x, r.max.y), accent, 2);
-                    if (ImGui::IsMouseReleased(ImGuiMouseButton_Left))
-                        action = MoveTab{rows[*dragged_index].id, *to};
+                    dl->AddLine(ImVec2(x, r.min.y), ImVec2(x, r.max.y), colours.accent, 2);
                 }
+                if (ImGui::IsMouseReleased(ImGuiMouseButton_Left))
+                    action = MoveTab{rows[*dragged_index].id, *to};
             }
-            if (close_clicked)
-                action = CloseTab{row.id};
-            else if (clicked && !row.active)
-                action = SelectTab{row.id};
-            state.widgets.push_back({"doc:" + std::to_string(row.id), r, enabled, row.active});
-            state.widgets.push_back({"doc.close:" + std::to_string(row.id), close, enabled, false});
         }
-        if (ImGui::BeginPopup("doc.menu")) {
-            for (const TabCloseAction& entry :
-                 tab_close_actions(state.workspace.tab_order, state.tab_menu, false, rtl)) {
-                const bool live = entry.enabled && enabled;
-                // Each entry leads with the close icon, greyed with the entry.
-                const ImVec2 at = ImGui::GetCursorScreenPos();
-                const float line = ImGui::GetTextLineHeight();
-                ImGui::Dummy(ImVec2(line, line));
-                ImGui::SameLine();
-                if (ImGui::MenuItem(widget_label(translate_to_string(entry.label), rtl).c_str(), nullptr, false, live))
-                    action = TabMenuChoice{entry};
-                const ImU32 colour = ImGui::GetColorU32(live ? ImGuiCol_Text : ImGuiCol_TextDisabled);
-                paint_icon(ImGui::GetWindowDrawList(), Rect{{at.x, at.y}, {at.x + line, at.y + line}}, "close", colour,
-                           colour);
-            }
-            ImGui::EndPopup();
-        }
+        if (close_clicked)
+            action = CloseTab{row.id};
+        else if (clicked && !row.active)
+            action = SelectTab{row.id};
+        state.widgets.push_back({"doc:" + std::to_string(row.id), r, enabled, row.active});
+        state.widgets.push_back({"doc.close:" + std::to_string(row.id), close, enabled, false});
     }
-    ImGui::End();
+
+    void menu(bool vertical)
+    {
+        if (!ImGui::BeginPopup("doc.menu"))
+            return;
+        for (const TabCloseAction& entry : tab_close_actions(state.workspace.tab_order, state.tab_menu, vertical, rtl)) {
+            const bool live = entry.enabled && enabled;
+            // Each entry leads with the close icon, greyed with the entry.
+            const ImVec2 at = ImGui::GetCursorScreenPos();
+            const float line = ImGui::GetTextLineHeight();
+            ImGui::Dummy(ImVec2(line, line));
+            ImGui::SameLine();
+            if (ImGui::MenuItem(widget_label(translate_to_string(entry.label), rtl).c_str(), nullptr, false, live))
+                action = TabMenuChoice{entry};
+            const ImU32 colour = ImGui::GetColorU32(live ? ImGuiCol_Text : ImGuiCol_TextDisabled);
+            paint_icon(ImGui::GetWindowDrawList(), Rect{{at.x, at.y}, {at.x + line, at.y + line}}, "close", colour,
+                       colour);
+        }
+        ImGui::EndPopup();
+    }
+
+    // The layout choices and the auto-hide box, below the options button.
+    void options(const Rect& anchor)
+    {
+        DocumentTabSettings& settings = state.chrome.document_tabs;
+        if (settings.options_open) {
+            ImGui::OpenPopup("doc.options");
+            settings.options_open = false;
+        }
+        ImGui::SetNextWindowPos(ImVec2(rtl ? anchor.max.x - 176 : anchor.min.x, anchor.max.y + 2));
+        if (!ImGui::BeginPopup("doc.options"))
+            return;
+        bidi_label(tr("Document tabs"), rtl, 13);
+        static constexpr std::pair<DocumentTabLayout, std::string_view> kLayouts[] = {
+            {DocumentTabLayout::Automatic, tr_noop("Automatic")},
+            {DocumentTabLayout::Horizontal, tr_noop("Horizontal")},
+            {DocumentTabLayout::Vertical, tr_noop("Vertical")},
+        };
+        for (const auto& [layout, label] : kLayouts) {
+            const ImVec2 at = ImGui::GetCursorScreenPos();
+            if (ImGui::Selectable(widget_label(tr(label), rtl).c_str(), settings.layout == layout, 0, ImVec2(160, 24))) {
+                settings.layout = layout;
+                ImGui::CloseCurrentPopup();
+            }
+            state.widgets.push_back({"doc.layout:" + std::string(label), Rect{{at.x, at.y}, {at.x + 160, at.y + 24}}, true,
+                                     settings.layout == layout});
+        }
+        ImGui::Separator();
+        const ImVec2 at = ImGui::GetCursorScreenPos();
+        ImGui::Checkbox(widget_label(tr("Auto-hide document tabs"), rtl).c_str(), &settings.auto_hide);
+        const ImVec2 size = ImGui::GetItemRectSize();
+        state.widgets.push_back({"doc.autoHide", Rect{{at.x, at.y}, {at.x + size.x, at.y + size.y}}, true, settings.auto_hide});
+        ImGui::EndPopup();
+    }
+};
+
+std::optional<std::size_t> dragged_tab(const std::vector<DocumentsRow>& rows, bool enabled)
+{
+    const ImGuiPayload* payload = ImGui::GetDragDropPayload();
+    if (!enabled || !payload || !payload->IsDataType(kTabPayload))
+        return std::nullopt;
+    const std::uint64_t dragged = *static_cast<const std::uint64_t*>(payload->Data);
+    for (std::size_t i = 0; i < rows.size(); ++i)
+        if (rows[i].id == dragged)
+            return i;
+    return std::nullopt;
+}
+
+constexpr ImGuiWindowFlags kBarFlags = ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoMove |
+                                       ImGuiWindowFlags_NoSavedSettings | ImGuiWindowFlags_NoBringToFrontOnFocus |
+                                       ImGuiWindowFlags_NoFocusOnAppearing | ImGuiWindowFlags_NoBackground;
+
+}
+
+bool documents_strip_fits(const std::vector<float>& tab_widths, float available)
+{
+    float total = 64 + kTabGap;
+    for (float w : tab_widths)
+        total += w + kTabGap;
+    return total <= available;
+}
+
+DocumentsPlace draw_documents_bar(AppState& state, float top, float width, float bottom, std::int64_t now_ms)
+{
+    const std::vector<DocumentsRow> rows = documents_rows(state);
+    if (rows.empty())
+        return {};
+    const bool rtl = state.interface_language == "ar";
+    DocumentTabSettings& settings = state.chrome.document_tabs;
+    std::optional<DocumentsAction> action;
+    TabPainter painter{state,    nullptr, bar_colours(interface_is_dark(state)), rtl, documents_bar_enabled(state),
+                       now_ms,   width,   dragged_tab(rows, documents_bar_enabled(state)), action};
+    std::vector<float> widths;
+    for (const DocumentsRow& row : rows)
+        widths.push_back(document_tab_width(painter.measure(row.name)));
+    const bool rail = settings.layout == DocumentTabLayout::Vertical ||
+                      (settings.layout == DocumentTabLayout::Automatic && !documents_strip_fits(widths, width));
+    DocumentsPlace place;
+    ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(0, 0));
+    ImGui::PushStyleVar(ImGuiStyleVar_WindowBorderSize, 0);
+    if (!rail) {
+        ImGui::SetNextWindowPos(ImVec2(0, top));
+        ImGui::SetNextWindowSize(ImVec2(width, kDocumentsBarHeight));
+        if (ImGui::Begin("norvel_document_tabs", nullptr, kBarFlags)) {
+            painter.dl = ImGui::GetWindowDrawList();
+            painter.dl->AddRectFilled(ImVec2(0, top), ImVec2(width, top + kDocumentsBarHeight), painter.colours.background);
+            const float row_top = top + (kDocumentsBarHeight - kDocumentTabHeight) / 2;
+            float cursor = rtl ? width - 8 : 8;
+            auto take = [&](float w, float h) {
+                const float y = row_top + (kDocumentTabHeight - h) / 2;
+                const Rect r = rtl ? Rect{{cursor - w, y}, {cursor, y + h}} : Rect{{cursor, y}, {cursor + w, y + h}};
+                cursor += rtl ? -(w + kTabGap) : w + kTabGap;
+                return r;
+            };
+            // The new-document and options buttons lead the row.
+            if (painter.icon_button("doc.new", take(kIconButton, kIconButton), "plus", tr_noop("New document")))
+                action = NewTab{};
+            const Rect options = take(kIconButton, kIconButton);
+            if (painter.icon_button("doc.options", options, "properties", tr_noop("Document tab options")))
+                settings.options_open = true;
+            cursor += rtl ? -4 : 4;
+            for (std::size_t index = 0; index < rows.size(); ++index)
+                painter.tab(rows, index, take(widths[index], kDocumentTabHeight), TabForm::Horizontal);
+            painter.menu(false);
+            painter.options(options);
+        }
+        ImGui::End();
+        place.strip_height = kDocumentsBarHeight;
+    } else {
+        // The rail at the window's leading side; auto-hidden it keeps to a column of numbers
+        // until the pointer, a menu or a drag comes into it.
+        const bool collapsed = settings.auto_hide && !settings.rail_expanded;
+        const float rail_width = collapsed ? kCompactRailWidth : kRailWidth;
+        const bool compact = settings.auto_hide && rail_width < 100;
+        const float left = rtl ? width - rail_width : 0;
+        ImGui::SetNextWindowPos(ImVec2(left, top));
+        ImGui::SetNextWindowSize(ImVec2(rail_width, bottom - top));
+        if (ImGui::Begin("calvera_documents_rail", nullptr, kBarFlags)) {
+            painter.dl = ImGui::GetWindowDrawList();
+            painter.dl->AddRectFilled(ImVec2(left, top), ImVec2(left + rail_width, bottom), painter.colours.background);
+            const float inner_min = left + 4, inner_max = left + rail_width - 4;
+            float y = top + 4;
+            Rect options;
+            if (compact) {
+                const Rect plus{{(inner_min + inner_max) / 2 - kIconButton / 2, y}, {(inner_min + inner_max) / 2 + kIconButton / 2, y + kIconButton}};
+                if (painter.icon_button("doc.new", plus, "plus", tr_noop("New document")))
+                    action = NewTab{};
+                y += kIconButton + 2;
+                // The narrow rail has no room beside the button: the options go below it.
+                options = Rect{{plus.min.x, y}, {plus.max.x, y + kIconButton}};
+            } else {
+                const float button_width = inner_max - inner_min - kIconButton - 4;
+                const Rect plus = rtl ? Rect{{inner_max - button_width, y}, {inner_max, y + kIconButton}}
+                                      : Rect{{inner_min, y}, {inner_min + button_width, y + kIconButton}};
+                const auto [clicked, hovered] = painter.button("doc.new", plus);
+                if (hovered)
+                    painter.dl->AddRectFilled(im(plus.min), im(plus.max), painter.colours.hover, 4);
+                const float icon_x = rtl ? plus.max.x - 22 : plus.min.x + 6;
+                paint_icon(painter.dl, Rect{{icon_x, y + 6}, {icon_x + 16, y + 22}}, "plus", painter.faded(painter.colours.text),
+                           painter.faded(painter.colours.accent));
+                const std::string_view label = tr_for_direction("New document");
+                note_drawn_text(tr("New document"));
+                const ChromeTextSize size = chrome_text_size(13, label, rtl);
+                chrome_text(painter.dl, 13, ImVec2(rtl ? icon_x - 6 - size.width : icon_x + 22, y + (kIconButton - size.height) / 2),
+                            painter.faded(painter.colours.text), label, rtl);
+                state.widgets.push_back({"doc.new", plus, painter.enabled, false});
+                if (clicked)
+                    action = NewTab{};
+                options = rtl ? Rect{{inner_min, y}, {inner_min + kIconButton, y + kIconButton}}
+                              : Rect{{inner_max - kIconButton, y}, {inner_max, y + kIconButton}};
+            }
+            if (painter.icon_button("doc.options", options, "properties", tr_noop("Document tab options")))
+                settings.options_open = true;
+            y = options.max.y + 4;
+            painter.dl->AddLine(ImVec2(inner_min, y), ImVec2(inner_max, y), painter.colours.outline);
+            y += 4;
+            const float tab_height = compact ? 42 : kDocumentTabHeight;
+            for (std::size_t index = 0; index < rows.size(); ++index) {
+                const Rect r{{inner_min, y}, {std::max(inner_max, inner_min + 32), y + tab_height}};
+                painter.tab(rows, index, r, compact ? TabForm::Compact : TabForm::Vertical);
+                y += tab_height + kTabGap;
+            }
+            painter.menu(true);
+            painter.options(options);
+        }
+        ImGui::End();
+        if (settings.auto_hide) {
+            const ImVec2 mouse = ImGui::GetIO().MousePos;
+            const bool inside = mouse.x >= left && mouse.x < left + rail_width && mouse.y >= top && mouse.y < bottom;
+            settings.rail_expanded = inside || ImGui::IsPopupOpen("", ImGuiPopupFlags_AnyPopupId) || painter.dragged_index;
+        } else {
+            settings.rail_expanded = false;
+        }
+        place.rail_width = rail_width;
+        place.rail_at_right = rtl;
+    }
     ImGui::PopStyleVar(2);
     if (action)
         perform_documents_action(state, *action);
-    return kDocumentsBarHeight;
+    return place;
 }
 
 }

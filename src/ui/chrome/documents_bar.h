@@ -20,6 +20,8 @@ namespace calvera::ui {
 
 inline constexpr float kDocumentsBarHeight = 34;
 inline constexpr float kDocumentTabHeight = 30;
+inline constexpr float kRailWidth = 252;
+inline constexpr float kCompactRailWidth = 48;
 
 struct SelectTab {
     std::uint64_t id = 0;
@@ -75,9 +77,21 @@ struct DocumentsRow {
 // Carries out the bar's action; a failure becomes a notice.
 void perform_documents_action(AppState& state, const DocumentsAction& action);
 
-// Draws the bar at `top` across `width` when there are tabs, records its widgets ("doc:" and the
-// tab id, "doc.close:" and the tab id, "doc.new") and carries out what was clicked. Returns the
-// height taken: 0 when nothing was drawn. `now_ms` ages the tabs' hover details.
-float draw_documents_bar(AppState& state, float top, float width, std::int64_t now_ms);
+// Whether tabs of these widths fit a strip `available` wide beside its buttons; the rail takes
+// over under the automatic layout when they do not.
+[[nodiscard]] bool documents_strip_fits(const std::vector<float>& tab_widths, float available);
+
+// What the documents took of the window: a strip's height across the top, or a rail's width at
+// one side (the right in the Arabic interface).
+struct DocumentsPlace {
+    float strip_height = 0;
+    float rail_width = 0;
+    bool rail_at_right = false;
+};
+
+// Draws the strip at `top` across `width`, or the rail from `top` to `bottom`, when there are tabs;
+// records the widgets ("doc:" and the tab id, "doc.close:" and the tab id, "doc.new",
+// "doc.options") and carries out what was clicked. `now_ms` ages the tabs' hover details.
+DocumentsPlace draw_documents_bar(AppState& state, float top, float width, float bottom, std::int64_t now_ms);
 
 }
