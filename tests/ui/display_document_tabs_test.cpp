@@ -151,7 +151,7 @@ TEST_F(DocumentTabsInWindow, RailTakesTheSideByTheOptionsAndHidesToNumbers)
     (void)settle();
     click("doc.layout:Vertical");
     (void)settle();
-    EXPECT_EQ(app->state.chrome.document_tabs.layout, DocumentTabLayout::Vertical);
+    EXPECT_EQ(document_tab_layout(app->state), DocumentTabLayout::Vertical);
     const auto first = widget("doc:1"), second = widget("doc:2"), plus = widget("doc.new");
     ASSERT_TRUE(first && second && plus);
     EXPECT_LE(first->rect.max.x, kRailWidth);
@@ -165,7 +165,7 @@ TEST_F(DocumentTabsInWindow, RailTakesTheSideByTheOptionsAndHidesToNumbers)
     keep_screenshot(settle(), "document-rail");
 
     // Auto-hidden, the rail narrows to numbers while the pointer is away and opens under it.
-    app->state.chrome.document_tabs.auto_hide = true;
+    set_document_tabs_auto_hide(app->state, true);
     control("ui.move", json::Value::object({{"x", 700}, {"y", 500}}));
     (void)settle();
     CapturedFrame narrow = settle();
@@ -182,7 +182,7 @@ TEST_F(DocumentTabsInWindow, RailTakesTheSideByTheOptionsAndHidesToNumbers)
     EXPECT_GT(widget("doc:3")->rect.max.x, 200) << "the pointer opens the rail";
 
     // The Arabic rail stands at the right.
-    app->state.chrome.document_tabs.auto_hide = false;
+    set_document_tabs_auto_hide(app->state, false);
     app->state.interface_language = "ar";
     (void)settle();
     CapturedFrame arabic = settle();

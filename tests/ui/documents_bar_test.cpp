@@ -172,5 +172,25 @@ TEST(DocumentsBar, StripFitsWhileItsTabsAndButtonsDo)
     EXPECT_FALSE(documents_strip_fits({104, 104}, 64 + 2 + 106 + 105));
 }
 
+// The tab choices are interface settings: they go into the settings record, which the next
+// start reads, and a hand-edited value the build does not know reads as the default.
+TEST(DocumentsBar, TabChoicesAreKeptInTheInterfaceSettings)
+{
+    AppState state(engine::session_new(doc::new_document()));
+    EXPECT_EQ(document_tab_layout(state), DocumentTabLayout::Automatic);
+    EXPECT_FALSE(document_tabs_auto_hide(state));
+    set_document_tab_layout(state, DocumentTabLayout::Vertical);
+    set_document_tabs_auto_hide(state, true);
+
+    AppState next(engine::session_new(doc::new_document()));
+    next.ui = state.ui;
+    EXPECT_EQ(document_tab_layout(next), DocumentTabLayout::Vertical);
+    EXPECT_TRUE(document_tabs_auto_hide(next));
+    next.ui.kept.set("documentTabLayout", json::Value(std::string("diagonal")));
+    next.ui.kept.set("documentTabsAutoHide", json::Value(std::string("yes")));
+    EXPECT_EQ(document_tab_layout(next), DocumentTabLayout::Automatic);
+    EXPECT_FALSE(document_tabs_auto_hide(next));
+}
+
 }
 }

@@ -33,12 +33,11 @@ enum class ChromeRegion : std::uint8_t;
 
 // How the open documents show: a strip across the window, a rail at its side, or the strip while
 // it fits and the rail otherwise. An auto-hidden rail is narrow until the pointer comes into it.
+// The choices live in the interface settings; these are the frames' own memory.
 enum class DocumentTabLayout : std::uint8_t { Automatic = 0, Horizontal = 1, Vertical = 2 };
 struct DocumentTabSettings {
-    bool auto_hide = false;
-    DocumentTabLayout layout = DocumentTabLayout::Automatic;
     bool rail_expanded = false;  // the auto-hidden rail is open this frame
-    bool options_open = false;
+    bool options_open = false;   // the options popup opens on the next frame
 };
 
 struct ChromeState {

@@ -7,6 +7,7 @@
 #include "ui/i18n/drawn_texts.h"
 #include "ui/i18n/i18n.h"
 #include "ui/shell/control_dispatch.h"
+#include "ui/state/interface_settings.h"
 #include "ui/frame/document_tabs.h"
 #include "ui/dialogs/file_dialogs.h"
 #include "ui/theme/icon_painter.h"
@@ -355,18 +356,21 @@ struct TabPainter {
         };
         for (const auto& [layout, label] : kLayouts) {
             const ImVec2 at = ImGui::GetCursorScreenPos();
-            if (ImGui::Selectable(widget_label(tr(label), rtl).c_str(), settings.layout == layout, 0, ImVec2(160, 24))) {
-                settings.layout = layout;
+            const bool chosen = document_tab_layout(state) == layout;
+            if (ImGui::Selectable(widget_label(tr(label), rtl).c_str(), chosen, 0, ImVec2(160, 24))) {
+                set_document_tab_layout(state, layout);
                 ImGui::CloseCurrentPopup();
             }
             state.widgets.push_back({"doc.layout:" + std::string(label), Rect{{at.x, at.y}, {at.x + 160, at.y + 24}}, true,
-                                     settings.layout == layout});
+                                     chosen});
         }
         ImGui::Separator();
         const ImVec2 at = ImGui::GetCursorScreenPos();
-        ImGui::Checkbox(widget_label(tr("Auto-hide document tabs"), rtl).c_str(), &settings.auto_hide);
+        bool auto_hide = document_tabs_auto_hide(state);
+        if (ImGui::Checkbox(widget_label(tr("Auto-hide document tabs"), rtl).c_str(), &auto_hide))
+            set_document_tabs_auto_hide(state, auto_hide);
         const ImVec2 size = ImGui::GetItemRectSize();
-        state.widgets.push_back({"doc.autoHide", Rect{{at.x, at.y}, {at.x + size.x, at.y + size.y}}, true, settings.auto_hide});
+        state.widgets.push_back({"doc.autoHide", Rect{{at.x, at.y}, {at.x + size.x, at.y + size.y}}, true, auto_hide});
         ImGui::EndPopup();
     }
 };
@@ -389,6 +393,23 @@ constexpr ImGuiWindowFlags kBarFlags = ImGuiWindowFlags_NoDecoration | ImGuiWind
 
 }
 
+DocumentTabLayout document_tab_layout(const AppState& state)
+{
+    const std::string_view name = setting(state.ui, kDocumentTabLayout);
+    return name == "horizontal" ? DocumentTabLayout::Horizontal
+           : name == "vertical" ? DocumentTabLayout::Vertical
+                                : DocumentTabLayout::Automatic;
+}
+
+void set_document_tab_layout(AppState& state, DocumentTabLayout layout)
+{
+    (void)set_setting(state.ui, kDocumentTabLayout, kDocumentTabLayoutNames[static_cast<std::size_t>(layout)]);
+}
+
+bool document_tabs_auto_hide(const AppState& state) { return setting(state.ui, kDocumentTabsAutoHide); }
+
+void set_document_tabs_auto_hide(AppState& state, bool on) { set_setting(state.ui, kDocumentTabsAutoHide, on); }
+
 bool documents_strip_fits(const std::vector<float>& tab_widths, float available)
 {
     float total = 64 + kTabGap;
@@ -410,8 +431,10 @@ DocumentsPlace draw_documents_bar(AppState& state, float top, float width, float
     std::vector<float> widths;
     for (const DocumentsRow& row : rows)
         widths.push_back(document_tab_width(painter.measure(row.name)));
-    const bool rail = settings.layout == DocumentTabLayout::Vertical ||
-                      (settings.layout == DocumentTabLayout::Automatic && !documents_strip_fits(widths, width));
+    const DocumentTabLayout layout = document_tab_layout(state);
+    const bool auto_hide = document_tabs_auto_hide(state);
+    const bool rail = layout == DocumentTabLayout::Vertical ||
+                      (layout == DocumentTabLayout::Automatic && !documents_strip_fits(widths, width));
     DocumentsPlace place;
     ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(0, 0));
     ImGui::PushStyleVar(ImGuiStyleVar_WindowBorderSize, 0);
@@ -446,9 +469,9 @@ DocumentsPlace draw_documents_bar(AppState& state, float top, float width, float
     } else {
         // The rail at the window's leading side; auto-hidden it keeps to a column of numbers
         // until the pointer, a menu or a drag comes into it.
-        const bool collapsed = settings.auto_hide && !settings.rail_expanded;
+        const bool collapsed = auto_hide && !settings.rail_expanded;
         const float rail_width = collapsed ? kCompactRailWidth : kRailWidth;
-        const bool compact = settings.auto_hide && rail_width < 100;
+        const bool compact = auto_hide && rail_width < 100;
         const float left = rtl ? width - rail_width : 0;
         ImGui::SetNextWindowPos(ImVec2(left, top));
         ImGui::SetNextWindowSize(ImVec2(rail_width, bottom - top));
@@ -501,7 +524,7 @@ DocumentsPlace draw_documents_bar(AppState& state, float top, float width, float
             painter.options(options);
         }
         ImGui::End();
-        if (settings.auto_hide) {
+        if (auto_hide) {
             const ImVec2 mouse = ImGui::GetIO().MousePos;
             const bool inside = mouse.x >= left && mouse.x < left + rail_width && mouse.y >= top && mouse.y < bottom;
             settings.rail_expanded = inside || ImGui::IsPopupOpen("", ImGuiPopupFlags_AnyPopupId) || painter.dragged_index;

@@ -77,6 +77,12 @@ struct DocumentsRow {
 // Carries out the bar's action; a failure becomes a notice.
 void perform_documents_action(AppState& state, const DocumentsAction& action);
 
+// The document tab choices of the interface settings, which outlive the session.
+[[nodiscard]] DocumentTabLayout document_tab_layout(const AppState& state);
+void set_document_tab_layout(AppState& state, DocumentTabLayout layout);
+[[nodiscard]] bool document_tabs_auto_hide(const AppState& state);
+void set_document_tabs_auto_hide(AppState& state, bool on);
+
 // Whether tabs of these widths fit a strip `available` wide beside its buttons; the rail takes
 // over under the automatic layout when they do not.
 [[nodiscard]] bool documents_strip_fits(const std::vector<float>& tab_widths, float available);
