@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 namespace calvera::ui {
 namespace {
 
@@ -187,6 +189,34 @@ TEST(CanvasKeys, WithoutTheFocusOnlyChordsAndFunctionKeysRun)
     state.canvas.widget_has_keyboard = true;
     canvas_update(state, kArea, {}, 5000);
     EXPECT_FALSE(state.canvas.has_focus) << "the font box has the keyboard";
+}
+
+// Shift turns the wheel sideways over a page wider than the view; a turn the device reports as
+// endless moves nothing instead of sending the view back to its start.
+TEST(CanvasKeys, ShiftWheelScrollsSidewaysAndAnEndlessTurnIsIgnored)
+{
+    AppState state = state_with_paragraphs(30);
+    ASSERT_TRUE(engine::execute(state.session, "view.zoom", json::Value::object({{"value", 400}})));
+    canvas_update(state, kArea, {}, 0);
+    ASSERT_GT(state.canvas.max_scroll.x, 100);
+    const std::vector<InputEvent> down = {PointerMoved{{500, 400}}, wheel_lines(-3)};
+    canvas_update(state, kArea, down, 16);
+    const Point2 before = state.canvas.scroll_offset;
+    ASSERT_GT(before.y, 0);
+
+    WheelEvent sideways = wheel_lines(-1);
+    sideways.modifiers.shift = true;
+    canvas_update(state, kArea, std::vector<InputEvent>{sideways}, 32);
+    EXPECT_GT(state.canvas.scroll_offset.x, before.x);
+    EXPECT_EQ(state.canvas.scroll_offset.y, before.y);
+
+    const Point2 placed = state.canvas.scroll_offset;
+    WheelEvent endless = wheel_lines(std::numeric_limits<float>::infinity());
+    WheelEvent unread = wheel_lines(0);
+    unread.delta.x = std::numeric_limits<float>::quiet_NaN();
+    canvas_update(state, kArea, std::vector<InputEvent>{endless, unread}, 48);
+    EXPECT_EQ(state.canvas.scroll_offset.x, placed.x);
+    EXPECT_EQ(state.canvas.scroll_offset.y, placed.y);
 }
 
 }

@@ -454,8 +454,15 @@ void handle_events(AppState& state, const Rect& area, std::span<const InputEvent
             const float unit = wheel->unit == WheelUnit::Point  ? 1.0f
                                : wheel->unit == WheelUnit::Line ? wheel_line_step(canvas.scale)
                                                                 : area.height();
-            frame.wheel.x += wheel->delta.x * unit;
-            frame.wheel.y += wheel->delta.y * unit;
+            Point2 delta{wheel->delta.x * unit, wheel->delta.y * unit};
+            // A device that reports an endless turn moves nothing rather than losing the place.
+            if (!std::isfinite(delta.x) || !std::isfinite(delta.y))
+                continue;
+            // Shift turns the wheel sideways, for pages wider than the window.
+            if (wheel->modifiers.shift)
+                delta = Point2{delta.x + delta.y, 0};
+            frame.wheel.x += delta.x;
+            frame.wheel.y += delta.y;
             changed = true;
         } else if (keys_held_back(state)) {
             // The prompt is about this document: nothing typed reaches it.

@@ -31,7 +31,17 @@ struct OptionsFrameState {
 // Which region has the keyboard (F6 moves it); the values of ChromeRegion in ui/chrome/regions.h.
 enum class ChromeRegion : std::uint8_t;
 
+// How the open documents show: a strip across the window, a rail at its side, or the strip while
+// it fits and the rail otherwise. An auto-hidden rail is narrow until the pointer comes into it.
+// The choices live in the interface settings; these are the frames' own memory.
+enum class DocumentTabLayout : std::uint8_t { Automatic = 0, Horizontal = 1, Vertical = 2 };
+struct DocumentTabSettings {
+    bool rail_expanded = false;  // the auto-hidden rail is open this frame
+    bool options_open = false;   // the options popup opens on the next frame
+};
+
 struct ChromeState {
+    DocumentTabSettings document_tabs;
     CommandSearchState search;
     OptionsFrameState options;
     ChromeRegion region{};  // the document

@@ -286,14 +286,21 @@ FrameHost::Impl::FrameResult FrameHost::Impl::frame(DesktopApp& app, std::option
         chrome_region_keys(app.state, fed);
         // The ribbon takes the top of the window; the canvas has the rest.
         const float ribbon_height = draw_ribbon(app.state, static_cast<float>(w));
-        const float top = ribbon_height + draw_documents_bar(app.state, ribbon_height, static_cast<float>(w));
+        const DocumentsPlace documents =
+            draw_documents_bar(app.state, ribbon_height, static_cast<float>(w),
+                               std::max(ribbon_height, static_cast<float>(h) - kStatusBarHeight),
+                               static_cast<std::int64_t>(input.now_ms));
+        const float top = ribbon_height + documents.strip_height;
         paint_keytip_badges(app.state);
         draw_status_bar(app.state, static_cast<float>(w), static_cast<float>(h));
         draw_quick_access(app.state, static_cast<float>(w), kTabRowHeight);
         draw_title(app.state, static_cast<float>(w), kTabRowHeight);
-        // The side panes take their strips of what is left; the canvas has the rest.
+        // The documents rail takes its side, the side panes their strips of what is left; the canvas
+        // has the rest.
+        const float left = documents.rail_at_right ? 0 : documents.rail_width;
+        const float right = static_cast<float>(w) - (documents.rail_at_right ? documents.rail_width : 0);
         const Rect area = draw_side_panes(
-            app.state, Rect{{0, top}, {static_cast<float>(w), std::max(top, static_cast<float>(h) - kStatusBarHeight)}});
+            app.state, Rect{{left, top}, {std::max(left, right), std::max(top, static_cast<float>(h) - kStatusBarHeight)}});
         app.state.canvas.widget_has_keyboard = ImGui::GetIO().WantTextInput;
         // A press or a wheel turn that a popup, a list or a dialog over the pages takes is not the
         // canvas's as well: a click on a font in the list must not move the caret under it.

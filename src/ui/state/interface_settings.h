@@ -36,6 +36,11 @@ inline constexpr std::string_view kAnimationNames[] = {"system", "on", "off"};
 inline constexpr std::string_view kRevisionPrefixes[] = {"Rev", "V.", "Version"};
 inline constexpr ChoiceSetting kTheme{"theme", kThemeNames};
 inline constexpr ChoiceSetting kAnimations{"animations", kAnimationNames};
+// How the open documents show: a strip, a rail, or the strip while it fits; and whether the rail
+// hides to a narrow column.
+inline constexpr std::string_view kDocumentTabLayoutNames[] = {"automatic", "horizontal", "vertical"};
+inline constexpr ChoiceSetting kDocumentTabLayout{"documentTabLayout", kDocumentTabLayoutNames};
+inline constexpr BoolSetting kDocumentTabsAutoHide{"documentTabsAutoHide", false};
 
 // The page of File › Options last shown.
 inline constexpr std::string_view kOptionsPaneKey = "optionsPane";
