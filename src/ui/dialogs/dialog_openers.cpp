@@ -5,6 +5,7 @@
 #include "ui/dialogs/font/font_dialog.h"
 #include "ui/dialogs/insert/bookmark_dialog.h"
 #include "ui/dialogs/insert/columns_dialog.h"
+#include "ui/dialogs/notes/note_options_dialog.h"
 #include "ui/dialogs/page/page_setup_dialog.h"
 #include "ui/dialogs/para/paragraph_dialog.h"
 #include "ui/dialogs/tabs/tabs_dialog.h"
@@ -30,7 +31,7 @@ float json_number_as_f32(const json::Value& object, std::string_view key)
 namespace {
 
 // Every name the opener answers for, including the page aliases.
-constexpr std::string_view kNames[] = {"about", "asianTypography", "bookmark", "borders", "columns", "contributors", "find", "font", "goto", "models", "pageBorders", "shading",
+constexpr std::string_view kNames[] = {"about", "asianTypography", "bookmark", "borders", "columns", "contributors", "find", "font", "goto", "models", "noteOptions", "pageBorders", "shading",
                                        "pageSetup", "paragraph", "replace", "tabs"};
 
 }
@@ -56,6 +57,8 @@ std::optional<Dialog> dialog_for_name(AppState& state, std::string_view name)
         return columns_dialog_open(state);
     if (name == "bookmark")
         return bookmark_dialog_open(state);
+    if (name == "noteOptions")
+        return note_options_dialog_open(state);
     if (name == "pageSetup")
         return page_setup_dialog_for_caret(state);
     if (name == "tabs")
