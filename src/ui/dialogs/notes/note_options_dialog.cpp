@@ -182,23 +182,25 @@ bool note_options_dialog_body(AppState& state, Dialog& dialog)
 
     section_heading(tr_noop("Location"));
     if (begin_form_grid("notes_location")) {
-        const auto kind_radio = [&](std::string_view english, std::string_view value) {
-            if (ImGui::RadioButton((widget_label(tr(english), rtl) + "###notes.kind." + std::string(value)).c_str(),
-                                   text(form, "kind") == value))
+        // The row's label names the kind; the button beside it chooses it.
+        const auto kind_radio = [&](std::string_view value) {
+            if (ImGui::RadioButton(("###notes.kind." + std::string(value)).c_str(), text(form, "kind") == value))
                 form.set("kind", value);
             record_dialog_control(state, "notes.kind." + std::string(value));
         };
         form_row(tr_noop("Footnotes"));
-        kind_radio(tr_noop("Footnotes"), "footnote");
+        kind_radio("footnote");
         ImGui::SameLine();
         choice_combo(state, "notes.footPos", kFootPositions, form, "foot.pos", rtl);
         form_row(tr_noop("Endnotes"));
-        kind_radio(tr_noop("Endnotes"), "endnote");
+        kind_radio("endnote");
         ImGui::SameLine();
         choice_combo(state, "notes.endPos", kEndPositions, form, "end.pos", rtl);
         end_form_grid();
     }
-    if (ImGui::Button((widget_label(tr("Convert…"), rtl) + "###notes.convert").c_str()))
+    const std::string convert = widget_label(tr("Convert…"), rtl);
+    start_mirrored_row(ImGui::CalcTextSize(convert.c_str()).x + ImGui::GetStyle().FramePadding.x * 2);
+    if (ImGui::Button((convert + "###notes.convert").c_str()))
         ImGui::OpenPopup("notes_convert");
     record_dialog_control(state, "notes.convert");
     std::string convert_to;
