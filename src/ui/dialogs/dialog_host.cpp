@@ -10,6 +10,7 @@
 #include "ui/dialogs/notes/note_options_dialog.h"
 #include "ui/dialogs/page/page_setup_dialog.h"
 #include "ui/dialogs/para/paragraph_dialog.h"
+#include "ui/dialogs/paste/paste_special_dialog.h"
 #include "ui/dialogs/tabs/tabs_dialog.h"
 #include "ui/frame/app_state.h"
 #include "ui/i18n/i18n.h"
@@ -57,6 +58,7 @@ constexpr DialogSpec kRegistry[] = {
     {"noteOptions", tr_noop("Footnote and Endnote"), note_options_dialog_body, 460},
     {"pageSetup", tr_noop("Page Setup"), page_setup_dialog_body, 480},
     {"paragraph", tr_noop("Paragraph"), paragraph_dialog_body, 480},
+    {"pasteSpecial", tr_noop("Paste Special"), paste_special_dialog_body, 400},
     {"tabs", tr_noop("Tabs"), tabs_dialog_body, 420},
 };
 

@@ -8,6 +8,7 @@
 #include "ui/dialogs/notes/note_options_dialog.h"
 #include "ui/dialogs/page/page_setup_dialog.h"
 #include "ui/dialogs/para/paragraph_dialog.h"
+#include "ui/dialogs/paste/paste_special_dialog.h"
 #include "ui/dialogs/tabs/tabs_dialog.h"
 #include "ui/frame/app_state.h"
 
@@ -32,7 +33,7 @@ namespace {
 
 // Every name the opener answers for, including the page aliases.
 constexpr std::string_view kNames[] = {"about", "asianTypography", "bookmark", "borders", "columns", "contributors", "find", "font", "goto", "models", "noteOptions", "pageBorders", "shading",
-                                       "pageSetup", "paragraph", "replace", "tabs"};
+                                       "pageSetup", "paragraph", "pasteSpecial", "replace", "tabs"};
 
 }
 
@@ -59,6 +60,8 @@ std::optional<Dialog> dialog_for_name(AppState& state, std::string_view name)
         return bookmark_dialog_open(state);
     if (name == "noteOptions")
         return note_options_dialog_open(state);
+    if (name == "pasteSpecial")
+        return paste_special_dialog_open(state);
     if (name == "pageSetup")
         return page_setup_dialog_for_caret(state);
     if (name == "tabs")
@@ -86,6 +89,12 @@ void open_requested_dialogs(AppState& state)
             continue;
         }
         // A dialog that cannot open here (no paragraph) leaves the slot as it was.
+        // The paste command's request carries the clipboard's formats and texts to paste again.
+        if (open->str() == "pasteSpecial") {
+            state.dialog = paste_special_dialog_for_request(*it);
+            it = requests.erase(it);
+            continue;
+        }
         if (std::optional<Dialog> dialog = dialog_for_name(state, open->str()))
             state.dialog = std::move(dialog);
         it = requests.erase(it);
