@@ -795,5 +795,53 @@ TEST_F(DialogsInWindow, FootnoteDialogAppliesInsertsAndRefusesBadStartNumbers)
     ASSERT_TRUE(dispatch_command(app->state, "ui.language", json::Value::object({{"value", "en"}})));
 }
 
+TEST_F(DialogsInWindow, PasteSpecialPastesTheChosenFormatAsOneStep)
+{
+    start_with("Start ");
+    ASSERT_TRUE(engine::execute(app->state.session, "caret.docEnd", json::Value::object()));
+    const auto body_text = [&] {
+        auto text = engine::execute(app->state.session, "document.text", json::Value::object());
+        const json::Value* t = text && text->is_object() ? text->get("text") : text ? &*text : nullptr;
+        return t && t->is_string() ? std::string(t->str()) : std::string("(none)");
+    };
+    const std::string original = body_text();
+    const json::Value clip = json::Value::object({{"text", "plain"}, {"html", "<p><b>bold</b></p>"}});
+    run("edit.pasteSpecial", clip);
+    ASSERT_EQ(open_dialog(), "pasteSpecial");
+    const std::size_t before = undo_depth();
+    key("Escape");
+    ASSERT_EQ(open_dialog(), "(none)");
+    EXPECT_EQ(body_text(), original);
+    EXPECT_EQ(undo_depth(), before);
+
+    run("edit.pasteSpecial", clip);
+    click("dialog:paste.text");
+    keep_screenshot("paste-special");
+    // The paste command's asking for the dialog records a step of its own; OK adds one.
+    const std::size_t asked = undo_depth();
+    key("Enter");
+    ASSERT_EQ(open_dialog(), "(none)");
+    EXPECT_EQ(body_text(), original + "plain");
+    EXPECT_EQ(undo_depth(), asked + 1);
+    run("edit.undo");
+    EXPECT_EQ(body_text(), original);
+
+    run("ui.dialog", json::Value::object({{"name", "pasteSpecial"}}));
+    ASSERT_EQ(open_dialog(), "pasteSpecial");
+    keep_screenshot("paste-special-empty");
+    key("Enter");
+    ASSERT_EQ(open_dialog(), "(none)");
+    EXPECT_EQ(body_text(), original) << "with nothing on offer OK only closes";
+
+    ASSERT_TRUE(dispatch_command(app->state, "ui.language", json::Value::object({{"value", "ar"}})));
+    run("edit.pasteSpecial", clip);
+    keep_screenshot("paste-special-ar");
+    const std::optional<WidgetRecord> html = widget("dialog:paste.html");
+    ASSERT_TRUE(html && app->state.dialog);
+    EXPECT_GT(html->rect.min.x, 600.0f) << "the choices sit at the right";
+    key("Escape");
+    ASSERT_TRUE(dispatch_command(app->state, "ui.language", json::Value::object({{"value", "en"}})));
+}
+
 }
 }

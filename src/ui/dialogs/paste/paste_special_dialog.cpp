@@ -13,6 +13,7 @@
 
 #include <imgui.h>
 
+#include <algorithm>
 #include <array>
 
 namespace calvera::ui {
@@ -147,10 +148,13 @@ bool paste_special_dialog_body(AppState& state, Dialog& dialog)
         else
             form_text(paste_error_text(error));
     } else {
+        // One width for every row, the widest label's, so that the choices line up in Arabic too.
+        float widest = 0;
+        for (std::size_t i = 0; i < count; ++i)
+            widest = std::max(widest, ImGui::CalcTextSize(widget_label(tr(paste_format_label(formats.at(i)->str())), rtl).c_str()).x);
         for (std::size_t i = 0; i < count; ++i) {
             const std::string key(formats.at(i)->str());
-            start_mirrored_row(ImGui::GetFrameHeight() + ImGui::GetStyle().ItemInnerSpacing.x +
-                               ImGui::CalcTextSize(widget_label(tr(paste_format_label(key)), rtl).c_str()).x);
+            start_mirrored_row(ImGui::GetFrameHeight() + ImGui::GetStyle().ItemInnerSpacing.x + widest);
             if (ImGui::RadioButton((widget_label(tr(paste_format_label(key)), rtl) + "###paste." + key).c_str(), choice == i))
                 choice = i;
             record_dialog_control(state, "paste." + key);
