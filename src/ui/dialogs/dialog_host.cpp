@@ -7,8 +7,10 @@
 #include "ui/dialogs/font/font_dialog.h"
 #include "ui/dialogs/insert/bookmark_dialog.h"
 #include "ui/dialogs/insert/columns_dialog.h"
+#include "ui/dialogs/notes/note_options_dialog.h"
 #include "ui/dialogs/page/page_setup_dialog.h"
 #include "ui/dialogs/para/paragraph_dialog.h"
+#include "ui/dialogs/paste/paste_special_dialog.h"
 #include "ui/dialogs/tabs/tabs_dialog.h"
 #include "ui/frame/app_state.h"
 #include "ui/i18n/i18n.h"
@@ -53,8 +55,10 @@ constexpr DialogSpec kRegistry[] = {
     {"font", tr_noop("Font"), font_dialog_body, 440},
     // FIXME: the title follows the nested form once Symbol and Field join Columns here.
     {"insert", tr_noop("Columns"), insert_dialog_body, 420},
+    {"noteOptions", tr_noop("Footnote and Endnote"), note_options_dialog_body, 460},
     {"pageSetup", tr_noop("Page Setup"), page_setup_dialog_body, 480},
     {"paragraph", tr_noop("Paragraph"), paragraph_dialog_body, 480},
+    {"pasteSpecial", tr_noop("Paste Special"), paste_special_dialog_body, 400},
     {"tabs", tr_noop("Tabs"), tabs_dialog_body, 420},
 };
 

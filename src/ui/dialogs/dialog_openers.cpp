@@ -5,8 +5,10 @@
 #include "ui/dialogs/font/font_dialog.h"
 #include "ui/dialogs/insert/bookmark_dialog.h"
 #include "ui/dialogs/insert/columns_dialog.h"
+#include "ui/dialogs/notes/note_options_dialog.h"
 #include "ui/dialogs/page/page_setup_dialog.h"
 #include "ui/dialogs/para/paragraph_dialog.h"
+#include "ui/dialogs/paste/paste_special_dialog.h"
 #include "ui/dialogs/tabs/tabs_dialog.h"
 #include "ui/frame/app_state.h"
 
@@ -30,8 +32,8 @@ float json_number_as_f32(const json::Value& object, std::string_view key)
 namespace {
 
 // Every name the opener answers for, including the page aliases.
-constexpr std::string_view kNames[] = {"about", "asianTypography", "bookmark", "borders", "columns", "contributors", "find", "font", "goto", "models", "pageBorders", "shading",
-                                       "pageSetup", "paragraph", "replace", "tabs"};
+constexpr std::string_view kNames[] = {"about", "asianTypography", "bookmark", "borders", "columns", "contributors", "find", "font", "goto", "models", "noteOptions", "pageBorders", "shading",
+                                       "pageSetup", "paragraph", "pasteSpecial", "replace", "tabs"};
 
 }
 
@@ -56,6 +58,10 @@ std::optional<Dialog> dialog_for_name(AppState& state, std::string_view name)
         return columns_dialog_open(state);
     if (name == "bookmark")
         return bookmark_dialog_open(state);
+    if (name == "noteOptions")
+        return note_options_dialog_open(state);
+    if (name == "pasteSpecial")
+        return paste_special_dialog_open(state);
     if (name == "pageSetup")
         return page_setup_dialog_for_caret(state);
     if (name == "tabs")
@@ -83,6 +89,12 @@ void open_requested_dialogs(AppState& state)
             continue;
         }
         // A dialog that cannot open here (no paragraph) leaves the slot as it was.
+        // The paste command's request carries the clipboard's formats and texts to paste again.
+        if (open->str() == "pasteSpecial") {
+            state.dialog = paste_special_dialog_for_request(*it);
+            it = requests.erase(it);
+            continue;
+        }
         if (std::optional<Dialog> dialog = dialog_for_name(state, open->str()))
             state.dialog = std::move(dialog);
         it = requests.erase(it);
