@@ -73,8 +73,9 @@ TEST(NoteOptionsForm, StartNumbersTypedOutsideTheRangeAreRefused)
         const NoteStart start = parse_note_start(typed);
         EXPECT_EQ(start.value, value);
         EXPECT_EQ(start.error.empty(), value != 0);
-        if (value == 0)
+        if (value == 0) {
             EXPECT_EQ(start.error, "The start number must be a whole number between 1 and 32767.");
+        }
     }
 }
 
