@@ -6,6 +6,8 @@
 
 #include "seed_data.h"
 
+#include "../../support/sqlite_file.h"
+
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
@@ -46,18 +48,7 @@ protected:
         out << text;
     }
 
-    // Runs SQL against a new database file.
-    static void make_db(const fs::path& path, const std::string& sql)
-    {
-        sqlite3* db = nullptr;
-        ASSERT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
-        char* error = nullptr;
-        const int rc = sqlite3_exec(db, sql.c_str(), nullptr, nullptr, &error);
-        const std::string message = error ? error : "";
-        sqlite3_free(error);
-        sqlite3_close(db);
-        ASSERT_EQ(rc, SQLITE_OK) << message;
-    }
+    static void make_db(const fs::path& path, const std::string& sql) { calvera::testing::make_sqlite_file(path, sql); }
 
     static std::string all_noun_tables()
     {

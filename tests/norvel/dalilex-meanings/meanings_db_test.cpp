@@ -3,6 +3,8 @@
 
 #include "base/sha256.h"
 
+#include "../../support/sqlite_file.h"
+
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
@@ -27,17 +29,7 @@ protected:
     }
     void TearDown() override { fs::remove_all(m_dir); }
 
-    static void make_db(const fs::path& path, const std::string& sql)
-    {
-        sqlite3* db = nullptr;
-        ASSERT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
-        char* error = nullptr;
-        const int rc = sqlite3_exec(db, sql.c_str(), nullptr, nullptr, &error);
-        const std::string message = error ? error : "";
-        sqlite3_free(error);
-        sqlite3_close(db);
-        ASSERT_EQ(rc, SQLITE_OK) << message;
-    }
+    static void make_db(const fs::path& path, const std::string& sql) { calvera::testing::make_sqlite_file(path, sql); }
 
     static std::string senses_table()
     {

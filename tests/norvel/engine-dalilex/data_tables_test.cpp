@@ -1,5 +1,7 @@
 #include "engines/engine-dalilex/dataset/data_tables.h"
 
+#include "../../support/sqlite_file.h"
+
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
@@ -34,17 +36,7 @@ protected:
         write("bases/affix_slots.tsv", "id\tslot\nP1\tprefix\nS1\tsuffix\nP1\tproclitic\n");
         write("bases/pronouns_demonstratives_relatives.tsv", "id\tword\nPR1\tهُوَ\nPR2\tهِيَ\nPR1\tهُمْ\n");
     }
-    static void make_db(const fs::path& path, const std::string& sql)
-    {
-        sqlite3* db = nullptr;
-        ASSERT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
-        char* error = nullptr;
-        const int rc = sqlite3_exec(db, sql.c_str(), nullptr, nullptr, &error);
-        const std::string message = error ? error : "";
-        sqlite3_free(error);
-        sqlite3_close(db);
-        ASSERT_EQ(rc, SQLITE_OK) << message;
-    }
+    static void make_db(const fs::path& path, const std::string& sql) { calvera::testing::make_sqlite_file(path, sql); }
     fs::path m_dir;
 };
 

@@ -1,5 +1,7 @@
 #include "engines/engine-dalilex/dataset/template_table.h"
 
+#include "../../support/sqlite_file.h"
+
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
@@ -22,17 +24,7 @@ protected:
     }
     void TearDown() override { fs::remove_all(m_dir); }
 
-    static void make_db(const fs::path& path, const std::string& sql)
-    {
-        sqlite3* db = nullptr;
-        ASSERT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
-        char* error = nullptr;
-        const int rc = sqlite3_exec(db, sql.c_str(), nullptr, nullptr, &error);
-        const std::string message = error ? error : "";
-        sqlite3_free(error);
-        sqlite3_close(db);
-        ASSERT_EQ(rc, SQLITE_OK) << message;
-    }
+    static void make_db(const fs::path& path, const std::string& sql) { calvera::testing::make_sqlite_file(path, sql); }
 
     static constexpr const char* kTable =
         "CREATE TABLE templates(type_id, present_id, tense_id, person_id, template_bare, stem_class, diptote, note);";

@@ -2,6 +2,8 @@
 
 #include "json/value.h"
 
+#include "../../support/sqlite_file.h"
+
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
@@ -29,16 +31,7 @@ protected:
         std::ofstream out(path, std::ios::binary);
         out << text;
     }
-    static void make_db(const fs::path& path, const std::string& sql)
-    {
-        sqlite3* db = nullptr;
-        ASSERT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
-        char* error = nullptr;
-        const int rc = sqlite3_exec(db, sql.c_str(), nullptr, nullptr, &error);
-        sqlite3_free(error);
-        sqlite3_close(db);
-        ASSERT_EQ(rc, SQLITE_OK);
-    }
+    static void make_db(const fs::path& path, const std::string& sql) { calvera::testing::make_sqlite_file(path, sql); }
     fs::path m_dir;
 };
 
