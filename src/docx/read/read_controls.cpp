@@ -1,5 +1,6 @@
 #include "docx/read/read_controls.h"
 
+#include "base/number_text.h"
 #include "base/utf8.h"
 #include "doc/paragraph.h"
 #include "doc/table.h"
@@ -74,30 +75,8 @@ bool child_on_off_or_false(const XmlNode& el, std::string_view name)
 
 std::optional<std::int64_t> parse_control_id(std::string_view text)
 {
-    text = base::trim_whitespace(text);
-    bool negative = false;
-    if (!text.empty() && (text.front() == '+' || text.front() == '-')) {
-        negative = text.front() == '-';
-        text.remove_prefix(1);
-    }
-    if (text.empty())
-        return std::nullopt;
-    // Accumulate towards the negative side so that the smallest 64-bit value reads too.
-    std::int64_t value = 0;
-    for (char c : text) {
-        if (c < '0' || c > '9')
-            return std::nullopt;
-        int digit = c - '0';
-        if (value < (std::numeric_limits<std::int64_t>::min() + digit) / 10)
-            return std::nullopt;
-        value = value * 10 - digit;
-    }
-    if (!negative) {
-        if (value == std::numeric_limits<std::int64_t>::min())
-            return std::nullopt;
-        value = -value;
-    }
-    return value;
+    return base::parse_signed_number(base::trim_whitespace(text), std::numeric_limits<std::int64_t>::min(),
+                                     std::numeric_limits<std::int64_t>::max(), base::PlusSign::Allowed);
 }
 
 std::optional<char32_t> parse_hex_char(std::string_view text)

@@ -73,8 +73,9 @@ TEST(SeedSenses, BelongToTheLexiconAndAreVocalised)
         EXPECT_EQ(std::stoi(r[3]), last_sense[key] + 1) << r[0];
         last_sense[key] = std::stoi(r[3]);
         EXPECT_TRUE(pos.contains(r[4])) << r[4];
-        if (r[4] == "masdar")
+        if (r[4] == "masdar") {
             EXPECT_NE(type->second.find("MASDAR"), std::string::npos) << r[0];
+        }
         EXPECT_TRUE(has_arabic_mark(r[5])) << r[5];
         EXPECT_TRUE(is_plain_token(r[0]) && has_arabic_mark(r[0])) << r[0];
         EXPECT_FALSE(r[6].empty());

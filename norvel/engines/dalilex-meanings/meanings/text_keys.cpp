@@ -2,6 +2,7 @@
 
 #include "base/sha256.h"
 #include "base/utf8.h"
+#include "engines/dalilex-core/text/arabic_text.h"
 #include "json/writer.h"
 
 #include <algorithm>
@@ -13,134 +14,21 @@ namespace calvera::dalilex::meanings {
 
 namespace {
 
-std::u32string decode(std::string_view text)
-{
-    std::u32string out;
-    for (std::size_t at = 0; at < text.size();) {
-        const auto d = base::utf8::decode(text, at);
-        out.push_back(d.scalar);
-        at += d.length;
-    }
-    return out;
-}
-
-std::string encode(std::u32string_view chars)
-{
-    std::string out;
-    for (char32_t c : chars)
-        base::utf8::append(out, c);
-    return out;
-}
-
-// The combining classes of the Unicode Character Database for the Arabic block.
-unsigned combining_class(char32_t c)
-{
-    if (c >= 0x0618 && c <= 0x061A)
-        return 30 + (c - 0x0618);
-    if (c >= 0x064B && c <= 0x0652)
-        return c - 0x0630;
-    switch (c) {
-    case 0x0655:
-    case 0x0656:
-    case 0x065C:
-    case 0x065F:
-    case 0x06E3:
-    case 0x06EA:
-    case 0x06ED: return 220;
-    case 0x0670: return 35;
-    default: return is_arabic_mark(c) ? 230 : 0;
-    }
-}
-
-struct Composition {
-    char32_t composed;
-    char32_t base;
-    char32_t mark;
-};
-constexpr std::array<Composition, 8> kCompositions{{
-    {0x0622, 0x0627, 0x0653},
-    {0x0623, 0x0627, 0x0654},
-    {0x0624, 0x0648, 0x0654},
-    {0x0625, 0x0627, 0x0655},
-    {0x0626, 0x064A, 0x0654},
-    {0x06C0, 0x06D5, 0x0654},
-    {0x06C2, 0x06C1, 0x0654},
-    {0x06D3, 0x06D2, 0x0654},
-}};
-
 bool is_case_vowel(char32_t c) { return (c >= 0x064B && c <= 0x0650) || c == 0x0652; }
 
-bool is_white_space(char32_t c)
-{
-    return (c >= 0x0009 && c <= 0x000D) || c == 0x0020 || c == 0x0085 || c == 0x00A0 || c == 0x1680 ||
-           (c >= 0x2000 && c <= 0x200A) || c == 0x2028 || c == 0x2029 || c == 0x202F || c == 0x205F || c == 0x3000;
-}
-
-}
-
-bool is_arabic_mark(char32_t c)
-{
-    return (c >= 0x0610 && c <= 0x061A) || (c >= 0x064B && c <= 0x065F) || c == 0x0670 || (c >= 0x06D6 && c <= 0x06DC) ||
-           (c >= 0x06DF && c <= 0x06E4) || (c >= 0x06E7 && c <= 0x06E8) || (c >= 0x06EA && c <= 0x06ED);
 }
 
 std::string arabic_nfc(std::string_view text)
 {
-    const std::u32string chars = decode(text);
+    const std::u32string chars = text::to_chars(text);
     if (std::any_of(chars.begin(), chars.end(), [](char32_t c) { return c >= 0x80 && (c < 0x0600 || c > 0x06FF); }))
         return std::string(text);
-    std::u32string d;
-    d.reserve(chars.size() + 4);
-    for (char32_t c : chars) {
-        const auto found = std::find_if(kCompositions.begin(), kCompositions.end(), [&](const Composition& k) { return k.composed == c; });
-        if (found != kCompositions.end()) {
-            d.push_back(found->base);
-            d.push_back(found->mark);
-        } else {
-            d.push_back(c);
-        }
-    }
-    for (std::size_t i = 0; i < d.size();) {
-        if (combining_class(d[i]) == 0) {
-            ++i;
-            continue;
-        }
-        std::size_t j = i;
-        while (j < d.size() && combining_class(d[j]) != 0)
-            ++j;
-        std::stable_sort(d.begin() + static_cast<std::ptrdiff_t>(i), d.begin() + static_cast<std::ptrdiff_t>(j),
-                         [](char32_t a, char32_t b) { return combining_class(a) < combining_class(b); });
-        i = j;
-    }
-    // UAX #15 composition: a mark joins the last starter unless a mark of the same or a higher
-    // class stands between them.
-    std::u32string out;
-    std::optional<std::size_t> starter;
-    unsigned last_class = 0;
-    for (char32_t c : d) {
-        const unsigned cc = combining_class(c);
-        if (starter && (out.size() == *starter + 1 || (last_class != 0 && last_class < cc))) {
-            const auto found = std::find_if(kCompositions.begin(), kCompositions.end(),
-                                            [&](const Composition& k) { return k.base == out[*starter] && k.mark == c; });
-            if (found != kCompositions.end() && cc != 0) {
-                out[*starter] = found->composed;
-                continue;
-            }
-        }
-        if (cc == 0) {
-            starter = out.size();
-            last_class = 0;
-        } else {
-            last_class = cc;
-        }
-        out.push_back(c);
-    }
-    return encode(out);
+    return text::normalize_arabic_marks(text);
 }
 
 std::string headword_key(std::string_view text)
 {
-    const std::u32string chars = decode(arabic_nfc(text));
+    const std::u32string chars = text::to_chars(arabic_nfc(text));
     std::vector<std::u32string> clusters;
     for (char32_t c : chars) {
         if (c == 0x0640)
@@ -158,7 +46,7 @@ std::string headword_key(std::string_view text)
     std::u32string joined;
     for (const auto& c : clusters)
         joined += c;
-    return encode(joined);
+    return text::from_chars(joined);
 }
 
 std::string gloss_key(std::string_view text)
@@ -204,8 +92,8 @@ bool is_plain_token(std::string_view text)
 {
     if (text.size() > 128)
         return false;
-    for (char32_t c : decode(text)) {
-        if (is_white_space(c) || c <= 0x001F || (c >= 0x007F && c <= 0x009F))
+    for (char32_t c : text::to_chars(text)) {
+        if (base::is_unicode_whitespace(c) || c <= 0x001F || (c >= 0x007F && c <= 0x009F))
             return false;
     }
     return true;

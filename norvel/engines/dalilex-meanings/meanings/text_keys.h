@@ -1,5 +1,7 @@
 #pragma once
 
+#include "engines/dalilex-core/text/arabic_text.h"
+
 #include <string>
 #include <string_view>
 
@@ -9,7 +11,7 @@
 namespace calvera::dalilex::meanings {
 
 // A mark of the Arabic block (harakat, Quranic marks, superscript alef).
-[[nodiscard]] bool is_arabic_mark(char32_t c);
+using text::is_arabic_mark;
 // Canonical composition restricted to the Arabic block; a text holding any other non-ASCII
 // character is returned unchanged.
 [[nodiscard]] std::string arabic_nfc(std::string_view text);

@@ -2,6 +2,7 @@
 
 #include "engines/dalilex-core/text/arabic_text.h"
 
+#include "base/number_text.h"
 #include "base/try.h"
 
 #include <sqlite3.h>
@@ -188,28 +189,8 @@ std::optional<std::int64_t> parse_whole_number(std::string_view text)
         text.remove_prefix(1);
     while (!text.empty() && space(text.back()))
         text.remove_suffix(1);
-    bool negative = false;
-    if (!text.empty() && (text.front() == '+' || text.front() == '-')) {
-        negative = text.front() == '-';
-        text.remove_prefix(1);
-    }
-    if (text.empty())
-        return std::nullopt;
-    // Accumulated below zero so that the most negative number reads too.
-    std::int64_t value = 0;
-    for (char c : text) {
-        if (c < '0' || c > '9')
-            return std::nullopt;
-        const std::int64_t digit = c - '0';
-        if (value < (std::numeric_limits<std::int64_t>::min() + digit) / 10)
-            return std::nullopt;
-        value = value * 10 - digit;
-    }
-    if (negative)
-        return value;
-    if (value == std::numeric_limits<std::int64_t>::min())
-        return std::nullopt;
-    return -value;
+    return base::parse_signed_number(text, std::numeric_limits<std::int64_t>::min(),
+                                     std::numeric_limits<std::int64_t>::max(), base::PlusSign::Allowed);
 }
 
 Result<std::shared_ptr<const ReadingsDataSet>> readings_data_set_for(const std::string& folder)

@@ -3,6 +3,9 @@
 #include "engines/dalilex-core/text/arabic_text.h"
 #include "engines/dalilex-core/text/templates.h"
 
+#include "base/number_text.h"
+#include "base/utf8.h"
+
 #include <sqlite3.h>
 
 #include <cmath>
@@ -15,41 +18,11 @@ namespace calvera::dalilex::dataset {
 
 namespace {
 
-bool unicode_space(char32_t c)
-{
-    return (c >= 0x0009 && c <= 0x000D) || c == 0x0020 || c == 0x0085 || c == 0x00A0 || c == 0x1680 || (c >= 0x2000 && c <= 0x200A) ||
-           c == 0x2028 || c == 0x2029 || c == 0x202F || c == 0x205F || c == 0x3000;
-}
-
+// An optional sign and decimal digits between Unicode white space, over the whole 64-bit range.
 std::optional<std::int64_t> parse_integer(std::string_view raw)
 {
-    std::u32string chars = text::to_chars(raw);
-    std::size_t start = 0, end = chars.size();
-    while (start < end && unicode_space(chars[start]))
-        ++start;
-    while (end > start && unicode_space(chars[end - 1]))
-        --end;
-    bool negative = false;
-    if (start < end && (chars[start] == U'+' || chars[start] == U'-'))
-        negative = chars[start++] == U'-';
-    if (start == end)
-        return std::nullopt;
-    // Accumulated as a negative number so that the most negative value parses too.
-    std::int64_t value = 0;
-    for (std::size_t i = start; i < end; ++i) {
-        if (chars[i] < U'0' || chars[i] > U'9')
-            return std::nullopt;
-        const auto digit = static_cast<std::int64_t>(chars[i] - U'0');
-        if (value < (std::numeric_limits<std::int64_t>::min() + digit) / 10)
-            return std::nullopt;
-        value = value * 10 - digit;
-    }
-    if (!negative) {
-        if (value == std::numeric_limits<std::int64_t>::min())
-            return std::nullopt;
-        value = -value;
-    }
-    return value;
+    return base::parse_signed_number(base::trim_whitespace(raw), std::numeric_limits<std::int64_t>::min(),
+                                     std::numeric_limits<std::int64_t>::max(), base::PlusSign::Allowed);
 }
 
 std::optional<std::int64_t> optional_integer(sqlite3_stmt* s, int column)
