@@ -385,35 +385,38 @@ bool can_save_app(const AiAgentsPanelState& state, std::string_view app)
                        [&](const auto& task) { return route_is_valid(task.second, profiles); });
 }
 
+namespace {
+
+// The settings as saved or read again become the page's: the application's draft is what they
+// hold for it, and it is no longer edited. False, with the error shown, when there are none.
+bool adopt_app_settings(AiAgentsPanelState& state, std::string_view app, ConfigResult<AiConfig> loaded)
+{
+    if (!loaded) {
+        state.error_message = message(loaded.error());
+        return false;
+    }
+    state.dirty_apps.erase(std::string(app));
+    state.app_drafts.insert_or_assign(std::string(app), ai_config_map_get(*loaded, app).value_or(AppRoutes{}));
+    apply_shared_settings(state, std::move(*loaded));
+    state.error_message.reset();
+    return true;
+}
+
+}
+
 void save_app_assignments(AiAgentsPanelState& state, std::string_view app)
 {
     if (!state.root || !can_save_app(state, app))
         return;
-    auto saved = update_ai_config(*state.root, app, app_draft(state, app));
-    if (!saved) {
-        state.error_message = message(saved.error());
-        return;
-    }
-    state.dirty_apps.erase(std::string(app));
-    state.app_drafts.insert_or_assign(std::string(app), ai_config_map_get(*saved, app).value_or(AppRoutes{}));
-    apply_shared_settings(state, std::move(*saved));
-    state.error_message.reset();
-    state.info_message = panel_text::kAppSaved;
+    if (adopt_app_settings(state, app, update_ai_config(*state.root, app, app_draft(state, app))))
+        state.info_message = panel_text::kAppSaved;
 }
 
 void discard_app_edits(AiAgentsPanelState& state, std::string_view app)
 {
     if (!state.root)
         return;
-    auto loaded = load_ai_config(*state.root);
-    if (!loaded) {
-        state.error_message = message(loaded.error());
-        return;
-    }
-    state.dirty_apps.erase(std::string(app));
-    state.app_drafts.insert_or_assign(std::string(app), ai_config_map_get(*loaded, app).value_or(AppRoutes{}));
-    apply_shared_settings(state, std::move(*loaded));
-    state.error_message.reset();
+    (void)adopt_app_settings(state, app, load_ai_config(*state.root));
 }
 
 bool can_add_profile(const AiAgentsPanelState& state) { return shared_profiles(state).size() < kMaxProfiles; }
