@@ -161,7 +161,15 @@ std::optional<TableDragGeometry> table_drag_geometry(const doc::Document& docume
     return geometry;
 }
 
-std::vector<TableDragGeometry> tables_on_page(const layout::LayoutPage& page, const doc::Document& document)
+namespace {
+
+// One table of a page with the cell boxes it was read from, which the zone lookups need again.
+struct PageTable {
+    TableDragGeometry geometry;
+    std::vector<const layout::CellBox*> boxes;
+};
+
+std::vector<PageTable> page_tables(const layout::LayoutPage& page, const doc::Document& document)
 {
     struct Found {
         doc::StoryRef story;
@@ -182,31 +190,35 @@ std::vector<TableDragGeometry> tables_on_page(const layout::LayoutPage& page, co
         }
         it->cells.push_back(box);
     }
-    std::vector<TableDragGeometry> tables;
-    for (const Found& f : found) {
+    std::vector<PageTable> tables;
+    for (Found& f : found) {
         if (auto geometry = table_drag_geometry(document, f.story, f.path, f.cells))
-            tables.push_back(*std::move(geometry));
+            tables.push_back(PageTable{*std::move(geometry), std::move(f.cells)});
     }
     return tables;
 }
 
-std::optional<BorderHit> table_border_hits(const layout::DocLayout& layout, const doc::Document& document,
-                                           doc::StoryRef story, std::size_t page_index, float x, float y, float reach)
+// The hit test over a page's tables, with a clamped reach and a finite point.
+std::optional<BorderHit> border_hit_among(const std::vector<PageTable>& tables, doc::StoryRef story, float x, float y,
+                                          float reach)
 {
-    reach = clamp_reach(reach);
-    const layout::LayoutPage* page = page_at(layout, page_index);
-    if (!page || !std::isfinite(x) || !std::isfinite(y))
-        return std::nullopt;
-    std::optional<BorderHit> best;
+    struct Candidate {
+        BorderHit::Kind kind;
+        std::uint32_t index;
+        float distance;
+        const TableDragGeometry* table;
+    };
+    std::optional<Candidate> best;
     // Where two tables claim a point equally, the more deeply nested one, which the user sees on top.
-    auto offer = [&](BorderHit hit) {
+    auto offer = [&](Candidate hit) {
         if (hit.distance > reach)
             return;
         if (!best || hit.distance < best->distance - kTie ||
-            (std::abs(hit.distance - best->distance) <= kTie && hit.table.path.size() > best->table.path.size()))
-            best = std::move(hit);
+            (std::abs(hit.distance - best->distance) <= kTie && hit.table->path.size() > best->table->path.size()))
+            best = hit;
     };
-    for (const TableDragGeometry& table : tables_on_page(*page, document)) {
+    for (const PageTable& entry : tables) {
+        const TableDragGeometry& table = entry.geometry;
         if (table.story != story || table.rows.empty())
             continue;
         const float first_top = table.rows.front().top;
@@ -217,7 +229,7 @@ std::optional<BorderHit> table_border_hits(const layout::DocLayout& layout, cons
             const float e = finite_or(right + 1, 0);
             const float g = finite_or(last_bottom + 1, 0);
             if (x >= e - reach / 2 && x <= e + 6 + reach / 2 && y >= g - reach / 2 && y <= g + 6 + reach / 2)
-                offer(BorderHit{BorderHit::Kind::Handle, 0, 0, table});
+                offer(Candidate{BorderHit::Kind::Handle, 0, 0, &table});
         }
         if (y >= first_top - reach && y <= last_bottom + reach && x >= left - reach && x <= right + reach) {
             const auto band = std::find_if(table.rows.begin(), table.rows.end(),
@@ -226,17 +238,38 @@ std::optional<BorderHit> table_border_hits(const layout::DocLayout& layout, cons
                 for (const std::uint32_t border : band->borders) {
                     if (border == 0 && x > left + 1)
                         continue;
-                    offer(BorderHit{BorderHit::Kind::Column, border, std::abs(x - table.columns[border]), table});
+                    offer(Candidate{BorderHit::Kind::Column, border, std::abs(x - table.columns[border]), &table});
                 }
             }
         }
         if (x >= left && x <= right) {
             for (const RowBand& band : table.rows)
-                offer(BorderHit{BorderHit::Kind::Row, static_cast<std::uint32_t>(band.row),
-                                std::abs(y - band.bottom), table});
+                offer(Candidate{BorderHit::Kind::Row, static_cast<std::uint32_t>(band.row), std::abs(y - band.bottom),
+                                &table});
         }
     }
-    return best;
+    if (!best)
+        return std::nullopt;
+    return BorderHit{best->kind, best->index, best->distance, *best->table};
+}
+
+}
+
+std::vector<TableDragGeometry> tables_on_page(const layout::LayoutPage& page, const doc::Document& document)
+{
+    std::vector<TableDragGeometry> tables;
+    for (PageTable& table : page_tables(page, document))
+        tables.push_back(std::move(table.geometry));
+    return tables;
+}
+
+std::optional<BorderHit> table_border_hits(const layout::DocLayout& layout, const doc::Document& document,
+                                           doc::StoryRef story, std::size_t page_index, float x, float y, float reach)
+{
+    const layout::LayoutPage* page = page_at(layout, page_index);
+    if (!page || !std::isfinite(x) || !std::isfinite(y))
+        return std::nullopt;
+    return border_hit_among(page_tables(*page, document), story, x, y, clamp_reach(reach));
 }
 
 bool move_border(std::vector<float>& widths, std::size_t i, BorderModifier modifier, float dx)
@@ -348,24 +381,19 @@ std::optional<TableZoneHit> table_zone_at(const layout::DocLayout& layout, const
     if (!std::isfinite(x) || !std::isfinite(y))
         return std::nullopt;
     reach = clamp_reach(reach);
-    if (table_border_hits(layout, document, story, page_index, x, y, reach))
-        return std::nullopt;
     const layout::LayoutPage* page = page_at(layout, page_index);
     if (!page)
         return std::nullopt;
+    std::vector<PageTable> tables = page_tables(*page, document);
+    if (border_hit_among(tables, story, x, y, reach))
+        return std::nullopt;
     std::optional<TableZoneHit> best;
-    for (TableDragGeometry& table : tables_on_page(*page, document)) {
-        if (table.story != story)
+    for (PageTable& table : tables) {
+        if (table.geometry.story != story)
             continue;
-        std::vector<const layout::CellBox*> boxes;
-        for (const layout::PageItem& item : page->body) {
-            const auto* box = item.get_if<layout::CellBox>();
-            if (box && box->story == story && table_of(*box) == table.path)
-                boxes.push_back(box);
-        }
-        auto zone = zone_in_table(table, boxes, x, y, reach);
-        if (zone && (!best || table.path.size() >= best->table.path.size()))
-            best = TableZoneHit{*std::move(zone), std::move(table)};
+        auto zone = zone_in_table(table.geometry, table.boxes, x, y, reach);
+        if (zone && (!best || table.geometry.path.size() >= best->table.path.size()))
+            best = TableZoneHit{*std::move(zone), std::move(table.geometry)};
     }
     return best;
 }
