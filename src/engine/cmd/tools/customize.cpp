@@ -2,6 +2,7 @@
 
 #include "base/try.h"
 #include "engine/keyboard_customization.h"
+#include "engine/params.h"
 #include "engine/ribbon_model.h"
 #include "engine/session.h"
 
@@ -17,22 +18,6 @@ namespace {
 // The ribbon operations refuse with the user's text; this command gives every refusal as a
 // parameter error, the text unchanged.
 CommandError as_bad_params(const CommandError& error) { return CommandError::bad_params(error.text()); }
-
-[[nodiscard]] Result<std::string_view> required_string(const json::Value& action, std::string_view key)
-{
-    const json::Value* value = action.is_object() ? action.get(key) : nullptr;
-    if (!value || !value->is_string())
-        return tl::make_unexpected(CommandError::bad_params(fmt::format("`{}` (string) is required", key)));
-    return value->str();
-}
-
-std::optional<std::string_view> optional_string(const json::Value& action, std::string_view key)
-{
-    const json::Value* value = action.is_object() ? action.get(key) : nullptr;
-    if (!value || !value->is_string())
-        return std::nullopt;
-    return value->str();
-}
 
 [[nodiscard]] Result<std::int64_t> required_offset(const json::Value& action)
 {
@@ -93,42 +78,42 @@ void drop_unknown_commands(RibbonCustomization& record, const CommandTable& tabl
         }
     }
     if (const json::Value* tab = member(params, "newTab")) {
-        auto name = new_custom_tab(record, optional_string(*tab, "name"), optional_string(*tab, "after"));
+        auto name = new_custom_tab(record, param_str(*tab, "name"), param_str(*tab, "after"));
         if (!name)
             return tl::make_unexpected(as_bad_params(name.error()));
         result.set("tab", json::Value(*name));
         took_effect = true;
     }
     if (const json::Value* group = member(params, "newGroup")) {
-        const auto tab = TRY(required_string(*group, "tab"));
-        auto name = new_custom_group(record, tab, optional_string(*group, "name"));
+        const auto tab = TRY(param_str_required(*group, "tab"));
+        auto name = new_custom_group(record, tab, param_str(*group, "name"));
         if (!name)
             return tl::make_unexpected(as_bad_params(name.error()));
         result.set("group", json::Value(*name));
         took_effect = true;
     }
     if (const json::Value* add = member(params, "add")) {
-        const auto tab = TRY(required_string(*add, "tab"));
-        const auto group = TRY(required_string(*add, "group"));
-        const auto command = TRY(required_string(*add, "command"));
-        auto added = add_group_command(record, table, tab, group, command, optional_string(*add, "after"));
+        const auto tab = TRY(param_str_required(*add, "tab"));
+        const auto group = TRY(param_str_required(*add, "group"));
+        const auto command = TRY(param_str_required(*add, "command"));
+        auto added = add_group_command(record, table, tab, group, command, param_str(*add, "after"));
         if (!added)
             return tl::make_unexpected(as_bad_params(added.error()));
         result.set("added", json::Value(*added));
         took_effect = true;
     }
     if (const json::Value* remove = member(params, "remove")) {
-        const auto tab = TRY(required_string(*remove, "tab"));
-        if (auto done = remove_ribbon_item(record, tab, optional_string(*remove, "group"),
-                                           optional_string(*remove, "command"));
+        const auto tab = TRY(param_str_required(*remove, "tab"));
+        if (auto done = remove_ribbon_item(record, tab, param_str(*remove, "group"),
+                                           param_str(*remove, "command"));
             !done)
             return tl::make_unexpected(as_bad_params(done.error()));
         took_effect = true;
     }
     if (const json::Value* rename = member(params, "rename")) {
-        const auto tab = TRY(required_string(*rename, "tab"));
-        const auto group = optional_string(*rename, "group");
-        const auto to = TRY(required_string(*rename, "to"));
+        const auto tab = TRY(param_str_required(*rename, "tab"));
+        const auto group = param_str(*rename, "group");
+        const auto to = TRY(param_str_required(*rename, "to"));
         auto name = rename_ribbon_item(record, tab, group, to);
         if (!name)
             return tl::make_unexpected(as_bad_params(name.error()));
@@ -136,10 +121,10 @@ void drop_unknown_commands(RibbonCustomization& record, const CommandTable& tabl
         took_effect = true;
     }
     if (const json::Value* move = member(params, "move")) {
-        const auto tab = TRY(required_string(*move, "tab"));
+        const auto tab = TRY(param_str_required(*move, "tab"));
         const auto by = TRY(required_offset(*move));
-        if (auto done = move_ribbon_item(record, tab, optional_string(*move, "group"),
-                                         optional_string(*move, "command"), by);
+        if (auto done = move_ribbon_item(record, tab, param_str(*move, "group"),
+                                         param_str(*move, "command"), by);
             !done)
             return tl::make_unexpected(as_bad_params(done.error()));
         took_effect = true;
@@ -156,7 +141,7 @@ void drop_unknown_commands(RibbonCustomization& record, const CommandTable& tabl
         took_effect = true;
     }
     if (const json::Value* move = member(params, "qatMove")) {
-        const auto command = TRY(required_string(*move, "command"));
+        const auto command = TRY(param_str_required(*move, "command"));
         const auto by = TRY(required_offset(*move));
         if (auto done = qat_move(record, command, by); !done)
             return tl::make_unexpected(as_bad_params(done.error()));
@@ -190,15 +175,15 @@ json::Value optional_id(const std::optional<std::string>& id) { return id ? json
         took_effect = true;
     }
     if (const json::Value* assign = member(params, "assign")) {
-        const auto command = TRY(required_string(*assign, "command"));
-        const auto key = TRY(required_string(*assign, "key"));
+        const auto command = TRY(param_str_required(*assign, "command"));
+        const auto key = TRY(param_str_required(*assign, "key"));
         const auto replaced = TRY(assign_shortcut(custom, table, command, key));
         result.set("replaced", optional_id(replaced));
         took_effect = true;
     }
     if (const json::Value* remove = member(params, "remove")) {
-        const auto command = TRY(required_string(*remove, "command"));
-        const auto key = TRY(required_string(*remove, "key"));
+        const auto command = TRY(param_str_required(*remove, "command"));
+        const auto key = TRY(param_str_required(*remove, "key"));
         result.set("removed", json::Value(TRY(remove_shortcut(custom, table, command, key))));
         took_effect = true;
     }
