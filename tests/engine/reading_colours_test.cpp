@@ -126,9 +126,14 @@ TEST(ReadingColours, TheStoredTextIsReadLeniently)
         {"off;t=1:112233", off},
         {"custom", custom},
         {"custom;t=1:112233;s=0:aabbcc", both},
-        // Unreadable channels keep their defaults.
-        {"custom;t=2:112233;s=0:ABCDE", custom},
-        {"custom;x=1:112233", custom},
+        {"  custom ; t=1:#112233 ; s=0:AABBCC  ", both},
+        // Unreadable pieces are skipped; a later readable one for the same key wins.
+        {"custom;t=2:112233;t=1:12345;t =1:112233;s=0:ABCDE;x=1:112233", custom},
+        {"custom;t=1:FF0000;t=1:112233;s=0:AABBCC", both},
+        {"custom;t=1:##112233", custom},
+        {"AUTO", defaults},
+        {"Custom;t=1:112233", defaults},
+        {"Off", defaults},
     };
     for (const Case& c : cases)
         EXPECT_EQ(parse_reading_colour_pref(c.text), c.pref) << c.text;

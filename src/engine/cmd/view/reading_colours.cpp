@@ -30,25 +30,8 @@ constexpr std::array kPresets = {
     Preset{"high-contrast", {0xB0, 0x00, 0x20}, {0x00, 0x00, 0x00}},
 };
 
-// A channel item's value: "1" or "0", a colon and a colour.
-std::optional<ReadingChannel> parse_channel(std::string_view value)
-{
-    if (value.size() < 2 || (value[0] != '1' && value[0] != '0') || value[1] != ':')
-        return std::nullopt;
-    const auto colour = doc::parse_color(value.substr(2));
-    if (!colour)
-        return std::nullopt;
-    return ReadingChannel{value[0] == '1', *colour};
-}
-
-std::string format_channel(const ReadingChannel& channel)
-{
-    return std::string(channel.follow ? "1:" : "0:") + doc::rgb_to_hex(channel.colour);
-}
-
-// An optional "#" and exactly six hexadecimal digits: stricter than the document's colour
-// reader, which trims and skips any number of "#".
-std::optional<doc::Rgb> parameter_colour(std::string_view text)
+// An optional single "#" and exactly six hexadecimal digits, either case.
+std::optional<doc::Rgb> parse_hex_colour(std::string_view text)
 {
     if (!text.empty() && text.front() == '#')
         text.remove_prefix(1);
@@ -59,6 +42,22 @@ std::optional<doc::Rgb> parameter_colour(std::string_view text)
             return std::nullopt;
     }
     return doc::parse_color(text);
+}
+
+// A channel item's value: "1" or "0", a colon and a colour, with nothing around them.
+std::optional<ReadingChannel> parse_channel(std::string_view value)
+{
+    if (value.size() < 2 || (value[0] != '1' && value[0] != '0') || value[1] != ':')
+        return std::nullopt;
+    const auto colour = parse_hex_colour(value.substr(2));
+    if (!colour)
+        return std::nullopt;
+    return ReadingChannel{value[0] == '1', *colour};
+}
+
+std::string format_channel(const ReadingChannel& channel)
+{
+    return std::string(channel.follow ? "1:" : "0:") + doc::rgb_to_hex(channel.colour);
 }
 
 json::Value channel_json(const ReadingChannel& channel)
@@ -103,7 +102,7 @@ std::optional<std::string> apply_channel(const json::Value& params, std::string_
     const json::Value* colour = member->get("colour");
     const json::Value* follow = member->get("follow");
     if (colour && !colour->is_null()) {
-        const auto rgb = colour->is_string() ? parameter_colour(colour->str()) : std::nullopt;
+        const auto rgb = colour->is_string() ? parse_hex_colour(colour->str()) : std::nullopt;
         if (!rgb)
             return std::string("`colour` must be a colour like C0392B");
         channel.colour = *rgb;
@@ -188,27 +187,29 @@ ReadingColourPref parse_reading_colour_pref(std::string_view text)
 {
     ReadingColourPref pref;
     text = base::trim_whitespace(text);
-    const std::size_t first_end = text.find(';');
-    const std::string_view first = text.substr(0, first_end);
-    if (first == "off") {
+    const std::size_t head_end = text.find(';');
+    const std::string_view head = base::trim_whitespace(text.substr(0, head_end));
+    if (head == "off") {
         pref.mode = ReadingMode::Off;
         return pref;
     }
-    if (first != "custom")
+    if (head != "custom")
         return pref;
     pref.mode = ReadingMode::Custom;
-    std::string_view rest = first_end == std::string_view::npos ? std::string_view() : text.substr(first_end + 1);
+    std::string_view rest = head_end == std::string_view::npos ? std::string_view() : text.substr(head_end + 1);
     while (!rest.empty()) {
         const std::size_t end = rest.find(';');
-        const std::string_view item = rest.substr(0, end);
+        const std::string_view piece = base::trim_whitespace(rest.substr(0, end));
         rest = end == std::string_view::npos ? std::string_view() : rest.substr(end + 1);
-        if (item.starts_with("t=")) {
-            if (auto channel = parse_channel(item.substr(2)))
-                pref.tashkeel = *channel;
-        } else if (item.starts_with("s=")) {
-            if (auto channel = parse_channel(item.substr(2)))
-                pref.symbols = *channel;
-        }
+        const std::size_t equals = piece.find('=');
+        // Keys are one byte: "t " before the "=" is another key, and ignored.
+        if (equals != 1)
+            continue;
+        ReadingChannel* channel = piece[0] == 't' ? &pref.tashkeel : piece[0] == 's' ? &pref.symbols : nullptr;
+        if (!channel)
+            continue;
+        if (auto read = parse_channel(piece.substr(2)))
+            *channel = *read;
     }
     return pref;
 }
