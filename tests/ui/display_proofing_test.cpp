@@ -39,9 +39,9 @@ struct Band {
     int x0, y0, x1, y1;
 };
 
-// Red pixels of the window's picture inside the band: the text is black and the page white, so any
-// red there is a spelling mark.
-std::optional<std::size_t> red_pixels(const json::Value& shot, const Band& band)
+// Pixels of the window's picture inside the band that pass the test.
+template <typename Test>
+std::optional<std::size_t> pixels_where(const json::Value& shot, const Band& band, Test test)
 {
     const json::Value* result = shot.get("result");
     if (!result || !result->get("png"))
@@ -50,35 +50,26 @@ std::optional<std::size_t> red_pixels(const json::Value& shot, const Band& band)
     const auto screen = png ? render::decode_pixmap(*png) : std::nullopt;
     if (!screen)
         return std::nullopt;
-    std::size_t red = 0;
+    std::size_t count = 0;
     for (int y = std::max(band.y0, 0); y < std::min(band.y1, static_cast<int>(screen->height)); ++y) {
-        for (int x = std::max(band.x0, 0); x < std::min(band.x1, static_cast<int>(screen->width)); ++x) {
-            const std::uint8_t* p = &screen->data[(static_cast<std::size_t>(y) * screen->width + x) * 4];
-            red += p[0] > 150 && p[1] < 110 && p[2] < 110;
-        }
+        for (int x = std::max(band.x0, 0); x < std::min(band.x1, static_cast<int>(screen->width)); ++x)
+            count += test(&screen->data[(static_cast<std::size_t>(y) * screen->width + x) * 4]);
     }
-    return red;
+    return count;
+}
+
+// Red pixels inside the band: the text is black and the page white, so any red there is a
+// spelling mark.
+std::optional<std::size_t> red_pixels(const json::Value& shot, const Band& band)
+{
+    return pixels_where(shot, band, [](const std::uint8_t* p) { return p[0] > 150 && p[1] < 110 && p[2] < 110; });
 }
 
 // Pixels of a red tint inside the band, however faint: a vowel mark at this size is a few pixels
 // blended with the page, and grey text has none.
 std::optional<std::size_t> tinted_pixels(const json::Value& shot, const Band& band)
 {
-    const json::Value* result = shot.get("result");
-    if (!result || !result->get("png"))
-        return std::nullopt;
-    const auto png = formats::flow::base64_decode_lenient(*result->get("png")->as_string());
-    const auto screen = png ? render::decode_pixmap(*png) : std::nullopt;
-    if (!screen)
-        return std::nullopt;
-    std::size_t tinted = 0;
-    for (int y = std::max(band.y0, 0); y < std::min(band.y1, static_cast<int>(screen->height)); ++y) {
-        for (int x = std::max(band.x0, 0); x < std::min(band.x1, static_cast<int>(screen->width)); ++x) {
-            const std::uint8_t* p = &screen->data[(static_cast<std::size_t>(y) * screen->width + x) * 4];
-            tinted += p[0] > std::max(p[1], p[2]) + 40;
-        }
-    }
-    return tinted;
+    return pixels_where(shot, band, [](const std::uint8_t* p) { return p[0] > std::max(p[1], p[2]) + 40; });
 }
 
 TEST_F(DrivenDesktop, MisspeltWordsGetRedWavyLinesUntilSpellingIsNoLongerChecked)
