@@ -1,0 +1,535 @@
+#include "ui/canvas/ruler.h"
+
+#include "doc/props/resolve.h"
+#include "doc/story.h"
+#include "engine/cmd/routines.h"
+#include "engine/locale.h"
+#include "engine/options.h"
+#include "engine/session.h"
+#include "layout/doc_layout.h"
+#include "layout/units.h"
+#include "ui/canvas/canvas.h"
+#include "ui/frame/app_state.h"
+#include "ui/i18n/i18n.h"
+#include "ui/ribbon/ribbon.h"
+#include "ui/shell/control_dispatch.h"
+#include "ui/theme/appearance.h"
+#include "ui/widgets/ui_text.h"
+
+#include <imgui.h>
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+
+namespace calvera::ui {
+
+namespace {
+
+constexpr float kLabelSize = 9.5f;
+constexpr float kMarkerWidth = 9;
+constexpr float kMarkerHeight = 5;
+constexpr float kIndentZone = 12;
+constexpr float kKindBoxSize = 14;
+
+ImVec2 iv(Point2 p) { return ImVec2(p.x, p.y); }
+
+Rect rect_of(float x0, float y0, float x1, float y1) { return Rect{{x0, y0}, {x1, y1}}; }
+
+// The colours of the rulers, from the interface palette.
+struct RulerColours {
+    ImU32 band, page, text_area, tick, marker, outline, muted, hover, raised;
+};
+
+RulerColours ruler_colours(const ThemePalette& p)
+{
+    return RulerColours{p.panel_fill, p.bg_sunken, p.window_fill, p.text_muted, p.raised_fill,
+                        p.text,       p.text_muted, p.hover_fill, p.raised_fill};
+}
+
+// The section properties of a laid-out page: the defaults beyond the document's list.
+doc::SectionProps section_of(const doc::Document& document, std::uint64_t index)
+{
+    const std::vector<doc::SectionEntry> sections = doc::section_list(document);
+    return index < sections.size() ? sections[index].props : doc::SectionProps{};
+}
+
+// The table cell holding the caret on the page, left edge and width in page points.
+std::optional<std::pair<float, float>> caret_cell_area(const layout::LayoutPage& page, const doc::Pos& focus)
+{
+    if (focus.path.size() < 4)
+        return std::nullopt;
+    const doc::BlockPath cell(focus.path.begin(), focus.path.end() - 1);
+    std::optional<std::pair<float, float>> found;
+    const auto visit = [&](const auto& self, const std::vector<layout::PageItem>& items) -> void {
+        for (const layout::PageItem& item : items) {
+            if (const auto* box = item.get_if<layout::CellBox>(); box && box->story == focus.story && box->path == cell)
+                found = std::pair{box->rect.x, box->rect.w};
+            else if (const auto* group = item.get_if<layout::Group>())
+                self(self, group->children);
+        }
+    };
+    visit(visit, page.body);
+    return found;
+}
+
+// A control of the ruler: an invisible button over the rectangle, kept in the frame's widget list
+// under its id.
+struct Handle {
+    bool hovered = false;
+    bool active = false;
+    bool activated = false;
+    bool clicked = false;
+};
+
+Handle ruler_handle(AppState& state, const char* id, const Rect& r)
+{
+    Handle h;
+    if (!(r.width() > 0) || !(r.height() > 0))
+        return h;
+    ImGui::SetCursorScreenPos(iv(r.min));
+    h.clicked = ImGui::InvisibleButton(id, ImVec2(r.width(), r.height()));
+    h.hovered = ImGui::IsItemHovered();
+    h.active = ImGui::IsItemActive();
+    h.activated = ImGui::IsItemActivated();
+    state.widgets.push_back({id, r, true, h.active});
+    if (h.activated)
+        state.canvas_focus_request = true;  // the keyboard stays with the document
+    return h;
+}
+
+void tooltip(std::string_view english)
+{
+    ImGui::BeginTooltip();
+    interface_text(tr(english));
+    ImGui::EndTooltip();
+}
+
+// Sends one command of a drag: every one after the first joins the first's undo step.
+void send_drag_step(AppState& state, bool& sent, std::string_view id, const json::Value& params)
+{
+    if (sent)
+        state.session.join_next = true;
+    (void)dispatch_command(state, id, params);
+    sent = true;
+    refresh_canvas_layout(state);
+}
+
+void paint_tab_marker(ImDrawList* list, doc::TabAlign align, bool rtl, float width, ImU32 colour, float x, float y)
+{
+    const float d = rtl ? -4.0f : 4.0f;
+    switch (align) {
+    case doc::TabAlign::Clear:
+        return;
+    case doc::TabAlign::Bar:
+        list->AddLine(ImVec2(x, y - 7), ImVec2(x, y), colour, width);
+        return;
+    case doc::TabAlign::Left:
+        list->AddLine(ImVec2(x, y), ImVec2(x + d, y), colour, width);
+        break;
+    case doc::TabAlign::Right:
+        list->AddLine(ImVec2(x - d, y), ImVec2(x, y), colour, width);
+        break;
+    case doc::TabAlign::Center:
+        list->AddLine(ImVec2(x - 4, y), ImVec2(x + 4, y), colour, width);
+        break;
+    case doc::TabAlign::Decimal:
+        list->AddLine(ImVec2(x - 4, y), ImVec2(x + 4, y), colour, width);
+        list->AddCircleFilled(ImVec2(x + 0.7f * d, y - 3.5f), 1.1f, colour);
+        break;
+    }
+    list->AddLine(ImVec2(x, y - 5), ImVec2(x, y), colour, width);
+}
+
+std::string tab_tip(const AppState& state, doc::TabAlign kind, float pos)
+{
+    const bool metric = engine::default_measurement(state.session.locale) == engine::Measurement::Metric;
+    const layout::LengthUnit unit = metric ? layout::LengthUnit::Centimeters : layout::LengthUnit::Inches;
+    return std::string(tr(tab_kind_name(kind))) + " " + layout::format_length(pos, unit, U'.');
+}
+
+void draw_marks(ImDrawList* list, const std::vector<RulerMark>& marks, bool vertical, float strip_mid,
+                const auto& to_screen, const RulerColours& colours)
+{
+    ImFont* font = ImGui::GetFont();
+    for (const RulerMark& mark : marks) {
+        const float at = to_screen(mark.at);
+        if (mark.number < 0) {
+            const float half = mark.length / 2;
+            if (vertical)
+                list->AddLine(ImVec2(strip_mid - half, at), ImVec2(strip_mid + half, at), colours.tick, 1);
+            else
+                list->AddLine(ImVec2(at, strip_mid - half), ImVec2(at, strip_mid + half), colours.tick, 1);
+            continue;
+        }
+        const std::string text = std::to_string(mark.number);
+        const ImVec2 size = font->CalcTextSizeA(kLabelSize, FLT_MAX, 0, text.c_str());
+        const ImVec2 at_text = vertical ? ImVec2(strip_mid - size.x / 2, at - size.y / 2)
+                                        : ImVec2(at - size.x / 2, strip_mid - size.y / 2);
+        list->AddText(font, kLabelSize, at_text, colours.outline, text.c_str());
+    }
+}
+
+// The tab kind box in the corner: a click moves the kind a new tab stop gets forward, a
+// secondary click back.
+void ruler_tab_kind_box(AppState& state, ImDrawList* list, const Rect& corner, const RulerColours& colours)
+{
+    if (corner.width() < 12 || corner.height() < 12)
+        return;
+    const Handle h = ruler_handle(state, "ruler_tab_kind", corner);
+    int step = h.clicked ? 1 : 0;
+    if (h.hovered && ImGui::IsMouseClicked(ImGuiMouseButton_Right))
+        step = -1;
+    if (step != 0)
+        state.ruler.new_tab_align = next_tab_kind(state.ruler.new_tab_align, step);
+    const float cx = (corner.min.x + corner.max.x) / 2, cy = (corner.min.y + corner.max.y) / 2;
+    const ImVec2 lo(cx - kKindBoxSize / 2, cy - kKindBoxSize / 2), hi(cx + kKindBoxSize / 2, cy + kKindBoxSize / 2);
+    list->AddRectFilled(lo, hi, h.hovered ? colours.hover : colours.raised, 2);
+    list->AddRect(lo, hi, colours.muted, 2, 0, 1);
+    const doc::TabAlign kind = state.ruler.new_tab_align;
+    const float shift = kind == doc::TabAlign::Left ? -2.0f : kind == doc::TabAlign::Right ? 2.0f : 0.0f;
+    paint_tab_marker(list, kind, false, 1.5f, colours.outline, cx + shift, hi.y - 4);
+    if (h.hovered)
+        ImGui::SetTooltip("%s", (std::string(tr("Tabs")) + ": " + std::string(tr(tab_kind_name(kind)))).c_str());
+}
+
+// The tab stops of the caret's paragraph on the horizontal ruler.
+void ruler_tabs(AppState& state, ImDrawList* list, const RulerGeometry& g, const std::vector<doc::TabStop>& stops,
+                const RulerColours& colours)
+{
+    RulerState& ruler = state.ruler;
+    const ImGuiIO& io = ImGui::GetIO();
+    const bool alt = io.KeyAlt;
+    const doc::Pos caret = state.session.selection.focus;
+    bool started = false;
+    bool double_clicked = false;
+    // The markers come first: a press on one moves it rather than adding a stop beside it.
+    for (std::size_t i = 0; i < stops.size(); ++i) {
+        const doc::TabStop& stop = stops[i];
+        const float x = g.to_screen(stop.pos);
+        const std::string id = "ruler_tab:" + std::to_string(i);
+        const Handle h =
+            ruler_handle(state, id.c_str(), rect_of(x - 4.5f, g.ruler_rect.max.y - 9, x + 4.5f, g.ruler_rect.max.y + 1));
+        if (h.active && ImGui::IsMouseDragging(ImGuiMouseButton_Left) && !ruler.tab_drag) {
+            ruler.tab_drag = RulerTabDrag{caret, stop.pos, stop.pos, false, stop.leader, stop.align};
+            started = true;
+            continue;
+        }
+        const bool moving_this = ruler.tab_drag && ruler.tab_drag->old_pos &&
+                                 std::abs(*ruler.tab_drag->old_pos - stop.pos) <= 0.5f;
+        if (!moving_this)
+            paint_tab_marker(list, stop.align, g.right_to_left, 1.5f, colours.outline, x, g.ruler_rect.max.y - 1);
+        if (h.hovered && ImGui::IsMouseDoubleClicked(ImGuiMouseButton_Left))
+            double_clicked = true;
+        if (h.hovered && !ruler.tab_drag)
+            ImGui::SetTooltip("%s", tab_tip(state, stop.align, stop.pos).c_str());
+    }
+    // The strip, narrowed at both ends.
+    const Rect strip = rect_of(g.strip_rect.min.x + 4, g.strip_rect.min.y, g.strip_rect.max.x - 4, g.strip_rect.max.y);
+    const Handle add = ruler_handle(state, "ruler_tab_add", strip);
+    if (add.clicked && !ruler.tab_drag && !started) {
+        const float pos = ruler_pos_from_screen(g, alt, io.MousePos.x);
+        (void)dispatch_command(
+            state, "para.tabs",
+            *ruler_tab_params(RulerTabDrag{caret, std::nullopt, pos, false, doc::TabLeader::None, ruler.new_tab_align}));
+        refresh_canvas_layout(state);
+    } else if (add.active && ImGui::IsMouseDragging(ImGuiMouseButton_Left) && !ruler.tab_drag && !started) {
+        ruler.tab_drag = RulerTabDrag{caret, std::nullopt, ruler_pos_from_screen(g, alt, io.MousePos.x), false,
+                                      doc::TabLeader::None, ruler.new_tab_align};
+    }
+
+    if (ruler.tab_drag) {
+        RulerTabDrag& drag = *ruler.tab_drag;
+        if (ImGui::IsKeyPressed(ImGuiKey_Escape, false) || left_paragraph(drag.caret_place, caret)) {
+            ruler.tab_drag.reset();
+        } else if (ImGui::IsMouseDown(ImGuiMouseButton_Left)) {
+            const ImVec2 p = io.MousePos;
+            drag.new_pos = ruler_pos_from_screen(g, alt, p.x);
+            drag.remove_on_release = p.y > g.ruler_rect.max.y + kTabRemoveDistance ||
+                                     p.y < g.ruler_rect.min.y - kTabRemoveDistance;
+            std::string tip;
+            if (drag.remove_on_release) {
+                tip = std::string(tr("Clear"));
+            } else {
+                const float x = g.to_screen(drag.new_pos);
+                paint_tab_marker(list, drag.align, g.right_to_left, 1.5f, colours.outline, x, g.ruler_rect.max.y - 1);
+                if (const auto& view = state.canvas.view_rect) {
+                    ImDrawList* guide = ImGui::GetBackgroundDrawList();
+                    guide->PushClipRect(iv(view->min), iv(view->max), true);
+                    for (float y = view->min.y; y < view->max.y; y += 6)
+                        guide->AddLine(ImVec2(x, y), ImVec2(x, std::min(y + 3, view->max.y)), colours.muted, 1);
+                    guide->PopClipRect();
+                }
+                tip = tab_tip(state, drag.align, drag.new_pos);
+            }
+            ImGui::SetTooltip("%s", tip.c_str());
+        } else {
+            const RulerTabDrag done = drag;
+            ruler.tab_drag.reset();
+            if (ImGui::IsMouseReleased(ImGuiMouseButton_Left)) {
+                if (const auto params = ruler_tab_params(done)) {
+                    (void)dispatch_command(state, "para.tabs", *params);
+                    refresh_canvas_layout(state);
+                }
+            }
+        }
+    }
+    if (double_clicked) {
+        // Without parameters the command opens the Tabs dialog.
+        (void)dispatch_command(state, "para.tabs", json::Value::object());
+    }
+}
+
+// One margin handle: the resize cursor and tooltip on hover, and the drag sending the margin.
+void margin_handle(AppState& state, MarginSide side, const Rect& zone, const RulerAxis& axis, float page_top,
+                   const doc::SectionProps& section)
+{
+    const std::string id = "ruler_margin:" + std::to_string(static_cast<int>(side));
+    const Handle h = ruler_handle(state, id.c_str(), zone);
+    const bool vertical = side == MarginSide::Top || side == MarginSide::Bottom;
+    if (h.hovered || h.active)
+        ImGui::SetMouseCursor(vertical ? ImGuiMouseCursor_ResizeNS : ImGuiMouseCursor_ResizeEW);
+    if (h.hovered && !h.active)
+        tooltip(margin_tooltip(side));
+    if (h.activated)
+        state.ruler.drag_sent = false;
+    if (!h.active)
+        return;
+    const ImVec2 p = ImGui::GetIO().MousePos;
+    if (!std::isfinite(p.x) || !std::isfinite(p.y))
+        return;
+    // Margins are the page's own: measured from its left edge whatever the paragraph's direction.
+    const Point2 local{(p.x - axis.page_left) / axis.scale, (p.y - page_top) / axis.scale};
+    const float margin = margin_from_drag(side, local, section);
+    const float current = side == MarginSide::Left    ? section.marginLeft
+                          : side == MarginSide::Right ? section.marginRight
+                          : side == MarginSide::Top   ? section.marginTop
+                                                      : section.marginBottom;
+    if (std::abs(margin - current) < 0.01f)
+        return;
+    send_drag_step(state, state.ruler.drag_sent, "layout.margins",
+                   json::Value::object({{std::string(margin_key(side)), engine::finite_or_null(margin)}}));
+}
+
+}
+
+bool rulers_shown(const AppState& state)
+{
+    const engine::ViewState& view = state.session.view;
+    return view.ruler && view.mode == engine::ViewMode::Print && !view.readMode;
+}
+
+RulerBands ruler_bands(const Rect& area, bool rtl_interface)
+{
+    RulerBands bands;
+    const float band = std::min(kRulerBand, std::max(area.height(), 0.0f));
+    bands.horizontal = rect_of(area.min.x, area.min.y, area.max.x, area.min.y + band);
+    const float side = std::min(kRulerBand, std::max(area.width(), 0.0f));
+    const float x0 = rtl_interface ? area.max.x - side : area.min.x;
+    bands.vertical = rect_of(x0, area.min.y + band, x0 + side, std::max(area.max.y, area.min.y + band));
+    bands.corner = rect_of(x0, area.min.y, x0 + side, area.min.y + band);
+    return bands;
+}
+
+Rect canvas_area_beside_rulers(const AppState& state, const Rect& area)
+{
+    if (!rulers_shown(state))
+        return area;
+    const RulerBands bands = ruler_bands(area, interface_is_rtl(state));
+    const bool rtl = interface_is_rtl(state);
+    return rect_of(rtl ? area.min.x : bands.vertical.max.x, bands.horizontal.max.y,
+                   rtl ? bands.vertical.min.x : area.max.x, std::max(area.max.y, bands.horizontal.max.y));
+}
+
+void draw_canvas_rulers(AppState& state, const Rect& area)
+{
+    if (!rulers_shown(state)) {
+        state.ruler.tab_drag.reset();
+        return;
+    }
+    const bool rtl_interface = interface_is_rtl(state);
+    const RulerBands bands = ruler_bands(area, rtl_interface);
+    const RulerColours colours = ruler_colours(current_palette(state));
+    const CanvasState& canvas = state.canvas;
+
+    const ImGuiWindowFlags flags = ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoMove |
+                                   ImGuiWindowFlags_NoSavedSettings | ImGuiWindowFlags_NoBringToFrontOnFocus |
+                                   ImGuiWindowFlags_NoFocusOnAppearing | ImGuiWindowFlags_NoNav |
+                                   ImGuiWindowFlags_NoBackground | ImGuiWindowFlags_NoScrollWithMouse;
+    ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(0, 0));
+    ImGui::PushStyleVar(ImGuiStyleVar_WindowBorderSize, 0);
+    ImGui::PushStyleVar(ImGuiStyleVar_WindowMinSize, ImVec2(1, 1));
+
+    // The page measured, its rectangle and scale.
+    // Held for the frame: a command sent by a drag replaces the canvas's layout.
+    const layout::SharedDocLayout held = canvas.layout;
+    const layout::DocLayout* laid_out = held.get();
+    std::optional<std::size_t> page;
+    if (laid_out && !laid_out->pages.empty()) {
+        const std::size_t p = std::min<std::size_t>(canvas.current_page, laid_out->pages.size() - 1);
+        if (p < state.page_screen_rects.size())
+            page = p;
+    }
+
+    // ---- Horizontal ruler
+    ImGui::SetNextWindowPos(iv(bands.horizontal.min));
+    ImGui::SetNextWindowSize(ImVec2(std::max(bands.horizontal.width(), 1.0f), std::max(bands.horizontal.height(), 1.0f)));
+    if (ImGui::Begin("canvas.ruler.horizontal", nullptr, flags)) {
+        ImDrawList* list = ImGui::GetWindowDrawList();
+        list->AddRectFilled(iv(bands.horizontal.min), iv(bands.horizontal.max), colours.band);
+        list->AddRectFilled(iv(bands.corner.min), iv(bands.corner.max), colours.band);
+        ruler_tab_kind_box(state, list, bands.corner, colours);
+        state.widgets.push_back({"ruler.horizontal", bands.horizontal, true, false});
+        if (page) {
+            const layout::LayoutPage& shown = laid_out->pages[*page];
+            const Rect& rect = state.page_screen_rects[*page];
+            const float s = page_screen_scale(state.page_screen_rects, canvas.pages, *page, canvas.scale);
+            const doc::SectionProps section = section_of(state.session.document, shown.section);
+            const doc::Pos& focus = state.session.selection.focus;
+            const bool rtl = caret_paragraph_state(state.session).rtl;
+            const auto cell = caret_cell_area(shown, focus);
+            const float area_left = cell ? cell->first : shown.body_rect.x;
+            const float area_width = cell ? cell->second : shown.body_rect.w;
+            const float origin = rtl ? shown.width - (area_left + area_width) : area_left;
+            const RulerAxis axis{rect.min.x, s, shown.width, rtl};
+            const RulerUnit unit = ruler_unit(engine::effective_units(state.session.options, state.session.locale));
+            const float strip_top = bands.horizontal.min.y + kRulerStripStart;
+            const float strip_bottom = bands.horizontal.max.y - kRulerStripEnd;
+            const float strip_mid = (strip_top + strip_bottom) / 2;
+            // The strip is clipped beside the corner so that it never covers the kind box.
+            const float clip_left = rtl_interface ? bands.horizontal.min.x : bands.corner.max.x;
+            const float clip_right = rtl_interface ? bands.corner.min.x : bands.horizontal.max.x;
+            list->PushClipRect(ImVec2(clip_left, bands.horizontal.min.y), ImVec2(clip_right, bands.horizontal.max.y),
+                               true);
+            const float page_right = rect.min.x + shown.width * s;
+            list->AddRectFilled(ImVec2(rect.min.x, strip_top), ImVec2(page_right, strip_bottom), colours.page);
+            const float text_left = rect.min.x + shown.body_rect.x * s;
+            const float text_right = rect.min.x + (shown.body_rect.x + shown.body_rect.w) * s;
+            list->AddRectFilled(ImVec2(text_left, strip_top), ImVec2(text_right, strip_bottom), colours.text_area);
+            draw_marks(list, ruler_marks(origin, shown.width, unit, s), false, strip_mid,
+                       [&](float at) { return axis.to_screen(at); }, colours);
+
+            // The caret paragraph's indents and tab stops.
+            const doc::Paragraph* paragraph = doc::paragraph_at(state.session.document, focus.story, focus.path);
+            std::optional<doc::ResolvedParaFormat> format;
+            if (paragraph)
+                format = doc::resolve_para_style(*state.session.document.styles, paragraph->props());
+            if (format) {
+                const float left = format->indentLeft, right = format->indentRight, first = format->indentFirst;
+                const float xa = axis.to_screen(origin + left + first);
+                const float xb = axis.to_screen(origin + left);
+                const float xc = axis.to_screen(origin + area_width - right);
+                const float hw = kMarkerWidth / 2;
+                const auto triangle = [&](float x, float tip_y, float base_y) {
+                    list->AddTriangleFilled(ImVec2(x, tip_y), ImVec2(x + hw, base_y), ImVec2(x - hw, base_y),
+                                            colours.marker);
+                    list->AddTriangle(ImVec2(x, tip_y), ImVec2(x + hw, base_y), ImVec2(x - hw, base_y),
+                                      colours.outline, 1);
+                };
+                // First line: hanging from the strip's top.
+                triangle(xa, strip_top + kMarkerHeight, strip_top);
+                // Left: a triangle standing 3 points above the strip's bottom on a small box.
+                const float left_base = strip_bottom - 3 - 4;
+                triangle(xb, left_base - kMarkerHeight, left_base);
+                list->AddRectFilled(ImVec2(xb - hw, left_base), ImVec2(xb + hw, left_base + 4), colours.marker);
+                list->AddRect(ImVec2(xb - hw, left_base), ImVec2(xb + hw, left_base + 4), colours.outline, 0, 0, 1);
+                // Right: standing 1 point above the strip's bottom.
+                triangle(xc, strip_bottom - 1 - kMarkerHeight, strip_bottom - 1);
+
+                const auto indent_drag = [&](const char* id, const Rect& zone, std::string_view tip, auto value) {
+                    const Handle h = ruler_handle(state, id, zone);
+                    if (h.hovered && !h.active)
+                        tooltip(tip);
+                    if (h.activated)
+                        state.ruler.drag_sent = false;
+                    const float px = ImGui::GetIO().MousePos.x;
+                    if (!h.active || !std::isfinite(px))
+                        return;
+                    const float d = axis.from_screen(px) - origin;
+                    const auto [key, wanted, current] = value(d);
+                    if (std::abs(wanted - current) < 0.01f)
+                        return;
+                    send_drag_step(state, state.ruler.drag_sent, "para.indents",
+                                   json::Value::object({{key, engine::finite_or_null(wanted)}}));
+                };
+                const float zone = kIndentZone / 2;
+                indent_drag("ruler_first", rect_of(xa - zone, strip_top, xa + zone, strip_top + kMarkerHeight + 2),
+                            "First Line Indent", [&](float d) {
+                                return std::tuple{"firstLine", first_line_from_drag(d, left), first};
+                            });
+                indent_drag("ruler_left", rect_of(xb - zone, left_base - kMarkerHeight, xb + zone, left_base + 4),
+                            "Left Indent", [&](float d) {
+                                return std::tuple{"left", left_indent_from_drag(d, origin, area_width), left};
+                            });
+                indent_drag("ruler_right",
+                            rect_of(xc - zone, strip_bottom - 1 - kMarkerHeight, xc + zone, strip_bottom),
+                            "Right Indent", [&](float d) {
+                                return std::tuple{"right", right_indent_from_drag(d, area_width), right};
+                            });
+            }
+            // The margin handles, at the text block's edges whatever the paragraph's direction.
+            margin_handle(state, MarginSide::Left, rect_of(text_left - 10, strip_top, text_left + 3, strip_bottom),
+                          axis, rect.min.y, section);
+            margin_handle(state, MarginSide::Right,
+                          rect_of(text_right - 3, strip_top, text_right + 10, strip_bottom), axis, rect.min.y, section);
+            if (format) {
+                std::vector<doc::TabStop> stops;
+                for (const doc::TabStop& stop : format->tabs) {
+                    if (stop.align != doc::TabAlign::Clear)
+                        stops.push_back(stop);
+                }
+                RulerGeometry g;
+                g.axis = axis;
+                g.origin = origin;
+                g.ruler_rect = bands.horizontal;
+                g.strip_rect = rect_of(std::max(std::min(rect.min.x, page_right), clip_left), strip_top,
+                                       std::min(std::max(rect.min.x, page_right), clip_right), strip_bottom);
+                g.max_pos = area_width;
+                g.snap_step = unit.points / static_cast<float>(unit.ticks * 2);
+                g.right_to_left = rtl;
+                ruler_tabs(state, list, g, stops, colours);
+            }
+            list->PopClipRect();
+        }
+    }
+    ImGui::End();
+
+    // ---- Vertical ruler
+    ImGui::SetNextWindowPos(iv(bands.vertical.min));
+    ImGui::SetNextWindowSize(ImVec2(std::max(bands.vertical.width(), 1.0f), std::max(bands.vertical.height(), 1.0f)));
+    if (ImGui::Begin("canvas.ruler.vertical", nullptr, flags)) {
+        ImDrawList* list = ImGui::GetWindowDrawList();
+        list->AddRectFilled(iv(bands.vertical.min), iv(bands.vertical.max), colours.band);
+        state.widgets.push_back({"ruler.vertical", bands.vertical, true, false});
+        if (page) {
+            const layout::LayoutPage& shown = laid_out->pages[*page];
+            const Rect& rect = state.page_screen_rects[*page];
+            const float s = page_screen_scale(state.page_screen_rects, canvas.pages, *page, canvas.scale);
+            const doc::SectionProps section = section_of(state.session.document, shown.section);
+            const RulerUnit unit = ruler_unit(engine::effective_units(state.session.options, state.session.locale));
+            const float strip_left = bands.vertical.min.x + kRulerStripStart;
+            const float strip_right = bands.vertical.max.x - kRulerStripEnd;
+            const float strip_mid = (strip_left + strip_right) / 2;
+            list->PushClipRect(iv(bands.vertical.min), iv(bands.vertical.max), true);
+            const float height = std::min(shown.height, 20000.0f);
+            list->AddRectFilled(ImVec2(strip_left, rect.min.y), ImVec2(strip_right, rect.min.y + height * s),
+                                colours.page);
+            const float text_top = rect.min.y + shown.body_rect.y * s;
+            const float text_bottom = rect.min.y + (shown.body_rect.y + shown.body_rect.h) * s;
+            list->AddRectFilled(ImVec2(strip_left, text_top), ImVec2(strip_right, text_bottom), colours.text_area);
+            draw_marks(list, ruler_marks(shown.body_rect.y, height, unit, s), true, strip_mid,
+                       [&](float at) { return rect.min.y + at * s; }, colours);
+            const RulerAxis axis{rect.min.x, s, shown.width, false};
+            margin_handle(state, MarginSide::Top, rect_of(strip_left, text_top - 4, strip_right, text_top + 4), axis,
+                          rect.min.y, section);
+            margin_handle(state, MarginSide::Bottom,
+                          rect_of(strip_left, text_bottom - 4, strip_right, text_bottom + 4), axis, rect.min.y,
+                          section);
+            list->PopClipRect();
+        }
+    }
+    ImGui::End();
+    ImGui::PopStyleVar(3);
+}
+
+}
