@@ -236,6 +236,51 @@ TEST_F(Rulers, TheArabicInterfacePutsTheVerticalRulerAtTheRight)
     keep_screenshot(last, "ruler-arabic-interface.png");
 }
 
+TEST_F(Rulers, InATableTheRulerFollowsTheCellAndItsGripsResizeColumnsAndRows)
+{
+    ASSERT_TRUE(engine::execute(app->state.session, "insert.table", json::Value::object({{"rows", 2}, {"cols", 3}})));
+    type("cell");
+    const doc::Pos focus = app->state.session.selection.focus;
+    ASSERT_GE(focus.path.size(), 4u);
+    const doc::BlockPath table_path(focus.path.begin(), focus.path.end() - 3);
+    const auto table = [&] { return doc::table_at(app->state.session.document, focus.story, table_path); };
+    ASSERT_TRUE(table());
+    const std::vector<float> before = table()->grid;
+    ASSERT_EQ(before.size(), 3u);
+
+    for (const char* id : {"ruler_column:0", "ruler_column:1", "ruler_column:2", "ruler_column:3", "ruler_row:0",
+                           "ruler_row:1"})
+        EXPECT_TRUE(widget(id)) << id;
+    const auto border = widget("ruler_column:1");
+    ASSERT_TRUE(border);
+    const auto first = widget("ruler_first");
+    ASSERT_TRUE(first);
+    EXPECT_GT(centre(first->rect).x, centre(widget("ruler_column:0")->rect).x)
+        << "the indents start inside the first cell, after its margin";
+    EXPECT_LT(centre(first->rect).x, centre(border->rect).x);
+    keep_screenshot(last, "ruler-table.png");
+
+    const std::size_t steps = app->state.session.undo_stack.size();
+    drag(centre(border->rect), {centre(border->rect).x + 36 * scale(), centre(border->rect).y});
+    ASSERT_EQ(table()->grid.size(), 3u);
+    EXPECT_NEAR(table()->grid[0], before[0] + 36, 1.0f) << "the column left of the border grows";
+    EXPECT_NEAR(table()->grid[0] + table()->grid[1], before[0] + before[1], 0.5f) << "its neighbour gives the room";
+    EXPECT_EQ(app->state.session.undo_stack.size(), steps + 1) << "the whole drag is one step";
+
+    const auto row = widget("ruler_row:0");
+    ASSERT_TRUE(row);
+    const float height_before = row->rect.min.y;
+    drag(centre(row->rect), {centre(row->rect).x, centre(row->rect).y + 30 * scale()});
+    const auto& props = table()->rows[0].props;
+    ASSERT_TRUE(props.height);
+    const auto moved = widget("ruler_row:0");
+    ASSERT_TRUE(moved);
+    EXPECT_NEAR(moved->rect.min.y - height_before, 30 * scale(), 2 * scale()) << "the first row is 30 points taller";
+    undo();
+    undo();
+    EXPECT_EQ(table()->grid, before);
+}
+
 class MiniToolbar : public Rulers {
 protected:
     // Types the text and selects its last `back` characters by a drag.

@@ -3,10 +3,12 @@
 #include "doc/props/resolve.h"
 #include "doc/story.h"
 #include "engine/cmd/routines.h"
+#include "engine/cmd/table/table_pointer.h"
 #include "engine/locale.h"
 #include "engine/options.h"
 #include "engine/session.h"
 #include "layout/doc_layout.h"
+#include "layout/table/table_grid.h"
 #include "layout/units.h"
 #include "ui/canvas/canvas.h"
 #include "ui/frame/app_state.h"
@@ -43,7 +45,9 @@ struct RulerColours {
 
 RulerColours ruler_colours(const ThemePalette& p)
 {
-    return RulerColours{p.panel_fill, p.bg_sunken, p.window_fill, p.text_muted, p.raised_fill,
+    // The text area stands out of the margins as the page's paper does of the canvas behind it.
+    const ImU32 text_area = p.dark ? p.bg_alt : p.bright_fill;
+    return RulerColours{p.panel_fill, p.bg_sunken, text_area, p.text_muted, p.raised_fill,
                         p.text,       p.text_muted, p.hover_fill, p.raised_fill};
 }
 
@@ -54,23 +58,47 @@ doc::SectionProps section_of(const doc::Document& document, std::uint64_t index)
     return index < sections.size() ? sections[index].props : doc::SectionProps{};
 }
 
-// The table cell holding the caret on the page, left edge and width in page points.
-std::optional<std::pair<float, float>> caret_cell_area(const layout::LayoutPage& page, const doc::Pos& focus)
+// The text area of the table cell holding the caret on the page, its left edge and width in page
+// points: the cell's box less its left and right margins.
+std::optional<std::pair<float, float>> caret_cell_area(const doc::Document& document, const layout::LayoutPage& page,
+                                                       const doc::Pos& focus)
 {
     if (focus.path.size() < 4)
         return std::nullopt;
     const doc::BlockPath cell(focus.path.begin(), focus.path.end() - 1);
-    std::optional<std::pair<float, float>> found;
+    std::optional<layout::Rect> found;
     const auto visit = [&](const auto& self, const std::vector<layout::PageItem>& items) -> void {
         for (const layout::PageItem& item : items) {
             if (const auto* box = item.get_if<layout::CellBox>(); box && box->story == focus.story && box->path == cell)
-                found = std::pair{box->rect.x, box->rect.w};
+                found = box->rect;
             else if (const auto* group = item.get_if<layout::Group>())
                 self(self, group->children);
         }
     };
     visit(visit, page.body);
-    return found;
+    if (!found)
+        return std::nullopt;
+    const doc::BlockPath table_path(focus.path.begin(), focus.path.end() - 3);
+    const doc::Table* table = doc::table_at(document, focus.story, table_path);
+    const layout::CellMargins margins =
+        table ? layout::cell_margins(document, *table, focus.path[focus.path.size() - 3], focus.path[focus.path.size() - 2])
+              : layout::kDefaultCellMargins;
+    const float width = std::max(found->w - margins[1] - margins[3], 0.0f);
+    return std::pair{found->x + margins[1], width};
+}
+
+// The table at the caret as laid out on the page: the innermost table of the caret's path.
+std::optional<engine::TableDragGeometry> caret_table(const doc::Document& document, const layout::LayoutPage& page,
+                                                     const doc::Pos& focus)
+{
+    if (focus.path.size() < 4)
+        return std::nullopt;
+    const doc::BlockPath table_path(focus.path.begin(), focus.path.end() - 3);
+    for (engine::TableDragGeometry& table : engine::tables_on_page(page, document)) {
+        if (table.story == focus.story && table.path == table_path)
+            return std::move(table);
+    }
+    return std::nullopt;
 }
 
 // A control of the ruler: an invisible button over the rectangle, kept in the frame's widget list
@@ -280,6 +308,78 @@ void ruler_tabs(AppState& state, ImDrawList* list, const RulerGeometry& g, const
     }
 }
 
+// A grip on the ruler at a table's column border (across the horizontal band) or row border.
+void paint_ruler_grip(ImDrawList* list, bool column, float at, const Rect& band, const RulerColours& colours)
+{
+    if (column) {
+        const float top = band.min.y + 1, bottom = band.max.y - 1, mid = (top + bottom) / 2;
+        list->AddRectFilled(ImVec2(at - 3.5f, top), ImVec2(at + 3.5f, bottom), colours.marker);
+        list->AddRect(ImVec2(at - 3.5f, top), ImVec2(at + 3.5f, bottom), colours.muted, 0, 0, 1);
+        for (const float y : {mid - 3, mid, mid + 3})
+            list->AddLine(ImVec2(at - 1.5f, y), ImVec2(at + 1.5f, y), colours.outline, 1);
+        return;
+    }
+    const float left = band.min.x + 1, right = band.max.x - 1, mid = (left + right) / 2;
+    list->AddRectFilled(ImVec2(left, at - 3.5f), ImVec2(right, at + 3.5f), colours.marker);
+    list->AddRect(ImVec2(left, at - 3.5f), ImVec2(right, at + 3.5f), colours.muted, 0, 0, 1);
+    for (const float x : {mid - 3, mid, mid + 3})
+        list->AddLine(ImVec2(x, at - 1.5f), ImVec2(x, at + 1.5f), colours.outline, 1);
+}
+
+// The markers of the caret's table on one ruler: a grip at every column border (horizontal) or
+// under every row (vertical). Dragging one moves that border through the table's own drag
+// command, from where the border is in this frame to the pointer; the drag is one undo step.
+void table_markers(AppState& state, ImDrawList* list, bool columns, const engine::TableDragGeometry& table,
+                   std::size_t page, const Rect& band, float offset, float scale, const RulerColours& colours)
+{
+    if (table.columns.size() < 2 || table.rows.empty() || !(scale > 0))
+        return;
+    list->PushClipRect(ImVec2(band.min.x - 1, band.min.y - 1), ImVec2(band.max.x + 1, band.max.y + 1), true);
+    // Where along the other axis a drag starts: inside the first column, or the middle of a row.
+    const float first_column_mid = (table.columns[0] + table.columns[1]) / 2;
+    const std::size_t count = columns ? table.columns.size() : table.rows.size();
+    for (std::size_t i = 0; i < count; ++i) {
+        const float pos = columns ? table.columns[i] : table.rows[i].bottom;
+        const float at = pos * scale + offset;
+        const std::string id = std::string(columns ? "ruler_column:" : "ruler_row:") +
+                               std::to_string(columns ? i : table.rows[i].row);
+        const Rect zone = columns ? rect_of(at - 4, band.min.y, at + 4, band.max.y)
+                                  : rect_of(band.min.x, at - 4, band.max.x, at + 4);
+        const Handle h = ruler_handle(state, id.c_str(), zone);
+        paint_ruler_grip(list, columns, at, band, colours);
+        if (h.hovered || h.active)
+            ImGui::SetMouseCursor(columns ? ImGuiMouseCursor_ResizeEW : ImGuiMouseCursor_ResizeNS);
+        if (h.hovered && !h.active)
+            tooltip(columns ? "Table Column Width" : "Table Row Height");
+        if (h.activated)
+            state.ruler.drag_sent = false;
+        const ImVec2 p = ImGui::GetIO().MousePos;
+        if (!h.active || !std::isfinite(p.x) || !std::isfinite(p.y))
+            continue;
+        const float target = ((columns ? p.x : p.y) - offset) / scale;
+        if (!std::isfinite(target) || std::abs(target - pos) < 0.5f)
+            continue;
+        float across = first_column_mid;
+        if (columns) {
+            // The middle of the first row the border runs through.
+            const auto row = std::ranges::find_if(table.rows, [&](const engine::RowBand& band_row) {
+                return std::ranges::find(band_row.borders, static_cast<std::uint32_t>(i)) != band_row.borders.end();
+            });
+            const engine::RowBand& through = row != table.rows.end() ? *row : table.rows.front();
+            across = (through.top + through.bottom) / 2;
+        }
+        const double x = columns ? pos : across, y = columns ? across : pos;
+        const double to_x = columns ? target : across, to_y = columns ? across : target;
+        send_drag_step(state, state.ruler.drag_sent, "table.resizeDrag",
+                       json::Value::object({{"page", static_cast<std::uint64_t>(page)},
+                                            {"x", x},
+                                            {"y", y},
+                                            {"toX", to_x},
+                                            {"toY", to_y}}));
+    }
+    list->PopClipRect();
+}
+
 // One margin handle: the resize cursor and tooltip on hover, and the drag sending the margin.
 void margin_handle(AppState& state, MarginSide side, const Rect& zone, const RulerAxis& axis, float page_top,
                    const doc::SectionProps& section)
@@ -387,7 +487,7 @@ void draw_canvas_rulers(AppState& state, const Rect& area)
             const doc::SectionProps section = section_of(state.session.document, shown.section);
             const doc::Pos& focus = state.session.selection.focus;
             const bool rtl = caret_paragraph_state(state.session).rtl;
-            const auto cell = caret_cell_area(shown, focus);
+            const auto cell = caret_cell_area(state.session.document, shown, focus);
             const float area_left = cell ? cell->first : shown.body_rect.x;
             const float area_width = cell ? cell->second : shown.body_rect.w;
             const float origin = rtl ? shown.width - (area_left + area_width) : area_left;
@@ -408,6 +508,10 @@ void draw_canvas_rulers(AppState& state, const Rect& area)
             list->AddRectFilled(ImVec2(text_left, strip_top), ImVec2(text_right, strip_bottom), colours.text_area);
             draw_marks(list, ruler_marks(origin, shown.width, unit, s), false, strip_mid,
                        [&](float at) { return axis.to_screen(at); }, colours);
+            // The table's grips come before the indent markers, which sit just inside the borders.
+            const auto table = caret_table(state.session.document, shown, focus);
+            if (table)
+                table_markers(state, list, true, *table, *page, bands.horizontal, rect.min.x, s, colours);
 
             // The caret paragraph's indents and tab stops.
             const doc::Paragraph* paragraph = doc::paragraph_at(state.session.document, focus.story, focus.path);
@@ -519,6 +623,8 @@ void draw_canvas_rulers(AppState& state, const Rect& area)
             list->AddRectFilled(ImVec2(strip_left, text_top), ImVec2(strip_right, text_bottom), colours.text_area);
             draw_marks(list, ruler_marks(shown.body_rect.y, height, unit, s), true, strip_mid,
                        [&](float at) { return rect.min.y + at * s; }, colours);
+            if (const auto table = caret_table(state.session.document, shown, state.session.selection.focus))
+                table_markers(state, list, false, *table, *page, bands.vertical, rect.min.y, s, colours);
             const RulerAxis axis{rect.min.x, s, shown.width, false};
             margin_handle(state, MarginSide::Top, rect_of(strip_left, text_top - 4, strip_right, text_top + 4), axis,
                           rect.min.y, section);
