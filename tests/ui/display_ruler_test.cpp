@@ -18,6 +18,7 @@
 #include "ui/shell/frame_host.h"
 
 #include <gtest/gtest.h>
+#include <imgui.h>
 
 #include <cmath>
 #include <filesystem>
@@ -167,6 +168,48 @@ TEST_F(Rulers, AClickAddsATabStopOfTheChosenKindAndDraggingMovesAndRemovesIt)
     ASSERT_TRUE(moved);
     drag(centre(moved->rect), {centre(moved->rect).x, moved->rect.max.y + 60});
     EXPECT_TRUE(caret_format().tabs.empty()) << "dragged off the ruler, the stop is gone";
+}
+
+TEST_F(Rulers, EscapeDropsATabDragAndADoubleClickOpensTheTabsDialog)
+{
+    type("Tabs");
+    const auto strip = widget("ruler_tab_add");
+    ASSERT_TRUE(strip);
+    const float y = centre(strip->rect).y;
+    const float x = text_left() + 72 * scale();
+    control("ui.press", json::Value::object({{"x", x}, {"y", y}}));
+    control("ui.move", json::Value::object({{"x", x + 20}, {"y", y}}));
+    control("ui.move", json::Value::object({{"x", x + 40}, {"y", y}}));
+    last = settle();
+    ASSERT_TRUE(app->state.ruler.tab_drag) << "a drag on the strip makes a new stop";
+    control("ui.key", json::Value::object({{"key", "Escape"}}));
+    (void)settle();
+    EXPECT_FALSE(app->state.ruler.tab_drag);
+    control("ui.release", json::Value::object({{"x", x + 40}, {"y", y}}));
+    last = settle();
+    EXPECT_TRUE(caret_format().tabs.empty()) << "the cancelled drag added nothing";
+
+    click({x, y});
+    ASSERT_EQ(caret_format().tabs.size(), 1u);
+    const auto marker = widget("ruler_tab:0");
+    ASSERT_TRUE(marker);
+    // Frames under the sanitizers come slower than a hand clicks twice.
+    ImGui::GetIO().MouseDoubleClickTime = 10;
+    control("ui.click", json::Value::object({{"x", centre(marker->rect).x}, {"y", centre(marker->rect).y}, {"count", 2}}));
+    last = settle();
+    ASSERT_TRUE(app->state.dialog);
+    EXPECT_EQ(app->state.dialog->kind, "tabs");
+    EXPECT_EQ(caret_format().tabs.size(), 1u) << "the double click itself changed no stop";
+}
+
+TEST_F(Rulers, TheVerticalRulerDragsTheTopMargin)
+{
+    type("Top");
+    const auto handle = widget("ruler_margin:2");
+    ASSERT_TRUE(handle);
+    const Point2 from = centre(handle->rect);
+    drag(from, {from.x, page_rect().min.y + 108 * scale()});
+    EXPECT_FLOAT_EQ(doc::section_list(app->state.session.document).back().props.marginTop, 108.0f);
 }
 
 TEST_F(Rulers, DraggingTheLeftMarginSnapsToASixteenthOfAnInchAndUndoesAtOnce)

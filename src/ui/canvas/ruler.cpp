@@ -12,6 +12,7 @@
 #include "layout/units.h"
 #include "ui/canvas/canvas.h"
 #include "ui/frame/app_state.h"
+#include "ui/frame/interface_commands.h"
 #include "ui/i18n/i18n.h"
 #include "ui/ribbon/ribbon.h"
 #include "ui/shell/control_dispatch.h"
@@ -223,7 +224,7 @@ void ruler_tab_kind_box(AppState& state, ImDrawList* list, const Rect& corner, c
 
 // The tab stops of the caret's paragraph on the horizontal ruler.
 void ruler_tabs(AppState& state, ImDrawList* list, const RulerGeometry& g, const std::vector<doc::TabStop>& stops,
-                const RulerColours& colours)
+                const RulerColours& colours, bool escape)
 {
     RulerState& ruler = state.ruler;
     const ImGuiIO& io = ImGui::GetIO();
@@ -238,8 +239,11 @@ void ruler_tabs(AppState& state, ImDrawList* list, const RulerGeometry& g, const
         const std::string id = "ruler_tab:" + std::to_string(i);
         const Handle h =
             ruler_handle(state, id.c_str(), rect_of(x - 4.5f, g.ruler_rect.max.y - 9, x + 4.5f, g.ruler_rect.max.y + 1));
-        if (h.active && ImGui::IsMouseDragging(ImGuiMouseButton_Left) && !ruler.tab_drag) {
+        if (h.activated)
+            ruler.press_used = false;
+        if (h.active && ImGui::IsMouseDragging(ImGuiMouseButton_Left) && !ruler.tab_drag && !ruler.press_used) {
             ruler.tab_drag = RulerTabDrag{caret, stop.pos, stop.pos, false, stop.leader, stop.align};
+            ruler.press_used = true;
             started = true;
             continue;
         }
@@ -255,20 +259,24 @@ void ruler_tabs(AppState& state, ImDrawList* list, const RulerGeometry& g, const
     // The strip, narrowed at both ends.
     const Rect strip = rect_of(g.strip_rect.min.x + 4, g.strip_rect.min.y, g.strip_rect.max.x - 4, g.strip_rect.max.y);
     const Handle add = ruler_handle(state, "ruler_tab_add", strip);
-    if (add.clicked && !ruler.tab_drag && !started) {
+    if (add.activated)
+        ruler.press_used = false;
+    if (add.clicked && !ruler.tab_drag && !started && !ruler.press_used) {
         const float pos = ruler_pos_from_screen(g, alt, io.MousePos.x);
         (void)dispatch_command(
             state, "para.tabs",
             *ruler_tab_params(RulerTabDrag{caret, std::nullopt, pos, false, doc::TabLeader::None, ruler.new_tab_align}));
         refresh_canvas_layout(state);
-    } else if (add.active && ImGui::IsMouseDragging(ImGuiMouseButton_Left) && !ruler.tab_drag && !started) {
+    } else if (add.active && ImGui::IsMouseDragging(ImGuiMouseButton_Left) && !ruler.tab_drag && !started &&
+               !ruler.press_used) {
+        ruler.press_used = true;
         ruler.tab_drag = RulerTabDrag{caret, std::nullopt, ruler_pos_from_screen(g, alt, io.MousePos.x), false,
                                       doc::TabLeader::None, ruler.new_tab_align};
     }
 
     if (ruler.tab_drag) {
         RulerTabDrag& drag = *ruler.tab_drag;
-        if (ImGui::IsKeyPressed(ImGuiKey_Escape, false) || left_paragraph(drag.caret_place, caret)) {
+        if (escape || left_paragraph(drag.caret_place, caret)) {
             ruler.tab_drag.reset();
         } else if (ImGui::IsMouseDown(ImGuiMouseButton_Left)) {
             const ImVec2 p = io.MousePos;
@@ -303,8 +311,12 @@ void ruler_tabs(AppState& state, ImDrawList* list, const RulerGeometry& g, const
         }
     }
     if (double_clicked) {
-        // Without parameters the command opens the Tabs dialog.
-        (void)dispatch_command(state, "para.tabs", json::Value::object());
+        // Without parameters the command stands for its dialog, the Tabs dialog.
+        const json::Value none = json::Value::object();
+        if (const auto dialog = dialog_for_command("para.tabs", none))
+            state.session.interface_requests.push_back(json::Value::object({{"open", std::string(*dialog)}}));
+        else
+            (void)dispatch_command(state, "para.tabs", none);
     }
 }
 
@@ -350,7 +362,7 @@ void table_markers(AppState& state, ImDrawList* list, bool columns, const engine
         if (h.hovered || h.active)
             ImGui::SetMouseCursor(columns ? ImGuiMouseCursor_ResizeEW : ImGuiMouseCursor_ResizeNS);
         if (h.hovered && !h.active)
-            tooltip(columns ? "Table Column Width" : "Table Row Height");
+            tooltip(columns ? tr_noop("Table Column Width") : tr_noop("Table Row Height"));
         if (h.activated)
             state.ruler.drag_sent = false;
         const ImVec2 p = ImGui::GetIO().MousePos;
@@ -441,7 +453,7 @@ Rect canvas_area_beside_rulers(const AppState& state, const Rect& area)
                    rtl ? bands.vertical.min.x : area.max.x, std::max(area.max.y, bands.horizontal.max.y));
 }
 
-void draw_canvas_rulers(AppState& state, const Rect& area)
+void draw_canvas_rulers(AppState& state, const Rect& area, std::span<const InputEvent> events)
 {
     if (!rulers_shown(state)) {
         state.ruler.tab_drag.reset();
@@ -558,16 +570,16 @@ void draw_canvas_rulers(AppState& state, const Rect& area)
                 };
                 const float zone = kIndentZone / 2;
                 indent_drag("ruler_first", rect_of(xa - zone, strip_top, xa + zone, strip_top + kMarkerHeight + 2),
-                            "First Line Indent", [&](float d) {
+                            tr_noop("First Line Indent"), [&](float d) {
                                 return std::tuple{"firstLine", first_line_from_drag(d, left), first};
                             });
                 indent_drag("ruler_left", rect_of(xb - zone, left_base - kMarkerHeight, xb + zone, left_base + 4),
-                            "Left Indent", [&](float d) {
+                            tr_noop("Left Indent"), [&](float d) {
                                 return std::tuple{"left", left_indent_from_drag(d, origin, area_width), left};
                             });
                 indent_drag("ruler_right",
                             rect_of(xc - zone, strip_bottom - 1 - kMarkerHeight, xc + zone, strip_bottom),
-                            "Right Indent", [&](float d) {
+                            tr_noop("Right Indent"), [&](float d) {
                                 return std::tuple{"right", right_indent_from_drag(d, area_width), right};
                             });
             }
@@ -591,7 +603,13 @@ void draw_canvas_rulers(AppState& state, const Rect& area)
                 g.max_pos = area_width;
                 g.snap_step = unit.points / static_cast<float>(unit.ticks * 2);
                 g.right_to_left = rtl;
-                ruler_tabs(state, list, g, stops, colours);
+                // Escape from the toolkit's keyboard or from the frame's own key events.
+                const bool escape = ImGui::IsKeyPressed(ImGuiKey_Escape, false) ||
+                                    std::ranges::any_of(events, [](const InputEvent& e) {
+                                        const auto* key = std::get_if<KeyEvent>(&e);
+                                        return key && key->pressed && key->key.name == "Escape";
+                                    });
+                ruler_tabs(state, list, g, stops, colours, escape);
             }
             list->PopClipRect();
         }

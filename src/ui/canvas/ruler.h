@@ -8,8 +8,11 @@
 // a whole drag is one undo step.
 
 #include "ui/canvas/ruler_model.h"
+#include "ui/shell/input.h"
 #include "ui/shell/shell.h"
 #include "ui/shell/window_fit.h"
+
+#include <span>
 
 namespace calvera::ui {
 
@@ -34,7 +37,8 @@ struct RulerBands {
 [[nodiscard]] Rect canvas_area_beside_rulers(const AppState& state, const Rect& area);
 
 // Draws both rulers over the canvas area of this frame, after the pages were painted, and handles
-// their drags. Does nothing while the rulers are hidden.
-void draw_canvas_rulers(AppState& state, const Rect& area);
+// their drags; an Escape among the frame's `events` drops a tab stop drag. Does nothing while the
+// rulers are hidden.
+void draw_canvas_rulers(AppState& state, const Rect& area, std::span<const InputEvent> events);
 
 }

@@ -2,6 +2,7 @@
 
 #include "engine/cmd/routines.h"
 #include "json/field_table.h"
+#include "ui/i18n/i18n.h"
 
 #include <algorithm>
 #include <array>
@@ -94,8 +95,8 @@ std::string_view margin_key(MarginSide side)
 
 std::string_view margin_tooltip(MarginSide side)
 {
-    static constexpr std::array<std::string_view, 4> kTips = {"Left Margin", "Right Margin", "Top Margin",
-                                                              "Bottom Margin"};
+    static constexpr std::array<std::string_view, 4> kTips = {tr_noop("Left Margin"), tr_noop("Right Margin"),
+                                                              tr_noop("Top Margin"), tr_noop("Bottom Margin")};
     return kTips[static_cast<std::size_t>(side) & 3];
 }
 
@@ -177,7 +178,9 @@ doc::TabAlign next_tab_kind(doc::TabAlign kind, int step)
 
 std::string_view tab_kind_name(doc::TabAlign kind)
 {
-    static constexpr std::array<std::string_view, 6> kNames = {"Left", "Center", "Right", "Decimal", "Bar", "Clear"};
+    static constexpr std::array<std::string_view, 6> kNames = {tr_noop("Left"),    tr_noop("Center"),
+                                                               tr_noop("Right"),   tr_noop("Decimal"),
+                                                               tr_noop("Bar"),     tr_noop("Clear")};
     const auto index = static_cast<std::size_t>(kind);
     return index < kNames.size() ? kNames[index] : kNames[0];
 }

@@ -141,6 +141,9 @@ struct RulerState {
     std::optional<RulerTabDrag> tab_drag;
     // A command of the margin or indent drag in progress was sent: the next joins its undo step.
     bool drag_sent = false;
+    // The press on the tab strip or a marker made its drag already (or had it cancelled): it makes
+    // no second one, and its release adds no stop.
+    bool press_used = false;
 };
 
 }

@@ -319,7 +319,7 @@ FrameHost::Impl::FrameResult FrameHost::Impl::frame(DesktopApp& app, std::option
         if (canvas_update(app.state, canvas_area_beside_rulers(app.state, area), fed, input.now_ms))
             result.requests.repaint_after = Clock::duration::zero();
         paint_canvas(app.state, ppp, input.now_ms);
-        draw_canvas_rulers(app.state, area);
+        draw_canvas_rulers(app.state, area, fed);
         draw_mini_toolbar(app.state, fed);
         draw_canvas_context_menu(app.state, fed);
         paint_composition(app.state);
