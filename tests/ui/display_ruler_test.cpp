@@ -360,6 +360,27 @@ TEST_F(MiniToolbar, ShowsAboveTheSelectionAndItsBoldButtonFormatsIt)
     EXPECT_TRUE(again->checked);
 }
 
+TEST_F(MiniToolbar, TheHighlightArrowOffersTheColoursAndNoColor)
+{
+    select_end("Hello world", 32);
+    const auto arrow = widget("mini:highlightMenu");
+    ASSERT_TRUE(arrow);
+    click(centre(arrow->rect));
+    for (int i = 0; i < 5 && !widget("mini_hl:00FF00"); ++i)
+        last = settle();
+    const auto green = widget("mini_hl:00FF00");
+    ASSERT_TRUE(green) << "the menu shows the swatches";
+    EXPECT_TRUE(widget("mini_hl:none"));
+    keep_screenshot(last, "mini-toolbar-highlight.png");
+    click(centre(green->rect));
+    const auto format = engine::execute(app->state.session, "format.state", json::Value::object());
+    ASSERT_TRUE(format);
+    EXPECT_EQ(format->get("highlight")->to_compact(), "\"00FF00\"") << "bright green";
+    EXPECT_EQ(app->state.last_highlight_colour, "brightGreen") << "the button now gives that colour";
+    EXPECT_FALSE(widget("mini_hl:00FF00")) << "the menu closed";
+    EXPECT_TRUE(widget("mini_toolbar"));
+}
+
 TEST_F(MiniToolbar, APressOutsideTheCanvasDismissesItUntilTheCanvasIsPressed)
 {
     select_end("Hello world", 32);

@@ -6,6 +6,7 @@
 #include "ui/frame/app_state.h"
 #include "ui/i18n/i18n.h"
 #include "ui/ribbon/ribbon.h"
+#include "ui/ribbon/ribbon_catalogue.h"
 #include "ui/shell/control_dispatch.h"
 #include "ui/state/interface_settings.h"
 #include "ui/theme/appearance.h"
@@ -17,6 +18,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -29,6 +31,8 @@ constexpr const char* kContextMenuPopup = "canvas.context";
 constexpr float kRowHeight = 24;
 constexpr float kButton = 24;
 constexpr float kCorner = 6;
+constexpr float kArrow = 12;
+constexpr const char* kHighlightPopup = "mini_hl_menu";
 
 bool inside(const Rect& r, Point2 p)
 {
@@ -64,8 +68,11 @@ void toolbar_button(AppState& state, const Button& button, Point2 at, float widt
         const engine::CommandSpec* spec = state.session.commands
                                       ? engine::command_spec_by_id(*state.session.commands, button.command)
                                       : nullptr;
-        if (spec)
-            ImGui::SetTooltip("%s", std::string(tr(spec->label)).c_str());
+        if (spec) {
+            ImGui::BeginTooltip();
+            interface_text(tr(spec->label));
+            ImGui::EndTooltip();
+        }
     }
     if (clicked && enabled) {
         const TabResult ran = dispatch_command(state, button.command, button.params);
@@ -73,6 +80,52 @@ void toolbar_button(AppState& state, const Button& button, Point2 at, float widt
             state.notices.push_back(ran.error());
         state.canvas_focus_request = true;
     }
+}
+
+// The highlight button's drop-down: the highlight swatches in a grid, then "No Color". A choice
+// runs its command, becomes the colour the button gives, and closes the menu.
+void mini_highlight_menu(AppState& state, const ThemePalette& palette)
+{
+    constexpr float kSwatch = 18;
+    ImGui::PushID("mini_hl");
+    int column = 0;
+    std::optional<json::Value> chosen;
+    std::string colour;
+    for (const MenuEntry& entry : colour_choices(MainParams::LastHighlight)) {
+        if (entry.swatch.empty())
+            continue;
+        if (column++ > 0)
+            ImGui::SameLine(0, 3);
+        const std::string id = "mini_hl:" + std::string(entry.swatch);
+        const ImVec2 at = ImGui::GetCursorScreenPos();
+        if (ImGui::InvisibleButton(id.c_str(), ImVec2(kSwatch, kSwatch))) {
+            if (auto params = json::parse(entry.params))
+                chosen = std::move(*params);
+        }
+        state.widgets.push_back({id, Rect{{at.x, at.y}, {at.x + kSwatch, at.y + kSwatch}}, true, false});
+        const unsigned rgb = static_cast<unsigned>(std::strtoul(std::string(entry.swatch).c_str(), nullptr, 16));
+        ImDrawList* list = ImGui::GetWindowDrawList();
+        list->AddRectFilled(at, ImVec2(at.x + kSwatch, at.y + kSwatch),
+                            IM_COL32((rgb >> 16) & 0xFF, (rgb >> 8) & 0xFF, rgb & 0xFF, 255), 2);
+        list->AddRect(at, ImVec2(at.x + kSwatch, at.y + kSwatch),
+                      ImGui::IsItemHovered() ? palette.text : palette.border, 2);
+    }
+    const std::string none = widget_label(tr("No Color"));
+    const ImVec2 at = ImGui::GetCursorScreenPos();
+    if (ImGui::Button(none.c_str()))
+        chosen = json::Value::object({{"color", "none"}});
+    const ImVec2 size = ImGui::GetItemRectSize();
+    state.widgets.push_back({"mini_hl:none", Rect{{at.x, at.y}, {at.x + size.x, at.y + size.y}}, true, false});
+    ImGui::PopID();
+    if (!chosen)
+        return;
+    if (const json::Value* c = chosen->get("color"); c && c->as_string() && *c->as_string() != "none")
+        state.last_highlight_colour = std::string(*c->as_string());
+    const TabResult ran = dispatch_command(state, "format.highlight", *chosen);
+    if (!ran)
+        state.notices.push_back(ran.error());
+    state.canvas_focus_request = true;
+    ImGui::CloseCurrentPopup();
 }
 
 // A box showing a value of the formatting (the font, the size) that opens the Font dialog.
@@ -170,6 +223,25 @@ void mini_toolbar_body(AppState& state, const Rect& inner, const ThemePalette& p
     for (const Button& button : buttons) {
         toolbar_button(state, button, Point2{place(x, kButton), y}, kButton, palette);
         x += kButton + 1;
+        if (button.command != "format.highlight")
+            continue;
+        // The highlight's arrow opens its colours.
+        const Rect arrow{{place(x, kArrow), y}, {place(x, kArrow) + kArrow, y + kRowHeight}};
+        ImGui::SetCursorScreenPos(ImVec2(arrow.min.x, arrow.min.y));
+        if (ImGui::InvisibleButton("mini:highlightMenu", ImVec2(arrow.width(), arrow.height())))
+            ImGui::OpenPopup(kHighlightPopup);
+        const bool hovered = ImGui::IsItemHovered();
+        state.widgets.push_back({"mini:highlightMenu", arrow, true, false});
+        ImDrawList* list = ImGui::GetWindowDrawList();
+        if (hovered)
+            list->AddRectFilled(ImVec2(arrow.min.x, arrow.min.y), ImVec2(arrow.max.x, arrow.max.y), palette.hover_fill, 3);
+        const float cx = (arrow.min.x + arrow.max.x) / 2, cy = (arrow.min.y + arrow.max.y) / 2;
+        list->AddTriangleFilled(ImVec2(cx - 3, cy - 1.5f), ImVec2(cx + 3, cy - 1.5f), ImVec2(cx, cy + 2), palette.text);
+        x += kArrow + 1;
+    }
+    if (ImGui::BeginPopup(kHighlightPopup)) {
+        mini_highlight_menu(state, palette);
+        ImGui::EndPopup();
     }
 }
 

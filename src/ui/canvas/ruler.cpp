@@ -52,12 +52,25 @@ RulerColours ruler_colours(const ThemePalette& p)
                         p.text,       p.text_muted, p.hover_fill, p.raised_fill};
 }
 
-// The section properties of a laid-out page: the defaults beyond the document's list.
-doc::SectionProps section_of(const doc::Document& document, std::uint64_t index)
-{
-    const std::vector<doc::SectionEntry> sections = doc::section_list(document);
-    return index < sections.size() ? sections[index].props : doc::SectionProps{};
-}
+// The section properties of a laid-out page, looked up only when a margin drag asks for them:
+// the section list walks the whole body. The defaults beyond the document's list.
+class LazySection {
+public:
+    LazySection(const doc::Document& document, std::uint64_t index) : m_document(document), m_index(index) {}
+    const doc::SectionProps& get()
+    {
+        if (!m_props) {
+            const std::vector<doc::SectionEntry> sections = doc::section_list(m_document);
+            m_props = m_index < sections.size() ? sections[m_index].props : doc::SectionProps{};
+        }
+        return *m_props;
+    }
+
+private:
+    const doc::Document& m_document;
+    std::uint64_t m_index = 0;
+    std::optional<doc::SectionProps> m_props;
+};
 
 // The text area of the table cell holding the caret on the page, its left edge and width in page
 // points: the cell's box less its left and right margins.
@@ -127,12 +140,15 @@ Handle ruler_handle(AppState& state, const char* id, const Rect& r)
     return h;
 }
 
-void tooltip(std::string_view english)
+// Hover texts go through the interface's text layer, which shapes Arabic as the toolkit cannot.
+void tooltip_text(std::string_view text)
 {
     ImGui::BeginTooltip();
-    interface_text(tr(english));
+    interface_text(text);
     ImGui::EndTooltip();
 }
+
+void tooltip(std::string_view english) { tooltip_text(tr(english)); }
 
 // Sends one command of a drag: every one after the first joins the first's undo step.
 void send_drag_step(AppState& state, bool& sent, std::string_view id, const json::Value& params)
@@ -219,7 +235,7 @@ void ruler_tab_kind_box(AppState& state, ImDrawList* list, const Rect& corner, c
     const float shift = kind == doc::TabAlign::Left ? -2.0f : kind == doc::TabAlign::Right ? 2.0f : 0.0f;
     paint_tab_marker(list, kind, false, 1.5f, colours.outline, cx + shift, hi.y - 4);
     if (h.hovered)
-        ImGui::SetTooltip("%s", (std::string(tr("Tabs")) + ": " + std::string(tr(tab_kind_name(kind)))).c_str());
+        tooltip_text(std::string(tr("Tabs")) + ": " + std::string(tr(tab_kind_name(kind))));
 }
 
 // The tab stops of the caret's paragraph on the horizontal ruler.
@@ -254,7 +270,7 @@ void ruler_tabs(AppState& state, ImDrawList* list, const RulerGeometry& g, const
         if (h.hovered && ImGui::IsMouseDoubleClicked(ImGuiMouseButton_Left))
             double_clicked = true;
         if (h.hovered && !ruler.tab_drag)
-            ImGui::SetTooltip("%s", tab_tip(state, stop.align, stop.pos).c_str());
+            tooltip_text(tab_tip(state, stop.align, stop.pos));
     }
     // The strip, narrowed at both ends.
     const Rect strip = rect_of(g.strip_rect.min.x + 4, g.strip_rect.min.y, g.strip_rect.max.x - 4, g.strip_rect.max.y);
@@ -298,7 +314,7 @@ void ruler_tabs(AppState& state, ImDrawList* list, const RulerGeometry& g, const
                 }
                 tip = tab_tip(state, drag.align, drag.new_pos);
             }
-            ImGui::SetTooltip("%s", tip.c_str());
+            tooltip_text(tip);
         } else {
             const RulerTabDrag done = drag;
             ruler.tab_drag.reset();
@@ -394,7 +410,7 @@ void table_markers(AppState& state, ImDrawList* list, bool columns, const engine
 
 // One margin handle: the resize cursor and tooltip on hover, and the drag sending the margin.
 void margin_handle(AppState& state, MarginSide side, const Rect& zone, const RulerAxis& axis, float page_top,
-                   const doc::SectionProps& section)
+                   LazySection& lazy_section)
 {
     const std::string id = "ruler_margin:" + std::to_string(static_cast<int>(side));
     const Handle h = ruler_handle(state, id.c_str(), zone);
@@ -412,6 +428,7 @@ void margin_handle(AppState& state, MarginSide side, const Rect& zone, const Rul
         return;
     // Margins are the page's own: measured from its left edge whatever the paragraph's direction.
     const Point2 local{(p.x - axis.page_left) / axis.scale, (p.y - page_top) / axis.scale};
+    const doc::SectionProps& section = lazy_section.get();
     const float margin = margin_from_drag(side, local, section);
     const float current = side == MarginSide::Left    ? section.marginLeft
                           : side == MarginSide::Right ? section.marginRight
@@ -496,7 +513,7 @@ void draw_canvas_rulers(AppState& state, const Rect& area, std::span<const Input
             const layout::LayoutPage& shown = laid_out->pages[*page];
             const Rect& rect = state.page_screen_rects[*page];
             const float s = page_screen_scale(state.page_screen_rects, canvas.pages, *page, canvas.scale);
-            const doc::SectionProps section = section_of(state.session.document, shown.section);
+            LazySection section(state.session.document, shown.section);
             const doc::Pos& focus = state.session.selection.focus;
             const bool rtl = caret_paragraph_state(state.session).rtl;
             const auto cell = caret_cell_area(state.session.document, shown, focus);
@@ -627,7 +644,7 @@ void draw_canvas_rulers(AppState& state, const Rect& area, std::span<const Input
             const layout::LayoutPage& shown = laid_out->pages[*page];
             const Rect& rect = state.page_screen_rects[*page];
             const float s = page_screen_scale(state.page_screen_rects, canvas.pages, *page, canvas.scale);
-            const doc::SectionProps section = section_of(state.session.document, shown.section);
+            LazySection section(state.session.document, shown.section);
             const RulerUnit unit = ruler_unit(engine::effective_units(state.session.options, state.session.locale));
             const float strip_left = bands.vertical.min.x + kRulerStripStart;
             const float strip_right = bands.vertical.max.x - kRulerStripEnd;
