@@ -118,6 +118,10 @@ TEST_F(Rulers, DraggingTheFirstLineMarkerSetsFirstLineInOneUndoStep)
     undo();
     EXPECT_FLOAT_EQ(caret_format().indentFirst, 0.0f) << "one undo takes back the whole drag";
     EXPECT_EQ(text(), "Hello world") << "and nothing before it";
+    // The keyboard stayed with the document.
+    control("ui.text", json::Value::object({{"text", "!"}}));
+    last = settle();
+    EXPECT_EQ(text(), "Hello world!");
 }
 
 TEST_F(Rulers, TheLeftMarkerStopsEighteenPointsBeforeTheRightEdge)
