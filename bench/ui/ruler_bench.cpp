@@ -24,9 +24,16 @@ using bench_ui::Toolkit;
 
 const ui::Rect kArea{{0, 150}, {1440, 900}};
 
-void prepare(ui::AppState& app, bool table)
+void prepare(ui::AppState& app, bool table, int paragraphs = 1)
 {
     engine::Session& session = app.session;
+    // A long document before the caret's paragraph: the rulers must not walk it every frame.
+    for (int i = 1; i < paragraphs; ++i) {
+        (void)engine::execute(session, "text.insert",
+                              json::Value::object({{"text", "A paragraph of the long document, long enough to wrap "
+                                                            "over two lines of the page at its size."}}));
+        (void)engine::execute(session, "text.newParagraph", json::Value::object());
+    }
     if (table)
         (void)engine::execute(session, "insert.table", json::Value::object({{"rows", 6}, {"cols", 8}}));
     (void)engine::execute(session, "text.insert", json::Value::object({{"text", "Ruler benchmark text"}}));
@@ -38,11 +45,11 @@ void prepare(ui::AppState& app, bool table)
     (void)ui::canvas_update(app, ui::canvas_area_beside_rulers(app, kArea), {}, 0);
 }
 
-void ruler_frames(benchmark::State& state, bool table)
+void ruler_frames(benchmark::State& state, bool table, int paragraphs = 1)
 {
     Toolkit toolkit;
     ui::AppState app{engine::session_new(doc::new_document())};
-    prepare(app, table);
+    prepare(app, table, paragraphs);
     auto frame = [&] {
         ImGui::NewFrame();
         app.widgets.clear();
@@ -53,6 +60,7 @@ void ruler_frames(benchmark::State& state, bool table)
         frame();
     for (auto _ : state)
         frame();
+    state.counters["pages"] = static_cast<double>(app.canvas.layout ? app.canvas.layout->pages.size() : 0);
 }
 
 void BM_RulersFrame(benchmark::State& state) { ruler_frames(state, false); }
@@ -60,6 +68,10 @@ BENCHMARK(BM_RulersFrame)->Unit(benchmark::kMicrosecond);
 
 void BM_RulersFrameInTable(benchmark::State& state) { ruler_frames(state, true); }
 BENCHMARK(BM_RulersFrameInTable)->Unit(benchmark::kMicrosecond);
+
+// About 50 pages of text before the caret.
+void BM_RulersFrameLongDocument(benchmark::State& state) { ruler_frames(state, false, 1200); }
+BENCHMARK(BM_RulersFrameLongDocument)->Unit(benchmark::kMicrosecond);
 
 // What the same frame's canvas step costs without input: the yardstick for the rulers' share.
 void BM_CanvasStepBesideRulers(benchmark::State& state)
