@@ -16,6 +16,7 @@
 #include "ui/canvas/ruler.h"
 #include "ui/frame/desktop_app.h"
 #include "ui/shell/frame_host.h"
+#include "ui/state/interface_settings.h"
 
 #include <gtest/gtest.h>
 #include <imgui.h>
@@ -418,6 +419,18 @@ TEST_F(MiniToolbar, NoToolbarAndNoRulersInReadMode)
     last = settle();
     EXPECT_FALSE(widget("mini_toolbar"));
     EXPECT_FALSE(widget("ruler.horizontal"));
+}
+
+TEST_F(MiniToolbar, TheOptionsSettingTurnsItOff)
+{
+    select_end("Hello world", 32);
+    ASSERT_TRUE(widget("mini_toolbar"));
+    set_setting(app->state.ui, kMiniToolbar, false);
+    last = settle();
+    EXPECT_FALSE(widget("mini_toolbar"));
+    set_setting(app->state.ui, kMiniToolbar, true);
+    last = settle();
+    EXPECT_TRUE(widget("mini_toolbar"));
 }
 
 }
