@@ -433,5 +433,18 @@ TEST_F(MiniToolbar, TheOptionsSettingTurnsItOff)
     EXPECT_TRUE(widget("mini_toolbar"));
 }
 
+TEST_F(MiniToolbar, InTheArabicInterfaceItsRowsStartAtTheRight)
+{
+    app->state.interface_language = "ar";
+    select_end("Hello world", 32);
+    const auto bar = widget("mini_toolbar");
+    const auto bold = widget("mini:format.bold");
+    const auto read = widget("mini:review.readAloud");
+    ASSERT_TRUE(bar && bold && read);
+    EXPECT_GT(bold->rect.min.x, read->rect.min.x) << "bold comes first, from the right";
+    EXPECT_NEAR(bold->rect.max.x, bar->rect.max.x - 4, 0.5f);
+    keep_screenshot(last, "mini-toolbar-arabic.png");
+}
+
 }
 }
