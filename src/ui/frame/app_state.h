@@ -20,6 +20,8 @@
 #include "ui/system/desktop_theme.h"
 #include "ui/shell/input.h"
 #include "ui/canvas/keymap.h"
+#include "ui/canvas/mini_toolbar.h"
+#include "ui/canvas/ruler_model.h"
 #include "ui/frame/open_prompt.h"
 #include "ui/frame/recovery_preview.h"
 #include "ui/frame/version_history.h"
@@ -98,6 +100,8 @@ struct AppState {
     std::optional<Rect> canvas_rect;
     std::vector<Rect> page_screen_rects;
     CanvasState canvas;
+    RulerState ruler;  // the rulers' tab kind and the drag in progress
+    MiniToolbarState mini_toolbar;
     std::string ribbon_tab = "Home";
     bool backstage = false;  // the File view is open
     std::string last_highlight_colour;  // set by the colour menus; sent as stored
