@@ -9,20 +9,10 @@ namespace calvera::ui::panes_detail {
 
 bool panes_mirrored(const AppState& state) { return state.interface_language == "ar"; }
 
-void wrapped_text(std::string_view text, float size, float width, ImU32 colour, bool rtl)
+std::vector<std::string> wrap_lines(std::string_view text, float size, float width, bool rtl)
 {
-    ImDrawList* dl = ImGui::GetWindowDrawList();
-    const ImVec2 origin = ImGui::GetCursorScreenPos();
-    const float line_height = chrome_text_size(size, "Ag", false).height;
-    float y = origin.y;
-    auto put = [&](const std::string& line) {
-        if (!line.empty()) {
-            const ChromeTextSize extent = chrome_text_size(size, line, rtl);
-            chrome_text(dl, size, ImVec2(rtl ? origin.x + width - extent.width : origin.x, y), colour, line, rtl);
-        }
-        y += line_height;
-    };
-    // Paragraphs break at line feeds, lines between words; a word wider than the pane stands alone.
+    std::vector<std::string> out;
+    // Paragraphs break at line feeds, lines between words; a word wider than the width stands alone.
     std::size_t start = 0;
     while (start <= text.size()) {
         const std::size_t end = std::min(text.find('\n', start), text.size());
@@ -34,15 +24,31 @@ void wrapped_text(std::string_view text, float size, float width, ImU32 colour, 
             const std::string_view word = paragraph.substr(at, space - at);
             std::string tried = line.empty() ? std::string(word) : line + " " + std::string(word);
             if (!line.empty() && chrome_text_size(size, tried, rtl).width > width) {
-                put(line);
+                out.push_back(std::move(line));
                 line = std::string(word);
             } else {
                 line = std::move(tried);
             }
             at = space + 1;
         }
-        put(line);
+        out.push_back(std::move(line));
         start = end + 1;
+    }
+    return out;
+}
+
+void wrapped_text(std::string_view text, float size, float width, ImU32 colour, bool rtl)
+{
+    ImDrawList* dl = ImGui::GetWindowDrawList();
+    const ImVec2 origin = ImGui::GetCursorScreenPos();
+    const float line_height = chrome_text_size(size, "Ag", false).height;
+    float y = origin.y;
+    for (const std::string& line : wrap_lines(text, size, width, rtl)) {
+        if (!line.empty()) {
+            const ChromeTextSize extent = chrome_text_size(size, line, rtl);
+            chrome_text(dl, size, ImVec2(rtl ? origin.x + width - extent.width : origin.x, y), colour, line, rtl);
+        }
+        y += line_height;
     }
     ImGui::SetCursorScreenPos(origin);
     ImGui::Dummy(ImVec2(width, y - origin.y));

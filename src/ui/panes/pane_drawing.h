@@ -8,7 +8,9 @@
 
 #include <imgui.h>
 
+#include <string>
 #include <string_view>
+#include <vector>
 
 namespace calvera::ui::panes_detail {
 
@@ -19,6 +21,10 @@ inline ImVec2 im(Point2 p) { return ImVec2(p.x, p.y); }
 
 // Text that wraps at `width` between words, from the cursor of the current window down; each line
 // stands at the start edge (the right one when `rtl`). Moves the cursor below the text.
+// The lines `text` wraps into at `width` (measured in the direction `rtl`): paragraphs at line
+// feeds, lines between words; a word wider than the width stands alone.
+[[nodiscard]] std::vector<std::string> wrap_lines(std::string_view text, float size, float width, bool rtl);
+
 void wrapped_text(std::string_view text, float size, float width, ImU32 colour, bool rtl);
 
 // One line of text in the heavier look the interface gives headings without a face of their own:

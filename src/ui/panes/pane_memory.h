@@ -1,0 +1,50 @@
+#pragma once
+
+// What the side panes remember between frames beyond the session and the settings: the comment
+// fields' drafts and which reply boxes are open. It lives only as long as the window; nothing of it
+// is saved.
+
+#include "ui/panes/comment_drafts.h"
+
+#include <compare>
+#include <cstdint>
+#include <map>
+#include <string>
+
+namespace calvera::ui {
+
+// A reply box belongs to one comment as it reads now: a change of the comment's text, or another
+// document in the window, gives another key, and the box is closed again.
+struct ReplyBoxKey {
+    const void* context = nullptr;
+    std::uint64_t generation = 0;
+    std::uint32_t id = 0;
+    std::uint32_t story = 0;
+    std::string text;
+
+    friend auto operator<=>(const ReplyBoxKey&, const ReplyBoxKey&) = default;
+};
+
+struct ReplyBox {
+    bool focus = false;  // the box takes the keyboard in the next frame that draws it
+    bool seen = false;   // drawn in this frame; boxes not drawn are forgotten
+};
+
+struct FieldEditing {
+    // The field asks for the keyboard for a few frames (the toolkit hands it over in a later
+    // frame); one that has not taken it by then is done with.
+    int focus_frames = 3;
+};
+
+struct PaneMemory {
+    CommentDraftStore drafts;
+    std::map<ReplyBoxKey, ReplyBox> reply_boxes;
+    // The comment fields being edited, by their widget ids: those draw the toolkit's own editing
+    // field; the others show their text wrapped and shaped, and a click starts editing.
+    std::map<std::string, FieldEditing> editing;
+};
+
+// Made on first use.
+[[nodiscard]] PaneMemory& pane_memory(AppState& state);
+
+}
