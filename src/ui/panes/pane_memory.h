@@ -42,6 +42,10 @@ struct PaneMemory {
     // The comment fields being edited, by their widget ids: those draw the toolkit's own editing
     // field; the others show their text wrapped and shaped, and a click starts editing.
     std::map<std::string, FieldEditing> editing;
+    // After a failed scan of the saved revisions with nothing to show, the page waits this long
+    // (the toolkit's clock, in seconds) before it scans again, rather than scanning and
+    // reporting the same failure in every frame.
+    double history_retry_at = 0;
 };
 
 // Made on first use.
