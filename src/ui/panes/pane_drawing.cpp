@@ -1,5 +1,6 @@
 #include "ui/panes/pane_drawing.h"
 
+#include "base/utf8.h"
 #include "ui/chrome/chrome_text.h"
 
 #include <string>
@@ -12,7 +13,7 @@ bool panes_mirrored(const AppState& state) { return state.interface_language == 
 std::vector<std::string> wrap_lines(std::string_view text, float size, float width, bool rtl)
 {
     std::vector<std::string> out;
-    // Paragraphs break at line feeds, lines between words; a word wider than the width stands alone.
+    // Paragraphs break at line feeds, lines between words; a word wider than the width breaks below.
     std::size_t start = 0;
     while (start <= text.size()) {
         const std::size_t end = std::min(text.find('\n', start), text.size());
@@ -28,6 +29,20 @@ std::vector<std::string> wrap_lines(std::string_view text, float size, float wid
                 line = std::string(word);
             } else {
                 line = std::move(tried);
+            }
+            // A word wider than the whole width breaks between its characters.
+            while (chrome_text_size(size, line, rtl).width > width) {
+                std::size_t keep = 0;
+                for (std::size_t next = 0; next < line.size();) {
+                    next += base::utf8::decode(line, next).length;
+                    if (keep > 0 && chrome_text_size(size, std::string_view(line).substr(0, next), rtl).width > width)
+                        break;
+                    keep = next;
+                }
+                if (keep == 0 || keep >= line.size())
+                    break;
+                out.push_back(line.substr(0, keep));
+                line.erase(0, keep);
             }
             at = space + 1;
         }

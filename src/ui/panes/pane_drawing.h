@@ -22,7 +22,7 @@ inline ImVec2 im(Point2 p) { return ImVec2(p.x, p.y); }
 // Text that wraps at `width` between words, from the cursor of the current window down; each line
 // stands at the start edge (the right one when `rtl`). Moves the cursor below the text.
 // The lines `text` wraps into at `width` (measured in the direction `rtl`): paragraphs at line
-// feeds, lines between words; a word wider than the width stands alone.
+// feeds, lines between words; a word wider than the width breaks between its characters.
 [[nodiscard]] std::vector<std::string> wrap_lines(std::string_view text, float size, float width, bool rtl);
 
 void wrapped_text(std::string_view text, float size, float width, ImU32 colour, bool rtl);

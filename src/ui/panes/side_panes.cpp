@@ -3,6 +3,7 @@
 #include "ui/chrome/chrome_text.h"
 #include "ui/i18n/drawn_texts.h"
 #include "ui/i18n/i18n.h"
+#include "ui/panes/clipboard_pane.h"
 #include "ui/panes/comments_pane.h"
 #include "ui/panes/navigation_pane.h"
 #include "ui/panes/pane_drawing.h"
@@ -35,8 +36,9 @@ struct PaneSlot {
 };
 
 // In the order they are laid out: each later pane stands further in from the edge.
-constexpr std::array<PaneSlot, 3> kPanes = {{
+constexpr std::array<PaneSlot, 4> kPanes = {{
     {"nav_pane", 260, &engine::ViewState::navPane, navigation_pane},
+    {"clipboard_pane", 250, &engine::ViewState::clipboardPane, clipboard_pane},
     {"styles_pane", 250, &engine::ViewState::stylesPane, styles_pane},
     {"comments_pane", 290, &engine::ViewState::commentsPane, comments_pane},
 }};
