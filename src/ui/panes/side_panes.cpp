@@ -7,6 +7,7 @@
 #include "ui/panes/comments_pane.h"
 #include "ui/panes/navigation_pane.h"
 #include "ui/panes/pane_drawing.h"
+#include "ui/panes/style_inspector_pane.h"
 #include "ui/panes/styles_pane.h"
 #include "ui/theme/appearance.h"
 #include "ui/theme/icon_raster.h"
@@ -36,10 +37,11 @@ struct PaneSlot {
 };
 
 // In the order they are laid out: each later pane stands further in from the edge.
-constexpr std::array<PaneSlot, 4> kPanes = {{
+constexpr std::array<PaneSlot, 5> kPanes = {{
     {"nav_pane", 260, &engine::ViewState::navPane, navigation_pane},
     {"clipboard_pane", 250, &engine::ViewState::clipboardPane, clipboard_pane},
     {"styles_pane", 250, &engine::ViewState::stylesPane, styles_pane},
+    {"style_inspector", 240, &engine::ViewState::styleInspector, style_inspector_pane},
     {"comments_pane", 290, &engine::ViewState::commentsPane, comments_pane},
 }};
 
