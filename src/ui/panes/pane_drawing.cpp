@@ -2,6 +2,9 @@
 
 #include "base/utf8.h"
 #include "ui/chrome/chrome_text.h"
+#include "ui/i18n/drawn_texts.h"
+#include "ui/i18n/i18n.h"
+#include "ui/theme/appearance.h"
 
 #include <string>
 #include <vector>
@@ -73,6 +76,44 @@ void semibold_text(ImDrawList* dl, float size, ImVec2 top_left, ImU32 colour, st
 {
     chrome_text(dl, size, top_left, colour, text, rtl);
     chrome_text(dl, size, ImVec2(top_left.x + 1, top_left.y), colour, text, rtl);
+}
+
+bool pane_check_box(AppState& state, const std::string& id, std::string_view label, std::string_view hover, bool& value,
+                    bool rtl)
+{
+    constexpr float kBox = 14;
+    constexpr float kLabelSize = 12;
+    const ThemePalette palette = current_palette(state);
+    note_drawn_text(label);
+    const ChromeTextSize extent = chrome_text_size(kLabelSize, label, rtl);
+    const ImVec2 at = ImGui::GetCursorScreenPos();
+    const float avail = ImGui::GetContentRegionAvail().x;
+    const float width = std::min(avail, kBox + 6 + extent.width);
+    const float height = std::max(kBox, extent.height) + 4;
+    const float left = rtl ? at.x + avail - width : at.x;
+    ImGui::SetCursorScreenPos(ImVec2(left, at.y));
+    const bool clicked = ImGui::InvisibleButton(id.c_str(), ImVec2(width, height));
+    if (clicked)
+        value = !value;
+    if (!hover.empty() && ImGui::IsItemHovered()) {
+        note_drawn_text(hover);
+        ImGui::SetTooltip("%s", widget_label(hover, rtl).c_str());
+    }
+    ImDrawList* dl = ImGui::GetWindowDrawList();
+    const float box_x = rtl ? left + width - kBox : left;
+    const float box_y = at.y + (height - kBox) / 2;
+    dl->AddRectFilled(ImVec2(box_x, box_y), ImVec2(box_x + kBox, box_y + kBox), value ? palette.accent : palette.input_fill, 3);
+    dl->AddRect(ImVec2(box_x, box_y), ImVec2(box_x + kBox, box_y + kBox), value ? palette.accent : palette.input_border, 3);
+    if (value) {
+        const ImVec2 tick[] = {ImVec2(box_x + 3, box_y + 7.5f), ImVec2(box_x + 6, box_y + 10.5f), ImVec2(box_x + 11, box_y + 4)};
+        dl->AddPolyline(tick, 3, palette.on_accent, ImDrawFlags_None, 2);
+    }
+    const float text_x = rtl ? box_x - 6 - extent.width : box_x + kBox + 6;
+    chrome_text(dl, kLabelSize, ImVec2(text_x, at.y + (height - extent.height) / 2), palette.text, label, rtl);
+    state.widgets.push_back({id, Rect{{left, at.y}, {left + width, at.y + height}}, true, value});
+    ImGui::SetCursorScreenPos(at);
+    ImGui::Dummy(ImVec2(avail, height));
+    return clicked;
 }
 
 bool pane_row(const char* id, float height, bool selected, const ThemePalette& palette, Rect& rect)

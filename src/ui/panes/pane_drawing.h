@@ -31,6 +31,11 @@ void wrapped_text(std::string_view text, float size, float width, ImU32 colour, 
 // drawn twice, a pixel apart.
 void semibold_text(ImDrawList* dl, float size, ImVec2 top_left, ImU32 colour, std::string_view text, bool rtl);
 
+// A check box of the panes' look at the cursor: the box at the start edge, the label beside it,
+// `hover` (when not empty) as its tooltip. Flips `value` and answers true when clicked. Records `id`.
+bool pane_check_box(AppState& state, const std::string& id, std::string_view label, std::string_view hover, bool& value,
+                    bool rtl);
+
 // A row the width of the content area: the hover and selected fills, then the caller's text.
 // True when it was clicked; `rect` receives the row's screen rectangle.
 bool pane_row(const char* id, float height, bool selected, const ThemePalette& palette, Rect& rect);

@@ -46,6 +46,10 @@ struct PaneMemory {
     // (the toolkit's clock, in seconds) before it scans again, rather than scanning and
     // reporting the same failure in every frame.
     double history_retry_at = 0;
+    // The navigation pane: the search field's text and the tab shown ("headings", "pages" or
+    // "results"; anything else lists the headings).
+    std::string nav_query;
+    std::string nav_tab = "headings";
 };
 
 // Made on first use.
