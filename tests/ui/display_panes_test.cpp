@@ -116,6 +116,21 @@ TEST(PaneWidths, ReadBackWhatWasStoredAndNeverBelowTheLeast)
     }
 }
 
+TEST(PaneWidths, WhetherAPaneIsOpenIsKeptBesideItsWidth)
+{
+    UiState ui;
+    EXPECT_FALSE(stored_pane_open(ui, "nav_pane"));
+    store_pane_width(ui, "nav_pane", 300);
+    store_pane_open(ui, "nav_pane", true);
+    EXPECT_TRUE(stored_pane_open(ui, "nav_pane"));
+    EXPECT_EQ(stored_pane_width(ui, "nav_pane", 260), 300) << "the width stays";
+    EXPECT_FALSE(stored_pane_open(ui, "comments_pane"));
+    store_pane_open(ui, "nav_pane", false);
+    EXPECT_FALSE(stored_pane_open(ui, "nav_pane"));
+    ui.kept.set("panes", json::Value::object({{"nav_pane", json::Value::object({{"open", "yes"}})}}));
+    EXPECT_FALSE(stored_pane_open(ui, "nav_pane")) << "only a boolean counts";
+}
+
 TEST(StyleList, SkipsHiddenAndTableStylesAndSortsByName)
 {
     doc::StyleSheet sheet;
@@ -253,6 +268,29 @@ TEST_F(Panes, ADragOfTheInnerEdgeResizesAndARestartKeepsTheWidth)
     (void)settle();
     ASSERT_TRUE(widget("pane:nav_pane"));
     EXPECT_FLOAT_EQ(widget("pane:nav_pane")->rect.width(), std::round(width)) << "the settings kept the width";
+}
+
+TEST_F(Panes, ARestartOpensThePanesThatWereOpen)
+{
+    run("view.navigationPane", json::Value::object({{"value", true}}));
+    run("view.commentsPane", json::Value::object({{"value", true}}));
+    (void)settle();
+    restart();
+    EXPECT_TRUE(app->state.session.view.navPane);
+    EXPECT_TRUE(app->state.session.view.commentsPane);
+    EXPECT_FALSE(app->state.session.view.stylesPane);
+    EXPECT_TRUE(widget("pane:nav_pane") && widget("pane:comments_pane"));
+    keep_screenshot(settle(), "panes-after-restart");
+
+    click("pane:nav_pane.close");
+    restart();
+    EXPECT_FALSE(app->state.session.view.navPane) << "closed before the restart, closed after it";
+    EXPECT_TRUE(app->state.session.view.commentsPane);
+    // A document opened later shows the same panes.
+    run("file.new", json::Value::object({{"template", "blank"}}));
+    (void)settle();
+    EXPECT_TRUE(app->state.session.view.commentsPane);
+    EXPECT_FALSE(app->state.session.view.navPane);
 }
 
 TEST_F(Panes, InTheArabicInterfaceThePaneDocksLeftAndMirrors)

@@ -9,6 +9,8 @@
 #include <compare>
 #include <cstdint>
 #include <map>
+#include <set>
+#include <utility>
 #include <string>
 
 namespace calvera::ui {
@@ -50,6 +52,9 @@ struct PaneMemory {
     // "results"; anything else lists the headings).
     std::string nav_query;
     std::string nav_tab = "headings";
+    // The documents (tab id and document generation) the side panes have been drawn for: the
+    // first drawing of each opens the panes the settings keep open.
+    std::set<std::pair<std::uint64_t, std::uint64_t>> documents_seen;
 };
 
 // Made on first use.
