@@ -99,6 +99,31 @@ TEST(NavigationOutline, FindsHeadingsInsideTableCells)
     EXPECT_EQ(headings[1].path, session.selection.focus.path);
 }
 
+TEST(NavigationOutline, TheCacheIsRebuiltOnlyWhenTheBodyOrTheStylesChange)
+{
+    engine::Session session = engine::session_new(doc::new_document());
+    write_paragraphs(session, {{"One", "Heading1"}, {"Body", ""}, {"Two", "Heading2"}});
+    HeadingsCache cache;
+    EXPECT_EQ(cache.headings(session.document).size(), 2u);
+    EXPECT_EQ(cache.headings(session.document).size(), 2u);
+    (void)engine::execute(session, "caret.set",
+                          json::Value::object({{"pos", engine::pos_value(doc::Pos{doc::StoryRef::body(), {0}, 0})}}));
+    EXPECT_EQ(cache.headings(session.document).size(), 2u);
+    EXPECT_EQ(cache.builds(), 1u) << "moving the caret changes nothing";
+
+    must(session, "text.insert", json::Value::object({{"text", "Chapter "}}));
+    EXPECT_EQ(cache.headings(session.document)[0].text, "Chapter One") << "an edit shows at once";
+    EXPECT_EQ(cache.builds(), 2u);
+
+    // A change of the style sheet alone: "Normal" gets an outline level, so the body text is a
+    // heading now.
+    must(session, "styles.modify", json::Value::object({{"style", "Normal"}, {"para", json::Value::object({{"outlineLevel", 2}})}}));
+    EXPECT_EQ(cache.headings(session.document).size(), 3u);
+    must(session, "edit.undo");
+    must(session, "edit.undo");
+    EXPECT_EQ(cache.headings(session.document), navigation_headings(session.document)) << "undo restores the outline";
+}
+
 TEST(PaneWidths, ReadBackWhatWasStoredAndNeverBelowTheLeast)
 {
     UiState ui;

@@ -335,7 +335,7 @@ namespace {
 
 void headings_tab(AppState& state, const ThemePalette& palette, bool mirrored)
 {
-    const std::vector<HeadingEntry> headings = navigation_headings(state.session.document);
+    const std::vector<HeadingEntry>& headings = pane_memory(state).headings.headings(state.session.document);
     const float width = ImGui::GetContentRegionAvail().x;
     if (headings.empty()) {
         const std::string_view text = tr(kEmptyOutline);

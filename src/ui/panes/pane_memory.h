@@ -5,6 +5,7 @@
 // is saved.
 
 #include "ui/panes/comment_drafts.h"
+#include "ui/panes/navigation_outline.h"
 
 #include <compare>
 #include <cstdint>
@@ -52,6 +53,7 @@ struct PaneMemory {
     // "results"; anything else lists the headings).
     std::string nav_query;
     std::string nav_tab = "headings";
+    HeadingsCache headings;
     // The documents (tab id and document generation) the side panes have been drawn for: the
     // first drawing of each opens the panes the settings keep open.
     std::set<std::pair<std::uint64_t, std::uint64_t>> documents_seen;
