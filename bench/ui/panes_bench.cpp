@@ -22,10 +22,10 @@ using namespace calvera;
 
 using bench_ui::Toolkit;
 
-// About ten paragraphs a page: a heading, a subheading every third page, and body text of a
+// About twenty paragraphs a page: a heading, a subheading every third page, and body text of a
 // report's length.
 constexpr int kPages = 300;
-constexpr int kParagraphsPerPage = 10;
+constexpr int kParagraphsPerPage = 20;
 
 ui::AppState long_report()
 {
