@@ -178,6 +178,8 @@ bool comment_draft_editor(AppState& state, std::uint32_t id, float width, bool f
     if (focus_request)
         memory.editing.insert_or_assign(field_id, FieldEditing{});
     const auto editing = memory.editing.find(field_id);
+    if (editing != memory.editing.end())
+        editing->second.seen = true;
 
     const ThemePalette palette = current_palette(state);
     const bool mirrored = panes_detail::panes_mirrored(state);

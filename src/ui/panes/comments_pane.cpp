@@ -323,6 +323,8 @@ void comments_pane(AppState& state)
     const json::Value comments = listed ? std::move(*listed) : json::Value::array();
     for (auto& [key, box] : memory.reply_boxes)
         box.seen = false;
+    for (auto& [key, field] : memory.editing)
+        field.seen = false;
 
     ImGui::BeginChild("comments_list", ImVec2(0, 0), false);
     ImDrawList* dl = ImGui::GetWindowDrawList();
@@ -353,6 +355,7 @@ void comments_pane(AppState& state)
     }
     ImGui::EndChild();
     std::erase_if(memory.reply_boxes, [](const auto& entry) { return !entry.second.seen; });
+    std::erase_if(memory.editing, [](const auto& entry) { return !entry.second.seen; });
 }
 
 }

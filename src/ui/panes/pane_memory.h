@@ -37,6 +37,7 @@ struct FieldEditing {
     // The field asks for the keyboard for a few frames (the toolkit hands it over in a later
     // frame); one that has not taken it by then is done with.
     int focus_frames = 3;
+    bool seen = true;  // drawn in this frame; a field no longer drawn (its comment changed) is let go
 };
 
 struct PaneMemory {
