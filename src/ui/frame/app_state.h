@@ -42,6 +42,7 @@ namespace calvera::ui {
 namespace filetab {
 struct FileTabState;
 }
+struct PaneMemory;
 
 // Requests to the window system, carried out by the frame host at the end of the frame.
 struct FocusWindow {
@@ -149,6 +150,7 @@ struct AppState {
     std::vector<InputEvent> control_input_queue;
     std::vector<WindowCommand> window_commands;
     std::shared_ptr<filetab::FileTabState> file_tab;  // the File tab's own memory, made on first use
+    std::shared_ptr<PaneMemory> panes;  // the side panes' memory between frames, made on first use
 
     std::optional<base::chan::Receiver<ControlRequest>> requests;
     std::optional<base::chan::Receiver<ColourScheme>> colour_scheme_receiver;
