@@ -1,6 +1,8 @@
 #pragma once
 
+#include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -55,6 +57,17 @@ struct MarkCluster {
 [[nodiscard]] std::vector<std::string> lookup_forms(std::string_view word);
 [[nodiscard]] bool is_arabic_word(std::string_view text);
 [[nodiscard]] std::vector<char32_t> scalars(std::string_view text);
+[[nodiscard]] std::string cell_letters(const std::vector<LetterCell>& cells);
+
+enum class MatchMode : std::uint8_t { WordIs, WordStarts, WordEnds };
+// A pattern without marks compares skeletons; a vowelled pattern compares letter cells, so it only
+// matches text written with exactly its marks on those letters.
+[[nodiscard]] bool word_matches(std::string_view text, std::string_view pattern, MatchMode mode);
+// The forms a list entry may match: the normal form, and when the last letter carries exactly one
+// short vowel and no sukun, the form without that vowel and the form with a sukun in its place.
+[[nodiscard]] std::vector<std::string> list_lookup_forms(std::string_view word);
+[[nodiscard]] bool word_in_list(std::string_view word, std::span<const std::string_view> list);
+[[nodiscard]] bool skeleton_in_list(std::string_view word, std::span<const std::string_view> list);
 [[nodiscard]] std::string from_scalars(const std::vector<char32_t>& text);
 
 }

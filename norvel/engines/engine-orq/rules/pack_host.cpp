@@ -1,0 +1,522 @@
+#include "engines/engine-orq/roles/predicates.h"
+#include "engines/engine-orq/rules/hosts.h"
+#include "engines/engine-orq/rules/numerals.h"
+#include "engines/engine-orq/rules/tanwin.h"
+#include "engines/engine-orq/text/token.h"
+
+#include <fmt/format.h>
+
+#include <algorithm>
+#include <array>
+
+namespace calvera::orq::rules {
+
+using roles::LatticeReading;
+using roles::RoleToken;
+
+namespace {
+
+std::optional<std::int32_t> word_offset(const RuleArg& a)
+{
+    const auto* s = std::get_if<Selector>(&a.value);
+    return s ? s->word : std::nullopt;
+}
+
+std::optional<std::string> literal(const RuleArg& a)
+{
+    if (const auto* v = std::get_if<RuleArg::Set>(&a.value))
+        return v->text;
+    if (const auto* v = std::get_if<RuleArg::Enum>(&a.value))
+        return v->text;
+    if (const auto* v = std::get_if<RuleArg::Str>(&a.value))
+        return v->text;
+    if (const auto* v = std::get_if<RuleArg::Integer>(&a.value))
+        return v->text;
+    return std::nullopt;
+}
+
+// The word a call is about (its first argument when that is a word selector, else the focus) and
+// the literal values after it.
+struct Target {
+    std::ptrdiff_t index = 0;
+    bool inside = false;
+    std::optional<std::string> value1;
+    std::optional<std::string> value2;
+    std::size_t first_value = 0;
+};
+
+Target target_of(const SentenceContext& ctx, const RuleCall& c)
+{
+    Target t;
+    t.index = static_cast<std::ptrdiff_t>(ctx.focus);
+    if (!c.args.empty())
+        if (auto off = word_offset(c.args[0])) {
+            t.index += *off;
+            t.first_value = 1;
+        }
+    t.inside = t.index >= 0 && t.index < static_cast<std::ptrdiff_t>(ctx.analysis.tokens.size());
+    if (t.first_value < c.args.size())
+        t.value1 = literal(c.args[t.first_value]);
+    if (t.first_value + 1 < c.args.size())
+        t.value2 = literal(c.args[t.first_value + 1]);
+    return t;
+}
+
+const RoleToken& token(const SentenceContext& ctx, std::ptrdiff_t i) { return ctx.analysis.tokens[static_cast<std::size_t>(i)]; }
+
+bool nominal_pos(std::string_view pos)
+{
+    return pos == "noun" || pos == "numeral" || pos == "pronoun" || pos == "relative" || pos == "adjective" || pos == "proper-noun"
+        || pos == "demonstrative";
+}
+
+std::string field_of(const LatticeReading& r, std::string_view feature)
+{
+    if (feature == "pos")
+        return r.pos;
+    if (feature == "lemma")
+        return r.lemma;
+    if (feature == "declension")
+        return r.declension;
+    if (feature == "case")
+        return r.case_;
+    if (feature == "state")
+        return r.state;
+    if (feature == "number")
+        return r.number;
+    if (feature == "gender")
+        return r.gender;
+    if (feature == "person")
+        return r.person;
+    if (feature == "tense")
+        return r.tense;
+    if (feature == "mood")
+        return r.mood;
+    if (feature == "voice")
+        return r.voice;
+    return {};
+}
+
+bool first_letter_in(std::string_view text, std::initializer_list<char32_t> letters)
+{
+    const auto cells = text::split_cells(text);
+    return !cells.empty() && std::find(letters.begin(), letters.end(), cells.front().letter) != letters.end();
+}
+
+bool has_explicit_segments(const RoleToken& t) { return t.split && t.split->proclitic; }
+
+constexpr std::string_view kA29 = "A29 proclitic-unproven: typed vowel or independent article/segmentation evidence is missing";
+constexpr std::string_view kA27 = "A27 non-short-case-ending: fixed or letter/estimated case needs independent analysis";
+
+std::optional<std::uint64_t> plain_bound(const std::optional<std::string>& s)
+{
+    if (!s)
+        return std::nullopt;
+    std::string_view v = *s;
+    if (v.starts_with('+'))
+        v.remove_prefix(1);
+    if (v.empty())
+        return std::nullopt;
+    std::uint64_t out = 0;
+    for (char c : v) {
+        if (c < '0' || c > '9')
+            return std::nullopt;
+        const auto d = static_cast<std::uint64_t>(c - '0');
+        if (out > (UINT64_MAX - d) / 10)
+            return std::nullopt;
+        out = out * 10 + d;
+    }
+    return out;
+}
+
+text::MatchMode mode_of(std::string_view name)
+{
+    return name == "word-is" ? text::MatchMode::WordIs : name == "word-starts" ? text::MatchMode::WordStarts : text::MatchMode::WordEnds;
+}
+
+}
+
+std::optional<std::string> unanimous_feature_value(const RoleToken& t, std::string_view feature)
+{
+    if (t.readings.empty())
+        return std::nullopt;
+    const std::string first = field_of(t.readings.front(), feature);
+    if (first.empty())
+        return std::nullopt;
+    for (const auto& r : t.readings)
+        if (field_of(r, feature) != first)
+            return std::nullopt;
+    return first;
+}
+
+bool has_typed_ending(std::string_view word, std::string_view kind)
+{
+    const auto cells = text::split_cells(word);
+    if (cells.empty())
+        return false;
+    if (kind == "case") {
+        if (text::typed_tanwin(word))
+            return true;
+        const auto& m = cells.back().marks;
+        return std::any_of(m.begin(), m.end(), [](char32_t c) { return c == text::kFatha || c == text::kDamma || c == text::kKasra; });
+    }
+    const auto& m = cells.back().marks;
+    return std::any_of(m.begin(), m.end(), [](char32_t c) { return c == text::kFatha || c == text::kDamma || c == text::kSukun; });
+}
+
+NumeralValue numeral_value(const SentenceContext& ctx, std::ptrdiff_t i)
+{
+    using NV = NumeralValue;
+    const auto& tokens = ctx.analysis.tokens;
+    const auto n = static_cast<std::ptrdiff_t>(tokens.size());
+    if (i < 0 || i >= n)
+        return NV{NV::Unknown{"word selector outside the sentence"}};
+    const std::string& word = token(ctx, i).text;
+    if (auto d = digit_run_value(word)) {
+        if (d->truth != Truth::Holds)
+            return NV{NV::Unknown{d->reason}};
+        return NV{NV::Value{d->value, std::nullopt}};
+    }
+    if (!text::is_arabic_word(word))
+        return NV{NV::Unknown{"neither an Arabic word nor a digit run"}};
+    const std::string skel = text::lookup_skeleton(word);
+    if (i > 0 && (skel == "عشرة" || skel == "عشر")) {
+        const auto unit = number_word_value(token(ctx, i - 1).text);
+        if (unit.is_unit)
+            return NV{NV::Value{unit.value + 10, std::nullopt}};
+    }
+    const auto m = matching_number_words(word);
+    auto joined_by_wa = [&](std::ptrdiff_t side, std::ptrdiff_t beyond) {
+        if (side < 0 || side >= n)
+            return false;
+        const std::string p = text::lookup_skeleton(token(ctx, side).text);
+        if (p == "و")
+            return beyond >= 0 && beyond < n && is_listed_number_bare(text::lookup_skeleton(token(ctx, beyond).text));
+        return p.size() > std::string_view("و").size() && p.starts_with("و") && is_listed_number_bare(p.substr(std::string_view("و").size()));
+    };
+    if (!m.empty() && (joined_by_wa(i - 1, i - 2) || joined_by_wa(i + 1, i + 2)))
+        return NV{NV::Unknown{"numeral joined with another numeral by wa"}};
+    const auto& r = token(ctx, i).readings;
+    if (m.empty()) {
+        if (r.empty())
+            return NV{NV::Unknown{"not in the numeral list and unknown to the pack"}};
+        if (std::all_of(r.begin(), r.end(), [](const auto& x) { return !x.pos.empty() && x.pos != "numeral"; }))
+            return NV{NV::NotNumeral{"every compatible pack reading is not a numeral"}};
+        return NV{NV::Unknown{"the pack may hold a numeral outside the list"}};
+    }
+    if (std::any_of(m.begin(), m.end(), [&](const NumberWord* w) { return w->value != m.front()->value; }))
+        return NV{NV::Unknown{"spelling matches numerals of different value"}};
+    if (std::any_of(r.begin(), r.end(), [](const auto& x) { return x.pos != "numeral"; }))
+        return NV{NV::Unknown{"the pack holds a non-numeral reading of this spelling"}};
+    const std::uint32_t value = m.front()->value;
+    if (i + 1 < n && value >= 1 && value <= 9) {
+        const std::string next = text::lookup_skeleton(token(ctx, i + 1).text);
+        if (next == "عشرة" || next == "عشر")
+            return NV{NV::Unknown{"head of a compound numeral 11 to 19"}};
+    }
+    std::optional<std::string> gender;
+    const FormGender g = m.front()->form_gender;
+    if (g != FormGender::Neither && std::all_of(m.begin(), m.end(), [&](const NumberWord* w) { return w->form_gender == g; }))
+        gender = g == FormGender::Masculine ? "masculine" : "feminine";
+    return NV{NV::Value{value, gender}};
+}
+
+PredicateOutcome gender_polarity(const SentenceContext& ctx, const RuleCall& c)
+{
+    const auto a = c.args.size() >= 2 ? word_offset(c.args[0]) : std::nullopt;
+    const auto b = c.args.size() >= 2 ? word_offset(c.args[1]) : std::nullopt;
+    if (!a || !b)
+        return PredicateOutcome::unknown("gender-polarity requires two word selectors");
+    const auto num = static_cast<std::ptrdiff_t>(ctx.focus) + *a;
+    const auto noun = static_cast<std::ptrdiff_t>(ctx.focus) + *b;
+    if (num < 0 || noun < 0)
+        return PredicateOutcome::unknown("gender-polarity word selector outside the sentence");
+    const NumeralValue v = numeral_value(ctx, num);
+    const auto* value = std::get_if<NumeralValue::Value>(&v.value);
+    if (!value || value->value < 3 || value->value > 10 || !value->gender)
+        return PredicateOutcome::unknown("numeral is not an unambiguous 3 to 10 with a known gender");
+    if (noun >= static_cast<std::ptrdiff_t>(ctx.analysis.tokens.size()))
+        return PredicateOutcome::unknown("counted noun outside the sentence");
+    const RoleToken& t = token(ctx, noun);
+    if (t.readings.empty())
+        return PredicateOutcome::unknown("counted noun is unknown to the pack");
+    if (text::lookup_skeleton(t.text).ends_with("ات"))
+        return PredicateOutcome::unknown("a sound feminine plural does not prove the singular gender");
+    std::optional<std::string> gender;
+    for (const auto& r : t.readings) {
+        if (r.gender != "feminine" && r.gender != "masculine")
+            return PredicateOutcome::unknown("singular gender of the counted noun is not recorded");
+        if (r.pos != "noun" || r.number != "plural" || (gender && *gender != r.gender))
+            return PredicateOutcome::unknown("counted noun is not a unanimous plural noun reading");
+        gender = r.gender;
+    }
+    return PredicateOutcome::of(*value->gender != *gender, "numeral list gender against the pack singular gender");
+}
+
+std::optional<PredicateOutcome> case_mark_fallback(const SentenceContext& ctx, std::size_t index)
+{
+    const RoleToken& t = ctx.analysis.tokens[index];
+    if (!text::is_arabic_word(t.text))
+        return std::nullopt;
+    const bool tanwin = text::typed_tanwin(t.text).has_value();
+    const auto clusters = text::mark_clusters(t.text);
+    const bool vowel = !clusters.empty() && std::any_of(clusters.back().marks.begin(), clusters.back().marks.end(), [](char32_t m) {
+        return m == text::kFatha || m == text::kDamma || m == text::kKasra;
+    });
+    if (!tanwin && !vowel)
+        return PredicateOutcome::fails("no case vowel or tanwin is typed on the ending");
+    const auto& r = t.readings;
+    if (std::any_of(r.begin(), r.end(), [](const auto& x) { return x.declension == "indeclinable"; }))
+        return std::nullopt;
+    auto all_pos = [&](std::initializer_list<std::string_view> set) {
+        return std::all_of(r.begin(), r.end(), [&](const auto& x) { return std::find(set.begin(), set.end(), x.pos) != set.end(); });
+    };
+    if (tanwin) {
+        if (r.empty() || all_pos({"noun", "numeral", "adjective", "proper-noun"}))
+            return PredicateOutcome::holds("a typed tanwin on a nominal is a case mark");
+        return std::nullopt;
+    }
+    if (text::lookup_skeleton(t.text).starts_with("ال") && !r.empty() && all_pos({"noun", "numeral", "adjective"}))
+        return PredicateOutcome::holds("a typed case vowel on an article-bearing nominal");
+    return std::nullopt;
+}
+
+PredicateOutcome PackHost::call(const RuleCall& c) const
+{
+    const Target t = target_of(m_ctx, c);
+    bool early = false;
+    PredicateOutcome o = staged(c, early);
+    // The policies' answers stand as they are; only the direct and table answers have fallbacks.
+    if (early)
+        return o;
+    const std::string_view name = c.name;
+    if (o.truth == Truth::Unknown && t.inside) {
+        const RoleToken& tok = token(m_ctx, t.index);
+        const auto idx = static_cast<std::size_t>(t.index);
+        if (name == "case-marked" && provider::switch_on(m_ctx.switches, "fc-marks")) {
+            if (auto f = case_mark_fallback(m_ctx, idx))
+                o = *f;
+        } else if (name == "feat" && t.value1 == "declension" && t.value2 == "diptote" && provider::switch_on(m_ctx.switches, "fc-marks")) {
+            const auto& r = tok.readings;
+            const bool nominal = std::all_of(r.begin(), r.end(), [](const auto& x) {
+                return x.pos == "noun" || x.pos == "numeral" || x.pos == "adjective" || x.pos == "proper-noun";
+            });
+            if (text::is_arabic_word(tok.text) && text::typed_tanwin(tok.text) && !text::lookup_skeleton(tok.text).starts_with("ال") && nominal)
+                o = PredicateOutcome::fails("a diptote never carries tanwin: not a diptote");
+        }
+    }
+    if (o.truth == Truth::Fails && provider::switch_on(m_ctx.switches, "art-proclitic") && !c.args.empty() && word_offset(c.args[0]) == -1
+        && m_ctx.focus < m_ctx.analysis.tokens.size()) {
+        const RoleToken& f = m_ctx.analysis.tokens[m_ctx.focus];
+        if (!has_explicit_segments(f) && text::split_cells(f.text).size() >= 3 && first_letter_in(f.text, {0x0628, 0x0633, 0x0641, 0x0643, 0x0644, 0x0648})
+            && f.readings.empty())
+            o = PredicateOutcome::unknown("the focus word starts with an unsplit proclitic letter: a hidden w-1 may exist");
+    }
+    return o;
+}
+
+PredicateOutcome PackHost::staged(const RuleCall& c, bool& early) const
+{
+    const std::string& name = c.name;
+    const Target t = target_of(m_ctx, c);
+    const auto& tokens = m_ctx.analysis.tokens;
+    const auto n = static_cast<std::ptrdiff_t>(tokens.size());
+
+    // Ending and nominal policies: what the typed ending and the proclitic letters leave open.
+    static constexpr std::array<std::string_view, 5> policy_names{"pos", "feat", "lemma", "verb-form", "case-marked"};
+    if (t.inside && std::find(policy_names.begin(), policy_names.end(), name) != policy_names.end()) {
+        const RoleToken& tok = token(m_ctx, t.index);
+        if (name == "case-marked") {
+            const bool fixed = text::lookup_skeleton(tok.text) == "الان"
+                || std::any_of(tok.readings.begin(), tok.readings.end(), [](const auto& r) { return r.declension == "indeclinable"; });
+            const auto cl = text::mark_clusters(tok.text);
+            if (!cl.empty()) {
+                const char32_t last = cl.back().letter;
+                const char32_t before = cl.size() >= 2 ? cl[cl.size() - 2].letter : 0;
+                const bool case_mark = std::any_of(cl.back().marks.begin(), cl.back().marks.end(), [](char32_t m) { return m >= 0x064B && m <= 0x0650; });
+                if ((last == 0x0646 && (before == 0x0627 || before == 0x0648 || before == 0x064A))
+                    || ((last == 0x0627 || last == 0x0648 || last == 0x064A) && !case_mark) || fixed)
+                    return early = true, PredicateOutcome::unknown(std::string(kA27));
+            } else if (fixed) {
+                return early = true, PredicateOutcome::unknown(std::string(kA27));
+            }
+        }
+        if (name == "feat" && t.value1 == "case") {
+            std::vector<std::string> declensions;
+            for (const auto& r : tok.readings)
+                declensions.push_back(r.declension);
+            if (auto why = typed_tanwin_case_abstain(tok.text, declensions))
+                return early = true, PredicateOutcome::unknown(std::string(*why));
+        }
+        if (!has_explicit_segments(tok) && first_letter_in(tok.text, {0x0628, 0x0641, 0x0643, 0x0644, 0x0648}) && tok.readings.empty())
+            return early = true, PredicateOutcome::unknown(std::string(kA29));
+    }
+
+    if (name == "adjacent" || name == "agrees") {
+        const auto a = c.args.size() >= 2 ? word_offset(c.args[0]) : std::nullopt;
+        const auto b = c.args.size() >= 2 ? word_offset(c.args[1]) : std::nullopt;
+        if (!a || !b)
+            return PredicateOutcome::unknown(fmt::format("{} requires two word selectors", name));
+        const auto i = static_cast<std::ptrdiff_t>(m_ctx.focus) + *a, j = static_cast<std::ptrdiff_t>(m_ctx.focus) + *b;
+        if (i < 0 || j < 0 || i >= n || j >= n)
+            return PredicateOutcome::unknown(name == "adjacent" ? "adjacent word selector outside the sentence" : "agreement word selector outside the sentence");
+        if (name == "adjacent")
+            return PredicateOutcome::of(i - j == 1 || j - i == 1, "token indices");
+        bool missing = false;
+        for (std::size_t k = 2; k < c.args.size(); ++k) {
+            const auto feature = literal(c.args[k]);
+            if (!feature)
+                continue;
+            const auto x = unanimous_feature_value(token(m_ctx, i), *feature);
+            const auto y = unanimous_feature_value(token(m_ctx, j), *feature);
+            if (!x || !y) {
+                missing = true;
+                continue;
+            }
+            if (*x != *y)
+                return PredicateOutcome::fails("pack feature values differ");
+        }
+        if (missing)
+            return PredicateOutcome::unknown("one or more agreement features lack unanimous pack values");
+        return PredicateOutcome::holds("all requested pack feature values agree");
+    }
+    if (name == "policy") {
+        const std::string sw = c.args.empty() ? std::string() : literal(c.args[0]).value_or("");
+        const std::string want = c.args.size() < 2 ? std::string() : literal(c.args[1]).value_or("");
+        const auto it = m_ctx.switches.find(sw);
+        if (it == m_ctx.switches.end())
+            return PredicateOutcome::unknown(fmt::format("unknown policy `{}`", sw));
+        return PredicateOutcome::of(it->second == want, "explicit policy setting");
+    }
+
+    if (!t.inside)
+        return PredicateOutcome::unknown("word selector outside the available sentence");
+    const RoleToken& tok = token(m_ctx, t.index);
+    const std::string v1 = t.value1.value_or("");
+    auto lookup = [&](std::string_view f) { return unanimous_feature_value(tok, f); };
+
+    if (name == "pos") {
+        const auto& r = tok.readings;
+        if (v1 == "noun" && provider::pos_noun_superclass_on(m_ctx.switches) && !r.empty()
+            && std::all_of(r.begin(), r.end(), [](const auto& x) { return nominal_pos(x.pos); }))
+            return PredicateOutcome::holds("every selected reading is nominal");
+        const auto p = lookup("pos");
+        if (!p)
+            return PredicateOutcome::unknown("no unanimous pack `pos`");
+        return PredicateOutcome::of(*p == v1, "unanimous compatible pack rows");
+    }
+    if (name == "lemma") {
+        const auto l = lookup("lemma");
+        if (!l)
+            return PredicateOutcome::unknown("no unanimous pack `lemma`");
+        return PredicateOutcome::of(text::word_matches(*l, v1, text::MatchMode::WordIs), "unanimous compatible pack rows");
+    }
+    if (name == "verb-form")
+        return PredicateOutcome::unknown("no unanimous pack `verb_form`");
+    if (name == "feat") {
+        const auto f = lookup(v1);
+        if (!f)
+            return PredicateOutcome::unknown(fmt::format("no unanimous pack feature `{}`", v1));
+        return PredicateOutcome::of(*f == t.value2.value_or(""), "unanimous compatible pack feature");
+    }
+    if (name == "group") {
+        const auto& closed = m_ctx.analysis.closed;
+        if (!closed || !closed->classes.contains(v1))
+            return PredicateOutcome::unknown(fmt::format("no closed-list mapping for group `{}`", v1));
+        const bool member = roles::class_contains(*closed, v1, tok.text);
+        return PredicateOutcome::of(member, "exact vowelized or bare closed-list form");
+    }
+    if (name == "word-is" || name == "word-ends" || name == "word-starts") {
+        if (text::word_matches(tok.text, v1, mode_of(name)))
+            return PredicateOutcome::holds("typed token cells");
+        return PredicateOutcome::fails("typed token cells");
+    }
+    if (name == "known-word") {
+        if (tok.readings.empty())
+            return PredicateOutcome::unknown("absence from a partial lexicon is not evidence");
+        return PredicateOutcome::holds("compatible pack form or reading");
+    }
+    if (name == "case-marked") {
+        const auto p = lookup("pos");
+        if (!p)
+            return PredicateOutcome::unknown("case-marked needs a unanimous pack part of speech");
+        if (!nominal_pos(*p))
+            return PredicateOutcome::fails("non-nominal pack part of speech");
+        const auto d = lookup("declension");
+        if (!d)
+            return PredicateOutcome::unknown("case-marked needs pack declension to exclude fixed endings");
+        if (*d == "indeclinable")
+            return PredicateOutcome::fails("indeclinable final mark is not a case mark");
+        return PredicateOutcome::of(has_typed_ending(tok.text, "case"), "typed nominal case-ending mark");
+    }
+    if (name == "mood-marked") {
+        const auto p = lookup("pos");
+        if (!p)
+            return PredicateOutcome::unknown("mood-marked needs a unanimous pack part of speech");
+        if (*p != "verb")
+            return PredicateOutcome::fails("non-verb pack part of speech");
+        const auto tense = lookup("tense");
+        if (tense != "present" && tense != "imperfect")
+            return PredicateOutcome::unknown("mood is defined only for a known imperfect verb");
+        const auto cl = text::mark_clusters(tok.text);
+        if (cl.empty())
+            return PredicateOutcome::fails("empty token has no mood mark");
+        const char32_t last = cl.back().letter;
+        if (last == 0x0627 || last == 0x0646 || last == 0x0648 || last == 0x064A)
+            return PredicateOutcome::unknown("weak or nun endings can encode stem or person rather than mood");
+        return PredicateOutcome::of(has_typed_ending(tok.text, "mood"), "typed sound-verb mood mark");
+    }
+    if (name == "clause-start") {
+        if (t.index == 0)
+            return PredicateOutcome::holds("sentence-initial token");
+        const std::string& prev = token(m_ctx, t.index - 1).text;
+        const bool marker = text::word_matches(prev, "و", text::MatchMode::WordIs) || text::word_matches(prev, "فَ", text::MatchMode::WordIs)
+            || text::word_matches(prev, "ثُمَّ", text::MatchMode::WordIs);
+        return PredicateOutcome::of(marker, "previous token is a spec-listed clause marker");
+    }
+    if (name == "numeral-range") {
+        const auto low = plain_bound(t.value1), high = plain_bound(t.value2);
+        if (!low || !high)
+            return PredicateOutcome::unknown("numeral-range bounds are not plain integers");
+        const NumeralValue v = numeral_value(m_ctx, t.index);
+        if (const auto* x = std::get_if<NumeralValue::Value>(&v.value))
+            return PredicateOutcome::of(*low <= x->value && x->value <= *high, "numeral list or digit value");
+        if (const auto* x = std::get_if<NumeralValue::NotNumeral>(&v.value))
+            return PredicateOutcome::fails(std::string(x->reason));
+        return PredicateOutcome::unknown(std::string(std::get<NumeralValue::Unknown>(v.value).reason));
+    }
+    if (name == "gender-polarity")
+        return gender_polarity(m_ctx, c);
+    if (name == "word-ends-sukun") {
+        const auto cells = text::split_cells(tok.text);
+        const bool sukun = !cells.empty() && std::binary_search(cells.back().marks.begin(), cells.back().marks.end(), text::kSukun);
+        return PredicateOutcome::of(sukun, "typed final cell");
+    }
+    if (name == "word-starts-wasl") {
+        if (tok.text.starts_with("\u0671"))
+            return PredicateOutcome::holds("explicit connecting alif");
+        return PredicateOutcome::unknown("an unmarked alif does not prove or refute lexical wasl");
+    }
+    if (name == "tanwin-fatha-misplaced")
+        return tanwin_fatha_misplaced(tok.text);
+    return PredicateOutcome::unknown(fmt::format("provider unavailable: {}", print_call(c)));
+}
+
+PredicateOutcome PackHost::action(const RuleCall& a) const
+{
+    if (a.name != "require")
+        return PredicateOutcome::unknown("require-form needs a form analyzer");
+    const Target t = target_of(m_ctx, a);
+    if (!t.inside)
+        return PredicateOutcome::unknown("required word selector outside the sentence");
+    const RoleToken& tok = token(m_ctx, t.index);
+    const std::string feature = t.value1.value_or("");
+    if ((feature == "case" || feature == "mood") && !has_typed_ending(tok.text, feature))
+        return PredicateOutcome::fails("required ending is absent, not a violation");
+    const auto v = unanimous_feature_value(tok, feature);
+    if (!v)
+        return PredicateOutcome::unknown("required value presence or correctness is unproven");
+    return PredicateOutcome::of(*v != t.value2.value_or(""), "present unanimous pack value is compared with the requirement");
+}
+
+}
