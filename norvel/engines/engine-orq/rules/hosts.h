@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engines/engine-orq/provider/pack.h"
 #include "engines/engine-orq/provider/switches.h"
 #include "engines/engine-orq/roles/records.h"
 #include "engines/engine-orq/rules/evaluate.h"
@@ -33,6 +34,8 @@ struct SentenceContext {
     const roles::RoleAnalysis& analysis;
     const provider::SwitchMap& switches;
     std::size_t focus = 0;
+    // The pack the readings came from: its affix tables and suffix lexemes answer the suffix calls.
+    const provider::OrqPack* pack = nullptr;
 };
 
 [[nodiscard]] NumeralValue numeral_value(const SentenceContext&, std::ptrdiff_t index);
@@ -53,6 +56,8 @@ public:
 
 private:
     [[nodiscard]] PredicateOutcome staged(const RuleCall& call, bool& early) const;
+    [[nodiscard]] PredicateOutcome enclitic_follows(const roles::RoleToken& token, const std::string& set) const;
+    [[nodiscard]] PredicateOutcome ends_with(const roles::RoleToken& token, const std::string& suffix) const;
     SentenceContext m_ctx;
 };
 

@@ -1,3 +1,4 @@
+#include "engines/engine-orq/provider/attested.h"
 #include "engines/engine-orq/roles/predicates.h"
 #include "engines/engine-orq/rules/hosts.h"
 #include "engines/engine-orq/rules/numerals.h"
@@ -499,7 +500,91 @@ PredicateOutcome PackHost::staged(const RuleCall& c, bool& early) const
     }
     if (name == "tanwin-fatha-misplaced")
         return tanwin_fatha_misplaced(tok.text);
+    if (name == "enclitic-follows")
+        return enclitic_follows(tok, v1);
+    if (name == "ends-with")
+        return ends_with(tok, v1);
     return PredicateOutcome::unknown(fmt::format("provider unavailable: {}", print_call(c)));
+}
+
+PredicateOutcome PackHost::enclitic_follows(const RoleToken& tok, const std::string& set) const
+{
+    if (set != "PRONOUN")
+        return PredicateOutcome::unknown(fmt::format("enclitic set `{}` is not available", set));
+    if (!m_ctx.pack)
+        return PredicateOutcome::unknown("pack suffix inventory is empty");
+    const provider::OrqPack& pack = *m_ctx.pack;
+    if (auto split = provider::proven_pronoun_split(pack, m_ctx.switches, tok.text)) {
+        if (const auto* f = std::get_if<provider::CutFailure>(split.operator->()))
+            return PredicateOutcome::unknown(std::string(f->reason));
+        if (!tok.readings.empty())
+            return PredicateOutcome::unknown("A24 suffix-ambiguous: the whole word also has an unsplit reading");
+        return PredicateOutcome::holds("P56 lexicon-proven pronoun split");
+    }
+    if (const auto* inventory = provider::pronoun_suffix_inventory(pack, m_ctx.switches)) {
+        const auto cut = provider::find_inventory_suffix(tok.text, *inventory);
+        if (!cut)
+            return PredicateOutcome::fails("no inventory pronoun suffix on the typed token");
+        if (const auto* f = std::get_if<provider::CutFailure>(&*cut))
+            return PredicateOutcome::unknown(std::string(f->reason));
+        return PredicateOutcome::unknown("A24 suffix-not-segmented: an inventory suffix match does not prove an attached pronoun");
+    }
+    if (pack.affix_tables.suffixes.empty() && pack.affix_tables.enclitics.empty())
+        return PredicateOutcome::unknown("pack suffix inventory is empty");
+    if (!provider::ends_with_tatweel_lemma(pack, tok.text) && !provider::speaker_ya_test(pack, tok.text))
+        return PredicateOutcome::fails("no pack pronoun-like suffix matches the typed token");
+    return PredicateOutcome::unknown("a suffix-like spelling exists but pron-att membership is absent");
+}
+
+PredicateOutcome PackHost::ends_with(const RoleToken& tok, const std::string& suffix) const
+{
+    if (!text::is_arabic_word(tok.text))
+        return PredicateOutcome::unknown("ends-with applied to a non-Arabic word");
+    const auto cells = text::split_cells(suffix);
+    const bool letters = std::any_of(cells.begin(), cells.end(), [](const text::LetterCell& c) {
+        const char32_t l = c.letter;
+        return (l >= 0x0621 && l <= 0x063A) || (l >= 0x0641 && l <= 0x064A) || l == 0x066E || l == 0x066F || (l >= 0x0671 && l <= 0x06D3);
+    });
+    if (!letters)
+        return PredicateOutcome::fails("empty or letter-free suffix");
+    if (text::word_matches(tok.text, suffix, text::MatchMode::WordEnds))
+        return PredicateOutcome::holds("whole typed token suffix");
+    if (!m_ctx.pack)
+        return PredicateOutcome::fails("whole token and no potential pronoun suffix match");
+    const provider::OrqPack& pack = *m_ctx.pack;
+    if (auto split = provider::proven_pronoun_split(pack, m_ctx.switches, tok.text)) {
+        if (const auto* f = std::get_if<provider::CutFailure>(split.operator->()))
+            return PredicateOutcome::unknown(std::string(f->reason));
+        std::set<bool> outcomes;
+        for (const auto& stem : std::get<provider::ProvenSplit>(*split).stems)
+            outcomes.insert(text::word_matches(stem, suffix, text::MatchMode::WordEnds));
+        if (!tok.readings.empty())
+            outcomes.insert(false);
+        if (outcomes.size() == 1)
+            return PredicateOutcome::of(*outcomes.begin(), "P56 stem before a lexicon-proven pronoun split");
+        return PredicateOutcome::unknown("A24 suffix-ambiguous: split and unsplit readings disagree on the stem ending");
+    }
+    const auto* inventory = provider::pronoun_suffix_inventory(pack, m_ctx.switches);
+    if (!inventory) {
+        if (provider::ends_with_tatweel_lemma(pack, tok.text))
+            return PredicateOutcome::unknown("pack lacks the pron-att group needed to strip this suffix");
+        if (provider::speaker_ya_test(pack, tok.text)) {
+            auto clusters = text::mark_clusters(tok.text);
+            clusters.pop_back();
+            std::string before;
+            for (const auto& c : clusters)
+                before += c.text;
+            if (text::word_matches(before, suffix, text::MatchMode::WordEnds))
+                return PredicateOutcome::unknown("the stem before a mistyped speaker ya may carry the suffix");
+        }
+        return PredicateOutcome::fails("whole token and no potential pronoun suffix match");
+    }
+    const auto cut = provider::find_inventory_suffix(tok.text, *inventory);
+    if (!cut)
+        return PredicateOutcome::fails("whole token and no pron-att suffix");
+    if (const auto* f = std::get_if<provider::CutFailure>(&*cut))
+        return PredicateOutcome::unknown(std::string(f->reason));
+    return PredicateOutcome::unknown("A24 suffix-not-segmented: an inventory suffix match does not prove an attached pronoun");
 }
 
 PredicateOutcome PackHost::action(const RuleCall& a) const
