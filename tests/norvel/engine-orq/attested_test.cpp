@@ -1,0 +1,206 @@
+// The readings the seed pack attests for typed words: compatible entries, readings assembled from
+// prefix + stem + suffix, attached pronouns, and the raw cut of a suffix.
+#include "engines/engine-orq/provider/attested.h"
+#include "engines/engine-orq/roles/assign.h"
+#include "engines/engine-orq/roles/lattice.h"
+#include "engines/engine-orq/rules/hosts.h"
+
+#include "seed_pack.h"
+
+#include <gtest/gtest.h>
+
+namespace calvera::orq::provider {
+namespace {
+
+using testing_support::seed_pack;
+
+PackEntry spelled(std::optional<std::string> surface, std::optional<std::string> vocalized = std::nullopt,
+                  std::optional<std::string> stem = std::nullopt)
+{
+    PackEntry e;
+    e.surface = std::move(surface);
+    e.vocalized = std::move(vocalized);
+    e.stem_vocalized = std::move(stem);
+    return e;
+}
+
+TEST(CompatibleEntries, SpellingTests)
+{
+    struct Case {
+        PackEntry entry;
+        const char* typed;
+        bool exact;
+        bool compatible;
+    };
+    const Case cases[] = {
+        {spelled("كَتَبَ"), "كتب", false, true},
+        {spelled("عَلَّمَ"), "علم", false, false},  // a shadda the typed word lacks
+        {spelled("عَلَمَ"), "علّم", false, false},  // a typed shadda the spelling lacks
+        {spelled("كِتَابٌ"), "كِتَابَ", false, true},  // the ending is free
+        {spelled("كِتَابٌ"), "كَتَابٌ", false, false},  // a vowel before the ending is not
+        {spelled("كِتَابٌ"), "كِتَابٌ", true, true},
+        {spelled(std::nullopt, std::nullopt, "أَكَلَ"), "اكل", false, true},  // hamza seats fold
+        {spelled("فَتًى"), "فتي", false, true},
+        {spelled(std::nullopt), "كتب", false, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed);
+        EXPECT_EQ(spelling_matches_exactly(c.entry, c.typed), c.exact);
+        EXPECT_EQ(spelling_compatible(c.entry, c.typed), c.compatible);
+    }
+}
+
+TEST(CompatibleEntries, ExactSpellingsHideLooseOnes)
+{
+    const auto exact = compatible_entries(seed_pack(), "كِتَابٌ");
+    ASSERT_FALSE(exact.empty());
+    for (const auto* e : exact)
+        EXPECT_TRUE(spelling_matches_exactly(*e, "كِتَابٌ"));
+    const auto loose = compatible_entries(seed_pack(), "كتاب");
+    EXPECT_GT(loose.size(), exact.size());
+    EXPECT_TRUE(compatible_entries(seed_pack(), "زرقم").empty());
+}
+
+std::set<std::string> cases_of(const std::vector<PackEntry>& readings)
+{
+    std::set<std::string> out;
+    for (const auto& r : readings)
+        out.insert(r.feature("case") + "/" + r.feature("state"));
+    return out;
+}
+
+TEST(AttestedReadings, AssembledFromPrefixStemAndSuffix)
+{
+    // The pack lists كِتَاب as a stem of class N; the zero prefix and the case endings attest it.
+    // The marks on the last letter are free, so a typed dammatan does not narrow the case here; the
+    // reading selection does that. The alif of the accusative is a letter and does.
+    const auto nom = assemble_attested_readings(seed_pack(), "كِتَابٌ");
+    ASSERT_FALSE(nom.empty());
+    EXPECT_EQ(cases_of(nom), (std::set<std::string>{"accusative/indefinite", "genitive/indefinite", "nominative/indefinite"}));
+    EXPECT_EQ(*nom.front().lemma, "كِتَاب");
+    EXPECT_EQ(nom.front().skel, "كتاب");
+    EXPECT_FALSE(nom.front().stem_class.has_value());
+    EXPECT_EQ(cases_of(assemble_attested_readings(seed_pack(), "كِتَابًا")), (std::set<std::string>{"accusative/indefinite"}));
+    // Unvowelled: every ending the tables attest on this stem.
+    const auto bare = cases_of(assemble_attested_readings(seed_pack(), "كتاب"));
+    EXPECT_TRUE(bare.contains("genitive/indefinite"));
+    EXPECT_TRUE(bare.contains("nominative/indefinite"));
+    // A vowel the assembled spelling contradicts removes the reading.
+    EXPECT_TRUE(assemble_attested_readings(seed_pack(), "كُتَابٌ").empty());
+    // Pronoun suffixes are filed as enclitics, not as suffixes: the pronoun analysis finds them.
+    EXPECT_TRUE(assemble_attested_readings(seed_pack(), "كِتَابُهُ").empty());
+}
+
+TEST(AttestedReadings, SwitchesFilterTheMemoisedList)
+{
+    const auto& pack = seed_pack();
+    auto switches = default_rule_switches();
+    const std::string word = "قَلَمٌ";
+    ASSERT_FALSE(attested_readings(pack, word, switches).empty());
+    EXPECT_TRUE(pack.reading_memo.contains(word));
+    switches["attested-nominal"] = "off";
+    EXPECT_TRUE(attested_readings(pack, word, switches).empty());
+    switches["attested-finite"] = "off";
+    EXPECT_TRUE(attested_readings(pack, "بَحْرٌ", switches).empty());
+    EXPECT_FALSE(pack.reading_memo.contains("بَحْرٌ"));  // both off: the memo is not touched
+    PackEntry verb;
+    verb.pos = "verb";
+    EXPECT_FALSE(attested_assembly_enabled(verb, switches));
+    EXPECT_TRUE(attested_assembly_enabled(verb, default_rule_switches()));
+    PackEntry noun;
+    noun.pos = "noun";
+    PackEntry adjective;
+    adjective.pos = "adjective";
+    EXPECT_TRUE(same_word_class_family(noun, adjective));
+    EXPECT_FALSE(same_word_class_family(noun, verb));
+}
+
+TEST(AttestedPronouns, WhatTheAssemblyFinds)
+{
+    struct Case {
+        const char* word;
+        std::optional<std::set<std::string>> pronouns;
+    };
+    const Case cases[] = {
+        {"كِتَابُهُمْ", std::set<std::string>{"هم"}},
+        {"كِتَابُهَا", std::set<std::string>{"ها"}},
+        {"قَلَمِي", std::set<std::string>{"ي"}},
+        {"بَيْتُنَا", std::set<std::string>{"نا"}},
+        {"كِتَابُكَ", std::set<std::string>{"ك"}},
+        {"كِتَاب", std::nullopt},        // nothing is left for a pronoun
+        {"كِتَابَهُمْ", std::set<std::string>{"هم"}},  // the accusative form
+        {"كُتَابُهُمْ", std::nullopt},   // a vowel the stem contradicts
+        {"زرقمهم", std::nullopt},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.word);
+        EXPECT_EQ(attached_pronoun_texts(seed_pack(), c.word), c.pronouns);
+    }
+}
+
+TEST(SuffixCut, RawCutsAndTheA31Policy)
+{
+    const auto stem = [](const RawCut& c) { return std::holds_alternative<SuffixCut>(c) ? std::get<SuffixCut>(c).stem : std::string("A31"); };
+    EXPECT_EQ(stem(raw_suffix_cut("كِتَابُهُمْ", "هم")), "كِتَابُ");
+    EXPECT_EQ(stem(raw_suffix_cut("كتـابه", "ه")), "كتـاب");
+    EXPECT_EQ(stem(raw_suffix_cut("مبدأ", "ا")), "A31");  // the typed letter needs folding
+    EXPECT_EQ(stem(raw_suffix_cut("كتاب", "")), "A31");
+    EXPECT_EQ(stem(raw_suffix_cut("كتاب", "كتابه")), "A31");
+    EXPECT_EQ(std::get<CutFailure>(raw_suffix_cut("مبدأ", "ا")).reason, kSuffixCellBoundary);
+
+    const std::set<std::string> inventory{"ك", "كم", "ه", "ها", "هم", "ي", "نا"};
+    EXPECT_FALSE(find_inventory_suffix("به", inventory).has_value());  // two letters must stay
+    EXPECT_EQ(stem(*find_inventory_suffix("كتابهم", inventory)), "كتاب");  // the longer suffix wins
+    EXPECT_EQ(stem(*find_inventory_suffix("قلمي", inventory)), "قلم");
+    EXPECT_FALSE(find_inventory_suffix("قلم", inventory).has_value());
+    EXPECT_FALSE(find_inventory_suffix("قلمي", {}).has_value());
+}
+
+TEST(SuffixCut, ProvenSplitsAndTheInventory)
+{
+    const auto& pack = seed_pack();
+    const auto switches = default_rule_switches();
+    const auto split = proven_pronoun_split(pack, switches, "كِتَابُهُ");
+    ASSERT_TRUE(split.has_value());
+    EXPECT_EQ(std::get<ProvenSplit>(*split).stems, std::vector<std::string>{"كِتَابُ"});
+    EXPECT_FALSE(proven_pronoun_split(pack, switches, "كِتَابٌ").has_value());     // tanwin carries no pronoun
+    EXPECT_FALSE(proven_pronoun_split(pack, switches, "الْكِتَابُ").has_value());  // nor does the article
+    auto off = switches;
+    off["pron-att-proven-split"] = "off";
+    EXPECT_FALSE(proven_pronoun_split(pack, off, "كِتَابُهُ").has_value());
+    EXPECT_EQ(pronoun_suffix_inventory(pack, switches), &pack.attached_pronoun_lemmas);
+    auto fallback = switches;
+    fallback.erase("pron-att-inventory");
+    EXPECT_EQ(pronoun_suffix_inventory(pack, fallback), nullptr);
+    fallback["pron-att-case-fallback"] = "on";
+    EXPECT_EQ(pronoun_suffix_inventory(pack, fallback), pack.oblique_only_lemmas.empty() ? nullptr : &pack.oblique_only_lemmas);
+    EXPECT_TRUE(ends_with_tatweel_lemma(pack, "كِتَابُهَا"));
+    EXPECT_FALSE(ends_with_tatweel_lemma(pack, "كتابها"));  // the lemmas are vowelled
+    EXPECT_FALSE(ends_with_tatweel_lemma(pack, "بِهِ"));
+}
+
+TEST(SuffixCut, EncliticAndEndsWithCalls)
+{
+    const auto switches = default_rule_switches();
+    std::vector<roles::LatticeToken> tokens;
+    for (const char* w : {"قَرَأْتُ", "كِتَابَهُ", "كِتَابًا", "الْكِتَابُ"})
+        tokens.push_back(roles::lattice_token(seed_pack(), testing_support::seed_valence(), w, switches));
+    const roles::LatticeView view(tokens);
+    const auto analysis = roles::assign_roles(view, testing_support::closed_lists(), switches);
+    auto ask = [&](std::size_t focus, std::string_view text) {
+        auto parsed = rules::parse_rule_expression(text);
+        EXPECT_TRUE(parsed.has_value()) << text;
+        return rules::PackHost(rules::SentenceContext{analysis, switches, focus, &seed_pack()}).call(*parsed);
+    };
+    using text::Truth;
+    EXPECT_EQ(ask(1, "enclitic-follows(w0,PRONOUN)"), (text::PredicateOutcome{Truth::Holds, "P56 lexicon-proven pronoun split"}));
+    EXPECT_EQ(ask(1, "enclitic-follows(w0,NOUN)"), (text::PredicateOutcome{Truth::Unknown, "enclitic set `NOUN` is not available"}));
+    EXPECT_EQ(ask(2, "enclitic-follows(w0,PRONOUN)"), (text::PredicateOutcome{Truth::Fails, "no inventory pronoun suffix on the typed token"}));
+    EXPECT_EQ(ask(1, "ends-with(w0,\"اب\")"), (text::PredicateOutcome{Truth::Holds, "P56 stem before a lexicon-proven pronoun split"}));
+    EXPECT_EQ(ask(1, "ends-with(w0,\"هُ\")"), (text::PredicateOutcome{Truth::Holds, "whole typed token suffix"}));
+    EXPECT_EQ(ask(1, "ends-with(w0,\"\")"), (text::PredicateOutcome{Truth::Fails, "empty or letter-free suffix"}));
+    EXPECT_EQ(ask(3, "ends-with(w0,\"ة\")"), (text::PredicateOutcome{Truth::Fails, "whole token and no pron-att suffix"}));
+}
+
+}
+}
