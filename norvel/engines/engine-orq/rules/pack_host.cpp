@@ -3,6 +3,7 @@
 #include "engines/engine-orq/rules/hosts.h"
 #include "engines/engine-orq/rules/numerals.h"
 #include "engines/engine-orq/rules/tanwin.h"
+#include "engines/engine-orq/rules/verb_predicates.h"
 #include "engines/engine-orq/text/token.h"
 
 #include <fmt/format.h>
@@ -500,6 +501,13 @@ PredicateOutcome PackHost::staged(const RuleCall& c, bool& early) const
     }
     if (name == "tanwin-fatha-misplaced")
         return tanwin_fatha_misplaced(tok.text);
+    if (is_verb_predicate(name) || is_slot_predicate(name)) {
+        if (!m_ctx.pack)
+            return PredicateOutcome::unknown("no compatible pack form or reading supplies morphology");
+        if (is_slot_predicate(name))
+            return attested_evidence(*m_ctx.pack, m_ctx.switches, tok.text, name);
+        return pack_evidence(*m_ctx.pack, tok.text, name, name == "first-radical-in" ? v1 : std::string());
+    }
     if (name == "enclitic-follows")
         return enclitic_follows(tok, v1);
     if (name == "ends-with")
