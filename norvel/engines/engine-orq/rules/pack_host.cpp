@@ -1,5 +1,6 @@
 #include "engines/engine-orq/provider/attested.h"
 #include "engines/engine-orq/roles/predicates.h"
+#include "engines/engine-orq/rules/endings.h"
 #include "engines/engine-orq/rules/hosts.h"
 #include "engines/engine-orq/rules/numerals.h"
 #include "engines/engine-orq/rules/tanwin.h"
@@ -303,8 +304,14 @@ PredicateOutcome PackHost::call(const RuleCall& c) const
             const bool nominal = std::all_of(r.begin(), r.end(), [](const auto& x) {
                 return x.pos == "noun" || x.pos == "numeral" || x.pos == "adjective" || x.pos == "proper-noun";
             });
-            if (text::is_arabic_word(tok.text) && text::typed_tanwin(tok.text) && !text::lookup_skeleton(tok.text).starts_with("ال") && nominal)
+            if (nominal && has_nominal_tanwin(tok.text, {}))
                 o = PredicateOutcome::fails("a diptote never carries tanwin: not a diptote");
+        } else if (name == "final-nun" && provider::switch_on(m_ctx.switches, "fc-classes")) {
+            if (lacks_five_verb_nun(tok.text))
+                o = PredicateOutcome::fails("no five-verb nun pattern on the typed ending");
+        } else if (name == "mood-marked" && provider::switch_on(m_ctx.switches, "fc-marks")) {
+            if (auto why = mood_mark_objection(tok.text))
+                o = PredicateOutcome::fails(std::string(*why));
         }
     }
     if (o.truth == Truth::Fails && provider::switch_on(m_ctx.switches, "art-proclitic") && !c.args.empty() && word_offset(c.args[0]) == -1
