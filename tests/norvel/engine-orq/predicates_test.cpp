@@ -319,3 +319,24 @@ TEST(PackHost, Requirements)
 
 }
 }
+
+namespace calvera::orq::rules {
+namespace {
+
+TEST(PackHost, InflectionClassFromTheAlternationRows)
+{
+    const auto switches = provider::default_rule_switches();
+    const auto a = analyse("يَكْتُبُ الْمُعَلِّمُونَ كِتَابًا كتاب");
+    auto ask = [&](std::size_t focus, std::string_view text) {
+        return PackHost(SentenceContext{a, switches, focus, &testing_support::seed_pack()}).call(call(text));
+    };
+    const std::string unique = "class copied from uniquely compatible alternation rows";
+    EXPECT_EQ(ask(0, "class(w0,verb-present)"), (PredicateOutcome{Truth::Holds, unique}));
+    EXPECT_EQ(ask(1, "class(w0,sound-m-plural)"), (PredicateOutcome{Truth::Holds, unique}));
+    EXPECT_EQ(ask(1, "class(dual)"), (PredicateOutcome{Truth::Fails, unique}));
+    EXPECT_EQ(ask(2, "class(triptote)"), (PredicateOutcome{Truth::Holds, unique}));
+    EXPECT_EQ(ask(3, "class(triptote)"), (PredicateOutcome{Truth::Unknown, "no compatible alternation row establishes a class"}));
+}
+
+}
+}

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <set>
 #include <string>
 #include <variant>
 
@@ -46,6 +47,8 @@ struct SentenceContext {
 // The feature's value when every reading of the word has the same one.
 [[nodiscard]] std::optional<std::string> unanimous_feature_value(const roles::RoleToken&, std::string_view feature);
 [[nodiscard]] bool has_typed_ending(std::string_view word, std::string_view kind);
+// The inflection classes the pack's alternation rows give the word's readings and typed ending.
+[[nodiscard]] std::optional<std::set<std::string>> alternation_classes(const provider::OrqPack& pack, const roles::RoleToken& token);
 
 class PackHost final : public RuleHost {
 public:

@@ -167,6 +167,41 @@ bool has_typed_ending(std::string_view word, std::string_view kind)
     return std::any_of(m.begin(), m.end(), [](char32_t c) { return c == text::kFatha || c == text::kDamma || c == text::kSukun; });
 }
 
+std::optional<std::set<std::string>> alternation_classes(const provider::OrqPack& pack, const RoleToken& token)
+{
+    std::set<std::string> out;
+    const auto clusters = text::mark_clusters(token.text);
+    for (const auto& r : token.readings) {
+        const std::string case_mood = !r.case_.empty() ? r.case_ : r.mood;
+        for (const auto& row : pack.alternations) {
+            if (row.case_mood != "n/a" && (case_mood.empty() || row.case_mood != case_mood))
+                continue;
+            if (row.state != "n/a" && row.state != r.state)
+                continue;
+            if (row.number && *row.number != r.number)
+                continue;
+            if (row.ending.empty())
+                continue;
+            const auto ending = text::scalars(row.ending);
+            const bool has_letter = std::any_of(ending.begin(), ending.end(), [](char32_t c) { return !text::is_mark(c) && c != text::kTatweel; });
+            bool ends = false;
+            if (has_letter) {
+                ends = text::word_matches(token.text, row.ending, text::MatchMode::WordEnds);
+            } else if (!clusters.empty() && std::any_of(ending.begin(), ending.end(), text::is_mark)) {
+                const auto& last = clusters.back().marks;
+                ends = std::all_of(ending.begin(), ending.end(), [&](char32_t c) {
+                    return c == text::kTatweel || std::find(last.begin(), last.end(), c) != last.end();
+                });
+            }
+            if (ends)
+                out.insert(row.klass);
+        }
+    }
+    if (out.empty())
+        return std::nullopt;
+    return out;
+}
+
 NumeralValue numeral_value(const SentenceContext& ctx, std::ptrdiff_t i)
 {
     using NV = NumeralValue;
@@ -427,6 +462,16 @@ PredicateOutcome PackHost::staged(const RuleCall& c, bool& early) const
         if (!f)
             return PredicateOutcome::unknown(fmt::format("no unanimous pack feature `{}`", v1));
         return PredicateOutcome::of(*f == t.value2.value_or(""), "unanimous compatible pack feature");
+    }
+    if (name == "class") {
+        if (!m_ctx.pack)
+            return PredicateOutcome::unknown("no compatible alternation row establishes a class");
+        const auto classes = alternation_classes(*m_ctx.pack, tok);
+        if (!classes)
+            return PredicateOutcome::unknown("no compatible alternation row establishes a class");
+        if (classes->size() != 1)
+            return PredicateOutcome::unknown("compatible alternation rows establish ambiguous classes");
+        return PredicateOutcome::of(*classes->begin() == v1, "class copied from uniquely compatible alternation rows");
     }
     if (name == "group") {
         const auto& closed = m_ctx.analysis.closed;
