@@ -340,3 +340,36 @@ TEST(PackHost, InflectionClassFromTheAlternationRows)
 
 }
 }
+
+namespace calvera::orq::rules {
+namespace {
+
+TEST(PackHost, LetterClassesAndHiddenProclitics)
+{
+    EXPECT_EQ(word_has_letter_class("الشمس", "sun"), std::nullopt);
+    EXPECT_EQ(word_has_letter_class("الشمس", "SUN"), true);
+    EXPECT_EQ(word_has_letter_class("على", "MADD"), true);  // alif maqsura folds to ya
+    EXPECT_EQ(word_has_letter_class("كتاب", "GLIDE"), false);
+    EXPECT_EQ(word_has_letter_class("٣ كتب", "DIGIT"), true);
+    EXPECT_EQ(word_has_letter_class("۳", "DIGIT"), true);
+    EXPECT_EQ(word_has_letter_class("كتابٌ", "TANWIN"), true);
+    EXPECT_EQ(word_has_letter_class("", "MOON"), false);
+    EXPECT_EQ(word_has_letter_class("abc", "LATIN"), true);
+    const roles::Tokens tokens{{"لكتاب", {}}, {"وبكتاب", {}}, {"مكتاب", {}}, {"ب", {}}, {"بيت", {}}, {"ب", {}}};
+    EXPECT_TRUE(proclitic_may_hide_word(tokens, 0, "كتاب", "word-is"));
+    EXPECT_TRUE(proclitic_may_hide_word(tokens, 1, "كتاب", "word-is"));
+    EXPECT_FALSE(proclitic_may_hide_word(tokens, 2, "كتاب", "word-is"));
+    EXPECT_FALSE(proclitic_may_hide_word(tokens, 0, "كتاب", "word-ends"));
+    EXPECT_TRUE(proclitic_may_hide_word(tokens, 3, "ب", "word-is"));   // supplied by بيت
+    EXPECT_FALSE(proclitic_may_hide_word(tokens, 4, "ب", "word-is"));  // the next word is ب alone
+    const auto switches = provider::default_rule_switches();
+    const auto a = analyse("قَرَأْتُ لِكِتَابٍ");
+    EXPECT_EQ(PackHost(SentenceContext{a, switches, 1}).call(call("word-is(\"كتاب\")")),
+              (PredicateOutcome{Truth::Unknown, "an unsegmented proclitic may hide or supply the compared word"}));
+    EXPECT_EQ(PackHost(SentenceContext{a, switches, 1}).call(call("word-has(w0,DIGIT)")), (PredicateOutcome{Truth::Fails, "typed token set membership"}));
+    EXPECT_EQ(PackHost(SentenceContext{a, switches, 1}).call(call("word-has(w0,VOWELS)")),
+              (PredicateOutcome{Truth::Unknown, "set provider unavailable for `VOWELS`"}));
+}
+
+}
+}

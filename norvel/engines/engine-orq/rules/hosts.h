@@ -47,6 +47,11 @@ struct SentenceContext {
 // The feature's value when every reading of the word has the same one.
 [[nodiscard]] std::optional<std::string> unanimous_feature_value(const roles::RoleToken&, std::string_view feature);
 [[nodiscard]] bool has_typed_ending(std::string_view word, std::string_view kind);
+// Member or not of a letter class (SUN, MOON, MADD, GLIDE, LATIN, DIGIT, TANWIN); none for another name.
+[[nodiscard]] std::optional<bool> word_has_letter_class(std::string_view text, std::string_view klass);
+// Whether a failed comparison may be wrong because a one-letter particle is written joined to a word.
+[[nodiscard]] bool proclitic_may_hide_word(const std::vector<roles::RoleToken>& tokens, std::size_t index, std::string_view value,
+                                           std::string_view kind);
 // The inflection classes the pack's alternation rows give the word's readings and typed ending.
 [[nodiscard]] std::optional<std::set<std::string>> alternation_classes(const provider::OrqPack& pack, const roles::RoleToken& token);
 

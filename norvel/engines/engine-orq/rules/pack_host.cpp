@@ -7,6 +7,8 @@
 #include "engines/engine-orq/rules/verb_predicates.h"
 #include "engines/engine-orq/text/token.h"
 
+#include "base/utf8.h"
+
 #include <fmt/format.h>
 
 #include <algorithm>
@@ -106,7 +108,9 @@ bool first_letter_in(std::string_view text, std::initializer_list<char32_t> lett
     return !cells.empty() && std::find(letters.begin(), letters.end(), cells.front().letter) != letters.end();
 }
 
-bool has_explicit_segments(const RoleToken& t) { return t.split && t.split->proclitic; }
+// Segments the writer typed explicitly. The sentence's tokens come from the lattice, whose proclitic
+// split is the engine's own reading, not the writer's: no token carries explicit segments yet.
+bool has_explicit_segments(const RoleToken&) { return false; }
 
 constexpr std::string_view kA29 = "A29 proclitic-unproven: typed vowel or independent article/segmentation evidence is missing";
 constexpr std::string_view kA27 = "A27 non-short-case-ending: fixed or letter/estimated case needs independent analysis";
@@ -130,6 +134,46 @@ std::optional<std::uint64_t> plain_bound(const std::optional<std::string>& s)
         out = out * 10 + d;
     }
     return out;
+}
+
+bool proclitic_sequence(const std::vector<text::LetterCell>& cells, std::size_t n)
+{
+    std::size_t i = 0;
+    if (i < n && (cells[i].letter == 0x0648 || cells[i].letter == 0x0641))
+        ++i;
+    if (i < n && (cells[i].letter == 0x0628 || cells[i].letter == 0x0643 || cells[i].letter == 0x0644))
+        ++i;
+    return i == n && n > 0;
+}
+
+bool bare_proclitic_value(std::string_view value)
+{
+    const auto cells = text::split_cells(value);
+    std::size_t i = 0;
+    if (i < cells.size() && (cells[i].letter == 0x0648 || cells[i].letter == 0x0641))
+        ++i;
+    if (i + 1 != cells.size())
+        return false;
+    const char32_t l = cells[i].letter;
+    return l == 0x0628 || l == 0x0633 || l == 0x0643 || l == 0x0644;
+}
+
+// The typed text after its first n letters, with the marks and tatweel that belong to them.
+std::string after_letters(std::string_view text, std::size_t n)
+{
+    std::size_t seen = 0;
+    std::size_t i = 0;
+    for (; i < text.size();) {
+        const auto d = base::utf8::decode(text, i);
+        const bool letter = !text::is_mark(d.scalar) && d.scalar != text::kTatweel;
+        if (letter) {
+            if (seen == n)
+                break;
+            ++seen;
+        }
+        i += d.length;
+    }
+    return std::string(text.substr(i));
 }
 
 text::MatchMode mode_of(std::string_view name)
@@ -200,6 +244,53 @@ std::optional<std::set<std::string>> alternation_classes(const provider::OrqPack
     if (out.empty())
         return std::nullopt;
     return out;
+}
+
+std::optional<bool> word_has_letter_class(std::string_view text, std::string_view klass)
+{
+    auto in_skeleton = [&](std::u32string_view letters) {
+        const auto k = text::scalars(text::lookup_skeleton(text));
+        return std::any_of(k.begin(), k.end(), [&](char32_t c) { return letters.find(c) != std::u32string_view::npos; });
+    };
+    const auto typed = text::scalars(text);
+    if (klass == "SUN")
+        return in_skeleton(U"تثدذرزسشصضطظلن");
+    if (klass == "MOON")
+        return in_skeleton(U"ابجحخعغفقكمهويء");
+    if (klass == "MADD")
+        return in_skeleton(U"اوي");
+    if (klass == "GLIDE")
+        return in_skeleton(U"وي");
+    if (klass == "LATIN")
+        return std::any_of(typed.begin(), typed.end(), [](char32_t c) { return (c >= U'A' && c <= U'Z') || (c >= U'a' && c <= U'z'); });
+    if (klass == "DIGIT")
+        return std::any_of(typed.begin(), typed.end(), [](char32_t c) {
+            return (c >= U'0' && c <= U'9') || (c >= 0x0660 && c <= 0x0669) || (c >= 0x06F0 && c <= 0x06F9);
+        });
+    if (klass == "TANWIN") {
+        const auto cells = text::split_cells(text);
+        return std::any_of(cells.begin(), cells.end(), [](const text::LetterCell& c) {
+            return std::any_of(c.marks.begin(), c.marks.end(), [](char32_t m) { return m >= 0x064B && m <= 0x064D; });
+        });
+    }
+    return std::nullopt;
+}
+
+bool proclitic_may_hide_word(const std::vector<RoleToken>& tokens, std::size_t index, std::string_view value, std::string_view kind)
+{
+    if (index >= tokens.size() || kind == "word-ends" || has_explicit_segments(tokens[index]))
+        return false;
+    const std::string& word = tokens[index].text;
+    const auto cells = text::split_cells(word);
+    for (std::size_t i = 1; i < cells.size(); ++i)
+        if (proclitic_sequence(cells, i) && text::word_matches(after_letters(word, i), value, mode_of(kind)))
+            return true;
+    if (kind == "word-is" && index + 1 < tokens.size() && !has_explicit_segments(tokens[index + 1])) {
+        const std::string& next = tokens[index + 1].text;
+        return bare_proclitic_value(value) && text::split_cells(next).size() > text::split_cells(value).size()
+            && text::word_matches(next, value, text::MatchMode::WordStarts);
+    }
+    return false;
 }
 
 NumeralValue numeral_value(const SentenceContext& ctx, std::ptrdiff_t i)
@@ -483,7 +574,15 @@ PredicateOutcome PackHost::staged(const RuleCall& c, bool& early) const
     if (name == "word-is" || name == "word-ends" || name == "word-starts") {
         if (text::word_matches(tok.text, v1, mode_of(name)))
             return PredicateOutcome::holds("typed token cells");
+        if (proclitic_may_hide_word(m_ctx.analysis.tokens, static_cast<std::size_t>(t.index), v1, name))
+            return PredicateOutcome::unknown("an unsegmented proclitic may hide or supply the compared word");
         return PredicateOutcome::fails("typed token cells");
+    }
+    if (name == "word-has") {
+        const auto member = word_has_letter_class(tok.text, v1);
+        if (!member)
+            return PredicateOutcome::unknown(fmt::format("set provider unavailable for `{}`", v1));
+        return PredicateOutcome::of(*member, "typed token set membership");
     }
     if (name == "known-word") {
         if (tok.readings.empty())
