@@ -204,3 +204,44 @@ TEST(SuffixCut, EncliticAndEndsWithCalls)
 
 }
 }
+
+namespace calvera::orq::provider {
+namespace {
+
+TEST(StemEndings, DualsOfWordsThePackKnowsAsStems)
+{
+    const auto& pack = seed_pack();
+    const auto switches = default_rule_switches();
+    EXPECT_TRUE(attested_dual_ending(pack, "كِتَابَانِ", switches));
+    EXPECT_TRUE(attested_dual_ending(pack, "كِتَابَيْنِ", switches));
+    EXPECT_TRUE(attested_dual_ending(pack, "الْكِتَابَانِ", switches));
+    EXPECT_TRUE(attested_dual_ending(pack, "مَدْرَسَتَانِ", switches));  // the stem in ت is tried with ة
+    EXPECT_FALSE(attested_dual_ending(pack, "كِتَابَانّ", switches));   // shadda on the nun
+    EXPECT_FALSE(attested_dual_ending(pack, "كِتَابُانِ", switches));   // no fatha on the stem's last letter
+    EXPECT_FALSE(attested_dual_ending(pack, "هَذَانِ", switches));       // the pack lists it
+    EXPECT_FALSE(attested_dual_ending(pack, "كَتَبَانِ", switches));     // a verb stem
+    EXPECT_TRUE(attested_construct_dual(pack, "كِتَابَيْ", switches));
+    EXPECT_FALSE(attested_construct_dual(pack, "كِتَابَا", switches));  // كتابا is a pack spelling (كِتَابًا)
+    EXPECT_FALSE(attested_construct_dual(pack, "كِتَابًي", switches));  // tanwin before the ya
+    EXPECT_FALSE(unknown_to_pack(pack, "الزرقم", switches));
+    EXPECT_TRUE(unknown_to_pack(pack, "زرقم", switches));
+    EXPECT_TRUE(spelling_owned_by_lexeme(pack, "زرقم", 1));
+
+    std::vector<roles::LatticeToken> tokens;
+    for (const char* w : {"قَرَأْتُ", "كِتَابَيْنِ", "كِتَابَيْ", "قَلَمَيْ", "الطَّالِبِ"})
+        tokens.push_back(roles::lattice_token(pack, testing_support::seed_valence(), w, switches));
+    const roles::LatticeView view(tokens);
+    const auto analysis = roles::assign_roles(view, testing_support::closed_lists(), switches);
+    auto ask = [&](std::size_t focus, std::string_view text) {
+        auto parsed = rules::parse_rule_expression(text);
+        EXPECT_TRUE(parsed.has_value()) << text;
+        return rules::PackHost(rules::SentenceContext{analysis, switches, focus, &pack}).call(*parsed);
+    };
+    EXPECT_EQ(ask(1, "class(dual)"), (text::PredicateOutcome{text::Truth::Holds, "dual ending on an attested noun or adjective stem"}));
+    // كِتَابَيْ begins with a letter that may be a proclitic: the policy holds the answer back.
+    EXPECT_EQ(ask(2, "pos(noun)").reason.substr(0, 3), "A29");
+    EXPECT_EQ(ask(3, "pos(noun)"), (text::PredicateOutcome{text::Truth::Holds, "construct dual ending on an attested noun or adjective stem"}));
+}
+
+}
+}

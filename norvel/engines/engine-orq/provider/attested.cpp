@@ -472,3 +472,131 @@ bool speaker_ya_test(const OrqPack& pack, std::string_view word)
 }
 
 }
+
+namespace calvera::orq::provider {
+
+namespace {
+
+bool declinable_nominal_list(const std::vector<PackEntry>& readings)
+{
+    return !readings.empty() && std::all_of(readings.begin(), readings.end(), [](const PackEntry& e) {
+        return e.pos && (*e.pos == "noun" || *e.pos == "adjective") && e.declension != "indeclinable";
+    });
+}
+
+std::string written(const std::vector<text::MarkCluster>& cells, std::size_t from, std::size_t to)
+{
+    std::string out;
+    for (std::size_t i = from; i < to; ++i)
+        out += cells[i].text;
+    return out;
+}
+
+bool has_row(const OrqPack& pack, bool construct)
+{
+    return std::any_of(pack.alternations.begin(), pack.alternations.end(), [&](const AlternationRow& r) {
+        return r.klass == "dual" && (construct ? r.state == "construct" : r.number == "dual");
+    });
+}
+
+bool only_sukun(const std::vector<char32_t>& marks) { return std::all_of(marks.begin(), marks.end(), [](char32_t m) { return m == text::kSukun; }); }
+
+}
+
+std::vector<PackEntry> token_readings(const OrqPack& pack, std::string_view word, const SwitchMap& switches)
+{
+    std::vector<PackEntry> out;
+    for (const auto* e : compatible_entries(pack, word))
+        out.push_back(*e);
+    for (auto& r : attested_readings(pack, word, switches))
+        if (std::find(out.begin(), out.end(), r) == out.end())
+            out.push_back(std::move(r));
+    return out;
+}
+
+bool declinable_nominal_stem(const OrqPack& pack, const std::vector<text::MarkCluster>& cells, const SwitchMap& switches, bool after_article)
+{
+    if (cells.size() < 2)
+        return false;
+    const SwitchMap sw = after_article ? switches_with_off(switches, "attested-finite") : switches;
+    std::vector<std::string> spellings{written(cells, 0, cells.size())};
+    // A stem cut before a dual ending keeps the vowel on its ta (مَدْرَسَتَـ): the ta marbuta it stands
+    // for is tried without that vowel, which is the case ending's place.
+    if (cells.back().letter == 0x062A)
+        spellings.push_back(written(cells, 0, cells.size() - 1) + "ة");
+    std::vector<PackEntry> all;
+    for (const auto& s : spellings)
+        for (auto& r : token_readings(pack, s, sw))
+            all.push_back(std::move(r));
+    return declinable_nominal_list(all);
+}
+
+bool spelling_owned_by_lexeme(const OrqPack& pack, const std::string& skeleton, std::int64_t id)
+{
+    for (const EntryMap* map : {&pack.entries, &pack.definite_entries})
+        if (auto it = map->find(skeleton); it != map->end())
+            for (const auto& e : it->second)
+                if (e.lexeme_id != id)
+                    return false;
+    return true;
+}
+
+bool unknown_to_pack(const OrqPack& pack, std::string_view word, const SwitchMap& switches)
+{
+    if (!text::is_arabic_word(word))
+        return false;
+    const std::string k = text::lookup_skeleton(word);
+    if (k.starts_with("ال") || pack.entries.contains(k) || pack.definite_entries.contains(k))
+        return false;
+    return token_readings(pack, word, switches).empty();
+}
+
+bool attested_dual_ending(const OrqPack& pack, std::string_view word, const SwitchMap& switches)
+{
+    if (!text::is_arabic_word(word) || !has_row(pack, false))
+        return false;
+    if (!token_readings(pack, word, switches).empty())
+        return false;
+    const auto c = text::mark_clusters(word);
+    const std::string k = text::lookup_skeleton(word);
+    const std::size_t a = k.starts_with("ال") ? 2 : 0;
+    if (pack.entries.contains(a ? k.substr(std::string_view("ال").size()) : k))
+        return false;
+    const std::size_t n = c.size();
+    if (n < a + 3)
+        return false;
+    const auto& nun = c[n - 1];
+    if (nun.letter != 0x0646 || std::find(nun.marks.begin(), nun.marks.end(), text::kShadda) != nun.marks.end())
+        return false;
+    const auto& mid = c[n - 2];
+    const bool ya = mid.letter == 0x064A && only_sukun(mid.marks);
+    const bool alif = mid.text == "ا";
+    if (!ya && !alif)
+        return false;
+    const auto& last_stem = c[n - 3].marks;
+    if (std::find(last_stem.begin(), last_stem.end(), text::kFatha) == last_stem.end())
+        return false;
+    if (n - 2 - a < 2)
+        return false;
+    // The stem goes through the same lookup as every stem here, so a feminine stem in ت is also tried
+    // with its ta marbuta: مَدْرَسَتَانِ is the dual of مَدْرَسَة.
+    return declinable_nominal_stem(pack, std::vector<text::MarkCluster>(c.begin() + static_cast<std::ptrdiff_t>(a), c.end() - 2), switches, a == 2);
+}
+
+bool attested_construct_dual(const OrqPack& pack, std::string_view word, const SwitchMap& switches)
+{
+    if (!has_row(pack, true) || !unknown_to_pack(pack, word, switches))
+        return false;
+    const auto c = text::mark_clusters(word);
+    if (c.size() < 2)
+        return false;
+    const auto& last = c.back();
+    if (!((last.letter == 0x064A && only_sukun(last.marks)) || last.text == "ا"))
+        return false;
+    const auto& before = c[c.size() - 2].marks;
+    if (std::any_of(before.begin(), before.end(), [](char32_t m) { return m >= 0x064B && m <= 0x064D; }))
+        return false;
+    return declinable_nominal_stem(pack, std::vector<text::MarkCluster>(c.begin(), c.end() - 1), switches, false);
+}
+
+}

@@ -2,6 +2,7 @@
 
 #include "engines/engine-orq/provider/pack.h"
 #include "engines/engine-orq/provider/switches.h"
+#include "engines/engine-orq/text/token.h"
 
 #include <optional>
 #include <set>
@@ -66,5 +67,21 @@ namespace calvera::orq::provider {
 [[nodiscard]] bool ends_with_tatweel_lemma(const OrqPack& pack, std::string_view word);
 // Does it end with a tatweel lemma's ya written as a damma after a bare alif, the speaker's ya mistyped?
 [[nodiscard]] bool speaker_ya_test(const OrqPack& pack, std::string_view word);
+
+}
+
+namespace calvera::orq::provider {
+
+// The word's readings from the lexicon and from assembly: the compatible entries, then the
+// attested readings the entries do not already hold.
+[[nodiscard]] std::vector<PackEntry> token_readings(const OrqPack& pack, std::string_view word, const SwitchMap& switches);
+[[nodiscard]] bool declinable_nominal_stem(const OrqPack& pack, const std::vector<text::MarkCluster>& cells, const SwitchMap& switches,
+                                           bool after_article);
+[[nodiscard]] bool spelling_owned_by_lexeme(const OrqPack& pack, const std::string& skeleton, std::int64_t lexeme_id);
+[[nodiscard]] bool unknown_to_pack(const OrqPack& pack, std::string_view word, const SwitchMap& switches);
+// A word the pack does not know that is a dual (stem + ان or يْن) of a noun or adjective it does.
+[[nodiscard]] bool attested_dual_ending(const OrqPack& pack, std::string_view word, const SwitchMap& switches);
+// Likewise for the construct dual, which has lost its nun (stem + ا or يْ).
+[[nodiscard]] bool attested_construct_dual(const OrqPack& pack, std::string_view word, const SwitchMap& switches);
 
 }

@@ -45,6 +45,9 @@ struct SentenceContext {
 // Gives an answer only where the typed ending decides whether the word carries a case mark.
 [[nodiscard]] std::optional<PredicateOutcome> case_mark_fallback(const SentenceContext&, std::size_t index);
 // The feature's value when every reading of the word has the same one.
+// Proves "sound-m-plural" or "dual" from the listed whole forms of one nominal lexeme; none when it cannot.
+[[nodiscard]] std::optional<PredicateOutcome> class_fallback(const provider::OrqPack& pack, const provider::SwitchMap& switches,
+                                                           std::string_view word, std::string_view value);
 [[nodiscard]] std::optional<std::string> unanimous_feature_value(const roles::RoleToken&, std::string_view feature);
 [[nodiscard]] bool has_typed_ending(std::string_view word, std::string_view kind);
 // Member or not of a letter class (SUN, MOON, MADD, GLIDE, LATIN, DIGIT, TANWIN); none for another name.

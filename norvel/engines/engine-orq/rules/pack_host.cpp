@@ -293,6 +293,55 @@ bool proclitic_may_hide_word(const std::vector<RoleToken>& tokens, std::size_t i
     return false;
 }
 
+std::optional<PredicateOutcome> class_fallback(const provider::OrqPack& pack, const provider::SwitchMap& switches, std::string_view word,
+                                              std::string_view value)
+{
+    if (!provider::switch_on(switches, "fc-listed-class") || !text::is_arabic_word(word))
+        return std::nullopt;
+    const auto r = provider::compatible_entries(pack, word);
+    if (r.empty() || !r.front()->lexeme_id)
+        return std::nullopt;
+    const auto lexeme = *r.front()->lexeme_id;
+    for (const auto* e : r) {
+        if (e->lexeme_id != lexeme || e->attested_finite || !(e->pos == "noun" || e->pos == "adjective") || e->declension == "indeclinable"
+            || !provider::spelling_compatible(*e, word))
+            return std::nullopt;
+        const std::string number = e->feature("number");
+        if (value == "sound-m-plural" && !(number == "plural" && e->number_class == "sound-m"))
+            return std::nullopt;
+        if (value == "dual" && number != "dual")
+            return std::nullopt;
+        if (value != "sound-m-plural" && value != "dual")
+            return std::nullopt;
+    }
+    const std::string s = text::lookup_skeleton(word);
+    const bool article = s.size() > 3 && s.starts_with("ال");
+    const std::string stem = article ? s.substr(std::string_view("ال").size()) : s;
+    for (const provider::EntryMap* map : {&pack.entries, &pack.definite_entries})
+        if (auto it = map->find(s); it != map->end())
+            for (const auto& e : it->second)
+                if (e.lexeme_id != lexeme)
+                    return std::nullopt;
+    if (!provider::spelling_owned_by_lexeme(pack, stem, lexeme))
+        return std::nullopt;
+    const bool plural = value == "sound-m-plural";
+    const bool ends = plural ? (stem.ends_with("ون") || stem.ends_with("ين")) : (stem.ends_with("ان") || stem.ends_with("ين"));
+    if (!ends)
+        return std::nullopt;
+    auto clusters = text::mark_clusters(word);
+    if (article)
+        clusters.erase(clusters.begin(), clusters.begin() + 2);
+    if (clusters.size() < 3)
+        return std::nullopt;
+    const char32_t vowel = plural ? (stem.ends_with("ون") ? text::kDamma : text::kKasra) : text::kFatha;
+    const auto& last_stem = clusters[clusters.size() - 3].marks;
+    if (std::find(last_stem.begin(), last_stem.end(), vowel) == last_stem.end())
+        return std::nullopt;
+    if (!provider::declinable_nominal_stem(pack, std::vector<text::MarkCluster>(clusters.begin(), clusters.end() - 2), switches, article))
+        return std::nullopt;
+    return PredicateOutcome::holds("class from the listed whole form of one nominal lexeme");
+}
+
 NumeralValue numeral_value(const SentenceContext& ctx, std::ptrdiff_t i)
 {
     using NV = NumeralValue;
@@ -432,6 +481,16 @@ PredicateOutcome PackHost::call(const RuleCall& c) const
             });
             if (nominal && has_nominal_tanwin(tok.text, {}))
                 o = PredicateOutcome::fails("a diptote never carries tanwin: not a diptote");
+        } else if (name == "pos" && t.value1 == "noun" && m_ctx.pack && provider::switch_on(m_ctx.switches, "fc-stem-ending")
+                   && provider::pos_noun_superclass_on(m_ctx.switches)) {
+            if (provider::attested_construct_dual(*m_ctx.pack, tok.text, m_ctx.switches))
+                o = PredicateOutcome::holds("construct dual ending on an attested noun or adjective stem");
+        } else if (name == "class" && m_ctx.pack && provider::switch_on(m_ctx.switches, "fc-classes")
+                   && (t.value1 == "sound-m-plural" || t.value1 == "dual")) {
+            if (t.value1 == "dual" && provider::attested_dual_ending(*m_ctx.pack, tok.text, m_ctx.switches))
+                o = PredicateOutcome::holds("dual ending on an attested noun or adjective stem");
+            else if (auto f = class_fallback(*m_ctx.pack, m_ctx.switches, tok.text, *t.value1))
+                o = *f;
         } else if (name == "final-nun" && provider::switch_on(m_ctx.switches, "fc-classes")) {
             if (lacks_five_verb_nun(tok.text))
                 o = PredicateOutcome::fails("no five-verb nun pattern on the typed ending");
