@@ -516,7 +516,12 @@ PredicateOutcome PackHost::staged(const RuleCall& c, bool& early) const
     const auto& tokens = m_ctx.analysis.tokens;
     const auto n = static_cast<std::ptrdiff_t>(tokens.size());
 
-    // Ending and nominal policies: what the typed ending and the proclitic letters leave open.
+    // Ending and nominal policies: what the typed ending and the proclitic letters leave open. Their
+    // answers stand as given; no fallback may turn them into a decision.
+    auto policy = [&early](std::string reason) {
+        early = true;
+        return PredicateOutcome::unknown(std::move(reason));
+    };
     static constexpr std::array<std::string_view, 5> policy_names{"pos", "feat", "lemma", "verb-form", "case-marked"};
     if (t.inside && std::find(policy_names.begin(), policy_names.end(), name) != policy_names.end()) {
         const RoleToken& tok = token(m_ctx, t.index);
@@ -530,9 +535,9 @@ PredicateOutcome PackHost::staged(const RuleCall& c, bool& early) const
                 const bool case_mark = std::any_of(cl.back().marks.begin(), cl.back().marks.end(), [](char32_t m) { return m >= 0x064B && m <= 0x0650; });
                 if ((last == 0x0646 && (before == 0x0627 || before == 0x0648 || before == 0x064A))
                     || ((last == 0x0627 || last == 0x0648 || last == 0x064A) && !case_mark) || fixed)
-                    return early = true, PredicateOutcome::unknown(std::string(kA27));
+                    return policy(std::string(kA27));
             } else if (fixed) {
-                return early = true, PredicateOutcome::unknown(std::string(kA27));
+                return policy(std::string(kA27));
             }
         }
         if (name == "feat" && t.value1 == "case") {
@@ -540,10 +545,10 @@ PredicateOutcome PackHost::staged(const RuleCall& c, bool& early) const
             for (const auto& r : tok.readings)
                 declensions.push_back(r.declension);
             if (auto why = typed_tanwin_case_abstain(tok.text, declensions))
-                return early = true, PredicateOutcome::unknown(std::string(*why));
+                return policy(std::string(*why));
         }
         if (!has_explicit_segments(tok) && first_letter_in(tok.text, {0x0628, 0x0641, 0x0643, 0x0644, 0x0648}) && tok.readings.empty())
-            return early = true, PredicateOutcome::unknown(std::string(kA29));
+            return policy(std::string(kA29));
     }
 
     if (name == "adjacent" || name == "agrees") {
