@@ -2,6 +2,7 @@
 // tests they rest on.
 #include "engines/engine-orq/roles/predicates.h"
 #include "engines/engine-orq/rules/hosts.h"
+#include "engines/engine-orq/text/token.h"
 
 #include <gtest/gtest.h>
 
@@ -262,6 +263,102 @@ TEST(Idafa, PairTests)
     EXPECT_FALSE(roles::opens_clause(ghayru, 1));
     EXPECT_EQ(roles::case_by_final_mark(ghayru, 0), Case::Nominative);
     EXPECT_TRUE(roles::genitive_cue(roles::Tokens{noun("بَيْتِ")}, 0));
+}
+
+}
+}
+
+namespace calvera::orq::rules {
+namespace {
+
+TEST(WordLists, RecognisersOverReadings)
+{
+    auto with_lemma = [](PosClass k, const char* lemma, std::string number = {}) {
+        LatticeReading r = reading(k, {}, std::move(number));
+        r.lemma = lemma;
+        return r;
+    };
+    auto declined = [](PosClass k, const char* declension) {
+        LatticeReading r = reading(k);
+        r.declension = declension;
+        return r;
+    };
+    const roles::Tokens t{
+        RoleToken{"هذا", {reading(PosClass::Demonstrative)}},
+        RoleToken{"كتاب", {declined(PosClass::Noun, "triptote"), declined(PosClass::Noun, "diptote")}},
+        RoleToken{"كتاب", {reading(PosClass::Noun)}},
+        RoleToken{"حسن", {reading(PosClass::Noun), reading(PosClass::Adjective)}},
+        RoleToken{"أجاب", {with_lemma(PosClass::Verb, "أَجَابَ")}},
+        RoleToken{"قال", {with_lemma(PosClass::Verb, "قَالَ")}},
+        RoleToken{"منح", {with_lemma(PosClass::Verb, "مَنَحَ")}},
+        RoleToken{"أيام", {with_lemma(PosClass::Noun, "يَوْم", "plural")}},
+        RoleToken{"يوما", {with_lemma(PosClass::Noun, "يَوْم", "singular")}},
+        RoleToken{"أَمَامَ", {reading(PosClass::Noun)}},
+        RoleToken{"أمام", {reading(PosClass::Noun)}},
+    };
+    EXPECT_EQ(roles::declinability(t, 0), roles::Declinability::ClosedIndeclinable);
+    EXPECT_EQ(roles::declinability(t, 1), roles::Declinability::Declinable);
+    EXPECT_EQ(roles::declinability(t, 2), roles::Declinability::Undecided);
+    EXPECT_EQ(roles::declinability(t, 3), roles::Declinability::Undecided);
+    EXPECT_TRUE(roles::is_saying_verb(t, 4));
+    EXPECT_TRUE(roles::is_saying_verb(t, 5));
+    EXPECT_FALSE(roles::is_saying_verb(t, 6));
+    EXPECT_TRUE(roles::is_two_object_verb(t, 6));
+    LatticeReading ditransitive = reading(PosClass::Verb);
+    ditransitive.transitivity = {2};
+    EXPECT_TRUE(roles::is_two_object_verb(roles::Tokens{RoleToken{"x", {ditransitive}}}, 0));
+    EXPECT_FALSE(roles::is_adverbial_noun(t, 7));  // plural
+    EXPECT_TRUE(roles::is_adverbial_noun(t, 8));
+    EXPECT_TRUE(roles::is_demonstrative(t, 0));
+    EXPECT_TRUE(roles::is_zarf(t, 9));
+    EXPECT_FALSE(roles::is_zarf(t, 10));
+    EXPECT_TRUE(roles::is_zarf_skeleton(t, 10));
+    EXPECT_EQ(roles::subjunctive_or_jussive_particle("لم"), std::nullopt);
+    EXPECT_EQ(roles::subjunctive_or_jussive_particle("لَنْ"), std::nullopt);
+    EXPECT_EQ(roles::subjunctive_or_jussive_particle("لن"), GovernorKind::Nasb);
+    EXPECT_EQ(roles::subjunctive_or_jussive_particle("لَم"), GovernorKind::Jazm);
+    EXPECT_TRUE(roles::is_clause_punctuation("؟"));
+    EXPECT_FALSE(roles::is_clause_punctuation("-"));
+}
+
+TEST(TokenPredicates, ReadingQuestions)
+{
+    LatticeReading diptote = reading(PosClass::Noun);
+    diptote.declension = "diptote";
+    RoleToken bare{"أحمدَ", {diptote}};
+    RoleToken with_article = bare;
+    with_article.split = roles::TokenSplit{"الأحمدَ", std::nullopt, true, false};
+    EXPECT_TRUE(roles::ending_hides_case(roles::Tokens{bare}, 0, text::kFatha));
+    EXPECT_FALSE(roles::ending_hides_case(roles::Tokens{with_article}, 0, text::kFatha));
+    EXPECT_FALSE(roles::ending_hides_case(roles::Tokens{RoleToken{"x", {}}}, 0, text::kFatha));
+    LatticeReading whole = reading(PosClass::Noun);
+    LatticeReading ending = whole;
+    ending.segment = Segment{Segment::Kind::SoundEnding, {}, false, "ون"};
+    EXPECT_EQ(roles::number_text_inferred(whole), "Singular");
+    EXPECT_EQ(roles::number_text_inferred(ending), std::nullopt);
+    LatticeReading plural = ending;
+    plural.number = "plural";
+    plural.lemma = "مُعَلِّم";
+    EXPECT_TRUE(roles::participle_plural(roles::Tokens{RoleToken{"x", {plural}}}, 0));
+    plural.lemma = "كَاتِب";
+    EXPECT_TRUE(roles::participle_plural(roles::Tokens{RoleToken{"x", {plural}}}, 0));
+    plural.lemma = "بَنّ";
+    EXPECT_FALSE(roles::participle_plural(roles::Tokens{RoleToken{"x", {plural}}}, 0));
+    EXPECT_TRUE(roles::participle_plural(roles::Tokens{RoleToken{"x", {whole}}}, 0));
+    const roles::Tokens mixed{RoleToken{"x", {reading(PosClass::Verb), reading(PosClass::Noun)}}};
+    EXPECT_FALSE(roles::verb_summary(mixed, 0).has_value());
+    EXPECT_TRUE(roles::has_verb_and_nominal(mixed, 0));
+    LatticeReading a = reading(PosClass::Verb, "masculine", "plural", "3"), b = a;
+    a.segment = Segment{Segment::Kind::VerbAffixes, "و", false, {}};
+    b.segment = Segment{Segment::Kind::VerbAffixes, "ا", false, {}};
+    const auto summary = roles::verb_summary(roles::Tokens{RoleToken{"x", {a, b}}}, 0);
+    ASSERT_TRUE(summary.has_value());
+    EXPECT_FALSE(summary->suffix.has_value());
+    EXPECT_EQ(summary->number, 2);
+    EXPECT_EQ(roles::unanimous_feature(roles::Tokens{RoleToken{"x", {reading(PosClass::Noun, "masculine"), reading(PosClass::Noun, "feminine")}}}, 0,
+                                       roles::gender_text),
+              std::nullopt);
+    EXPECT_EQ(roles::unanimous_feature(roles::Tokens{RoleToken{"x", {reading(PosClass::Noun)}}}, 0, roles::gender_text), std::nullopt);
 }
 
 }
