@@ -373,3 +373,50 @@ TEST(PackHost, LetterClassesAndHiddenProclitics)
 
 }
 }
+
+namespace calvera::orq::rules {
+namespace {
+
+TEST(PackHost, GovernorCheck)
+{
+    const auto switches = provider::default_rule_switches();
+    struct Case {
+        const char* sentence;
+        std::size_t index;
+        const char* kind;
+        Truth truth;
+        std::string reason;
+        provider::SwitchMap switches;
+    };
+    const std::string unique = "unique immediate closed-list governor";
+    const std::string a29 = "A29 proclitic-unproven: no unambiguous governor token or attached proclitic immediately precedes the word";
+    const std::string a28 = "A28 multifunction-governor: the preceding lexeme may start a clause or take a nominative";
+    auto off = [&](const char* name) { return provider::switches_with_off(switches, name); };
+    const Case cases[] = {
+        {"فِي الْبَيْتِ", 1, "inna", Truth::Unknown, "no governor-list mapping for `inna`", switches},
+        {"الْبَيْتُ كَبِيرٌ", 0, "prep-simple", Truth::Unknown, a29, switches},
+        {"فِي الْبَيْتِ", 1, "prep-simple", Truth::Holds, unique, switches},
+        {"فِي الْبَيْتِ", 1, "jus", Truth::Fails, unique, switches},
+        {"كَيْ يَذْهَبَ", 1, "sub", Truth::Unknown, "immediate governor has ambiguous closed-list tags", switches},
+        {"حَتَّى الْبَيْتِ", 1, "prep-simple", Truth::Unknown, a28, switches},
+        // Without the refusal, hatta is looked up like any word: it is listed as preposition and as subjunctive particle.
+        {"حَتَّى الْبَيْتِ", 1, "prep-simple", Truth::Unknown, "immediate governor has ambiguous closed-list tags", off("fc-refuse")},
+        {"ذَهَبَ بِالْقَلَمِ", 1, "prep-simple", Truth::Holds, unique, switches},  // a joined bi before the article
+        {"قَرَأَ الْوَلَدُ", 1, "prep-simple", Truth::Fails, "the immediately preceding word is attested and is not a closed-list governor", switches},
+        {"قَرَأَ الْوَلَدُ", 1, "prep-simple", Truth::Unknown, a29, off("fc-govern")},
+        {"زرقم الْوَلَدُ", 1, "prep-simple", Truth::Unknown, a29, switches},  // an unknown word before it proves nothing
+        {"لَمْ يَكْتُبْ", 1, "jus", Truth::Holds, unique, switches},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.sentence) + " " + c.kind);
+        const auto a = analyse(c.sentence);
+        EXPECT_EQ(check_governed_by(SentenceContext{a, c.switches, c.index, &testing_support::seed_pack()}, c.index, c.kind),
+                  (PredicateOutcome{c.truth, c.reason}));
+    }
+    EXPECT_TRUE(attested_common_spelling(testing_support::seed_pack(), "كتاب"));
+    EXPECT_FALSE(attested_common_spelling(testing_support::seed_pack(), "كتابًا"));  // typed marks are compared too
+    EXPECT_FALSE(attested_common_spelling(testing_support::seed_pack(), "بالقلم"));
+}
+
+}
+}

@@ -266,13 +266,13 @@ TEST(RuleOnSentences, GenitiveAfterAPreposition)
 {
     std::vector<std::string> why;
     // Correct: the noun after the preposition carries its kasra, and the requirement holds.
-    EXPECT_EQ(apply_everywhere(kGenitive, "خَرَجَ الْوَلَدُ مِنَ الْبَيْتِ", &why), "-?\?-");
+    EXPECT_EQ(apply_everywhere(kGenitive, "خَرَجَ الْوَلَدُ مِنَ الْبَيْتِ", &why), "----");
     EXPECT_EQ(why[3], "governed-by(w0,\"prep-simple\")=Holds [roles: Certain governor of kind Jarr] "
                       "effect require(w0,case,genitive)=Fails [present unanimous pack value is compared with the requirement] ");
     EXPECT_EQ(why[0], "governed-by(w0,\"prep-simple\")=Fails [roles: a verb is not governed by jarr] ");
-    // The words with no role certificate go to the pack host, which has no governor analysis of its own.
-    EXPECT_EQ(why[1], "governed-by(w0,\"prep-simple\")=Unknown [provider unavailable: governed-by(w0,\"prep-simple\")] ");
-    EXPECT_EQ(apply_everywhere(kGenitive, "جَلَسَ الْوَلَدُ فِي الْحَدِيقَةِ الْكَبِيرَةِ", &why), "-?\?--");
+    // The words with no role certificate go to the pack host, which looks at the word before them.
+    EXPECT_EQ(why[1], "governed-by(w0,\"prep-simple\")=Fails [the immediately preceding word is attested and is not a closed-list governor] ");
+    EXPECT_EQ(apply_everywhere(kGenitive, "جَلَسَ الْوَلَدُ فِي الْحَدِيقَةِ الْكَبِيرَةِ", &why), "-----");
     // The adjective agrees with a governed head: the preposition governs the head, not the adjective.
     EXPECT_EQ(why[4], "governed-by(w0,\"prep-simple\")=Fails [roles: agreeing adjective or annexed noun of a governed head] ");
 }
@@ -299,6 +299,31 @@ TEST(RuleOnSentences, TanwinFathaAndItsAlif)
     // Without its alif the word is not a pack spelling, and a leading ك may be a proclitic: undecided, not flagged.
     EXPECT_EQ(apply_everywhere(kTanwin, "قَرَأَ الطَّالِبُ كِتَابً", &why), "--?");
     EXPECT_EQ(why[2].substr(0, 37), "feat(w0,case,accusative)=Unknown [A29");
+}
+
+}
+}
+
+namespace calvera::orq::rules {
+namespace {
+
+TEST(RuleOnSentences, MoodAfterJussiveAndSubjunctiveParticles)
+{
+    const RuleText jussive{"jussive", "governed-by(w0,\"jus\")", "require(w0,mood,jussive)"};
+    const RuleText subjunctive{"subjunctive", "governed-by(w0,\"sub\")", "require(w0,mood,subjunctive)"};
+    std::vector<std::string> why;
+    // The first word has nothing before it that could govern it: undecided, not false.
+    EXPECT_EQ(apply_everywhere(jussive, "لَمْ يَكْتُبْ الطَّالِبُ", &why), "?--");
+    EXPECT_EQ(why[1], "governed-by(w0,\"jus\")=Holds [unique immediate closed-list governor] "
+                      "effect require(w0,mood,jussive)=Fails [present unanimous pack value is compared with the requirement] ");
+    // The error: the indicative damma after lam.
+    EXPECT_EQ(apply_everywhere(jussive, "لَمْ يَكْتُبُ الطَّالِبُ", &why), "?+-");
+    EXPECT_EQ(apply_everywhere(subjunctive, "لَنْ يَذْهَبَ الْوَلَدُ", &why), "?--");
+    EXPECT_EQ(apply_everywhere(subjunctive, "لَنْ يَذْهَبُ الْوَلَدُ", &why), "?+-");
+    // Unvowelled, the verb's ending is not written: the requirement has nothing to object to.
+    EXPECT_EQ(apply_everywhere(jussive, "لَمْ يكتب الطالب", &why), "?--");
+    EXPECT_EQ(why[1], "governed-by(w0,\"jus\")=Holds [unique immediate closed-list governor] "
+                      "effect require(w0,mood,jussive)=Fails [required ending is absent, not a violation] ");
 }
 
 }

@@ -48,6 +48,10 @@ struct SentenceContext {
 // Proves "sound-m-plural" or "dual" from the listed whole forms of one nominal lexeme; none when it cannot.
 [[nodiscard]] std::optional<PredicateOutcome> class_fallback(const provider::OrqPack& pack, const provider::SwitchMap& switches,
                                                            std::string_view word, std::string_view value);
+// Is the word governed by a simple preposition ("prep-simple"), a subjunctive ("sub") or a jussive
+// ("jus") particle, standing before it or joined to it?
+[[nodiscard]] PredicateOutcome check_governed_by(const SentenceContext&, std::size_t index, std::string_view kind);
+[[nodiscard]] bool attested_common_spelling(const provider::OrqPack& pack, std::string_view word);
 [[nodiscard]] std::optional<std::string> unanimous_feature_value(const roles::RoleToken&, std::string_view feature);
 [[nodiscard]] bool has_typed_ending(std::string_view word, std::string_view kind);
 // Member or not of a letter class (SUN, MOON, MADD, GLIDE, LATIN, DIGIT, TANWIN); none for another name.

@@ -342,6 +342,115 @@ std::optional<PredicateOutcome> class_fallback(const provider::OrqPack& pack, co
     return PredicateOutcome::holds("class from the listed whole form of one nominal lexeme");
 }
 
+bool attested_common_spelling(const provider::OrqPack& pack, std::string_view word)
+{
+    auto s = text::scalars(word);
+    const auto clusters = text::mark_clusters(word);
+    if (clusters.size() > 1 && clusters.back().text == "ا") {
+        const auto& before = clusters[clusters.size() - 2].marks;
+        if (std::any_of(before.begin(), before.end(), [](char32_t m) { return m >= 0x064B && m <= 0x064D; }))
+            s.pop_back();
+    }
+    if (s.size() <= 1)
+        return false;
+    const std::string rest = text::from_scalars(s);
+    const auto it = pack.entries.find(text::lookup_skeleton(rest));
+    if (it == pack.entries.end())
+        return false;
+    auto plain = [](const std::string& spelling) {
+        std::string out;
+        for (char32_t c : text::scalars(spelling))
+            if (!text::is_mark(c) && c != text::kTatweel)
+                out += base::utf8::encode(c);
+        return out;
+    };
+    return std::any_of(it->second.begin(), it->second.end(), [&](const provider::PackEntry& e) {
+        if (e.pos == "proper-noun")
+            return false;
+        return (e.vocalized && plain(*e.vocalized) == rest) || (e.surface && plain(*e.surface) == rest);
+    });
+}
+
+PredicateOutcome check_governed_by(const SentenceContext& ctx, std::size_t index, std::string_view kind)
+{
+    static constexpr std::array<std::string_view, 3> kKinds{"prep-simple", "sub", "jus"};
+    if (std::find(kKinds.begin(), kKinds.end(), kind) == kKinds.end())
+        return PredicateOutcome::unknown(fmt::format("no governor-list mapping for `{}`", kind));
+    static const std::set<std::string> kEmpty;
+    auto list = [&](std::string_view k) -> const std::set<std::string>& {
+        if (!ctx.analysis.closed)
+            return kEmpty;
+        const auto it = ctx.analysis.closed->classes.find(std::string(k));
+        return it == ctx.analysis.closed->classes.end() ? kEmpty : it->second;
+    };
+    const auto& tokens = ctx.analysis.tokens;
+    const RoleToken& tok = tokens[index];
+    std::set<std::string> found;
+    const bool no_readings = ctx.pack ? provider::token_readings(*ctx.pack, tok.text, ctx.switches).empty() : tok.readings.empty();
+    // A one-letter governor written joined to the word: only when the pack does not know the whole word.
+    if (ctx.pack && no_readings && !attested_common_spelling(*ctx.pack, tok.text)) {
+        for (std::string_view k : kKinds)
+            for (const auto& w : list(k)) {
+                if (text::mark_clusters(w).size() != 1 || !text::is_arabic_word(w) || !std::string_view(tok.text).starts_with(w))
+                    continue;
+                const std::string rest = tok.text.substr(w.size());
+                if (rest.empty() || text::is_mark(text::scalars(rest).front()))
+                    continue;
+                if (text::mark_clusters(rest).size() < 2 || !text::is_arabic_word(rest))
+                    continue;
+                if (text::lookup_skeleton(rest).starts_with("ال") || !provider::compatible_entries(*ctx.pack, text::normalize_token(rest)).empty())
+                    found.insert(std::string(k));
+            }
+    }
+    const RoleToken* prev = index >= 1 && index < tokens.size() ? &tokens[index - 1] : nullptr;
+    auto verdict = [&]() {
+        if (found.empty())
+            return PredicateOutcome::unknown("A29 proclitic-unproven: no unambiguous governor token or attached proclitic immediately precedes the word");
+        if (found.size() > 1)
+            return PredicateOutcome::unknown("immediate governor has ambiguous closed-list tags");
+        return PredicateOutcome::of(*found.begin() == kind, "unique immediate closed-list governor");
+    };
+    if (prev && provider::switch_on(ctx.switches, "fc-refuse") && is_multifunction_governor(prev->text))
+        return PredicateOutcome::unknown("A28 multifunction-governor: the preceding lexeme may start a clause or take a nominative");
+    if (prev)
+        for (std::string_view k : kKinds)
+            if (list(k).contains(text::normalize_token(prev->text)))
+                found.insert(std::string(k));
+    if (!found.empty() || !prev || !provider::switch_on(ctx.switches, "fc-govern"))
+        return verdict();
+    if (ctx.analysis.closed)
+        for (const auto& k : governing_classes(*ctx.analysis.closed, prev->text))
+            found.insert(k);
+    if (!found.empty() || !text::is_arabic_word(prev->text) || !text::is_arabic_word(tok.text))
+        return verdict();
+    if (prev->readings.empty())
+        return verdict();
+    // A governor hidden in the previous word behind a conjunction, or the whole word spelled as one.
+    const auto pc = text::mark_clusters(prev->text);
+    std::vector<std::size_t> offsets{0};
+    if (pc.size() > 2 && (pc[0].letter == 0x0648 || pc[0].letter == 0x0641))
+        offsets.push_back(1);
+    for (std::string_view k : kKinds)
+        for (const auto& w : list(k)) {
+            const auto wc = text::mark_clusters(w);
+            for (std::size_t o : offsets)
+                if (pc.size() - o == wc.size()
+                    && std::equal(wc.begin(), wc.end(), pc.begin() + static_cast<std::ptrdiff_t>(o),
+                                  [](const text::MarkCluster& a, const text::MarkCluster& b) { return a.letter == b.letter; }))
+                    return verdict();
+        }
+    const auto tc = text::mark_clusters(tok.text);
+    if (tc.size() >= 3 && no_readings) {
+        for (std::string_view k : kKinds)
+            for (const auto& w : list(k)) {
+                const auto wc = text::mark_clusters(w);
+                if (wc.size() == 1 && wc[0].letter == tc[0].letter)
+                    return verdict();
+            }
+    }
+    return PredicateOutcome::fails("the immediately preceding word is attested and is not a closed-list governor");
+}
+
 NumeralValue numeral_value(const SentenceContext& ctx, std::ptrdiff_t i)
 {
     using NV = NumeralValue;
@@ -628,6 +737,8 @@ PredicateOutcome PackHost::staged(const RuleCall& c, bool& early) const
             return PredicateOutcome::unknown("compatible alternation rows establish ambiguous classes");
         return PredicateOutcome::of(*classes->begin() == v1, "class copied from uniquely compatible alternation rows");
     }
+    if (name == "governed-by")
+        return check_governed_by(m_ctx, static_cast<std::size_t>(t.index), v1);
     if (name == "group") {
         const auto& closed = m_ctx.analysis.closed;
         if (!closed || !closed->classes.contains(v1))
