@@ -420,3 +420,20 @@ TEST(PackHost, GovernorCheck)
 
 }
 }
+
+namespace calvera::orq::rules {
+namespace {
+
+TEST(PackHost, CountedNounPolicy)
+{
+    const auto switches = provider::default_rule_switches();
+    // ثَلَاثَةٌ with tanwin may stand alone ("three, books"): the next word is not proven counted.
+    const auto tanwin = analyse("ثَلَاثَةٌ كُتُبٍ");
+    EXPECT_EQ(PackHost(SentenceContext{tanwin, switches, 1}).call(call("pos(noun)")).reason.substr(0, 3), "A32");
+    const auto construct = analyse("ثَلَاثَةُ كُتُبٍ");
+    EXPECT_EQ(PackHost(SentenceContext{construct, switches, 1}).call(call("pos(noun)")),
+              (PredicateOutcome{Truth::Holds, "every selected reading is nominal"}));
+}
+
+}
+}

@@ -656,6 +656,23 @@ PredicateOutcome PackHost::staged(const RuleCall& c, bool& early) const
             if (auto why = typed_tanwin_case_abstain(tok.text, declensions))
                 return policy(std::string(*why));
         }
+        // A noun counted by three to ten: what makes it a noun must be more than the nominal
+        // superclass or a numeral that may stand alone.
+        if (name == "pos" && t.value1 == "noun" && t.index > 0) {
+            RuleCall range{"numeral-range",
+                           {RuleArg{Selector{static_cast<std::int32_t>(t.index - 1 - static_cast<std::ptrdiff_t>(m_ctx.focus)), std::nullopt}},
+                            RuleArg{RuleArg::Integer{"3"}}, RuleArg{RuleArg::Integer{"10"}}},
+                           0, 0};
+            bool inner = false;
+            if (staged(range, inner).truth == Truth::Holds) {
+                const auto& r = tok.readings;
+                const bool superclass_only = provider::pos_noun_superclass_on(m_ctx.switches) && !r.empty()
+                    && std::all_of(r.begin(), r.end(), [](const auto& x) { return nominal_pos(x.pos); })
+                    && std::any_of(r.begin(), r.end(), [](const auto& x) { return x.pos != "noun"; });
+                if (superclass_only || text::typed_tanwin(token(m_ctx, t.index - 1).text))
+                    return policy("A32 counted-noun-unproven: nominal superclass, suffix number or standalone numeral cannot establish a counted noun");
+            }
+        }
         if (!has_explicit_segments(tok) && first_letter_in(tok.text, {0x0628, 0x0641, 0x0643, 0x0644, 0x0648}) && tok.readings.empty())
             return policy(std::string(kA29));
     }
