@@ -1,0 +1,60 @@
+// Cutting the article and suffixes where the typed marks prove them.
+#include "engines/engine-orq/text/cutting.h"
+#include "engines/engine-orq/text/token.h"
+
+#include <gtest/gtest.h>
+
+namespace calvera::orq::text {
+namespace {
+
+TEST(Cutting, LettersAndSuffixes)
+{
+    EXPECT_EQ(text_from_letter("كِتَاب", 1), "تَاب");
+    EXPECT_EQ(text_from_letter("كِتَاب", 4), std::nullopt);
+    EXPECT_EQ(drop_last_letters("كِتَابُهُ", 1), "كِتَابُ");
+    EXPECT_EQ(drop_last_letters("كِتَاب", 0), std::nullopt);
+    EXPECT_EQ(drop_last_letters("كِتَاب", 4), "");
+    EXPECT_EQ(letter_count("كِتـَابٌ"), 4u);
+    struct Case {
+        const char* host;
+        std::optional<char32_t> before;
+        const char* suffix;
+        std::optional<std::string> stem;
+    };
+    const Case cases[] = {
+        {"", std::nullopt, "", ""},
+        {"كَتَبْتُ", kSukun, "تُ", "كَتَبْ"},
+        {"كَتَبَتُ", kSukun, "تُ", std::nullopt},  // fatha, not sukun, before the suffix
+        {"كَتَبْت", kSukun, "تُ", std::nullopt},   // the suffix's damma is not typed
+        {"كَتَبْنَ", kSukun, "نَ", "كَتَبْ"},
+        {"كَتَبَتْ", kFatha, "تْ", "كَتَبَ"},
+        {"كَتَبَت", kFatha, "تْ", "كَتَبَ"},       // a final sukun may be missing
+        {"كَتَبُوا", kDamma, "وا", "كَتَبُ"},
+        {"كَتَبُوَا", kDamma, "وا", std::nullopt},  // a fatha on the long waw
+        {"كتبتما", std::nullopt, "تُمَا", std::nullopt},
+        {"كَتَبْتُمَا", kSukun, "تُمَا", "كَتَبْ"},
+        {"تا", std::nullopt, "تا", std::nullopt},  // nothing would be left
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.host) + " - " + c.suffix);
+        EXPECT_EQ(strip_suffix(c.host, c.before, c.suffix), c.stem);
+    }
+}
+
+TEST(Cutting, TheArticle)
+{
+    EXPECT_EQ(strip_article("الْكِتَابُ"), "كِتَابُ");
+    EXPECT_EQ(strip_article("الشَّمْسُ"), "شَمْسُ");
+    EXPECT_EQ(strip_article("الكتاب"), "كتاب");
+    EXPECT_EQ(strip_article("الشمس"), std::nullopt);  // the assimilation shadda is missing
+    EXPECT_EQ(strip_article("ٱلْقَمَرُ"), "قَمَرُ");
+    EXPECT_EQ(strip_article("الَّذِي"), std::nullopt);
+    EXPECT_EQ(strip_article("الم"), std::nullopt);
+    EXPECT_EQ(strip_article("الِكتاب"), std::nullopt);
+    EXPECT_TRUE(is_sun_letter(U'ش'));
+    EXPECT_FALSE(is_sun_letter(U'ق'));
+    EXPECT_EQ(drop_first_shadda("شَّدَّ"), "شَدَّ");
+}
+
+}
+}
