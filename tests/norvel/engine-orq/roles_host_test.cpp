@@ -4,6 +4,8 @@
 #include "engines/engine-orq/rules/hosts.h"
 #include "engines/engine-orq/text/token.h"
 
+#include "seed_pack.h"
+
 #include <gtest/gtest.h>
 
 namespace calvera::orq::text {
@@ -359,6 +361,43 @@ TEST(TokenPredicates, ReadingQuestions)
                                        roles::gender_text),
               std::nullopt);
     EXPECT_EQ(roles::unanimous_feature(roles::Tokens{RoleToken{"x", {reading(PosClass::Noun)}}}, 0, roles::gender_text), std::nullopt);
+}
+
+}
+}
+
+namespace calvera::orq::rules {
+namespace {
+
+TEST(LetterEndings, CaseSetsOverTheSentence)
+{
+    const auto& closed = *testing_support::closed_lists();
+    auto sound = [](const char* ending, const char* lemma = "مُعَلِّم", const char* number = "plural") {
+        LatticeReading r = reading(PosClass::Noun, "masculine", number);
+        r.segment = Segment{Segment::Kind::SoundEnding, {}, false, ending};
+        r.lemma = lemma;
+        return r;
+    };
+    RoleToken definite{"الْمَدْرَسَةِ", {reading(PosClass::Noun)}};
+    definite.split = roles::TokenSplit{"الْمَدْرَسَةِ", std::nullopt, true, false};
+    RoleToken indefinite{"مَدْرَسَةٍ", {reading(PosClass::Noun)}};
+    indefinite.split = roles::TokenSplit{"مَدْرَسَةٍ", std::nullopt, false, true};
+    RoleToken with_wa = definite;
+    with_wa.split->proclitic = "وَ";
+    using S = std::set<Case>;
+    EXPECT_EQ(roles::letter_ending_cases(roles::Tokens{RoleToken{"مُعَلِّمِينَ", {sound("ين")}}}, closed, 0), (S{Case::Accusative, Case::Genitive}));
+    EXPECT_TRUE(roles::letter_excludes_nominative(roles::Tokens{RoleToken{"x", {sound("ين")}}}, closed, 0));
+    EXPECT_TRUE(roles::letter_nominative_only(roles::Tokens{RoleToken{"x", {sound("ان")}}}, closed, 0));
+    EXPECT_TRUE(roles::letter_ending_cases(roles::Tokens{RoleToken{"x", {sound("ان"), sound("ين")}}}, closed, 0).empty());
+    EXPECT_TRUE(roles::letter_ending_cases(roles::Tokens{RoleToken{"x", {sound("ان"), reading(PosClass::Noun)}}}, closed, 0).empty());
+    EXPECT_EQ(roles::letter_ending_cases(roles::Tokens{RoleToken{"مُعَلِّمِي", {sound("ي")}}, definite}, closed, 0), (S{Case::Accusative, Case::Genitive}));
+    EXPECT_TRUE(roles::letter_ending_cases(roles::Tokens{RoleToken{"مُعَلِّمِي", {sound("ي")}}, indefinite}, closed, 0).empty());
+    EXPECT_TRUE(roles::letter_ending_cases(roles::Tokens{RoleToken{"مُعَلِّمُو", {sound("و")}}}, closed, 0).empty());
+    EXPECT_TRUE(roles::letter_ending_cases(roles::Tokens{RoleToken{"مُعَلِّمُو", {sound("و")}}, with_wa}, closed, 0).empty());
+    // The five nouns: أَبُو, أَبَا, أَبِي before a definite noun.
+    EXPECT_EQ(roles::letter_ending_cases(roles::Tokens{RoleToken{"أَبِي", {sound("ي", "أَبٌ", "singular")}}, definite}, closed, 0), (S{Case::Genitive}));
+    EXPECT_EQ(roles::letter_ending_cases(roles::Tokens{RoleToken{"أَبَا", {sound("ا", "أَبٌ", "singular")}}, definite}, closed, 0), (S{Case::Accusative}));
+    EXPECT_TRUE(roles::letter_ending_cases(roles::Tokens{}, closed, 3).empty());
 }
 
 }

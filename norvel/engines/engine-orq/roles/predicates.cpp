@@ -713,4 +713,44 @@ AgreementVerdict verb_subject_agreement(const Tokens& t, const std::vector<Token
     return AgreementVerdict{*gender == verb_gender ? Truth::Holds : Truth::Fails, std::nullopt};
 }
 
+// ---- letter-ending case sets ----
+
+std::set<Case> letter_ending_cases(const Tokens& t, const ClosedLists& closed, std::size_t i)
+{
+    const auto& rs = readings(t, i);
+    if (rs.empty())
+        return {};
+    if (!std::all_of(rs.begin(), rs.end(), [&](const LatticeReading& r) {
+            return r.segment.kind == Segment::Kind::SoundEnding && r.segment.ending == rs.front().segment.ending;
+        }))
+        return {};
+    if (!participle_plural(t, i))
+        return {};
+    const std::string& e = rs.front().segment.ending;
+    if (e == "ان" || e == "ون")
+        return {Case::Nominative};
+    if (e == "ين")
+        return {Case::Accusative, Case::Genitive};
+    if (text::scalars(e).size() != 1 || !(e == "ا" || e == "و" || e == "ي"))
+        return {};
+    const std::size_t n = i + 1;
+    if (n >= t.size() || !all_nominal(t, n) || definiteness(t, n) != 1 || !t[n].split || t[n].split->proclitic)
+        return {};
+    const bool five = std::all_of(rs.begin(), rs.end(), [&](const LatticeReading& r) { return r.klass == PosClass::Noun && is_five_noun(closed, r.lemma); });
+    if (five)
+        return e == "و" ? std::set<Case>{Case::Nominative} : e == "ا" ? std::set<Case>{Case::Accusative} : std::set<Case>{Case::Genitive};
+    return e == "ي" ? std::set<Case>{Case::Accusative, Case::Genitive} : std::set<Case>{Case::Nominative};
+}
+
+bool letter_nominative_only(const Tokens& t, const ClosedLists& closed, std::size_t i)
+{
+    return letter_ending_cases(t, closed, i) == std::set<Case>{Case::Nominative};
+}
+
+bool letter_excludes_nominative(const Tokens& t, const ClosedLists& closed, std::size_t i)
+{
+    const auto c = letter_ending_cases(t, closed, i);
+    return !c.empty() && !c.contains(Case::Nominative);
+}
+
 }

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <set>
 #include <span>
 #include <string>
 #include <string_view>
@@ -112,6 +113,12 @@ struct GovernorClass {
     bool operator==(const GovernorClass&) const = default;
 };
 [[nodiscard]] std::optional<GovernorClass> governor_class(const Tokens&, const ClosedLists&, std::size_t i);
+
+// The cases a letter ending allows over the sentence: the dual and sound plural endings, and before
+// a definite noun the construct endings and the five nouns' long vowels. Empty when it says nothing.
+[[nodiscard]] std::set<Case> letter_ending_cases(const Tokens&, const ClosedLists&, std::size_t i);
+[[nodiscard]] bool letter_nominative_only(const Tokens&, const ClosedLists&, std::size_t i);
+[[nodiscard]] bool letter_excludes_nominative(const Tokens&, const ClosedLists&, std::size_t i);
 
 struct AgreementVerdict {
     text::Truth truth = text::Truth::Unknown;
