@@ -58,3 +58,37 @@ TEST(Cutting, TheArticle)
 
 }
 }
+
+namespace calvera::orq::text {
+namespace {
+
+TEST(Skeleton, LettersAndSmallTests)
+{
+    EXPECT_EQ(lookup_skeleton("إِنَّ"), "ان");
+    EXPECT_EQ(lookup_skeleton("مُوسَىٰ"), "موسي");
+    EXPECT_EQ(lookup_skeleton("أُؤْمِنُ"), "اؤمن");
+    EXPECT_EQ(lookup_skeleton("ـَُّ"), "");
+    EXPECT_EQ(lookup_skeleton("abc 12"), "abc 12");
+    EXPECT_TRUE(skeleton_matches("كِتَابٌ", "كتاب"));
+    EXPECT_FALSE(skeleton_matches("أَب", "اب"));
+    EXPECT_FALSE(skeleton_matches("كتاب", "كِتاب"));
+    const std::vector<std::string> candidates{"ه", "ها", "هم", "كم"};
+    EXPECT_EQ(longest_suffix("كتابهم", candidates), "هم");
+    EXPECT_EQ(longest_suffix("به", candidates), std::nullopt);
+    EXPECT_EQ(longest_suffix("كتابكم", std::vector<std::string>{"كم", "بكم"}), "بكم");
+    EXPECT_EQ(longest_suffix("كتابها", std::vector<std::string>{"ها", "با"}), "ها");
+    EXPECT_EQ(governed_category(std::string("genitive")), 0);
+    EXPECT_EQ(governed_category(std::string("genitive-object")), 0);
+    EXPECT_EQ(governed_category(std::string("ism:accusative")), 0);
+    EXPECT_EQ(governed_category(std::string("jussive")), 1);
+    EXPECT_EQ(governed_category(std::string("jussive-two")), 2);
+    EXPECT_EQ(governed_category(std::nullopt), 2);
+    const std::vector<std::optional<std::string>> weak{std::nullopt, std::string("ism-maqsur")};
+    const std::vector<std::optional<std::string>> strong{std::string("triptote")};
+    EXPECT_TRUE(has_weak_declension(weak));
+    EXPECT_FALSE(has_weak_declension(strong));
+    EXPECT_EQ(marks_with_dagger_as_fatha({0x0670, kKasra}), (std::vector<char32_t>{kFatha, kKasra}));
+}
+
+}
+}

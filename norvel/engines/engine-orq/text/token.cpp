@@ -317,3 +317,59 @@ bool skeleton_in_list(std::string_view word, std::span<const std::string_view> l
 }
 
 }
+
+namespace calvera::orq::text {
+
+bool skeleton_matches(std::string_view marked, std::string_view bare)
+{
+    std::vector<char32_t> kept;
+    for (char32_t c : scalars(marked))
+        if (!is_mark(c) && c != kTatweel)
+            kept.push_back(c);
+    return kept == scalars(bare);
+}
+
+std::optional<std::string> longest_suffix(std::string_view text, std::span<const std::string> candidates)
+{
+    const std::size_t n = scalars(text).size();
+    std::optional<std::string> best;
+    std::size_t best_length = 0;
+    for (const auto& c : candidates) {
+        const std::size_t len = scalars(c).size();
+        if (!text.ends_with(c) || n < len + 2)
+            continue;
+        if (!best || len >= best_length) {
+            best = c;
+            best_length = len;
+        }
+    }
+    return best;
+}
+
+std::uint8_t governed_category(const std::optional<std::string>& g)
+{
+    if (!g)
+        return 2;
+    if (g->starts_with("genitive") || g->starts_with("ism:accusative"))
+        return 0;
+    if (*g == "jussive" || *g == "subjunctive")
+        return 1;
+    return 2;
+}
+
+bool has_weak_declension(std::span<const std::optional<std::string>> declensions)
+{
+    return std::any_of(declensions.begin(), declensions.end(), [](const std::optional<std::string>& d) {
+        return d && (d->find("defective") != std::string::npos || d->find("manqus") != std::string::npos || d->find("maqsur") != std::string::npos);
+    });
+}
+
+std::vector<char32_t> marks_with_dagger_as_fatha(std::vector<char32_t> marks)
+{
+    for (auto& m : marks)
+        if (m == 0x0670)
+            m = kFatha;
+    return marks;
+}
+
+}

@@ -71,3 +71,16 @@ enum class MatchMode : std::uint8_t { WordIs, WordStarts, WordEnds };
 [[nodiscard]] std::string from_scalars(const std::vector<char32_t>& text);
 
 }
+
+namespace calvera::orq::text {
+
+// The marked text, marks and tatweel dropped but nothing folded, spells the bare text exactly.
+[[nodiscard]] bool skeleton_matches(std::string_view marked, std::string_view bare);
+// The longest candidate the text ends with that leaves two characters; on a tie the later one.
+[[nodiscard]] std::optional<std::string> longest_suffix(std::string_view text, std::span<const std::string> candidates);
+// 0 a governed nominal case, 1 a governed verb mood, 2 neither or unknown.
+[[nodiscard]] std::uint8_t governed_category(const std::optional<std::string>& governs_case);
+[[nodiscard]] bool has_weak_declension(std::span<const std::optional<std::string>> declensions);
+[[nodiscard]] std::vector<char32_t> marks_with_dagger_as_fatha(std::vector<char32_t> marks);
+
+}
