@@ -206,6 +206,8 @@ TEST(RolesHost, AgreesVso)
         {"number inferred from a whole word", {m}, {bare_noun}, decided(Role::Fail, 0), Truth::Holds, "roles: singular verb agreeing in gender (R20)"},
         {"number left open by a sound ending", {m}, {ending_noun}, decided(Role::Fail, 0), Truth::Unknown,
          "roles: A16 subject gender or number not unanimous"},
+        {"a numeral subject", {m}, {reading(PosClass::Numeral, "feminine", "singular")}, decided(Role::Fail, 0), Truth::Unknown,
+         "roles: A16 subject gender or number not unanimous"},
         {"verb genders differ", {m, fem}, {bare_noun}, decided(Role::Fail, 0), Truth::Unknown,
          "roles: A1 a token on the path has no pack reading or its POS class is not unanimous"},
     };

@@ -707,6 +707,10 @@ AgreementVerdict verb_subject_agreement(const Tokens& t, const std::vector<Token
             return abstain(AbstainCode::A21);
         return AgreementVerdict{summary->gender == 0 ? Truth::Holds : Truth::Fails, std::nullopt};
     }
+    // A numeral of three to ten takes the gender opposite to its counted noun, and the verb agrees
+    // with the noun (حَضَرَ ثَلَاثَةُ رِجَالٍ): the numeral's own form gender proves nothing here.
+    if (every(t, s, [](const LatticeReading& r) { return r.klass == PosClass::Numeral; }))
+        return abstain(AbstainCode::A16);
     const auto gender = subject_gender(t, s);
     if (!gender)
         return abstain(AbstainCode::A16);
