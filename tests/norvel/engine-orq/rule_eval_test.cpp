@@ -425,3 +425,33 @@ TEST(RuleOnSentences, NoFindingOnCorrectSentences)
 
 }
 }
+
+namespace calvera::orq::rules {
+namespace {
+
+TEST(RuleOnSentences, ErrorsAreFound)
+{
+    const RuleText jussive{"jussive", "governed-by(w0,\"jus\")", "require(w0,mood,jussive)"};
+    struct Case {
+        const RuleText* rule;
+        const char* sentence;
+        const char* fired;
+    };
+    const Case cases[] = {
+        {&kAgreement, "جَلَسَتْ الطَّالِبُ", "-+"},
+        {&kAgreement, "قَرَأَتْ الْمُعَلِّمُ الْكِتَابَ", "-+-"},
+        {&kAgreement, "شَرِبَ الْبِنْتُ الْمَاءَ", "-+-"},
+        {&kGenitive, "جَلَسَ الْوَلَدُ فِي الْحَدِيقَةُ", "---+"},
+        {&kGenitive, "خَرَجَ الرَّجُلُ مِنَ الْبَيْتَ", "---+"},
+        {&kPolarity, "قَرَأْتُ خَمْسَ كُتُبٍ", "--+"},
+        {&kPolarity, "قَرَأْتُ عَشْرَ كُتُبٍ", "--+"},
+        {&jussive, "لَمْ يَذْهَبُ الْوَلَدُ", "?+-"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.rule->id) + ": " + c.sentence);
+        EXPECT_EQ(apply_everywhere(*c.rule, c.sentence), c.fired);
+    }
+}
+
+}
+}
