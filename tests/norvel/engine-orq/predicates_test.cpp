@@ -355,7 +355,11 @@ TEST(PackHost, LetterClassesAndHiddenProclitics)
     EXPECT_EQ(word_has_letter_class("كتابٌ", "TANWIN"), true);
     EXPECT_EQ(word_has_letter_class("", "MOON"), false);
     EXPECT_EQ(word_has_letter_class("abc", "LATIN"), true);
-    const roles::Tokens tokens{{"لكتاب", {}}, {"وبكتاب", {}}, {"مكتاب", {}}, {"ب", {}}, {"بيت", {}}, {"ب", {}}};
+    roles::Tokens tokens;
+    for (const char* w : {"لكتاب", "وبكتاب", "مكتاب", "ب", "بيت", "ب"}) {
+        tokens.emplace_back();
+        tokens.back().text = w;
+    }
     EXPECT_TRUE(proclitic_may_hide_word(tokens, 0, "كتاب", "word-is"));
     EXPECT_TRUE(proclitic_may_hide_word(tokens, 1, "كتاب", "word-is"));
     EXPECT_FALSE(proclitic_may_hide_word(tokens, 2, "كتاب", "word-is"));

@@ -26,6 +26,15 @@ using roles::Segment;
 using roles::TokenVerdict;
 using text::Truth;
 
+// A sentence token with its text and readings and nothing else.
+inline RoleToken role_token(std::string text, std::vector<LatticeReading> readings = {})
+{
+    RoleToken t;
+    t.text = std::move(text);
+    t.readings = std::move(readings);
+    return t;
+}
+
 // Never consulted by the role calls it stands behind; says so when it is.
 class InnerHost final : public RuleHost {
 public:
@@ -78,8 +87,8 @@ struct Fixture {
 TEST(RolesHost, RoleCalls)
 {
     Fixture f;
-    f.a.tokens = {RoleToken{"كُتِبَ", {reading(PosClass::Verb, "masculine", "singular", "3")}}, RoleToken{"الدَّرْسُ", {reading(PosClass::Noun)}},
-                  RoleToken{"x", {}}};
+    f.a.tokens = {role_token("كُتِبَ", {reading(PosClass::Verb, "masculine", "singular", "3")}), role_token("الدَّرْسُ", {reading(PosClass::Noun)}),
+                  role_token("x", {})};
     f.a.verdicts = {decided(Role::Other), decided(Role::NaibFail, 0), undecided(Reason::of(Reason::Kind::AlternativesDisagree))};
     f.a.verdicts[0].idafa = 1;
     f.a.verdicts[1].idafa = 0;
@@ -100,8 +109,8 @@ TEST(RolesHost, RoleCalls)
 TEST(RolesHost, KhabarAndGovernorCalls)
 {
     Fixture f;
-    f.a.tokens = {RoleToken{"إِنَّ", {reading(PosClass::Particle)}}, RoleToken{"الْعِلْمَ", {reading(PosClass::Noun)}},
-                  RoleToken{"نُورٌ", {reading(PosClass::Noun)}}, RoleToken{"كَتَبَ", {reading(PosClass::Verb)}}};
+    f.a.tokens = {role_token("إِنَّ", {reading(PosClass::Particle)}), role_token("الْعِلْمَ", {reading(PosClass::Noun)}),
+                  role_token("نُورٌ", {reading(PosClass::Noun)}), role_token("كَتَبَ", {reading(PosClass::Verb)})};
     f.a.verdicts = {decided(Role::Other), decided(Role::IsmInna, 0), decided(Role::KhabarInna, 0), decided(Role::Other)};
     f.a.verdicts[1].governed_by = std::pair{std::size_t{0}, GovernorKind::Inna};
     EXPECT_EQ(f.ask(2, "khabar-of(w0,w-2)"), PredicateOutcome::holds("roles: Certain khabar and its governor"));
@@ -136,10 +145,10 @@ TEST(RolesHost, CaseFormFitsRole)
     Fixture f;
     LatticeReading dual = reading(PosClass::Noun, "masculine", "dual");
     dual.segment = Segment{Segment::Kind::SoundEnding, {}, false, "ان"};
-    RoleToken next{"الْبَيْتِ", {reading(PosClass::Noun)}};
+    RoleToken next = role_token("الْبَيْتِ", {reading(PosClass::Noun)});
     next.split = roles::TokenSplit{"الْبَيْتِ", std::nullopt, true, false};
-    f.a.tokens = {RoleToken{"فِي", {reading(PosClass::Particle)}}, RoleToken{"مُعَلِّمُونَ", {reading(PosClass::Noun)}},
-                  RoleToken{"الْكَبِيرُ", {reading(PosClass::Adjective)}}, RoleToken{"بَابَا", {dual}}, next};
+    f.a.tokens = {role_token("فِي", {reading(PosClass::Particle)}), role_token("مُعَلِّمُونَ", {reading(PosClass::Noun)}),
+                  role_token("الْكَبِيرُ", {reading(PosClass::Adjective)}), role_token("بَابَا", {dual}), next};
     f.a.verdicts = {decided(Role::Other), decided(Role::Majrur, 0), decided(Role::Naat, 1), TokenVerdict{}, decided(Role::MudafIlayh, 3)};
     f.a.verdicts[1].letter_cases = {Case::Nominative};
     EXPECT_EQ(f.ask(1, "case-form-fits-role()"), PredicateOutcome::fails("roles: letter ending allows {Nominative}, role requires Genitive"));
@@ -214,12 +223,12 @@ TEST(RolesHost, AgreesVso)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         Fixture f;
-        f.a.tokens = {RoleToken{"v", c.verb}, RoleToken{"s", c.subject}};
+        f.a.tokens = {role_token("v", c.verb), role_token("s", c.subject)};
         f.a.verdicts = {decided(Role::Other), c.verdict};
         EXPECT_EQ(f.ask(1, "agrees-vso(w-1,w0)"), (PredicateOutcome{c.truth, c.reason}));
     }
     Fixture f;
-    f.a.tokens = {RoleToken{"v", {reading(PosClass::Verb)}}, RoleToken{"s", {}}};
+    f.a.tokens = {role_token("v", {reading(PosClass::Verb)}), role_token("s", {})};
     f.a.verdicts = {decided(Role::Other)};
     EXPECT_EQ(roles::verb_subject_agreement(f.a.tokens, f.a.verdicts, 0, 1).reason, Reason::of(Reason::Kind::MissingReading));
     RuleCall one{"agrees-vso", {RuleArg{Selector{0, std::nullopt}}}, 0, 0};
@@ -230,10 +239,10 @@ TEST(RolesHost, FalseIdafa)
 {
     // An article-bearing adjective written with a damma before a definite genitive: الْحَسَنُ الْوَجْهِ.
     Fixture f;
-    RoleToken adjective{"الْحَسَنُ", {reading(PosClass::Adjective)}};
+    RoleToken adjective = role_token("الْحَسَنُ", {reading(PosClass::Adjective)});
     adjective.readings[0].lemma = "حَسَن";
     adjective.split = roles::TokenSplit{"الْحَسَنُ", std::nullopt, true, false};
-    RoleToken noun{"الْوَجْهِ", {reading(PosClass::Noun)}};
+    RoleToken noun = role_token("الْوَجْهِ", {reading(PosClass::Noun)});
     noun.split = roles::TokenSplit{"الْوَجْهِ", std::nullopt, true, false};
     f.a.tokens = {adjective, noun};
     f.a.verdicts = {TokenVerdict{}, TokenVerdict{}};
@@ -247,7 +256,7 @@ TEST(RolesHost, FalseIdafa)
 
 TEST(Idafa, PairTests)
 {
-    auto noun = [](const char* text) { return RoleToken{text, {reading(PosClass::Noun)}}; };
+    auto noun = [](const char* text) { return role_token(text, {reading(PosClass::Noun)}); };
     auto with_split = [](RoleToken t, bool article, bool tanwin) {
         t.split = roles::TokenSplit{t.text, std::nullopt, article, tanwin};
         return t;
@@ -260,7 +269,7 @@ TEST(Idafa, PairTests)
     EXPECT_EQ(roles::idafa_check(no_vowel, 0, 1, 2, true), (roles::IdafaAnswer{roles::IdafaAnswer::Kind::Abstain, roles::AbstainCode::A7}));
     const roles::Tokens zarf{noun("أَمَامَ"), with_split(noun("الْبَيْتِ"), true, false)};
     EXPECT_EQ(roles::idafa_check(zarf, 0, 1, 2, true), (roles::IdafaAnswer{roles::IdafaAnswer::Kind::Abstain, roles::AbstainCode::A20}));
-    const roles::Tokens coordinated{noun("كِتَابُ"), RoleToken{"وَ", {reading(PosClass::Particle)}}};
+    const roles::Tokens coordinated{noun("كِتَابُ"), role_token("وَ", {reading(PosClass::Particle)})};
     EXPECT_EQ(roles::idafa_status(coordinated, 0), 1);
     EXPECT_EQ(roles::idafa_status(roles::Tokens{noun("كِتَابُ")}, 0), 1);  // the last token
     EXPECT_TRUE(roles::opens_clause(ghayru, 0));
@@ -288,17 +297,17 @@ TEST(WordLists, RecognisersOverReadings)
         return r;
     };
     const roles::Tokens t{
-        RoleToken{"هذا", {reading(PosClass::Demonstrative)}},
-        RoleToken{"كتاب", {declined(PosClass::Noun, "triptote"), declined(PosClass::Noun, "diptote")}},
-        RoleToken{"كتاب", {reading(PosClass::Noun)}},
-        RoleToken{"حسن", {reading(PosClass::Noun), reading(PosClass::Adjective)}},
-        RoleToken{"أجاب", {with_lemma(PosClass::Verb, "أَجَابَ")}},
-        RoleToken{"قال", {with_lemma(PosClass::Verb, "قَالَ")}},
-        RoleToken{"منح", {with_lemma(PosClass::Verb, "مَنَحَ")}},
-        RoleToken{"أيام", {with_lemma(PosClass::Noun, "يَوْم", "plural")}},
-        RoleToken{"يوما", {with_lemma(PosClass::Noun, "يَوْم", "singular")}},
-        RoleToken{"أَمَامَ", {reading(PosClass::Noun)}},
-        RoleToken{"أمام", {reading(PosClass::Noun)}},
+        role_token("هذا", {reading(PosClass::Demonstrative)}),
+        role_token("كتاب", {declined(PosClass::Noun, "triptote"), declined(PosClass::Noun, "diptote")}),
+        role_token("كتاب", {reading(PosClass::Noun)}),
+        role_token("حسن", {reading(PosClass::Noun), reading(PosClass::Adjective)}),
+        role_token("أجاب", {with_lemma(PosClass::Verb, "أَجَابَ")}),
+        role_token("قال", {with_lemma(PosClass::Verb, "قَالَ")}),
+        role_token("منح", {with_lemma(PosClass::Verb, "مَنَحَ")}),
+        role_token("أيام", {with_lemma(PosClass::Noun, "يَوْم", "plural")}),
+        role_token("يوما", {with_lemma(PosClass::Noun, "يَوْم", "singular")}),
+        role_token("أَمَامَ", {reading(PosClass::Noun)}),
+        role_token("أمام", {reading(PosClass::Noun)}),
     };
     EXPECT_EQ(roles::declinability(t, 0), roles::Declinability::ClosedIndeclinable);
     EXPECT_EQ(roles::declinability(t, 1), roles::Declinability::Declinable);
@@ -310,7 +319,7 @@ TEST(WordLists, RecognisersOverReadings)
     EXPECT_TRUE(roles::is_two_object_verb(t, 6));
     LatticeReading ditransitive = reading(PosClass::Verb);
     ditransitive.transitivity = {2};
-    EXPECT_TRUE(roles::is_two_object_verb(roles::Tokens{RoleToken{"x", {ditransitive}}}, 0));
+    EXPECT_TRUE(roles::is_two_object_verb(roles::Tokens{role_token("x", {ditransitive})}, 0));
     EXPECT_FALSE(roles::is_adverbial_noun(t, 7));  // plural
     EXPECT_TRUE(roles::is_adverbial_noun(t, 8));
     EXPECT_TRUE(roles::is_demonstrative(t, 0));
@@ -329,12 +338,12 @@ TEST(TokenPredicates, ReadingQuestions)
 {
     LatticeReading diptote = reading(PosClass::Noun);
     diptote.declension = "diptote";
-    RoleToken bare{"أحمدَ", {diptote}};
+    RoleToken bare = role_token("أحمدَ", {diptote});
     RoleToken with_article = bare;
     with_article.split = roles::TokenSplit{"الأحمدَ", std::nullopt, true, false};
     EXPECT_TRUE(roles::ending_hides_case(roles::Tokens{bare}, 0, text::kFatha));
     EXPECT_FALSE(roles::ending_hides_case(roles::Tokens{with_article}, 0, text::kFatha));
-    EXPECT_FALSE(roles::ending_hides_case(roles::Tokens{RoleToken{"x", {}}}, 0, text::kFatha));
+    EXPECT_FALSE(roles::ending_hides_case(roles::Tokens{role_token("x", {})}, 0, text::kFatha));
     LatticeReading whole = reading(PosClass::Noun);
     LatticeReading ending = whole;
     ending.segment = Segment{Segment::Kind::SoundEnding, {}, false, "ون"};
@@ -343,26 +352,26 @@ TEST(TokenPredicates, ReadingQuestions)
     LatticeReading plural = ending;
     plural.number = "plural";
     plural.lemma = "مُعَلِّم";
-    EXPECT_TRUE(roles::participle_plural(roles::Tokens{RoleToken{"x", {plural}}}, 0));
+    EXPECT_TRUE(roles::participle_plural(roles::Tokens{role_token("x", {plural})}, 0));
     plural.lemma = "كَاتِب";
-    EXPECT_TRUE(roles::participle_plural(roles::Tokens{RoleToken{"x", {plural}}}, 0));
+    EXPECT_TRUE(roles::participle_plural(roles::Tokens{role_token("x", {plural})}, 0));
     plural.lemma = "بَنّ";
-    EXPECT_FALSE(roles::participle_plural(roles::Tokens{RoleToken{"x", {plural}}}, 0));
-    EXPECT_TRUE(roles::participle_plural(roles::Tokens{RoleToken{"x", {whole}}}, 0));
-    const roles::Tokens mixed{RoleToken{"x", {reading(PosClass::Verb), reading(PosClass::Noun)}}};
+    EXPECT_FALSE(roles::participle_plural(roles::Tokens{role_token("x", {plural})}, 0));
+    EXPECT_TRUE(roles::participle_plural(roles::Tokens{role_token("x", {whole})}, 0));
+    const roles::Tokens mixed{role_token("x", {reading(PosClass::Verb), reading(PosClass::Noun)})};
     EXPECT_FALSE(roles::verb_summary(mixed, 0).has_value());
     EXPECT_TRUE(roles::has_verb_and_nominal(mixed, 0));
     LatticeReading a = reading(PosClass::Verb, "masculine", "plural", "3"), b = a;
     a.segment = Segment{Segment::Kind::VerbAffixes, "و", false, {}};
     b.segment = Segment{Segment::Kind::VerbAffixes, "ا", false, {}};
-    const auto summary = roles::verb_summary(roles::Tokens{RoleToken{"x", {a, b}}}, 0);
+    const auto summary = roles::verb_summary(roles::Tokens{role_token("x", {a, b})}, 0);
     ASSERT_TRUE(summary.has_value());
     EXPECT_FALSE(summary->suffix.has_value());
     EXPECT_EQ(summary->number, 2);
-    EXPECT_EQ(roles::unanimous_feature(roles::Tokens{RoleToken{"x", {reading(PosClass::Noun, "masculine"), reading(PosClass::Noun, "feminine")}}}, 0,
+    EXPECT_EQ(roles::unanimous_feature(roles::Tokens{role_token("x", {reading(PosClass::Noun, "masculine"), reading(PosClass::Noun, "feminine")})}, 0,
                                        roles::gender_text),
               std::nullopt);
-    EXPECT_EQ(roles::unanimous_feature(roles::Tokens{RoleToken{"x", {reading(PosClass::Noun)}}}, 0, roles::gender_text), std::nullopt);
+    EXPECT_EQ(roles::unanimous_feature(roles::Tokens{role_token("x", {reading(PosClass::Noun)})}, 0, roles::gender_text), std::nullopt);
 }
 
 }
@@ -380,25 +389,25 @@ TEST(LetterEndings, CaseSetsOverTheSentence)
         r.lemma = lemma;
         return r;
     };
-    RoleToken definite{"الْمَدْرَسَةِ", {reading(PosClass::Noun)}};
+    RoleToken definite = role_token("الْمَدْرَسَةِ", {reading(PosClass::Noun)});
     definite.split = roles::TokenSplit{"الْمَدْرَسَةِ", std::nullopt, true, false};
-    RoleToken indefinite{"مَدْرَسَةٍ", {reading(PosClass::Noun)}};
+    RoleToken indefinite = role_token("مَدْرَسَةٍ", {reading(PosClass::Noun)});
     indefinite.split = roles::TokenSplit{"مَدْرَسَةٍ", std::nullopt, false, true};
     RoleToken with_wa = definite;
     with_wa.split->proclitic = "وَ";
     using S = std::set<Case>;
-    EXPECT_EQ(roles::letter_ending_cases(roles::Tokens{RoleToken{"مُعَلِّمِينَ", {sound("ين")}}}, closed, 0), (S{Case::Accusative, Case::Genitive}));
-    EXPECT_TRUE(roles::letter_excludes_nominative(roles::Tokens{RoleToken{"x", {sound("ين")}}}, closed, 0));
-    EXPECT_TRUE(roles::letter_nominative_only(roles::Tokens{RoleToken{"x", {sound("ان")}}}, closed, 0));
-    EXPECT_TRUE(roles::letter_ending_cases(roles::Tokens{RoleToken{"x", {sound("ان"), sound("ين")}}}, closed, 0).empty());
-    EXPECT_TRUE(roles::letter_ending_cases(roles::Tokens{RoleToken{"x", {sound("ان"), reading(PosClass::Noun)}}}, closed, 0).empty());
-    EXPECT_EQ(roles::letter_ending_cases(roles::Tokens{RoleToken{"مُعَلِّمِي", {sound("ي")}}, definite}, closed, 0), (S{Case::Accusative, Case::Genitive}));
-    EXPECT_TRUE(roles::letter_ending_cases(roles::Tokens{RoleToken{"مُعَلِّمِي", {sound("ي")}}, indefinite}, closed, 0).empty());
-    EXPECT_TRUE(roles::letter_ending_cases(roles::Tokens{RoleToken{"مُعَلِّمُو", {sound("و")}}}, closed, 0).empty());
-    EXPECT_TRUE(roles::letter_ending_cases(roles::Tokens{RoleToken{"مُعَلِّمُو", {sound("و")}}, with_wa}, closed, 0).empty());
+    EXPECT_EQ(roles::letter_ending_cases(roles::Tokens{role_token("مُعَلِّمِينَ", {sound("ين")})}, closed, 0), (S{Case::Accusative, Case::Genitive}));
+    EXPECT_TRUE(roles::letter_excludes_nominative(roles::Tokens{role_token("x", {sound("ين")})}, closed, 0));
+    EXPECT_TRUE(roles::letter_nominative_only(roles::Tokens{role_token("x", {sound("ان")})}, closed, 0));
+    EXPECT_TRUE(roles::letter_ending_cases(roles::Tokens{role_token("x", {sound("ان"), sound("ين")})}, closed, 0).empty());
+    EXPECT_TRUE(roles::letter_ending_cases(roles::Tokens{role_token("x", {sound("ان"), reading(PosClass::Noun)})}, closed, 0).empty());
+    EXPECT_EQ(roles::letter_ending_cases(roles::Tokens{role_token("مُعَلِّمِي", {sound("ي")}), definite}, closed, 0), (S{Case::Accusative, Case::Genitive}));
+    EXPECT_TRUE(roles::letter_ending_cases(roles::Tokens{role_token("مُعَلِّمِي", {sound("ي")}), indefinite}, closed, 0).empty());
+    EXPECT_TRUE(roles::letter_ending_cases(roles::Tokens{role_token("مُعَلِّمُو", {sound("و")})}, closed, 0).empty());
+    EXPECT_TRUE(roles::letter_ending_cases(roles::Tokens{role_token("مُعَلِّمُو", {sound("و")}), with_wa}, closed, 0).empty());
     // The five nouns: أَبُو, أَبَا, أَبِي before a definite noun.
-    EXPECT_EQ(roles::letter_ending_cases(roles::Tokens{RoleToken{"أَبِي", {sound("ي", "أَبٌ", "singular")}}, definite}, closed, 0), (S{Case::Genitive}));
-    EXPECT_EQ(roles::letter_ending_cases(roles::Tokens{RoleToken{"أَبَا", {sound("ا", "أَبٌ", "singular")}}, definite}, closed, 0), (S{Case::Accusative}));
+    EXPECT_EQ(roles::letter_ending_cases(roles::Tokens{role_token("أَبِي", {sound("ي", "أَبٌ", "singular")}), definite}, closed, 0), (S{Case::Genitive}));
+    EXPECT_EQ(roles::letter_ending_cases(roles::Tokens{role_token("أَبَا", {sound("ا", "أَبٌ", "singular")}), definite}, closed, 0), (S{Case::Accusative}));
     EXPECT_TRUE(roles::letter_ending_cases(roles::Tokens{}, closed, 3).empty());
 }
 
