@@ -441,3 +441,26 @@ TEST(PackHost, CountedNounPolicy)
 
 }
 }
+
+namespace calvera::orq::rules {
+namespace {
+
+TEST(PackHost, ClosedClassCompleteness)
+{
+    const auto switches = provider::default_rule_switches();
+    const auto a = analyse("زَرْقَمَ زَرْإِنَّ");
+    const PackHost at0(SentenceContext{a, switches, 0, &testing_support::seed_pack()});
+    const PackHost at1(SentenceContext{a, switches, 1, &testing_support::seed_pack()});
+    EXPECT_EQ(at0.call(call("lemma(\"إِنَّ\")")),
+              (PredicateOutcome{Truth::Fails, "unlisted word cannot be this closed-class lemma (closed-class completeness)"}));
+    // The unknown word still holds the letters of inna: it may be inna behind something else.
+    EXPECT_EQ(at1.call(call("lemma(\"إِنَّ\")")), (PredicateOutcome{Truth::Unknown, "no unanimous pack `lemma`"}));
+    // Not a closed-class lemma: nothing is concluded from absence.
+    EXPECT_EQ(at0.call(call("lemma(\"كِتَاب\")")), (PredicateOutcome{Truth::Unknown, "no unanimous pack `lemma`"}));
+    auto off = switches;
+    off["fc-marks"] = "off";
+    EXPECT_EQ(PackHost(SentenceContext{a, off, 0, &testing_support::seed_pack()}).call(call("lemma(\"إِنَّ\")")).truth, Truth::Unknown);
+}
+
+}
+}

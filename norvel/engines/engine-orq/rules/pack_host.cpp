@@ -600,6 +600,24 @@ PredicateOutcome PackHost::call(const RuleCall& c) const
                 o = PredicateOutcome::holds("dual ending on an attested noun or adjective stem");
             else if (auto f = class_fallback(*m_ctx.pack, m_ctx.switches, tok.text, *t.value1))
                 o = *f;
+        } else if (name == "lemma" && t.value1 && provider::switch_on(m_ctx.switches, "fc-marks") && text::is_arabic_word(tok.text)
+                   && tok.readings.empty() && (!m_ctx.pack || provider::compatible_entries(*m_ctx.pack, tok.text).empty())
+                   && m_ctx.analysis.closed) {
+            // The closed classes are complete: a word the pack does not know cannot be one of their
+            // lemmas unless it still contains that lemma's letters (behind a proclitic, say).
+            const auto wanted = text::split_cells(*t.value1);
+            for (const char* group : {"inna", "kana", "sub", "jus", "prep-simple"}) {
+                const auto it = m_ctx.analysis.closed->classes.find(group);
+                if (it == m_ctx.analysis.closed->classes.end())
+                    continue;
+                const bool listed = std::any_of(it->second.begin(), it->second.end(), [&](const std::string& m) { return text::split_cells(m) == wanted; });
+                if (!listed)
+                    continue;
+                const std::string k = text::lookup_skeleton(*t.value1);
+                if (!k.empty() && text::lookup_skeleton(tok.text).find(k) == std::string::npos)
+                    o = PredicateOutcome::fails("unlisted word cannot be this closed-class lemma (closed-class completeness)");
+                break;
+            }
         } else if (name == "final-nun" && provider::switch_on(m_ctx.switches, "fc-classes")) {
             if (lacks_five_verb_nun(tok.text))
                 o = PredicateOutcome::fails("no five-verb nun pattern on the typed ending");
