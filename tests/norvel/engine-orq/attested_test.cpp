@@ -245,3 +245,79 @@ TEST(StemEndings, DualsOfWordsThePackKnowsAsStems)
 
 }
 }
+
+namespace calvera::orq::provider {
+namespace {
+
+// A pack that lists one verb only as an imperfect stem, with the third masculine singular prefix and
+// the three mood endings.
+OrqPack verb_stem_pack(const char* root, bool with_subjunctive)
+{
+    OrqPack p;
+    PackEntry stem;
+    stem.lexeme_id = 1;
+    stem.skel = "كتب";
+    stem.stem_vocalized = "كْتُب";
+    stem.stem_class = "V";
+    stem.lemma = "كَتَبَ";
+    stem.pos = "verb";
+    stem.root = root;
+    stem.verb_form = "I";
+    stem.features = {{"tense", "present"}, {"voice", "active"}};
+    p.entries["كتب"] = {stem};
+    p.affix_tables.prefixes["ي"] = {AffixRecord{"PY", "يَ", {{"person", "3"}, {"number", "singular"}, {"gender", "masculine"}, {"tense", "present"}}}};
+    auto& endings = p.affix_tables.suffixes[""];
+    endings.push_back(AffixRecord{"SI", "ُ", {{"mood", "indicative"}}});
+    if (with_subjunctive)
+        endings.push_back(AffixRecord{"SS", "َ", {{"mood", "subjunctive"}}});
+    endings.push_back(AffixRecord{"SJ", "ْ", {{"mood", "jussive"}}});
+    p.affix_tables.compat.emplace("prefix-stem", "PY", "V");
+    for (const char* s : {"SI", "SS", "SJ"}) {
+        p.affix_tables.compat.emplace("stem-suffix", "V", s);
+        p.affix_tables.compat.emplace("prefix-suffix", "PY", s);
+    }
+    return p;
+}
+
+TEST(AttestedReadings, VerbStemsAndWhatTheirAffixesAttest)
+{
+    const OrqPack sound = verb_stem_pack("كتب", true);
+    const auto r = assemble_attested_readings(sound, "يَكْتُبُ");
+    ASSERT_EQ(r.size(), 3u);  // the ending is free: every mood the tables offer
+    for (const auto& e : r) {
+        EXPECT_EQ(e.attested_finite, 1);
+        EXPECT_EQ(e.mood_open, 0);
+        EXPECT_EQ(e.open_features, (std::set<std::string>{"voice"}));  // no affix carries the voice
+        EXPECT_FALSE(e.features.contains("voice"));
+        EXPECT_EQ(e.feature("person"), "3");
+        EXPECT_EQ(*e.surface, e.vocalized.value_or(""));
+    }
+    EXPECT_EQ(r.front().feature("mood"), "indicative");
+    EXPECT_TRUE(assemble_attested_readings(sound, "يُكْتُبُ").empty());  // a vowel the assembly contradicts
+    // A hollow root, or a paradigm without the subjunctive, cannot certify mood.
+    EXPECT_EQ(assemble_attested_readings(verb_stem_pack("قول", true), "يَكْتُبُ").front().mood_open, 1);
+    EXPECT_EQ(assemble_attested_readings(verb_stem_pack("كتب", false), "يَكْتُبُ").front().mood_open, 1);
+    EXPECT_EQ(assemble_attested_readings(verb_stem_pack("شدد", true), "يَكْتُبُ").front().mood_open, 1);  // doubled
+
+    roles::RoleAnalysis analysis;
+    analysis.tokens.emplace_back();
+    analysis.tokens.back().text = "يَكْتُبُ";
+    const auto switches = default_rule_switches();
+    auto ask = [&](const OrqPack& pack, std::string_view text) {
+        auto parsed = rules::parse_rule_expression(text);
+        EXPECT_TRUE(parsed.has_value()) << text;
+        return rules::PackHost(rules::SentenceContext{analysis, switches, 0, &pack}).call(*parsed);
+    };
+    EXPECT_EQ(ask(sound, "feat(w0,voice,active)").reason,
+              "A36 finite-affix-feature: an affix does not attest the feature inherited from its stem");
+    EXPECT_EQ(ask(sound, "final-nun(w0)").reason,
+              "A35 finite-reading-set: raw morphology and selected finite evidence use different analyses");
+    EXPECT_EQ(ask(verb_stem_pack("قول", true), "feat(w0,mood,indicative)").reason,
+              "A37 finite-mood-inventory: weak, geminate, unclassified or incomplete suffix inventory cannot certify mood");
+    auto off = switches;
+    off["attested-finite"] = "off";
+    EXPECT_TRUE(attested_readings(sound, "يَكْتُبُ", off).empty());
+}
+
+}
+}

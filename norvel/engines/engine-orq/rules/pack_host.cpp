@@ -643,6 +643,51 @@ PredicateOutcome PackHost::staged(const RuleCall& c, bool& early) const
     const auto& tokens = m_ctx.analysis.tokens;
     const auto n = static_cast<std::ptrdiff_t>(tokens.size());
 
+    // Finite-reading certification: readings assembled from affixes attest only what their affixes
+    // carry, so a feature, slot or mood an affix does not attest cannot be certified.
+    static constexpr std::array<std::string_view, 14> certified{"pos", "feat", "lemma", "class", "verb-form", "final-nun", "singular-slot",
+                                                                "radical-final", "long-vowel-kept", "consonant-suffix", "first-radical-in",
+                                                                "weak-letter-kept", "infix-ta-unassimilated", "singular-or-feminine-plural-slot"};
+    if (m_ctx.pack && t.inside && std::find(certified.begin(), certified.end(), name) != certified.end()) {
+        const RoleToken& tok = token(m_ctx, t.index);
+        const auto selected = provider::token_readings(*m_ctx.pack, tok.text, m_ctx.switches);
+        static constexpr std::array<std::string_view, 7> raw_checked{"final-nun", "radical-final", "long-vowel-kept", "consonant-suffix",
+                                                                     "first-radical-in", "weak-letter-kept", "infix-ta-unassimilated"};
+        const bool finite = std::any_of(selected.begin(), selected.end(), [](const provider::PackEntry& e) { return e.attested_finite && e.pos == "verb"; });
+        if (provider::switch_on(m_ctx.switches, "attested-finite") && finite
+            && std::find(raw_checked.begin(), raw_checked.end(), name) != raw_checked.end()) {
+            const auto raw = provider::compatible_entries(*m_ctx.pack, tok.text);
+            const bool same = raw.size() == selected.size() && std::all_of(selected.begin(), selected.end(), [&](const provider::PackEntry& e) {
+                                  return std::any_of(raw.begin(), raw.end(), [&](const provider::PackEntry* r) { return *r == e; });
+                              });
+            if (!same) {
+                early = true;
+                return PredicateOutcome::unknown("A35 finite-reading-set: raw morphology and selected finite evidence use different analyses");
+            }
+        }
+        auto any_open = [&](std::string_view f) {
+            return std::any_of(selected.begin(), selected.end(), [&](const provider::PackEntry& e) { return e.open_features.contains(std::string(f)); });
+        };
+        if (name == "feat" && t.value1 && any_open(*t.value1)) {
+            early = true;
+            return PredicateOutcome::unknown("A36 finite-affix-feature: an affix does not attest the feature inherited from its stem");
+        }
+        if ((name == "singular-slot" || name == "singular-or-feminine-plural-slot") && (any_open("person") || any_open("number") || any_open("gender"))) {
+            early = true;
+            return PredicateOutcome::unknown("A36 finite-affix-feature: an affix does not attest the required slot features");
+        }
+        const bool mood_open = std::any_of(selected.begin(), selected.end(), [](const provider::PackEntry& e) { return e.mood_open != 0; });
+        if (((name == "feat" && t.value1 == "mood") || (name == "class" && t.value1 == "verb-five")) && mood_open) {
+            early = true;
+            return PredicateOutcome::unknown("A37 finite-mood-inventory: weak, geminate, unclassified or incomplete suffix inventory cannot certify mood");
+        }
+        if (name == "feat" && t.value1 == "number"
+            && std::any_of(selected.begin(), selected.end(), [](const provider::PackEntry& e) { return e.number_open != 0; })) {
+            early = true;
+            return PredicateOutcome::unknown("A30 case-suffix-number: singular case ending cannot establish stem number");
+        }
+    }
+
     // Ending and nominal policies: what the typed ending and the proclitic letters leave open. Their
     // answers stand as given; no fallback may turn them into a decision.
     auto policy = [&early](std::string reason) {
