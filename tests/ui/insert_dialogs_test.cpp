@@ -393,6 +393,22 @@ TEST(ListLevelForm, NumberStylesRewriteTheTextAsTheChooserSays)
     EXPECT_EQ(list_number_styles().size(), 10U);
 }
 
+TEST(ListLevelForm, TypedStartValues)
+{
+    struct Case {
+        std::string_view typed;
+        std::optional<std::uint32_t> start;
+    };
+    const Case cases[] = {{"7", 7},       {" 12 ", 12},          {"0", 0},           {"-5", 0},
+                          {"99999", 32767}, {"999999999999", 32767}, {"1e9", std::nullopt}, {"abc", std::nullopt},
+                          {"", std::nullopt}, {"-", std::nullopt},  {"1.5", std::nullopt}, {"9999999999999", std::nullopt}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        EXPECT_EQ(parse_list_start(c.typed), c.start);
+    }
+    EXPECT_FALSE(parse_list_start(std::string(10000, '9')));
+}
+
 TEST(ListLevelForm, PreviewNumbers)
 {
     ListLevelsDialog record;

@@ -200,6 +200,21 @@ void weak_label(std::string_view english)
     ImGui::PopStyleColor();
 }
 
+// A muted text that wraps at the column's edge; in Arabic one line at the trailing edge, since a
+// line broken after reordering would read in the wrong order.
+void weak_wrapped(std::string_view text)
+{
+    ImGui::PushStyleColor(ImGuiCol_Text, ImGui::GetStyleColorVec4(ImGuiCol_TextDisabled));
+    if (dialog_rtl()) {
+        form_text(text);
+    } else {
+        ImGui::PushTextWrapPos(0.0f);
+        ImGui::TextUnformatted(std::string(text).c_str());
+        ImGui::PopTextWrapPos();
+    }
+    ImGui::PopStyleColor();
+}
+
 void number_format_row(AppState& state, FieldForm& form)
 {
     form_label(tr_noop("Format:"));
@@ -251,7 +266,7 @@ void options_panel(AppState& state, FieldForm& form)
         form_label(tr_noop("Bookmark name:"));
         if (form.bookmarks.empty()) {
             (void)form_text_field(state, "field.target", form.target, 200);
-            weak_label(tr_noop("The document has no bookmarks yet."));
+            weak_wrapped(tr("The document has no bookmarks yet."));
         } else {
             (void)text_combo(state, "field.bookmark", form.target, form.bookmarks, 200);
         }
@@ -289,10 +304,10 @@ void options_panel(AppState& state, FieldForm& form)
 
 void pick_column(AppState& state, FieldForm& form)
 {
-    ImGui::BeginGroup();
-    ImGui::Dummy(ImVec2(200, 0));
     form_label(tr_noop("Pick a field from the list"));
     form_label(tr_noop("Categories:"));
+    if (dialog_rtl())
+        start_mirrored_row(190);
     ImGui::SetNextItemWidth(190);
     if (ImGui::BeginCombo("##field_category", widget_label(tr(form.category), dialog_rtl()).c_str())) {
         for (std::string_view category : kCategories) {
@@ -314,37 +329,25 @@ void pick_column(AppState& state, FieldForm& form)
         record_dialog_control(state, "field.name." + std::string(entry.name));
     }
     ImGui::EndChild();
-    ImGui::EndGroup();
 }
 
-void properties_column(AppState& state, FieldForm& form, float width)
+void properties_column(AppState& state, FieldForm& form)
 {
-    ImGui::BeginGroup();
-    ImGui::PushItemWidth(width);
-    ImGui::Dummy(ImVec2(width, 0));
+    ImGui::PushItemWidth(-FLT_MIN);
     form_label(tr_noop("Field properties"));
-    if (const FieldCatalogueEntry* entry = catalogue_entry(form.name)) {
-        ImGui::PushStyleColor(ImGuiCol_Text, ImGui::GetStyleColorVec4(ImGuiCol_TextDisabled));
-        ImGui::PushTextWrapPos(ImGui::GetCursorPosX() + width);
-        const std::string line = std::string(tr("Description:")) + " " + std::string(tr(entry->description));
-        form_text(line);
-        ImGui::PopTextWrapPos();
-        ImGui::PopStyleColor();
-    }
+    if (const FieldCatalogueEntry* entry = catalogue_entry(form.name))
+        weak_wrapped(std::string(tr("Description:")) + " " + std::string(tr(entry->description)));
     ImGui::Dummy(ImVec2(0, 4));
     if (form.codes) {
         form_label(tr_noop("Field codes:"));
-        (void)form_text_field(state, "field.code", form.code, width);
-        ImGui::PushTextWrapPos(ImGui::GetCursorPosX() + width);
-        weak_label(tr_noop("Type the field's name and its switches, for example PAGE \\* roman."));
-        ImGui::PopTextWrapPos();
+        (void)form_text_field(state, "field.code", form.code, 0);
+        weak_wrapped(tr("Type the field's name and its switches, for example PAGE \\* roman."));
     } else {
         options_panel(state, form);
         ImGui::Dummy(ImVec2(0, 4));
         (void)form_checkbox(state, "field.preserve", tr_noop("Preserve formatting during updates"), form.preserve);
     }
     ImGui::PopItemWidth();
-    ImGui::EndGroup();
 }
 
 }
@@ -551,15 +554,21 @@ bool field_dialog_body(AppState& state, Dialog& dialog)
     FieldForm form = field_form_from_dialog(dialog);
     const ThemePalette palette = current_palette(state);
     const bool rtl = dialog_rtl();
-    const float right = std::max(200.0f, ImGui::GetContentRegionAvail().x - 200 - 14);
-    if (rtl) {
-        properties_column(state, form, right);
-        ImGui::SameLine(0, 14);
+    // Two columns, the field list at the leading side: the left one, or the right one in Arabic.
+    if (ImGui::BeginTable("field_columns", 2, ImGuiTableFlags_None)) {
+        const int pick = rtl ? 1 : 0;
+        for (int c = 0; c < 2; ++c) {
+            if (c == pick)
+                ImGui::TableSetupColumn("pick", ImGuiTableColumnFlags_WidthFixed, 200);
+            else
+                ImGui::TableSetupColumn("properties", ImGuiTableColumnFlags_WidthStretch);
+        }
+        ImGui::TableNextRow();
+        ImGui::TableSetColumnIndex(pick);
         pick_column(state, form);
-    } else {
-        pick_column(state, form);
-        ImGui::SameLine(0, 14);
-        properties_column(state, form, right);
+        ImGui::TableSetColumnIndex(1 - pick);
+        properties_column(state, form);
+        ImGui::EndTable();
     }
     ImGui::Dummy(ImVec2(0, 6));
     const std::string instr = form.codes ? std::string(base::trim_whitespace(form.code)) : build_field_code(form);
@@ -571,12 +580,12 @@ bool field_dialog_body(AppState& state, Dialog& dialog)
             record_dialog_control(state, "field.preview");
         };
         if (rtl) {
-            start_mirrored_row(ImGui::CalcTextSize(label.c_str()).x + ImGui::CalcTextSize(instr.substr(0, 300).c_str()).x + 8);
+            start_mirrored_row(shown_label_width(label) + ImGui::CalcTextSize(instr.substr(0, 300).c_str()).x + 8);
             preview();
             ImGui::SameLine();
-            ImGui::TextUnformatted(label.c_str());
+            shown_label(label);
         } else {
-            ImGui::TextUnformatted(label.c_str());
+            shown_label(label);
             ImGui::SameLine();
             preview();
         }

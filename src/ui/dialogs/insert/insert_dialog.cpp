@@ -32,6 +32,13 @@ bool key_pressed(ImGuiKey key) { return ImGui::IsKeyPressed(ImGui::GetKeyIndex(k
 
 }
 
+void shown_label(const std::string& label)
+{
+    ImGui::TextUnformatted(label.c_str(), label.c_str() + std::min(label.size(), label.find("###")));
+}
+
+float shown_label_width(const std::string& label) { return ImGui::CalcTextSize(label.c_str(), nullptr, true).x; }
+
 std::string_view insert_dialog_title(const Dialog& dialog)
 {
     const std::string form = nested_form(dialog);

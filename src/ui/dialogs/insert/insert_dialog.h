@@ -6,6 +6,7 @@
 #include "ui/dialogs/dialog.h"
 #include "ui/theme/theme_palette.h"
 
+#include <string>
 #include <string_view>
 
 namespace calvera::ui {
@@ -16,6 +17,10 @@ struct AppState;
 [[nodiscard]] std::string_view insert_dialog_title(const Dialog& dialog);
 // 420 px for Columns, 504 for Symbol, 620 for Field.
 [[nodiscard]] float insert_dialog_width(const Dialog& dialog);
+
+// A label made by `widget_label` drawn as text: its shown part, before any "###"; and that part's width.
+void shown_label(const std::string& label);
+[[nodiscard]] float shown_label_width(const std::string& label);
 
 struct InsertDialogButtons {
     bool confirm = false;

@@ -185,12 +185,16 @@ std::optional<std::vector<std::uint8_t>> render_symbol_mask(std::string_view fam
         }
     if (!(max_x >= min_x && max_y >= min_y))
         return std::nullopt;
-    double scale = 16.0 / 28.0 * pixels / resolved.face->units_per_em;
-    const double extent = std::max(max_x - min_x, max_y - min_y) * scale;
+    // Upright on the face's own line, so that a period sits low and a dash in the middle; centred
+    // across; shrunk only where a glyph would leave the square.
+    const fonts::FontFace& face = *resolved.face;
+    const double anchor_y = face.ascent > 0 ? (face.descent - face.ascent) / 2 : (min_y + max_y) / 2;
+    double scale = 16.0 / 28.0 * pixels / face.units_per_em;
+    const double extent = std::max(max_x - min_x, 2 * std::max(std::fabs(min_y - anchor_y), std::fabs(max_y - anchor_y))) * scale;
     if (extent > pixels - 2)
         scale *= (pixels - 2) / extent;
     const double dx = pixels / 2.0 - (min_x + max_x) / 2 * scale;
-    const double dy = pixels / 2.0 - (min_y + max_y) / 2 * scale;
+    const double dy = pixels / 2.0 - anchor_y * scale;
     cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_A8, pixels, pixels);
     if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS) {
         cairo_surface_destroy(surface);
@@ -326,9 +330,12 @@ void tab_buttons(AppState& state, SymbolForm& form, const ThemePalette& palette)
     constexpr std::array<std::string_view, 2> kTabs = {tr_noop("Symbols"), tr_noop("Special Characters")};
     const bool rtl = dialog_rtl();
     std::vector<std::string> labels;
-    for (std::string_view t : kTabs)
+    float width = ImGui::GetStyle().ItemSpacing.x;
+    for (std::string_view t : kTabs) {
         labels.push_back(widget_label(tr(t), rtl));
-    start_mirrored_row(labels_row_width(labels));
+        width += shown_label_width(labels.back()) + ImGui::GetStyle().FramePadding.x * 2;
+    }
+    start_mirrored_row(width);
     for (std::size_t k = 0; k < 2; ++k) {
         const std::size_t i = rtl ? 1 - k : k;
         if (k > 0)
@@ -345,11 +352,19 @@ void tab_buttons(AppState& state, SymbolForm& form, const ThemePalette& palette)
     ImGui::Separator();
 }
 
+// A label beside the control that follows it on the same line.
+void inline_label(std::string_view english)
+{
+    const std::string label = widget_label(tr(english), dialog_rtl());
+    ImGui::AlignTextToFramePadding();
+    shown_label(label);
+}
+
 void font_subset_row(AppState& state, SymbolForm& form)
 {
     const bool rtl = dialog_rtl();
     const auto font_part = [&] {
-        form_label(tr_noop("Font:"));
+        inline_label(tr_noop("Font:"));
         ImGui::SameLine();
         const std::string normal(tr("(normal text)"));
         const std::string shown = form.font.empty() ? normal : form.font;
@@ -371,7 +386,7 @@ void font_subset_row(AppState& state, SymbolForm& form)
         record_dialog_control(state, "symbol.font");
     };
     const auto subset_part = [&] {
-        form_label(tr_noop("Subset:"));
+        inline_label(tr_noop("Subset:"));
         ImGui::SameLine();
         const UnicodeBlock* current = form.selected ? unicode_block_of(*form.selected) : nullptr;
         ImGui::SetNextItemWidth(170);
@@ -392,7 +407,9 @@ void font_subset_row(AppState& state, SymbolForm& form)
         record_dialog_control(state, "symbol.subset");
     };
     if (rtl) {
-        start_mirrored_row(190 + 170 + 180);
+        const float spacing = ImGui::GetStyle().ItemSpacing.x;
+        start_mirrored_row(190 + 170 + 8 + spacing * 2 + shown_label_width(widget_label(tr("Font:"), true)) +
+                           shown_label_width(widget_label(tr("Subset:"), true)));
         subset_part();
         ImGui::SameLine(0, 8);
         font_part();
@@ -468,7 +485,9 @@ void recent_row(AppState& state, SymbolForm& form, const ThemePalette& palette, 
     const std::size_t shown = std::min(recent.size(), kRecentCells);
     const bool rtl = dialog_rtl();
     ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, ImVec2(0, 0));
-    start_mirrored_row(kCell * static_cast<float>(kRecentCells));
+    const auto drawn = std::count_if(recent.begin(), recent.begin() + static_cast<std::ptrdiff_t>(shown),
+                                     [](const RecentSymbol& r) { return !r.ch.empty(); });
+    start_mirrored_row(kCell * static_cast<float>(std::max<std::ptrdiff_t>(drawn, 1)));
     bool first = true;
     for (std::size_t k = 0; k < shown; ++k) {
         const std::size_t i = rtl ? shown - 1 - k : k;
@@ -509,7 +528,7 @@ void code_section(AppState& state, SymbolForm& form)
     const std::string label = widget_label(tr("Character code:"), rtl);
     const std::string after = widget_label(tr("from Unicode (hex)"), rtl);
     const float spacing = ImGui::GetStyle().ItemSpacing.x;
-    const float width = ImGui::CalcTextSize(label.c_str()).x + 70 + ImGui::CalcTextSize(after.c_str()).x + spacing * 2;
+    const float width = shown_label_width(label) + 70 + shown_label_width(after) + spacing * 2;
     // Aligned to the trailing edge: the right one, or the left one in Arabic.
     if (!rtl)
         ImGui::SetCursorPosX(ImGui::GetCursorPosX() + std::max(0.0f, ImGui::GetContentRegionAvail().x - width));
@@ -521,17 +540,17 @@ void code_section(AppState& state, SymbolForm& form)
         }
     };
     if (rtl) {
-        ImGui::TextUnformatted(after.c_str());
+        shown_label(after);
         ImGui::SameLine();
         field();
         ImGui::SameLine();
-        ImGui::TextUnformatted(label.c_str());
+        shown_label(label);
     } else {
-        ImGui::TextUnformatted(label.c_str());
+        shown_label(label);
         ImGui::SameLine();
         field();
         ImGui::SameLine();
-        ImGui::TextUnformatted(after.c_str());
+        shown_label(after);
     }
 }
 

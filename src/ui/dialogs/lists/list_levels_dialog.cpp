@@ -8,6 +8,7 @@
 #include "engine/executor.h"
 #include "ui/dialogs/dialog_openers.h"
 #include "ui/dialogs/forms/form_widgets.h"
+#include "ui/dialogs/insert/insert_dialog.h"
 #include "ui/dialogs/para/paragraph_dialog.h"
 #include "ui/frame/app_state.h"
 #include "ui/i18n/i18n.h"
@@ -93,6 +94,27 @@ bool level_combo(AppState& state, std::string_view id, std::string_view shown, s
     return chosen;
 }
 
+// A check box that shares its row with other controls: in Arabic its label stands at its right
+// and nothing moves to the row's edge.
+bool inline_checkbox(AppState& state, std::string_view id, std::string_view english, bool& value)
+{
+    if (!dialog_rtl())
+        return form_checkbox(state, id, english, value);
+    ImGui::BeginGroup();
+    const bool clicked = ImGui::Checkbox(("##" + std::string(id)).c_str(), &value);
+    ImGui::SameLine();
+    ImGui::AlignTextToFramePadding();
+    shown_label(widget_label(tr(english), true));
+    ImGui::EndGroup();
+    record_dialog_control(state, id);
+    return clicked;
+}
+
+void plain_label(std::string_view english)
+{
+    shown_label(widget_label(tr(english), dialog_rtl()));
+}
+
 void position_field(AppState& state, std::string_view id, float& value, float ppu)
 {
     const auto [lo, hi] = list_position_range(ppu);
@@ -142,8 +164,11 @@ void number_grid(AppState& state, ListLevelsDialog& record, ListLevelForm& form,
     }
     if (index > 0) {
         form_row("");
-        (void)form_checkbox(state, "mll.restart", tr_noop("Restart list after:"), form.restart);
-        ImGui::SameLine();
+        const auto box = [&] { (void)inline_checkbox(state, "mll.restart", tr_noop("Restart list after:"), form.restart); };
+        if (!dialog_rtl()) {
+            box();
+            ImGui::SameLine();
+        }
         if (!form.restart)
             ImGui::BeginDisabled();
         const std::size_t shown = std::clamp<std::size_t>(form.restartAfter, 1, index);
@@ -152,6 +177,10 @@ void number_grid(AppState& state, ListLevelsDialog& record, ListLevelForm& form,
             form.restartAfter = static_cast<std::uint8_t>(picked);
         if (!form.restart)
             ImGui::EndDisabled();
+        if (dialog_rtl()) {
+            ImGui::SameLine();
+            box();
+        }
     }
     form_row(tr_noop("Link level to style:"));
     {
@@ -178,9 +207,15 @@ void number_grid(AppState& state, ListLevelsDialog& record, ListLevelForm& form,
         const bool rtl = dialog_rtl();
         const auto font = [&] { (void)form_text_field(state, "mll.font", form.font, 110); };
         const auto boxes = [&] {
-            (void)form_checkbox(state, "mll.bold", tr_noop("Bold"), form.bold);
-            ImGui::SameLine();
-            (void)form_checkbox(state, "mll.italic", tr_noop("Italic"), form.italic);
+            if (rtl) {
+                (void)inline_checkbox(state, "mll.italic", tr_noop("Italic"), form.italic);
+                ImGui::SameLine();
+                (void)inline_checkbox(state, "mll.bold", tr_noop("Bold"), form.bold);
+            } else {
+                (void)inline_checkbox(state, "mll.bold", tr_noop("Bold"), form.bold);
+                ImGui::SameLine();
+                (void)inline_checkbox(state, "mll.italic", tr_noop("Italic"), form.italic);
+            }
         };
         if (rtl) {
             boxes();
@@ -242,13 +277,23 @@ void position_grid(AppState& state, ListLevelForm& form, float ppu)
         const bool tab = form.follow == "tab";
         if (!tab)
             ImGui::BeginDisabled();
-        (void)form_checkbox(state, "mll.tabOn", tr_noop("Add tab stop at:"), form.tabOn);
-        ImGui::SameLine();
-        if (tab && !form.tabOn)
-            ImGui::BeginDisabled();
-        position_field(state, "mll.tabAt", form.tabAt, ppu);
-        if (tab && !form.tabOn)
-            ImGui::EndDisabled();
+        const auto box = [&] { (void)inline_checkbox(state, "mll.tabOn", tr_noop("Add tab stop at:"), form.tabOn); };
+        const auto field = [&] {
+            if (tab && !form.tabOn)
+                ImGui::BeginDisabled();
+            position_field(state, "mll.tabAt", form.tabAt, ppu);
+            if (tab && !form.tabOn)
+                ImGui::EndDisabled();
+        };
+        if (dialog_rtl()) {
+            field();
+            ImGui::SameLine();
+            box();
+        } else {
+            box();
+            ImGui::SameLine();
+            field();
+        }
         if (!tab)
             ImGui::EndDisabled();
     }
@@ -258,7 +303,7 @@ void position_grid(AppState& state, ListLevelForm& form, float ppu)
 void level_picker(AppState& state, ListLevelsDialog& record)
 {
     ImGui::BeginGroup();
-    form_label(tr_noop("Click level to modify:"));
+    plain_label(tr_noop("Click level to modify:"));
     for (std::uint32_t k = 0; k < kLevels; ++k) {
         const bool on = record.level == k;
         if (on)
@@ -275,7 +320,7 @@ void level_picker(AppState& state, ListLevelsDialog& record)
 void preview(AppState& state, const ListLevelsDialog& record, float ppu, float width)
 {
     ImGui::BeginGroup();
-    form_label(tr_noop("Preview"));
+    plain_label(tr_noop("Preview"));
     const ImVec2 at = ImGui::GetCursorScreenPos();
     const float height = 4 + 19 * kLevels + 4;
     ImGui::Dummy(ImVec2(width, height));
@@ -616,7 +661,8 @@ bool list_levels_dialog_body(AppState& state, Dialog& dialog)
     const bool rtl = dialog_rtl();
     const float preview_width = 300;
     if (rtl) {
-        start_mirrored_row(preview_width + 40 + 12);
+        start_mirrored_row(preview_width + 12 +
+                           std::max(36.0f, shown_label_width(widget_label(tr("Click level to modify:"), true))));
         preview(state, record, ppu, preview_width);
         ImGui::SameLine(0, 12);
         level_picker(state, record);
