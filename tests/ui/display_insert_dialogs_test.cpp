@@ -294,6 +294,16 @@ TEST_F(InsertDialogsInWindow, FieldDialogBuildsItsCodeAndInsertsItAsOneStep)
     EXPECT_EQ(open_dialog(), "(none)");
     EXPECT_EQ(undo_depth(), before + 1) << "Cancel changes nothing";
 
+    // A document changed behind the open dialog is not written into.
+    run("ui.dialog", json::Value::object({{"name", "field"}}));
+    run("text.insert", json::Value::object({{"text", "!"}}));
+    const std::size_t changed = undo_depth();
+    click("dialog:insert.confirm");
+    ASSERT_EQ(open_dialog(), "field");
+    EXPECT_EQ(app->state.dialog->memory.get("message")->str(), "The document or selection changed. Reopen this form.");
+    EXPECT_EQ(undo_depth(), changed);
+    key("Escape");
+
     run("ui.dialog", json::Value::object({{"name", "field"}}));
     arabic(true);
     keep_screenshot("field-ar");
@@ -390,6 +400,14 @@ TEST_F(InsertDialogsInWindow, MultilevelListDialogDefinesTheLevelsAsOneStep)
     key("Escape");
     EXPECT_FALSE(engine::execute(app->state.session, "list.get", json::Value::object())->get("levels")->at(0)->get("italic")->boolean());
     EXPECT_EQ(undo_depth(), before + 1);
+
+    run("ui.dialog", json::Value::object({{"name", "defineList"}}));
+    run("caret.docStart");
+    key("Enter");
+    ASSERT_EQ(open_dialog(), "defineList") << "the caret moved behind the dialog";
+    EXPECT_EQ(app->state.dialog->memory.get("message")->str(), "The document or selection changed. Reopen this form.");
+    EXPECT_EQ(undo_depth(), before + 1);
+    key("Escape");
 
     run("ui.dialog", json::Value::object({{"name", "defineList"}}));
     arabic(true);

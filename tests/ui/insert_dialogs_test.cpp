@@ -82,6 +82,30 @@ TEST(SymbolForm, FirstOpeningSelectsTheFirstPrintableCharacterOfTheCaretFont)
     EXPECT_FALSE(symbol_insert_params(empty)) << "Insert is disabled";
 }
 
+TEST(SymbolForm, GlyphMasksCoverTheirGlyphOnTheLine)
+{
+    const auto coverage_rows = [](const std::vector<std::uint8_t>& mask, int pixels) {
+        std::pair<int, int> rows{pixels, -1};
+        for (int y = 0; y < pixels; ++y)
+            for (int x = 0; x < pixels; ++x)
+                if (mask[(static_cast<std::size_t>(y) * static_cast<std::size_t>(pixels) + static_cast<std::size_t>(x)) * 4 + 3] > 128) {
+                    rows.first = std::min(rows.first, y);
+                    rows.second = std::max(rows.second, y);
+                }
+        return rows;
+    };
+    const auto dot = symbol_glyph_mask("DejaVu Sans", U'.', 56);
+    const auto dash = symbol_glyph_mask("DejaVu Sans", U'-', 56);
+    ASSERT_TRUE(dot && dash);
+    ASSERT_EQ(dot->size(), 56U * 56 * 4);
+    const auto [dot_top, dot_bottom] = coverage_rows(*dot, 56);
+    const auto [dash_top, dash_bottom] = coverage_rows(*dash, 56);
+    ASSERT_GE(dot_bottom, 0);
+    EXPECT_GT(dot_top, dash_bottom) << "a period sits below a hyphen, as on the line";
+    EXPECT_FALSE(symbol_glyph_mask("DejaVu Sans", 0x10FFFD, 56)) << "no glyph, no mask";
+    EXPECT_FALSE(symbol_glyph_mask("DejaVu Sans", U'A', 0));
+}
+
 TEST(SymbolForm, RecentSymbolsOpenTheDialogAndAreKeptOnceEach)
 {
     AppState state = state_with_text("x");
@@ -391,6 +415,18 @@ TEST(ListLevelForm, NumberStylesRewriteTheTextAsTheChooserSays)
     EXPECT_EQ(number_format_label("\u2022"), "\u2022 Bullet");
     EXPECT_EQ(number_format_label(""), "None");
     EXPECT_EQ(list_number_styles().size(), 10U);
+}
+
+TEST(ListLevelForm, PositionsRangeOverTheUnit)
+{
+    const auto [lo_cm, hi_cm] = list_position_range(kCm);
+    EXPECT_NEAR(lo_cm, -25.4, 1e-3);
+    EXPECT_NEAR(hi_cm, 55.88, 1e-3);
+    const auto [lo_pt, hi_pt] = list_position_range(1);
+    EXPECT_EQ(lo_pt, -720);
+    EXPECT_EQ(hi_pt, 1584);
+    ListLevelForm form{.alignedAt = 1.27f};
+    EXPECT_NEAR(list_level_params(form, 0, kCm).get("alignedAt")->f64(), 36, 1e-3) << "1.27 cm is about 36 pt";
 }
 
 TEST(ListLevelForm, TypedStartValues)

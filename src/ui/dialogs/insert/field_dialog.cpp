@@ -13,6 +13,7 @@
 #include "ui/widgets/ui_text.h"
 
 #include <imgui.h>
+#include <imgui_stdlib.h>
 
 #include <algorithm>
 #include <array>
@@ -340,7 +341,8 @@ void properties_column(AppState& state, FieldForm& form)
     ImGui::Dummy(ImVec2(0, 4));
     if (form.codes) {
         form_label(tr_noop("Field codes:"));
-        (void)form_text_field(state, "field.code", form.code, 0);
+        ImGui::InputTextMultiline("##field.code", &form.code, ImVec2(-FLT_MIN, ImGui::GetTextLineHeight() * 3 + 8));
+        record_dialog_control(state, "field.code");
         weak_wrapped(tr("Type the field's name and its switches, for example PAGE \\* roman."));
     } else {
         options_panel(state, form);
@@ -546,6 +548,7 @@ Dialog field_dialog_open(AppState& state)
 {
     Dialog dialog{"insert", json::Value::object(), json::Value::object()};
     store_field_form(dialog, new_field_form(state));
+    dialog.memory.set("guard", form_guard(state));
     return dialog;
 }
 
@@ -605,9 +608,16 @@ bool field_dialog_body(AppState& state, Dialog& dialog)
     const std::optional<json::Value> params = field_insert_params(form);
     if (!params && instr.size() > kMaxFieldInstructionBytes)
         form_message_label(state, tr("The field code is longer than 4096 bytes."));
+    else
+        form_message_label(state, json_string_or_empty(dialog.memory, "message"));
     const InsertDialogButtons buttons = insert_dialog_buttons(state, palette, tr_noop("OK"), tr_noop("Cancel"), params.has_value());
     store_field_form(dialog, form);
     if (buttons.confirm && params) {
+        const json::Value* guard = dialog.memory.get("guard");
+        if (!guard || !form_guard_holds(state, *guard)) {
+            dialog.memory.set("message", form_guard_message());
+            return false;
+        }
         if (auto result = dispatch_command(state, "insert.field", *params); !result)
             state.notices.push_back(result.error());
         return true;

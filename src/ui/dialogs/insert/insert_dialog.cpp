@@ -1,5 +1,6 @@
 #include "ui/dialogs/insert/insert_dialog.h"
 
+#include "engine/executor.h"
 #include "ui/dialogs/forms/form_widgets.h"
 #include "ui/frame/app_state.h"
 #include "ui/i18n/i18n.h"
@@ -38,6 +39,21 @@ void shown_label(const std::string& label)
 }
 
 float shown_label_width(const std::string& label) { return ImGui::CalcTextSize(label.c_str(), nullptr, true).x; }
+
+json::Value form_guard(AppState& state)
+{
+    auto selection = engine::execute(state.session, "document.selection", json::Value::object());
+    return json::Value::object({{"generation", state.session.generation},
+                                {"revision", state.session.revision},
+                                {"selection", selection ? selection->to_compact() : std::string()}});
+}
+
+bool form_guard_holds(AppState& state, const json::Value& guard)
+{
+    return guard.is_object() && form_guard(state).to_compact() == guard.to_compact();
+}
+
+std::string_view form_guard_message() { return tr("The document or selection changed. Reopen this form."); }
 
 std::string_view insert_dialog_title(const Dialog& dialog)
 {

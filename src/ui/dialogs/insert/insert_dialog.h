@@ -3,6 +3,7 @@
 // What the insert dialogs share: the window title and content width each nested form gives the
 // one "insert" dialog kind, and the confirm and cancel row whose confirm button can be greyed out.
 
+#include "json/value.h"
 #include "ui/dialogs/dialog.h"
 #include "ui/theme/theme_palette.h"
 
@@ -21,6 +22,14 @@ struct AppState;
 // A label made by `widget_label` drawn as text: its shown part, before any "###"; and that part's width.
 void shown_label(const std::string& label);
 [[nodiscard]] float shown_label_width(const std::string& label);
+
+// What a dialog was opened for: the document's generation and revision and the selection. A dialog
+// applies only while they still hold, since a form filled for one document or selection would
+// otherwise land on another (automation can change both behind an open dialog).
+[[nodiscard]] json::Value form_guard(AppState& state);
+[[nodiscard]] bool form_guard_holds(AppState& state, const json::Value& guard);
+// "The document or selection changed. Reopen this form."
+[[nodiscard]] std::string_view form_guard_message();
 
 struct InsertDialogButtons {
     bool confirm = false;

@@ -164,9 +164,9 @@ GlyphCache& glyph_cache()
     return cache;
 }
 
-// A coverage mask of the glyph, its outline centred in a square of `pixels`, 16 pt of type in a
-// 28 pt square; none when the face has no glyph or the mask cannot be drawn.
-std::optional<std::vector<std::uint8_t>> render_symbol_mask(std::string_view family, char32_t c, int pixels)
+}
+
+std::optional<std::vector<std::uint8_t>> symbol_glyph_mask(std::string_view family, char32_t c, int pixels)
 {
     const fonts::ResolvedFace resolved = fonts::resolve_family(family, false, false);
     const std::uint32_t glyph = fonts::glyph_for_char(*resolved.face, c);
@@ -244,6 +244,8 @@ std::optional<std::vector<std::uint8_t>> render_symbol_mask(std::string_view fam
     return rgba;
 }
 
+namespace {
+
 // The glyph's texture, made on a miss: at most nine new ones a frame, and the whole cache let go
 // when it holds more than 400.
 std::optional<GlyphImage> symbol_glyph(std::string_view family, char32_t c, float ppp)
@@ -271,7 +273,7 @@ std::optional<GlyphImage> symbol_glyph(std::string_view family, char32_t c, floa
     }
     const int pixels = static_cast<int>(std::lround(28 * ppp));
     GlyphImage image;
-    if (const auto mask = render_symbol_mask(family, c, pixels)) {
+    if (const auto mask = symbol_glyph_mask(family, c, pixels)) {
         GLint bound = 0;
         glGetIntegerv(GL_TEXTURE_BINDING_2D, &bound);
         glGenTextures(1, &image.texture);
@@ -831,6 +833,7 @@ Dialog symbol_dialog_open(AppState& state, std::uint32_t tab)
 {
     Dialog dialog{"insert", json::Value::object(), json::Value::object()};
     store_symbol_form(dialog, new_symbol_form(state, tab));
+    dialog.memory.set("guard", form_guard(state));
     return dialog;
 }
 
@@ -851,20 +854,35 @@ bool symbol_dialog_body(AppState& state, Dialog& dialog)
         recent_row(state, form, palette, insert);
         code_section(state, form);
     }
+    form_message_label(state, json_string_or_empty(dialog.memory, "message"));
     const bool enabled = form.tab == 1 || form.selected.has_value();
     const InsertDialogButtons buttons = insert_dialog_buttons(state, palette, tr_noop("Insert"), tr_noop("Close"), enabled);
     store_symbol_form(dialog, form);
     if (buttons.cancel)
         return true;  // an insertion asked for in the same frame is dropped
+    // Each insertion is checked against what the dialog last saw, and its own change is taken in.
+    const auto allowed = [&] {
+        const json::Value* guard = dialog.memory.get("guard");
+        if (guard && form_guard_holds(state, *guard))
+            return true;
+        dialog.memory.set("message", form_guard_message());
+        return false;
+    };
+    const auto inserted = [&] {
+        dialog.memory.set("guard", form_guard(state));
+        dialog.memory.set("message", "");
+    };
     if (form.tab == 1) {
-        if ((buttons.confirm || special_activated) && form.special < kSpecials.size()) {
+        if ((buttons.confirm || special_activated) && form.special < kSpecials.size() && allowed()) {
             const SpecialCharacter& row = kSpecials[form.special];
             const std::string ch = base::utf8::encode(row.ch);
             const bool done = row.command.empty()
                                   ? run_ok(state, "insert.symbol", json::Value::object({{"char", ch}}))
                                   : run_ok(state, row.command, json::Value::object());
-            if (done)
+            if (done) {
                 record_recent_symbol(state, ch, "");
+                inserted();
+            }
         }
         return false;
     }
@@ -874,12 +892,14 @@ bool symbol_dialog_body(AppState& state, Dialog& dialog)
             insert.font = form.font;
         }
     }
-    if (insert.ch) {
+    if (insert.ch && allowed()) {
         json::Value params = json::Value::object({{"char", *insert.ch}});
         if (insert.font && !insert.font->empty())
             params.set("font", *insert.font);
-        if (run_ok(state, "insert.symbol", params))
+        if (run_ok(state, "insert.symbol", params)) {
             record_recent_symbol(state, *insert.ch, insert.font.value_or(""));
+            inserted();
+        }
     }
     return false;
 }

@@ -62,6 +62,10 @@ struct SpecialCharacter {
 using SymbolCharMap = std::function<std::vector<char32_t>(std::string_view family)>;
 [[nodiscard]] std::vector<char32_t> installed_font_code_points(std::string_view family);
 
+// The glyph's coverage as white RGBA with the coverage in alpha, `pixels` square: 16 pt of type in
+// a 28 pt cell, centred across and on the face's own line; none when the face has no glyph for it.
+[[nodiscard]] std::optional<std::vector<std::uint8_t>> symbol_glyph_mask(std::string_view family, char32_t c, int pixels);
+
 [[nodiscard]] std::string symbol_effective_font(const SymbolForm& form);
 [[nodiscard]] SymbolForm new_symbol_form(AppState& state, std::uint32_t tab);
 // Rebuilds the grid's characters when the effective font changed, keeping the selection, the code

@@ -4,6 +4,7 @@
 #include "doc/edit/builders.h"
 #include "doc/lists/list_label.h"
 #include "doc/lists/number_format.h"
+#include "doc/props/bounds.h"
 #include "engine/cmd/para/para_lists.h"
 #include "engine/executor.h"
 #include "ui/dialogs/dialog_openers.h"
@@ -520,7 +521,8 @@ std::optional<std::uint32_t> parse_list_start(std::string_view text)
     return static_cast<std::uint32_t>(std::min<std::uint64_t>(value, kMaxStart));
 }
 
-std::pair<float, float> list_position_range(float ppu) { return {-720 / ppu, 1584 / ppu}; }
+// Ten inches before the margin to the model's largest length after it.
+std::pair<float, float> list_position_range(float ppu) { return {-720 / ppu, doc::kMaxLength / ppu}; }
 
 std::string list_levels_problem(const ListLevelsDialog& dialog)
 {
@@ -648,6 +650,7 @@ Dialog list_levels_dialog_open(AppState& state)
 {
     Dialog dialog{"defineList", json::Value::object(), json::Value::object()};
     store_list_levels(dialog, list_levels_dialog_state(state, points_per_unit(state)));
+    dialog.memory.set("guard", form_guard(state));
     return dialog;
 }
 
@@ -686,7 +689,7 @@ bool list_levels_dialog_body(AppState& state, Dialog& dialog)
     std::string problem = list_levels_problem(record);
     if (!parse_list_start(start_text))
         problem = std::string(tr("The start value must be a whole number from 0 to 32767."));
-    if (problem.empty())
+    if (problem.empty() && json_string_or_empty(dialog.memory, "message") != form_guard_message())
         dialog.memory.set("message", "");
     const json::Value* shown = dialog.memory.is_object() ? dialog.memory.get("message") : nullptr;
     if (shown && shown->is_string())
@@ -704,6 +707,10 @@ bool list_levels_dialog_body(AppState& state, Dialog& dialog)
     if (!problem.empty()) {
         // Sent, the text would be cut short without a word; the dialog stays open to mend it.
         dialog.memory.set("message", problem);
+        return false;
+    }
+    if (const json::Value* guard = dialog.memory.get("guard"); !guard || !form_guard_holds(state, *guard)) {
+        dialog.memory.set("message", form_guard_message());
         return false;
     }
     if (auto result = dispatch_command(state, "list.define", list_levels_params(record, ppu)); !result)
