@@ -184,6 +184,26 @@ TEST_F(InsertDialogsInWindow, SymbolDialogInsertsFromTheGridTheCodeAndTheSpecial
     EXPECT_EQ(undo_depth(), with_two + 1);
     EXPECT_EQ(open_dialog(), "symbol");
 
+    // Another face: the grid is rebuilt from its characters and inserting names the face.
+    click("dialog:symbol.font");
+    const std::optional<WidgetRecord> amiri = widget("dialog:symbol.font.Amiri");
+    if (amiri) {
+        click("dialog:symbol.font.Amiri");
+        EXPECT_EQ(form("font")->str(), "Amiri");
+        click("dialog:symbol.subset");
+        click("dialog:symbol.subset.Arabic");
+        const std::uint64_t arabic_char = form("selected")->u64();
+        EXPECT_GE(arabic_char, 0x600U);
+        EXPECT_LE(arabic_char, 0x6FFU);
+        click("dialog:insert.confirm");
+        EXPECT_EQ(recent_symbols(app->state).front().font, "Amiri");
+        click("dialog:symbol.font");
+        click("dialog:symbol.font.normal");
+        EXPECT_EQ(form("font")->str(), "");
+    } else {
+        key("Escape");
+    }
+
     // The special characters: Insert at once gives an em dash; the nonbreaking space runs its own
     // command and joins the recent symbols without a font.
     click("dialog:symbol.tab.special");
@@ -250,6 +270,11 @@ TEST_F(InsertDialogsInWindow, FieldDialogBuildsItsCodeAndInsertsItAsOneStep)
         {"dialog:field.name.TIME", "", "dateFormat", "\"h:mm am/pm\""},
         {"dialog:field.date.yyyy-MM-dd", "", "dateFormat", "\"yyyy-MM-dd\""},
         {"dialog:field.category", "", "category", "\"(All)\""},
+        {"dialog:field.category.Links and References", "", "category", "\"Links and References\""},
+        {"dialog:field.name.STYLEREF", "", "name", "\"STYLEREF\""},
+        {"dialog:field.switch.w", "", "styleSwitches", "\"w\""},
+        {"dialog:field.switch.l", "", "styleSwitches", "\"wl\""},
+        {"dialog:field.category", "", "category", "\"Links and References\""},
         {"dialog:field.category.Numbering", "", "category", "\"Numbering\""},
         {"dialog:field.name.SEQ", "", "target", "\"Figure\""},
         {"dialog:field.number", "", "numberFormat", "\"\""},
@@ -368,6 +393,11 @@ TEST_F(InsertDialogsInWindow, MultilevelListDialogDefinesTheLevelsAsOneStep)
     EXPECT_EQ(message(), "") << "mended, the message goes";
     click_alone("dialog:mll.level.2");
     EXPECT_EQ(form("level")->u64(), 1U);
+    click("dialog:mll.link");
+    click("dialog:mll.link.Heading2");
+    EXPECT_EQ(level(1, "style"), "\"Heading2\"");
+    click("dialog:mll.restart");
+    EXPECT_EQ(level(1, "restart"), "false");
     click("dialog:mll.include");
     click("dialog:mll.include.1");
     EXPECT_NE(level(1, "text").find("%1"), std::string::npos);
@@ -392,6 +422,8 @@ TEST_F(InsertDialogsInWindow, MultilevelListDialogDefinesTheLevelsAsOneStep)
     EXPECT_EQ(first->get("align")->str(), "center");
     EXPECT_EQ(first->get("follow")->str(), "space");
     EXPECT_EQ(defined->get("levels")->at(1)->get("font")->str(), "Amiri");
+    EXPECT_EQ(defined->get("levels")->at(1)->get("style")->str(), "Heading2");
+    EXPECT_EQ(defined->get("levels")->at(1)->get("restartAfter")->to_compact(), "0") << "restart unticked: never";
 
     // Opened again, it reads the caret's list; Cancel changes nothing.
     run("ui.dialog", json::Value::object({{"name", "defineList"}}));

@@ -377,11 +377,13 @@ void font_subset_row(AppState& state, SymbolForm& form)
                 form.font.clear();
                 refresh_symbol_code_points(form);
             }
+            record_dialog_control(state, "symbol.font.normal");
             for (const std::string& family : font_family_list(state.font_families, fonts::font_db(), state.interface_language)) {
                 if (ImGui::Selectable(family.c_str(), family == form.font)) {
                     form.font = std::string(base::trim_whitespace(family));
                     refresh_symbol_code_points(form);
                 }
+                record_dialog_control(state, "symbol.font." + family);
             }
             ImGui::EndCombo();
         }
