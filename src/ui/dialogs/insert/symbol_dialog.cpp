@@ -369,7 +369,8 @@ void font_subset_row(AppState& state, SymbolForm& form)
         inline_label(tr_noop("Font:"));
         ImGui::SameLine();
         const std::string normal(tr("(normal text)"));
-        const std::string shown = form.font.empty() ? normal : form.font;
+        const std::string shown =
+            form.font.empty() ? normal : font_display_name(state.font_families, fonts::font_db(), state.interface_language, form.font);
         ImGui::SetNextItemWidth(190);
         ImGui::SetNextWindowSizeConstraints(ImVec2(190, 0), ImVec2(FLT_MAX, 300));
         if (ImGui::BeginCombo("##symbol_font", widget_label(shown, rtl).c_str())) {
@@ -379,8 +380,11 @@ void font_subset_row(AppState& state, SymbolForm& form)
             }
             record_dialog_control(state, "symbol.font.normal");
             for (const std::string& family : font_family_list(state.font_families, fonts::font_db(), state.interface_language)) {
-                if (ImGui::Selectable(family.c_str(), family == form.font)) {
-                    form.font = std::string(base::trim_whitespace(family));
+                const std::string own = font_family_of_localised(state.font_families, family);
+                if (ImGui::Selectable(family.c_str(), own == form.font)) {
+                    // The list may show a family by its name in the interface language; the
+                    // document keeps the family's own name.
+                    form.font = std::string(base::trim_whitespace(own));
                     refresh_symbol_code_points(form);
                 }
                 record_dialog_control(state, "symbol.font." + family);
