@@ -343,7 +343,8 @@ void draw_item(ItemContext& c, const RibbonItemSpec& item, const Rect& box)
         // with the dropdown contents.
         if (main.clicked)
             run_item(c.state, item.command, main_part_params(c.state, item.main_params));
-        const std::span<const MenuEntry> colours = colour_choices(item.main_params);
+        const std::span<const MenuEntry> colours =
+            item.menu != RowMenu::None ? row_menu_entries(item.menu) : colour_choices(item.main_params);
         const std::string menu_id = "nv_menu/" + std::string(key);
         const bool by_tip = c.state.keytips.open_menu == key;
         if (by_tip)
