@@ -12,6 +12,8 @@
 #include "ui/dialogs/para/paragraph_dialog.h"
 #include "ui/dialogs/paste/paste_special_dialog.h"
 #include "ui/dialogs/tabs/tabs_dialog.h"
+#include "ui/dialogs/styles/style_dialogs.h"
+#include "ui/dialogs/table/table_properties_dialog.h"
 #include "ui/frame/app_state.h"
 #include "ui/i18n/i18n.h"
 #include "ui/shell/shell.h"
@@ -55,10 +57,14 @@ constexpr DialogSpec kRegistry[] = {
     {"font", tr_noop("Font"), font_dialog_body, 440},
     // FIXME: the title follows the nested form once Symbol and Field join Columns here.
     {"insert", tr_noop("Columns"), insert_dialog_body, 420},
+    {"manageStyles", tr_noop("Manage Styles"), manage_styles_dialog_body, 400},
+    {"modifyStyle", tr_noop("Modify Style"), modify_style_dialog_body, 420},
+    {"newStyle", tr_noop("Create New Style"), new_style_dialog_body, 380},
     {"noteOptions", tr_noop("Footnote and Endnote"), note_options_dialog_body, 460},
     {"pageSetup", tr_noop("Page Setup"), page_setup_dialog_body, 480},
     {"paragraph", tr_noop("Paragraph"), paragraph_dialog_body, 480},
     {"pasteSpecial", tr_noop("Paste Special"), paste_special_dialog_body, 400},
+    {"tableProperties", tr_noop("Table Properties"), table_properties_dialog_body, 440},
     {"tabs", tr_noop("Tabs"), tabs_dialog_body, 420},
 };
 
