@@ -13,6 +13,7 @@
 #include "ui/dialogs/paste/paste_special_dialog.h"
 #include "ui/dialogs/tabs/tabs_dialog.h"
 #include "ui/dialogs/styles/style_dialogs.h"
+#include "ui/dialogs/table/insert_table.h"
 #include "ui/dialogs/table/table_properties_dialog.h"
 #include "ui/frame/app_state.h"
 #include "ui/i18n/i18n.h"
@@ -57,6 +58,7 @@ constexpr DialogSpec kRegistry[] = {
     {"font", tr_noop("Font"), font_dialog_body, 440},
     // FIXME: the title follows the nested form once Symbol and Field join Columns here.
     {"insert", tr_noop("Columns"), insert_dialog_body, 420},
+    {"insertTable", tr_noop("Insert Table"), insert_table_dialog_body, 340},
     {"manageStyles", tr_noop("Manage Styles"), manage_styles_dialog_body, 400},
     {"modifyStyle", tr_noop("Modify Style"), modify_style_dialog_body, 420},
     {"newStyle", tr_noop("Create New Style"), new_style_dialog_body, 380},

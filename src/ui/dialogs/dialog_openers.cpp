@@ -11,6 +11,7 @@
 #include "ui/dialogs/paste/paste_special_dialog.h"
 #include "ui/dialogs/tabs/tabs_dialog.h"
 #include "ui/dialogs/styles/style_dialogs.h"
+#include "ui/dialogs/table/insert_table.h"
 #include "ui/dialogs/table/table_properties_dialog.h"
 #include "ui/frame/app_state.h"
 
@@ -36,7 +37,8 @@ namespace {
 // Every name the opener answers for, including the page aliases.
 constexpr std::string_view kNames[] = {"about", "asianTypography", "bookmark", "borders", "columns", "contributors", "find", "font", "goto", "models", "noteOptions", "pageBorders", "shading",
                                        "pageSetup", "paragraph", "pasteSpecial", "replace", "tabs",
-                                       "tableProperties", "manageStyles", "modifyStyle", "newStyle"};
+                                       "tableProperties", "manageStyles", "modifyStyle", "newStyle",
+                                       "insertTable"};
 
 }
 
@@ -71,6 +73,8 @@ std::optional<Dialog> dialog_for_name(AppState& state, std::string_view name)
         return tabs_dialog_for_caret(state);
     if (name == "tableProperties")
         return table_properties_dialog_open(state);
+    if (name == "insertTable")
+        return insert_table_dialog_open();
     if (name == "newStyle" || name == "modifyStyle" || name == "manageStyles")
         return style_dialog_open(state, name);
     if (name == "font")

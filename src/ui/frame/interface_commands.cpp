@@ -67,6 +67,7 @@ constexpr DialogRow kDialogRows[] = {
     {"review.language", "language", Unless::NonEmpty},
     {"mailings.labels", "labels", Unless::NonEmpty},
     {"table.properties", "tableProperties", Unless::NonEmpty},
+    {"insert.table", "insertTable", Unless::AnyOf, {"rows", "cols"}},
     {"review.wordCount", "wordCount", Unless::NonEmpty},
     {"references.index", "index", Unless::NonEmpty},
     {"styles.organizer", "organizer", Unless::AnyOf, {"path"}},

@@ -35,10 +35,11 @@ float finite_or_zero(float v) { return std::isfinite(v) ? v : 0.0f; }
 
 bool differs(float a, float b) { return !(std::fabs(a - b) <= 0.0001f); }
 
+// The document keeps lengths as 32-bit floats: a product past their range has no length.
 json::Value points(float value, float ppu)
 {
-    const double p = static_cast<double>(value) * ppu;
-    return std::isfinite(p) ? json::Value(p) : json::Value();
+    const float p = value * ppu;
+    return std::isfinite(p) ? json::Value(static_cast<double>(p)) : json::Value();
 }
 
 bool flag(const json::Value& form, std::string_view key)
