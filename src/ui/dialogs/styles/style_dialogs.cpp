@@ -516,6 +516,7 @@ bool manage_styles_dialog_body(AppState& state, Dialog& dialog)
         if (i == 2 && !enabled[i] && entry && ImGui::IsItemHovered(ImGuiHoveredFlags_AllowWhenDisabled))
             ImGui::SetTooltip("%s", widget_label(tr("Built-in styles can't be deleted."), rtl).c_str());
         record_dialog_control(state, kIds[i]);
+        state.widgets.back().enabled = enabled[i];
     }
     if (clicked[0] && !selected.empty())
         if (std::optional<Dialog> modify = style_form_for(state, selected)) {

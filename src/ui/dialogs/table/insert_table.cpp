@@ -107,6 +107,7 @@ bool insert_table_dialog_body(AppState& state, Dialog& dialog)
     int cols = static_cast<int>(std::clamp<std::uint32_t>(count_member(dialog.form, "cols", 5), 1, kInsertTableMaxColumns));
     int rows = static_cast<int>(std::clamp<std::uint32_t>(count_member(dialog.form, "rows", 2), 1, kInsertTableMaxRows));
     section_heading(tr_noop("Table size"));
+    record_dialog_control(state, "it.section");
     if (begin_form_grid("it")) {
         form_row(tr_noop("Number of columns:"));
         ImGui::SetNextItemWidth(90);

@@ -108,6 +108,7 @@ void length_field(AppState& state, std::string_view id, float& value, float low_
         value = std::isfinite(edited) ? std::clamp(edited, low, high) : value;
     ImGui::EndDisabled();
     record_dialog_control(state, id);
+    state.widgets.back().enabled = enabled;
 }
 
 // A check box standing in the label column of a form grid.
@@ -271,6 +272,7 @@ bool table_properties_dialog_body(AppState& state, Dialog& dialog)
     ImGui::PushStyleVar(ImGuiStyleVar_CellPadding, ImVec2(5, spacing_y / 2));
 
     section_heading(tr_noop("Table"));
+    record_dialog_control(state, "tp.section.table");
     if (begin_form_grid("tp_table")) {
         (void)grid_checkbox(state, "tp.widthOn", tr_noop("Preferred width:"), form.widthOn);
         length_field(state, "tp.width", form.width, kTableMinWidthPoints, kTableMaxLengthPoints, ppu, suffix, form.widthOn);
@@ -292,6 +294,7 @@ bool table_properties_dialog_body(AppState& state, Dialog& dialog)
     }
 
     section_heading(tr_noop("Row"));
+    record_dialog_control(state, "tp.section.row");
     if (begin_form_grid("tp_row")) {
         (void)grid_checkbox(state, "tp.rowHeightOn", tr_noop("Specify height:"), form.rowHeightOn);
         const auto rule_combo = [&] {
@@ -327,6 +330,7 @@ bool table_properties_dialog_body(AppState& state, Dialog& dialog)
     (void)form_checkbox(state, "tp.headerRow", tr_noop("Repeat as header row on each page"), form.headerRow);
 
     section_heading(tr_noop("Column"));
+    record_dialog_control(state, "tp.section.column");
     if (begin_form_grid("tp_col")) {
         form_row(tr_noop("Preferred width:"));
         length_field(state, "tp.columnWidth", form.columnWidth, kTableMinWidthPoints, kTableMaxLengthPoints, ppu, suffix,
@@ -335,6 +339,7 @@ bool table_properties_dialog_body(AppState& state, Dialog& dialog)
     }
 
     section_heading(tr_noop("Cell"));
+    record_dialog_control(state, "tp.section.cell");
     if (begin_form_grid("tp_cell")) {
         (void)grid_checkbox(state, "tp.cellWidthOn", tr_noop("Preferred width:"), form.cellWidthOn);
         length_field(state, "tp.cellWidth", form.cellWidth, kTableMinWidthPoints, kTableMaxLengthPoints, ppu, suffix,
