@@ -8,6 +8,7 @@
 #include "ui/dialogs/styles/style_dialogs.h"
 #include "ui/dialogs/table/insert_table.h"
 #include "ui/dialogs/table/table_properties_dialog.h"
+#include "ui/dialogs/table/table_style_dialog.h"
 
 #include "doc/construct.h"
 #include "doc/section.h"
@@ -280,6 +281,131 @@ TEST(StyleForm, ManageDescriptionMarksAndOpeners)
     EXPECT_EQ(modify->form.get("id")->str(), "Normal");
     EXPECT_TRUE(dialog_name_known("newStyle") && dialog_name_known("modifyStyle") && dialog_name_known("manageStyles") &&
                 dialog_name_known("tableProperties") && dialog_name_known("insertTable"));
+}
+
+TEST(BorderPresets, ApplyToggleAndTellWhatIsInEffect)
+{
+    BorderPen pen;
+    pen.color = "#1F4E79";
+    pen.width = 1;
+    doc::Borders b;
+    EXPECT_FALSE(border_preset_active(b, "none")) << "inherited borders show no preset";
+    apply_border_preset(b, "top", pen);
+    ASSERT_TRUE(b.top);
+    EXPECT_EQ(b.top->style, doc::BorderStyle::Single);
+    EXPECT_EQ(b.top->color, std::optional(doc::Rgb{31, 78, 121}));
+    EXPECT_TRUE(border_preset_active(b, "top"));
+    apply_border_preset(b, "top", pen);
+    ASSERT_TRUE(b.top) << "pressed again the edge is off, not inherited";
+    EXPECT_EQ(b.top->style, doc::BorderStyle::None);
+    apply_border_preset(b, "all", pen);
+    EXPECT_TRUE(border_preset_active(b, "all") && border_preset_active(b, "outside") && border_preset_active(b, "inside"));
+    apply_border_preset(b, "all", pen);
+    EXPECT_TRUE(border_preset_active(b, "all")) << "All Borders never toggles";
+    apply_border_preset(b, "none", pen);
+    EXPECT_TRUE(border_preset_active(b, "none"));
+    EXPECT_FALSE(border_preset_active(b, "all"));
+    pen.width = 0;
+    pen.color = "navy";
+    apply_border_preset(b, "all", pen);
+    EXPECT_FALSE(border_preset_active(b, "all")) << "a pen of no width draws nothing";
+    EXPECT_FALSE(b.left->color) << "an unreadable colour is automatic";
+    apply_border_preset(b, "diagonal", pen);
+    EXPECT_FALSE(border_preset_active(b, "diagonal"));
+}
+
+TEST(TableStyleForm, RowsParametersAndOpening)
+{
+    EXPECT_EQ(table_style_row_for_part(0), 0U);
+    EXPECT_EQ(table_style_row_for_part(7), 5U) << "odd banded rows";
+    EXPECT_EQ(table_style_row_for_part(10), 9U);
+    EXPECT_EQ(table_style_row_for_part(99), 0U);
+    for (std::size_t row = 0; row < table_style_regions().size(); ++row)
+        EXPECT_EQ(table_style_row_for_part(table_style_regions()[row].region), row);
+
+    AppState state{engine::session_new(doc::new_document())};
+    EXPECT_FALSE(open_table_style_form(state, "modifyTableStyle")) << "no table, no style to modify";
+    std::optional<TableStyleForm> form = open_table_style_form(state, "newTableStyle");
+    ASSERT_TRUE(form);
+    EXPECT_FALSE(form->id);
+    EXPECT_EQ(form->based_on, "TableGrid");
+    EXPECT_EQ(form->name, "Table Style 1");
+    EXPECT_EQ(table_style_params(*form).to_compact(), R"({"basedOn":"TableGrid","name":"Table Style 1"})")
+        << "nothing edited sends the name and the base alone";
+
+    // A region's edits, against its baseline.
+    TableStyleForm edited = *form;
+    edited.name = "  Quarterly  ";
+    TableStyleRegionForm& header = edited.regions[1];
+    header.fill = "FF0000";
+    header.bold = !header.bold;
+    header.size = " " + edited.baseline[1].size + " ";
+    header.align = "center";
+    apply_border_preset(header.borders, "none", edited.pen);
+    const json::Value params = table_style_params(edited);
+    const json::Value* first_row = params.get("firstRow");
+    ASSERT_TRUE(first_row) << params.to_compact();
+    EXPECT_EQ(params.get("name")->str(), "Quarterly");
+    EXPECT_EQ(first_row->get("fill")->str(), "FF0000");
+    EXPECT_EQ(first_row->get("cellAlign")->str(), "center");
+    EXPECT_EQ(first_row->get("size"), nullptr) << "the same size with blanks sends nothing";
+    ASSERT_TRUE(first_row->get("borders"));
+    EXPECT_EQ((*first_row->get("borders")->as_array())[0].to_compact(), R"({"edges":"top","style":"none"})");
+    EXPECT_EQ(first_row->get("borders")->as_array()->size(), 6U);
+
+    TableStyleRegionForm cleared;
+    TableStyleRegionForm red;
+    red.fill = "FF0000";
+    EXPECT_EQ(region_form_params(cleared, red).to_compact(), R"({"fill":null})");
+    cleared.size = "abc";
+    EXPECT_EQ(region_form_params(cleared, red).get("size"), nullptr) << "an unreadable size is left out";
+    cleared.size = "12.0";
+    EXPECT_DOUBLE_EQ(*region_form_params(cleared, TableStyleRegionForm{}).get("size")->as_f64(), 12);
+
+    // Hostile typed values are refused before anything is sent.
+    for (std::string_view typed : {"-5", "1e9", "abc"}) {
+        SCOPED_TRACE(typed);
+        TableStyleForm hostile = *form;
+        hostile.regions[3].size = typed;
+        EXPECT_EQ(table_style_problem(hostile), "The size must be a number between 1 and 1638.");
+    }
+    TableStyleForm long_name = *form;
+    long_name.name = std::string(10000, 's');
+    EXPECT_EQ(table_style_problem(long_name), "The style name is too long.");
+    EXPECT_FALSE(table_style_problem(*form));
+
+    // Through the command, the style exists and a second new form counts on.
+    run(state, "table.newStyle", params);
+    std::optional<TableStyleForm> next = open_table_style_form(state, "newTableStyle");
+    ASSERT_TRUE(next);
+    EXPECT_EQ(next->name, "Table Style 1") << "the first was named Quarterly";
+    const doc::Style* made = doc::style_by_exact_id(*state.session.document.styles, "Quarterly");
+    ASSERT_TRUE(made);
+
+    // With the caret in a table of that style, the modify form reads the header's fill back.
+    run(state, "insert.table", json::Value::object({{"rows", 2}, {"cols", 2}, {"style", "Quarterly"}}));
+    std::optional<TableStyleForm> modify = open_table_style_form(state, "modifyTableStyle");
+    ASSERT_TRUE(modify);
+    EXPECT_EQ(modify->id, std::optional<std::string>("Quarterly"));
+    EXPECT_EQ(modify->regions[1].fill, "FF0000");
+    EXPECT_EQ(modify->regions[1].align, "center");
+    const Dialog dialog = table_style_dialog_from_form(*modify);
+    EXPECT_EQ(dialog_name(dialog), "modifyTableStyle");
+    EXPECT_EQ(table_style_form_of(dialog), *modify) << "the form survives its JSON form and memory";
+    EXPECT_EQ(dialog_to_json(dialog).get("regions")->as_array()->size(), 13U);
+    EXPECT_EQ(dialog_to_json(dialog).get("baseline"), nullptr);
+    EXPECT_EQ(table_style_params(*modify).to_compact(), R"({"basedOn":"TableGrid","name":"Quarterly","style":"Quarterly"})");
+}
+
+TEST(TableStyleForm, LookFlagsShowTheChosenRegion)
+{
+    AppState state{engine::session_new(doc::new_document())};
+    const doc::TableLook defaults = table_style_look(state, 0);
+    EXPECT_TRUE(defaults.headerRow && defaults.bandedRows && defaults.firstColumn);
+    EXPECT_FALSE(defaults.totalRow || defaults.lastColumn || defaults.bandedColumns);
+    const doc::TableLook corner = table_style_look(state, 12);  // Bottom Right Cell
+    EXPECT_TRUE(corner.totalRow && corner.lastColumn);
+    EXPECT_TRUE(table_style_look(state, 7).bandedColumns);
 }
 
 }

@@ -13,6 +13,7 @@
 #include "ui/dialogs/styles/style_dialogs.h"
 #include "ui/dialogs/table/insert_table.h"
 #include "ui/dialogs/table/table_properties_dialog.h"
+#include "ui/dialogs/table/table_style_dialog.h"
 #include "ui/frame/app_state.h"
 
 #include <algorithm>
@@ -38,7 +39,7 @@ namespace {
 constexpr std::string_view kNames[] = {"about", "asianTypography", "bookmark", "borders", "columns", "contributors", "find", "font", "goto", "models", "noteOptions", "pageBorders", "shading",
                                        "pageSetup", "paragraph", "pasteSpecial", "replace", "tabs",
                                        "tableProperties", "manageStyles", "modifyStyle", "newStyle",
-                                       "insertTable"};
+                                       "insertTable", "newTableStyle", "modifyTableStyle"};
 
 }
 
@@ -73,6 +74,8 @@ std::optional<Dialog> dialog_for_name(AppState& state, std::string_view name)
         return tabs_dialog_for_caret(state);
     if (name == "tableProperties")
         return table_properties_dialog_open(state);
+    if (name == "newTableStyle" || name == "modifyTableStyle")
+        return table_style_dialog_open(state, name);
     if (name == "insertTable")
         return insert_table_dialog_open();
     if (name == "newStyle" || name == "modifyStyle" || name == "manageStyles")

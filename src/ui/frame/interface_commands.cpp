@@ -68,6 +68,8 @@ constexpr DialogRow kDialogRows[] = {
     {"mailings.labels", "labels", Unless::NonEmpty},
     {"table.properties", "tableProperties", Unless::NonEmpty},
     {"insert.table", "insertTable", Unless::AnyOf, {"rows", "cols"}},
+    {"table.newStyle", "newTableStyle", Unless::AnyOf, {"name"}},
+    {"table.modifyStyle", "modifyTableStyle", Unless::NonEmpty},
     {"review.wordCount", "wordCount", Unless::NonEmpty},
     {"references.index", "index", Unless::NonEmpty},
     {"styles.organizer", "organizer", Unless::AnyOf, {"path"}},
