@@ -55,6 +55,9 @@ void table_grid_picker(AppState& state)
     const int packed = storage->GetInt(key, 0);
     const TablePickerSize hover{static_cast<std::uint32_t>(packed / 100), static_cast<std::uint32_t>(packed % 100)};
     const bool rtl = dialog_rtl();
+    // The menu's popup has no padding of its own; the grid keeps clear of its edges.
+    ImGui::Dummy(ImVec2(0, 2));
+    ImGui::Indent(6);
     g_last_caption = table_picker_caption(packed ? std::optional(hover) : std::nullopt);
     bidi_label(g_last_caption, rtl);
     const ImVec2 caption_lo = ImGui::GetItemRectMin(), caption_hi = ImGui::GetItemRectMax();
@@ -63,8 +66,8 @@ void table_grid_picker(AppState& state)
     const ThemePalette palette = current_palette(state);
     const float width = kTablePickerColumns * kCell + (kTablePickerColumns - 1) * kGap;
     const float height = kTablePickerRows * kCell + (kTablePickerRows - 1) * kGap;
-    ImGui::BeginChild("tgp", ImVec2(width + 4, height + 4), false, ImGuiWindowFlags_NoScrollbar);
-    const ImVec2 origin = ImGui::GetCursorScreenPos();
+    ImGui::BeginChild("tgp", ImVec2(width + 8, height + 4), false, ImGuiWindowFlags_NoScrollbar);
+    const ImVec2 origin(ImGui::GetCursorScreenPos().x + 2, ImGui::GetCursorScreenPos().y + 2);
     ImDrawList* dl = ImGui::GetWindowDrawList();
     TablePickerSize now;
     std::optional<TablePickerSize> clicked;
@@ -89,6 +92,8 @@ void table_grid_picker(AppState& state)
         }
     }
     ImGui::EndChild();
+    ImGui::Unindent(6);
+    ImGui::Separator();
     storage->SetInt(key, static_cast<int>(now.rows * 100 + now.cols));
     if (clicked) {
         (void)dispatch_command(state, "insert.table", json::Value::object({{"rows", clicked->rows}, {"cols", clicked->cols}}));
