@@ -469,12 +469,22 @@ bool manage_styles_dialog_body(AppState& state, Dialog& dialog)
             const std::optional<FormRgb> rgb = parse_form_color(text(f, "color"));
             const ImU32 ink = rgb ? IM_COL32(rgb->r, rgb->g, rgb->b, 255) : IM_COL32(0, 0, 0, 255);
             const std::string sample = text(*entry, "name");
-            const ImVec2 size = ImGui::CalcTextSize(sample.c_str());
+            TextLayer* layer = current_text_layer();
+            const bool shaped = layer && needs_text_layer(sample);
+            const ShapedLine line = shaped ? layer->shape(sample, ImGui::GetFontSize(), rtl) : ShapedLine{};
+            const ImVec2 size = shaped ? ImVec2(static_cast<float>(line.width), static_cast<float>(line.height))
+                                       : ImGui::CalcTextSize(sample.c_str());
             const float x = rtl ? at.x + w - 8 - size.x : at.x + 8;
             const float y = at.y + (h - size.y) / 2;
-            dl->AddText(ImVec2(x, y), ink, sample.c_str());
+            const auto draw_at = [&](float dx) {
+                if (shaped)
+                    layer->draw(Point2{x + dx, y}, line, ImGui::GetFontSize(), ink);
+                else
+                    dl->AddText(ImVec2(x + dx, y), ink, sample.c_str());
+            };
+            draw_at(0);
             if (flag(f, "bold"))
-                dl->AddText(ImVec2(x + 0.6f, y), ink, sample.c_str());
+                draw_at(0.6f);  // the heavier look of a face without a bold of its own
         }
     }
     ImGui::Dummy(ImVec2(0, 4));

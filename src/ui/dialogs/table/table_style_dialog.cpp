@@ -258,6 +258,26 @@ bool has_letter(std::string_view text)
     return std::any_of(text.begin(), text.end(), [](char c) { return (c | 0x20) >= 'a' && (c | 0x20) <= 'z'; });
 }
 
+// A line of sample text: through the text layer when the toolkit's own font lacks its letters
+// (Arabic), else the toolkit's font. Returns its extent.
+ImVec2 sample_extent(const std::string& text, float size)
+{
+    if (TextLayer* layer = current_text_layer(); layer && needs_text_layer(text)) {
+        const ShapedLine line = layer->shape(text, size, false);
+        return ImVec2(static_cast<float>(line.width), static_cast<float>(line.height));
+    }
+    return ImGui::GetFont()->CalcTextSizeA(size, FLT_MAX, 0, text.c_str());
+}
+
+void draw_sample_text(ImDrawList* dl, ImVec2 at, const std::string& text, float size, ImU32 ink)
+{
+    if (TextLayer* layer = current_text_layer(); layer && needs_text_layer(text)) {
+        (void)layer->draw(Point2{at.x, at.y}, text, size, ink, false);
+        return;
+    }
+    dl->AddText(ImGui::GetFont(), size, at, ink, text.c_str());
+}
+
 void paint_edge(ImDrawList* dl, ImVec2 a, ImVec2 b, const std::optional<Border>& border)
 {
     if (!border_on(border))
@@ -375,8 +395,7 @@ void table_style_preview(AppState& state, const std::optional<doc::ResolvedTable
             const std::optional<doc::Rgb> rgb = chr.color ? chr.color->explicit_rgb() : std::nullopt;
             const ImU32 ink = rgb ? IM_COL32(rgb->r, rgb->g, rgb->b, 255) : IM_COL32(0, 0, 0, 255);
             const float size = 11;
-            ImFont* font = ImGui::GetFont();
-            const ImVec2 extent = font->CalcTextSizeA(size, FLT_MAX, 0, text.c_str());
+            const ImVec2 extent = sample_extent(text, size);
             float x = lo.x + 4;
             if (h == doc::ParaAlign::Center)
                 x = (lo.x + hi.x - extent.x) / 2;
@@ -387,9 +406,9 @@ void table_style_preview(AppState& state, const std::optional<doc::ResolvedTable
                 y = (lo.y + hi.y - extent.y) / 2;
             else if (v == doc::ContentVAlign::Bottom)
                 y = hi.y - 2 - extent.y;
-            dl->AddText(font, size, ImVec2(x, y), ink, text.c_str());
+            draw_sample_text(dl, ImVec2(x, y), text, size, ink);
             if (chr.bold == std::optional(true))
-                dl->AddText(font, size, ImVec2(x + 0.6f, y), ink, text.c_str());
+                draw_sample_text(dl, ImVec2(x + 0.6f, y), text, size, ink);
             if (chr.underline && *chr.underline != doc::UnderlineKind::None)
                 dl->AddLine(ImVec2(x, y + extent.y), ImVec2(x + extent.x, y + extent.y), ink, 0.8f);
         }
