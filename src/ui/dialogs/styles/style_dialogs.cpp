@@ -2,6 +2,7 @@
 
 #include "base/number_text.h"
 #include "base/utf8.h"
+#include "doc/props/bounds.h"
 #include "doc/props/resolve.h"
 #include "doc/props/resolved.h"
 #include "doc/styles/style_sheet.h"
@@ -28,9 +29,9 @@ namespace calvera::ui {
 
 namespace {
 
-constexpr float kMinFontSize = 1;
-constexpr float kMaxFontSize = 1638;
-constexpr float kMaxSpacing = 1584;
+using doc::kMaxFontSize;
+using doc::kMinFontSize;
+constexpr float kMaxSpacing = doc::kMaxLength;
 constexpr std::size_t kMaxFontNameBytes = 128;
 
 std::string text(const json::Value& form, std::string_view key) { return json_string_or_empty(form, key); }
@@ -233,9 +234,11 @@ std::string style_description(const json::Value& entry)
         fill(tr_noop("Space after: {pt} pt"), "pt", short_number(*v->as_f64()));
     if (const json::Value* v = entry.is_object() ? entry.get("basedOn") : nullptr; v && v->is_string())
         fill(tr_noop("Based on: {style}"), "style", std::string(v->str()));
+    // Arabic writes its own comma between the parts.
+    const std::string_view comma = ui_language().code == "ar" ? "\xD8\x8C " : ", ";
     std::string out;
     for (const std::string& part : parts)
-        out += (out.empty() ? "" : ", ") + part;
+        out += (out.empty() ? std::string() : std::string(comma)) + part;
     return out;
 }
 

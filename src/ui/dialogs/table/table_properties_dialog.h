@@ -4,6 +4,7 @@
 // the values read from the document and, on OK, sends one "table.properties" with only what the
 // user changed, so that a value left alone is never rewritten (a percentage width stays one).
 
+#include "doc/props/bounds.h"
 #include "json/value.h"
 #include "ui/dialogs/dialog.h"
 
@@ -44,7 +45,7 @@ struct TablePropertiesForm {
 
 // The bounds of the length fields in points: widths, the row height and the indent.
 inline constexpr float kTableMinWidthPoints = 7.2f;
-inline constexpr float kTableMaxLengthPoints = 1584;
+inline constexpr float kTableMaxLengthPoints = doc::kMaxLength;
 inline constexpr float kTableMinRowHeightPoints = 1.44f;
 inline constexpr float kTableMinIndentPoints = -792;
 

@@ -2,6 +2,7 @@
 
 #include "base/number_text.h"
 #include "base/utf8.h"
+#include "doc/props/bounds.h"
 #include "doc/props/overlay.h"
 #include "doc/story.h"
 #include "doc/styles/style_sheet.h"
@@ -97,8 +98,8 @@ constexpr std::array<AlignCell, 9> kAlignCells = {{
     {"bottomRight", tr_noop("Align Bottom Right"), doc::ContentVAlign::Bottom, doc::ParaAlign::Right},
 }};
 
-constexpr double kMinFontSize = 1;
-constexpr double kMaxFontSize = 1638;
+constexpr double kMinFontSize = doc::kMinFontSize;
+constexpr double kMaxFontSize = doc::kMaxFontSize;
 constexpr std::size_t kMaxNameBytes = 253;
 constexpr std::size_t kMaxFontNameBytes = 128;
 
