@@ -401,6 +401,22 @@ TEST_F(TableStyleDialogsInWindow, ManageStylesLeadsToNewAndModifyAndBack)
     ASSERT_EQ(open_dialog(), "manageStyles");
     EXPECT_NE(style("Memo")->chr.italic, std::optional(true));
 
+    // A double click on a row opens Modify Style for it, table styles included; Escape comes back.
+    click("dialog:manage.preview");
+    ASSERT_TRUE(widget("dialog:manage.list.TableGrid"));
+    click("dialog:manage.list.TableGrid");
+    EXPECT_FALSE(widget("dialog:manage.modify")->enabled) << "Modify… is off for a table style";
+    EXPECT_FALSE(widget("dialog:manage.gallery")) << "a table style has no gallery box";
+    click("dialog:manage.preview");
+    click("dialog:manage.list.TableGrid", 2);
+    ASSERT_EQ(open_dialog(), "modifyStyle");
+    EXPECT_EQ(form().get("id")->str(), "TableGrid");
+    key("Escape");
+    ASSERT_EQ(open_dialog(), "manageStyles");
+    EXPECT_EQ(form().get("selected")->str(), "TableGrid");
+    click("dialog:manage.preview");
+    click("dialog:manage.list.Memo");
+
     // Hiding, then deleting the custom style.
     click("dialog:manage.hidden");
     EXPECT_TRUE(style("Memo")->hidden);

@@ -117,6 +117,17 @@ bool grid_checkbox(AppState& state, std::string_view id, std::string_view englis
     ImGui::TableNextRow();
     const bool rtl = dialog_rtl();
     ImGui::TableSetColumnIndex(rtl ? 1 : 0);
+    if (rtl) {
+        // A mirrored box lays itself out from the column's trailing edge, so the column would not
+        // grow to hold it: an empty item of its width makes the room first.
+        const std::string label = widget_label(tr(english), true);
+        const std::string shown = label.substr(0, label.find("###"));
+        const float width = ImGui::GetFrameHeight() + ImGui::GetStyle().ItemInnerSpacing.x +
+                            ImGui::CalcTextSize(shown.c_str()).x;
+        const ImVec2 start = ImGui::GetCursorPos();
+        ImGui::Dummy(ImVec2(width, 0));
+        ImGui::SetCursorPos(start);
+    }
     const bool clicked = form_checkbox(state, id, english, value);
     ImGui::TableSetColumnIndex(rtl ? 0 : 1);
     return clicked;
