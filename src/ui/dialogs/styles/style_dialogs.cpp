@@ -9,6 +9,7 @@
 #include "engine/cmd/styles/styles.h"
 #include "engine/executor.h"
 #include "engine/session.h"
+#include "fonts/font_db.h"
 #include "ui/dialogs/dialog_openers.h"
 #include "ui/dialogs/forms/form_widgets.h"
 #include "ui/frame/app_state.h"
@@ -16,12 +17,14 @@
 #include "ui/shell/control_dispatch.h"
 #include "ui/theme/appearance.h"
 #include "ui/widgets/dialog_buttons.h"
+#include "ui/widgets/font_family_cache.h"
 #include "ui/widgets/ui_text.h"
 
 #include <imgui.h>
 
 #include <algorithm>
 #include <array>
+#include <cfloat>
 #include <cmath>
 #include <cstdio>
 
@@ -105,6 +108,33 @@ std::string_view style_type_mark(std::string_view type)
     if (type == "character")
         return "a";
     return "\xC2\xB6";  // ¶
+}
+
+void style_font_field(AppState& state, std::string_view id, std::string& value, float width)
+{
+    const bool rtl = dialog_rtl();
+    const std::string popup = std::string(id) + ".list";
+    const auto arrow = [&] {
+        if (ImGui::ArrowButton(("##" + popup).c_str(), ImGuiDir_Down))
+            ImGui::OpenPopup(popup.c_str());
+        record_dialog_control(state, popup);
+    };
+    if (rtl) {
+        arrow();
+        ImGui::SameLine();
+    }
+    (void)form_text_field(state, id, value, width);
+    if (!rtl) {
+        ImGui::SameLine();
+        arrow();
+    }
+    ImGui::SetNextWindowSizeConstraints(ImVec2(width, 0), ImVec2(FLT_MAX, 260));
+    if (ImGui::BeginPopup(popup.c_str())) {
+        for (const std::string& family : font_family_list(state.font_families, fonts::font_db(), state.interface_language))
+            if (ImGui::Selectable(family.c_str(), family == value))
+                value = family;
+        ImGui::EndPopup();
+    }
 }
 
 std::optional<Dialog> style_form_for(const AppState& state, std::string_view id)
@@ -303,7 +333,7 @@ bool modify_style_dialog_body(AppState& state, Dialog& dialog)
         form_row(tr_noop("Name:"));
         (void)form_text_field(state, "ms.name", name);
         form_row(tr_noop("Font:"));
-        (void)form_text_field(state, "ms.font", font, 200);
+        style_font_field(state, "ms.font", font, 200);
         form_row(tr_noop("Size:"));
         if (form_text_field(state, "ms.size", size, 70)) {
             const std::optional<double> read = base::parse_finite_number(std::string(base::trim_whitespace(size)));

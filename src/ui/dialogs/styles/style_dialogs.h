@@ -34,6 +34,10 @@ struct AppState;
 // The longest style name the dialogs accept, in bytes.
 inline constexpr std::size_t kMaxStyleNameBytes = 253;
 
+// A font name field of `width` px with the installed families under its arrow, typed names kept
+// as typed; its list is recorded as "dialog:" + id + ".list".
+void style_font_field(AppState& state, std::string_view id, std::string& value, float width);
+
 // By name: "newStyle", "modifyStyle" (the caret's paragraph style), "manageStyles".
 [[nodiscard]] std::optional<Dialog> style_dialog_open(AppState& state, std::string_view name);
 

@@ -11,6 +11,7 @@
 #include "engine/session.h"
 #include "ui/dialogs/dialog_openers.h"
 #include "ui/dialogs/forms/form_widgets.h"
+#include "ui/dialogs/styles/style_dialogs.h"
 #include "ui/frame/app_state.h"
 #include "ui/i18n/i18n.h"
 #include "ui/shell/control_dispatch.h"
@@ -836,7 +837,7 @@ bool table_style_dialog_body(AppState& state, Dialog& dialog)
         TableStyleRegionForm& r = form.regions[form.region];
         // The font row.
         const auto font_row = [&] {
-            (void)form_text_field(state, "ts.font", r.font, 170);
+            style_font_field(state, "ts.font", r.font, 170);
             ImGui::SameLine();
             (void)form_text_field(state, "ts.size", r.size, 36);
             if (ImGui::IsItemHovered())
