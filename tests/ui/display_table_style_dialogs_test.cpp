@@ -7,10 +7,10 @@
 #include "display_fixtures.h"
 
 #include "doc/story.h"
+#include "doc/styles/table_style.h"
 #include "engine/cmd/table/table_access.h"
 #include "engine/executor.h"
 #include "engine/undo.h"
-#include "doc/styles/table_style.h"
 #include "render/pixmap.h"
 #include "test_paths.h"
 #include "ui/dialogs/dialog_state.h"
@@ -44,17 +44,18 @@ protected:
     {
         const std::optional<WidgetRecord> w = widget(id);
         ASSERT_TRUE(w) << "no widget " << id;
-        control("ui.click", json::Value::object({{"x", (w->rect.min.x + w->rect.max.x) / 2},
-                                                 {"y", (w->rect.min.y + w->rect.max.y) / 2},
-                                                 {"count", count}}));
+        control("ui.click",
+            json::Value::object({ { "x", (w->rect.min.x + w->rect.max.x) / 2 },
+                { "y", (w->rect.min.y + w->rect.max.y) / 2 }, { "count", count } }));
         (void)settle();
     }
     void hover(std::string_view id)
     {
         const std::optional<WidgetRecord> w = widget(id);
         ASSERT_TRUE(w) << "no widget " << id;
-        control("ui.move", json::Value::object({{"x", (w->rect.min.x + w->rect.max.x) / 2},
-                                                {"y", (w->rect.min.y + w->rect.max.y) / 2}}));
+        control("ui.move",
+            json::Value::object(
+                { { "x", (w->rect.min.x + w->rect.max.x) / 2 }, { "y", (w->rect.min.y + w->rect.max.y) / 2 } }));
         (void)settle();
         (void)settle();
     }
@@ -75,17 +76,17 @@ protected:
     }
     void key(std::string_view name)
     {
-        control("ui.key", json::Value::object({{"key", name}}));
+        control("ui.key", json::Value::object({ { "key", name } }));
         (void)settle();
     }
     void type(std::string_view text)
     {
-        control("ui.text", json::Value::object({{"text", text}}));
+        control("ui.text", json::Value::object({ { "text", text } }));
         (void)settle();
     }
     void run(std::string_view id, json::Value params = json::Value::object())
     {
-        control("engine.execute", json::Value::object({{"command", id}, {"params", std::move(params)}}));
+        control("engine.execute", json::Value::object({ { "command", id }, { "params", std::move(params) } }));
         (void)settle();
     }
     std::string open_dialog() const { return app->state.dialog ? app->state.dialog->kind : std::string("(none)"); }
@@ -124,7 +125,7 @@ protected:
                 const std::size_t at = (static_cast<std::size_t>(y) * frame.width + static_cast<std::size_t>(x)) * 4;
                 if (at + 3 < frame.rgba.size())
                     out.insert(out.end(), frame.rgba.begin() + static_cast<std::ptrdiff_t>(at),
-                               frame.rgba.begin() + static_cast<std::ptrdiff_t>(at + 3));
+                        frame.rgba.begin() + static_cast<std::ptrdiff_t>(at + 3));
             }
         return out;
     }
@@ -146,7 +147,8 @@ protected:
     {
         control("ui.focus");
         type("Before the table");
-        ASSERT_TRUE(engine::execute(app->state.session, "insert.table", json::Value::object({{"rows", 3}, {"cols", 3}})));
+        ASSERT_TRUE(
+            engine::execute(app->state.session, "insert.table", json::Value::object({ { "rows", 3 }, { "cols", 3 } })));
         ASSERT_TRUE(caret_table()) << "the caret stands in the new table";
         (void)settle();
     }
@@ -162,7 +164,7 @@ TEST_F(TableStyleDialogsInWindow, TablePropertiesOpensByItsItemAndNameAndApplies
 {
     control("ui.focus");
     type("No table here");
-    run("ui.dialog", json::Value::object({{"name", "tableProperties"}}));
+    run("ui.dialog", json::Value::object({ { "name", "tableProperties" } }));
     EXPECT_EQ(open_dialog(), "(none)") << "outside a table the dialog does not open";
 
     start_in_table();
@@ -182,15 +184,15 @@ TEST_F(TableStyleDialogsInWindow, TablePropertiesOpensByItsItemAndNameAndApplies
     EXPECT_EQ(undo_depth(), before);
 
     // OK with nothing changed runs nothing.
-    run("ui.dialog", json::Value::object({{"name", "tableProperties"}}));
+    run("ui.dialog", json::Value::object({ { "name", "tableProperties" } }));
     key("Enter");
     EXPECT_EQ(open_dialog(), "(none)");
     EXPECT_EQ(undo_depth(), before);
 
-    run("ui.dialog", json::Value::object({{"name", "tableProperties"}}));
+    run("ui.dialog", json::Value::object({ { "name", "tableProperties" } }));
     ASSERT_EQ(open_dialog(), "tableProperties");
-    for (std::string_view id : {"dialog:tp.align.center", "dialog:tp.rtl", "dialog:tp.rowHeightOn", "dialog:tp.allowBreak",
-                                "dialog:tp.headerRow", "dialog:tp.valign.bottom"})
+    for (std::string_view id : { "dialog:tp.align.center", "dialog:tp.rtl", "dialog:tp.rowHeightOn",
+             "dialog:tp.allowBreak", "dialog:tp.headerRow", "dialog:tp.valign.bottom" })
         click(id);
     // The new table's cells have their widths; the box turns that off.
     ASSERT_TRUE(app->state.dialog->form.get("form")->get("cellWidthOn")->boolean());
@@ -235,7 +237,7 @@ TEST_F(TableStyleDialogsInWindow, TablePropertiesHoldsTypedLengthsToTheirRanges)
 {
     start_in_table();
     const std::size_t before = undo_depth();
-    run("ui.dialog", json::Value::object({{"name", "tableProperties"}}));
+    run("ui.dialog", json::Value::object({ { "name", "tableProperties" } }));
     ASSERT_EQ(open_dialog(), "tableProperties");
     click("dialog:tp.widthOn");
     // Inches: widths 0.1 to 22, the indent -11 to 22.
@@ -246,10 +248,13 @@ TEST_F(TableStyleDialogsInWindow, TablePropertiesHoldsTypedLengthsToTheirRanges)
         double expected;
     };
     const Case cases[] = {
-        {"dialog:tp.width", "width", "-5", 0.1},       {"dialog:tp.width", "width", "1e9", 22},
-        {"dialog:tp.width", "width", "abc", 22},       {"dialog:tp.indent", "indent", "-50", -11},
-        {"dialog:tp.indent", "indent", "1e9", 22},     {"dialog:tp.columnWidth", "columnWidth", "0", 0.1},
-        {"dialog:tp.columnWidth", "columnWidth", std::string_view("9999999999999999999999999999999999999999"), 22},
+        { "dialog:tp.width", "width", "-5", 0.1 },
+        { "dialog:tp.width", "width", "1e9", 22 },
+        { "dialog:tp.width", "width", "abc", 22 },
+        { "dialog:tp.indent", "indent", "-50", -11 },
+        { "dialog:tp.indent", "indent", "1e9", 22 },
+        { "dialog:tp.columnWidth", "columnWidth", "0", 0.1 },
+        { "dialog:tp.columnWidth", "columnWidth", std::string_view("9999999999999999999999999999999999999999"), 22 },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.field) + " " + std::string(c.typed));
@@ -305,8 +310,8 @@ TEST_F(TableStyleDialogsInWindow, TheTableDropdownPicksASizeAndItsEntryOpensInse
     ASSERT_EQ(open_dialog(), "insertTable");
     EXPECT_EQ(form().get("rows")->u64(), 2U);
     EXPECT_EQ(form().get("cols")->u64(), 5U);
-    for (const auto& [typed, cols] : std::initializer_list<std::pair<std::string_view, std::uint64_t>>{
-             {"-5", 1}, {"1e9", 19}, {"abc", 19}, {"99999", 63}, {"4", 4}}) {
+    for (const auto& [typed, cols] : std::initializer_list<std::pair<std::string_view, std::uint64_t>> {
+             { "-5", 1 }, { "1e9", 19 }, { "abc", 19 }, { "99999", 63 }, { "4", 4 } }) {
         SCOPED_TRACE(typed);
         type_number("dialog:it.section", "dialog:it.cols", typed);
         EXPECT_EQ(form().get("cols")->u64(), cols);
@@ -315,7 +320,7 @@ TEST_F(TableStyleDialogsInWindow, TheTableDropdownPicksASizeAndItsEntryOpensInse
     const std::size_t depth = undo_depth();
     key("Escape");
     EXPECT_EQ(undo_depth(), depth) << "Escape inserts nothing";
-    run("ui.dialog", json::Value::object({{"name", "insertTable"}}));
+    run("ui.dialog", json::Value::object({ { "name", "insertTable" } }));
     type_number("dialog:it.section", "dialog:it.cols", "4");
     type_number("dialog:it.section", "dialog:it.rows", "3");
     key("Enter");
@@ -331,7 +336,7 @@ TEST_F(TableStyleDialogsInWindow, ManageStylesLeadsToNewAndModifyAndBack)
 {
     control("ui.focus");
     type("Styled text");
-    run("view.stylesPane", json::Value::object({{"value", true}}));
+    run("view.stylesPane", json::Value::object({ { "value", true } }));
     click("styles.manage");
     ASSERT_EQ(open_dialog(), "manageStyles");
     EXPECT_EQ(form().get("selected")->str(), "Normal") << "the caret's style is selected";
@@ -348,7 +353,7 @@ TEST_F(TableStyleDialogsInWindow, ManageStylesLeadsToNewAndModifyAndBack)
     ASSERT_EQ(open_dialog(), "manageStyles");
 
     const std::size_t before = undo_depth();
-    click("dialog:manage.preview");  // so that the next click is no double click
+    click("dialog:manage.preview"); // so that the next click is no double click
     click("dialog:manage.new");
     replace_text("dialog:ns.name", std::string(10000, 'n'));
     click("dialog:ns.basedOn");
@@ -368,7 +373,7 @@ TEST_F(TableStyleDialogsInWindow, ManageStylesLeadsToNewAndModifyAndBack)
     click("dialog:manage.modify");
     ASSERT_EQ(open_dialog(), "modifyStyle");
     EXPECT_EQ(form().get("id")->str(), "Memo");
-    for (std::string_view typed : {"-5", "1e9", "abc"}) {
+    for (std::string_view typed : { "-5", "1e9", "abc" }) {
         SCOPED_TRACE(typed);
         replace_text("dialog:ms.size", typed);
         key("Enter");
@@ -430,9 +435,9 @@ TEST_F(TableStyleDialogsInWindow, ManageStylesLeadsToNewAndModifyAndBack)
 TEST_F(TableStyleDialogsInWindow, ArabicInterfaceMirrorsTheTableAndStyleDialogs)
 {
     start_in_table();
-    ASSERT_TRUE(dispatch_command(app->state, "ui.language", json::Value::object({{"value", "ar"}})));
+    ASSERT_TRUE(dispatch_command(app->state, "ui.language", json::Value::object({ { "value", "ar" } })));
     (void)settle();
-    run("ui.dialog", json::Value::object({{"name", "tableProperties"}}));
+    run("ui.dialog", json::Value::object({ { "name", "tableProperties" } }));
     ASSERT_EQ(open_dialog(), "tableProperties");
     (void)settle();
     keep_screenshot("table-properties-ar");
@@ -442,13 +447,13 @@ TEST_F(TableStyleDialogsInWindow, ArabicInterfaceMirrorsTheTableAndStyleDialogs)
     EXPECT_NE(tr("Allow row to break across pages"), "Allow row to break across pages");
     key("Escape");
 
-    run("ui.dialog", json::Value::object({{"name", "manageStyles"}}));
+    run("ui.dialog", json::Value::object({ { "name", "manageStyles" } }));
     (void)settle();
     keep_screenshot("manage-styles-ar");
     EXPECT_GT(x_of("dialog:manage.modify"), x_of("dialog:manage.delete"));
     EXPECT_NE(tr("Show in the Styles gallery"), "Show in the Styles gallery");
     key("Escape");
-    run("ui.dialog", json::Value::object({{"name", "modifyStyle"}}));
+    run("ui.dialog", json::Value::object({ { "name", "modifyStyle" } }));
     (void)settle();
     keep_screenshot("modify-style-ar");
     EXPECT_GT(x_of("dialog:ms.bold"), x_of("dialog:ms.italic"));
@@ -456,24 +461,25 @@ TEST_F(TableStyleDialogsInWindow, ArabicInterfaceMirrorsTheTableAndStyleDialogs)
     click("tab:Insert");
     click("insert.table");
     hover("tablePicker:2,3");
-    EXPECT_EQ(table_picker_last_caption(), tr_fill(tr("{cols}×{rows} Table"), std::array<FillArgument, 2>{
-                                                                               FillArgument{"cols", "3"}, FillArgument{"rows", "2"}}));
+    EXPECT_EQ(table_picker_last_caption(),
+        tr_fill(tr("{cols}×{rows} Table"),
+            std::array<FillArgument, 2> { FillArgument { "cols", "3" }, FillArgument { "rows", "2" } }));
     EXPECT_GT(x_of("tablePicker:1,1"), x_of("tablePicker:1,2")) << "the first column at the right";
     keep_screenshot("table-picker-ar");
     key("Escape");
-    ASSERT_TRUE(dispatch_command(app->state, "ui.language", json::Value::object({{"value", "en"}})));
+    ASSERT_TRUE(dispatch_command(app->state, "ui.language", json::Value::object({ { "value", "en" } })));
 }
 
 TEST_F(TableStyleDialogsInWindow, TableStyleDialogEditsARegionWithALivePreviewAndSavesInOneStep)
 {
     start_in_table();
-    run("ui.dialog", json::Value::object({{"name", "modifyTableStyle"}}));
+    run("ui.dialog", json::Value::object({ { "name", "modifyTableStyle" } }));
     ASSERT_EQ(open_dialog(), "tableStyle") << "the new table's own style";
     EXPECT_EQ(form().get("id")->str(), std::string(caret_table()->props.style.view()));
     key("Escape");
 
     const std::size_t before = undo_depth();
-    run("ui.dialog", json::Value::object({{"name", "newTableStyle"}, {"part", "bandedRows"}}));
+    run("ui.dialog", json::Value::object({ { "name", "newTableStyle" }, { "part", "bandedRows" } }));
     ASSERT_EQ(open_dialog(), "tableStyle");
     EXPECT_EQ(dialog_name(*app->state.dialog), "newTableStyle");
     EXPECT_EQ(form().get("region")->u64(), 5U) << "opened on Odd Banded Rows";
@@ -481,7 +487,7 @@ TEST_F(TableStyleDialogsInWindow, TableStyleDialogEditsARegionWithALivePreviewAn
     EXPECT_EQ(open_dialog(), "(none)");
     EXPECT_EQ(undo_depth(), before) << "Escape makes nothing";
 
-    run("ui.dialog", json::Value::object({{"name", "newTableStyle"}}));
+    run("ui.dialog", json::Value::object({ { "name", "newTableStyle" } }));
     ASSERT_EQ(open_dialog(), "tableStyle");
     replace_text("dialog:ts.name", "Ledger");
     click("dialog:ts.region");
@@ -501,7 +507,7 @@ TEST_F(TableStyleDialogsInWindow, TableStyleDialogEditsARegionWithALivePreviewAn
     click("dialog:ts.borders.bottom");
     EXPECT_NE(filled, pixels_of(settle(), "dialog:ts.preview")) << "and its thick bottom border";
     // Hostile sizes keep the dialog open with the reason.
-    for (std::string_view typed : {"-5", "1e9", "abc"}) {
+    for (std::string_view typed : { "-5", "1e9", "abc" }) {
         SCOPED_TRACE(typed);
         replace_text("dialog:ts.size", typed);
         click("dialog:ts.preview");
@@ -519,7 +525,7 @@ TEST_F(TableStyleDialogsInWindow, TableStyleDialogEditsARegionWithALivePreviewAn
     ASSERT_TRUE(ledger);
     ASSERT_TRUE(ledger->table);
     const doc::PartFormat header = doc::table_style_region_props(*ledger->table, doc::TableRegion::FirstRow);
-    EXPECT_EQ(header.fill, std::optional(doc::Rgb{0xC0, 0, 0}));
+    EXPECT_EQ(header.fill, std::optional(doc::Rgb { 0xC0, 0, 0 }));
     EXPECT_EQ(header.align, std::optional(doc::ParaAlign::Center));
     EXPECT_EQ(header.vAlign, std::optional(doc::ContentVAlign::Center));
     ASSERT_TRUE(header.borders && header.borders->bottom);
@@ -527,7 +533,7 @@ TEST_F(TableStyleDialogsInWindow, TableStyleDialogEditsARegionWithALivePreviewAn
     EXPECT_EQ(caret_table()->props.style.view(), "Ledger") << "the new style is applied to the table";
 
     // Modify Table Style reads it back; Cancel leaves it.
-    run("ui.dialog", json::Value::object({{"name", "modifyTableStyle"}}));
+    run("ui.dialog", json::Value::object({ { "name", "modifyTableStyle" } }));
     ASSERT_EQ(open_dialog(), "tableStyle");
     EXPECT_EQ(dialog_name(*app->state.dialog), "modifyTableStyle");
     EXPECT_EQ(form().get("regions")->as_array()->at(1).get("fill")->str(), "C00000");
@@ -539,7 +545,7 @@ TEST_F(TableStyleDialogsInWindow, TableStyleDialogEditsARegionWithALivePreviewAn
     click("dialog:ts.preview");
     key("Escape");
     EXPECT_EQ(doc::table_style_region_props(*style("Ledger")->table, doc::TableRegion::FirstRow).fill,
-              std::optional(doc::Rgb{0xC0, 0, 0}));
+        std::optional(doc::Rgb { 0xC0, 0, 0 }));
 
     ASSERT_TRUE(engine::execute(app->state.session, "edit.undo", json::Value::object()));
     EXPECT_FALSE(style("Ledger")) << "one undo takes the new style back";
@@ -560,9 +566,9 @@ TEST_F(TableStyleDialogsInWindow, TableStyleDialogOpensFromTheRibbonAndMirrorsIn
     EXPECT_EQ(dialog_name(*app->state.dialog), "newTableStyle");
     key("Escape");
 
-    ASSERT_TRUE(dispatch_command(app->state, "ui.language", json::Value::object({{"value", "ar"}})));
+    ASSERT_TRUE(dispatch_command(app->state, "ui.language", json::Value::object({ { "value", "ar" } })));
     (void)settle();
-    run("ui.dialog", json::Value::object({{"name", "newTableStyle"}}));
+    run("ui.dialog", json::Value::object({ { "name", "newTableStyle" } }));
     ASSERT_EQ(open_dialog(), "tableStyle");
     (void)settle();
     keep_screenshot("table-style-ar");
@@ -570,7 +576,7 @@ TEST_F(TableStyleDialogsInWindow, TableStyleDialogOpensFromTheRibbonAndMirrorsIn
     EXPECT_GT(x_of("dialog:ts.align.topLeft"), x_of("dialog:ts.align.topRight"));
     EXPECT_NE(tr("Apply formatting to:"), "Apply formatting to:");
     key("Escape");
-    ASSERT_TRUE(dispatch_command(app->state, "ui.language", json::Value::object({{"value", "en"}})));
+    ASSERT_TRUE(dispatch_command(app->state, "ui.language", json::Value::object({ { "value", "en" } })));
 }
 
 }

@@ -33,9 +33,9 @@ void run(AppState& state, std::string_view id, json::Value params = json::Value:
 
 AppState state_with_table()
 {
-    AppState state{engine::session_new(doc::new_document())};
-    EXPECT_TRUE(engine::execute(state.session, "text.insert", json::Value::object({{"text", "Before"}})));
-    EXPECT_TRUE(engine::execute(state.session, "insert.table", json::Value::object({{"rows", 3}, {"cols", 3}})));
+    AppState state { engine::session_new(doc::new_document()) };
+    EXPECT_TRUE(engine::execute(state.session, "text.insert", json::Value::object({ { "text", "Before" } })));
+    EXPECT_TRUE(engine::execute(state.session, "insert.table", json::Value::object({ { "rows", 3 }, { "cols", 3 } })));
     return state;
 }
 
@@ -47,7 +47,7 @@ float text_width(const AppState& state)
 
 TEST(TablePropertiesForm, OpensOnlyInATableWithTheWidthsOfThePage)
 {
-    AppState plain{engine::session_new(doc::new_document())};
+    AppState plain { engine::session_new(doc::new_document()) };
     EXPECT_FALSE(table_properties_form_from_document(plain));
     EXPECT_FALSE(dialog_for_name(plain, "tableProperties")) << "outside a table nothing opens";
 
@@ -63,15 +63,15 @@ TEST(TablePropertiesForm, OpensOnlyInATableWithTheWidthsOfThePage)
     EXPECT_FALSE(form->rowHeightOn);
     EXPECT_NEAR(form->rowHeight * ppu, 18, 0.01) << "a row without a height shows 18 pt";
 
-    run(state, "table.properties", json::Value::object({{"widthPct", 50}}));
+    run(state, "table.properties", json::Value::object({ { "widthPct", 50 } }));
     form = table_properties_form_from_document(state);
     ASSERT_TRUE(form);
     EXPECT_TRUE(form->widthOn);
     EXPECT_NEAR(form->width * ppu, text_width(state) / 2, 0.01);
 
     run(state, "table.properties",
-        json::Value::object({{"align", "center"}, {"rowHeight", 30}, {"rowHeightRule", "exact"}, {"valign", "bottom"},
-                             {"allowBreak", false}, {"headerRow", true}, {"rtl", true}}));
+        json::Value::object({ { "align", "center" }, { "rowHeight", 30 }, { "rowHeightRule", "exact" },
+            { "valign", "bottom" }, { "allowBreak", false }, { "headerRow", true }, { "rtl", true } }));
     form = table_properties_form_from_document(state);
     ASSERT_TRUE(form);
     EXPECT_EQ(form->align, "center");
@@ -107,25 +107,43 @@ TEST(TablePropertiesForm, ChangesCarryOnlyWhatDiffersInPoints)
         std::string_view sent;
     };
     const Case cases[] = {
-        {"nothing", [](TablePropertiesForm&) {}, 72, "{}"},
-        {"a change below the tolerance", [](TablePropertiesForm& f) { f.indent = 0.00005f; }, 72, "{}"},
-        {"the cell's alignment", [](TablePropertiesForm& f) { f.valign = "center"; }, 72, R"({"valign":"center"})"},
-        {"height off, exact kept", [](TablePropertiesForm& f) { f.rowHeightOn = false; }, 72,
-         R"({"rowHeight":null,"rowHeightRule":"atLeast"})"},
-        {"height off while exact", [](TablePropertiesForm& f) { f.rowHeightOn = false; f.rowExact = true; }, 72,
-         R"({"rowHeight":null,"rowHeightRule":"exact"})"},
-        {"an exact height", [](TablePropertiesForm& f) { f.rowExact = true; }, 72,
-         R"({"rowHeight":36.0,"rowHeightRule":"exact"})"},
-        {"width on", [](TablePropertiesForm& f) { f.widthOn = true; f.width = 5; }, 72, R"({"width":360.0})"},
-        {"width edited while off", [](TablePropertiesForm& f) { f.width = 5; }, 72, "{}"},
-        {"an indent of one centimetre", [](TablePropertiesForm& f) { f.indent = 1; }, 28.346457f,
-         R"({"indent":28.34645652770996})"},
-        {"cell width off to on", [](TablePropertiesForm& f) { f.cellWidthOn = true; }, 72, R"({"cellWidth":72.0})"},
-        {"direction, break, header and column",
-         [](TablePropertiesForm& f) { f.rtl = true; f.allowBreak = false; f.headerRow = true; f.columnWidth = 2; }, 72,
-         R"({"allowBreak":false,"columnWidth":144.0,"headerRow":true,"rtl":true})"},
-        {"an overflowing width", [](TablePropertiesForm& f) { f.widthOn = true; f.width = std::numeric_limits<float>::max(); }, 72,
-         R"({"width":null})"},
+        { "nothing", [](TablePropertiesForm&) {}, 72, "{}" },
+        { "a change below the tolerance", [](TablePropertiesForm& f) { f.indent = 0.00005f; }, 72, "{}" },
+        { "the cell's alignment", [](TablePropertiesForm& f) { f.valign = "center"; }, 72, R"({"valign":"center"})" },
+        { "height off, exact kept", [](TablePropertiesForm& f) { f.rowHeightOn = false; }, 72,
+            R"({"rowHeight":null,"rowHeightRule":"atLeast"})" },
+        { "height off while exact",
+            [](TablePropertiesForm& f) {
+                f.rowHeightOn = false;
+                f.rowExact = true;
+            },
+            72, R"({"rowHeight":null,"rowHeightRule":"exact"})" },
+        { "an exact height", [](TablePropertiesForm& f) { f.rowExact = true; }, 72,
+            R"({"rowHeight":36.0,"rowHeightRule":"exact"})" },
+        { "width on",
+            [](TablePropertiesForm& f) {
+                f.widthOn = true;
+                f.width = 5;
+            },
+            72, R"({"width":360.0})" },
+        { "width edited while off", [](TablePropertiesForm& f) { f.width = 5; }, 72, "{}" },
+        { "an indent of one centimetre", [](TablePropertiesForm& f) { f.indent = 1; }, 28.346457f,
+            R"({"indent":28.34645652770996})" },
+        { "cell width off to on", [](TablePropertiesForm& f) { f.cellWidthOn = true; }, 72, R"({"cellWidth":72.0})" },
+        { "direction, break, header and column",
+            [](TablePropertiesForm& f) {
+                f.rtl = true;
+                f.allowBreak = false;
+                f.headerRow = true;
+                f.columnWidth = 2;
+            },
+            72, R"({"allowBreak":false,"columnWidth":144.0,"headerRow":true,"rtl":true})" },
+        { "an overflowing width",
+            [](TablePropertiesForm& f) {
+                f.widthOn = true;
+                f.width = std::numeric_limits<float>::max();
+            },
+            72, R"({"width":null})" },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -158,17 +176,17 @@ TEST(TablePropertiesForm, ChangesAppliedByTheCommandReadBack)
 
 TEST(InsertTablePicker, CaptionAndHighlight)
 {
-    EXPECT_EQ(table_picker_caption(TablePickerSize{2, 3}), "3×2 Table");
+    EXPECT_EQ(table_picker_caption(TablePickerSize { 2, 3 }), "3×2 Table");
     EXPECT_EQ(table_picker_caption(std::nullopt), "Insert Table");
-    EXPECT_EQ(table_picker_caption(TablePickerSize{0, 0}), "Insert Table");
+    EXPECT_EQ(table_picker_caption(TablePickerSize { 0, 0 }), "Insert Table");
     int lit = 0;
     for (std::uint32_t r = 1; r <= kTablePickerRows; ++r)
         for (std::uint32_t c = 1; c <= kTablePickerColumns; ++c)
-            lit += table_picker_cell_highlighted(r, c, TablePickerSize{3, 5}) ? 1 : 0;
+            lit += table_picker_cell_highlighted(r, c, TablePickerSize { 3, 5 }) ? 1 : 0;
     EXPECT_EQ(lit, 15);
-    EXPECT_FALSE(table_picker_cell_highlighted(1, 1, TablePickerSize{}));
+    EXPECT_FALSE(table_picker_cell_highlighted(1, 1, TablePickerSize {}));
 
-    AppState state{engine::session_new(doc::new_document())};
+    AppState state { engine::session_new(doc::new_document()) };
     const std::optional<Dialog> dialog = dialog_for_name(state, "insertTable");
     ASSERT_TRUE(dialog);
     EXPECT_EQ(dialog_to_json(*dialog).to_compact(), R"({"cols":5,"dialog":"insertTable","rows":2})");
@@ -176,8 +194,8 @@ TEST(InsertTablePicker, CaptionAndHighlight)
 
 AppState state_with_styles()
 {
-    AppState state{engine::session_new(doc::new_document())};
-    EXPECT_TRUE(engine::execute(state.session, "text.insert", json::Value::object({{"text", "Some text"}})));
+    AppState state { engine::session_new(doc::new_document()) };
+    EXPECT_TRUE(engine::execute(state.session, "text.insert", json::Value::object({ { "text", "Some text" } })));
     return state;
 }
 
@@ -187,12 +205,13 @@ TEST(StyleForm, EffectiveLookOfEachKindOfStyle)
     EXPECT_FALSE(style_form_for(state, "NoSuchStyle"));
     EXPECT_FALSE(style_form_for(state, "normal")) << "ids compare byte for byte";
 
-    run(state, "styles.create", json::Value::object({{"name", "Report"}, {"fromSelection", false}}));
+    run(state, "styles.create", json::Value::object({ { "name", "Report" }, { "fromSelection", false } }));
     run(state, "styles.modify",
-        json::Value::object({{"style", "Report"},
-                             {"chr", json::Value::object({{"font", "Aptos"}, {"size", 11}, {"bold", true},
-                                                          {"color", json::Value::object({{"Rgb", json::Value::array({31, 78, 121})}})}})},
-                             {"para", json::Value::object({{"spaceBefore", 6}, {"spaceAfter", 3}})}}));
+        json::Value::object({ { "style", "Report" },
+            { "chr",
+                json::Value::object({ { "font", "Aptos" }, { "size", 11 }, { "bold", true },
+                    { "color", json::Value::object({ { "Rgb", json::Value::array({ 31, 78, 121 }) } }) } }) },
+            { "para", json::Value::object({ { "spaceBefore", 6 }, { "spaceAfter", 3 } }) } }));
     const std::optional<Dialog> report = style_form_for(state, "Report");
     ASSERT_TRUE(report);
     EXPECT_EQ(report->kind, "modifyStyle");
@@ -226,18 +245,18 @@ TEST(StyleForm, EffectiveLookOfEachKindOfStyle)
 
 TEST(StyleForm, ModifyParametersAndTheirValidation)
 {
-    json::Value form = json::Value::object({{"id", "Heading1"}, {"name", "Heading 1"}, {"font", "Aptos"},
-                                            {"size", std::nan("")}, {"bold", true}, {"italic", false},
-                                            {"color", "#1a2B3c"}, {"before", 12.0}, {"after", 6.0}});
+    json::Value form = json::Value::object(
+        { { "id", "Heading1" }, { "name", "Heading 1" }, { "font", "Aptos" }, { "size", std::nan("") },
+            { "bold", true }, { "italic", false }, { "color", "#1a2B3c" }, { "before", 12.0 }, { "after", 6.0 } });
     EXPECT_EQ(modify_style_params(form).to_compact(),
-              R"({"chr":{"bold":true,"color":{"Rgb":[26,43,60]},"font":"Aptos","italic":false,"size":null},)"
-              R"("name":"Heading 1","para":{"spaceAfter":6.0,"spaceBefore":12.0},"style":"Heading1"})");
+        R"({"chr":{"bold":true,"color":{"Rgb":[26,43,60]},"font":"Aptos","italic":false,"size":null},)"
+        R"("name":"Heading 1","para":{"spaceAfter":6.0,"spaceBefore":12.0},"style":"Heading1"})");
     form.set("color", "auto");
     EXPECT_EQ(modify_style_params(form).get("chr")->get("color"), nullptr) << "automatic sends no colour";
 
-    Dialog dialog{"modifyStyle", form, json::Value::object({{"size_text", "11"}})};
+    Dialog dialog { "modifyStyle", form, json::Value::object({ { "size_text", "11" } }) };
     EXPECT_FALSE(modify_style_problem(dialog));
-    for (std::string_view typed : {"-5", "1e9", "abc", "0", "nan"}) {
+    for (std::string_view typed : { "-5", "1e9", "abc", "0", "nan" }) {
         SCOPED_TRACE(typed);
         dialog.memory.set("size_text", typed);
         EXPECT_EQ(modify_style_problem(dialog), "The size must be a number between 1 and 1638.");
@@ -253,16 +272,16 @@ TEST(StyleForm, ModifyParametersAndTheirValidation)
 TEST(StyleForm, ManageDescriptionMarksAndOpeners)
 {
     const json::Value entry = json::Value::object(
-        {{"id", "Body"}, {"type", "paragraph"}, {"builtIn", false}, {"basedOn", "Normal"},
-         {"format", json::Value::object({{"font", "Aptos"}, {"size", 11.0}, {"bold", true}})}});
+        { { "id", "Body" }, { "type", "paragraph" }, { "builtIn", false }, { "basedOn", "Normal" },
+            { "format", json::Value::object({ { "font", "Aptos" }, { "size", 11.0 }, { "bold", true } }) } });
     EXPECT_EQ(style_description(entry), "Paragraph style, Font: Aptos, 11 pt, Bold, Based on: Normal");
     json::Value built_in = entry;
     built_in.set("builtIn", true);
     built_in.get("format")->set("size", 10.25);
     built_in.get("format")->set("spaceAfter", 8.0);
     EXPECT_EQ(style_description(built_in),
-              "Paragraph style, Built-in style, Font: Aptos, 10.3 pt, Bold, Space after: 8 pt, Based on: Normal");
-    EXPECT_EQ(style_description(json::Value::object({{"type", "table"}})), "Table style");
+        "Paragraph style, Built-in style, Font: Aptos, 10.3 pt, Bold, Space after: 8 pt, Based on: Normal");
+    EXPECT_EQ(style_description(json::Value::object({ { "type", "table" } })), "Table style");
     EXPECT_EQ(style_type_mark("table"), "⊞");
     EXPECT_EQ(style_type_mark("linked"), "¶a");
     EXPECT_EQ(style_type_mark("character"), "a");
@@ -279,8 +298,8 @@ TEST(StyleForm, ManageDescriptionMarksAndOpeners)
     const std::optional<Dialog> modify = dialog_for_name(state, "modifyStyle");
     ASSERT_TRUE(modify) << "the caret's paragraph style";
     EXPECT_EQ(modify->form.get("id")->str(), "Normal");
-    EXPECT_TRUE(dialog_name_known("newStyle") && dialog_name_known("modifyStyle") && dialog_name_known("manageStyles") &&
-                dialog_name_known("tableProperties") && dialog_name_known("insertTable"));
+    EXPECT_TRUE(dialog_name_known("newStyle") && dialog_name_known("modifyStyle") && dialog_name_known("manageStyles")
+        && dialog_name_known("tableProperties") && dialog_name_known("insertTable"));
 }
 
 TEST(BorderPresets, ApplyToggleAndTellWhatIsInEffect)
@@ -293,13 +312,14 @@ TEST(BorderPresets, ApplyToggleAndTellWhatIsInEffect)
     apply_border_preset(b, "top", pen);
     ASSERT_TRUE(b.top);
     EXPECT_EQ(b.top->style, doc::BorderStyle::Single);
-    EXPECT_EQ(b.top->color, std::optional(doc::Rgb{31, 78, 121}));
+    EXPECT_EQ(b.top->color, std::optional(doc::Rgb { 31, 78, 121 }));
     EXPECT_TRUE(border_preset_active(b, "top"));
     apply_border_preset(b, "top", pen);
     ASSERT_TRUE(b.top) << "pressed again the edge is off, not inherited";
     EXPECT_EQ(b.top->style, doc::BorderStyle::None);
     apply_border_preset(b, "all", pen);
-    EXPECT_TRUE(border_preset_active(b, "all") && border_preset_active(b, "outside") && border_preset_active(b, "inside"));
+    EXPECT_TRUE(
+        border_preset_active(b, "all") && border_preset_active(b, "outside") && border_preset_active(b, "inside"));
     apply_border_preset(b, "all", pen);
     EXPECT_TRUE(border_preset_active(b, "all")) << "All Borders never toggles";
     apply_border_preset(b, "none", pen);
@@ -323,7 +343,7 @@ TEST(TableStyleForm, RowsParametersAndOpening)
     for (std::size_t row = 0; row < table_style_regions().size(); ++row)
         EXPECT_EQ(table_style_row_for_part(table_style_regions()[row].region), row);
 
-    AppState state{engine::session_new(doc::new_document())};
+    AppState state { engine::session_new(doc::new_document()) };
     EXPECT_FALSE(open_table_style_form(state, "modifyTableStyle")) << "no table, no style to modify";
     std::optional<TableStyleForm> form = open_table_style_form(state, "newTableStyle");
     ASSERT_TRUE(form);
@@ -360,10 +380,10 @@ TEST(TableStyleForm, RowsParametersAndOpening)
     cleared.size = "abc";
     EXPECT_EQ(region_form_params(cleared, red).get("size"), nullptr) << "an unreadable size is left out";
     cleared.size = "12.0";
-    EXPECT_DOUBLE_EQ(*region_form_params(cleared, TableStyleRegionForm{}).get("size")->as_f64(), 12);
+    EXPECT_DOUBLE_EQ(*region_form_params(cleared, TableStyleRegionForm {}).get("size")->as_f64(), 12);
 
     // Hostile typed values are refused before anything is sent.
-    for (std::string_view typed : {"-5", "1e9", "abc"}) {
+    for (std::string_view typed : { "-5", "1e9", "abc" }) {
         SCOPED_TRACE(typed);
         TableStyleForm hostile = *form;
         hostile.regions[3].size = typed;
@@ -383,7 +403,7 @@ TEST(TableStyleForm, RowsParametersAndOpening)
     ASSERT_TRUE(made);
 
     // With the caret in a table of that style, the modify form reads the header's fill back.
-    run(state, "insert.table", json::Value::object({{"rows", 2}, {"cols", 2}, {"style", "Quarterly"}}));
+    run(state, "insert.table", json::Value::object({ { "rows", 2 }, { "cols", 2 }, { "style", "Quarterly" } }));
     std::optional<TableStyleForm> modify = open_table_style_form(state, "modifyTableStyle");
     ASSERT_TRUE(modify);
     EXPECT_EQ(modify->id, std::optional<std::string>("Quarterly"));
@@ -394,16 +414,17 @@ TEST(TableStyleForm, RowsParametersAndOpening)
     EXPECT_EQ(table_style_form_of(dialog), *modify) << "the form survives its JSON form and memory";
     EXPECT_EQ(dialog_to_json(dialog).get("regions")->as_array()->size(), 13U);
     EXPECT_EQ(dialog_to_json(dialog).get("baseline"), nullptr);
-    EXPECT_EQ(table_style_params(*modify).to_compact(), R"({"basedOn":"TableGrid","name":"Quarterly","style":"Quarterly"})");
+    EXPECT_EQ(
+        table_style_params(*modify).to_compact(), R"({"basedOn":"TableGrid","name":"Quarterly","style":"Quarterly"})");
 }
 
 TEST(TableStyleForm, LookFlagsShowTheChosenRegion)
 {
-    AppState state{engine::session_new(doc::new_document())};
+    AppState state { engine::session_new(doc::new_document()) };
     const doc::TableLook defaults = table_style_look(state, 0);
     EXPECT_TRUE(defaults.headerRow && defaults.bandedRows && defaults.firstColumn);
     EXPECT_FALSE(defaults.totalRow || defaults.lastColumn || defaults.bandedColumns);
-    const doc::TableLook corner = table_style_look(state, 12);  // Bottom Right Cell
+    const doc::TableLook corner = table_style_look(state, 12); // Bottom Right Cell
     EXPECT_TRUE(corner.totalRow && corner.lastColumn);
     EXPECT_TRUE(table_style_look(state, 7).bandedColumns);
 }

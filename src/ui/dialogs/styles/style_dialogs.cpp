@@ -37,7 +37,10 @@ using doc::kMinFontSize;
 constexpr float kMaxSpacing = doc::kMaxLength;
 constexpr std::size_t kMaxFontNameBytes = 128;
 
-std::string text(const json::Value& form, std::string_view key) { return json_string_or_empty(form, key); }
+std::string text(const json::Value& form, std::string_view key)
+{
+    return json_string_or_empty(form, key);
+}
 
 bool flag(const json::Value& form, std::string_view key)
 {
@@ -53,7 +56,10 @@ double number_or_nan(const json::Value& form, std::string_view key)
     return d ? *d : std::nan("");
 }
 
-json::Value finite_or_null(double v) { return std::isfinite(v) ? json::Value(v) : json::Value(); }
+json::Value finite_or_null(double v)
+{
+    return std::isfinite(v) ? json::Value(v) : json::Value();
+}
 
 // Shortest decimal form rounded to one decimal: 11, 10.5.
 std::string short_number(double v)
@@ -74,7 +80,10 @@ std::string hex_colour(const doc::Rgb& rgb)
     return buffer;
 }
 
-bool key_pressed(ImGuiKey key) { return ImGui::IsKeyPressed(ImGui::GetKeyIndex(key), false); }
+bool key_pressed(ImGuiKey key)
+{
+    return ImGui::IsKeyPressed(ImGui::GetKeyIndex(key), false);
+}
 
 // The message line kept in the dialog's memory.
 void message_line(AppState& state, const Dialog& dialog)
@@ -102,12 +111,13 @@ std::string caret_style(AppState& state)
 std::string_view style_type_mark(std::string_view type)
 {
     if (type == "table")
-        return "\xE2\x8A\x9E";  // ⊞
+        return "\xE2\x8A\x9E"; // ⊞
     if (type == "linked")
-        return "\xC2\xB6" "a";
+        return "\xC2\xB6"
+               "a";
     if (type == "character")
         return "a";
-    return "\xC2\xB6";  // ¶
+    return "\xC2\xB6"; // ¶
 }
 
 void style_font_field(AppState& state, std::string_view id, std::string& value, float width)
@@ -130,7 +140,8 @@ void style_font_field(AppState& state, std::string_view id, std::string& value, 
     }
     ImGui::SetNextWindowSizeConstraints(ImVec2(width, 0), ImVec2(FLT_MAX, 260));
     if (ImGui::BeginPopup(popup.c_str())) {
-        for (const std::string& family : font_family_list(state.font_families, fonts::font_db(), state.interface_language))
+        for (const std::string& family :
+            font_family_list(state.font_families, fonts::font_db(), state.interface_language))
             if (ImGui::Selectable(family.c_str(), family == value))
                 value = family;
         ImGui::EndPopup();
@@ -140,7 +151,8 @@ void style_font_field(AppState& state, std::string_view id, std::string& value, 
 std::optional<Dialog> style_form_for(const AppState& state, std::string_view id)
 {
     const doc::StyleSheet& sheet = *state.session.document.styles;
-    const auto found = std::find_if(sheet.styles.begin(), sheet.styles.end(), [&](const doc::Style& s) { return s.id == id; });
+    const auto found
+        = std::find_if(sheet.styles.begin(), sheet.styles.end(), [&](const doc::Style& s) { return s.id == id; });
     if (found == sheet.styles.end())
         return std::nullopt;
     doc::CharProps direct;
@@ -158,29 +170,24 @@ std::optional<Dialog> style_form_for(const AppState& state, std::string_view id)
     para_direct.style = base::OptStr(found->id);
     const doc::ResolvedParaFormat para = doc::resolve_para_style(sheet, para_direct);
     const std::optional<doc::Rgb> rgb = run.color.explicit_rgb();
-    json::Value form = json::Value::object({{"id", found->id},
-                                            {"name", found->name},
-                                            {"font", run.font},
-                                            {"size", static_cast<double>(run.size)},
-                                            {"bold", run.bold},
-                                            {"italic", run.italic},
-                                            {"color", rgb ? hex_colour(*rgb) : std::string("auto")},
-                                            {"before", static_cast<double>(para.spaceBefore)},
-                                            {"after", static_cast<double>(para.spaceAfter)}});
-    json::Value memory = json::Value::object({{"back", false}, {"size_text", short_number(run.size)}});
-    return Dialog{"modifyStyle", std::move(form), std::move(memory)};
+    json::Value form = json::Value::object(
+        { { "id", found->id }, { "name", found->name }, { "font", run.font }, { "size", static_cast<double>(run.size) },
+            { "bold", run.bold }, { "italic", run.italic }, { "color", rgb ? hex_colour(*rgb) : std::string("auto") },
+            { "before", static_cast<double>(para.spaceBefore) }, { "after", static_cast<double>(para.spaceAfter) } });
+    json::Value memory = json::Value::object({ { "back", false }, { "size_text", short_number(run.size) } });
+    return Dialog { "modifyStyle", std::move(form), std::move(memory) };
 }
 
 Dialog new_style_dialog(std::string_view based_on, bool back)
 {
-    return Dialog{"newStyle", json::Value::object({{"name", "Style1"}, {"based_on", based_on}}),
-                  json::Value::object({{"back", back}})};
+    return Dialog { "newStyle", json::Value::object({ { "name", "Style1" }, { "based_on", based_on } }),
+        json::Value::object({ { "back", back } }) };
 }
 
 Dialog manage_styles_dialog(std::string_view selected, bool alphabetical)
 {
-    return Dialog{"manageStyles", json::Value::object({{"alphabetical", alphabetical}, {"selected", selected}}),
-                  json::Value::object()};
+    return Dialog { "manageStyles", json::Value::object({ { "alphabetical", alphabetical }, { "selected", selected } }),
+        json::Value::object() };
 }
 
 std::optional<Dialog> style_dialog_open(AppState& state, std::string_view name)
@@ -203,16 +210,15 @@ std::optional<Dialog> style_dialog_open(AppState& state, std::string_view name)
 
 json::Value modify_style_params(const json::Value& form)
 {
-    json::Value chr = json::Value::object({{"font", text(form, "font")},
-                                           {"size", finite_or_null(number_or_nan(form, "size"))},
-                                           {"bold", flag(form, "bold")},
-                                           {"italic", flag(form, "italic")}});
+    json::Value chr
+        = json::Value::object({ { "font", text(form, "font") }, { "size", finite_or_null(number_or_nan(form, "size")) },
+            { "bold", flag(form, "bold") }, { "italic", flag(form, "italic") } });
     if (const std::optional<FormRgb> rgb = parse_form_color(text(form, "color")))
-        chr.set("color", json::Value::object({{"Rgb", json::Value::array({rgb->r, rgb->g, rgb->b})}}));
-    json::Value para = json::Value::object({{"spaceBefore", finite_or_null(number_or_nan(form, "before"))},
-                                            {"spaceAfter", finite_or_null(number_or_nan(form, "after"))}});
-    return json::Value::object(
-        {{"style", text(form, "id")}, {"name", text(form, "name")}, {"chr", std::move(chr)}, {"para", std::move(para)}});
+        chr.set("color", json::Value::object({ { "Rgb", json::Value::array({ rgb->r, rgb->g, rgb->b }) } }));
+    json::Value para = json::Value::object({ { "spaceBefore", finite_or_null(number_or_nan(form, "before")) },
+        { "spaceAfter", finite_or_null(number_or_nan(form, "after")) } });
+    return json::Value::object({ { "style", text(form, "id") }, { "name", text(form, "name") },
+        { "chr", std::move(chr) }, { "para", std::move(para) } });
 }
 
 std::optional<std::string> modify_style_problem(const Dialog& dialog)
@@ -234,10 +240,10 @@ std::string style_description(const json::Value& entry)
 {
     std::vector<std::string> parts;
     const std::string type = text(entry, "type");
-    parts.emplace_back(tr(type == "table"       ? tr_noop("Table style")
-                          : type == "linked"    ? tr_noop("Linked style (paragraph and character)")
-                          : type == "character" ? tr_noop("Character style")
-                                                : tr_noop("Paragraph style")));
+    parts.emplace_back(tr(type == "table" ? tr_noop("Table style")
+            : type == "linked"            ? tr_noop("Linked style (paragraph and character)")
+            : type == "character"         ? tr_noop("Character style")
+                                          : tr_noop("Paragraph style")));
     const json::Value* built_in = entry.is_object() ? entry.get("builtIn") : nullptr;
     if (built_in && built_in->is_bool() && built_in->boolean())
         parts.emplace_back(tr("Built-in style"));
@@ -245,7 +251,7 @@ std::string style_description(const json::Value& entry)
     const json::Value none = json::Value::object();
     const json::Value& f = format && format->is_object() ? *format : none;
     const auto fill = [&](std::string_view english, std::string_view key, std::string value) {
-        const std::array<FillArgument, 1> args{FillArgument{key, value}};
+        const std::array<FillArgument, 1> args { FillArgument { key, value } };
         parts.push_back(tr_fill(tr(english), args));
     };
     if (const json::Value* v = f.get("font"); v && v->is_string())
@@ -308,7 +314,8 @@ bool new_style_dialog_body(AppState& state, Dialog& dialog)
         dialog.memory.set("message", std::string(tr("The style name is too long.")));
         return false;
     }
-    const TabResult ran = dispatch_command(state, "styles.create", json::Value::object({{"name", trimmed}, {"basedOn", based_on}}));
+    const TabResult ran = dispatch_command(
+        state, "styles.create", json::Value::object({ { "name", trimmed }, { "basedOn", based_on } }));
     if (!ran) {
         // A name that is taken keeps the dialog open with the reason.
         dialog.memory.set("message", ran.error());
@@ -343,7 +350,8 @@ bool modify_style_dialog_body(AppState& state, Dialog& dialog)
         form_row(tr_noop("Color:"));
         (void)color_field(state, "ms.color", colour, tr_noop("Automatic"));
         form_row(tr_noop("Space before/after:"));
-        float spacing[2] = {static_cast<float>(number_or_nan(form, "before")), static_cast<float>(number_or_nan(form, "after"))};
+        float spacing[2]
+            = { static_cast<float>(number_or_nan(form, "before")), static_cast<float>(number_or_nan(form, "after")) };
         for (int k = 0; k < 2; ++k) {
             const int i = rtl ? 1 - k : k;
             if (k > 0)
@@ -351,8 +359,9 @@ bool modify_style_dialog_body(AppState& state, Dialog& dialog)
             ImGui::SetNextItemWidth(90);
             float value = std::isfinite(spacing[i]) ? spacing[i] : 0.0f;
             const std::string id = i == 0 ? "ms.before" : "ms.after";
-            if (ImGui::DragFloat(("##" + id).c_str(), &value, 1, 0, kMaxSpacing, "%.0f pt", ImGuiSliderFlags_AlwaysClamp) &&
-                std::isfinite(value))
+            if (ImGui::DragFloat(
+                    ("##" + id).c_str(), &value, 1, 0, kMaxSpacing, "%.0f pt", ImGuiSliderFlags_AlwaysClamp)
+                && std::isfinite(value))
                 form.set(i == 0 ? "before" : "after", static_cast<double>(std::clamp(value, 0.0f, kMaxSpacing)));
             record_dialog_control(state, id);
         }
@@ -399,7 +408,7 @@ bool modify_style_dialog_body(AppState& state, Dialog& dialog)
     }
     json::Value params = modify_style_params(form);
     if (base::trim_whitespace(size).empty())
-        params.get("chr")->set("size", json::Value());  // an emptied size leaves the style's own
+        params.get("chr")->set("size", json::Value()); // an emptied size leaves the style's own
     const TabResult ran = dispatch_command(state, "styles.modify", params);
     if (!ran) {
         dialog.memory.set("message", ran.error());
@@ -434,10 +443,11 @@ bool manage_styles_dialog_body(AppState& state, Dialog& dialog)
         ImGui::SetNextItemWidth(170);
         const std::string shown = widget_label(tr(alphabetical ? "Alphabetical" : "As Recommended"), rtl);
         if (ImGui::BeginCombo("##manage_styles_sort", shown.c_str())) {
-            for (const bool alpha : {false, true}) {
+            for (const bool alpha : { false, true }) {
                 const std::string id = alpha ? "manage.sort.alphabetical" : "manage.sort.recommended";
-                if (ImGui::Selectable((widget_label(tr(alpha ? "Alphabetical" : "As Recommended"), rtl) + "###" + id).c_str(),
-                                      alphabetical == alpha))
+                if (ImGui::Selectable(
+                        (widget_label(tr(alpha ? "Alphabetical" : "As Recommended"), rtl) + "###" + id).c_str(),
+                        alphabetical == alpha))
                     alphabetical = alpha;
                 record_dialog_control(state, id);
             }
@@ -459,7 +469,7 @@ bool manage_styles_dialog_body(AppState& state, Dialog& dialog)
         if (hidden)
             ImGui::PushStyleColor(ImGuiCol_Text, ImGui::GetStyleColorVec4(ImGuiCol_TextDisabled));
         const bool chosen = ImGui::Selectable((widget_label(row, rtl) + "###manage." + id).c_str(), id == selected,
-                                              ImGuiSelectableFlags_AllowDoubleClick, ImVec2(380, 0));
+            ImGuiSelectableFlags_AllowDoubleClick, ImVec2(380, 0));
         if (hidden)
             ImGui::PopStyleColor();
         record_dialog_control(state, "manage.list." + id);
@@ -504,20 +514,20 @@ bool manage_styles_dialog_body(AppState& state, Dialog& dialog)
             const std::string sample = text(*entry, "name");
             TextLayer* layer = current_text_layer();
             const bool shaped = layer && needs_text_layer(sample);
-            const ShapedLine line = shaped ? layer->shape(sample, ImGui::GetFontSize(), rtl) : ShapedLine{};
+            const ShapedLine line = shaped ? layer->shape(sample, ImGui::GetFontSize(), rtl) : ShapedLine {};
             const ImVec2 size = shaped ? ImVec2(static_cast<float>(line.width), static_cast<float>(line.height))
                                        : ImGui::CalcTextSize(sample.c_str());
             const float x = rtl ? at.x + w - 8 - size.x : at.x + 8;
             const float y = at.y + (h - size.y) / 2;
             const auto draw_at = [&](float dx) {
                 if (shaped)
-                    layer->draw(Point2{x + dx, y}, line, ImGui::GetFontSize(), ink);
+                    layer->draw(Point2 { x + dx, y }, line, ImGui::GetFontSize(), ink);
                 else
                     dl->AddText(ImVec2(x + dx, y), ink, sample.c_str());
             };
             draw_at(0);
             if (flag(f, "bold"))
-                draw_at(0.6f);  // the heavier look of a face without a bold of its own
+                draw_at(0.6f); // the heavier look of a face without a bold of its own
         }
     }
     ImGui::Dummy(ImVec2(0, 4));
@@ -533,21 +543,24 @@ bool manage_styles_dialog_body(AppState& state, Dialog& dialog)
     if (entry && !table) {
         bool gallery = flag(*entry, "inGallery");
         if (form_checkbox(state, "manage.gallery", tr_noop("Show in the Styles gallery"), gallery))
-            (void)dispatch_command(state, "styles.setVisibility", json::Value::object({{"style", selected}, {"gallery", gallery}}));
+            (void)dispatch_command(
+                state, "styles.setVisibility", json::Value::object({ { "style", selected }, { "gallery", gallery } }));
     }
     if (entry) {
         bool hidden = flag(*entry, "hidden");
         if (form_checkbox(state, "manage.hidden", tr_noop("Hide from style lists"), hidden))
-            (void)dispatch_command(state, "styles.setVisibility", json::Value::object({{"style", selected}, {"hidden", hidden}}));
+            (void)dispatch_command(
+                state, "styles.setVisibility", json::Value::object({ { "style", selected }, { "hidden", hidden } }));
     }
     ImGui::Dummy(ImVec2(0, 4));
 
     const json::Value* built_in_v = entry ? entry->get("builtIn") : nullptr;
     const bool built_in = !built_in_v || !built_in_v->is_bool() || built_in_v->boolean();
-    constexpr std::array<std::string_view, 3> kButtons = {tr_noop("Modify…"), tr_noop("New Style…"), tr_noop("Delete")};
-    constexpr std::array<std::string_view, 3> kIds = {"manage.modify", "manage.new", "manage.delete"};
-    const std::array<bool, 3> enabled = {!table, true, entry && !built_in};
-    std::array<bool, 3> clicked{};
+    constexpr std::array<std::string_view, 3> kButtons
+        = { tr_noop("Modify…"), tr_noop("New Style…"), tr_noop("Delete") };
+    constexpr std::array<std::string_view, 3> kIds = { "manage.modify", "manage.new", "manage.delete" };
+    const std::array<bool, 3> enabled = { !table, true, entry && !built_in };
+    std::array<bool, 3> clicked {};
     start_mirrored_row(100 * 3 + ImGui::GetStyle().ItemSpacing.x * 2);
     for (std::size_t k = 0; k < kButtons.size(); ++k) {
         const std::size_t i = rtl ? kButtons.size() - 1 - k : k;
@@ -570,7 +583,7 @@ bool manage_styles_dialog_body(AppState& state, Dialog& dialog)
         replacement = new_style_dialog(entry ? text(*entry, "name") : std::string(), true);
     if (clicked[2] && !selected.empty()) {
         // The next frame lists the styles afresh; a refusal leaves the style where it was.
-        (void)dispatch_command(state, "styles.delete", json::Value::object({{"style", selected}}));
+        (void)dispatch_command(state, "styles.delete", json::Value::object({ { "style", selected } }));
         selected.clear();
     }
     form.set("alphabetical", alphabetical);

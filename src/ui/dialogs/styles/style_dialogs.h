@@ -5,8 +5,8 @@
 // its description, visibility switches and the ways into the other two). New and Modify opened
 // from Manage Styles go back to it when they close.
 
-#include "json/value.h"
 #include "ui/dialogs/dialog.h"
+#include "json/value.h"
 
 #include <optional>
 #include <string>

@@ -36,7 +36,7 @@ std::string table_picker_caption(std::optional<TablePickerSize> hover)
         return std::string(tr("Insert Table"));
     const std::string cols = std::to_string(hover->cols);
     const std::string rows = std::to_string(hover->rows);
-    const std::array<FillArgument, 2> args{FillArgument{"cols", cols}, FillArgument{"rows", rows}};
+    const std::array<FillArgument, 2> args { FillArgument { "cols", cols }, FillArgument { "rows", rows } };
     return tr_fill(tr("{cols}×{rows} Table"), args);
 }
 
@@ -45,7 +45,10 @@ bool table_picker_cell_highlighted(std::uint32_t row, std::uint32_t column, Tabl
     return row <= hover.rows && column <= hover.cols;
 }
 
-const std::string& table_picker_last_caption() { return g_last_caption; }
+const std::string& table_picker_last_caption()
+{
+    return g_last_caption;
+}
 
 void table_grid_picker(AppState& state)
 {
@@ -53,7 +56,7 @@ void table_grid_picker(AppState& state)
     ImGuiStorage* storage = ImGui::GetStateStorage();
     const ImGuiID key = ImGui::GetID("table_picker_hover");
     const int packed = storage->GetInt(key, 0);
-    const TablePickerSize hover{static_cast<std::uint32_t>(packed / 100), static_cast<std::uint32_t>(packed % 100)};
+    const TablePickerSize hover { static_cast<std::uint32_t>(packed / 100), static_cast<std::uint32_t>(packed % 100) };
     const bool rtl = dialog_rtl();
     // The menu's popup has no padding of its own; the grid keeps clear of its edges.
     ImGui::Dummy(ImVec2(0, 2));
@@ -61,7 +64,8 @@ void table_grid_picker(AppState& state)
     g_last_caption = table_picker_caption(packed ? std::optional(hover) : std::nullopt);
     bidi_label(g_last_caption, rtl);
     const ImVec2 caption_lo = ImGui::GetItemRectMin(), caption_hi = ImGui::GetItemRectMax();
-    state.widgets.push_back({"tablePicker:caption", Rect{{caption_lo.x, caption_lo.y}, {caption_hi.x, caption_hi.y}}, true, false});
+    state.widgets.push_back({ "tablePicker:caption",
+        Rect { { caption_lo.x, caption_lo.y }, { caption_hi.x, caption_hi.y } }, true, false });
 
     const ThemePalette palette = current_palette(state);
     const float width = kTablePickerColumns * kCell + (kTablePickerColumns - 1) * kGap;
@@ -81,14 +85,16 @@ void table_grid_picker(AppState& state)
             const std::string id = "tablePicker:" + std::to_string(r) + "," + std::to_string(c);
             ImGui::InvisibleButton(id.c_str(), ImVec2(kCell, kCell));
             if (ImGui::IsItemHovered())
-                now = {r, c};
+                now = { r, c };
             if (ImGui::IsItemClicked())
-                clicked = TablePickerSize{r, c};
+                clicked = TablePickerSize { r, c };
             const bool lit = table_picker_cell_highlighted(r, c, hover);
-            dl->AddRectFilled(ImVec2(x, y), ImVec2(x + kCell, y + kCell), lit ? palette.selection_fill : palette.input_fill, 2);
-            dl->AddRect(ImVec2(x, y), ImVec2(x + kCell, y + kCell), lit ? palette.accent : palette.border_strong, 2, 0, 1);
+            dl->AddRectFilled(
+                ImVec2(x, y), ImVec2(x + kCell, y + kCell), lit ? palette.selection_fill : palette.input_fill, 2);
+            dl->AddRect(
+                ImVec2(x, y), ImVec2(x + kCell, y + kCell), lit ? palette.accent : palette.border_strong, 2, 0, 1);
             const ImVec2 lo = ImGui::GetItemRectMin(), hi = ImGui::GetItemRectMax();
-            state.widgets.push_back({id, Rect{{lo.x, lo.y}, {hi.x, hi.y}}, true, lit});
+            state.widgets.push_back({ id, Rect { { lo.x, lo.y }, { hi.x, hi.y } }, true, lit });
         }
     }
     ImGui::EndChild();
@@ -96,7 +102,8 @@ void table_grid_picker(AppState& state)
     ImGui::Separator();
     storage->SetInt(key, static_cast<int>(now.rows * 100 + now.cols));
     if (clicked) {
-        (void)dispatch_command(state, "insert.table", json::Value::object({{"rows", clicked->rows}, {"cols", clicked->cols}}));
+        (void)dispatch_command(
+            state, "insert.table", json::Value::object({ { "rows", clicked->rows }, { "cols", clicked->cols } }));
         storage->SetInt(key, 0);
         ImGui::CloseCurrentPopup();
     }
@@ -104,25 +111,27 @@ void table_grid_picker(AppState& state)
 
 Dialog insert_table_dialog_open()
 {
-    return Dialog{"insertTable", json::Value::object({{"rows", 2}, {"cols", 5}}), json::Value::object()};
+    return Dialog { "insertTable", json::Value::object({ { "rows", 2 }, { "cols", 5 } }), json::Value::object() };
 }
 
 bool insert_table_dialog_body(AppState& state, Dialog& dialog)
 {
-    int cols = static_cast<int>(std::clamp<std::uint32_t>(count_member(dialog.form, "cols", 5), 1, kInsertTableMaxColumns));
-    int rows = static_cast<int>(std::clamp<std::uint32_t>(count_member(dialog.form, "rows", 2), 1, kInsertTableMaxRows));
+    int cols
+        = static_cast<int>(std::clamp<std::uint32_t>(count_member(dialog.form, "cols", 5), 1, kInsertTableMaxColumns));
+    int rows
+        = static_cast<int>(std::clamp<std::uint32_t>(count_member(dialog.form, "rows", 2), 1, kInsertTableMaxRows));
     section_heading(tr_noop("Table size"));
     record_dialog_control(state, "it.section");
     if (begin_form_grid("it")) {
         form_row(tr_noop("Number of columns:"));
         ImGui::SetNextItemWidth(90);
-        (void)ImGui::DragInt("##it.cols", &cols, 0.1f, 1, static_cast<int>(kInsertTableMaxColumns), "%d",
-                             ImGuiSliderFlags_AlwaysClamp);
+        (void)ImGui::DragInt(
+            "##it.cols", &cols, 0.1f, 1, static_cast<int>(kInsertTableMaxColumns), "%d", ImGuiSliderFlags_AlwaysClamp);
         record_dialog_control(state, "it.cols");
         form_row(tr_noop("Number of rows:"));
         ImGui::SetNextItemWidth(90);
-        (void)ImGui::DragInt("##it.rows", &rows, 0.1f, 1, static_cast<int>(kInsertTableMaxRows), "%d",
-                             ImGuiSliderFlags_AlwaysClamp);
+        (void)ImGui::DragInt(
+            "##it.rows", &rows, 0.1f, 1, static_cast<int>(kInsertTableMaxRows), "%d", ImGuiSliderFlags_AlwaysClamp);
         record_dialog_control(state, "it.rows");
         end_form_grid();
     }
@@ -138,7 +147,8 @@ bool insert_table_dialog_body(AppState& state, Dialog& dialog)
         return true;
     if (!buttons.confirm)
         return false;
-    const TabResult ran = dispatch_command(state, "insert.table", json::Value::object({{"rows", rows}, {"cols", cols}}));
+    const TabResult ran
+        = dispatch_command(state, "insert.table", json::Value::object({ { "rows", rows }, { "cols", cols } }));
     if (!ran) {
         dialog.memory.set("message", ran.error());
         return false;

@@ -31,9 +31,15 @@ constexpr float kDefaultRowHeight = 18;
 constexpr float kDefaultColumnWidth = 72;
 constexpr std::uint32_t kMaxSpan = 63;
 
-float finite_or_zero(float v) { return std::isfinite(v) ? v : 0.0f; }
+float finite_or_zero(float v)
+{
+    return std::isfinite(v) ? v : 0.0f;
+}
 
-bool differs(float a, float b) { return !(std::fabs(a - b) <= 0.0001f); }
+bool differs(float a, float b)
+{
+    return !(std::fabs(a - b) <= 0.0001f);
+}
 
 // The document keeps lengths as 32-bit floats: a product past their range has no length.
 json::Value points(float value, float ppu)
@@ -69,8 +75,10 @@ struct Choice {
     std::string_view value;
     std::string_view label;
 };
-constexpr std::array<Choice, 3> kAlignChoices = {{{"left", tr_noop("Left")}, {"center", tr_noop("Center")}, {"right", tr_noop("Right")}}};
-constexpr std::array<Choice, 3> kValignChoices = {{{"top", tr_noop("Top")}, {"center", tr_noop("Center")}, {"bottom", tr_noop("Bottom")}}};
+constexpr std::array<Choice, 3> kAlignChoices
+    = { { { "left", tr_noop("Left") }, { "center", tr_noop("Center") }, { "right", tr_noop("Right") } } };
+constexpr std::array<Choice, 3> kValignChoices
+    = { { { "top", tr_noop("Top") }, { "center", tr_noop("Center") }, { "bottom", tr_noop("Bottom") } } };
 
 // A row of radio choices writing their value into `value`; from the right in Arabic. A value that
 // is none of them shows nothing chosen.
@@ -95,7 +103,7 @@ bool radio_row(AppState& state, std::string_view prefix, std::span<const Choice>
 // A length in the interface's unit, held to its bounds (given in points); a typed text that is no
 // number leaves the value as it was.
 void length_field(AppState& state, std::string_view id, float& value, float low_points, float high_points, float ppu,
-                  std::string_view suffix, bool enabled)
+    std::string_view suffix, bool enabled)
 {
     const float low = low_points / ppu;
     const float high = high_points / ppu;
@@ -103,8 +111,8 @@ void length_field(AppState& state, std::string_view id, float& value, float low_
     ImGui::BeginDisabled(!enabled);
     ImGui::SetNextItemWidth(110);
     float edited = value;
-    if (ImGui::DragFloat(("##" + std::string(id)).c_str(), &edited, 0.01f, low, high, format.c_str(),
-                         ImGuiSliderFlags_AlwaysClamp))
+    if (ImGui::DragFloat(
+            ("##" + std::string(id)).c_str(), &edited, 0.01f, low, high, format.c_str(), ImGuiSliderFlags_AlwaysClamp))
         value = std::isfinite(edited) ? std::clamp(edited, low, high) : value;
     ImGui::EndDisabled();
     record_dialog_control(state, id);
@@ -122,8 +130,8 @@ bool grid_checkbox(AppState& state, std::string_view id, std::string_view englis
         // grow to hold it: an empty item of its width makes the room first.
         const std::string label = widget_label(tr(english), true);
         const std::string shown = label.substr(0, label.find("###"));
-        const float width = ImGui::GetFrameHeight() + ImGui::GetStyle().ItemInnerSpacing.x +
-                            ImGui::CalcTextSize(shown.c_str()).x;
+        const float width
+            = ImGui::GetFrameHeight() + ImGui::GetStyle().ItemInnerSpacing.x + ImGui::CalcTextSize(shown.c_str()).x;
         const ImVec2 start = ImGui::GetCursorPos();
         ImGui::Dummy(ImVec2(width, 0));
         ImGui::SetCursorPos(start);
@@ -145,8 +153,8 @@ std::optional<TablePropertiesForm> table_properties_form_from_document(const App
     if (!table)
         return std::nullopt;
     const doc::SectionProps section = engine::section_at_caret(session);
-    const float text_width =
-        std::max(section.pageW - section.marginLeft - section.marginRight - section.gutter, kTextWidthFloor);
+    const float text_width
+        = std::max(section.pageW - section.marginLeft - section.marginRight - section.gutter, kTextWidthFloor);
     const float ppu = points_per_unit(state);
     const doc::TableProps& props = table->props;
 
@@ -160,7 +168,9 @@ std::optional<TablePropertiesForm> table_properties_form_from_document(const App
         width = *props.width;
     form.widthOn = pct || abs;
     form.width = finite_or_zero(width);
-    form.align = props.align == doc::ParaAlign::Right ? "right" : props.align == doc::ParaAlign::Center ? "center" : "left";
+    form.align = props.align == doc::ParaAlign::Right ? "right"
+        : props.align == doc::ParaAlign::Center       ? "center"
+                                                      : "left";
     form.indent = props.indent.value_or(0);
     form.rtl = props.bidiVisual;
 
@@ -185,12 +195,12 @@ std::optional<TablePropertiesForm> table_properties_form_from_document(const App
             const doc::CellProps& cell = row->cells[caret->cell].props;
             form.cellWidthOn = cell.width.has_value();
             form.cellWidth = cell.width.value_or(kDefaultColumnWidth);
-            form.valign = cell.valign == doc::ContentVAlign::Center   ? "center"
-                          : cell.valign == doc::ContentVAlign::Bottom ? "bottom"
-                                                                      : "top";
+            form.valign = cell.valign == doc::ContentVAlign::Center ? "center"
+                : cell.valign == doc::ContentVAlign::Bottom         ? "bottom"
+                                                                    : "top";
         }
     }
-    for (float* length : {&form.width, &form.indent, &form.rowHeight, &form.columnWidth, &form.cellWidth})
+    for (float* length : { &form.width, &form.indent, &form.rowHeight, &form.columnWidth, &form.cellWidth })
         *length = finite_or_zero(finite_or_zero(*length) / ppu);
     return form;
 }
@@ -206,7 +216,8 @@ json::Value table_properties_changes(const TablePropertiesForm& f, const TablePr
         out.set("indent", points(f.indent, ppu));
     if (f.rtl != o.rtl)
         out.set("rtl", f.rtl);
-    if (f.rowHeightOn != o.rowHeightOn || (f.rowHeightOn && (differs(f.rowHeight, o.rowHeight) || f.rowExact != o.rowExact))) {
+    if (f.rowHeightOn != o.rowHeightOn
+        || (f.rowHeightOn && (differs(f.rowHeight, o.rowHeight) || f.rowExact != o.rowExact))) {
         out.set("rowHeight", f.rowHeightOn ? points(f.rowHeight, ppu) : json::Value());
         out.set("rowHeightRule", f.rowExact ? "exact" : "atLeast");
     }
@@ -225,20 +236,11 @@ json::Value table_properties_changes(const TablePropertiesForm& f, const TablePr
 
 json::Value table_properties_form_to_json(const TablePropertiesForm& f)
 {
-    return json::Value::object({{"widthOn", f.widthOn},
-                                {"width", f.width},
-                                {"align", f.align},
-                                {"indent", f.indent},
-                                {"rtl", f.rtl},
-                                {"rowHeightOn", f.rowHeightOn},
-                                {"rowHeight", f.rowHeight},
-                                {"rowExact", f.rowExact},
-                                {"allowBreak", f.allowBreak},
-                                {"headerRow", f.headerRow},
-                                {"columnWidth", f.columnWidth},
-                                {"cellWidthOn", f.cellWidthOn},
-                                {"cellWidth", f.cellWidth},
-                                {"valign", f.valign}});
+    return json::Value::object({ { "widthOn", f.widthOn }, { "width", f.width }, { "align", f.align },
+        { "indent", f.indent }, { "rtl", f.rtl }, { "rowHeightOn", f.rowHeightOn }, { "rowHeight", f.rowHeight },
+        { "rowExact", f.rowExact }, { "allowBreak", f.allowBreak }, { "headerRow", f.headerRow },
+        { "columnWidth", f.columnWidth }, { "cellWidthOn", f.cellWidthOn }, { "cellWidth", f.cellWidth },
+        { "valign", f.valign } });
 }
 
 TablePropertiesForm table_properties_form_from_json(const json::Value& v)
@@ -267,7 +269,8 @@ std::optional<Dialog> table_properties_dialog_open(AppState& state)
     if (!form)
         return std::nullopt;
     const json::Value written = table_properties_form_to_json(*form);
-    return Dialog{"tableProperties", json::Value::object({{"form", written}}), json::Value::object({{"opening", written}})};
+    return Dialog { "tableProperties", json::Value::object({ { "form", written } }),
+        json::Value::object({ { "opening", written } }) };
 }
 
 bool table_properties_dialog_body(AppState& state, Dialog& dialog)
@@ -286,15 +289,17 @@ bool table_properties_dialog_body(AppState& state, Dialog& dialog)
     record_dialog_control(state, "tp.section.table");
     if (begin_form_grid("tp_table")) {
         (void)grid_checkbox(state, "tp.widthOn", tr_noop("Preferred width:"), form.widthOn);
-        length_field(state, "tp.width", form.width, kTableMinWidthPoints, kTableMaxLengthPoints, ppu, suffix, form.widthOn);
+        length_field(
+            state, "tp.width", form.width, kTableMinWidthPoints, kTableMaxLengthPoints, ppu, suffix, form.widthOn);
         form_row(tr_noop("Alignment:"));
         (void)radio_row(state, "tp.align", kAlignChoices, form.align);
         form_row(tr_noop("Indent from left:"));
         length_field(state, "tp.indent", form.indent, kTableMinIndentPoints, kTableMaxLengthPoints, ppu, suffix,
-                     form.align == "left");
+            form.align == "left");
         form_row(tr_noop("Table direction:"));
         const auto direction = [&](std::string_view caption, std::string_view id, bool value) {
-            if (ImGui::RadioButton((widget_label(tr(caption), rtl) + "###" + std::string(id)).c_str(), form.rtl == value))
+            if (ImGui::RadioButton(
+                    (widget_label(tr(caption), rtl) + "###" + std::string(id)).c_str(), form.rtl == value))
                 form.rtl = value;
             record_dialog_control(state, id);
         };
@@ -313,7 +318,7 @@ bool table_properties_dialog_body(AppState& state, Dialog& dialog)
             ImGui::SetNextItemWidth(100);
             const std::string shown = widget_label(tr(form.rowExact ? "Exactly" : "At least"), rtl);
             if (ImGui::BeginCombo("##tp_rule", shown.c_str())) {
-                for (const bool exact : {false, true}) {
+                for (const bool exact : { false, true }) {
                     const std::string id = exact ? "tp.rule.exact" : "tp.rule.atLeast";
                     const std::string label = widget_label(tr(exact ? "Exactly" : "At least"), rtl) + "###" + id;
                     if (ImGui::Selectable(label.c_str(), form.rowExact == exact))
@@ -329,8 +334,8 @@ bool table_properties_dialog_body(AppState& state, Dialog& dialog)
             rule_combo();
             ImGui::SameLine();
         }
-        length_field(state, "tp.rowHeight", form.rowHeight, kTableMinRowHeightPoints, kTableMaxLengthPoints, ppu, suffix,
-                     form.rowHeightOn);
+        length_field(state, "tp.rowHeight", form.rowHeight, kTableMinRowHeightPoints, kTableMaxLengthPoints, ppu,
+            suffix, form.rowHeightOn);
         if (!rtl) {
             ImGui::SameLine();
             rule_combo();
@@ -344,8 +349,8 @@ bool table_properties_dialog_body(AppState& state, Dialog& dialog)
     record_dialog_control(state, "tp.section.column");
     if (begin_form_grid("tp_col")) {
         form_row(tr_noop("Preferred width:"));
-        length_field(state, "tp.columnWidth", form.columnWidth, kTableMinWidthPoints, kTableMaxLengthPoints, ppu, suffix,
-                     true);
+        length_field(
+            state, "tp.columnWidth", form.columnWidth, kTableMinWidthPoints, kTableMaxLengthPoints, ppu, suffix, true);
         end_form_grid();
     }
 
@@ -354,7 +359,7 @@ bool table_properties_dialog_body(AppState& state, Dialog& dialog)
     if (begin_form_grid("tp_cell")) {
         (void)grid_checkbox(state, "tp.cellWidthOn", tr_noop("Preferred width:"), form.cellWidthOn);
         length_field(state, "tp.cellWidth", form.cellWidth, kTableMinWidthPoints, kTableMaxLengthPoints, ppu, suffix,
-                     form.cellWidthOn);
+            form.cellWidthOn);
         form_row(tr_noop("Vertical alignment:"));
         (void)radio_row(state, "tp.valign", kValignChoices, form.valign);
         end_form_grid();

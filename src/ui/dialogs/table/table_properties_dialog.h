@@ -5,8 +5,8 @@
 // user changed, so that a value left alone is never rewritten (a percentage width stays one).
 
 #include "doc/props/bounds.h"
-#include "json/value.h"
 #include "ui/dialogs/dialog.h"
+#include "json/value.h"
 
 #include <optional>
 #include <string>
@@ -37,8 +37,8 @@ struct TablePropertiesForm {
 // None when the caret is not in a table.
 [[nodiscard]] std::optional<TablePropertiesForm> table_properties_form_from_document(const AppState& state);
 // One member per changed property, in points; an empty object when nothing changed.
-[[nodiscard]] json::Value table_properties_changes(const TablePropertiesForm& edited,
-                                                   const TablePropertiesForm& opening, float points_per_unit);
+[[nodiscard]] json::Value table_properties_changes(
+    const TablePropertiesForm& edited, const TablePropertiesForm& opening, float points_per_unit);
 
 [[nodiscard]] json::Value table_properties_form_to_json(const TablePropertiesForm& form);
 [[nodiscard]] TablePropertiesForm table_properties_form_from_json(const json::Value& form);

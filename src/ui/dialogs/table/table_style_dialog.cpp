@@ -33,53 +33,50 @@ using doc::Border;
 using doc::Borders;
 using doc::BorderStyle;
 
-constexpr std::array<TableStyleRegionRow, doc::kTableRegionCount> kRows = {{
-    {tr_noop("Whole Table"), 0, "wholeTable"},
-    {tr_noop("Header Row"), 1, "firstRow"},
-    {tr_noop("Total Row"), 2, "lastRow"},
-    {tr_noop("First Column"), 3, "firstCol"},
-    {tr_noop("Last Column"), 4, "lastCol"},
-    {tr_noop("Odd Banded Rows"), 7, "band1Horz"},
-    {tr_noop("Even Banded Rows"), 8, "band2Horz"},
-    {tr_noop("Odd Banded Columns"), 5, "band1Vert"},
-    {tr_noop("Even Banded Columns"), 6, "band2Vert"},
-    {tr_noop("Top Left Cell"), 10, "nwCell"},
-    {tr_noop("Top Right Cell"), 9, "neCell"},
-    {tr_noop("Bottom Left Cell"), 12, "swCell"},
-    {tr_noop("Bottom Right Cell"), 11, "seCell"},
-}};
+constexpr std::array<TableStyleRegionRow, doc::kTableRegionCount> kRows = { {
+    { tr_noop("Whole Table"), 0, "wholeTable" },
+    { tr_noop("Header Row"), 1, "firstRow" },
+    { tr_noop("Total Row"), 2, "lastRow" },
+    { tr_noop("First Column"), 3, "firstCol" },
+    { tr_noop("Last Column"), 4, "lastCol" },
+    { tr_noop("Odd Banded Rows"), 7, "band1Horz" },
+    { tr_noop("Even Banded Rows"), 8, "band2Horz" },
+    { tr_noop("Odd Banded Columns"), 5, "band1Vert" },
+    { tr_noop("Even Banded Columns"), 6, "band2Vert" },
+    { tr_noop("Top Left Cell"), 10, "nwCell" },
+    { tr_noop("Top Right Cell"), 9, "neCell" },
+    { tr_noop("Bottom Left Cell"), 12, "swCell" },
+    { tr_noop("Bottom Right Cell"), 11, "seCell" },
+} };
 
-constexpr std::array<std::string_view, doc::kTableRegionCount> kRegionKeys = {
-    "wholeTable", "firstRow", "lastRow", "firstCol", "lastCol", "band1Vert", "band2Vert",
-    "band1Horz",  "band2Horz", "neCell", "nwCell", "seCell", "swCell"};
+constexpr std::array<std::string_view, doc::kTableRegionCount> kRegionKeys = { "wholeTable", "firstRow", "lastRow",
+    "firstCol", "lastCol", "band1Vert", "band2Vert", "band1Horz", "band2Horz", "neCell", "nwCell", "seCell", "swCell" };
 
-constexpr std::array<std::string_view, 9> kStyleNames = {"none",  "single", "double", "dotted", "dashed",
-                                                         "thick", "triple", "dotDash", "wave"};
-constexpr std::array<std::string_view, 9> kStyleLabels = {tr_noop("Single"), tr_noop("Single"), tr_noop("Double"),
-                                                          tr_noop("Dotted"), tr_noop("Dashed"), tr_noop("Thick"),
-                                                          tr_noop("Triple"), tr_noop("Dot dash"), tr_noop("Wave")};
+constexpr std::array<std::string_view, 9> kStyleNames
+    = { "none", "single", "double", "dotted", "dashed", "thick", "triple", "dotDash", "wave" };
+constexpr std::array<std::string_view, 9> kStyleLabels = { tr_noop("Single"), tr_noop("Single"), tr_noop("Double"),
+    tr_noop("Dotted"), tr_noop("Dashed"), tr_noop("Thick"), tr_noop("Triple"), tr_noop("Dot dash"), tr_noop("Wave") };
 // The pen's style list, in the menu's order.
-constexpr std::array<BorderStyle, 8> kPenStyles = {BorderStyle::Single, BorderStyle::Dotted, BorderStyle::Dashed,
-                                                   BorderStyle::DotDash, BorderStyle::Double, BorderStyle::Triple,
-                                                   BorderStyle::Thick, BorderStyle::Wave};
-constexpr std::array<float, 9> kPenWidths = {0.25f, 0.5f, 0.75f, 1, 1.5f, 2.25f, 3, 4.5f, 6};
+constexpr std::array<BorderStyle, 8> kPenStyles = { BorderStyle::Single, BorderStyle::Dotted, BorderStyle::Dashed,
+    BorderStyle::DotDash, BorderStyle::Double, BorderStyle::Triple, BorderStyle::Thick, BorderStyle::Wave };
+constexpr std::array<float, 9> kPenWidths = { 0.25f, 0.5f, 0.75f, 1, 1.5f, 2.25f, 3, 4.5f, 6 };
 
 struct Preset {
     std::string_view label;
     std::string_view key;
 };
-constexpr std::array<Preset, 10> kPresets = {{
-    {tr_noop("All Borders"), "all"},
-    {tr_noop("No Border"), "none"},
-    {tr_noop("Outside Borders"), "outside"},
-    {tr_noop("Inside Borders"), "inside"},
-    {tr_noop("Top Border"), "top"},
-    {tr_noop("Bottom Border"), "bottom"},
-    {tr_noop("Left Border"), "left"},
-    {tr_noop("Right Border"), "right"},
-    {tr_noop("Inside Horizontal Border"), "insideH"},
-    {tr_noop("Inside Vertical Border"), "insideV"},
-}};
+constexpr std::array<Preset, 10> kPresets = { {
+    { tr_noop("All Borders"), "all" },
+    { tr_noop("No Border"), "none" },
+    { tr_noop("Outside Borders"), "outside" },
+    { tr_noop("Inside Borders"), "inside" },
+    { tr_noop("Top Border"), "top" },
+    { tr_noop("Bottom Border"), "bottom" },
+    { tr_noop("Left Border"), "left" },
+    { tr_noop("Right Border"), "right" },
+    { tr_noop("Inside Horizontal Border"), "insideH" },
+    { tr_noop("Inside Vertical Border"), "insideV" },
+} };
 
 struct AlignCell {
     std::string_view key;
@@ -87,17 +84,17 @@ struct AlignCell {
     doc::ContentVAlign v;
     doc::ParaAlign h;
 };
-constexpr std::array<AlignCell, 9> kAlignCells = {{
-    {"topLeft", tr_noop("Align Top Left"), doc::ContentVAlign::Top, doc::ParaAlign::Left},
-    {"topCenter", tr_noop("Align Top Center"), doc::ContentVAlign::Top, doc::ParaAlign::Center},
-    {"topRight", tr_noop("Align Top Right"), doc::ContentVAlign::Top, doc::ParaAlign::Right},
-    {"centerLeft", tr_noop("Align Center Left"), doc::ContentVAlign::Center, doc::ParaAlign::Left},
-    {"center", tr_noop("Align Center"), doc::ContentVAlign::Center, doc::ParaAlign::Center},
-    {"centerRight", tr_noop("Align Center Right"), doc::ContentVAlign::Center, doc::ParaAlign::Right},
-    {"bottomLeft", tr_noop("Align Bottom Left"), doc::ContentVAlign::Bottom, doc::ParaAlign::Left},
-    {"bottomCenter", tr_noop("Align Bottom Center"), doc::ContentVAlign::Bottom, doc::ParaAlign::Center},
-    {"bottomRight", tr_noop("Align Bottom Right"), doc::ContentVAlign::Bottom, doc::ParaAlign::Right},
-}};
+constexpr std::array<AlignCell, 9> kAlignCells = { {
+    { "topLeft", tr_noop("Align Top Left"), doc::ContentVAlign::Top, doc::ParaAlign::Left },
+    { "topCenter", tr_noop("Align Top Center"), doc::ContentVAlign::Top, doc::ParaAlign::Center },
+    { "topRight", tr_noop("Align Top Right"), doc::ContentVAlign::Top, doc::ParaAlign::Right },
+    { "centerLeft", tr_noop("Align Center Left"), doc::ContentVAlign::Center, doc::ParaAlign::Left },
+    { "center", tr_noop("Align Center"), doc::ContentVAlign::Center, doc::ParaAlign::Center },
+    { "centerRight", tr_noop("Align Center Right"), doc::ContentVAlign::Center, doc::ParaAlign::Right },
+    { "bottomLeft", tr_noop("Align Bottom Left"), doc::ContentVAlign::Bottom, doc::ParaAlign::Left },
+    { "bottomCenter", tr_noop("Align Bottom Center"), doc::ContentVAlign::Bottom, doc::ParaAlign::Center },
+    { "bottomRight", tr_noop("Align Bottom Right"), doc::ContentVAlign::Bottom, doc::ParaAlign::Right },
+} };
 
 constexpr double kMinFontSize = doc::kMinFontSize;
 constexpr double kMaxFontSize = doc::kMaxFontSize;
@@ -116,7 +113,7 @@ std::optional<doc::Rgb> rgb_of(std::string_view text)
     const std::optional<FormRgb> c = parse_form_color(base::trim_whitespace(text));
     if (!c)
         return std::nullopt;
-    return doc::Rgb{c->r, c->g, c->b};
+    return doc::Rgb { c->r, c->g, c->b };
 }
 
 std::string size_text(float size)
@@ -136,15 +133,24 @@ std::string width_text(float width)
     return buffer;
 }
 
-bool border_on(const std::optional<Border>& b) { return b && b->style != BorderStyle::None && b->width > 0; }
+bool border_on(const std::optional<Border>& b)
+{
+    return b && b->style != BorderStyle::None && b->width > 0;
+}
 
-Border off_border() { return Border{BorderStyle::None, 0, std::nullopt, 0}; }
+Border off_border()
+{
+    return Border { BorderStyle::None, 0, std::nullopt, 0 };
+}
 
-Border pen_border(const BorderPen& pen) { return Border{pen.style, pen.width, rgb_of(pen.color), 0}; }
+Border pen_border(const BorderPen& pen)
+{
+    return Border { pen.style, pen.width, rgb_of(pen.color), 0 };
+}
 
 std::array<std::optional<Border>*, 6> edges_of(Borders& b)
 {
-    return {&b.top, &b.left, &b.bottom, &b.right, &b.between, &b.inside_v};
+    return { &b.top, &b.left, &b.bottom, &b.right, &b.between, &b.inside_v };
 }
 
 // ---- The JSON form ------------------------------------------------------------------------------
@@ -153,10 +159,9 @@ json::Value border_to_json(const std::optional<Border>& b)
 {
     if (!b)
         return json::Value();
-    return json::Value::object({{"style", kStyleNames[static_cast<std::size_t>(b->style) % kStyleNames.size()]},
-                                {"width", static_cast<double>(b->width)},
-                                {"color", b->color ? json::Value(hex(*b->color)) : json::Value()},
-                                {"space", static_cast<double>(b->space)}});
+    return json::Value::object({ { "style", kStyleNames[static_cast<std::size_t>(b->style) % kStyleNames.size()] },
+        { "width", static_cast<double>(b->width) }, { "color", b->color ? json::Value(hex(*b->color)) : json::Value() },
+        { "space", static_cast<double>(b->space) } });
 }
 
 std::optional<Border> border_from_json(const json::Value* v)
@@ -177,20 +182,12 @@ std::optional<Border> border_from_json(const json::Value* v)
 json::Value region_to_json(const TableStyleRegionForm& r)
 {
     Borders b = r.borders;
-    return json::Value::object({{"font", r.font},
-                                {"size", r.size},
-                                {"bold", r.bold},
-                                {"italic", r.italic},
-                                {"underline", r.underline},
-                                {"color", r.color},
-                                {"fill", r.fill},
-                                {"align", r.align},
-                                {"borders", json::Value::object({{"top", border_to_json(b.top)},
-                                                                 {"left", border_to_json(b.left)},
-                                                                 {"bottom", border_to_json(b.bottom)},
-                                                                 {"right", border_to_json(b.right)},
-                                                                 {"between", border_to_json(b.between)},
-                                                                 {"inside_v", border_to_json(b.inside_v)}})}});
+    return json::Value::object({ { "font", r.font }, { "size", r.size }, { "bold", r.bold }, { "italic", r.italic },
+        { "underline", r.underline }, { "color", r.color }, { "fill", r.fill }, { "align", r.align },
+        { "borders",
+            json::Value::object({ { "top", border_to_json(b.top) }, { "left", border_to_json(b.left) },
+                { "bottom", border_to_json(b.bottom) }, { "right", border_to_json(b.right) },
+                { "between", border_to_json(b.between) }, { "inside_v", border_to_json(b.inside_v) } }) } });
 }
 
 bool flag(const json::Value& v, std::string_view key)
@@ -231,7 +228,7 @@ json::Value regions_to_json(const std::array<TableStyleRegionForm, doc::kTableRe
 
 std::array<TableStyleRegionForm, doc::kTableRegionCount> regions_from_json(const json::Value* v)
 {
-    std::array<TableStyleRegionForm, doc::kTableRegionCount> out{};
+    std::array<TableStyleRegionForm, doc::kTableRegionCount> out {};
     if (const json::Array* items = v ? v->as_array() : nullptr)
         for (std::size_t i = 0; i < out.size() && i < items->size(); ++i)
             out[i] = region_from_json((*items)[i]);
@@ -247,13 +244,13 @@ bool same_border(const std::optional<Border>& a, const std::optional<Border>& b)
 
 // ---- The sample ---------------------------------------------------------------------------------
 
-constexpr std::array<std::array<std::string_view, 5>, 5> kSample = {{
-    {"", tr_noop("Mon"), tr_noop("Tue"), tr_noop("Wed"), tr_noop("Sum")},
-    {tr_noop("North"), "4", "7", "2", "13"},
-    {tr_noop("South"), "6", "1", "5", "12"},
-    {tr_noop("West"), "3", "8", "4", "15"},
-    {tr_noop("Total"), "13", "16", "11", "40"},
-}};
+constexpr std::array<std::array<std::string_view, 5>, 5> kSample = { {
+    { "", tr_noop("Mon"), tr_noop("Tue"), tr_noop("Wed"), tr_noop("Sum") },
+    { tr_noop("North"), "4", "7", "2", "13" },
+    { tr_noop("South"), "6", "1", "5", "12" },
+    { tr_noop("West"), "3", "8", "4", "15" },
+    { tr_noop("Total"), "13", "16", "11", "40" },
+} };
 
 bool has_letter(std::string_view text)
 {
@@ -274,7 +271,7 @@ ImVec2 sample_extent(const std::string& text, float size)
 void draw_sample_text(ImDrawList* dl, ImVec2 at, const std::string& text, float size, ImU32 ink)
 {
     if (TextLayer* layer = current_text_layer(); layer && needs_text_layer(text)) {
-        (void)layer->draw(Point2{at.x, at.y}, text, size, ink, false);
+        (void)layer->draw(Point2 { at.x, at.y }, text, size, ink, false);
         return;
     }
     dl->AddText(ImGui::GetFont(), size, at, ink, text.c_str());
@@ -284,11 +281,11 @@ void paint_edge(ImDrawList* dl, ImVec2 a, ImVec2 b, const std::optional<Border>&
 {
     if (!border_on(border))
         return;
-    const ImU32 colour = border->color ? IM_COL32(border->color->r, border->color->g, border->color->b, 255)
-                                       : IM_COL32(0, 0, 0, 255);
+    const ImU32 colour
+        = border->color ? IM_COL32(border->color->r, border->color->g, border->color->b, 255) : IM_COL32(0, 0, 0, 255);
     const float width = std::clamp(border->width, 0.5f, 3.0f) * 1.3f;
-    const bool dashed = border->style == BorderStyle::Dotted || border->style == BorderStyle::Dashed ||
-                        border->style == BorderStyle::DotDash;
+    const bool dashed = border->style == BorderStyle::Dotted || border->style == BorderStyle::Dashed
+        || border->style == BorderStyle::DotDash;
     if (!dashed) {
         dl->AddLine(a, b, colour, width);
         return;
@@ -299,12 +296,13 @@ void paint_edge(ImDrawList* dl, ImVec2 a, ImVec2 b, const std::optional<Border>&
     const ImVec2 step((b.x - a.x) / length, (b.y - a.y) / length);
     for (float t = 0; t < length; t += 5) {
         const float end = std::min(length, t + 3);
-        dl->AddLine(ImVec2(a.x + step.x * t, a.y + step.y * t), ImVec2(a.x + step.x * end, a.y + step.y * end), colour,
-                    width);
+        dl->AddLine(
+            ImVec2(a.x + step.x * t, a.y + step.y * t), ImVec2(a.x + step.x * end, a.y + step.y * end), colour, width);
     }
 }
 
-void table_style_preview(AppState& state, const std::optional<doc::ResolvedTableStyle>& style, const doc::TableLook& look)
+void table_style_preview(
+    AppState& state, const std::optional<doc::ResolvedTableStyle>& style, const doc::TableLook& look)
 {
     const ThemePalette palette = current_palette(state);
     const ImVec2 at = ImGui::GetCursorScreenPos();
@@ -320,14 +318,14 @@ void table_style_preview(AppState& state, const std::optional<doc::ResolvedTable
     std::array<doc::PartFormat, doc::kTableRegionCount> formats;
     for (std::size_t i = 0; i < formats.size(); ++i)
         formats[i] = doc::table_style_region_props(parts, static_cast<doc::TableRegion>(i));
-    const Borders table_borders = parts.borders.value_or(Borders{});
+    const Borders table_borders = parts.borders.value_or(Borders {});
     std::uint32_t band = parts.bandSize.value_or(1);
     band = std::clamp<std::uint32_t>(band, 1, 1000);
     const float cell_w = (kWidth - 28) / 5, cell_h = (kHeight - 20) / 5;
     for (int r = 0; r < 5; ++r) {
         for (int c = 0; c < 5; ++c) {
             using R = doc::TableRegion;
-            std::array<bool, doc::kTableRegionCount> applies{};
+            std::array<bool, doc::kTableRegionCount> applies {};
             applies[0] = true;
             applies[static_cast<std::size_t>(R::FirstRow)] = look.headerRow && r == 0;
             applies[static_cast<std::size_t>(R::LastRow)] = look.totalRow && r == 4;
@@ -369,10 +367,10 @@ void table_style_preview(AppState& state, const std::optional<doc::ResolvedTable
                 if (region == R::WholeTable || !f.borders)
                     continue;
                 const Borders& b = *f.borders;
-                const bool column = region == R::FirstCol || region == R::LastCol || region == R::Band1Vert ||
-                                    region == R::Band2Vert;
-                const bool row = region == R::FirstRow || region == R::LastRow || region == R::Band1Horz ||
-                                 region == R::Band2Horz;
+                const bool column
+                    = region == R::FirstCol || region == R::LastCol || region == R::Band1Vert || region == R::Band2Vert;
+                const bool row
+                    = region == R::FirstRow || region == R::LastRow || region == R::Band1Horz || region == R::Band2Horz;
                 const auto take = [](std::optional<Border>& edge, const std::optional<Border>& candidate) {
                     if (candidate)
                         edge = candidate;
@@ -430,12 +428,9 @@ void paint_preset_icon(std::string_view key, ImU32 strong, ImU32 faint)
         std::string_view key;
         ImVec2 from, to;
     };
-    const std::array<Segment, 6> segments = {{{"top", a, ImVec2(b.x, a.y)},
-                                              {"bottom", ImVec2(a.x, b.y), b},
-                                              {"left", a, ImVec2(a.x, b.y)},
-                                              {"right", ImVec2(b.x, a.y), b},
-                                              {"insideH", ImVec2(a.x, my), ImVec2(b.x, my)},
-                                              {"insideV", ImVec2(mx, a.y), ImVec2(mx, b.y)}}};
+    const std::array<Segment, 6> segments = { { { "top", a, ImVec2(b.x, a.y) }, { "bottom", ImVec2(a.x, b.y), b },
+        { "left", a, ImVec2(a.x, b.y) }, { "right", ImVec2(b.x, a.y), b },
+        { "insideH", ImVec2(a.x, my), ImVec2(b.x, my) }, { "insideV", ImVec2(mx, a.y), ImVec2(mx, b.y) } } };
     for (std::size_t i = 0; i < segments.size(); ++i) {
         const Segment& s = segments[i];
         const bool belongs = key == "all" || (key == "outside" && i < 4) || (key == "inside" && i >= 4) || key == s.key;
@@ -445,8 +440,9 @@ void paint_preset_icon(std::string_view key, ImU32 strong, ImU32 faint)
         }
         const float length = std::hypot(s.to.x - s.from.x, s.to.y - s.from.y);
         for (float t = 0; t <= length; t += 2.5f)
-            dl->AddCircleFilled(ImVec2(s.from.x + (s.to.x - s.from.x) * t / length, s.from.y + (s.to.y - s.from.y) * t / length),
-                                0.6f, faint);
+            dl->AddCircleFilled(
+                ImVec2(s.from.x + (s.to.x - s.from.x) * t / length, s.from.y + (s.to.y - s.from.y) * t / length), 0.6f,
+                faint);
     }
 }
 
@@ -468,7 +464,7 @@ bool alignment_cell(AppState& state, const AlignCell& cell, std::size_t row, std
     dl->AddRect(at, ImVec2(at.x + 22, at.y + 22), frame, 2, 0, 1);
     const float inner_top = at.y + 4, inner_bottom = at.y + 18, inner_mid = (inner_top + inner_bottom) / 2;
     float y = row == 0 ? at.y + 4 : row == 1 ? inner_mid - 4 : at.y + 22 - 12;
-    for (const float w : {10.0f, 6.0f, 10.0f}) {
+    for (const float w : { 10.0f, 6.0f, 10.0f }) {
         float x = at.x + 4;
         if (column == 1)
             x = at.x + 11 - w / 2;
@@ -500,11 +496,14 @@ void no_auto(std::string& colour)
 
 }
 
-const std::array<TableStyleRegionRow, doc::kTableRegionCount>& table_style_regions() { return kRows; }
+const std::array<TableStyleRegionRow, doc::kTableRegionCount>& table_style_regions()
+{
+    return kRows;
+}
 
 std::size_t table_style_row_for_part(std::size_t region)
 {
-    constexpr std::array<std::size_t, 13> kRowOf = {0, 1, 2, 3, 4, 7, 8, 5, 6, 10, 9, 12, 11};
+    constexpr std::array<std::size_t, 13> kRowOf = { 0, 1, 2, 3, 4, 7, 8, 5, 6, 10, 9, 12, 11 };
     return region < kRowOf.size() ? kRowOf[region] : 0;
 }
 
@@ -526,21 +525,21 @@ TableStyleRegionForm region_form_from_style(const doc::ResolvedTableStyle& style
     form.bold = chr.bold.value_or(false);
     form.italic = chr.italic.value_or(false);
     form.underline = chr.underline && *chr.underline != doc::UnderlineKind::None;
-    form.borders = props.borders.value_or(Borders{});
+    form.borders = props.borders.value_or(Borders {});
     if (props.vAlign || h) {
-        const std::size_t row = props.vAlign == doc::ContentVAlign::Center   ? 1
-                                : props.vAlign == doc::ContentVAlign::Bottom ? 2
-                                                                             : 0;
+        const std::size_t row = props.vAlign == doc::ContentVAlign::Center ? 1
+            : props.vAlign == doc::ContentVAlign::Bottom                   ? 2
+                                                                           : 0;
         const std::size_t column = h == doc::ParaAlign::Center ? 1 : h == doc::ParaAlign::Right ? 2 : 0;
         form.align = std::string(kAlignCells[row * 3 + column].key);
     }
     return form;
 }
 
-std::array<TableStyleRegionForm, doc::kTableRegionCount> load_table_style_region_forms(const AppState& state,
-                                                                                        std::string_view id)
+std::array<TableStyleRegionForm, doc::kTableRegionCount> load_table_style_region_forms(
+    const AppState& state, std::string_view id)
 {
-    std::array<TableStyleRegionForm, doc::kTableRegionCount> out{};
+    std::array<TableStyleRegionForm, doc::kTableRegionCount> out {};
     const std::optional<doc::ResolvedTableStyle> style = doc::resolve_table_style(*state.session.document.styles, id);
     if (!style)
         return out;
@@ -603,21 +602,20 @@ json::Value region_form_params(const TableStyleRegionForm& f, const TableStyleRe
     Borders now = f.borders, was = b.borders;
     const std::array<std::optional<Border>*, 6> n = edges_of(now), w = edges_of(was);
     // The parameter order of the edges: top, bottom, left, right, insideH, insideV.
-    constexpr std::array<std::pair<std::size_t, std::string_view>, 6> kEdges = {
-        {{0, "top"}, {2, "bottom"}, {1, "left"}, {3, "right"}, {4, "insideH"}, {5, "insideV"}}};
+    constexpr std::array<std::pair<std::size_t, std::string_view>, 6> kEdges
+        = { { { 0, "top" }, { 2, "bottom" }, { 1, "left" }, { 3, "right" }, { 4, "insideH" }, { 5, "insideV" } } };
     json::Value borders = json::Value::array();
     for (const auto& [index, name] : kEdges) {
         const std::optional<Border>& edge = *n[index];
         if (same_border(edge, *w[index]) || !edge)
             continue;
         if (border_on(edge))
-            borders.push(json::Value::object(
-                {{"edges", name},
-                 {"style", kStyleNames[static_cast<std::size_t>(edge->style) % kStyleNames.size()]},
-                 {"width", static_cast<double>(edge->width)},
-                 {"color", edge->color ? json::Value(hex(*edge->color)) : json::Value()}}));
+            borders.push(json::Value::object({ { "edges", name },
+                { "style", kStyleNames[static_cast<std::size_t>(edge->style) % kStyleNames.size()] },
+                { "width", static_cast<double>(edge->width) },
+                { "color", edge->color ? json::Value(hex(*edge->color)) : json::Value() } }));
         else
-            borders.push(json::Value::object({{"edges", name}, {"style", "none"}}));
+            borders.push(json::Value::object({ { "edges", name }, { "style", "none" } }));
     }
     if (!borders.as_array()->empty())
         out.set("borders", std::move(borders));
@@ -627,7 +625,7 @@ json::Value region_form_params(const TableStyleRegionForm& f, const TableStyleRe
 json::Value table_style_params(const TableStyleForm& form)
 {
     json::Value out = json::Value::object(
-        {{"name", std::string(base::trim_whitespace(form.name))}, {"basedOn", form.based_on}});
+        { { "name", std::string(base::trim_whitespace(form.name)) }, { "basedOn", form.based_on } });
     for (std::size_t row = 0; row < kRows.size(); ++row) {
         json::Value region = region_form_params(form.regions[row], form.baseline[row]);
         if (!region.as_object()->empty())
@@ -694,14 +692,15 @@ bool border_preset_active(const Borders& borders, std::string_view key)
         return std::all_of(which.begin(), which.end(), [&](std::size_t i) { return border_on(*e[i]); });
     };
     if (key == "all")
-        return all_on({0, 1, 2, 3, 4, 5});
+        return all_on({ 0, 1, 2, 3, 4, 5 });
     if (key == "none")
-        return std::all_of(e.begin(), e.end(), [](const std::optional<Border>* edge) { return edge->has_value() && !border_on(*edge); });
+        return std::all_of(e.begin(), e.end(),
+            [](const std::optional<Border>* edge) { return edge->has_value() && !border_on(*edge); });
     if (key == "outside")
-        return all_on({0, 1, 2, 3});
+        return all_on({ 0, 1, 2, 3 });
     if (key == "inside")
-        return all_on({4, 5});
-    constexpr std::array<std::string_view, 6> kSingle = {"top", "left", "bottom", "right", "insideH", "insideV"};
+        return all_on({ 4, 5 });
+    constexpr std::array<std::string_view, 6> kSingle = { "top", "left", "bottom", "right", "insideH", "insideV" };
     for (std::size_t i = 0; i < kSingle.size(); ++i)
         if (key == kSingle[i])
             return border_on(*e[i]);
@@ -710,40 +709,60 @@ bool border_preset_active(const Borders& borders, std::string_view key)
 
 doc::TableLook table_style_look(const AppState& state, std::size_t row)
 {
-    doc::TableLook look{true, false, true, true, false, false};
+    doc::TableLook look { true, false, true, true, false, false };
     if (const std::optional<engine::TableCaret> caret = engine::table_caret(state.session))
         if (const doc::Table* table = doc::table_at(state.session.document, caret->story, caret->table))
-            if (table->props.look != doc::TableLook{})
+            if (table->props.look != doc::TableLook {})
                 look = table->props.look;
     switch (row < kRows.size() ? kRows[row].region : 0) {
-    case 1: look.headerRow = true; break;
-    case 2: look.totalRow = true; break;
-    case 3: look.firstColumn = true; break;
-    case 4: look.lastColumn = true; break;
-    case 7: case 8: look.bandedRows = true; break;
-    case 5: case 6: look.bandedColumns = true; break;
-    case 10: look.headerRow = look.firstColumn = true; break;
-    case 9: look.headerRow = look.lastColumn = true; break;
-    case 12: look.totalRow = look.firstColumn = true; break;
-    case 11: look.totalRow = look.lastColumn = true; break;
-    default: break;
+    case 1:
+        look.headerRow = true;
+        break;
+    case 2:
+        look.totalRow = true;
+        break;
+    case 3:
+        look.firstColumn = true;
+        break;
+    case 4:
+        look.lastColumn = true;
+        break;
+    case 7:
+    case 8:
+        look.bandedRows = true;
+        break;
+    case 5:
+    case 6:
+        look.bandedColumns = true;
+        break;
+    case 10:
+        look.headerRow = look.firstColumn = true;
+        break;
+    case 9:
+        look.headerRow = look.lastColumn = true;
+        break;
+    case 12:
+        look.totalRow = look.firstColumn = true;
+        break;
+    case 11:
+        look.totalRow = look.lastColumn = true;
+        break;
+    default:
+        break;
     }
     return look;
 }
 
 Dialog table_style_dialog_from_form(const TableStyleForm& form)
 {
-    json::Value pen = json::Value::object(
-        {{"color", form.pen.color},
-         {"width", static_cast<double>(form.pen.width)},
-         {"style", kStyleNames[static_cast<std::size_t>(form.pen.style) % kStyleNames.size()]}});
-    json::Value out = json::Value::object({{"id", form.id ? json::Value(*form.id) : json::Value()},
-                                           {"name", form.name},
-                                           {"based_on", form.based_on},
-                                           {"region", static_cast<std::uint64_t>(form.region)},
-                                           {"regions", regions_to_json(form.regions)},
-                                           {"pen", std::move(pen)}});
-    return Dialog{"tableStyle", std::move(out), json::Value::object({{"baseline", regions_to_json(form.baseline)}})};
+    json::Value pen
+        = json::Value::object({ { "color", form.pen.color }, { "width", static_cast<double>(form.pen.width) },
+            { "style", kStyleNames[static_cast<std::size_t>(form.pen.style) % kStyleNames.size()] } });
+    json::Value out = json::Value::object({ { "id", form.id ? json::Value(*form.id) : json::Value() },
+        { "name", form.name }, { "based_on", form.based_on }, { "region", static_cast<std::uint64_t>(form.region) },
+        { "regions", regions_to_json(form.regions) }, { "pen", std::move(pen) } });
+    return Dialog { "tableStyle", std::move(out),
+        json::Value::object({ { "baseline", regions_to_json(form.baseline) } }) };
 }
 
 TableStyleForm table_style_form_of(const Dialog& dialog)
@@ -755,7 +774,8 @@ TableStyleForm table_style_form_of(const Dialog& dialog)
     form.name = json_string_or_empty(f, "name");
     form.based_on = json_string_or_empty(f, "based_on");
     const json::Value* region = f.get("region");
-    form.region = region && region->is_u64() ? static_cast<std::size_t>(std::min<std::uint64_t>(region->u64(), 1000)) : 0;
+    form.region
+        = region && region->is_u64() ? static_cast<std::size_t>(std::min<std::uint64_t>(region->u64(), 1000)) : 0;
     form.regions = regions_from_json(f.get("regions"));
     form.baseline = regions_from_json(dialog.memory.get("baseline"));
     if (const json::Value* pen = f.get("pen"); pen && pen->is_object()) {
@@ -800,8 +820,8 @@ bool table_style_dialog_body(AppState& state, Dialog& dialog)
                 if (s.kind != doc::StyleKind::Table || (form.id && s.id == *form.id))
                     continue;
                 const std::string id = "ts.base." + s.id;
-                if (ImGui::Selectable((widget_label(s.name, rtl) + "###" + id).c_str(), s.id == form.based_on) &&
-                    s.id != form.based_on) {
+                if (ImGui::Selectable((widget_label(s.name, rtl) + "###" + id).c_str(), s.id == form.based_on)
+                    && s.id != form.based_on) {
                     form.based_on = s.id;
                     base_changed = true;
                 }
@@ -816,7 +836,8 @@ bool table_style_dialog_body(AppState& state, Dialog& dialog)
         if (ImGui::BeginCombo("##tstyle_region", widget_label(tr(region_label), rtl).c_str())) {
             for (std::size_t row = 0; row < kRows.size(); ++row) {
                 const std::string id = "ts.region." + std::string(kRows[row].key);
-                if (ImGui::Selectable((widget_label(tr(kRows[row].label), rtl) + "###" + id).c_str(), row == form.region))
+                if (ImGui::Selectable(
+                        (widget_label(tr(kRows[row].label), rtl) + "###" + id).c_str(), row == form.region))
                     form.region = row;
                 record_dialog_control(state, id);
             }
@@ -842,8 +863,9 @@ bool table_style_dialog_body(AppState& state, Dialog& dialog)
             (void)form_text_field(state, "ts.size", r.size, 36);
             if (ImGui::IsItemHovered())
                 ImGui::SetTooltip("%s", widget_label(tr("Size:"), rtl).c_str());
-            const std::array<std::tuple<std::string_view, std::string_view, bool*>, 3> toggles = {
-                {{"B", tr_noop("Bold"), &r.bold}, {"I", tr_noop("Italic"), &r.italic}, {"U", tr_noop("Underline"), &r.underline}}};
+            const std::array<std::tuple<std::string_view, std::string_view, bool*>, 3> toggles
+                = { { { "B", tr_noop("Bold"), &r.bold }, { "I", tr_noop("Italic"), &r.italic },
+                    { "U", tr_noop("Underline"), &r.underline } } };
             for (std::size_t k = 0; k < toggles.size(); ++k) {
                 const auto& [caption, hover, value] = toggles[rtl ? toggles.size() - 1 - k : k];
                 ImGui::SameLine();
@@ -873,7 +895,8 @@ bool table_style_dialog_body(AppState& state, Dialog& dialog)
                 for (const BorderStyle s : kPenStyles) {
                     const std::size_t i = static_cast<std::size_t>(s);
                     const std::string id = "ts.penStyle." + std::string(kStyleNames[i]);
-                    if (ImGui::Selectable((widget_label(tr(kStyleLabels[i]), rtl) + "###" + id).c_str(), s == form.pen.style))
+                    if (ImGui::Selectable(
+                            (widget_label(tr(kStyleLabels[i]), rtl) + "###" + id).c_str(), s == form.pen.style))
                         form.pen.style = s;
                     record_dialog_control(state, id);
                 }
@@ -896,7 +919,8 @@ bool table_style_dialog_body(AppState& state, Dialog& dialog)
             (void)color_field(state, "ts.penColor", form.pen.color, tr_noop("Automatic"));
             no_auto(form.pen.color);
             form_row(tr_noop("Borders"));
-            const std::string caption = widget_label(std::string(tr("Borders")) + " \xE2\x96\xBE", rtl) + "###ts.borders";
+            const std::string caption
+                = widget_label(std::string(tr("Borders")) + " \xE2\x96\xBE", rtl) + "###ts.borders";
             if (ImGui::Button(caption.c_str()))
                 ImGui::OpenPopup("ts_borders_menu");
             record_dialog_control(state, "ts.borders");
@@ -906,7 +930,7 @@ bool table_style_dialog_body(AppState& state, Dialog& dialog)
                     ImGui::SameLine();
                     const std::string id = "ts.borders." + std::string(p.key);
                     if (ImGui::Selectable((widget_label(tr(p.label), rtl) + "###" + id).c_str(),
-                                          border_preset_active(r.borders, p.key), 0, ImVec2(200, 0))) {
+                            border_preset_active(r.borders, p.key), 0, ImVec2(200, 0))) {
                         apply_border_preset(r.borders, p.key, form.pen);
                         ImGui::CloseCurrentPopup();
                     }
@@ -937,7 +961,8 @@ bool table_style_dialog_body(AppState& state, Dialog& dialog)
     const json::Value params = table_style_params(form);
     ImGui::Dummy(ImVec2(0, 4));
     form_label(tr_noop("Preview"));
-    table_style_preview(state, engine::table_style_preview(state.session, params), table_style_look(state, form.region));
+    table_style_preview(
+        state, engine::table_style_preview(state.session, params), table_style_look(state, form.region));
 
     const json::Value* message = dialog.memory.get("message");
     form_message_label(state, message && message->is_string() ? message->str() : std::string_view());

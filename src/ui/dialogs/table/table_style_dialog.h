@@ -8,8 +8,8 @@
 #include "doc/props/prop_types.h"
 #include "doc/props/table_props.h"
 #include "doc/styles/table_style.h"
-#include "json/value.h"
 #include "ui/dialogs/dialog.h"
+#include "json/value.h"
 
 #include <array>
 #include <optional>
@@ -22,7 +22,7 @@ struct AppState;
 
 struct TableStyleRegionRow {
     std::string_view label;
-    std::size_t region;  // index of doc::TableRegion
+    std::size_t region; // index of doc::TableRegion
     std::string_view key;
 };
 // Thirteen rows in the dialog's order.
@@ -32,10 +32,10 @@ struct TableStyleRegionRow {
 
 struct TableStyleRegionForm {
     std::string font;
-    std::string size;  // as typed
+    std::string size; // as typed
     std::string color;
     std::string fill;
-    std::string align;  // "topLeft" ... "bottomRight", or empty
+    std::string align; // "topLeft" ... "bottomRight", or empty
     doc::Borders borders;
     bool bold = false;
     bool italic = false;
