@@ -43,10 +43,21 @@ ui::AppState long_document()
     return app;
 }
 
-void open_to_first_frame(benchmark::State& state, std::string_view name)
+// The table dialogs read the table at the caret: the long document ends in a table of 20 rows in a
+// table style, with the caret in its first cell.
+ui::AppState document_ending_in_table()
+{
+    ui::AppState app = long_document();
+    (void)engine::execute(app.session, "caret.docEnd", json::Value::object());
+    (void)engine::execute(app.session, "insert.table",
+                          json::Value::object({{"rows", 20}, {"cols", 6}, {"style", "GridTable4AccentBlue"}}));
+    return app;
+}
+
+void open_to_first_frame(benchmark::State& state, std::string_view name, ui::AppState (*make)() = long_document)
 {
     Toolkit toolkit;
-    ui::AppState app = long_document();
+    ui::AppState app = make();
     const json::Value params = json::Value::object({{"name", name}});
     for (auto _ : state) {
         const ui::TabResult opened = ui::dispatch_command(app, "ui.dialog", params);
@@ -86,6 +97,30 @@ void BM_OpenColumnsDialog(benchmark::State& state) { open_to_first_frame(state, 
 BENCHMARK(BM_OpenColumnsDialog)->Unit(benchmark::kMillisecond);
 void BM_OpenAboutDialog(benchmark::State& state) { open_to_first_frame(state, "about"); }
 BENCHMARK(BM_OpenAboutDialog)->Unit(benchmark::kMillisecond);
+
+void BM_OpenTablePropertiesDialog(benchmark::State& state)
+{
+    open_to_first_frame(state, "tableProperties", document_ending_in_table);
+}
+BENCHMARK(BM_OpenTablePropertiesDialog)->Unit(benchmark::kMillisecond);
+void BM_OpenInsertTableDialog(benchmark::State& state) { open_to_first_frame(state, "insertTable"); }
+BENCHMARK(BM_OpenInsertTableDialog)->Unit(benchmark::kMillisecond);
+void BM_OpenNewTableStyleDialog(benchmark::State& state)
+{
+    open_to_first_frame(state, "newTableStyle", document_ending_in_table);
+}
+BENCHMARK(BM_OpenNewTableStyleDialog)->Unit(benchmark::kMillisecond);
+void BM_OpenModifyTableStyleDialog(benchmark::State& state)
+{
+    open_to_first_frame(state, "modifyTableStyle", document_ending_in_table);
+}
+BENCHMARK(BM_OpenModifyTableStyleDialog)->Unit(benchmark::kMillisecond);
+void BM_OpenManageStylesDialog(benchmark::State& state) { open_to_first_frame(state, "manageStyles"); }
+BENCHMARK(BM_OpenManageStylesDialog)->Unit(benchmark::kMillisecond);
+void BM_OpenModifyStyleDialog(benchmark::State& state) { open_to_first_frame(state, "modifyStyle"); }
+BENCHMARK(BM_OpenModifyStyleDialog)->Unit(benchmark::kMillisecond);
+void BM_OpenNewStyleDialog(benchmark::State& state) { open_to_first_frame(state, "newStyle"); }
+BENCHMARK(BM_OpenNewStyleDialog)->Unit(benchmark::kMillisecond);
 
 }
 

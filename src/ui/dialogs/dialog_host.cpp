@@ -16,6 +16,11 @@
 #include "ui/dialogs/para/paragraph_dialog.h"
 #include "ui/dialogs/paste/paste_special_dialog.h"
 #include "ui/dialogs/tabs/tabs_dialog.h"
+#include "ui/dialogs/styles/style_dialogs.h"
+#include "ui/dialogs/table/insert_table.h"
+#include "ui/dialogs/table/table_properties_dialog.h"
+#include "ui/dialogs/table/table_style_dialog.h"
+#include "engine/cmd/table/table_styles.h"
 #include "ui/frame/app_state.h"
 #include "ui/i18n/i18n.h"
 #include "ui/shell/shell.h"
@@ -64,10 +69,16 @@ constexpr DialogSpec kRegistry[] = {
     {"font", tr_noop("Font"), font_dialog_body, 440},
     // The title and width follow the nested form (insert_dialog_title); these are the Columns'.
     {"insert", tr_noop("Columns"), insert_dialog_body, 420},
+    {"insertTable", tr_noop("Insert Table"), insert_table_dialog_body, 340},
+    {"manageStyles", tr_noop("Manage Styles"), manage_styles_dialog_body, 400},
+    {"modifyStyle", tr_noop("Modify Style"), modify_style_dialog_body, 420},
+    {"newStyle", tr_noop("Create New Style"), new_style_dialog_body, 380},
     {"noteOptions", tr_noop("Footnote and Endnote"), note_options_dialog_body, 460},
     {"pageSetup", tr_noop("Page Setup"), page_setup_dialog_body, 480},
     {"paragraph", tr_noop("Paragraph"), paragraph_dialog_body, 480},
     {"pasteSpecial", tr_noop("Paste Special"), paste_special_dialog_body, 400},
+    {"tableProperties", tr_noop("Table Properties"), table_properties_dialog_body, 440},
+    {"tableStyle", tr_noop("New Table Style"), table_style_dialog_body, 400},
     {"tabs", tr_noop("Tabs"), tabs_dialog_body, 420},
 };
 
@@ -96,6 +107,10 @@ std::optional<TabResult> dialog_command(AppState& state, std::string_view id, co
     std::optional<Dialog> dialog = dialog_for_name(state, name->str());
     if (!dialog)
         return TabResult(json::Value::object({{"dialog", nullptr}}));
+    // A table style dialog opened for a named region shows that region first.
+    if (const json::Value* part = params.get("part"); part && part->is_string() && dialog->kind == "tableStyle")
+        if (const std::optional<doc::TableRegion> region = engine::region_by_name(part->str()))
+            dialog->form.set("region", static_cast<std::uint64_t>(table_style_row_for_part(static_cast<std::size_t>(*region))));
     const std::string short_name = dialog_name(*dialog);
     state.dialog = std::move(dialog);
     return TabResult(json::Value::object({{"dialog", short_name}}));
@@ -132,7 +147,11 @@ void dialog_host_show(AppState& state)
     const float width = open->kind == "insert" ? insert_dialog_width(*open) : spec->width;
     const std::string window = "dialog/" + std::string(english);
     const bool rtl = ui_language().code == "ar";
-    const std::string title = widget_label(tr(english), rtl) + "###" + window;
+    // The table style form is titled by what it does: a new style, or the one it modifies.
+    std::string_view shown_title = english;
+    if (open->kind == "tableStyle" && dialog_name(*open) == "modifyTableStyle")
+        shown_title = tr_noop("Modify Table Style");
+    const std::string title = widget_label(tr(shown_title), rtl) + "###" + window;
     const ImGuiViewport* viewport = ImGui::GetMainViewport();
     if (dialog_anchored(g_placement, window)) {
         const ImVec2 centre(viewport->Pos.x + viewport->Size.x / 2, viewport->Pos.y + viewport->Size.y / 2 - 40);

@@ -13,6 +13,10 @@
 #include "ui/dialogs/para/paragraph_dialog.h"
 #include "ui/dialogs/paste/paste_special_dialog.h"
 #include "ui/dialogs/tabs/tabs_dialog.h"
+#include "ui/dialogs/styles/style_dialogs.h"
+#include "ui/dialogs/table/insert_table.h"
+#include "ui/dialogs/table/table_properties_dialog.h"
+#include "ui/dialogs/table/table_style_dialog.h"
 #include "ui/frame/app_state.h"
 
 #include <algorithm>
@@ -36,7 +40,9 @@ namespace {
 
 // Every name the opener answers for, including the page aliases.
 constexpr std::string_view kNames[] = {"about", "asianTypography", "bookmark", "borders", "columns", "contributors", "find", "font", "goto", "models", "noteOptions", "pageBorders", "shading",
-                                       "pageSetup", "paragraph", "pasteSpecial", "replace", "tabs", "symbol", "specialCharacters", "field", "defineList"};
+                                       "pageSetup", "paragraph", "pasteSpecial", "replace", "tabs", "symbol", "specialCharacters", "field", "defineList",
+                                       "tableProperties", "manageStyles", "modifyStyle", "newStyle",
+                                       "insertTable", "newTableStyle", "modifyTableStyle"};
 
 }
 
@@ -75,6 +81,14 @@ std::optional<Dialog> dialog_for_name(AppState& state, std::string_view name)
         return page_setup_dialog_for_caret(state);
     if (name == "tabs")
         return tabs_dialog_for_caret(state);
+    if (name == "tableProperties")
+        return table_properties_dialog_open(state);
+    if (name == "newTableStyle" || name == "modifyTableStyle")
+        return table_style_dialog_open(state, name);
+    if (name == "insertTable")
+        return insert_table_dialog_open();
+    if (name == "newStyle" || name == "modifyStyle" || name == "manageStyles")
+        return style_dialog_open(state, name);
     if (name == "font")
         return font_dialog_for_selection(state);
     if (name == "paragraph")

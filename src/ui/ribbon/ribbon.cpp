@@ -12,6 +12,7 @@
 #include "fonts/font_db.h"
 #include "ui/i18n/drawn_texts.h"
 #include "ui/i18n/i18n.h"
+#include "ui/dialogs/table/insert_table.h"
 #include "ui/ribbon/contextual_tabs.h"
 #include "ui/ribbon/ribbon_catalogue.h"
 #include "ui/frame/interface_commands.h"
@@ -592,6 +593,9 @@ std::optional<MenuEntry> menu_popup(ItemContext& c, const std::string& id, std::
     place_popup_below(anchor, c.rtl);
     if (!ImGui::BeginPopup(id.c_str()))
         return std::nullopt;
+    // The Table dropdown opens on its grid of sizes, above the dialog entry.
+    if (id == "nv_menu/insert.table")
+        table_grid_picker(c.state);
     std::optional<MenuEntry> chosen;
     // The state of the check entries is read once as the menu draws.
     const bool any_check = std::ranges::any_of(entries, [](const MenuEntry& e) { return !e.checked_when.empty(); });
