@@ -3,6 +3,8 @@
 #include "ui/dialogs/dialog_openers.h"
 #include "ui/dialogs/dialog_state.h"
 #include "ui/dialogs/borders/borders_dialog.h"
+#include "ui/dialogs/customize/customize_keyboard_dialog.h"
+#include "ui/dialogs/customize/customize_ribbon_dialog.h"
 #include "ui/dialogs/find/find_dialog.h"
 #include "ui/dialogs/font/font_dialog.h"
 #include "ui/dialogs/insert/bookmark_dialog.h"
@@ -51,6 +53,8 @@ constexpr DialogSpec kRegistry[] = {
     {"about", tr_noop("About Norvel Calvera"), about_body},
     {"bookmark", tr_noop("Bookmark"), bookmark_dialog_body, 360},
     {"borders", tr_noop("Borders and Shading"), borders_dialog_body, 480},
+    {"customizeKeyboard", tr_noop("Customize Keyboard"), customize_keyboard_dialog_body},
+    {"customizeRibbon", tr_noop("Customize Ribbon and Quick Access Toolbar"), customize_ribbon_dialog_body},
     {"find", tr_noop("Find and Replace"), find_dialog_body, 440},
     {"font", tr_noop("Font"), font_dialog_body, 440},
     // FIXME: the title follows the nested form once Symbol and Field join Columns here.

@@ -1,6 +1,8 @@
 #include "ui/dialogs/dialog_openers.h"
 
 #include "ui/dialogs/borders/borders_dialog.h"
+#include "ui/dialogs/customize/customize_keyboard_dialog.h"
+#include "ui/dialogs/customize/customize_ribbon_dialog.h"
 #include "ui/dialogs/find/find_dialog.h"
 #include "ui/dialogs/font/font_dialog.h"
 #include "ui/dialogs/insert/bookmark_dialog.h"
@@ -33,7 +35,8 @@ namespace {
 
 // Every name the opener answers for, including the page aliases.
 constexpr std::string_view kNames[] = {"about", "asianTypography", "bookmark", "borders", "columns", "contributors", "find", "font", "goto", "models", "noteOptions", "pageBorders", "shading",
-                                       "pageSetup", "paragraph", "pasteSpecial", "replace", "tabs"};
+                                       "pageSetup", "paragraph", "pasteSpecial", "replace", "tabs",
+                                       "customizeKeyboard", "customizeRibbon", "customizeQuickAccess"};
 
 }
 
@@ -56,6 +59,10 @@ std::optional<Dialog> dialog_for_name(AppState& state, std::string_view name)
         return borders_dialog_for_caret(state, name == "borders" ? 0 : name == "pageBorders" ? 1 : 2);
     if (name == "columns")
         return columns_dialog_open(state);
+    if (name == "customizeRibbon" || name == "customizeQuickAccess")
+        return customize_ribbon_dialog_open(state, name == "customizeRibbon" ? "ribbon" : "quickAccess");
+    if (name == "customizeKeyboard")
+        return customize_keyboard_dialog_open(state);
     if (name == "bookmark")
         return bookmark_dialog_open(state);
     if (name == "noteOptions")

@@ -138,6 +138,8 @@ struct AppState {
     std::optional<HistoryFolderPicker> history_folder_picker;
     std::optional<PasswordPrompt> password_prompt;  // a document being opened waits for its password
     std::optional<Dialog> dialog;  // the one dialog open, shown by the dialog host
+    // This frame's input, for a dialog that records key chords itself (Customize Keyboard).
+    std::vector<InputEvent> dialog_input;
     std::string interface_language = "en";
     // The user's own key bindings over the command table's shortcuts.
     Keymap keymap;
